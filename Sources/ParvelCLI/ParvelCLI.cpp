@@ -1,0 +1,178 @@
+#include "ParvelCLI/ParvelCLI.h"
+
+#include "ParvelCLI/Commands.h"
+#include "Platform/Json.h"
+#include "Platform/PropertyList.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <functional>
+#include <utility>
+
+namespace ParvelCLI {
+namespace {
+
+const QStringList kValueOptions{
+    QStringLiteral("--name"),       QStringLiteral("--count"),  QStringLiteral("--strategy"),
+    QStringLiteral("--badge"),      QStringLiteral("--color"),  QStringLiteral("--appearance"),
+    QStringLiteral("--output"),     QStringLiteral("--data-dir"), QStringLiteral("--dest"),
+};
+
+void writeTo(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+using Command = std::function<void(const QStringList &)>;
+
+} // namespace
+
+QString resolvedVersionString(const QString &programPath)
+{
+    const QString fallback = QStringLiteral("1.0.5 (build 105)");
+    // A relative program path (a bare name found on PATH included) is taken from the current folder.
+    const QString resolved = QFileInfo(QDir::current(), programPath).canonicalFilePath();
+    if (resolved.isEmpty())
+        return fallback;
+    QDir contents = QFileInfo(resolved).absoluteDir();
+    if (!contents.cdUp())
+        return fallback;
+    const std::optional<QVariantMap> info =
+        Platform::PropertyList::readDictionary(contents.filePath(QStringLiteral("Info.plist")));
+    if (!info)
+        return fallback;
+    const QVariant shortVersion = info->value(QStringLiteral("CFBundleShortVersionString"));
+    if (shortVersion.typeId() != QMetaType::QString)
+        return fallback;
+    const QVariant build = info->value(QStringLiteral("CFBundleVersion"));
+    const QString buildText = build.typeId() == QMetaType::QString ? build.toString() : QStringLiteral("105");
+    return shortVersion.toString() + QStringLiteral(" (build ") + buildText + QLatin1Char(')');
+}
+
+QString usageText(const QString &programPath)
+{
+    return QStringLiteral("Parvel — Vav Uvu Vezozu & Vuvidari Rodiv-Erivuvaz Uzorover CLI (v") +
+           resolvedVersionString(programPath) + QStringLiteral(")\n") +
+           QStringLiteral(
+               "\n"
+               "Usage:\n"
+               "  parvel list [--running] [--json]\n"
+               "  parvel detect <AppPath.app> [--json]\n"
+               "  parvel create <AppPath.app> [--name <Name>] [--count 2] [--data-dir <Folder>] [--badge <Text>] "
+               "[--color <#RRGGBB>] [--strategy auto|chromium|electron|gecko|home|system|apfs] "
+               "[--appearance system|light|dark] [--erase-on-exit] [--auto-restart] [--no-dock] [--output <Dir>] [--json]\n"
+               "  parvel create-web <URL> [--name <Name>] [--count 2] [--data-dir <Folder>] [--badge <Text>] "
+               "[--color <#RRGGBB>] [--erase-on-exit] [--no-dock] [--output <Dir>] [--json]\n"
+               "  parvel launch <id-or-name> [--json]\n"
+               "  parvel stop <id-or-name> [--force] [--json]\n"
+               "  parvel rebuild <id-or-name> [--reset-data] [--json]\n"
+               "  parvel dock-add <id-or-name> [--json]\n"
+               "  parvel dock-remove <id-or-name> [--json]\n"
+               "  parvel export <id-or-name> [--output <Archive.zip>] [--config-only] [--json]\n"
+               "  parvel import <Archive.zip> [--no-dock] [--json]\n"
+               "  parvel clean-cache <id-or-name | --all> [--json]\n"
+               "  parvel migrate-profiles [--dest <Dir>] [--json]\n"
+               "  parvel delete <id-or-name> [--keep-data] [--json]\n"
+               "  parvel doctor [--json]\n"
+               "  parvel --version\n");
+}
+
+std::optional<QString> positionalArg(const QStringList &args)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (kValueOptions.contains(args.at(i))) {
+            ++i; // step over the option's value
+            continue;
+        }
+        if (!args.at(i).startsWith(QLatin1Char('-')))
+            return args.at(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> flagValue(const QString &option, const QStringList &args)
+{
+    const qsizetype index = args.indexOf(option);
+    if (index < 0 || index + 1 >= args.size())
+        return std::nullopt;
+    return args.at(index + 1);
+}
+
+bool hasFlag(const QString &flag, const QStringList &args) { return args.contains(flag); }
+
+AppearanceOverride parseAppearance(const std::optional<QString> &value)
+{
+    if (!value)
+        return AppearanceOverride::followSystem;
+    const QString lower = value->toLower();
+    if (lower == QLatin1String("light"))
+        return AppearanceOverride::light;
+    if (lower == QLatin1String("dark"))
+        return AppearanceOverride::dark;
+    return AppearanceOverride::followSystem;
+}
+
+void printLine(const QString &line) { writeTo(stdout, line + QLatin1Char('\n')); }
+
+void printJSON(const QJsonValue &payload)
+{
+    writeTo(stdout, QString::fromUtf8(Json::encodePretty(payload)) + QLatin1Char('\n'));
+}
+
+void fail(const QString &message) { throw CommandFailure{message, 1}; }
+
+int main(const QString &programPath, const QStringList &arguments)
+{
+    if (arguments.isEmpty()) {
+        writeTo(stdout, usageText(programPath));
+        return 0;
+    }
+    const QString word = arguments.first();
+    const QStringList args = arguments.mid(1);
+    if (word == QLatin1String("--version") || word == QLatin1String("-v") || word == QLatin1String("version")) {
+        printLine(QStringLiteral("parvel ") + resolvedVersionString(programPath));
+        return 0;
+    }
+    if (word == QLatin1String("--help") || word == QLatin1String("-h") || word == QLatin1String("help")) {
+        writeTo(stdout, usageText(programPath));
+        return 0;
+    }
+
+    const std::pair<const char *, Command> commands[] = {
+        {"list", runList},
+        {"detect", runDetect},
+        {"create", runCreateApp},
+        {"create-web", runCreateWeb},
+        {"launch", runLaunch},
+        {"stop", runStop},
+        {"rebuild", runRebuild},
+        {"migrate-profiles", runMigrateProfiles},
+        {"dock-add", [](const QStringList &a) { runDockPin(a, true); }},
+        {"dock-remove", [](const QStringList &a) { runDockPin(a, false); }},
+        {"export", runExport},
+        {"import", runImport},
+        {"clean-cache", runCleanCache},
+        {"delete", runDelete},
+        {"doctor", runDoctor},
+    };
+    for (const auto &[name, command] : commands) {
+        if (word != QLatin1String(name))
+            continue;
+        try {
+            command(args);
+            return 0;
+        } catch (const CommandFailure &failure) {
+            if (!failure.message.isEmpty())
+                writeTo(stderr, QStringLiteral("Error: ") + failure.message + QLatin1Char('\n'));
+            return failure.status;
+        }
+    }
+    writeTo(stderr, QStringLiteral("Unknown command: ") + word + QLatin1Char('\n'));
+    writeTo(stdout, usageText(programPath));
+    return 2;
+}
+
+} // namespace ParvelCLI

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ParvelCore/Model/AppearanceOverride.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The command-line tool: one namespace of static operations over the clone engine.
+namespace ParvelCLI {
+
+// Runs one command from the argument vector (without the program path) and returns the
+// process's exit status.
+int main(const QString &programPath, const QStringList &arguments);
+
+QString resolvedVersionString(const QString &programPath);
+QString usageText(const QString &programPath);
+
+std::optional<QString> positionalArg(const QStringList &args);
+std::optional<QString> flagValue(const QString &option, const QStringList &args);
+bool hasFlag(const QString &flag, const QStringList &args);
+// An "--appearance" value: light, dark, anything else follows the system.
+AppearanceOverride parseAppearance(const std::optional<QString> &value);
+
+// Standard output, one line ended by a line feed.
+void printLine(const QString &line);
+// One JSON document, pretty-printed with sorted keys.
+void printJSON(const QJsonValue &payload);
+
+// Thrown by a command to end the run: "Error: " + message on standard error, then the status.
+struct CommandFailure {
+    QString message;
+    int status = 1;
+};
+[[noreturn]] void fail(const QString &message);
+
+} // namespace ParvelCLI

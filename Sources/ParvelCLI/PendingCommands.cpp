@@ -1,0 +1,30 @@
+#include "ParvelCLI/Commands.h"
+#include "ParvelCLI/ParvelCLI.h"
+
+// Commands whose engine is not in this build yet fail cleanly instead of crashing.
+namespace ParvelCLI {
+namespace {
+
+[[noreturn]] void notAvailable(const char *command)
+{
+    fail(QStringLiteral("The command '%1' is not available in this build.").arg(QLatin1String(command)));
+}
+
+} // namespace
+
+void runList(const QStringList &) { notAvailable("list"); }
+void runDetect(const QStringList &) { notAvailable("detect"); }
+void runCreateApp(const QStringList &) { notAvailable("create"); }
+void runCreateWeb(const QStringList &) { notAvailable("create-web"); }
+void runLaunch(const QStringList &) { notAvailable("launch"); }
+void runStop(const QStringList &) { notAvailable("stop"); }
+void runRebuild(const QStringList &) { notAvailable("rebuild"); }
+void runMigrateProfiles(const QStringList &) { notAvailable("migrate-profiles"); }
+void runDockPin(const QStringList &, bool add) { notAvailable(add ? "dock-add" : "dock-remove"); }
+void runExport(const QStringList &) { notAvailable("export"); }
+void runImport(const QStringList &) { notAvailable("import"); }
+void runCleanCache(const QStringList &) { notAvailable("clean-cache"); }
+void runDelete(const QStringList &) { notAvailable("delete"); }
+void runDoctor(const QStringList &) { notAvailable("doctor"); }
+
+} // namespace ParvelCLI

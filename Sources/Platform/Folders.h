@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The user's folders, XDG-style. Every call reads the environment afresh so tests can
+// point HOME and the XDG variables at a temporary folder.
+namespace Platform {
+
+QString homeDirectory();
+// Stands in for "Application Support": $XDG_DATA_HOME, else ~/.local/share.
+QString applicationSupportDirectory();
+// $XDG_CACHE_HOME, else ~/.cache.
+QString cachesDirectory();
+// $XDG_CONFIG_HOME, else ~/.config.
+QString configDirectory();
+// Expands a leading "~" or "~/" to the home folder.
+QString expandTilde(const QString &path);
+// Absolute path with "." and ".." resolved lexically (no symbolic links followed),
+// the counterpart of a standardized file URL.
+QString standardizedPath(const QString &path);
+
+} // namespace Platform

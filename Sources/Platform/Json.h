@@ -1,0 +1,212 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+// The one JSON codec of the project. Decoding is tolerant about what is missing and strict
+// about what is wrong: a missing key or null gives the caller's default, while a value of
+// the wrong type, an unknown enumeration text, a bad UUID or a badly formed date throws
+// Json::DecodeError, which fails the whole record (and the file that holds it).
+namespace Json {
+
+class DecodeError : public std::runtime_error {
+public:
+    explicit DecodeError(const QString &message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// Names of an enumeration's cases, in declaration order; the text is the raw value.
+template <class E, std::size_t N>
+struct EnumNames {
+    std::array<std::pair<E, std::string_view>, N> entries;
+
+    QString name(E value) const
+    {
+        for (const auto &[e, text] : entries)
+            if (e == value)
+                return QString::fromUtf8(text.data(), qsizetype(text.size()));
+        return {};
+    }
+    std::optional<E> parse(QStringView text) const
+    {
+        for (const auto &[e, name] : entries)
+            if (text == QString::fromUtf8(name.data(), qsizetype(name.size())))
+                return e;
+        return std::nullopt;
+    }
+    std::array<E, N> allCases() const
+    {
+        std::array<E, N> result{};
+        for (std::size_t i = 0; i < N; ++i)
+            result[i] = entries[i].first;
+        return result;
+    }
+};
+
+enum class DatePrecision { WholeSeconds, FractionalSeconds };
+
+// ISO 8601 internet date-time in UTC: "2025-03-14T09:26:53Z" (or with milliseconds).
+QString formatDate(const QDateTime &date, DatePrecision precision = DatePrecision::WholeSeconds);
+// Accepts "Z" or a "+hh:mm" offset. WholeSeconds refuses a fractional part.
+std::optional<QDateTime> parseDate(const QString &text, DatePrecision precision = DatePrecision::WholeSeconds);
+
+// Upper-case, 36 characters, no braces.
+QString formatUuid(const QUuid &uuid);
+// Only the 36-character hyphenated form, either letter case.
+std::optional<QUuid> parseUuid(const QString &text);
+
+// Reads the members of one JSON object.
+class Reader {
+public:
+    explicit Reader(QJsonObject object, QString context = {});
+    // Throws unless the value is an object.
+    static Reader of(const QJsonValue &value, const QString &context = {});
+
+    const QJsonObject &object() const { return m_object; }
+    // Present and not null.
+    bool has(QStringView key) const;
+
+    QString string(QStringView key, const QString &fallback = {}) const;
+    std::optional<QString> optionalString(QStringView key) const;
+    bool boolean(QStringView key, bool fallback = false) const;
+    // A number with no fractional part that fits the range.
+    qint64 integer(QStringView key, qint64 fallback = 0) const;
+    std::optional<qint64> optionalInteger(QStringView key) const;
+    qint32 int32(QStringView key, qint32 fallback = 0) const;
+    std::optional<qint32> optionalInt32(QStringView key) const;
+    quint64 unsignedInteger(QStringView key, quint64 fallback = 0) const;
+    double number(QStringView key, double fallback = 0) const;
+    QUuid uuid(QStringView key, const QUuid &fallback = {}) const;
+    std::optional<QUuid> optionalUuid(QStringView key) const;
+    QDateTime date(QStringView key, const QDateTime &fallback,
+                   DatePrecision precision = DatePrecision::WholeSeconds) const;
+    std::optional<QDateTime> optionalDate(QStringView key,
+                                          DatePrecision precision = DatePrecision::WholeSeconds) const;
+    QStringList stringList(QStringView key) const;
+    QMap<QString, QString> stringMap(QStringView key) const;
+
+    template <class E, std::size_t N>
+    E enumeration(QStringView key, E fallback, const EnumNames<E, N> &names) const
+    {
+        const QJsonValue v = value(key);
+        if (v.isUndefined() || v.isNull())
+            return fallback;
+        if (!v.isString())
+            fail(key, "text");
+        if (auto parsed = names.parse(v.toString()))
+            return *parsed;
+        failValue(key, v.toString());
+    }
+
+    // A nested record decoded by `decode(const Reader &)`.
+    template <class T, class Decode>
+    T record(QStringView key, const T &fallback, Decode decode) const
+    {
+        const QJsonValue v = value(key);
+        if (v.isUndefined() || v.isNull())
+            return fallback;
+        return decode(Reader::of(v, path(key)));
+    }
+    template <class T, class Decode>
+    std::optional<T> optionalRecord(QStringView key, Decode decode) const
+    {
+        const QJsonValue v = value(key);
+        if (v.isUndefined() || v.isNull())
+            return std::nullopt;
+        return decode(Reader::of(v, path(key)));
+    }
+    template <class T, class Decode>
+    QList<T> records(QStringView key, Decode decode) const
+    {
+        QList<T> result;
+        const QJsonArray items = array(key);
+        for (qsizetype i = 0; i < items.size(); ++i)
+            result.append(decode(Reader::of(items.at(i), path(key) + QStringLiteral("[%1]").arg(i))));
+        return result;
+    }
+
+    // The raw value (undefined when missing).
+    QJsonValue value(QStringView key) const;
+    QJsonArray array(QStringView key) const;
+
+private:
+    QString path(QStringView key) const;
+    [[noreturn]] void fail(QStringView key, const char *expected) const;
+    [[noreturn]] void failValue(QStringView key, const QString &value) const;
+
+    QJsonObject m_object;
+    QString m_context;
+};
+
+// Builds one JSON object. Optional fields that hold nothing are left out.
+class Writer {
+public:
+    Writer &set(const QString &key, const QJsonValue &value);
+    Writer &set(const QString &key, const QString &value) { return set(key, QJsonValue(value)); }
+    Writer &set(const QString &key, const char *value) { return set(key, QJsonValue(QString::fromUtf8(value))); }
+    Writer &set(const QString &key, bool value) { return set(key, QJsonValue(value)); }
+    Writer &set(const QString &key, int value) { return set(key, QJsonValue(qint64(value))); }
+    Writer &set(const QString &key, qint64 value) { return set(key, QJsonValue(value)); }
+    Writer &set(const QString &key, double value) { return set(key, QJsonValue(value)); }
+    Writer &set(const QString &key, const QStringList &value);
+    Writer &set(const QString &key, const QUuid &value) { return set(key, formatUuid(value)); }
+    Writer &setDate(const QString &key, const QDateTime &value,
+                    DatePrecision precision = DatePrecision::WholeSeconds);
+
+    template <class T>
+    Writer &setOptional(const QString &key, const std::optional<T> &value)
+    {
+        if (value)
+            set(key, *value);
+        return *this;
+    }
+    Writer &setOptionalDate(const QString &key, const std::optional<QDateTime> &value,
+                            DatePrecision precision = DatePrecision::WholeSeconds)
+    {
+        if (value)
+            setDate(key, *value, precision);
+        return *this;
+    }
+    template <class E, std::size_t N>
+    Writer &setEnum(const QString &key, E value, const EnumNames<E, N> &names)
+    {
+        return set(key, names.name(value));
+    }
+    template <class T, class Encode>
+    Writer &setList(const QString &key, const QList<T> &items, Encode encode)
+    {
+        QJsonArray array;
+        for (const T &item : items)
+            array.append(encode(item));
+        return set(key, QJsonValue(array));
+    }
+
+    QJsonObject object() const { return m_object; }
+    operator QJsonValue() const { return m_object; }
+
+private:
+    QJsonObject m_object;
+};
+
+// Parses a document; throws DecodeError for malformed JSON. Nesting deeper than Qt's
+// parser allows is malformed too.
+QJsonValue parse(const QByteArray &bytes);
+// Pretty-printed: two spaces per level, one member per line, keys sorted.
+QByteArray encodePretty(const QJsonValue &value);
+// No white space, keys sorted.
+QByteArray encodeCompact(const QJsonValue &value);
+
+} // namespace Json

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Property lists (XML or binary) through libplist, as QVariant trees: dictionaries are
+// QVariantMap, arrays QVariantList, strings QString, Booleans bool, integers qint64
+// (quint64 above its range), reals double, dates QDateTime (UTC) and data QByteArray.
+namespace Platform::PropertyList {
+
+enum class Format { Xml, Binary };
+
+// Nothing when the bytes are no property list.
+std::optional<QVariant> parse(const QByteArray &bytes);
+// Nothing when the file is missing, unreadable or no property list.
+std::optional<QVariant> readFile(const QString &path);
+// A dictionary from the file, or nothing when it holds anything else.
+std::optional<QVariantMap> readDictionary(const QString &path);
+
+QByteArray serialize(const QVariant &value, Format format = Format::Xml);
+// Written atomically; the folder is created first. False on failure.
+bool writeFile(const QString &path, const QVariant &value, Format format = Format::Xml);
+
+} // namespace Platform::PropertyList

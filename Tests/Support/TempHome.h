@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+
+// A temporary home for one test: HOME and the XDG folders point into it while the object
+// lives, and are restored afterwards.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome &) = delete;
+    TempHome &operator=(const TempHome &) = delete;
+
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &relative) const { return m_dir.filePath(relative); }
+    QString dataHome() const { return filePath(QStringLiteral(".local/share")); }
+    QString configHome() const { return filePath(QStringLiteral(".config")); }
+    QString cacheHome() const { return filePath(QStringLiteral(".cache")); }
+
+private:
+    QTemporaryDir m_dir;
+    QMap<QByteArray, std::optional<QByteArray>> m_saved;
+};
