@@ -193,3 +193,16 @@ TEST(CloneOptionParser, CoercePlistValue)
     EXPECT_TRUE(std::isnan(nan.toDouble()));
     EXPECT_EQ(coercePlistValue(QString(u"1\0"_s)).typeId(), QMetaType::QString);
 }
+
+TEST(EnvVarEntry, DefaultsRoundTripAndTypes)
+{
+    const auto empty = decode<EnvVarEntry>("{}");
+    EXPECT_FALSE(empty.id.isNull());
+    EXPECT_NE(decode<EnvVarEntry>("{}").id, empty.id);
+    EXPECT_TRUE(empty.key.isEmpty() && empty.value.isEmpty());
+    const EnvVarEntry entry{QUuid::createUuid(), u"LANG"_s, QString()};
+    EXPECT_EQ(roundTrip(entry), entry);
+    EXPECT_EQ(entry.toJson().keys(), QStringList({u"id"_s, u"key"_s, u"value"_s}));
+    for (const char *json : {R"({"key": 1})", R"({"value": true})", R"({"id": "x"})", R"({"id": 1})"})
+        EXPECT_THROW(decode<EnvVarEntry>(json), Json::DecodeError) << json;
+}

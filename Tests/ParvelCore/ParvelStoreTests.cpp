@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <thread>
+
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -174,13 +177,25 @@ TEST_F(ParvelStoreTest, SaveIntoAFileThrowsAndWritesNothing)
 
 TEST_F(ParvelStoreTest, FailedWriteKeepsThePreviousFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
     ParvelStore store(root);
     store.saveClones({named(u"Kept"_s)});
-    QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    EXPECT_THROW(store.saveClones({named(u"Lost"_s)}), ParvelStoreError);
-    QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray before = readFile(root + u"/clones.json"_s);
+    QList<CloneInstance> big;
+    for (int i = 0; i < 200; ++i)
+        big.append(named(u"Lost %1"_s.arg(i)));
+    {
+        // A file-size limit makes the write fail, for root as well.
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        EXPECT_THROW(store.saveClones(big), ParvelStoreError);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    EXPECT_EQ(readFile(root + u"/clones.json"_s), before);
     EXPECT_EQ(store.loadClones().first().name, u"Kept"_s);
 }
 
