@@ -37,8 +37,9 @@ template <size_t N>
 void encodeValue(const FseEncoder &encoder, uint16_t &state, uint32_t value, const std::array<ValueCode, N> &codes,
                  BitWriter &out)
 {
-    const ValueCode &code = codes[size_t(symbolFor(value, codes))];
-    encoder.encode(state, symbolFor(value, codes), out, value - code.base, code.extraBits);
+    const int symbol = symbolFor(value, codes);
+    const ValueCode &code = codes[size_t(symbol)];
+    encoder.encode(state, symbol, out, value - code.base, code.extraBits);
 }
 
 std::span<const uint16_t> setFrequencies(LzfseBlockHeader &header, Alphabet alphabet, std::span<const uint32_t> counts,

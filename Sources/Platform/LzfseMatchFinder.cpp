@@ -1,5 +1,7 @@
 #include "Platform/LzfseMatchFinder.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace Platform::Lzfse {
@@ -7,14 +9,14 @@ namespace Platform::Lzfse {
 namespace {
 
 constexpr size_t minimumMatch = 4;
-constexpr int hashBits = 16;
 
 class MatchFinder {
 public:
     MatchFinder(std::span<const uint8_t> data, uint32_t maxDistance)
         : m_data(data)
         , m_maxDistance(maxDistance)
-        , m_lastPosition(size_t(1) << hashBits, 0)
+        , m_hashBits(std::clamp(int(std::bit_width(data.size())), 8, 16)) // small inputs, small tables
+        , m_lastPosition(size_t(1) << m_hashBits, 0)
     {
     }
 
@@ -68,7 +70,7 @@ private:
             return 0;
         uint32_t word;
         std::memcpy(&word, m_data.data() + position, sizeof word);
-        const size_t slot = (word * 2654435761u) >> (32 - hashBits);
+        const size_t slot = (word * 2654435761u) >> (32 - m_hashBits);
         const size_t previous = m_lastPosition[slot];
         m_lastPosition[slot] = uint32_t(position + 1);
         return previous;
@@ -84,6 +86,7 @@ private:
 
     std::span<const uint8_t> m_data;
     uint32_t m_maxDistance;
+    int m_hashBits;
     std::vector<uint32_t> m_lastPosition;
 };
 
