@@ -90,9 +90,13 @@ std::unique_ptr<X11HotkeyGrabber> X11HotkeyGrabber::forApplication()
     auto *application = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!application || !application->connection())
         return nullptr;
+    // The screen named by $DISPLAY, as the application's connection was opened with it.
+    char *host = nullptr;
+    int display = 0;
     int screen = 0;
-    if (!xcb_parse_display(nullptr, nullptr, nullptr, &screen))
+    if (!xcb_parse_display(nullptr, &host, &display, &screen))
         screen = 0;
+    std::free(host);
     return std::unique_ptr<X11HotkeyGrabber>(new X11HotkeyGrabber(application->connection(), screen, false));
 }
 
