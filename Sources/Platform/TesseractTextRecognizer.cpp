@@ -24,9 +24,6 @@ constexpr std::pair<const char *, const char *> languageTable[] = {
     {"sv", "swe"}, {"th", "tha"}, {"tr", "tur"}, {"uk", "ukr"}, {"vi", "vie"},
 };
 
-// Engine messages would otherwise go to the program's standard error.
-const std::vector<std::string> quietVariable{"debug_file"};
-const std::vector<std::string> quietValue{"/dev/null"};
 
 QString modelsFor(const QStringList &languages)
 {
@@ -64,11 +61,13 @@ QImage grayscale(const QImage &image)
 QStringList TesseractTextRecognizer::installedLanguages()
 {
     // An engine set up without a language loads nothing but learns where the data lies.
+    // It also sends the engine's messages, which would otherwise reach the program's
+    // standard error, away: that setting is shared by all engines, so it is made once here,
+    // before any engine reads.
     static const QStringList installed = [] {
         tesseract::TessBaseAPI probe;
-        auto variables = quietVariable;
-        auto values = quietValue;
-        probe.Init(nullptr, "", tesseract::OEM_LSTM_ONLY, nullptr, 0, &variables, &values, false);
+        probe.Init(nullptr, "", tesseract::OEM_LSTM_ONLY);
+        probe.SetVariable("debug_file", "/dev/null");
         std::vector<std::string> names;
         probe.GetAvailableLanguagesAsVector(&names);
         QStringList result;
@@ -106,10 +105,8 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage &image
         throw TextRecognitionError(QStringLiteral("The image is too large to read."));
 
     const QByteArray models = modelsFor(languages).toUtf8();
-    std::vector<std::string> variables = quietVariable;
-    std::vector<std::string> values = quietValue;
-    variables.emplace_back("tessedit_do_invert");
-    values.emplace_back(level == TextRecognitionLevel::accurate ? "1" : "0");
+    std::vector<std::string> variables{"tessedit_do_invert"};
+    std::vector<std::string> values{level == TextRecognitionLevel::accurate ? "1" : "0"};
     tesseract::TessBaseAPI engine;
     if (engine.Init(nullptr, models.constData(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &variables, &values, false) != 0)
         throw TextRecognitionError(QStringLiteral("The text recognition data could not be loaded."));

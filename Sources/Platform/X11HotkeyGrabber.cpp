@@ -133,9 +133,7 @@ X11HotkeyGrabber::~X11HotkeyGrabber()
         xcb_disconnect(m_connection);
         return;
     }
-    // The application's connection goes with the application; without it there is
-    // nothing left to release.
-    if (!QCoreApplication::instance())
+    if (!isConnected())
         return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
     for (const Grab &grab : std::as_const(m_grabs))
@@ -145,6 +143,9 @@ X11HotkeyGrabber::~X11HotkeyGrabber()
 
 bool X11HotkeyGrabber::isConnected() const
 {
+    // A shared connection is closed with the application, which may go first.
+    if (!m_ownsConnection && !QCoreApplication::instance())
+        return false;
     return xcb_connection_has_error(m_connection) == 0;
 }
 
@@ -152,6 +153,8 @@ bool X11HotkeyGrabber::grab(quint32 keyCode, quint32 carbonModifiers, Identity i
 {
     if (!isConnected() || m_root == 0)
         return false;
+    // Whatever the replies below pull in with them is read on the next turn of the loop.
+    readQueuedEventsLater();
     const std::optional<quint32> keysym = X11KeySymbols::keysymForMacKeyCode(keyCode);
     if (!keysym)
         return false;
@@ -188,7 +191,6 @@ bool X11HotkeyGrabber::grab(quint32 keyCode, quint32 carbonModifiers, Identity i
         return false;
     }
     m_grabs << Grab{identity, *keycode, modifiers, variants};
-    readQueuedEventsLater();
     return true;
 }
 

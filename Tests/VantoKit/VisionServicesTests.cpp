@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using Level = Platform::TextRecognitionLevel;
@@ -99,6 +101,21 @@ TEST(VisionServices, FastLevelAndNoLanguagesReadEnglish)
     const QStringList lines{QStringLiteral("Quick brown fox")};
     const VantoOCRResult result = VantoVisionServices::recognizeText(textImage(lines, Qt::white), {}, false);
     EXPECT_EQ(result.fullText(), lines.first());
+}
+
+TEST(VisionServices, SeveralThreadsReadAtOnce)
+{
+    const QStringList texts{QStringLiteral("First thread"), QStringLiteral("Second thread"), QStringLiteral("Third thread")};
+    QList<QImage> images;
+    for (const QString &text : texts)
+        images << textImage({text}, Qt::white);
+    QStringList read(texts.size());
+    std::vector<std::thread> threads;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        threads.emplace_back([&, i] { read[i] = VantoVisionServices::recognizeText(images.at(i), {}, i % 2 == 0).fullText(); });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(read, texts);
 }
 
 TEST(VisionServices, BlankImageGivesNoLines)
