@@ -133,9 +133,13 @@ X11HotkeyGrabber::~X11HotkeyGrabber()
         xcb_disconnect(m_connection);
         return;
     }
-    if (!isConnected())
+    // The application's connection goes with the application, so without the application
+    // there is nothing left to release.
+    if (!QCoreApplication::instance())
         return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (!isConnected())
+        return;
     for (const Grab &grab : std::as_const(m_grabs))
         releaseGrab(grab.keycode, grab.modifiers, grab.lockVariants);
     xcb_flush(m_connection);

@@ -44,16 +44,20 @@ void press(const QString &keys)
 // Another X client, holding keys of its own.
 std::unique_ptr<Platform::X11HotkeyGrabber> otherClient()
 {
-    auto client = Platform::X11HotkeyGrabber::open();
-    EXPECT_TRUE(client);
-    return client;
+    return Platform::X11HotkeyGrabber::open();
 }
 
 class X11HotkeyTest : public ::testing::Test {
 protected:
+    // An X server resets when its last client leaves, and refuses connections while it
+    // does: this client stays for all the tests of the program.
+    static void SetUpTestSuite() { keeper = Platform::X11HotkeyGrabber::open().release(); }
+    static void TearDownTestSuite() { delete std::exchange(keeper, nullptr); }
+
     void SetUp() override
     {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+        ASSERT_TRUE(keeper);
         // Under QT_QPA_PLATFORM=xcb the manager shares the application's connection.
         ASSERT_EQ(Platform::X11HotkeyGrabber::forApplication() != nullptr,
                   QGuiApplication::platformName() == QLatin1String("xcb"));
@@ -70,6 +74,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return marker == 1; }));
         manager.unregister(*id);
     }
+
+    static inline Platform::X11HotkeyGrabber *keeper = nullptr;
 };
 
 } // namespace
@@ -107,11 +113,13 @@ TEST_F(X11HotkeyTest, KeyWorksWithCapsLockAndNumLockOn)
     press(QStringLiteral("Num_Lock"));
     press(QStringLiteral("ctrl+super+k"));
     ASSERT_TRUE(waitUntil([&] { return presses == 3; }));
+    press(QStringLiteral("Caps_Lock"));
 }
 
 TEST_F(X11HotkeyTest, CombinationHeldElsewhereIsRefused)
 {
     const auto other = otherClient();
+    ASSERT_TRUE(other);
     int otherPresses = 0;
     other->setPressHandler([&](Platform::HotkeyGrabber::Identity identity) {
         otherPresses += identity.signature == otherSignature;
@@ -137,6 +145,7 @@ TEST_F(X11HotkeyTest, CombinationHeldElsewhereIsRefused)
 TEST_F(X11HotkeyTest, UnregisteringReleasesTheKeyAndIdentifiersKeepCounting)
 {
     const auto other = otherClient();
+    ASSERT_TRUE(other);
     VantoGlobalHotkeyManager manager;
     int first = 0;
     int second = 0;
@@ -159,11 +168,13 @@ TEST_F(X11HotkeyTest, UnregisteringReleasesTheKeyAndIdentifiersKeepCounting)
 
 TEST_F(X11HotkeyTest, KeysAreReleasedWhenTheManagerGoes)
 {
+    const auto other = otherClient();
+    ASSERT_TRUE(other);
     {
         VantoGlobalHotkeyManager manager;
         ASSERT_TRUE(manager.registerHotkey({keyK, controlCommand}, [] {}));
+        EXPECT_FALSE(other->grab(keyK, controlCommand, {otherSignature, 1}));
     }
-    const auto other = otherClient();
     EXPECT_TRUE(other->grab(keyK, controlCommand, {otherSignature, 1}));
 }
 

@@ -293,7 +293,9 @@ TEST(LaunchAtLogin, SwitchWritesAndRemovesAValidAutostartEntry)
     EXPECT_TRUE(VantoLaunchAtLogin::isEnabled());
     QFile file(entry);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("Exec=" + Platform::Bundle::executablePathOfProcess().toUtf8() + "\n"));
+    const QByteArray contents = file.readAll();
+    EXPECT_EQ(contents, Platform::AutostartEntry::forRunningProgram().contents());
+    EXPECT_TRUE(contents.contains(QFileInfo(Platform::Bundle::executablePathOfProcess()).fileName().toUtf8()));
     const VantoProcessResult check =
         VantoProcessRunner::run(QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")), {entry});
     EXPECT_EQ(check.exitCode, 0) << check.stdoutString().toStdString() << check.stderrString().toStdString();
