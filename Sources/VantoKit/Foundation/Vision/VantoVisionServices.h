@@ -19,8 +19,9 @@ struct VantoImageOffset {
 };
 
 // Text recognition and image comparison on bitmap images. Each call finishes on the calling
-// thread; calls on several threads may run at once. Every operation throws VantoVisionError
-// for a null image and for an image with a side over 32767 pixels or more than 2^28 pixels.
+// thread; calls on several threads may run at once. A null image, or one with a side over
+// 32767 pixels or more than 2^28 pixels, is refused with VantoVisionError: unreadableImage or
+// imageTooLarge, and featurePrintUnavailable from featurePrint().
 namespace VantoVisionServices {
 
 // Tries the level asked for, then the same level kept to the processor, then the fast
