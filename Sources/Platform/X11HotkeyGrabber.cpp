@@ -142,7 +142,6 @@ X11HotkeyGrabber::~X11HotkeyGrabber()
         return;
     for (const Grab &grab : std::as_const(m_grabs))
         releaseGrab(grab.keycode, grab.modifiers, grab.lockVariants);
-    xcb_flush(m_connection);
 }
 
 bool X11HotkeyGrabber::isConnected() const
@@ -191,7 +190,6 @@ bool X11HotkeyGrabber::grab(quint32 keyCode, quint32 carbonModifiers, Identity i
     // A server that went away answers every check with no error: that is no grab either.
     if (refused || !isConnected()) {
         releaseGrab(*keycode, modifiers, grabbed);
-        xcb_flush(m_connection);
         return false;
     }
     m_grabs << Grab{identity, *keycode, modifiers, variants};
@@ -205,8 +203,8 @@ void X11HotkeyGrabber::ungrab(Identity identity)
             continue;
         const Grab grab = m_grabs.takeAt(i);
         if (isConnected()) {
+            readQueuedEventsLater();
             releaseGrab(grab.keycode, grab.modifiers, grab.lockVariants);
-            xcb_flush(m_connection);
         }
         return;
     }
@@ -214,8 +212,13 @@ void X11HotkeyGrabber::ungrab(Identity identity)
 
 void X11HotkeyGrabber::releaseGrab(quint8 keycode, quint16 modifiers, const QList<quint16> &lockVariants)
 {
+    // Checked requests make this a round trip: once it returns the server has released the
+    // key, so another client can grab it at once (a flush alone only sends the request).
+    xcb_void_cookie_t last{};
     for (quint16 variant : lockVariants)
-        xcb_ungrab_key(m_connection, keycode, m_root, quint16(modifiers | variant));
+        last = xcb_ungrab_key_checked(m_connection, keycode, m_root, quint16(modifiers | variant));
+    if (!lockVariants.isEmpty())
+        free(xcb_request_check(m_connection, last));
 }
 
 // Replies read while waiting for a check may have pulled events into xcb's queue, where
