@@ -1,7 +1,7 @@
 #include "ModelTesting.h"
 
 #include "ParvelCore/Builder/DockPinService.h"
-#include "Platform/Bookmark.h"
+#include "Platform/FileBookmark.h"
 #include "Platform/Dock.h"
 #include "Platform/PropertyList.h"
 #include "Platform/UserDefaults.h"
@@ -80,7 +80,10 @@ TEST_F(DockPinServiceTest, NewTileHasExactlyTheDockKeys)
     EXPECT_EQ(data.value(u"dock-extra"_s), false);
     EXPECT_EQ(data.value(u"file-label"_s), u"Work: Mail"_s);
     EXPECT_EQ(data.value(u"bundle-identifier"_s), u"com.tavenmoor.parvel.instance.work-mail.1a2b3c4d"_s);
-    EXPECT_EQ(Platform::Bookmark::resolve(data.value(u"book"_s).toByteArray()), bundle);
+    const auto resolved = Platform::FileBookmark::resolve(data.value(u"book"_s).toByteArray());
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->path, bundle);
+    EXPECT_FALSE(resolved->isStale);
     EXPECT_EQ(dock.restarts, 1);
 }
 

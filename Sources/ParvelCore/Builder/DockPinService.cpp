@@ -1,6 +1,6 @@
 #include "ParvelCore/Builder/DockPinService.h"
 
-#include "Platform/Bookmark.h"
+#include "Platform/FileBookmark.h"
 #include "Platform/Dock.h"
 #include "Platform/Folders.h"
 #include "Platform/UserDefaults.h"
@@ -75,8 +75,11 @@ QVariantMap makePersistentAppTile(const DockPinItem &item)
     };
     if (const QString identifier = trimmedOrEmpty(item.bundleIdentifier); !identifier.isEmpty())
         data.insert(bundleIdentifierKey, identifier);
-    if (const std::optional<QByteArray> book = Platform::Bookmark::create(path))
-        data.insert(u"book"_s, *book);
+    try {
+        data.insert(u"book"_s, Platform::FileBookmark::create(path));
+    } catch (const Platform::FileBookmark::Error &) {
+        // Nothing there to bookmark: the tile goes without one.
+    }
     return {{u"tile-type"_s, u"file-tile"_s}, {tileDataKey, data}};
 }
 
