@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include <sys/stat.h>
+
+// Writes one zip archive. Entries are only noted until commit(), which compresses them in
+// order: file contents are read from disk in chunks at that moment, one file open at a time,
+// so neither a file nor the archive is ever held in memory.
+class ZipArchiveWriter {
+public:
+    // Called before each file's contents are read: its number (from 1), the number of files
+    // and its entry name.
+    using FileProgress = std::function<void(int number, int count, const QByteArray &name)>;
+
+    // Replaces what is at the path when the archive is committed. Throws ZipArchiveError.
+    explicit ZipArchiveWriter(const QString &path);
+    ~ZipArchiveWriter();
+    ZipArchiveWriter(const ZipArchiveWriter &) = delete;
+    ZipArchiveWriter &operator=(const ZipArchiveWriter &) = delete;
+
+    // Names are relative, "/"-separated bytes; a folder's name ends with "/".
+    void addDirectory(const QByteArray &name, mode_t permissions = 0755);
+    void addData(const QByteArray &name, const QByteArray &data, mode_t permissions = 0644);
+    // A regular file as examined now (without following links). When the archive is written
+    // the file is opened without following links and must still be that same file, with
+    // that size; otherwise commit() fails.
+    void addFile(const QByteArray &name, const QByteArray &path, const struct stat &examined);
+
+    // Writes the archive; throws ZipArchiveError and leaves nothing at the path then.
+    void commit(const FileProgress &progress = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
