@@ -1,6 +1,7 @@
 #include "ParvelCore/Builder/ZipArchiveReader.h"
 
 #include "ParvelCore/Builder/ZipArchiveError.h"
+#include "Platform/HeapTuning.h"
 #include "Platform/ByteCountFormatter.h"
 
 #include <QFile>
@@ -184,6 +185,7 @@ struct ZipArchiveReader::Impl {
 ZipArchiveReader::ZipArchiveReader(const QString &path)
     : d(std::make_unique<Impl>())
 {
+    Platform::keepHeapForRepeatedBuffers();
     d->path = path;
     int code = 0;
     d->archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);

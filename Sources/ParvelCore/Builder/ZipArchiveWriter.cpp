@@ -1,6 +1,7 @@
 #include "ParvelCore/Builder/ZipArchiveWriter.h"
 
 #include "ParvelCore/Builder/ZipArchiveError.h"
+#include "Platform/HeapTuning.h"
 
 #include <QFile>
 #include <QList>
@@ -132,6 +133,13 @@ struct ZipArchiveWriter::Impl {
         throw ZipArchiveError(QStringLiteral("%1: %2").arg(what, describe(zip_get_error(archive))));
     }
 
+    // zlib's default level, as zip tools use it; libzip would otherwise take the slowest.
+    void useDefaultDeflate(zip_int64_t index)
+    {
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0)
+            failWith(QStringLiteral("Could not choose the compression"));
+    }
+
     void setPermissions(zip_int64_t index, mode_t type, mode_t permissions)
     {
         if (zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
@@ -143,6 +151,7 @@ struct ZipArchiveWriter::Impl {
 ZipArchiveWriter::ZipArchiveWriter(const QString &path)
     : d(std::make_unique<Impl>())
 {
+    Platform::keepHeapForRepeatedBuffers();
     d->path = path;
     int code = 0;
     d->archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -187,6 +196,7 @@ void ZipArchiveWriter::addData(const QByteArray &name, const QByteArray &data, m
         d->failWith(QStringLiteral("Could not add %1").arg(QString::fromUtf8(name)));
     }
     d->setPermissions(index, S_IFREG, permissions);
+    d->useDefaultDeflate(index);
 }
 
 void ZipArchiveWriter::addFile(const QByteArray &name, const QByteArray &path, const struct stat &examined)
@@ -213,6 +223,7 @@ void ZipArchiveWriter::addFile(const QByteArray &name, const QByteArray &path, c
     }
     d->files.append(file);
     d->setPermissions(index, S_IFREG, examined.st_mode);
+    d->useDefaultDeflate(index);
 }
 
 void ZipArchiveWriter::commit(const FileProgress &progress)
