@@ -1,4 +1,4 @@
-#include "LanguageEnvironment.h"
+#include "Support/LanguageEnvironment.h"
 #include "PackFiles.h"
 
 #include "VantoKit/Foundation/Localization/CompiledTemplate.h"

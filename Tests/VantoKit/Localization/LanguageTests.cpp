@@ -1,4 +1,4 @@
-#include "LanguageEnvironment.h"
+#include "Support/LanguageEnvironment.h"
 
 #include "Platform/UserDefaults.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
