@@ -25,7 +25,11 @@ public:
     QString localizedDescription() const { return localizedDescription(VantoLanguage::current()); }
     const char *what() const noexcept override;
 
-    friend bool operator==(const VantoProcessError &, const VantoProcessError &) = default;
+    // Case and payload; the cached what() text plays no part.
+    friend bool operator==(const VantoProcessError &a, const VantoProcessError &b)
+    {
+        return a.m_kind == b.m_kind && a.m_text == b.m_text && a.m_code == b.m_code;
+    }
 
 private:
     VantoProcessError(Kind kind, QString text, qint32 code);

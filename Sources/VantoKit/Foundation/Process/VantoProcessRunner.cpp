@@ -101,7 +101,11 @@ private:
             const auto byte = uchar(data.at(data.size() - back));
             if ((byte & 0xC0) == 0x80)
                 continue; // continuation byte: keep looking for the lead
-            const int needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            // Only a lead byte can begin a sequence worth waiting for; anything else held
+            // back would spoil the next, valid chunk.
+            if (byte < 0xC2 || byte > 0xF4)
+                return 0;
+            const int needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
             return needed > back ? back : 0;
         }
         return 0;
@@ -270,35 +274,32 @@ VantoProcessResult VantoProcessRunner::run(const QString &executable, const QStr
 
         const auto now = Clock::now();
         if (!exited) {
-            // Look without reaping, so the process group cannot be reused while the token
-            // may still signal it.
+            // Look without reaping: until the child is reaped its process group id cannot be
+            // reused, so signalling the group stays safe for as long as this loop runs.
             siginfo_t info{};
             if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
-                if (token)
-                    token->detach();
-                ::waitpid(pid, &status, 0);
                 exited = true;
                 exitedAt = now;
             }
         }
         const bool cancelled = token && token->isCancelled();
-        if (!exited && cancelled) {
+        if (cancelled) {
             if (!terminatedAt)
                 terminatedAt = now;
             else if (!killed && now - *terminatedAt > kTerminationGrace) {
+                // Whatever still runs in the group (the child, or descendants that outlived it
+                // holding the pipes) ignored the polite request.
                 ::kill(-pid, SIGKILL);
                 killed = true;
             }
         }
         // Descendants may keep the pipes open long after the child is gone; don't wait on them.
-        if (exited && (cancelled || now - *exitedAt > kDrainAfterExit))
+        if (exited && (killed || (!cancelled && now - *exitedAt > kDrainAfterExit)))
             break;
     }
-    if (!exited) {
-        if (token)
-            token->detach();
-        ::waitpid(pid, &status, 0);
-    }
+    if (token)
+        token->detach();
+    ::waitpid(pid, &status, 0);
 
     if (token && token->isCancelled())
         throw VantoProcessError::cancelled();

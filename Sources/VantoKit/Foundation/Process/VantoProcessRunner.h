@@ -47,7 +47,9 @@ struct VantoProcessOptions {
 
 // Runs external tools to completion. Standard input is the null device; a non-zero exit is
 // returned, not thrown. Throws VantoProcessLaunchError when the program cannot be started and
-// VantoProcessError::cancelled() when the token was cancelled.
+// VantoProcessError::cancelled() when the token was cancelled. A cancelled child's process
+// group gets a termination request, and is killed when it still runs (or still holds the
+// output pipes) a second later.
 namespace VantoProcessRunner {
 
 constexpr qsizetype tailLimit = 32768;

@@ -1,0 +1,7 @@
+#include "VantoKit/Foundation/Design/VantoColor.h"
+
+QColor vantoColor(quint32 hex, double opacity)
+{
+    const auto channel = [hex](int shift) { return double((hex >> shift) & 0xFF) / 255.0; };
+    return QColor::fromRgbF(float(channel(16)), float(channel(8)), float(channel(0)), float(opacity));
+}
