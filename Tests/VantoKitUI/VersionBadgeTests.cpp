@@ -7,7 +7,7 @@
 
 TEST(VantoVersionBadge, Texts)
 {
-    const VantoAppVersionStandIn version{QStringLiteral("1.4.2"), QStringLiteral("100")};
+    const VantoAppVersion version{QStringLiteral("1.4.2"), QStringLiteral("100")};
     EXPECT_EQ(VantoVersionBadge(version, false).text(), QStringLiteral("v1.4.2"));
     EXPECT_EQ(VantoVersionBadge(version, true).text(), QStringLiteral("v1.4.2 (100)"));
     EXPECT_EQ(VantoVersionBadge({QString(), QStringLiteral("7")}, false).text(), QStringLiteral("v"));

@@ -1,4 +1,3 @@
-#include "Platform/PropertyList.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/Programs.h"
 #include "Support/TempHome.h"
@@ -22,7 +21,7 @@
 
 namespace {
 
-VantoAppVersionStandIn testVersion() { return {QStringLiteral("1.4.2"), QStringLiteral("77")}; }
+VantoAppVersion testVersion() { return {QStringLiteral("1.4.2"), QStringLiteral("77")}; }
 
 std::unique_ptr<VantoAppLogger> makeLogger(const QString &folder, quint64 maxBytes = 4096, qint64 rotated = 5)
 {
@@ -98,7 +97,7 @@ TEST(VantoAppLogger, SharedRegistryKeepsOneLoggerPerExactName)
     TempHome home;
     VantoAppLogger &first = VantoAppLogger::shared(QStringLiteral("Registry Test"), &testVersion);
     VantoAppLogger &again = VantoAppLogger::shared(QStringLiteral("Registry Test"),
-                                                   [] { return VantoAppVersionStandIn{"9", "9"}; });
+                                                   [] { return VantoAppVersion{"9", "9"}; });
     EXPECT_EQ(&first, &again);
     EXPECT_NE(&first, &VantoAppLogger::shared(QStringLiteral("registry test")));
     EXPECT_EQ(first.maxFileBytes(), 2097152u);
@@ -347,18 +346,4 @@ TEST(VantoAppLogger, RevealShowsTheFolderThenTheFile)
                               QString::fromUtf8(QUrl::fromLocalFile(logger.currentLogFile()).toEncoded()));
     fileManager.kill();
     fileManager.waitForFinished();
-}
-
-TEST(VantoAppVersionStandIn, ReadsTheBundleWithFallbacks)
-{
-    TempHome home;
-    const QString bundle = home.filePath(QStringLiteral("Tool.app"));
-    ASSERT_TRUE(Platform::PropertyList::writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
-                                                  QVariantMap{{"CFBundleShortVersionString", " 2.0.1\n"},
-                                                              {"CFBundleVersion", qint64(5)}}));
-    const VantoAppVersionStandIn version = VantoAppVersionStandIn::current(*Platform::Bundle::open(bundle));
-    EXPECT_EQ(version.shortVersion, QStringLiteral("2.0.1"));
-    EXPECT_EQ(version.buildNumber, QStringLiteral("100"));
-    EXPECT_EQ(version.tag(), QStringLiteral("v2.0.1"));
-    EXPECT_EQ(version.detailedDisplay(), QStringLiteral("v2.0.1 (100)"));
 }

@@ -77,7 +77,7 @@ VantoAppLogger &VantoAppLogger::shared(const QString &appName, VersionProvider v
     VantoAppLogger *&logger = registry[appName];
     if (!logger) {
         if (!versionProvider)
-            versionProvider = [] { return VantoAppVersionStandIn::current(); };
+            versionProvider = [] { return VantoAppVersion::current(); };
         logger = new VantoAppLogger(appName, std::nullopt, 2 * 1024 * 1024, 5, std::move(versionProvider));
     }
     return *logger;
@@ -107,7 +107,7 @@ QString VantoAppLogger::redactSecrets(const QString &text)
 
 void VantoAppLogger::log(VantoLogLevel level, const QString &category, const QString &message)
 {
-    const VantoAppVersionStandIn version = m_versionProvider ? m_versionProvider() : VantoAppVersionStandIn::current();
+    const VantoAppVersion version = m_versionProvider ? m_versionProvider() : VantoAppVersion::current();
     VantoLogEntry entry;
     entry.message = redactSecrets(message);
     entry.timestamp = Json::formatDate(QDateTime::currentDateTimeUtc(), Json::DatePrecision::FractionalSeconds);

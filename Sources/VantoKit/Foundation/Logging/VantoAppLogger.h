@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/SystemLog.h"
-#include "VantoKit/Foundation/Logging/VantoAppVersionStandIn.h"
+#include "VantoKit/Foundation/Versions/VantoAppVersion.h"
 #include "VantoKit/Foundation/Logging/VantoLogEntry.h"
 #include "VantoKit/Foundation/Logging/VantoLogLevel.h"
 
@@ -18,7 +18,7 @@
 class VantoAppLogger {
 public:
     // Called once per entry, from any thread.
-    using VersionProvider = std::function<VantoAppVersionStandIn()>;
+    using VersionProvider = std::function<VantoAppVersion()>;
 
     // The process-wide logger of an application name (exact, case-sensitive), made on first
     // use with a 2 MiB limit and 5 rotated files; later calls ignore `versionProvider`.

@@ -1,7 +1,7 @@
 #include "VantoKit/FoundationUI/Localization/VantoLanguageMenuButton.h"
 
 #include "VantoKit/Foundation/Localization/VantoText.h"
-#include "VantoKit/FoundationUI/VantoGlassTokensStandIn.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -122,8 +122,8 @@ void VantoLanguageMenuButton::paintEvent(QPaintEvent *)
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath capsule;
     capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-    painter.fillPath(capsule, VantoGlassTokensStandIn::surface2());
-    painter.setPen(QPen(VantoGlassTokensStandIn::borderSubtle(), 1));
+    painter.fillPath(capsule, VantoGlassTokens::surface2());
+    painter.setPen(QPen(VantoGlassTokens::borderSubtle(), 1));
     painter.drawPath(capsule);
 
     const QFontMetricsF metrics(font());
@@ -138,7 +138,7 @@ void VantoLanguageMenuButton::paintEvent(QPaintEvent *)
         glyph.moveRight(width() - left);
         label.moveRight(glyph.left() - kSpacing);
     }
-    painter.setPen(QPen(VantoGlassTokensStandIn::textPrimary(), 1));
+    painter.setPen(QPen(VantoGlassTokens::textPrimary(), 1));
     painter.setBrush(Qt::NoBrush);
     drawGlobe(painter, glyph);
     painter.setFont(font());

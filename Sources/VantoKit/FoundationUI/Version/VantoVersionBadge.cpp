@@ -1,6 +1,6 @@
 #include "VantoKit/FoundationUI/Version/VantoVersionBadge.h"
 
-#include "VantoKit/FoundationUI/VantoGlassTokensStandIn.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
 #include <QFontDatabase>
 #include <QtMath>
@@ -22,7 +22,7 @@ QFont badgeFont()
 
 } // namespace
 
-VantoVersionBadge::VantoVersionBadge(const VantoAppVersionStandIn &version, bool showBuild, QWidget *parent)
+VantoVersionBadge::VantoVersionBadge(const VantoAppVersion &version, bool showBuild, QWidget *parent)
     : QWidget(parent)
     , m_version(version)
     , m_showBuild(showBuild)
@@ -32,7 +32,7 @@ VantoVersionBadge::VantoVersionBadge(const VantoAppVersionStandIn &version, bool
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void VantoVersionBadge::setVersion(const VantoAppVersionStandIn &version, bool showBuild)
+void VantoVersionBadge::setVersion(const VantoAppVersion &version, bool showBuild)
 {
     m_version = version;
     m_showBuild = showBuild;
@@ -62,10 +62,10 @@ void VantoVersionBadge::paintEvent(QPaintEvent *)
     const qreal radius = capsule.height() / 2;
     QPainterPath path;
     path.addRoundedRect(capsule, radius, radius);
-    painter.fillPath(path, VantoGlassTokensStandIn::surface2());
-    painter.setPen(QPen(VantoGlassTokensStandIn::borderSubtle(), 1));
+    painter.fillPath(path, VantoGlassTokens::surface2());
+    painter.setPen(QPen(VantoGlassTokens::borderSubtle(), 1));
     painter.drawPath(path);
-    painter.setPen(VantoGlassTokensStandIn::textSecondary());
+    painter.setPen(VantoGlassTokens::textSecondary());
     painter.setFont(font());
     painter.drawText(bounds, Qt::AlignCenter, text());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VantoKit/Foundation/Logging/VantoAppVersionStandIn.h"
+#include "VantoKit/Foundation/Versions/VantoAppVersion.h"
 
 #include <QWidget>
 
@@ -9,11 +9,11 @@
 class VantoVersionBadge : public QWidget {
     Q_OBJECT
 public:
-    explicit VantoVersionBadge(const VantoAppVersionStandIn &version, bool showBuild = false, QWidget *parent = nullptr);
+    explicit VantoVersionBadge(const VantoAppVersion &version, bool showBuild = false, QWidget *parent = nullptr);
 
-    const VantoAppVersionStandIn &version() const { return m_version; }
+    const VantoAppVersion &version() const { return m_version; }
     bool showBuild() const { return m_showBuild; }
-    void setVersion(const VantoAppVersionStandIn &version, bool showBuild);
+    void setVersion(const VantoAppVersion &version, bool showBuild);
     QString text() const;
 
     QSize sizeHint() const override;
@@ -23,6 +23,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    VantoAppVersionStandIn m_version;
+    VantoAppVersion m_version;
     bool m_showBuild;
 };
