@@ -244,6 +244,37 @@ QStringList Reader::stringList(QStringView key) const
     return result;
 }
 
+QList<QUuid> Reader::uuidList(QStringView key) const
+{
+    QList<QUuid> result;
+    for (const QJsonValue &item : array(key)) {
+        const std::optional<QUuid> uuid = item.isString() ? parseUuid(item.toString()) : std::nullopt;
+        if (!uuid)
+            fail(key, "a list of UUID texts");
+        result.append(*uuid);
+    }
+    return result;
+}
+
+quint32 Reader::uint32(QStringView key, quint32 fallback) const
+{
+    const QJsonValue v = value(key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    const qint64 number = *optionalInteger(key);
+    if (number < 0 || number > qint64(std::numeric_limits<quint32>::max()))
+        fail(key, "an unsigned 32-bit integer");
+    return quint32(number);
+}
+
+const Reader &Reader::require(std::initializer_list<QStringView> keys) const
+{
+    for (const QStringView key : keys)
+        if (!has(key))
+            fail(key, "a value");
+    return *this;
+}
+
 QMap<QString, QString> Reader::stringMap(QStringView key) const
 {
     const QJsonValue v = value(key);
@@ -272,6 +303,14 @@ Writer &Writer::set(const QString &key, const QJsonValue &value)
 Writer &Writer::set(const QString &key, const QStringList &value)
 {
     return set(key, QJsonValue(QJsonArray::fromStringList(value)));
+}
+
+Writer &Writer::set(const QString &key, const QList<QUuid> &value)
+{
+    QJsonArray array;
+    for (const QUuid &uuid : value)
+        array.append(formatUuid(uuid));
+    return set(key, QJsonValue(array));
 }
 
 Writer &Writer::setDate(const QString &key, const QDateTime &value, DatePrecision precision)

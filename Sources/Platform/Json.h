@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -68,6 +69,18 @@ QString formatUuid(const QUuid &uuid);
 // Only the 36-character hyphenated form, either letter case.
 std::optional<QUuid> parseUuid(const QString &text);
 
+// One enumeration value on its own: a JSON string holding exactly a case name.
+template <class E, std::size_t N>
+E enumeration(const QJsonValue &value, const EnumNames<E, N> &names, const QString &context = {})
+{
+    const QString where = context.isEmpty() ? QStringLiteral("value") : context;
+    if (!value.isString())
+        throw DecodeError(QStringLiteral("%1: expected text").arg(where));
+    if (auto parsed = names.parse(value.toString()))
+        return *parsed;
+    throw DecodeError(QStringLiteral("%1: unexpected value '%2'").arg(where, value.toString()));
+}
+
 // Reads the members of one JSON object.
 class Reader {
 public:
@@ -96,7 +109,11 @@ public:
     std::optional<QDateTime> optionalDate(QStringView key,
                                           DatePrecision precision = DatePrecision::WholeSeconds) const;
     QStringList stringList(QStringView key) const;
+    QList<QUuid> uuidList(QStringView key) const;
     QMap<QString, QString> stringMap(QStringView key) const;
+    quint32 uint32(QStringView key, quint32 fallback = 0) const;
+    // For records without defaults: throws unless the key is present and not null.
+    const Reader &require(std::initializer_list<QStringView> keys) const;
 
     template <class E, std::size_t N>
     E enumeration(QStringView key, E fallback, const EnumNames<E, N> &names) const
@@ -104,11 +121,7 @@ public:
         const QJsonValue v = value(key);
         if (v.isUndefined() || v.isNull())
             return fallback;
-        if (!v.isString())
-            fail(key, "text");
-        if (auto parsed = names.parse(v.toString()))
-            return *parsed;
-        failValue(key, v.toString());
+        return Json::enumeration(v, names, path(key));
     }
 
     // A nested record decoded by `decode(const Reader &)`.
@@ -129,14 +142,7 @@ public:
         return decode(Reader::of(v, path(key)));
     }
     template <class T, class Decode>
-    QList<T> records(QStringView key, Decode decode) const
-    {
-        QList<T> result;
-        const QJsonArray items = array(key);
-        for (qsizetype i = 0; i < items.size(); ++i)
-            result.append(decode(Reader::of(items.at(i), path(key) + QStringLiteral("[%1]").arg(i))));
-        return result;
-    }
+    QList<T> records(QStringView key, Decode decode) const;
 
     // The raw value (undefined when missing).
     QJsonValue value(QStringView key) const;
@@ -151,6 +157,32 @@ private:
     QString m_context;
 };
 
+// A JSON array whose elements are records decoded by `decode(const Reader &)`; anything
+// else (or any element that fails) throws.
+template <class T, class Decode>
+QList<T> records(const QJsonValue &value, Decode decode, const QString &context = {})
+{
+    if (!value.isArray())
+        throw DecodeError(QStringLiteral("%1: expected a list").arg(context.isEmpty() ? QStringLiteral("value") : context));
+    const QJsonArray items = value.toArray();
+    QList<T> result;
+    result.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        result.append(decode(Reader::of(items.at(i), context + QStringLiteral("[%1]").arg(i))));
+    return result;
+}
+
+template <class T, class Decode>
+QList<T> Reader::records(QStringView key, Decode decode) const
+{
+    const QJsonValue v = value(key);
+    if (v.isUndefined() || v.isNull())
+        return {};
+    if (!v.isArray())
+        fail(key, "a list");
+    return Json::records<T>(v, decode, path(key));
+}
+
 // Builds one JSON object. Optional fields that hold nothing are left out.
 class Writer {
 public:
@@ -163,6 +195,7 @@ public:
     Writer &set(const QString &key, double value) { return set(key, QJsonValue(value)); }
     Writer &set(const QString &key, const QStringList &value);
     Writer &set(const QString &key, const QUuid &value) { return set(key, formatUuid(value)); }
+    Writer &set(const QString &key, const QList<QUuid> &value);
     Writer &setDate(const QString &key, const QDateTime &value,
                     DatePrecision precision = DatePrecision::WholeSeconds);
 

@@ -117,3 +117,25 @@ TEST(Json, EnumerationTextsMustBeExactCaseNames)
     EXPECT_THROW(readerFor(R"({"f": "Pear"})").enumeration(u"f", Fruit::apple, fruitNames), DecodeError);
     EXPECT_THROW(readerFor(R"({"f": 1})").enumeration(u"f", Fruit::apple, fruitNames), DecodeError);
 }
+
+TEST(Json, RequiredKeysUnsignedIntegersUuidListsAndRecordLists)
+{
+    const Reader reader = readerFor(R"({"a": 1, "n": null, "u": 4294967295, "neg": -1,
+        "ids": ["0f8fad5b-d9cb-469f-a165-70867728950e"], "badIds": ["x"], "objects": [{"v": 1}, {"v": 2}]})");
+    EXPECT_NO_THROW(reader.require({u"a", u"u"}));
+    EXPECT_THROW(reader.require({u"a", u"n"}), DecodeError);
+    EXPECT_THROW(reader.require({u"missing"}), DecodeError);
+    EXPECT_EQ(reader.uint32(u"u"), 4294967295u);
+    EXPECT_EQ(reader.uint32(u"n", 7), 7u);
+    EXPECT_THROW(reader.uint32(u"neg"), DecodeError);
+    EXPECT_EQ(reader.uuidList(u"ids"), QList<QUuid>{QUuid(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"))});
+    EXPECT_TRUE(reader.uuidList(u"missing").isEmpty());
+    EXPECT_THROW(reader.uuidList(u"badIds"), DecodeError);
+    const auto value = [](const Reader &r) { return r.integer(u"v"); };
+    EXPECT_EQ(reader.records<qint64>(u"objects", value), (QList<qint64>{1, 2}));
+    EXPECT_EQ(Json::records<qint64>(reader.value(u"objects"), value), (QList<qint64>{1, 2}));
+    EXPECT_THROW(Json::records<qint64>(reader.value(u"a"), value), DecodeError);
+    EXPECT_THROW(reader.records<qint64>(u"ids", value), DecodeError);
+    EXPECT_EQ(Json::encodeCompact(Json::Writer().set(QStringLiteral("l"), QList<QUuid>{QUuid()}).object()),
+              QByteArray(R"({"l":["00000000-0000-0000-0000-000000000000"]})"));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Json.h"
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
 // How a clone's windows follow the light or dark appearance.
 enum class AppearanceOverride { followSystem, light, dark };
@@ -10,3 +11,5 @@ inline constexpr Json::EnumNames<AppearanceOverride, 3> appearanceOverrideNames{
     {AppearanceOverride::light, "light"},
     {AppearanceOverride::dark, "dark"},
 }}};
+
+QString title(AppearanceOverride appearance, VantoLanguage language);

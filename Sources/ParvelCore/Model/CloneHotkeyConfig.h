@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Platform/Json.h"
+
+#include <QString>
+
+#include <optional>
+
+// A clone's system-wide hot key: a Carbon virtual key code, a Carbon modifier mask
+// (Command 0x100, Shift 0x200, Option 0x800, Control 0x1000) and the label shown for it.
+// Every JSON key is required.
+struct CloneHotkeyConfig {
+    quint32 keyCode = 0;
+    quint32 carbonModifiers = 0;
+    QString displayLabel;
+
+    // Modifier symbols in the order Control, Option, Shift, Command, then the key's name.
+    static QString formatLabel(quint32 keyCode, quint32 carbonModifiers,
+                               const std::optional<QString> &fallbackCharacters = std::nullopt);
+    // The named key, else the trimmed characters upper-cased, else "#" and the code.
+    static QString keyName(quint32 keyCode, const std::optional<QString> &fallbackCharacters = std::nullopt);
+
+    static CloneHotkeyConfig fromJson(const Json::Reader &reader);
+    QJsonObject toJson() const;
+
+    bool operator==(const CloneHotkeyConfig &) const = default;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ParvelCore/Model/CloneHotkeyConfig.h"
+#include "ParvelCore/Model/CloneLaunchConfig.h"
+#include "ParvelCore/Model/DetectedAppEngine.h"
+
+#include <QDateTime>
+
+// One clone as stored in clones.json. Members have the values that decoding gives missing
+// keys, except that sourceAppName follows the decoded name, and a fresh id and creation time.
+struct CloneInstance {
+    QUuid id = QUuid::createUuid();
+    QString name = QStringLiteral("Cloned App");
+    CloneKind kind = CloneKind::appInstance;
+    QString sourceAppName = QStringLiteral("Cloned App");
+    QString sourceAppPath;
+    QString sourceBundleIdentifier;
+    DetectedAppEngine detectedEngine = DetectedAppEngine::nativeMacOS;
+    IsolationStrategy strategy = IsolationStrategy::homeOverride;
+    std::optional<QString> webURL;
+    std::optional<QString> webUserAgent;
+    QString shortcutBundlePath;
+    QString shortcutBundleIdentifier;
+    QString profileDirectoryPath;
+    QString previewIconPath;
+    IconStyleConfig iconStyle = IconStyleConfig::cloneDefault();
+    DockIconEffectsConfig dockEffects;
+    AppearanceOverride appearance = AppearanceOverride::followSystem;
+    bool keepDockProxy = true;
+    bool autoRestartOnExit = false;
+    bool eraseDataOnExit = false;
+    bool shareVSCodeExtensions = true;
+    bool isolateHomeAndKeychain = true;
+    QStringList customArguments;
+    QList<EnvVarEntry> environmentVariables;
+    QList<EnvVarEntry> infoPlistOverrides;
+    bool enableOpenWithAndURLForwarding = false;
+    SymlinkShareOptions symlinkShare;
+    CloneProxyConfig proxy;
+    std::optional<CloneHotkeyConfig> globalHotkey;
+    bool isFavorite = false;
+    bool launchAtStartup = false;
+    QString notes;
+    QDateTime createdAt = QDateTime::currentDateTimeUtc();
+    std::optional<QDateTime> lastLaunchedAt;
+    qint64 launchCount = 0;
+
+    // The configuration its shortcut carries: copied fields, nothing checked or derived.
+    CloneLaunchConfig makeLaunchConfig(const QString &runtimeDirectoryPath) const;
+
+    // Dates are whole-second ISO 8601 texts.
+    static CloneInstance fromJson(const Json::Reader &reader);
+    QJsonObject toJson() const;
+
+    bool operator==(const CloneInstance &) const = default;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ParvelCore/Model/CloneInstance.h"
+
+#include <functional>
+
+// The orders of the studio's clone list.
+enum class CloneSortOrder { smartFavorites, nameAscending, recentlyLaunched, largestDisk };
+
+inline constexpr Json::EnumNames<CloneSortOrder, 4> cloneSortOrderNames{{{
+    {CloneSortOrder::smartFavorites, "smartFavorites"},
+    {CloneSortOrder::nameAscending, "nameAscending"},
+    {CloneSortOrder::recentlyLaunched, "recentlyLaunched"},
+    {CloneSortOrder::largestDisk, "largestDisk"},
+}}};
+
+QString title(CloneSortOrder order, VantoLanguage language);
+
+// Live facts the orders need: whether a clone runs, and its measured storage (0 when not
+// measured yet).
+struct CloneSortFacts {
+    std::function<bool(const QUuid &)> isRunning;
+    std::function<quint64(const QUuid &)> storageBytes;
+};
+
+// A stable sort: clones that compare equal keep their stored order.
+void sortClones(QList<CloneInstance> &clones, CloneSortOrder order, const CloneSortFacts &facts);

@@ -1,0 +1,88 @@
+#include "ParvelCore/Model/IsolationStrategy.h"
+
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
+using namespace Qt::StringLiterals;
+
+QString title(IsolationStrategy strategy, VantoLanguage language)
+{
+    switch (strategy) {
+    case IsolationStrategy::autoDetect:
+        return vantoText(u"Auto-Detect (Recommended)"_s, u"Otomatik Algıla (Önerilen)"_s, language);
+    case IsolationStrategy::chromiumProfile:
+        return vantoText(u"Chromium Profile (--user-data-dir)"_s, u"Chromium Profili (--user-data-dir)"_s, language);
+    case IsolationStrategy::electronProfile:
+        return vantoText(u"Electron Profile + Isolation"_s, u"Electron Profil + İzolasyon"_s, language);
+    case IsolationStrategy::geckoProfile:
+        return vantoText(u"Firefox / Gecko (-no-remote -profile)"_s, u"Firefox / Gecko (-no-remote -profile)"_s,
+                         language);
+    case IsolationStrategy::homeOverride:
+        return vantoText(u"Virtual HOME Override"_s, u"Sanal HOME İzolasyonu"_s, language);
+    case IsolationStrategy::systemLaunch:
+        return vantoText(u"macOS Multi-Instance (open -n)"_s, u"macOS Çoklu Açılış (open -n)"_s, language);
+    case IsolationStrategy::apfsBundleClone:
+        return vantoText(u"APFS Zero-Copy Bundle Clone"_s, u"APFS Sıfır-Yer Paket Klonu"_s, language);
+    }
+    return {};
+}
+
+QString shortBadge(IsolationStrategy strategy, VantoLanguage language)
+{
+    switch (strategy) {
+    case IsolationStrategy::autoDetect: return vantoText(u"Auto"_s, u"Oto"_s, language);
+    case IsolationStrategy::chromiumProfile: return u"Chromium"_s;
+    case IsolationStrategy::electronProfile: return u"Electron"_s;
+    case IsolationStrategy::geckoProfile: return u"Gecko"_s;
+    case IsolationStrategy::homeOverride: return u"HOME"_s;
+    case IsolationStrategy::systemLaunch: return u"open -n"_s;
+    case IsolationStrategy::apfsBundleClone: return u"APFS Clone"_s;
+    }
+    return {};
+}
+
+QString summary(IsolationStrategy strategy, VantoLanguage language)
+{
+    switch (strategy) {
+    case IsolationStrategy::autoDetect:
+        return vantoText(
+            u"Inspects the app bundle and chooses the cleanest zero-copy profile isolation automatically."_s,
+            u"Uygulama paketini inceler ve en temiz sıfır-kopya profil izolasyonunu otomatik seçer."_s, language);
+    case IsolationStrategy::chromiumProfile:
+        return vantoText(u"Passes an isolated --user-data-dir so Chrome, Brave, Arc, Edge, or Opera run completely "
+                         "separate accounts side-by-side."_s,
+                         u"Chrome, Brave, Arc, Edge veya Opera'nın ayrı hesaplarla yan yana çalışması için izole "
+                         "--user-data-dir verir."_s,
+                         language);
+    case IsolationStrategy::electronProfile:
+        return vantoText(u"Isolates Electron user data (Discord, Slack, Claude, Notion, VS Code, Cursor) without "
+                         "duplicating the app binary."_s,
+                         u"Uygulama dosyasını kopyalamadan Electron verilerini (Discord, Slack, Claude, Notion, VS "
+                         "Code, Cursor) izole eder."_s,
+                         language);
+    case IsolationStrategy::geckoProfile:
+        return vantoText(
+            u"Launches Firefox, Zen, Floorp, or Thunderbird with -no-remote -profile for independent sessions."_s,
+            u"Firefox, Zen, Floorp veya Thunderbird için bağımsız oturum açan -no-remote -profile bayraklarını "
+            "kullanır."_s,
+            language);
+    case IsolationStrategy::homeOverride:
+        return vantoText(u"Redirects HOME into an isolated container while selectively sharing chosen folders "
+                         "(Desktop, Downloads, .ssh, .gitconfig) via symlinks."_s,
+                         u"HOME dizinini izole konteynere yönlendirir; seçtiğiniz klasörleri (Masaüstü, İndirilenler, "
+                         ".ssh, .gitconfig) sembolik bağla paylaşır."_s,
+                         language);
+    case IsolationStrategy::systemLaunch:
+        return vantoText(u"Uses macOS LaunchServices (open -n) for apps that reject direct spawning or rely on Apple "
+                         "App Sandbox containers."_s,
+                         u"Doğrudan başlatmayı reddeden veya Apple App Sandbox kullanan uygulamalar için macOS open -n "
+                         "modunu kullanır."_s,
+                         language);
+    case IsolationStrategy::apfsBundleClone:
+        return vantoText(u"Creates a zero-extra-space APFS Copy-on-Write app bundle with a distinct Bundle ID and "
+                         "custom Dock icon, re-signed locally."_s,
+                         u"APFS Copy-on-Write ile diskte ekstra yer kaplamadan benzersiz Bundle ID'li ve özel ikonlu "
+                         "bağımsız .app klonu üretir."_s,
+                         language);
+    }
+    return {};
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Platform/Json.h"
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
+
+// How a clone's data is kept apart from the source application's.
+enum class IsolationStrategy {
+    autoDetect,
+    chromiumProfile,
+    electronProfile,
+    geckoProfile,
+    homeOverride,
+    systemLaunch,
+    apfsBundleClone,
+};
+
+inline constexpr Json::EnumNames<IsolationStrategy, 7> isolationStrategyNames{{{
+    {IsolationStrategy::autoDetect, "autoDetect"},
+    {IsolationStrategy::chromiumProfile, "chromiumProfile"},
+    {IsolationStrategy::electronProfile, "electronProfile"},
+    {IsolationStrategy::geckoProfile, "geckoProfile"},
+    {IsolationStrategy::homeOverride, "homeOverride"},
+    {IsolationStrategy::systemLaunch, "systemLaunch"},
+    {IsolationStrategy::apfsBundleClone, "apfsBundleClone"},
+}}};
+
+QString title(IsolationStrategy strategy, VantoLanguage language);
+// Only autoDetect is translated; the other badges are the same in every language.
+QString shortBadge(IsolationStrategy strategy, VantoLanguage language);
+QString summary(IsolationStrategy strategy, VantoLanguage language);

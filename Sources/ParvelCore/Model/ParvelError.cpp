@@ -1,0 +1,56 @@
+#include "ParvelCore/Model/ParvelError.h"
+
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
+using namespace Qt::StringLiterals;
+
+ParvelError::ParvelError(Kind kind, QString payload)
+    : m_kind(kind)
+    , m_payload(std::move(payload))
+    , m_what(localizedDescription(VantoLanguage::en).toUtf8())
+{
+}
+
+QString ParvelError::localizedDescription(VantoLanguage language) const
+{
+    const QString &p = m_payload;
+    switch (m_kind) {
+    case Kind::targetAppNotFound:
+        return vantoText(u"The source application could not be found at "_s + p + u'.',
+                         u"Kaynak uygulama belirtilen konumda bulunamadı: "_s + p + u'.', language);
+    case Kind::targetExecutableNotFound:
+        return vantoText(u"Could not locate the main executable inside "_s + p + u'.',
+                         p + u" paketi içindeki ana çalıştırılabilir dosya bulunamadı."_s, language);
+    case Kind::invalidWebURL:
+        return vantoText(u"Please enter a valid web address (https://…). Value provided: "_s + p,
+                         u"Lütfen geçerli bir web adresi (https://…) girin. Girilen değer: "_s + p, language);
+    case Kind::shortcutAlreadyExists:
+        return vantoText(u"A shortcut bundle already exists at "_s + p + u". Choose a different name."_s,
+                         u"Bu konumda zaten bir kısayol uygulaması var: "_s + p + u". Farklı bir ad seçin."_s, language);
+    case Kind::iconGenerationFailed:
+        return vantoText(u"Could not compose the custom app icon: "_s + p,
+                         u"Özel uygulama ikonu oluşturulamadı: "_s + p, language);
+    case Kind::bundleCreationFailed:
+        return vantoText(u"Failed to assemble the clone application bundle: "_s + p,
+                         u"Klon uygulama paketi oluşturulamadı: "_s + p, language);
+    case Kind::cloneNotFound:
+        return vantoText(u"No clone matched '"_s + p + u"'."_s,
+                         u"'"_s + p + u"' ile eşleşen bir klon bulunamadı."_s, language);
+    case Kind::unsafeCleanupPath:
+        return vantoText(u"Refused to delete data outside the Parvel profiles folder: "_s + p,
+                         u"Parvel profil dizini dışındaki bir yolun silinmesi güvenlik nedeniyle reddedildi: "_s + p,
+                         language);
+    case Kind::launcherHelperMissing:
+        return vantoText(u"The embedded Parvel micro-launcher binary (parvel-launcher) could not be located. "
+                         "Rebuild or reinstall Parvel."_s,
+                         u"Gömülü Parvel başlatıcı ikilisi (parvel-launcher) bulunamadı. "
+                         "Parvel'u yeniden derleyin veya kurun."_s,
+                         language);
+    }
+    return {};
+}
+
+const char *ParvelError::what() const noexcept
+{
+    return m_what.constData();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// The clone engine's error. The payload is inserted unchanged into the description.
+class ParvelError : public std::exception {
+public:
+    // Declaration order fixes the numeric codes 0 to 8.
+    enum class Kind {
+        targetAppNotFound,
+        targetExecutableNotFound,
+        invalidWebURL,
+        shortcutAlreadyExists,
+        iconGenerationFailed,
+        bundleCreationFailed,
+        cloneNotFound,
+        unsafeCleanupPath,
+        launcherHelperMissing,
+    };
+
+    static ParvelError targetAppNotFound(const QString &path) { return {Kind::targetAppNotFound, path}; }
+    static ParvelError targetExecutableNotFound(const QString &bundleName) { return {Kind::targetExecutableNotFound, bundleName}; }
+    static ParvelError invalidWebURL(const QString &value) { return {Kind::invalidWebURL, value}; }
+    static ParvelError shortcutAlreadyExists(const QString &path) { return {Kind::shortcutAlreadyExists, path}; }
+    static ParvelError iconGenerationFailed(const QString &detail) { return {Kind::iconGenerationFailed, detail}; }
+    static ParvelError bundleCreationFailed(const QString &detail) { return {Kind::bundleCreationFailed, detail}; }
+    static ParvelError cloneNotFound(const QString &query) { return {Kind::cloneNotFound, query}; }
+    static ParvelError unsafeCleanupPath(const QString &path) { return {Kind::unsafeCleanupPath, path}; }
+    static ParvelError launcherHelperMissing() { return {Kind::launcherHelperMissing, {}}; }
+
+    Kind kind() const { return m_kind; }
+    int code() const { return int(m_kind); }
+    QString payload() const { return m_payload; }
+
+    QString localizedDescription(VantoLanguage language) const;
+    // In the current interface language.
+    QString localizedDescription() const { return localizedDescription(VantoLanguage::current()); }
+    const char *what() const noexcept override;
+
+    friend bool operator==(const ParvelError &a, const ParvelError &b)
+    {
+        return a.m_kind == b.m_kind && a.m_payload == b.m_payload;
+    }
+
+private:
+    ParvelError(Kind kind, QString payload);
+
+    Kind m_kind;
+    QString m_payload;
+    QByteArray m_what;
+};

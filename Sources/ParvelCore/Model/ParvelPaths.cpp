@@ -1,0 +1,158 @@
+#include "ParvelCore/Model/ParvelPaths.h"
+
+#include "Platform/Folders.h"
+
+#include <QList>
+#include <QTextBoundaryFinder>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace ParvelPaths {
+namespace {
+
+QString inFolder(const QString &root, const QString &name)
+{
+    return root.endsWith(u'/') ? root + name : root + u'/' + name;
+}
+
+QString lowerUuid(const QUuid &uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toLower();
+}
+
+// The first `count` user-perceived characters.
+QString leftCharacters(const QString &text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return text;
+        end = next;
+    }
+    return text.left(end);
+}
+
+// Steps of sanitizeFileName before the fallback.
+QString sanitized(const QString &name)
+{
+    QString text = name.trimmed();
+    for (QChar &c : text)
+        if (QStringView(u"/:\\?%*|\"<>").contains(c))
+            c = u'-';
+    text.replace(u"  "_s, u" "_s);
+    return leftCharacters(text, 80);
+}
+
+bool isAlphanumeric(char32_t codePoint)
+{
+    switch (QChar::category(codePoint)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Case folding and removal of diacritical marks: decompose, drop the non-spacing marks.
+QString folded(const QString &text)
+{
+    QString result;
+    for (const char32_t codePoint : text.normalized(QString::NormalizationForm_D).toUcs4())
+        if (QChar::category(codePoint) != QChar::Mark_NonSpacing)
+            result += QString::fromUcs4(&codePoint, 1);
+    return result.toCaseFolded().toLower();
+}
+
+} // namespace
+
+QString appSupportRoot()
+{
+    return Platform::applicationSupportDirectory() + u"/Parvel"_s;
+}
+
+QString clonesManifestURL() { return appSupportRoot() + u"/clones.json"_s; }
+QString groupsManifestURL() { return appSupportRoot() + u"/groups.json"_s; }
+QString settingsURL() { return appSupportRoot() + u"/settings.json"_s; }
+QString thumbnailsRoot() { return appSupportRoot() + u"/Thumbnails"_s; }
+QString legacyAppSupportProfilesRoot() { return appSupportRoot() + u"/Profiles"_s; }
+QString profilesRoot() { return Platform::homeDirectory() + u"/ParvelData"_s; }
+QString defaultShortcutsDirectory() { return Platform::homeDirectory() + u"/Applications/Parvel Apps"_s; }
+
+QString runtimeRoot()
+{
+    return u"/tmp/parvel-runtime-"_s + QString::number(getuid());
+}
+
+QString sanitizeFileName(const QString &name)
+{
+    const QString result = sanitized(name);
+    return result.isEmpty() ? u"Cloned App"_s : result;
+}
+
+QString slugify(const QString &text)
+{
+    QString slug;
+    bool lastWasHyphen = false;
+    for (const char32_t codePoint : folded(text).toUcs4()) {
+        if (isAlphanumeric(codePoint)) {
+            slug += QString::fromUcs4(&codePoint, 1);
+            lastWasHyphen = false;
+        } else if (!lastWasHyphen && !slug.isEmpty()) {
+            slug += u'-';
+            lastWasHyphen = true;
+        }
+    }
+    while (slug.endsWith(u'-'))
+        slug.chop(1);
+    slug = leftCharacters(slug, 40);
+    return slug.isEmpty() ? u"clone"_s : slug;
+}
+
+QString profileDirectory(const QUuid &cloneID, const std::optional<QString> &name, const QString &root)
+{
+    const QString id = lowerUuid(cloneID);
+    const bool named = name && !name->trimmed().isEmpty();
+    return inFolder(root, named ? sanitized(*name) + u'-' + id.left(8) : id);
+}
+
+QString previewIconFile(const QUuid &cloneID, const QString &root)
+{
+    return inFolder(root, lowerUuid(cloneID) + u".png"_s);
+}
+
+QString runtimeFile(const QUuid &cloneID, const QString &root)
+{
+    return inFolder(root, lowerUuid(cloneID) + u".json"_s);
+}
+
+bool isInsideProtectedAppSupport(const QString &path)
+{
+    const QString standardized = Platform::standardizedPath(Platform::expandTilde(path));
+    const QString home = Platform::standardizedPath(Platform::homeDirectory());
+    const QString prefixes[] = {
+        home + u"/Library/Application Support/"_s,
+        home + u"/Library/Containers/"_s,
+        home + u"/Library/Group Containers/"_s,
+        Platform::standardizedPath(Platform::applicationSupportDirectory()) + u'/',
+    };
+    for (const QString &prefix : prefixes)
+        if (standardized.startsWith(prefix))
+            return true;
+    return false;
+}
+
+} // namespace ParvelPaths

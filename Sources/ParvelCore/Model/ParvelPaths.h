@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// The engine's fixed locations and the names it derives from user text. Pure: locations are
+// computed afresh on each call from HOME, the XDG data home (the Application Support folder
+// here) and the user id; nothing is created.
+namespace ParvelPaths {
+
+QString appSupportRoot();
+QString clonesManifestURL();
+QString groupsManifestURL();
+QString settingsURL();
+QString thumbnailsRoot();
+// Where earlier versions kept profile folders; still an allowed root for the profile eraser.
+QString legacyAppSupportProfilesRoot();
+QString profilesRoot();
+QString defaultShortcutsDirectory();
+// "/tmp/parvel-runtime-<uid>", shared by the studio, the command-line tool and every launcher.
+QString runtimeRoot();
+
+// Posted (by the runtime) with the clone's upper-case UUID text as object whenever a runtime
+// record is written or removed.
+inline constexpr const char *distributedRuntimeChangedNotification = "com.tavenmoor.parvel.runtimeChanged";
+
+// One file or folder name: trimmed, the ten unsafe characters / : \ ? % * | " < > made "-",
+// double spaces halved, cut to 80 characters; "Cloned App" when nothing is left.
+QString sanitizeFileName(const QString &name);
+// Lower-case letters, marks and digits joined by single hyphens, cut to 40 characters;
+// "clone" when nothing is left.
+QString slugify(const QString &text);
+// "<sanitized name>-<first 8 of the uuid>" inside root, or the whole lower-case uuid when
+// the name is missing or blank.
+QString profileDirectory(const QUuid &cloneID, const std::optional<QString> &name, const QString &root);
+QString previewIconFile(const QUuid &cloneID, const QString &root);
+QString runtimeFile(const QUuid &cloneID, const QString &root);
+// True inside the folders that need the user's consent to reach: the home folder's
+// Library/Application Support, Library/Containers and Library/Group Containers, and the XDG
+// data home, which plays the Application Support role here.
+bool isInsideProtectedAppSupport(const QString &path);
+
+} // namespace ParvelPaths

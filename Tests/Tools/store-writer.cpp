@@ -1,0 +1,41 @@
+// store-writer ROOT COUNT
+// Saves a list of COUNT clones into ROOT/clones.json over and over (launchCount = round),
+// until it is killed or its parent goes away. The clone ids are fixed: 00000000-0000-4000-
+// 8000-<index as 12 hex digits>.
+#include "ParvelCore/Model/ParvelStore.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 2)
+        return 2;
+    const int count = args[1].toInt();
+    QList<CloneInstance> clones;
+    for (int i = 0; i < count; ++i) {
+        CloneInstance clone;
+        clone.id = QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')));
+        clone.name = QStringLiteral("Clone %1").arg(i);
+        clone.notes = QString(400, QLatin1Char('n'));
+        clone.customArguments = {QStringLiteral("--flag"), QStringLiteral("value with spaces")};
+        clones.append(clone);
+    }
+    ParvelStore store(args[0]);
+    const pid_t parent = getppid();
+    for (qint64 round = 0; getppid() == parent; ++round) {
+        for (CloneInstance &clone : clones)
+            clone.launchCount = round;
+        store.saveClones(clones);
+        if (round == 0) {
+            std::printf("saved\n");
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
