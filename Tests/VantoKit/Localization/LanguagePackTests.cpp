@@ -1,6 +1,7 @@
 #include "Support/LanguageEnvironment.h"
 #include "PackFiles.h"
 
+#include "Platform/Lzfse.h"
 #include "VantoKit/Foundation/Localization/CompiledTemplate.h"
 #include "VantoKit/Foundation/Localization/LoadedLanguageCatalog.h"
 #include "VantoKit/Foundation/Localization/VantoLocalizationPack.h"
@@ -163,6 +164,53 @@ TEST(LanguagePacks, CorruptCompressedPackFallsThroughToThePlainOne)
     EXPECT_EQ(folders.german("Open"), QStringLiteral("Öffnen"));
     EXPECT_EQ(folders.german("Close"), QStringLiteral("Schließen"));
     EXPECT_EQ(log.lines().size(), 1);
+}
+
+TEST(LanguagePacks, CompressedPackWinsOverThePlainOneOfItsFolder)
+{
+    using Kind = Platform::Lzfse::BlockKind;
+    for (Kind kind : {Kind::Raw, Kind::Lzvn, Kind::LzfseV1, Kind::LzfseV2}) {
+        TwoFolders folders;
+        PackFiles::write(folders.a + QStringLiteral("/de.json.lzfse"),
+                         Platform::Lzfse::compress(PackFiles::json(structured({{"Open", "Öffnen"}}, {{"Delete {0} clones?", "{0} Klone löschen?"}})), kind));
+        PackFiles::writeJson(folders.a, QStringLiteral("de.json"), {{"Open", "Aufmachen"}, {"Close", "Schließen"}});
+        PackFiles::writeJson(folders.b, QStringLiteral("de.json"), {{"Close", "Zumachen"}});
+        EXPECT_EQ(folders.german("Open"), QStringLiteral("Öffnen")) << int(kind);
+        EXPECT_EQ(folders.german("Delete 2 clones?"), QStringLiteral("2 Klone löschen?")) << int(kind);
+        // The plain file of the same folder is not read at all.
+        EXPECT_EQ(folders.german("Close"), QStringLiteral("Zumachen")) << int(kind);
+    }
+
+    // Precedence stays with the folder: a plain pack above beats a compressed one below.
+    TwoFolders folders;
+    PackFiles::writeJson(folders.a, QStringLiteral("fr.json"), {{"Open", "Ouvrir"}});
+    PackFiles::write(folders.b + QStringLiteral("/fr.json.lzfse"),
+                     Platform::Lzfse::compress(PackFiles::json({{"Open", "Déverrouiller"}, {"Close", "Fermer"}}), Kind::LzfseV2));
+    EXPECT_EQ(folders.store.resolve({}, QStringLiteral("Open"), {}, L::fr), QStringLiteral("Ouvrir"));
+    EXPECT_EQ(folders.store.resolve({}, QStringLiteral("Close"), {}, L::fr), QStringLiteral("Fermer"));
+}
+
+TEST(LanguagePacks, CompressedPackThatExpandsTooFarIsSkipped)
+{
+    TwoFolders folders;
+    const QByteArray huge = "{\"Open\": \"Riesig\"}" + QByteArray(VantoLocalizationStore::maxPackBytes, ' ');
+    const QByteArray stream = Platform::Lzfse::compress(huge, Platform::Lzfse::BlockKind::Lzvn);
+    ASSERT_LT(stream.size(), VantoLocalizationStore::maxPackBytes / 8);
+    PackFiles::write(folders.a + QStringLiteral("/de.json.lzfse"), stream);
+    PackFiles::writeJson(folders.b, QStringLiteral("de.json"), {{"Open", "Öffnen"}});
+    WarningLog log;
+    EXPECT_EQ(folders.german("Open"), QStringLiteral("Öffnen"));
+    EXPECT_EQ(log.lines().size(), 1);
+}
+
+TEST(LanguagePacks, CustomPackMayBeCompressed)
+{
+    LanguageEnvironment environment;
+    const QString path = environment.home().filePath(QStringLiteral("custom.JSON.LZFSE"));
+    PackFiles::write(path, Platform::Lzfse::compress(PackFiles::json({{"Open", "Unlock"}}), Platform::Lzfse::BlockKind::LzfseV2));
+    VantoLocalizationStore store;
+    store.loadJSONPack(path);
+    EXPECT_EQ(store.resolve({}, QStringLiteral("Open"), QStringLiteral("Aç"), L::tr), QStringLiteral("Unlock"));
 }
 
 TEST(LanguagePacks, PackRecordJson)
