@@ -1,6 +1,7 @@
 #include "Platform/FileError.h"
 #include "Platform/FileTree.h"
 #include "Support/FileTesting.h"
+#include "Support/Unprivileged.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -124,14 +125,33 @@ TEST_F(FileTreeTest, RemoveContentsBelowALinkOrOfNothingIsAListingFailure)
     EXPECT_TRUE(existsNoFollow(at(u"profile/file"_s)));
 }
 
-TEST_F(FileTreeTest, UnlistableFolderStopsTheRemoval)
+TEST_F(FileTreeTest, AnUnreadableFolderIsMeasuredAsEmptyAndStopsRemovalAndCopy)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
+    writeFile(at(u"profile/readable"_s), "12345");
     writeFile(at(u"profile/locked/file"_s), "x");
-    ASSERT_EQ(chmod(QFile::encodeName(at(u"profile/locked"_s)).constData(), 0), 0);
-    EXPECT_THROW(FT::removeContents(at(u"profile"_s)), Platform::FileError);
-    chmod(QFile::encodeName(at(u"profile/locked"_s)).constData(), 0700);
+    Unprivileged::handOver(dir.path());
+    const QByteArray locked = QFile::encodeName(at(u"profile/locked"_s));
+    ASSERT_EQ(chmod(locked.constData(), 0), 0);
+
+    const int status = Unprivileged::run([&] {
+        if (FT::measure(at(u"profile"_s)) != (FT::Stats{5, 1}))
+            return 1;
+        try {
+            FT::copy(at(u"profile"_s), at(u"copy"_s));
+            return 2;
+        } catch (const Platform::FileError &error) {
+            if (error.errorNumber() != EACCES || error.path() != at(u"profile/locked"_s))
+                return 3;
+        }
+        try {
+            FT::removeContents(at(u"profile"_s));
+            return 4;
+        } catch (const Platform::FileError &error) {
+            return error.errorNumber() == EACCES ? 0 : 5;
+        }
+    });
+    chmod(locked.constData(), 0700);
+    EXPECT_EQ(status, 0);
     EXPECT_TRUE(QFileInfo::exists(at(u"profile/locked/file"_s)));
 }
 
