@@ -18,39 +18,39 @@ using namespace Qt::StringLiterals;
 namespace FixtureApps {
 namespace {
 
-Spec preset(const QString &name, const QString &identifier)
+Recipe preset(const QString &name, const QString &identifier)
 {
-    Spec spec;
-    spec.name = name;
-    spec.bundleIdentifier = identifier;
-    return spec;
+    Recipe recipe;
+    recipe.name = name;
+    recipe.bundleIdentifier = identifier;
+    return recipe;
 }
 
-QVariantMap infoOf(const Spec &spec)
+QVariantMap infoOf(const Recipe &recipe)
 {
     QVariantMap info{
-        {u"CFBundleName"_s, spec.name},
-        {u"CFBundleExecutable"_s, spec.executableName.isEmpty() ? spec.name : spec.executableName},
+        {u"CFBundleName"_s, recipe.name},
+        {u"CFBundleExecutable"_s, recipe.executableName.isEmpty() ? recipe.name : recipe.executableName},
         {u"CFBundlePackageType"_s, u"APPL"_s},
     };
-    if (!spec.bundleIdentifier.isEmpty())
-        info.insert(u"CFBundleIdentifier"_s, spec.bundleIdentifier);
-    if (!spec.shortVersion.isEmpty())
-        info.insert(u"CFBundleShortVersionString"_s, spec.shortVersion);
-    if (!spec.buildVersion.isEmpty())
-        info.insert(u"CFBundleVersion"_s, spec.buildVersion);
-    info.insert(spec.extraInfo);
+    if (!recipe.bundleIdentifier.isEmpty())
+        info.insert(u"CFBundleIdentifier"_s, recipe.bundleIdentifier);
+    if (!recipe.shortVersion.isEmpty())
+        info.insert(u"CFBundleShortVersionString"_s, recipe.shortVersion);
+    if (!recipe.buildVersion.isEmpty())
+        info.insert(u"CFBundleVersion"_s, recipe.buildVersion);
+    info.insert(recipe.extraInfo);
     return info;
 }
 
-void writeInfoPlist(const QString &path, const Spec &spec)
+void writeInfoPlist(const QString &path, const Recipe &recipe)
 {
     using Platform::PropertyList::Format;
-    switch (spec.infoPlist) {
+    switch (recipe.infoPlist) {
     case InfoPlist::xml:
     case InfoPlist::binary:
-        if (!Platform::PropertyList::writeFile(path, infoOf(spec),
-                                               spec.infoPlist == InfoPlist::xml ? Format::Xml : Format::Binary))
+        if (!Platform::PropertyList::writeFile(path, infoOf(recipe),
+                                               recipe.infoPlist == InfoPlist::xml ? Format::Xml : Format::Binary))
             ADD_FAILURE() << "cannot write " << path.toStdString();
         break;
     case InfoPlist::broken:
@@ -112,72 +112,72 @@ std::optional<Launch> readLaunch(const QString &path)
 
 } // namespace
 
-QString make(const QString &folder, const Spec &spec)
+QString make(const QString &folder, const Recipe &recipe)
 {
-    const QString bundle = folder + u'/' + spec.name + u".app"_s;
+    const QString bundle = folder + u'/' + recipe.name + u".app"_s;
     if (QFileInfo::exists(bundle))
         ADD_FAILURE() << "fixture bundle already exists: " << bundle.toStdString();
     FileTesting::makeFolder(bundle + u"/Contents/Resources"_s);
-    writeInfoPlist(bundle + u"/Contents/Info.plist"_s, spec);
-    if (spec.withExecutable)
-        installExecutable(bundle + u"/Contents/MacOS/"_s + (spec.executableName.isEmpty() ? spec.name : spec.executableName));
-    for (const QString &framework : spec.frameworks)
+    writeInfoPlist(bundle + u"/Contents/Info.plist"_s, recipe);
+    if (recipe.withExecutable)
+        installExecutable(bundle + u"/Contents/MacOS/"_s + (recipe.executableName.isEmpty() ? recipe.name : recipe.executableName));
+    for (const QString &framework : recipe.frameworks)
         makeFramework(bundle + u"/Contents/Frameworks"_s, framework);
-    for (const QString &file : spec.extraFiles)
+    for (const QString &file : recipe.extraFiles)
         FileTesting::writeFile(bundle + u'/' + file, "fixture");
-    if (spec.sandboxed &&
+    if (recipe.sandboxed &&
         !Platform::PropertyList::writeFile(bundle + u"/Contents/Resources/entitlements.plist"_s,
                                            QVariantMap{{u"com.apple.security.app-sandbox"_s, true}}))
         ADD_FAILURE() << "cannot write the entitlements of " << bundle.toStdString();
     return bundle;
 }
 
-Spec plain(const QString &name)
+Recipe plain(const QString &name)
 {
     return preset(name, u"com.example.plain-fixture"_s);
 }
 
-Spec chromium(const QString &name)
+Recipe chromium(const QString &name)
 {
-    Spec spec = preset(name, u"com.example.chromium-fixture"_s);
-    spec.frameworks = {u"Chromium Framework.framework"_s};
-    return spec;
+    Recipe recipe = preset(name, u"com.example.chromium-fixture"_s);
+    recipe.frameworks = {u"Chromium Framework.framework"_s};
+    return recipe;
 }
 
-Spec electron(const QString &name)
+Recipe electron(const QString &name)
 {
-    Spec spec = preset(name, u"com.example.electron-fixture"_s);
-    spec.frameworks = {u"Electron Framework.framework"_s};
-    spec.extraFiles = {u"Contents/Resources/app.asar"_s};
-    return spec;
+    Recipe recipe = preset(name, u"com.example.electron-fixture"_s);
+    recipe.frameworks = {u"Electron Framework.framework"_s};
+    recipe.extraFiles = {u"Contents/Resources/app.asar"_s};
+    return recipe;
 }
 
-Spec vscodeFamily(const QString &name)
+Recipe vscodeFamily(const QString &name)
 {
-    Spec spec = electron(name);
-    spec.bundleIdentifier = u"com.example.vscode-fixture"_s;
-    return spec;
+    Recipe recipe = electron(name);
+    recipe.bundleIdentifier = u"com.example.vscode-fixture"_s;
+    return recipe;
 }
 
-Spec gecko(const QString &name)
+Recipe gecko(const QString &name)
 {
-    Spec spec = preset(name, u"org.example.gecko-fixture"_s);
-    spec.extraFiles = {u"Contents/MacOS/XUL"_s, u"Contents/Resources/omni.ja"_s};
-    return spec;
+    Recipe recipe = preset(name, u"org.example.gecko-fixture"_s);
+    recipe.extraFiles = {u"Contents/MacOS/XUL"_s, u"Contents/Resources/omni.ja"_s};
+    return recipe;
 }
 
-Spec qt(const QString &name)
+Recipe qt(const QString &name)
 {
-    Spec spec = preset(name, u"org.example.qt-fixture"_s);
-    spec.frameworks = {u"QtCore.framework"_s, u"QtGui.framework"_s};
-    return spec;
+    Recipe recipe = preset(name, u"org.example.qt-fixture"_s);
+    recipe.frameworks = {u"QtCore.framework"_s, u"QtGui.framework"_s};
+    return recipe;
 }
 
-Spec sandboxed(const QString &name)
+Recipe sandboxed(const QString &name)
 {
-    Spec spec = preset(name, u"com.example.sandboxed-fixture"_s);
-    spec.sandboxed = true;
-    return spec;
+    Recipe recipe = preset(name, u"com.example.sandboxed-fixture"_s);
+    recipe.sandboxed = true;
+    return recipe;
 }
 
 QString defaultRecordFolder(const QString &bundlePath)

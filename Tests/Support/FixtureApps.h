@@ -31,7 +31,7 @@ enum class InfoPlist {
     missing,
 };
 
-struct Spec {
+struct Recipe {
     // The bundle is "<name>.app"; also CFBundleName.
     QString name;
     // CFBundleIdentifier; left out when empty.
@@ -57,17 +57,18 @@ struct Spec {
 
 // Makes "<folder>/<name>.app" (replacing nothing: the folder must not hold one yet) and
 // returns its path.
-QString make(const QString &folder, const Spec &spec);
+QString make(const QString &folder, const Recipe &recipe);
 
 // One preset per engine that application inspection tells apart; each carries only the
-// markers of its own engine, with identifiers in no built-in list.
-Spec plain(const QString &name = QStringLiteral("Plain Fixture"));          // nativeMacOS
-Spec chromium(const QString &name = QStringLiteral("Chromium Fixture"));    // Chromium framework
-Spec electron(const QString &name = QStringLiteral("Electron Fixture"));    // Electron framework, app.asar
-Spec vscodeFamily(const QString &name = QStringLiteral("Code Fixture"));    // "vscode" in the identifier, on Electron
-Spec gecko(const QString &name = QStringLiteral("Gecko Fixture"));          // Contents/MacOS/XUL, omni.ja
-Spec qt(const QString &name = QStringLiteral("Qt Fixture"));                // QtCore and QtGui frameworks
-Spec sandboxed(const QString &name = QStringLiteral("Sandboxed Fixture"));  // sandbox entitlement
+// markers of its own engine, with an identifier in no built-in list ("com.example.<engine>-fixture",
+// "org.example.gecko-fixture", "org.example.qt-fixture").
+Recipe plain(const QString &name = QStringLiteral("Plain Fixture"));          // nativeMacOS
+Recipe chromium(const QString &name = QStringLiteral("Chromium Fixture"));    // Chromium framework
+Recipe electron(const QString &name = QStringLiteral("Electron Fixture"));    // Electron framework, app.asar
+Recipe vscodeFamily(const QString &name = QStringLiteral("Code Fixture"));    // "vscode" in the identifier, on Electron
+Recipe gecko(const QString &name = QStringLiteral("Gecko Fixture"));          // Contents/MacOS/XUL, omni.ja
+Recipe qt(const QString &name = QStringLiteral("Qt Fixture"));                // QtCore and QtGui frameworks
+Recipe sandboxed(const QString &name = QStringLiteral("Sandboxed Fixture"));  // sandbox entitlement
 
 inline constexpr const char *recordFolderVariable = "PARVEL_FIXTURE_RECORD_DIR";
 inline constexpr const char *exitStatusVariable = "PARVEL_FIXTURE_EXIT";

@@ -21,25 +21,25 @@ protected:
     TempHome home;
     QString apps = home.filePath(u"apps"_s);
 
-    InstalledMacApp inspect(const FixtureApps::Spec &spec)
+    InstalledMacApp inspect(const FixtureApps::Recipe &recipe)
     {
-        const std::optional<InstalledMacApp> app = Detector::inspectApp(FixtureApps::make(apps, spec));
-        EXPECT_TRUE(app.has_value()) << spec.name.toStdString();
+        const std::optional<InstalledMacApp> app = Detector::inspectApp(FixtureApps::make(apps, recipe));
+        EXPECT_TRUE(app.has_value()) << recipe.name.toStdString();
         return app.value_or(InstalledMacApp());
     }
 };
 
-FixtureApps::Spec withIdentifier(FixtureApps::Spec spec, const QString &identifier)
+FixtureApps::Recipe withIdentifier(FixtureApps::Recipe recipe, const QString &identifier)
 {
-    spec.bundleIdentifier = identifier;
-    return spec;
+    recipe.bundleIdentifier = identifier;
+    return recipe;
 }
 
-FixtureApps::Spec bare(const QString &name, const QString &identifier)
+FixtureApps::Recipe bare(const QString &name, const QString &identifier)
 {
-    FixtureApps::Spec spec = FixtureApps::plain(name);
-    spec.bundleIdentifier = identifier;
-    return spec;
+    FixtureApps::Recipe recipe = FixtureApps::plain(name);
+    recipe.bundleIdentifier = identifier;
+    return recipe;
 }
 
 } // namespace
@@ -48,27 +48,27 @@ TEST_F(DetectionTest, EachEngineGetsItsStrategyAndNotes)
 {
     using E = DetectedAppEngine;
     using S = IsolationStrategy;
-    FixtureApps::Spec braveOnly = bare(u"Brave Like"_s, u"com.example.brave-like"_s);
+    FixtureApps::Recipe braveOnly = bare(u"Brave Like"_s, u"com.example.brave-like"_s);
     braveOnly.frameworks = {u"Brave Browser Framework.framework"_s};
-    FixtureApps::Spec asarOnly = bare(u"Asar Only"_s, u"com.example.asar"_s);
+    FixtureApps::Recipe asarOnly = bare(u"Asar Only"_s, u"com.example.asar"_s);
     asarOnly.extraFiles = {u"Contents/Resources/app.asar"_s};
-    FixtureApps::Spec electronAsar = bare(u"Electron Asar"_s, u"com.example.electron-asar"_s);
+    FixtureApps::Recipe electronAsar = bare(u"Electron Asar"_s, u"com.example.electron-asar"_s);
     electronAsar.extraFiles = {u"Contents/Resources/electron.asar"_s};
-    FixtureApps::Spec omniOnly = bare(u"Omni Only"_s, u"com.example.omni"_s);
+    FixtureApps::Recipe omniOnly = bare(u"Omni Only"_s, u"com.example.omni"_s);
     omniOnly.extraFiles = {u"Contents/Resources/omni.ja"_s};
-    FixtureApps::Spec xulOnly = bare(u"Xul Only"_s, u"com.example.xul"_s);
+    FixtureApps::Recipe xulOnly = bare(u"Xul Only"_s, u"com.example.xul"_s);
     xulOnly.extraFiles = {u"Contents/MacOS/XUL"_s};
-    FixtureApps::Spec qtGuiOnly = bare(u"Qt Gui"_s, u"com.example.qtgui"_s);
+    FixtureApps::Recipe qtGuiOnly = bare(u"Qt Gui"_s, u"com.example.qtgui"_s);
     qtGuiOnly.frameworks = {u"QtGui.framework"_s};
-    FixtureApps::Spec codeByName = FixtureApps::electron(u"Named"_s);
+    FixtureApps::Recipe codeByName = FixtureApps::electron(u"Named"_s);
     codeByName.extraInfo = {{u"CFBundleDisplayName"_s, u"Visual Studio Code - Insiders"_s}};
-    FixtureApps::Spec chromeAndElectron = FixtureApps::chromium(u"Both"_s);
+    FixtureApps::Recipe chromeAndElectron = FixtureApps::chromium(u"Both"_s);
     chromeAndElectron.frameworks << u"Electron Framework.framework"_s;
-    FixtureApps::Spec appleSandboxed = withIdentifier(FixtureApps::sandboxed(u"Notes"_s), u"com.apple.Notes"_s);
-    FixtureApps::Spec writerUnsigned = bare(u"Writer Unsigned"_s, u"com.example.writer"_s);
+    FixtureApps::Recipe appleSandboxed = withIdentifier(FixtureApps::sandboxed(u"Notes"_s), u"com.apple.Notes"_s);
+    FixtureApps::Recipe writerUnsigned = bare(u"Writer Unsigned"_s, u"com.example.writer"_s);
 
     const struct {
-        FixtureApps::Spec spec;
+        FixtureApps::Recipe recipe;
         E engine;
         S strategy;
         const char *notePrefix;
@@ -103,8 +103,8 @@ TEST_F(DetectionTest, EachEngineGetsItsStrategyAndNotes)
         {writerUnsigned, E::nativeMacOS, S::homeOverride, "Non-sandboxed native app.", false},
     };
     for (const auto &c : cases) {
-        const InstalledMacApp app = inspect(c.spec);
-        SCOPED_TRACE(c.spec.name.toStdString());
+        const InstalledMacApp app = inspect(c.recipe);
+        SCOPED_TRACE(c.recipe.name.toStdString());
         EXPECT_EQ(app.engine, c.engine);
         EXPECT_EQ(app.recommendedStrategy, c.strategy);
         EXPECT_TRUE(app.compatibilityNoteEN.startsWith(QString::fromUtf8(c.notePrefix))) << app.compatibilityNoteEN.toStdString();
@@ -125,7 +125,7 @@ TEST_F(DetectionTest, NotesAreTheFullTextsInBothLanguages)
 
 TEST_F(DetectionTest, FieldsComeFromInfoPlistWithTheirFallbacks)
 {
-    FixtureApps::Spec vscode = FixtureApps::electron(u"Code"_s);
+    FixtureApps::Recipe vscode = FixtureApps::electron(u"Code"_s);
     vscode.bundleIdentifier = u"com.Microsoft.VSCode"_s;
     vscode.shortVersion = u"1.96.2"_s;
     const InstalledMacApp code = inspect(vscode);
@@ -136,7 +136,7 @@ TEST_F(DetectionTest, FieldsComeFromInfoPlistWithTheirFallbacks)
     EXPECT_EQ(code.path, apps + u"/Code.app"_s);
     EXPECT_FALSE(code.isSandboxed);
 
-    FixtureApps::Spec displayed = FixtureApps::plain(u"Internal"_s);
+    FixtureApps::Recipe displayed = FixtureApps::plain(u"Internal"_s);
     displayed.extraInfo = {{u"CFBundleDisplayName"_s, u""_s}};
     displayed.shortVersion.clear();
     displayed.buildVersion = u"4711"_s;
@@ -145,7 +145,7 @@ TEST_F(DetectionTest, FieldsComeFromInfoPlistWithTheirFallbacks)
     EXPECT_EQ(empty.version, u"4711"_s);
 
     // Values of another type count as absent.
-    FixtureApps::Spec wrongTypes = FixtureApps::plain(u"Typed"_s);
+    FixtureApps::Recipe wrongTypes = FixtureApps::plain(u"Typed"_s);
     wrongTypes.extraInfo = {{u"CFBundleName"_s, qint64(7)},
                             {u"CFBundleIdentifier"_s, true},
                             {u"CFBundleShortVersionString"_s, 2.5},
@@ -155,7 +155,7 @@ TEST_F(DetectionTest, FieldsComeFromInfoPlistWithTheirFallbacks)
     EXPECT_EQ(typed.bundleIdentifier, u""_s);
     EXPECT_EQ(typed.version, u""_s);
 
-    FixtureApps::Spec binary = FixtureApps::gecko(u"Binary"_s);
+    FixtureApps::Recipe binary = FixtureApps::gecko(u"Binary"_s);
     binary.infoPlist = FixtureApps::InfoPlist::binary;
     const InstalledMacApp fromBinary = inspect(binary);
     EXPECT_EQ(fromBinary.bundleIdentifier, u"org.example.gecko-fixture"_s);
@@ -184,17 +184,17 @@ TEST_F(DetectionTest, OnlyExistingAppBundlesAreInspected)
 
 TEST_F(DetectionTest, BrokenBundlesFallBackToEmptyValues)
 {
-    FixtureApps::Spec missing = FixtureApps::chromium(u"No Plist"_s);
+    FixtureApps::Recipe missing = FixtureApps::chromium(u"No Plist"_s);
     missing.infoPlist = FixtureApps::InfoPlist::missing;
-    FixtureApps::Spec broken = FixtureApps::qt(u"Broken Plist"_s);
+    FixtureApps::Recipe broken = FixtureApps::qt(u"Broken Plist"_s);
     broken.infoPlist = FixtureApps::InfoPlist::broken;
-    FixtureApps::Spec noExecutable = FixtureApps::plain(u"No Executable"_s);
+    FixtureApps::Recipe noExecutable = FixtureApps::plain(u"No Executable"_s);
     noExecutable.withExecutable = false;
-    for (const FixtureApps::Spec &spec : {missing, broken, noExecutable}) {
-        const InstalledMacApp app = inspect(spec);
-        SCOPED_TRACE(spec.name.toStdString());
-        EXPECT_EQ(app.name, spec.name); // from the Info.plist, else from the file name
-        if (spec.infoPlist != FixtureApps::InfoPlist::xml) {
+    for (const FixtureApps::Recipe &recipe : {missing, broken, noExecutable}) {
+        const InstalledMacApp app = inspect(recipe);
+        SCOPED_TRACE(recipe.name.toStdString());
+        EXPECT_EQ(app.name, recipe.name); // from the Info.plist, else from the file name
+        if (recipe.infoPlist != FixtureApps::InfoPlist::xml) {
             EXPECT_EQ(app.bundleIdentifier, u""_s);
             EXPECT_EQ(app.version, u""_s);
         }
@@ -297,9 +297,9 @@ TEST_F(DetectionTest, NamesEqualButForCaseKeepTheirScanOrder)
 {
     const auto scanNames = [&](const QString &folder, const QStringList &namesInFileOrder) {
         for (qsizetype i = 0; i < namesInFileOrder.size(); ++i) {
-            FixtureApps::Spec spec = FixtureApps::plain(QString::number(i + 1));
-            spec.extraInfo = {{u"CFBundleName"_s, namesInFileOrder.at(i)}};
-            FixtureApps::make(folder, spec);
+            FixtureApps::Recipe recipe = FixtureApps::plain(QString::number(i + 1));
+            recipe.extraInfo = {{u"CFBundleName"_s, namesInFileOrder.at(i)}};
+            FixtureApps::make(folder, recipe);
         }
         QStringList result;
         for (const InstalledMacApp &app : Detector::scanInstalledApps({folder}, false))

@@ -252,29 +252,29 @@ TEST_F(LaunchPlanTest, MissingApplicationOrExecutableIsACleanError)
     noPath.targetAppPath.clear();
     EXPECT_THROW(buildLaunchPlan(noPath, base), ParvelError);
 
-    FixtureApps::Spec noExecutable = FixtureApps::plain(u"No Executable"_s);
+    FixtureApps::Recipe noExecutable = FixtureApps::plain(u"No Executable"_s);
     noExecutable.withExecutable = false;
-    FixtureApps::Spec noPlist = FixtureApps::plain(u"No Plist"_s);
+    FixtureApps::Recipe noPlist = FixtureApps::plain(u"No Plist"_s);
     noPlist.infoPlist = FixtureApps::InfoPlist::missing;
-    FixtureApps::Spec broken = FixtureApps::plain(u"Broken"_s);
+    FixtureApps::Recipe broken = FixtureApps::plain(u"Broken"_s);
     broken.infoPlist = FixtureApps::InfoPlist::broken;
-    FixtureApps::Spec folderExecutable = FixtureApps::plain(u"Folder Exe"_s);
+    FixtureApps::Recipe folderExecutable = FixtureApps::plain(u"Folder Exe"_s);
     folderExecutable.executableName = u"Helpers"_s;
     folderExecutable.withExecutable = false;
     folderExecutable.extraFiles = {u"Contents/MacOS/Helpers/tool"_s};
-    FixtureApps::Spec binary = FixtureApps::plain(u"Binary"_s);
+    FixtureApps::Recipe binary = FixtureApps::plain(u"Binary"_s);
     binary.infoPlist = FixtureApps::InfoPlist::binary;
     const QString apps = home.filePath(u"More"_s);
-    for (const FixtureApps::Spec &spec : {noExecutable, noPlist, broken, folderExecutable}) {
+    for (const FixtureApps::Recipe &recipe : {noExecutable, noPlist, broken, folderExecutable}) {
         CloneLaunchConfig c = config(IsolationStrategy::homeOverride);
-        c.targetAppPath = FixtureApps::make(apps, spec);
+        c.targetAppPath = FixtureApps::make(apps, recipe);
         for (IsolationStrategy strategy : {IsolationStrategy::homeOverride, IsolationStrategy::systemLaunch}) {
             c.strategy = strategy;
             try {
                 buildLaunchPlan(c, base);
-                ADD_FAILURE() << spec.name.toStdString();
+                ADD_FAILURE() << recipe.name.toStdString();
             } catch (const ParvelError &error) {
-                EXPECT_EQ(error, ParvelError::targetExecutableNotFound(spec.name + u".app"_s));
+                EXPECT_EQ(error, ParvelError::targetExecutableNotFound(recipe.name + u".app"_s));
             }
         }
     }
