@@ -42,14 +42,19 @@ void makeProfile()
         return seed >> 8;
     };
     std::vector<char> bytes(256 * 1024, 'x');
+    const auto numbered = [](const char *prefix, int number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%d", prefix, number);
+        return std::string(name);
+    };
     for (int f = 0; f < folderCount; ++f) {
         for (int s = 0; s < subfolderCount; ++s) {
-            const fs::path folder = profile / ("folder" + std::to_string(f)) / ("cache" + std::to_string(s));
+            const fs::path folder = profile / numbered("folder", f) / numbered("cache", s);
             fs::create_directories(folder);
             for (int n = 0; n < filesPerSubfolder; ++n) {
                 const std::uint32_t kind = next() % 100;
                 const std::size_t size = kind < 80 ? next() % 4096 : kind < 99 ? 4096 + next() % 28672 : bytes.size();
-                std::ofstream(folder / ("f" + std::to_string(n)), std::ios::binary).write(bytes.data(), std::streamsize(size));
+                std::ofstream(folder / numbered("f", n), std::ios::binary).write(bytes.data(), std::streamsize(size));
             }
         }
     }
