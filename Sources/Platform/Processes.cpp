@@ -112,9 +112,19 @@ std::optional<ProcessInfo> readProcessInfo(qint32 pid)
 
 bool isProcessAlive(qint32 pid)
 {
-    if (pid < 2)
+    if (pid < 2 || (::kill(pid, 0) != 0 && errno != EPERM))
         return false;
-    return ::kill(pid, 0) == 0 || errno == EPERM;
+    // A zombie answers the probe but has ended; where nothing reaps orphans (a container's
+    // init), ended applications stay zombies.
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    char buffer[512];
+    const std::string_view text = readProcFile(path, buffer, sizeof buffer);
+    const size_t close = text.rfind(')');
+    if (close == std::string_view::npos || close + 2 >= text.size())
+        return true;
+    const char state = text[close + 2];
+    return state != 'Z' && state != 'X';
 }
 
 bool sendSignal(qint32 pid, int signal)

@@ -11,7 +11,8 @@
 namespace Platform {
 
 // A process identifier below 2 is never alive; otherwise signal 0 decides, and a refusal for
-// lack of permission (another user's process) still counts as alive.
+// lack of permission (another user's process) still counts as alive. A zombie (ended, not yet
+// reaped) does not.
 bool isProcessAlive(qint32 pid);
 // Sends the signal; false when it could not be delivered.
 bool sendSignal(qint32 pid, int signal);

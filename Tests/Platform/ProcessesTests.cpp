@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -64,7 +65,8 @@ TEST(Processes, StartTimeAndMemoryOfALiveAndAGoneProcess)
     ASSERT_TRUE(started);
     EXPECT_GE(*started, before.addSecs(-2));
     EXPECT_LE(*started, after.addSecs(2));
-    EXPECT_GT(Platform::processResidentBytes(pid), 0u);
+    // Between fork and exec the figure may read 0.
+    EXPECT_TRUE(eventually([&] { return Platform::processResidentBytes(pid) > 0; }));
     EXPECT_GT(Platform::processResidentBytes(qint32(getpid())), Platform::processResidentBytes(pid));
 
     sleeper.kill();
@@ -119,4 +121,16 @@ TEST(Processes, NamesWithParenthesesDoNotConfuseTheParser)
     EXPECT_TRUE(Platform::processStartTime(pid));
     odd.kill();
     odd.waitForFinished();
+}
+
+// A child that has ended but was not reaped still answers signal 0; it is not alive.
+TEST(Processes, AZombieIsNotAlive)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(child); }));
+    EXPECT_EQ(::kill(child, 0), 0);
+    ::waitpid(child, nullptr, 0);
 }

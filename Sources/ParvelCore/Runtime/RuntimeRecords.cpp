@@ -28,7 +28,8 @@ void warnNotPrivate(const Platform::PrivateFolderCheck &folder)
     if (warned.contains(folder.problem))
         return;
     warned.insert(folder.problem);
-    qWarning().noquote() << QStringLiteral("Runtime records ignored: %1, so other users could have written them.").arg(folder.problem);
+    qWarning().noquote() << QStringLiteral("Not using the runtime folder: %1 (only a folder of this user with permissions 0700 is trusted).")
+                                .arg(folder.problem);
 }
 
 bool isPrivate(const Platform::PrivateFolderCheck &folder)
