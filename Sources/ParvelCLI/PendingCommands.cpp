@@ -12,7 +12,6 @@ namespace {
 
 } // namespace
 
-void runList(const QStringList &) { notAvailable("list"); }
 void runDetect(const QStringList &) { notAvailable("detect"); }
 void runCreateApp(const QStringList &) { notAvailable("create"); }
 void runCreateWeb(const QStringList &) { notAvailable("create-web"); }

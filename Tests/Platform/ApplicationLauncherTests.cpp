@@ -1,11 +1,11 @@
 #include "Platform/ApplicationLauncher.h"
 #include "Platform/Processes.h"
 #include "Platform/PropertyList.h"
+#include "Support/TestProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -44,17 +44,6 @@ QVariantMap recorderInfo()
 {
     return {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.recorder")},
             {QStringLiteral("CFBundleExecutable"), QStringLiteral("recorder")}};
-}
-
-template <class Condition>
-bool eventually(Condition condition)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (condition())
-            return true;
-        QThread::msleep(10);
-    }
-    return condition();
 }
 
 QString readText(const QString &path)

@@ -1,43 +1,16 @@
 #include "Platform/Processes.h"
+#include "Support/TestProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-
-// Waits for something another process does; fails the test only when it never happens.
-template <class Condition>
-bool eventually(Condition condition)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (condition())
-            return true;
-        QThread::msleep(10);
-    }
-    return condition();
-}
-
-// The identifier of a process that has ended and been reaped.
-qint32 reapedPID()
-{
-    QProcess process;
-    process.start(QStringLiteral("/bin/true"), {});
-    process.waitForStarted();
-    const qint32 pid = qint32(process.processId());
-    process.waitForFinished();
-    return pid;
-}
-
-} // namespace
 
 TEST(Processes, LivenessRule)
 {

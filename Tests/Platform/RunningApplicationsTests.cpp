@@ -1,12 +1,12 @@
 #include "Platform/PropertyList.h"
 #include "Platform/RunningApplications.h"
+#include "Support/TestProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -35,30 +35,6 @@ QString makeBundle(const QString &folder, const QString &name, const QString &id
     return bundle;
 }
 
-// Waits for something another process does; fails the test only when it never happens.
-template <class Condition>
-bool eventually(Condition condition)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (condition())
-            return true;
-        QThread::msleep(10);
-    }
-    return condition();
-}
-
-// Returns once the process runs its own program, no longer the forked copy of this one.
-std::unique_ptr<QProcess> start(const QString &program, const QStringList &arguments)
-{
-    auto process = std::make_unique<QProcess>();
-    process->start(program, arguments);
-    process->waitForStarted();
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const QString exe = QStringLiteral("/proc/%1/exe").arg(process->processId());
-    eventually([&] { return QFileInfo(exe).canonicalFilePath() != self; });
-    return process;
-}
-
 std::optional<Platform::RunningApplication> findIn(const QList<Platform::RunningApplication> &list, qint64 pid)
 {
     for (const Platform::RunningApplication &application : list)
@@ -69,21 +45,14 @@ std::optional<Platform::RunningApplication> findIn(const QList<Platform::Running
 
 class RunningApplications : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        for (auto &process : processes) {
-            process->kill();
-            process->waitForFinished();
-        }
-    }
     QProcess &run(const QString &program, const QStringList &arguments = {})
     {
-        processes.push_back(start(program, arguments));
-        return *processes.back();
+        processes.push_back(std::make_unique<TestProcess>(program, arguments));
+        return processes.back()->process();
     }
 
     QTemporaryDir dir;
-    std::vector<std::unique_ptr<QProcess>> processes;
+    std::vector<std::unique_ptr<TestProcess>> processes;
 };
 
 } // namespace
