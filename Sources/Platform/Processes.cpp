@@ -1,5 +1,6 @@
 #include "Platform/Processes.h"
 
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,23 +17,19 @@
 namespace Platform {
 namespace {
 
-// Reads a small /proc file whole with plain system calls: the table reads hundreds of them.
+// Reads a small /proc file with plain system calls: the table reads hundreds of them. A /proc
+// file that fits the buffer comes whole in one read.
 std::string_view readProcFile(const char *path, char *buffer, size_t capacity)
 {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
-    size_t length = 0;
-    while (length < capacity) {
-        const ssize_t n = ::read(fd, buffer + length, capacity - length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        length += size_t(n);
-    }
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, capacity);
+    } while (n < 0 && errno == EINTR);
     ::close(fd);
-    return {buffer, length};
+    return {buffer, size_t(std::max<ssize_t>(n, 0))};
 }
 
 std::optional<quint64> parseNumber(std::string_view text)
@@ -48,14 +45,14 @@ std::optional<quint64> parseNumber(std::string_view text)
 qint64 bootTime()
 {
     static const qint64 seconds = [] {
-        char buffer[16384];
-        const std::string_view text = readProcFile("/proc/stat", buffer, sizeof buffer);
-        const size_t at = text.find("\nbtime ");
-        if (at == std::string_view::npos)
+        QFile file(QStringLiteral("/proc/stat"));
+        if (!file.open(QIODevice::ReadOnly))
             return qint64(0);
-        std::string_view rest = text.substr(at + 7);
-        rest = rest.substr(0, rest.find('\n'));
-        return qint64(parseNumber(rest).value_or(0));
+        // /proc files report no size: read to the end.
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (line.startsWith("btime "))
+                return line.mid(6).trimmed().toLongLong();
+        return qint64(0);
     }();
     return seconds;
 }
