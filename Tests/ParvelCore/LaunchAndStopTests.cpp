@@ -69,7 +69,7 @@ protected:
         qunsetenv("DISPLAY"); // the texts below are those of a machine without X11
         clone.name = u"Work"_s;
         clone.shortcutBundlePath = bundle;
-        clone.shortcutBundleIdentifier = u"com.example.work"_s;
+        clone.shortcutBundleIdentifier = bundleIdentifier;
     }
     void TearDown() override
     {
@@ -102,7 +102,9 @@ protected:
     TempHome home;
     QTemporaryDir dir;
     const QString root = dir.filePath(u"runtime"_s);
-    const QString bundle = makeScriptApp(dir.path(), u"com.example.work"_s);
+    // Running applications are seen machine-wide: other tests' must not answer.
+    const QString bundleIdentifier = u"com.example.work."_s + QUuid::createUuid().toString(QUuid::Id128);
+    const QString bundle = makeScriptApp(dir.path(), bundleIdentifier);
     CloneInstance clone;
 
 private:

@@ -53,6 +53,9 @@ protected:
 
     QTemporaryDir dir;
     const QString root = dir.filePath(u"runtime"_s);
+    // Running applications are seen machine-wide: other tests' must not answer.
+    const QString waiterID = u"com.example.waiter."_s + QUuid::createUuid().toString(QUuid::Id128);
+    const QString otherID = u"com.example.other."_s + QUuid::createUuid().toString(QUuid::Id128);
 };
 
 } // namespace
@@ -126,7 +129,7 @@ TEST_F(RuntimeStatus, TheFiguresComeFromTheChildWhenItLives)
 TEST_F(RuntimeStatus, ARecordWhoseProcessesAreGoneIsDeleted)
 {
     const qint32 gone = reapedPID();
-    const auto app = std::make_unique<TestProcess>(makeScriptApp(dir.path(), u"com.example.waiter"_s) + u"/Contents/MacOS/waiter"_s,
+    const auto app = std::make_unique<TestProcess>(makeScriptApp(dir.path(), waiterID) + u"/Contents/MacOS/waiter"_s,
                                                    QStringList());
     ASSERT_TRUE(eventually([&] { return Platform::ProcessTable::snapshot().find(app->pid()) != nullptr; }));
     const struct {
@@ -147,7 +150,7 @@ TEST_F(RuntimeStatus, ARecordWhoseProcessesAreGoneIsDeleted)
         EXPECT_FALSE(QFile::exists(recordPath(c))) << k.name;
 
         // With the stale record gone, a running application of the shortcut answers.
-        const CloneInstance withApp = clone(u"com.example.waiter"_s);
+        const CloneInstance withApp = clone(waiterID);
         writeRuntimeRecord(recordOf(withApp.id, k.launcher, k.child), root);
         const CloneRuntimeStatus status = runtimeStatus(withApp, root);
         EXPECT_FALSE(QFile::exists(recordPath(withApp))) << k.name;
@@ -165,7 +168,7 @@ TEST_F(RuntimeStatus, ARecordWhoseProcessesAreGoneIsDeleted)
 TEST_F(RuntimeStatus, UnreadableRecordsStayAndFallBackToRunningApplications)
 {
     const auto live = TestProcess::sleeper();
-    const auto app = std::make_unique<TestProcess>(makeScriptApp(dir.path(), u"com.example.waiter"_s) + u"/Contents/MacOS/waiter"_s,
+    const auto app = std::make_unique<TestProcess>(makeScriptApp(dir.path(), waiterID) + u"/Contents/MacOS/waiter"_s,
                                                    QStringList());
     const QByteArray validTail = ",\"restartCount\":0,\"startedAt\":\"2025-01-31T09:15:00Z\"}";
     const QByteArray pid = QByteArray::number(live->pid());
@@ -183,12 +186,12 @@ TEST_F(RuntimeStatus, UnreadableRecordsStayAndFallBackToRunningApplications)
     };
     Platform::makePrivateFolder(root);
     for (const QByteArray &bytes : cases) {
-        for (const QString &identifier : {QString(), u"com.example.waiter"_s, u"com.example.other"_s}) {
+        for (const QString &identifier : {QString(), waiterID, otherID}) {
             const CloneInstance c = clone(identifier);
             const QString path = plantRecord(root, c.id, bytes);
             const CloneRuntimeStatus status = runtimeStatus(c, root);
             EXPECT_TRUE(QFile::exists(path)) << bytes.constData();
-            if (identifier == u"com.example.waiter"_s) {
+            if (identifier == waiterID) {
                 EXPECT_TRUE(status.isRunning) << bytes.constData();
                 EXPECT_EQ(status.launcherPID, app->pid()) << bytes.constData();
             } else {
@@ -276,10 +279,10 @@ TEST_F(RuntimeStatus, TreeWalkLimits)
 TEST_F(RuntimeStatus, ManyClonesAtOnceMatchOneByOne)
 {
     const auto launcher = TestProcess::shell(u"sleep 600 & wait"_s);
-    const auto app = std::make_unique<TestProcess>(makeScriptApp(dir.path(), u"com.example.waiter"_s) + u"/Contents/MacOS/waiter"_s,
+    const auto app = std::make_unique<TestProcess>(makeScriptApp(dir.path(), waiterID) + u"/Contents/MacOS/waiter"_s,
                                                    QStringList());
     ASSERT_TRUE(eventually([&] { return Platform::ProcessTable::snapshot().children(launcher->pid()).size() == 1; }));
-    QList<CloneInstance> clones{clone(), clone(u"com.example.waiter"_s), clone(u"com.example.none"_s), clone()};
+    QList<CloneInstance> clones{clone(), clone(waiterID), clone(otherID), clone()};
     writeRuntimeRecord(recordOf(clones[0].id, launcher->pid()), root);
     plantRecord(root, clones[3].id, "broken");
 
