@@ -5,11 +5,10 @@
 #include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "Platform/Processes.h"
-#include "Platform/PropertyList.h"
 #include "Platform/UserDefaults.h"
+#include "Support/FixtureApps.h"
 #include "Support/TempHome.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -20,28 +19,6 @@ using namespace CloneProcessCoordinator;
 
 namespace {
 
-// Notes its process identifier beside itself, says "ready" once its quit handler is in place,
-// and quits with status 3 when asked to.
-const QByteArray kShortcutScript = R"(#!/bin/sh
-trap 'exit 3' TERM
-echo $$ >> "$0.launches"
-echo ready
-while :; do sleep 1; done
-)";
-
-QString makeScriptApp(const QString &folder, const QString &identifier)
-{
-    const QString bundle = folder + u"/Work.app"_s;
-    QDir().mkpath(bundle + u"/Contents/MacOS"_s);
-    Platform::PropertyList::writeFile(bundle + u"/Contents/Info.plist"_s,
-                                      QVariantMap{{u"CFBundleIdentifier"_s, identifier}, {u"CFBundleExecutable"_s, u"shortcut"_s}});
-    QFile script(bundle + u"/Contents/MacOS/shortcut"_s);
-    script.open(QIODevice::WriteOnly);
-    script.write(kShortcutScript);
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return bundle;
-}
-
 // A process that is no application and quits with status 3 when asked to.
 std::unique_ptr<TestProcess> politeProcess()
 {
@@ -50,15 +27,24 @@ std::unique_ptr<TestProcess> politeProcess()
     return process;
 }
 
-bool askedToQuit(TestProcess &process)
+// Ended by its own handler of the polite request: status 3 for the processes above, 0 for a
+// fixture application.
+bool askedToQuit(TestProcess &process, int status = 3)
 {
     return process.process().waitForFinished(15000) && process.process().exitStatus() == QProcess::NormalExit &&
-           process.process().exitCode() == 3;
+           process.process().exitCode() == status;
 }
 
 bool killed(TestProcess &process)
 {
     return process.process().waitForFinished(15000) && process.process().exitStatus() == QProcess::CrashExit;
+}
+
+FixtureApps::Recipe workRecipe(const QString &bundleIdentifier)
+{
+    FixtureApps::Recipe recipe = FixtureApps::plain(u"Work"_s);
+    recipe.bundleIdentifier = bundleIdentifier;
+    return recipe;
 }
 
 class LaunchAndStop : public ::testing::Test {
@@ -82,19 +68,16 @@ protected:
     // Every instance of the shortcut that has started, in order.
     QList<qint32> launchedPIDs() const
     {
-        QFile file(bundle + u"/Contents/MacOS/shortcut.launches"_s);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
         QList<qint32> pids;
-        for (const QByteArray &line : file.readAll().split('\n'))
-            if (!line.isEmpty())
-                pids.append(line.toInt());
+        for (const FixtureApps::Launch &launch : FixtureApps::launches(FixtureApps::defaultRecordFolder(bundle)))
+            pids.append(qint32(launch.pid));
         return pids;
     }
+    // Returns once its quit handler is in place (it records its start after that).
     std::unique_ptr<TestProcess> startShortcutDirectly()
     {
-        auto app = std::make_unique<TestProcess>(bundle + u"/Contents/MacOS/shortcut"_s, QStringList());
-        app->process().waitForReadyRead(15000);
+        auto app = std::make_unique<TestProcess>(bundle + u"/Contents/MacOS/Work"_s, QStringList());
+        FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(bundle), launchedPIDs().size() + 1);
         return app;
     }
     QString recordPath() const { return ParvelPaths::runtimeFile(clone.id, root); }
@@ -104,7 +87,7 @@ protected:
     const QString root = dir.filePath(u"runtime"_s);
     // Running applications are seen machine-wide: other tests' must not answer.
     const QString bundleIdentifier = u"com.example.work."_s + QUuid::createUuid().toString(QUuid::Id128);
-    const QString bundle = makeScriptApp(dir.path(), bundleIdentifier);
+    const QString bundle = FixtureApps::make(dir.path(), workRecipe(bundleIdentifier));
     CloneInstance clone;
 
 private:
@@ -244,7 +227,7 @@ TEST_F(LaunchAndStop, AnApplicationIsAskedToQuit)
     writeRuntimeRecord(recordOf(clone.id, app->pid(), child->pid()), root);
     EXPECT_TRUE(stopClone(clone, false, root));
     EXPECT_TRUE(askedToQuit(*child));
-    EXPECT_TRUE(askedToQuit(*app));
+    EXPECT_TRUE(askedToQuit(*app, 0));
 }
 
 // A process that started after its record was written holds an identifier the recorded

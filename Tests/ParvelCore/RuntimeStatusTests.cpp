@@ -4,7 +4,7 @@
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "Platform/PrivateFolder.h"
 #include "Platform/Processes.h"
-#include "Platform/PropertyList.h"
+#include "Support/FixtureApps.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,20 +18,6 @@ using namespace Qt::StringLiterals;
 using namespace CloneProcessCoordinator;
 
 namespace {
-
-// A minimal application bundle whose executable is a shell script that waits.
-QString makeScriptApp(const QString &folder, const QString &identifier)
-{
-    const QString bundle = folder + u"/Waiter.app"_s;
-    QDir().mkpath(bundle + u"/Contents/MacOS"_s);
-    Platform::PropertyList::writeFile(bundle + u"/Contents/Info.plist"_s,
-                                      QVariantMap{{u"CFBundleIdentifier"_s, identifier}, {u"CFBundleExecutable"_s, u"waiter"_s}});
-    QFile script(bundle + u"/Contents/MacOS/waiter"_s);
-    script.open(QIODevice::WriteOnly);
-    script.write("#!/bin/sh\nwhile :; do sleep 1; done\n");
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return bundle;
-}
 
 mode_t permissions(const QString &path)
 {
@@ -50,6 +36,16 @@ protected:
         return c;
     }
     QString recordPath(const CloneInstance &c) const { return ParvelPaths::runtimeFile(c.id, root); }
+    // A running application whose bundle identifier is waiterID.
+    std::unique_ptr<TestProcess> startWaiter()
+    {
+        FixtureApps::Recipe waiter = FixtureApps::plain(u"Waiter"_s);
+        waiter.bundleIdentifier = waiterID;
+        const QString bundle = FixtureApps::make(dir.path(), waiter);
+        auto app = std::make_unique<TestProcess>(bundle + u"/Contents/MacOS/Waiter"_s, QStringList());
+        FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(bundle));
+        return app;
+    }
 
     QTemporaryDir dir;
     const QString root = dir.filePath(u"runtime"_s);
@@ -129,8 +125,7 @@ TEST_F(RuntimeStatus, TheFiguresComeFromTheChildWhenItLives)
 TEST_F(RuntimeStatus, ARecordWhoseProcessesAreGoneIsDeleted)
 {
     const qint32 gone = reapedPID();
-    const auto app = std::make_unique<TestProcess>(makeScriptApp(dir.path(), waiterID) + u"/Contents/MacOS/waiter"_s,
-                                                   QStringList());
+    const auto app = startWaiter();
     ASSERT_TRUE(eventually([&] { return Platform::ProcessTable::snapshot().find(app->pid()) != nullptr; }));
     const struct {
         const char *name;
@@ -168,8 +163,7 @@ TEST_F(RuntimeStatus, ARecordWhoseProcessesAreGoneIsDeleted)
 TEST_F(RuntimeStatus, UnreadableRecordsStayAndFallBackToRunningApplications)
 {
     const auto live = TestProcess::sleeper();
-    const auto app = std::make_unique<TestProcess>(makeScriptApp(dir.path(), waiterID) + u"/Contents/MacOS/waiter"_s,
-                                                   QStringList());
+    const auto app = startWaiter();
     const QByteArray validTail = ",\"restartCount\":0,\"startedAt\":\"2025-01-31T09:15:00Z\"}";
     const QByteArray pid = QByteArray::number(live->pid());
     const QByteArray cases[] = {
@@ -279,8 +273,7 @@ TEST_F(RuntimeStatus, TreeWalkLimits)
 TEST_F(RuntimeStatus, ManyClonesAtOnceMatchOneByOne)
 {
     const auto launcher = TestProcess::shell(u"sleep 600 & wait"_s);
-    const auto app = std::make_unique<TestProcess>(makeScriptApp(dir.path(), waiterID) + u"/Contents/MacOS/waiter"_s,
-                                                   QStringList());
+    const auto app = startWaiter();
     ASSERT_TRUE(eventually([&] { return Platform::ProcessTable::snapshot().children(launcher->pid()).size() == 1; }));
     QList<CloneInstance> clones{clone(), clone(waiterID), clone(otherID), clone()};
     writeRuntimeRecord(recordOf(clones[0].id, launcher->pid()), root);

@@ -1,10 +1,9 @@
 #include "Platform/ApplicationLauncher.h"
 #include "Platform/Processes.h"
-#include "Platform/PropertyList.h"
-#include "Support/TestProcess.h"
+#include "Support/FixtureApps.h"
 
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,46 +11,9 @@
 #include <csignal>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-
-// Records its arguments, environment, standard input and working folder beside itself, named
-// after its process identifier, then waits to be ended.
-const QByteArray kRecordingScript = R"(#!/bin/sh
-out="$0.$$"
-printf '%s\n' "$@" > "$out.args"
-env > "$out.env"
-readlink /proc/$$/fd/0 > "$out.stdin"
-pwd > "$out.cwd"
-touch "$out.done"
-while :; do sleep 1; done
-)";
-
-QString makeBundle(const QString &folder, const QVariantMap &info, const QByteArray &script)
-{
-    const QString bundle = folder + QStringLiteral("/Recorder.app");
-    QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
-    Platform::PropertyList::writeFile(bundle + QStringLiteral("/Contents/Info.plist"), info);
-    if (!script.isNull()) {
-        QFile file(bundle + QStringLiteral("/Contents/MacOS/recorder"));
-        file.open(QIODevice::WriteOnly);
-        file.write(script);
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    return bundle;
-}
-
-QVariantMap recorderInfo()
-{
-    return {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.recorder")},
-            {QStringLiteral("CFBundleExecutable"), QStringLiteral("recorder")}};
-}
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(file.readAll());
-}
 
 // Ends a started application with everything it started (its session's process group).
 struct Group {
@@ -59,31 +21,40 @@ struct Group {
     ~Group() { ::kill(-leader, SIGKILL); }
 };
 
+QString standardStream(qint32 pid, int fd)
+{
+    return QFileInfo(u"/proc/%1/fd/%2"_s.arg(pid).arg(fd)).symLinkTarget();
+}
+
 } // namespace
 
 TEST(ApplicationLauncher, StartsTheBundleDetachedWithArgumentsAndEnvironment)
 {
     QTemporaryDir dir;
-    const QString bundle = makeBundle(dir.path(), recorderInfo(), kRecordingScript);
+    const QString bundle = FixtureApps::make(dir.path(), FixtureApps::plain(u"Recorder"_s));
     qputenv("LAUNCHER_TEST_INHERITED", "kept");
     qputenv("LAUNCHER_TEST_OVERRIDDEN", "old");
     const qint32 pid = Platform::ApplicationLauncher::openAsNewInstance(
-        bundle, {QStringLiteral("--flag"), QStringLiteral("two words"), QString()},
-        {{QStringLiteral("LAUNCHER_TEST_OVERRIDDEN"), QStringLiteral("new")}, {QStringLiteral("LAUNCHER_TEST_ADDED"), QStringLiteral("yes")}});
+        bundle, {u"--flag"_s, u"two words"_s, QString()},
+        {{u"LAUNCHER_TEST_OVERRIDDEN"_s, u"new"_s}, {u"LAUNCHER_TEST_ADDED"_s, u"yes"_s}});
     qunsetenv("LAUNCHER_TEST_INHERITED");
     qunsetenv("LAUNCHER_TEST_OVERRIDDEN");
     const Group group{pid};
     ASSERT_GT(pid, 1);
-    const QString out = bundle + QStringLiteral("/Contents/MacOS/recorder.%1").arg(pid);
-    ASSERT_TRUE(eventually([&] { return QFile::exists(out + QStringLiteral(".done")); }));
+    const QList<FixtureApps::Launch> launches = FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(bundle));
+    ASSERT_EQ(launches.size(), 1);
+    const FixtureApps::Launch &launch = launches.first();
 
-    EXPECT_EQ(readText(out + QStringLiteral(".args")), QStringLiteral("--flag\ntwo words\n\n"));
-    const QStringList environment = readText(out + QStringLiteral(".env")).split(QLatin1Char('\n'));
-    EXPECT_TRUE(environment.contains(QStringLiteral("LAUNCHER_TEST_INHERITED=kept")));
-    EXPECT_TRUE(environment.contains(QStringLiteral("LAUNCHER_TEST_OVERRIDDEN=new")));
-    EXPECT_TRUE(environment.contains(QStringLiteral("LAUNCHER_TEST_ADDED=yes")));
-    EXPECT_EQ(readText(out + QStringLiteral(".stdin")), QStringLiteral("/dev/null\n"));
-    EXPECT_EQ(readText(out + QStringLiteral(".cwd")), QStringLiteral("/\n"));
+    EXPECT_EQ(launch.pid, pid);
+    EXPECT_EQ(launch.executable, bundle + u"/Contents/MacOS/Recorder"_s);
+    EXPECT_EQ(launch.arguments, (QStringList{u"--flag"_s, u"two words"_s, QString()}));
+    EXPECT_EQ(launch.environment.value(u"LAUNCHER_TEST_INHERITED"_s), u"kept"_s);
+    EXPECT_EQ(launch.environment.value(u"LAUNCHER_TEST_OVERRIDDEN"_s), u"new"_s);
+    EXPECT_EQ(launch.environment.value(u"LAUNCHER_TEST_ADDED"_s), u"yes"_s);
+    EXPECT_EQ(launch.environment.value(u"HOME"_s), qEnvironmentVariable("HOME"));
+    EXPECT_EQ(launch.workingDirectory, u"/"_s);
+    for (int fd = 0; fd < 3; ++fd)
+        EXPECT_EQ(standardStream(pid, fd), u"/dev/null"_s) << fd;
 
     // Its own session, and not a child of the caller.
     EXPECT_EQ(::getsid(pid), pid);
@@ -95,38 +66,46 @@ TEST(ApplicationLauncher, StartsTheBundleDetachedWithArgumentsAndEnvironment)
     const qint32 second = Platform::ApplicationLauncher::openAsNewInstance(bundle);
     const Group secondGroup{second};
     EXPECT_NE(second, pid);
-    EXPECT_TRUE(eventually([&] { return QFile::exists(bundle + QStringLiteral("/Contents/MacOS/recorder.%1.done").arg(second)); }));
+    EXPECT_EQ(FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(bundle), 2).size(), 2);
 }
 
 TEST(ApplicationLauncher, ReportsWhyABundleCannotBeStarted)
 {
+    enum class Break { noInfoPlist, noExecutable, notExecutable, noInterpreter };
     const struct {
-        const char *name;
-        QVariantMap info;
-        QByteArray script;
-        bool executable;
+        Break breakage;
         const char *reason;
     } cases[] = {
-        {"no executable named", {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("x")}}, kRecordingScript, true, "CFBundleExecutable"},
-        {"executable missing", recorderInfo(), QByteArray(), true, "No such file or directory"},
-        {"not executable", recorderInfo(), kRecordingScript, false, "Permission denied"},
-        {"interpreter missing", recorderInfo(), "#!/nonexistent/shell\n", true, "No such file or directory"},
+        {Break::noInfoPlist, "CFBundleExecutable"},
+        {Break::noExecutable, "No such file or directory"},
+        {Break::notExecutable, "Permission denied"},
+        {Break::noInterpreter, "No such file or directory"},
     };
     for (const auto &c : cases) {
         QTemporaryDir dir;
-        const QString bundle = makeBundle(dir.path(), c.info, c.script);
-        if (!c.executable)
-            QFile::setPermissions(bundle + QStringLiteral("/Contents/MacOS/recorder"), QFile::ReadOwner | QFile::WriteOwner);
+        FixtureApps::Recipe recipe = FixtureApps::plain(u"Broken"_s);
+        recipe.infoPlist = c.breakage == Break::noInfoPlist ? FixtureApps::InfoPlist::missing : FixtureApps::InfoPlist::xml;
+        recipe.withExecutable = c.breakage != Break::noExecutable;
+        const QString bundle = FixtureApps::make(dir.path(), recipe);
+        QFile executable(bundle + u"/Contents/MacOS/Broken"_s);
+        if (c.breakage == Break::notExecutable)
+            executable.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        if (c.breakage == Break::noInterpreter) {
+            executable.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            executable.write("#!/nonexistent/shell\n");
+            executable.close();
+        }
         try {
             Platform::ApplicationLauncher::openAsNewInstance(bundle);
-            ADD_FAILURE() << c.name << ": started";
+            ADD_FAILURE() << c.reason << ": started";
         } catch (const Platform::ApplicationLaunchError &error) {
-            EXPECT_EQ(error.bundlePath(), bundle) << c.name;
-            EXPECT_TRUE(error.message().startsWith(QStringLiteral("The application at ") + bundle)) << error.what();
+            EXPECT_EQ(error.bundlePath(), bundle);
+            EXPECT_TRUE(error.message().startsWith(u"The application at "_s + bundle)) << error.what();
             EXPECT_TRUE(error.message().contains(QLatin1String(c.reason))) << error.what();
         }
+        EXPECT_TRUE(FixtureApps::launches(FixtureApps::defaultRecordFolder(bundle)).isEmpty());
     }
     QTemporaryDir dir;
-    EXPECT_THROW(Platform::ApplicationLauncher::openAsNewInstance(dir.filePath(QStringLiteral("Missing.app"))),
+    EXPECT_THROW(Platform::ApplicationLauncher::openAsNewInstance(dir.filePath(u"Missing.app"_s)),
                  Platform::ApplicationLaunchError);
 }

@@ -1,5 +1,6 @@
 #include "Platform/PropertyList.h"
 #include "Platform/RunningApplications.h"
+#include "Support/FixtureApps.h"
 #include "Support/TestProcess.h"
 
 #include <QDir>
@@ -14,9 +15,8 @@
 
 namespace {
 
-// A minimal application bundle; the executable is `program` copied in, or a script.
-QString makeBundle(const QString &folder, const QString &name, const QString &identifier, const QByteArray &script,
-                   const QString &program = {})
+// A bundle whose executable is a script (fixture applications are programs).
+QString makeScriptBundle(const QString &folder, const QString &name, const QString &identifier, const QByteArray &script)
 {
     const QString bundle = folder + QLatin1Char('/') + name + QStringLiteral(".app");
     QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
@@ -24,14 +24,10 @@ QString makeBundle(const QString &folder, const QString &name, const QString &id
                                       QVariantMap{{QStringLiteral("CFBundleIdentifier"), identifier},
                                                   {QStringLiteral("CFBundleExecutable"), name}});
     const QString executable = bundle + QStringLiteral("/Contents/MacOS/") + name;
-    if (!program.isEmpty()) {
-        QFile::copy(program, executable);
-    } else {
-        QFile file(executable);
-        file.open(QIODevice::WriteOnly);
-        file.write(script);
-    }
-    QFile::setPermissions(executable, QFile::permissions(executable) | QFile::ExeOwner | QFile::ReadOwner);
+    QFile file(executable);
+    file.open(QIODevice::WriteOnly);
+    file.write(script);
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return bundle;
 }
 
@@ -59,14 +55,15 @@ protected:
 
 TEST_F(RunningApplications, FoundByTheirExecutableOrTheirScript)
 {
-    const QString binary = makeBundle(dir.path(), QStringLiteral("Binary"), QStringLiteral("com.example.binary"), {},
-                                      QStringLiteral("/bin/sleep"));
-    const QString script = makeBundle(dir.path(), QStringLiteral("Script"), QStringLiteral("com.example.script"),
+    FixtureApps::Recipe recipe = FixtureApps::plain(QStringLiteral("Binary"));
+    recipe.bundleIdentifier = QStringLiteral("com.example.binary");
+    const QString binary = FixtureApps::make(dir.path(), recipe);
+    const QString script = makeScriptBundle(dir.path(), QStringLiteral("Script"), QStringLiteral("com.example.script"),
                                       "#!/bin/sh\nwhile :; do sleep 1; done\n");
-    const QString viaEnv = makeBundle(dir.path(), QStringLiteral("ViaEnv"), QStringLiteral("com.example.env"),
+    const QString viaEnv = makeScriptBundle(dir.path(), QStringLiteral("ViaEnv"), QStringLiteral("com.example.env"),
                                       "#!/usr/bin/env sh\nwhile :; do sleep 1; done\n");
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-2);
-    const qint64 binaryPID = run(binary + QStringLiteral("/Contents/MacOS/Binary"), {QStringLiteral("600")}).processId();
+    const qint64 binaryPID = run(binary + QStringLiteral("/Contents/MacOS/Binary")).processId();
     const qint64 scriptPID = run(script + QStringLiteral("/Contents/MacOS/Script")).processId();
     const qint64 envPID = run(viaEnv + QStringLiteral("/Contents/MacOS/ViaEnv")).processId();
     // Not applications: a plain program, and one that merely reads a bundle's script.
@@ -106,7 +103,7 @@ TEST_F(RunningApplications, FoundByTheirExecutableOrTheirScript)
 
 TEST_F(RunningApplications, TerminateAsksTheApplicationToQuit)
 {
-    const QString bundle = makeBundle(dir.path(), QStringLiteral("Quitter"), QStringLiteral("com.example.quitter"),
+    const QString bundle = makeScriptBundle(dir.path(), QStringLiteral("Quitter"), QStringLiteral("com.example.quitter"),
                                       "#!/bin/sh\ntrap 'exit 7' TERM\necho ready\nwhile :; do sleep 1; done\n");
     QProcess &process = run(bundle + QStringLiteral("/Contents/MacOS/Quitter"));
     ASSERT_TRUE(process.waitForReadyRead(10000)); // its handler is in place
