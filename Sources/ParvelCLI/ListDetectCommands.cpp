@@ -1,6 +1,7 @@
 #include "ParvelCLI/Commands.h"
 #include "ParvelCLI/ParvelCLI.h"
 
+#include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 
 #include <QJsonArray>
@@ -89,6 +90,35 @@ void runList(const QStringList &args)
     }
     for (const CloneListRow &row : rows)
         printLine(row.line());
+}
+
+void runDetect(const QStringList &args)
+{
+    const bool json = hasFlag(QStringLiteral("--json"), args);
+    // Unlike other commands, detect takes the first argument that is no option, without
+    // stepping over option values.
+    const auto path = std::find_if(args.begin(), args.end(), [](const QString &arg) { return !arg.startsWith(QLatin1Char('-')); });
+    if (path == args.end())
+        fail(QStringLiteral("Usage: parvel detect <AppPath.app> [--json]"));
+    const std::optional<InstalledMacApp> app = AppCompatibilityDetector::inspectApp(*path);
+    if (!app)
+        fail(QStringLiteral("Could not inspect macOS app bundle at ") + *path);
+
+    const QString engine = detectedAppEngineNames.name(app->engine);
+    const QString strategy = isolationStrategyNames.name(app->recommendedStrategy);
+    if (json) {
+        printJSON(Json::Writer()
+                      .set(QStringLiteral("summary"), app->name + QStringLiteral(": ") + engine + QStringLiteral(" → recommended ") + strategy)
+                      .set(QStringLiteral("app"), app->toJson())
+                      .object());
+        return;
+    }
+    printLine(QStringLiteral("App       : ") + app->name + QStringLiteral(" (") + app->bundleIdentifier + QLatin1Char(')'));
+    printLine(QStringLiteral("Version   : ") + app->version);
+    printLine(QStringLiteral("Engine    : ") + engine);
+    printLine(QStringLiteral("Sandboxed : ") + (app->isSandboxed ? QStringLiteral("yes") : QStringLiteral("no")));
+    printLine(QStringLiteral("Strategy  : ") + strategy);
+    printLine(QStringLiteral("Note      : ") + app->compatibilityNoteEN);
 }
 
 } // namespace ParvelCLI
