@@ -4,7 +4,9 @@
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "Platform/PrivateFolder.h"
 #include "Platform/Processes.h"
+#include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "Support/FixtureApps.h"
+#include "Support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -240,6 +242,35 @@ TEST_F(RuntimeStatus, RecordsOutsideAPrivateFolderAreIgnored)
     writeRuntimeRecord(recordOf(c.id, live->pid()), file);
     EXPECT_TRUE(QFileInfo(file).isFile());
     EXPECT_EQ(runtimeStatus(c, file), CloneRuntimeStatus::stopped());
+}
+
+// Seen from an unprivileged user: a process of another user is alive though it cannot be
+// signalled, and a record the user cannot read is no record.
+TEST_F(RuntimeStatus, OtherUsersProcessesAndUnreadableRecords)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    const auto rootsProcess = TestProcess::sleeper();
+    Unprivileged::handOver(dir.path());
+    const CloneInstance unreadable = clone();
+    const CloneInstance foreign = clone();
+    const int failures = Unprivileged::run([&] {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS"); // no bus traffic from a forked copy
+        int failed = 0;
+        if (!isProcessAlive(rootsProcess->pid()))
+            failed |= 1;
+        writeRuntimeRecord(recordOf(unreadable.id, rootsProcess->pid()), root);
+        ::chmod(QFile::encodeName(recordPath(unreadable)).constData(), 0);
+        if (runtimeStatus(unreadable, root) != CloneRuntimeStatus::stopped() || !QFile::exists(recordPath(unreadable)))
+            failed |= 2;
+        // Recorded, running, but not this user's: the signal is refused and nothing breaks.
+        writeRuntimeRecord(recordOf(foreign.id, rootsProcess->pid()), root);
+        if (runtimeStatus(foreign, root).launcherPID != rootsProcess->pid() || !stopClone(foreign, true, root))
+            failed |= 4;
+        return failed;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(rootsProcess->process().state(), QProcess::Running);
 }
 
 TEST_F(RuntimeStatus, TreeWalkLimits)
