@@ -11,7 +11,6 @@
 #include <climits>
 #include <csignal>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,15 +82,13 @@ std::optional<QString> scriptOf(qint32 pid, const QString &executable)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
     const QList<QByteArray> argv = file.read(8192).split('\0');
-    for (int i = 1; i < 3 && i < argv.size(); ++i) {
-        if (argv.at(i).startsWith('-'))
-            continue;
-        const QString candidate = QFile::decodeName(argv.at(i));
-        if (bundleHolding(candidate) && isScriptRunBy(candidate, executable))
-            return candidate;
+    const qsizetype at = argv.size() > 1 && argv.at(1).startsWith('-') ? 2 : 1;
+    if (at >= argv.size())
         return std::nullopt;
-    }
-    return std::nullopt;
+    const QString candidate = QFile::decodeName(argv.at(at));
+    if (!bundleHolding(candidate) || !isScriptRunBy(candidate, executable))
+        return std::nullopt;
+    return candidate;
 }
 
 bool isOwnProcess(qint32 pid)
