@@ -153,7 +153,8 @@ TEST_F(LaunchAndStop, TextsFollowTheInterfaceLanguage)
     Platform::UserDefaults::standard().setValue(VantoLanguage::defaultsKey(), u"tr"_s);
     const LaunchOutcome opened = launchOrFocus(clone, root);
     EXPECT_EQ(opened.message, u"Work izole profil ile başlatıldı."_s);
-    ASSERT_TRUE(eventually([&] { return runtimeStatus(clone, root).isRunning; }));
+    // The application shows as running before it has written its own record of the start.
+    ASSERT_TRUE(eventually([&] { return runtimeStatus(clone, root).isRunning && !launchedPIDs().isEmpty(); }));
     EXPECT_EQ(launchOrFocus(clone, root).message,
               u"Work zaten çalışıyor (PID %1) — pencerelerinden hiçbiri öne getirilemedi."_s.arg(launchedPIDs().value(0)));
 
@@ -216,7 +217,7 @@ TEST_F(LaunchAndStop, AnApplicationIsAskedToQuit)
 {
     // Found without a record: the shortcut opened as a new instance.
     launchOrFocus(clone, root);
-    ASSERT_TRUE(eventually([&] { return runtimeStatus(clone, root).isRunning; }));
+    ASSERT_TRUE(eventually([&] { return runtimeStatus(clone, root).isRunning && !launchedPIDs().isEmpty(); }));
     const qint32 pid = launchedPIDs().value(0);
     EXPECT_TRUE(stopClone(clone, false, root));
     EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(pid); }));
