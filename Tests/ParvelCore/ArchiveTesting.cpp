@@ -1,6 +1,10 @@
 #include "ArchiveTesting.h"
 
+#include "Support/FileTesting.h"
+
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 
 #include <zip.h>
 
@@ -16,20 +20,9 @@ QMap<QString, QByteArray> filesBelow(const QString &folder)
     while (it.hasNext()) {
         const QString path = it.next();
         if (!it.fileInfo().isSymLink())
-            files.insert(QDir(folder).relativeFilePath(path), readFile(path));
+            files.insert(QDir(folder).relativeFilePath(path), FileTesting::readFile(path));
     }
     return files;
-}
-
-QStringList pathsBelow(const QString &folder)
-{
-    QStringList paths;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths.append(QDir(folder).relativeFilePath(it.next()));
-    paths.sort();
-    return paths;
 }
 
 bool writeRawZip(const QString &path, const QList<RawEntry> &entries)

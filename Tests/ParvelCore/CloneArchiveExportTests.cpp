@@ -4,6 +4,7 @@
 #include "ParvelCore/Builder/CloneArchiveService.h"
 #include "ParvelCore/Builder/ZipArchiveReader.h"
 #include "ParvelCore/Model/ParvelError.h"
+#include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"
 
@@ -16,6 +17,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace ArchiveTesting;
+using FileTesting::readFile;
+using FileTesting::writeFile;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "ParvelCore/Builder/ZipArchiveError.h"
 #include "ParvelCore/Builder/ZipArchiveReader.h"
 #include "ParvelCore/Builder/ZipArchiveWriter.h"
+#include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"
 
@@ -13,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace ArchiveTesting;
+using FileTesting::readFile;
+using FileTesting::writeFile;
 
 namespace {
 
@@ -26,8 +29,8 @@ protected:
     }
     QStringList outside() const
     {
-        QStringList paths = pathsBelow(home.path());
-        paths.removeIf([](const QString &path) { return path.startsWith(u"parent/target/"_s); });
+        QStringList paths = FileTesting::tree(home.path());
+        paths.removeIf([](const QString &path) { return path.startsWith(u"parent/target/"_s) || path == u"parent/target/"_s; });
         return paths;
     }
     // Unpacking fails with a message holding `expected`, and nothing outside the target changed.
@@ -105,7 +108,7 @@ TEST_F(ZipArchiveReaderTest, RefusesEntriesThatCouldLeaveTheFolder)
         const QString archive = home.filePath(QString::fromLatin1(c.file));
         ASSERT_TRUE(writeRawZip(archive, {{"top/ok.txt", "fine"}, c.entry})) << c.file;
         expectRefused(archive, QString::fromLatin1(c.message));
-        EXPECT_TRUE(pathsBelow(target).isEmpty()) << "checked before anything is unpacked: " << c.file;
+        EXPECT_TRUE(FileTesting::tree(target).isEmpty()) << "checked before anything is unpacked: " << c.file;
     }
     EXPECT_FALSE(QFileInfo::exists(u"/tmp/parvel-evil.txt"_s));
 }
@@ -130,7 +133,7 @@ TEST_F(ZipArchiveReaderTest, PasswordProtectedEntriesAreRefused)
         VantoProcessRunner::run(u"/usr/bin/zip"_s, {u"-q"_s, u"-P"_s, u"pass"_s, archive, u"secret.txt"_s}, options);
     ASSERT_EQ(zipped.exitCode, 0) << zipped.stderrString().toStdString();
     expectRefused(archive, u"password-protected"_s);
-    EXPECT_TRUE(pathsBelow(target).isEmpty());
+    EXPECT_TRUE(FileTesting::tree(target).isEmpty());
 }
 
 TEST_F(ZipArchiveReaderTest, DeclaredSizesBeyondTheFreeSpaceAreRefused)
@@ -152,7 +155,7 @@ TEST_F(ZipArchiveReaderTest, DeclaredSizesBeyondTheFreeSpaceAreRefused)
     patch(QByteArray("PK\x01\x02", 4), 24);
     writeFile(archive, bytes);
     expectRefused(archive, u"are free"_s);
-    EXPECT_TRUE(pathsBelow(target).isEmpty());
+    EXPECT_TRUE(FileTesting::tree(target).isEmpty());
 }
 
 TEST_F(ZipArchiveReaderTest, UnpacksFilesAndFoldersAsWritten)
