@@ -1,6 +1,7 @@
 #include "ParvelCLI/Commands.h"
 #include "ParvelCLI/ParvelCLI.h"
 
+#include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Runtime/CacheCleaning.h"
 #include "Platform/ByteCountFormatter.h"
 
@@ -35,6 +36,38 @@ void runCleanCache(const QStringList &args)
                       .set(QStringLiteral("cloneCount"), qint64(clones.size()))
                       .set(QStringLiteral("freedBytes"), qint64(freedBytes))
                       .set(QStringLiteral("removedFileCount"), removedFileCount)
+                      .object());
+        return;
+    }
+    printLine(report);
+}
+
+void runDockPin(const QStringList &args, bool add)
+{
+    const bool json = hasFlag(QStringLiteral("--json"), args);
+    const QString command = add ? QStringLiteral("dock-add") : QStringLiteral("dock-remove");
+    const ParvelStore store = openStore();
+    const CloneInstance clone =
+        requireClone(args, QStringLiteral("Usage: parvel ") + command + QStringLiteral(" <id-or-name> [--json]"), store);
+
+    const QString domain = QLatin1String(DockPinService::dockDomain);
+    bool changed = false;
+    QString report;
+    if (add) {
+        changed = DockPinService::addToDock(clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier, true, domain);
+        report = changed ? QStringLiteral("Added ") + clone.name + QStringLiteral(" to macOS Dock")
+                         : clone.name + QStringLiteral(" was already pinned in macOS Dock");
+    } else {
+        changed = DockPinService::removeFromDock(clone.shortcutBundlePath, clone.shortcutBundleIdentifier, true, domain);
+        report = changed ? QStringLiteral("Removed ") + clone.name + QStringLiteral(" from macOS Dock")
+                         : clone.name + QStringLiteral(" was not in macOS Dock");
+    }
+
+    if (json) {
+        printJSON(Json::Writer()
+                      .set(QStringLiteral("summary"), report)
+                      .set(QStringLiteral("pinned"), add)
+                      .set(QStringLiteral("changed"), changed)
                       .object());
         return;
     }

@@ -18,8 +18,6 @@ void runLaunch(const QStringList &) { notAvailable("launch"); }
 void runStop(const QStringList &) { notAvailable("stop"); }
 void runRebuild(const QStringList &) { notAvailable("rebuild"); }
 void runMigrateProfiles(const QStringList &) { notAvailable("migrate-profiles"); }
-void runDockPin(const QStringList &, bool add) { notAvailable(add ? "dock-add" : "dock-remove"); }
-void runExport(const QStringList &) { notAvailable("export"); }
 void runImport(const QStringList &) { notAvailable("import"); }
 void runDelete(const QStringList &) { notAvailable("delete"); }
 void runDoctor(const QStringList &) { notAvailable("doctor"); }

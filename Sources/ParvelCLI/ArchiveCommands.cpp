@@ -1,0 +1,45 @@
+#include "ParvelCLI/Commands.h"
+#include "ParvelCLI/ParvelCLI.h"
+
+#include "ParvelCore/Builder/CloneArchiveService.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/Folders.h"
+
+#include <QFileInfo>
+
+namespace ParvelCLI {
+
+void runExport(const QStringList &args)
+{
+    const bool json = hasFlag(QStringLiteral("--json"), args);
+    const bool configOnly = hasFlag(QStringLiteral("--config-only"), args);
+    const ParvelStore store = openStore();
+    const CloneInstance clone = requireClone(
+        args, QStringLiteral("Usage: parvel export <id-or-name> [--output <Archive.zip>] [--config-only] [--json]"), store);
+
+    const QString path = flagValue(QStringLiteral("--output"), args)
+                             .value_or(Platform::homeDirectory() + QStringLiteral("/Desktop/") +
+                                       ParvelPaths::sanitizeFileName(clone.name) + QStringLiteral(".parvel.zip"));
+    const CloneArchiveService::ExportResult result =
+        CloneArchiveService::exportClone(clone, QFileInfo(path).absoluteFilePath(), !configOnly);
+
+    const QString report = QStringLiteral("Exported ") + clone.name + QStringLiteral(" → ") + result.archiveURL +
+                           QStringLiteral(" (%1, %2 files, %3 symlinks skipped)")
+                               .arg(Platform::formatByteCount(qint64(result.archiveBytes), Platform::ByteCountStyle::File))
+                               .arg(result.copiedFileCount)
+                               .arg(result.skippedSymlinkCount);
+    if (json) {
+        printJSON(Json::Writer()
+                      .set(QStringLiteral("summary"), report)
+                      .set(QStringLiteral("archivePath"), result.archiveURL)
+                      .set(QStringLiteral("archiveBytes"), qint64(result.archiveBytes))
+                      .set(QStringLiteral("copiedFileCount"), result.copiedFileCount)
+                      .set(QStringLiteral("skippedSymlinkCount"), result.skippedSymlinkCount)
+                      .object());
+        return;
+    }
+    printLine(report);
+}
+
+} // namespace ParvelCLI
