@@ -1,6 +1,7 @@
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "ParvelCLI/Commands.h"
+#include "Platform/DistributedNotifications.h"
 #include "Platform/Json.h"
 #include "Platform/PropertyList.h"
 
@@ -119,6 +120,11 @@ void printJSON(const QJsonValue &payload)
 }
 
 void fail(const QString &message) { throw CommandFailure{message, 1}; }
+
+void postDataChanged()
+{
+    Platform::DistributedNotificationCenter::post(QString::fromLatin1(dataChangedNotification));
+}
 
 int main(const QString &programPath, const QStringList &arguments)
 {

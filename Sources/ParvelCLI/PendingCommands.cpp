@@ -25,6 +25,5 @@ void runExport(const QStringList &) { notAvailable("export"); }
 void runImport(const QStringList &) { notAvailable("import"); }
 void runCleanCache(const QStringList &) { notAvailable("clean-cache"); }
 void runDelete(const QStringList &) { notAvailable("delete"); }
-void runDoctor(const QStringList &) { notAvailable("doctor"); }
 
 } // namespace ParvelCLI

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParvelCore/Builder/CloneCreateSpec.h"
+#include "ParvelCore/Builder/CloneHealthIssue.h"
 #include "ParvelCore/Model/CloneInstance.h"
 
 #include <QString>
@@ -76,5 +77,12 @@ void signBinaryOrBundle(const QString &targetPath, bool deep, const std::optiona
 // A desktop entry for the bundle, so the desktop's launcher lists it; removed again below.
 void registerLaunchServices(const QString &bundlePath);
 void unregisterLaunchServices(const QString &bundlePath);
+
+// ---- Audit ------------------------------------------------------------------------------
+
+// Per clone, in order: a missing source application (application clones; failure), a profile
+// folder in a protected place, a missing shortcut bundle, a missing profile folder (warnings).
+// Messages in the current interface language. Changes nothing.
+QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones);
 
 } // namespace CloneBundleBuilder
