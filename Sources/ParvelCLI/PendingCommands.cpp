@@ -14,8 +14,6 @@ namespace {
 
 void runList(const QStringList &) { notAvailable("list"); }
 void runDetect(const QStringList &) { notAvailable("detect"); }
-void runCreateApp(const QStringList &) { notAvailable("create"); }
-void runCreateWeb(const QStringList &) { notAvailable("create-web"); }
 void runLaunch(const QStringList &) { notAvailable("launch"); }
 void runStop(const QStringList &) { notAvailable("stop"); }
 void runRebuild(const QStringList &) { notAvailable("rebuild"); }

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace BundleFileSteps {
 namespace {
@@ -43,8 +42,7 @@ void removeItem(const QString &path)
 
 void makeFolder(const QString &path)
 {
-    if (!QDir().mkpath(path))
-        fail(path, QFileDevice::WriteError, QStringLiteral("Could not create the folder"));
+    Platform::createFolders(path);
 }
 
 void copyFile(const QString &source, const QString &destination)
@@ -59,7 +57,7 @@ void copyFile(const QString &source, const QString &destination)
 void setMode(const QString &path, unsigned mode)
 {
     if (::chmod(QFile::encodeName(path).constData(), mode) != 0)
-        fail(path, QFileDevice::PermissionsError, QString::fromLocal8Bit(std::strerror(errno)));
+        throw Platform::FileError::fromErrno(path, errno, QFileDevice::PermissionsError);
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

@@ -232,12 +232,6 @@ QByteArray encodePNG(const QImage &image)
     return bytes;
 }
 
-void makeFolder(const QString &path)
-{
-    if (!QDir().mkpath(path))
-        throw Platform::FileError(path, QFileDevice::WriteError, QStringLiteral("Could not create the folder"));
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QString error;
@@ -283,10 +277,10 @@ void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, cons
     for (const Platform::Icns::IconsetSlot &slot : Platform::Icns::iconsetSlots())
         entries.append({QByteArray(slot.type), pngOfSize(slot.pixels)});
     if (previewPNGPath) {
-        makeFolder(QFileInfo(*previewPNGPath).absolutePath());
+        Platform::createFolders(QFileInfo(*previewPNGPath).absolutePath());
         writeFile(*previewPNGPath, pngOfSize(previewSize));
     }
-    makeFolder(QFileInfo(icnsPath).absolutePath());
+    Platform::createFolders(QFileInfo(icnsPath).absolutePath());
     writeFile(icnsPath, Platform::Icns::encode(entries));
 }
 
