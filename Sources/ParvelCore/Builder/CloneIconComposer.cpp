@@ -227,6 +227,8 @@ QByteArray encodePNG(const QImage &image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    // The fastest zlib level: icons are small on disk anyway, and encoding dominates creation.
+    writer.setQuality(80);
     if (!writer.write(image))
         return {};
     return bytes;
