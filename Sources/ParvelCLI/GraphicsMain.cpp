@@ -4,12 +4,27 @@
 
 #include <QGuiApplication>
 
+namespace {
+
+QtMessageHandler defaultHandler = nullptr;
+
+// Standard error carries the tool's own "Error: " lines; the platform's remarks on setting up
+// a drawing surface (a missing runtime folder and the like) are not for the user.
+void keepOnlySeriousMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && defaultHandler)
+        defaultHandler(type, context, message);
+}
+
+} // namespace
+
 // parvel-cli for the commands that compose icons: text needs fonts, and fonts need a
 // QGuiApplication, which draws offscreen here unless the caller chose a platform.
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    defaultHandler = qInstallMessageHandler(keepOnlySeriousMessages);
     QGuiApplication application(argc, argv);
     Platform::UserDefaults::setStandardDomain(QStringLiteral("com.tavenmoor.parvel"));
     QStringList arguments;

@@ -9,6 +9,7 @@
 #include "Platform/Icns.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,19 +17,21 @@
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace CloneIconComposer {
 namespace {
 
 constexpr int largestIcon = 1024;
-constexpr int previewSize = 256;
+constexpr int previewSize = 256; // one of the icon file's sizes
 
 // A picture file: an icon file gives its largest PNG entry; other formats go to Qt's readers.
-std::optional<QImage> loadPicture(const QString &path)
+std::optional<QImage> decodePicture(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -45,6 +48,37 @@ std::optional<QImage> loadPicture(const QString &path)
     QImage image(path);
     if (image.isNull())
         return std::nullopt;
+    return image;
+}
+
+// Batches of clones of one application, and every frame of an animated tile, draw the same
+// picture again and again: the last few decoded pictures are kept while their files stay
+// unchanged.
+std::optional<QImage> loadPicture(const QString &path)
+{
+    struct Entry {
+        QString path;
+        QDateTime modified;
+        qint64 size;
+        QImage image;
+    };
+    static std::mutex lock;
+    static QList<Entry> recent;
+    const QFileInfo info(path);
+    const QDateTime modified = info.lastModified();
+    {
+        const std::lock_guard guard(lock);
+        for (const Entry &entry : recent)
+            if (entry.path == path && entry.modified == modified && entry.size == info.size())
+                return entry.image;
+    }
+    const auto image = decodePicture(path);
+    if (image) {
+        const std::lock_guard guard(lock);
+        recent.prepend({path, modified, info.size(), *image});
+        while (recent.size() > 4)
+            recent.removeLast();
+    }
     return image;
 }
 
@@ -259,28 +293,29 @@ void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, cons
                const std::optional<QString> &previewPNGPath)
 {
     const QImage full = render(kind, sourceAppPath, displayName, webURL, style, staticEffect, 0, largestIcon);
-    // Every size derives from the one large render; each distinct size is encoded once.
+    // Every size derives from the one large render; each distinct size is encoded once, all
+    // of them at the same time.
+    QList<int> sizes;
+    for (const Platform::Icns::IconsetSlot &slot : Platform::Icns::iconsetSlots())
+        if (!sizes.contains(slot.pixels))
+            sizes.append(slot.pixels);
+    const QList<QByteArray> encoded = QtConcurrent::blockingMapped(sizes, [&full](int size) {
+        return encodePNG(size == full.width() ? full
+                                              : full.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    });
     QMap<int, QByteArray> pngBySize;
-    const auto pngOfSize = [&](int size) {
-        auto found = pngBySize.constFind(size);
-        if (found != pngBySize.constEnd())
-            return *found;
-        const QImage scaled = size == full.width()
-                                  ? full
-                                  : full.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QByteArray png = encodePNG(scaled);
-        if (png.isEmpty())
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        if (encoded.at(i).isEmpty())
             throw ParvelError::iconGenerationFailed(QStringLiteral("Failed to encode PNG icon frame."));
-        pngBySize.insert(size, png);
-        return png;
-    };
+        pngBySize.insert(sizes.at(i), encoded.at(i));
+    }
 
     QList<Platform::Icns::Entry> entries;
     for (const Platform::Icns::IconsetSlot &slot : Platform::Icns::iconsetSlots())
-        entries.append({QByteArray(slot.type), pngOfSize(slot.pixels)});
+        entries.append({QByteArray(slot.type), pngBySize.value(slot.pixels)});
     if (previewPNGPath) {
         Platform::createFolders(QFileInfo(*previewPNGPath).absolutePath());
-        writeFile(*previewPNGPath, pngOfSize(previewSize));
+        writeFile(*previewPNGPath, pngBySize.value(previewSize));
     }
     Platform::createFolders(QFileInfo(icnsPath).absolutePath());
     writeFile(icnsPath, Platform::Icns::encode(entries));
