@@ -5,6 +5,7 @@
 #include "Platform/ApplicationRegistry.h"
 #include "Support/DesktopFiles.h"
 #include "Support/FixtureApps.h"
+#include "Support/PrivateSessionBus.h"
 #include "Support/TempHome.h"
 
 #include <QJsonArray>
@@ -287,12 +288,14 @@ TEST_F(CreateCommand, ProfileFolders)
 
 TEST_F(CreateCommand, TheDataChangedNotificationFollowsASuccessfulSaveOnly)
 {
+    // Other tests create clones at the same time: this one and its programs use a bus of their own.
+    const PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
     QProcess observer;
     observer.start(TestPrograms::path(u"notify-probe"_s),
                    {u"observe"_s, u"com.tavenmoor.suite.dataChanged.parvel"_s, u"60000"_s});
     ASSERT_TRUE(observer.waitForReadyRead(10000));
-    if (observer.readLine().trimmed() != "ready")
-        GTEST_SKIP() << "no session bus";
+    ASSERT_EQ(observer.readLine().trimmed(), QByteArray("ready"));
 
     EXPECT_EQ(createWeb({u"ftp://example.com"_s}).exitCode, 1);
     EXPECT_EQ(createWeb({u"example.org"_s, u"--output"_s, output, u"--no-dock"_s}).exitCode, 0);
