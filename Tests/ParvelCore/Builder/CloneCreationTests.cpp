@@ -104,6 +104,13 @@ TEST_F(Creation, AnApplicationCloneFromEndToEnd)
     EXPECT_EQ(DesktopFiles::read(entry).value(u"Name"_s), u"Work Mail"_s);
     EXPECT_EQ(DesktopFiles::validationErrors(entry).toStdString(), "");
     EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + u"/parvel-"_s + Json::formatUuid(clone.id) + u".icns"_s));
+    // Removing the clone's bundle unregisters it first: the entry and its icon go.
+    const QString entryIcon = DesktopFiles::read(entry).value(u"Icon"_s);
+    EXPECT_TRUE(QFileInfo(entryIcon).isFile());
+    CloneBundleBuilder::unregisterLaunchServices(clone.shortcutBundlePath);
+    QDir(clone.shortcutBundlePath).removeRecursively();
+    EXPECT_FALSE(QFileInfo::exists(entry));
+    EXPECT_FALSE(QFileInfo::exists(entryIcon));
 
     const QList<std::tuple<int, int, QString>> expectedSteps{
         {1, 4, u"Preparing isolated profile container…"_s},
