@@ -144,11 +144,12 @@ void runCreate(CloneKind kind, const QStringList &args)
             spec.name = baseName + u" — "_s + badgeText;
         const QStringList &palette = IconStyleConfig::presetPaletteHexes();
         spec.iconStyle = iconStyle(badgeText, colour.value_or(palette.at(i % palette.size())));
-        spec.customProfileDirectory = std::nullopt;
-        spec.customProfileDirectoryIsDerived = count > 1;
-        if (dataDir)
+        // Several copies share the given folder as a root: their own sub-folders are derived.
+        if (dataDir) {
             spec.customProfileDirectory = count > 1 ? folderArgument(*dataDir) + u'/' + ParvelPaths::sanitizeFileName(spec.name)
                                                     : folderArgument(*dataDir);
+            spec.customProfileDirectoryIsDerived = count > 1;
+        }
         try {
             created.append(CloneBundleBuilder::createClone(spec, store.profilesDirectory(), store.runtimeDirectory(),
                                                            store.thumbnailsDirectory()));
