@@ -2,10 +2,8 @@
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
-#include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
-#include "Platform/Folders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -99,7 +97,7 @@ void runCreate(CloneKind kind, const QStringList &args)
     if (!mainArgument)
         fail(web ? createWebUsage : createUsage);
 
-    ParvelStore store(ParvelPaths::appSupportRoot());
+    ParvelStore store = openStore();
     const ParvelSettings settings = store.loadSettings();
     const int count = copyCount(flagValue(u"--count"_s, args));
     const auto nameOption = flagValue(u"--name"_s, args);
@@ -150,21 +148,12 @@ void runCreate(CloneKind kind, const QStringList &args)
                                                     : folderArgument(*dataDir);
             spec.customProfileDirectoryIsDerived = count > 1;
         }
-        try {
-            created.append(CloneBundleBuilder::createClone(spec, store.profilesDirectory(), store.runtimeDirectory(),
-                                                           store.thumbnailsDirectory()));
-        } catch (const ParvelError &error) {
-            fail(error.localizedDescription());
-        } catch (const std::exception &error) {
-            fail(QString::fromUtf8(error.what()));
-        }
+        // A failure ends the batch: what earlier copies built stays on disk, unlisted.
+        created.append(CloneBundleBuilder::createClone(spec, store.profilesDirectory(), store.runtimeDirectory(),
+                                                       store.thumbnailsDirectory()));
     }
 
-    try {
-        store.saveClones(created + store.loadClones());
-    } catch (const ParvelStoreError &error) {
-        fail(error.message());
-    }
+    store.saveClones(created + store.loadClones());
     postDataChanged();
 
     if (json) {

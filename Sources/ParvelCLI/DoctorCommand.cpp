@@ -2,8 +2,6 @@
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
-#include "ParvelCore/Model/ParvelPaths.h"
-#include "ParvelCore/Model/ParvelStore.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,7 +14,7 @@ namespace ParvelCLI {
 void runDoctor(const QStringList &args)
 {
     const bool json = args.contains(u"--json"_s);
-    const ParvelStore store(ParvelPaths::appSupportRoot());
+    const ParvelStore store = openStore();
     const QList<CloneInstance> clones = store.loadClones();
     const auto launcher = CloneBundleBuilder::locateLauncherBinary(std::nullopt);
     const QList<CloneHealthIssue> issues = CloneBundleBuilder::auditClones(clones);
