@@ -7,12 +7,17 @@
 #include "Support/FixtureApps.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/TempHome.h"
+#include "Support/Unprivileged.h"
 
 #include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace CliTesting;
@@ -307,4 +312,30 @@ TEST_F(CreateCommand, TheDataChangedNotificationFollowsASuccessfulSaveOnly)
     EXPECT_EQ(observer.readLine().trimmed(), QByteArray("marker"));
     observer.kill();
     observer.waitForFinished();
+}
+
+TEST_F(CreateCommand, AnApplicationThatCannotBeReadIsAClearError)
+{
+    const QString locked = app + u"/Contents/MacOS"_s;
+    Unprivileged::handOver(home.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    const QString errors = home.filePath(u"errors.txt"_s);
+    // As a user the folder's permissions bind (root reads everything).
+    const int status = Unprivileged::run([&] {
+        const int fd = ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0)
+            return 125;
+        const QByteArray program = QFile::encodeName(cli), path = QFile::encodeName(app),
+                         out = QFile::encodeName(output);
+        ::execl(program.constData(), program.constData(), "create", path.constData(), "--output", out.constData(),
+                "--no-dock", static_cast<char *>(nullptr));
+        return 125;
+    });
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+    EXPECT_EQ(status, 1);
+    QFile file(errors);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith(u"Error: Failed to assemble the clone application bundle: "_s)) << text.toStdString();
+    EXPECT_EQ(storeBytes(), QByteArray("(none)"));
 }
