@@ -5,6 +5,7 @@
 #include "ParvelCore/Model/ParvelError.h"
 #include "Platform/FileError.h"
 #include "Platform/Files.h"
+#include "Support/FixtureApps.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,11 +49,9 @@ struct IconFixture : ::testing::Test {
     // An application bundle whose icon file has the colour.
     QString makeApp(const QString &name, const QColor &iconColour) const
     {
-        const QString app = dir.filePath(name + u".app"_s);
-        QDir().mkpath(app + u"/Contents/Resources"_s);
-        Platform::PropertyList::writeFile(app + u"/Contents/Info.plist"_s,
-                                          QVariantMap{{u"CFBundleIconFile"_s, u"AppIcon"_s},
-                                                      {u"CFBundleExecutable"_s, name}});
+        FixtureApps::Recipe recipe = FixtureApps::plain(name);
+        recipe.extraInfo = {{u"CFBundleIconFile"_s, u"AppIcon"_s}};
+        const QString app = FixtureApps::make(dir.path(), recipe);
         Platform::writeFileAtomically(app + u"/Contents/Resources/AppIcon.icns"_s, icns(iconColour));
         return app;
     }
