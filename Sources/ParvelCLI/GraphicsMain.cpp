@@ -9,10 +9,10 @@ namespace {
 QtMessageHandler defaultHandler = nullptr;
 
 // Standard error carries the tool's own "Error: " lines; the platform's remarks on setting up
-// a drawing surface (a missing runtime folder and the like) are not for the user.
-void keepOnlySeriousMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// a drawing surface (a missing or unusable runtime folder and the like) are not for the user.
+void keepOnlyFatalMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if ((type == QtCriticalMsg || type == QtFatalMsg) && defaultHandler)
+    if (type == QtFatalMsg && defaultHandler)
         defaultHandler(type, context, message);
 }
 
@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    defaultHandler = qInstallMessageHandler(keepOnlySeriousMessages);
+    defaultHandler = qInstallMessageHandler(keepOnlyFatalMessages);
     QGuiApplication application(argc, argv);
     Platform::UserDefaults::setStandardDomain(QStringLiteral("com.tavenmoor.parvel"));
     QStringList arguments;
