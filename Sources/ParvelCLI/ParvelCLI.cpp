@@ -2,7 +2,6 @@
 
 #include "ParvelCLI/Commands.h"
 #include "ParvelCore/Model/ParvelError.h"
-#include "Platform/DistributedNotifications.h"
 #include "Platform/Json.h"
 #include "Platform/PropertyList.h"
 
@@ -121,11 +120,6 @@ void printJSON(const QJsonValue &payload)
 }
 
 void fail(const QString &message) { throw CommandFailure{message, 1}; }
-
-void postDataChanged()
-{
-    Platform::DistributedNotificationCenter::post(QString::fromLatin1(dataChangedNotification));
-}
 
 int main(const QString &programPath, const QStringList &arguments)
 {
