@@ -21,7 +21,10 @@ using StepCallback = std::function<void(int step, int stepCount, const QString &
 
 // ---- Creation ---------------------------------------------------------------------------
 
-// The one way clones are made. Returns the new record and stores nothing.
+// The one way clones are made. Returns the new record and stores nothing. A chosen profile
+// folder that already holds anything is refused (ParvelError::profileFolderNotEmpty) before
+// anything is made; a derived one (customProfileDirectoryIsDerived) gets "-" and the clone's
+// short identifier appended instead.
 CloneInstance createClone(const CloneCreateSpec &spec, const QString &profilesRoot, const QString &runtimeRoot,
                           const QString &thumbnailsRoot, const std::optional<QString> &launcherBinaryOverride = {},
                           const StepCallback &onStep = {});
