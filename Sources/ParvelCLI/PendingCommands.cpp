@@ -14,9 +14,5 @@ namespace {
 
 void runLaunch(const QStringList &) { notAvailable("launch"); }
 void runStop(const QStringList &) { notAvailable("stop"); }
-void runRebuild(const QStringList &) { notAvailable("rebuild"); }
-void runMigrateProfiles(const QStringList &) { notAvailable("migrate-profiles"); }
-void runImport(const QStringList &) { notAvailable("import"); }
-void runDelete(const QStringList &) { notAvailable("delete"); }
 
 } // namespace ParvelCLI

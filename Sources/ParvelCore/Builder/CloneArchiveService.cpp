@@ -1,9 +1,14 @@
 #include "ParvelCore/Builder/CloneArchiveService.h"
 
 #include "ParvelCore/Builder/ZipArchiveError.h"
+#include "ParvelCore/Builder/ZipArchiveReader.h"
 #include "ParvelCore/Builder/ZipArchiveWriter.h"
 #include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "Platform/FileError.h"
+#include "Platform/FileTree.h"
+#include "Platform/Files.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,6 +102,82 @@ TreeCounts addTreeWithoutSymlinks(ZipArchiveWriter &writer, const QByteArray &fo
     return counts;
 }
 
+// A manifest is a few kilobytes; anything near this is no manifest.
+constexpr qint64 manifestSizeLimit = 64 * 1024 * 1024;
+
+// A private folder in the temporary folder, removed with everything inside when it goes.
+class StagingFolder {
+public:
+    explicit StagingFolder(const QString &prefix)
+        : m_path(QDir::tempPath() + u'/' + prefix + Json::formatUuid(QUuid::createUuid()))
+    {
+        if (::mkdir(QFile::encodeName(m_path).constData(), 0700) != 0)
+            throw Platform::FileError::fromErrno(m_path, errno, QFileDevice::WriteError);
+    }
+    ~StagingFolder()
+    {
+        try {
+            Platform::FileTree::removeContents(m_path);
+        } catch (const Platform::FileError &) {
+        }
+        ::rmdir(QFile::encodeName(m_path).constData());
+    }
+    StagingFolder(const StagingFolder &) = delete;
+    StagingFolder &operator=(const StagingFolder &) = delete;
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// The manifest at the top of the folder, else in the first of its direct children that has one.
+std::optional<QString> locateManifest(const QString &folder)
+{
+    const QString name = QString::fromLatin1(manifestName);
+    const QString top = QDir(folder).filePath(name);
+    if (QFileInfo::exists(top))
+        return top;
+    const QStringList children =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString &child : children) {
+        const QString candidate = QDir(folder).filePath(child + u'/' + name);
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+CloneCreateSpec creationRequestFor(const CloneInstance &clone, const QString &outputDirectory,
+                                   bool registerWithLaunchServices, bool addToDock)
+{
+    CloneCreateSpec spec;
+    spec.kind = clone.kind;
+    spec.name = clone.name;
+    spec.sourceAppPath = clone.sourceAppPath;
+    spec.webURL = clone.webURL;
+    spec.webUserAgent = clone.webUserAgent;
+    spec.strategy = clone.strategy;
+    spec.outputDirectory = outputDirectory;
+    spec.iconStyle = clone.iconStyle;
+    spec.dockEffects = clone.dockEffects;
+    spec.appearance = clone.appearance;
+    spec.keepDockProxy = clone.keepDockProxy;
+    spec.autoRestartOnExit = clone.autoRestartOnExit;
+    spec.eraseDataOnExit = clone.eraseDataOnExit;
+    spec.shareVSCodeExtensions = clone.shareVSCodeExtensions;
+    spec.isolateHomeAndKeychain = clone.isolateHomeAndKeychain;
+    spec.customArguments = clone.customArguments;
+    spec.environmentVariables = clone.environmentVariables;
+    spec.infoPlistOverrides = clone.infoPlistOverrides;
+    spec.enableOpenWithAndURLForwarding = clone.enableOpenWithAndURLForwarding;
+    spec.symlinkShare = clone.symlinkShare;
+    spec.proxy = clone.proxy;
+    spec.notes = clone.notes;
+    spec.registerWithLaunchServices = registerWithLaunchServices;
+    spec.addToDock = addToDock;
+    return spec;
+}
+
 } // namespace
 
 ExportResult exportClone(const CloneInstance &clone, const QString &archivePath, bool includeProfileData,
@@ -150,6 +231,59 @@ ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
     if (const std::optional<struct stat> info = examine(QFile::encodeName(destination.absoluteFilePath())))
         result.archiveBytes = quint64(std::max<off_t>(info->st_size, 0));
     return result;
+}
+
+CloneInstance importClone(const QString &archivePath, const QString &outputDirectory, const QString &profilesRoot,
+                          const QString &runtimeRoot, const QString &thumbnailsRoot, bool registerWithLaunchServices,
+                          bool addToDock, const std::optional<QString> &launcherBinaryOverride, const Progress &onStep)
+{
+    if (!examine(QFile::encodeName(archivePath)))
+        throw ParvelError::bundleCreationFailed(u"Backup archive not found at "_s + archivePath);
+    std::optional<ZipArchiveReader> reader;
+    try {
+        reader.emplace(archivePath);
+    } catch (const ZipArchiveError &error) {
+        throw ParvelError::bundleCreationFailed(u"Could not inspect backup archive: "_s + error.message());
+    }
+    for (const ZipEntry &entry : reader->entries())
+        if (!ZipArchiveReader::isSafeName(entry.name) || entry.kind == ZipEntry::Kind::SymbolicLink ||
+            entry.kind == ZipEntry::Kind::Special)
+            throw ParvelError::unsafeCleanupPath(u"Rejected unsafe archive entry path: "_s + QString::fromUtf8(entry.name));
+
+    const StagingFolder staging(u"parvel-import-"_s);
+    try {
+        reader->extractAll(staging.path(), [&](int number, int count, const QByteArray &name) {
+            if (onStep)
+                onStep(number, count, QString::fromUtf8(name));
+        });
+    } catch (const ZipArchiveError &error) {
+        throw ParvelError::bundleCreationFailed(u"Could not extract backup archive: "_s + error.message());
+    }
+
+    const std::optional<QString> manifestPath = locateManifest(staging.path());
+    if (!manifestPath)
+        throw ParvelError::bundleCreationFailed(
+            vantoText(u"Invalid Parvel backup archive: clone-manifest.json was not found."_s,
+                      u"Geçersiz Parvel yedek arşivi: clone-manifest.json bulunamadı."_s, VantoLanguage::current()));
+    const std::optional<QByteArray> bytes = Platform::readSmallRegularFile(*manifestPath, manifestSizeLimit);
+    if (!bytes)
+        throw Platform::FileError(*manifestPath, QFileDevice::ReadError, u"Could not read the clone manifest"_s);
+    const CloneArchiveManifest manifest = CloneArchiveManifest::decode(*bytes);
+
+    const CloneInstance created = CloneBundleBuilder::createClone(
+        creationRequestFor(manifest.clone, outputDirectory, registerWithLaunchServices, addToDock), profilesRoot,
+        runtimeRoot, thumbnailsRoot, launcherBinaryOverride);
+
+    const QString profileData = QFileInfo(*manifestPath).dir().filePath(QString::fromUtf8(profileDataName));
+    if (QFileInfo(profileData).isDir()) {
+        Platform::FileTree::copy(profileData, created.profileDirectoryPath,
+                                 {Platform::FileTree::SymlinkPolicy::skip,
+                                  {QString::fromUtf8(markerName), QString::fromUtf8(previewName)}});
+        Platform::writeFileAtomically(QDir(created.profileDirectoryPath).filePath(QString::fromUtf8(markerName)),
+                                      Json::formatUuid(created.id).toUtf8());
+        CloneProcessCoordinator::prepareProfileDirectory(created.makeLaunchConfig(runtimeRoot));
+    }
+    return created;
 }
 
 } // namespace CloneArchiveService

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ParvelCore/Builder/CloneArchiveManifest.h"
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 // Backup archives of one clone: a zip whose single top folder "parvel-export-<UUID>" holds
@@ -20,13 +20,25 @@ struct ExportResult {
     int skippedSymlinkCount = 0;
 };
 
-// Progress of a long run: the item's number (from 1), the number of items and what it is.
-using Progress = std::function<void(int step, int count, const QString &message)>;
+// Progress of a long run: the entry's number (from 1), the number of entries and its name.
+using Progress = CloneBundleBuilder::StepCallback;
 
 // Writes the archive at `archivePath`; an existing file there is replaced once the new
 // archive is complete, while an existing folder is never touched (the export fails).
 // Throws ParvelError, Platform::FileError or Json errors.
 ExportResult exportClone(const CloneInstance &clone, const QString &archivePath, bool includeProfileData,
                          const Progress &onStep = {});
+
+// Makes a new clone from the archive's manifest (new identifier, shortcut in
+// `outputDirectory`, profile under `profilesRoot`) and fills its profile with the archive's
+// "profile-data". Before anything is unpacked, an archive whose entries are absolute, climb
+// out with "..", or are links or special files is refused; the archive is unpacked into a
+// private staging folder that is always removed, and nothing is ever written through a link.
+// Saves nothing and pins nothing. Throws ParvelError, Platform::FileError, Json errors and the
+// errors of clone creation.
+CloneInstance importClone(const QString &archivePath, const QString &outputDirectory, const QString &profilesRoot,
+                          const QString &runtimeRoot, const QString &thumbnailsRoot, bool registerWithLaunchServices,
+                          bool addToDock, const std::optional<QString> &launcherBinaryOverride = {},
+                          const Progress &onStep = {});
 
 } // namespace CloneArchiveService

@@ -83,6 +83,34 @@ void unregisterLaunchServices(const QString &bundlePath);
 
 // ---- Audit ------------------------------------------------------------------------------
 
+// ---- Rebuild, relocation and removal ----------------------------------------------------
+
+// Builds the clone's shortcut again from its record. When the bundle's name is no longer the
+// clone's sanitized name, the new bundle takes the first free numbered name in the same
+// folder (its own current name counting as free), the old one is unregistered and deleted,
+// and a Dock tile of the old one moves to the new one. Returns the record with the bundle
+// path it now has; the caller saves it. An assembly error is thrown with the old bundle intact.
+CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot, bool registerWithLaunchServices,
+                              const std::optional<QString> &launcherBinaryOverride = {},
+                              const StepCallback &onStep = {});
+// The data half of relocateProfileDirectory: moves the profile's top-level entries (except
+// "preview.png") into the new folder when asked, never replacing what is there or following a
+// link, deletes the old folder when nothing else is left, and returns the record pointing at
+// the new folder and at the preview icon in the thumbnails folder. A target that holds other
+// files without this clone's marker, or that is a link, is refused with
+// ParvelError::profileFolderNotEmpty before anything moves.
+CloneInstance relocateProfileData(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
+                                  const QString &thumbnailsRoot);
+// relocateProfileData, then rebuildShortcut of the moved record.
+CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
+                                       const QString &runtimeRoot, const QString &thumbnailsRoot,
+                                       bool registerWithLaunchServices,
+                                       const std::optional<QString> &launcherBinaryOverride = {});
+// Asks the clone to stop, unregisters and deletes its shortcut, deletes its preview icon,
+// erases its profile data when asked (the safe erase's refusal is thrown, after the bundle and
+// icon are gone) and removes its runtime record. Touches neither the Dock nor the store.
+void removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot);
+
 // Per clone, in order: a missing source application (application clones; failure), a profile
 // folder in a protected place, a missing shortcut bundle, a missing profile folder (warnings).
 // Messages in the current interface language. Changes nothing.

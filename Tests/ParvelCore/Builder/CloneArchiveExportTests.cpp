@@ -1,5 +1,5 @@
 #include "ArchiveTesting.h"
-#include "ModelTesting.h"
+#include "../ModelTesting.h"
 
 #include "ParvelCore/Builder/CloneArchiveService.h"
 #include "ParvelCore/Builder/ZipArchiveReader.h"

@@ -1,4 +1,4 @@
-#include "ModelTesting.h"
+#include "../ModelTesting.h"
 
 #include "ParvelCore/Builder/DockPinService.h"
 #include "Platform/FileBookmark.h"
