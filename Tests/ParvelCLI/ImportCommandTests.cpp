@@ -1,0 +1,164 @@
+#include "CliTesting.h"
+
+#include "ParvelCore/Builder/DockPinService.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/ParvelStore.h"
+#include "Platform/UserDefaults.h"
+#include "Support/FileTesting.h"
+#include "Support/TempHome.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using namespace CliTesting;
+using FileTesting::readFile;
+using FileTesting::writeFile;
+
+namespace {
+
+struct ImportCommand : ::testing::Test {
+    TempHome home;
+    QString cli = installCli(home.filePath(u"bin"_s));
+    QString launcher = writeLauncher(home.filePath(u"bin/parvel-launcher"_s));
+    QString output = home.filePath(u"Out"_s);
+
+    VantoProcessResult tool(const QStringList &arguments) const { return run(cli, arguments); }
+    CloneInstance createWeb(const QString &name) const
+    {
+        const VantoProcessResult result = tool({u"create-web"_s, u"https://example.org"_s, u"--name"_s, name,
+                                                u"--output"_s, output, u"--no-dock"_s, u"--json"_s});
+        EXPECT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+        return CloneInstance::fromJson(Json::Reader::of(jsonOf(result).value(u"created"_s).toArray().first()));
+    }
+    static QList<CloneInstance> stored() { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
+    static QByteArray storeBytes() { return readFile(ParvelPaths::clonesManifestURL()); }
+    static QVariantList tiles()
+    {
+        return Platform::UserDefaults(QLatin1String(DockPinService::dockDomain)).value(u"persistent-apps"_s).toList();
+    }
+    // Every regular file below the profile but its marker, with its content and mode.
+    static QMap<QString, QByteArray> contentsOf(const QString &profile)
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(profile, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (it.fileInfo().isSymLink() || it.fileName() == u".parvel-profile"_s)
+                continue;
+            struct stat info {};
+            ::lstat(QFile::encodeName(path).constData(), &info);
+            files.insert(QDir(profile).relativeFilePath(path), readFile(path) + "|mode " + QByteArray::number(info.st_mode & 0777, 8));
+        }
+        return files;
+    }
+};
+
+} // namespace
+
+TEST_F(ImportCommand, ExportDeleteImportRestoresAWorkingClone)
+{
+    const CloneInstance work = createWeb(u"Work"_s);
+    QByteArray binary;
+    for (int i = 0; i < 256 * 64; ++i)
+        binary.append(char(i * 7));
+    writeFile(work.profileDirectoryPath + u"/Default/Cookies"_s, binary);
+    writeFile(work.profileDirectoryPath + u"/Default/Local Storage/leveldb/000003.log"_s, QByteArray(400000, 'L'));
+    writeFile(work.profileDirectoryPath + u"/.hidden state"_s, "hidden");
+    ::chmod(QFile::encodeName(work.profileDirectoryPath + u"/Default/Cookies"_s).constData(), 0600);
+    FileTesting::makeLink(home.filePath(u"Downloads"_s), work.profileDirectoryPath + u"/Default/Downloads"_s);
+    const QMap<QString, QByteArray> before = contentsOf(work.profileDirectoryPath);
+
+    const QString archive = home.filePath(u"work.zip"_s);
+    VantoProcessResult result = tool({u"export"_s, u"Work"_s, u"--output"_s, archive});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    EXPECT_TRUE(result.stdoutString().contains(u", 3 files, 1 symlinks skipped)"_s)) << result.stdoutString().toStdString();
+    ASSERT_EQ(tool({u"delete"_s, u"Work"_s}).exitCode, 0);
+    ASSERT_FALSE(QFileInfo::exists(work.profileDirectoryPath));
+    ASSERT_TRUE(stored().isEmpty());
+
+    result = tool({u"import"_s, archive, u"--output"_s, output, u"--json"_s});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    const QJsonObject payload = jsonOf(result);
+    EXPECT_EQ(payload.keys(), (QStringList{u"clone"_s, u"summary"_s}));
+    const CloneInstance imported = CloneInstance::fromJson(Json::Reader::of(payload.value(u"clone"_s)));
+    EXPECT_EQ(payload.value(u"summary"_s).toString(), u"Imported Work → "_s + imported.shortcutBundlePath);
+    EXPECT_FALSE(payload.value(u"clone"_s).toObject().contains(u"lastLaunchedAt"_s)) << "empty optionals are left out";
+    EXPECT_EQ(imported.shortcutBundlePath, output + u"/Work.app"_s);
+    EXPECT_NE(imported.id, work.id);
+    EXPECT_EQ(stored(), QList<CloneInstance>{imported});
+    EXPECT_EQ(contentsOf(imported.profileDirectoryPath), before) << "byte for byte, modes included";
+    EXPECT_EQ(readFile(imported.profileDirectoryPath + u"/.parvel-profile"_s), Json::formatUuid(imported.id).toUtf8());
+    EXPECT_TRUE(QFileInfo(imported.shortcutBundlePath + u"/Contents/Resources/clone-config.json"_s).isFile());
+    // Pinned, since the settings pin new clones by default.
+    ASSERT_EQ(tiles().size(), 1);
+    EXPECT_EQ(tiles().first().toMap().value(u"tile-data"_s).toMap().value(u"bundle-identifier"_s),
+              imported.shortcutBundleIdentifier);
+
+    // Once more, without pinning: a second clone, first in the store.
+    result = tool({u"import"_s, u"--no-dock"_s, archive, u"--output"_s, output});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    const QList<CloneInstance> clones = stored();
+    ASSERT_EQ(clones.size(), 2);
+    EXPECT_EQ(result.stdoutString(), u"Imported Work → "_s + clones.first().shortcutBundlePath + u'\n');
+    EXPECT_NE(clones.first().id, imported.id);
+    EXPECT_EQ(clones.at(1), imported);
+    EXPECT_EQ(tiles().size(), 1);
+}
+
+TEST_F(ImportCommand, ConfigOnlyArchivesCarryOnlyTheManifest)
+{
+    const CloneInstance work = createWeb(u"Work"_s);
+    writeFile(work.profileDirectoryPath + u"/Default/Cookies"_s, "cookies");
+    const QString archive = home.filePath(u"config.zip"_s);
+    ASSERT_EQ(tool({u"export"_s, u"Work"_s, u"--config-only"_s, u"--output"_s, archive}).exitCode, 0);
+    const VantoProcessResult listing = run(u"/usr/bin/unzip"_s, {u"-Z1"_s, archive});
+    const QStringList names = listing.stdoutString().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_TRUE(names.at(1).endsWith(u"/clone-manifest.json"_s));
+
+    const VantoProcessResult result = tool({u"import"_s, archive, u"--no-dock"_s, u"--output"_s, output});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    const CloneInstance imported = stored().first();
+    EXPECT_FALSE(QFileInfo::exists(imported.profileDirectoryPath + u"/Default"_s));
+}
+
+TEST_F(ImportCommand, RejectedArchivesLeaveTheStoreAlone)
+{
+    createWeb(u"Work"_s);
+    const QByteArray before = storeBytes();
+    writeFile(home.filePath(u"text.zip"_s), "no archive");
+    // An archive that climbs out of its folder, made with the system's zip.
+    writeFile(home.filePath(u"inner/x/evil.txt"_s), "evil");
+    VantoProcessOptions options;
+    options.workingDirectory = home.filePath(u"inner/x"_s);
+    ASSERT_EQ(VantoProcessRunner::run(u"/usr/bin/zip"_s, {u"-q"_s, home.filePath(u"climb.zip"_s), u"../x/evil.txt"_s}, options)
+                  .exitCode,
+              0);
+
+    const struct {
+        QStringList arguments;
+        QString error;
+    } cases[] = {
+        {{u"import"_s, u"--json"_s}, u"Error: Usage: parvel import <Archive.zip> [--no-dock] [--json]\n"_s},
+        {{u"import"_s, home.filePath(u"none.zip"_s)},
+         u"Error: Failed to assemble the clone application bundle: Backup archive not found at "_s + home.filePath(u"none.zip"_s) + u'\n'},
+        {{u"import"_s, home.filePath(u"text.zip"_s), u"--json"_s},
+         u"Error: Failed to assemble the clone application bundle: Could not inspect backup archive: Not a zip archive\n"_s},
+        {{u"import"_s, home.filePath(u"climb.zip"_s)},
+         u"Error: Refused to delete data outside the Parvel profiles folder: Rejected unsafe archive entry path: ../x/evil.txt\n"_s},
+    };
+    for (const auto &c : cases) {
+        const VantoProcessResult result = tool(c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.stderrString(), c.error);
+        EXPECT_TRUE(result.standardOutput.isEmpty());
+        EXPECT_EQ(storeBytes(), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(u"inner/evil.txt"_s)));
+    EXPECT_TRUE(tiles().isEmpty());
+}

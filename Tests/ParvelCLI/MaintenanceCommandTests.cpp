@@ -1,0 +1,267 @@
+#include "CliTesting.h"
+
+#include "ParvelCore/Builder/DockPinService.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/ParvelStore.h"
+#include "Platform/ApplicationRegistry.h"
+#include "Platform/ByteCountFormatter.h"
+#include "Platform/FileTree.h"
+#include "Platform/UserDefaults.h"
+#include "Support/FileTesting.h"
+#include "Support/PrivateSessionBus.h"
+#include "Support/TempHome.h"
+
+#include <QJsonArray>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace CliTesting;
+using FileTesting::existsNoFollow;
+using FileTesting::readFile;
+using FileTesting::writeFile;
+
+namespace {
+
+struct MaintenanceCommands : ::testing::Test {
+    TempHome home;
+    QString cli = installCli(home.filePath(u"bin"_s));
+    QString launcher = writeLauncher(home.filePath(u"bin/parvel-launcher"_s));
+    QString output = home.filePath(u"Out"_s);
+
+    VantoProcessResult tool(const QStringList &arguments) const { return run(cli, arguments); }
+    // A web-app clone made by the tool, with its profile in `dataDir` when given.
+    CloneInstance createWeb(const QString &name, const QString &dataDir = {}) const
+    {
+        QStringList arguments{u"create-web"_s, u"https://example.org"_s, u"--name"_s, name, u"--output"_s, output,
+                              u"--no-dock"_s, u"--json"_s};
+        if (!dataDir.isEmpty())
+            arguments << u"--data-dir"_s << dataDir;
+        const VantoProcessResult result = tool(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+        return CloneInstance::fromJson(Json::Reader::of(jsonOf(result).value(u"created"_s).toArray().first()));
+    }
+    static QList<CloneInstance> stored() { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
+    static void store(const QList<CloneInstance> &clones) { ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones); }
+    static QByteArray storeBytes() { return readFile(ParvelPaths::clonesManifestURL()); }
+    static QVariantList tiles()
+    {
+        return Platform::UserDefaults(QLatin1String(DockPinService::dockDomain)).value(u"persistent-apps"_s).toList();
+    }
+    static QString bytes(quint64 count) { return Platform::formatByteCount(qint64(count), Platform::ByteCountStyle::File); }
+};
+
+} // namespace
+
+TEST_F(MaintenanceCommands, RebuildInPlaceAndWithResetData)
+{
+    const CloneInstance work = createWeb(u"Work"_s);
+    writeFile(work.profileDirectoryPath + u"/Default/Cookies"_s, "cookies");
+    const QByteArray before = storeBytes();
+    QFile::remove(work.shortcutBundlePath + u"/Contents/Info.plist"_s);
+
+    VantoProcessResult result = tool({u"rebuild"_s, u"Work"_s});
+    EXPECT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    EXPECT_EQ(result.stdoutString(), u"Rebuilt shortcut for Work → "_s + work.shortcutBundlePath + u'\n');
+    EXPECT_TRUE(QFileInfo(work.shortcutBundlePath + u"/Contents/Info.plist"_s).isFile());
+    EXPECT_EQ(readFile(work.profileDirectoryPath + u"/Default/Cookies"_s), "cookies");
+    EXPECT_EQ(storeBytes(), before);
+
+    result = tool({u"rebuild"_s, u"--reset-data"_s, u"work"_s, u"--json"_s});
+    EXPECT_EQ(jsonOf(result), (QJsonObject{{u"summary"_s, u"Reset profile data & rebuilt shortcut for Work"_s},
+                                           {u"path"_s, work.shortcutBundlePath},
+                                           {u"resetData"_s, true}}));
+    EXPECT_FALSE(existsNoFollow(work.profileDirectoryPath + u"/Default"_s));
+    EXPECT_EQ(readFile(work.profileDirectoryPath + u"/.parvel-profile"_s), Json::formatUuid(work.id).toUtf8());
+    EXPECT_EQ(storeBytes(), before);
+}
+
+TEST_F(MaintenanceCommands, ARebuildThatMovesTheBundleIsStored)
+{
+    CloneInstance work = createWeb(u"Work"_s);
+    work.name = u"Work: Mail"_s;
+    store({work});
+    ASSERT_EQ(tool({u"dock-add"_s, u"Work"_s}).exitCode, 0);
+
+    const VantoProcessResult result = tool({u"rebuild"_s, u"Work"_s});
+    EXPECT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    const QString moved = output + u"/Work- Mail.app"_s;
+    EXPECT_EQ(result.stdoutString(), u"Rebuilt shortcut for Work: Mail → "_s + moved + u'\n');
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored().first().shortcutBundlePath, moved) << "the store never points at a deleted bundle";
+    EXPECT_FALSE(existsNoFollow(output + u"/Work.app"_s));
+    EXPECT_FALSE(QFileInfo::exists(Platform::ApplicationRegistry::entryPath(output + u"/Work.app"_s)));
+    ASSERT_EQ(tiles().size(), 1);
+    EXPECT_TRUE(tiles().first().toMap().value(u"tile-data"_s).toMap().value(u"file-data"_s).toMap()
+                    .value(u"_CFURLString"_s).toString().endsWith(u"/Work-%20Mail.app/"_s));
+}
+
+TEST_F(MaintenanceCommands, RebuildRefusesToResetAnUnsafeFolder)
+{
+    CloneInstance work = createWeb(u"Work"_s);
+    work.profileDirectoryPath = home.filePath(u"Documents"_s);
+    writeFile(home.filePath(u"Documents/notes.txt"_s), "notes");
+    store({work});
+    const VantoProcessResult result = tool({u"rebuild"_s, u"Work"_s, u"--reset-data"_s, u"--json"_s});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.standardOutput.isEmpty());
+    EXPECT_EQ(result.stderrString(), u"Error: Refused to delete data outside the Parvel profiles folder: "_s +
+                                         home.filePath(u"Documents"_s) + u'\n');
+    EXPECT_EQ(readFile(home.filePath(u"Documents/notes.txt"_s)), "notes");
+}
+
+TEST_F(MaintenanceCommands, MigrateMovesProtectedProfilesAndRebuildsEveryShortcut)
+{
+    const QString old = home.filePath(u"Library/Application Support/Old"_s);
+    const CloneInstance guarded = createWeb(u"Guarded"_s, old + u"/Guarded"_s);
+    const CloneInstance plain = createWeb(u"Plain"_s, home.filePath(u"Data/Plain"_s));
+    writeFile(guarded.profileDirectoryPath + u"/Default/Cookies"_s, "cookies");
+    writeFile(plain.profileDirectoryPath + u"/Default/Cookies"_s, "plain cookies");
+
+    const QString dest = home.filePath(u"Safe"_s);
+    const VantoProcessResult result = tool({u"migrate-profiles"_s, u"--dest"_s, dest, u"--json"_s});
+    EXPECT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    const QString moved = dest + u"/Guarded-"_s + guarded.id.toString(QUuid::WithoutBraces).toLower().left(8);
+    // Newest first in the store: the plain clone comes first.
+    EXPECT_EQ(jsonOf(result), (QJsonObject{{u"summary"_s, u"Migrated & rebuilt 2 clone(s) into TCC-safe folders"_s},
+                                           {u"migrated"_s, QJsonArray{u"Plain → "_s + plain.profileDirectoryPath,
+                                                                      u"Guarded → "_s + moved}}}));
+    EXPECT_EQ(readFile(moved + u"/Default/Cookies"_s), "cookies");
+    EXPECT_FALSE(existsNoFollow(old + u"/Guarded"_s));
+    EXPECT_EQ(readFile(plain.profileDirectoryPath + u"/Default/Cookies"_s), "plain cookies");
+    const QList<CloneInstance> clones = stored();
+    ASSERT_EQ(clones.size(), 2);
+    EXPECT_EQ(clones.at(1).profileDirectoryPath, moved);
+    EXPECT_EQ(clones.at(0).profileDirectoryPath, plain.profileDirectoryPath);
+
+    const VantoProcessResult text = tool({u"migrate-profiles"_s});
+    EXPECT_EQ(text.stdoutString(), u"Migrated & rebuilt 2 clone(s) into TCC-safe folders\n  • Plain → "_s +
+                                       plain.profileDirectoryPath + u"\n  • Guarded → "_s + moved + u'\n');
+}
+
+TEST_F(MaintenanceCommands, MigrateRecordsWhatItMovedBeforeAFailure)
+{
+    const QString old = home.filePath(u"Library/Application Support/Old"_s);
+    const CloneInstance second = createWeb(u"Second"_s, old + u"/Second"_s);
+    const CloneInstance first = createWeb(u"First"_s, old + u"/First"_s);
+    writeFile(first.profileDirectoryPath + u"/data"_s, "first");
+    writeFile(second.profileDirectoryPath + u"/data"_s, "second");
+    // The second clone's new folder already holds somebody's files.
+    const QString dest = home.filePath(u"Safe"_s);
+    const QString blocked = dest + u"/Second-"_s + second.id.toString(QUuid::WithoutBraces).toLower().left(8);
+    writeFile(blocked + u"/theirs.txt"_s, "theirs");
+
+    const VantoProcessResult result = tool({u"migrate-profiles"_s, u"--dest"_s, dest});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.standardOutput.isEmpty());
+    EXPECT_EQ(result.stderrString(),
+              u"Error: The chosen profile folder is not empty: "_s + blocked + u". Choose an empty or new folder.\n"_s);
+    const QList<CloneInstance> clones = stored();
+    ASSERT_EQ(clones.size(), 2);
+    const QString moved = dest + u"/First-"_s + first.id.toString(QUuid::WithoutBraces).toLower().left(8);
+    EXPECT_EQ(clones.at(0).profileDirectoryPath, moved);
+    EXPECT_EQ(readFile(moved + u"/data"_s), "first");
+    EXPECT_EQ(clones.at(1).profileDirectoryPath, second.profileDirectoryPath);
+    EXPECT_EQ(readFile(second.profileDirectoryPath + u"/data"_s), "second");
+    EXPECT_EQ(FileTesting::tree(blocked), QStringList{u"theirs.txt"_s});
+}
+
+TEST_F(MaintenanceCommands, MigrateOnAnEmptyStore)
+{
+    const VantoProcessResult result = tool({u"migrate-profiles"_s, u"--json"_s});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(jsonOf(result), (QJsonObject{{u"summary"_s, u"Migrated & rebuilt 0 clone(s) into TCC-safe folders"_s},
+                                           {u"migrated"_s, QJsonArray()}}));
+    EXPECT_EQ(Json::parse(storeBytes()), QJsonValue(QJsonArray()));
+}
+
+TEST_F(MaintenanceCommands, DeleteRemovesEverythingAndReportsWhatItFreed)
+{
+    const CloneInstance keep = createWeb(u"Keep"_s);
+    const CloneInstance work = createWeb(u"Work"_s);
+    writeFile(work.profileDirectoryPath + u"/Default/Cookies"_s, QByteArray(5000, 'c'));
+    ASSERT_EQ(tool({u"dock-add"_s, u"Work"_s}).exitCode, 0);
+    const quint64 shortcut = quint64(Platform::FileTree::measure(work.shortcutBundlePath).bytes);
+    const Platform::FileTree::Stats profile = Platform::FileTree::measure(work.profileDirectoryPath);
+    const quint64 thumbnail = quint64(QFileInfo(work.previewIconPath).size());
+
+    const VantoProcessResult result = tool({u"delete"_s, u"Work"_s, u"--json"_s});
+    EXPECT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    const quint64 freed = shortcut + thumbnail + profile.bytes;
+    EXPECT_EQ(jsonOf(result),
+              (QJsonObject{{u"summary"_s, u"Deleted clone Work — freed %1 (shortcut %2 + profile %3, %4 files)"_s.arg(
+                                              bytes(freed), bytes(shortcut), bytes(profile.bytes)).arg(profile.files)},
+                           {u"deletedID"_s, Json::formatUuid(work.id)},
+                           {u"freedBytes"_s, qint64(freed)},
+                           {u"shortcutBytes"_s, qint64(shortcut)},
+                           {u"profileBytes"_s, qint64(profile.bytes)},
+                           {u"profileFileCount"_s, profile.files},
+                           {u"profileDataDeleted"_s, true}}));
+    for (const QString &path : {work.shortcutBundlePath, work.previewIconPath, work.profileDirectoryPath,
+                                Platform::ApplicationRegistry::entryPath(work.shortcutBundlePath)})
+        EXPECT_FALSE(existsNoFollow(path)) << path.toStdString();
+    EXPECT_TRUE(tiles().isEmpty());
+    EXPECT_EQ(stored(), QList<CloneInstance>{keep});
+
+    writeFile(keep.profileDirectoryPath + u"/Default/Cookies"_s, "kept");
+    const quint64 keptShortcut = quint64(Platform::FileTree::measure(keep.shortcutBundlePath).bytes);
+    const quint64 keptProfile = quint64(Platform::FileTree::measure(keep.profileDirectoryPath).bytes);
+    const VantoProcessResult kept = tool({u"delete"_s, u"--keep-data"_s, u"Keep"_s});
+    EXPECT_EQ(kept.stdoutString(), u"Removed shortcut Keep (%1) — profile data kept (%2)\n"_s.arg(bytes(keptShortcut),
+                                                                                                   bytes(keptProfile)));
+    EXPECT_EQ(readFile(keep.profileDirectoryPath + u"/Default/Cookies"_s), "kept");
+    EXPECT_FALSE(existsNoFollow(keep.shortcutBundlePath));
+    EXPECT_TRUE(stored().isEmpty());
+}
+
+TEST_F(MaintenanceCommands, DeleteRefusesAnUnsafeDataFolderButStillUnpins)
+{
+    CloneInstance work = createWeb(u"Work"_s);
+    ASSERT_EQ(tool({u"dock-add"_s, u"Work"_s}).exitCode, 0);
+    work.profileDirectoryPath = home.filePath(u"Documents"_s);
+    writeFile(home.filePath(u"Documents/notes.txt"_s), "notes");
+    store({work});
+    const QByteArray before = storeBytes();
+
+    const VantoProcessResult result = tool({u"delete"_s, u"Work"_s});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.standardOutput.isEmpty());
+    EXPECT_EQ(result.stderrString(), u"Error: Refused to delete data outside the Parvel profiles folder: "_s +
+                                         home.filePath(u"Documents"_s) + u'\n');
+    EXPECT_EQ(readFile(home.filePath(u"Documents/notes.txt"_s)), "notes");
+    EXPECT_EQ(storeBytes(), before) << "the record stays";
+    EXPECT_TRUE(tiles().isEmpty());
+    EXPECT_FALSE(existsNoFollow(work.shortcutBundlePath));
+}
+
+TEST_F(MaintenanceCommands, SavingCommandsPostTheDataChangedNotification)
+{
+    // Other tests save clones at the same time: this one and its programs use a bus of their own.
+    const PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    const CloneInstance work = createWeb(u"Work"_s);
+    QProcess observer;
+    observer.start(TestPrograms::path(u"notify-probe"_s),
+                   {u"observe"_s, u"com.tavenmoor.suite.dataChanged.parvel"_s, u"60000"_s});
+    ASSERT_TRUE(observer.waitForReadyRead(10000));
+    ASSERT_EQ(observer.readLine().trimmed(), QByteArray("ready"));
+
+    // Commands that write nothing post nothing; the three that save post once each.
+    for (const QStringList &arguments : {QStringList{u"rebuild"_s, u"Work"_s}, QStringList{u"dock-add"_s, u"Work"_s},
+                                         QStringList{u"export"_s, u"Work"_s}, QStringList{u"delete"_s, u"Nobody"_s}})
+        tool(arguments);
+    for (const QStringList &arguments :
+         {QStringList{u"migrate-profiles"_s}, QStringList{u"import"_s, home.filePath(u"Desktop/Work.parvel.zip"_s), u"--no-dock"_s},
+          QStringList{u"delete"_s, u"Work"_s}}) {
+        ASSERT_EQ(tool(arguments).exitCode, 0) << arguments.first().toStdString();
+        TestPrograms::run(u"notify-probe"_s, {u"post"_s, u"com.tavenmoor.suite.dataChanged.parvel"_s, u"marker"_s});
+        ASSERT_TRUE(observer.waitForReadyRead(10000));
+        EXPECT_EQ(observer.readLine(), QByteArray("\n")) << arguments.first().toStdString();
+        while (!observer.canReadLine())
+            ASSERT_TRUE(observer.waitForReadyRead(10000));
+        EXPECT_EQ(observer.readLine().trimmed(), QByteArray("marker")) << arguments.first().toStdString();
+    }
+    observer.kill();
+    observer.waitForFinished();
+}
