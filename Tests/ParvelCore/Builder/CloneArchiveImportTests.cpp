@@ -20,15 +20,6 @@ using FileTesting::writeFile;
 namespace {
 
 struct ArchiveImport : ::testing::Test {
-    void SetUp() override
-    {
-        // Staging folders land in a temporary folder of this test's own, to be checked.
-        savedTemp = qgetenv("TMPDIR");
-        FileTesting::makeFolder(temp);
-        qputenv("TMPDIR", temp.toUtf8());
-    }
-    void TearDown() override { qputenv("TMPDIR", savedTemp); }
-
     CloneInstance create(const QString &name, const SymlinkShareOptions &share = {}) const
     {
         CloneCreateSpec spec;
@@ -55,11 +46,11 @@ struct ArchiveImport : ::testing::Test {
         }
         expectNothingMade();
     }
+    // No shortcut, no profile, and no staging folder left in the profiles folder.
     void expectNothingMade() const
     {
         EXPECT_FALSE(QFileInfo::exists(output));
-        EXPECT_FALSE(QFileInfo::exists(profiles));
-        EXPECT_TRUE(FileTesting::tree(temp).isEmpty()) << "staging folders are removed";
+        EXPECT_TRUE(FileTesting::tree(profiles).isEmpty());
     }
     // Every regular file of a profile except its marker, with its content.
     static QMap<QString, QByteArray> dataOf(const QString &profile)
@@ -78,8 +69,6 @@ struct ArchiveImport : ::testing::Test {
     }
 
     TempHome home;
-    QByteArray savedTemp;
-    QString temp = home.filePath(u"tmp"_s);
     QString launcher = writeScript(home.filePath(u"tools/parvel-launcher"_s), u"exit 0\n"_s);
     QString profiles = home.filePath(u"ParvelData"_s);
     QString runtime = home.filePath(u"runtime"_s);
@@ -105,7 +94,7 @@ TEST_F(ArchiveImport, ExportThenImportRestoresTheData)
         CloneArchiveService::importClone(archive, output, profiles, runtime, thumbnails, true, true, launcher,
                                          [&](int step, int, const QString &) {
                                              steps.append(step);
-                                             EXPECT_EQ(QDir(temp).entryList({u"parvel-import-*"_s}, QDir::Dirs).size(), 1);
+                                             EXPECT_EQ(QDir(profiles).entryList({u".parvel-import-*"_s}, QDir::Dirs | QDir::Hidden).size(), 1);
                                          });
     EXPECT_FALSE(steps.isEmpty());
     EXPECT_NE(first.id, original.id);
@@ -127,7 +116,7 @@ TEST_F(ArchiveImport, ExportThenImportRestoresTheData)
     EXPECT_NE(second.profileDirectoryPath, first.profileDirectoryPath);
     EXPECT_EQ(second.shortcutBundlePath, output + u"/Work Mail (2).app"_s);
     EXPECT_EQ(dataOf(second.profileDirectoryPath), expected);
-    EXPECT_TRUE(FileTesting::tree(temp).isEmpty());
+    EXPECT_TRUE(QDir(profiles).entryList({u".parvel-import-*"_s}, QDir::Dirs | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ArchiveImport, ConfigOnlyArchiveGivesAFreshProfile)
