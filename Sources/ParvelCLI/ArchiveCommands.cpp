@@ -2,7 +2,6 @@
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "ParvelCore/Builder/CloneArchiveService.h"
-#include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "Platform/ByteCountFormatter.h"
 #include "Platform/Folders.h"
@@ -38,36 +37,6 @@ void runExport(const QStringList &args)
                       .set(QStringLiteral("copiedFileCount"), result.copiedFileCount)
                       .set(QStringLiteral("skippedSymlinkCount"), result.skippedSymlinkCount)
                       .object());
-        return;
-    }
-    printLine(report);
-}
-
-void runImport(const QStringList &args)
-{
-    const bool json = hasFlag(QStringLiteral("--json"), args);
-    const std::optional<QString> archive = positionalArg(args);
-    if (!archive)
-        fail(QStringLiteral("Usage: parvel import <Archive.zip> [--no-dock] [--json]"));
-
-    ParvelStore store = openStore();
-    const ParvelSettings settings = store.loadSettings();
-    const bool addToDock = !hasFlag(QStringLiteral("--no-dock"), args) && settings.defaultAddToDock;
-    const QString outputDirectory = flagValue(QStringLiteral("--output"), args).value_or(settings.defaultOutputDirectoryPath);
-
-    const CloneInstance clone = CloneArchiveService::importClone(
-        QFileInfo(*archive).absoluteFilePath(), outputDirectory, store.profilesDirectory(), store.runtimeDirectory(),
-        store.thumbnailsDirectory(), true, addToDock);
-    if (addToDock)
-        DockPinService::addToDock(clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier, true,
-                                  QLatin1String(DockPinService::dockDomain));
-
-    store.saveClones(QList<CloneInstance>{clone} + store.loadClones());
-    postDataChanged();
-
-    const QString report = QStringLiteral("Imported ") + clone.name + QStringLiteral(" → ") + clone.shortcutBundlePath;
-    if (json) {
-        printJSON(QJsonObject{{QStringLiteral("summary"), report}, {QStringLiteral("clone"), clone.toJson()}});
         return;
     }
     printLine(report);

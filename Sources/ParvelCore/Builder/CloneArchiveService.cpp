@@ -1,14 +1,10 @@
 #include "ParvelCore/Builder/CloneArchiveService.h"
 
 #include "ParvelCore/Builder/ZipArchiveError.h"
-#include "ParvelCore/Builder/ZipArchiveReader.h"
 #include "ParvelCore/Builder/ZipArchiveWriter.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "Platform/FileError.h"
-#include "Platform/FileTree.h"
-#include "Platform/Files.h"
-#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +14,6 @@
 #include <cstring>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,12 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace CloneArchiveService {
 namespace {
-
-const QByteArray manifestName = "clone-manifest.json";
-const QByteArray profileDataName = "profile-data";
-// Never carried in an archive, at any depth.
-const QByteArray markerName = ".parvel-profile";
-const QByteArray previewName = "preview.png";
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -81,7 +70,7 @@ TreeCounts addTreeWithoutSymlinks(ZipArchiveWriter &writer, const QByteArray &fo
 
     TreeCounts counts;
     for (const QByteArray &name : names) {
-        if (name == markerName || name == previewName)
+        if (name == CloneProcessCoordinator::profileMarkerFilename || name == previewIconName)
             continue;
         const QByteArray path = folder + '/' + name;
         const std::optional<struct stat> info = examine(path);
@@ -100,167 +89,6 @@ TreeCounts addTreeWithoutSymlinks(ZipArchiveWriter &writer, const QByteArray &fo
         }
     }
     return counts;
-}
-
-// A manifest is a few kilobytes; anything near this is no manifest.
-constexpr qint64 manifestSizeLimit = 64 * 1024 * 1024;
-
-// A private folder, removed with everything inside (links removed, never entered) when it goes.
-class StagingFolder {
-public:
-    explicit StagingFolder(const QString &path)
-        : m_path(path)
-    {
-        if (::mkdir(QFile::encodeName(m_path).constData(), 0700) != 0)
-            throw Platform::FileError::fromErrno(m_path, errno, QFileDevice::WriteError);
-    }
-    ~StagingFolder()
-    {
-        try {
-            Platform::FileTree::removeContents(m_path);
-        } catch (const Platform::FileError &) {
-        }
-        ::rmdir(QFile::encodeName(m_path).constData());
-    }
-    StagingFolder(const StagingFolder &) = delete;
-    StagingFolder &operator=(const StagingFolder &) = delete;
-    const QString &path() const { return m_path; }
-
-private:
-    QString m_path;
-};
-
-// A folder opened without following a link; closed when it goes.
-struct Folder {
-    explicit Folder(int fd)
-        : fd(fd)
-    {
-    }
-    Folder(int parent, const char *name)
-        : fd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
-    {
-    }
-    ~Folder()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Folder(const Folder &) = delete;
-    Folder &operator=(const Folder &) = delete;
-    const int fd;
-};
-
-// Moves the unpacked tree below `source` into `destination` on the same file system, so the
-// data is written once. Merges as Platform::FileTree::copy does: a file replaces whatever is
-// at its name, a folder merges into a folder and replaces a file or link, entries only in the
-// destination stay, and nothing below the destination is ever followed. The marker and
-// preview icons are left behind at every depth.
-void moveTreeInto(int source, int destination, const QString &destinationPath)
-{
-    DIR *listing = ::fdopendir(::dup(source));
-    if (!listing)
-        throw Platform::FileError::fromErrno(destinationPath, errno, QFileDevice::ReadError);
-    QList<QByteArray> names;
-    while (const dirent *entry = ::readdir(listing)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != ".." && name != markerName && name != previewName)
-            names.append(name);
-    }
-    ::closedir(listing);
-
-    for (const QByteArray &name : names) {
-        const QString path = destinationPath + u'/' + QFile::decodeName(name);
-        struct stat from {}, to {};
-        if (::fstatat(source, name.constData(), &from, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const bool present = ::fstatat(destination, name.constData(), &to, AT_SYMLINK_NOFOLLOW) == 0;
-        if (S_ISDIR(from.st_mode)) {
-            if (present && !S_ISDIR(to.st_mode))
-                ::unlinkat(destination, name.constData(), 0);
-            if ((!present || !S_ISDIR(to.st_mode)) && ::mkdirat(destination, name.constData(), from.st_mode & 0777) != 0)
-                throw Platform::FileError::fromErrno(path, errno, QFileDevice::WriteError);
-            const Folder inner(source, name.constData());
-            const Folder target(destination, name.constData());
-            if (inner.fd < 0 || target.fd < 0)
-                throw Platform::FileError::fromErrno(path, errno, QFileDevice::OpenError);
-            moveTreeInto(inner.fd, target.fd, path);
-        } else if (S_ISREG(from.st_mode)) {
-            if (present && S_ISDIR(to.st_mode)) {
-                try {
-                    Platform::FileTree::removeContents(path);
-                } catch (const Platform::FileError &) {
-                }
-                ::unlinkat(destination, name.constData(), AT_REMOVEDIR);
-            }
-            // A rename replaces a file or a link in its place, never what a link points at.
-            if (::renameat(source, name.constData(), destination, name.constData()) != 0)
-                throw Platform::FileError::fromErrno(path, errno, QFileDevice::RenameError);
-        }
-    }
-}
-
-// Fills the new profile with the unpacked "profile-data": moved when both lie on one file
-// system, else copied. Either way links are neither carried nor followed.
-void restoreProfileData(const QString &profileData, const QString &profile)
-{
-    const Folder source(::open(QFile::encodeName(profileData).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    const Folder destination(::open(QFile::encodeName(profile).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat from {}, to {};
-    if (source.fd >= 0 && destination.fd >= 0 && ::fstat(source.fd, &from) == 0 && ::fstat(destination.fd, &to) == 0 &&
-        from.st_dev == to.st_dev)
-        moveTreeInto(source.fd, destination.fd, profile);
-    else
-        Platform::FileTree::copy(profileData, profile,
-                                 {Platform::FileTree::SymlinkPolicy::skip,
-                                  {QString::fromUtf8(markerName), QString::fromUtf8(previewName)}});
-}
-
-// The manifest at the top of the folder, else in the first of its direct children that has one.
-std::optional<QString> locateManifest(const QString &folder)
-{
-    const QString name = QString::fromLatin1(manifestName);
-    const QString top = QDir(folder).filePath(name);
-    if (QFileInfo::exists(top))
-        return top;
-    const QStringList children =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QString &child : children) {
-        const QString candidate = QDir(folder).filePath(child + u'/' + name);
-        if (QFileInfo::exists(candidate))
-            return candidate;
-    }
-    return std::nullopt;
-}
-
-CloneCreateSpec creationRequestFor(const CloneInstance &clone, const QString &outputDirectory,
-                                   bool registerWithLaunchServices, bool addToDock)
-{
-    CloneCreateSpec spec;
-    spec.kind = clone.kind;
-    spec.name = clone.name;
-    spec.sourceAppPath = clone.sourceAppPath;
-    spec.webURL = clone.webURL;
-    spec.webUserAgent = clone.webUserAgent;
-    spec.strategy = clone.strategy;
-    spec.outputDirectory = outputDirectory;
-    spec.iconStyle = clone.iconStyle;
-    spec.dockEffects = clone.dockEffects;
-    spec.appearance = clone.appearance;
-    spec.keepDockProxy = clone.keepDockProxy;
-    spec.autoRestartOnExit = clone.autoRestartOnExit;
-    spec.eraseDataOnExit = clone.eraseDataOnExit;
-    spec.shareVSCodeExtensions = clone.shareVSCodeExtensions;
-    spec.isolateHomeAndKeychain = clone.isolateHomeAndKeychain;
-    spec.customArguments = clone.customArguments;
-    spec.environmentVariables = clone.environmentVariables;
-    spec.infoPlistOverrides = clone.infoPlistOverrides;
-    spec.enableOpenWithAndURLForwarding = clone.enableOpenWithAndURLForwarding;
-    spec.symlinkShare = clone.symlinkShare;
-    spec.proxy = clone.proxy;
-    spec.notes = clone.notes;
-    spec.registerWithLaunchServices = registerWithLaunchServices;
-    spec.addToDock = addToDock;
-    return spec;
 }
 
 } // namespace
@@ -289,10 +117,10 @@ ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
         const QByteArray top = "parvel-export-" + Json::formatUuid(QUuid::createUuid()).toUtf8() + '/';
         ZipArchiveWriter writer(partPath);
         writer.addDirectory(top, 0755);
-        writer.addData(top + manifestName, manifest.encoded());
+        writer.addData(top + manifestFileName, manifest.encoded());
         const QByteArray profile = QFile::encodeName(clone.profileDirectoryPath);
         if (includeProfileData && !profile.isEmpty() && QFileInfo::exists(clone.profileDirectoryPath)) {
-            const QByteArray prefix = top + profileDataName + '/';
+            const QByteArray prefix = top + profileDataFolderName + '/';
             writer.addDirectory(prefix, 0755);
             const TreeCounts counts = addTreeWithoutSymlinks(writer, profile, prefix);
             result.copiedFileCount = counts.files;
@@ -316,59 +144,6 @@ ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
     if (const std::optional<struct stat> info = examine(QFile::encodeName(destination.absoluteFilePath())))
         result.archiveBytes = quint64(std::max<off_t>(info->st_size, 0));
     return result;
-}
-
-CloneInstance importClone(const QString &archivePath, const QString &outputDirectory, const QString &profilesRoot,
-                          const QString &runtimeRoot, const QString &thumbnailsRoot, bool registerWithLaunchServices,
-                          bool addToDock, const std::optional<QString> &launcherBinaryOverride, const Progress &onStep)
-{
-    if (!examine(QFile::encodeName(archivePath)))
-        throw ParvelError::bundleCreationFailed(u"Backup archive not found at "_s + archivePath);
-    std::optional<ZipArchiveReader> reader;
-    try {
-        reader.emplace(archivePath);
-    } catch (const ZipArchiveError &error) {
-        throw ParvelError::bundleCreationFailed(u"Could not inspect backup archive: "_s + error.message());
-    }
-    for (const ZipEntry &entry : reader->entries())
-        if (!ZipArchiveReader::isSafeName(entry.name) || entry.kind == ZipEntry::Kind::SymbolicLink ||
-            entry.kind == ZipEntry::Kind::Special)
-            throw ParvelError::unsafeCleanupPath(u"Rejected unsafe archive entry path: "_s + QString::fromUtf8(entry.name));
-
-    // Unpacked beside the profiles, on their file system, so the data can move in by renaming.
-    Platform::createFolders(profilesRoot);
-    const StagingFolder staging(QDir(profilesRoot).filePath(u".parvel-import-"_s + Json::formatUuid(QUuid::createUuid())));
-    try {
-        reader->extractAll(staging.path(), [&](int number, int count, const QByteArray &name) {
-            if (onStep)
-                onStep(number, count, QString::fromUtf8(name));
-        });
-    } catch (const ZipArchiveError &error) {
-        throw ParvelError::bundleCreationFailed(u"Could not extract backup archive: "_s + error.message());
-    }
-
-    const std::optional<QString> manifestPath = locateManifest(staging.path());
-    if (!manifestPath)
-        throw ParvelError::bundleCreationFailed(
-            vantoText(u"Invalid Parvel backup archive: clone-manifest.json was not found."_s,
-                      u"Geçersiz Parvel yedek arşivi: clone-manifest.json bulunamadı."_s, VantoLanguage::current()));
-    const std::optional<QByteArray> bytes = Platform::readSmallRegularFile(*manifestPath, manifestSizeLimit);
-    if (!bytes)
-        throw Platform::FileError(*manifestPath, QFileDevice::ReadError, u"Could not read the clone manifest"_s);
-    const CloneArchiveManifest manifest = CloneArchiveManifest::decode(*bytes);
-
-    const CloneInstance created = CloneBundleBuilder::createClone(
-        creationRequestFor(manifest.clone, outputDirectory, registerWithLaunchServices, addToDock), profilesRoot,
-        runtimeRoot, thumbnailsRoot, launcherBinaryOverride);
-
-    const QString profileData = QFileInfo(*manifestPath).dir().filePath(QString::fromUtf8(profileDataName));
-    if (QFileInfo(profileData).isDir()) {
-        restoreProfileData(profileData, created.profileDirectoryPath);
-        Platform::writeFileAtomically(QDir(created.profileDirectoryPath).filePath(QString::fromUtf8(markerName)),
-                                      Json::formatUuid(created.id).toUtf8());
-        CloneProcessCoordinator::prepareProfileDirectory(created.makeLaunchConfig(runtimeRoot));
-    }
-    return created;
 }
 
 } // namespace CloneArchiveService

@@ -13,6 +13,12 @@
 // makes a new clone. Nothing here touches the store or the Dock.
 namespace CloneArchiveService {
 
+inline constexpr const char *manifestFileName = "clone-manifest.json";
+inline constexpr const char *profileDataFolderName = "profile-data";
+// Preview icons are never carried in an archive, at any depth; neither is the profile marker
+// (CloneProcessCoordinator::profileMarkerFilename).
+inline constexpr const char *previewIconName = "preview.png";
+
 struct ExportResult {
     QString archiveURL;
     quint64 archiveBytes = 0;

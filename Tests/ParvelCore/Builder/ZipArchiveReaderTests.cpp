@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -162,6 +163,9 @@ TEST_F(ZipArchiveReaderTest, UnpacksFilesAndFoldersAsWritten)
 {
     writeFile(home.filePath(u"src/tool.sh"_s), "#!/bin/sh\n");
     ::chmod(QFile::encodeName(home.filePath(u"src/tool.sh"_s)).constData(), 0750);
+    // Zip keeps times in two-second steps: an even time comes back exactly.
+    const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(home.filePath(u"src/tool.sh"_s)).constData(), times, 0), 0);
     struct stat info {};
     ASSERT_EQ(::lstat(QFile::encodeName(home.filePath(u"src/tool.sh"_s)).constData(), &info), 0);
     const QByteArray large(3 * 1024 * 1024 + 17, 'q');
@@ -195,7 +199,7 @@ TEST_F(ZipArchiveReaderTest, UnpacksFilesAndFoldersAsWritten)
                                                               {u"top/large.bin"_s, large}}));
     const QFileInfo tool(target + u"/top/bin/tool.sh"_s);
     EXPECT_EQ(tool.permissions() & 0x0777, QFileDevice::Permissions(0x0750));
-    EXPECT_EQ(tool.lastModified().toSecsSinceEpoch(), info.st_mtime);
+    EXPECT_EQ(tool.lastModified().toSecsSinceEpoch(), 1700000000);
     EXPECT_TRUE(QFileInfo(target + u"/top/empty"_s).isDir());
 }
 

@@ -4,9 +4,7 @@
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
-#include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
-#include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelCore/Runtime/SafeErase.h"
 #include "Platform/FileError.h"
 #include "Platform/FileTree.h"
@@ -40,12 +38,6 @@ std::optional<struct stat> examine(const QString &path)
     if (path.isEmpty() || ::lstat(encoded(path).constData(), &info) != 0)
         return std::nullopt;
     return info;
-}
-
-bool isRealFolder(const QString &path)
-{
-    const std::optional<struct stat> info = examine(path);
-    return info && S_ISDIR(info->st_mode);
 }
 
 // Removes a file, a link (never what it points at) or a folder tree; what cannot go stays.
@@ -200,23 +192,6 @@ CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString
 {
     return rebuildShortcut(relocateProfileData(clone, newProfilePath, moveExistingData, thumbnailsRoot), runtimeRoot,
                            registerWithLaunchServices, launcherBinaryOverride);
-}
-
-void removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot)
-{
-    CloneProcessCoordinator::stopClone(clone, false);
-    if (!clone.shortcutBundlePath.isEmpty() && BundleFileSteps::existsAt(clone.shortcutBundlePath)) {
-        unregisterLaunchServices(clone.shortcutBundlePath);
-        removeQuietly(clone.shortcutBundlePath);
-    }
-    if (!clone.previewIconPath.isEmpty() && BundleFileSteps::existsAt(clone.previewIconPath))
-        removeQuietly(clone.previewIconPath);
-    if (deleteProfileData) {
-        CloneProcessCoordinator::safelyEraseProfileData(clone.profileDirectoryPath, allowedProfilesRoot, clone.id, false);
-        if (isRealFolder(clone.profileDirectoryPath) && entriesOf(clone.profileDirectoryPath).isEmpty())
-            ::rmdir(encoded(clone.profileDirectoryPath).constData());
-    }
-    CloneProcessCoordinator::removeRuntimeRecord(clone.id, ParvelPaths::runtimeRoot());
 }
 
 } // namespace CloneBundleBuilder
