@@ -140,6 +140,20 @@ TEST_F(ImportCommand, RejectedArchivesLeaveTheStoreAlone)
                   .exitCode,
               0);
 
+    // A link to the user's documents, stored as a link by the system's zip.
+    FileTesting::makeLink(home.filePath(u"Documents"_s), home.filePath(u"inner/x/Documents"_s));
+    ASSERT_EQ(VantoProcessRunner::run(u"/usr/bin/zip"_s, {u"-q"_s, u"-y"_s, home.filePath(u"link.zip"_s), u"Documents"_s}, options)
+                  .exitCode,
+              0);
+    // An absolute entry: the system's zip strips the slash, so it is put back by hand.
+    ASSERT_EQ(VantoProcessRunner::run(u"/usr/bin/zip"_s, {u"-q"_s, home.filePath(u"absolute.zip"_s), u"evil.txt"_s}, options)
+                  .exitCode,
+              0);
+    QByteArray absolute = readFile(home.filePath(u"absolute.zip"_s));
+    ASSERT_EQ(absolute.count("evil.txt"), 2);
+    absolute.replace("evil.txt", "/vil.txt");
+    writeFile(home.filePath(u"absolute.zip"_s), absolute);
+
     const struct {
         QStringList arguments;
         QString error;
@@ -151,6 +165,10 @@ TEST_F(ImportCommand, RejectedArchivesLeaveTheStoreAlone)
          u"Error: Failed to assemble the clone application bundle: Could not inspect backup archive: Not a zip archive\n"_s},
         {{u"import"_s, home.filePath(u"climb.zip"_s)},
          u"Error: Refused to delete data outside the Parvel profiles folder: Rejected unsafe archive entry path: ../x/evil.txt\n"_s},
+        {{u"import"_s, home.filePath(u"link.zip"_s)},
+         u"Error: Refused to delete data outside the Parvel profiles folder: Rejected unsafe archive entry path: Documents\n"_s},
+        {{u"import"_s, home.filePath(u"absolute.zip"_s), u"--json"_s},
+         u"Error: Refused to delete data outside the Parvel profiles folder: Rejected unsafe archive entry path: /vil.txt\n"_s},
     };
     for (const auto &c : cases) {
         const VantoProcessResult result = tool(c.arguments);
@@ -160,5 +178,7 @@ TEST_F(ImportCommand, RejectedArchivesLeaveTheStoreAlone)
         EXPECT_EQ(storeBytes(), before);
     }
     EXPECT_FALSE(QFileInfo::exists(home.filePath(u"inner/evil.txt"_s)));
+    EXPECT_FALSE(QFileInfo::exists(u"/vil.txt"_s));
+    EXPECT_TRUE(FileTesting::tree(home.filePath(u"Documents"_s)).isEmpty());
     EXPECT_TRUE(tiles().isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "Platform/FileError.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"
+#include "VantoKit/Foundation/Process/VantoProcessRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,16 @@ TEST_F(ArchiveImport, BadArchivesGiveClearErrorsAndMakeNothing)
         }
         expectNothingMade();
     }
+
+    // A password-protected archive, made by the system's zip.
+    writeFile(home.filePath(u"plain/top/clone-manifest.json"_s), manifestOf(original).toUtf8());
+    VantoProcessOptions inPlain;
+    inPlain.workingDirectory = home.filePath(u"plain"_s);
+    const QString locked = home.filePath(u"locked.zip"_s);
+    ASSERT_EQ(VantoProcessRunner::run(u"/usr/bin/zip"_s, {u"-q"_s, u"-r"_s, u"-P"_s, u"secret"_s, locked, u"top"_s}, inPlain)
+                  .exitCode,
+              0);
+    expectRefused(locked, prefix + u"Could not extract backup archive: top/clone-manifest.json is password-protected"_s);
 
     // A manifest of the wrong shape fails to decode, and nothing is created.
     QJsonObject wrongType = Json::parse(manifestOf(original).toUtf8()).toObject();
