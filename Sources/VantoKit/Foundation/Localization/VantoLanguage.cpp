@@ -1,9 +1,13 @@
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
 #include "Platform/UserDefaults.h"
+#include "VantoKit/Foundation/Localization/VantoLanguagePersistenceGuard.h"
+#include "VantoKit/Foundation/Localization/VantoLocalizationStore.h"
+#include "VantoKit/Foundation/Notifications/VantoNotificationCenter.h"
 
-#include <QLocale>
+#include <QCollator>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -54,20 +58,10 @@ constexpr std::array<LanguageInfo, VantoLanguage::caseCount> kLanguages{{
     {"zh-Hant", "繁體中文", "Chinese (Traditional)"},
 }};
 
-QStringList systemPreferredLanguages()
+void announce(VantoLanguage language)
 {
-    QStringList tags;
-    // LANGUAGE is a colon-separated priority list; the others hold one locale each.
-    for (const QString &part : qEnvironmentVariable("LANGUAGE").split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        tags.append(part);
-    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        QString value = qEnvironmentVariable(variable);
-        value = value.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
-        if (!value.isEmpty() && value != QLatin1String("C") && value != QLatin1String("POSIX"))
-            tags.append(value);
-    }
-    tags.append(QLocale::system().uiLanguages());
-    return tags;
+    VantoLocalizationStore::shared().preloadIfNeeded(language);
+    VantoNotificationCenter::shared().postLanguageDidChange(language);
 }
 
 } // namespace
@@ -80,10 +74,42 @@ QList<VantoLanguage> VantoLanguage::allCases()
     return result;
 }
 
+QList<VantoLanguage> VantoLanguage::sortedCases()
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QList<VantoLanguage> result = allCases();
+    std::stable_sort(result.begin(), result.end(), [&collator](VantoLanguage a, VantoLanguage b) {
+        return collator.compare(a.englishName(), b.englishName()) < 0;
+    });
+    return result;
+}
+
 QString VantoLanguage::rawValue() const { return QString::fromUtf8(kLanguages[m_case].code); }
 QString VantoLanguage::nativeName() const { return QString::fromUtf8(kLanguages[m_case].nativeName); }
 QString VantoLanguage::englishName() const { return QString::fromUtf8(kLanguages[m_case].englishName); }
 bool VantoLanguage::isRTL() const { return m_case == ar || m_case == fa || m_case == he; }
+Qt::LayoutDirection VantoLanguage::layoutDirection() const { return isRTL() ? Qt::RightToLeft : Qt::LeftToRight; }
+QLocale VantoLanguage::locale() const { return QLocale(rawValue()); }
+
+QString VantoLanguage::displayName() const
+{
+    const QString native = nativeName(), english = englishName();
+    if (native.compare(english, Qt::CaseInsensitive) == 0)
+        return native;
+    return native + QStringLiteral(" (") + english + QLatin1Char(')');
+}
+
+QString VantoLanguage::shortCode() const
+{
+    switch (m_case) {
+    case ptBR: return QStringLiteral("PT");
+    case ptPT: return QStringLiteral("PT-PT");
+    case zhHans: return QStringLiteral("ZH");
+    case zhHant: return QStringLiteral("ZH-TW");
+    default: return rawValue().toUpper();
+    }
+}
 
 std::optional<VantoLanguage> VantoLanguage::fallbackParent() const
 {
@@ -154,6 +180,23 @@ QString VantoLanguage::storedPreferenceCode()
     return code.isEmpty() ? systemPreferenceCode() : code;
 }
 
+QStringList VantoLanguage::systemPreferredLanguages()
+{
+    QStringList tags;
+    // LANGUAGE is a colon-separated priority list; the others hold one locale each
+    // ("de_DE.UTF-8@euro"), where C and POSIX name no language.
+    for (const QString &part : qEnvironmentVariable("LANGUAGE").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        tags.append(part);
+    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        QString value = qEnvironmentVariable(variable);
+        value = value.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+        if (!value.isEmpty() && value != QLatin1String("C") && value != QLatin1String("POSIX"))
+            tags.append(value);
+    }
+    tags.append(QLocale::system().uiLanguages());
+    return tags;
+}
+
 VantoLanguage VantoLanguage::systemResolved()
 {
     return resolve(systemPreferredLanguages());
@@ -165,5 +208,53 @@ VantoLanguage VantoLanguage::current()
     if (stored.compare(systemPreferenceCode(), Qt::CaseInsensitive) != 0)
         if (auto language = match(stored))
             return *language;
+    return systemResolved();
+}
+
+bool VantoLanguage::isFollowingSystem()
+{
+    return storedPreferenceCode().compare(systemPreferenceCode(), Qt::CaseInsensitive) == 0;
+}
+
+void VantoLanguage::setCurrent(VantoLanguage language)
+{
+    if (!VantoLanguagePersistenceGuard::shared().isSuppressed())
+        Platform::UserDefaults::standard().setValue(defaultsKey(), language.rawValue());
+    announce(language);
+}
+
+void VantoLanguage::setFollowSystem()
+{
+    Platform::UserDefaults::standard().setValue(defaultsKey(), systemPreferenceCode());
+    announce(systemResolved());
+}
+
+void VantoLanguage::applyFollowSystem(const std::function<void()> &body)
+{
+    setFollowSystem();
+    VantoLanguagePersistenceGuard &guard = VantoLanguagePersistenceGuard::shared();
+    guard.raise();
+    // Lowered even when the host's code throws, so the preference is never left frozen.
+    struct Lower {
+        VantoLanguagePersistenceGuard &guard;
+        ~Lower() { guard.lower(); }
+    } lower{guard};
+    body();
+}
+
+QJsonValue VantoLanguage::toJson() const
+{
+    return rawValue();
+}
+
+VantoLanguage VantoLanguage::fromJson(const QJsonValue &value)
+{
+    const QString text = value.isString() ? value.toString().trimmed() : QString();
+    if (text.isEmpty() || text.compare(systemPreferenceCode(), Qt::CaseInsensitive) == 0)
+        return systemResolved();
+    if (auto exact = fromRawValue(text))
+        return *exact;
+    if (auto matched = match(text))
+        return *matched;
     return systemResolved();
 }

@@ -1,13 +1,10 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
-// First cut: English and Turkish only. The localization store with language packs replaces
-// the fallback branch.
+#include "VantoKit/Foundation/Localization/VantoLocalizationStore.h"
+
 QString vantoText(const QString &en, const QString &tr, const QString &key, VantoLanguage language)
 {
-    Q_UNUSED(key);
-    if (language == VantoLanguage::tr)
-        return tr.isEmpty() ? en : tr;
-    return en;
+    return VantoLocalizationStore::shared().resolve(key, en, tr, language);
 }
 
 QString vantoText(const QString &en, const QString &tr, VantoLanguage language)

@@ -1,0 +1,18 @@
+#include "Platform/TextRecognizer.h"
+
+#include "Platform/TesseractTextRecognizer.h"
+
+namespace Platform {
+
+TextRecognitionError::TextRecognitionError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+TextRecognizer &TextRecognizer::system()
+{
+    static TesseractTextRecognizer recognizer;
+    return recognizer;
+}
+
+} // namespace Platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
+
+#include <QObject>
+
+// The process's in-process notifications: one signal per notification name, on one
+// object that lives as long as the process. Signals are emitted on the posting thread.
+class VantoNotificationCenter : public QObject {
+    Q_OBJECT
+public:
+    static VantoNotificationCenter &shared();
+
+    // "com.tavenmoor.languageDidChange": the newly effective interface language.
+    static QString languageDidChangeName() { return QStringLiteral("com.tavenmoor.languageDidChange"); }
+    void postLanguageDidChange(VantoLanguage language) { emit languageDidChange(language); }
+
+signals:
+    void languageDidChange(VantoLanguage language);
+
+private:
+    VantoNotificationCenter() = default;
+};

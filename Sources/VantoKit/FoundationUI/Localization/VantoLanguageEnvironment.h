@@ -1,0 +1,11 @@
+#pragma once
+
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
+
+class QWidget;
+
+// A host applies both at the root of a window with its interface language; children inherit.
+// The language's locale (number and date formats of the views).
+void vantoLocaleEnvironment(QWidget *root, VantoLanguage language);
+// Right to left for Arabic, Persian and Hebrew, left to right otherwise.
+void vantoContentLayoutDirection(QWidget *root, VantoLanguage language);

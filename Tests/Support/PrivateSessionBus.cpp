@@ -1,0 +1,31 @@
+#include "Support/PrivateSessionBus.h"
+
+PrivateSessionBus::PrivateSessionBus()
+{
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        m_saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                   QStringLiteral("--print-address=1")});
+    if (!m_daemon.waitForStarted(10000))
+        return;
+    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) {
+    }
+    m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
+    if (!m_address.isEmpty())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+}
+
+PrivateSessionBus::~PrivateSessionBus()
+{
+    if (m_saved)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", *m_saved);
+    else
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (m_daemon.state() != QProcess::NotRunning) {
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5000)) {
+            m_daemon.kill();
+            m_daemon.waitForFinished();
+        }
+    }
+}
