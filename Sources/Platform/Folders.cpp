@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QFile>
+
+#include <climits>
+#include <cstdlib>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -48,6 +53,30 @@ QString standardizedPath(const QString &path)
     if (path.isEmpty())
         return path;
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString resolvedPath(const QString &path)
+{
+    const QString standardized = standardizedPath(path);
+    if (standardized.isEmpty())
+        return standardized;
+    QString existing = standardized;
+    QString rest;
+    for (;;) {
+        char resolved[PATH_MAX];
+        if (::realpath(QFile::encodeName(existing).constData(), resolved)) {
+            const QString head = QFile::decodeName(resolved);
+            if (rest.isEmpty())
+                return head;
+            return head == QLatin1String("/") ? head + rest : head + QLatin1Char('/') + rest;
+        }
+        if (existing == QLatin1String("/"))
+            return standardized;
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        const QString name = existing.mid(slash + 1);
+        rest = rest.isEmpty() ? name : name + QLatin1Char('/') + rest;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
 }
 
 } // namespace Platform

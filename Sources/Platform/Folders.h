@@ -18,5 +18,8 @@ QString expandTilde(const QString &path);
 // Absolute path with "." and ".." resolved lexically (no symbolic links followed),
 // the counterpart of a standardized file URL.
 QString standardizedPath(const QString &path);
+// The standardized path with every symbolic link in it resolved. The part that does not
+// exist yet is kept as it is, below its resolved existing parent.
+QString resolvedPath(const QString &path);
 
 } // namespace Platform

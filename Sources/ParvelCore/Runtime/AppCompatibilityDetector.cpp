@@ -1,0 +1,257 @@
+#include "ParvelCore/Runtime/AppCompatibilityDetector.h"
+
+#include "Platform/Bundle.h"
+#include "Platform/CodeSignature.h"
+#include "Platform/Folders.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace AppCompatibilityDetector {
+namespace {
+
+struct Recommendation {
+    IsolationStrategy strategy;
+    QString noteEN;
+    QString noteTR;
+};
+
+// Function-local statics: built once, safely when several threads arrive together.
+const QSet<QString> &vscodeBundleIDs()
+{
+    static const QSet<QString> ids{
+        u"com.microsoft.vscode"_s,           u"com.microsoft.vscodeinsiders"_s, u"com.todesktop.230313mzl4w4u92"_s,
+        u"com.exafunction.windsurf"_s,       u"com.vscodium"_s,                 u"com.google.antigravity"_s,
+    };
+    return ids;
+}
+
+const QSet<QString> &chromiumBundleIDs()
+{
+    static const QSet<QString> ids{
+        u"com.google.chrome"_s,         u"com.google.chrome.canary"_s,    u"com.google.chrome.beta"_s,
+        u"com.brave.browser"_s,         u"com.brave.browser.beta"_s,      u"com.brave.browser.nightly"_s,
+        u"com.microsoft.edgemac"_s,     u"com.microsoft.edgemac.beta"_s,  u"com.vivaldi.vivaldi"_s,
+        u"com.operasoftware.opera"_s,   u"com.operasoftware.operagx"_s,   u"company.thebrowser.browser"_s,
+        u"org.chromium.chromium"_s,     u"com.sigmaos.sigmaos.macos"_s,   u"com.kagi.kagimacos"_s,
+    };
+    return ids;
+}
+
+const QSet<QString> &geckoBundleIDs()
+{
+    static const QSet<QString> ids{
+        u"org.mozilla.firefox"_s,    u"org.mozilla.firefoxdeveloperedition"_s, u"org.mozilla.nightly"_s,
+        u"app.zen-browser.zen"_s,    u"org.mozilla.thunderbird"_s,             u"net.waterfox.waterfox"_s,
+        u"org.librewolf-community.librewolf"_s, u"one.ablaze.floorp"_s,
+    };
+    return ids;
+}
+
+const QSet<QString> &qtOrTelegramBundleIDs()
+{
+    static const QSet<QString> ids{u"ru.keepcoder.telegram"_s, u"org.telegram.desktop"_s, u"com.tdesktop.telegram"_s};
+    return ids;
+}
+
+bool anyEntry(const QSet<QString> &frameworkNames, const auto &test)
+{
+    return std::any_of(frameworkNames.begin(), frameworkNames.end(), test);
+}
+
+bool checkIsSandboxed(const QString &appPath)
+{
+    const std::optional<QVariantMap> entitlements = Platform::CodeSignature::entitlements(appPath);
+    if (!entitlements)
+        return false;
+    const QVariant value = entitlements->value(u"com.apple.security.app-sandbox"_s);
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+QSet<QString> frameworkEntryNames(const QString &appPath)
+{
+    QSet<QString> names;
+    const QStringList entries = QDir(appPath + u"/Contents/Frameworks"_s)
+                                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries)
+        names.insert(entry.toLower());
+    return names;
+}
+
+bool existsInBundle(const QString &appPath, const QString &relative)
+{
+    return QFileInfo::exists(appPath + u'/' + relative);
+}
+
+DetectedAppEngine detectEngine(const QString &lowerBundleID, const QString &appNameLower,
+                               const QSet<QString> &frameworkNames, const QString &appPath, bool isSandboxed)
+{
+    if (vscodeBundleIDs().contains(lowerBundleID) || lowerBundleID.contains(u"vscode"_s) ||
+        lowerBundleID.contains(u"vscodium"_s) || appNameLower.contains(u"visual studio code"_s))
+        return DetectedAppEngine::vscodeFamily;
+
+    static const QStringList chromiumMarkers{
+        u"google chrome framework"_s, u"brave browser framework"_s, u"microsoft edge framework"_s,
+        u"chromium framework"_s,      u"vivaldi framework"_s,       u"opera framework"_s,
+    };
+    if (chromiumBundleIDs().contains(lowerBundleID) || anyEntry(frameworkNames, [](const QString &name) {
+            return std::any_of(chromiumMarkers.begin(), chromiumMarkers.end(),
+                               [&name](const QString &marker) { return name.contains(marker); });
+        }))
+        return DetectedAppEngine::chromium;
+
+    if (anyEntry(frameworkNames, [](const QString &name) { return name.contains(u"electron framework"_s); }) ||
+        existsInBundle(appPath, u"Contents/Resources/app.asar"_s) ||
+        existsInBundle(appPath, u"Contents/Resources/electron.asar"_s))
+        return DetectedAppEngine::electron;
+
+    if (geckoBundleIDs().contains(lowerBundleID) || existsInBundle(appPath, u"Contents/MacOS/XUL"_s) ||
+        existsInBundle(appPath, u"Contents/Resources/omni.ja"_s))
+        return DetectedAppEngine::gecko;
+
+    if (qtOrTelegramBundleIDs().contains(lowerBundleID) || anyEntry(frameworkNames, [](const QString &name) {
+            return name.startsWith(u"qtcore"_s) || name.startsWith(u"qtgui"_s);
+        }))
+        return DetectedAppEngine::qtOrTelegram;
+
+    return isSandboxed ? DetectedAppEngine::sandboxedNative : DetectedAppEngine::nativeMacOS;
+}
+
+Recommendation recommendStrategy(DetectedAppEngine engine, const QString &lowerBundleID)
+{
+    switch (engine) {
+    case DetectedAppEngine::chromium:
+        return {IsolationStrategy::chromiumProfile,
+                u"Full multi-instance support via isolated --user-data-dir. Separate cookies, logins, bookmarks, and extensions with zero disk duplication."_s,
+                u"İzole --user-data-dir ile tam çoklu oturum desteği. Diskte kopya yer kaplamadan tamamen ayrı çerez, hesap ve eklentiler."_s};
+    case DetectedAppEngine::electron:
+        return {IsolationStrategy::electronProfile,
+                u"Electron app detected (e.g., Discord, Slack, Claude, Notion, Spotify). Isolated --user-data-dir keeps accounts 100% separate."_s,
+                u"Electron uygulaması algılandı (Discord, Slack, Claude, Notion vb.). İzole --user-data-dir ile hesaplar %100 ayrılır."_s};
+    case DetectedAppEngine::vscodeFamily:
+        return {IsolationStrategy::electronProfile,
+                u"Full IDE profile isolation via --user-data-dir (extensions can be shared or separated). Run multiple workspaces/accounts side-by-side."_s,
+                u"--user-data-dir ile tam IDE profil izolasyonu (eklentiler paylaşılabilir veya ayrılabilir). Birden fazla hesabı yan yana çalıştırın."_s};
+    case DetectedAppEngine::gecko:
+        return {IsolationStrategy::geckoProfile,
+                u"Firefox/Gecko browser detected. Uses -no-remote -profile for true side-by-side browser profiles and logins."_s,
+                u"Firefox/Gecko motoru algılandı. Yan yana bağımsız tarayıcı profilleri ve oturumlar için -no-remote -profile kullanılır."_s};
+    case DetectedAppEngine::qtOrTelegram:
+        return {IsolationStrategy::homeOverride,
+                u"Virtual HOME isolation separates app accounts and data cleanly while selectively linking Desktop/Downloads."_s,
+                u"Sanal HOME izolasyonu uygulama hesaplarını ve verilerini temizce ayırır; Masaüstü/İndirilenler isteğe bağlı bağlanır."_s};
+    case DetectedAppEngine::sandboxedNative:
+        if (lowerBundleID.startsWith(u"com.apple."_s))
+            return {IsolationStrategy::systemLaunch,
+                    u"Apple-signed system app. Uses macOS open -n multi-instance launch (Apple App Sandbox enforces shared container)."_s,
+                    u"Apple imzalı sistem uygulaması. macOS open -n çoklu açılış modu kullanılır (App Sandbox ortak konteyner uygular)."_s};
+        return {IsolationStrategy::systemLaunch,
+                u"App Sandbox entitlement detected. Starts reliably via macOS open -n; if this app also has a web version, Isolated Web App mode gives full multi-account separation."_s,
+                u"App Sandbox izni algılandı. macOS open -n ile güvenle açılır; uygulamanın web sürümü varsa İzole Web Uygulaması tam hesap ayrımı sunar."_s};
+    case DetectedAppEngine::nativeMacOS:
+        break;
+    }
+    return {IsolationStrategy::homeOverride,
+            u"Non-sandboxed native app. Virtual HOME override isolates Application Support, Preferences, and caches without touching the original app."_s,
+            u"Sandbox'sız yerel uygulama. Sanal HOME izolasyonu orijinal uygulamaya dokunmadan veri, tercih ve önbellekleri ayırır."_s};
+}
+
+bool isVerifiedCompatible(DetectedAppEngine engine)
+{
+    switch (engine) {
+    case DetectedAppEngine::chromium:
+    case DetectedAppEngine::electron:
+    case DetectedAppEngine::vscodeFamily:
+    case DetectedAppEngine::gecko:
+    case DetectedAppEngine::qtOrTelegram:
+        return true;
+    case DetectedAppEngine::sandboxedNative:
+    case DetectedAppEngine::nativeMacOS:
+        break;
+    }
+    return false;
+}
+
+bool hasAppExtension(const QString &path)
+{
+    return QFileInfo(path).suffix().toLower() == u"app"_s;
+}
+
+} // namespace
+
+std::optional<InstalledMacApp> inspectApp(const QString &bundlePath)
+{
+    const QString path = Platform::standardizedPath(bundlePath);
+    if (!hasAppExtension(path) || !QFileInfo::exists(path))
+        return std::nullopt;
+    const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(path);
+    const auto infoString = [&bundle](const char *key) -> std::optional<QString> {
+        return bundle ? bundle->infoString(QString::fromLatin1(key)) : std::nullopt;
+    };
+
+    InstalledMacApp app;
+    app.path = path;
+    app.bundleIdentifier = infoString("CFBundleIdentifier").value_or(QString());
+    app.name = infoString("CFBundleDisplayName").value_or(infoString("CFBundleName").value_or(QFileInfo(path).completeBaseName()));
+    app.version = infoString("CFBundleShortVersionString").value_or(infoString("CFBundleVersion").value_or(QString()));
+    app.isSandboxed = checkIsSandboxed(path);
+    const QString lowerBundleID = app.bundleIdentifier.toLower();
+    app.engine = detectEngine(lowerBundleID, app.name.toLower(), frameworkEntryNames(path), path, app.isSandboxed);
+    Recommendation recommendation = recommendStrategy(app.engine, lowerBundleID);
+    app.recommendedStrategy = recommendation.strategy;
+    app.compatibilityNoteEN = std::move(recommendation.noteEN);
+    app.compatibilityNoteTR = std::move(recommendation.noteTR);
+    app.isVerifiedCompatible = isVerifiedCompatible(app.engine);
+    return app;
+}
+
+IsolationStrategy resolveStrategy(IsolationStrategy requested, const std::optional<InstalledMacApp> &detectedApp)
+{
+    if (requested != IsolationStrategy::autoDetect)
+        return requested;
+    return detectedApp ? detectedApp->recommendedStrategy : IsolationStrategy::homeOverride;
+}
+
+QList<InstalledMacApp> scanInstalledApps(const QStringList &additionalDirectories, bool excludeParvelShortcuts)
+{
+    QStringList folders{u"/Applications"_s, Platform::homeDirectory() + u"/Applications"_s, u"/System/Applications"_s};
+    folders += additionalDirectories;
+
+    QSet<QString> seen;
+    QList<InstalledMacApp> apps;
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        if (!dir.exists())
+            continue;
+        // Immediate entries only, by file name, hidden ones left out; an unreadable folder lists nothing.
+        for (const QString &entry : dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QString path = Platform::standardizedPath(dir.filePath(entry));
+            if (!hasAppExtension(path) || seen.contains(path))
+                continue;
+            seen.insert(path);
+            if (excludeParvelShortcuts && QFileInfo::exists(path + u"/Contents/Resources/clone-config.json"_s))
+                continue;
+            std::optional<InstalledMacApp> app = inspectApp(path);
+            if (!app)
+                continue;
+            if (excludeParvelShortcuts && app->bundleIdentifier.toLower().startsWith(u"com.tavenmoor.parvel"_s))
+                continue;
+            apps.append(std::move(*app));
+        }
+    }
+
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(apps.begin(), apps.end(), [&collator](const InstalledMacApp &a, const InstalledMacApp &b) {
+        return collator.compare(a.name, b.name) < 0;
+    });
+    return apps;
+}
+
+} // namespace AppCompatibilityDetector

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ParvelCore/Model/InstalledMacApp.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Recognises how an installed application keeps its data and which isolation fits it.
+// Reads bundles only; never writes, keeps no state.
+namespace AppCompatibilityDetector {
+
+// The inspection of an ".app" bundle (the extension in any letter case), or nothing when the
+// path has another extension or nothing exists there. A missing or broken Info.plist, frameworks
+// folder or entitlements list only empties the fields they would fill.
+std::optional<InstalledMacApp> inspectApp(const QString &bundlePath);
+
+// The requested strategy, unless it is autoDetect: then the inspected application's
+// recommendation, or homeOverride without one.
+IsolationStrategy resolveStrategy(IsolationStrategy requested, const std::optional<InstalledMacApp> &detectedApp);
+
+// The applications directly inside the standard application folders, then inside the
+// additional folders, each inspected once, sorted by name (case-insensitively, in the user's
+// locale; equal names keep their scan order). With `excludeParvelShortcuts`, this system's own
+// clone shortcuts are left out.
+QList<InstalledMacApp> scanInstalledApps(const QStringList &additionalDirectories, bool excludeParvelShortcuts);
+
+} // namespace AppCompatibilityDetector

@@ -1,0 +1,92 @@
+#include "ParvelCore/Runtime/CacheCleaning.h"
+
+#include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "ParvelCore/Runtime/SafeErase.h"
+#include "Platform/FileTree.h"
+#include "Platform/Folders.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace CloneProcessCoordinator {
+namespace {
+
+const QString disposableCacheDirectories[] = {
+    u"user-data/Cache"_s,
+    u"user-data/Code Cache"_s,
+    u"user-data/GPUCache"_s,
+    u"user-data/GPUPersistentCache"_s,
+    u"user-data/DawnGraphiteCache"_s,
+    u"user-data/DawnWebGPUCache"_s,
+    u"user-data/GraphiteDawnCache"_s,
+    u"user-data/GrShaderCache"_s,
+    u"user-data/ShaderCache"_s,
+    u"user-data/Crashpad"_s,
+    u"user-data/Default/Cache"_s,
+    u"user-data/Default/Code Cache"_s,
+    u"user-data/Default/GPUCache"_s,
+    u"user-data/Default/Service Worker/CacheStorage"_s,
+    u"user-data/Default/Service Worker/ScriptCache"_s,
+    u"user-data/Service Worker/CacheStorage"_s,
+    u"user-data/CachedData"_s,
+    u"user-data/CachedProfilesData"_s,
+    u"gecko-profile/cache2"_s,
+    u"gecko-profile/startupCache"_s,
+    u"Home/Library/Caches"_s,
+    u"Home/Library/Logs"_s,
+};
+
+} // namespace
+
+CacheCleanResult CacheCleanResult::fromJson(const Json::Reader &r)
+{
+    r.require({u"freedBytes", u"removedFileCount", u"cleanedDirectories"});
+    CacheCleanResult result;
+    result.freedBytes = r.unsignedInteger(u"freedBytes");
+    result.removedFileCount = r.integer(u"removedFileCount");
+    result.cleanedDirectories = r.stringList(u"cleanedDirectories");
+    return result;
+}
+
+QJsonObject CacheCleanResult::toJson() const
+{
+    return Json::Writer()
+        .set(u"freedBytes"_s, qint64(freedBytes))
+        .set(u"removedFileCount"_s, removedFileCount)
+        .set(u"cleanedDirectories"_s, cleanedDirectories)
+        .object();
+}
+
+CacheCleanResult cleanDisposableCaches(const QString &profileDirectoryPath, const QString &allowedProfilesRoot,
+                                       const std::optional<QUuid> &expectedCloneID)
+{
+    const QString profile = Platform::resolvedPath(profileDirectoryPath);
+    const QString standardized = Platform::standardizedPath(profileDirectoryPath);
+    const bool permitted =
+        isInsideAllowedRoot(profile, allowedProfilesRoot) ||
+        profileMarkerMatches(standardized + u'/' + QLatin1String(profileMarkerFilename), expectedCloneID);
+    if (!permitted)
+        throw ParvelError::unsafeCleanupPath(profileDirectoryPath);
+
+    CacheCleanResult result;
+    if (!QFileInfo::exists(standardized))
+        return result;
+    for (const QString &relative : disposableCacheDirectories) {
+        // Every step below the profile is examined without following links, so a cache
+        // folder that lies behind a link, anywhere on its way, is left alone.
+        if (Platform::FileTree::entryKind(profile, relative) != Platform::FileTree::EntryKind::folder)
+            continue;
+        const Platform::FileTree::Stats stats = Platform::FileTree::measure(profile, relative);
+        if (stats.bytes == 0 && stats.files == 0)
+            continue;
+        Platform::FileTree::removeContents(profile, relative);
+        result.freedBytes += stats.bytes;
+        result.removedFileCount += stats.files;
+        result.cleanedDirectories.append(relative);
+    }
+    return result;
+}
+
+} // namespace CloneProcessCoordinator

@@ -1,0 +1,214 @@
+#include "ParvelCore/Runtime/LaunchPlan.h"
+
+#include "ParvelCore/Model/ParvelError.h"
+#include "Platform/Bundle.h"
+#include "Platform/Folders.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace CloneProcessCoordinator {
+namespace {
+
+QStringList appearanceArguments(AppearanceOverride appearance)
+{
+    switch (appearance) {
+    case AppearanceOverride::light:
+        return {u"-AppleInterfaceStyle"_s, u"Light"_s, u"-NSRequiresAquaSystemAppearance"_s, u"YES"_s};
+    case AppearanceOverride::dark:
+        return {u"-AppleInterfaceStyle"_s, u"Dark"_s, u"-NSRequiresAquaSystemAppearance"_s, u"NO"_s};
+    case AppearanceOverride::followSystem:
+        break;
+    }
+    return {};
+}
+
+QMap<QString, QString> identityAndUserVariables(const CloneLaunchConfig &config)
+{
+    QMap<QString, QString> overrides{
+        {u"PARVEL_ID"_s, Json::formatUuid(config.cloneID)},
+        {u"PARVEL_NAME"_s, config.displayName},
+    };
+    for (const EnvVarEntry &entry : config.environmentVariables) {
+        const QString key = entry.key.trimmed();
+        if (!key.isEmpty())
+            overrides.insert(key, entry.value);
+    }
+    return overrides;
+}
+
+QString mainExecutable(const QString &appPath)
+{
+    const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(appPath);
+    const QString executable = bundle ? bundle->executablePath() : QString();
+    const QFileInfo info(executable);
+    if (executable.isEmpty() || !info.exists() || info.isDir())
+        throw ParvelError::targetExecutableNotFound(QFileInfo(appPath).fileName());
+    return executable;
+}
+
+void applyFullVirtualHomeEnv(QMap<QString, QString> &overrides, const QString &home)
+{
+    overrides.insert(u"HOME"_s, home);
+    overrides.insert(u"CFFIXED_USER_HOME"_s, home);
+    overrides.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
+    overrides.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
+    overrides.insert(u"XDG_CACHE_HOME"_s, home + u"/Library/Caches"_s);
+}
+
+void applyProxySettings(const CloneProxyConfig &proxy, bool includeChromiumFlags, QMap<QString, QString> &overrides,
+                        QStringList &arguments)
+{
+    const std::optional<QString> url = proxy.proxyURLString();
+    if (!url)
+        return;
+    for (const char *name : {"HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "http_proxy", "https_proxy", "all_proxy"})
+        overrides.insert(QString::fromLatin1(name), *url);
+    const QString bypass = proxy.bypassList.trimmed();
+    if (!bypass.isEmpty()) {
+        overrides.insert(u"NO_PROXY"_s, bypass);
+        overrides.insert(u"no_proxy"_s, bypass);
+    }
+    if (includeChromiumFlags) {
+        arguments.append(u"--proxy-server="_s + *url);
+        if (!bypass.isEmpty())
+            arguments.append(u"--proxy-bypass-list="_s + QString(bypass).replace(u',', u';'));
+    }
+}
+
+QMap<QString, QString> merged(QMap<QString, QString> base, const QMap<QString, QString> &overrides)
+{
+    for (auto it = overrides.begin(); it != overrides.end(); ++it)
+        base.insert(it.key(), it.value());
+    return base;
+}
+
+QString shellQuote(const QString &text)
+{
+    if (text.isEmpty())
+        return u"''"_s;
+    bool plain = true;
+    for (const char32_t c : text.toUcs4()) {
+        if (!(QChar::isLetterOrNumber(c) || QChar::isMark(c) || (c < 128 && QStringView(u"._-/:=@,+").contains(QChar(c))))) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
+    return u'\'' + QString(text).replace(u"'"_s, u"'\\''"_s) + u'\'';
+}
+
+bool hidesValue(const QString &key)
+{
+    if (key.startsWith(u"PARVEL_"_s))
+        return false;
+    const QString upper = key.toUpper();
+    for (const char *word : {"SECRET", "TOKEN", "PASS", "KEY", "AUTH", "COOKIE"})
+        if (upper.contains(QLatin1String(word)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, QString> &baseEnvironment)
+{
+    const QString appPath = Platform::standardizedPath(config.targetAppPath);
+    if (appPath.isEmpty() || !QFileInfo::exists(appPath))
+        throw ParvelError::targetAppNotFound(config.targetAppPath);
+
+    QMap<QString, QString> overrides = identityAndUserVariables(config);
+    const QString profile = Platform::standardizedPath(config.profileDirectoryPath);
+    const QStringList appearance = appearanceArguments(config.appearance);
+
+    LaunchPlan plan;
+    plan.targetAppURL = appPath;
+    // There is no system open tool to hand the bundle to: the plan names the bundle's own
+    // executable, which the launcher starts as a new instance.
+    plan.executableURL = mainExecutable(appPath);
+
+    if (config.strategy == IsolationStrategy::systemLaunch) {
+        plan.arguments = appearance + config.customArguments;
+        plan.environment = merged(baseEnvironment, overrides);
+        plan.environmentOverrides = overrides;
+        plan.usesSystemOpen = true;
+        return plan;
+    }
+
+    const QString home = profile + u"/Home"_s;
+    const QString userData = profile + u"/user-data"_s;
+    QStringList &arguments = plan.arguments;
+    bool virtualHome = false;
+    bool chromiumProxyFlags = false;
+    switch (config.strategy) {
+    case IsolationStrategy::chromiumProfile:
+        arguments << u"--user-data-dir="_s + userData << u"--no-first-run"_s;
+        if (config.isolateHomeAndKeychain)
+            arguments << u"--use-mock-keychain"_s;
+        if (config.appearance == AppearanceOverride::dark)
+            arguments << u"--force-dark-mode"_s;
+        chromiumProxyFlags = true;
+        break;
+    case IsolationStrategy::electronProfile:
+        arguments << u"--user-data-dir="_s + userData;
+        if (!config.shareVSCodeExtensions)
+            arguments << u"--extensions-dir="_s + profile + u"/extensions"_s;
+        if (config.isolateHomeAndKeychain)
+            arguments << u"--use-mock-keychain"_s;
+        overrides.insert(u"ELECTRON_USER_DATA_DIR"_s, userData);
+        virtualHome = config.isolateHomeAndKeychain;
+        chromiumProxyFlags = true;
+        break;
+    case IsolationStrategy::geckoProfile:
+        arguments << u"-no-remote"_s << u"-profile"_s << profile + u"/gecko-profile"_s;
+        virtualHome = config.isolateHomeAndKeychain;
+        break;
+    case IsolationStrategy::homeOverride:
+    case IsolationStrategy::apfsBundleClone:
+    case IsolationStrategy::autoDetect: // unresolved: isolated like homeOverride
+    case IsolationStrategy::systemLaunch:
+        virtualHome = true;
+        break;
+    }
+    if (virtualHome)
+        applyFullVirtualHomeEnv(overrides, home);
+    applyProxySettings(config.proxy, chromiumProxyFlags, overrides, arguments);
+    arguments << appearance << config.customArguments;
+
+    plan.environment = merged(baseEnvironment, overrides);
+    plan.environmentOverrides = std::move(overrides);
+    return plan;
+}
+
+QString shellPreviewCommand(const CloneLaunchConfig &config)
+{
+    if (config.kind == CloneKind::webApp) {
+        QString line = u"WKWebView(store: "_s + Json::formatUuid(config.cloneID) + u") → "_s +
+                       config.webURL.value_or(u"https://"_s);
+        if (const std::optional<QString> proxy = config.proxy.proxyURLString())
+            line += u" [Proxy: "_s + *proxy + u']';
+        return line;
+    }
+
+    LaunchPlan plan;
+    try {
+        plan = buildLaunchPlan(config, {});
+    } catch (const ParvelError &) {
+        return u"open -n -a "_s + shellQuote(config.targetAppPath);
+    }
+
+    QStringList words;
+    for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)
+        words.append(it.key() + u'=' + (hidesValue(it.key()) ? u"***"_s : shellQuote(it.value())));
+    if (plan.usesSystemOpen)
+        words.append(u"open -n -a "_s + shellQuote(plan.targetAppURL) + u" --args"_s);
+    else
+        words.append(shellQuote(plan.executableURL));
+    for (const QString &argument : plan.arguments)
+        words.append(shellQuote(argument));
+    return words.join(u' ');
+}
+
+} // namespace CloneProcessCoordinator

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ParvelCore/Model/CloneLaunchConfig.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace CloneProcessCoordinator {
+
+// How to start one app clone so that the application keeps its data in the clone's profile.
+struct LaunchPlan {
+    // The application bundle.
+    QString targetAppURL;
+    // The program to start: the bundle's main executable.
+    QString executableURL;
+    // Without the program itself.
+    QStringList arguments;
+    // The whole environment of the child: the base with every override laid over it.
+    QMap<QString, QString> environment;
+    // Only the variables this plan sets.
+    QMap<QString, QString> environmentOverrides;
+    // True for systemLaunch: the bundle is opened as a new instance of itself, with the
+    // arguments and the overrides, rather than run as a child with a prepared profile.
+    bool usesSystemOpen = false;
+
+    bool operator==(const LaunchPlan &) const = default;
+};
+
+// The plan for an app clone's configuration, starting from `baseEnvironment`. Reads only the
+// bundle; creates nothing. Throws ParvelError::targetAppNotFound when nothing is at the
+// application path, ParvelError::targetExecutableNotFound when the bundle names no main
+// executable or it is missing.
+LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, QString> &baseEnvironment);
+
+// One copyable shell line for the plan (only the overrides, secrets masked), or a description
+// of a web app's window. Never fails.
+QString shellPreviewCommand(const CloneLaunchConfig &config);
+
+} // namespace CloneProcessCoordinator

@@ -1,0 +1,125 @@
+#include "ParvelCore/Runtime/ProfilePreparation.h"
+
+#include "Platform/Files.h"
+#include "Platform/Folders.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <climits>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace CloneProcessCoordinator {
+namespace {
+
+const QString virtualHomeFolders[] = {
+    u"Library/Application Support"_s, u"Library/Preferences"_s,
+    u"Library/Caches"_s,              u"Library/Logs"_s,
+    u"Library/Saved Application State"_s, u"Library/HTTPStorages"_s,
+    u"Library/WebKit"_s,              u".config"_s,
+    u".local/share"_s,
+};
+
+// The items the switches can share, in the order of SymlinkShareOptions.
+const QString sharedHomeItems[] = {
+    u"Desktop"_s, u"Documents"_s, u"Downloads"_s, u".ssh"_s, u".gitconfig"_s, u".docker"_s, u".zshrc"_s,
+};
+
+bool existsNoFollow(const QString &path)
+{
+    return isSymlink(path) || QFileInfo::exists(path);
+}
+
+// The link's target text exactly as stored.
+QString linkText(const QString &path)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(target, length));
+}
+
+void prepareVirtualHomeDirectory(const QString &profile, const SymlinkShareOptions &symlinkShare)
+{
+    const QString home = profile + u"/Home"_s;
+    for (const QString &folder : virtualHomeFolders)
+        Platform::createFolders(home + u'/' + folder);
+    syncSelectiveSymlinks(home, symlinkShare);
+}
+
+} // namespace
+
+bool isSymlink(const QString &path)
+{
+    return QFileInfo(path).isSymLink();
+}
+
+void prepareProfileDirectory(const CloneLaunchConfig &config)
+{
+    const QString profile = config.profileDirectoryPath;
+    Platform::createFolders(profile);
+
+    // Checked without following: a link in the marker's place is never written through.
+    const QString marker = profile + u'/' + QLatin1String(profileMarkerFilename);
+    if (!existsNoFollow(marker))
+        Platform::writeFileAtomically(marker, Json::formatUuid(config.cloneID).toUtf8());
+
+    bool virtualHome = false;
+    switch (config.strategy) {
+    case IsolationStrategy::chromiumProfile:
+        Platform::createFolders(profile + u"/user-data"_s);
+        break;
+    case IsolationStrategy::electronProfile:
+        Platform::createFolders(profile + u"/user-data"_s);
+        if (!config.shareVSCodeExtensions)
+            Platform::createFolders(profile + u"/extensions"_s);
+        virtualHome = config.isolateHomeAndKeychain;
+        break;
+    case IsolationStrategy::geckoProfile:
+        Platform::createFolders(profile + u"/gecko-profile"_s);
+        virtualHome = config.isolateHomeAndKeychain;
+        break;
+    case IsolationStrategy::homeOverride:
+        virtualHome = true;
+        break;
+    case IsolationStrategy::autoDetect:
+    case IsolationStrategy::systemLaunch:
+    case IsolationStrategy::apfsBundleClone:
+        break;
+    }
+    if (virtualHome)
+        prepareVirtualHomeDirectory(profile, config.symlinkShare);
+}
+
+void syncSelectiveSymlinks(const QString &virtualHome, const SymlinkShareOptions &options)
+{
+    // Links are removed below; never inside a folder that lies somewhere else.
+    if (isSymlink(virtualHome))
+        return;
+    const QString realHome = Platform::homeDirectory();
+    const QStringList on = options.relativePathsToLink();
+    for (const QString &item : sharedHomeItems) {
+        const QString local = virtualHome + u'/' + item;
+        const QString real = realHome + u'/' + item;
+        const bool localIsLink = isSymlink(local);
+        if (!on.contains(item)) {
+            if (localIsLink)
+                QFile::remove(local);
+            continue;
+        }
+        if (!QFileInfo::exists(real))
+            continue;
+        if (localIsLink) {
+            if (linkText(local) == real)
+                continue;
+            QFile::remove(local);
+            QFile::link(real, local);
+        } else if (!QFileInfo::exists(local)) {
+            QFile::link(real, local);
+        }
+    }
+}
+
+} // namespace CloneProcessCoordinator

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ParvelCore/Model/CloneLaunchConfig.h"
+#include "ParvelCore/Model/SymlinkShareOptions.h"
+
+#include <QString>
+
+namespace CloneProcessCoordinator {
+
+// The file inside a profile folder that names the clone owning it (its upper-case UUID, no
+// line end). Erasing and cache cleaning look for it.
+inline constexpr const char *profileMarkerFilename = ".parvel-profile";
+
+// Makes the clone's profile folder ready for a start: the folder, its marker (written once,
+// never replaced), the subfolders its strategy points the application at, and, where the
+// strategy replaces the home folder, the virtual "Home" with links to the shared items of
+// the real home. Throws Platform::FileError when a folder cannot be created; what was made
+// before stays.
+void prepareProfileDirectory(const CloneLaunchConfig &config);
+
+// Brings the links in the virtual home in step with the switches: a link to the real item for
+// each switch that is on (when the item exists), no link for each switch that is off. Real
+// files and folders in the virtual home are never touched, and nothing is done when the
+// virtual home is itself a link. Never fails.
+void syncSelectiveSymlinks(const QString &virtualHome, const SymlinkShareOptions &options);
+
+// True when the path itself, not followed, is a symbolic link.
+bool isSymlink(const QString &path);
+
+} // namespace CloneProcessCoordinator

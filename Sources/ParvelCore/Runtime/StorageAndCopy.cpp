@@ -1,0 +1,81 @@
+#include "ParvelCore/Runtime/StorageAndCopy.h"
+
+#include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "Platform/FileTree.h"
+#include "Platform/Files.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace CloneProcessCoordinator {
+
+StorageBreakdown StorageBreakdown::fromJson(const Json::Reader &r)
+{
+    r.require({u"shortcutBundleBytes", u"profileDataBytes", u"thumbnailBytes", u"profileFileCount",
+               u"shortcutExists", u"profileExists"});
+    StorageBreakdown b;
+    b.shortcutBundleBytes = r.unsignedInteger(u"shortcutBundleBytes");
+    b.profileDataBytes = r.unsignedInteger(u"profileDataBytes");
+    b.thumbnailBytes = r.unsignedInteger(u"thumbnailBytes");
+    b.profileFileCount = r.integer(u"profileFileCount");
+    b.shortcutExists = r.boolean(u"shortcutExists");
+    b.profileExists = r.boolean(u"profileExists");
+    return b;
+}
+
+QJsonObject StorageBreakdown::toJson() const
+{
+    return Json::Writer()
+        .set(u"shortcutBundleBytes"_s, qint64(shortcutBundleBytes))
+        .set(u"profileDataBytes"_s, qint64(profileDataBytes))
+        .set(u"thumbnailBytes"_s, qint64(thumbnailBytes))
+        .set(u"profileFileCount"_s, profileFileCount)
+        .set(u"shortcutExists"_s, shortcutExists)
+        .set(u"profileExists"_s, profileExists)
+        .object();
+}
+
+StorageBreakdown calculateStorageBreakdown(const CloneInstance &clone)
+{
+    StorageBreakdown b;
+    b.shortcutExists = QFileInfo::exists(clone.shortcutBundlePath);
+    b.profileExists = QFileInfo::exists(clone.profileDirectoryPath);
+    if (b.shortcutExists)
+        b.shortcutBundleBytes = Platform::FileTree::measure(clone.shortcutBundlePath).bytes;
+    if (b.profileExists) {
+        const Platform::FileTree::Stats profile = Platform::FileTree::measure(clone.profileDirectoryPath);
+        b.profileDataBytes = profile.bytes;
+        b.profileFileCount = profile.files;
+    }
+    const QFileInfo preview(clone.previewIconPath);
+    if (preview.exists() && !preview.isSymLink() && preview.isFile())
+        b.thumbnailBytes = quint64(std::max<qint64>(preview.size(), 0));
+    return b;
+}
+
+quint64 calculateProfileSizeBytes(const QString &path)
+{
+    return QFileInfo::exists(path) ? Platform::FileTree::measure(path).bytes : 0;
+}
+
+qint64 copyProfileDataSafely(const QString &sourcePath, const QString &destinationPath, const QUuid &targetCloneID)
+{
+    if (!QFileInfo::exists(sourcePath))
+        return 0;
+    const QString marker = QLatin1String(profileMarkerFilename);
+    Platform::FileTree::CopyOptions options;
+    options.symlinks = Platform::FileTree::SymlinkPolicy::skip;
+    options.excludedNames = {marker, u"preview.png"_s, u"SingletonLock"_s, u"SingletonSocket"_s, u"SingletonCookie"_s};
+    const qint64 copied = Platform::FileTree::copy(sourcePath, destinationPath, options).files;
+
+    // A link in the marker's place is removed first, so the write cannot land elsewhere.
+    const QString markerPath = destinationPath + u'/' + marker;
+    if (isSymlink(markerPath))
+        QFile::remove(markerPath);
+    Platform::writeFileAtomically(markerPath, Json::formatUuid(targetCloneID).toUtf8());
+    return copied;
+}
+
+} // namespace CloneProcessCoordinator

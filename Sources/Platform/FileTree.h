@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+// Walks over folder trees without ever following a symbolic link below the folder it starts
+// from: links are measured as nothing, removed rather than entered, and never written
+// through. The starting folder itself may be reached through a link.
+//
+// Several operations take a folder `root` and a path `relative` below it ("a/b"): `root` is
+// opened as named, while each component of `relative` must be a real folder, so a link
+// anywhere on that way makes the target unreachable.
+namespace Platform::FileTree {
+
+struct Stats {
+    // Sum of the logical sizes of the regular files.
+    quint64 bytes = 0;
+    // Number of regular files; links, devices, sockets and pipes are not counted.
+    qint64 files = 0;
+
+    bool operator==(const Stats &) const = default;
+};
+
+// Sizes the regular files below the folder at any depth, hidden ones included. Never fails:
+// a folder that cannot be listed counts as empty, an entry that cannot be examined is skipped.
+Stats measure(const QString &root, const QString &relative = {});
+
+enum class EntryKind { missing, folder, regularFile, symlink, other };
+
+// What is at `relative` below `root`, not following links. A link on the way reads as a link.
+EntryKind entryKind(const QString &root, const QString &relative);
+
+// Deletes everything inside the folder except the top-level entries named in `keep`; the
+// folder itself stays. Links are removed, never entered. Throws FileError when the folder, or
+// any folder below it, cannot be listed (what was deleted before stays deleted); an entry
+// that cannot be deleted is skipped silently.
+void removeContents(const QString &root, const QString &relative = {}, const QSet<QString> &keep = {});
+
+enum class SymlinkPolicy {
+    // Links are left out of the copy.
+    skip,
+    // Each link is made again in the copy with the same target text.
+    recreate,
+};
+
+struct CopyOptions {
+    SymlinkPolicy symlinks = SymlinkPolicy::skip;
+    // Entries left out at every depth, by name.
+    QSet<QString> excludedNames;
+};
+
+struct CopyResult {
+    qint64 files = 0;
+    // Links recreated, or left out under SymlinkPolicy::skip.
+    qint64 symlinks = 0;
+};
+
+// Copies the folder tree `source` into `destination`, merging with what is there: a source
+// file replaces a destination entry of the same name (file, link or folder), a source folder
+// is merged into a destination folder of the same name and replaces a destination file or
+// link of that name, and entries only in the destination stay. Nothing below `destination`
+// is ever followed, so a link there is replaced, never written through. Regular files are
+// cloned when the file system can share their blocks, else copied in the kernel; modes
+// (without set-id bits) and modification times are kept, also for the folders the copy
+// creates. Devices, sockets and pipes are skipped.
+//
+// Creates `destination` with its missing parents. Throws FileError at the first folder that
+// cannot be created or listed and at the first file that cannot be copied; what was copied
+// before stays.
+CopyResult copy(const QString &source, const QString &destination, const CopyOptions &options = {});
+
+} // namespace Platform::FileTree

@@ -1,0 +1,143 @@
+#include "../ModelTesting.h"
+
+#include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Runtime/CacheCleaning.h"
+#include "Support/FileTesting.h"
+#include "Support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+using namespace FileTesting;
+using namespace Qt::StringLiterals;
+using CloneProcessCoordinator::CacheCleanResult;
+using CloneProcessCoordinator::cleanDisposableCaches;
+
+namespace {
+
+const QUuid cloneID = QUuid::fromString(u"ABCDEF01-2345-4678-89AB-CDEF01234567"_s);
+
+class CacheCleaningTest : public ::testing::Test {
+protected:
+    TempHome home;
+    QString root = home.filePath(u"ParvelData"_s);
+    QString profile = root + u"/Browser-abcdef01"_s;
+};
+
+} // namespace
+
+TEST_F(CacheCleaningTest, EmptiesOnlyTheCacheFoldersAndReportsWhatWasThere)
+{
+    writeFile(profile + u"/user-data/Default/Cache/Cache_Data/data_0"_s, QByteArray(1000, 'c'));
+    writeFile(profile + u"/user-data/Default/Cache/index"_s, QByteArray(24, 'i'));
+    writeFile(profile + u"/user-data/Default/Cookies"_s, "session");
+    writeFile(profile + u"/user-data/Default/Local Storage/leveldb/000003.log"_s, "storage");
+    writeFile(profile + u"/user-data/Default/Preferences"_s, "{}");
+    writeFile(profile + u"/user-data/GPUCache/data_1"_s, QByteArray(300, 'g'));
+    writeFile(profile + u"/user-data/Default/Service Worker/CacheStorage/abc/0"_s, QByteArray(50, 's'));
+    writeFile(profile + u"/user-data/Default/Service Worker/Database/keep"_s, "db");
+    makeFolder(profile + u"/user-data/ShaderCache/empty/folders"_s); // nothing to free: not listed
+    makeFolder(profile + u"/user-data/Code Cache"_s);
+    writeFile(profile + u"/Home/Library/Logs/app.log"_s, QByteArray(10, 'l'));
+    writeFile(profile + u"/Home/Library/Preferences/app.plist"_s, "prefs");
+    writeFile(profile + u"/gecko-profile/cache2/entries/E1"_s, QByteArray(7, 'e'));
+    writeFile(profile + u"/gecko-profile/places.sqlite"_s, "history");
+
+    const CacheCleanResult result = cleanDisposableCaches(profile, root, std::nullopt);
+
+    EXPECT_EQ(result.freedBytes, 1000u + 24 + 300 + 50 + 10 + 7);
+    EXPECT_EQ(result.removedFileCount, 6);
+    EXPECT_EQ(result.cleanedDirectories,
+              (QStringList{u"user-data/GPUCache"_s, u"user-data/Default/Cache"_s,
+                           u"user-data/Default/Service Worker/CacheStorage"_s, u"gecko-profile/cache2"_s,
+                           u"Home/Library/Logs"_s}));
+    EXPECT_EQ(tree(profile),
+              (QStringList{u"Home/"_s, u"Home/Library/"_s, u"Home/Library/Logs/"_s, u"Home/Library/Preferences/"_s,
+                           u"Home/Library/Preferences/app.plist"_s, u"gecko-profile/"_s, u"gecko-profile/cache2/"_s,
+                           u"gecko-profile/places.sqlite"_s, u"user-data/"_s, u"user-data/Code Cache/"_s,
+                           u"user-data/Default/"_s, u"user-data/Default/Cache/"_s, u"user-data/Default/Cookies"_s,
+                           u"user-data/Default/Local Storage/"_s, u"user-data/Default/Local Storage/leveldb/"_s,
+                           u"user-data/Default/Local Storage/leveldb/000003.log"_s, u"user-data/Default/Preferences"_s,
+                           u"user-data/Default/Service Worker/"_s, u"user-data/Default/Service Worker/CacheStorage/"_s,
+                           u"user-data/Default/Service Worker/Database/"_s,
+                           u"user-data/Default/Service Worker/Database/keep"_s, u"user-data/GPUCache/"_s,
+                           u"user-data/ShaderCache/"_s, u"user-data/ShaderCache/empty/"_s,
+                           u"user-data/ShaderCache/empty/folders/"_s}));
+
+    // A second run finds nothing left.
+    EXPECT_EQ(cleanDisposableCaches(profile, root, std::nullopt), CacheCleanResult());
+}
+
+TEST_F(CacheCleaningTest, CacheFoldersBehindLinksAreLeftAlone)
+{
+    const QString elsewhere = home.filePath(u"elsewhere"_s);
+    writeFile(elsewhere + u"/Cache/precious"_s, "keep");
+    writeFile(elsewhere + u"/Default/Cache/precious"_s, "keep");
+    writeFile(elsewhere + u"/Library/Caches/precious"_s, "keep");
+    writeFile(profile + u"/user-data/Cache/own"_s, "x");
+    makeLink(elsewhere + u"/Cache"_s, profile + u"/user-data/GPUCache"_s);
+    // A link on the way to a cache folder, not only at its end.
+    makeLink(elsewhere + u"/Default"_s, profile + u"/user-data/Default"_s);
+    makeLink(elsewhere + u"/Library"_s, profile + u"/Home/Library"_s);
+    // Links inside a cache folder are deleted, not followed, and not counted.
+    makeLink(elsewhere + u"/Cache"_s, profile + u"/user-data/Cache/link"_s);
+
+    const CacheCleanResult result = cleanDisposableCaches(profile, root, cloneID);
+
+    EXPECT_EQ(result.cleanedDirectories, QStringList{u"user-data/Cache"_s});
+    EXPECT_EQ(result.removedFileCount, 1);
+    EXPECT_EQ(result.freedBytes, 1u);
+    EXPECT_EQ(tree(profile + u"/user-data/Cache"_s), QStringList());
+    EXPECT_EQ(tree(elsewhere), (QStringList{u"Cache/"_s, u"Cache/precious"_s, u"Default/"_s, u"Default/Cache/"_s,
+                                            u"Default/Cache/precious"_s, u"Library/"_s, u"Library/Caches/"_s,
+                                            u"Library/Caches/precious"_s}));
+}
+
+TEST_F(CacheCleaningTest, OutsideTheRootsTheMarkerMustMatch)
+{
+    const QString outside = home.filePath(u"Elsewhere/Browser"_s);
+    writeFile(outside + u"/user-data/Cache/f"_s, "x");
+
+    for (const std::optional<QUuid> &expected : {std::optional<QUuid>(cloneID), std::optional<QUuid>()}) {
+        try {
+            cleanDisposableCaches(outside, root, expected);
+            ADD_FAILURE() << "cleaned without a marker";
+        } catch (const ParvelError &error) {
+            EXPECT_EQ(error, ParvelError::unsafeCleanupPath(outside));
+        }
+    }
+    writeFile(outside + u"/.parvel-profile"_s, "11111111-2222-4333-8444-555555555555");
+    EXPECT_THROW(cleanDisposableCaches(outside, root, cloneID), ParvelError);
+    EXPECT_EQ(readFile(outside + u"/user-data/Cache/f"_s), "x");
+
+    writeFile(outside + u"/.parvel-profile"_s, Json::formatUuid(cloneID).toLower().toUtf8() + "\n");
+    EXPECT_EQ(cleanDisposableCaches(outside, root, cloneID).cleanedDirectories, QStringList{u"user-data/Cache"_s});
+}
+
+TEST_F(CacheCleaningTest, NoProtectedListApplies)
+{
+    // Unlike the erase, the home folder with a matching marker is cleaned (its caches only).
+    writeFile(home.filePath(u".parvel-profile"_s), Json::formatUuid(cloneID).toUtf8());
+    writeFile(home.filePath(u"user-data/Cache/f"_s), "x");
+    writeFile(home.filePath(u"keep"_s), "kept");
+    EXPECT_EQ(cleanDisposableCaches(home.path(), root, cloneID).removedFileCount, 1);
+    EXPECT_EQ(readFile(home.filePath(u"keep"_s)), "kept");
+}
+
+TEST_F(CacheCleaningTest, MissingProfileGivesAnEmptyResult)
+{
+    EXPECT_EQ(cleanDisposableCaches(root + u"/Never Made"_s, root, cloneID), CacheCleanResult());
+}
+
+TEST(CacheCleanResultJson, RoundTripsAndRequiresEveryKey)
+{
+    CacheCleanResult result;
+    result.freedBytes = 5'000'000'000ull;
+    result.removedFileCount = 42;
+    result.cleanedDirectories = {u"user-data/Cache"_s, u"Home/Library/Logs"_s};
+    EXPECT_EQ(roundTrip(result), result);
+    EXPECT_EQ(Json::encodeCompact(result.toJson()),
+              R"({"cleanedDirectories":["user-data/Cache","Home/Library/Logs"],"freedBytes":5000000000,"removedFileCount":42})");
+    for (const char *json : {R"({"freedBytes":1,"removedFileCount":1})", R"({"freedBytes":1,"cleanedDirectories":[]})",
+                             R"({"removedFileCount":1,"cleanedDirectories":[]})", R"({"freedBytes":-1,"removedFileCount":1,"cleanedDirectories":[]})"})
+        EXPECT_THROW(decode<CacheCleanResult>(json), Json::DecodeError) << json;
+}

@@ -1,0 +1,349 @@
+#include "../ModelTesting.h"
+
+#include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
+#include "Support/FileTesting.h"
+#include "Support/FixtureApps.h"
+#include "Support/TempHome.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using CloneProcessCoordinator::buildLaunchPlan;
+using CloneProcessCoordinator::LaunchPlan;
+using CloneProcessCoordinator::shellPreviewCommand;
+using Env = QMap<QString, QString>;
+
+namespace {
+
+const QUuid cloneID = QUuid::fromString(u"6F1C2D3E-4A5B-4C6D-8E9F-0A1B2C3D4E5F"_s);
+const QString idText = u"6F1C2D3E-4A5B-4C6D-8E9F-0A1B2C3D4E5F"_s;
+
+EnvVarEntry variable(const QString &key, const QString &value)
+{
+    EnvVarEntry entry;
+    entry.key = key;
+    entry.value = value;
+    return entry;
+}
+
+CloneProxyConfig proxy(const QString &host, qint64 port, const QString &bypass = u"localhost,127.0.0.1,::1"_s)
+{
+    CloneProxyConfig config;
+    config.isEnabled = true;
+    config.scheme = CloneProxyScheme::http;
+    config.host = host;
+    config.port = port;
+    config.bypassList = bypass;
+    return config;
+}
+
+class LaunchPlanTest : public ::testing::Test {
+protected:
+    TempHome home;
+    QString app = FixtureApps::make(home.filePath(u"Apps"_s), FixtureApps::chromium(u"Browser"_s));
+    QString executable = app + u"/Contents/MacOS/Browser"_s;
+    QString profile = home.filePath(u"ParvelData/Work-6f1c2d3e"_s);
+    QString virtualHome = profile + u"/Home"_s;
+    Env base{{u"PATH"_s, u"/usr/bin:/bin"_s}, {u"HOME"_s, u"/home/real"_s}, {u"LANG"_s, u"C.UTF-8"_s}};
+
+    CloneLaunchConfig config(IsolationStrategy strategy) const
+    {
+        CloneLaunchConfig c;
+        c.cloneID = cloneID;
+        c.displayName = u"Work"_s;
+        c.targetAppPath = app;
+        c.profileDirectoryPath = profile;
+        c.strategy = strategy;
+        c.isolateHomeAndKeychain = false;
+        c.shareVSCodeExtensions = true;
+        return c;
+    }
+
+    Env identity() const { return {{u"PARVEL_ID"_s, idText}, {u"PARVEL_NAME"_s, u"Work"_s}}; }
+    Env virtualHomeVariables() const
+    {
+        return {{u"HOME"_s, virtualHome},
+                {u"CFFIXED_USER_HOME"_s, virtualHome},
+                {u"XDG_CONFIG_HOME"_s, virtualHome + u"/.config"_s},
+                {u"XDG_DATA_HOME"_s, virtualHome + u"/.local/share"_s},
+                {u"XDG_CACHE_HOME"_s, virtualHome + u"/Library/Caches"_s}};
+    }
+    static Env proxyVariables(const QString &url, const QString &bypass)
+    {
+        Env env;
+        for (const char *name : {"HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "http_proxy", "https_proxy", "all_proxy"})
+            env.insert(QString::fromLatin1(name), url);
+        if (!bypass.isEmpty()) {
+            env.insert(u"NO_PROXY"_s, bypass);
+            env.insert(u"no_proxy"_s, bypass);
+        }
+        return env;
+    }
+    Env merged(Env env, const Env &overrides) const
+    {
+        env.insert(overrides);
+        return env;
+    }
+};
+
+Env operator+(Env a, const Env &b)
+{
+    a.insert(b);
+    return a;
+}
+
+} // namespace
+
+TEST_F(LaunchPlanTest, ChromiumProfileFlagsComeBeforeProxyAppearanceAndUserArguments)
+{
+    CloneLaunchConfig c = config(IsolationStrategy::chromiumProfile);
+    c.appearance = AppearanceOverride::dark;
+    c.proxy = proxy(u"  proxy.local\n"_s, 3128, u" localhost, 127.0.0.1 \n"_s);
+    c.customArguments = {u"--flag"_s, u"two words"_s};
+    c.environmentVariables = {variable(u" API_TOKEN \n"_s, u" v "_s), variable(u"  "_s, u"dropped"_s),
+                              variable(u"HOME"_s, u"/mine"_s), variable(u"PARVEL_NAME"_s, u"Renamed"_s),
+                              variable(u"EMPTY"_s, u""_s), variable(u"API_TOKEN"_s, u"later wins"_s)};
+
+    const LaunchPlan plan = buildLaunchPlan(c, base);
+
+    EXPECT_EQ(plan.targetAppURL, app);
+    EXPECT_EQ(plan.executableURL, executable);
+    EXPECT_FALSE(plan.usesSystemOpen);
+    EXPECT_EQ(plan.arguments, (QStringList{u"--user-data-dir="_s + profile + u"/user-data"_s, u"--no-first-run"_s,
+                                           u"--force-dark-mode"_s, u"--proxy-server=http://proxy.local:3128"_s,
+                                           u"--proxy-bypass-list=localhost; 127.0.0.1"_s, u"-AppleInterfaceStyle"_s,
+                                           u"Dark"_s, u"-NSRequiresAquaSystemAppearance"_s, u"NO"_s, u"--flag"_s,
+                                           u"two words"_s}));
+    const Env overrides = Env{{u"PARVEL_ID"_s, idText},
+                              {u"PARVEL_NAME"_s, u"Renamed"_s},
+                              {u"API_TOKEN"_s, u"later wins"_s},
+                              {u"HOME"_s, u"/mine"_s},
+                              {u"EMPTY"_s, u""_s}} +
+                          proxyVariables(u"http://proxy.local:3128"_s, u"localhost, 127.0.0.1"_s);
+    EXPECT_EQ(plan.environmentOverrides, overrides);
+    EXPECT_EQ(plan.environment, merged(base, overrides));
+    EXPECT_EQ(buildLaunchPlan(c, base), plan);
+}
+
+TEST_F(LaunchPlanTest, EachStrategyGivesItsArgumentsAndVariables)
+{
+    const QString userData = u"--user-data-dir="_s + profile + u"/user-data"_s;
+    const QString electronData = profile + u"/user-data"_s;
+    const QStringList light{u"-AppleInterfaceStyle"_s, u"Light"_s, u"-NSRequiresAquaSystemAppearance"_s, u"YES"_s};
+    const struct {
+        const char *name;
+        IsolationStrategy strategy;
+        bool isolate;
+        bool shareExtensions;
+        QStringList arguments;
+        Env overrides;
+    } cases[] = {
+        {"chromium, keychain isolated", IsolationStrategy::chromiumProfile, true, true,
+         QStringList{userData, u"--no-first-run"_s, u"--use-mock-keychain"_s} + light, identity()},
+        {"chromium", IsolationStrategy::chromiumProfile, false, true,
+         QStringList{userData, u"--no-first-run"_s} + light, identity()},
+        {"electron, own extensions, isolated", IsolationStrategy::electronProfile, true, false,
+         QStringList{userData, u"--extensions-dir="_s + profile + u"/extensions"_s, u"--use-mock-keychain"_s} + light,
+         identity() + Env{{u"ELECTRON_USER_DATA_DIR"_s, electronData}} + virtualHomeVariables()},
+        {"electron, shared extensions", IsolationStrategy::electronProfile, false, true, QStringList{userData} + light,
+         identity() + Env{{u"ELECTRON_USER_DATA_DIR"_s, electronData}}},
+        {"gecko, isolated", IsolationStrategy::geckoProfile, true, true,
+         QStringList{u"-no-remote"_s, u"-profile"_s, profile + u"/gecko-profile"_s} + light,
+         identity() + virtualHomeVariables()},
+        {"gecko", IsolationStrategy::geckoProfile, false, true,
+         QStringList{u"-no-remote"_s, u"-profile"_s, profile + u"/gecko-profile"_s} + light, identity()},
+        {"home override", IsolationStrategy::homeOverride, false, true, light, identity() + virtualHomeVariables()},
+        {"bundle clone", IsolationStrategy::apfsBundleClone, false, true, light, identity() + virtualHomeVariables()},
+        {"unresolved auto", IsolationStrategy::autoDetect, false, true, light, identity() + virtualHomeVariables()},
+    };
+    for (const auto &c : cases) {
+        CloneLaunchConfig launch = config(c.strategy);
+        launch.isolateHomeAndKeychain = c.isolate;
+        launch.shareVSCodeExtensions = c.shareExtensions;
+        launch.appearance = AppearanceOverride::light;
+        const LaunchPlan plan = buildLaunchPlan(launch, base);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(plan.arguments, c.arguments);
+        EXPECT_EQ(plan.environmentOverrides, c.overrides);
+        EXPECT_EQ(plan.environment, merged(base, c.overrides));
+        EXPECT_EQ(plan.executableURL, executable);
+        EXPECT_FALSE(plan.usesSystemOpen);
+    }
+}
+
+TEST_F(LaunchPlanTest, PlanVariablesReplaceUserVariablesOfTheSameName)
+{
+    CloneLaunchConfig c = config(IsolationStrategy::electronProfile);
+    c.isolateHomeAndKeychain = true;
+    c.proxy = proxy(u"10.0.0.1"_s, 8080, u""_s);
+    c.environmentVariables = {variable(u"HOME"_s, u"/mine"_s), variable(u"ELECTRON_USER_DATA_DIR"_s, u"/mine"_s),
+                              variable(u"ALL_PROXY"_s, u"socks5://mine:1"_s), variable(u"NO_PROXY"_s, u"mine"_s),
+                              variable(u"PARVEL_ID"_s, u"mine"_s)};
+    const Env overrides = buildLaunchPlan(c, base).environmentOverrides;
+    EXPECT_EQ(overrides.value(u"HOME"_s), virtualHome);
+    EXPECT_EQ(overrides.value(u"ELECTRON_USER_DATA_DIR"_s), profile + u"/user-data"_s);
+    EXPECT_EQ(overrides.value(u"ALL_PROXY"_s), u"http://10.0.0.1:8080"_s);
+    // An empty bypass list sets no NO_PROXY, so the user's value stays.
+    EXPECT_EQ(overrides.value(u"NO_PROXY"_s), u"mine"_s);
+    EXPECT_FALSE(overrides.contains(u"no_proxy"_s));
+    EXPECT_EQ(overrides.value(u"PARVEL_ID"_s), u"mine"_s);
+}
+
+TEST_F(LaunchPlanTest, GeckoNeverGetsProxyFlagsButGetsProxyVariables)
+{
+    CloneLaunchConfig c = config(IsolationStrategy::geckoProfile);
+    c.proxy = proxy(u"proxy"_s, 1080);
+    c.proxy.scheme = CloneProxyScheme::socks5;
+    c.customArguments = {u"--user"_s};
+    const LaunchPlan plan = buildLaunchPlan(c, base);
+    EXPECT_EQ(plan.arguments, (QStringList{u"-no-remote"_s, u"-profile"_s, profile + u"/gecko-profile"_s, u"--user"_s}));
+    EXPECT_EQ(plan.environmentOverrides, identity() + proxyVariables(u"socks5://proxy:1080"_s, u"localhost,127.0.0.1,::1"_s));
+}
+
+TEST_F(LaunchPlanTest, AnIncompleteProxyAddsNothing)
+{
+    CloneProxyConfig disabled = proxy(u"proxy"_s, 8080);
+    disabled.isEnabled = false;
+    for (const CloneProxyConfig &incomplete : {proxy(u"proxy"_s, 0), proxy(u"proxy"_s, 65536), proxy(u" \n\t"_s, 8080), disabled}) {
+        CloneLaunchConfig c = config(IsolationStrategy::chromiumProfile);
+        c.proxy = incomplete;
+        const LaunchPlan plan = buildLaunchPlan(c, {});
+        EXPECT_EQ(plan.environmentOverrides, identity());
+        EXPECT_EQ(plan.arguments, (QStringList{u"--user-data-dir="_s + profile + u"/user-data"_s, u"--no-first-run"_s}));
+    }
+}
+
+TEST_F(LaunchPlanTest, SystemLaunchOpensTheBundleItselfWithOnlyIdentityAndUserVariables)
+{
+    CloneLaunchConfig c = config(IsolationStrategy::systemLaunch);
+    c.isolateHomeAndKeychain = true;
+    c.proxy = proxy(u"proxy"_s, 3128);
+    c.appearance = AppearanceOverride::dark;
+    c.customArguments = {u"--new-window"_s};
+    c.environmentVariables = {variable(u"MODE"_s, u"work"_s)};
+    const LaunchPlan plan = buildLaunchPlan(c, base);
+    EXPECT_TRUE(plan.usesSystemOpen);
+    EXPECT_EQ(plan.targetAppURL, app);
+    // No system open tool: the bundle's own executable, started as a new instance.
+    EXPECT_EQ(plan.executableURL, executable);
+    EXPECT_EQ(plan.arguments, (QStringList{u"-AppleInterfaceStyle"_s, u"Dark"_s, u"-NSRequiresAquaSystemAppearance"_s,
+                                           u"NO"_s, u"--new-window"_s}));
+    const Env expected = identity() + Env{{u"MODE"_s, u"work"_s}};
+    EXPECT_EQ(plan.environmentOverrides, expected);
+    EXPECT_EQ(plan.environment.value(u"HOME"_s), u"/home/real"_s);
+}
+
+TEST_F(LaunchPlanTest, MissingApplicationOrExecutableIsACleanError)
+{
+    for (IsolationStrategy strategy : isolationStrategyNames.allCases()) {
+        CloneLaunchConfig c = config(strategy);
+        c.targetAppPath = home.filePath(u"Apps/Gone.app"_s);
+        try {
+            buildLaunchPlan(c, base);
+            ADD_FAILURE() << "no error";
+        } catch (const ParvelError &error) {
+            EXPECT_EQ(error, ParvelError::targetAppNotFound(c.targetAppPath));
+        }
+    }
+    CloneLaunchConfig noPath = config(IsolationStrategy::homeOverride);
+    noPath.targetAppPath.clear();
+    EXPECT_THROW(buildLaunchPlan(noPath, base), ParvelError);
+
+    FixtureApps::Recipe noExecutable = FixtureApps::plain(u"No Executable"_s);
+    noExecutable.withExecutable = false;
+    FixtureApps::Recipe noPlist = FixtureApps::plain(u"No Plist"_s);
+    noPlist.infoPlist = FixtureApps::InfoPlist::missing;
+    FixtureApps::Recipe broken = FixtureApps::plain(u"Broken"_s);
+    broken.infoPlist = FixtureApps::InfoPlist::broken;
+    FixtureApps::Recipe folderExecutable = FixtureApps::plain(u"Folder Exe"_s);
+    folderExecutable.executableName = u"Helpers"_s;
+    folderExecutable.withExecutable = false;
+    folderExecutable.extraFiles = {u"Contents/MacOS/Helpers/tool"_s};
+    FixtureApps::Recipe binary = FixtureApps::plain(u"Binary"_s);
+    binary.infoPlist = FixtureApps::InfoPlist::binary;
+    const QString apps = home.filePath(u"More"_s);
+    for (const FixtureApps::Recipe &recipe : {noExecutable, noPlist, broken, folderExecutable}) {
+        CloneLaunchConfig c = config(IsolationStrategy::homeOverride);
+        c.targetAppPath = FixtureApps::make(apps, recipe);
+        for (IsolationStrategy strategy : {IsolationStrategy::homeOverride, IsolationStrategy::systemLaunch}) {
+            c.strategy = strategy;
+            try {
+                buildLaunchPlan(c, base);
+                ADD_FAILURE() << recipe.name.toStdString();
+            } catch (const ParvelError &error) {
+                EXPECT_EQ(error, ParvelError::targetExecutableNotFound(recipe.name + u".app"_s));
+            }
+        }
+    }
+    CloneLaunchConfig fromBinary = config(IsolationStrategy::homeOverride);
+    fromBinary.targetAppPath = FixtureApps::make(apps, binary);
+    EXPECT_EQ(buildLaunchPlan(fromBinary, base).executableURL, fromBinary.targetAppPath + u"/Contents/MacOS/Binary"_s);
+}
+
+TEST_F(LaunchPlanTest, ThePlanStartsTheApplicationWithExactlyItsArgumentsAndEnvironment)
+{
+    CloneLaunchConfig c = config(IsolationStrategy::electronProfile);
+    c.isolateHomeAndKeychain = true;
+    c.customArguments = {u"with space"_s, u"quote'd"_s, u""_s, u"ünï"_s};
+    c.environmentVariables = {variable(u"MULTI"_s, u"line\nvalue"_s)};
+    const QString records = home.filePath(u"records"_s);
+    const LaunchPlan plan = buildLaunchPlan(
+        c, base + Env{{QString::fromLatin1(FixtureApps::recordFolderVariable), records},
+                      {QString::fromLatin1(FixtureApps::exitStatusVariable), u"0"_s}});
+
+    QProcess process;
+    QProcessEnvironment environment;
+    for (auto it = plan.environment.begin(); it != plan.environment.end(); ++it)
+        environment.insert(it.key(), it.value());
+    process.setProcessEnvironment(environment);
+    process.start(plan.executableURL, plan.arguments);
+    ASSERT_TRUE(process.waitForFinished(30'000));
+    EXPECT_EQ(process.exitCode(), 0);
+
+    const QList<FixtureApps::Launch> launches = FixtureApps::launches(records);
+    ASSERT_EQ(launches.size(), 1);
+    EXPECT_EQ(launches[0].executable, executable);
+    EXPECT_EQ(launches[0].arguments, plan.arguments);
+    EXPECT_EQ(launches[0].environment, plan.environment);
+    EXPECT_EQ(launches[0].environment.value(u"HOME"_s), virtualHome);
+}
+
+TEST_F(LaunchPlanTest, PreviewQuotesWordsAndMasksSecrets)
+{
+    const QString spaced = FixtureApps::make(home.filePath(u"My Apps"_s), FixtureApps::plain(u"Tool"_s));
+    CloneLaunchConfig c = config(IsolationStrategy::chromiumProfile);
+    c.targetAppPath = spaced;
+    c.profileDirectoryPath = u"/p"_s;
+    c.displayName = u"Bob's"_s;
+    c.customArguments = {u"--lang=tr"_s, u"a b"_s, u""_s, u"ünï@x,y+z"_s, u"$HOME"_s};
+    c.environmentVariables = {variable(u"GITHUB_TOKEN"_s, u"ghp_secret"_s), variable(u"db_password"_s, u"hunter2"_s),
+                              variable(u"PARVEL_TOKEN"_s, u"visible"_s), variable(u"EMPTY"_s, u""_s),
+                              variable(u"QUOTE"_s, u"it's"_s), variable(u"Cookie_Jar"_s, u"x"_s),
+                              variable(u"PLAIN"_s, u"a=b:c/d"_s)};
+    EXPECT_EQ(shellPreviewCommand(c),
+              u"Cookie_Jar=*** EMPTY='' GITHUB_TOKEN=*** PARVEL_ID="_s + idText +
+                  u" PARVEL_NAME='Bob'\\''s' PARVEL_TOKEN=visible PLAIN=a=b:c/d QUOTE='it'\\''s' db_password=*** '"_s +
+                  spaced + u"/Contents/MacOS/Tool' --user-data-dir=/p/user-data --no-first-run --lang=tr 'a b' '' "
+                           u"ünï@x,y+z '$HOME'"_s);
+}
+
+TEST_F(LaunchPlanTest, PreviewOfSystemLaunchFailuresAndWebApps)
+{
+    CloneLaunchConfig open = config(IsolationStrategy::systemLaunch);
+    EXPECT_EQ(shellPreviewCommand(open), u"PARVEL_ID="_s + idText + u" PARVEL_NAME=Work open -n -a "_s + app + u" --args"_s);
+
+    CloneLaunchConfig missing = config(IsolationStrategy::chromiumProfile);
+    missing.targetAppPath = u"/nowhere/It's Gone.app"_s;
+    EXPECT_EQ(shellPreviewCommand(missing), u"open -n -a '/nowhere/It'\\''s Gone.app'"_s);
+
+    CloneLaunchConfig web = config(IsolationStrategy::homeOverride);
+    web.kind = CloneKind::webApp;
+    EXPECT_EQ(shellPreviewCommand(web), u"WKWebView(store: "_s + idText + u") → https://"_s);
+    web.webURL = u"https://mail.example.com/inbox"_s;
+    web.proxy = proxy(u" proxy "_s, 8080);
+    EXPECT_EQ(shellPreviewCommand(web),
+              u"WKWebView(store: "_s + idText + u") → https://mail.example.com/inbox [Proxy: http://proxy:8080]"_s);
+}

@@ -1,0 +1,212 @@
+#include "../ModelTesting.h"
+
+#include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Runtime/SafeErase.h"
+#include "Platform/FileError.h"
+#include "Support/FileTesting.h"
+#include "Support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace FileTesting;
+using namespace Qt::StringLiterals;
+using CloneProcessCoordinator::profileMarkerMatches;
+using CloneProcessCoordinator::safelyEraseProfileData;
+
+namespace {
+
+const QUuid cloneID = QUuid::fromString(u"C0FFEE00-1234-4ABC-8DEF-0123456789AB"_s);
+const QUuid otherID = QUuid::fromString(u"DEADBEEF-0000-4000-8000-000000000001"_s);
+
+class SafeEraseTest : public ::testing::Test {
+protected:
+    TempHome home;
+    QString root = home.filePath(u"ParvelData"_s);
+
+    // A folder with data, a marker holding `marker` (none when empty) and a canary file.
+    QString makeProfile(const QString &path, const QByteArray &marker)
+    {
+        writeFile(path + u"/canary"_s, "data");
+        writeFile(path + u"/sub/deep"_s, "data");
+        if (!marker.isEmpty())
+            writeFile(path + u"/.parvel-profile"_s, marker);
+        return path;
+    }
+    bool untouched(const QString &path) const { return readFile(path + u"/canary"_s) == "data"; }
+    bool emptied(const QString &path, const QStringList &kept = {}) const { return tree(path) == kept; }
+
+    void expectRefused(const QString &path, const std::optional<QUuid> &expected = cloneID)
+    {
+        try {
+            safelyEraseProfileData(path, root, expected, false);
+            ADD_FAILURE() << "erased " << path.toStdString();
+        } catch (const ParvelError &error) {
+            EXPECT_EQ(error, ParvelError::unsafeCleanupPath(path)) << path.toStdString();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(SafeEraseTest, ProtectedFoldersAreRefusedEvenWithAMatchingMarker)
+{
+    const QByteArray marker = Json::formatUuid(cloneID).toUtf8();
+    const QString h = home.path();
+    const QStringList guarded{h, h + u"/Library"_s, h + u"/Library/Application Support"_s, h + u"/Desktop"_s,
+                              h + u"/Documents"_s, h + u"/Downloads"_s, h + u"/Applications"_s, home.dataHome()};
+    for (const QString &path : guarded)
+        makeProfile(path, marker);
+    makeFolder(root);
+    makeLink(h, root + u"/Looks Like A Profile"_s);
+    makeLink(h + u"/Documents"_s, root + u"/Documents Alias"_s);
+
+    for (const QString &path : guarded + QStringList{h + u"/"_s, h + u"/Library/../Library"_s,
+                                                     root + u"/Looks Like A Profile"_s, root + u"/Documents Alias"_s})
+        expectRefused(path);
+    for (const QString &path : guarded)
+        EXPECT_TRUE(untouched(path)) << path.toStdString();
+    EXPECT_TRUE(existsNoFollow(root + u"/Looks Like A Profile"_s));
+}
+
+TEST_F(SafeEraseTest, SystemAndShortPathsAreRefused)
+{
+    for (const QString &path : {u"/"_s, u"/usr"_s, u"/tmp/.."_s, u"/home"_s, u"/Users"_s, u"/System"_s,
+                                u"/Applications"_s, u""_s, u"/a"_s})
+        expectRefused(path, std::nullopt);
+}
+
+TEST_F(SafeEraseTest, OutsideTheRootsOnlyAMatchingMarkerPermits)
+{
+    const QString outside = home.filePath(u"elsewhere"_s);
+    const struct {
+        const char *name;
+        QByteArray marker;
+        std::optional<QUuid> expected;
+        bool erased;
+    } cases[] = {
+        {"no marker", {}, cloneID, false},
+        {"another clone", Json::formatUuid(otherID).toUtf8(), cloneID, false},
+        {"lower case with white space", "\n  " + Json::formatUuid(cloneID).toLower().toUtf8() + "  \n", cloneID, true},
+        {"no clone expected, any UUID", Json::formatUuid(otherID).toUtf8(), std::nullopt, true},
+        {"no clone expected, braces", "{" + Json::formatUuid(otherID).toUtf8() + "}", std::nullopt, false},
+        {"no clone expected, no UUID", "not a uuid", std::nullopt, false},
+        {"only white space", " \n\t ", std::nullopt, false},
+        {"UUID with trailing text", Json::formatUuid(cloneID).toUtf8() + " extra", cloneID, false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = makeProfile(outside + QString::number(n++), c.marker);
+        if (c.erased) {
+            safelyEraseProfileData(path, root, c.expected, false);
+            EXPECT_TRUE(emptied(path));
+        } else {
+            expectRefused(path, c.expected);
+            EXPECT_TRUE(untouched(path));
+        }
+    }
+}
+
+TEST_F(SafeEraseTest, InsideTheAllowedOrLegacyRootNoMarkerIsNeeded)
+{
+    const QString profile = makeProfile(root + u"/Work-c0ffee00"_s, {});
+    safelyEraseProfileData(profile, root, cloneID, false);
+    EXPECT_TRUE(emptied(profile));
+    EXPECT_TRUE(QFileInfo(profile).isDir()); // the folder itself stays
+
+    const QString legacy = makeProfile(ParvelPaths::legacyAppSupportProfilesRoot() + u"/old"_s, {});
+    safelyEraseProfileData(legacy, root, cloneID, false);
+    EXPECT_TRUE(emptied(legacy));
+
+    // Both sides are compared with their links resolved.
+    makeLink(root, home.filePath(u"root-alias"_s));
+    const QString viaAlias = makeProfile(root + u"/Aliased"_s, {});
+    safelyEraseProfileData(home.filePath(u"root-alias/Aliased"_s), root, std::nullopt, false);
+    EXPECT_TRUE(emptied(viaAlias));
+    const QString viaAliasRoot = makeProfile(root + u"/Other"_s, {});
+    safelyEraseProfileData(viaAliasRoot, home.filePath(u"root-alias"_s), std::nullopt, false);
+    EXPECT_TRUE(emptied(viaAliasRoot));
+}
+
+TEST_F(SafeEraseTest, TheRootItselfOrAWayOutOfItNeedsAMarker)
+{
+    makeProfile(root, {});
+    expectRefused(root);
+    expectRefused(root + u"/"_s);
+    const QString sibling = makeProfile(home.filePath(u"ParvelDataOld"_s), {});
+    expectRefused(sibling); // a shared prefix is not "inside"
+    expectRefused(root + u"/../ParvelDataOld"_s);
+    EXPECT_TRUE(untouched(root));
+    EXPECT_TRUE(untouched(sibling));
+    // An empty root holds nothing.
+    const QString outside = makeProfile(home.filePath(u"outside"_s), {});
+    try {
+        safelyEraseProfileData(outside, QString(), std::nullopt, false);
+        ADD_FAILURE() << "erased with an empty root";
+    } catch (const ParvelError &) {
+    }
+    EXPECT_TRUE(untouched(outside));
+
+    writeFile(root + u"/.parvel-profile"_s, Json::formatUuid(cloneID).toUtf8());
+    safelyEraseProfileData(root, root, cloneID, false);
+    EXPECT_TRUE(emptied(root));
+}
+
+TEST_F(SafeEraseTest, LinksInsideAreRemovedAndNeverEntered)
+{
+    const QString documents = home.filePath(u"Documents"_s);
+    writeFile(documents + u"/thesis.txt"_s, "years of work");
+    writeFile(home.filePath(u"notes.txt"_s), "notes");
+    const QString profile = makeProfile(root + u"/Work"_s, {});
+    makeLink(documents, profile + u"/Home/Documents"_s);
+    makeLink(documents, profile + u"/Documents"_s);
+    makeLink(home.filePath(u"notes.txt"_s), profile + u"/sub/notes"_s);
+    makeLink(home.filePath(u"gone"_s), profile + u"/dangling"_s);
+
+    safelyEraseProfileData(profile, root, cloneID, false);
+
+    EXPECT_TRUE(emptied(profile));
+    EXPECT_EQ(tree(documents), QStringList{u"thesis.txt"_s});
+    EXPECT_EQ(readFile(documents + u"/thesis.txt"_s), "years of work");
+    EXPECT_EQ(readFile(home.filePath(u"notes.txt"_s)), "notes");
+}
+
+TEST_F(SafeEraseTest, PreviewIconAndMarkerSurviveOnlyAtTheTopLevel)
+{
+    const QString profile = makeProfile(root + u"/Work"_s, Json::formatUuid(cloneID).toUtf8());
+    writeFile(profile + u"/preview.png"_s, "icon");
+    writeFile(profile + u"/sub/preview.png"_s, "nested icon");
+    safelyEraseProfileData(profile, root, cloneID, true);
+    EXPECT_EQ(tree(profile), (QStringList{u".parvel-profile"_s, u"preview.png"_s}));
+
+    safelyEraseProfileData(profile, root, cloneID, false);
+    EXPECT_TRUE(emptied(profile));
+}
+
+TEST_F(SafeEraseTest, MissingFolderIsFineAFileIsAListingError)
+{
+    EXPECT_NO_THROW(safelyEraseProfileData(root + u"/Never Made"_s, root, cloneID, false));
+    writeFile(root + u"/a-file"_s, "file");
+    EXPECT_THROW(safelyEraseProfileData(root + u"/a-file"_s, root, cloneID, false), Platform::FileError);
+    EXPECT_EQ(readFile(root + u"/a-file"_s), "file");
+}
+
+TEST_F(SafeEraseTest, AMarkerThatIsNoRegularFileFailsTheTestWithoutBlocking)
+{
+    const QString outside = makeProfile(home.filePath(u"outside"_s), {});
+    const QString marker = outside + u"/.parvel-profile"_s;
+    ASSERT_EQ(mkfifo(QFile::encodeName(marker).constData(), 0600), 0);
+    EXPECT_FALSE(profileMarkerMatches(marker, std::nullopt));
+    expectRefused(outside, std::nullopt);
+    QFile::remove(marker);
+    makeFolder(marker);
+    EXPECT_FALSE(profileMarkerMatches(marker, std::nullopt));
+    EXPECT_FALSE(profileMarkerMatches(home.filePath(u"missing"_s), std::nullopt));
+    EXPECT_TRUE(untouched(outside));
+}

@@ -1,0 +1,161 @@
+// Folders the process may not read: every operation falls back or reports a clear error, and
+// nothing outside the clone's folders changes. Each check runs in a child process as an
+// unprivileged user (Support/Unprivileged.h) and reports through its exit status.
+#include "../ModelTesting.h"
+
+#include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Runtime/AppCompatibilityDetector.h"
+#include "ParvelCore/Runtime/CacheCleaning.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
+#include "ParvelCore/Runtime/SafeErase.h"
+#include "ParvelCore/Runtime/StorageAndCopy.h"
+#include "Platform/FileError.h"
+#include "Support/FileTesting.h"
+#include "Support/FixtureApps.h"
+#include "Support/TempHome.h"
+#include "Support/Unprivileged.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace FileTesting;
+using namespace Qt::StringLiterals;
+namespace Coordinator = CloneProcessCoordinator;
+
+namespace {
+
+const QUuid cloneID = QUuid::fromString(u"0DDBA11E-0000-4000-8000-00000000CAFE"_s);
+
+class UnreadableFolderTest : public ::testing::Test {
+protected:
+    TempHome home;
+    QString root = home.filePath(u"ParvelData"_s);
+    QStringList locked;
+
+    // Hands the temporary home to the child's user and locks the given folders.
+    void lock(const QStringList &folders)
+    {
+        Unprivileged::handOver(home.path());
+        for (const QString &folder : folders) {
+            ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0), 0) << folder.toStdString();
+            locked.append(folder);
+        }
+    }
+    void TearDown() override
+    {
+        for (const QString &folder : locked)
+            chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+};
+
+template <class Error>
+bool throws(const std::function<void()> &operation)
+{
+    try {
+        operation();
+    } catch (const Error &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(UnreadableFolderTest, InspectionAndPlansFallBack)
+{
+    const QString apps = home.filePath(u"Apps"_s);
+    const QString closed = FixtureApps::make(apps, FixtureApps::chromium(u"Closed"_s));
+    const QString frameworksLocked = FixtureApps::make(apps, FixtureApps::chromium(u"Frameworks Locked"_s));
+    const QString sandboxLocked = FixtureApps::make(apps, FixtureApps::sandboxed(u"Sandbox Locked"_s));
+    const QString hiddenApps = home.filePath(u"Hidden Apps"_s);
+    FixtureApps::make(hiddenApps, FixtureApps::plain(u"Unseen"_s));
+    lock({closed + u"/Contents"_s, frameworksLocked + u"/Contents/Frameworks"_s,
+          sandboxLocked + u"/Contents/Resources"_s, hiddenApps});
+
+    const int status = Unprivileged::run([&]() -> int {
+        const std::optional<InstalledMacApp> app = AppCompatibilityDetector::inspectApp(closed);
+        if (!app || app->name != u"Closed"_s || !app->bundleIdentifier.isEmpty() ||
+            app->engine != DetectedAppEngine::nativeMacOS)
+            return 1;
+        if (AppCompatibilityDetector::inspectApp(frameworksLocked)->engine != DetectedAppEngine::nativeMacOS)
+            return 2;
+        const InstalledMacApp sandbox = *AppCompatibilityDetector::inspectApp(sandboxLocked);
+        if (sandbox.isSandboxed || sandbox.engine != DetectedAppEngine::nativeMacOS)
+            return 3;
+        const QList<InstalledMacApp> scanned = AppCompatibilityDetector::scanInstalledApps({hiddenApps, apps}, false);
+        if (scanned.size() != 3)
+            return 4;
+        CloneLaunchConfig config;
+        config.targetAppPath = closed;
+        config.profileDirectoryPath = root + u"/Closed"_s;
+        try {
+            Coordinator::buildLaunchPlan(config, {});
+            return 5;
+        } catch (const ParvelError &error) {
+            if (error != ParvelError::targetExecutableNotFound(u"Closed.app"_s))
+                return 6;
+        }
+        return Coordinator::shellPreviewCommand(config) == u"open -n -a "_s + closed ? 0 : 7;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(UnreadableFolderTest, EraseStopsWithAnErrorAndLeavesTheOutsideAlone)
+{
+    const QString outside = home.filePath(u"Documents"_s);
+    writeFile(outside + u"/thesis.txt"_s, "years of work");
+    const QString profile = root + u"/Work"_s;
+    writeFile(profile + u"/Locked/secret"_s, "x");
+    makeLink(outside, profile + u"/Documents"_s);
+    lock({profile + u"/Locked"_s});
+
+    const int status = Unprivileged::run([&] {
+        return throws<Platform::FileError>([&] { Coordinator::safelyEraseProfileData(profile, root, cloneID, false); }) ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile(outside + u"/thesis.txt"_s), "years of work");
+    chmod(QFile::encodeName(profile + u"/Locked"_s).constData(), 0700);
+    EXPECT_EQ(readFile(profile + u"/Locked/secret"_s), "x");
+}
+
+TEST_F(UnreadableFolderTest, CacheCleaningSkipsWhatItCannotMeasureAndReportsWhatItCannotEmpty)
+{
+    const QString profile = root + u"/Browser"_s;
+    writeFile(profile + u"/user-data/Cache/locked/entry"_s, "x");
+    writeFile(profile + u"/user-data/GPUCache/entry"_s, "gpu");
+    writeFile(profile + u"/user-data/GPUCache/locked/entry"_s, "x");
+    lock({profile + u"/user-data/Cache"_s, profile + u"/user-data/GPUCache/locked"_s});
+
+    const int status = Unprivileged::run([&] {
+        // Cache cannot be measured, so it is skipped; GPUCache can, but not wholly emptied.
+        try {
+            Coordinator::cleanDisposableCaches(profile, root, std::nullopt);
+            return 1;
+        } catch (const Platform::FileError &error) {
+            return error.path() == profile + u"/user-data/GPUCache/locked"_s ? 0 : 2;
+        }
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(UnreadableFolderTest, ProfileCopyStopsWithAnErrorAndNoMarker)
+{
+    const QString source = root + u"/Source"_s;
+    const QString destination = root + u"/Copy"_s;
+    writeFile(source + u"/Locked/entry"_s, "x");
+    writeFile(source + u"/file"_s, "y");
+    makeFolder(destination);
+    lock({source + u"/Locked"_s});
+
+    const int status = Unprivileged::run([&] {
+        if (Coordinator::calculateProfileSizeBytes(source) != 1)
+            return 1;
+        return throws<Platform::FileError>([&] { Coordinator::copyProfileDataSafely(source, destination, cloneID); }) ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(existsNoFollow(destination + u"/.parvel-profile"_s));
+}

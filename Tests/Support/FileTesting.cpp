@@ -1,0 +1,76 @@
+#include "Support/FileTesting.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include <unistd.h>
+
+namespace FileTesting {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    makeFolder(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void makeFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        ADD_FAILURE() << "cannot create " << path.toStdString();
+}
+
+void makeLink(const QString &target, const QString &at)
+{
+    makeFolder(QFileInfo(at).absolutePath());
+    if (!QFile::link(target, at))
+        ADD_FAILURE() << "cannot link " << at.toStdString();
+}
+
+QString linkText(const QString &path)
+{
+    char target[PATH_MAX];
+    const ssize_t length = readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(target, length));
+}
+
+bool existsNoFollow(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QStringList tree(const QString &root)
+{
+    QStringList entries;
+    const QDir base(root);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QString entry = base.relativeFilePath(path);
+        if (info.isSymLink())
+            entry += QStringLiteral(" -> ") + linkText(path);
+        else if (info.isDir())
+            entry += QLatin1Char('/');
+        entries.append(entry);
+    }
+    entries.sort();
+    return entries;
+}
+
+} // namespace FileTesting
