@@ -16,8 +16,6 @@ void runList(const QStringList &) { notAvailable("list"); }
 void runDetect(const QStringList &) { notAvailable("detect"); }
 void runCreateApp(const QStringList &) { notAvailable("create"); }
 void runCreateWeb(const QStringList &) { notAvailable("create-web"); }
-void runLaunch(const QStringList &) { notAvailable("launch"); }
-void runStop(const QStringList &) { notAvailable("stop"); }
 void runRebuild(const QStringList &) { notAvailable("rebuild"); }
 void runMigrateProfiles(const QStringList &) { notAvailable("migrate-profiles"); }
 void runDockPin(const QStringList &, bool add) { notAvailable(add ? "dock-add" : "dock-remove"); }

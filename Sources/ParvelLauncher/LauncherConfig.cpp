@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QUrl>
 
 LauncherConfigError::LauncherConfigError(const QString &message) : std::runtime_error(message.toStdString()) {}
@@ -68,6 +69,15 @@ QString urlString(const QString &openedItem)
         return url.toString(QUrl::FullyEncoded);
     }
     return QFileInfo(openedItem).absoluteFilePath();
+}
+
+QMap<QString, QString> processEnvironment()
+{
+    QMap<QString, QString> environment;
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : system.keys())
+        environment.insert(key, system.value(key));
+    return environment;
 }
 
 QString instanceServiceName(const CloneLaunchConfig &config)

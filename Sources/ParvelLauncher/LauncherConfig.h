@@ -2,6 +2,7 @@
 
 #include "ParvelCore/Model/CloneLaunchConfig.h"
 
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -33,6 +34,9 @@ QString runtimeFolder(const CloneLaunchConfig &config);
 // How an opened item reaches the application: a file URL as its path, another URL as its
 // text, and a plain path made absolute.
 QString urlString(const QString &openedItem);
+
+// The launcher's own environment, the base of every launch plan.
+QMap<QString, QString> processEnvironment();
 
 // The session-bus name through which a second start of a clone reaches the running launcher.
 QString instanceServiceName(const CloneLaunchConfig &config);

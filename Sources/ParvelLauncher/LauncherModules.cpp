@@ -48,6 +48,12 @@ QStringList searchFolders()
     return folders;
 }
 
+bool windowSystemAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 const ParvelLauncherUIInterface *ui(QString *error)
 {
     static const ParvelLauncherUIInterface *loaded = nullptr;

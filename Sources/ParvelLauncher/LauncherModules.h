@@ -40,6 +40,10 @@ inline constexpr const char *webAppEntryName = "parvel_webapp_main";
 // the folder the build put the programs in, and the studio bundle's helper folder.
 QStringList searchFolders();
 
+// Whether an application object with a window system can be made here: a platform is named,
+// or a display is there to connect to.
+bool windowSystemAvailable();
+
 // Loaded once; nothing (with the reason in `error`) when no module can be loaded.
 const ParvelLauncherUIInterface *ui(QString *error = nullptr);
 ParvelWebAppEntry webApp(QString *error = nullptr);
