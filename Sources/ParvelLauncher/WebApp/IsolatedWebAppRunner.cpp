@@ -1,6 +1,7 @@
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelLauncher/LauncherConfig.h"
 #include "ParvelLauncher/UI/DockTile.h"
 #include "ParvelLauncher/WebApp/WebAppPage.h"
@@ -8,6 +9,7 @@
 #include "Platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -585,6 +587,12 @@ void IsolatedWebAppRunner::decideDownloadDestination(QWebEngineDownloadRequest *
 
 void IsolatedWebAppRunner::writeRuntimeRecord()
 {
+    CloneRuntimeRecord record;
+    record.cloneID = m_config.cloneID;
+    record.launcherPID = qint32(QCoreApplication::applicationPid());
+    record.childPID = record.launcherPID;
+    record.startedAt = QDateTime::currentDateTimeUtc();
+    CloneProcessCoordinator::writeRuntimeRecord(record, LauncherConfig::runtimeFolder(m_config));
 }
 
 void IsolatedWebAppRunner::cleanupBeforeQuit()
@@ -594,6 +602,7 @@ void IsolatedWebAppRunner::cleanupBeforeQuit()
     m_cleanedUp = true;
     disconnect(m_titleObservation);
     setDockBadge(std::nullopt);
+    CloneProcessCoordinator::removeRuntimeRecord(m_config.cloneID, LauncherConfig::runtimeFolder(m_config));
     if (m_config.eraseDataOnExit && m_dataStore) {
         m_dataStore->clearHttpCache();
         m_dataStore->clearAllVisitedLinks();
