@@ -1,6 +1,7 @@
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "ParvelCLI/Commands.h"
+#include "ParvelCore/Model/ParvelError.h"
 #include "Platform/Json.h"
 #include "Platform/PropertyList.h"
 
@@ -161,13 +162,21 @@ int main(const QString &programPath, const QStringList &arguments)
     for (const auto &[name, command] : commands) {
         if (word != QLatin1String(name))
             continue;
+        const auto failed = [](const QString &message, int status) {
+            if (!message.isEmpty())
+                writeTo(stderr, QStringLiteral("Error: ") + message + QLatin1Char('\n'));
+            return status;
+        };
         try {
             command(args);
             return 0;
         } catch (const CommandFailure &failure) {
-            if (!failure.message.isEmpty())
-                writeTo(stderr, QStringLiteral("Error: ") + failure.message + QLatin1Char('\n'));
-            return failure.status;
+            return failed(failure.message, failure.status);
+        } catch (const ParvelError &error) {
+            // An engine or store error that a command lets through ends it the same way.
+            return failed(error.localizedDescription(), 1);
+        } catch (const std::exception &error) {
+            return failed(QString::fromUtf8(error.what()), 1);
         }
     }
     writeTo(stderr, QStringLiteral("Unknown command: ") + word + QLatin1Char('\n'));

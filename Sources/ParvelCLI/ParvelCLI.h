@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ParvelCore/Model/AppearanceOverride.h"
+#include "ParvelCore/Model/CloneInstance.h"
+#include "ParvelCore/Model/ParvelStore.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -35,5 +37,12 @@ struct CommandFailure {
     int status = 1;
 };
 [[noreturn]] void fail(const QString &message);
+
+// The store as every command opens it: the Application Support root, no other folders.
+ParvelStore openStore();
+// The lookup of commands that name one clone: the main argument, matched in the store. Fails
+// with the usage line when there is none or it is blank, and with the clone-not-found
+// description when nothing matches.
+CloneInstance requireClone(const QStringList &args, const QString &usageLine, const ParvelStore &store);
 
 } // namespace ParvelCLI

@@ -12,8 +12,6 @@ namespace {
 
 } // namespace
 
-void runList(const QStringList &) { notAvailable("list"); }
-void runDetect(const QStringList &) { notAvailable("detect"); }
 void runCreateApp(const QStringList &) { notAvailable("create"); }
 void runCreateWeb(const QStringList &) { notAvailable("create-web"); }
 void runRebuild(const QStringList &) { notAvailable("rebuild"); }
@@ -21,7 +19,6 @@ void runMigrateProfiles(const QStringList &) { notAvailable("migrate-profiles");
 void runDockPin(const QStringList &, bool add) { notAvailable(add ? "dock-add" : "dock-remove"); }
 void runExport(const QStringList &) { notAvailable("export"); }
 void runImport(const QStringList &) { notAvailable("import"); }
-void runCleanCache(const QStringList &) { notAvailable("clean-cache"); }
 void runDelete(const QStringList &) { notAvailable("delete"); }
 void runDoctor(const QStringList &) { notAvailable("doctor"); }
 

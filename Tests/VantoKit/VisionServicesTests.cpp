@@ -251,9 +251,12 @@ TEST(VisionServices, PlainImagesHaveNothingToAlign)
     grey.fill(128);
     EXPECT_EQ(VantoVisionServices::translationalOffset(white, white), (VantoImageOffset{0, 0}));
     EXPECT_EQ(VantoVisionServices::translationalOffset(white, grey), (VantoImageOffset{0, 0}));
-    // Tiny images still get an answer.
-    EXPECT_EQ(VantoVisionServices::translationalOffset(QImage(1, 1, QImage::Format_RGB32), QImage(2, 3, QImage::Format_RGB32)),
-              (VantoImageOffset{0, 0}));
+    // Tiny images still get an answer. (A new QImage holds whatever memory it was given: fill it.)
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::black);
+    QImage bar(2, 3, QImage::Format_RGB32);
+    bar.fill(Qt::black);
+    EXPECT_EQ(VantoVisionServices::translationalOffset(dot, bar), (VantoImageOffset{0, 0}));
 }
 
 TEST(VisionServices, FeaturePrintsTellSimilarImagesFromDifferentOnes)

@@ -1,0 +1,24 @@
+#include "ParvelCLI/ParvelCLI.h"
+
+#include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+
+namespace ParvelCLI {
+
+ParvelStore openStore()
+{
+    return ParvelStore(ParvelPaths::appSupportRoot());
+}
+
+CloneInstance requireClone(const QStringList &args, const QString &usageLine, const ParvelStore &store)
+{
+    const std::optional<QString> query = positionalArg(args);
+    // A blank query would match the first stored clone; it names none.
+    if (!query || query->trimmed().isEmpty())
+        fail(usageLine);
+    if (std::optional<CloneInstance> clone = store.findClone(*query))
+        return *clone;
+    fail(ParvelError::cloneNotFound(*query).localizedDescription());
+}
+
+} // namespace ParvelCLI

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace Platform {
+
+// A folder that no other user can have put anything into: a real folder (not a symbolic
+// link), owned by this process's user, with permissions 0700.
+struct PrivateFolderCheck {
+    bool exists = false;
+    bool isPrivate = false;
+    // Why an existing folder is not private; empty otherwise.
+    QString problem;
+};
+
+PrivateFolderCheck checkPrivateFolder(const QString &path);
+// Creates the folder (and missing parents) with permissions 0700 when nothing is at the path,
+// then checks what is there; an existing folder is checked, never changed.
+PrivateFolderCheck makePrivateFolder(const QString &path);
+
+} // namespace Platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QtGlobal>
+
+#include <optional>
+
+// Processes of this machine, read from /proc and probed with signals.
+namespace Platform {
+
+// A process identifier below 2 is never alive; otherwise signal 0 decides, and a refusal for
+// lack of permission (another user's process) still counts as alive. A zombie (ended, not yet
+// reaped) does not.
+bool isProcessAlive(qint32 pid);
+// Sends the signal; false when it could not be delivered.
+bool sendSignal(qint32 pid, int signal);
+// When the process started, to the clock tick; nothing when it is gone.
+std::optional<QDateTime> processStartTime(qint32 pid);
+// Its resident set; 0 when it is gone or the identifier is below 1.
+quint64 processResidentBytes(qint32 pid);
+
+struct ProcessInfo {
+    qint32 pid = 0;
+    qint32 parentPID = 0;
+    QDateTime startTime;
+    quint64 residentBytes = 0;
+};
+
+// One look at every process: who started whom, when each started, how much memory each holds.
+// Listing children needs the whole table on Linux, so callers that inspect many trees take one
+// snapshot and share it.
+class ProcessTable {
+public:
+    static ProcessTable snapshot();
+
+    const ProcessInfo *find(qint32 pid) const;
+    // Direct children, in ascending identifier order.
+    QList<qint32> children(qint32 pid) const;
+    const QList<ProcessInfo> &processes() const { return m_processes; }
+
+private:
+    QList<ProcessInfo> m_processes;
+    QHash<qint32, qsizetype> m_indexByPID;
+    QHash<qint32, QList<qint32>> m_children;
+};
+
+} // namespace Platform

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Bringing an application's windows to the front under X11 (the display named by $DISPLAY).
+namespace Platform::WindowFocus {
+
+// Every top-level window whose _NET_WM_PID is `pid` is brought forward: through the window
+// manager's _NET_ACTIVE_WINDOW request, or, with no window manager, raised directly with the
+// input focus on the last one. Returns how many windows were brought forward: 0 when there is
+// no X11 display or the process shows no window.
+int activateWindowsOf(qint32 pid);
+
+} // namespace Platform::WindowFocus

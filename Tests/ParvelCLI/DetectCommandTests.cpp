@@ -1,0 +1,76 @@
+#include "ParvelCore/Runtime/AppCompatibilityDetector.h"
+#include "Support/FileTesting.h"
+#include "Support/FixtureApps.h"
+#include "Support/Programs.h"
+#include "Support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+VantoProcessResult detect(const QStringList &arguments, const QString &workingDirectory = {})
+{
+    VantoProcessOptions options;
+    options.captureFullStdout = true;
+    if (!workingDirectory.isEmpty())
+        options.workingDirectory = workingDirectory;
+    return VantoProcessRunner::run(TestPrograms::path(u"parvel-cli"_s), QStringList{u"detect"_s} + arguments, options);
+}
+
+void expectFailure(const VantoProcessResult &result, const QString &message)
+{
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.stderrString(), u"Error: "_s + message + u'\n');
+    EXPECT_TRUE(result.standardOutput.isEmpty());
+}
+
+} // namespace
+
+TEST(DetectCommand, PrintsTheInspectionAsLinesOrAsAPayload)
+{
+    TempHome home;
+    const QString chat = FixtureApps::make(home.path(), FixtureApps::electron(u"Chat"_s));
+    const std::optional<InstalledMacApp> app = AppCompatibilityDetector::inspectApp(chat);
+    ASSERT_TRUE(app);
+    ASSERT_EQ(app->engine, DetectedAppEngine::electron);
+
+    const VantoProcessResult text = detect({chat});
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.stdoutString(), u"App       : Chat (com.example.electron-fixture)\n"_s
+                                   u"Version   : 1.0\n"_s
+                                   u"Engine    : electron\n"_s
+                                   u"Sandboxed : no\n"_s
+                                   u"Strategy  : "_s + isolationStrategyNames.name(app->recommendedStrategy) + u"\n"_s +
+                                   u"Note      : "_s + app->compatibilityNoteEN + u"\n"_s);
+
+    const QJsonObject payload{{u"app"_s, app->toJson()},
+                              {u"summary"_s, u"Chat: electron → recommended "_s + isolationStrategyNames.name(app->recommendedStrategy)}};
+    const VantoProcessResult json = detect({u"--json"_s, chat});
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.standardOutput, Json::encodePretty(payload) + '\n');
+
+    // A relative path is taken from the current folder; a second path is ignored.
+    const QString sandboxed = FixtureApps::make(home.path(), FixtureApps::sandboxed(u"Safe"_s));
+    const VantoProcessResult relative = detect({u"Safe.app"_s, chat, u"--json"_s}, home.path());
+    const QJsonObject reported = Json::parse(relative.standardOutput).toObject().value(u"app"_s).toObject();
+    EXPECT_EQ(reported.value(u"path"_s), sandboxed);
+    EXPECT_EQ(reported.value(u"isSandboxed"_s), true);
+    EXPECT_TRUE(detect({sandboxed}).stdoutString().contains(u"\nSandboxed : yes\n"_s));
+}
+
+TEST(DetectCommand, FailsWithoutAnApplicationBundle)
+{
+    TempHome home;
+    FileTesting::makeFolder(home.filePath(u"Plain Folder"_s));
+    const QString usage = u"Usage: parvel detect <AppPath.app> [--json]"_s;
+    expectFailure(detect({}), usage);
+    expectFailure(detect({u"--json"_s}), usage);
+    expectFailure(detect({home.filePath(u"Plain Folder"_s), u"--json"_s}),
+                  u"Could not inspect macOS app bundle at "_s + home.filePath(u"Plain Folder"_s));
+    expectFailure(detect({u"Missing.app"_s}, home.path()), u"Could not inspect macOS app bundle at Missing.app"_s);
+    // Option values are not stepped over: "Chat" is taken as the path.
+    FixtureApps::make(home.path(), FixtureApps::electron(u"Chat"_s));
+    expectFailure(detect({u"--name"_s, u"Chat"_s, u"Chat.app"_s}, home.path()), u"Could not inspect macOS app bundle at Chat"_s);
+}

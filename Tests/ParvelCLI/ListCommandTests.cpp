@@ -1,0 +1,141 @@
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/ParvelStore.h"
+#include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "Support/Programs.h"
+#include "Support/TempHome.h"
+#include "Support/TestProcess.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Clones in a temporary home's store; their records live in the real runtime folder, which
+// the tool cannot be told to move, and are removed again at the end.
+class ListCommand : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (const CloneInstance &clone : clones)
+            CloneProcessCoordinator::removeRuntimeRecord(clone.id, ParvelPaths::runtimeRoot());
+    }
+
+    CloneInstance &add(const QString &name, IsolationStrategy strategy)
+    {
+        CloneInstance clone;
+        clone.name = name;
+        clone.strategy = strategy;
+        clone.sourceAppPath = u"/Applications/"_s + name + u".app"_s;
+        clone.shortcutBundlePath = home.filePath(u"Applications/Parvel Apps/"_s + name + u".app"_s);
+        clones.append(clone);
+        return clones.last();
+    }
+    void save()
+    {
+        ParvelStore store(ParvelPaths::appSupportRoot());
+        store.saveClones(clones);
+    }
+    void record(const CloneInstance &clone, qint32 launcher, std::optional<qint32> child = std::nullopt)
+    {
+        CloneProcessCoordinator::writeRuntimeRecord({clone.id, launcher, child, QDateTime::currentDateTimeUtc(), 0},
+                                                    ParvelPaths::runtimeRoot());
+    }
+    static VantoProcessResult list(const QStringList &arguments = {})
+    {
+        return TestPrograms::run(u"parvel-cli"_s, QStringList{u"list"_s} + arguments);
+    }
+
+    TempHome home;
+    QList<CloneInstance> clones;
+};
+
+QJsonObject row(const CloneInstance &clone, const QString &kind, const QString &source, const QString &strategy,
+                std::optional<qint32> pid)
+{
+    QJsonObject object{{u"id"_s, Json::formatUuid(clone.id)}, {u"name"_s, clone.name}, {u"kind"_s, kind},
+                       {u"source"_s, source}, {u"strategy"_s, strategy}, {u"shortcutPath"_s, clone.shortcutBundlePath},
+                       {u"isRunning"_s, pid.has_value()}};
+    if (pid)
+        object.insert(u"pid"_s, *pid);
+    return object;
+}
+
+QByteArray document(const QJsonObject &payload)
+{
+    return Json::encodePretty(payload) + '\n';
+}
+
+} // namespace
+
+TEST_F(ListCommand, ShowsRunningAndStoppedClonesInStoreOrder)
+{
+    const auto launcher = TestProcess::sleeper();
+    const auto child = TestProcess::sleeper();
+    const CloneInstance mail = add(u"Mail"_s, IsolationStrategy::chromiumProfile);
+    CloneInstance &web = add(u"Docs"_s, IsolationStrategy::homeOverride);
+    web.kind = CloneKind::webApp;
+    const CloneInstance docs = web;
+    CloneInstance chat = add(u"Chat"_s, IsolationStrategy::electronProfile);
+    save();
+    record(mail, launcher->pid(), child->pid());
+    record(docs, reapedPID()); // stale: deleted by the listing
+    record(chat, launcher->pid());
+
+    const VantoProcessResult text = list();
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.stdoutString(),
+              u"[RUNNING (PID %1)] Mail | chromiumProfile | %2\n"_s.arg(child->pid()).arg(mail.shortcutBundlePath) +
+                  u"[STOPPED] Docs | homeOverride | %1\n"_s.arg(docs.shortcutBundlePath) +
+                  u"[RUNNING (PID %1)] Chat | electronProfile | %2\n"_s.arg(launcher->pid()).arg(chat.shortcutBundlePath));
+    EXPECT_TRUE(text.stderrString().isEmpty()) << text.stderrString().toStdString();
+    EXPECT_FALSE(QFile::exists(ParvelPaths::runtimeFile(docs.id, ParvelPaths::runtimeRoot())));
+
+    const QJsonArray rows{row(mail, u"appInstance"_s, mail.sourceAppPath, u"chromiumProfile"_s, child->pid()),
+                          row(docs, u"webApp"_s, QString(), u"homeOverride"_s, std::nullopt),
+                          row(chat, u"appInstance"_s, chat.sourceAppPath, u"electronProfile"_s, launcher->pid())};
+    const VantoProcessResult json = list({u"--json"_s});
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.standardOutput, document({{u"clones"_s, rows}, {u"count"_s, 3}, {u"running"_s, 2}, {u"summary"_s, u"3 clone(s), 2 running"_s}}));
+    EXPECT_TRUE(json.stdoutString().contains(Json::formatUuid(mail.id))); // upper-case identifiers
+
+    const VantoProcessResult running = list({u"--json"_s, u"--running"_s});
+    EXPECT_EQ(running.standardOutput, document({{u"clones"_s, QJsonArray{rows[0], rows[2]}}, {u"count"_s, 2}, {u"running"_s, 2},
+                                        {u"summary"_s, u"2 clone(s), 2 running"_s}}));
+    EXPECT_EQ(list({u"--running"_s}).stdoutString().count(u'\n'), 2);
+}
+
+TEST_F(ListCommand, AWebAppListsItsAddressAndAnEmptyStoreSaysSo)
+{
+    const VantoProcessResult empty = list();
+    EXPECT_EQ(empty.exitCode, 0);
+    EXPECT_EQ(empty.stdoutString(), u"No clones found.\n"_s);
+    EXPECT_EQ(list({u"--json"_s}).standardOutput,
+              document({{u"clones"_s, QJsonArray()}, {u"count"_s, 0}, {u"running"_s, 0}, {u"summary"_s, u"0 clone(s), 0 running"_s}}));
+
+    CloneInstance &web = add(u"Board"_s, IsolationStrategy::homeOverride);
+    web.kind = CloneKind::webApp;
+    web.webURL = u"https://board.example.com"_s;
+    save();
+    EXPECT_EQ(list({u"--running"_s}).stdoutString(), u"No clones found.\n"_s);
+    const QJsonObject payload = Json::parse(list({u"--json"_s}).standardOutput).toObject();
+    EXPECT_EQ(payload.value(u"clones"_s).toArray().at(0).toObject().value(u"source"_s), u"https://board.example.com"_s);
+}
+
+// A broken record is no record: the clone is listed as stopped and the file stays.
+TEST_F(ListCommand, ABrokenRecordListsTheCloneAsStopped)
+{
+    const CloneInstance clone = add(u"Notes"_s, IsolationStrategy::geckoProfile);
+    save();
+    CloneProcessCoordinator::writeRuntimeRecord({clone.id, 0, std::nullopt, QDateTime::currentDateTimeUtc(), 0},
+                                                ParvelPaths::runtimeRoot()); // makes the folder
+    const QString path = ParvelPaths::runtimeFile(clone.id, ParvelPaths::runtimeRoot());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"cloneID\":");
+    file.close();
+    EXPECT_EQ(list().stdoutString(), u"[STOPPED] Notes | geckoProfile | %1\n"_s.arg(clone.shortcutBundlePath));
+    EXPECT_TRUE(QFile::exists(path));
+}
