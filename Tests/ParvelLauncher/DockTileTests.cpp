@@ -5,6 +5,7 @@
 #include "Platform/PowerSource.h"
 #include "Support/TempHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -27,12 +28,16 @@ struct Probe {
     QList<Frame> frames;
     int powerReadings = 0;
     bool onBattery = false;
+    // Called after each frame, with the number of frames so far.
+    std::function<void(qsizetype)> afterFrame;
 
     DockTileEffectAnimator::Hooks hooks()
     {
         return {
             .render = [this](const CloneLaunchConfig &, const DockEffectSettings &effect, double phase) {
                 frames.append({effect.animationStyle, phase});
+                if (afterFrame)
+                    afterFrame(frames.size());
                 return QImage(8, 8, QImage::Format_ARGB32);
             },
             .onBattery = [this] {
@@ -122,20 +127,27 @@ TEST(DockTileEffectAnimator, ThePowerSourceIsReadEveryFiveSecondsOfFramesAndSwit
     config.dockEffects.useSeparateBatterySettings = true;
     config.dockEffects.runningBattery.animationStyle = DockAnimationStyle::spin;
     config.dockEffects.runningBattery.fps = 30;
+    // The first frame is drawn at the start, frame k + 1 by tick k. At 30 frames a second the
+    // 150th tick reads the power source again; unplug just before it.
+    int readingsBeforeCheck = -1;
+    probe.afterFrame = [&](qsizetype count) {
+        if (count == 150) {
+            readingsBeforeCheck = probe.powerReadings;
+            probe.onBattery = true;
+        }
+    };
     DockTileEffectAnimator animator(config, probe.hooks());
     animator.start();
     EXPECT_EQ(probe.powerReadings, 1);
-
-    // 30 frames a second: the 150th tick reads the power source again, the 149th does not.
-    ASSERT_TRUE(waitUntil([&] { return probe.frames.size() >= 150; }));
-    EXPECT_EQ(probe.powerReadings, 1);
-    probe.onBattery = true;
-    ASSERT_TRUE(waitUntil([&] { return probe.powerReadings == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return probe.frames.size() >= 152; }));
+    EXPECT_EQ(readingsBeforeCheck, 1);
+    // The check and the new choice of settings.
+    EXPECT_EQ(probe.powerReadings, 3);
     // The switch draws the battery look at once, from the phase reached so far.
-    const qsizetype first = probe.frames.size() - 1;
-    EXPECT_EQ(probe.frames[first].style, DockAnimationStyle::spin);
-    EXPECT_EQ(probe.frames[first - 1].style, DockAnimationStyle::pulse);
-    EXPECT_EQ(probe.frames[first].phase, probe.frames[first - 1].phase);
+    EXPECT_EQ(probe.frames[149].style, DockAnimationStyle::pulse);
+    EXPECT_EQ(probe.frames[150].style, DockAnimationStyle::spin);
+    EXPECT_EQ(probe.frames[150].phase, probe.frames[149].phase);
+    EXPECT_GT(probe.frames[151].phase, probe.frames[150].phase);
     EXPECT_TRUE(animator.isAnimating());
 }
 

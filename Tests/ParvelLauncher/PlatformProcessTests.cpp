@@ -3,6 +3,7 @@
 #include "Platform/ProcessExitWatcher.h"
 #include "Platform/QuitRequestListener.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 
 #include <csignal>
@@ -15,7 +16,7 @@ TEST(ProcessExitWatcher, ReportsTheEndOfAProcessThatIsNotItsChild)
 {
     qint64 pid = 0;
     ASSERT_TRUE(QProcess::startDetached(QStringLiteral("/bin/sleep"), {QStringLiteral("60")}, QString(), &pid));
-    Platform::ProcessExitWatcher watcher(pid_t(pid));
+    Platform::ProcessExitWatcher watcher{pid_t(pid)};
     int exited = 0;
     QObject::connect(&watcher, &Platform::ProcessExitWatcher::exited, [&] { ++exited; });
     QCoreApplication::processEvents();

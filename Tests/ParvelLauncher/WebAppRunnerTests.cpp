@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QToolButton>
 #include <QWebEngineView>
 
@@ -196,17 +197,23 @@ TEST(IsolatedWebAppRunner, TheProxyLabelShowsOnlyForAUsableProxy)
 {
     TempHome home;
     const struct {
-        CloneProxyConfig proxy;
+        bool enabled;
+        const char *host;
+        qint64 port;
         bool labelled;
     } cases[] = {
-        {CloneProxyConfig(true, CloneProxyScheme::socks5, QStringLiteral("proxy.example"), 1080, QString()), true},
-        {CloneProxyConfig(true, CloneProxyScheme::http, QStringLiteral("proxy.example"), 0, QString()), false},
-        {CloneProxyConfig(true, CloneProxyScheme::http, QStringLiteral("   "), 8080, QString()), false},
-        {CloneProxyConfig(false, CloneProxyScheme::http, QStringLiteral("proxy.example"), 8080, QString()), false},
+        {true, "proxy.example", 1080, true},
+        {true, "proxy.example", 0, false},
+        {true, "proxy.example", 65536, false},
+        {true, "   ", 1080, false},
+        {false, "proxy.example", 1080, false},
     };
     for (const auto &entry : cases) {
         CloneLaunchConfig config = webConfig(home, QStringLiteral("about:blank"));
-        config.proxy = entry.proxy;
+        config.proxy.isEnabled = entry.enabled;
+        config.proxy.scheme = CloneProxyScheme::socks5;
+        config.proxy.host = QString::fromLatin1(entry.host);
+        config.proxy.port = entry.port;
         IsolatedWebAppRunner runner(config);
         runner.start();
         auto *label = runner.toolbarContainer()->findChild<QLabel *>(QStringLiteral("proxyLabel"));

@@ -533,7 +533,9 @@ void IsolatedWebAppRunner::setDockBadge(const std::optional<QString> &label)
 std::optional<QString> IsolatedWebAppRunner::extractUnreadBadge(const QString &title)
 {
     const QString trimmed = title.trimmed();
-    static const QRegularExpression pattern(QStringLiteral("^[\\(\\[]\\s*(\\d+\\+?)\\s*[\\)\\]]"));
+    // Digits and spaces of every script, as the pattern means them.
+    static const QRegularExpression pattern(QStringLiteral("^[\\(\\[]\\s*(\\d+\\+?)\\s*[\\)\\]]"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch match = pattern.match(trimmed);
     if (match.hasMatch()) {
         QString kept;
