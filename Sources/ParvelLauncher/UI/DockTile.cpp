@@ -31,15 +31,15 @@ void DockTile::setBadgeLabel(const std::optional<QString> &label)
 
 QImage DockTile::displayedImage() const
 {
-    if (!m_badge || m_badge->isEmpty())
+    if (!m_badge || m_badge->isEmpty() || m_image.isNull())
         return m_image;
-    const QSize size = m_image.isNull() ? QSize(128, 128) : m_image.size();
-    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    QImage canvas(m_image.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(m_image.devicePixelRatio());
     canvas.fill(Qt::transparent);
+    const QSizeF size = m_image.deviceIndependentSize();
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!m_image.isNull())
-        painter.drawImage(0, 0, m_image);
+    painter.drawImage(QPointF(0, 0), m_image);
     // A red pill in the top right corner, as a Dock badge.
     const qreal height = size.height() * 0.38;
     QFont font;
@@ -79,9 +79,10 @@ bool DockTile::setShowsTrayIcon(bool shows)
 
 void DockTile::refresh()
 {
-    const QImage shown = displayedImage();
-    if (shown.isNull())
+    // A badge alone is no icon.
+    if (m_image.isNull())
         return;
+    const QImage shown = displayedImage();
     const QIcon icon(QPixmap::fromImage(shown));
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::setWindowIcon(icon);
