@@ -152,6 +152,38 @@ TEST(WebAppClone, EveryRequestGoesThroughTheClonesProxy)
     EXPECT_EQ(seen.first().target, QByteArray("http://parvel-proxy-test.invalid/start"));
 }
 
+TEST(WebAppClone, UserAgentAndColourSchemeReachThePage)
+{
+    TempHome home;
+    // The page reports, with a second request, whether it is shown in a dark colour scheme.
+    LocalHttpServer server([](const Request &request) {
+        Response response;
+        if (request.target.startsWith("/start"))
+            response.body = "<html><head><title>Look</title><script>"
+                            "new Image().src = '/scheme?dark=' + matchMedia('(prefers-color-scheme: dark)').matches;"
+                            "</script></head><body>x</body></html>";
+        return response;
+    });
+    const struct {
+        std::optional<QString> agent;
+        AppearanceOverride appearance;
+        const char *expectedAgent;
+        const char *scheme;
+    } cases[] = {
+        {QStringLiteral("ParvelTest/1.0 (clone)"), AppearanceOverride::dark, "ParvelTest/1.0 (clone)", "/scheme?dark=true"},
+        {QStringLiteral("   "), AppearanceOverride::followSystem, "QtWebEngine", "/scheme?dark=false"},
+    };
+    for (const auto &entry : cases) {
+        CloneLaunchConfig config = webClone(home, QStringLiteral("Look"), server.url(QStringLiteral("/start")));
+        config.webUserAgent = entry.agent;
+        config.appearance = entry.appearance;
+        const QList<Request> schemes = visit(home, config, server, QString::fromLatin1(entry.scheme));
+        ASSERT_FALSE(schemes.isEmpty()) << entry.scheme;
+        EXPECT_TRUE(schemes.first().headers.value("user-agent").contains(entry.expectedAgent))
+            << schemes.first().headers.value("user-agent").toStdString();
+    }
+}
+
 TEST(WebAppClone, AStartPageThatCannotLoadEndsTheLauncherWithItsReason)
 {
     TempHome home;
