@@ -9,8 +9,6 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <functional>
-#include <utility>
 
 namespace ParvelCLI {
 namespace {
@@ -26,8 +24,6 @@ void writeTo(FILE *stream, const QString &text)
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
-
-using Command = std::function<void(const QStringList &)>;
 
 } // namespace
 
@@ -142,25 +138,8 @@ int main(const QString &programPath, const QStringList &arguments)
         return 0;
     }
 
-    const std::pair<const char *, Command> commands[] = {
-        {"list", runList},
-        {"detect", runDetect},
-        {"create", runCreateApp},
-        {"create-web", runCreateWeb},
-        {"launch", runLaunch},
-        {"stop", runStop},
-        {"rebuild", runRebuild},
-        {"migrate-profiles", runMigrateProfiles},
-        {"dock-add", [](const QStringList &a) { runDockPin(a, true); }},
-        {"dock-remove", [](const QStringList &a) { runDockPin(a, false); }},
-        {"export", runExport},
-        {"import", runImport},
-        {"clean-cache", runCleanCache},
-        {"delete", runDelete},
-        {"doctor", runDoctor},
-    };
-    for (const auto &[name, command] : commands) {
-        if (word != QLatin1String(name))
+    for (const CommandEntry &entry : commandTable()) {
+        if (word != QLatin1String(entry.word))
             continue;
         const auto failed = [](const QString &message, int status) {
             if (!message.isEmpty())
@@ -168,7 +147,7 @@ int main(const QString &programPath, const QStringList &arguments)
             return status;
         };
         try {
-            command(args);
+            entry.run(args);
             return 0;
         } catch (const CommandFailure &failure) {
             return failed(failure.message, failure.status);

@@ -31,6 +31,10 @@ void printLine(const QString &line);
 // One JSON document, pretty-printed with sorted keys.
 void printJSON(const QJsonValue &payload);
 
+// Posted after a command saved the clone list, so a running studio reloads its store files.
+inline constexpr const char *dataChangedNotification = "com.tavenmoor.suite.dataChanged.parvel";
+void postDataChanged();
+
 // Thrown by a command to end the run: "Error: " + message on standard error, then the status.
 struct CommandFailure {
     QString message;

@@ -12,14 +12,11 @@ namespace {
 
 } // namespace
 
-void runCreateApp(const QStringList &) { notAvailable("create"); }
-void runCreateWeb(const QStringList &) { notAvailable("create-web"); }
 void runRebuild(const QStringList &) { notAvailable("rebuild"); }
 void runMigrateProfiles(const QStringList &) { notAvailable("migrate-profiles"); }
 void runDockPin(const QStringList &, bool add) { notAvailable(add ? "dock-add" : "dock-remove"); }
 void runExport(const QStringList &) { notAvailable("export"); }
 void runImport(const QStringList &) { notAvailable("import"); }
 void runDelete(const QStringList &) { notAvailable("delete"); }
-void runDoctor(const QStringList &) { notAvailable("doctor"); }
 
 } // namespace ParvelCLI

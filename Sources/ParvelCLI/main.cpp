@@ -1,11 +1,33 @@
+#include "ParvelCLI/Commands.h"
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+
+// Runs parvel-cli-graphics from this program's folder in place of this process, with the
+// same arguments (the program path included, so texts that name it stay the same).
+// Returns only when that fails.
+void handOverToGraphicsProgram(char *argv[])
+{
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    const QString graphics =
+        self.canonicalPath() + QLatin1Char('/') + QLatin1String(ParvelCLI::graphicsProgramName);
+    ::execv(QFile::encodeName(graphics).constData(), argv);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && ParvelCLI::drawsIcons(QString::fromLocal8Bit(argv[1])))
+        handOverToGraphicsProgram(argv);
     QCoreApplication application(argc, argv);
     Platform::UserDefaults::setStandardDomain(QStringLiteral("com.tavenmoor.parvel"));
     QStringList arguments;

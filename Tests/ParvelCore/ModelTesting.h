@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Json.h"
+#include "Support/QtPrinters.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,10 +10,6 @@
 #include <ostream>
 
 // Readable failure messages for Qt values.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 inline void PrintTo(const QUuid &uuid, std::ostream *out)
 {
     *out << uuid.toString().toStdString();

@@ -54,6 +54,8 @@ TEST(ParvelPaths, SanitizeFileName)
         {u"dots.and-dashes_ok"_s, u"dots.and-dashes_ok"_s},
         {u"\u00A0nbsp\u3000"_s, u"nbsp"_s},
         {QString(100, u'x'), QString(80, u'x')},
+        {u"Work\nMail"_s, u"Work-Mail"_s},
+        {u"tab\there\r\x1b\u2028end"_s, u"tab-here---end"_s},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ParvelPaths::sanitizeFileName(c.input), c.expected) << c.input.toStdString();

@@ -46,6 +46,10 @@ QString ParvelError::localizedDescription(VantoLanguage language) const
                          u"Gömülü Parvel başlatıcı ikilisi (parvel-launcher) bulunamadı. "
                          "Parvel'u yeniden derleyin veya kurun."_s,
                          language);
+    case Kind::profileFolderNotEmpty:
+        return vantoText(u"The chosen profile folder is not empty: "_s + p + u". Choose an empty or new folder."_s,
+                         u"Seçilen profil klasörü boş değil: "_s + p + u". Boş ya da yeni bir klasör seçin."_s,
+                         language);
     }
     return {};
 }

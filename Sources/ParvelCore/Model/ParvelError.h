@@ -10,7 +10,7 @@
 // The clone engine's error. The payload is inserted unchanged into the description.
 class ParvelError : public std::exception {
 public:
-    // Declaration order fixes the numeric codes 0 to 8.
+    // Declaration order fixes the numeric codes 0 to 9.
     enum class Kind {
         targetAppNotFound,
         targetExecutableNotFound,
@@ -21,6 +21,8 @@ public:
         cloneNotFound,
         unsafeCleanupPath,
         launcherHelperMissing,
+        // Not in the original set: a profile folder chosen for a new clone already holds data.
+        profileFolderNotEmpty,
     };
 
     static ParvelError targetAppNotFound(const QString &path) { return {Kind::targetAppNotFound, path}; }
@@ -32,6 +34,7 @@ public:
     static ParvelError cloneNotFound(const QString &query) { return {Kind::cloneNotFound, query}; }
     static ParvelError unsafeCleanupPath(const QString &path) { return {Kind::unsafeCleanupPath, path}; }
     static ParvelError launcherHelperMissing() { return {Kind::launcherHelperMissing, {}}; }
+    static ParvelError profileFolderNotEmpty(const QString &path) { return {Kind::profileFolderNotEmpty, path}; }
 
     Kind kind() const { return m_kind; }
     int code() const { return int(m_kind); }

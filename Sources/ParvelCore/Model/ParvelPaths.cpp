@@ -40,8 +40,11 @@ QString leftCharacters(const QString &text, int count)
 QString sanitized(const QString &name)
 {
     QString text = name.trimmed();
+    // Control characters and line separators join the unsafe ones: a line break in a file
+    // name breaks every line-based listing of it (desktop entries, scripts, logs).
     for (QChar &c : text)
-        if (QStringView(u"/:\\?%*|\"<>").contains(c))
+        if (QStringView(u"/:\\?%*|\"<>").contains(c) || c.category() == QChar::Other_Control ||
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = u'-';
     text.replace(u"  "_s, u" "_s);
     return leftCharacters(text, 80);

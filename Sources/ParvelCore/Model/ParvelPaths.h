@@ -26,8 +26,9 @@ QString runtimeRoot();
 // record is written or removed.
 inline constexpr const char *distributedRuntimeChangedNotification = "com.tavenmoor.parvel.runtimeChanged";
 
-// One file or folder name: trimmed, the ten unsafe characters / : \ ? % * | " < > made "-",
-// double spaces halved, cut to 80 characters; "Cloned App" when nothing is left.
+// One file or folder name: trimmed, the ten unsafe characters / : \ ? % * | " < > and every
+// control character or line separator made "-", double spaces halved, cut to 80 characters;
+// "Cloned App" when nothing is left.
 QString sanitizeFileName(const QString &name);
 // Lower-case letters, marks and digits joined by single hyphens, cut to 40 characters;
 // "clone" when nothing is left.

@@ -1,0 +1,182 @@
+#include "ParvelCLI/Commands.h"
+#include "ParvelCLI/ParvelCLI.h"
+
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/ParvelStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+// create and create-web: one to ten clones of one application or web address per run.
+namespace ParvelCLI {
+namespace {
+
+const QString createUsage =
+    u"Usage: parvel create <AppPath.app> [--name <Name>] [--count 1..10] "
+    "[--strategy auto|chromium|electron|gecko|home|system|apfs] [--badge <Text>] [--color <#RRGGBB>] "
+    "[--appearance system|light|dark] [--erase-on-exit] [--auto-restart] [--output <Dir>] [--json]"_s;
+const QString createWebUsage =
+    u"Usage: parvel create-web <URL> [--name <Name>] [--count 1..10] [--badge <Text>] [--color <#RRGGBB>] "
+    "[--erase-on-exit] [--output <Dir>] [--json]"_s;
+
+// A decimal integer with an optional sign, held to 1 … 10; anything else is one copy.
+int copyCount(const std::optional<QString> &value)
+{
+    const QString text = value.value_or(u"1"_s);
+    static const QRegularExpression integer(u"^[+-]?[0-9]+$"_s);
+    bool fits = false;
+    const qlonglong count = integer.match(text).hasMatch() ? text.toLongLong(&fits) : 0;
+    return fits ? int(std::clamp<qlonglong>(count, 1, 10)) : 1;
+}
+
+IsolationStrategy strategyFromWord(const std::optional<QString> &word)
+{
+    const QString lower = word.value_or(QString()).toLower();
+    if (lower == u"chromium"_s)
+        return IsolationStrategy::chromiumProfile;
+    if (lower == u"electron"_s)
+        return IsolationStrategy::electronProfile;
+    if (lower == u"gecko"_s || lower == u"firefox"_s)
+        return IsolationStrategy::geckoProfile;
+    if (lower == u"home"_s)
+        return IsolationStrategy::homeOverride;
+    if (lower == u"system"_s || lower == u"open"_s)
+        return IsolationStrategy::systemLaunch;
+    if (lower == u"apfs"_s)
+        return IsolationStrategy::apfsBundleClone;
+    return IsolationStrategy::autoDetect;
+}
+
+// A folder named on the command line, relative to the current folder when relative.
+QString folderArgument(const QString &text)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(text));
+}
+
+IconStyleConfig iconStyle(const QString &badge, const QString &colour)
+{
+    return IconStyleConfig(badge, colour, IconBadgeStyle::outlinedLabel, IconColorFilter::original, 0, false,
+                           std::nullopt, 16, u"System Bold"_s, u"#FFFFFF"_s, 3, u"#000000"_s, 0.8);
+}
+
+// The settings every clone of these commands starts with.
+CloneCreateSpec baseSpec()
+{
+    CloneCreateSpec spec;
+    // Effects off, closed looks in their own settings: the values of a new configuration.
+    spec.dockEffects = DockIconEffectsConfig();
+    spec.shareVSCodeExtensions = true;
+    spec.isolateHomeAndKeychain = true;
+    spec.enableOpenWithAndURLForwarding = false;
+    spec.symlinkShare = SymlinkShareOptions();
+    spec.symlinkShare.shareDesktop = spec.symlinkShare.shareDocuments = spec.symlinkShare.shareDownloads = true;
+    spec.symlinkShare.shareSSH = spec.symlinkShare.shareGitConfig = false;
+    spec.symlinkShare.shareDocker = spec.symlinkShare.shareShellRC = false;
+    spec.proxy = CloneProxyConfig();
+    spec.proxy.isEnabled = false;
+    spec.proxy.scheme = CloneProxyScheme::http;
+    spec.proxy.host = QString();
+    spec.proxy.port = 8080;
+    spec.proxy.bypassList = u"localhost,127.0.0.1,::1"_s;
+    spec.registerWithLaunchServices = true;
+    return spec;
+}
+
+void runCreate(CloneKind kind, const QStringList &args)
+{
+    const bool web = kind == CloneKind::webApp;
+    const bool json = hasFlag(u"--json"_s, args);
+    const auto mainArgument = positionalArg(args);
+    if (!mainArgument)
+        fail(web ? createWebUsage : createUsage);
+
+    ParvelStore store = openStore();
+    const ParvelSettings settings = store.loadSettings();
+    const int count = copyCount(flagValue(u"--count"_s, args));
+    const auto nameOption = flagValue(u"--name"_s, args);
+    QString baseName;
+    if (web) {
+        baseName = nameOption.value_or(QUrl(*mainArgument).host());
+        if (baseName.isEmpty())
+            baseName = u"Web App"_s;
+    } else {
+        baseName = nameOption.value_or(QFileInfo(QDir::cleanPath(*mainArgument)).completeBaseName());
+    }
+    const auto badge = flagValue(u"--badge"_s, args);
+    const auto colour = flagValue(u"--color"_s, args);
+    const QString output = folderArgument(flagValue(u"--output"_s, args).value_or(settings.defaultOutputDirectoryPath));
+    const auto dataDir = flagValue(u"--data-dir"_s, args);
+    const bool addToDock = !hasFlag(u"--no-dock"_s, args) && (hasFlag(u"--add-to-dock"_s, args) || settings.defaultAddToDock);
+
+    CloneCreateSpec spec = baseSpec();
+    spec.kind = kind;
+    spec.outputDirectory = output;
+    spec.appearance = parseAppearance(flagValue(u"--appearance"_s, args));
+    spec.eraseDataOnExit = hasFlag(u"--erase-on-exit"_s, args);
+    spec.addToDock = addToDock;
+    if (web) {
+        spec.webURL = *mainArgument;
+        spec.strategy = IsolationStrategy::autoDetect;
+    } else {
+        // Kept absolute, so the shortcut finds the application from wherever it starts.
+        spec.sourceAppPath = QDir::isRelativePath(*mainArgument) ? folderArgument(*mainArgument) : *mainArgument;
+        spec.strategy = strategyFromWord(flagValue(u"--strategy"_s, args));
+        spec.autoRestartOnExit = hasFlag(u"--auto-restart"_s, args);
+        spec.keepDockProxy = !hasFlag(u"--no-dock-proxy"_s, args);
+    }
+
+    QList<CloneInstance> created;
+    for (int i = 0; i < count; ++i) {
+        const QString badgeText = badge ? (count > 1 ? *badge + QString::number(i + 1) : *badge)
+                                        : QString::number(web ? i + 1 : i + 2);
+        if (count == 1)
+            spec.name = web ? baseName : nameOption.value_or(baseName + u" Clone"_s);
+        else
+            spec.name = baseName + u" — "_s + badgeText;
+        const QStringList &palette = IconStyleConfig::presetPaletteHexes();
+        spec.iconStyle = iconStyle(badgeText, colour.value_or(palette.at(i % palette.size())));
+        // Several copies share the given folder as a root: their own sub-folders are derived.
+        if (dataDir) {
+            spec.customProfileDirectory = count > 1 ? folderArgument(*dataDir) + u'/' + ParvelPaths::sanitizeFileName(spec.name)
+                                                    : folderArgument(*dataDir);
+            spec.customProfileDirectoryIsDerived = count > 1;
+        }
+        // A failure ends the batch: what earlier copies built stays on disk, unlisted.
+        created.append(CloneBundleBuilder::createClone(spec, store.profilesDirectory(), store.runtimeDirectory(),
+                                                       store.thumbnailsDirectory()));
+    }
+
+    store.saveClones(created + store.loadClones());
+    postDataChanged();
+
+    if (json) {
+        QJsonArray records;
+        for (const CloneInstance &clone : created)
+            records.append(clone.toJson());
+        const QString summary = web ? u"Created %1 isolated web app(s) for %2"_s.arg(created.size()).arg(*mainArgument)
+                                    : u"Created %1 app clone(s) of %2"_s.arg(created.size()).arg(baseName);
+        printJSON(QJsonObject{{u"created"_s, records}, {u"summary"_s, summary}});
+        return;
+    }
+    for (const CloneInstance &clone : created) {
+        if (web)
+            printLine(u"Created Web App: "_s + clone.name + u" → "_s + clone.shortcutBundlePath);
+        else
+            printLine(u"Created: "_s + clone.name + u" → "_s + clone.shortcutBundlePath + u" ["_s +
+                      isolationStrategyNames.name(clone.strategy) + u']');
+    }
+}
+
+} // namespace
+
+void runCreateApp(const QStringList &args) { runCreate(CloneKind::appInstance, args); }
+void runCreateWeb(const QStringList &args) { runCreate(CloneKind::webApp, args); }
+
+} // namespace ParvelCLI

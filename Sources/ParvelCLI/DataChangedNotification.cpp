@@ -1,0 +1,13 @@
+#include "ParvelCLI/ParvelCLI.h"
+
+#include "Platform/DistributedNotifications.h"
+
+// On its own, so that only the commands that save the clone list bring the bus along.
+namespace ParvelCLI {
+
+void postDataChanged()
+{
+    Platform::DistributedNotificationCenter::post(QString::fromLatin1(dataChangedNotification));
+}
+
+} // namespace ParvelCLI

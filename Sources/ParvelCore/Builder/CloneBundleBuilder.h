@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ParvelCore/Builder/CloneCreateSpec.h"
+#include "ParvelCore/Builder/CloneHealthIssue.h"
+#include "ParvelCore/Model/CloneInstance.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+// Builds clones on disk: the shortcut bundle (launcher-only or an in-place copy of the
+// application), its icon, signature and desktop registration, and the profile folder.
+// Stateless; every operation runs on the caller's thread. File steps throw
+// Platform::FileError (or ParvelError) and undo nothing; signing and registration never fail.
+namespace CloneBundleBuilder {
+
+// Progress of a build: step (1 to 4), number of steps (4) and a message in the current language.
+using StepCallback = std::function<void(int step, int stepCount, const QString &message)>;
+
+// ---- Creation ---------------------------------------------------------------------------
+
+// The one way clones are made. Returns the new record and stores nothing. A chosen profile
+// folder that already holds anything is refused (ParvelError::profileFolderNotEmpty) before
+// anything is made; a derived one (customProfileDirectoryIsDerived) gets "-" and the clone's
+// short identifier appended instead.
+CloneInstance createClone(const CloneCreateSpec &spec, const QString &profilesRoot, const QString &runtimeRoot,
+                          const QString &thumbnailsRoot, const std::optional<QString> &launcherBinaryOverride = {},
+                          const StepCallback &onStep = {});
+// Builds everything on disk for a complete record: profile folder, icon, bundle, signature
+// and (when asked) registration. Creation and rebuilding share it.
+void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool registerWithLaunchServices,
+                    const std::optional<QString> &launcherBinaryOverride = {}, const StepCallback &onStep = {});
+// "<base>.app" in the folder, else "<base> (2).app", "<base> (3).app" … whichever is free first.
+QString uniqueShortcutURL(const QString &baseName, const QString &folder);
+// Trimmed, "https://" added when no scheme is given; only http and https with a host pass.
+// Throws ParvelError::invalidWebURL carrying the text as given.
+QString normalizeWebURL(const QString &text);
+
+// ---- Launcher-only shortcut -------------------------------------------------------------
+
+// The override when it is an executable file, else parvel-launcher in the running program's
+// bundle (Contents/Helpers, Contents/MacOS), beside the running executable or in its
+// parent's Helpers folder, or in ~/Applications/Parvel.app/Contents/Helpers.
+std::optional<QString> locateLauncherBinary(const std::optional<QString> &overridePath);
+// Replaces whatever is at shortcutPath with a bundle holding the launcher, the icon,
+// clone-config.json and the Info.plist of the clone.
+void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunchConfig &launchConfig,
+                                   const QString &shortcutPath, const QString &icnsPath,
+                                   const std::optional<QString> &launcherBinaryOverride);
+
+// Sets each override's trimmed key (entries with an empty key skipped) to its value read as a
+// Boolean, integer, real number or text; later entries win. Both bundle kinds use it.
+void applyInfoPlistOverrides(QVariantMap &info, const QList<EnvVarEntry> &overrides);
+
+// ---- In-place copy ----------------------------------------------------------------------
+
+bool shouldUseUnifiedInPlaceBundle(const CloneInstance &clone);
+// Replaces whatever is at shortcutPath with a copy of the source application that carries
+// the clone's identity, icon and configuration and starts through the launcher.
+void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchConfig &launchConfig,
+                                  const QString &shortcutPath, const QString &icnsPath,
+                                  const std::optional<QString> &launcherBinaryOverride);
+
+// ---- Signing and registration -----------------------------------------------------------
+
+// The code-signing tool. Absent here, which makes every signing a silent no-op.
+inline constexpr const char *codesignToolPath = "/usr/bin/codesign";
+// The local signing identity's folder: "Tavenmoor/Signing" in the Application Support folder.
+QString signingFolder();
+
+// The application's entitlements without the keys a copy may not carry, as a temporary
+// property-list file; nothing when there are none.
+std::optional<QString> extractSafeEntitlements(const QString &appPath,
+                                               const QString &codesignTool = QString::fromLatin1(codesignToolPath));
+// Signs with the local identity when there is one and the tool accepts it, else ad hoc.
+void signBinaryOrBundle(const QString &targetPath, bool deep, const std::optional<QString> &entitlementsPath,
+                        const QString &codesignTool = QString::fromLatin1(codesignToolPath));
+// A desktop entry for the bundle, so the desktop's launcher lists it; removed again below.
+void registerLaunchServices(const QString &bundlePath);
+void unregisterLaunchServices(const QString &bundlePath);
+
+// ---- Audit ------------------------------------------------------------------------------
+
+// Per clone, in order: a missing source application (application clones; failure), a profile
+// folder in a protected place, a missing shortcut bundle, a missing profile folder (warnings).
+// Messages in the current interface language. Changes nothing.
+QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones);
+
+} // namespace CloneBundleBuilder

@@ -1,0 +1,164 @@
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
+
+#include "ParvelCore/Builder/BundleFileSteps.h"
+#include "ParvelCore/Builder/CloneIconComposer.h"
+#include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Runtime/AppCompatibilityDetector.h"
+#include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "Platform/Files.h"
+#include "Platform/Folders.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace CloneBundleBuilder {
+namespace {
+
+constexpr int stepCount = 4;
+
+void report(const StepCallback &onStep, int step, const QString &en, const QString &tr)
+{
+    if (onStep)
+        onStep(step, stepCount, vantoText(en, tr, VantoLanguage::current()));
+}
+
+bool isNonEmptyFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A folder the caller chose must not hold anything yet: the profile marker planted there
+// would let a later erase empty someone's own folder. A folder derived from a shared root
+// that another clone already uses gets this clone's identifier instead.
+QString claimProfileDirectory(const CloneCreateSpec &spec, const QString &uuidText)
+{
+    QString folder = Platform::standardizedPath(*spec.customProfileDirectory);
+    if (isNonEmptyFolder(folder) && spec.customProfileDirectoryIsDerived)
+        folder += u'-' + uuidText.left(8);
+    if (isNonEmptyFolder(folder) || (BundleFileSteps::existsAt(folder) && !QFileInfo(folder).isDir()))
+        throw ParvelError::profileFolderNotEmpty(folder);
+    return folder;
+}
+
+// Removes the temporary icon file however the assembly ends.
+struct TemporaryFile {
+    QString path;
+    ~TemporaryFile() { QFile::remove(path); }
+};
+
+} // namespace
+
+CloneInstance createClone(const CloneCreateSpec &spec, const QString &profilesRoot, const QString &runtimeRoot,
+                          const QString &thumbnailsRoot, const std::optional<QString> &launcherBinaryOverride,
+                          const StepCallback &onStep)
+{
+    const QUuid id = QUuid::createUuid();
+    const QString uuidText = id.toString(QUuid::WithoutBraces).toLower();
+    const QString displayName = ParvelPaths::sanitizeFileName(spec.name);
+    const QString trimmedName = spec.name.trimmed();
+
+    CloneInstance clone;
+    clone.id = id;
+    clone.name = trimmedName.isEmpty() ? displayName : trimmedName;
+    clone.kind = spec.kind;
+    clone.sourceAppPath = spec.sourceAppPath;
+    clone.shortcutBundleIdentifier =
+        u"com.tavenmoor.parvel.instance."_s + ParvelPaths::slugify(spec.name) + u'.' + uuidText.left(8);
+
+    if (spec.kind == CloneKind::webApp) {
+        const QString address = normalizeWebURL(spec.webURL.value_or(QString()));
+        clone.webURL = address;
+        clone.sourceAppName = QUrl(address).host();
+        clone.sourceBundleIdentifier = QString();
+        clone.detectedEngine = DetectedAppEngine::nativeMacOS;
+        clone.strategy = IsolationStrategy::homeOverride;
+    } else {
+        // An empty path would name the current folder; it names no application.
+        if (spec.sourceAppPath.isEmpty() || !BundleFileSteps::existsAt(spec.sourceAppPath))
+            throw ParvelError::targetAppNotFound(spec.sourceAppPath);
+        const auto inspected = AppCompatibilityDetector::inspectApp(spec.sourceAppPath);
+        clone.sourceAppName = inspected ? inspected->name : displayName;
+        clone.sourceBundleIdentifier = inspected ? inspected->bundleIdentifier : QString();
+        clone.detectedEngine = inspected ? inspected->engine : DetectedAppEngine::nativeMacOS;
+        clone.strategy = AppCompatibilityDetector::resolveStrategy(spec.strategy, inspected);
+    }
+
+    clone.shortcutBundlePath = uniqueShortcutURL(displayName, Platform::standardizedPath(spec.outputDirectory));
+    clone.profileDirectoryPath = spec.customProfileDirectory
+                                     ? claimProfileDirectory(spec, uuidText)
+                                     : ParvelPaths::profileDirectory(id, displayName, profilesRoot);
+    clone.previewIconPath = ParvelPaths::previewIconFile(id, thumbnailsRoot);
+
+    clone.webUserAgent = spec.webUserAgent;
+    clone.iconStyle = spec.iconStyle;
+    clone.dockEffects = spec.dockEffects;
+    clone.appearance = spec.appearance;
+    clone.keepDockProxy = spec.keepDockProxy;
+    clone.autoRestartOnExit = spec.autoRestartOnExit;
+    clone.eraseDataOnExit = spec.eraseDataOnExit;
+    clone.shareVSCodeExtensions = spec.shareVSCodeExtensions;
+    clone.isolateHomeAndKeychain = spec.isolateHomeAndKeychain;
+    clone.customArguments = spec.customArguments;
+    clone.environmentVariables = spec.environmentVariables;
+    clone.infoPlistOverrides = spec.infoPlistOverrides;
+    clone.enableOpenWithAndURLForwarding = spec.enableOpenWithAndURLForwarding;
+    clone.symlinkShare = spec.symlinkShare;
+    clone.proxy = spec.proxy;
+    clone.notes = spec.notes;
+    clone.globalHotkey = std::nullopt;
+    clone.isFavorite = false;
+    clone.launchAtStartup = false;
+    clone.createdAt = QDateTime::currentDateTimeUtc();
+    clone.lastLaunchedAt = std::nullopt;
+    clone.launchCount = 0;
+
+    assembleBundle(clone, runtimeRoot, spec.registerWithLaunchServices, launcherBinaryOverride, onStep);
+    return clone;
+}
+
+void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool registerWithLaunchServices,
+                    const std::optional<QString> &launcherBinaryOverride, const StepCallback &onStep)
+{
+    const CloneLaunchConfig config = clone.makeLaunchConfig(runtimeRoot);
+
+    report(onStep, 1, u"Preparing isolated profile container…"_s, u"İzole profil konteyneri hazırlanıyor…"_s);
+    CloneProcessCoordinator::prepareProfileDirectory(config);
+    Platform::createFolders(QFileInfo(clone.shortcutBundlePath).absolutePath());
+
+    report(onStep, 2, u"Composing custom Dock icon & badge…"_s, u"Özel Dock ikonu ve rozeti oluşturuluyor…"_s);
+    const TemporaryFile icon{QDir::tempPath() + u"/parvel-"_s + Json::formatUuid(clone.id) + u".icns"_s};
+    const DockIconEffectsConfig &effects = clone.dockEffects;
+    const DockEffectSettings still = !effects.isEnabled                  ? DockEffectSettings::defaultSettings()
+                                     : effects.useSeparateClosedSettings ? effects.closedAC
+                                                                         : effects.runningAC;
+    CloneIconComposer::writeICNS(clone.kind,
+                                 clone.kind == CloneKind::appInstance ? std::optional(clone.sourceAppPath)
+                                                                      : std::nullopt,
+                                 clone.name, clone.webURL, clone.iconStyle, still, icon.path, clone.previewIconPath);
+
+    report(onStep, 3, u"Assembling & signing standalone .app bundle…"_s,
+           u"Bağımsız .app paketi oluşturulup imzalanıyor…"_s);
+    if (shouldUseUnifiedInPlaceBundle(clone)) {
+        assembleUnifiedInPlaceBundle(clone, config, clone.shortcutBundlePath, icon.path, launcherBinaryOverride);
+    } else {
+        assembleMicroLauncherShortcut(clone, config, clone.shortcutBundlePath, icon.path, launcherBinaryOverride);
+        signBinaryOrBundle(clone.shortcutBundlePath, false, std::nullopt);
+    }
+
+    if (registerWithLaunchServices) {
+        report(onStep, 4, u"Registering shortcut with macOS LaunchServices…"_s,
+               u"Kısayol macOS LaunchServices'a kaydediliyor…"_s);
+        registerLaunchServices(clone.shortcutBundlePath);
+    } else {
+        report(onStep, 4, u"Finalizing shortcut bundle…"_s, u"Kısayol paketi tamamlanıyor…"_s);
+    }
+}
+
+} // namespace CloneBundleBuilder

@@ -1,0 +1,105 @@
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
+
+#include "ParvelCore/Builder/BundleFileSteps.h"
+#include "ParvelCore/Model/ParvelError.h"
+#include "Platform/FileError.h"
+#include "Platform/FileTree.h"
+#include "Platform/Json.h"
+#include "Platform/PropertyList.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace CloneBundleBuilder {
+namespace {
+
+// The application's own executable as its copied Info.plist names it: a plain file name.
+QString executableName(const CloneInstance &clone, const QString &infoPath)
+{
+    const auto info = Platform::PropertyList::readDictionary(infoPath);
+    const QVariant value = info ? info->value(u"CFBundleExecutable"_s) : QVariant();
+    const QString name = value.typeId() == QMetaType::QString ? value.toString() : QString();
+    // A name with a path in it would point the launcher outside Contents/MacOS.
+    if (name.isEmpty() || name.contains(u'/') || name == u"."_s || name == u".."_s)
+        throw ParvelError::targetExecutableNotFound(clone.sourceAppName);
+    return name;
+}
+
+QVariantMap editedInfo(QVariantMap info, const CloneInstance &clone, const QString &launcherName)
+{
+    info.insert(u"CFBundleIdentifier"_s, clone.shortcutBundleIdentifier);
+    info.insert(u"CFBundleDisplayName"_s, clone.name);
+    info.insert(u"CFBundleExecutable"_s, launcherName);
+    info.insert(u"CFBundleIconFile"_s, u"ParvelIcon"_s);
+    info.remove(u"CFBundleIconName"_s);
+    info.insert(u"ParvelManaged"_s, true);
+    info.insert(u"ParvelInstanceID"_s, Json::formatUuid(clone.id));
+    applyInfoPlistOverrides(info, clone.infoPlistOverrides);
+    if (!clone.enableOpenWithAndURLForwarding)
+        info.remove(u"CFBundleURLTypes"_s);
+    return info;
+}
+
+} // namespace
+
+bool shouldUseUnifiedInPlaceBundle(const CloneInstance &clone)
+{
+    if (clone.kind == CloneKind::webApp || clone.strategy == IsolationStrategy::systemLaunch)
+        return false;
+    // Features that need the launcher to stay beside the application; a bundle clone keeps them anyway.
+    if (clone.strategy != IsolationStrategy::apfsBundleClone &&
+        (clone.dockEffects.isEnabled || clone.eraseDataOnExit || clone.autoRestartOnExit))
+        return false;
+    if (clone.sourceAppPath.isEmpty() || !BundleFileSteps::existsAt(clone.sourceAppPath))
+        return false;
+    if (clone.detectedEngine == DetectedAppEngine::sandboxedNative)
+        return false;
+    return !clone.sourceAppPath.startsWith(u"/System/"_s);
+}
+
+void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchConfig &launchConfig,
+                                  const QString &shortcutPath, const QString &icnsPath,
+                                  const std::optional<QString> &launcherBinaryOverride)
+{
+    const auto launcher = locateLauncherBinary(launcherBinaryOverride);
+    if (!launcher)
+        throw ParvelError::launcherHelperMissing();
+    BundleFileSteps::removeItem(shortcutPath);
+
+    // A copy made here rather than by a copying tool: file blocks are shared where the file
+    // system can, links inside the bundle (framework versions) are made again as links.
+    try {
+        Platform::FileTree::copy(clone.sourceAppPath, shortcutPath, {Platform::FileTree::SymlinkPolicy::recreate, {}});
+    } catch (const Platform::FileError &error) {
+        throw ParvelError::bundleCreationFailed(QString::fromUtf8(error.what()));
+    }
+
+    const QString contents = shortcutPath + u"/Contents"_s;
+    BundleFileSteps::makeFolder(contents + u"/MacOS"_s);
+    BundleFileSteps::makeFolder(contents + u"/Resources"_s);
+    const QString infoPath = contents + u"/Info.plist"_s;
+    const QString executable = executableName(clone, infoPath);
+
+    BundleFileSteps::copyFile(icnsPath, contents + u"/Resources/ParvelIcon.icns"_s);
+    const QString launcherName = executable == u"ParvelLauncher"_s ? u"ParvelBootstrap"_s : u"ParvelLauncher"_s;
+    const QString launcherCopy = contents + u"/MacOS/"_s + launcherName;
+    BundleFileSteps::copyFile(*launcher, launcherCopy);
+    BundleFileSteps::setMode(launcherCopy, 0755);
+
+    CloneLaunchConfig config = launchConfig;
+    config.inPlaceExecutableName = executable;
+    BundleFileSteps::writeFile(contents + u"/Resources/clone-config.json"_s, Json::encodePretty(config.toJson()));
+    BundleFileSteps::writePropertyList(
+        infoPath, editedInfo(Platform::PropertyList::readDictionary(infoPath).value_or(QVariantMap()), clone,
+                             launcherName));
+
+    const auto entitlements = extractSafeEntitlements(clone.sourceAppPath);
+    signBinaryOrBundle(contents + u"/MacOS/"_s + executable, false, entitlements);
+    signBinaryOrBundle(launcherCopy, false, entitlements);
+    signBinaryOrBundle(shortcutPath, false, entitlements);
+    if (entitlements)
+        QFile::remove(*entitlements);
+}
+
+} // namespace CloneBundleBuilder

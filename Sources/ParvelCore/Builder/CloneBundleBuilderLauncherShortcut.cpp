@@ -1,0 +1,111 @@
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
+
+#include "ParvelCore/Builder/BundleFileSteps.h"
+#include "ParvelCore/Model/CloneOptionParser.h"
+#include "ParvelCore/Model/ParvelError.h"
+#include "Platform/Bundle.h"
+#include "Platform/Folders.h"
+#include "Platform/Json.h"
+#include "Platform/PropertyList.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace CloneBundleBuilder {
+namespace {
+
+const QString launcherFileName = QStringLiteral("parvel-launcher");
+
+bool isExecutableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+} // namespace
+
+std::optional<QString> locateLauncherBinary(const std::optional<QString> &overridePath)
+{
+    if (overridePath && isExecutableFile(*overridePath))
+        return overridePath;
+    const QString mainBundle = Platform::Bundle::main().path();
+    QStringList candidates{
+        mainBundle + QStringLiteral("/Contents/Helpers/") + launcherFileName,
+        mainBundle + QStringLiteral("/Contents/MacOS/") + launcherFileName,
+    };
+    const QString executable = Platform::Bundle::executablePathOfProcess();
+    if (!executable.isEmpty()) {
+        const QDir folder = QFileInfo(executable).absoluteDir();
+        candidates << folder.filePath(launcherFileName)
+                   << QDir::cleanPath(folder.filePath(QStringLiteral("../Helpers/")) + QLatin1Char('/') +
+                                      launcherFileName);
+    }
+    candidates << Platform::homeDirectory() + QStringLiteral("/Applications/Parvel.app/Contents/Helpers/") +
+                      launcherFileName;
+    for (const QString &candidate : candidates)
+        if (isExecutableFile(candidate))
+            return candidate;
+    return std::nullopt;
+}
+
+void applyInfoPlistOverrides(QVariantMap &info, const QList<EnvVarEntry> &overrides)
+{
+    for (const EnvVarEntry &entry : overrides) {
+        const QString key = entry.key.trimmed();
+        if (!key.isEmpty())
+            info.insert(key, CloneOptionParser::coercePlistValue(entry.value));
+    }
+}
+
+void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunchConfig &launchConfig,
+                                   const QString &shortcutPath, const QString &icnsPath,
+                                   const std::optional<QString> &launcherBinaryOverride)
+{
+    const auto launcher = locateLauncherBinary(launcherBinaryOverride);
+    if (!launcher)
+        throw ParvelError::launcherHelperMissing();
+
+    BundleFileSteps::removeItem(shortcutPath);
+    const QString contents = shortcutPath + QStringLiteral("/Contents");
+    BundleFileSteps::makeFolder(contents + QStringLiteral("/MacOS"));
+    BundleFileSteps::makeFolder(contents + QStringLiteral("/Resources"));
+    const QString launcherCopy = contents + QStringLiteral("/MacOS/ParvelLauncher");
+    BundleFileSteps::copyFile(*launcher, launcherCopy);
+    BundleFileSteps::setMode(launcherCopy, 0755);
+    BundleFileSteps::copyFile(icnsPath, contents + QStringLiteral("/Resources/AppIcon.icns"));
+    BundleFileSteps::writeFile(contents + QStringLiteral("/Resources/clone-config.json"),
+                               Json::encodePretty(launchConfig.toJson()));
+
+    const bool appClone = clone.kind == CloneKind::appInstance;
+    QVariantMap info{
+        {QStringLiteral("CFBundleDevelopmentRegion"), QStringLiteral("en")},
+        {QStringLiteral("CFBundleDisplayName"), clone.name},
+        {QStringLiteral("CFBundleExecutable"), QStringLiteral("ParvelLauncher")},
+        {QStringLiteral("CFBundleIconFile"), QStringLiteral("AppIcon")},
+        {QStringLiteral("CFBundleIdentifier"), clone.shortcutBundleIdentifier},
+        {QStringLiteral("CFBundleInfoDictionaryVersion"), QStringLiteral("6.0")},
+        {QStringLiteral("CFBundleName"), clone.name},
+        {QStringLiteral("CFBundlePackageType"), QStringLiteral("APPL")},
+        {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0.0")},
+        {QStringLiteral("CFBundleVersion"), QStringLiteral("100")},
+        {QStringLiteral("LSMinimumSystemVersion"), QStringLiteral("14.0")},
+        // Without the Dock proxy only the real application shows; web apps are windows of the launcher.
+        {QStringLiteral("LSUIElement"), appClone && !clone.keepDockProxy},
+        {QStringLiteral("NSHighResolutionCapable"), true},
+        {QStringLiteral("NSPrincipalClass"), QStringLiteral("NSApplication")},
+        {QStringLiteral("ParvelManaged"), true},
+        {QStringLiteral("ParvelInstanceID"), Json::formatUuid(clone.id)},
+    };
+    if (appClone && clone.enableOpenWithAndURLForwarding) {
+        const auto source =
+            Platform::PropertyList::readDictionary(clone.sourceAppPath + QStringLiteral("/Contents/Info.plist"));
+        for (const char *key : {"CFBundleDocumentTypes", "CFBundleURLTypes"}) {
+            if (source && source->contains(QLatin1String(key)))
+                info.insert(QLatin1String(key), source->value(QLatin1String(key)));
+        }
+    }
+    applyInfoPlistOverrides(info, clone.infoPlistOverrides);
+    BundleFileSteps::writePropertyList(contents + QStringLiteral("/Info.plist"), info);
+}
+
+} // namespace CloneBundleBuilder

@@ -1,0 +1,369 @@
+#include "ParvelCore/Builder/CloneIconComposer.h"
+
+#include "ParvelCore/Builder/CloneIconFilters.h"
+#include "ParvelCore/Builder/CloneIconLabels.h"
+#include "ParvelCore/Model/ParvelError.h"
+#include "Platform/Bundle.h"
+#include "Platform/FileError.h"
+#include "Platform/Files.h"
+#include "Platform/Icns.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMap>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+namespace CloneIconComposer {
+namespace {
+
+constexpr int largestIcon = 1024;
+constexpr int previewSize = 256; // one of the icon file's sizes
+
+// A picture file: an icon file gives its largest PNG entry; other formats go to Qt's readers.
+std::optional<QImage> decodePicture(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (file.peek(4) == "icns") {
+        const auto entries = Platform::Icns::decode(file.readAll());
+        const auto png = entries ? Platform::Icns::largestPng(*entries) : std::nullopt;
+        QImage image;
+        if (!png || !image.loadFromData(*png, "PNG"))
+            return std::nullopt;
+        return image;
+    }
+    file.close();
+    QImage image(path);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+// Batches of clones of one application, and every frame of an animated tile, draw the same
+// picture again and again: the last few decoded pictures are kept while their files stay
+// unchanged.
+std::optional<QImage> loadPicture(const QString &path)
+{
+    struct Entry {
+        QString path;
+        QDateTime modified;
+        qint64 size;
+        QImage image;
+    };
+    static std::mutex lock;
+    static QList<Entry> recent;
+    const QFileInfo info(path);
+    const QDateTime modified = info.lastModified();
+    {
+        const std::lock_guard guard(lock);
+        for (const Entry &entry : recent)
+            if (entry.path == path && entry.modified == modified && entry.size == info.size())
+                return entry.image;
+    }
+    const auto image = decodePicture(path);
+    if (image) {
+        const std::lock_guard guard(lock);
+        recent.prepend({path, modified, info.size(), *image});
+        while (recent.size() > 4)
+            recent.removeLast();
+    }
+    return image;
+}
+
+// The icon the desktop would show for an application bundle: the file its Info.plist names.
+std::optional<QImage> applicationIcon(const QString &appPath)
+{
+    const auto bundle = Platform::Bundle::open(appPath);
+    if (!bundle)
+        return std::nullopt;
+    QString name = bundle->infoString(QStringLiteral("CFBundleIconFile")).value_or(QString());
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return std::nullopt;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".icns");
+    return loadPicture(bundle->resourcesPath() + QLatin1Char('/') + name);
+}
+
+// The picture stretched over the whole square.
+QImage rasterize(const QImage &picture, int size)
+{
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage sourcePicture(CloneKind kind, const std::optional<QString> &sourceAppPath, const QString &displayName,
+                     const std::optional<QString> &webURL, const IconStyleConfig &style, const QColor &accent, int d)
+{
+    if (style.customIconImagePath && !style.customIconImagePath->isEmpty()) {
+        if (const auto picture = loadPicture(*style.customIconImagePath)) {
+            const QImage square = rasterize(*picture, d);
+            if (!square.isNull())
+                return square;
+        }
+    }
+    if (kind == CloneKind::appInstance && sourceAppPath && !sourceAppPath->isEmpty()) {
+        if (const auto icon = applicationIcon(*sourceAppPath)) {
+            const QImage square = rasterize(*icon, d);
+            if (!square.isNull())
+                return square;
+        }
+    }
+    return CloneIconLabels::renderWebAppMonogramIcon(displayName, webURL, accent, d);
+}
+
+struct FrameMotion {
+    double scale = 1;
+    double opacity = 1;
+    double rotation = 0;       // radians, counter-clockwise
+    double lift = 0;           // pixels, upwards
+    double extraHue = 0;       // radians
+};
+
+FrameMotion motion(const DockEffectSettings &effect, double phase, int d)
+{
+    const double s = std::sin(phase);
+    FrameMotion m;
+    m.scale = effect.scalePercent / 100.0;
+    m.opacity = effect.opacityPercent / 100.0;
+    switch (effect.animationStyle) {
+    case DockAnimationStyle::none: break;
+    case DockAnimationStyle::pulse: m.scale *= 1 + 0.08 * s; break;
+    case DockAnimationStyle::breatheOpacity: m.opacity *= 0.68 + 0.32 * (0.5 + 0.5 * s); break;
+    case DockAnimationStyle::spin: m.rotation = -phase; break;
+    case DockAnimationStyle::wobble: m.rotation = 0.18 * s; break;
+    case DockAnimationStyle::bounce: m.lift = std::abs(s) * d * 0.09; break;
+    case DockAnimationStyle::hueCycle: m.extraHue = phase; break;
+    }
+    return m;
+}
+
+QPainterPath maskPath(IconMaskStyle mask, double d)
+{
+    QPainterPath path;
+    if (mask == IconMaskStyle::superellipse) {
+        const QRectF r(0.085 * d, 0.085 * d, d - 0.17 * d, d - 0.17 * d);
+        path.addRoundedRect(r, 0.24 * r.width(), 0.24 * r.height());
+    } else if (mask == IconMaskStyle::circle) {
+        path.addEllipse(QRectF(0.08 * d, 0.08 * d, d - 0.16 * d, d - 0.16 * d));
+    }
+    return path;
+}
+
+void drawRing(QPainter &painter, IconMaskStyle mask, const QColor &accent, double d)
+{
+    const QRectF r(0.095 * d, 0.095 * d, d - 0.19 * d, d - 0.19 * d);
+    QPainterPath ring;
+    if (mask == IconMaskStyle::circle)
+        ring.addEllipse(r);
+    else
+        ring.addRoundedRect(r, 0.225 * r.width(), 0.225 * r.width());
+    painter.strokePath(ring, QPen(accent, std::max(0.032 * d, 2.0)));
+}
+
+void drawLabel(QPainter &painter, const IconStyleConfig &style, const QColor &accent, int d)
+{
+    const QString text = style.badgeText.trimmed();
+    if (text.isEmpty())
+        return;
+    switch (style.badgeStyle) {
+    case IconBadgeStyle::outlinedLabel:
+        CloneIconLabels::drawOutlinedDirectLabel(painter, CloneIconLabels::leadingCharacters(text, 20), style, d);
+        break;
+    case IconBadgeStyle::cornerPill:
+    case IconBadgeStyle::bottomBanner:
+    case IconBadgeStyle::topRightTag:
+        CloneIconLabels::drawPillBadge(painter, CloneIconLabels::leadingCharacters(text, 12), style, accent, d);
+        break;
+    case IconBadgeStyle::ringOnly:
+    case IconBadgeStyle::none:
+        break;
+    }
+}
+
+QImage render(CloneKind kind, const std::optional<QString> &sourceAppPath, const QString &displayName,
+              const std::optional<QString> &webURL, const IconStyleConfig &style, const DockEffectSettings &effect,
+              double phase, int pixelSize)
+{
+    const int d = std::max(pixelSize, 32);
+    QImage canvas(d, d, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull()) {
+        QImage blank(32, 32, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+    canvas.fill(Qt::transparent);
+    const QColor accent = parseHexColor(style.badgeColorHex);
+    const FrameMotion m = motion(effect, phase, d);
+    const QImage picture = CloneIconFilters::apply(
+        sourcePicture(kind, sourceAppPath, displayName, webURL, style, accent, d), style, accent,
+        effect.desaturatePercent, m.extraHue);
+
+    QTransform transform;
+    transform.translate(d / 2.0, d / 2.0 - m.lift);
+    if (m.rotation != 0)
+        transform.rotateRadians(-m.rotation); // counter-clockwise on screen
+    if (m.scale != 1)
+        transform.scale(m.scale, m.scale);
+    transform.translate(-d / 2.0, -d / 2.0);
+    const double alpha = std::clamp(m.opacity, 0.05, 1.0);
+
+    QPainter painter(&canvas);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    painter.setTransform(transform);
+    painter.setOpacity(alpha);
+    painter.drawImage(QRectF(0, 0, d, d), picture);
+    const bool decorated = style.badgeStyle != IconBadgeStyle::none;
+    if (style.showRing && decorated)
+        drawRing(painter, effect.mask, accent, d);
+    if (effect.animateLabelWithIcon)
+        drawLabel(painter, style, accent, d);
+
+    // The mask cuts everything drawn so far, moved with the icon; a soft-edged cut needs a
+    // mask picture rather than a clip.
+    if (effect.mask != IconMaskStyle::none) {
+        QImage mask(d, d, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        QPainter maskPainter(&mask);
+        maskPainter.setRenderHint(QPainter::Antialiasing);
+        maskPainter.setTransform(transform);
+        maskPainter.fillPath(maskPath(effect.mask, d), Qt::black);
+        maskPainter.end();
+        painter.save();
+        painter.resetTransform();
+        painter.setOpacity(1);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, mask);
+        painter.restore();
+    }
+    if (!effect.animateLabelWithIcon) {
+        painter.resetTransform();
+        drawLabel(painter, style, accent, d);
+    }
+    painter.end();
+    return canvas;
+}
+
+QByteArray encodePNG(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    // The fastest zlib level: icons are small on disk anyway, and encoding dominates creation.
+    writer.setQuality(80);
+    if (!writer.write(image))
+        return {};
+    return bytes;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QString error;
+    if (!Platform::writeFileAtomically(path, bytes, &error))
+        throw Platform::FileError(path, QFileDevice::WriteError, error);
+}
+
+} // namespace
+
+QImage composePreviewImage(CloneKind kind, const std::optional<QString> &sourceAppPath, const QString &displayName,
+                           const std::optional<QString> &webURL, const IconStyleConfig &style,
+                           const DockEffectSettings &effect, double animationPhase, int pixelSize)
+{
+    QImage image = render(kind, sourceAppPath, displayName, webURL, style, effect, animationPhase, pixelSize);
+    if (pixelSize > 0)
+        image.setDevicePixelRatio(double(image.width()) / pixelSize);
+    return image;
+}
+
+void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, const QString &displayName,
+               const std::optional<QString> &webURL, const IconStyleConfig &style,
+               const DockEffectSettings &staticEffect, const QString &icnsPath,
+               const std::optional<QString> &previewPNGPath)
+{
+    const QImage full = render(kind, sourceAppPath, displayName, webURL, style, staticEffect, 0, largestIcon);
+    // Every size derives from the one large render; each distinct size is encoded once, all
+    // of them at the same time.
+    QList<int> sizes;
+    for (const Platform::Icns::IconsetSlot &slot : Platform::Icns::iconsetSlots())
+        if (!sizes.contains(slot.pixels))
+            sizes.append(slot.pixels);
+    const QList<QByteArray> encoded = QtConcurrent::blockingMapped(sizes, [&full](int size) {
+        return encodePNG(size == full.width() ? full
+                                              : full.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    });
+    QMap<int, QByteArray> pngBySize;
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        if (encoded.at(i).isEmpty())
+            throw ParvelError::iconGenerationFailed(QStringLiteral("Failed to encode PNG icon frame."));
+        pngBySize.insert(sizes.at(i), encoded.at(i));
+    }
+
+    QList<Platform::Icns::Entry> entries;
+    for (const Platform::Icns::IconsetSlot &slot : Platform::Icns::iconsetSlots())
+        entries.append({QByteArray(slot.type), pngBySize.value(slot.pixels)});
+    if (previewPNGPath) {
+        Platform::createFolders(QFileInfo(*previewPNGPath).absolutePath());
+        writeFile(*previewPNGPath, pngBySize.value(previewSize));
+    }
+    Platform::createFolders(QFileInfo(icnsPath).absolutePath());
+    writeFile(icnsPath, Platform::Icns::encode(entries));
+}
+
+QColor parseHexColor(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && !text.at(begin).isLetterOrNumber())
+        ++begin;
+    while (end > begin && !text.at(end - 1).isLetterOrNumber())
+        --end;
+    QStringView rest = QStringView(text).mid(begin, end - begin);
+    const auto hexValue = [](QChar c) -> int {
+        if (c >= u'0' && c <= u'9')
+            return c.unicode() - u'0';
+        if (c >= u'a' && c <= u'f')
+            return c.unicode() - u'a' + 10;
+        if (c >= u'A' && c <= u'F')
+            return c.unicode() - u'A' + 10;
+        return -1;
+    };
+    const auto hexDigit = [&](QChar c) { return hexValue(c) >= 0; };
+    if (rest.size() > 2 && rest.at(0) == u'0' && (rest.at(1) == u'x' || rest.at(1) == u'X') && hexDigit(rest.at(2)))
+        rest = rest.mid(2);
+    quint64 value = 0;
+    qsizetype digits = 0;
+    for (; digits < rest.size() && hexDigit(rest.at(digits)); ++digits)
+        value = value > (std::numeric_limits<quint64>::max() >> 4)
+                    ? std::numeric_limits<quint64>::max()
+                    : (value << 4) | quint64(hexValue(rest.at(digits)));
+    if (digits == 0)
+        value = 0x3B82F6;
+    return QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
+}
+
+QString hexString(const QColor &color)
+{
+    if (!color.isValid())
+        return QStringLiteral("#FFFFFF");
+    const QColor rgb = color.spec() == QColor::ExtendedRgb ? color : color.toRgb();
+    const auto component = [](float c) { return c < 1 ? int(std::lround(std::max(c, 0.0f) * 255)) : 255; };
+    return QStringLiteral("#%1%2%3")
+        .arg(component(rgb.redF()), 2, 16, QLatin1Char('0'))
+        .arg(component(rgb.greenF()), 2, 16, QLatin1Char('0'))
+        .arg(component(rgb.blueF()), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+} // namespace CloneIconComposer

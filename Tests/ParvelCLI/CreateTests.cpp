@@ -1,0 +1,341 @@
+#include "CliTesting.h"
+
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/ParvelStore.h"
+#include "Platform/ApplicationRegistry.h"
+#include "Support/DesktopFiles.h"
+#include "Support/FixtureApps.h"
+#include "Support/PrivateSessionBus.h"
+#include "Support/TempHome.h"
+#include "Support/Unprivileged.h"
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace CliTesting;
+
+namespace {
+
+struct CreateCommand : ::testing::Test {
+    TempHome home;
+    QString cli = installCli(home.filePath(u"bin"_s));
+    QString launcher = writeLauncher(home.filePath(u"bin/parvel-launcher"_s));
+    QString app = FixtureApps::make(home.filePath(u"Apps"_s), FixtureApps::plain(u"Notes"_s));
+    QString output = home.filePath(u"Out"_s);
+
+    VantoProcessResult create(QStringList arguments) const
+    {
+        VantoProcessOptions options;
+        options.captureFullStdout = true;
+        options.workingDirectory = home.path();
+        arguments.prepend(u"create"_s);
+        return VantoProcessRunner::run(cli, arguments, options);
+    }
+    VantoProcessResult createWeb(QStringList arguments) const
+    {
+        arguments.prepend(u"create-web"_s);
+        return run(cli, arguments);
+    }
+    QList<CloneInstance> stored() const { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
+    QByteArray storeBytes() const
+    {
+        QFile file(ParvelPaths::clonesManifestURL());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    }
+};
+
+QList<CloneInstance> createdIn(const VantoProcessResult &result)
+{
+    return Json::records<CloneInstance>(jsonOf(result).value(u"created"_s), &CloneInstance::fromJson);
+}
+
+QString shortID(const CloneInstance &clone) { return clone.id.toString(QUuid::WithoutBraces).toLower().left(8); }
+
+} // namespace
+
+TEST_F(CreateCommand, SeveralCopiesGetNamesBadgesColoursAndIdentifiers)
+{
+    const VantoProcessResult result = create({app, u"--count"_s, u"3"_s, u"--output"_s, output, u"--json"_s, u"--no-dock"_s});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    EXPECT_EQ(jsonOf(result).value(u"summary"_s).toString(), u"Created 3 app clone(s) of Notes"_s);
+    const QList<CloneInstance> created = createdIn(result);
+    ASSERT_EQ(created.size(), 3);
+    const QStringList &palette = IconStyleConfig::presetPaletteHexes();
+    for (int i = 0; i < 3; ++i) {
+        const CloneInstance &clone = created.at(i);
+        const QString badge = QString::number(i + 2);
+        SCOPED_TRACE(badge.toStdString());
+        EXPECT_EQ(clone.name, u"Notes — "_s + badge);
+        EXPECT_EQ(clone.iconStyle,
+                  IconStyleConfig(badge, palette.at(i), IconBadgeStyle::outlinedLabel, IconColorFilter::original, 0,
+                                  false, std::nullopt, 16, u"System Bold"_s, u"#FFFFFF"_s, 3, u"#000000"_s, 0.8));
+        EXPECT_EQ(clone.shortcutBundleIdentifier, u"com.tavenmoor.parvel.instance.notes-"_s + badge + u'.' + shortID(clone));
+        EXPECT_EQ(clone.shortcutBundlePath, output + u"/Notes — "_s + badge + u".app"_s);
+        EXPECT_EQ(clone.strategy, IsolationStrategy::homeOverride);
+        EXPECT_EQ(clone.sourceAppPath, app);
+        EXPECT_TRUE(clone.keepDockProxy && clone.shareVSCodeExtensions && clone.isolateHomeAndKeychain);
+        EXPECT_FALSE(clone.autoRestartOnExit || clone.eraseDataOnExit || clone.enableOpenWithAndURLForwarding);
+        EXPECT_EQ(clone.appearance, AppearanceOverride::followSystem);
+        EXPECT_TRUE(clone.symlinkShare.shareDesktop && clone.symlinkShare.shareDocuments &&
+                    clone.symlinkShare.shareDownloads);
+        EXPECT_FALSE(clone.symlinkShare.shareSSH || clone.symlinkShare.shareGitConfig ||
+                     clone.symlinkShare.shareDocker || clone.symlinkShare.shareShellRC);
+        EXPECT_FALSE(clone.proxy.isEnabled);
+        EXPECT_EQ(clone.proxy.port, 8080);
+        EXPECT_EQ(clone.proxy.bypassList, u"localhost,127.0.0.1,::1"_s);
+        EXPECT_FALSE(clone.dockEffects.isEnabled);
+        EXPECT_TRUE(clone.dockEffects.useSeparateClosedSettings);
+        EXPECT_FALSE(clone.dockEffects.useSeparateBatterySettings);
+        EXPECT_EQ(clone.dockEffects.runningAC, DockEffectSettings::defaultSettings());
+        EXPECT_EQ(clone.dockEffects.runningBattery,
+                  DockEffectSettings(DockAnimationStyle::none, 5, 100, 100, 0, 100, IconMaskStyle::none, false));
+        for (const DockEffectSettings &closed : {clone.dockEffects.closedAC, clone.dockEffects.closedBattery})
+            EXPECT_EQ(closed, DockEffectSettings(DockAnimationStyle::none, 10, 100, 85, 30, 100, IconMaskStyle::none, false));
+        // Registered: its desktop entry is there and valid.
+        const QString entry = Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath);
+        EXPECT_EQ(DesktopFiles::read(entry).value(u"Name"_s), clone.name);
+        EXPECT_EQ(DesktopFiles::validationErrors(entry).toStdString(), "");
+    }
+    EXPECT_EQ(stored(), created);
+}
+
+TEST_F(CreateCommand, OneCopyAndTheBadgeAndColourOptions)
+{
+    VantoProcessResult result = create({app, u"--output"_s, output, u"--no-dock"_s});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    QList<CloneInstance> clones = stored();
+    ASSERT_EQ(clones.size(), 1);
+    EXPECT_EQ(clones.at(0).name, u"Notes Clone"_s);
+    EXPECT_EQ(clones.at(0).iconStyle.badgeText, u"2"_s);
+    EXPECT_EQ(clones.at(0).iconStyle.badgeColorHex, u"#3B82F6"_s);
+    EXPECT_EQ(result.stdoutString(),
+              u"Created: Notes Clone → "_s + output + u"/Notes Clone.app [homeOverride]\n"_s);
+
+    result = create({app, u"--count"_s, u"3"_s, u"--badge"_s, u"W"_s, u"--color"_s, u"not a colour"_s, u"--json"_s,
+                     u"--output"_s, output, u"--no-dock"_s});
+    QStringList names, badges, colours;
+    for (const CloneInstance &clone : createdIn(result)) {
+        names << clone.name;
+        badges << clone.iconStyle.badgeText;
+        colours << clone.iconStyle.badgeColorHex;
+    }
+    EXPECT_EQ(names, (QStringList{u"Notes — W1"_s, u"Notes — W2"_s, u"Notes — W3"_s}));
+    EXPECT_EQ(badges, (QStringList{u"W1"_s, u"W2"_s, u"W3"_s}));
+    EXPECT_EQ(colours, QStringList(3, u"not a colour"_s));
+
+    result = create({app, u"--name"_s, u"Work"_s, u"--badge"_s, u"B"_s, u"--json"_s, u"--output"_s, output, u"--no-dock"_s,
+                     u"--strategy"_s, u"SYSTEM"_s, u"--appearance"_s, u"dark"_s, u"--no-dock-proxy"_s,
+                     u"--erase-on-exit"_s, u"--auto-restart"_s});
+    const QList<CloneInstance> work = createdIn(result);
+    ASSERT_EQ(work.size(), 1);
+    EXPECT_EQ(work.at(0).name, u"Work"_s);
+    EXPECT_EQ(work.at(0).iconStyle.badgeText, u"B"_s);
+    EXPECT_EQ(work.at(0).strategy, IsolationStrategy::systemLaunch);
+    EXPECT_EQ(work.at(0).appearance, AppearanceOverride::dark);
+    EXPECT_FALSE(work.at(0).keepDockProxy);
+    EXPECT_TRUE(work.at(0).eraseDataOnExit && work.at(0).autoRestartOnExit);
+    // Newest first, each batch in creation order.
+    QStringList order;
+    for (const CloneInstance &clone : stored())
+        order << clone.name;
+    EXPECT_EQ(order, (QStringList{u"Work"_s, u"Notes — W1"_s, u"Notes — W2"_s, u"Notes — W3"_s, u"Notes Clone"_s}));
+}
+
+TEST_F(CreateCommand, CopyCountsAreHeldToOneToTen)
+{
+    const struct {
+        QString count;
+        qsizetype created;
+    } cases[] = {
+        {u"50"_s, 10}, {u"0"_s, 1}, {u"-3"_s, 1}, {u"+3"_s, 3}, {u"2.5"_s, 1}, {u"two"_s, 1},
+        {u"99999999999999999999"_s, 1}, {u" 2"_s, 1},
+    };
+    QList<CloneInstance> ten;
+    for (const auto &c : cases) {
+        const VantoProcessResult result = create({app, u"--count"_s, c.count, u"--auto-restart"_s, u"--json"_s,
+                                                  u"--output"_s, output, u"--no-dock"_s});
+        EXPECT_EQ(createdIn(result).size(), c.created) << c.count.toStdString();
+        if (c.created == 10)
+            ten = createdIn(result);
+    }
+    // Copies nine and ten take the first two colours again.
+    ASSERT_EQ(ten.size(), 10);
+    EXPECT_EQ(ten.at(8).iconStyle.badgeColorHex, IconStyleConfig::presetPaletteHexes().at(0));
+    EXPECT_EQ(ten.at(9).iconStyle.badgeColorHex, IconStyleConfig::presetPaletteHexes().at(1));
+    EXPECT_EQ(ten.at(9).name, u"Notes — 11"_s);
+}
+
+TEST_F(CreateCommand, InPlaceOrLauncherOnlyAndARelativeApplicationPath)
+{
+    VantoProcessResult result = create({u"Apps/Notes.app"_s, u"--json"_s, u"--output"_s, output, u"--no-dock"_s});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    const CloneInstance inPlace = createdIn(result).value(0);
+    EXPECT_EQ(inPlace.sourceAppPath, app);
+    EXPECT_TRUE(QFileInfo(inPlace.shortcutBundlePath + u"/Contents/MacOS/Notes"_s).isFile());
+
+    result = create({app, u"--auto-restart"_s, u"--json"_s, u"--output"_s, output, u"--no-dock"_s});
+    const CloneInstance launcherOnly = createdIn(result).value(0);
+    EXPECT_EQ(QDir(launcherOnly.shortcutBundlePath + u"/Contents/MacOS"_s).entryList(QDir::Files),
+              QStringList{u"ParvelLauncher"_s});
+}
+
+TEST_F(CreateCommand, WebApps)
+{
+    VantoProcessResult result = createWeb({u"example.com/start"_s, u"--json"_s, u"--output"_s, output, u"--no-dock"_s,
+                                           u"--strategy"_s, u"system"_s, u"--auto-restart"_s, u"--no-dock-proxy"_s});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    EXPECT_EQ(jsonOf(result).value(u"summary"_s).toString(), u"Created 1 isolated web app(s) for example.com/start"_s);
+    const CloneInstance web = createdIn(result).value(0);
+    EXPECT_EQ(web.name, u"Web App"_s);
+    EXPECT_EQ(web.webURL, u"https://example.com/start"_s);
+    EXPECT_EQ(web.iconStyle.badgeText, u"1"_s);
+    EXPECT_EQ(web.strategy, IsolationStrategy::homeOverride);
+    EXPECT_TRUE(web.keepDockProxy);
+    EXPECT_FALSE(web.autoRestartOnExit);
+    EXPECT_EQ(web.sourceAppPath, QString());
+
+    result = createWeb({u"https://docs.example.org"_s, u"--count"_s, u"2"_s, u"--output"_s, output, u"--no-dock"_s});
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.stdoutString(),
+              u"Created Web App: docs.example.org — 1 → "_s + output + u"/docs.example.org — 1.app\n"
+              "Created Web App: docs.example.org — 2 → "_s + output + u"/docs.example.org — 2.app\n"_s);
+}
+
+TEST_F(CreateCommand, RefusedRequestsChangeNothing)
+{
+    create({app, u"--output"_s, output, u"--no-dock"_s});
+    const QByteArray before = storeBytes();
+    const QStringList outputBefore = QDir(output).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    const struct {
+        QStringList arguments;
+        QString error;
+    } cases[] = {
+        {{u"create-web"_s, u"ftp://example.com"_s},
+         u"Error: Please enter a valid web address (https://…). Value provided: ftp://example.com\n"_s},
+        {{u"create-web"_s, u"https://"_s},
+         u"Error: Please enter a valid web address (https://…). Value provided: https://\n"_s},
+        {{u"create-web"_s, u"--json"_s},
+         u"Error: Usage: parvel create-web <URL> [--name <Name>] [--count 1..10] [--badge <Text>] [--color <#RRGGBB>] "
+         "[--erase-on-exit] [--output <Dir>] [--json]\n"_s},
+        {{u"create"_s, u"--name"_s, u"X"_s},
+         u"Error: Usage: parvel create <AppPath.app> [--name <Name>] [--count 1..10] "
+         "[--strategy auto|chromium|electron|gecko|home|system|apfs] [--badge <Text>] [--color <#RRGGBB>] "
+         "[--appearance system|light|dark] [--erase-on-exit] [--auto-restart] [--output <Dir>] [--json]\n"_s},
+        {{u"create"_s, home.filePath(u"Apps/Missing.app"_s)},
+         u"Error: The source application could not be found at "_s + home.filePath(u"Apps/Missing.app"_s) + u".\n"_s},
+    };
+    for (const auto &c : cases) {
+        const VantoProcessResult result = run(cli, c.arguments + QStringList{u"--output"_s, output});
+        EXPECT_EQ(result.exitCode, 1) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(result.stderrString(), c.error);
+        EXPECT_EQ(result.stdoutString(), QString());
+    }
+    // A file where the shortcuts folder should be.
+    const QString blocked = home.filePath(u"blocked"_s);
+    Platform::writeFileAtomically(blocked, "file");
+    const VantoProcessResult result = create({app, u"--output"_s, blocked + u"/inside"_s});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.stderrString().startsWith(u"Error: "_s + blocked)) << result.stderrString().toStdString();
+
+    EXPECT_EQ(storeBytes(), before);
+    EXPECT_EQ(QDir(output).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outputBefore);
+}
+
+TEST_F(CreateCommand, WithoutALauncherNothingIsStored)
+{
+    const QString lonely = installCli(home.filePath(u"lonely"_s));
+    const VantoProcessResult result = run(lonely, {u"create"_s, app, u"--output"_s, output});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.stderrString(),
+              u"Error: The embedded Parvel micro-launcher binary (parvel-launcher) could not be located. "
+              "Rebuild or reinstall Parvel.\n"_s);
+    EXPECT_EQ(storeBytes(), QByteArray("(none)"));
+}
+
+TEST_F(CreateCommand, ProfileFolders)
+{
+    // One copy: the folder itself, relative to the current folder.
+    VantoProcessResult result =
+        create({app, u"--data-dir"_s, u"Profiles/Solo"_s, u"--json"_s, u"--output"_s, output, u"--no-dock"_s});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    EXPECT_EQ(createdIn(result).value(0).profileDirectoryPath, home.filePath(u"Profiles/Solo"_s));
+
+    // Two copies: named sub-folders; one already in use gets the clone's identifier.
+    Platform::writeFileAtomically(home.filePath(u"Shared/Notes — 3/.parvel-profile"_s), "OTHER");
+    result = create({app, u"--count"_s, u"2"_s, u"--data-dir"_s, home.filePath(u"Shared"_s), u"--json"_s,
+                     u"--output"_s, output, u"--no-dock"_s});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    const QList<CloneInstance> two = createdIn(result);
+    EXPECT_EQ(two.value(0).profileDirectoryPath, home.filePath(u"Shared/Notes — 2"_s));
+    EXPECT_EQ(two.value(1).profileDirectoryPath, home.filePath(u"Shared/Notes — 3-"_s) + shortID(two.value(1)));
+
+    // One copy into a folder that holds the user's files: refused, nothing built or stored.
+    const QByteArray before = storeBytes();
+    Platform::writeFileAtomically(home.filePath(u"Documents/notes.txt"_s), "mine");
+    result = create({app, u"--data-dir"_s, home.filePath(u"Documents"_s), u"--output"_s, home.filePath(u"Other"_s)});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.stderrString(), u"Error: The chosen profile folder is not empty: "_s + home.filePath(u"Documents"_s) +
+                                         u". Choose an empty or new folder.\n"_s);
+    EXPECT_EQ(storeBytes(), before);
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(u"Other"_s)));
+    EXPECT_EQ(QDir(home.filePath(u"Documents"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"notes.txt"_s});
+}
+
+TEST_F(CreateCommand, TheDataChangedNotificationFollowsASuccessfulSaveOnly)
+{
+    // Other tests create clones at the same time: this one and its programs use a bus of their own.
+    const PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QProcess observer;
+    observer.start(TestPrograms::path(u"notify-probe"_s),
+                   {u"observe"_s, u"com.tavenmoor.suite.dataChanged.parvel"_s, u"60000"_s});
+    ASSERT_TRUE(observer.waitForReadyRead(10000));
+    ASSERT_EQ(observer.readLine().trimmed(), QByteArray("ready"));
+
+    EXPECT_EQ(createWeb({u"ftp://example.com"_s}).exitCode, 1);
+    EXPECT_EQ(createWeb({u"example.org"_s, u"--output"_s, output, u"--no-dock"_s}).exitCode, 0);
+    ASSERT_TRUE(observer.waitForReadyRead(10000));
+    EXPECT_EQ(observer.readLine(), QByteArray("\n")); // no object
+    // Nothing came from the refused run: the next line is a marker posted now.
+    TestPrograms::run(u"notify-probe"_s, {u"post"_s, u"com.tavenmoor.suite.dataChanged.parvel"_s, u"marker"_s});
+    ASSERT_TRUE(observer.waitForReadyRead(10000));
+    EXPECT_EQ(observer.readLine().trimmed(), QByteArray("marker"));
+    observer.kill();
+    observer.waitForFinished();
+}
+
+TEST_F(CreateCommand, AnApplicationThatCannotBeReadIsAClearError)
+{
+    const QString locked = app + u"/Contents/MacOS"_s;
+    Unprivileged::handOver(home.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    const QString errors = home.filePath(u"errors.txt"_s);
+    // As a user the folder's permissions bind (root reads everything).
+    const int status = Unprivileged::run([&] {
+        const int fd = ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0)
+            return 125;
+        const QByteArray program = QFile::encodeName(cli), path = QFile::encodeName(app),
+                         out = QFile::encodeName(output);
+        ::execl(program.constData(), program.constData(), "create", path.constData(), "--output", out.constData(),
+                "--no-dock", static_cast<char *>(nullptr));
+        return 125;
+    });
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+    EXPECT_EQ(status, 1);
+    QFile file(errors);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith(u"Error: Failed to assemble the clone application bundle: "_s)) << text.toStdString();
+    EXPECT_EQ(storeBytes(), QByteArray("(none)"));
+}

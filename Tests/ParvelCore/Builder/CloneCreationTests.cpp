@@ -1,0 +1,311 @@
+#include "BuilderTesting.h"
+
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "Platform/ApplicationRegistry.h"
+#include "Platform/FileError.h"
+#include "Support/DesktopFiles.h"
+#include "Support/FixtureApps.h"
+#include "Support/TempHome.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace BuilderTesting;
+
+namespace {
+
+struct Creation : ::testing::Test {
+    TempHome home;
+    QString launcher = writeScript(home.filePath(u"tools/parvel-launcher"_s), u"exit 0\n"_s);
+    QString profiles = home.filePath(u"ParvelData"_s);
+    QString runtime = home.filePath(u"runtime"_s);
+    QString thumbnails = home.filePath(u"Thumbnails"_s);
+    QString output = home.filePath(u"Parvel Apps"_s);
+    QString app = FixtureApps::make(home.filePath(u"Apps"_s), FixtureApps::plain(u"Notes"_s));
+
+    CloneCreateSpec appSpec(const QString &name) const
+    {
+        CloneCreateSpec spec;
+        spec.kind = CloneKind::appInstance;
+        spec.name = name;
+        spec.sourceAppPath = app;
+        spec.outputDirectory = output;
+        return spec;
+    }
+    CloneCreateSpec webSpec(const QString &name, const QString &address) const
+    {
+        CloneCreateSpec spec = appSpec(name);
+        spec.kind = CloneKind::webApp;
+        spec.sourceAppPath = QString();
+        spec.webURL = address;
+        return spec;
+    }
+    CloneInstance create(const CloneCreateSpec &spec, const CloneBundleBuilder::StepCallback &onStep = {}) const
+    {
+        return CloneBundleBuilder::createClone(spec, profiles, runtime, thumbnails, launcher, onStep);
+    }
+    // Nothing of a creation is on disk.
+    void expectNothingMade() const
+    {
+        for (const QString &folder : {profiles, thumbnails, output, home.dataHome() + u"/applications"_s})
+            EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+    }
+};
+
+QString shortID(const CloneInstance &clone) { return clone.id.toString(QUuid::WithoutBraces).toLower().left(8); }
+
+} // namespace
+
+TEST_F(Creation, AnApplicationCloneFromEndToEnd)
+{
+    CloneCreateSpec spec = appSpec(u"  Work Mail  "_s);
+    spec.notes = u"for work"_s;
+    spec.customArguments = {u"--flag"_s};
+    QList<std::tuple<int, int, QString>> steps;
+    const CloneInstance clone =
+        create(spec, [&](int step, int count, const QString &message) { steps.append({step, count, message}); });
+
+    EXPECT_EQ(clone.name, u"Work Mail"_s);
+    EXPECT_EQ(clone.kind, CloneKind::appInstance);
+    EXPECT_EQ(clone.sourceAppPath, app);
+    EXPECT_EQ(clone.sourceAppName, u"Notes"_s);
+    EXPECT_EQ(clone.sourceBundleIdentifier, FixtureApps::plain(u"Notes"_s).bundleIdentifier);
+    EXPECT_EQ(clone.detectedEngine, DetectedAppEngine::nativeMacOS);
+    EXPECT_EQ(clone.strategy, IsolationStrategy::homeOverride);
+    EXPECT_FALSE(clone.webURL);
+    EXPECT_EQ(clone.shortcutBundlePath, output + u"/Work Mail.app"_s);
+    EXPECT_EQ(clone.shortcutBundleIdentifier, u"com.tavenmoor.parvel.instance.work-mail."_s + shortID(clone));
+    EXPECT_EQ(clone.profileDirectoryPath, profiles + u"/Work Mail-"_s + shortID(clone));
+    EXPECT_EQ(clone.previewIconPath,
+              thumbnails + u'/' + clone.id.toString(QUuid::WithoutBraces).toLower() + u".png"_s);
+    EXPECT_EQ(clone.notes, u"for work"_s);
+    EXPECT_EQ(clone.customArguments, QStringList{u"--flag"_s});
+    EXPECT_FALSE(clone.isFavorite || clone.launchAtStartup || clone.globalHotkey || clone.lastLaunchedAt);
+    EXPECT_EQ(clone.launchCount, 0);
+    EXPECT_LE(clone.createdAt.secsTo(QDateTime::currentDateTimeUtc()), 60);
+
+    // Profile with its marker, preview, an in-place bundle, its desktop entry; no icon left in the temporary folder.
+    EXPECT_TRUE(QFileInfo::exists(clone.profileDirectoryPath + u'/' +
+                                  QLatin1String(CloneProcessCoordinator::profileMarkerFilename)));
+    EXPECT_EQ(QImage(clone.previewIconPath).size(), QSize(256, 256));
+    const QString contents = clone.shortcutBundlePath + u"/Contents"_s;
+    EXPECT_TRUE(QFileInfo(contents + u"/MacOS/Notes"_s).isFile());
+    EXPECT_EQ(modeOf(contents + u"/MacOS/ParvelLauncher"_s), 0755u);
+    QFile config(contents + u"/Resources/clone-config.json"_s);
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    CloneLaunchConfig expected = clone.makeLaunchConfig(runtime);
+    expected.inPlaceExecutableName = u"Notes"_s;
+    EXPECT_EQ(decode<CloneLaunchConfig>(config.readAll()), expected);
+    const QString entry = Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath);
+    EXPECT_EQ(DesktopFiles::read(entry).value(u"Name"_s), u"Work Mail"_s);
+    EXPECT_EQ(DesktopFiles::validationErrors(entry).toStdString(), "");
+    EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + u"/parvel-"_s + Json::formatUuid(clone.id) + u".icns"_s));
+    // Removing the clone's bundle unregisters it first: the entry and its icon go.
+    const QString entryIcon = DesktopFiles::read(entry).value(u"Icon"_s);
+    EXPECT_TRUE(QFileInfo(entryIcon).isFile());
+    CloneBundleBuilder::unregisterLaunchServices(clone.shortcutBundlePath);
+    QDir(clone.shortcutBundlePath).removeRecursively();
+    EXPECT_FALSE(QFileInfo::exists(entry));
+    EXPECT_FALSE(QFileInfo::exists(entryIcon));
+
+    const QList<std::tuple<int, int, QString>> expectedSteps{
+        {1, 4, u"Preparing isolated profile container…"_s},
+        {2, 4, u"Composing custom Dock icon & badge…"_s},
+        {3, 4, u"Assembling & signing standalone .app bundle…"_s},
+        {4, 4, u"Registering shortcut with macOS LaunchServices…"_s},
+    };
+    EXPECT_EQ(steps, expectedSteps);
+}
+
+TEST_F(Creation, NamesDerivedFromTheRequest)
+{
+    QDir().mkpath(output + u"/Mail.app"_s);
+    QDir().mkpath(output + u"/Mail (2).app"_s);
+    const struct {
+        QString requested;
+        QString name;
+        QString bundle;
+        QString slug;
+    } cases[] = {
+        {u" \t "_s, u"Cloned App"_s, u"Cloned App.app"_s, u"clone"_s},
+        {u"A/B:C"_s, u"A/B:C"_s, u"A-B-C.app"_s, u"a-b-c"_s},
+        {QString(100, u'x'), QString(100, u'x'), QString(80, u'x') + u".app"_s, QString(40, u'x')},
+        {u"Mail"_s, u"Mail"_s, u"Mail (3).app"_s, u"mail"_s},
+        {u"Work\nMail"_s, u"Work\nMail"_s, u"Work-Mail.app"_s, u"work-mail"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.requested.toStdString());
+        CloneCreateSpec spec = appSpec(c.requested);
+        spec.autoRestartOnExit = true; // launcher-only: quicker
+        const CloneInstance clone = create(spec);
+        EXPECT_EQ(clone.name, c.name);
+        EXPECT_EQ(QFileInfo(clone.shortcutBundlePath).fileName(), c.bundle);
+        EXPECT_EQ(clone.shortcutBundleIdentifier, u"com.tavenmoor.parvel.instance."_s + c.slug + u'.' + shortID(clone));
+        EXPECT_EQ(QFileInfo(clone.profileDirectoryPath).fileName(),
+                  QFileInfo(clone.shortcutBundlePath).completeBaseName().section(u" ("_s, 0, 0) + u'-' + shortID(clone));
+        // Whatever the name holds, the desktop entry keeps one line per key and validates.
+        const QString entry = Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath);
+        const auto values = DesktopFiles::read(entry);
+        EXPECT_FALSE(values.contains(u"!malformed"_s));
+        EXPECT_EQ(values.value(u"Name"_s), c.name.trimmed().isEmpty() ? u"Cloned App"_s : c.name);
+        EXPECT_EQ(DesktopFiles::validationErrors(entry).toStdString(), "");
+    }
+}
+
+TEST_F(Creation, AWebApp)
+{
+    CloneCreateSpec spec = webSpec(u"Docs"_s, u"  docs.example.org/start  "_s);
+    spec.strategy = IsolationStrategy::chromiumProfile;
+    spec.keepDockProxy = false;
+    const CloneInstance clone = create(spec);
+    EXPECT_EQ(clone.webURL, u"https://docs.example.org/start"_s);
+    EXPECT_EQ(clone.strategy, IsolationStrategy::homeOverride);
+    EXPECT_EQ(clone.detectedEngine, DetectedAppEngine::nativeMacOS);
+    EXPECT_EQ(clone.sourceBundleIdentifier, QString());
+    EXPECT_EQ(clone.sourceAppName, u"docs.example.org"_s);
+    EXPECT_EQ(clone.sourceAppPath, QString());
+    const auto info = Platform::PropertyList::readDictionary(clone.shortcutBundlePath + u"/Contents/Info.plist"_s);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->value(u"CFBundleExecutable"_s), QVariant(u"ParvelLauncher"_s));
+    EXPECT_EQ(info->value(u"LSUIElement"_s), QVariant(false));
+}
+
+TEST_F(Creation, RefusedRequestsLeaveNothingBehind)
+{
+    for (const QString &address : {u"ftp://example.com"_s, u"   "_s, u"https://"_s}) {
+        try {
+            create(webSpec(u"Web"_s, address));
+            ADD_FAILURE() << "created";
+        } catch (const ParvelError &error) {
+            EXPECT_EQ(error, ParvelError::invalidWebURL(address));
+        }
+    }
+    CloneCreateSpec noAddress = webSpec(u"Web"_s, QString());
+    noAddress.webURL = std::nullopt;
+    EXPECT_THROW(create(noAddress), ParvelError);
+
+    for (const QString &source : {home.filePath(u"Apps/Missing.app"_s), QString()}) {
+        CloneCreateSpec spec = appSpec(u"Gone"_s);
+        spec.sourceAppPath = source;
+        try {
+            create(spec);
+            ADD_FAILURE() << "created";
+        } catch (const ParvelError &error) {
+            EXPECT_EQ(error, ParvelError::targetAppNotFound(source));
+        }
+    }
+    expectNothingMade();
+}
+
+TEST_F(Creation, AUsersNonEmptyProfileFolderIsRefusedBeforeAnythingIsBuilt)
+{
+    const QString chosen = home.filePath(u"Documents/My Profile"_s);
+    Platform::writeFileAtomically(chosen + u"/thesis.txt"_s, "precious");
+    CloneCreateSpec spec = appSpec(u"Work"_s);
+    spec.customProfileDirectory = home.filePath(u"Documents/elsewhere/../My Profile"_s);
+    try {
+        create(spec);
+        ADD_FAILURE() << "created";
+    } catch (const ParvelError &error) {
+        EXPECT_EQ(error, ParvelError::profileFolderNotEmpty(chosen));
+    }
+    expectNothingMade();
+    EXPECT_EQ(QDir(chosen).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"thesis.txt"_s});
+
+    // A hidden file counts too; an empty or new folder is taken, in standardized form.
+    Platform::writeFileAtomically(home.filePath(u"Hidden/.keep"_s), "");
+    spec.customProfileDirectory = home.filePath(u"Hidden"_s);
+    EXPECT_THROW(create(spec), ParvelError);
+    QDir().mkpath(home.filePath(u"Empty"_s));
+    spec.customProfileDirectory = home.filePath(u"Empty/./"_s);
+    EXPECT_EQ(create(spec).profileDirectoryPath, home.filePath(u"Empty"_s));
+    spec.customProfileDirectory = home.filePath(u"New/../Fresh"_s);
+    EXPECT_EQ(create(spec).profileDirectoryPath, home.filePath(u"Fresh"_s));
+}
+
+TEST_F(Creation, ADerivedProfileFolderInUseGetsTheClonesIdentifier)
+{
+    const QString derived = home.filePath(u"Shared/Notes — 2"_s);
+    Platform::writeFileAtomically(derived + u"/.parvel-profile"_s, "ANOTHER-CLONE");
+    CloneCreateSpec spec = appSpec(u"Notes — 2"_s);
+    spec.customProfileDirectory = derived;
+    spec.customProfileDirectoryIsDerived = true;
+    const CloneInstance first = create(spec);
+    EXPECT_EQ(first.profileDirectoryPath, derived + u'-' + shortID(first));
+    const CloneInstance second = create(spec);
+    EXPECT_EQ(second.profileDirectoryPath, derived + u'-' + shortID(second));
+    EXPECT_NE(first.profileDirectoryPath, second.profileDirectoryPath);
+    // A derived folder not yet used is taken as it is.
+    spec.customProfileDirectory = home.filePath(u"Shared/Notes — 3"_s);
+    EXPECT_EQ(create(spec).profileDirectoryPath, home.filePath(u"Shared/Notes — 3"_s));
+}
+
+TEST_F(Creation, InspectionThatFindsNothing)
+{
+    // A folder that exists but is no application: home override, no engine, the display name as
+    // source name; the in-place copy then finds no executable and says so.
+    const QString folder = home.filePath(u"Just a folder"_s);
+    Platform::writeFileAtomically(folder + u"/readme.txt"_s, "x");
+    CloneCreateSpec spec = appSpec(u"Odd"_s);
+    spec.sourceAppPath = folder;
+    try {
+        create(spec);
+        ADD_FAILURE() << "created";
+    } catch (const ParvelError &error) {
+        EXPECT_EQ(error, ParvelError::targetExecutableNotFound(u"Odd"_s));
+    }
+    // With a launcher-only bundle the same request succeeds.
+    spec.autoRestartOnExit = true;
+    const CloneInstance clone = create(spec);
+    EXPECT_EQ(clone.strategy, IsolationStrategy::homeOverride);
+    EXPECT_EQ(clone.detectedEngine, DetectedAppEngine::nativeMacOS);
+    EXPECT_EQ(clone.sourceBundleIdentifier, QString());
+    EXPECT_EQ(clone.sourceAppName, u"Odd"_s);
+}
+
+TEST_F(Creation, WithoutRegistrationTheLastStepOnlyFinishes)
+{
+    CloneCreateSpec spec = appSpec(u"Quiet"_s);
+    spec.registerWithLaunchServices = false;
+    QStringList messages;
+    const CloneInstance clone = create(spec, [&](int, int, const QString &message) { messages << message; });
+    EXPECT_EQ(messages.value(3), u"Finalizing shortcut bundle…"_s);
+    EXPECT_FALSE(QFileInfo::exists(Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath)));
+    // Without a callback the result is the same.
+    EXPECT_TRUE(QFileInfo(create(spec).shortcutBundlePath + u"/Contents/Info.plist"_s).isFile());
+}
+
+TEST_F(Creation, AnUnwritableShortcutFolderFailsClearly)
+{
+    Platform::writeFileAtomically(output, "a file where the folder should be");
+    try {
+        create(appSpec(u"Work"_s));
+        ADD_FAILURE() << "created";
+    } catch (const Platform::FileError &error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(output)) << error.what();
+    }
+}
+
+TEST_F(Creation, TheStillEffectDrawnIntoTheIcon)
+{
+    CloneCreateSpec spec = appSpec(u"Faded"_s);
+    spec.iconStyle.badgeStyle = IconBadgeStyle::none;
+    spec.dockEffects.isEnabled = true;
+    spec.dockEffects.useSeparateClosedSettings = true;
+    spec.dockEffects.closedAC.opacityPercent = 50;
+    spec.dockEffects.runningAC.opacityPercent = 100;
+    const auto alphaOf = [](const CloneInstance &clone) {
+        return QImage(clone.previewIconPath).convertToFormat(QImage::Format_ARGB32).pixelColor(128, 128).alpha();
+    };
+    EXPECT_NEAR(alphaOf(create(spec)), 128, 3);
+    spec.dockEffects.useSeparateClosedSettings = false;
+    EXPECT_EQ(alphaOf(create(spec)), 255);
+    spec.dockEffects.isEnabled = false;
+    spec.dockEffects.runningAC.opacityPercent = 50;
+    EXPECT_EQ(alphaOf(create(spec)), 255);
+}

@@ -1,0 +1,220 @@
+#include "BuilderTesting.h"
+
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "ParvelCore/Model/ParvelError.h"
+#include "Platform/Icns.h"
+#include "Support/FixtureApps.h"
+#include "Support/TempHome.h"
+
+#include <QDirIterator>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace BuilderTesting;
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct InPlace : ::testing::Test {
+    TempHome home;
+    QString launcher = writeScript(home.filePath(u"tools/parvel-launcher"_s), u"echo launcher\n"_s);
+    QString icns = [this] {
+        const QString path = home.filePath(u"icon.icns"_s);
+        Platform::writeFileAtomically(path, Platform::Icns::encode({{"ic08", "png bytes"}}));
+        return path;
+    }();
+    QString shortcut = home.filePath(u"Parvel Apps/Chat Work.app"_s);
+
+    CloneInstance cloneOf(const QString &app) const
+    {
+        CloneInstance clone;
+        clone.name = u"Chat Work"_s;
+        clone.sourceAppPath = app;
+        clone.sourceAppName = u"Chat"_s;
+        clone.strategy = IsolationStrategy::electronProfile;
+        clone.detectedEngine = DetectedAppEngine::electron;
+        clone.shortcutBundlePath = shortcut;
+        clone.shortcutBundleIdentifier = u"com.tavenmoor.parvel.instance.chat-work.1234abcd"_s;
+        return clone;
+    }
+    void build(const CloneInstance &clone) const
+    {
+        QDir().mkpath(QFileInfo(shortcut).absolutePath());
+        CloneBundleBuilder::assembleUnifiedInPlaceBundle(clone, clone.makeLaunchConfig(u"/tmp/rt"_s), shortcut, icns,
+                                                         launcher);
+    }
+    QVariantMap info() const
+    {
+        return Platform::PropertyList::readDictionary(shortcut + u"/Contents/Info.plist"_s).value_or(QVariantMap());
+    }
+};
+
+} // namespace
+
+TEST(InPlaceChoice, WhichCloneGetsACopyOfItsApplication)
+{
+    const TempHome home;
+    const QString app = FixtureApps::make(home.path(), FixtureApps::plain(u"Tool"_s));
+    const auto with = [&](auto change) {
+        CloneInstance clone;
+        clone.kind = CloneKind::appInstance;
+        clone.sourceAppPath = app;
+        clone.strategy = IsolationStrategy::chromiumProfile;
+        clone.detectedEngine = DetectedAppEngine::chromium;
+        change(clone);
+        return CloneBundleBuilder::shouldUseUnifiedInPlaceBundle(clone);
+    };
+    EXPECT_TRUE(with([](CloneInstance &) {}));
+    EXPECT_FALSE(with([](CloneInstance &c) { c.kind = CloneKind::webApp; }));
+    EXPECT_FALSE(with([](CloneInstance &c) { c.strategy = IsolationStrategy::systemLaunch; }));
+    EXPECT_FALSE(with([](CloneInstance &c) { c.autoRestartOnExit = true; }));
+    EXPECT_FALSE(with([](CloneInstance &c) { c.eraseDataOnExit = true; }));
+    EXPECT_FALSE(with([](CloneInstance &c) { c.dockEffects.isEnabled = true; }));
+    EXPECT_TRUE(with([](CloneInstance &c) {
+        c.strategy = IsolationStrategy::apfsBundleClone;
+        c.autoRestartOnExit = c.eraseDataOnExit = c.dockEffects.isEnabled = true;
+    }));
+    EXPECT_TRUE(with([](CloneInstance &c) {
+        c.strategy = IsolationStrategy::autoDetect;
+        c.keepDockProxy = false;
+        c.enableOpenWithAndURLForwarding = true;
+    }));
+    EXPECT_FALSE(with([&](CloneInstance &c) { c.sourceAppPath = home.filePath(u"Gone.app"_s); }));
+    EXPECT_FALSE(with([](CloneInstance &c) { c.sourceAppPath.clear(); }));
+    EXPECT_FALSE(with([](CloneInstance &c) { c.detectedEngine = DetectedAppEngine::sandboxedNative; }));
+    EXPECT_FALSE(with([](CloneInstance &c) { c.sourceAppPath = u"/System/Applications/Calculator.app"_s; }));
+}
+
+TEST_F(InPlace, ACopyOfTheApplicationWithTheClonesIdentity)
+{
+    FixtureApps::Recipe recipe = FixtureApps::electron(u"Chat"_s);
+    recipe.extraInfo = {{u"CFBundleIconName"_s, u"AppIcon"_s},
+                        {u"CFBundleDisplayName"_s, u"Chat"_s},
+                        {u"CFBundleURLTypes"_s, QVariantList{QVariantMap{{u"CFBundleURLName"_s, u"chat"_s}}}},
+                        {u"CFBundleDocumentTypes"_s, QVariantList{QVariantMap{{u"CFBundleTypeName"_s, u"Log"_s}}}},
+                        {u"LSMinimumSystemVersion"_s, u"12.0"_s}};
+    const QString app = FixtureApps::make(home.filePath(u"Apps"_s), recipe);
+    CloneInstance clone = cloneOf(app);
+    clone.infoPlistOverrides = {{QUuid::createUuid(), u"  CFBundleName  "_s, u"Renamed"_s},
+                                {QUuid::createUuid(), u"   "_s, u"skipped"_s},
+                                {QUuid::createUuid(), u"CFBundleURLTypes"_s, u"sneaked back"_s}};
+    build(clone);
+
+    // Every file of the source, links made again as links.
+    QDirIterator source(app, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+    while (source.hasNext()) {
+        const QString path = source.next();
+        const QString copy = shortcut + path.mid(app.size());
+        const QFileInfo original(path);
+        SCOPED_TRACE(copy.toStdString());
+        if (original.isSymLink()) {
+            EXPECT_TRUE(QFileInfo(copy).isSymLink());
+            EXPECT_EQ(QFileInfo(copy).symLinkTarget().mid(shortcut.size()), original.symLinkTarget().mid(app.size()));
+        } else if (original.isFile() && original.fileName() != u"Info.plist"_s) {
+            EXPECT_EQ(contentOf(copy), contentOf(path));
+        }
+    }
+    const QString macOS = shortcut + u"/Contents/MacOS/"_s;
+    EXPECT_EQ(contentOf(macOS + u"Chat"_s), contentOf(app + u"/Contents/MacOS/Chat"_s));
+    EXPECT_EQ(contentOf(macOS + u"ParvelLauncher"_s), contentOf(launcher));
+    EXPECT_EQ(modeOf(macOS + u"ParvelLauncher"_s), 0755u);
+    EXPECT_EQ(contentOf(shortcut + u"/Contents/Resources/ParvelIcon.icns"_s), contentOf(icns));
+
+    const QVariantMap edited = info();
+    EXPECT_EQ(edited.value(u"CFBundleIdentifier"_s), QVariant(clone.shortcutBundleIdentifier));
+    EXPECT_EQ(edited.value(u"CFBundleDisplayName"_s), QVariant(u"Chat Work"_s));
+    EXPECT_EQ(edited.value(u"CFBundleExecutable"_s), QVariant(u"ParvelLauncher"_s));
+    EXPECT_EQ(edited.value(u"CFBundleIconFile"_s), QVariant(u"ParvelIcon"_s));
+    EXPECT_FALSE(edited.contains(u"CFBundleIconName"_s));
+    EXPECT_EQ(edited.value(u"ParvelManaged"_s), QVariant(true));
+    EXPECT_EQ(edited.value(u"ParvelInstanceID"_s), QVariant(Json::formatUuid(clone.id)));
+    EXPECT_EQ(edited.value(u"CFBundleName"_s), QVariant(u"Renamed"_s));
+    EXPECT_FALSE(edited.contains(u"CFBundleURLTypes"_s));
+    EXPECT_TRUE(edited.contains(u"CFBundleDocumentTypes"_s));
+    EXPECT_EQ(edited.value(u"LSMinimumSystemVersion"_s), QVariant(u"12.0"_s));
+    EXPECT_FALSE(edited.contains(u"   "_s));
+    EXPECT_TRUE(contentOf(shortcut + u"/Contents/Info.plist"_s).startsWith("<?xml"));
+
+    CloneLaunchConfig expected = clone.makeLaunchConfig(u"/tmp/rt"_s);
+    expected.inPlaceExecutableName = u"Chat"_s;
+    EXPECT_EQ(decode<CloneLaunchConfig>(contentOf(shortcut + u"/Contents/Resources/clone-config.json"_s)), expected);
+
+    // With forwarding on, the source's URL types stay (and so may an override of them).
+    clone.enableOpenWithAndURLForwarding = true;
+    build(clone);
+    EXPECT_EQ(info().value(u"CFBundleURLTypes"_s), QVariant(u"sneaked back"_s));
+}
+
+TEST_F(InPlace, AnApplicationWhoseExecutableIsCalledLikeTheLauncher)
+{
+    FixtureApps::Recipe recipe = FixtureApps::plain(u"Odd"_s);
+    recipe.executableName = u"ParvelLauncher"_s;
+    const QString app = FixtureApps::make(home.filePath(u"Apps"_s), recipe);
+    build(cloneOf(app));
+    const QString macOS = shortcut + u"/Contents/MacOS/"_s;
+    EXPECT_EQ(contentOf(macOS + u"ParvelLauncher"_s), contentOf(app + u"/Contents/MacOS/ParvelLauncher"_s));
+    EXPECT_EQ(contentOf(macOS + u"ParvelBootstrap"_s), contentOf(launcher));
+    EXPECT_EQ(info().value(u"CFBundleExecutable"_s), QVariant(u"ParvelBootstrap"_s));
+    EXPECT_EQ(decode<CloneLaunchConfig>(contentOf(shortcut + u"/Contents/Resources/clone-config.json"_s))
+                  .inPlaceExecutableName,
+              u"ParvelLauncher"_s);
+}
+
+TEST_F(InPlace, NoUsableExecutableNameFailsAfterTheCopy)
+{
+    const struct {
+        const char *name;
+        std::function<void(FixtureApps::Recipe &)> change;
+    } cases[] = {
+        {"empty", [](FixtureApps::Recipe &r) { r.extraInfo = {{u"CFBundleExecutable"_s, QString()}}; }},
+        {"not text", [](FixtureApps::Recipe &r) { r.extraInfo = {{u"CFBundleExecutable"_s, qint64(3)}}; }},
+        {"a path", [](FixtureApps::Recipe &r) { r.extraInfo = {{u"CFBundleExecutable"_s, u"../../bin/sh"_s}}; }},
+        {"no Info.plist", [](FixtureApps::Recipe &r) { r.infoPlist = FixtureApps::InfoPlist::missing; }},
+        {"broken Info.plist", [](FixtureApps::Recipe &r) { r.infoPlist = FixtureApps::InfoPlist::broken; }},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureApps::Recipe recipe = FixtureApps::plain(u"Broken %1"_s.arg(++n));
+        c.change(recipe);
+        const QString app = FixtureApps::make(home.filePath(u"Apps"_s), recipe);
+        try {
+            build(cloneOf(app));
+            ADD_FAILURE() << "built";
+        } catch (const ParvelError &error) {
+            EXPECT_EQ(error, ParvelError::targetExecutableNotFound(u"Chat"_s));
+        }
+        EXPECT_TRUE(QFileInfo(shortcut + u"/Contents"_s).isDir());
+        EXPECT_FALSE(QFileInfo::exists(shortcut + u"/Contents/Resources/clone-config.json"_s));
+    }
+}
+
+TEST_F(InPlace, ARebuildStartsFromAFreshCopy)
+{
+    const QString app = FixtureApps::make(home.filePath(u"Apps"_s), FixtureApps::plain(u"Chat"_s));
+    build(cloneOf(app));
+    Platform::writeFileAtomically(shortcut + u"/Contents/Resources/written-by-the-app.db"_s, "state");
+    Platform::writeFileAtomically(app + u"/Contents/Resources/new-in-version-2.txt"_s, "v2");
+    build(cloneOf(app));
+    EXPECT_FALSE(QFileInfo::exists(shortcut + u"/Contents/Resources/written-by-the-app.db"_s));
+    EXPECT_TRUE(QFileInfo::exists(shortcut + u"/Contents/Resources/new-in-version-2.txt"_s));
+}
+
+TEST_F(InPlace, AMissingSourceIsAClearError)
+{
+    CloneInstance clone = cloneOf(home.filePath(u"Apps/Nowhere.app"_s));
+    try {
+        build(clone);
+        ADD_FAILURE() << "built";
+    } catch (const ParvelError &error) {
+        EXPECT_EQ(error.kind(), ParvelError::Kind::bundleCreationFailed);
+        EXPECT_TRUE(error.payload().contains(u"Nowhere.app"_s)) << error.payload().toStdString();
+    }
+}
