@@ -1,5 +1,6 @@
 #include "ParvelLauncher/UI/DockTileEffectAnimator.h"
 
+#include "ParvelCore/Builder/CloneIconComposer.h"
 #include "Platform/PowerSource.h"
 
 #include <QTimer>
@@ -10,9 +11,12 @@
 
 namespace {
 
-QImage composeFrame(const CloneLaunchConfig &, const DockEffectSettings &, double)
+QImage composeFrame(const CloneLaunchConfig &config, const DockEffectSettings &effect, double phase)
 {
-    return {};
+    const bool application = config.kind == CloneKind::appInstance;
+    return CloneIconComposer::composePreviewImage(config.kind, application ? std::optional(config.targetAppPath) : std::nullopt,
+                                                  config.displayName, config.webURL, config.iconStyle, effect, phase,
+                                                  DockTileEffectAnimator::framePixelSize);
 }
 
 } // namespace

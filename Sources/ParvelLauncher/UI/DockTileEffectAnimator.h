@@ -18,7 +18,7 @@ class DockTileEffectAnimator : public QObject {
 public:
     // What the animator draws with and draws on; tests replace them.
     struct Hooks {
-        // One frame of the clone's icon; by default the clone icon composer at 128 pixels.
+        // One frame of the clone's icon; by default the clone icon composer at framePixelSize.
         std::function<QImage(const CloneLaunchConfig &, const DockEffectSettings &, double phase)> render;
         // Whether the machine runs on battery; by default isRunningOnBattery().
         std::function<bool()> onBattery;
@@ -44,6 +44,7 @@ public:
     double phaseStep() const { return m_step; }
 
     static constexpr int maxFramesPerSecond = 30;
+    static constexpr int framePixelSize = 128;
     static constexpr int powerCheckSeconds = 5;
 
 private:

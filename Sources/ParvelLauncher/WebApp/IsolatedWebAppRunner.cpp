@@ -1,5 +1,8 @@
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "ParvelCore/Builder/CloneIconComposer.h"
+#include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelLauncher/LauncherConfig.h"
@@ -213,7 +216,7 @@ QWidget *IsolatedWebAppRunner::makeNavigationBar()
     dot->setObjectName(QStringLiteral("colorDot"));
     dot->setFixedSize(10, 10);
     dot->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 5px;")
-                           .arg(QColor::fromString(m_config.badgeColorHex).name()));
+                           .arg(CloneIconComposer::parseHexColor(m_config.badgeColorHex).name()));
 
     m_urlField = new QLineEdit(bar);
     m_urlField->setPlaceholderText(QStringLiteral("https://…"));
@@ -473,9 +476,13 @@ void IsolatedWebAppRunner::navigateFromField()
 {
     if (!m_urlField)
         return;
-    const QUrl url = QUrl::fromUserInput(m_urlField->text().trimmed());
-    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
-        loadAddress(url);
+    try {
+        const QUrl url(CloneBundleBuilder::normalizeWebURL(m_urlField->text()), QUrl::StrictMode);
+        if (url.isValid())
+            loadAddress(url);
+    } catch (const ParvelError &) {
+        // A typed address that is no web address is ignored; the field keeps the text.
+    }
 }
 
 void IsolatedWebAppRunner::openInBrowser()

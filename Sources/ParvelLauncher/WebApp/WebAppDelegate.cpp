@@ -49,10 +49,11 @@ void WebAppDelegate::start()
     m_webAppRunner = std::make_unique<IsolatedWebAppRunner>(m_config, m_tile);
     m_webAppRunner->start();
     installMinimalMenu(m_webAppRunner->mainWindow()->menuBar(), m_config.displayName);
-    if (m_config.dockEffects.isEnabled) {
+    // Without effects the animator draws the still icon once: the picture the window shows
+    // and the badge is drawn on.
+    if (m_config.dockEffects.isEnabled)
         m_tile->setShowsTrayIcon(true);
-        m_dockAnimator->start();
-    }
+    m_dockAnimator->start();
 }
 
 void WebAppDelegate::reopen()
