@@ -142,7 +142,8 @@ TEST(IsolatedWebAppRunner, TitlesBecomeTheWindowTitleAndTheBadge)
     runner.navigateFromField();
     ASSERT_TRUE(waitUntil([&] { return runner.mainWindow()->windowTitle() == QStringLiteral("Mail — Plain"); }));
     EXPECT_FALSE(tile.badgeLabel().has_value());
-    EXPECT_TRUE(runner.backButton()->isEnabled());
+    // The bar follows once the navigation has finished, which may come after the title.
+    EXPECT_TRUE(waitUntil([&] { return runner.backButton()->isEnabled(); }));
     EXPECT_FALSE(runner.forwardButton()->isEnabled());
 
     tile.setBadgeLabel(QStringLiteral("7"));
