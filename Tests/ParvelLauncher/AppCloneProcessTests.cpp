@@ -174,7 +174,8 @@ TEST(AppProxyRunner, AutoRestartBringsTheApplicationBackUpToItsLimitThenErasesTh
     }
     const QList<FixtureApps::Launch> fifth = clone.waitForLaunches(5);
     ASSERT_EQ(fifth.size(), 5);
-    EXPECT_EQ(readRecord(clone.config).value_or(CloneRuntimeRecord()).restartCount, 4);
+    ASSERT_TRUE(waitUntil([&] { return readRecord(clone.config) && readRecord(clone.config)->childPID == qint32(fifth.last().pid); }));
+    EXPECT_EQ(readRecord(clone.config)->restartCount, 4);
     Platform::sendSignal(qint32(fifth.last().pid), SIGKILL);
 
     // The fifth end within the window ends the launcher, after the erase.
