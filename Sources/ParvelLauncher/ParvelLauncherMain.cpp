@@ -4,7 +4,6 @@
 #include "ParvelCore/Runtime/LaunchPlan.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
-#include "ParvelLauncher/AppProxyRunner.h"
 #include "ParvelLauncher/LauncherAppDelegate.h"
 #include "ParvelLauncher/LauncherArguments.h"
 #include "ParvelLauncher/LauncherConfig.h"
