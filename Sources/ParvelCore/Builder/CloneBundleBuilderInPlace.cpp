@@ -84,8 +84,7 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
     BundleFileSteps::copyFile(icnsPath, contents + u"/Resources/ParvelIcon.icns"_s);
     const QString launcherName = executable == u"ParvelLauncher"_s ? u"ParvelBootstrap"_s : u"ParvelLauncher"_s;
     const QString launcherCopy = contents + u"/MacOS/"_s + launcherName;
-    BundleFileSteps::copyFile(*launcher, launcherCopy);
-    BundleFileSteps::setMode(launcherCopy, 0755);
+    installLauncher(*launcher, launcherCopy);
 
     CloneLaunchConfig config = launchConfig;
     config.inPlaceExecutableName = executable;

@@ -57,6 +57,19 @@ void applyInfoPlistOverrides(QVariantMap &info, const QList<EnvVarEntry> &overri
     }
 }
 
+void installLauncher(const QString &launcher, const QString &destination)
+{
+    BundleFileSteps::copyFile(launcher, destination);
+    BundleFileSteps::setMode(destination, 0755);
+    const QString from = QFileInfo(launcher).absolutePath();
+    const QString to = QFileInfo(destination).absolutePath();
+    for (const char *module : {launcherUIModuleFile, launcherWebAppModuleFile}) {
+        const QString source = from + u'/' + QLatin1String(module);
+        if (QFileInfo(source).isFile())
+            BundleFileSteps::copyFile(source, to + u'/' + QLatin1String(module));
+    }
+}
+
 void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunchConfig &launchConfig,
                                    const QString &shortcutPath, const QString &icnsPath,
                                    const std::optional<QString> &launcherBinaryOverride)
@@ -69,9 +82,7 @@ void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunch
     const QString contents = shortcutPath + QStringLiteral("/Contents");
     BundleFileSteps::makeFolder(contents + QStringLiteral("/MacOS"));
     BundleFileSteps::makeFolder(contents + QStringLiteral("/Resources"));
-    const QString launcherCopy = contents + QStringLiteral("/MacOS/ParvelLauncher");
-    BundleFileSteps::copyFile(*launcher, launcherCopy);
-    BundleFileSteps::setMode(launcherCopy, 0755);
+    installLauncher(*launcher, contents + QStringLiteral("/MacOS/ParvelLauncher"));
     BundleFileSteps::copyFile(icnsPath, contents + QStringLiteral("/Resources/AppIcon.icns"));
     BundleFileSteps::writeFile(contents + QStringLiteral("/Resources/clone-config.json"),
                                Json::encodePretty(launchConfig.toJson()));

@@ -247,3 +247,18 @@ TEST(CloneBundleBuilderNames, FreeShortcutNames)
     EXPECT_EQ(CloneBundleBuilder::uniqueShortcutURL(u"Mail"_s, dir.path()), dir.filePath(u"Mail (4).app"_s));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"Mail (4).app"_s)));
 }
+
+// The launcher's run-time modules travel with it, so a shortcut keeps working when the
+// program that built it is moved or removed.
+TEST_F(LauncherShortcut, CarriesTheLauncherModulesThatLieBesideIt)
+{
+    const QString tools = QFileInfo(launcher).absolutePath();
+    Platform::writeFileAtomically(tools + u"/libparvel-webapp.so"_s, "web engine module");
+    build(clone(CloneKind::webApp));
+    const QString macOS = shortcut + u"/Contents/MacOS/"_s;
+    EXPECT_EQ(QDir(macOS).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase),
+              (QStringList{u"libparvel-webapp.so"_s, u"ParvelLauncher"_s}));
+    QFile module(macOS + u"libparvel-webapp.so"_s);
+    ASSERT_TRUE(module.open(QIODevice::ReadOnly));
+    EXPECT_EQ(module.readAll(), QByteArray("web engine module"));
+}

@@ -1,0 +1,68 @@
+#include "ParvelCLI/Commands.h"
+#include "ParvelCLI/ParvelCLI.h"
+
+#include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Runtime/LaunchAndStop.h"
+#include "Platform/ApplicationLauncher.h"
+#include "Platform/Json.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ParvelCLI {
+
+void runLaunch(const QStringList &args)
+{
+    struct LaunchPayload {
+        QString summary;
+        bool alreadyRunning = false;
+        QString cloneName;
+
+        QJsonObject toJson() const
+        {
+            return Json::Writer()
+                .set(u"summary"_s, summary)
+                .set(u"alreadyRunning"_s, alreadyRunning)
+                .set(u"cloneName"_s, cloneName)
+                .object();
+        }
+    };
+
+    const bool json = hasFlag(u"--json"_s, args);
+    const ParvelStore store = openStore();
+    const CloneInstance clone = requireClone(args, u"Usage: parvel launch <id-or-name> [--json]"_s, store);
+    CloneProcessCoordinator::LaunchOutcome outcome;
+    try {
+        outcome = CloneProcessCoordinator::launchOrFocus(clone);
+    } catch (const ParvelError &error) {
+        fail(error.localizedDescription());
+    } catch (const Platform::ApplicationLaunchError &error) {
+        fail(error.message());
+    }
+    if (json)
+        printJSON(LaunchPayload{outcome.message, outcome.alreadyRunning, clone.name}.toJson());
+    else
+        printLine(outcome.message);
+}
+
+void runStop(const QStringList &args)
+{
+    struct StopPayload {
+        QString summary;
+        bool stopped = false;
+
+        QJsonObject toJson() const { return Json::Writer().set(u"summary"_s, summary).set(u"stopped"_s, stopped).object(); }
+    };
+
+    const bool json = hasFlag(u"--json"_s, args);
+    const bool force = hasFlag(u"--force"_s, args);
+    const ParvelStore store = openStore();
+    const CloneInstance clone = requireClone(args, u"Usage: parvel stop <id-or-name> [--force] [--json]"_s, store);
+    const bool stopped = CloneProcessCoordinator::stopClone(clone, force);
+    const QString text = stopped ? u"Stopped "_s + clone.name : clone.name + u" was not running"_s;
+    if (json)
+        printJSON(StopPayload{text, stopped}.toJson());
+    else
+        printLine(text);
+}
+
+} // namespace ParvelCLI

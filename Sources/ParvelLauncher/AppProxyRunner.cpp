@@ -1,0 +1,301 @@
+#include "ParvelLauncher/AppProxyRunner.h"
+
+#include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/ParvelStore.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
+#include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "ParvelCore/Runtime/SafeErase.h"
+#include "ParvelLauncher/LauncherConfig.h"
+#include "Platform/ApplicationLauncher.h"
+#include "Platform/Bundle.h"
+#include "Platform/FileError.h"
+#include "Platform/ProcessExitWatcher.h"
+#include "Platform/Processes.h"
+#include "Platform/RunningApplications.h"
+#include "Platform/WindowFocus.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+void bringForward(qint32 pid)
+{
+    if (const std::optional<Platform::RunningApplication> application = Platform::RunningApplications::withProcessIdentifier(pid))
+        Platform::RunningApplications::activate(*application);
+    else
+        Platform::WindowFocus::activateWindowsOf(pid);
+}
+
+} // namespace
+
+AppProxyRunner::AppProxyRunner(CloneLaunchConfig config, bool stayResident, QObject *parent)
+    : QObject(parent), m_config(std::move(config)), m_stayResident(stayResident)
+{
+}
+
+AppProxyRunner::~AppProxyRunner() = default;
+
+bool AppProxyRunner::isRunning(const std::optional<Child> &child)
+{
+    return child && child->pid > 0 && !(child->watcher && child->watcher->hasExited()) &&
+           Platform::isProcessAlive(child->pid);
+}
+
+std::optional<qint32> AppProxyRunner::liveChild() const
+{
+    if (isRunning(m_childRunningApp))
+        return m_childRunningApp->pid;
+    if (isRunning(m_fallbackChildProcess))
+        return m_fallbackChildProcess->pid;
+    return std::nullopt;
+}
+
+void AppProxyRunner::start(const QStringList &initialOpenURLs)
+{
+    // Without a profile folder the plan would point the application at folders in "/".
+    if (m_config.profileDirectoryPath.trimmed().isEmpty()) {
+        presentLaunchError(QStringLiteral("This clone's configuration names no profile folder."));
+        return;
+    }
+    try {
+        CloneProcessCoordinator::prepareProfileDirectory(m_config);
+    } catch (const Platform::FileError &error) {
+        presentLaunchError(QString::fromUtf8(error.what()));
+        return;
+    }
+    QPointer<AppProxyRunner> self(this);
+    QTimer::singleShot(0, this, [self, initialOpenURLs] {
+        if (self)
+            self->launchTargetInstance(initialOpenURLs);
+    });
+}
+
+void AppProxyRunner::presentLaunchError(const QString &description)
+{
+    emit launchFailed(QStringLiteral("Could Not Launch ") + m_config.displayName, description);
+    emit terminationRequested();
+}
+
+void AppProxyRunner::launchTargetInstance(const QStringList &extraOpenURLs)
+{
+    CloneProcessCoordinator::LaunchPlan plan;
+    try {
+        plan = CloneProcessCoordinator::buildLaunchPlan(m_config, LauncherConfig::processEnvironment());
+    } catch (const ParvelError &error) {
+        presentLaunchError(error.localizedDescription());
+        return;
+    }
+    qint32 pid = 0;
+    try {
+        pid = Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppURL, plan.arguments + extraOpenURLs,
+                                                              plan.environmentOverrides);
+    } catch (const Platform::ApplicationLaunchError &) {
+        spawnViaDirectProcess(plan);
+        return;
+    }
+    if (m_stayResident) {
+        watch(m_childRunningApp, pid);
+        writeRecord(qint32(::getpid()), pid > 0 ? std::optional<qint32>(pid) : std::nullopt);
+        if (!isRunning(m_childRunningApp)) {
+            m_childRunningApp.reset();
+            handleChildTermination();
+        }
+        return;
+    }
+    m_childRunningApp = Child{pid, nullptr};
+    if (pid > 0)
+        writeRecord(pid, pid);
+    QTimer::singleShot(workspaceQuitDelay, this, &AppProxyRunner::terminationRequested);
+}
+
+void AppProxyRunner::spawnViaDirectProcess(const CloneProcessCoordinator::LaunchPlan &plan)
+{
+    // The system-open strategy hands the bundle to the platform's opener; here the bundle's
+    // own executable is that opener's result.
+    QString program = plan.executableURL;
+    if (plan.usesSystemOpen) {
+        const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(plan.targetAppURL);
+        program = bundle ? bundle->executablePath() : QString();
+    }
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(plan.arguments);
+    QProcessEnvironment environment;
+    for (auto it = plan.environment.begin(); it != plan.environment.end(); ++it)
+        environment.insert(it.key(), it.value());
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (program.isEmpty() || !process.startDetached(&pid)) {
+        presentLaunchError(QStringLiteral("The application %1 could not be started: %2")
+                               .arg(program.isEmpty() ? plan.targetAppURL : program, process.errorString()));
+        return;
+    }
+    if (m_stayResident) {
+        watch(m_fallbackChildProcess, qint32(pid));
+        writeRecord(qint32(::getpid()), qint32(pid));
+        return;
+    }
+    m_fallbackChildProcess = Child{qint32(pid), nullptr};
+    writeRecord(qint32(pid), qint32(pid));
+    QTimer::singleShot(directQuitDelay, this, &AppProxyRunner::terminationRequested);
+}
+
+void AppProxyRunner::watch(std::optional<Child> &slot, qint32 pid)
+{
+    if (slot && slot->watcher)
+        slot->watcher->deleteLater();
+    auto *watcher = new Platform::ProcessExitWatcher(pid, this);
+    slot = Child{pid, watcher};
+    connect(watcher, &Platform::ProcessExitWatcher::exited, this, [this, watcher] {
+        watcher->deleteLater();
+        for (std::optional<Child> *tracked : {&m_childRunningApp, &m_fallbackChildProcess}) {
+            if (*tracked && (*tracked)->watcher == watcher) {
+                tracked->reset();
+                handleChildTermination();
+                return;
+            }
+        }
+    });
+}
+
+void AppProxyRunner::forwardOpenedURLs(const QStringList &urls)
+{
+    if (urls.isEmpty())
+        return;
+    QPointer<AppProxyRunner> self(this);
+    QTimer::singleShot(0, this, [self, urls] {
+        if (!self)
+            return;
+        try {
+            const CloneProcessCoordinator::LaunchPlan plan =
+                CloneProcessCoordinator::buildLaunchPlan(self->m_config, LauncherConfig::processEnvironment());
+            // A running application that keeps one instance per profile takes the items over
+            // from the new start itself.
+            Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppURL, plan.arguments + urls,
+                                                             plan.environmentOverrides);
+        } catch (const ParvelError &) {
+        } catch (const Platform::ApplicationLaunchError &) {
+        }
+    });
+}
+
+void AppProxyRunner::focusOrRelaunchChild()
+{
+    if (isRunning(m_childRunningApp)) {
+        bringForward(m_childRunningApp->pid);
+        return;
+    }
+    if (isRunning(m_fallbackChildProcess)) {
+        bringForward(m_fallbackChildProcess->pid);
+        return;
+    }
+    if (m_isQuitting)
+        return;
+    QPointer<AppProxyRunner> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->launchTargetInstance({});
+    });
+}
+
+void AppProxyRunner::handleChildTermination()
+{
+    if (m_isQuitting) {
+        performEphemeralCleanupIfNeeded();
+        removeRecord();
+        return;
+    }
+    if (m_config.autoRestartOnExit) {
+        const auto now = std::chrono::steady_clock::now();
+        m_recentExitTimestamps.removeIf([now](auto exit) { return now - exit >= restartWindow; });
+        const qsizetype recent = m_recentExitTimestamps.size();
+        m_recentExitTimestamps.append(now);
+        if (recent < restartLimit) {
+            ++m_restartCount;
+            QPointer<AppProxyRunner> self(this);
+            QTimer::singleShot(restartDelay, this, [self] {
+                if (self && !self->m_isQuitting)
+                    self->launchTargetInstance({});
+            });
+            return;
+        }
+    }
+    performEphemeralCleanupIfNeeded();
+    removeRecord();
+    emit terminationRequested();
+}
+
+void AppProxyRunner::performEphemeralCleanupIfNeeded()
+{
+    if (!m_config.eraseDataOnExit || m_config.profileDirectoryPath.trimmed().isEmpty())
+        return;
+    // Allowed without a marker only inside the profiles root; anywhere else the folder must
+    // carry this clone's marker. The folder that holds the profile may be a user's own folder.
+    const QString profilesRoot = ParvelStore(ParvelPaths::appSupportRoot()).profilesDirectory();
+    try {
+        CloneProcessCoordinator::safelyEraseProfileData(m_config.profileDirectoryPath, profilesRoot, m_config.cloneID, true);
+    } catch (const ParvelError &) {
+    } catch (const Platform::FileError &) {
+    }
+}
+
+AppProxyRunner::TerminateReply AppProxyRunner::prepareForQuit()
+{
+    m_isQuitting = true;
+    const std::optional<qint32> child = liveChild();
+    if (!child) {
+        performEphemeralCleanupIfNeeded();
+        removeRecord();
+        return TerminateReply::terminateNow;
+    }
+    if (!m_stayResident)
+        return TerminateReply::terminateNow;
+    const qint32 pid = *child;
+    if (const std::optional<Platform::RunningApplication> application = Platform::RunningApplications::withProcessIdentifier(pid))
+        Platform::RunningApplications::terminate(*application);
+    else
+        Platform::sendSignal(pid, SIGTERM);
+
+    auto *poll = new QTimer(this);
+    poll->setInterval(quitPollInterval);
+    connect(poll, &QTimer::timeout, this, [this, poll, pid, polls = 0]() mutable {
+        ++polls;
+        if (Platform::isProcessAlive(pid) && polls < quitPolls)
+            return;
+        poll->deleteLater();
+        if (Platform::isProcessAlive(pid))
+            Platform::sendSignal(pid, SIGTERM);
+        performEphemeralCleanupIfNeeded();
+        removeRecord();
+        emit quitReplied();
+    });
+    poll->start();
+    return TerminateReply::terminateLater;
+}
+
+void AppProxyRunner::writeRecord(qint32 launcherPID, std::optional<qint32> childPID)
+{
+    CloneRuntimeRecord record;
+    record.cloneID = m_config.cloneID;
+    record.launcherPID = launcherPID;
+    record.childPID = childPID;
+    record.startedAt = QDateTime::currentDateTimeUtc();
+    record.restartCount = m_restartCount;
+    CloneProcessCoordinator::writeRuntimeRecord(record, LauncherConfig::runtimeFolder(m_config));
+}
+
+void AppProxyRunner::removeRecord()
+{
+    CloneProcessCoordinator::removeRuntimeRecord(m_config.cloneID, LauncherConfig::runtimeFolder(m_config));
+}

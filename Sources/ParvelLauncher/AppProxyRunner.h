@@ -1,0 +1,87 @@
+#pragma once
+
+#include "ParvelCore/Model/CloneLaunchConfig.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace CloneProcessCoordinator {
+struct LaunchPlan;
+}
+namespace Platform {
+class ProcessExitWatcher;
+}
+
+// Starts an application clone's target as a new, separate instance with the clone's launch
+// plan and records it as running. A resident runner keeps the launcher alive as the
+// application's proxy: it forwards opened files and addresses, brings the application
+// forward on a reopen, restarts it when it ends by itself (at most four times within 20
+// seconds), erases the profile's data after the end when asked to, and ends the application
+// when the launcher quits. A runner that is not resident lets the launcher quit a moment after
+// the start and leaves the application running.
+class AppProxyRunner : public QObject {
+    Q_OBJECT
+public:
+    enum class TerminateReply { terminateNow, terminateLater };
+
+    static constexpr int restartLimit = 4;
+    static constexpr std::chrono::seconds restartWindow{20};
+    static constexpr std::chrono::milliseconds restartDelay{1200};
+    static constexpr std::chrono::milliseconds workspaceQuitDelay{250};
+    static constexpr std::chrono::milliseconds directQuitDelay{350};
+    static constexpr std::chrono::milliseconds quitPollInterval{100};
+    static constexpr int quitPolls = 25;
+
+    AppProxyRunner(CloneLaunchConfig config, bool stayResident, QObject *parent = nullptr);
+    ~AppProxyRunner() override;
+
+    // Prepares the profile and starts the application from the event loop, with the items
+    // opened before the runner existed as extra arguments.
+    void start(const QStringList &initialOpenURLs);
+    void forwardOpenedURLs(const QStringList &urls);
+    void focusOrRelaunchChild();
+    // terminateLater: quitReplied() follows once the child has ended or been asked twice.
+    TerminateReply prepareForQuit();
+
+    bool stayResident() const { return m_stayResident; }
+    qint64 restartCount() const { return m_restartCount; }
+    // The application's process, however it was started; nothing while none runs.
+    std::optional<qint32> liveChild() const;
+
+signals:
+    // The runner is done: the launcher should quit (through prepareForQuit()).
+    void terminationRequested();
+    // The pending quit may complete now.
+    void quitReplied();
+    // The application could not be started; the launcher shows this and quits.
+    void launchFailed(const QString &title, const QString &message);
+
+private:
+    struct Child {
+        qint32 pid = 0;
+        QPointer<Platform::ProcessExitWatcher> watcher;
+    };
+
+    void presentLaunchError(const QString &description);
+    void launchTargetInstance(const QStringList &extraOpenURLs);
+    void spawnViaDirectProcess(const CloneProcessCoordinator::LaunchPlan &plan);
+    void watch(std::optional<Child> &slot, qint32 pid);
+    void handleChildTermination();
+    void performEphemeralCleanupIfNeeded();
+    void writeRecord(qint32 launcherPID, std::optional<qint32> childPID);
+    void removeRecord();
+    static bool isRunning(const std::optional<Child> &child);
+
+    const CloneLaunchConfig m_config;
+    const bool m_stayResident;
+    std::optional<Child> m_childRunningApp;
+    std::optional<Child> m_fallbackChildProcess;
+    bool m_isQuitting = false;
+    qint64 m_restartCount = 0;
+    QList<std::chrono::steady_clock::time_point> m_recentExitTimestamps;
+};

@@ -1,0 +1,89 @@
+#include "ParvelLauncher/LauncherConfig.h"
+
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Bundle.h"
+#include "Platform/InstanceChannel.h"
+#include "Platform/Json.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QUrl>
+
+LauncherConfigError::LauncherConfigError(const QString &message) : std::runtime_error(message.toStdString()) {}
+
+namespace LauncherConfig {
+
+std::optional<QString> bundleConfigPath()
+{
+    return Platform::Bundle::main().resourcePath(QStringLiteral("clone-config"), QStringLiteral("json"));
+}
+
+CloneLaunchConfig read(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        throw LauncherConfigError(QStringLiteral("The clone configuration %1 does not exist.").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw LauncherConfigError(QStringLiteral("The clone configuration %1 could not be read: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (bytes.trimmed().isEmpty())
+        throw LauncherConfigError(QStringLiteral("The clone configuration %1 is empty.").arg(path));
+    try {
+        const QJsonValue document = Json::parse(bytes);
+        if (!document.isObject())
+            throw Json::DecodeError(QStringLiteral("expected a JSON object"));
+        return CloneLaunchConfig::fromJson(Json::Reader(document.toObject()));
+    } catch (const Json::DecodeError &error) {
+        throw LauncherConfigError(QStringLiteral("The clone configuration %1 is malformed: %2").arg(path, error.message()));
+    }
+}
+
+std::optional<CloneLaunchConfig> readBundleConfig()
+{
+    const std::optional<QString> path = bundleConfigPath();
+    if (!path)
+        return std::nullopt;
+    try {
+        return read(*path);
+    } catch (const LauncherConfigError &) {
+        return std::nullopt;
+    }
+}
+
+QString runtimeFolder(const CloneLaunchConfig &config)
+{
+    const QString path = config.runtimeDirectoryPath;
+    if (path.isEmpty() || ParvelPaths::isInsideProtectedAppSupport(path))
+        return ParvelPaths::runtimeRoot();
+    return path;
+}
+
+QString urlString(const QString &openedItem)
+{
+    const QUrl url(openedItem, QUrl::StrictMode);
+    // A one-letter scheme would be a drive letter elsewhere; here every such text is a path.
+    if (url.isValid() && url.scheme().size() > 1) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+        return url.toString(QUrl::FullyEncoded);
+    }
+    return QFileInfo(openedItem).absoluteFilePath();
+}
+
+QMap<QString, QString> processEnvironment()
+{
+    QMap<QString, QString> environment;
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : system.keys())
+        environment.insert(key, system.value(key));
+    return environment;
+}
+
+QString instanceServiceName(const CloneLaunchConfig &config)
+{
+    return Platform::InstanceChannel::serviceName(QStringLiteral("com.tavenmoor.parvel.launcher"),
+                                                  config.cloneID.toString(QUuid::Id128));
+}
+
+} // namespace LauncherConfig

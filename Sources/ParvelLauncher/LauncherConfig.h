@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ParvelCore/Model/CloneLaunchConfig.h"
+
+#include <QMap>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// Why a configuration file could not be used; the message names the file and the reason.
+class LauncherConfigError : public std::runtime_error {
+public:
+    explicit LauncherConfigError(const QString &message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// The launcher's clone-config.json and the places derived from it.
+namespace LauncherConfig {
+
+// Contents/Resources/clone-config.json of the bundle that holds the running launcher, when
+// that file exists.
+std::optional<QString> bundleConfigPath();
+// Decodes a configuration file with the tolerant per-key defaults. Throws LauncherConfigError
+// for a missing, unreadable, empty or malformed file.
+CloneLaunchConfig read(const QString &path);
+// The bundle's configuration, or nothing, without a word about why.
+std::optional<CloneLaunchConfig> readBundleConfig();
+
+// The configuration's runtime folder, unless it is empty or inside a protected folder; then
+// the shared runtime root. Worked out afresh at every use.
+QString runtimeFolder(const CloneLaunchConfig &config);
+
+// How an opened item reaches the application: a file URL as its path, another URL as its
+// text, and a plain path made absolute.
+QString urlString(const QString &openedItem);
+
+// The launcher's own environment, the base of every launch plan.
+QMap<QString, QString> processEnvironment();
+
+// The session-bus name through which a second start of a clone reaches the running launcher.
+QString instanceServiceName(const CloneLaunchConfig &config);
+
+} // namespace LauncherConfig

@@ -1,0 +1,218 @@
+#include "ParvelLauncher/ParvelLauncherMain.h"
+
+#include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
+#include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "ParvelLauncher/LauncherAppDelegate.h"
+#include "ParvelLauncher/LauncherArguments.h"
+#include "ParvelLauncher/LauncherConfig.h"
+#include "ParvelLauncher/LauncherModules.h"
+#include "Platform/Bundle.h"
+#include "Platform/FileError.h"
+#include "Platform/Json.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <unistd.h>
+
+namespace ParvelLauncherMain {
+namespace {
+
+const char kMissingTitle[] = "Parvel Shortcut Configuration Missing";
+const char kMissingMessage[] = "Could not read Contents/Resources/clone-config.json inside this shortcut app. "
+                               "Please rebuild this shortcut in Parvel.";
+
+void log(const QString &text)
+{
+    std::fprintf(stderr, "parvel-launcher: %s\n", text.toLocal8Bit().constData());
+}
+
+// Shows the alert through the UI module where a window system exists; standard error
+// carries it in any case.
+void alert(const QString &title, const QString &message)
+{
+    QString error;
+    const ParvelLauncherUIInterface *ui = LauncherModules::windowSystemAvailable() ? LauncherModules::ui(&error) : nullptr;
+    if (ui) {
+        ui->showAlert(title.toUtf8().constData(), message.toUtf8().constData());
+        return;
+    }
+    log(title + QStringLiteral(": ") + message);
+    if (!error.isEmpty())
+        log(QStringLiteral("No alert can be shown: ") + error);
+}
+
+QStringList argumentList(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// The configuration of this start: the bundle's, else the file after "--config".
+std::optional<CloneLaunchConfig> loadConfig(const LauncherArguments &arguments, QString *reason)
+{
+    if (const std::optional<QString> bundled = LauncherConfig::bundleConfigPath()) {
+        try {
+            return LauncherConfig::read(*bundled);
+        } catch (const LauncherConfigError &error) {
+            *reason = error.message();
+        }
+    }
+    if (!arguments.configPath) {
+        if (reason->isEmpty())
+            *reason = QStringLiteral("This launcher's bundle has no clone-config.json and no --config <path> was given.");
+        return std::nullopt;
+    }
+    try {
+        return LauncherConfig::read(*arguments.configPath);
+    } catch (const LauncherConfigError &error) {
+        *reason = error.message();
+        return std::nullopt;
+    }
+}
+
+enum class InPlaceOutcome { fallBack, refused };
+
+// Becomes the application in place: the profile prepared, the plan's variables set in this
+// process, the record naming this process, then the application's own executable. Returns
+// only when that could not be done: to go on as an ordinary clone, or to end (a clone whose
+// plan cannot be made never runs unisolated against the real home).
+InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const QString &executableName, int argc,
+                                         char **argv)
+{
+    const QString executable = Platform::Bundle::main().contentsPath() + QStringLiteral("/MacOS/") + executableName;
+    const QFileInfo info(executable);
+    if (!info.isFile() || !info.isExecutable() || info.canonicalFilePath() == Platform::Bundle::executablePathOfProcess())
+        return InPlaceOutcome::fallBack;
+    if (config.profileDirectoryPath.trimmed().isEmpty()) {
+        log(QStringLiteral("%1: the configuration names no profile folder; the application is not started.").arg(config.displayName));
+        return InPlaceOutcome::refused;
+    }
+    try {
+        CloneProcessCoordinator::prepareProfileDirectory(config);
+    } catch (const Platform::FileError &) {
+        return InPlaceOutcome::fallBack;
+    }
+    CloneProcessCoordinator::LaunchPlan plan;
+    try {
+        plan = CloneProcessCoordinator::buildLaunchPlan(config, LauncherConfig::processEnvironment());
+    } catch (const ParvelError &error) {
+        log(QStringLiteral("%1: %2 The application is not started without its isolation.")
+                .arg(config.displayName, error.localizedDescription()));
+        return InPlaceOutcome::refused;
+    }
+    for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)
+        ::setenv(it.key().toLocal8Bit().constData(), it.value().toLocal8Bit().constData(), 1);
+
+    CloneRuntimeRecord record;
+    record.cloneID = config.cloneID;
+    record.launcherPID = qint32(::getpid());
+    record.childPID = record.launcherPID;
+    record.startedAt = QDateTime::currentDateTimeUtc();
+    CloneProcessCoordinator::writeRuntimeRecord(record, LauncherConfig::runtimeFolder(config));
+
+    std::vector<QByteArray> storage{QFile::encodeName(executable)};
+    for (const QString &argument : std::as_const(plan.arguments))
+        storage.push_back(argument.toLocal8Bit());
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "-psn_", 5) != 0)
+            storage.emplace_back(argv[i]);
+    std::vector<char *> vector;
+    for (QByteArray &argument : storage)
+        vector.push_back(argument.data());
+    vector.push_back(nullptr);
+    ::execv(storage.front().constData(), vector.data());
+    log(QStringLiteral("%1 could not be started: %2").arg(executable, QString::fromLocal8Bit(std::strerror(errno))));
+    return InPlaceOutcome::fallBack;
+}
+
+int runApplicationClone(int &argc, char **argv, const CloneLaunchConfig &config, const QStringList &openedItems)
+{
+    // Widgets are loaded only for the tray tile; everything else runs on a core application.
+    const ParvelLauncherUIInterface *ui = nullptr;
+    if (config.keepDockProxy && config.dockEffects.isEnabled && LauncherModules::windowSystemAvailable())
+        ui = LauncherModules::ui();
+    if (ui)
+        ui->createApplication(&argc, argv);
+    else
+        new QCoreApplication(argc, argv);
+
+    std::optional<std::pair<QString, QString>> alertToShow;
+    int status = 0;
+    {
+        LauncherAppDelegate delegate(config, ui);
+        if (!delegate.claimInstance(openedItems)) {
+            delete QCoreApplication::instance();
+            return 0;
+        }
+        delegate.start(openedItems);
+        status = QCoreApplication::exec();
+        alertToShow = delegate.pendingAlert();
+    }
+    if (alertToShow) {
+        // The alert needs a widget application; a core one goes first.
+        if (!ui)
+            delete QCoreApplication::instance();
+        alert(alertToShow->first, alertToShow->second);
+    }
+    delete QCoreApplication::instance();
+    return status;
+}
+
+int runWebApp(int argc, char **argv, const CloneLaunchConfig &config)
+{
+    const QUrl address(config.webURL.value_or(QString()), QUrl::StrictMode);
+    if (!address.isValid() || address.scheme().isEmpty()) {
+        alert(QStringLiteral("Could Not Load ") + config.displayName,
+              config.webURL ? QStringLiteral("The web address \"%1\" is not a valid address.").arg(*config.webURL)
+                            : QStringLiteral("This web app has no web address."));
+        return 1;
+    }
+    QString error;
+    const ParvelWebAppEntry entry = LauncherModules::webApp(&error);
+    if (!entry) {
+        alert(QStringLiteral("Could Not Launch ") + config.displayName,
+              QStringLiteral("The web app module could not be loaded: ") + error);
+        return 1;
+    }
+    return entry(argc, argv, Json::encodeCompact(config.toJson()).constData());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The in-place decision looks at the bundle's own configuration only.
+    if (const std::optional<CloneLaunchConfig> bundled = LauncherConfig::readBundleConfig()) {
+        const QString executableName = bundled->inPlaceExecutableName.value_or(QString());
+        if (bundled->kind == CloneKind::appInstance && !executableName.isEmpty() &&
+            execInPlaceAndNeverReturn(*bundled, executableName, argc, argv) == InPlaceOutcome::refused)
+            return 1;
+    }
+    const LauncherArguments arguments = LauncherArguments::parse(argumentList(argc, argv));
+    QString reason;
+    const std::optional<CloneLaunchConfig> config = loadConfig(arguments, &reason);
+    if (!config) {
+        log(reason);
+        alert(QString::fromLatin1(kMissingTitle), QString::fromLatin1(kMissingMessage));
+        return 1;
+    }
+    if (config->kind == CloneKind::webApp)
+        return runWebApp(argc, argv, *config);
+    return runApplicationClone(argc, argv, *config, arguments.openedItems);
+}
+
+} // namespace ParvelLauncherMain

@@ -1,0 +1,6 @@
+#include "ParvelLauncher/ParvelLauncherMain.h"
+
+int main(int argc, char **argv)
+{
+    return ParvelLauncherMain::main(argc, argv);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ParvelCore/Model/CloneInstance.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Bundle.h"
+#include "Platform/Json.h"
+#include "Support/Programs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+// Runs of the built programs and checks of what they leave on disk.
+namespace EndToEnd {
+
+inline VantoProcessResult cli(const QStringList &arguments)
+{
+    return TestPrograms::run(QStringLiteral("parvel-cli"), arguments);
+}
+
+inline QJsonObject jsonOf(const VantoProcessResult &result)
+{
+    return QJsonDocument::fromJson(result.standardOutput).object();
+}
+
+inline QString storeFile() { return ParvelPaths::appSupportRoot() + QStringLiteral("/clones.json"); }
+
+// The clones of clones.json, decoded strictly: throws Json::DecodeError when the file is
+// not a whole, valid list. A missing file is an empty list.
+inline QList<CloneInstance> strictlyDecodedClones()
+{
+    QFile file(storeFile());
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        throw Json::DecodeError(QStringLiteral("unreadable store"));
+    return Json::records<CloneInstance>(Json::parse(file.readAll()), &CloneInstance::fromJson);
+}
+
+// A shortcut that a launcher can run: Info.plist naming an executable that is there, and a
+// clone-config.json that decodes.
+inline bool shortcutIsComplete(const QString &bundlePath)
+{
+    const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(bundlePath);
+    if (!bundle || bundle->executablePath().isEmpty() || !QFileInfo(bundle->executablePath()).isExecutable())
+        return false;
+    QFile config(bundlePath + QStringLiteral("/Contents/Resources/clone-config.json"));
+    if (!config.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        Json::Reader::of(Json::parse(config.readAll()));
+        return true;
+    } catch (const Json::DecodeError &) {
+        return false;
+    }
+}
+
+} // namespace EndToEnd

@@ -1,0 +1,326 @@
+#include "LauncherTesting.h"
+
+#include "ParvelCore/Model/CloneRuntimeRecord.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "Platform/Json.h"
+#include "Platform/Processes.h"
+#include "Platform/PropertyList.h"
+#include "Support/FixtureApps.h"
+#include "Support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+using namespace LauncherTesting;
+
+namespace {
+
+std::optional<CloneRuntimeRecord> readRecord(const CloneLaunchConfig &config)
+{
+    QFile file(ParvelPaths::runtimeFile(config.cloneID, config.runtimeDirectoryPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    try {
+        return CloneRuntimeRecord::fromJson(Json::Reader::of(Json::parse(file.readAll())));
+    } catch (const Json::DecodeError &) {
+        return std::nullopt;
+    }
+}
+
+bool hasRecord(const CloneLaunchConfig &config)
+{
+    return QFile::exists(ParvelPaths::runtimeFile(config.cloneID, config.runtimeDirectoryPath));
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// An application clone of a fixture application, with a proxy, a variable of its own and a
+// record folder for the fixture's launches.
+struct AppClone {
+    explicit AppClone(const TempHome &home, const QString &name = QStringLiteral("Notes"))
+        : home(home), app(FixtureApps::make(home.path(), FixtureApps::plain(name))),
+          records(home.filePath(QStringLiteral("launches-") + name))
+    {
+        config.displayName = name + QStringLiteral(" Work");
+        config.targetAppPath = app;
+        config.strategy = IsolationStrategy::homeOverride;
+        config.profileDirectoryPath = ParvelPaths::profileDirectory(config.cloneID, config.displayName,
+                                                                     home.filePath(QStringLiteral("ParvelData")));
+        config.runtimeDirectoryPath = home.filePath(QStringLiteral("run"));
+        config.proxy = CloneProxyConfig(true, CloneProxyScheme::http, QStringLiteral("127.0.0.1"), 3128, QStringLiteral("localhost"));
+        config.environmentVariables = {EnvVarEntry{QUuid::createUuid(), QStringLiteral("CLONE_FLAVOUR"), QStringLiteral("work")}};
+    }
+
+    QString configPath() const { return home.filePath(config.displayName + QStringLiteral(".json")); }
+
+    std::unique_ptr<BackgroundProcess> startLauncher(const QStringList &extra = {})
+    {
+        writeConfig(configPath(), config);
+        auto launcher = std::make_unique<BackgroundProcess>(
+            launcherPath(), QStringList{QStringLiteral("--config"), configPath()} + extra,
+            QMap<QString, QString>{{QString::fromLatin1(FixtureApps::recordFolderVariable), records}});
+        EXPECT_TRUE(launcher->start());
+        return launcher;
+    }
+
+    QList<FixtureApps::Launch> waitForLaunches(qsizetype count) const
+    {
+        waitUntil([&] { return FixtureApps::launches(records).size() >= count; });
+        return FixtureApps::launches(records);
+    }
+
+    const TempHome &home;
+    QString app;
+    QString records;
+    CloneLaunchConfig config;
+};
+
+void expectIsolated(const FixtureApps::Launch &launch, const CloneLaunchConfig &config)
+{
+    const QString virtualHome = config.profileDirectoryPath + QStringLiteral("/Home");
+    EXPECT_EQ(launch.environment.value(QStringLiteral("HOME")), virtualHome);
+    EXPECT_EQ(launch.environment.value(QStringLiteral("XDG_CONFIG_HOME")), virtualHome + QStringLiteral("/.config"));
+    EXPECT_EQ(launch.environment.value(QStringLiteral("HTTP_PROXY")), QStringLiteral("http://127.0.0.1:3128"));
+    EXPECT_EQ(launch.environment.value(QStringLiteral("NO_PROXY")), QStringLiteral("localhost"));
+    EXPECT_EQ(launch.environment.value(QStringLiteral("PARVEL_ID")), Json::formatUuid(config.cloneID));
+    EXPECT_EQ(launch.environment.value(QStringLiteral("PARVEL_NAME")), config.displayName);
+    EXPECT_EQ(launch.environment.value(QStringLiteral("CLONE_FLAVOUR")), QStringLiteral("work"));
+    EXPECT_TRUE(QDir(virtualHome + QStringLiteral("/Library/Caches")).exists());
+}
+
+} // namespace
+
+TEST(AppProxyRunner, AResidentLauncherStartsTheIsolatedApplicationAndEndsItOnQuit)
+{
+    TempHome home;
+    AppClone clone(home);
+    const QString document = home.filePath(QStringLiteral("letter.txt"));
+    writeFile(document, "hello");
+    auto launcher = clone.startLauncher({document});
+    const QList<FixtureApps::Launch> launches = clone.waitForLaunches(1);
+    ASSERT_EQ(launches.size(), 1) << launcher->standardError().toStdString();
+    expectIsolated(launches[0], clone.config);
+    EXPECT_EQ(launches[0].arguments, QStringList{document});
+    EXPECT_NE(launches[0].pid, launcher->pid());
+
+    ASSERT_TRUE(waitUntil([&] { return readRecord(clone.config).has_value(); }));
+    const CloneRuntimeRecord record = *readRecord(clone.config);
+    EXPECT_EQ(record.launcherPID, launcher->pid());
+    EXPECT_EQ(record.childPID, qint32(launches[0].pid));
+    EXPECT_EQ(record.restartCount, 0);
+
+    launcher->signal(SIGTERM);
+    ASSERT_TRUE(launcher->waitForExit());
+    EXPECT_EQ(launcher->exitCode(), 0) << launcher->standardError().toStdString();
+    EXPECT_FALSE(Platform::isProcessAlive(qint32(launches[0].pid)));
+    EXPECT_FALSE(hasRecord(clone.config));
+}
+
+TEST(AppProxyRunner, ALauncherThatIsNotResidentLeavesTheApplicationRunning)
+{
+    TempHome home;
+    AppClone clone(home);
+    clone.config.keepDockProxy = false;
+    auto launcher = clone.startLauncher();
+    ASSERT_TRUE(launcher->waitForExit());
+    EXPECT_EQ(launcher->exitCode(), 0) << launcher->standardError().toStdString();
+    const QList<FixtureApps::Launch> launches = clone.waitForLaunches(1);
+    ASSERT_EQ(launches.size(), 1);
+    const qint32 app = qint32(launches[0].pid);
+    EXPECT_TRUE(Platform::isProcessAlive(app));
+    const std::optional<CloneRuntimeRecord> record = readRecord(clone.config);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->launcherPID, app);
+    EXPECT_EQ(record->childPID, app);
+    Platform::sendSignal(app, SIGTERM);
+    EXPECT_TRUE(waitUntil([&] { return !Platform::isProcessAlive(app); }));
+}
+
+TEST(AppProxyRunner, AutoRestartBringsTheApplicationBackUpToItsLimitThenErasesTheProfile)
+{
+    TempHome home;
+    AppClone clone(home);
+    clone.config.keepDockProxy = false;
+    clone.config.autoRestartOnExit = true;
+    clone.config.eraseDataOnExit = true;
+    const QString outside = home.filePath(QStringLiteral("ParvelData/keep.txt"));
+    writeFile(outside, "not the clone's");
+    auto launcher = clone.startLauncher();
+
+    // Four ends within 20 seconds are each followed by a restart, 1.2 seconds later.
+    for (int restarts = 0; restarts < 4; ++restarts) {
+        const QList<FixtureApps::Launch> launches = clone.waitForLaunches(restarts + 1);
+        ASSERT_EQ(launches.size(), restarts + 1) << launcher->standardError().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return readRecord(clone.config) && readRecord(clone.config)->childPID == qint32(launches.last().pid); }));
+        EXPECT_EQ(readRecord(clone.config)->restartCount, restarts);
+        EXPECT_EQ(readRecord(clone.config)->launcherPID, launcher->pid());
+        expectIsolated(launches.last(), clone.config);
+        if (restarts == 0)
+            writeFile(clone.config.profileDirectoryPath + QStringLiteral("/Home/Documents/notes.db"), "data");
+        Platform::sendSignal(qint32(launches.last().pid), SIGKILL);
+    }
+    const QList<FixtureApps::Launch> fifth = clone.waitForLaunches(5);
+    ASSERT_EQ(fifth.size(), 5);
+    ASSERT_TRUE(waitUntil([&] { return readRecord(clone.config) && readRecord(clone.config)->childPID == qint32(fifth.last().pid); }));
+    EXPECT_EQ(readRecord(clone.config)->restartCount, 4);
+    Platform::sendSignal(qint32(fifth.last().pid), SIGKILL);
+
+    // The fifth end within the window ends the launcher, after the erase.
+    ASSERT_TRUE(launcher->waitForExit());
+    EXPECT_EQ(launcher->exitCode(), 0) << launcher->standardError().toStdString();
+    EXPECT_FALSE(hasRecord(clone.config));
+    EXPECT_EQ(FixtureApps::launches(clone.records).size(), 5);
+    EXPECT_EQ(QDir(clone.config.profileDirectoryPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral(".parvel-profile")});
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
+TEST(AppProxyRunner, EraseOnExitNeverTouchesAFolderThatIsNotThisClonesProfile)
+{
+    TempHome home;
+    // A profile in a user's folder outside the profiles root: erased only under its own marker.
+    AppClone mine(home, QStringLiteral("Mine"));
+    mine.config.keepDockProxy = false;
+    mine.config.eraseDataOnExit = true;
+    mine.config.profileDirectoryPath = home.filePath(QStringLiteral("Projects/mine-profile"));
+    writeFile(home.filePath(QStringLiteral("Projects/keep.txt")), "user data");
+    writeFile(mine.config.profileDirectoryPath + QStringLiteral("/cache.bin"), "clone data");
+
+    // The same setting over a folder whose marker names another clone.
+    AppClone other(home, QStringLiteral("Other"));
+    other.config.keepDockProxy = false;
+    other.config.eraseDataOnExit = true;
+    other.config.profileDirectoryPath = home.filePath(QStringLiteral("Work/shared"));
+    writeFile(other.config.profileDirectoryPath + QStringLiteral("/.parvel-profile"),
+              Json::formatUuid(QUuid::createUuid()).toUtf8());
+    writeFile(other.config.profileDirectoryPath + QStringLiteral("/report.doc"), "user data");
+
+    for (AppClone *clone : {&mine, &other}) {
+        auto launcher = clone->startLauncher();
+        const QList<FixtureApps::Launch> launches = clone->waitForLaunches(1);
+        ASSERT_EQ(launches.size(), 1) << launcher->standardError().toStdString();
+        Platform::sendSignal(qint32(launches[0].pid), SIGTERM);
+        ASSERT_TRUE(launcher->waitForExit());
+        EXPECT_FALSE(hasRecord(clone->config));
+    }
+    EXPECT_FALSE(QFile::exists(mine.config.profileDirectoryPath + QStringLiteral("/cache.bin")));
+    EXPECT_TRUE(QFile::exists(mine.config.profileDirectoryPath + QStringLiteral("/.parvel-profile")));
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Projects/keep.txt"))));
+    EXPECT_TRUE(QFile::exists(other.config.profileDirectoryPath + QStringLiteral("/report.doc")));
+}
+
+TEST(AppProxyRunner, AMissingApplicationIsReportedAndLeavesNoRecord)
+{
+    TempHome home;
+    AppClone clone(home);
+    QDir(clone.app).removeRecursively();
+    auto launcher = clone.startLauncher();
+    ASSERT_TRUE(launcher->waitForExit());
+    EXPECT_FALSE(launcher->crashed());
+    EXPECT_EQ(launcher->exitCode(), 1);
+    const QString error = launcher->standardError();
+    EXPECT_TRUE(error.contains(QStringLiteral("Could Not Launch Notes Work"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("could not be found at ") + clone.app)) << error.toStdString();
+    EXPECT_FALSE(hasRecord(clone.config));
+}
+
+TEST(AppProxyRunner, ASecondStartHandsItsDocumentsToTheRunningLauncher)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "needs a session bus";
+    TempHome home;
+    AppClone clone(home);
+    auto first = clone.startLauncher();
+    ASSERT_EQ(clone.waitForLaunches(1).size(), 1);
+    const QString document = home.filePath(QStringLiteral("later.txt"));
+    writeFile(document, "later");
+    auto second = clone.startLauncher({document});
+    ASSERT_TRUE(second->waitForExit());
+    EXPECT_EQ(second->exitCode(), 0);
+    // The running launcher opens it with the application: a start with the document.
+    const QList<FixtureApps::Launch> launches = clone.waitForLaunches(2);
+    ASSERT_EQ(launches.size(), 2);
+    EXPECT_EQ(launches[1].arguments, QStringList{document});
+    expectIsolated(launches[1], clone.config);
+    EXPECT_TRUE(first->isRunning());
+    EXPECT_EQ(readRecord(clone.config).value_or(CloneRuntimeRecord()).childPID, qint32(launches[0].pid));
+    Platform::sendSignal(qint32(launches[1].pid), SIGTERM);
+    first->signal(SIGTERM);
+    EXPECT_TRUE(first->waitForExit());
+}
+
+namespace {
+
+// An in-place copy: the launcher is the bundle's main executable and the application's own
+// executable lies beside it.
+QString makeInPlaceBundle(const TempHome &home, const AppClone &clone, CloneLaunchConfig config)
+{
+    const QString bundle = home.filePath(QStringLiteral("Notes Work.app"));
+    const QString macOS = bundle + QStringLiteral("/Contents/MacOS");
+    QDir().mkpath(macOS);
+    EXPECT_TRUE(QFile::copy(launcherPath(), macOS + QStringLiteral("/ParvelLauncher")));
+    EXPECT_TRUE(QFile::copy(clone.app + QStringLiteral("/Contents/MacOS/Notes"), macOS + QStringLiteral("/Notes")));
+    for (const QString &program : {QStringLiteral("/ParvelLauncher"), QStringLiteral("/Notes")})
+        QFile::setPermissions(macOS + program, QFile::permissions(macOS + program) | QFileDevice::ExeOwner);
+    Platform::PropertyList::writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                                      QVariantMap{{QStringLiteral("CFBundleExecutable"), QStringLiteral("ParvelLauncher")},
+                                                  {QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.inplace")}});
+    config.inPlaceExecutableName = QStringLiteral("Notes");
+    writeConfig(bundle + QStringLiteral("/Contents/Resources/clone-config.json"), config);
+    return macOS + QStringLiteral("/ParvelLauncher");
+}
+
+} // namespace
+
+TEST(InPlaceLauncher, BecomesTheApplicationWithTheClonesIsolation)
+{
+    TempHome home;
+    AppClone clone(home);
+    clone.config.customArguments = {QStringLiteral("--from-plan")};
+    const QString launcher = makeInPlaceBundle(home, clone, clone.config);
+    BackgroundProcess process(launcher, {QStringLiteral("-psn_0_4711"), QStringLiteral("extra")},
+                              {{QString::fromLatin1(FixtureApps::recordFolderVariable), clone.records}});
+    ASSERT_TRUE(process.start());
+    const QList<FixtureApps::Launch> launches = clone.waitForLaunches(1);
+    ASSERT_EQ(launches.size(), 1) << process.standardError().toStdString();
+    EXPECT_EQ(launches[0].pid, process.pid());
+    EXPECT_EQ(QFileInfo(launches[0].executable).fileName(), QStringLiteral("Notes"));
+    EXPECT_EQ(launches[0].arguments, (QStringList{QStringLiteral("--from-plan"), QStringLiteral("extra")}));
+    expectIsolated(launches[0], clone.config);
+    const std::optional<CloneRuntimeRecord> record = readRecord(clone.config);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->launcherPID, qint32(process.pid()));
+    EXPECT_EQ(record->childPID, qint32(process.pid()));
+    process.signal(SIGTERM);
+    EXPECT_TRUE(process.waitForExit());
+}
+
+TEST(InPlaceLauncher, WithoutItsSourceApplicationItRefusesToRunUnisolated)
+{
+    TempHome home;
+    AppClone clone(home);
+    const QString launcher = makeInPlaceBundle(home, clone, clone.config);
+    QDir(clone.app).removeRecursively();
+    BackgroundProcess process(launcher, {}, {{QString::fromLatin1(FixtureApps::recordFolderVariable), clone.records}});
+    ASSERT_TRUE(process.start());
+    ASSERT_TRUE(process.waitForExit());
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString error = process.standardError();
+    EXPECT_TRUE(error.contains(QStringLiteral("could not be found at"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("not started without its isolation"))) << error.toStdString();
+    EXPECT_TRUE(FixtureApps::launches(clone.records).isEmpty());
+    EXPECT_FALSE(hasRecord(clone.config));
+}

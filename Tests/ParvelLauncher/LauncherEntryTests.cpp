@@ -1,0 +1,76 @@
+#include "LauncherTesting.h"
+
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "Support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace LauncherTesting;
+
+namespace {
+
+// Runs the launcher to its end; its standard error.
+QString runToEnd(const QStringList &arguments, int *exitCode)
+{
+    BackgroundProcess launcher(launcherPath(), arguments);
+    EXPECT_TRUE(launcher.start());
+    EXPECT_TRUE(launcher.waitForExit());
+    EXPECT_FALSE(launcher.crashed());
+    *exitCode = launcher.exitCode();
+    return launcher.standardError();
+}
+
+} // namespace
+
+TEST(LauncherEntry, WithoutAConfigurationItSaysSoAndEnds)
+{
+    TempHome home;
+    const QString runtime = home.filePath(QStringLiteral("run"));
+    QFile(home.filePath(QStringLiteral("empty.json"))).open(QIODevice::WriteOnly);
+    QFile broken(home.filePath(QStringLiteral("broken.json")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"kind\": \"webApp\", ");
+    broken.close();
+
+    const struct {
+        QStringList arguments;
+        const char *detail;
+    } cases[] = {
+        {{}, "no --config"},
+        {{QStringLiteral("--config")}, "no --config"},
+        {{QStringLiteral("--config"), home.filePath(QStringLiteral("absent.json"))}, "does not exist"},
+        {{QStringLiteral("--config"), home.filePath(QStringLiteral("empty.json"))}, "is empty"},
+        {{QStringLiteral("--config"), home.filePath(QStringLiteral("broken.json"))}, "is malformed"},
+    };
+    for (const auto &entry : cases) {
+        int exitCode = 0;
+        const QString error = runToEnd(entry.arguments, &exitCode);
+        EXPECT_EQ(exitCode, 1) << entry.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(entry.detail))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("Parvel Shortcut Configuration Missing"))) << error.toStdString();
+    }
+    EXPECT_FALSE(QDir(runtime).exists());
+}
+
+TEST(LauncherEntry, AWebAppWithoutAUsableAddressEndsWithoutARecord)
+{
+    TempHome home;
+    const QString runtime = home.filePath(QStringLiteral("run"));
+    for (const std::optional<QString> &address : {std::optional<QString>(), std::optional<QString>(QStringLiteral("not an address"))}) {
+        CloneLaunchConfig config;
+        config.kind = CloneKind::webApp;
+        config.displayName = QStringLiteral("Nowhere");
+        config.webURL = address;
+        config.runtimeDirectoryPath = runtime;
+        const QString path = home.filePath(QStringLiteral("web.json"));
+        writeConfig(path, config);
+        int exitCode = 0;
+        const QString error = runToEnd({QStringLiteral("--config"), path}, &exitCode);
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_TRUE(error.contains(QStringLiteral("Could Not Load Nowhere"))) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(ParvelPaths::runtimeFile(config.cloneID, runtime)));
+    }
+}

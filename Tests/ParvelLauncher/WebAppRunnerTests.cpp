@@ -1,0 +1,286 @@
+#include "LauncherTesting.h"
+
+#include "ParvelLauncher/UI/DockTile.h"
+#include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
+#include "ParvelLauncher/WebApp/WebAppDelegate.h"
+#include "Platform/UserDefaults.h"
+#include "Support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+using namespace LauncherTesting;
+
+namespace {
+
+using Request = LocalHttpServer::Request;
+using Response = LocalHttpServer::Response;
+
+Response titledPages(const Request &request)
+{
+    Response response;
+    const QByteArray path = request.target;
+    if (path.startsWith("/untitled"))
+        response.body = "<html><body>no title</body></html>";
+    else if (path.startsWith("/links"))
+        response.body = "<html><head><title>Links</title></head><body><a id=\"pop\" target=\"_blank\" href=\"/popup\">pop</a></body></html>";
+    else
+        response.body = "<html><head><title>" + QByteArray::fromPercentEncoding(path.mid(1)) + "</title></head><body>x</body></html>";
+    return response;
+}
+
+CloneLaunchConfig webConfig(const TempHome &home, const QString &address)
+{
+    CloneLaunchConfig config;
+    config.kind = CloneKind::webApp;
+    config.displayName = QStringLiteral("Mail");
+    config.webURL = address;
+    config.profileDirectoryPath = home.filePath(QStringLiteral("ParvelData/Mail"));
+    config.runtimeDirectoryPath = home.filePath(QStringLiteral("run"));
+    return config;
+}
+
+bool loaded(IsolatedWebAppRunner &runner, const QString &pathEnd)
+{
+    return waitUntil([&] {
+        return runner.webView()->url().toString().endsWith(pathEnd) && !runner.statusIndicator()->isVisible() &&
+               runner.webView()->title() != QString();
+    });
+}
+
+} // namespace
+
+TEST(IsolatedWebAppRunner, UnreadBadgeFromTheTitle)
+{
+    const struct {
+        QString title;
+        std::optional<QString> badge;
+    } cases[] = {
+        {QStringLiteral("(3) Inbox"), QStringLiteral("3")},
+        {QStringLiteral("[99+] Chat"), QStringLiteral("99+")},
+        {QStringLiteral("  ( 12 ) Mail  "), QStringLiteral("12")},
+        {QStringLiteral("(3] x"), QStringLiteral("3")},
+        {QStringLiteral("(0) Inbox"), std::nullopt},
+        {QStringLiteral("(00) x"), QStringLiteral("00")},
+        {QStringLiteral("Inbox (3)"), std::nullopt},
+        {QStringLiteral("• New message"), QStringLiteral("•")},
+        {QStringLiteral("* Draft"), QStringLiteral("•")},
+        {QStringLiteral("•New"), std::nullopt},
+        {QStringLiteral("(0) • x"), std::nullopt},
+        {QString(), std::nullopt},
+        {QStringLiteral("(١٢) Arabic digits"), QStringLiteral("١٢")},
+    };
+    for (const auto &entry : cases)
+        EXPECT_EQ(IsolatedWebAppRunner::extractUnreadBadge(entry.title), entry.badge) << entry.title.toStdString();
+}
+
+TEST(IsolatedWebAppRunner, DownloadDestinationsNeverReplaceAFile)
+{
+    TempHome home;
+    const QDir folder(home.filePath(QStringLiteral("Downloads")));
+    QDir().mkpath(folder.path());
+    for (const char *name : {"report.pdf", "report (2).pdf", "notes", "a-b.txt"})
+        QFile(folder.filePath(QLatin1String(name))).open(QIODevice::WriteOnly);
+    const struct {
+        const char *suggested;
+        const char *expected;
+    } cases[] = {
+        {"report.pdf", "report (3).pdf"},
+        {"fresh.pdf", "fresh.pdf"},
+        {"notes", "notes (2)"},
+        {"a/b.txt", "a-b (2).txt"},
+        {"archive.tar.gz", "archive.tar.gz"},
+        {"  spaced  name.txt ", "spaced name.txt"},
+    };
+    for (const auto &entry : cases)
+        EXPECT_EQ(IsolatedWebAppRunner::downloadDestination(folder.path(), QString::fromUtf8(entry.suggested)),
+                  folder.filePath(QString::fromUtf8(entry.expected)))
+            << entry.suggested;
+    EXPECT_EQ(IsolatedWebAppRunner::downloadsFolder(), folder.path());
+}
+
+TEST(IsolatedWebAppRunner, TheMainWindowReopensAtItsSavedFrame)
+{
+    TempHome home;
+    const CloneLaunchConfig config = webConfig(home, QStringLiteral("about:blank"));
+    const QString key = IsolatedWebAppRunner::frameAutosaveName(config.cloneID);
+    EXPECT_EQ(key, QStringLiteral("com.tavenmoor.parvel.web.") + config.cloneID.toString(QUuid::WithoutBraces).toUpper());
+    {
+        IsolatedWebAppRunner runner(config);
+        runner.start();
+        EXPECT_EQ(runner.mainWindow()->size(), QSize(1220, 820));
+        EXPECT_EQ(runner.mainWindow()->minimumSize(), QSize(540, 420));
+        runner.mainWindow()->setGeometry(60, 70, 700, 500);
+        ASSERT_TRUE(waitUntil([&] { return Platform::UserDefaults::standard().value(key).toString() == QStringLiteral("60 70 700 500"); }));
+        runner.cleanupBeforeQuit();
+    }
+    IsolatedWebAppRunner again(config);
+    again.start();
+    EXPECT_EQ(again.mainWindow()->geometry(), QRect(60, 70, 700, 500));
+    again.cleanupBeforeQuit();
+}
+
+TEST(IsolatedWebAppRunner, TitlesBecomeTheWindowTitleAndTheBadge)
+{
+    TempHome home;
+    LocalHttpServer server(titledPages);
+    DockTile tile(QStringLiteral("Mail"));
+    IsolatedWebAppRunner runner(webConfig(home, server.url(QStringLiteral("/(3)%20Inbox"))), &tile);
+    runner.start();
+    ASSERT_TRUE(waitUntil([&] { return runner.mainWindow()->windowTitle() == QStringLiteral("Mail — (3) Inbox"); }));
+    EXPECT_EQ(tile.badgeLabel(), QStringLiteral("3"));
+    EXPECT_EQ(runner.urlField()->text(), server.url(QStringLiteral("/(3)%20Inbox")));
+
+    runner.urlField()->setText(server.url(QStringLiteral("/Plain")));
+    runner.navigateFromField();
+    ASSERT_TRUE(waitUntil([&] { return runner.mainWindow()->windowTitle() == QStringLiteral("Mail — Plain"); }));
+    EXPECT_FALSE(tile.badgeLabel().has_value());
+    // The bar follows once the navigation has finished, which may come after the title.
+    EXPECT_TRUE(waitUntil([&] { return runner.backButton()->isEnabled(); }));
+    EXPECT_FALSE(runner.forwardButton()->isEnabled());
+
+    tile.setBadgeLabel(QStringLiteral("7"));
+    runner.urlField()->setText(server.url(QStringLiteral("/untitled")));
+    runner.navigateFromField();
+    ASSERT_TRUE(loaded(runner, QStringLiteral("/untitled")));
+    ASSERT_TRUE(waitUntil([&] { return !tile.badgeLabel().has_value(); }));
+    EXPECT_EQ(runner.mainWindow()->windowTitle(), QStringLiteral("Mail — Plain"));
+
+    runner.goBack();
+    ASSERT_TRUE(waitUntil([&] { return runner.forwardButton()->isEnabled(); }));
+    runner.cleanupBeforeQuit();
+}
+
+TEST(IsolatedWebAppRunner, TypedAddressesAreNormalizedAndOthersIgnored)
+{
+    TempHome home;
+    LocalHttpServer server(titledPages);
+    IsolatedWebAppRunner runner(webConfig(home, server.url(QStringLiteral("/Start"))));
+    runner.start();
+    ASSERT_TRUE(loaded(runner, QStringLiteral("/Start")));
+    for (const QString &typed : {QStringLiteral("javascript:alert(1)"), QStringLiteral("ftp://example.com/"), QStringLiteral("   ")}) {
+        runner.urlField()->setText(typed);
+        runner.navigateFromField();
+        EXPECT_EQ(runner.urlField()->text(), typed);
+    }
+    runner.urlField()->setText(QStringLiteral("  http://127.0.0.1:%1/Typed ").arg(server.port()));
+    runner.navigateFromField();
+    ASSERT_TRUE(waitUntil([&] { return !server.requestsFor(QStringLiteral("/Typed")).isEmpty(); }));
+    runner.cleanupBeforeQuit();
+}
+
+TEST(IsolatedWebAppRunner, PopupsOpenInWindowsOfTheirOwnAndLeaveTheListWhenClosed)
+{
+    TempHome home;
+    LocalHttpServer server(titledPages);
+    IsolatedWebAppRunner runner(webConfig(home, server.url(QStringLiteral("/links"))));
+    runner.start();
+    ASSERT_TRUE(loaded(runner, QStringLiteral("/links")));
+    runner.webView()->page()->runJavaScript(QStringLiteral("window.open('/popup'); undefined"));
+    ASSERT_TRUE(waitUntil([&] { return runner.popupWindows().size() == 1; }));
+    QWidget *popup = runner.popupWindows().first();
+    EXPECT_EQ(popup->windowTitle(), QStringLiteral("Mail"));
+    EXPECT_EQ(popup->size(), QSize(920, 700));
+    ASSERT_TRUE(waitUntil([&] { return !server.requestsFor(QStringLiteral("/popup")).isEmpty(); }));
+    popup->close();
+    ASSERT_TRUE(waitUntil([&] { return runner.popupWindows().isEmpty(); }));
+    runner.cleanupBeforeQuit();
+}
+
+TEST(IsolatedWebAppRunner, TheProxyLabelShowsOnlyForAUsableProxy)
+{
+    TempHome home;
+    const struct {
+        bool enabled;
+        const char *host;
+        qint64 port;
+        bool labelled;
+    } cases[] = {
+        {true, "proxy.example", 1080, true},
+        {true, "proxy.example", 0, false},
+        {true, "proxy.example", 65536, false},
+        {true, "   ", 1080, false},
+        {false, "proxy.example", 1080, false},
+    };
+    for (const auto &entry : cases) {
+        CloneLaunchConfig config = webConfig(home, QStringLiteral("about:blank"));
+        config.proxy.isEnabled = entry.enabled;
+        config.proxy.scheme = CloneProxyScheme::socks5;
+        config.proxy.host = QString::fromLatin1(entry.host);
+        config.proxy.port = entry.port;
+        IsolatedWebAppRunner runner(config);
+        runner.start();
+        auto *label = runner.toolbarContainer()->findChild<QLabel *>(QStringLiteral("proxyLabel"));
+        EXPECT_EQ(label != nullptr, entry.labelled);
+        if (label) {
+            EXPECT_EQ(label->text(), QStringLiteral("PROXY"));
+            EXPECT_EQ(label->toolTip(), QStringLiteral("socks5://proxy.example:1080"));
+        }
+        runner.cleanupBeforeQuit();
+    }
+}
+
+TEST(WebAppDelegate, ZoomStaysWithinItsRange)
+{
+    TempHome home;
+    WebAppDelegate delegate(webConfig(home, QStringLiteral("about:blank")));
+    delegate.start();
+    QWebEngineView *view = delegate.webAppRunner()->webView();
+    EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.0);
+    for (int i = 0; i < 5; ++i)
+        delegate.zoomInAction();
+    EXPECT_NEAR(view->zoomFactor(), 1.5, 1e-9);
+    view->setZoomFactor(2.45);
+    delegate.zoomInAction();
+    EXPECT_NEAR(view->zoomFactor(), 2.5, 1e-9);
+    delegate.zoomInAction();
+    EXPECT_NEAR(view->zoomFactor(), 2.5, 1e-9);
+    view->setZoomFactor(0.55);
+    delegate.zoomOutAction();
+    EXPECT_NEAR(view->zoomFactor(), 0.5, 1e-9);
+    delegate.zoomOutAction();
+    EXPECT_NEAR(view->zoomFactor(), 0.5, 1e-9);
+    delegate.zoomResetAction();
+    EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.0);
+    delegate.prepareForQuit();
+}
+
+TEST(WebAppDelegate, NavigationAndFindBars)
+{
+    TempHome home;
+    WebAppDelegate delegate(webConfig(home, QStringLiteral("about:blank")));
+    delegate.start();
+    IsolatedWebAppRunner *runner = delegate.webAppRunner();
+    EXPECT_TRUE(runner->isToolbarVisible());
+    EXPECT_TRUE(runner->toolbarContainer()->isVisible());
+    EXPECT_FALSE(runner->findBarContainer()->isVisible());
+
+    delegate.toggleToolbarAction();
+    EXPECT_FALSE(runner->isToolbarVisible());
+    EXPECT_FALSE(runner->toolbarContainer()->isVisible());
+    delegate.toggleToolbarAction();
+    EXPECT_TRUE(runner->isToolbarVisible());
+    EXPECT_TRUE(runner->toolbarContainer()->isVisible());
+
+    delegate.toggleToolbarAction();
+    runner->urlField()->setText(QStringLiteral("https://example.com/"));
+    delegate.focusLocationAction();
+    EXPECT_TRUE(runner->isToolbarVisible());
+    EXPECT_TRUE(runner->toolbarContainer()->isVisible());
+    EXPECT_EQ(runner->urlField()->selectedText(), QStringLiteral("https://example.com/"));
+
+    runner->findField()->setText(QStringLiteral("needle"));
+    delegate.findInPageAction();
+    EXPECT_TRUE(runner->findBarContainer()->isVisible());
+    EXPECT_EQ(runner->findField()->selectedText(), QStringLiteral("needle"));
+    runner->hideFindBar();
+    EXPECT_FALSE(runner->findBarContainer()->isVisible());
+    delegate.prepareForQuit();
+}
