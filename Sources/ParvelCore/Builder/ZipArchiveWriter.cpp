@@ -35,6 +35,15 @@ struct FileSource {
     zip_uint64_t offset = 0;
     zip_error_t error{};
 
+    FileSource() { zip_error_init(&error); }
+    ~FileSource()
+    {
+        close();
+        zip_error_fini(&error);
+    }
+    FileSource(const FileSource &) = delete;
+    FileSource &operator=(const FileSource &) = delete;
+
     zip_int64_t fail(int zipError, int systemError = 0)
     {
         zip_error_set(&error, zipError, systemError);
@@ -211,7 +220,6 @@ void ZipArchiveWriter::addFile(const QByteArray &name, const QByteArray &path, c
     file->number = ++d->fileCount;
     file->progress = &d->progress;
     file->count = &d->fileCount;
-    zip_error_init(&file->error);
 
     zip_source_t *source = zip_source_function(d->archive, FileSource::callback, file.get());
     if (!source)
