@@ -2,6 +2,7 @@
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 
@@ -153,6 +154,12 @@ void runCreate(CloneKind kind, const QStringList &args)
                                                        store.thumbnailsDirectory()));
     }
 
+    if (addToDock && !created.isEmpty()) {
+        QList<DockPinService::DockPinItem> items;
+        for (const CloneInstance &clone : created)
+            items.append({clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier});
+        DockPinService::addBatchToDock(items, true);
+    }
     store.saveClones(created + store.loadClones());
     postDataChanged();
 

@@ -1,8 +1,10 @@
 #include "CliTesting.h"
 
+#include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "Platform/ApplicationRegistry.h"
+#include "Platform/UserDefaults.h"
 #include "Support/DesktopFiles.h"
 #include "Support/FixtureApps.h"
 #include "Support/PrivateSessionBus.h"
@@ -338,4 +340,25 @@ TEST_F(CreateCommand, AnApplicationThatCannotBeReadIsAClearError)
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.startsWith(u"Error: Failed to assemble the clone application bundle: "_s)) << text.toStdString();
     EXPECT_EQ(storeBytes(), QByteArray("(none)"));
+}
+
+TEST_F(CreateCommand, TheDockDecisionPinsTheWholeBatchOnce)
+{
+    const auto tiles = [] {
+        return Platform::UserDefaults(QLatin1String(DockPinService::dockDomain)).value(u"persistent-apps"_s).toList();
+    };
+    ASSERT_EQ(create({app, u"--output"_s, output, u"--no-dock"_s, u"--add-to-dock"_s}).exitCode, 0);
+    EXPECT_TRUE(tiles().isEmpty());
+
+    // Default settings pin every new shortcut.
+    const VantoProcessResult result = create({app, u"--count"_s, u"2"_s, u"--output"_s, output, u"--json"_s});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    const QList<CloneInstance> created = createdIn(result);
+    ASSERT_EQ(tiles().size(), 2);
+    for (qsizetype i = 0; i < 2; ++i)
+        EXPECT_EQ(tiles().at(i).toMap().value(u"tile-data"_s).toMap().value(u"bundle-identifier"_s),
+                  created.at(i).shortcutBundleIdentifier);
+
+    ASSERT_EQ(createWeb({u"example.com"_s, u"--output"_s, output, u"--add-to-dock"_s}).exitCode, 0);
+    EXPECT_EQ(tiles().size(), 3);
 }

@@ -136,6 +136,8 @@ TEST(IsolatedWebAppRunner, TitlesBecomeTheWindowTitleAndTheBadge)
     runner.start();
     ASSERT_TRUE(waitUntil([&] { return runner.mainWindow()->windowTitle() == QStringLiteral("Mail — (3) Inbox"); }));
     EXPECT_EQ(tile.badgeLabel(), QStringLiteral("3"));
+    // A navigation started while the first page still loads may replace its history entry.
+    ASSERT_TRUE(loaded(runner, QStringLiteral("Inbox")));
     EXPECT_EQ(runner.urlField()->text(), server.url(QStringLiteral("/(3)%20Inbox")));
 
     runner.urlField()->setText(server.url(QStringLiteral("/Plain")));
