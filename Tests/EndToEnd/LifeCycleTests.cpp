@@ -1,0 +1,233 @@
+#include "EndToEndTesting.h"
+
+#include "ParvelCore/Builder/DockPinService.h"
+#include "ParvelCore/Model/ParvelStore.h"
+#include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "Platform/ApplicationRegistry.h"
+#include "Platform/Processes.h"
+#include "Platform/UserDefaults.h"
+#include "Support/FixtureApps.h"
+#include "Support/LocalHttpServer.h"
+#include "Support/QtPrinters.h"
+#include "Support/TempHome.h"
+#include "Support/TestProcess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace EndToEnd;
+
+namespace {
+
+// Waits while the test's own event loop runs, so the local web server answers meanwhile.
+template <class Condition>
+bool whileServing(Condition condition)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (condition())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    return condition();
+}
+
+struct LifeCycle : ::testing::Test {
+    TempHome home;
+    QString records = home.filePath(u"launches"_s);
+    QMap<QString, QString> environment{{QString::fromLatin1(FixtureApps::recordFolderVariable), records}};
+
+    LifeCycle()
+    {
+        // The launchers parvel-cli starts inherit these: the web engine's sandbox cannot run as
+        // root (CI does) and there is no GPU.
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    }
+    ~LifeCycle() override
+    {
+        // Whatever a failed step left running goes with the test.
+        for (const CloneInstance &clone : ParvelStore(ParvelPaths::appSupportRoot()).loadClones())
+            run({u"stop"_s, clone.id.toString(QUuid::WithoutBraces), u"--force"_s});
+    }
+
+    VantoProcessResult run(const QStringList &arguments) const
+    {
+        return TestPrograms::run(u"parvel-cli"_s, arguments, environment);
+    }
+    // Runs a command that must succeed and returns its standard output.
+    QString ok(const QStringList &arguments) const
+    {
+        const VantoProcessResult result = run(arguments);
+        EXPECT_EQ(result.exitCode, 0) << arguments.join(u' ').toStdString() << ": " << result.stderrString().toStdString();
+        EXPECT_TRUE(result.stderrString().isEmpty()) << result.stderrString().toStdString();
+        return result.stdoutString();
+    }
+    QJsonObject okJson(QStringList arguments) const
+    {
+        arguments.append(u"--json"_s);
+        return QJsonDocument::fromJson(ok(arguments).toUtf8()).object();
+    }
+    // The clone's row of `list --json`.
+    QJsonObject listed(const QUuid &id) const
+    {
+        for (const QJsonValue &row : okJson({u"list"_s}).value(u"clones"_s).toArray())
+            if (QUuid(row.toObject().value(u"id"_s).toString()) == id)
+                return row.toObject();
+        return {};
+    }
+    static QList<QVariant> dockTiles()
+    {
+        return Platform::UserDefaults(QLatin1String(DockPinService::dockDomain)).value(u"persistent-apps"_s).toList();
+    }
+};
+
+} // namespace
+
+TEST_F(LifeCycle, FromCreationThroughBackupAndRestoreToDeletion)
+{
+    LocalHttpServer server;
+    server.route(u"/"_s, {200, "text/html", "<html><head><title>Site</title></head><body>x</body></html>"});
+    const QString browserApp = FixtureApps::make(home.path(), FixtureApps::chromium(u"Browser"_s));
+    const QString notesApp = FixtureApps::make(home.path(), FixtureApps::plain(u"Notes"_s));
+    const QString apps = home.filePath(u"Apps"_s);
+
+    // Create: two app clones and a web clone.
+    const QJsonObject browserCreate = okJson({u"create"_s, browserApp, u"--name"_s, u"Browser Work"_s, u"--strategy"_s,
+                                              u"chromium"_s, u"--no-dock"_s, u"--output"_s, apps});
+    EXPECT_EQ(browserCreate.value(u"summary"_s).toString(), u"Created 1 app clone(s) of Browser Work"_s);
+    const QJsonObject browser = browserCreate.value(u"created"_s).toArray().first().toObject();
+    const QString notesText = ok({u"create"_s, notesApp, u"--no-dock"_s, u"--output"_s, apps});
+    EXPECT_TRUE(notesText.contains(u"Notes Clone"_s)) << notesText.toStdString();
+    const QJsonObject site = okJson({u"create-web"_s, server.baseUrl() + u"/"_s, u"--name"_s, u"Site"_s, u"--no-dock"_s,
+                                     u"--output"_s, apps})
+                                 .value(u"created"_s).toArray().first().toObject();
+
+    const QList<CloneInstance> stored = strictlyDecodedClones();
+    ASSERT_EQ(stored.size(), 3);
+    QMap<QString, CloneInstance> clones;
+    for (const CloneInstance &clone : stored) {
+        clones.insert(clone.name, clone);
+        EXPECT_TRUE(shortcutIsComplete(clone.shortcutBundlePath)) << clone.name.toStdString();
+        EXPECT_TRUE(QFileInfo(clone.profileDirectoryPath).isDir()) << clone.name.toStdString();
+        EXPECT_TRUE(QFile::exists(Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath)));
+    }
+    ASSERT_EQ(clones.keys(), (QStringList{u"Browser Work"_s, u"Notes Clone"_s, u"Site"_s}));
+    EXPECT_EQ(QUuid(browser.value(u"id"_s).toString()), clones[u"Browser Work"_s].id);
+    EXPECT_EQ(site.value(u"kind"_s).toString(), u"webApp"_s);
+
+    // List: every clone stopped, in text and JSON.
+    const QStringList lines = ok({u"list"_s}).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    for (const QString &line : lines)
+        EXPECT_TRUE(line.startsWith(u"[STOPPED] "_s)) << line.toStdString();
+    const QJsonObject list = okJson({u"list"_s});
+    EXPECT_EQ(list.value(u"summary"_s).toString(), u"3 clone(s), 0 running"_s);
+    EXPECT_EQ(ok({u"list"_s, u"--running"_s}), u"No clones found.\n"_s);
+
+    // Launch all three: the applications start isolated, the web app loads its site.
+    for (const QString &name : clones.keys())
+        EXPECT_EQ(ok({u"launch"_s, name}), u"Launched "_s + name + u" with isolated profile.\n"_s);
+    const QList<FixtureApps::Launch> started = FixtureApps::waitForLaunches(records, 2);
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_TRUE(whileServing([&] { return server.requests().contains(u"/"_s); }));
+    QStringList userDataArguments;
+    for (const FixtureApps::Launch &launch : started)
+        userDataArguments += launch.arguments.filter(u"--user-data-dir="_s);
+    EXPECT_EQ(userDataArguments, QStringList{u"--user-data-dir="_s + clones[u"Browser Work"_s].profileDirectoryPath + u"/user-data"_s});
+
+    // List: running, each with its process; the live status also measures its memory.
+    ASSERT_TRUE(whileServing([&] { return okJson({u"list"_s}).value(u"running"_s).toInt() == 3; }));
+    const QStringList running = ok({u"list"_s, u"--running"_s}).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(running.size(), 3);
+    for (const QString &line : running)
+        EXPECT_TRUE(QRegularExpression(u"^\\[RUNNING \\(PID [1-9][0-9]*\\)\\] "_s).match(line).hasMatch()) << line.toStdString();
+    const QList<CloneRuntimeStatus> statuses = CloneProcessCoordinator::runtimeStatuses(stored, ParvelPaths::runtimeRoot());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(stored[i].name.toStdString());
+        EXPECT_EQ(listed(stored[i].id).value(u"pid"_s).toInteger(), statuses[i].primaryPID().value_or(-1));
+        EXPECT_GT(statuses[i].memoryBytes, 0u);
+    }
+
+    // Stop all three.
+    for (const QString &name : clones.keys())
+        EXPECT_EQ(ok({u"stop"_s, name}), u"Stopped "_s + name + u"\n"_s);
+    EXPECT_TRUE(whileServing([&] { return okJson({u"list"_s}).value(u"running"_s).toInt() == 0; }));
+    for (const FixtureApps::Launch &launch : started)
+        EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(qint32(launch.pid)); }));
+
+    // Rebuild keeps the clone and its data.
+    const CloneInstance work = clones[u"Browser Work"_s];
+    const QString keepsake = work.profileDirectoryPath + u"/user-data/keepsake.txt"_s;
+    QDir().mkpath(QFileInfo(keepsake).path());
+    QFile note(keepsake);
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly) && note.write("kept") == 4);
+    note.close();
+    QFile::remove(work.shortcutBundlePath + u"/Contents/Resources/clone-config.json"_s);
+    EXPECT_FALSE(shortcutIsComplete(work.shortcutBundlePath));
+    EXPECT_EQ(ok({u"rebuild"_s, u"Browser Work"_s}), u"Rebuilt shortcut for Browser Work → "_s + work.shortcutBundlePath + u"\n"_s);
+    EXPECT_TRUE(shortcutIsComplete(work.shortcutBundlePath));
+    EXPECT_TRUE(QFile::exists(keepsake));
+    EXPECT_EQ(strictlyDecodedClones().size(), 3);
+
+    // Dock: one tile while pinned, none after.
+    EXPECT_EQ(ok({u"dock-add"_s, u"Browser Work"_s}), u"Added Browser Work to macOS Dock\n"_s);
+    EXPECT_EQ(ok({u"dock-add"_s, u"Browser Work"_s}), u"Browser Work was already pinned in macOS Dock\n"_s);
+    EXPECT_EQ(dockTiles().size(), 1);
+    EXPECT_EQ(ok({u"dock-remove"_s, u"Browser Work"_s}), u"Removed Browser Work from macOS Dock\n"_s);
+    EXPECT_EQ(ok({u"dock-remove"_s, u"Browser Work"_s}), u"Browser Work was not in macOS Dock\n"_s);
+    EXPECT_TRUE(dockTiles().isEmpty());
+
+    // Export, then delete the clone with its data.
+    const QString archive = home.filePath(u"Backups/Browser Work.zip"_s);
+    QDir().mkpath(QFileInfo(archive).path());
+    const QJsonObject exported = okJson({u"export"_s, u"Browser Work"_s, u"--output"_s, archive});
+    EXPECT_EQ(exported.value(u"archivePath"_s).toString(), archive);
+    EXPECT_GE(exported.value(u"copiedFileCount"_s).toInt(), 1);
+    EXPECT_EQ(exported.value(u"archiveBytes"_s).toInteger(), QFileInfo(archive).size());
+    const QJsonObject deleted = okJson({u"delete"_s, u"Browser Work"_s});
+    EXPECT_TRUE(deleted.value(u"summary"_s).toString().startsWith(u"Deleted clone Browser Work — freed "_s));
+    EXPECT_TRUE(deleted.value(u"profileDataDeleted"_s).toBool());
+    EXPECT_FALSE(QFileInfo::exists(work.shortcutBundlePath));
+    EXPECT_FALSE(QFileInfo::exists(work.profileDirectoryPath));
+    EXPECT_FALSE(QFileInfo::exists(Platform::ApplicationRegistry::entryPath(work.shortcutBundlePath)));
+    EXPECT_EQ(strictlyDecodedClones().size(), 2);
+    EXPECT_EQ(run({u"launch"_s, u"Browser Work"_s}).exitCode, 1);
+
+    // Import brings it back as a new clone with its data, and it runs.
+    const QJsonObject imported = okJson({u"import"_s, archive, u"--no-dock"_s});
+    const CloneInstance restored = CloneInstance::fromJson(Json::Reader::of(imported.value(u"clone"_s)));
+    EXPECT_EQ(imported.value(u"summary"_s).toString(), u"Imported "_s + restored.name + u" → "_s + restored.shortcutBundlePath);
+    EXPECT_EQ(restored.name, u"Browser Work"_s);
+    EXPECT_NE(restored.id, work.id);
+    EXPECT_TRUE(shortcutIsComplete(restored.shortcutBundlePath));
+    EXPECT_TRUE(QFile::exists(restored.profileDirectoryPath + u"/user-data/keepsake.txt"_s));
+    EXPECT_EQ(strictlyDecodedClones().size(), 3);
+    EXPECT_EQ(ok({u"launch"_s, restored.id.toString(QUuid::WithoutBraces)}), u"Launched Browser Work with isolated profile.\n"_s);
+    const QList<FixtureApps::Launch> again = FixtureApps::waitForLaunches(records, 3);
+    ASSERT_EQ(again.size(), 3);
+    EXPECT_TRUE(again.last().arguments.contains(u"--user-data-dir="_s + restored.profileDirectoryPath + u"/user-data"_s));
+    EXPECT_EQ(ok({u"stop"_s, u"Browser Work"_s}), u"Stopped Browser Work\n"_s);
+    EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(qint32(again.last().pid)); }));
+
+    // Doctor finds nothing wrong.
+    const QJsonObject doctor = okJson({u"doctor"_s});
+    EXPECT_EQ(doctor.value(u"summary"_s).toString(), u"All healthy (3 clones, 0 issues)"_s);
+    EXPECT_TRUE(doctor.value(u"launcherFound"_s).toBool());
+
+    // Delete every clone with its data: nothing of them is left.
+    for (const CloneInstance &clone : strictlyDecodedClones()) {
+        EXPECT_TRUE(ok({u"delete"_s, clone.id.toString(QUuid::WithoutBraces)}).startsWith(u"Deleted clone "_s + clone.name));
+        EXPECT_FALSE(QFileInfo::exists(clone.shortcutBundlePath));
+        EXPECT_FALSE(QFileInfo::exists(clone.profileDirectoryPath));
+    }
+    EXPECT_TRUE(strictlyDecodedClones().isEmpty());
+    EXPECT_EQ(ok({u"list"_s}), u"No clones found.\n"_s);
+    EXPECT_TRUE(QDir(apps).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
