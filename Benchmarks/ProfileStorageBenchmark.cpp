@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -118,39 +117,6 @@ void profileCopyCp(benchmark::State &state)
     copyInto(state, [](const fs::path &destination) { runTool({"cp", "-a", profile, destination}); });
 }
 
-// The usual console report, then each measurement against its tool.
-class ComparingReporter : public benchmark::ConsoleReporter {
-public:
-    ComparingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        compare("storage size", "StorageSize/parvel", "StorageSize/du -s", 1.5);
-        compare("profile copy", "ProfileCopy/parvel", "ProfileCopy/cp -a", 1.1);
-    }
-
-private:
-    void compare(const char *what, const std::string &ours, const std::string &tool, double goal)
-    {
-        if (!m_times.count(ours) || !m_times.count(tool) || m_times[tool] <= 0)
-            return;
-        const double ratio = m_times[ours] / m_times[tool];
-        std::printf("%s: %.2f x the tool's time (goal: at most %.1f x) -> %s\n", what, ratio, goal,
-                    ratio <= goal ? "met" : "MISSED");
-    }
-
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -172,8 +138,7 @@ int main(int argc, char **argv)
                     benchmark::RegisterBenchmark("ProfileCopy/cp -a", profileCopyCp)})
         b->Unit(benchmark::kMillisecond)->UseRealTime();
 
-    ComparingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     fs::remove_all(workFolder);
     return 0;

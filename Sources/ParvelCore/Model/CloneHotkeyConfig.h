@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Json.h"
+#include "VantoKit/Foundation/Hotkeys/VantoHotkeyDescriptor.h"
 
 #include <QString>
 
@@ -13,6 +14,9 @@ struct CloneHotkeyConfig {
     quint32 keyCode = 0;
     quint32 carbonModifiers = 0;
     QString displayLabel;
+
+    // The form the global hot key service registers; the label plays no part.
+    VantoHotkeyDescriptor descriptor() const { return {keyCode, carbonModifiers}; }
 
     // Modifier symbols in the order Control, Option, Shift, Command, then the key's name.
     static QString formatLabel(quint32 keyCode, quint32 carbonModifiers,

@@ -1,0 +1,79 @@
+# Sourced by the benchmark scripts: the Release build they share and the table row each adds.
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${PARVEL_BENCH_BUILD_DIR:-$root/build-bench}
+
+# Builds the given targets in Release into $build (benchmarks on, tests off). Benchmarks/run
+# builds everything once and sets PARVEL_BENCH_BUILT, so the scripts it calls skip this.
+build_release() {
+  [ -n "${PARVEL_BENCH_BUILT:-}" ] && return
+  "$root/scripts/setup"
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DPARVEL_BUILD_BENCHMARKS=ON -DPARVEL_BUILD_TESTS=OFF >/dev/null
+  fi
+  cmake --build "$build" -j "$(nproc)" --target "$@" >/dev/null
+}
+
+# A temporary home for one benchmark, removed on exit; sets $scratch and the XDG folders.
+make_scratch_home() {
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  export HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/.local/share" XDG_CONFIG_HOME="$scratch/home/.config"
+  export XDG_CACHE_HOME="$scratch/home/.cache"
+  mkdir -p "$HOME"
+}
+
+# The command-line programs copied beside a stand-in launcher that does nothing: creation and
+# import only copy the launcher into the shortcuts. Sets $cli.
+install_cli_with_stand_in_launcher() {
+  mkdir -p "$scratch/bin"
+  cp "$build/bin/parvel-cli" "$build/bin/parvel-cli-graphics" "$scratch/bin/"
+  printf '#!/bin/sh\nexit 0\n' >"$scratch/bin/parvel-launcher"
+  chmod 755 "$scratch/bin/parvel-launcher"
+  cli="$scratch/bin/parvel-cli"
+}
+
+# The median of the numbers on standard input.
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# hyperfine's median, in milliseconds, of each command in an export file, one per line.
+hyperfine_medians_ms() {
+  python3 -c 'import json,sys
+for r in json.load(open(sys.argv[1]))["results"]: print("%.2f" % (r["median"] * 1000))' "$1"
+}
+
+# "met" or "MISSED": whether value compares to the target as asked ("<" or "<=").
+verdict() { # value operator target
+  [ -n "$1" ] || { echo "no result"; return; }
+  awk -v v="$1" -v o="$2" -v t="$3" 'BEGIN { ok = (o == "<") ? (v < t) : (v <= t); print ok ? "met" : "MISSED" }'
+}
+
+# One row of the table Benchmarks/run prints (appended to $PARVEL_BENCH_ROWS when set):
+# benchmark, result (median), baseline, ratio to the baseline, target, verdict. "—" marks none.
+table_row() {
+  [ -n "${PARVEL_BENCH_ROWS:-}" ] && printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$PARVEL_BENCH_ROWS"
+  return 0
+}
+
+# Runs a Google Benchmark program of $build/bin with its repetitions summarised, then prints
+# "name<TAB>median ms" per benchmark. Extra arguments go to the program.
+benchmark_medians_ms() { # program [flags...]
+  local program=$1 out
+  shift
+  out=$(mktemp)
+  "$build/bin/$program" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$out" --benchmark_out_format=json "$@" >&2
+  python3 -c 'import json,sys
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        name = b["run_name"].removesuffix("/real_time")
+        print("%s\t%.2f" % (name, b["real_time"] * scale[b["time_unit"]]))' "$out"
+  rm -f "$out"
+}
+
+# The value of one name in "name<TAB>value" lines on standard input.
+pick() { awk -F '\t' -v n="$1" '$1 == n { print $2 }'; }
