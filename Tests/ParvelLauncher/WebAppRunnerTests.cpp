@@ -147,6 +147,7 @@ TEST(IsolatedWebAppRunner, TitlesBecomeTheWindowTitleAndTheBadge)
     // The bar follows once the navigation has finished, which may come after the title.
     EXPECT_TRUE(waitUntil([&] { return runner.backButton()->isEnabled(); }));
     EXPECT_FALSE(runner.forwardButton()->isEnabled());
+    ASSERT_TRUE(loaded(runner, QStringLiteral("/Plain")));
 
     tile.setBadgeLabel(QStringLiteral("7"));
     runner.urlField()->setText(server.url(QStringLiteral("/untitled")));
