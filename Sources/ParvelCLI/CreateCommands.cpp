@@ -70,24 +70,24 @@ IconStyleConfig iconStyle(const QString &badge, const QString &colour)
 // The settings every clone of these commands starts with.
 CloneCreateSpec baseSpec()
 {
-    CloneCreateSpec spec;
+    CloneCreateSpec request;
     // Effects off, closed looks in their own settings: the values of a new configuration.
-    spec.dockEffects = DockIconEffectsConfig();
-    spec.shareVSCodeExtensions = true;
-    spec.isolateHomeAndKeychain = true;
-    spec.enableOpenWithAndURLForwarding = false;
-    spec.symlinkShare = SymlinkShareOptions();
-    spec.symlinkShare.shareDesktop = spec.symlinkShare.shareDocuments = spec.symlinkShare.shareDownloads = true;
-    spec.symlinkShare.shareSSH = spec.symlinkShare.shareGitConfig = false;
-    spec.symlinkShare.shareDocker = spec.symlinkShare.shareShellRC = false;
-    spec.proxy = CloneProxyConfig();
-    spec.proxy.isEnabled = false;
-    spec.proxy.scheme = CloneProxyScheme::http;
-    spec.proxy.host = QString();
-    spec.proxy.port = 8080;
-    spec.proxy.bypassList = u"localhost,127.0.0.1,::1"_s;
-    spec.registerWithLaunchServices = true;
-    return spec;
+    request.dockEffects = DockIconEffectsConfig();
+    request.shareVSCodeExtensions = true;
+    request.isolateHomeAndKeychain = true;
+    request.enableOpenWithAndURLForwarding = false;
+    request.symlinkShare = SymlinkShareOptions();
+    request.symlinkShare.shareDesktop = request.symlinkShare.shareDocuments = request.symlinkShare.shareDownloads = true;
+    request.symlinkShare.shareSSH = request.symlinkShare.shareGitConfig = false;
+    request.symlinkShare.shareDocker = request.symlinkShare.shareShellRC = false;
+    request.proxy = CloneProxyConfig();
+    request.proxy.isEnabled = false;
+    request.proxy.scheme = CloneProxyScheme::http;
+    request.proxy.host = QString();
+    request.proxy.port = 8080;
+    request.proxy.bypassList = u"localhost,127.0.0.1,::1"_s;
+    request.registerWithLaunchServices = true;
+    return request;
 }
 
 void runCreate(CloneKind kind, const QStringList &args)
@@ -116,21 +116,21 @@ void runCreate(CloneKind kind, const QStringList &args)
     const auto dataDir = flagValue(u"--data-dir"_s, args);
     const bool addToDock = !hasFlag(u"--no-dock"_s, args) && (hasFlag(u"--add-to-dock"_s, args) || settings.defaultAddToDock);
 
-    CloneCreateSpec spec = baseSpec();
-    spec.kind = kind;
-    spec.outputDirectory = output;
-    spec.appearance = parseAppearance(flagValue(u"--appearance"_s, args));
-    spec.eraseDataOnExit = hasFlag(u"--erase-on-exit"_s, args);
-    spec.addToDock = addToDock;
+    CloneCreateSpec request = baseSpec();
+    request.kind = kind;
+    request.outputDirectory = output;
+    request.appearance = parseAppearance(flagValue(u"--appearance"_s, args));
+    request.eraseDataOnExit = hasFlag(u"--erase-on-exit"_s, args);
+    request.addToDock = addToDock;
     if (web) {
-        spec.webURL = *mainArgument;
-        spec.strategy = IsolationStrategy::autoDetect;
+        request.webURL = *mainArgument;
+        request.strategy = IsolationStrategy::autoDetect;
     } else {
         // Kept absolute, so the shortcut finds the application from wherever it starts.
-        spec.sourceAppPath = QDir::isRelativePath(*mainArgument) ? folderArgument(*mainArgument) : *mainArgument;
-        spec.strategy = strategyFromWord(flagValue(u"--strategy"_s, args));
-        spec.autoRestartOnExit = hasFlag(u"--auto-restart"_s, args);
-        spec.keepDockProxy = !hasFlag(u"--no-dock-proxy"_s, args);
+        request.sourceAppPath = QDir::isRelativePath(*mainArgument) ? folderArgument(*mainArgument) : *mainArgument;
+        request.strategy = strategyFromWord(flagValue(u"--strategy"_s, args));
+        request.autoRestartOnExit = hasFlag(u"--auto-restart"_s, args);
+        request.keepDockProxy = !hasFlag(u"--no-dock-proxy"_s, args);
     }
 
     QList<CloneInstance> created;
@@ -138,19 +138,19 @@ void runCreate(CloneKind kind, const QStringList &args)
         const QString badgeText = badge ? (count > 1 ? *badge + QString::number(i + 1) : *badge)
                                         : QString::number(web ? i + 1 : i + 2);
         if (count == 1)
-            spec.name = web ? baseName : nameOption.value_or(baseName + u" Clone"_s);
+            request.name = web ? baseName : nameOption.value_or(baseName + u" Clone"_s);
         else
-            spec.name = baseName + u" — "_s + badgeText;
+            request.name = baseName + u" — "_s + badgeText;
         const QStringList &palette = IconStyleConfig::presetPaletteHexes();
-        spec.iconStyle = iconStyle(badgeText, colour.value_or(palette.at(i % palette.size())));
+        request.iconStyle = iconStyle(badgeText, colour.value_or(palette.at(i % palette.size())));
         // Several copies share the given folder as a root: their own sub-folders are derived.
         if (dataDir) {
-            spec.customProfileDirectory = count > 1 ? folderArgument(*dataDir) + u'/' + ParvelPaths::sanitizeFileName(spec.name)
+            request.customProfileDirectory = count > 1 ? folderArgument(*dataDir) + u'/' + ParvelPaths::sanitizeFileName(request.name)
                                                     : folderArgument(*dataDir);
-            spec.customProfileDirectoryIsDerived = count > 1;
+            request.customProfileDirectoryIsDerived = count > 1;
         }
         // A failure ends the batch: what earlier copies built stays on disk, unlisted.
-        created.append(CloneBundleBuilder::createClone(spec, store.profilesDirectory(), store.runtimeDirectory(),
+        created.append(CloneBundleBuilder::createClone(request, store.profilesDirectory(), store.runtimeDirectory(),
                                                        store.thumbnailsDirectory()));
     }
 

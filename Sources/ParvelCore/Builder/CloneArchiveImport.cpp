@@ -162,32 +162,32 @@ std::optional<QString> locateManifest(const QString &folder)
 CloneCreateSpec creationRequestFor(const CloneInstance &clone, const QString &outputDirectory,
                                    bool registerWithLaunchServices, bool addToDock)
 {
-    CloneCreateSpec spec;
-    spec.kind = clone.kind;
-    spec.name = clone.name;
-    spec.sourceAppPath = clone.sourceAppPath;
-    spec.webURL = clone.webURL;
-    spec.webUserAgent = clone.webUserAgent;
-    spec.strategy = clone.strategy;
-    spec.outputDirectory = outputDirectory;
-    spec.iconStyle = clone.iconStyle;
-    spec.dockEffects = clone.dockEffects;
-    spec.appearance = clone.appearance;
-    spec.keepDockProxy = clone.keepDockProxy;
-    spec.autoRestartOnExit = clone.autoRestartOnExit;
-    spec.eraseDataOnExit = clone.eraseDataOnExit;
-    spec.shareVSCodeExtensions = clone.shareVSCodeExtensions;
-    spec.isolateHomeAndKeychain = clone.isolateHomeAndKeychain;
-    spec.customArguments = clone.customArguments;
-    spec.environmentVariables = clone.environmentVariables;
-    spec.infoPlistOverrides = clone.infoPlistOverrides;
-    spec.enableOpenWithAndURLForwarding = clone.enableOpenWithAndURLForwarding;
-    spec.symlinkShare = clone.symlinkShare;
-    spec.proxy = clone.proxy;
-    spec.notes = clone.notes;
-    spec.registerWithLaunchServices = registerWithLaunchServices;
-    spec.addToDock = addToDock;
-    return spec;
+    CloneCreateSpec request;
+    request.kind = clone.kind;
+    request.name = clone.name;
+    request.sourceAppPath = clone.sourceAppPath;
+    request.webURL = clone.webURL;
+    request.webUserAgent = clone.webUserAgent;
+    request.strategy = clone.strategy;
+    request.outputDirectory = outputDirectory;
+    request.iconStyle = clone.iconStyle;
+    request.dockEffects = clone.dockEffects;
+    request.appearance = clone.appearance;
+    request.keepDockProxy = clone.keepDockProxy;
+    request.autoRestartOnExit = clone.autoRestartOnExit;
+    request.eraseDataOnExit = clone.eraseDataOnExit;
+    request.shareVSCodeExtensions = clone.shareVSCodeExtensions;
+    request.isolateHomeAndKeychain = clone.isolateHomeAndKeychain;
+    request.customArguments = clone.customArguments;
+    request.environmentVariables = clone.environmentVariables;
+    request.infoPlistOverrides = clone.infoPlistOverrides;
+    request.enableOpenWithAndURLForwarding = clone.enableOpenWithAndURLForwarding;
+    request.symlinkShare = clone.symlinkShare;
+    request.proxy = clone.proxy;
+    request.notes = clone.notes;
+    request.registerWithLaunchServices = registerWithLaunchServices;
+    request.addToDock = addToDock;
+    return request;
 }
 
 } // namespace

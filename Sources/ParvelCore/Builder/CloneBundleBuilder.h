@@ -25,7 +25,7 @@ using StepCallback = std::function<void(int step, int stepCount, const QString &
 // folder that already holds anything is refused (ParvelError::profileFolderNotEmpty) before
 // anything is made; a derived one (customProfileDirectoryIsDerived) gets "-" and the clone's
 // short identifier appended instead.
-CloneInstance createClone(const CloneCreateSpec &spec, const QString &profilesRoot, const QString &runtimeRoot,
+CloneInstance createClone(const CloneCreateSpec &request, const QString &profilesRoot, const QString &runtimeRoot,
                           const QString &thumbnailsRoot, const std::optional<QString> &launcherBinaryOverride = {},
                           const StepCallback &onStep = {});
 // Builds everything on disk for a complete record: profile folder, icon, bundle, signature

@@ -37,10 +37,10 @@ bool isNonEmptyFolder(const QString &path)
 // A folder the caller chose must not hold anything yet: the profile marker planted there
 // would let a later erase empty someone's own folder. A folder derived from a shared root
 // that another clone already uses gets this clone's identifier instead.
-QString claimProfileDirectory(const CloneCreateSpec &spec, const QString &uuidText)
+QString claimProfileDirectory(const CloneCreateSpec &request, const QString &uuidText)
 {
-    QString folder = Platform::standardizedPath(*spec.customProfileDirectory);
-    if (isNonEmptyFolder(folder) && spec.customProfileDirectoryIsDerived)
+    QString folder = Platform::standardizedPath(*request.customProfileDirectory);
+    if (isNonEmptyFolder(folder) && request.customProfileDirectoryIsDerived)
         folder += u'-' + uuidText.left(8);
     if (isNonEmptyFolder(folder) || (BundleFileSteps::existsAt(folder) && !QFileInfo(folder).isDir()))
         throw ParvelError::profileFolderNotEmpty(folder);
@@ -55,25 +55,25 @@ struct TemporaryFile {
 
 } // namespace
 
-CloneInstance createClone(const CloneCreateSpec &spec, const QString &profilesRoot, const QString &runtimeRoot,
+CloneInstance createClone(const CloneCreateSpec &request, const QString &profilesRoot, const QString &runtimeRoot,
                           const QString &thumbnailsRoot, const std::optional<QString> &launcherBinaryOverride,
                           const StepCallback &onStep)
 {
     const QUuid id = QUuid::createUuid();
     const QString uuidText = id.toString(QUuid::WithoutBraces).toLower();
-    const QString displayName = ParvelPaths::sanitizeFileName(spec.name);
-    const QString trimmedName = spec.name.trimmed();
+    const QString displayName = ParvelPaths::sanitizeFileName(request.name);
+    const QString trimmedName = request.name.trimmed();
 
     CloneInstance clone;
     clone.id = id;
     clone.name = trimmedName.isEmpty() ? displayName : trimmedName;
-    clone.kind = spec.kind;
-    clone.sourceAppPath = spec.sourceAppPath;
+    clone.kind = request.kind;
+    clone.sourceAppPath = request.sourceAppPath;
     clone.shortcutBundleIdentifier =
-        u"com.tavenmoor.parvel.instance."_s + ParvelPaths::slugify(spec.name) + u'.' + uuidText.left(8);
+        u"com.tavenmoor.parvel.instance."_s + ParvelPaths::slugify(request.name) + u'.' + uuidText.left(8);
 
-    if (spec.kind == CloneKind::webApp) {
-        const QString address = normalizeWebURL(spec.webURL.value_or(QString()));
+    if (request.kind == CloneKind::webApp) {
+        const QString address = normalizeWebURL(request.webURL.value_or(QString()));
         clone.webURL = address;
         clone.sourceAppName = QUrl(address).host();
         clone.sourceBundleIdentifier = QString();
@@ -81,37 +81,37 @@ CloneInstance createClone(const CloneCreateSpec &spec, const QString &profilesRo
         clone.strategy = IsolationStrategy::homeOverride;
     } else {
         // An empty path would name the current folder; it names no application.
-        if (spec.sourceAppPath.isEmpty() || !BundleFileSteps::existsAt(spec.sourceAppPath))
-            throw ParvelError::targetAppNotFound(spec.sourceAppPath);
-        const auto inspected = AppCompatibilityDetector::inspectApp(spec.sourceAppPath);
+        if (request.sourceAppPath.isEmpty() || !BundleFileSteps::existsAt(request.sourceAppPath))
+            throw ParvelError::targetAppNotFound(request.sourceAppPath);
+        const auto inspected = AppCompatibilityDetector::inspectApp(request.sourceAppPath);
         clone.sourceAppName = inspected ? inspected->name : displayName;
         clone.sourceBundleIdentifier = inspected ? inspected->bundleIdentifier : QString();
         clone.detectedEngine = inspected ? inspected->engine : DetectedAppEngine::nativeMacOS;
-        clone.strategy = AppCompatibilityDetector::resolveStrategy(spec.strategy, inspected);
+        clone.strategy = AppCompatibilityDetector::resolveStrategy(request.strategy, inspected);
     }
 
-    clone.shortcutBundlePath = uniqueShortcutURL(displayName, Platform::standardizedPath(spec.outputDirectory));
-    clone.profileDirectoryPath = spec.customProfileDirectory
-                                     ? claimProfileDirectory(spec, uuidText)
+    clone.shortcutBundlePath = uniqueShortcutURL(displayName, Platform::standardizedPath(request.outputDirectory));
+    clone.profileDirectoryPath = request.customProfileDirectory
+                                     ? claimProfileDirectory(request, uuidText)
                                      : ParvelPaths::profileDirectory(id, displayName, profilesRoot);
     clone.previewIconPath = ParvelPaths::previewIconFile(id, thumbnailsRoot);
 
-    clone.webUserAgent = spec.webUserAgent;
-    clone.iconStyle = spec.iconStyle;
-    clone.dockEffects = spec.dockEffects;
-    clone.appearance = spec.appearance;
-    clone.keepDockProxy = spec.keepDockProxy;
-    clone.autoRestartOnExit = spec.autoRestartOnExit;
-    clone.eraseDataOnExit = spec.eraseDataOnExit;
-    clone.shareVSCodeExtensions = spec.shareVSCodeExtensions;
-    clone.isolateHomeAndKeychain = spec.isolateHomeAndKeychain;
-    clone.customArguments = spec.customArguments;
-    clone.environmentVariables = spec.environmentVariables;
-    clone.infoPlistOverrides = spec.infoPlistOverrides;
-    clone.enableOpenWithAndURLForwarding = spec.enableOpenWithAndURLForwarding;
-    clone.symlinkShare = spec.symlinkShare;
-    clone.proxy = spec.proxy;
-    clone.notes = spec.notes;
+    clone.webUserAgent = request.webUserAgent;
+    clone.iconStyle = request.iconStyle;
+    clone.dockEffects = request.dockEffects;
+    clone.appearance = request.appearance;
+    clone.keepDockProxy = request.keepDockProxy;
+    clone.autoRestartOnExit = request.autoRestartOnExit;
+    clone.eraseDataOnExit = request.eraseDataOnExit;
+    clone.shareVSCodeExtensions = request.shareVSCodeExtensions;
+    clone.isolateHomeAndKeychain = request.isolateHomeAndKeychain;
+    clone.customArguments = request.customArguments;
+    clone.environmentVariables = request.environmentVariables;
+    clone.infoPlistOverrides = request.infoPlistOverrides;
+    clone.enableOpenWithAndURLForwarding = request.enableOpenWithAndURLForwarding;
+    clone.symlinkShare = request.symlinkShare;
+    clone.proxy = request.proxy;
+    clone.notes = request.notes;
     clone.globalHotkey = std::nullopt;
     clone.isFavorite = false;
     clone.launchAtStartup = false;
@@ -119,7 +119,7 @@ CloneInstance createClone(const CloneCreateSpec &spec, const QString &profilesRo
     clone.lastLaunchedAt = std::nullopt;
     clone.launchCount = 0;
 
-    assembleBundle(clone, runtimeRoot, spec.registerWithLaunchServices, launcherBinaryOverride, onStep);
+    assembleBundle(clone, runtimeRoot, request.registerWithLaunchServices, launcherBinaryOverride, onStep);
     return clone;
 }
 

@@ -23,14 +23,14 @@ namespace {
 struct ArchiveImport : ::testing::Test {
     CloneInstance create(const QString &name, const SymlinkShareOptions &share = {}) const
     {
-        CloneCreateSpec spec;
-        spec.kind = CloneKind::webApp;
-        spec.name = name;
-        spec.webURL = u"https://mail.example.org"_s;
-        spec.outputDirectory = home.filePath(u"Original Apps"_s);
-        spec.symlinkShare = share;
-        spec.notes = u"notes survive"_s;
-        return CloneBundleBuilder::createClone(spec, profiles, runtime, thumbnails, launcher);
+        CloneCreateSpec request;
+        request.kind = CloneKind::webApp;
+        request.name = name;
+        request.webURL = u"https://mail.example.org"_s;
+        request.outputDirectory = home.filePath(u"Original Apps"_s);
+        request.symlinkShare = share;
+        request.notes = u"notes survive"_s;
+        return CloneBundleBuilder::createClone(request, profiles, runtime, thumbnails, launcher);
     }
     CloneInstance import(const QString &archive) const
     {

@@ -29,24 +29,24 @@ struct Creation : ::testing::Test {
 
     CloneCreateSpec appSpec(const QString &name) const
     {
-        CloneCreateSpec spec;
-        spec.kind = CloneKind::appInstance;
-        spec.name = name;
-        spec.sourceAppPath = app;
-        spec.outputDirectory = output;
-        return spec;
+        CloneCreateSpec request;
+        request.kind = CloneKind::appInstance;
+        request.name = name;
+        request.sourceAppPath = app;
+        request.outputDirectory = output;
+        return request;
     }
     CloneCreateSpec webSpec(const QString &name, const QString &address) const
     {
-        CloneCreateSpec spec = appSpec(name);
-        spec.kind = CloneKind::webApp;
-        spec.sourceAppPath = QString();
-        spec.webURL = address;
-        return spec;
+        CloneCreateSpec request = appSpec(name);
+        request.kind = CloneKind::webApp;
+        request.sourceAppPath = QString();
+        request.webURL = address;
+        return request;
     }
-    CloneInstance create(const CloneCreateSpec &spec, const CloneBundleBuilder::StepCallback &onStep = {}) const
+    CloneInstance create(const CloneCreateSpec &request, const CloneBundleBuilder::StepCallback &onStep = {}) const
     {
-        return CloneBundleBuilder::createClone(spec, profiles, runtime, thumbnails, launcher, onStep);
+        return CloneBundleBuilder::createClone(request, profiles, runtime, thumbnails, launcher, onStep);
     }
     // Nothing of a creation is on disk.
     void expectNothingMade() const
@@ -62,12 +62,12 @@ QString shortID(const CloneInstance &clone) { return clone.id.toString(QUuid::Wi
 
 TEST_F(Creation, AnApplicationCloneFromEndToEnd)
 {
-    CloneCreateSpec spec = appSpec(u"  Work Mail  "_s);
-    spec.notes = u"for work"_s;
-    spec.customArguments = {u"--flag"_s};
+    CloneCreateSpec request = appSpec(u"  Work Mail  "_s);
+    request.notes = u"for work"_s;
+    request.customArguments = {u"--flag"_s};
     QList<std::tuple<int, int, QString>> steps;
     const CloneInstance clone =
-        create(spec, [&](int step, int count, const QString &message) { steps.append({step, count, message}); });
+        create(request, [&](int step, int count, const QString &message) { steps.append({step, count, message}); });
 
     EXPECT_EQ(clone.name, u"Work Mail"_s);
     EXPECT_EQ(clone.kind, CloneKind::appInstance);
@@ -139,9 +139,9 @@ TEST_F(Creation, NamesDerivedFromTheRequest)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.requested.toStdString());
-        CloneCreateSpec spec = appSpec(c.requested);
-        spec.autoRestartOnExit = true; // launcher-only: quicker
-        const CloneInstance clone = create(spec);
+        CloneCreateSpec request = appSpec(c.requested);
+        request.autoRestartOnExit = true; // launcher-only: quicker
+        const CloneInstance clone = create(request);
         EXPECT_EQ(clone.name, c.name);
         EXPECT_EQ(QFileInfo(clone.shortcutBundlePath).fileName(), c.bundle);
         EXPECT_EQ(clone.shortcutBundleIdentifier, u"com.tavenmoor.parvel.instance."_s + c.slug + u'.' + shortID(clone));
@@ -158,10 +158,10 @@ TEST_F(Creation, NamesDerivedFromTheRequest)
 
 TEST_F(Creation, AWebApp)
 {
-    CloneCreateSpec spec = webSpec(u"Docs"_s, u"  docs.example.org/start  "_s);
-    spec.strategy = IsolationStrategy::chromiumProfile;
-    spec.keepDockProxy = false;
-    const CloneInstance clone = create(spec);
+    CloneCreateSpec request = webSpec(u"Docs"_s, u"  docs.example.org/start  "_s);
+    request.strategy = IsolationStrategy::chromiumProfile;
+    request.keepDockProxy = false;
+    const CloneInstance clone = create(request);
     EXPECT_EQ(clone.webURL, u"https://docs.example.org/start"_s);
     EXPECT_EQ(clone.strategy, IsolationStrategy::homeOverride);
     EXPECT_EQ(clone.detectedEngine, DetectedAppEngine::nativeMacOS);
@@ -189,10 +189,10 @@ TEST_F(Creation, RefusedRequestsLeaveNothingBehind)
     EXPECT_THROW(create(noAddress), ParvelError);
 
     for (const QString &source : {home.filePath(u"Apps/Missing.app"_s), QString()}) {
-        CloneCreateSpec spec = appSpec(u"Gone"_s);
-        spec.sourceAppPath = source;
+        CloneCreateSpec request = appSpec(u"Gone"_s);
+        request.sourceAppPath = source;
         try {
-            create(spec);
+            create(request);
             ADD_FAILURE() << "created";
         } catch (const ParvelError &error) {
             EXPECT_EQ(error, ParvelError::targetAppNotFound(source));
@@ -205,10 +205,10 @@ TEST_F(Creation, AUsersNonEmptyProfileFolderIsRefusedBeforeAnythingIsBuilt)
 {
     const QString chosen = home.filePath(u"Documents/My Profile"_s);
     Platform::writeFileAtomically(chosen + u"/thesis.txt"_s, "precious");
-    CloneCreateSpec spec = appSpec(u"Work"_s);
-    spec.customProfileDirectory = home.filePath(u"Documents/elsewhere/../My Profile"_s);
+    CloneCreateSpec request = appSpec(u"Work"_s);
+    request.customProfileDirectory = home.filePath(u"Documents/elsewhere/../My Profile"_s);
     try {
-        create(spec);
+        create(request);
         ADD_FAILURE() << "created";
     } catch (const ParvelError &error) {
         EXPECT_EQ(error, ParvelError::profileFolderNotEmpty(chosen));
@@ -219,30 +219,30 @@ TEST_F(Creation, AUsersNonEmptyProfileFolderIsRefusedBeforeAnythingIsBuilt)
 
     // A hidden file counts too; an empty or new folder is taken, in standardized form.
     Platform::writeFileAtomically(home.filePath(u"Hidden/.keep"_s), "");
-    spec.customProfileDirectory = home.filePath(u"Hidden"_s);
-    EXPECT_THROW(create(spec), ParvelError);
+    request.customProfileDirectory = home.filePath(u"Hidden"_s);
+    EXPECT_THROW(create(request), ParvelError);
     QDir().mkpath(home.filePath(u"Empty"_s));
-    spec.customProfileDirectory = home.filePath(u"Empty/./"_s);
-    EXPECT_EQ(create(spec).profileDirectoryPath, home.filePath(u"Empty"_s));
-    spec.customProfileDirectory = home.filePath(u"New/../Fresh"_s);
-    EXPECT_EQ(create(spec).profileDirectoryPath, home.filePath(u"Fresh"_s));
+    request.customProfileDirectory = home.filePath(u"Empty/./"_s);
+    EXPECT_EQ(create(request).profileDirectoryPath, home.filePath(u"Empty"_s));
+    request.customProfileDirectory = home.filePath(u"New/../Fresh"_s);
+    EXPECT_EQ(create(request).profileDirectoryPath, home.filePath(u"Fresh"_s));
 }
 
 TEST_F(Creation, ADerivedProfileFolderInUseGetsTheClonesIdentifier)
 {
     const QString derived = home.filePath(u"Shared/Notes — 2"_s);
     Platform::writeFileAtomically(derived + u"/.parvel-profile"_s, "ANOTHER-CLONE");
-    CloneCreateSpec spec = appSpec(u"Notes — 2"_s);
-    spec.customProfileDirectory = derived;
-    spec.customProfileDirectoryIsDerived = true;
-    const CloneInstance first = create(spec);
+    CloneCreateSpec request = appSpec(u"Notes — 2"_s);
+    request.customProfileDirectory = derived;
+    request.customProfileDirectoryIsDerived = true;
+    const CloneInstance first = create(request);
     EXPECT_EQ(first.profileDirectoryPath, derived + u'-' + shortID(first));
-    const CloneInstance second = create(spec);
+    const CloneInstance second = create(request);
     EXPECT_EQ(second.profileDirectoryPath, derived + u'-' + shortID(second));
     EXPECT_NE(first.profileDirectoryPath, second.profileDirectoryPath);
     // A derived folder not yet used is taken as it is.
-    spec.customProfileDirectory = home.filePath(u"Shared/Notes — 3"_s);
-    EXPECT_EQ(create(spec).profileDirectoryPath, home.filePath(u"Shared/Notes — 3"_s));
+    request.customProfileDirectory = home.filePath(u"Shared/Notes — 3"_s);
+    EXPECT_EQ(create(request).profileDirectoryPath, home.filePath(u"Shared/Notes — 3"_s));
 }
 
 TEST_F(Creation, InspectionThatFindsNothing)
@@ -251,17 +251,17 @@ TEST_F(Creation, InspectionThatFindsNothing)
     // source name; the in-place copy then finds no executable and says so.
     const QString folder = home.filePath(u"Just a folder"_s);
     Platform::writeFileAtomically(folder + u"/readme.txt"_s, "x");
-    CloneCreateSpec spec = appSpec(u"Odd"_s);
-    spec.sourceAppPath = folder;
+    CloneCreateSpec request = appSpec(u"Odd"_s);
+    request.sourceAppPath = folder;
     try {
-        create(spec);
+        create(request);
         ADD_FAILURE() << "created";
     } catch (const ParvelError &error) {
         EXPECT_EQ(error, ParvelError::targetExecutableNotFound(u"Odd"_s));
     }
     // With a launcher-only bundle the same request succeeds.
-    spec.autoRestartOnExit = true;
-    const CloneInstance clone = create(spec);
+    request.autoRestartOnExit = true;
+    const CloneInstance clone = create(request);
     EXPECT_EQ(clone.strategy, IsolationStrategy::homeOverride);
     EXPECT_EQ(clone.detectedEngine, DetectedAppEngine::nativeMacOS);
     EXPECT_EQ(clone.sourceBundleIdentifier, QString());
@@ -270,14 +270,14 @@ TEST_F(Creation, InspectionThatFindsNothing)
 
 TEST_F(Creation, WithoutRegistrationTheLastStepOnlyFinishes)
 {
-    CloneCreateSpec spec = appSpec(u"Quiet"_s);
-    spec.registerWithLaunchServices = false;
+    CloneCreateSpec request = appSpec(u"Quiet"_s);
+    request.registerWithLaunchServices = false;
     QStringList messages;
-    const CloneInstance clone = create(spec, [&](int, int, const QString &message) { messages << message; });
+    const CloneInstance clone = create(request, [&](int, int, const QString &message) { messages << message; });
     EXPECT_EQ(messages.value(3), u"Finalizing shortcut bundle…"_s);
     EXPECT_FALSE(QFileInfo::exists(Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath)));
     // Without a callback the result is the same.
-    EXPECT_TRUE(QFileInfo(create(spec).shortcutBundlePath + u"/Contents/Info.plist"_s).isFile());
+    EXPECT_TRUE(QFileInfo(create(request).shortcutBundlePath + u"/Contents/Info.plist"_s).isFile());
 }
 
 TEST_F(Creation, AnUnwritableShortcutFolderFailsClearly)
@@ -293,19 +293,19 @@ TEST_F(Creation, AnUnwritableShortcutFolderFailsClearly)
 
 TEST_F(Creation, TheStillEffectDrawnIntoTheIcon)
 {
-    CloneCreateSpec spec = appSpec(u"Faded"_s);
-    spec.iconStyle.badgeStyle = IconBadgeStyle::none;
-    spec.dockEffects.isEnabled = true;
-    spec.dockEffects.useSeparateClosedSettings = true;
-    spec.dockEffects.closedAC.opacityPercent = 50;
-    spec.dockEffects.runningAC.opacityPercent = 100;
+    CloneCreateSpec request = appSpec(u"Faded"_s);
+    request.iconStyle.badgeStyle = IconBadgeStyle::none;
+    request.dockEffects.isEnabled = true;
+    request.dockEffects.useSeparateClosedSettings = true;
+    request.dockEffects.closedAC.opacityPercent = 50;
+    request.dockEffects.runningAC.opacityPercent = 100;
     const auto alphaOf = [](const CloneInstance &clone) {
         return QImage(clone.previewIconPath).convertToFormat(QImage::Format_ARGB32).pixelColor(128, 128).alpha();
     };
-    EXPECT_NEAR(alphaOf(create(spec)), 128, 3);
-    spec.dockEffects.useSeparateClosedSettings = false;
-    EXPECT_EQ(alphaOf(create(spec)), 255);
-    spec.dockEffects.isEnabled = false;
-    spec.dockEffects.runningAC.opacityPercent = 50;
-    EXPECT_EQ(alphaOf(create(spec)), 255);
+    EXPECT_NEAR(alphaOf(create(request)), 128, 3);
+    request.dockEffects.useSeparateClosedSettings = false;
+    EXPECT_EQ(alphaOf(create(request)), 255);
+    request.dockEffects.isEnabled = false;
+    request.dockEffects.runningAC.opacityPercent = 50;
+    EXPECT_EQ(alphaOf(create(request)), 255);
 }

@@ -42,12 +42,12 @@ struct Maintenance : ::testing::Test {
 
     CloneInstance create(const QString &name) const
     {
-        CloneCreateSpec spec;
-        spec.kind = CloneKind::webApp;
-        spec.name = name;
-        spec.webURL = u"https://mail.example.org"_s;
-        spec.outputDirectory = output;
-        return CloneBundleBuilder::createClone(spec, profiles, runtime, thumbnails, launcher);
+        CloneCreateSpec request;
+        request.kind = CloneKind::webApp;
+        request.name = name;
+        request.webURL = u"https://mail.example.org"_s;
+        request.outputDirectory = output;
+        return CloneBundleBuilder::createClone(request, profiles, runtime, thumbnails, launcher);
     }
     CloneInstance rebuild(const CloneInstance &clone) const
     {
