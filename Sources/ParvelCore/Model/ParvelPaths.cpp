@@ -1,4 +1,5 @@
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Characters.h"
 
 #include "Platform/Folders.h"
 
@@ -50,26 +51,6 @@ QString sanitized(const QString &name)
     return leftCharacters(text, 80);
 }
 
-bool isAlphanumeric(char32_t codePoint)
-{
-    switch (QChar::category(codePoint)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Case folding and removal of diacritical marks: decompose, drop the non-spacing marks.
 QString folded(const QString &text)
 {
@@ -111,7 +92,7 @@ QString slugify(const QString &text)
     QString slug;
     bool lastWasHyphen = false;
     for (const char32_t codePoint : folded(text).toUcs4()) {
-        if (isAlphanumeric(codePoint)) {
+        if (Platform::isLetterMarkOrDigit(codePoint)) {
             slug += QString::fromUcs4(&codePoint, 1);
             lastWasHyphen = false;
         } else if (!lastWasHyphen && !slug.isEmpty()) {

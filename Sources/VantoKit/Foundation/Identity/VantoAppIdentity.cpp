@@ -1,4 +1,5 @@
 #include "VantoKit/Foundation/Identity/VantoAppIdentity.h"
+#include "Platform/Characters.h"
 
 #include "Platform/Bundle.h"
 
@@ -104,26 +105,6 @@ constexpr std::array<std::pair<const char *, VantoAppIdentity::Case>, 5> kAliase
     {"mirel", VantoAppIdentity::mirelStudio},       // the notes tool without its edition
 }};
 
-bool isLetterMarkOrDigit(char32_t scalar)
-{
-    switch (QChar::category(scalar)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The process name as the system reports it, else the executable's file name.
 QString processName()
 {
@@ -166,7 +147,7 @@ std::optional<VantoAppIdentity> VantoAppIdentity::resolve(const QString &name)
     const QString lowered = (pieces.isEmpty() ? name : pieces.last()).toLower();
     QString reduced;
     for (char32_t scalar : lowered.toUcs4())
-        if (isLetterMarkOrDigit(scalar))
+        if (Platform::isLetterMarkOrDigit(scalar))
             reduced += QString::fromUcs4(&scalar, 1);
     for (const auto &[alias, identity] : kAliases)
         if (reduced == QLatin1String(alias))
