@@ -3,8 +3,8 @@
 
 #include "ParvelCore/Builder/CloneArchiveService.h"
 #include "ParvelCore/Model/ParvelPaths.h"
-#include "Platform/ByteCountFormatter.h"
-#include "Platform/Folders.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Files/Folders.h"
 
 #include <QFileInfo>
 

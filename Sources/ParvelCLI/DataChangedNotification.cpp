@@ -1,6 +1,6 @@
 #include "ParvelCLI/ParvelCLI.h"
 
-#include "Platform/DistributedNotifications.h"
+#include "Platform/Messaging/DistributedNotifications.h"
 
 // On its own, so that only the commands that save the clone list bring the bus along.
 namespace ParvelCLI {

@@ -1,6 +1,6 @@
 #include "ParvelCLI/ParvelCLI.h"
 
-#include "Platform/UserDefaults.h"
+#include "Platform/System/UserDefaults.h"
 
 #include <QGuiApplication>
 

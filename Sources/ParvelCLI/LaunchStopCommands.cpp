@@ -3,8 +3,8 @@
 
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/LaunchAndStop.h"
-#include "Platform/ApplicationLauncher.h"
-#include "Platform/Json.h"
+#include "Platform/Processes/ApplicationLauncher.h"
+#include "Platform/Formats/Json.h"
 
 using namespace Qt::StringLiterals;
 

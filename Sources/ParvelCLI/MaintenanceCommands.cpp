@@ -5,7 +5,7 @@
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Runtime/CacheCleaning.h"
 #include "ParvelCore/Runtime/StorageAndCopy.h"
-#include "Platform/ByteCountFormatter.h"
+#include "Platform/Text/ByteCountFormatter.h"
 
 namespace ParvelCLI {
 namespace {

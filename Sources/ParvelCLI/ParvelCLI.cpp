@@ -2,8 +2,8 @@
 
 #include "ParvelCLI/Commands.h"
 #include "ParvelCore/Model/ParvelError.h"
-#include "Platform/Json.h"
-#include "Platform/PropertyList.h"
+#include "Platform/Formats/Json.h"
+#include "Platform/Formats/PropertyList.h"
 
 #include <QDir>
 #include <QFileInfo>

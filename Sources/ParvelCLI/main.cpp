@@ -1,7 +1,7 @@
 #include "ParvelCLI/Commands.h"
 #include "ParvelCLI/ParvelCLI.h"
 
-#include "Platform/UserDefaults.h"
+#include "Platform/System/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFile>

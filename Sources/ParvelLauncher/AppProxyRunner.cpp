@@ -8,13 +8,13 @@
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelCore/Runtime/SafeErase.h"
 #include "ParvelLauncher/LauncherConfig.h"
-#include "Platform/ApplicationLauncher.h"
-#include "Platform/Bundle.h"
-#include "Platform/FileError.h"
-#include "Platform/ProcessExitWatcher.h"
-#include "Platform/Processes.h"
-#include "Platform/RunningApplications.h"
-#include "Platform/WindowFocus.h"
+#include "Platform/Processes/ApplicationLauncher.h"
+#include "Platform/System/Bundle.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Processes/ProcessExitWatcher.h"
+#include "Platform/Processes/Processes.h"
+#include "Platform/Processes/RunningApplications.h"
+#include "Platform/X11/WindowFocus.h"
 
 #include <QDateTime>
 #include <QProcess>

@@ -3,9 +3,9 @@
 #include "ParvelLauncher/AppProxyRunner.h"
 #include "ParvelLauncher/LauncherConfig.h"
 #include "ParvelLauncher/LauncherModules.h"
-#include "Platform/InstanceChannel.h"
-#include "Platform/Json.h"
-#include "Platform/QuitRequestListener.h"
+#include "Platform/Messaging/InstanceChannel.h"
+#include "Platform/Formats/Json.h"
+#include "Platform/Processes/QuitRequestListener.h"
 
 #include <QCoreApplication>
 #include <QTimer>

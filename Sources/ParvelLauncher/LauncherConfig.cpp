@@ -1,9 +1,9 @@
 #include "ParvelLauncher/LauncherConfig.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
-#include "Platform/Bundle.h"
-#include "Platform/InstanceChannel.h"
-#include "Platform/Json.h"
+#include "Platform/System/Bundle.h"
+#include "Platform/Messaging/InstanceChannel.h"
+#include "Platform/Formats/Json.h"
 
 #include <QFile>
 #include <QFileInfo>

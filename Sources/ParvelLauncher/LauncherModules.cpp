@@ -1,7 +1,7 @@
 #include "ParvelLauncher/LauncherModules.h"
 
-#include "Platform/Bundle.h"
-#include "Platform/Folders.h"
+#include "Platform/System/Bundle.h"
+#include "Platform/Files/Folders.h"
 
 #include <QFileInfo>
 

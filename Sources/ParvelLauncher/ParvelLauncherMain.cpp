@@ -8,9 +8,9 @@
 #include "ParvelLauncher/LauncherArguments.h"
 #include "ParvelLauncher/LauncherConfig.h"
 #include "ParvelLauncher/LauncherModules.h"
-#include "Platform/Bundle.h"
-#include "Platform/FileError.h"
-#include "Platform/Json.h"
+#include "Platform/System/Bundle.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Formats/Json.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

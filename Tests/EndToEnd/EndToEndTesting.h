@@ -2,8 +2,8 @@
 
 #include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/ParvelPaths.h"
-#include "Platform/Bundle.h"
-#include "Platform/Json.h"
+#include "Platform/System/Bundle.h"
+#include "Platform/Formats/Json.h"
 #include "Support/Programs.h"
 
 #include <QFile>

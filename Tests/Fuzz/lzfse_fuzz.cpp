@@ -1,4 +1,4 @@
-#include "Platform/Lzfse.h"
+#include "Platform/Lzfse/Lzfse.h"
 
 #include <cstddef>
 #include <cstdint>

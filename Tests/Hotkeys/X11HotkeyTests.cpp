@@ -1,7 +1,7 @@
 #include "VantoKit/Foundation/Hotkeys/VantoGlobalHotkeyManager.h"
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"
 
-#include "Platform/X11HotkeyGrabber.h"
+#include "Platform/X11/X11HotkeyGrabber.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

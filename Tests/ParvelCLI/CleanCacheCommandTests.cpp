@@ -1,6 +1,6 @@
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
-#include "Platform/ByteCountFormatter.h"
+#include "Platform/Text/ByteCountFormatter.h"
 #include "Support/FileTesting.h"
 #include "Support/Programs.h"
 #include "Support/TempHome.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Files.h"
+#include "Platform/Files/Files.h"
 #include "Support/Programs.h"
 #include "Support/QtPrinters.h"
 

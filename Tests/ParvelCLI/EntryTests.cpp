@@ -1,5 +1,5 @@
 #include "ParvelCLI/ParvelCLI.h"
-#include "Platform/PropertyList.h"
+#include "Platform/Formats/PropertyList.h"
 #include "Support/Programs.h"
 #include "Support/TempHome.h"
 

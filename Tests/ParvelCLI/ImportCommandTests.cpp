@@ -3,7 +3,7 @@
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
-#include "Platform/UserDefaults.h"
+#include "Platform/System/UserDefaults.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 

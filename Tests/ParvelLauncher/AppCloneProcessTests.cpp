@@ -3,9 +3,9 @@
 #include "ParvelCore/Model/CloneRuntimeRecord.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
-#include "Platform/Json.h"
-#include "Platform/Processes.h"
-#include "Platform/PropertyList.h"
+#include "Platform/Formats/Json.h"
+#include "Platform/Processes/Processes.h"
+#include "Platform/Formats/PropertyList.h"
 #include "Support/FixtureApps.h"
 #include "Support/TempHome.h"
 

@@ -1,9 +1,9 @@
 #include "LauncherTesting.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
-#include "Platform/Files.h"
-#include "Platform/Json.h"
-#include "Platform/Processes.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Formats/Json.h"
+#include "Platform/Processes/Processes.h"
 #include "Support/FixtureApps.h"
 #include "Support/Programs.h"
 #include "Support/TempHome.h"

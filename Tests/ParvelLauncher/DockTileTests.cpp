@@ -2,7 +2,7 @@
 
 #include "ParvelLauncher/UI/DockTile.h"
 #include "ParvelLauncher/UI/DockTileEffectAnimator.h"
-#include "Platform/PowerSource.h"
+#include "Platform/System/PowerSource.h"
 #include "Support/TempHome.h"
 
 #include <QCoreApplication>

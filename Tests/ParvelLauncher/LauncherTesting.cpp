@@ -1,7 +1,7 @@
 #include "LauncherTesting.h"
 
-#include "Platform/Files.h"
-#include "Platform/Json.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Formats/Json.h"
 #include "Support/Programs.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "LauncherTesting.h"
 
-#include "Platform/ProcessExitWatcher.h"
-#include "Platform/QuitRequestListener.h"
+#include "Platform/Processes/ProcessExitWatcher.h"
+#include "Platform/Processes/QuitRequestListener.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -3,7 +3,7 @@
 #include "ParvelLauncher/UI/DockTile.h"
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 #include "ParvelLauncher/WebApp/WebAppDelegate.h"
-#include "Platform/UserDefaults.h"
+#include "Platform/System/UserDefaults.h"
 #include "Support/TempHome.h"
 
 #include <QDir>

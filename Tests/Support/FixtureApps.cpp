@@ -1,6 +1,6 @@
 #include "Support/FixtureApps.h"
 
-#include "Platform/PropertyList.h"
+#include "Platform/Formats/PropertyList.h"
 #include "Support/FileTesting.h"
 
 #include <QDeadlineTimer>

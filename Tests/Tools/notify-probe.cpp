@@ -1,6 +1,6 @@
 // notify-probe post NAME [OBJECT]       posts one distributed notification
 // notify-probe observe NAME TIMEOUT_MS  prints "ready", then each object received, one per line
-#include "Platform/DistributedNotifications.h"
+#include "Platform/Messaging/DistributedNotifications.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "Platform/FileError.h"
+#include "Platform/Files/FileError.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Foundation/Formatting/VantoChecksum.h"
 

@@ -1,6 +1,6 @@
 #include "KitProbe.h"
 
-#include "Platform/PropertyList.h"
+#include "Platform/Formats/PropertyList.h"
 #include "Support/Programs.h"
 
 #include <QDir>

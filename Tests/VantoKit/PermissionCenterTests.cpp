@@ -4,9 +4,9 @@
 
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"
 
-#include "Platform/AutostartEntry.h"
-#include "Platform/Bundle.h"
-#include "Platform/Folders.h"
+#include "Platform/Desktop/AutostartEntry.h"
+#include "Platform/System/Bundle.h"
+#include "Platform/Files/Folders.h"
 #include "Support/TempHome.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "VantoKit/Foundation/Bookmarks/VantoSecurityBookmarkStore.h"
 
-#include "Platform/FileBookmark.h"
+#include "Platform/Files/FileBookmark.h"
 #include "Support/TempHome.h"
 
 #include <QDir>

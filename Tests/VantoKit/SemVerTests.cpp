@@ -1,4 +1,4 @@
-#include "Platform/PropertyList.h"
+#include "Platform/Formats/PropertyList.h"
 #include "Support/TempHome.h"
 #include "KitProbe.h"
 #include "VantoKit/Foundation/Versions/VantoAppVersion.h"

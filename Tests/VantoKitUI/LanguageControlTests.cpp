@@ -1,4 +1,4 @@
-#include "Platform/UserDefaults.h"
+#include "Platform/System/UserDefaults.h"
 #include "Support/LanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguageMenuButton.h"

@@ -1,8 +1,8 @@
 #include "ParvelCore/Builder/BundleFileSteps.h"
 
-#include "Platform/FileError.h"
-#include "Platform/Files.h"
-#include "Platform/PropertyList.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Formats/PropertyList.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "ParvelCore/Builder/ZipArchiveReader.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
-#include "Platform/FileError.h"
-#include "Platform/FileTree.h"
-#include "Platform/Files.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/FileTree.h"
+#include "Platform/Files/Files.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "ParvelCore/Builder/ZipArchiveWriter.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
-#include "Platform/FileError.h"
+#include "Platform/Files/FileError.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
-#include "Platform/Files.h"
-#include "Platform/Folders.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Files/Folders.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 
 #include "ParvelCore/Builder/BundleFileSteps.h"
 #include "ParvelCore/Model/ParvelError.h"
-#include "Platform/FileError.h"
-#include "Platform/FileTree.h"
-#include "Platform/Json.h"
-#include "Platform/PropertyList.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/FileTree.h"
+#include "Platform/Formats/Json.h"
+#include "Platform/Formats/PropertyList.h"
 
 #include <QFile>
 

@@ -3,10 +3,10 @@
 #include "ParvelCore/Builder/BundleFileSteps.h"
 #include "ParvelCore/Model/CloneOptionParser.h"
 #include "ParvelCore/Model/ParvelError.h"
-#include "Platform/Bundle.h"
-#include "Platform/Folders.h"
-#include "Platform/Json.h"
-#include "Platform/PropertyList.h"
+#include "Platform/System/Bundle.h"
+#include "Platform/Files/Folders.h"
+#include "Platform/Formats/Json.h"
+#include "Platform/Formats/PropertyList.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,10 +6,10 @@
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelCore/Runtime/SafeErase.h"
-#include "Platform/FileError.h"
-#include "Platform/FileTree.h"
-#include "Platform/Files.h"
-#include "Platform/Folders.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/FileTree.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Files/Folders.h"
 
 #include <QDir>
 #include <QFile>

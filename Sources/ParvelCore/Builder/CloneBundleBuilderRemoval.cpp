@@ -5,7 +5,7 @@
 #include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelCore/Runtime/SafeErase.h"
-#include "Platform/FileError.h"
+#include "Platform/Files/FileError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 
-#include "Platform/ApplicationRegistry.h"
-#include "Platform/Files.h"
-#include "Platform/Folders.h"
-#include "Platform/Json.h"
-#include "Platform/PropertyList.h"
+#include "Platform/Desktop/ApplicationRegistry.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Files/Folders.h"
+#include "Platform/Formats/Json.h"
+#include "Platform/Formats/PropertyList.h"
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"
 
 #include <QDir>

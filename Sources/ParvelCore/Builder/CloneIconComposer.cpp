@@ -3,10 +3,10 @@
 #include "ParvelCore/Builder/CloneIconFilters.h"
 #include "ParvelCore/Builder/CloneIconLabels.h"
 #include "ParvelCore/Model/ParvelError.h"
-#include "Platform/Bundle.h"
-#include "Platform/FileError.h"
-#include "Platform/Files.h"
-#include "Platform/Icns.h"
+#include "Platform/System/Bundle.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Formats/Icns.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "ParvelCore/Builder/DockPinService.h"
 
-#include "Platform/FileBookmark.h"
-#include "Platform/Dock.h"
-#include "Platform/Folders.h"
-#include "Platform/UserDefaults.h"
+#include "Platform/Files/FileBookmark.h"
+#include "Platform/Desktop/Dock.h"
+#include "Platform/Files/Folders.h"
+#include "Platform/System/UserDefaults.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -2,7 +2,7 @@
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/ParvelPaths.h"
-#include "Platform/Files.h"
+#include "Platform/Files/Files.h"
 
 #include <QBuffer>
 #include <QDir>

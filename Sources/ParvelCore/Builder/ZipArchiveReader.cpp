@@ -1,8 +1,8 @@
 #include "ParvelCore/Builder/ZipArchiveReader.h"
 
 #include "ParvelCore/Builder/ZipArchiveError.h"
-#include "Platform/HeapTuning.h"
-#include "Platform/ByteCountFormatter.h"
+#include "Platform/Files/HeapTuning.h"
+#include "Platform/Text/ByteCountFormatter.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "ParvelCore/Builder/ZipArchiveWriter.h"
 
 #include "ParvelCore/Builder/ZipArchiveError.h"
-#include "Platform/HeapTuning.h"
+#include "Platform/Files/HeapTuning.h"
 
 #include <QFile>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Json.h"
+#include "Platform/Formats/Json.h"
 
 // What a clone copies: an installed application, or a web address in a window of its own.
 enum class CloneKind { appInstance, webApp };

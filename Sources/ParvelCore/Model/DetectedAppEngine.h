@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Json.h"
+#include "Platform/Formats/Json.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
 // The engine that inspecting an application bundle found inside it.

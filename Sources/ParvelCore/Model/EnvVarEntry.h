@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Json.h"
+#include "Platform/Formats/Json.h"
 
 #include <QString>
 #include <QUuid>

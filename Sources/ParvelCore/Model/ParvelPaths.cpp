@@ -1,7 +1,7 @@
 #include "ParvelCore/Model/ParvelPaths.h"
-#include "Platform/Characters.h"
+#include "Platform/Text/Characters.h"
 
-#include "Platform/Folders.h"
+#include "Platform/Files/Folders.h"
 
 #include <QList>
 #include <QTextBoundaryFinder>

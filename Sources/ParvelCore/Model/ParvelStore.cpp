@@ -1,7 +1,7 @@
 #include "ParvelCore/Model/ParvelStore.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
-#include "Platform/Files.h"
+#include "Platform/Files/Files.h"
 
 #include <QDir>
 #include <QFile>

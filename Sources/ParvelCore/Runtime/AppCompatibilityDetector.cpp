@@ -1,8 +1,8 @@
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 
-#include "Platform/Bundle.h"
-#include "Platform/CodeSignature.h"
-#include "Platform/Folders.h"
+#include "Platform/System/Bundle.h"
+#include "Platform/System/CodeSignature.h"
+#include "Platform/Files/Folders.h"
 
 #include <QCollator>
 #include <QDir>

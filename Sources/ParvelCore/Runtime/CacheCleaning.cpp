@@ -3,8 +3,8 @@
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelCore/Runtime/SafeErase.h"
-#include "Platform/FileTree.h"
-#include "Platform/Folders.h"
+#include "Platform/Files/FileTree.h"
+#include "Platform/Files/Folders.h"
 
 #include <QFileInfo>
 

@@ -2,9 +2,9 @@
 
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
-#include "Platform/ApplicationLauncher.h"
-#include "Platform/Processes.h"
-#include "Platform/RunningApplications.h"
+#include "Platform/Processes/ApplicationLauncher.h"
+#include "Platform/Processes/Processes.h"
+#include "Platform/Processes/RunningApplications.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QFileInfo>

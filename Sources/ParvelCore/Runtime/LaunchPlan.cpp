@@ -1,8 +1,8 @@
 #include "ParvelCore/Runtime/LaunchPlan.h"
 
 #include "ParvelCore/Model/ParvelError.h"
-#include "Platform/Bundle.h"
-#include "Platform/Folders.h"
+#include "Platform/System/Bundle.h"
+#include "Platform/Files/Folders.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 
-#include "Platform/Files.h"
-#include "Platform/Folders.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Files/Folders.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
-#include "Platform/DistributedNotifications.h"
-#include "Platform/Files.h"
-#include "Platform/PrivateFolder.h"
-#include "Platform/Processes.h"
-#include "Platform/RunningApplications.h"
+#include "Platform/Messaging/DistributedNotifications.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Files/PrivateFolder.h"
+#include "Platform/Processes/Processes.h"
+#include "Platform/Processes/RunningApplications.h"
 
 #include <QDebug>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
-#include "Platform/FileTree.h"
-#include "Platform/Files.h"
-#include "Platform/Folders.h"
+#include "Platform/Files/FileTree.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Files/Folders.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "ParvelCore/Runtime/StorageAndCopy.h"
 
 #include "ParvelCore/Runtime/ProfilePreparation.h"
-#include "Platform/FileTree.h"
-#include "Platform/Files.h"
+#include "Platform/Files/FileTree.h"
+#include "Platform/Files/Files.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ParvelCore/Model/CloneInstance.h"
-#include "Platform/Json.h"
+#include "Platform/Formats/Json.h"
 
 #include <QString>
 #include <QUuid>

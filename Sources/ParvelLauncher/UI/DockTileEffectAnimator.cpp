@@ -1,7 +1,7 @@
 #include "ParvelLauncher/UI/DockTileEffectAnimator.h"
 
 #include "ParvelCore/Builder/CloneIconComposer.h"
-#include "Platform/PowerSource.h"
+#include "Platform/System/PowerSource.h"
 
 #include <QTimer>
 

@@ -4,7 +4,7 @@
 #include "ParvelLauncher/UI/DockTileEffectAnimator.h"
 #include "ParvelLauncher/UI/LauncherAlert.h"
 #include "ParvelLauncher/UI/LauncherAppearance.h"
-#include "Platform/Json.h"
+#include "Platform/Formats/Json.h"
 
 #include <QApplication>
 

@@ -8,8 +8,8 @@
 #include "ParvelLauncher/LauncherConfig.h"
 #include "ParvelLauncher/UI/DockTile.h"
 #include "ParvelLauncher/WebApp/WebAppPage.h"
-#include "Platform/Folders.h"
-#include "Platform/UserDefaults.h"
+#include "Platform/Files/Folders.h"
+#include "Platform/System/UserDefaults.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -4,9 +4,9 @@
 #include "ParvelLauncher/UI/LauncherAppearance.h"
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 #include "ParvelLauncher/WebApp/WebAppDelegate.h"
-#include "Platform/InstanceChannel.h"
-#include "Platform/Json.h"
-#include "Platform/QuitRequestListener.h"
+#include "Platform/Messaging/InstanceChannel.h"
+#include "Platform/Formats/Json.h"
+#include "Platform/Processes/QuitRequestListener.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -2,8 +2,8 @@
 
 #include "../ModelTesting.h"
 
-#include "Platform/Files.h"
-#include "Platform/PropertyList.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Formats/PropertyList.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "ParvelCore/Builder/CloneArchiveService.h"
 #include "ParvelCore/Model/ParvelError.h"
-#include "Platform/FileError.h"
+#include "Platform/Files/FileError.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"

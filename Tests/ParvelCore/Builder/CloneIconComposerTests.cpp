@@ -3,8 +3,8 @@
 #include "ParvelCore/Builder/CloneIconComposer.h"
 #include "ParvelCore/Builder/CloneIconLabels.h"
 #include "ParvelCore/Model/ParvelError.h"
-#include "Platform/FileError.h"
-#include "Platform/Files.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/Files.h"
 #include "Support/FixtureApps.h"
 
 #include <QFile>

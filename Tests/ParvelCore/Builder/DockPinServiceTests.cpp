@@ -1,10 +1,10 @@
 #include "../ModelTesting.h"
 
 #include "ParvelCore/Builder/DockPinService.h"
-#include "Platform/FileBookmark.h"
-#include "Platform/Dock.h"
-#include "Platform/PropertyList.h"
-#include "Platform/UserDefaults.h"
+#include "Platform/Files/FileBookmark.h"
+#include "Platform/Desktop/Dock.h"
+#include "Platform/Formats/PropertyList.h"
+#include "Platform/System/UserDefaults.h"
 #include "Support/TempHome.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Icns.h"
-#include "Platform/PropertyList.h"
+#include "Platform/Formats/Icns.h"
+#include "Platform/Formats/PropertyList.h"
 
 #include <QBuffer>
 #include <QColor>

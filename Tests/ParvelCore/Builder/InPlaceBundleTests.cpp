@@ -2,7 +2,7 @@
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/ParvelError.h"
-#include "Platform/Icns.h"
+#include "Platform/Formats/Icns.h"
 #include "Support/FixtureApps.h"
 #include "Support/TempHome.h"
 

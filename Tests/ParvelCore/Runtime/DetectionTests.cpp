@@ -1,7 +1,7 @@
 #include "../ModelTesting.h"
 
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
-#include "Platform/PropertyList.h"
+#include "Platform/Formats/PropertyList.h"
 #include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
 #include "Support/TempHome.h"

@@ -1,7 +1,7 @@
 #include "../ModelTesting.h"
 
 #include "ParvelCore/Runtime/ProfilePreparation.h"
-#include "Platform/FileError.h"
+#include "Platform/Files/FileError.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 

@@ -3,7 +3,7 @@
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/SafeErase.h"
-#include "Platform/FileError.h"
+#include "Platform/Files/FileError.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 

@@ -9,7 +9,7 @@
 #include "ParvelCore/Runtime/LaunchPlan.h"
 #include "ParvelCore/Runtime/SafeErase.h"
 #include "ParvelCore/Runtime/StorageAndCopy.h"
-#include "Platform/FileError.h"
+#include "Platform/Files/FileError.h"
 #include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
 #include "Support/TempHome.h"

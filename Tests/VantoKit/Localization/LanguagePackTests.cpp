@@ -1,7 +1,7 @@
 #include "Support/LanguageEnvironment.h"
 #include "PackFiles.h"
 
-#include "Platform/Lzfse.h"
+#include "Platform/Lzfse/Lzfse.h"
 #include "VantoKit/Foundation/Localization/CompiledTemplate.h"
 #include "VantoKit/Foundation/Localization/LoadedLanguageCatalog.h"
 #include "VantoKit/Foundation/Localization/VantoLocalizationPack.h"

@@ -1,6 +1,6 @@
 #include "Support/LanguageEnvironment.h"
 
-#include "Platform/UserDefaults.h"
+#include "Platform/System/UserDefaults.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 #include "VantoKit/Foundation/Localization/VantoLanguagePersistenceGuard.h"
 #include "VantoKit/Foundation/Localization/VantoLanguageSelection.h"

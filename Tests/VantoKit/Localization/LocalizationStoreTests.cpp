@@ -1,8 +1,8 @@
 #include "Support/LanguageEnvironment.h"
 #include "PackFiles.h"
 
-#include "Platform/Bundle.h"
-#include "Platform/UserDefaults.h"
+#include "Platform/System/Bundle.h"
+#include "Platform/System/UserDefaults.h"
 #include "VantoKit/Foundation/Localization/VantoLocalizationStore.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Process/VantoProcessError.h"

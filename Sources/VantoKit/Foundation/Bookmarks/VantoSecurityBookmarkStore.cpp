@@ -1,7 +1,7 @@
 #include "VantoKit/Foundation/Bookmarks/VantoSecurityBookmarkStore.h"
 
-#include "Platform/FileBookmark.h"
-#include "Platform/Folders.h"
+#include "Platform/Files/FileBookmark.h"
+#include "Platform/Files/Folders.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/SecurityScope.h"
-#include "Platform/UserDefaults.h"
+#include "Platform/Files/SecurityScope.h"
+#include "Platform/System/UserDefaults.h"
 
 #include <QMap>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #include "VantoKit/Foundation/Formatting/VantoChecksum.h"
 
-#include "Platform/FileError.h"
+#include "Platform/Files/FileError.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "VantoKit/Foundation/Hotkeys/VantoHotkeyDescriptor.h"
 
-#include "Platform/HotkeyGrabber.h"
+#include "Platform/Desktop/HotkeyGrabber.h"
 
 #include <QHash>
 #include <QObject>

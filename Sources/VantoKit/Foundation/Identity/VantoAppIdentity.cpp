@@ -1,7 +1,7 @@
 #include "VantoKit/Foundation/Identity/VantoAppIdentity.h"
-#include "Platform/Characters.h"
+#include "Platform/Text/Characters.h"
 
-#include "Platform/Bundle.h"
+#include "Platform/System/Bundle.h"
 
 #include <QFile>
 #include <QFileInfo>

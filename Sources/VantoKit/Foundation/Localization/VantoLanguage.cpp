@@ -1,6 +1,6 @@
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
-#include "Platform/UserDefaults.h"
+#include "Platform/System/UserDefaults.h"
 #include "VantoKit/Foundation/Localization/VantoLanguagePersistenceGuard.h"
 #include "VantoKit/Foundation/Localization/VantoLocalizationStore.h"
 #include "VantoKit/Foundation/Notifications/VantoNotificationCenter.h"

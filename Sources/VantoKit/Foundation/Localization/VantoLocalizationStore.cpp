@@ -1,9 +1,9 @@
 #include "VantoKit/Foundation/Localization/VantoLocalizationStore.h"
 
-#include "Platform/Bundle.h"
-#include "Platform/Folders.h"
-#include "Platform/Json.h"
-#include "Platform/Lzfse.h"
+#include "Platform/System/Bundle.h"
+#include "Platform/Files/Folders.h"
+#include "Platform/Formats/Json.h"
+#include "Platform/Lzfse/Lzfse.h"
 #include "VantoKit/Foundation/Localization/VantoLocalizationPack.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
 
-#include "Platform/FileManager.h"
-#include "Platform/Files.h"
-#include "Platform/Folders.h"
+#include "Platform/Desktop/FileManager.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Files/Folders.h"
 
 #include <QDateTime>
 #include <QDir>

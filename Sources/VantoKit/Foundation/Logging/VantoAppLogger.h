@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/SystemLog.h"
+#include "Platform/System/SystemLog.h"
 #include "VantoKit/Foundation/Versions/VantoAppVersion.h"
 #include "VantoKit/Foundation/Logging/VantoLogEntry.h"
 #include "VantoKit/Foundation/Logging/VantoLogLevel.h"

@@ -1,6 +1,6 @@
 #include "VantoKit/Foundation/Permissions/VantoLaunchAtLogin.h"
 
-#include "Platform/AutostartEntry.h"
+#include "Platform/Desktop/AutostartEntry.h"
 
 bool VantoLaunchAtLogin::isEnabled()
 {

@@ -3,8 +3,8 @@
 #include "VantoKit/Foundation/Process/VantoBinaryLocator.h"
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"
 
-#include "Platform/Folders.h"
-#include "Platform/PrivacyAccess.h"
+#include "Platform/Files/Folders.h"
+#include "Platform/System/PrivacyAccess.h"
 
 #include <QFileInfo>
 #include <QStringList>

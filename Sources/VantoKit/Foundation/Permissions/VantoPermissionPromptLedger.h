@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/UserDefaults.h"
+#include "Platform/System/UserDefaults.h"
 
 #include <QDateTime>
 #include <QMutex>

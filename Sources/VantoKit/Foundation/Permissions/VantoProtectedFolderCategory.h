@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Json.h"
+#include "Platform/Formats/Json.h"
 
 // Folders the system guards behind consent. The folder classification never yields the two
 // volume cases; they name what a caller may learn elsewhere.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Bundle.h"
+#include "Platform/System/Bundle.h"
 
 #include <QString>
 #include <QStringList>

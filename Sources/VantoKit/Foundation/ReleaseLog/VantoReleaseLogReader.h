@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Bundle.h"
+#include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/ReleaseLog/VantoReleaseLogRecord.h"
 
 #include <QList>

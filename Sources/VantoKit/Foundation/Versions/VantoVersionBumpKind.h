@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Json.h"
+#include "Platform/Formats/Json.h"
 
 // The step of one release.
 enum class VantoVersionBumpKind : quint8 {

@@ -1,6 +1,6 @@
 #include "VantoKit/Foundation/Vision/VantoVisionServices.h"
 
-#include "Platform/TextRecognizer.h"
+#include "Platform/Vision/TextRecognizer.h"
 
 #include <QPainter>
 

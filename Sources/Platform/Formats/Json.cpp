@@ -1,0 +1,462 @@
+#include "Platform/Formats/Json.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QVariant>
+
+#include <cmath>
+#include <limits>
+
+namespace Json {
+
+DecodeError::DecodeError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+// ---- dates and identifiers -------------------------------------------------------------
+
+QString formatDate(const QDateTime &date, DatePrecision precision)
+{
+    const QDateTime utc = date.toUTC();
+    return utc.toString(precision == DatePrecision::WholeSeconds
+                            ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")
+                            : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+std::optional<QDateTime> parseDate(const QString &text, DatePrecision precision)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(\.\d+)?(Z|[+-]\d{2}:\d{2})$)"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    if (precision == DatePrecision::WholeSeconds && m.capturedLength(7) > 0)
+        return std::nullopt;
+    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const int hour = m.captured(4).toInt(), minute = m.captured(5).toInt(), second = m.captured(6).toInt();
+    int millis = 0;
+    if (m.capturedLength(7) > 0)
+        millis = int(std::lround(m.captured(7).toDouble() * 1000.0)); // ".123456" -> 123
+    if (millis >= 1000)
+        millis = 999;
+    const QTime time(hour, minute, second, millis);
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    int offsetSeconds = 0;
+    const QString zone = m.captured(8);
+    if (zone != QLatin1String("Z")) {
+        const int hours = zone.mid(1, 2).toInt(), minutes = zone.mid(4, 2).toInt();
+        if (hours > 23 || minutes > 59)
+            return std::nullopt;
+        offsetSeconds = (hours * 3600 + minutes * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+    }
+    return QDateTime(day, time, QTimeZone(offsetSeconds)).toUTC();
+}
+
+QString formatUuid(const QUuid &uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> parseUuid(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    return QUuid::fromString(text);
+}
+
+// ---- Reader ----------------------------------------------------------------------------
+
+Reader::Reader(QJsonObject object, QString context)
+    : m_object(std::move(object))
+    , m_context(std::move(context))
+{
+}
+
+Reader Reader::of(const QJsonValue &value, const QString &context)
+{
+    if (!value.isObject())
+        throw DecodeError(QStringLiteral("%1: expected an object").arg(context.isEmpty() ? QStringLiteral("value") : context));
+    return Reader(value.toObject(), context);
+}
+
+QJsonValue Reader::value(QStringView key) const { return m_object.value(key); }
+
+bool Reader::has(QStringView key) const
+{
+    const QJsonValue v = value(key);
+    return !v.isUndefined() && !v.isNull();
+}
+
+QString Reader::path(QStringView key) const
+{
+    return m_context.isEmpty() ? key.toString() : m_context + QLatin1Char('.') + key.toString();
+}
+
+void Reader::fail(QStringView key, const char *expected) const
+{
+    throw DecodeError(QStringLiteral("%1: expected %2").arg(path(key), QLatin1String(expected)));
+}
+
+void Reader::failValue(QStringView key, const QString &text) const
+{
+    throw DecodeError(QStringLiteral("%1: unexpected value '%2'").arg(path(key), text));
+}
+
+QString Reader::string(QStringView key, const QString &fallback) const
+{
+    return optionalString(key).value_or(fallback);
+}
+
+std::optional<QString> Reader::optionalString(QStringView key) const
+{
+    const QJsonValue v = value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isString())
+        fail(key, "text");
+    return v.toString();
+}
+
+bool Reader::boolean(QStringView key, bool fallback) const
+{
+    const QJsonValue v = value(key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    if (!v.isBool())
+        fail(key, "a Boolean");
+    return v.toBool();
+}
+
+std::optional<qint64> Reader::optionalInteger(QStringView key) const
+{
+    const QJsonValue v = value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isDouble())
+        fail(key, "an integer");
+    const QVariant variant = v.toVariant();
+    if (variant.typeId() == QMetaType::LongLong)
+        return variant.toLongLong();
+    const double d = v.toDouble();
+    // 2^63 itself does not fit; everything below it does.
+    if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        fail(key, "an integer");
+    return qint64(d);
+}
+
+qint64 Reader::integer(QStringView key, qint64 fallback) const
+{
+    return optionalInteger(key).value_or(fallback);
+}
+
+std::optional<qint32> Reader::optionalInt32(QStringView key) const
+{
+    const std::optional<qint64> v = optionalInteger(key);
+    if (!v)
+        return std::nullopt;
+    if (*v < std::numeric_limits<qint32>::min() || *v > std::numeric_limits<qint32>::max())
+        fail(key, "a 32-bit integer");
+    return qint32(*v);
+}
+
+qint32 Reader::int32(QStringView key, qint32 fallback) const
+{
+    return optionalInt32(key).value_or(fallback);
+}
+
+quint64 Reader::unsignedInteger(QStringView key, quint64 fallback) const
+{
+    const QJsonValue v = value(key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    const std::optional<qint64> signedValue = optionalInteger(key);
+    if (*signedValue < 0)
+        fail(key, "an unsigned integer");
+    return quint64(*signedValue);
+}
+
+double Reader::number(QStringView key, double fallback) const
+{
+    const QJsonValue v = value(key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    if (!v.isDouble())
+        fail(key, "a number");
+    return v.toDouble();
+}
+
+std::optional<QUuid> Reader::optionalUuid(QStringView key) const
+{
+    const std::optional<QString> text = optionalString(key);
+    if (!text)
+        return std::nullopt;
+    const std::optional<QUuid> uuid = parseUuid(*text);
+    if (!uuid)
+        failValue(key, *text);
+    return uuid;
+}
+
+QUuid Reader::uuid(QStringView key, const QUuid &fallback) const
+{
+    return optionalUuid(key).value_or(fallback);
+}
+
+std::optional<QDateTime> Reader::optionalDate(QStringView key, DatePrecision precision) const
+{
+    const std::optional<QString> text = optionalString(key);
+    if (!text)
+        return std::nullopt;
+    const std::optional<QDateTime> date = parseDate(*text, precision);
+    if (!date)
+        failValue(key, *text);
+    return date;
+}
+
+QDateTime Reader::date(QStringView key, const QDateTime &fallback, DatePrecision precision) const
+{
+    return optionalDate(key, precision).value_or(fallback);
+}
+
+QJsonArray Reader::array(QStringView key) const
+{
+    const QJsonValue v = value(key);
+    if (v.isUndefined() || v.isNull())
+        return {};
+    if (!v.isArray())
+        fail(key, "a list");
+    return v.toArray();
+}
+
+QStringList Reader::stringList(QStringView key) const
+{
+    QStringList result;
+    for (const QJsonValue &item : array(key)) {
+        if (!item.isString())
+            fail(key, "a list of texts");
+        result.append(item.toString());
+    }
+    return result;
+}
+
+QList<QUuid> Reader::uuidList(QStringView key) const
+{
+    QList<QUuid> result;
+    for (const QJsonValue &item : array(key)) {
+        const std::optional<QUuid> uuid = item.isString() ? parseUuid(item.toString()) : std::nullopt;
+        if (!uuid)
+            fail(key, "a list of UUID texts");
+        result.append(*uuid);
+    }
+    return result;
+}
+
+quint32 Reader::uint32(QStringView key, quint32 fallback) const
+{
+    const QJsonValue v = value(key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    const qint64 number = *optionalInteger(key);
+    if (number < 0 || number > qint64(std::numeric_limits<quint32>::max()))
+        fail(key, "an unsigned 32-bit integer");
+    return quint32(number);
+}
+
+const Reader &Reader::require(std::initializer_list<QStringView> keys) const
+{
+    for (const QStringView key : keys)
+        if (!has(key))
+            fail(key, "a value");
+    return *this;
+}
+
+QMap<QString, QString> Reader::stringMap(QStringView key) const
+{
+    const QJsonValue v = value(key);
+    if (v.isUndefined() || v.isNull())
+        return {};
+    if (!v.isObject())
+        fail(key, "an object of texts");
+    QMap<QString, QString> result;
+    const QJsonObject object = v.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            fail(key, "an object of texts");
+        result.insert(it.key(), it.value().toString());
+    }
+    return result;
+}
+
+// ---- Writer ----------------------------------------------------------------------------
+
+Writer &Writer::set(const QString &key, const QJsonValue &value)
+{
+    m_object.insert(key, value);
+    return *this;
+}
+
+Writer &Writer::set(const QString &key, const QStringList &value)
+{
+    return set(key, QJsonValue(QJsonArray::fromStringList(value)));
+}
+
+Writer &Writer::set(const QString &key, const QList<QUuid> &value)
+{
+    QJsonArray array;
+    for (const QUuid &uuid : value)
+        array.append(formatUuid(uuid));
+    return set(key, QJsonValue(array));
+}
+
+Writer &Writer::setDate(const QString &key, const QDateTime &value, DatePrecision precision)
+{
+    return set(key, formatDate(value, precision));
+}
+
+// ---- documents -------------------------------------------------------------------------
+
+QJsonValue parse(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    // Qt only parses documents whose top level is an object or an array; wrap scalars.
+    const QByteArray trimmed = bytes.trimmed();
+    const bool container = trimmed.startsWith('{') || trimmed.startsWith('[');
+    const QJsonDocument document =
+        QJsonDocument::fromJson(container ? bytes : QByteArray("[") + bytes + "]", &error);
+    if (error.error != QJsonParseError::NoError)
+        throw DecodeError(QStringLiteral("malformed JSON: %1 at offset %2").arg(error.errorString()).arg(error.offset));
+    if (document.isObject())
+        return document.object();
+    if (!container) {
+        const QJsonArray wrapper = document.array();
+        if (wrapper.size() != 1)
+            throw DecodeError(QStringLiteral("malformed JSON"));
+        return wrapper.first();
+    }
+    return document.array();
+}
+
+namespace {
+
+void appendString(QByteArray &out, const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    escaped += QLatin1Char('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"': escaped += QLatin1String("\\\""); break;
+        case '\\': escaped += QLatin1String("\\\\"); break;
+        case '\n': escaped += QLatin1String("\\n"); break;
+        case '\r': escaped += QLatin1String("\\r"); break;
+        case '\t': escaped += QLatin1String("\\t"); break;
+        case '\b': escaped += QLatin1String("\\b"); break;
+        case '\f': escaped += QLatin1String("\\f"); break;
+        default:
+            if (c.unicode() < 0x20)
+                escaped += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+            else
+                escaped += c; // surrogate pairs stay together and encode as one code point
+        }
+    }
+    escaped += QLatin1Char('"');
+    out += escaped.toUtf8();
+}
+
+void appendNumber(QByteArray &out, const QJsonValue &value)
+{
+    const QVariant variant = value.toVariant();
+    if (variant.typeId() == QMetaType::LongLong) {
+        out += QByteArray::number(variant.toLongLong());
+        return;
+    }
+    const double d = value.toDouble();
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    if (std::trunc(d) == d && std::fabs(d) < 9007199254740992.0) {
+        out += QByteArray::number(qint64(d));
+        return;
+    }
+    out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+void appendValue(QByteArray &out, const QJsonValue &value, int depth, bool pretty)
+{
+    const auto newline = [&](int level) {
+        if (!pretty)
+            return;
+        out += '\n';
+        out += QByteArray(level * 2, ' ');
+    };
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined: out += "null"; break;
+    case QJsonValue::Bool: out += value.toBool() ? "true" : "false"; break;
+    case QJsonValue::Double: appendNumber(out, value); break;
+    case QJsonValue::String: appendString(out, value.toString()); break;
+    case QJsonValue::Array: {
+        const QJsonArray array = value.toArray();
+        if (array.isEmpty()) {
+            out += "[]";
+            break;
+        }
+        out += '[';
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            newline(depth + 1);
+            appendValue(out, array.at(i), depth + 1, pretty);
+        }
+        newline(depth);
+        out += ']';
+        break;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        if (object.isEmpty()) {
+            out += "{}";
+            break;
+        }
+        out += '{';
+        bool first = true;
+        // QJsonObject keeps its keys sorted.
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            newline(depth + 1);
+            appendString(out, it.key());
+            out += pretty ? " : " : ":";
+            appendValue(out, it.value(), depth + 1, pretty);
+        }
+        newline(depth);
+        out += '}';
+        break;
+    }
+    }
+}
+
+} // namespace
+
+QByteArray encodePretty(const QJsonValue &value)
+{
+    QByteArray out;
+    appendValue(out, value, 0, true);
+    return out;
+}
+
+QByteArray encodeCompact(const QJsonValue &value)
+{
+    QByteArray out;
+    appendValue(out, value, 0, false);
+    return out;
+}
+
+} // namespace Json

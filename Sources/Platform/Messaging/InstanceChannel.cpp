@@ -1,0 +1,81 @@
+#include "Platform/Messaging/InstanceChannel.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+
+namespace Platform {
+namespace {
+
+const QString kPath = QStringLiteral("/com/tavenmoor/InstanceChannel");
+const QString kInterface = QStringLiteral("com.tavenmoor.InstanceChannel");
+
+bool busAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && QDBusConnection::sessionBus().isConnected();
+}
+
+} // namespace
+
+InstanceChannel::InstanceChannel(QObject *parent) : QObject(parent) {}
+
+InstanceChannel::~InstanceChannel()
+{
+    if (m_claimed.isEmpty())
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterObject(kPath);
+    bus.unregisterService(m_claimed);
+}
+
+QString InstanceChannel::serviceName(const QString &prefix, const QString &key)
+{
+    QString safe;
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+        safe += plain ? c : QChar(u'_');
+    }
+    // Elements of a bus name must not begin with a digit.
+    return prefix + QLatin1Char('.') + QLatin1Char('i') + safe;
+}
+
+bool InstanceChannel::claim(const QString &serviceName)
+{
+    if (!busAvailable())
+        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnectionInterface *busInterface = bus.interface();
+    if (!busInterface)
+        return false;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = busInterface->registerService(
+        serviceName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered)
+        return false;
+    if (!bus.registerObject(kPath, this, QDBusConnection::ExportScriptableSlots)) {
+        bus.unregisterService(serviceName);
+        return false;
+    }
+    m_claimed = serviceName;
+    return true;
+}
+
+bool InstanceChannel::forward(const QString &serviceName, const QStringList &openedItems)
+{
+    if (!busAvailable())
+        return false;
+    QDBusMessage call = openedItems.isEmpty()
+                            ? QDBusMessage::createMethodCall(serviceName, kPath, kInterface, QStringLiteral("Reopen"))
+                            : QDBusMessage::createMethodCall(serviceName, kPath, kInterface, QStringLiteral("Open"));
+    if (!openedItems.isEmpty())
+        call << openedItems;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void InstanceChannel::Open(const QStringList &items) { emit openRequested(items); }
+
+void InstanceChannel::Reopen() { emit reopenRequested(); }
+
+} // namespace Platform

@@ -1,0 +1,185 @@
+#include "Platform/Processes/Processes.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace Platform {
+namespace {
+
+// Reads a small /proc file with plain system calls: the table reads hundreds of them. A /proc
+// file that fits the buffer comes whole in one read.
+std::string_view readProcFile(const char *path, char *buffer, size_t capacity)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, capacity);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    return {buffer, size_t(std::max<ssize_t>(n, 0))};
+}
+
+std::optional<quint64> parseNumber(std::string_view text)
+{
+    quint64 value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// Seconds since the epoch at which the machine booted ("btime" of /proc/stat).
+qint64 bootTime()
+{
+    static const qint64 seconds = [] {
+        QFile file(QStringLiteral("/proc/stat"));
+        if (!file.open(QIODevice::ReadOnly))
+            return qint64(0);
+        // /proc files report no size: read to the end.
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (line.startsWith("btime "))
+                return line.mid(6).trimmed().toLongLong();
+        return qint64(0);
+    }();
+    return seconds;
+}
+
+qint64 clockTicksPerSecond()
+{
+    static const qint64 ticks = std::max<long>(1, sysconf(_SC_CLK_TCK));
+    return ticks;
+}
+
+qint64 pageSize()
+{
+    static const qint64 size = std::max<long>(1, sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+// /proc/PID/stat: "pid (comm) state ppid ... starttime(22) vsize(23) rss(24) ...". The name
+// may hold spaces and parentheses, so the fields are counted from the last ')'.
+std::optional<ProcessInfo> readProcessInfo(qint32 pid)
+{
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    char buffer[1024];
+    const std::string_view text = readProcFile(path, buffer, sizeof buffer);
+    const size_t close = text.rfind(')');
+    if (close == std::string_view::npos || close + 2 > text.size())
+        return std::nullopt;
+    std::string_view rest = text.substr(close + 2);
+    std::string_view fields[22];
+    int count = 0;
+    while (count < 22 && !rest.empty()) {
+        const size_t space = rest.find_first_of(" \n");
+        fields[count++] = rest.substr(0, space);
+        rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    }
+    if (count < 22)
+        return std::nullopt;
+    // fields[0] is field 3 of the file.
+    const auto parent = parseNumber(fields[4 - 3]);
+    const auto startTicks = parseNumber(fields[22 - 3]);
+    const auto residentPages = parseNumber(fields[24 - 3]);
+    if (!parent || !startTicks || !residentPages)
+        return std::nullopt;
+    ProcessInfo info;
+    info.pid = pid;
+    info.parentPID = qint32(*parent);
+    info.startTime = QDateTime::fromMSecsSinceEpoch(bootTime() * 1000 + qint64(*startTicks) * 1000 / clockTicksPerSecond(),
+                                                    Qt::UTC);
+    info.residentBytes = *residentPages * quint64(pageSize());
+    return info;
+}
+
+} // namespace
+
+bool isProcessAlive(qint32 pid)
+{
+    if (pid < 2 || (::kill(pid, 0) != 0 && errno != EPERM))
+        return false;
+    // A zombie answers the probe but has ended; where nothing reaps orphans (a container's
+    // init), ended applications stay zombies.
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    char buffer[512];
+    const std::string_view text = readProcFile(path, buffer, sizeof buffer);
+    const size_t close = text.rfind(')');
+    if (close == std::string_view::npos || close + 2 >= text.size())
+        return true;
+    const char state = text[close + 2];
+    return state != 'Z' && state != 'X';
+}
+
+bool sendSignal(qint32 pid, int signal)
+{
+    return pid >= 2 && ::kill(pid, signal) == 0;
+}
+
+std::optional<QDateTime> processStartTime(qint32 pid)
+{
+    if (pid < 1)
+        return std::nullopt;
+    if (const auto info = readProcessInfo(pid))
+        return info->startTime;
+    return std::nullopt;
+}
+
+quint64 processResidentBytes(qint32 pid)
+{
+    if (pid < 1)
+        return 0;
+    const auto info = readProcessInfo(pid);
+    return info ? info->residentBytes : 0;
+}
+
+ProcessTable ProcessTable::snapshot()
+{
+    ProcessTable table;
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return table;
+    while (const dirent *entry = ::readdir(proc)) {
+        const std::string_view name(entry->d_name);
+        const auto pid = parseNumber(name);
+        if (!pid || *pid > quint64(std::numeric_limits<qint32>::max()))
+            continue;
+        if (auto info = readProcessInfo(qint32(*pid)))
+            table.m_processes.append(*info);
+    }
+    ::closedir(proc);
+    std::sort(table.m_processes.begin(), table.m_processes.end(),
+              [](const ProcessInfo &a, const ProcessInfo &b) { return a.pid < b.pid; });
+    for (qsizetype i = 0; i < table.m_processes.size(); ++i) {
+        const ProcessInfo &info = table.m_processes.at(i);
+        table.m_indexByPID.insert(info.pid, i);
+        table.m_children[info.parentPID].append(info.pid);
+    }
+    return table;
+}
+
+const ProcessInfo *ProcessTable::find(qint32 pid) const
+{
+    const auto it = m_indexByPID.constFind(pid);
+    return it == m_indexByPID.cend() ? nullptr : &m_processes.at(*it);
+}
+
+QList<qint32> ProcessTable::children(qint32 pid) const
+{
+    return m_children.value(pid);
+}
+
+} // namespace Platform

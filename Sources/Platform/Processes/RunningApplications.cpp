@@ -1,0 +1,158 @@
+#include "Platform/Processes/RunningApplications.h"
+
+#include "Platform/System/Bundle.h"
+#include "Platform/X11/WindowFocus.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStandardPaths>
+
+#include <climits>
+#include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform::RunningApplications {
+namespace {
+
+// "X.app" for a file directly inside "X.app/Contents/MacOS/".
+std::optional<QString> bundleHolding(const QString &file)
+{
+    static const QString macOS = QStringLiteral("/Contents/MacOS");
+    if (!file.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    const QString folder = file.left(file.lastIndexOf(QLatin1Char('/')));
+    if (!folder.endsWith(macOS))
+        return std::nullopt;
+    const QString bundle = folder.chopped(macOS.size());
+    if (!bundle.endsWith(QLatin1String(".app"), Qt::CaseInsensitive) || bundle.contains(QLatin1String("/../")))
+        return std::nullopt;
+    return bundle;
+}
+
+QString procPath(qint32 pid, const char *entry)
+{
+    return QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(entry));
+}
+
+std::optional<QString> executableOf(qint32 pid)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(QFile::encodeName(procPath(pid, "exe")).constData(), target, sizeof target - 1);
+    if (length <= 0)
+        return std::nullopt;
+    const QString path = QFile::decodeName(QByteArray(target, length));
+    if (path.endsWith(QLatin1String(" (deleted)")))
+        return std::nullopt;
+    return path;
+}
+
+// True when the file is a script whose "#!" line names the interpreter `executable`, directly
+// or through env.
+bool isScriptRunBy(const QString &path, const QString &executable)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = file.readLine(512);
+    if (!line.startsWith("#!"))
+        return false;
+    const QStringList words = QString::fromLocal8Bit(line.mid(2)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return false;
+    const QString interpreter = words.first().trimmed();
+    if (QFileInfo(interpreter).fileName() == QLatin1String("env")) {
+        // "#!/usr/bin/env python3" runs /usr/bin/python3.11, say.
+        const QString name = words.value(1).trimmed();
+        if (name.isEmpty())
+            return false;
+        return QFileInfo(QStandardPaths::findExecutable(name)).canonicalFilePath() == executable ||
+               QFileInfo(executable).fileName().startsWith(name);
+    }
+    return QFileInfo(interpreter).canonicalFilePath() == executable;
+}
+
+// The script an interpreter runs: the kernel puts its path right after the interpreter and
+// the interpreter's one optional option.
+std::optional<QString> scriptOf(qint32 pid, const QString &executable)
+{
+    QFile file(procPath(pid, "cmdline"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    const QList<QByteArray> argv = file.read(8192).split('\0');
+    const qsizetype at = argv.size() > 1 && argv.at(1).startsWith('-') ? 2 : 1;
+    if (at >= argv.size())
+        return std::nullopt;
+    const QString candidate = QFile::decodeName(argv.at(at));
+    if (!bundleHolding(candidate) || !isScriptRunBy(candidate, executable))
+        return std::nullopt;
+    return candidate;
+}
+
+bool isOwnProcess(qint32 pid)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(procPath(pid, "")).constData(), &info) == 0 && info.st_uid == ::getuid();
+}
+
+std::optional<QString> bundleOfProcess(qint32 pid)
+{
+    const std::optional<QString> executable = executableOf(pid);
+    if (!executable)
+        return std::nullopt;
+    std::optional<QString> bundle = bundleHolding(*executable);
+    if (!bundle)
+        if (const std::optional<QString> script = scriptOf(pid, *executable))
+            bundle = bundleHolding(*script);
+    if (!bundle || !isOwnProcess(pid))
+        return std::nullopt;
+    return bundle;
+}
+
+QString identifierOfBundle(const QString &bundlePath)
+{
+    const std::optional<Bundle> bundle = Bundle::open(bundlePath);
+    return bundle ? bundle->identifier() : QString();
+}
+
+} // namespace
+
+QList<RunningApplication> all(const ProcessTable &table)
+{
+    QList<RunningApplication> applications;
+    QHash<QString, QString> identifiers;
+    for (const ProcessInfo &process : table.processes()) {
+        const std::optional<QString> bundle = bundleOfProcess(process.pid);
+        if (!bundle)
+            continue;
+        auto identifier = identifiers.constFind(*bundle);
+        if (identifier == identifiers.cend())
+            identifier = identifiers.insert(*bundle, identifierOfBundle(*bundle));
+        applications.append({process.pid, *bundle, *identifier, process.startTime});
+    }
+    return applications;
+}
+
+std::optional<RunningApplication> withProcessIdentifier(qint32 pid)
+{
+    if (pid < 2)
+        return std::nullopt;
+    const std::optional<QString> bundle = bundleOfProcess(pid);
+    if (!bundle)
+        return std::nullopt;
+    return RunningApplication{pid, *bundle, identifierOfBundle(*bundle), processStartTime(pid)};
+}
+
+bool terminate(const RunningApplication &application)
+{
+    return sendSignal(application.pid, SIGTERM);
+}
+
+bool activate(const RunningApplication &application)
+{
+    return WindowFocus::activateWindowsOf(application.pid) > 0;
+}
+
+} // namespace Platform::RunningApplications

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Platform/Processes/Processes.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace Platform {
+
+// A process of this user that runs an application bundle's executable.
+struct RunningApplication {
+    qint32 pid = 0;
+    QString bundlePath;
+    // Empty when the bundle names none.
+    QString bundleIdentifier;
+    std::optional<QDateTime> launchDate;
+};
+
+// The running applications of this user. A process belongs to the bundle X when its
+// executable lies in "X.app/Contents/MacOS/", or when it is an interpreter running a script
+// that lies there.
+namespace RunningApplications {
+
+// In ascending process identifier order.
+QList<RunningApplication> all(const ProcessTable &table);
+std::optional<RunningApplication> withProcessIdentifier(qint32 pid);
+// The polite request to quit: SIGTERM, which applications here handle as their quit command.
+bool terminate(const RunningApplication &application);
+// Brings the application's windows to the front; false when none came forward.
+bool activate(const RunningApplication &application);
+
+} // namespace RunningApplications
+} // namespace Platform

@@ -1,0 +1,78 @@
+#include "Platform/System/Bundle.h"
+
+#include "Platform/Formats/PropertyList.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Platform {
+
+std::optional<Bundle> Bundle::open(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return std::nullopt;
+    Bundle bundle;
+    bundle.m_path = QDir::cleanPath(info.absoluteFilePath());
+    bundle.m_info = PropertyList::readDictionary(bundle.infoPlistPath()).value_or(QVariantMap());
+    return bundle;
+}
+
+QString Bundle::executablePathOfProcess()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+Bundle Bundle::main()
+{
+    const QString executable = executablePathOfProcess();
+    QDir dir = QFileInfo(executable).absoluteDir();
+    for (QDir probe = dir;; ) {
+        if (probe.dirName().endsWith(QLatin1String(".app"), Qt::CaseInsensitive)) {
+            if (auto bundle = open(probe.absolutePath()))
+                return *bundle;
+        }
+        if (!probe.cdUp())
+            break;
+    }
+    Bundle bundle;
+    bundle.m_path = dir.absolutePath();
+    return bundle;
+}
+
+bool Bundle::isApplicationBundle() const
+{
+    return m_path.endsWith(QLatin1String(".app"), Qt::CaseInsensitive) && QFileInfo(contentsPath()).isDir();
+}
+
+QString Bundle::resourcesPath() const
+{
+    return isApplicationBundle() ? contentsPath() + QStringLiteral("/Resources") : m_path;
+}
+
+std::optional<QString> Bundle::infoString(const QString &key) const
+{
+    const QVariant value = m_info.value(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+QString Bundle::executablePath() const
+{
+    const QString name = infoString(QStringLiteral("CFBundleExecutable")).value_or(QString());
+    if (name.isEmpty())
+        return {};
+    return contentsPath() + QStringLiteral("/MacOS/") + name;
+}
+
+std::optional<QString> Bundle::resourcePath(const QString &name, const QString &extension) const
+{
+    const QString candidate = resourcesPath() + QLatin1Char('/') + name +
+                              (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
+    if (!QFileInfo::exists(candidate))
+        return std::nullopt;
+    return candidate;
+}
+
+} // namespace Platform

@@ -1,0 +1,78 @@
+#include "Platform/System/UserDefaults.h"
+
+#include "Platform/Files/Files.h"
+#include "Platform/Files/Folders.h"
+#include "Platform/Formats/PropertyList.h"
+
+#include <QFileInfo>
+#include <QMutex>
+
+namespace Platform {
+namespace {
+
+QMutex standardDomainLock;
+QString standardDomainName = QStringLiteral("com.tavenmoor.parvel");
+
+} // namespace
+
+UserDefaults::UserDefaults(QString domain)
+    : m_domain(std::move(domain))
+{
+}
+
+UserDefaults UserDefaults::standard()
+{
+    QMutexLocker locker(&standardDomainLock);
+    return UserDefaults(standardDomainName);
+}
+
+void UserDefaults::setStandardDomain(const QString &domain)
+{
+    QMutexLocker locker(&standardDomainLock);
+    standardDomainName = domain;
+}
+
+QString UserDefaults::filePath() const
+{
+    // The domain is a file name; keep path separators out of it.
+    QString name = m_domain;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return configDirectory() + QStringLiteral("/tavenmoor/defaults/") + name + QStringLiteral(".plist");
+}
+
+QVariantMap UserDefaults::dictionary() const
+{
+    return PropertyList::readDictionary(filePath()).value_or(QVariantMap());
+}
+
+QVariant UserDefaults::value(const QString &key) const
+{
+    return dictionary().value(key);
+}
+
+bool UserDefaults::replaceDictionary(const QVariantMap &values)
+{
+    const QString path = filePath();
+    // A file that exists but does not read as a dictionary is kept aside, not overwritten.
+    if (QFileInfo::exists(path) && !PropertyList::readDictionary(path))
+        moveAsideCorrupt(path);
+    return PropertyList::writeFile(path, values, PropertyList::Format::Xml);
+}
+
+bool UserDefaults::setValue(const QString &key, const QVariant &value)
+{
+    QVariantMap values = dictionary();
+    values.insert(key, value);
+    return replaceDictionary(values);
+}
+
+bool UserDefaults::remove(const QString &key)
+{
+    QVariantMap values = dictionary();
+    if (!values.contains(key))
+        return true;
+    values.remove(key);
+    return replaceDictionary(values);
+}
+
+} // namespace Platform

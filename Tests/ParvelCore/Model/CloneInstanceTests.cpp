@@ -1,0 +1,274 @@
+#include "../ModelTesting.h"
+
+#include "ParvelCore/Model/CloneInstance.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QDateTime at(const char *text)
+{
+    return *Json::parseDate(QString::fromLatin1(text));
+}
+
+// A clone with every field away from its default.
+CloneInstance fullClone()
+{
+    CloneInstance c;
+    c.id = QUuid(u"6F1C2B9A-0D3E-4A5B-9C7D-8E9F0A1B2C3D"_s);
+    c.name = u"Work Chrome"_s;
+    c.kind = CloneKind::webApp;
+    c.sourceAppName = u"Chromium"_s;
+    c.sourceAppPath = u"/Applications/Chromium.app"_s;
+    c.sourceBundleIdentifier = u"org.chromium.Chromium"_s;
+    c.detectedEngine = DetectedAppEngine::chromium;
+    c.strategy = IsolationStrategy::chromiumProfile;
+    c.webURL = u"https://example.org/app"_s;
+    c.webUserAgent = u"Agent/1.0"_s;
+    c.shortcutBundlePath = u"/home/u/Applications/Parvel Apps/Work Chrome.app"_s;
+    c.shortcutBundleIdentifier = u"com.tavenmoor.parvel.clone.work-chrome"_s;
+    c.profileDirectoryPath = u"/home/u/ParvelData/Work Chrome-6f1c2b9a"_s;
+    c.previewIconPath = u"/tmp/6f1c2b9a.png"_s;
+    c.iconStyle = IconStyleConfig(u"W"_s, u"#10B981"_s, IconBadgeStyle::bottomBanner, IconColorFilter::subtleTint, 45,
+                                  true, u"/tmp/base.png"_s, 20, u"System Rounded"_s, u"#EEEEEE"_s, 2, u"#111111"_s, 0.5);
+    c.dockEffects.isEnabled = true;
+    c.dockEffects.runningAC.animationStyle = DockAnimationStyle::pulse;
+    c.appearance = AppearanceOverride::dark;
+    c.keepDockProxy = false;
+    c.autoRestartOnExit = true;
+    c.eraseDataOnExit = true;
+    c.shareVSCodeExtensions = false;
+    c.isolateHomeAndKeychain = false;
+    c.customArguments = {u"--flag"_s, u"two words"_s, QString()};
+    c.environmentVariables = {EnvVarEntry{QUuid::createUuid(), u"LANG"_s, u"tr_TR.UTF-8"_s}};
+    c.infoPlistOverrides = {EnvVarEntry{QUuid::createUuid(), u"LSUIElement"_s, u"YES"_s},
+                            EnvVarEntry{QUuid::createUuid(), QString(), QString()}};
+    c.enableOpenWithAndURLForwarding = true;
+    c.symlinkShare = {false, true, false, true, false, true, false};
+    c.proxy = CloneProxyConfig(true, CloneProxyScheme::socks5, u"10.0.0.2"_s, 1080, QString());
+    c.globalHotkey = CloneHotkeyConfig{40, 0x1100, u"⌃⌘K"_s};
+    c.isFavorite = true;
+    c.launchAtStartup = true;
+    c.notes = u"Notlar: çalışma hesabı"_s;
+    c.createdAt = at("2025-03-14T09:26:53Z");
+    c.lastLaunchedAt = at("2025-03-15T10:00:00Z");
+    c.launchCount = 9007199254740993; // beyond a double's exact range
+    return c;
+}
+
+} // namespace
+
+TEST(CloneInstance, EmptyObjectGivesTheDefaults)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const auto c = decode<CloneInstance>("{}");
+    EXPECT_FALSE(c.id.isNull());
+    EXPECT_EQ(c.name, u"Cloned App"_s);
+    EXPECT_EQ(c.sourceAppName, u"Cloned App"_s);
+    EXPECT_EQ(c.kind, CloneKind::appInstance);
+    EXPECT_EQ(c.detectedEngine, DetectedAppEngine::nativeMacOS);
+    EXPECT_EQ(c.strategy, IsolationStrategy::homeOverride);
+    for (const QString *text : {&c.sourceAppPath, &c.sourceBundleIdentifier, &c.shortcutBundlePath,
+                                &c.shortcutBundleIdentifier, &c.profileDirectoryPath, &c.previewIconPath, &c.notes})
+        EXPECT_TRUE(text->isEmpty());
+    EXPECT_FALSE(c.webURL);
+    EXPECT_FALSE(c.webUserAgent);
+    EXPECT_EQ(c.iconStyle, IconStyleConfig::cloneDefault());
+    EXPECT_EQ(c.dockEffects, DockIconEffectsConfig());
+    EXPECT_EQ(c.appearance, AppearanceOverride::followSystem);
+    EXPECT_TRUE(c.keepDockProxy);
+    EXPECT_TRUE(c.shareVSCodeExtensions);
+    EXPECT_TRUE(c.isolateHomeAndKeychain);
+    EXPECT_FALSE(c.autoRestartOnExit || c.eraseDataOnExit || c.enableOpenWithAndURLForwarding || c.isFavorite ||
+                 c.launchAtStartup);
+    EXPECT_TRUE(c.customArguments.isEmpty() && c.environmentVariables.isEmpty() && c.infoPlistOverrides.isEmpty());
+    EXPECT_EQ(c.symlinkShare, SymlinkShareOptions());
+    EXPECT_EQ(c.proxy, CloneProxyConfig());
+    EXPECT_FALSE(c.globalHotkey);
+    EXPECT_GE(c.createdAt, before);
+    EXPECT_LE(c.createdAt, QDateTime::currentDateTimeUtc());
+    EXPECT_FALSE(c.lastLaunchedAt);
+    EXPECT_EQ(c.launchCount, 0);
+
+    const auto again = decode<CloneInstance>("{}");
+    EXPECT_NE(again.id, c.id);
+    EXPECT_NE(again, c);
+}
+
+TEST(CloneInstance, IconStyleDefaultDependsOnWhetherTheObjectIsThere)
+{
+    EXPECT_EQ(decode<CloneInstance>("{}").iconStyle.badgeStyle, IconBadgeStyle::outlinedLabel);
+    EXPECT_FALSE(decode<CloneInstance>("{}").iconStyle.showRing);
+    EXPECT_EQ(decode<CloneInstance>(R"({"iconStyle": null})").iconStyle, IconStyleConfig::cloneDefault());
+    const auto withEmptyStyle = decode<CloneInstance>(R"({"iconStyle": {}})");
+    EXPECT_EQ(withEmptyStyle.iconStyle.badgeStyle, IconBadgeStyle::cornerPill);
+    EXPECT_TRUE(withEmptyStyle.iconStyle.showRing);
+}
+
+TEST(CloneInstance, ContextualDefaultsAndNulls)
+{
+    EXPECT_EQ(decode<CloneInstance>(R"({"name": "Mail"})").sourceAppName, u"Mail"_s);
+    EXPECT_EQ(decode<CloneInstance>(R"({"name": "Mail", "sourceAppName": null})").sourceAppName, u"Mail"_s);
+    EXPECT_EQ(decode<CloneInstance>(R"({"strategy": null})").strategy, IsolationStrategy::homeOverride);
+    EXPECT_EQ(decode<CloneInstance>(R"({"strategy": "autoDetect"})").strategy, IsolationStrategy::autoDetect);
+    EXPECT_EQ(decode<CloneInstance>(R"({"kind": "webApp"})").kind, CloneKind::webApp);
+    EXPECT_FALSE(decode<CloneInstance>(R"({"keepDockProxy": false})").keepDockProxy);
+    EXPECT_TRUE(decode<CloneInstance>(R"({"keepDockProxy": null})").keepDockProxy);
+    const auto c = decode<CloneInstance>(R"({"id": "6f1c2b9a-0d3e-4a5b-9c7d-8e9f0a1b2c3d"})");
+    EXPECT_EQ(c.toJson().value(u"id").toString(), u"6F1C2B9A-0D3E-4A5B-9C7D-8E9F0A1B2C3D"_s);
+}
+
+TEST(CloneInstance, RoundTripKeepsEveryField)
+{
+    const CloneInstance full = fullClone();
+    EXPECT_EQ(roundTrip(full), full);
+    const CloneInstance plain = decode<CloneInstance>(R"({"createdAt": "2024-05-01T08:30:00Z"})");
+    EXPECT_EQ(roundTrip(plain), plain);
+}
+
+TEST(CloneInstance, AbsentOptionalsAreLeftOutAndEmptyValuesWritten)
+{
+    CloneInstance c = fullClone();
+    c.webURL.reset();
+    c.webUserAgent.reset();
+    c.globalHotkey.reset();
+    c.lastLaunchedAt.reset();
+    c.notes.clear();
+    c.customArguments.clear();
+    c.isFavorite = false;
+    const QJsonObject json = c.toJson();
+    for (const auto key : {u"webURL", u"webUserAgent", u"globalHotkey", u"lastLaunchedAt"})
+        EXPECT_FALSE(json.contains(key)) << QStringView(key).toString().toStdString();
+    EXPECT_EQ(json.value(u"notes"), QJsonValue(QString()));
+    EXPECT_EQ(json.value(u"customArguments"), QJsonValue(QJsonArray()));
+    EXPECT_EQ(json.value(u"isFavorite"), QJsonValue(false));
+    EXPECT_EQ(json.size(), 31);
+    EXPECT_EQ(json.value(u"createdAt").toString(), u"2025-03-14T09:26:53Z"_s);
+    const CloneInstance back = roundTrip(c);
+    EXPECT_FALSE(back.webURL || back.webUserAgent || back.globalHotkey || back.lastLaunchedAt);
+    EXPECT_EQ(back, c);
+}
+
+TEST(CloneInstance, UnknownKeysAreDropped)
+{
+    const auto c = decode<CloneInstance>(R"({"name": "A", "futureField": {"x": [1, 2]}, "another": null})");
+    EXPECT_EQ(c.name, u"A"_s);
+    EXPECT_FALSE(c.toJson().contains(u"futureField"));
+}
+
+TEST(CloneInstance, WrongValuesFailTheRecord)
+{
+    const char *bad[] = {
+        R"({"launchCount": "3"})",
+        R"({"launchCount": 1.5})",
+        R"({"name": 5})",
+        R"({"customArguments": {}})",
+        R"({"customArguments": [1]})",
+        R"({"kind": "webapp"})",
+        R"({"strategy": "HomeOverride"})",
+        R"({"detectedEngine": ""})",
+        R"({"appearance": "Dark"})",
+        R"({"id": "not-a-uuid"})",
+        R"({"id": "{6F1C2B9A-0D3E-4A5B-9C7D-8E9F0A1B2C3D}"})",
+        R"({"createdAt": "2025-03-14T09:26:53.120Z"})",
+        R"({"lastLaunchedAt": "yesterday"})",
+        R"({"createdAt": 1710408413})",
+        R"({"globalHotkey": {"keyCode": 40, "carbonModifiers": 4352}})",
+        R"({"environmentVariables": [{"key": 1}]})",
+        R"({"environmentVariables": [{"id": "x"}]})",
+        R"({"infoPlistOverrides": ["A=1"]})",
+        R"({"iconStyle": {"badgeStyle": "pill"}})",
+        R"({"dockEffects": {"runningAC": {"fps": 2.5}}})",
+        R"({"proxy": {"scheme": "ftp"}})",
+        R"({"symlinkShare": {"shareSSH": 1}})",
+        R"({"webURL": false})",
+        R"({"isFavorite": "false"})",
+    };
+    for (const char *json : bad)
+        EXPECT_THROW(decode<CloneInstance>(json), Json::DecodeError) << json;
+}
+
+TEST(CloneLaunchConfig, MadeFromAClone)
+{
+    CloneInstance clone = fullClone();
+    clone.strategy = IsolationStrategy::autoDetect;
+    clone.kind = CloneKind::appInstance;
+    const CloneLaunchConfig config = clone.makeLaunchConfig(u"/tmp/parvel-runtime-1000"_s);
+    EXPECT_EQ(config.schemaVersion, 2);
+    EXPECT_EQ(config.cloneID, clone.id);
+    EXPECT_EQ(config.displayName, clone.name);
+    EXPECT_EQ(config.kind, CloneKind::appInstance);
+    EXPECT_EQ(config.targetAppPath, clone.sourceAppPath);
+    EXPECT_EQ(config.targetBundleIdentifier, clone.sourceBundleIdentifier);
+    EXPECT_EQ(config.webURL, clone.webURL); // copied for application clones too
+    EXPECT_EQ(config.webUserAgent, clone.webUserAgent);
+    EXPECT_EQ(config.strategy, IsolationStrategy::autoDetect);
+    EXPECT_EQ(config.profileDirectoryPath, clone.profileDirectoryPath);
+    EXPECT_EQ(config.runtimeDirectoryPath, u"/tmp/parvel-runtime-1000"_s);
+    EXPECT_EQ(config.appearance, clone.appearance);
+    EXPECT_EQ(config.keepDockProxy, clone.keepDockProxy);
+    EXPECT_EQ(config.autoRestartOnExit, clone.autoRestartOnExit);
+    EXPECT_EQ(config.eraseDataOnExit, clone.eraseDataOnExit);
+    EXPECT_EQ(config.shareVSCodeExtensions, clone.shareVSCodeExtensions);
+    EXPECT_EQ(config.isolateHomeAndKeychain, clone.isolateHomeAndKeychain);
+    EXPECT_EQ(config.customArguments, clone.customArguments);
+    EXPECT_EQ(config.environmentVariables, clone.environmentVariables);
+    EXPECT_EQ(config.infoPlistOverrides, clone.infoPlistOverrides);
+    EXPECT_EQ(config.enableOpenWithAndURLForwarding, clone.enableOpenWithAndURLForwarding);
+    EXPECT_EQ(config.iconStyle, clone.iconStyle);
+    EXPECT_EQ(config.dockEffects, clone.dockEffects);
+    EXPECT_EQ(config.symlinkShare, clone.symlinkShare);
+    EXPECT_EQ(config.proxy, clone.proxy);
+    EXPECT_FALSE(config.inPlaceExecutableName);
+    EXPECT_FALSE(config.toJson().contains(u"inPlaceExecutableName"));
+    EXPECT_EQ(config.badgeColorHex, u"#10B981"_s);
+
+    EXPECT_EQ(clone.makeLaunchConfig(u"/a"_s), clone.makeLaunchConfig(u"/a"_s));
+    EXPECT_NE(clone.makeLaunchConfig(u"/a"_s), clone.makeLaunchConfig(u"/b"_s));
+    EXPECT_EQ(clone.makeLaunchConfig(QString()).toJson().value(u"runtimeDirectoryPath"), QJsonValue(QString()));
+}
+
+TEST(CloneLaunchConfig, EmptyObjectGivesTheDefaults)
+{
+    const auto c = decode<CloneLaunchConfig>("{}");
+    EXPECT_EQ(c.schemaVersion, 1);
+    EXPECT_FALSE(c.cloneID.isNull());
+    EXPECT_NE(decode<CloneLaunchConfig>("{}").cloneID, c.cloneID);
+    EXPECT_EQ(c.displayName, u"Cloned App"_s);
+    EXPECT_EQ(c.kind, CloneKind::appInstance);
+    EXPECT_TRUE(c.targetAppPath.isEmpty() && c.targetBundleIdentifier.isEmpty() && c.profileDirectoryPath.isEmpty() &&
+                c.runtimeDirectoryPath.isEmpty());
+    EXPECT_EQ(c.strategy, IsolationStrategy::homeOverride);
+    EXPECT_EQ(c.appearance, AppearanceOverride::followSystem);
+    EXPECT_TRUE(c.keepDockProxy && c.shareVSCodeExtensions && c.isolateHomeAndKeychain);
+    EXPECT_FALSE(c.autoRestartOnExit || c.eraseDataOnExit || c.enableOpenWithAndURLForwarding);
+    EXPECT_TRUE(c.customArguments.isEmpty() && c.environmentVariables.isEmpty() && c.infoPlistOverrides.isEmpty());
+    EXPECT_EQ(c.iconStyle, IconStyleConfig::cloneDefault());
+    EXPECT_EQ(c.dockEffects, DockIconEffectsConfig());
+    EXPECT_EQ(c.symlinkShare, SymlinkShareOptions());
+    EXPECT_EQ(c.proxy, CloneProxyConfig());
+    EXPECT_FALSE(c.webURL || c.webUserAgent || c.inPlaceExecutableName);
+    EXPECT_EQ(c.badgeColorHex, u"#3B82F6"_s);
+}
+
+TEST(CloneLaunchConfig, RoundTripAndTolerance)
+{
+    CloneLaunchConfig config = fullClone().makeLaunchConfig(u"/run"_s);
+    config.inPlaceExecutableName = u"Chromium"_s;
+    EXPECT_EQ(roundTrip(config), config);
+
+    // A missing badge colour does not follow the icon style.
+    QJsonObject json = config.toJson();
+    json.remove(u"badgeColorHex"_s);
+    json.insert(u"newerKey"_s, 1);
+    const auto decoded = CloneLaunchConfig::fromJson(Json::Reader(json));
+    EXPECT_EQ(decoded.badgeColorHex, u"#3B82F6"_s);
+    EXPECT_EQ(decoded.iconStyle.badgeColorHex, u"#10B981"_s);
+    EXPECT_FALSE(decoded.toJson().contains(u"newerKey"));
+
+    for (const char *json : {R"({"schemaVersion": "2"})", R"({"cloneID": "nope"})", R"({"kind": "WebApp"})",
+                             R"({"proxy": {"port": "80"}})", R"({"inPlaceExecutableName": 1})"})
+        EXPECT_THROW(decode<CloneLaunchConfig>(json), Json::DecodeError) << json;
+}

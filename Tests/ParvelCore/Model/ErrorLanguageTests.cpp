@@ -1,0 +1,28 @@
+#include "ParvelCore/Model/ParvelError.h"
+#include "Platform/System/UserDefaults.h"
+#include "Support/LanguageEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+// An engine error is told in the stored interface language, language packs included.
+TEST(ParvelErrorLanguage, FollowsTheStoredInterfaceLanguage)
+{
+    LanguageEnvironment environment;
+    const ParvelError error = ParvelError::cloneNotFound(QStringLiteral("Work"));
+    EXPECT_EQ(error.localizedDescription(), QStringLiteral("No clone matched 'Work'."));
+
+    Platform::UserDefaults::standard().setValue(VantoLanguage::defaultsKey(), QStringLiteral("tr"));
+    EXPECT_EQ(error.localizedDescription(), QStringLiteral("'Work' ile eşleşen bir klon bulunamadı."));
+
+    Platform::UserDefaults::standard().setValue(VantoLanguage::defaultsKey(), QStringLiteral("de"));
+    const QString folder = VantoLocalizationStore::sharedSuiteLocalizationsDirectory();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile pack(folder + QStringLiteral("/de.json"));
+    ASSERT_TRUE(pack.open(QIODevice::WriteOnly));
+    pack.write(R"({"templates": {"No clone matched '{0}'.": "Kein Klon passt zu '{0}'."}})");
+    pack.close();
+    EXPECT_EQ(error.localizedDescription(), QStringLiteral("Kein Klon passt zu 'Work'."));
+}

@@ -1,0 +1,63 @@
+#include "../ModelTesting.h"
+
+#include "ParvelCore/Model/ParvelError.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(ParvelError, DescriptionsInBothLanguages)
+{
+    struct Case {
+        ParvelError error;
+        QString english, turkish;
+    };
+    const Case cases[] = {
+        {ParvelError::targetAppNotFound(u"/A.app"_s), u"The source application could not be found at /A.app."_s,
+         u"Kaynak uygulama belirtilen konumda bulunamadı: /A.app."_s},
+        {ParvelError::targetExecutableNotFound(u"Example.app"_s),
+         u"Could not locate the main executable inside Example.app."_s,
+         u"Example.app paketi içindeki ana çalıştırılabilir dosya bulunamadı."_s},
+        {ParvelError::invalidWebURL(u"ftp:x"_s), u"Please enter a valid web address (https://…). Value provided: ftp:x"_s,
+         u"Lütfen geçerli bir web adresi (https://…) girin. Girilen değer: ftp:x"_s},
+        {ParvelError::shortcutAlreadyExists(u"/S.app"_s),
+         u"A shortcut bundle already exists at /S.app. Choose a different name."_s,
+         u"Bu konumda zaten bir kısayol uygulaması var: /S.app. Farklı bir ad seçin."_s},
+        {ParvelError::iconGenerationFailed(u"no image"_s), u"Could not compose the custom app icon: no image"_s,
+         u"Özel uygulama ikonu oluşturulamadı: no image"_s},
+        {ParvelError::bundleCreationFailed(u"cp: denied"_s),
+         u"Failed to assemble the clone application bundle: cp: denied"_s,
+         u"Klon uygulama paketi oluşturulamadı: cp: denied"_s},
+        {ParvelError::cloneNotFound(u"work"_s), u"No clone matched 'work'."_s,
+         u"'work' ile eşleşen bir klon bulunamadı."_s},
+        {ParvelError::unsafeCleanupPath(u"/etc"_s),
+         u"Refused to delete data outside the Parvel profiles folder: /etc"_s,
+         u"Parvel profil dizini dışındaki bir yolun silinmesi güvenlik nedeniyle reddedildi: /etc"_s},
+        {ParvelError::launcherHelperMissing(),
+         u"The embedded Parvel micro-launcher binary (parvel-launcher) could not be located. Rebuild or reinstall Parvel."_s,
+         u"Gömülü Parvel başlatıcı ikilisi (parvel-launcher) bulunamadı. Parvel'u yeniden derleyin veya kurun."_s},
+        {ParvelError::profileFolderNotEmpty(u"/home/u/Work"_s),
+         u"The chosen profile folder is not empty: /home/u/Work. Choose an empty or new folder."_s,
+         u"Seçilen profil klasörü boş değil: /home/u/Work. Boş ya da yeni bir klasör seçin."_s},
+    };
+    int code = 0;
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.error.localizedDescription(VantoLanguage::en), c.english);
+        EXPECT_EQ(c.error.localizedDescription(VantoLanguage::tr), c.turkish);
+        EXPECT_EQ(c.error.code(), code++);
+        EXPECT_EQ(QString::fromUtf8(c.error.what()), c.english);
+    }
+}
+
+TEST(ParvelError, EmptyPayloadAndThrowing)
+{
+    EXPECT_EQ(ParvelError::targetAppNotFound(QString()).localizedDescription(VantoLanguage::en),
+              u"The source application could not be found at ."_s);
+    try {
+        throw ParvelError::cloneNotFound(u"x"_s);
+    } catch (const std::exception &error) {
+        EXPECT_STREQ(error.what(), "No clone matched 'x'.");
+    }
+    EXPECT_EQ(ParvelError::cloneNotFound(u"a"_s), ParvelError::cloneNotFound(u"a"_s));
+    EXPECT_FALSE(ParvelError::cloneNotFound(u"a"_s) == ParvelError::invalidWebURL(u"a"_s));
+}

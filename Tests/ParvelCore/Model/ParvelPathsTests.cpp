@@ -1,0 +1,129 @@
+#include "../ModelTesting.h"
+
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "Support/TempHome.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(ParvelPaths, FixedLocations)
+{
+    const TempHome home;
+    const QString root = home.dataHome() + u"/Parvel"_s;
+    EXPECT_EQ(ParvelPaths::appSupportRoot(), root);
+    EXPECT_EQ(ParvelPaths::clonesManifestURL(), root + u"/clones.json"_s);
+    EXPECT_EQ(ParvelPaths::groupsManifestURL(), root + u"/groups.json"_s);
+    EXPECT_EQ(ParvelPaths::settingsURL(), root + u"/settings.json"_s);
+    EXPECT_EQ(ParvelPaths::thumbnailsRoot(), root + u"/Thumbnails"_s);
+    EXPECT_EQ(ParvelPaths::legacyAppSupportProfilesRoot(), root + u"/Profiles"_s);
+    EXPECT_EQ(ParvelPaths::profilesRoot(), home.path() + u"/ParvelData"_s);
+    EXPECT_EQ(ParvelPaths::defaultShortcutsDirectory(), home.path() + u"/Applications/Parvel Apps"_s);
+    EXPECT_EQ(ParvelPaths::runtimeRoot(), u"/tmp/parvel-runtime-"_s + QString::number(getuid()));
+    EXPECT_STREQ(ParvelPaths::distributedRuntimeChangedNotification, "com.tavenmoor.parvel.runtimeChanged");
+    // Nothing is created.
+    EXPECT_FALSE(QDir(root).exists());
+}
+
+TEST(ParvelPaths, LocationsFollowTheEnvironment)
+{
+    const TempHome first;
+    const QString before = ParvelPaths::appSupportRoot();
+    const TempHome second;
+    EXPECT_NE(ParvelPaths::appSupportRoot(), before);
+    EXPECT_TRUE(ParvelPaths::appSupportRoot().startsWith(second.path()));
+}
+
+TEST(ParvelPaths, SanitizeFileName)
+{
+    struct Case {
+        QString input, expected;
+    };
+    const Case cases[] = {
+        {u"  My/App: Beta  "_s, u"My-App- Beta"_s},
+        {u"a   b"_s, u"a  b"_s},
+        {u"a    b"_s, u"a  b"_s},
+        {u" \t\n "_s, u"Cloned App"_s},
+        {QString(), u"Cloned App"_s},
+        {u"Résumé"_s, u"Résumé"_s},
+        {u"/:\\?%*|\"<>"_s, u"----------"_s},
+        {u"dots.and-dashes_ok"_s, u"dots.and-dashes_ok"_s},
+        {u"\u00A0nbsp\u3000"_s, u"nbsp"_s},
+        {QString(100, u'x'), QString(80, u'x')},
+        {u"Work\nMail"_s, u"Work-Mail"_s},
+        {u"tab\there\r\x1b\u2028end"_s, u"tab-here---end"_s},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ParvelPaths::sanitizeFileName(c.input), c.expected) << c.input.toStdString();
+    // 80 user-perceived characters: a letter with its combining mark counts once.
+    QString combining;
+    for (int i = 0; i < 90; ++i)
+        combining += u"e\u0301"_s;
+    EXPECT_EQ(ParvelPaths::sanitizeFileName(combining), combining.left(160));
+}
+
+TEST(ParvelPaths, Slugify)
+{
+    struct Case {
+        QString input, expected;
+    };
+    const Case cases[] = {
+        {u"Ça va? Déjà vu!"_s, u"ca-va-deja-vu"_s},
+        {u"?!.,;"_s, u"clone"_s},
+        {QString(), u"clone"_s},
+        {u"--Work  Chrome--"_s, u"work-chrome"_s},
+        {QString(39, u'a') + u" x"_s, QString(39, u'a') + u'-'},
+        {u"Ünlü Şarkı Çalar"_s, u"unlu-sarkı-calar"_s},
+        {u"Привет мир"_s, u"привет-мир"_s},
+        {u"東京 2024"_s, u"東京-2024"_s},
+        {u"a_b.c"_s, u"a-b-c"_s},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ParvelPaths::slugify(c.input), c.expected) << c.input.toStdString();
+}
+
+TEST(ParvelPaths, ProfileIconAndRuntimeFiles)
+{
+    const QUuid id(u"6F1C2B9A-0D3E-4A5B-9C7D-8E9F0A1B2C3D"_s);
+    const QString whole = u"6f1c2b9a-0d3e-4a5b-9c7d-8e9f0a1b2c3d"_s;
+    EXPECT_EQ(ParvelPaths::profileDirectory(id, u"Work Chrome"_s, u"/p"_s), u"/p/Work Chrome-6f1c2b9a"_s);
+    EXPECT_EQ(ParvelPaths::profileDirectory(id, std::nullopt, u"/p"_s), u"/p/"_s + whole);
+    EXPECT_EQ(ParvelPaths::profileDirectory(id, u"  \t"_s, u"/p/"_s), u"/p/"_s + whole);
+    EXPECT_EQ(ParvelPaths::profileDirectory(QUuid(u"ABCDEF12-0000-4000-8000-000000000000"_s), u"a/b"_s, u"/p"_s),
+              u"/p/a-b-abcdef12"_s);
+    // A name cannot climb out of the root.
+    EXPECT_EQ(ParvelPaths::profileDirectory(id, u"../.."_s, u"/p"_s), u"/p/..-..-6f1c2b9a"_s);
+    EXPECT_EQ(ParvelPaths::previewIconFile(id, u"/t"_s), u"/t/"_s + whole + u".png"_s);
+    EXPECT_EQ(ParvelPaths::runtimeFile(id, u"/r"_s), u"/r/"_s + whole + u".json"_s);
+}
+
+TEST(ParvelPaths, ProtectedFolders)
+{
+    const TempHome home;
+    const QString h = home.path();
+    struct Case {
+        QString path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {u"~/Library/Containers/x/Data"_s, true},
+        {u"~/Documents/../Library/Group Containers/x"_s, true},
+        {h + u"/Library/Application Support/Parvel/Profiles"_s, true},
+        {h + u"//Library/./Containers/x"_s, true},
+        {u"~/Library/Application Support"_s, false},
+        {u"~/Library/Application Support/"_s, false},
+        {u"~/ParvelData/x"_s, false},
+        {u"/Users/other/Library/Containers/x"_s, false},
+        {h + u"/library/containers/x"_s, false},
+        {QString(), false},
+        // The XDG data home plays the Application Support role on Linux.
+        {home.dataHome() + u"/Parvel/Profiles/x"_s, true},
+        {home.dataHome(), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ParvelPaths::isInsideProtectedAppSupport(c.path), c.inside) << c.path.toStdString();
+}

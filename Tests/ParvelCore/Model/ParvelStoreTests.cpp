@@ -1,0 +1,285 @@
+#include "../ModelTesting.h"
+
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/ParvelStore.h"
+#include "Support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+CloneInstance named(const QString &name, const char *id = nullptr)
+{
+    CloneInstance c;
+    c.name = name;
+    if (id)
+        c.id = QUuid(QString::fromLatin1(id));
+    c.createdAt = *Json::parseDate(u"2025-03-14T09:26:53Z"_s);
+    return c;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList corruptCopies(const QString &folder)
+{
+    return QDir(folder).entryList({u"*.corrupt-*"_s}, QDir::Files, QDir::Name);
+}
+
+class ParvelStoreTest : public ::testing::Test {
+protected:
+    TempHome home;
+    QString root = home.dataHome() + u"/Parvel"_s;
+};
+
+} // namespace
+
+TEST_F(ParvelStoreTest, EmptyRootLoadsDefaultsAndCreatesNothing)
+{
+    const ParvelStore store(root);
+    EXPECT_TRUE(store.loadClones().isEmpty());
+    EXPECT_TRUE(store.loadGroups().isEmpty());
+    EXPECT_EQ(store.loadSettings(), ParvelSettings());
+    EXPECT_EQ(store.loadSettings().defaultOutputDirectoryPath, home.path() + u"/Applications/Parvel Apps"_s);
+    EXPECT_FALSE(store.findClone(u"x"_s));
+    EXPECT_EQ(store.profilesDirectory(), home.path() + u"/ParvelData"_s);
+    EXPECT_FALSE(QFileInfo::exists(root));
+}
+
+TEST_F(ParvelStoreTest, LocationsFollowTheRootAndOverrides)
+{
+    const ParvelStore standard(ParvelPaths::appSupportRoot());
+    EXPECT_EQ(standard.thumbnailsDirectory(), ParvelPaths::thumbnailsRoot());
+    EXPECT_EQ(standard.runtimeDirectory(), ParvelPaths::runtimeRoot());
+    const ParvelStore custom(home.filePath(u"other"_s), u"/profiles"_s, u"/run"_s);
+    EXPECT_EQ(custom.thumbnailsDirectory(), home.filePath(u"other/Thumbnails"_s));
+    EXPECT_EQ(custom.profilesDirectory(), u"/profiles"_s);
+    EXPECT_EQ(custom.runtimeDirectory(), u"/run"_s);
+    EXPECT_EQ(custom.profilesDirectoryOverride(), u"/profiles"_s);
+}
+
+TEST_F(ParvelStoreTest, SavesAndLoadsEveryFile)
+{
+    ParvelStore store(root);
+    const QList<CloneInstance> clones{named(u"Work"_s), named(u"Home"_s)};
+    store.saveClones(clones);
+    EXPECT_EQ(store.loadClones(), clones);
+    EXPECT_EQ(readFile(root + u"/clones.json"_s), Json::encodePretty(QJsonArray{clones[0].toJson(), clones[1].toJson()}));
+
+    CloneWorkspaceGroup group;
+    group.cloneIDs = {clones[0].id};
+    group.createdAt = *Json::parseDate(u"2024-05-01T08:30:00Z"_s);
+    store.saveGroups({group});
+    EXPECT_EQ(store.loadGroups(), QList<CloneWorkspaceGroup>{group});
+
+    ParvelSettings settings;
+    settings.defaultProfilesDirectoryPath = home.filePath(u"Elsewhere"_s);
+    settings.defaultAddToDock = false;
+    store.saveSettings(settings);
+    EXPECT_EQ(store.loadSettings(), settings);
+    EXPECT_EQ(store.profilesDirectory(), home.filePath(u"Elsewhere"_s));
+
+    store.saveClones({});
+    EXPECT_EQ(readFile(root + u"/clones.json"_s), QByteArray("[]"));
+    EXPECT_TRUE(store.loadClones().isEmpty());
+    EXPECT_TRUE(corruptCopies(root).isEmpty());
+}
+
+TEST_F(ParvelStoreTest, FilesArePrettySortedAndWholeSeconds)
+{
+    ParvelStore store(root);
+    CloneInstance clone = named(u"A"_s);
+    clone.createdAt = QDateTime::currentDateTimeUtc(); // carries milliseconds
+    store.saveClones({clone});
+    const QByteArray bytes = readFile(root + u"/clones.json"_s);
+    EXPECT_TRUE(bytes.startsWith("[\n  {\n    \"appearance\" : \"followSystem\",\n"));
+    const QList<CloneInstance> loaded = store.loadClones();
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded[0].createdAt.toSecsSinceEpoch(), clone.createdAt.toSecsSinceEpoch());
+    EXPECT_EQ(loaded[0].createdAt.time().msec(), 0);
+}
+
+TEST_F(ParvelStoreTest, UndecodableFilesLoadAsEmptyAndAreKeptAsideBeforeASave)
+{
+    const ParvelStore reader(root);
+    ParvelStore store(root);
+    const struct {
+        QString file;
+        QByteArray content;
+    } cases[] = {
+        {u"clones.json"_s, "{}"},
+        {u"clones.json"_s, "[5]"},
+        {u"clones.json"_s, R"([{"name": "ok"}, {"createdAt": "2025-03-14T09:26:53.120Z"}])"},
+        {u"clones.json"_s, "[{\"name\": \"trunc"},
+        {u"groups.json"_s, R"([{"launchDelayMilliseconds": "500"}])"},
+        {u"settings.json"_s, R"({"defaultAddToDock": "no"})"},
+        {u"settings.json"_s, ""},
+    };
+    for (const auto &c : cases) {
+        const QString path = root + u'/' + c.file;
+        writeFile(path, c.content);
+        EXPECT_TRUE(reader.loadClones().isEmpty() || c.file != u"clones.json"_s);
+        EXPECT_TRUE(reader.loadGroups().isEmpty() || c.file != u"groups.json"_s);
+        EXPECT_EQ(reader.loadSettings(), ParvelSettings());
+        // Loading leaves the file alone.
+        EXPECT_EQ(readFile(path), c.content);
+        EXPECT_TRUE(corruptCopies(root).isEmpty());
+
+        if (c.file == u"clones.json"_s)
+            store.saveClones({named(u"New"_s)});
+        else if (c.file == u"groups.json"_s)
+            store.saveGroups({});
+        else
+            store.saveSettings(ParvelSettings());
+        const QStringList copies = corruptCopies(root);
+        ASSERT_EQ(copies.size(), 1) << c.content.toStdString();
+        EXPECT_TRUE(copies[0].startsWith(c.file + u".corrupt-"_s));
+        EXPECT_EQ(readFile(root + u'/' + copies[0]), c.content);
+        QFile::remove(root + u'/' + copies[0]);
+    }
+    EXPECT_EQ(store.loadClones().size(), 1);
+    // A file that decodes is simply replaced.
+    store.saveClones({});
+    EXPECT_TRUE(corruptCopies(root).isEmpty());
+}
+
+TEST_F(ParvelStoreTest, SaveIntoAFileThrowsAndWritesNothing)
+{
+    writeFile(root, "occupied");
+    ParvelStore store(root);
+    EXPECT_THROW(store.saveClones({named(u"A"_s)}), ParvelStoreError);
+    EXPECT_THROW(store.saveSettings(ParvelSettings()), ParvelStoreError);
+    EXPECT_EQ(readFile(root), QByteArray("occupied"));
+    EXPECT_TRUE(store.loadClones().isEmpty());
+}
+
+TEST_F(ParvelStoreTest, FailedWriteKeepsThePreviousFile)
+{
+    ParvelStore store(root);
+    store.saveClones({named(u"Kept"_s)});
+    const QByteArray before = readFile(root + u"/clones.json"_s);
+    QList<CloneInstance> big;
+    for (int i = 0; i < 200; ++i)
+        big.append(named(u"Lost %1"_s.arg(i)));
+    {
+        // A file-size limit makes the write fail, for root as well.
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        EXPECT_THROW(store.saveClones(big), ParvelStoreError);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    EXPECT_EQ(readFile(root + u"/clones.json"_s), before);
+    EXPECT_EQ(store.loadClones().first().name, u"Kept"_s);
+}
+
+TEST_F(ParvelStoreTest, ProtectedProfilesFolderIsRepairedOnLoad)
+{
+    ParvelStore store(root);
+    QJsonObject json = ParvelSettings().toJson();
+    json.insert(u"defaultProfilesDirectoryPath"_s, u"~/Library/Application Support/Parvel/Profiles/"_s);
+    writeFile(root + u"/settings.json"_s, Json::encodePretty(json));
+    EXPECT_EQ(store.loadSettings().defaultProfilesDirectoryPath, home.path() + u"/ParvelData"_s);
+    EXPECT_EQ(store.profilesDirectory(), home.path() + u"/ParvelData"_s);
+    store.saveSettings(store.loadSettings());
+    EXPECT_TRUE(corruptCopies(root).isEmpty());
+    EXPECT_EQ(Json::parse(readFile(root + u"/settings.json"_s)).toObject().value(u"defaultProfilesDirectoryPath"),
+              QJsonValue(home.path() + u"/ParvelData"_s));
+}
+
+TEST_F(ParvelStoreTest, FindClone)
+{
+    ParvelStore store(root);
+    const QList<CloneInstance> clones{
+        named(u"Workshop"_s, "11111111-aaaa-4000-8000-000000000001"),
+        named(u"Work"_s, "22222222-bbbb-4000-8000-000000000002"),
+        named(u"abc12345 notes"_s, "33333333-cccc-4000-8000-000000000003"),
+        named(u"Target"_s, "ABC12345-dddd-4000-8000-000000000004"),
+        named(u"22222222-BBBB-4000-8000-000000000002"_s, "44444444-eeee-4000-8000-000000000005"),
+    };
+    store.saveClones(clones);
+    struct Case {
+        QString query;
+        std::optional<QString> found;
+    };
+    const Case cases[] = {
+        {u"work"_s, u"Work"_s},          // exact name before containment, though Workshop comes first
+        {u"  WORK \n"_s, u"Work"_s},
+        {u"SHOP"_s, u"Workshop"_s},
+        {u"33333333"_s, u"abc12345 notes"_s},
+        {u"ABC12345"_s, u"abc12345 notes"_s}, // a name before it contains the query
+        {u"abc12345-d"_s, u"Target"_s},
+        // An exact identifier wins over a clone named after it.
+        {u"22222222-bbbb-4000-8000-000000000002"_s, u"Work"_s},
+        {u"99999999-0000-4000-8000-000000000000"_s, std::nullopt},
+        {u"nothing"_s, std::nullopt},
+        {QString(), std::nullopt},
+        {u" \t\n"_s, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const std::optional<CloneInstance> found = store.findClone(c.query);
+        EXPECT_EQ(found.has_value(), c.found.has_value()) << c.query.toStdString();
+        if (found && c.found) {
+            EXPECT_EQ(found->name, *c.found) << c.query.toStdString();
+        }
+    }
+}
+
+TEST_F(ParvelStoreTest, TwoStoresSeeEachOthersSaves)
+{
+    ParvelStore first(root), second(root);
+    first.saveClones({named(u"One"_s)});
+    EXPECT_EQ(second.loadClones().first().name, u"One"_s);
+    second.saveClones({named(u"Two"_s)});
+    EXPECT_EQ(first.loadClones().first().name, u"Two"_s);
+}
+
+TEST_F(ParvelStoreTest, ConcurrentCallsOnOneStoreStayWhole)
+{
+    ParvelStore store(root);
+    QList<CloneInstance> clones;
+    for (int i = 0; i < 50; ++i)
+        clones.append(named(u"Clone %1"_s.arg(i)));
+    store.saveClones(clones);
+    std::atomic<int> badLoads = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                if (t % 2 == 0)
+                    store.saveClones(clones);
+                else if (store.loadClones().size() != clones.size())
+                    ++badLoads;
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(badLoads, 0);
+    EXPECT_TRUE(corruptCopies(root).isEmpty());
+}

@@ -1,0 +1,327 @@
+#include "../ModelTesting.h"
+#include "RuntimeTesting.h"
+
+#include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "Platform/Files/PrivateFolder.h"
+#include "Platform/Processes/Processes.h"
+#include "ParvelCore/Runtime/LaunchAndStop.h"
+#include "Support/FixtureApps.h"
+#include "Support/Unprivileged.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using namespace CloneProcessCoordinator;
+
+namespace {
+
+mode_t permissions(const QString &path)
+{
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 07777;
+}
+
+class RuntimeStatus : public ::testing::Test {
+protected:
+    CloneInstance clone(const QString &bundleIdentifier = {}) const
+    {
+        CloneInstance c;
+        c.name = u"Work"_s;
+        c.shortcutBundleIdentifier = bundleIdentifier;
+        return c;
+    }
+    QString recordPath(const CloneInstance &c) const { return ParvelPaths::runtimeFile(c.id, root); }
+    // A running application whose bundle identifier is waiterID.
+    std::unique_ptr<TestProcess> startWaiter()
+    {
+        FixtureApps::Recipe waiter = FixtureApps::plain(u"Waiter"_s);
+        waiter.bundleIdentifier = waiterID;
+        const QString bundle = FixtureApps::make(dir.path(), waiter);
+        auto app = std::make_unique<TestProcess>(bundle + u"/Contents/MacOS/Waiter"_s, QStringList());
+        FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(bundle));
+        return app;
+    }
+
+    QTemporaryDir dir;
+    const QString root = dir.filePath(u"runtime"_s);
+    // Running applications are seen machine-wide: other tests' must not answer.
+    const QString waiterID = u"com.example.waiter."_s + QUuid::createUuid().toString(QUuid::Id128);
+    const QString otherID = u"com.example.other."_s + QUuid::createUuid().toString(QUuid::Id128);
+};
+
+} // namespace
+
+TEST_F(RuntimeStatus, WritingCreatesAPrivateFolderAndEveryChangeIsAnnounced)
+{
+    RuntimeAnnouncements announcements;
+    const CloneInstance c = clone();
+    const CloneRuntimeRecord record = recordOf(c.id, 4242, 4343, *Json::parseDate(u"2025-01-31T09:15:00Z"_s), 2);
+    writeRuntimeRecord(record, root);
+
+    EXPECT_EQ(permissions(root), mode_t(0700));
+    ASSERT_TRUE(QFile::exists(root + u'/' + c.id.toString(QUuid::WithoutBraces).toLower() + u".json"_s));
+    QFile file(recordPath(c));
+    file.open(QIODevice::ReadOnly);
+    EXPECT_EQ(file.readAll(), Json::encodeCompact(record.toJson()));
+
+    removeRuntimeRecord(c.id, root);
+    EXPECT_FALSE(QFile::exists(recordPath(c)));
+    removeRuntimeRecord(c.id, root); // nothing to remove: still announced
+
+    if (!announcements.isReady())
+        GTEST_SKIP() << "no session bus";
+    EXPECT_TRUE(announcements.waitFor(Json::formatUuid(c.id), 3));
+    EXPECT_EQ(announcements.countOf(Json::formatUuid(c.id)), 3);
+}
+
+TEST_F(RuntimeStatus, ALiveLauncherMakesTheCloneRunningWithItsTreeFigures)
+{
+    const auto launcher = TestProcess::shell(u"sleep 600 & sleep 600 & wait"_s);
+    ASSERT_TRUE(eventually([&] { return Platform::ProcessTable::snapshot().children(launcher->pid()).size() == 2; }));
+    const CloneInstance c = clone();
+    const QDateTime started = nowInWholeSeconds().addSecs(-30);
+    writeRuntimeRecord(recordOf(c.id, launcher->pid(), std::nullopt, started, 3), root);
+
+    const CloneRuntimeStatus status = runtimeStatus(c, root);
+    EXPECT_TRUE(status.isRunning);
+    EXPECT_EQ(status.launcherPID, launcher->pid());
+    EXPECT_EQ(status.childPID, std::nullopt);
+    EXPECT_EQ(status.startedAt, started);
+    EXPECT_EQ(status.restartCount, 3);
+    EXPECT_EQ(status.processCount, 3);
+    EXPECT_GT(status.memoryBytes, residentMemoryBytes(launcher->pid()));
+    EXPECT_EQ(processTreeStats(launcher->pid()).processCount, 3);
+    EXPECT_TRUE(QFile::exists(recordPath(c)));
+}
+
+TEST_F(RuntimeStatus, TheFiguresComeFromTheChildWhenItLives)
+{
+    const auto launcher = TestProcess::shell(u"sleep 600 & sleep 600 & wait"_s);
+    const auto child = TestProcess::sleeper();
+    ASSERT_TRUE(eventually([&] { return residentMemoryBytes(child->pid()) > 0; }));
+    const qint32 gone = reapedPID();
+    const struct {
+        const char *name;
+        qint32 launcher;
+        bool launcherAlive;
+    } cases[] = {{"launcher alive", launcher->pid(), true}, {"launcher gone", gone, false}};
+    for (const auto &k : cases) {
+        const CloneInstance c = clone();
+        writeRuntimeRecord(recordOf(c.id, k.launcher, child->pid()), root);
+        const CloneRuntimeStatus status = runtimeStatus(c, root);
+        EXPECT_TRUE(status.isRunning) << k.name;
+        EXPECT_EQ(status.launcherPID, k.launcherAlive ? std::optional<qint32>(k.launcher) : std::nullopt) << k.name;
+        EXPECT_EQ(status.childPID, child->pid()) << k.name;
+        EXPECT_EQ(status.processCount, 1) << k.name;
+        EXPECT_GT(status.memoryBytes, 0u) << k.name;
+    }
+}
+
+TEST_F(RuntimeStatus, ARecordWhoseProcessesAreGoneIsDeleted)
+{
+    const qint32 gone = reapedPID();
+    const auto app = startWaiter();
+    ASSERT_TRUE(eventually([&] { return Platform::ProcessTable::snapshot().find(app->pid()) != nullptr; }));
+    const struct {
+        const char *name;
+        qint32 launcher;
+        std::optional<qint32> child;
+    } cases[] = {
+        {"launcher gone, no child", gone, std::nullopt},
+        {"launcher and child gone", gone, gone},
+        {"launcher 0", 0, std::nullopt},
+        {"launcher 1, child 1", 1, 1},
+        {"launcher 1, child 0", 1, 0},
+    };
+    for (const auto &k : cases) {
+        const CloneInstance c = clone();
+        writeRuntimeRecord(recordOf(c.id, k.launcher, k.child), root);
+        EXPECT_EQ(runtimeStatus(c, root), CloneRuntimeStatus::stopped()) << k.name;
+        EXPECT_FALSE(QFile::exists(recordPath(c))) << k.name;
+
+        // With the stale record gone, a running application of the shortcut answers.
+        const CloneInstance withApp = clone(waiterID);
+        writeRuntimeRecord(recordOf(withApp.id, k.launcher, k.child), root);
+        const CloneRuntimeStatus status = runtimeStatus(withApp, root);
+        EXPECT_FALSE(QFile::exists(recordPath(withApp))) << k.name;
+        EXPECT_TRUE(status.isRunning) << k.name;
+        EXPECT_EQ(status.launcherPID, app->pid()) << k.name;
+        EXPECT_EQ(status.childPID, std::nullopt) << k.name;
+        EXPECT_EQ(status.restartCount, 0) << k.name;
+        EXPECT_EQ(status.startedAt, Platform::processStartTime(app->pid())) << k.name;
+        EXPECT_GE(status.processCount, 1) << k.name;
+    }
+}
+
+// A record that cannot be read is left alone; the clone is then running only when its
+// shortcut runs as an application.
+TEST_F(RuntimeStatus, UnreadableRecordsStayAndFallBackToRunningApplications)
+{
+    const auto live = TestProcess::sleeper();
+    const auto app = startWaiter();
+    const QByteArray validTail = ",\"restartCount\":0,\"startedAt\":\"2025-01-31T09:15:00Z\"}";
+    const QByteArray pid = QByteArray::number(live->pid());
+    const QByteArray cases[] = {
+        "",
+        "not json",
+        "[]",
+        "{}",
+        "{\"cloneID\":\"6F1C2B9A-0D3E-4A5B-9C7D-8E9F0A1B2C3D\",\"launcherPID\":" + pid + "}",
+        "{\"cloneID\":\"6F1C2B9A-0D3E-4A5B-9C7D-8E9F0A1B2C3D\",\"launcherPID\":\"" + pid + "\"" + validTail,
+        "{\"cloneID\":\"not-a-uuid\",\"launcherPID\":" + pid + validTail,
+        "{\"cloneID\":\"6F1C2B9A-0D3E-4A5B-9C7D-8E9F0A1B2C3D\",\"launcherPID\":" + pid +
+            ",\"restartCount\":0,\"startedAt\":\"2025-01-31T09:15:00.5Z\"}",
+        "{\"cloneID\":\"6F1C2B9A-0D3E-4A5B-9C7D-8E9F0A1B2C3D\",\"launcherPID\":" + pid + ",\"childPID\":1.5" + validTail,
+    };
+    Platform::makePrivateFolder(root);
+    for (const QByteArray &bytes : cases) {
+        for (const QString &identifier : {QString(), waiterID, otherID}) {
+            const CloneInstance c = clone(identifier);
+            const QString path = plantRecord(root, c.id, bytes);
+            const CloneRuntimeStatus status = runtimeStatus(c, root);
+            EXPECT_TRUE(QFile::exists(path)) << bytes.constData();
+            if (identifier == waiterID) {
+                EXPECT_TRUE(status.isRunning) << bytes.constData();
+                EXPECT_EQ(status.launcherPID, app->pid()) << bytes.constData();
+            } else {
+                EXPECT_EQ(status, CloneRuntimeStatus::stopped()) << bytes.constData();
+            }
+        }
+    }
+    // A folder where the record should be is no record either.
+    const CloneInstance c = clone();
+    QDir().mkpath(recordPath(c));
+    EXPECT_EQ(runtimeStatus(c, root), CloneRuntimeStatus::stopped());
+    EXPECT_TRUE(QFileInfo(recordPath(c)).isDir());
+}
+
+// Records in a runtime folder that another user could write into are never trusted: they
+// are not read, deleted or written, whatever process they name.
+TEST_F(RuntimeStatus, RecordsOutsideAPrivateFolderAreIgnored)
+{
+    const auto live = TestProcess::sleeper();
+    const QString privateFolder = dir.filePath(u"private"_s);
+    Platform::makePrivateFolder(privateFolder);
+    const QString link = dir.filePath(u"link"_s);
+    QFile::link(privateFolder, link);
+    const QString open = dir.filePath(u"open"_s);
+    QDir().mkpath(open);
+    ::chmod(QFile::encodeName(open).constData(), 0755);
+    const QString foreign = dir.filePath(u"foreign"_s);
+    QDir().mkpath(foreign);
+    ::chmod(QFile::encodeName(foreign).constData(), 0700);
+    const bool gaveAway = ::geteuid() == 0 && ::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0;
+    const QString file = dir.filePath(u"file"_s);
+    QFile(file).open(QIODevice::WriteOnly);
+
+    for (const QString &folder : {link, open, foreign}) {
+        if (folder == foreign && !gaveAway)
+            continue;
+        const CloneInstance planted = clone();
+        const QString plantedPath = plantRecord(folder, planted.id, Json::encodeCompact(recordOf(planted.id, live->pid()).toJson()));
+        EXPECT_EQ(runtimeStatus(planted, folder), CloneRuntimeStatus::stopped()) << folder.toStdString();
+        EXPECT_EQ(runtimeStatuses({planted}, folder), QList<CloneRuntimeStatus>{CloneRuntimeStatus::stopped()});
+        removeRuntimeRecord(planted.id, folder);
+        EXPECT_TRUE(QFile::exists(plantedPath)) << folder.toStdString();
+
+        const CloneInstance written = clone();
+        writeRuntimeRecord(recordOf(written.id, live->pid()), folder);
+        EXPECT_FALSE(QFile::exists(ParvelPaths::runtimeFile(written.id, folder))) << folder.toStdString();
+    }
+    EXPECT_EQ(permissions(open), mode_t(0755));
+
+    // A file where the folder should be: nothing is written, nothing breaks.
+    const CloneInstance c = clone();
+    writeRuntimeRecord(recordOf(c.id, live->pid()), file);
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(runtimeStatus(c, file), CloneRuntimeStatus::stopped());
+}
+
+// Seen from an unprivileged user: a process of another user is alive though it cannot be
+// signalled, and a record the user cannot read is no record.
+TEST_F(RuntimeStatus, OtherUsersProcessesAndUnreadableRecords)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    const auto rootsProcess = TestProcess::sleeper();
+    Unprivileged::handOver(dir.path());
+    const CloneInstance unreadable = clone();
+    const CloneInstance foreign = clone();
+    const int failures = Unprivileged::run([&] {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS"); // no bus traffic from a forked copy
+        int failed = 0;
+        if (!isProcessAlive(rootsProcess->pid()))
+            failed |= 1;
+        writeRuntimeRecord(recordOf(unreadable.id, rootsProcess->pid()), root);
+        ::chmod(QFile::encodeName(recordPath(unreadable)).constData(), 0);
+        if (runtimeStatus(unreadable, root) != CloneRuntimeStatus::stopped() || !QFile::exists(recordPath(unreadable)))
+            failed |= 2;
+        // Recorded, running, but not this user's: the signal is refused and nothing breaks.
+        writeRuntimeRecord(recordOf(foreign.id, rootsProcess->pid()), root);
+        if (runtimeStatus(foreign, root).launcherPID != rootsProcess->pid() || !stopClone(foreign, true, root))
+            failed |= 4;
+        return failed;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(rootsProcess->process().state(), QProcess::Running);
+}
+
+TEST_F(RuntimeStatus, TreeWalkLimits)
+{
+    EXPECT_EQ(processTreeStats(0), ProcessTreeStats{});
+    EXPECT_EQ(processTreeStats(1), ProcessTreeStats{});
+    EXPECT_EQ(processTreeStats(-4), ProcessTreeStats{});
+    EXPECT_EQ(processTreeStats(reapedPID()), (ProcessTreeStats{0, 1}));
+    EXPECT_EQ(residentMemoryBytes(0), 0u);
+    EXPECT_EQ(residentMemoryBytes(reapedPID()), 0u);
+    EXPECT_GT(residentMemoryBytes(qint32(getpid())), 0u);
+
+    // 70 children: only 64 are read.
+    const auto wide = TestProcess::shell(u"for i in $(seq 70); do sleep 600 & done; wait"_s);
+    ASSERT_TRUE(eventually([&] { return Platform::ProcessTable::snapshot().children(wide->pid()).size() == 70; }));
+    EXPECT_EQ(processTreeStats(wide->pid()).processCount, 65);
+
+    // 10 children with 15 each: the walk stops after the pass that passes 128 (11 + 8 * 15).
+    const auto deep = TestProcess::shell(u"for i in $(seq 10); do sh -c 'for j in $(seq 15); do sleep 600 & done; wait' & done; wait"_s);
+    ASSERT_TRUE(eventually([&] {
+        const Platform::ProcessTable table = Platform::ProcessTable::snapshot();
+        const QList<qint32> children = table.children(deep->pid());
+        qsizetype grandchildren = 0;
+        for (const qint32 child : children)
+            grandchildren += table.children(child).size();
+        return children.size() == 10 && grandchildren == 150;
+    }));
+    EXPECT_EQ(processTreeStats(deep->pid()).processCount, 131);
+}
+
+TEST_F(RuntimeStatus, ManyClonesAtOnceMatchOneByOne)
+{
+    const auto launcher = TestProcess::shell(u"sleep 600 & wait"_s);
+    const auto app = startWaiter();
+    ASSERT_TRUE(eventually([&] { return Platform::ProcessTable::snapshot().children(launcher->pid()).size() == 1; }));
+    QList<CloneInstance> clones{clone(), clone(waiterID), clone(otherID), clone()};
+    writeRuntimeRecord(recordOf(clones[0].id, launcher->pid()), root);
+    plantRecord(root, clones[3].id, "broken");
+
+    const QList<CloneRuntimeStatus> together = runtimeStatuses(clones, root);
+    ASSERT_EQ(together.size(), clones.size());
+    EXPECT_TRUE(together[0].isRunning);
+    EXPECT_EQ(together[0].processCount, 2);
+    EXPECT_EQ(together[1].launcherPID, app->pid());
+    EXPECT_FALSE(together[2].isRunning);
+    EXPECT_FALSE(together[3].isRunning);
+    for (qsizetype i = 0; i < clones.size(); ++i) {
+        CloneRuntimeStatus alone = runtimeStatus(clones[i], root);
+        EXPECT_EQ(alone.isRunning, together[i].isRunning) << i;
+        EXPECT_EQ(alone.launcherPID, together[i].launcherPID) << i;
+        EXPECT_EQ(alone.processCount, together[i].processCount) << i;
+    }
+    EXPECT_TRUE(runtimeStatuses({}, root).isEmpty());
+}

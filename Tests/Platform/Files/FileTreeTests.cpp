@@ -1,0 +1,261 @@
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/FileTree.h"
+#include "Support/FileTesting.h"
+#include "Support/Unprivileged.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace FileTesting;
+using namespace Qt::StringLiterals;
+namespace FT = Platform::FileTree;
+
+namespace {
+
+class FileTreeTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString at(const QString &relative) const { return dir.filePath(relative); }
+
+    // A folder outside the tree under test that links point at; it must never change.
+    QString makeOutside()
+    {
+        writeFile(at(u"outside/keep.txt"_s), "precious");
+        writeFile(at(u"outside/sub/deep.txt"_s), "deep");
+        return at(u"outside"_s);
+    }
+    void expectOutsideUntouched()
+    {
+        EXPECT_EQ(tree(at(u"outside"_s)), (QStringList{u"keep.txt"_s, u"sub/"_s, u"sub/deep.txt"_s}));
+        EXPECT_EQ(readFile(at(u"outside/keep.txt"_s)), "precious");
+    }
+};
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status {};
+    lstat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+} // namespace
+
+TEST_F(FileTreeTest, MeasureCountsOnlyRegularFilesAndNeverFollowsLinks)
+{
+    const QString outside = makeOutside();
+    writeFile(at(u"tree/a.bin"_s), QByteArray(1000, 'a'));
+    writeFile(at(u"tree/.hidden"_s), QByteArray(24, 'h'));
+    writeFile(at(u"tree/empty"_s));
+    writeFile(at(u"tree/nested/deeper/b.bin"_s), QByteArray(4096, 'b'));
+    makeLink(outside, at(u"tree/linked-folder"_s));
+    makeLink(outside + u"/keep.txt"_s, at(u"tree/nested/linked-file"_s));
+    makeLink(at(u"nowhere"_s), at(u"tree/dangling"_s));
+    ASSERT_EQ(mkfifo(QFile::encodeName(at(u"tree/pipe"_s)).constData(), 0600), 0);
+
+    EXPECT_EQ(FT::measure(at(u"tree"_s)), (FT::Stats{1000 + 24 + 4096, 4}));
+    EXPECT_EQ(FT::measure(at(u"tree"_s), u"nested"_s), (FT::Stats{4096, 1}));
+    // The starting folder may be a link; a link below it is never entered.
+    makeLink(at(u"tree"_s), at(u"tree-link"_s));
+    EXPECT_EQ(FT::measure(at(u"tree-link"_s)), (FT::Stats{1000 + 24 + 4096, 4}));
+    EXPECT_EQ(FT::measure(at(u"tree"_s), u"linked-folder"_s), FT::Stats());
+    EXPECT_EQ(FT::measure(at(u"missing"_s)), FT::Stats());
+    EXPECT_EQ(FT::measure(at(u"tree/a.bin"_s)), FT::Stats());
+}
+
+TEST_F(FileTreeTest, EntryKindLooksAtEachStepWithoutFollowing)
+{
+    const QString outside = makeOutside();
+    writeFile(at(u"root/a/file"_s));
+    makeLink(outside, at(u"root/a/link"_s));
+    makeLink(outside, at(u"root/via"_s));
+    const struct {
+        QString relative;
+        FT::EntryKind kind;
+    } cases[] = {
+        {u""_s, FT::EntryKind::folder},
+        {u"a"_s, FT::EntryKind::folder},
+        {u"a/file"_s, FT::EntryKind::regularFile},
+        {u"a/link"_s, FT::EntryKind::symlink},
+        {u"a/missing"_s, FT::EntryKind::missing},
+        {u"a/file/below"_s, FT::EntryKind::missing},
+        {u"via/sub"_s, FT::EntryKind::symlink}, // the folder exists, but only through a link
+        {u"via/sub/deep.txt"_s, FT::EntryKind::symlink},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FT::entryKind(at(u"root"_s), c.relative), c.kind) << c.relative.toStdString();
+    EXPECT_EQ(FT::entryKind(at(u"missing"_s), u"x"_s), FT::EntryKind::missing);
+}
+
+TEST_F(FileTreeTest, RemoveContentsRemovesLinksWithoutEnteringThem)
+{
+    const QString outside = makeOutside();
+    writeFile(at(u"profile/preview.png"_s), "icon");
+    writeFile(at(u"profile/.marker"_s), "id");
+    writeFile(at(u"profile/sub/preview.png"_s), "nested icon");
+    writeFile(at(u"profile/sub/deep/file"_s), "x");
+    makeLink(outside, at(u"profile/Documents"_s));
+    makeLink(outside, at(u"profile/sub/deep/Documents"_s));
+    makeLink(outside + u"/keep.txt"_s, at(u"profile/file-link"_s));
+
+    FT::removeContents(at(u"profile"_s), {}, {u"preview.png"_s, u".marker"_s});
+
+    EXPECT_EQ(tree(at(u"profile"_s)), (QStringList{u".marker"_s, u"preview.png"_s}));
+    expectOutsideUntouched();
+}
+
+TEST_F(FileTreeTest, RemoveContentsBelowALinkOrOfNothingIsAListingFailure)
+{
+    const QString outside = makeOutside();
+    makeLink(outside, at(u"profile/cache"_s));
+    writeFile(at(u"profile/file"_s), "x");
+    for (const auto &[root, relative] : {std::pair{at(u"profile"_s), u"cache"_s}, std::pair{at(u"profile"_s), u"cache/sub"_s},
+                                         std::pair{at(u"missing"_s), QString()}, std::pair{at(u"profile/file"_s), QString()}}) {
+        EXPECT_THROW(FT::removeContents(root, relative), Platform::FileError) << relative.toStdString();
+    }
+    expectOutsideUntouched();
+    EXPECT_TRUE(existsNoFollow(at(u"profile/file"_s)));
+}
+
+TEST_F(FileTreeTest, AnUnreadableFolderIsMeasuredAsEmptyAndStopsRemovalAndCopy)
+{
+    writeFile(at(u"profile/readable"_s), "12345");
+    writeFile(at(u"profile/locked/file"_s), "x");
+    Unprivileged::handOver(dir.path());
+    const QByteArray locked = QFile::encodeName(at(u"profile/locked"_s));
+    ASSERT_EQ(chmod(locked.constData(), 0), 0);
+
+    const int status = Unprivileged::run([&] {
+        if (FT::measure(at(u"profile"_s)) != (FT::Stats{5, 1}))
+            return 1;
+        try {
+            FT::copy(at(u"profile"_s), at(u"copy"_s));
+            return 2;
+        } catch (const Platform::FileError &error) {
+            if (error.errorNumber() != EACCES || error.path() != at(u"profile/locked"_s))
+                return 3;
+        }
+        try {
+            FT::removeContents(at(u"profile"_s));
+            return 4;
+        } catch (const Platform::FileError &error) {
+            return error.errorNumber() == EACCES ? 0 : 5;
+        }
+    });
+    chmod(locked.constData(), 0700);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(QFileInfo::exists(at(u"profile/locked/file"_s)));
+}
+
+TEST_F(FileTreeTest, CopyLeavesOutExcludedNamesAtEveryDepthAndSkipsLinks)
+{
+    const QString outside = makeOutside();
+    writeFile(at(u"src/Local State"_s), "state");
+    writeFile(at(u"src/SingletonLock"_s), "lock");
+    writeFile(at(u"src/Default/Cookies"_s), "cookies");
+    writeFile(at(u"src/Default/preview.png"_s), "icon");
+    writeFile(at(u"src/empty-file"_s));
+    makeFolder(at(u"src/empty-folder"_s));
+    makeLink(outside, at(u"src/Downloads"_s));
+    makeLink(u"Cookies"_s, at(u"src/Default/relative-link"_s));
+
+    const FT::CopyResult result =
+        FT::copy(at(u"src"_s), at(u"dst/new/profile"_s), {FT::SymlinkPolicy::skip, {u"SingletonLock"_s, u"preview.png"_s}});
+
+    EXPECT_EQ(result.files, 3);
+    EXPECT_EQ(result.symlinks, 2);
+    EXPECT_EQ(tree(at(u"dst/new/profile"_s)), (QStringList{u"Default/"_s, u"Default/Cookies"_s, u"Local State"_s,
+                                                           u"empty-file"_s, u"empty-folder/"_s}));
+    EXPECT_EQ(readFile(at(u"dst/new/profile/Default/Cookies"_s)), "cookies");
+    expectOutsideUntouched();
+}
+
+TEST_F(FileTreeTest, CopyRecreatesLinksWhenAskedAndKeepsModesAndTimes)
+{
+    // The layout of a framework inside an application bundle.
+    writeFile(at(u"src/Fw.framework/Versions/A/Fw"_s), QByteArray(70000, 'f'));
+    makeLink(u"A"_s, at(u"src/Fw.framework/Versions/Current"_s));
+    makeLink(u"Versions/Current/Fw"_s, at(u"src/Fw.framework/Fw"_s));
+    writeFile(at(u"src/MacOS/tool"_s), "#!/bin/sh\n");
+    ASSERT_EQ(chmod(QFile::encodeName(at(u"src/MacOS/tool"_s)).constData(), 0751), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(at(u"src/MacOS"_s)).constData(), 0705), 0);
+    const QDateTime old = QDateTime::fromSecsSinceEpoch(1'500'000'000, Qt::UTC);
+    const timespec times[2] = {{1'500'000'000, 0}, {1'500'000'000, 0}};
+    for (const QString &path : {at(u"src/MacOS/tool"_s), at(u"src/MacOS"_s)})
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+
+    const FT::CopyResult result = FT::copy(at(u"src"_s), at(u"dst"_s), {FT::SymlinkPolicy::recreate, {}});
+
+    EXPECT_EQ(result.files, 2);
+    EXPECT_EQ(result.symlinks, 2);
+    EXPECT_EQ(linkText(at(u"dst/Fw.framework/Fw"_s)), u"Versions/Current/Fw"_s);
+    EXPECT_EQ(linkText(at(u"dst/Fw.framework/Versions/Current"_s)), u"A"_s);
+    EXPECT_EQ(readFile(at(u"dst/Fw.framework/Fw"_s)), QByteArray(70000, 'f'));
+    EXPECT_EQ(modeOf(at(u"dst/MacOS/tool"_s)), 0751u);
+    EXPECT_EQ(modeOf(at(u"dst/MacOS"_s)), 0705u);
+    EXPECT_EQ(QFileInfo(at(u"dst/MacOS/tool"_s)).lastModified(), old);
+    EXPECT_EQ(QFileInfo(at(u"dst/MacOS"_s)).lastModified(), old);
+}
+
+TEST_F(FileTreeTest, CopyMergesAndReplacesWithoutWritingThroughDestinationLinks)
+{
+    const QString outside = makeOutside();
+    writeFile(at(u"src/same"_s), "new");
+    writeFile(at(u"src/was-folder"_s), "file now");
+    writeFile(at(u"src/sub/deep.txt"_s), "copied");
+    writeFile(at(u"src/keep.txt"_s), "copied");
+    writeFile(at(u"src/dangling"_s), "copied");
+    writeFile(at(u"src/was-file/inner"_s), "folder now");
+
+    writeFile(at(u"dst/same"_s), "old");
+    writeFile(at(u"dst/only-here"_s), "stays");
+    writeFile(at(u"dst/was-folder/inner/file"_s), "gone");
+    writeFile(at(u"dst/was-file"_s), "gone");
+    makeLink(outside + u"/sub"_s, at(u"dst/sub"_s));
+    makeLink(outside + u"/keep.txt"_s, at(u"dst/keep.txt"_s));
+    makeLink(outside + u"/created-through-link"_s, at(u"dst/dangling"_s));
+
+    EXPECT_EQ(FT::copy(at(u"src"_s), at(u"dst"_s)).files, 6);
+
+    EXPECT_EQ(tree(at(u"dst"_s)), (QStringList{u"dangling"_s, u"keep.txt"_s, u"only-here"_s, u"same"_s, u"sub/"_s,
+                                               u"sub/deep.txt"_s, u"was-file/"_s, u"was-file/inner"_s, u"was-folder"_s}));
+    EXPECT_EQ(readFile(at(u"dst/same"_s)), "new");
+    EXPECT_EQ(readFile(at(u"dst/sub/deep.txt"_s)), "copied");
+    EXPECT_EQ(readFile(at(u"dst/was-folder"_s)), "file now");
+    expectOutsideUntouched();
+}
+
+TEST_F(FileTreeTest, CopyRefusesToCopyAFolderOntoOrIntoItself)
+{
+    writeFile(at(u"profile/data"_s), "precious");
+    EXPECT_THROW(FT::copy(at(u"profile"_s), at(u"profile"_s)), Platform::FileError);
+    makeLink(at(u"profile"_s), at(u"alias"_s));
+    EXPECT_THROW(FT::copy(at(u"profile"_s), at(u"alias"_s)), Platform::FileError);
+    EXPECT_EQ(readFile(at(u"profile/data"_s)), "precious");
+
+    EXPECT_EQ(FT::copy(at(u"profile"_s), at(u"profile/backup"_s)).files, 1);
+    EXPECT_EQ(tree(at(u"profile"_s)), (QStringList{u"backup/"_s, u"backup/data"_s, u"data"_s}));
+}
+
+TEST_F(FileTreeTest, CopyFailuresAreThrown)
+{
+    writeFile(at(u"src/file"_s), "x");
+    writeFile(at(u"blocker"_s), "a file where a folder should be");
+    EXPECT_THROW(FT::copy(at(u"missing"_s), at(u"dst"_s)), Platform::FileError);
+    EXPECT_THROW(FT::copy(at(u"src"_s), at(u"blocker/dst"_s)), Platform::FileError);
+    try {
+        FT::copy(at(u"src/file"_s), at(u"dst2"_s));
+        ADD_FAILURE() << "a file is no folder to copy";
+    } catch (const Platform::FileError &error) {
+        EXPECT_EQ(error.path(), at(u"src/file"_s));
+        EXPECT_EQ(error.errorNumber(), ENOTDIR);
+    }
+}

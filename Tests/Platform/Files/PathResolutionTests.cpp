@@ -1,0 +1,74 @@
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Files/Folders.h"
+#include "Support/FileTesting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace FileTesting;
+using namespace Qt::StringLiterals;
+
+TEST(ResolvedPath, ResolvesEveryLinkAndKeepsTheMissingRest)
+{
+    QTemporaryDir dir;
+    const QString base = QDir(dir.path()).canonicalPath();
+    makeFolder(base + u"/real/inner"_s);
+    makeLink(base + u"/real"_s, base + u"/alias"_s);
+    makeLink(u"real/inner"_s, base + u"/relative"_s);
+    makeLink(base + u"/alias"_s, base + u"/chain"_s);
+    const struct {
+        QString path;
+        QString resolved;
+    } cases[] = {
+        {base + u"/alias"_s, base + u"/real"_s},
+        {base + u"/chain/inner/"_s, base + u"/real/inner"_s},
+        {base + u"/relative"_s, base + u"/real/inner"_s},
+        {base + u"/alias/not/yet/made"_s, base + u"/real/not/yet/made"_s},
+        {base + u"/alias/../alias/inner/./x"_s, base + u"/real/inner/x"_s}, // ".." before links, as a URL would
+        {base + u"/missing/alias"_s, base + u"/missing/alias"_s},
+        {u"/"_s, u"/"_s},
+        {u""_s, u""_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Platform::resolvedPath(c.path), c.resolved) << c.path.toStdString();
+}
+
+TEST(SmallRegularFile, ReadsOnlySmallRegularFilesAndNeverBlocks)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"small"_s), "abc");
+    writeFile(dir.filePath(u"empty"_s));
+    makeLink(dir.filePath(u"small"_s), dir.filePath(u"link"_s));
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath(u"pipe"_s)).constData(), 0600), 0);
+    EXPECT_EQ(Platform::readSmallRegularFile(dir.filePath(u"small"_s), 3), QByteArray("abc"));
+    EXPECT_EQ(Platform::readSmallRegularFile(dir.filePath(u"link"_s), 3), QByteArray("abc"));
+    EXPECT_EQ(Platform::readSmallRegularFile(dir.filePath(u"empty"_s), 3), QByteArray());
+    EXPECT_FALSE(Platform::readSmallRegularFile(dir.filePath(u"small"_s), 2));
+    EXPECT_FALSE(Platform::readSmallRegularFile(dir.filePath(u"pipe"_s), 100));
+    EXPECT_FALSE(Platform::readSmallRegularFile(dir.path(), 100));
+    EXPECT_FALSE(Platform::readSmallRegularFile(dir.filePath(u"missing"_s), 100));
+}
+
+TEST(CreateFolders, MakesParentsAndReportsWhatIsInTheWay)
+{
+    QTemporaryDir dir;
+    EXPECT_NO_THROW(Platform::createFolders(dir.filePath(u"a/b/c"_s)));
+    EXPECT_NO_THROW(Platform::createFolders(dir.filePath(u"a/b/c"_s)));
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"a/b/c"_s)).isDir());
+    writeFile(dir.filePath(u"file"_s), "x");
+    for (const QString &path : {dir.filePath(u"file"_s), dir.filePath(u"file/below"_s), QString()}) {
+        try {
+            Platform::createFolders(path);
+            ADD_FAILURE() << path.toStdString();
+        } catch (const Platform::FileError &error) {
+            EXPECT_EQ(error.path(), path);
+            EXPECT_NE(error.errorNumber(), 0);
+        }
+    }
+}

@@ -1,0 +1,133 @@
+#include "Platform/Desktop/ApplicationRegistry.h"
+#include "Platform/Formats/DesktopEntry.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Formats/Icns.h"
+#include "Platform/Formats/PropertyList.h"
+#include "Support/DesktopFiles.h"
+#include "Support/QtPrinters.h"
+#include "Support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Names and paths that try every trick a desktop entry line could fall for.
+const QStringList awkwardTexts{
+    u"Work Mail"_s,
+    u"Line one\nExec=/bin/rm -rf ~"_s,
+    u"  leading spaces"_s,
+    u"back\\slash and \\n literal"_s,
+    u"quote \" back`tick $HOME %U 100%"_s,
+    u"tab\there\rreturn"_s,
+    u"bell\x07 and \x1b escape"_s,
+    u"semi;colon [group] key=value #hash"_s,
+    u"Türkçe ğüşiöç 日本語 🎉"_s,
+    u"separator\u2028line"_s,
+};
+
+QString expectedReadBack(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c.category() != QChar::Other_Control || c == u'\n' || c == u'\t' || c == u'\r')
+            if (c != QChar::LineSeparator)
+                out += c;
+    return out;
+}
+
+} // namespace
+
+TEST(DesktopEntry, EscapedValuesReadBackAndValidate)
+{
+    const TempHome home;
+    for (const QString &text : awkwardTexts) {
+        SCOPED_TRACE(text.toStdString());
+        Platform::DesktopEntry entry;
+        entry.set(u"Type"_s, u"Application"_s)
+            .set(u"Name"_s, text)
+            .setExec({u"/opt/My App/bin/run"_s, text}, u"%U"_s)
+            .set(u"Comment"_s, u"About "_s + text)
+            .setBoolean(u"Terminal"_s, false);
+        const QString path = home.filePath(u"check.desktop"_s);
+        ASSERT_TRUE(Platform::writeFileAtomically(path, entry.toBytes()));
+
+        const auto values = DesktopFiles::read(path);
+        EXPECT_FALSE(values.contains(u"!malformed"_s)) << values.value(u"!malformed"_s).toStdString();
+        EXPECT_EQ(values.keys(), (QStringList{u"Comment"_s, u"Exec"_s, u"Name"_s, u"Terminal"_s, u"Type"_s}));
+        EXPECT_EQ(values.value(u"Name"_s), expectedReadBack(text));
+        EXPECT_EQ(DesktopFiles::execArguments(values.value(u"Exec"_s)),
+                  (QStringList{u"/opt/My App/bin/run"_s, expectedReadBack(text), u"%U"_s}));
+        EXPECT_EQ(DesktopFiles::validationErrors(path).toStdString(), "");
+    }
+}
+
+TEST(DesktopEntry, LaterValuesReplaceEarlierOnesInPlace)
+{
+    Platform::DesktopEntry entry;
+    entry.set(u"Name"_s, u"One"_s).set(u"Type"_s, u"Application"_s).set(u"Name"_s, u"Two"_s);
+    EXPECT_EQ(entry.toBytes(), "[Desktop Entry]\nName=Two\nType=Application\n");
+    EXPECT_EQ(Platform::DesktopEntry::quoteExecArgument(u"a\"b`c$d\\e%f"_s), u"\"a\\\"b\\`c\\$d\\\\e%%f\""_s);
+}
+
+TEST(ApplicationRegistry, RegistersABundleAndRemovesItsEntry)
+{
+    const TempHome home;
+    for (const QString &name : awkwardTexts) {
+        SCOPED_TRACE(name.toStdString());
+        // Bundle folders cannot hold every character; the displayed name can.
+        const QString bundle = home.filePath(u"Apps/Clone.app"_s);
+        QDir(bundle).removeRecursively();
+        QDir().mkpath(bundle + u"/Contents/MacOS"_s);
+        QDir().mkpath(bundle + u"/Contents/Resources"_s);
+        Platform::PropertyList::writeFile(bundle + u"/Contents/Info.plist"_s,
+                                          QVariantMap{{u"CFBundleDisplayName"_s, name},
+                                                      {u"CFBundleExecutable"_s, u"Run $me"_s},
+                                                      {u"CFBundleIconFile"_s, u"AppIcon"_s}});
+        QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\1\0\0\0\1\0", 24);
+        Platform::writeFileAtomically(bundle + u"/Contents/Resources/AppIcon.icns"_s,
+                                      Platform::Icns::encode({{"ic08", png}}));
+
+        ASSERT_TRUE(Platform::ApplicationRegistry::registerBundle(bundle));
+        const QString entryPath = Platform::ApplicationRegistry::entryPath(bundle);
+        EXPECT_TRUE(entryPath.startsWith(home.dataHome() + u"/applications/"_s));
+        const auto values = DesktopFiles::read(entryPath);
+        EXPECT_FALSE(values.contains(u"!malformed"_s));
+        EXPECT_EQ(values.value(u"Name"_s), expectedReadBack(name).trimmed());
+        const QString executable = bundle + u"/Contents/MacOS/Run $me"_s;
+        EXPECT_EQ(DesktopFiles::execArguments(values.value(u"Exec"_s)), (QStringList{executable, u"%U"_s}));
+        EXPECT_EQ(values.value(u"TryExec"_s), executable);
+        EXPECT_EQ(values.value(u"Icon"_s), Platform::ApplicationRegistry::iconPath(bundle));
+        QFile icon(values.value(u"Icon"_s));
+        ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
+        EXPECT_EQ(icon.readAll(), png);
+        EXPECT_EQ(DesktopFiles::validationErrors(entryPath).toStdString(), "");
+
+        // The entry goes with the registration, also once the bundle itself is gone.
+        QDir(bundle).removeRecursively();
+        EXPECT_TRUE(Platform::ApplicationRegistry::unregisterBundle(bundle));
+        EXPECT_FALSE(QFileInfo::exists(entryPath));
+        EXPECT_FALSE(QFileInfo::exists(Platform::ApplicationRegistry::iconPath(bundle)));
+    }
+}
+
+TEST(ApplicationRegistry, RefusesWhatIsNoBundle)
+{
+    const TempHome home;
+    const QString plainFolder = home.filePath(u"Folder"_s);
+    QDir().mkpath(plainFolder);
+    const QString noExecutable = home.filePath(u"NoExe.app"_s);
+    QDir().mkpath(noExecutable + u"/Contents"_s);
+    for (const QString &path : {home.filePath(u"Missing.app"_s), plainFolder, noExecutable}) {
+        EXPECT_FALSE(Platform::ApplicationRegistry::registerBundle(path)) << path.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Platform::ApplicationRegistry::entryPath(path)));
+    }
+    // Two paths of one bundle, written differently, share one entry.
+    EXPECT_EQ(Platform::ApplicationRegistry::entryPath(home.filePath(u"A/../B.app"_s)),
+              Platform::ApplicationRegistry::entryPath(home.filePath(u"B.app"_s)));
+}

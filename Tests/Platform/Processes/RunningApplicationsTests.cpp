@@ -1,0 +1,116 @@
+#include "Platform/Formats/PropertyList.h"
+#include "Platform/Processes/RunningApplications.h"
+#include "Support/FixtureApps.h"
+#include "Support/TestProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A bundle whose executable is a script (fixture applications are programs).
+QString makeScriptBundle(const QString &folder, const QString &name, const QString &identifier, const QByteArray &script)
+{
+    const QString bundle = folder + QLatin1Char('/') + name + QStringLiteral(".app");
+    QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
+    Platform::PropertyList::writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                                      QVariantMap{{QStringLiteral("CFBundleIdentifier"), identifier},
+                                                  {QStringLiteral("CFBundleExecutable"), name}});
+    const QString executable = bundle + QStringLiteral("/Contents/MacOS/") + name;
+    QFile file(executable);
+    file.open(QIODevice::WriteOnly);
+    file.write(script);
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return bundle;
+}
+
+std::optional<Platform::RunningApplication> findIn(const QList<Platform::RunningApplication> &list, qint64 pid)
+{
+    for (const Platform::RunningApplication &application : list)
+        if (application.pid == pid)
+            return application;
+    return std::nullopt;
+}
+
+class RunningApplications : public ::testing::Test {
+protected:
+    QProcess &run(const QString &program, const QStringList &arguments = {})
+    {
+        processes.push_back(std::make_unique<TestProcess>(program, arguments));
+        return processes.back()->process();
+    }
+
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<TestProcess>> processes;
+};
+
+} // namespace
+
+TEST_F(RunningApplications, FoundByTheirExecutableOrTheirScript)
+{
+    FixtureApps::Recipe recipe = FixtureApps::plain(QStringLiteral("Binary"));
+    recipe.bundleIdentifier = QStringLiteral("com.example.binary");
+    const QString binary = FixtureApps::make(dir.path(), recipe);
+    const QString script = makeScriptBundle(dir.path(), QStringLiteral("Script"), QStringLiteral("com.example.script"),
+                                      "#!/bin/sh\nwhile :; do sleep 1; done\n");
+    const QString viaEnv = makeScriptBundle(dir.path(), QStringLiteral("ViaEnv"), QStringLiteral("com.example.env"),
+                                      "#!/usr/bin/env sh\nwhile :; do sleep 1; done\n");
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-2);
+    const qint64 binaryPID = run(binary + QStringLiteral("/Contents/MacOS/Binary")).processId();
+    const qint64 scriptPID = run(script + QStringLiteral("/Contents/MacOS/Script")).processId();
+    const qint64 envPID = run(viaEnv + QStringLiteral("/Contents/MacOS/ViaEnv")).processId();
+    // Not applications: a plain program, and one that merely reads a bundle's script.
+    const qint64 plainPID = run(QStringLiteral("sleep"), {QStringLiteral("600")}).processId();
+    const qint64 readerPID = run(QStringLiteral("tail"), {QStringLiteral("-f"), script + QStringLiteral("/Contents/MacOS/Script")}).processId();
+    // env runs the shell only after it has started itself.
+    ASSERT_TRUE(eventually([&] { return Platform::RunningApplications::withProcessIdentifier(qint32(envPID)).has_value(); }));
+
+    const QList<Platform::RunningApplication> all = Platform::RunningApplications::all(Platform::ProcessTable::snapshot());
+    const struct {
+        qint64 pid;
+        QString bundle;
+        const char *identifier;
+    } expected[] = {
+        {binaryPID, binary, "com.example.binary"},
+        {scriptPID, script, "com.example.script"},
+        {envPID, viaEnv, "com.example.env"},
+    };
+    for (const auto &e : expected) {
+        const std::optional<Platform::RunningApplication> found = findIn(all, e.pid);
+        ASSERT_TRUE(found) << e.identifier;
+        EXPECT_EQ(found->bundlePath, e.bundle);
+        EXPECT_EQ(found->bundleIdentifier, QLatin1String(e.identifier));
+        ASSERT_TRUE(found->launchDate);
+        EXPECT_GE(*found->launchDate, before);
+        const std::optional<Platform::RunningApplication> single = Platform::RunningApplications::withProcessIdentifier(qint32(e.pid));
+        ASSERT_TRUE(single) << e.identifier;
+        EXPECT_EQ(single->bundleIdentifier, found->bundleIdentifier);
+    }
+    for (const qint64 pid : {plainPID, readerPID}) {
+        EXPECT_FALSE(findIn(all, pid)) << pid;
+        EXPECT_FALSE(Platform::RunningApplications::withProcessIdentifier(qint32(pid))) << pid;
+    }
+    for (qsizetype i = 1; i < all.size(); ++i)
+        EXPECT_LT(all[i - 1].pid, all[i].pid);
+}
+
+TEST_F(RunningApplications, TerminateAsksTheApplicationToQuit)
+{
+    const QString bundle = makeScriptBundle(dir.path(), QStringLiteral("Quitter"), QStringLiteral("com.example.quitter"),
+                                      "#!/bin/sh\ntrap 'exit 7' TERM\necho ready\nwhile :; do sleep 1; done\n");
+    QProcess &process = run(bundle + QStringLiteral("/Contents/MacOS/Quitter"));
+    ASSERT_TRUE(process.waitForReadyRead(10000)); // its handler is in place
+    const auto application = Platform::RunningApplications::withProcessIdentifier(qint32(process.processId()));
+    ASSERT_TRUE(application);
+    EXPECT_TRUE(Platform::RunningApplications::terminate(*application));
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 7); // its own handler ran: a request, not a kill
+    EXPECT_FALSE(Platform::RunningApplications::withProcessIdentifier(0));
+}
