@@ -21,6 +21,9 @@ std::optional<QDateTime> processStartTime(qint32 pid);
 // Its resident set; 0 when it is gone or the identifier is below 1.
 quint64 processResidentBytes(qint32 pid);
 
+// The identifiers of every process of the machine, ascending; no file of theirs is read.
+QList<qint32> processIdentifiers();
+
 struct ProcessInfo {
     qint32 pid = 0;
     qint32 parentPID = 0;
