@@ -1,6 +1,9 @@
 #include "Platform/Processes/Processes.h"
 
+#include "Platform/System/Bundle.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -160,6 +163,17 @@ QList<qint32> processIdentifiers()
     ::closedir(proc);
     std::sort(pids.begin(), pids.end());
     return pids;
+}
+
+QString currentProcessName()
+{
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    if (comm.open(QIODevice::ReadOnly)) {
+        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        if (!name.isEmpty())
+            return name;
+    }
+    return QFileInfo(Bundle::executablePathOfProcess()).fileName();
 }
 
 ProcessTable ProcessTable::snapshot()
