@@ -44,6 +44,8 @@ protected:
                 pids.append(entry.toLongLong());
         }
         for (const qint64 pid : pids) {
+            if (pid < 2)
+                continue;
             ::kill(-pid_t(pid), SIGKILL);
             ::kill(pid_t(pid), SIGKILL);
         }

@@ -78,6 +78,8 @@ public:
     void letOneGo() const { m_gate.release(); }
 
     mutable std::atomic<int> toHold{0};
+    // Calls waiting now.
+    mutable std::atomic<int> held{0};
 
 private:
     void holdIfAsked() const
@@ -85,8 +87,11 @@ private:
         int left = toHold.load();
         while (left > 0 && !toHold.compare_exchange_weak(left, left - 1)) {
         }
-        if (left > 0)
-            m_gate.acquire();
+        if (left <= 0)
+            return;
+        ++held;
+        m_gate.acquire();
+        --held;
     }
     mutable QSemaphore m_gate;
 };
