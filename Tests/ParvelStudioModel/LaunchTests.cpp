@@ -288,7 +288,7 @@ TEST_F(StudioTest, StoppingGroupsAndEverythingRunning)
     EXPECT_EQ(report.summary, u"✓ Stopped 1 running clone(s)"_s);
     EXPECT_EQ(studio.toastMessage(), u"✓ Stopped 1 running clone(s)"_s);
     EXPECT_EQ(sleeper->count(400ms), 1);
-    EXPECT_TRUE(mailProcess->process().waitForFinished(15000));
+    EXPECT_TRUE(eventually([&] { return !CloneProcessCoordinator::isProcessAlive(mailProcess->pid()); }));
 
     auto again = runAs(mail);
     ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
