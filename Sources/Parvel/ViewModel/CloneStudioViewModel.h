@@ -250,8 +250,8 @@ private:
         field = std::move(value);
         return true;
     }
+    // The text in the published language.
     QString text(const QString &en, const QString &tr) const;
-    const QString &runtimeRoot() const { return m_runtimeRoot; }
 
     void setRuntimeStatuses(CloneRuntimeStatusMap statuses);
     void setDockPinnedCloneIDs(CloneIDSet ids);
