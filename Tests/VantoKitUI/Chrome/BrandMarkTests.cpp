@@ -119,7 +119,7 @@ TEST(VantoBrandMark, Screenshot)
     layout->addWidget(new VantoBrandMark(64, VantoBrandMarkStyle::currentApp()));
     layout->addWidget(new VantoBrandMark(64, VantoBrandMarkStyle::app(VantoAppIdentity::kilnor)));
     row.resize(row.sizeHint());
-    const QString path = Screenshots::path(u"chrome"_s, u"brand-mark"_s);
-    ASSERT_TRUE(row.grab().save(path));
+    const QString path = Screenshots::save(row.grab().toImage(), u"VantoKitUI"_s, u"brand-mark"_s);
+    ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(QImage(path).size(), row.size());
 }

@@ -89,7 +89,7 @@ TEST(VantoAppEmblem, Screenshot)
         layout->addWidget(new VantoAppEmblem(VantoAppIdentity::parvel, size, true));
     layout->addWidget(new VantoAppEmblem(VantoAppIdentity::kilnor, 64, false));
     row.resize(row.sizeHint());
-    const QString path = Screenshots::path(u"emblems"_s, u"app-emblem"_s);
-    ASSERT_TRUE(row.grab().save(path));
+    const QString path = Screenshots::save(row.grab().toImage(), u"emblems"_s, u"app-emblem"_s);
+    ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(QImage(path).size(), row.size());
 }
