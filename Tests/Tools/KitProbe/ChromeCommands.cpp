@@ -5,7 +5,6 @@
 #include "VantoKit/Chrome/VantoAppKitLauncher.h"
 #include "VantoKit/Chrome/VantoAppMenuController.h"
 #include "VantoKit/Feedback/VantoFeedbackService.h"
-#include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Notifications/VantoNotificationCenter.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
 
