@@ -2,6 +2,7 @@
 #include "Platform/System/UserDefaults.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/QtPrinters.h"
+#include "Support/Screenshots.h"
 #include "VantoKit/Chrome/VantoAppMenuController.h"
 #include "VantoKit/Chrome/VantoKeyEquivalent.h"
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
@@ -9,7 +10,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -75,9 +75,7 @@ struct EditingWindow {
 
 void savePicture(QWidget &widget, const QString &name)
 {
-    const QString folder = QStringLiteral(PARVEL_BIN_DIR "/../screenshots/VantoKitUI");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(widget.grab().save(folder + u'/' + name + u".png"_s));
+    EXPECT_FALSE(Screenshots::save(widget.grab().toImage(), u"VantoKitUI"_s, name).isEmpty());
 }
 
 VantoMainMenuDescription described(const QString &appName = u"Parvel"_s)
