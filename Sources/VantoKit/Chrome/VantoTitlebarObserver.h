@@ -10,10 +10,10 @@
 
 class QWidget;
 
-// Watches a unified-titlebar window: configures it for its mode when it starts observing,
-// measures its buttons again after every resize and window-state change and reports a
-// changed record, and at the first activation of each showing moves a focus the toolkit put
-// on a non-text widget to the focus sink. Every piece of work runs on a later turn of the
+// Watches a unified-titlebar window: configures it for its mode when it starts observing (a
+// main window; any other is only measured), measures its buttons again after every resize
+// and window-state change and reports a changed record, and at the first activation of each
+// showing moves a focus the toolkit put on a non-text widget to the focus sink. Every piece of work runs on a later turn of the
 // event loop, never inside the window's event and never after the observer is gone.
 // Made with a widget as parent, it follows that widget into whatever window it enters.
 class VantoTitlebarObserver : public QObject {

@@ -17,7 +17,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Applies the metrics of the store a widget sits under, now and on every change, and finds
-// that store again when the widget moves or shows. Replaced by the next setup of the widget.
+// that store again when the widget moves or shows; keeps a header bar's drag area filling the
+// bar. Replaced by the next setup of the widget.
 class MetricsFollower : public QObject {
 public:
     using Apply = std::function<void(QWidget *, const VantoUnifiedTitlebarMetrics &)>;
