@@ -1,5 +1,7 @@
 #include "SuiteTesting.h"
 
+#include "Support/OwnProcessNamespace.h"
+
 #include "VantoKit/KitProbe.h"
 #include "Support/Programs.h"
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
@@ -220,6 +222,8 @@ TEST_F(SuiteCommandBus, ExecuteDispatchesToARunningSibling)
 
 TEST_F(SuiteCommandBus, ExecuteStartsAnInstalledSiblingOnlyWhenAsked)
 {
+    if (!OwnProcessNamespace::enter())
+        return;    // which siblings run must not depend on other tests
     const VantoSuiteCommandBus bus(std::nullopt, &logger);
     const QString bundle = SuiteTesting::makeSibling(applications(), u"Dravon"_s, u"com.tavenmoor.dravon"_s);
     const QString envelopeFile = bus.envelopePath(A::dravon);
@@ -245,6 +249,8 @@ TEST_F(SuiteCommandBus, ExecuteStartsAnInstalledSiblingOnlyWhenAsked)
 
 TEST_F(SuiteCommandBus, HeadlessKindWithoutToolGoesSilentlyToARunningTarget)
 {
+    if (!OwnProcessNamespace::enter())
+        return;    // which siblings run must not depend on other tests
     const VantoSuiteCommandBus bus(std::nullopt, &logger);
     const auto execute = [&] {
         return onWorker([&] { return bus.execute(K::musicNextTrack, A::thessin, A::pellory, {}, {}, {}, true, true, {}, 45); });

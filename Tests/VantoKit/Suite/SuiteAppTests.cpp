@@ -1,5 +1,7 @@
 #include "SuiteTesting.h"
 
+#include "Support/OwnProcessNamespace.h"
+
 #include "VantoKit/Suite/VantoSuiteApp.h"
 
 #include "Platform/Formats/Json.h"
@@ -103,6 +105,8 @@ TEST(SuiteApp, ToolNamesAndLookupOrder)
 
 TEST(SuiteApp, RunningMatchesIdentifierOrNameIgnoringCase)
 {
+    if (!OwnProcessNamespace::enter())
+        return;    // which siblings run must not depend on other tests
     const TempHome home;
     const VantoSuiteApp kilnor = VantoSuiteApp::kilnor;
     const QString folder = home.filePath(u"elsewhere"_s);
@@ -125,6 +129,8 @@ TEST(SuiteApp, RunningMatchesIdentifierOrNameIgnoringCase)
 
 TEST(SuiteApp, LaunchActivatesARunningInstanceOrStartsTheInstalledBundle)
 {
+    if (!OwnProcessNamespace::enter())
+        return;    // which siblings run must not depend on other tests
     LanguageEnvironment environment("en");
     const TempHome &home = environment.home();
     const VantoSuiteApp dravon = VantoSuiteApp::dravon;
