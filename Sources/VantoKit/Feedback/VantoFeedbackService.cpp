@@ -58,7 +58,7 @@ std::optional<QUrl> VantoFeedbackService::submissionURL(const std::optional<QStr
 {
     // The note carries the user's e-mail address: never in the clear to another machine.
     QUrl url(resolvedBaseURL(baseURL) + u"/api/v1/feedback"_s, QUrl::StrictMode);
-    if (!url.isValid() || !isAllowedPageAddress(url))
+    if (!url.isValid() || !VantoServiceAddress::isBrowsablePage(url))
         return std::nullopt;
     return url;
 }
