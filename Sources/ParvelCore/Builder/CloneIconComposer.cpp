@@ -268,13 +268,6 @@ QByteArray encodePNG(const QImage &image)
     return bytes;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QString error;
-    if (!Platform::writeFileAtomically(path, bytes, &error))
-        throw Platform::FileError(path, QFileDevice::WriteError, error);
-}
-
 } // namespace
 
 QImage composePreviewImage(CloneKind kind, const std::optional<QString> &sourceAppPath, const QString &displayName,
@@ -315,10 +308,10 @@ void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, cons
         entries.append({QByteArray(slot.type), pngBySize.value(slot.pixels)});
     if (previewPNGPath) {
         Platform::createFolders(QFileInfo(*previewPNGPath).absolutePath());
-        writeFile(*previewPNGPath, pngBySize.value(previewSize));
+        Platform::writeFileAtomically(*previewPNGPath, pngBySize.value(previewSize));
     }
     Platform::createFolders(QFileInfo(icnsPath).absolutePath());
-    writeFile(icnsPath, Platform::Icns::encode(entries));
+    Platform::writeFileAtomically(icnsPath, Platform::Icns::encode(entries));
 }
 
 QColor parseHexColor(const QString &text)
