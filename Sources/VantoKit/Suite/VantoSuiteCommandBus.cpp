@@ -142,17 +142,15 @@ QString VantoSuiteCommandBus::notificationName(VantoSuiteApp app)
 
 bool VantoSuiteCommandBus::enqueue(const VantoSuiteCommandEnvelope &envelope) const
 {
-    QString error;
     try {
-        Platform::createFolders(m_commandsDirectory);
-        if (Platform::writeFileAtomically(envelopePath(envelope.targetApp), envelope.encode(), &error))
-            return true;
+        Platform::writeFileAtomically(envelopePath(envelope.targetApp), envelope.encode());
+        return true;
     } catch (const Platform::FileError &failure) {
-        error = QString::fromUtf8(failure.what());
+        m_logger->error(u"Could not write the command envelope for "_s + envelope.targetApp.rawValue() + u": "_s +
+                            QString::fromUtf8(failure.what()),
+                        u"suite"_s);
+        return false;
     }
-    m_logger->error(u"Could not write the command envelope for "_s + envelope.targetApp.rawValue() + u": "_s + error,
-                    u"suite"_s);
-    return false;
 }
 
 VantoSuiteCommandBus::Delivery VantoSuiteCommandBus::deliverEnvelope(const VantoSuiteCommandEnvelope &envelope,

@@ -156,7 +156,7 @@ TEST_F(SuiteCommandBus, PendingEnvelopesAreReadStrictlyAndAlwaysConsumed)
         {"more than 64 KiB", file(at, u"Kilnor"_s, u",\"payload\":\""_s + QString(70000, u'a') + u"\""_s), false},
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(Platform::writeFileAtomically(bus.envelopePath(A::kilnor), c.content));
+        Platform::writeFileAtomically(bus.envelopePath(A::kilnor), c.content);
         EXPECT_EQ(bus.peekPendingCommand(A::kilnor, now, 25).has_value(), c.delivered) << c.what;
         EXPECT_TRUE(QFile::exists(bus.envelopePath(A::kilnor))) << c.what << ": a peek leaves the file";
         EXPECT_EQ(bus.consumePendingCommand(A::kilnor, now, 25).has_value(), c.delivered) << c.what;
@@ -286,7 +286,7 @@ TEST_F(SuiteCommandBus, SendRunsTheOwnersToolInTheBackground)
 TEST_F(SuiteCommandBus, AFailedEnvelopeWriteIsLoggedWithItsCause)
 {
     const QString base = environment.home().filePath(u"telemetry"_s);
-    ASSERT_TRUE(Platform::writeFileAtomically(base, "a file where the folder should be"));
+    Platform::writeFileAtomically(base, "a file where the folder should be");
     const VantoSuiteCommandBus bus(base, &logger);
     const auto process = SuiteTesting::start(SuiteTesting::makeSibling(elsewhere(), u"Pellory"_s, u"com.tavenmoor.pellory"_s),
                                              u"Pellory"_s);
@@ -303,7 +303,7 @@ TEST_F(SuiteCommandBus, AFailedEnvelopeWriteIsLoggedWithItsCause)
     EXPECT_EQ(window.exitCode, 1);
     EXPECT_EQ(window.summary, u"Pellory is not installed."_s);
     EXPECT_TRUE(logText().contains(u"Could not write the command envelope for Pellory: "_s)) << logText().toStdString();
-    EXPECT_TRUE(logText().contains(u"Commands: Not a directory"_s)) << logText().toStdString();
+    EXPECT_TRUE(logText().contains(u"Could not create the folder"_s)) << logText().toStdString();
 }
 
 // A Kilnor in another process (kit-probe inside Kilnor.app) takes the envelope that waited for
