@@ -1,13 +1,12 @@
 #include "ParvelCLI/Commands.h"
 #include "ParvelCLI/ParvelCLI.h"
 
+#include "Platform/Processes/Processes.h"
+#include "Platform/System/Bundle.h"
 #include "Platform/System/UserDefaults.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
-
-#include <unistd.h>
 
 namespace {
 
@@ -16,10 +15,8 @@ namespace {
 // Returns only when that fails.
 void handOverToGraphicsProgram(char *argv[])
 {
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    const QString graphics =
-        self.canonicalPath() + QLatin1Char('/') + QLatin1String(ParvelCLI::graphicsProgramName);
-    ::execv(QFile::encodeName(graphics).constData(), argv);
+    const QString folder = QFileInfo(Platform::Bundle::executablePathOfProcess()).absolutePath();
+    Platform::executeInPlace(folder + QLatin1Char('/') + QLatin1String(ParvelCLI::graphicsProgramName), argv);
 }
 
 } // namespace
