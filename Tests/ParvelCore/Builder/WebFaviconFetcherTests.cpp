@@ -16,8 +16,8 @@ namespace {
 
 struct FaviconFetch : ::testing::Test {
     QTemporaryDir dir;
-    // The fetch waits in an event loop on this thread with time limits of a fraction of a
-    // second: the server answers from that loop, so its answers and those limits share one clock.
+    // The fetch waits in an event loop on this thread with short limits: the server answers
+    // from that loop, so its answers and those limits share one clock.
     LocalHttpServer server{{}, LocalHttpServer::Thread::callers};
     WebFaviconFetcher::Options options = [] {
         WebFaviconFetcher::Options o;

@@ -15,8 +15,8 @@ VantoHTTPClient::Limits shortLimits()
     return {.idleTimeoutMs = 1000, .totalTimeoutMs = 3000, .maximumBytes = 1000};
 }
 
-// The client waits in an event loop on the test's thread, with limits of a fraction of a
-// second: the server answers from that loop, so its answers and those limits share one clock.
+// The client waits in an event loop on the test's thread with short limits: the server
+// answers from that loop, so its answers and those limits share one clock.
 constexpr LocalHttpServer::Thread sameClock = LocalHttpServer::Thread::callers;
 
 } // namespace
