@@ -94,6 +94,8 @@ TEST_F(FaviconFetch, StalledAndOversizedServersAreLeftBehind)
     server.route(u"/favicon.ico"_s, {.contentType = "image/png", .body = huge, .omitLength = true});
     EXPECT_FALSE(fetch());
     EXPECT_TRUE(filesLeft().isEmpty());
+    // The last request may have been given up before the server's thread took it in.
+    EXPECT_TRUE(server.waitForRequests(3, 10000));
     EXPECT_EQ(server.targets().size(), 3);
 
     // The same with a usable icon last.
