@@ -23,8 +23,11 @@ void handOverToGraphicsProgram(char *argv[])
 
 int main(int argc, char *argv[])
 {
-    if (argc > 1 && ParvelCLI::drawsIcons(QString::fromLocal8Bit(argv[1])))
-        handOverToGraphicsProgram(argv);
+    if (argc > 1) {
+        const ParvelCLI::CommandEntry *command = ParvelCLI::findCommand(QString::fromLocal8Bit(argv[1]));
+        if (command && command->drawsIcons())
+            handOverToGraphicsProgram(argv);
+    }
     QCoreApplication application(argc, argv);
     Platform::UserDefaults::setStandardDomain(QStringLiteral("com.tavenmoor.parvel"));
     QStringList arguments;

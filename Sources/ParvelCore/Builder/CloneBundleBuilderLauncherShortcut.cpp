@@ -1,6 +1,7 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 
 #include "ParvelCore/Model/CloneOptionParser.h"
+#include "ParvelCore/Model/LauncherModuleFiles.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
@@ -64,7 +65,7 @@ void installLauncher(const QString &launcher, const QString &destination)
     Platform::setPermissions(destination, 0755);
     const QString from = QFileInfo(launcher).absolutePath();
     const QString to = QFileInfo(destination).absolutePath();
-    for (const char *module : {launcherUIModuleFile, launcherWebAppModuleFile}) {
+    for (const char *module : LauncherModuleFiles::all) {
         const QString source = from + u'/' + QLatin1String(module);
         if (QFileInfo(source).isFile())
             Platform::copyFile(source, to + u'/' + QLatin1String(module));
