@@ -16,7 +16,9 @@ namespace {
 
 struct FaviconFetch : ::testing::Test {
     QTemporaryDir dir;
-    LocalHttpServer server;
+    // The fetch waits in an event loop on this thread with short limits: the server answers
+    // from that loop, so its answers and those limits share one clock.
+    LocalHttpServer server{{}, LocalHttpServer::Thread::callers};
     WebFaviconFetcher::Options options = [] {
         WebFaviconFetcher::Options o;
         // Limits far above what a loaded machine needs for a local answer, far below a hang.
