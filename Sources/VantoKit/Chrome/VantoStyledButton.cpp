@@ -24,6 +24,14 @@ void VantoStyledButton::setTitle(const QString &title)
     updateGeometry();
 }
 
+void VantoStyledButton::setMetrics(const Metrics &metrics)
+{
+    m_metrics = metrics;
+    updateGeometry();
+    resizeEvent(nullptr);
+    update();
+}
+
 QString VantoStyledButton::title() const
 {
     return vantoShownText(text());

@@ -29,6 +29,7 @@ protected:
     VantoStyledButton(const QString &title, Metrics metrics, QWidget *parent);
 
     const Metrics &metrics() const { return m_metrics; }
+    void setMetrics(const Metrics &metrics);
     virtual QColor labelColor() const = 0;
     // Paints the shape behind the label in `bounds`, on a painter already set up by
     // preparePainter().
