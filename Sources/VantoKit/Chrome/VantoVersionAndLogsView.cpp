@@ -1,5 +1,6 @@
 #include "VantoKit/Chrome/VantoVersionAndLogsView.h"
 
+#include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoFeedbackButton.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
@@ -20,7 +21,11 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -100,12 +105,14 @@ QHBoxLayout *makeRow(int spacing)
     return row;
 }
 
-void clearLayout(QLayout *layout)
+// A list is built apart and put in place whole: each row added to a list on screen would start
+// another layout pass over the rows before it.
+void replaceList(QWidget *&current, QWidget *replacement)
 {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    replacement->setObjectName(current->objectName());
+    current->parentWidget()->layout()->replaceWidget(current, replacement);
+    delete current;
+    current = replacement;
 }
 
 // One segment of the level filter: a checkable glass button, narrower padded so four fit the
@@ -122,6 +129,116 @@ public:
     }
 };
 
+QColor withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+// One log entry: time, level and category in columns of fixed widths, then the message,
+// wrapped and selectable, in the rest of the row. The row places its labels itself and keeps
+// its height for the last width asked, so a long list lays out in one quick pass.
+class LogRow : public QWidget {
+public:
+    LogRow(QLabel *time, QLabel *level, QLabel *category, QLabel *message)
+        : m_columns{time, level, category}
+        , m_message(message)
+    {
+        for (QLabel *column : m_columns)
+            column->setParent(this);
+        message->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override
+    {
+        if (width != m_measuredWidth) {
+            m_measuredWidth = width;
+            m_measuredHeight = qMax(lineHeight(), messageHeight(width - kMessageLeft - kPadding.right()) +
+                                                      kPadding.top() + kPadding.bottom());
+        }
+        return m_measuredHeight;
+    }
+
+    // One line high: layouts take the height from heightForWidth().
+    QSize sizeHint() const override
+    {
+        measureOneLine();
+        const int message = m_oneLineWidth == std::numeric_limits<int>::max() ? m_message->sizeHint().width() : m_oneLineWidth;
+        return QSize(kMessageLeft + message + kPadding.right(), lineHeight());
+    }
+    QSize minimumSizeHint() const override { return QSize(kMessageLeft + kPadding.right(), lineHeight()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        VantoGlassShape::paint(painter, rect(), 6, withOpacity(VantoGlassTokens::surface1(), 0.65));
+    }
+
+    // A selectable label keeps a whole text document; the message becomes selectable once the
+    // pointer is over its row, which is where a selection starts.
+    void enterEvent(QEnterEvent *) override { m_message->setTextInteractionFlags(Qt::TextSelectableByMouse); }
+
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int top = kPadding.top();
+        int left = kPadding.left();
+        for (int index = 0; index < 3; ++index) {
+            place(m_columns[index], QRect(left, top, kColumnWidths[index], m_columns[index]->sizeHint().height()));
+            left += kColumnWidths[index] + kSpacing;
+        }
+        const int messageWidth = qMax(1, width() - kMessageLeft - kPadding.right());
+        place(m_message, QRect(kMessageLeft, top, messageWidth, messageHeight(messageWidth)));
+    }
+
+private:
+    static constexpr QMargins kPadding{6, 3, 6, 3};
+    static constexpr int kSpacing = 8;
+    static constexpr int kColumnWidths[3] = {66, 42, 82};
+    static constexpr int kMessageLeft = 6 + 66 + 8 + 42 + 8 + 82 + 8;
+
+    // Leading columns stand on the right in right-to-left.
+    void place(QWidget *child, const QRect &rect) { child->setGeometry(QStyle::visualRect(layoutDirection(), this->rect(), rect)); }
+
+    // Most messages fit on one line: their height is known without laying the text out again.
+    int messageHeight(int width) const
+    {
+        width = qMax(1, width);
+        measureOneLine();
+        return m_oneLineWidth <= width ? m_oneLineHeight : m_message->heightForWidth(width);
+    }
+
+    void measureOneLine() const
+    {
+        if (m_oneLineWidth >= 0)
+            return;
+        const QString text = m_message->text();
+        m_oneLineWidth = text.contains(u'\n') ? std::numeric_limits<int>::max()
+                                               : qCeil(m_message->fontMetrics().horizontalAdvance(text));
+        m_oneLineHeight = m_message->fontMetrics().height();
+    }
+
+    int lineHeight() const
+    {
+        int height = m_message->fontMetrics().height();
+        for (const QLabel *column : m_columns)
+            height = qMax(height, column->sizeHint().height());
+        return height + kPadding.top() + kPadding.bottom();
+    }
+
+    std::array<QLabel *, 3> m_columns;
+    QLabel *m_message;
+    mutable int m_oneLineWidth = -1;
+    mutable int m_oneLineHeight = 0;
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
+};
+
 QColor levelColor(VantoLogLevel level)
 {
     switch (level) {
@@ -131,12 +248,6 @@ QColor levelColor(VantoLogLevel level)
     case VantoLogLevel::error: return VantoGlassTokens::danger();
     }
     return VantoGlassTokens::textMuted();
-}
-
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
 }
 
 } // namespace
@@ -223,6 +334,10 @@ QWidget *VantoVersionAndLogsView::makeHeader()
     header->setObjectName(u"versionAndLogsHeader"_s);
     QHBoxLayout *row = makeRow(10);
     header->setLayout(row);
+    const std::optional<VantoAppIdentity> identity = VantoAppIdentity::resolve(m_appName);
+    auto *mark = new VantoBrandMark(24, identity ? VantoBrandMarkStyle::app(*identity) : VantoBrandMarkStyle::currentApp());
+    mark->setObjectName(u"versionAndLogsMark"_s);
+    row->addWidget(mark);
     row->addWidget(makeLabel(m_appName + u" · "_s + text(u"Version & Logs"_s, u"Sürüm & Loglar"_s),
                              vantoSystemFont(16, QFont::Bold), Qt::white, u"versionAndLogsTitle"_s));
     row->addStretch();
@@ -285,9 +400,9 @@ QWidget *VantoVersionAndLogsView::makeReleaseCard()
     QWidget *content = makeColumn(12, &layout);
     layout->addWidget(makeCardTitle(text(u"Release History (CHANGELOG)"_s, u"Sürüm Geçmişi (Değişiklik Logu)"_s),
                                     VantoGlassTokens::textPrimary(), u"releaseCardTitle"_s));
-    QWidget *list = makeColumn(12, &m_releaseList);
-    list->setObjectName(u"releaseList"_s);
-    layout->addWidget(list);
+    m_releaseList = new QWidget;
+    m_releaseList->setObjectName(u"releaseList"_s);
+    layout->addWidget(m_releaseList);
     auto *card = new VantoGlassCard(16, 14, content);
     card->setObjectName(u"releaseCard"_s);
     return card;
@@ -324,17 +439,18 @@ QWidget *VantoVersionAndLogsView::makeReleaseRow(const VantoReleaseLogRecord &re
 
 void VantoVersionAndLogsView::showReleases()
 {
-    clearLayout(m_releaseList);
+    QVBoxLayout *rows = nullptr;
+    QWidget *list = makeColumn(12, &rows);
     const QList<VantoReleaseLogRecord> &releases = m_state->releases();
     if (releases.isEmpty()) {
-        m_releaseList->addWidget(makeWrappingLabel(text(u"No release log records found for this build."_s,
-                                                        u"Bu derleme için sürüm geçmişi kaydı bulunamadı."_s),
-                                                   vantoFont(VantoTextStyle::caption), VantoGlassTokens::textSecondary(),
-                                                   u"releaseEmpty"_s));
-        return;
+        rows->addWidget(makeWrappingLabel(text(u"No release log records found for this build."_s,
+                                               u"Bu derleme için sürüm geçmişi kaydı bulunamadı."_s),
+                                          vantoFont(VantoTextStyle::caption), VantoGlassTokens::textSecondary(),
+                                          u"releaseEmpty"_s));
     }
     for (const VantoReleaseLogRecord &record : releases)
-        m_releaseList->addWidget(makeReleaseRow(record));
+        rows->addWidget(makeReleaseRow(record));
+    replaceList(m_releaseList, list);
 }
 
 QWidget *VantoVersionAndLogsView::makeLogsCard()
@@ -402,9 +518,9 @@ QWidget *VantoVersionAndLogsView::makeLogsCard()
     controls->addWidget(clear);
     layout->addLayout(controls);
 
-    QWidget *list = makeColumn(4, &m_logList);
-    list->setObjectName(u"logList"_s);
-    layout->addWidget(list);
+    m_logList = new QWidget;
+    m_logList->setObjectName(u"logList"_s);
+    layout->addWidget(m_logList);
     auto *card = new VantoGlassCard(16, 14, content);
     card->setObjectName(u"logsCard"_s);
     return card;
@@ -412,39 +528,25 @@ QWidget *VantoVersionAndLogsView::makeLogsCard()
 
 QWidget *VantoVersionAndLogsView::makeLogRow(const VantoLogEntry &entry)
 {
-    auto *row = new RoundedSurface(6, withOpacity(VantoGlassTokens::surface1(), 0.65));
-    row->setObjectName(u"logRow"_s);
-    QHBoxLayout *columns = makeRow(8);
-    columns->setContentsMargins(6, 3, 6, 3);
-    row->setLayout(columns);
-
-    const auto fixedColumn = [columns](QLabel *label, int width) {
-        label->setFixedWidth(width);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-        columns->addWidget(label, 0, Qt::AlignTop);
-    };
-    fixedColumn(makeLabel(VantoVersionLogsViewState::timeOfDay(entry.timestamp), vantoMonospaced(vantoSystemFont(10)),
-                          VantoGlassTokens::textMuted(), u"logTime"_s),
-                66);
-    fixedColumn(makeLabel(vantoLogLevelLabel(entry.level), vantoMonospaced(vantoSystemFont(9.5, QFont::Bold)),
-                          levelColor(entry.level), u"logLevel"_s),
-                42);
-    fixedColumn(makeLabel(u'[' + entry.category + u']', vantoMonospaced(vantoSystemFont(10)),
-                          withOpacity(m_palette.accentColor(), 0.9), u"logCategory"_s),
-                82);
     QString message = entry.message;
     if (message.size() > kShownMessageLength)
         message = message.left(kShownMessageLength) + u'…';
-    QLabel *messageLabel = makeWrappingLabel(message, vantoSystemFont(11), VantoGlassTokens::textPrimary(), u"logMessage"_s);
-    messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    columns->addWidget(messageLabel, 1, Qt::AlignTop);
+    const QFont mono = vantoMonospaced(vantoSystemFont(10));
+    auto *row = new LogRow(makeLabel(VantoVersionLogsViewState::timeOfDay(entry.timestamp), mono,
+                                     VantoGlassTokens::textMuted(), u"logTime"_s),
+                           makeLabel(vantoLogLevelLabel(entry.level), vantoMonospaced(vantoSystemFont(9.5, QFont::Bold)),
+                                     levelColor(entry.level), u"logLevel"_s),
+                           makeLabel(u'[' + entry.category + u']', mono, withOpacity(m_palette.accentColor(), 0.9),
+                                     u"logCategory"_s),
+                           makeWrappingLabel(message, vantoSystemFont(11), VantoGlassTokens::textPrimary(), u"logMessage"_s));
+    row->setObjectName(u"logRow"_s);
     return row;
 }
 
 void VantoVersionAndLogsView::showEntries()
 {
-    clearLayout(m_logList);
+    QVBoxLayout *rows = nullptr;
+    QWidget *list = makeColumn(4, &rows);
     const QList<VantoLogEntry> &entries = m_state->entries();
     if (entries.isEmpty()) {
         QLabel *empty = makeWrappingLabel(text(u"No runtime log entries match the filter yet."_s,
@@ -452,11 +554,11 @@ void VantoVersionAndLogsView::showEntries()
                                           vantoFont(VantoTextStyle::caption), VantoGlassTokens::textSecondary(),
                                           u"logEmpty"_s);
         empty->setContentsMargins(0, 8, 0, 8);
-        m_logList->addWidget(empty);
-        return;
+        rows->addWidget(empty);
     }
     for (const VantoLogEntry &entry : entries)
-        m_logList->addWidget(makeLogRow(entry));
+        rows->addWidget(makeLogRow(entry));
+    replaceList(m_logList, list);
 }
 
 void VantoVersionAndLogsView::showLevel()

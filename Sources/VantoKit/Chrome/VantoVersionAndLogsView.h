@@ -12,7 +12,6 @@
 #include <functional>
 
 class QAbstractButton;
-class QVBoxLayout;
 class VantoVersionLogsViewState;
 
 // The panel with an application's running version, its release history and the newest
@@ -51,8 +50,8 @@ private:
     VantoLanguage m_language;
     std::function<void()> m_onClose;
     VantoVersionLogsViewState *m_state;
-    QVBoxLayout *m_releaseList = nullptr;
-    QVBoxLayout *m_logList = nullptr;
+    QWidget *m_releaseList = nullptr;
+    QWidget *m_logList = nullptr;
     QList<QAbstractButton *> m_levelSegments;
     QAbstractButton *m_copyButton = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "Support/PrivateSessionBus.h"
 #include "Support/Programs.h"
 #include "VersionTesting.h"
+#include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoFeedbackButton.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 #include "VantoKit/Chrome/VantoVersionAndLogsView.h"
@@ -11,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QEnterEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
@@ -97,6 +99,11 @@ TEST(VantoVersionAndLogsView, SheetShowsHeaderGroundAndEscapeCloses)
     saveView(panel.get(), u"version-panel-sheet-en"_s);
 
     EXPECT_EQ(texts(panel.get(), u"versionAndLogsTitle"_s), QStringList{u"Parvel · Version & Logs"_s});
+    auto *mark = panel->findChild<VantoBrandMark *>(u"versionAndLogsMark"_s);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->markSize(), 24);
+    EXPECT_EQ(mark->style().kind(), VantoBrandMarkStyle::Kind::app);
+    EXPECT_EQ(mark->style().identity(), VantoAppIdentity(VantoAppIdentity::parvel));
     ASSERT_NE(panel->findChild<VantoGroundBackground *>(u"versionAndLogsGround"_s), nullptr);
     EXPECT_TRUE(panel->findChild<VantoGroundBackground *>()->isVisible());
     EXPECT_EQ(labelsIn(panel->findChild<QWidget *>(u"versionChip"_s)), (QStringList{u"Version:"_s, u"v1.2.0"_s}));
@@ -177,6 +184,10 @@ TEST(VantoVersionAndLogsView, LogRowsFilterCopyAndClear)
     const QLabel *markup = panel->findChildren<QLabel *>(u"logMessage"_s).at(2);
     EXPECT_EQ(markup->text(), u"<img src=x> started"_s);
     EXPECT_EQ(markup->textFormat(), Qt::PlainText);
+    // The message can be selected once the pointer is over its row.
+    QWidget *row = panel->findChildren<QWidget *>(u"logRow"_s).at(2);
+    QEnterEvent enter(QPointF(10, 5), row->mapTo(panel.get(), QPointF(10, 5)), row->mapToGlobal(QPointF(10, 5)));
+    QApplication::sendEvent(row, &enter);
     EXPECT_TRUE(markup->textInteractionFlags() & Qt::TextSelectableByMouse);
     saveView(panel.get(), u"version-panel-logs"_s);
 
@@ -214,6 +225,40 @@ TEST(VantoVersionAndLogsView, LogRowsFilterCopyAndClear)
     EXPECT_TRUE(all->isChecked());
     EXPECT_EQ(copy->title(), u"Copy"_s);
     EXPECT_EQ(panel->findChildren<QWidget *>(u"logRow"_s).size(), 4);
+}
+
+TEST(VantoVersionAndLogsView, LongMessagesWrapWithinTheirRows)
+{
+    PanelFixture fixture;
+    QString words;
+    for (int index = 1; index <= 60; ++index)
+        words += u"word"_s + QString::number(index) + u' ';
+    appendLogEntries(*fixture.logger,
+                     {logEntry(u"2024-05-01T12:00:00.000Z"_s, VantoLogLevel::info, u"a"_s, QString(5000, u'x')),
+                      logEntry(u"2024-05-01T12:00:01.000Z"_s, VantoLogLevel::info, u"a"_s, words),
+                      logEntry(u"2024-05-01T12:00:02.000Z"_s, VantoLogLevel::info, u"a"_s, u"line one\nline two"_s),
+                      logEntry(u"2024-05-01T12:00:03.000Z"_s, VantoLogLevel::info, u"a"_s, u"short"_s)});
+    auto panel = fixture.panel(VantoLanguage::en, true, emptyBundle(fixture.home));
+    panel->show();
+    QApplication::processEvents();
+    saveView(panel.get(), u"version-panel-long-messages"_s);
+
+    const QList<QWidget *> rows = panel->findChildren<QWidget *>(u"logRow"_s);
+    const QList<QLabel *> messages = panel->findChildren<QLabel *>(u"logMessage"_s);
+    ASSERT_EQ(rows.size(), 4);
+    const int line = messages.at(0)->fontMetrics().height();
+    EXPECT_LT(rows.at(0)->height(), 2 * line) << "one line";
+    EXPECT_GE(messages.at(1)->height(), 2 * line);
+    EXPECT_GE(rows.at(1)->height(), messages.at(1)->height() + 6);
+    EXPECT_GE(messages.at(2)->height(), 3 * line) << "the wrapped words";
+    // Nothing widens the panel; a word longer than the row is cut at its edge.
+    const QWidget *column = panel->findChild<QWidget *>(u"versionAndLogsColumn"_s);
+    EXPECT_LE(column->width(), panel->width());
+    for (const QWidget *row : rows)
+        EXPECT_LE(row->mapTo(panel.get(), QPoint(row->width(), 0)).x(), panel->width());
+    // Very long messages are cut for display, never for the copy.
+    EXPECT_EQ(messages.at(3)->text().size(), 2001);
+    EXPECT_TRUE(messages.at(3)->text().endsWith(u'…'));
 }
 
 TEST(VantoVersionAndLogsView, TurkishKeepsTheUntranslatedTexts)

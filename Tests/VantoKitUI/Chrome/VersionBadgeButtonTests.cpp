@@ -1,5 +1,6 @@
 #include "GlassTesting.h"
 #include "VersionTesting.h"
+#include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoFeedbackButton.h"
 #include "VantoKit/Chrome/VantoVersionAndLogsView.h"
 #include "VantoKit/Chrome/VantoVersionBadgeButton.h"
@@ -106,6 +107,8 @@ TEST(VantoVersionBadgeButton, ClickPresentsAFreshPanelEachTime)
     // The sheet's panel has no fallback records and its own header.
     EXPECT_NE(panel->findChild<QLabel *>(u"releaseEmpty"_s), nullptr);
     EXPECT_NE(panel->findChild<QWidget *>(u"versionAndLogsHeader"_s), nullptr);
+    // "Fixture App" is no suite application: the header shows the running one's mark.
+    EXPECT_EQ(panel->findChild<VantoBrandMark *>()->style().kind(), VantoBrandMarkStyle::Kind::currentApp);
     QApplication::processEvents();
     Screenshots::save(sheet->grab().toImage(), u"VantoKitUI"_s, u"version-badge-sheet"_s);
 
