@@ -21,6 +21,7 @@ VantoFeedbackButton::VantoFeedbackButton(const QString &appName, const VantoAppV
 {
     setObjectName(u"vantoFeedbackButton"_s);
     setToolTip(helpText(language));
+    setSymbol(u"bubble.left.and.exclamationmark.bubble.right"_s);
     if (style == VantoFeedbackButtonStyle::compactIcon) {
         setMetrics({6.5, 3, VantoGlassShape::capsule, 0});
         setFont(vantoSystemFont(10, QFont::DemiBold));

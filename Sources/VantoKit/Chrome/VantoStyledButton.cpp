@@ -2,6 +2,7 @@
 
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
 
 #include <QEvent>
@@ -37,6 +38,16 @@ QString VantoStyledButton::title() const
     return vantoShownText(text());
 }
 
+void VantoStyledButton::setSymbol(const QString &symbolName)
+{
+    if (m_symbol == symbolName)
+        return;
+    m_symbol = symbolName;
+    updateGeometry();
+    resizeEvent(nullptr);
+    update();
+}
+
 void VantoStyledButton::setBusy(bool busy)
 {
     if (m_busy == busy)
@@ -55,7 +66,12 @@ void VantoStyledButton::setBusy(bool busy)
 
 QSizeF VantoStyledButton::leadingSize() const
 {
-    return m_busy ? QSizeF(m_spinner->sizeHint()) : QSizeF();
+    if (m_busy)
+        return QSizeF(m_spinner->sizeHint());
+    if (m_symbol.isEmpty())
+        return QSizeF();
+    const int side = VantoSymbolImage::sizeFor(font());
+    return QSizeF(side, side);
 }
 
 QSize VantoStyledButton::sizeHint() const
@@ -113,6 +129,8 @@ void VantoStyledButton::paintEvent(QPaintEvent *)
     const QRectF bounds = rect();
     paintBackground(painter, bounds);
     const LabelGeometry geometry = labelGeometry(bounds);
+    if (!m_busy && !m_symbol.isEmpty())
+        VantoSymbolImage::paint(painter, m_symbol, geometry.icon, labelColor());
     if (!geometry.title.isEmpty()) {
         painter.setFont(font());
         painter.setPen(labelColor());

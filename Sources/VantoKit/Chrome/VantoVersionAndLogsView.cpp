@@ -9,6 +9,8 @@
 #include "VantoKit/Chrome/VantoVersionLogsViewState.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 #include "VantoKit/FoundationUI/Version/VantoVersionBadge.h"
 
@@ -78,13 +80,37 @@ QLabel *makeWrappingLabel(const QString &text, const QFont &font, const QColor &
     return label;
 }
 
-// A card's title: bold, may wrap when the card is narrow.
-QLabel *makeCardTitle(const QString &text, const QColor &color, const QString &objectName)
+// A card's title: its symbol, then the text in the headline style, which may wrap when the
+// card is narrow.
+QWidget *makeCardTitle(const QString &symbol, const QString &text, const QColor &color, const QString &objectName)
 {
-    QLabel *label = makeLabel(text, vantoFont(VantoTextStyle::headline), color, objectName);
+    auto *title = new QWidget;
+    auto *row = new QHBoxLayout(title);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    const QFont font = vantoFont(VantoTextStyle::headline);
+    row->addWidget(new VantoSymbolView(symbol, VantoSymbolImage::sizeFor(font), color), 0, Qt::AlignVCenter);
+    QLabel *label = makeLabel(text, font, color, objectName);
     label->setWordWrap(true);
-    return label;
+    row->addWidget(label, 1);
+    return title;
 }
+
+// The header's close control: the symbol alone, nothing behind it.
+class CloseButton : public VantoStyledButton {
+public:
+    explicit CloseButton(const QString &accessibleName)
+        : VantoStyledButton(QString(), {0, 0, 0, 0}, nullptr)
+    {
+        setSymbol(QStringLiteral("xmark.circle.fill"));
+        setFont(vantoSystemFont(18));
+        setAccessibleName(accessibleName);
+    }
+
+protected:
+    QColor labelColor() const override { return VantoGlassTokens::textSecondary(); }
+    void paintBackground(QPainter &, const QRectF &) override {}
+};
 
 QWidget *makeColumn(int spacing, QVBoxLayout **layoutOut = nullptr)
 {
@@ -307,8 +333,7 @@ VantoVersionAndLogsView::VantoVersionAndLogsView(const QString &appName, const V
     connect(m_state, &VantoVersionLogsViewState::entriesChanged, this, &VantoVersionAndLogsView::showEntries);
     connect(m_state, &VantoVersionLogsViewState::selectedMinLevelChanged, this, &VantoVersionAndLogsView::showLevel);
     connect(m_state, &VantoVersionLogsViewState::copiedToastChanged, this, [this](bool copied) {
-        static_cast<VantoGlassButtonStyle *>(m_copyButton)
-            ->setTitle(copied ? text(u"Copied"_s, u"Kopyalandı"_s) : text(u"Copy"_s, u"Kopyala"_s));
+        m_copyButton->setTitle(copied ? text(u"Copied"_s, u"Kopyalandı"_s) : text(u"Copy"_s, u"Kopyala"_s));
     });
     showReleases();
     showEntries();
@@ -341,6 +366,10 @@ QWidget *VantoVersionAndLogsView::makeHeader()
     row->addWidget(makeLabel(m_appName + u" · "_s + text(u"Version & Logs"_s, u"Sürüm & Loglar"_s),
                              vantoSystemFont(16, QFont::Bold), Qt::white, u"versionAndLogsTitle"_s));
     row->addStretch();
+    auto *close = new CloseButton(text(u"Close"_s, u"Kapat"_s));
+    close->setObjectName(u"versionAndLogsClose"_s);
+    connect(close, &QAbstractButton::clicked, this, [this] { m_onClose(); });
+    row->addWidget(close);
     return header;
 }
 
@@ -350,8 +379,8 @@ QWidget *VantoVersionAndLogsView::makeVersionCard()
     QWidget *content = makeColumn(10, &layout);
 
     QHBoxLayout *titleRow = makeRow(10);
-    titleRow->addWidget(makeCardTitle(text(u"Version & Release Info"_s, u"Sürüm Bilgileri"_s), m_palette.accentColor(),
-                                      u"versionCardTitle"_s),
+    titleRow->addWidget(makeCardTitle(u"tag.fill"_s, text(u"Version & Release Info"_s, u"Sürüm Bilgileri"_s),
+                                      m_palette.accentColor(), u"versionCardTitle"_s),
                         1);
     titleRow->addWidget(new VantoVersionBadge(m_version, true));
     layout->addLayout(titleRow);
@@ -398,7 +427,8 @@ QWidget *VantoVersionAndLogsView::makeReleaseCard()
 {
     QVBoxLayout *layout = nullptr;
     QWidget *content = makeColumn(12, &layout);
-    layout->addWidget(makeCardTitle(text(u"Release History (CHANGELOG)"_s, u"Sürüm Geçmişi (Değişiklik Logu)"_s),
+    layout->addWidget(makeCardTitle(u"clock.arrow.circlepath"_s,
+                                    text(u"Release History (CHANGELOG)"_s, u"Sürüm Geçmişi (Değişiklik Logu)"_s),
                                     VantoGlassTokens::textPrimary(), u"releaseCardTitle"_s));
     m_releaseList = new QWidget;
     m_releaseList->setObjectName(u"releaseList"_s);
@@ -459,7 +489,8 @@ QWidget *VantoVersionAndLogsView::makeLogsCard()
     QWidget *content = makeColumn(12, &layout);
 
     QHBoxLayout *controls = makeRow(8);
-    controls->addWidget(makeCardTitle(text(u"Rotating Runtime Logs"_s, u"Uygulama Çalışma Logları"_s),
+    controls->addWidget(makeCardTitle(u"doc.text.magnifyingglass"_s,
+                                      text(u"Rotating Runtime Logs"_s, u"Uygulama Çalışma Logları"_s),
                                       VantoGlassTokens::textPrimary(), u"logsCardTitle"_s),
                         1);
 
@@ -493,6 +524,7 @@ QWidget *VantoVersionAndLogsView::makeLogsCard()
     const QFont caption = vantoFont(VantoTextStyle::caption);
     auto *refresh = new VantoGlassButtonStyle(QString());
     refresh->setObjectName(u"refreshLogs"_s);
+    refresh->setSymbol(u"arrow.clockwise"_s);
     refresh->setToolTip(text(u"Refresh logs"_s, u"Logları yenile"_s));
     refresh->setAccessibleName(refresh->toolTip());
     connect(refresh, &QAbstractButton::clicked, m_state, &VantoVersionLogsViewState::reloadEntries);
@@ -500,6 +532,7 @@ QWidget *VantoVersionAndLogsView::makeLogsCard()
 
     auto *copy = new VantoGlassButtonStyle(text(u"Copy"_s, u"Kopyala"_s));
     copy->setObjectName(u"copyLogs"_s);
+    copy->setSymbol(u"doc.on.doc"_s);
     copy->setFont(caption);
     connect(copy, &QAbstractButton::clicked, m_state, &VantoVersionLogsViewState::copyLog);
     controls->addWidget(copy);
@@ -507,12 +540,14 @@ QWidget *VantoVersionAndLogsView::makeLogsCard()
 
     auto *folder = new VantoGlassButtonStyle(text(u"Folder"_s, u"Klasör"_s));
     folder->setObjectName(u"revealLogs"_s);
+    folder->setSymbol(u"folder"_s);
     folder->setFont(caption);
     connect(folder, &QAbstractButton::clicked, m_state, &VantoVersionLogsViewState::revealLogFolder);
     controls->addWidget(folder);
 
     auto *clear = new VantoGlassButtonStyle(text(u"Clear"_s, u"Temizle"_s));
     clear->setObjectName(u"clearLogs"_s);
+    clear->setSymbol(u"trash"_s);
     clear->setFont(caption);
     connect(clear, &QAbstractButton::clicked, m_state, &VantoVersionLogsViewState::clearLog);
     controls->addWidget(clear);

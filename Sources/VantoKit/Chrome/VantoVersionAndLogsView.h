@@ -12,6 +12,7 @@
 #include <functional>
 
 class QAbstractButton;
+class VantoStyledButton;
 class VantoVersionLogsViewState;
 
 // The panel with an application's running version, its release history and the newest
@@ -53,5 +54,5 @@ private:
     QWidget *m_releaseList = nullptr;
     QWidget *m_logList = nullptr;
     QList<QAbstractButton *> m_levelSegments;
-    QAbstractButton *m_copyButton = nullptr;
+    VantoStyledButton *m_copyButton = nullptr;
 };
