@@ -11,7 +11,8 @@ using namespace Qt::StringLiterals;
 VantoFeedbackButton::VantoFeedbackButton(const QString &appName, const VantoAppVersion &version, VantoFeedbackKind kind,
                                          VantoLanguage language, VantoFeedbackButtonStyle style,
                                          const std::optional<QString> &baseURL, QWidget *parent)
-    : VantoGlassButtonStyle(style == VantoFeedbackButtonStyle::labeledPill ? titleText(language) : QString(), false, parent)
+    : VantoGlassButtonStyle(style == VantoFeedbackButtonStyle::labeledPill ? titleText(language) : QString(), false,
+                            parent)
     , m_appName(appName)
     , m_version(version)
     , m_kind(kind)

@@ -104,8 +104,8 @@ VantoStyledButton::LabelGeometry VantoStyledButton::labelGeometry(const QRectF &
     const QString shown = title();
     const QSizeF leading = leadingSize();
     const qreal gap = !leading.isEmpty() && !shown.isEmpty() ? m_metrics.iconSpacing : 0;
-    const qreal titleWidth =
-        qMin(shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown), qMax<qreal>(0, inner.width() - leading.width() - gap));
+    const qreal room = qMax<qreal>(0, inner.width() - leading.width() - gap);
+    const qreal titleWidth = qMin(shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown), room);
     // The label is centred as one group; in right-to-left the icon stands on the right.
     qreal x = inner.left() + (inner.width() - leading.width() - gap - titleWidth) / 2;
     LabelGeometry geometry;

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
+#include <array>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -102,7 +103,7 @@ public:
     explicit CloseButton(const QString &accessibleName)
         : VantoStyledButton(QString(), {0, 0, 0, 0}, nullptr)
     {
-        setSymbol(QStringLiteral("xmark.circle.fill"));
+        setSymbol(u"xmark.circle.fill"_s);
         setFont(vantoSystemFont(18));
         setAccessibleName(accessibleName);
     }
@@ -112,14 +113,12 @@ protected:
     void paintBackground(QPainter &, const QRectF &) override {}
 };
 
-QWidget *makeColumn(int spacing, QVBoxLayout **layoutOut = nullptr)
+QWidget *makeColumn(int spacing, QVBoxLayout **layout)
 {
     auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    if (layoutOut)
-        *layoutOut = layout;
+    *layout = new QVBoxLayout(column);
+    (*layout)->setContentsMargins(0, 0, 0, 0);
+    (*layout)->setSpacing(spacing);
     return column;
 }
 
@@ -194,7 +193,8 @@ public:
     QSize sizeHint() const override
     {
         measureOneLine();
-        const int message = m_oneLineWidth == std::numeric_limits<int>::max() ? m_message->sizeHint().width() : m_oneLineWidth;
+        const int message =
+            m_oneLineWidth == std::numeric_limits<int>::max() ? m_message->sizeHint().width() : m_oneLineWidth;
         return QSize(kMessageLeft + message + kPadding.right(), lineHeight());
     }
     QSize minimumSizeHint() const override { return QSize(kMessageLeft + kPadding.right(), lineHeight()); }
@@ -229,7 +229,10 @@ private:
     static constexpr int kMessageLeft = 6 + 66 + 8 + 42 + 8 + 82 + 8;
 
     // Leading columns stand on the right in right-to-left.
-    void place(QWidget *child, const QRect &rect) { child->setGeometry(QStyle::visualRect(layoutDirection(), this->rect(), rect)); }
+    void place(QWidget *child, const QRect &rect)
+    {
+        child->setGeometry(QStyle::visualRect(layoutDirection(), this->rect(), rect));
+    }
 
     // Most messages fit on one line: their height is known without laying the text out again.
     int messageHeight(int width) const
@@ -360,7 +363,8 @@ QWidget *VantoVersionAndLogsView::makeHeader()
     QHBoxLayout *row = makeRow(10);
     header->setLayout(row);
     const std::optional<VantoAppIdentity> identity = VantoAppIdentity::resolve(m_appName);
-    auto *mark = new VantoBrandMark(24, identity ? VantoBrandMarkStyle::app(*identity) : VantoBrandMarkStyle::currentApp());
+    auto *mark =
+        new VantoBrandMark(24, identity ? VantoBrandMarkStyle::app(*identity) : VantoBrandMarkStyle::currentApp());
     mark->setObjectName(u"versionAndLogsMark"_s);
     row->addWidget(mark);
     row->addWidget(makeLabel(m_appName + u" · "_s + text(u"Version & Logs"_s, u"Sürüm & Loglar"_s),

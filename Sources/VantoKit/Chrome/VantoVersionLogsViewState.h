@@ -13,7 +13,8 @@
 // when asked to reload; nothing reloads by itself.
 class VantoVersionLogsViewState : public QObject {
     Q_OBJECT
-    Q_PROPERTY(VantoLogLevel selectedMinLevel READ selectedMinLevel WRITE setSelectedMinLevel NOTIFY selectedMinLevelChanged)
+    Q_PROPERTY(VantoLogLevel selectedMinLevel READ selectedMinLevel WRITE setSelectedMinLevel
+                   NOTIFY selectedMinLevelChanged)
     Q_PROPERTY(QList<VantoLogEntry> entries READ entries NOTIFY entriesChanged)
     Q_PROPERTY(QList<VantoReleaseLogRecord> releases READ releases NOTIFY releasesChanged)
     Q_PROPERTY(bool copiedToast READ copiedToast NOTIFY copiedToastChanged)
@@ -22,8 +23,9 @@ public:
     static constexpr qsizetype copyLimit = 250;
 
     // `logger` must outlive the state; `releaseBundle` holds the release log ("release-log.jsonl").
-    VantoVersionLogsViewState(const QString &appName, VantoAppLogger &logger, QList<VantoReleaseLogRecord> fallbackReleases,
-                              Platform::Bundle releaseBundle, QObject *parent = nullptr);
+    VantoVersionLogsViewState(const QString &appName, VantoAppLogger &logger,
+                              QList<VantoReleaseLogRecord> fallbackReleases, Platform::Bundle releaseBundle,
+                              QObject *parent = nullptr);
 
     VantoLogLevel selectedMinLevel() const { return m_selectedMinLevel; }
     // Also reloads the entries at the new level.

@@ -91,7 +91,8 @@ QPainterPath chevron(std::initializer_list<QPointF> points) { return stroke(poly
 
 QPainterPath xmark(qreal inset, qreal width)
 {
-    return line(inset, inset, kBox - inset, kBox - inset, width).united(line(kBox - inset, inset, inset, kBox - inset, width));
+    return line(inset, inset, kBox - inset, kBox - inset, width)
+        .united(line(kBox - inset, inset, inset, kBox - inset, width));
 }
 
 QPainterPath exclamation(qreal x, qreal top, qreal bottom, qreal width)
@@ -126,7 +127,10 @@ const Symbol kSymbols[] = {
              .united(stroke(polyline({{12, 7.5}, {12, 12}, {15, 14}}), 1.8));
      }},
     {"tag.fill", nullptr,
-     [] { return roundedPolygon({{4, 4}, {12, 4}, {20.5, 12.5}, {12.5, 20.5}, {4, 12}}, 2).subtracted(disk(8.3, 8.3, 1.8)); }},
+     [] {
+         return roundedPolygon({{4, 4}, {12, 4}, {20.5, 12.5}, {12.5, 20.5}, {4, 12}}, 2)
+             .subtracted(disk(8.3, 8.3, 1.8));
+     }},
     {"doc.text.magnifyingglass", "edit-find",
      [] {
          const QPainterPath lens = disk(15.5, 15.5, 3.6);
@@ -140,7 +144,9 @@ const Symbol kSymbols[] = {
     {"doc.on.doc", "edit-copy",
      [] {
          const QRectF front(3.5, 7, 12, 15);
-         return document(QRectF(8.5, 2, 12, 15)).subtracted(roundedRect(front.adjusted(-1.5, -1.5, 1.5, 1.5), 3)).united(document(front));
+         return document(QRectF(8.5, 2, 12, 15))
+             .subtracted(roundedRect(front.adjusted(-1.5, -1.5, 1.5, 1.5), 3))
+             .united(document(front));
      }},
     {"folder", "folder",
      [] { return outline(polyline({{2.5, 5}, {9, 5}, {11, 7.5}, {21.5, 7.5}, {21.5, 20}, {2.5, 20}}, true), 1.8); }},
@@ -160,13 +166,20 @@ const Symbol kSymbols[] = {
      }},
     {"safari", "web-browser",
      [] {
-         return outline(disk(12, 12, 9.5), 1.8).united(roundedPolygon({{16.5, 7.5}, {13.4, 13.4}, {7.5, 16.5}, {10.6, 10.6}}, 0.5));
+         return outline(disk(12, 12, 9.5), 1.8)
+             .united(roundedPolygon({{16.5, 7.5}, {13.4, 13.4}, {7.5, 16.5}, {10.6, 10.6}}, 0.5));
      }},
     {"bubble.left.and.exclamationmark.bubble.right", nullptr,
      [] {
-         const QPainterPath right = roundedRect(QRectF(9.5, 9, 12.5, 9.5), 3).united(roundedPolygon({{17, 18}, {20, 21.5}, {20, 17}}, 0.5));
-         const QPainterPath left = roundedRect(QRectF(2, 2.5, 13, 10), 3).united(roundedPolygon({{4, 12}, {4, 15.5}, {8, 12}}, 0.5));
-         return left.subtracted(outline(right, 4)).subtracted(right).subtracted(exclamation(8.5, 5, 8.2, 1.8)).united(outline(right, 1.6));
+         const QPainterPath right =
+             roundedRect(QRectF(9.5, 9, 12.5, 9.5), 3).united(roundedPolygon({{17, 18}, {20, 21.5}, {20, 17}}, 0.5));
+         const QPainterPath left =
+             roundedRect(QRectF(2, 2.5, 13, 10), 3).united(roundedPolygon({{4, 12}, {4, 15.5}, {8, 12}}, 0.5));
+         // The filled left bubble with its "!" cut out, clear of the outlined right one.
+         return left.subtracted(outline(right, 4))
+             .subtracted(right)
+             .subtracted(exclamation(8.5, 5, 8.2, 1.8))
+             .united(outline(right, 1.6));
      }},
     // Shown for a name the table does not know.
     {"", nullptr,
