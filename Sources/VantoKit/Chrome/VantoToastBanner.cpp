@@ -4,6 +4,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -50,15 +51,9 @@ VantoToastBanner::VantoToastBanner(const QString &message, bool isError, QWidget
     icon->setObjectName(u"toastIcon"_s);
     row->addWidget(icon, 0, Qt::AlignVCenter);
 
-    auto *text = new MessageLabel;
+    QLabel *text = vantoPlainLabel(new MessageLabel, message, font, Qt::white);
     text->setObjectName(u"toastMessage"_s);
-    text->setTextFormat(Qt::PlainText);
-    text->setText(message);
     text->setWordWrap(true);
-    text->setFont(font);
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    text->setPalette(palette);
     row->addWidget(text, 1, Qt::AlignVCenter);
 
     auto *shadow = new QGraphicsDropShadowEffect(this);

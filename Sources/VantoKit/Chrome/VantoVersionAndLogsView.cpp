@@ -6,11 +6,13 @@
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"
+#include "VantoKit/Chrome/VantoLogEntryRow.h"
 #include "VantoKit/Chrome/VantoVersionLogsViewState.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 #include "VantoKit/FoundationUI/Version/VantoVersionBadge.h"
 
@@ -23,19 +25,11 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QStyle>
 #include <QVBoxLayout>
-#include <QtMath>
-
-#include <array>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Longer messages are cut for display; the copied export keeps them whole.
-constexpr qsizetype kShownMessageLength = 2000;
 
 // A rounded surface behind a row or chip; its contents margins are the padding.
 class RoundedSurface : public QWidget {
@@ -59,18 +53,10 @@ private:
     QColor m_fill;
 };
 
-// Outside text: shown as written, never as markup.
 QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName = {})
 {
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    if (!objectName.isEmpty())
-        label->setObjectName(objectName);
+    QLabel *label = vantoPlainLabel(new QLabel, text, font, color);
+    label->setObjectName(objectName);
     return label;
 }
 
@@ -153,131 +139,6 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     }
 };
-
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
-
-// One log entry: time, level and category in columns of fixed widths, then the message,
-// wrapped and selectable, in the rest of the row. The row places its labels itself and keeps
-// its height for the last width asked, so a long list lays out in one quick pass.
-class LogRow : public QWidget {
-public:
-    LogRow(QLabel *time, QLabel *level, QLabel *category, QLabel *message)
-        : m_columns{time, level, category}
-        , m_message(message)
-    {
-        for (QLabel *column : m_columns)
-            column->setParent(this);
-        message->setParent(this);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-
-    int heightForWidth(int width) const override
-    {
-        if (width != m_measuredWidth) {
-            m_measuredWidth = width;
-            m_measuredHeight = qMax(lineHeight(), messageHeight(width - kMessageLeft - kPadding.right()) +
-                                                      kPadding.top() + kPadding.bottom());
-        }
-        return m_measuredHeight;
-    }
-
-    // One line high: layouts take the height from heightForWidth().
-    QSize sizeHint() const override
-    {
-        measureOneLine();
-        const int message =
-            m_oneLineWidth == std::numeric_limits<int>::max() ? m_message->sizeHint().width() : m_oneLineWidth;
-        return QSize(kMessageLeft + message + kPadding.right(), lineHeight());
-    }
-    QSize minimumSizeHint() const override { return QSize(kMessageLeft + kPadding.right(), lineHeight()); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        VantoGlassShape::paint(painter, rect(), 6, withOpacity(VantoGlassTokens::surface1(), 0.65));
-    }
-
-    // A selectable label keeps a whole text document; the message becomes selectable once the
-    // pointer is over its row, which is where a selection starts.
-    void enterEvent(QEnterEvent *) override { m_message->setTextInteractionFlags(Qt::TextSelectableByMouse); }
-
-    void resizeEvent(QResizeEvent *) override
-    {
-        const int top = kPadding.top();
-        int left = kPadding.left();
-        for (int index = 0; index < 3; ++index) {
-            place(m_columns[index], QRect(left, top, kColumnWidths[index], m_columns[index]->sizeHint().height()));
-            left += kColumnWidths[index] + kSpacing;
-        }
-        const int messageWidth = qMax(1, width() - kMessageLeft - kPadding.right());
-        place(m_message, QRect(kMessageLeft, top, messageWidth, messageHeight(messageWidth)));
-    }
-
-private:
-    static constexpr QMargins kPadding{6, 3, 6, 3};
-    static constexpr int kSpacing = 8;
-    static constexpr int kColumnWidths[3] = {66, 42, 82};
-    static constexpr int kMessageLeft = 6 + 66 + 8 + 42 + 8 + 82 + 8;
-
-    // Leading columns stand on the right in right-to-left.
-    void place(QWidget *child, const QRect &rect)
-    {
-        child->setGeometry(QStyle::visualRect(layoutDirection(), this->rect(), rect));
-    }
-
-    // Most messages fit on one line: their height is known without laying the text out again.
-    int messageHeight(int width) const
-    {
-        width = qMax(1, width);
-        measureOneLine();
-        return m_oneLineWidth <= width ? m_oneLineHeight : m_message->heightForWidth(width);
-    }
-
-    void measureOneLine() const
-    {
-        if (m_oneLineWidth >= 0)
-            return;
-        const QString text = m_message->text();
-        m_oneLineWidth = text.contains(u'\n') ? std::numeric_limits<int>::max()
-                                               : qCeil(m_message->fontMetrics().horizontalAdvance(text));
-        m_oneLineHeight = m_message->fontMetrics().height();
-    }
-
-    int lineHeight() const
-    {
-        int height = m_message->fontMetrics().height();
-        for (const QLabel *column : m_columns)
-            height = qMax(height, column->sizeHint().height());
-        return height + kPadding.top() + kPadding.bottom();
-    }
-
-    std::array<QLabel *, 3> m_columns;
-    QLabel *m_message;
-    mutable int m_oneLineWidth = -1;
-    mutable int m_oneLineHeight = 0;
-    mutable int m_measuredWidth = -1;
-    mutable int m_measuredHeight = 0;
-};
-
-QColor levelColor(VantoLogLevel level)
-{
-    switch (level) {
-    case VantoLogLevel::debug: return VantoGlassTokens::textMuted();
-    case VantoLogLevel::info: return VantoGlassTokens::success();
-    case VantoLogLevel::warn: return VantoGlassTokens::warning();
-    case VantoLogLevel::error: return VantoGlassTokens::danger();
-    }
-    return VantoGlassTokens::textMuted();
-}
 
 } // namespace
 
@@ -565,23 +426,6 @@ QWidget *VantoVersionAndLogsView::makeLogsCard()
     return card;
 }
 
-QWidget *VantoVersionAndLogsView::makeLogRow(const VantoLogEntry &entry)
-{
-    QString message = entry.message;
-    if (message.size() > kShownMessageLength)
-        message = message.left(kShownMessageLength) + u'…';
-    const QFont mono = vantoMonospaced(vantoSystemFont(10));
-    auto *row = new LogRow(makeLabel(VantoVersionLogsViewState::timeOfDay(entry.timestamp), mono,
-                                     VantoGlassTokens::textMuted(), u"logTime"_s),
-                           makeLabel(vantoLogLevelLabel(entry.level), vantoMonospaced(vantoSystemFont(9.5, QFont::Bold)),
-                                     levelColor(entry.level), u"logLevel"_s),
-                           makeLabel(u'[' + entry.category + u']', mono, withOpacity(m_palette.accentColor(), 0.9),
-                                     u"logCategory"_s),
-                           makeWrappingLabel(message, vantoSystemFont(11), VantoGlassTokens::textPrimary(), u"logMessage"_s));
-    row->setObjectName(u"logRow"_s);
-    return row;
-}
-
 void VantoVersionAndLogsView::showEntries()
 {
     QVBoxLayout *rows = nullptr;
@@ -596,7 +440,7 @@ void VantoVersionAndLogsView::showEntries()
         rows->addWidget(empty);
     }
     for (const VantoLogEntry &entry : entries)
-        rows->addWidget(makeLogRow(entry));
+        rows->addWidget(new VantoLogEntryRow(entry, m_palette.accentColor()));
     replaceList(m_logList, list);
 }
 

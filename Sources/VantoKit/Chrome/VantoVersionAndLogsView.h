@@ -39,7 +39,6 @@ private:
     QWidget *makeLogsCard();
     QWidget *makeInfoChip(const QString &objectName, const QString &title, const QString &value);
     QWidget *makeReleaseRow(const VantoReleaseLogRecord &record);
-    QWidget *makeLogRow(const VantoLogEntry &entry);
     void showReleases();
     void showEntries();
     void showLevel();
