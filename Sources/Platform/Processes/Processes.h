@@ -30,6 +30,9 @@ quint64 processResidentBytes(qint32 pid);
 // This process's name as the system reports it, else its executable's file name.
 QString currentProcessName();
 
+// Every process identifier in /proc, unordered: one directory listing, nothing read per process.
+QList<qint32> processIdentifiers();
+
 struct ProcessInfo {
     qint32 pid = 0;
     qint32 parentPID = 0;

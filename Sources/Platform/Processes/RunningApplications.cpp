@@ -97,6 +97,8 @@ bool isOwnProcess(qint32 pid)
     return ::stat(QFile::encodeName(procPath(pid, "")).constData(), &info) == 0 && info.st_uid == ::getuid();
 }
 
+} // namespace
+
 std::optional<QString> bundleOfProcess(qint32 pid)
 {
     const std::optional<QString> executable = executableOf(pid);
@@ -110,6 +112,8 @@ std::optional<QString> bundleOfProcess(qint32 pid)
         return std::nullopt;
     return bundle;
 }
+
+namespace {
 
 QString identifierOfBundle(const QString &bundlePath)
 {

@@ -27,6 +27,9 @@ namespace RunningApplications {
 // In ascending process identifier order.
 QList<RunningApplication> all(const ProcessTable &table);
 std::optional<RunningApplication> withProcessIdentifier(qint32 pid);
+// The bundle whose application the process runs; nothing for another user's process or one
+// that runs no application.
+std::optional<QString> bundleOfProcess(qint32 pid);
 // The polite request to quit: SIGTERM, which applications here handle as their quit command.
 bool terminate(const RunningApplication &application);
 // Brings the application's windows to the front; false when none came forward.
