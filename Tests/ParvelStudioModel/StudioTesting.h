@@ -4,6 +4,7 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "Support/FakeApplicationEvents.h"
 #include "Support/FakeHotkeyGrabber.h"
 #include "Support/FixtureApps.h"
 #include "Support/QtPrinters.h"
@@ -246,8 +247,9 @@ inline CloneInstance cloneNamed(const QString &name, CloneKind kind = CloneKind:
 }
 
 // A model on a temporary home: its store and runtime folder in there, a fake hot key
-// grabber, scripted panels, a fake sleeper and a log of its own; the real engine, clock,
-// clipboard and file manager unless a test gives others before makeModel().
+// grabber, scripted panels, a fake sleeper, application starts the test announces and a log
+// of its own; the real engine, clock, clipboard and file manager unless a test gives others
+// before makeModel().
 class StudioTest : public ::testing::Test {
 protected:
     ~StudioTest() override
@@ -267,6 +269,7 @@ protected:
         services.clock = clock;
         services.sleeper = sleeper;
         services.logger = &logger;
+        services.applicationEvents = applicationEvents;
         model = std::make_unique<CloneStudioViewModel>(std::move(services));
         return *model;
     }
@@ -288,6 +291,7 @@ protected:
     std::shared_ptr<ScriptedPrompts> prompts = std::make_shared<ScriptedPrompts>();
     std::shared_ptr<Clock> clock;
     std::shared_ptr<FakeSleeper> sleeper = std::make_shared<FakeSleeper>();
+    std::shared_ptr<FakeApplicationEvents> applicationEvents = std::make_shared<FakeApplicationEvents>();
     VantoAppLogger logger{u"Parvel"_s, home.filePath(u"logs"_s), 1 << 20, 1, {}};
     std::unique_ptr<CloneStudioViewModel> model;
 };
