@@ -1,6 +1,5 @@
 #include "Platform/Processes/ApplicationEvents.h"
 
-#include "Platform/Processes/Processes.h"
 #include "Platform/Processes/RunningApplications.h"
 
 #include <utility>
@@ -26,9 +25,8 @@ void PolledApplicationEvents::start()
 void PolledApplicationEvents::look()
 {
     QSet<qint32> running;
-    for (const qint32 pid : processIdentifiers())
-        if (RunningApplications::bundleOfProcess(pid))
-            running.insert(pid);
+    for (const RunningApplication &application : RunningApplications::all())
+        running.insert(application.pid);
     const std::optional<QSet<qint32>> before = std::exchange(m_running, running);
     if (!before)
         return;

@@ -30,7 +30,7 @@ quint64 processResidentBytes(qint32 pid);
 // This process's name as the system reports it, else its executable's file name.
 QString currentProcessName();
 
-// Every process identifier in /proc, unordered: one directory listing, nothing read per process.
+// The identifiers of every process of the machine, ascending; no file of theirs is read.
 QList<qint32> processIdentifiers();
 
 struct ProcessInfo {
