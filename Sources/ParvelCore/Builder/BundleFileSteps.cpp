@@ -67,6 +67,14 @@ void writeFile(const QString &path, const QByteArray &bytes)
         fail(path, QFileDevice::WriteError, error);
 }
 
+void writeCloneConfig(const QString &contents, const CloneLaunchConfig &config)
+{
+    const QString path = contents + QStringLiteral("/Resources/clone-config.json");
+    QString error;
+    if (!Platform::writeFileAtomically(path, Json::encodePretty(config.toJson()), &error, Platform::Access::ownerOnly))
+        fail(path, QFileDevice::WriteError, error);
+}
+
 void writePropertyList(const QString &path, const QVariantMap &dictionary)
 {
     const QByteArray xml = Platform::PropertyList::serialize(dictionary);

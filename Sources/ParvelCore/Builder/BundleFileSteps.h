@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParvelCore/Model/CloneLaunchConfig.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -17,5 +19,8 @@ void copyFile(const QString &source, const QString &destination);
 void setMode(const QString &path, unsigned mode);
 void writeFile(const QString &path, const QByteArray &bytes);
 void writePropertyList(const QString &path, const QVariantMap &dictionary);
+// Contents/Resources/clone-config.json, readable by its owner alone: it can carry environment
+// variables, proxy credentials and tokens.
+void writeCloneConfig(const QString &contents, const CloneLaunchConfig &config);
 
 } // namespace BundleFileSteps

@@ -5,6 +5,7 @@
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "Platform/Files/FileError.h"
+#include "Platform/Files/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,6 +111,9 @@ ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
     const QString partPath = folder + u"/."_s + destination.fileName() + u".part"_s;
     requireReplaceable(partPath);
     QFile::remove(partPath);
+    // The archive can hold the clone's environment, proxy credentials and logins: only its
+    // owner may read it, from its first byte (the writer keeps the mode of the file it replaces).
+    Platform::createEmptyFile(partPath, Platform::Access::ownerOnly);
 
     ExportResult result;
     result.archiveURL = archivePath;

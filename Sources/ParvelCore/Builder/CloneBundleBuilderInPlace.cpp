@@ -88,7 +88,7 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
 
     CloneLaunchConfig config = launchConfig;
     config.inPlaceExecutableName = executable;
-    BundleFileSteps::writeFile(contents + u"/Resources/clone-config.json"_s, Json::encodePretty(config.toJson()));
+    BundleFileSteps::writeCloneConfig(contents, config);
     BundleFileSteps::writePropertyList(
         infoPath, editedInfo(Platform::PropertyList::readDictionary(infoPath).value_or(QVariantMap()), clone,
                              launcherName));

@@ -84,8 +84,7 @@ void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunch
     BundleFileSteps::makeFolder(contents + QStringLiteral("/Resources"));
     installLauncher(*launcher, contents + QStringLiteral("/MacOS/ParvelLauncher"));
     BundleFileSteps::copyFile(icnsPath, contents + QStringLiteral("/Resources/AppIcon.icns"));
-    BundleFileSteps::writeFile(contents + QStringLiteral("/Resources/clone-config.json"),
-                               Json::encodePretty(launchConfig.toJson()));
+    BundleFileSteps::writeCloneConfig(contents, launchConfig);
 
     const bool appClone = clone.kind == CloneKind::appInstance;
     QVariantMap info{

@@ -1,24 +1,83 @@
 #include "Platform/Files/Files.h"
 
+#include "Platform/Files/FileError.h"
+#include "Platform/Text/ByteCountFormatter.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include "Platform/Files/FileError.h"
+#include <QRandomGenerator>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Platform {
+using namespace Qt::StringLiterals;
 
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error)
+namespace Platform {
+namespace {
+
+constexpr int temporarySuffixLength = 6;
+
+QString systemError(int errorNumber)
+{
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+QByteArray temporarySuffix()
+{
+    static const char characters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray suffix(temporarySuffixLength, '\0');
+    for (char &c : suffix)
+        c = characters[QRandomGenerator::global()->bounded(int(sizeof characters - 1))];
+    return suffix;
+}
+
+bool isTemporarySuffix(QStringView suffix)
+{
+    if (suffix.size() != temporarySuffixLength)
+        return false;
+    for (const QChar c : suffix)
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return false;
+    return true;
+}
+
+// Writes everything, retrying interrupted and partial writes.
+bool writeAll(int fd, const QByteArray &data)
+{
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return u"a named pipe"_s;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return u"a device"_s;
+    if (S_ISDIR(mode))
+        return u"a folder"_s;
+    if (S_ISSOCK(mode))
+        return u"a socket"_s;
+    return u"a special file"_s;
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error, Access access)
 {
     const auto failed = [error](const QString &message) {
         if (error)
@@ -27,60 +86,139 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     };
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
-        return failed(QStringLiteral("Could not create the folder %1").arg(info.absolutePath()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    if (file.write(data) != data.size())
-        return failed(file.errorString());
-    if (!file.commit())
-        return failed(file.errorString());
+        return failed(u"Could not create the folder %1"_s.arg(info.absolutePath()));
+
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    struct stat replaced {};
+    const bool keepPermissions = access == Access::shared && ::stat(target.constData(), &replaced) == 0 &&
+                                 S_ISREG(replaced.st_mode);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = target + '.' + temporarySuffix();
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    access == Access::ownerOnly ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return failed(u"%1: %2"_s.arg(path, systemError(errno)));
+
+    bool ok = writeAll(fd, data) && (!keepPermissions || ::fchmod(fd, replaced.st_mode & 07777) == 0) &&
+              ::fdatasync(fd) == 0;
+    int savedError = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedError = errno;
+    }
+    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
+        ok = false;
+        savedError = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.constData());
+        return failed(u"%1: %2"_s.arg(path, systemError(savedError)));
+    }
     return true;
+}
+
+void removeStaleTemporaryFiles(const QString &path, std::chrono::seconds age)
+{
+    const QFileInfo target(path);
+    const QString prefix = target.fileName() + u'.';
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-qint64(age.count()));
+    const QFileInfoList candidates =
+        target.absoluteDir().entryInfoList({prefix + QString(temporarySuffixLength, u'?')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &candidate : candidates) {
+        if (candidate.isSymLink() || !isTemporarySuffix(QStringView(candidate.fileName()).mid(prefix.size())))
+            continue;
+        if (candidate.lastModified() < limit)
+            QFile::remove(candidate.filePath());
+    }
 }
 
 QString moveAsideCorrupt(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return {};
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString target = path + QStringLiteral(".corrupt-") + stamp;
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
+    QString target = path + u".corrupt-"_s + stamp;
     for (int n = 2; QFileInfo::exists(target); ++n)
-        target = path + QStringLiteral(".corrupt-") + stamp + QStringLiteral("-%1").arg(n);
+        target = path + u".corrupt-"_s + stamp + u"-%1"_s.arg(n);
     return QFile::rename(path, target) ? target : QString();
 }
 
-void createFolders(const QString &path)
+void createFolders(const QString &path, Access access)
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path.toStdString()), error);
-    if (error)
-        throw FileError::fromErrno(path, error.value(), QFileDevice::WriteError);
+    if (path.isEmpty())
+        throw FileError::fromErrno(path, ENOENT, QFileDevice::WriteError);
+    const QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    QStringList missing;
+    for (QString folder = clean; !QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink();
+         folder = QFileInfo(folder).path()) {
+        missing.prepend(folder);
+        if (folder == u"/"_s)
+            break;
+    }
+    const mode_t mode = access == Access::ownerOnly ? 0700 : 0777;
+    for (const QString &folder : std::as_const(missing))
+        if (::mkdir(QFile::encodeName(folder).constData(), mode) != 0 && errno != EEXIST)
+            throw FileError::fromErrno(folder, errno, QFileDevice::WriteError);
+    if (!QFileInfo(clean).isDir())
+        throw FileError::fromErrno(path, ENOTDIR, QFileDevice::WriteError);
 }
 
-std::optional<QByteArray> readSmallRegularFile(const QString &path, qint64 maxBytes)
+void createEmptyFile(const QString &path, Access access)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          access == Access::ownerOnly ? 0600 : 0666);
+    if (fd < 0)
+        throw FileError::fromErrno(path, errno, QFileDevice::WriteError);
+    ::close(fd);
+}
+
+QByteArray readRegularFile(const QString &path, qint64 maxBytes)
 {
     // Non-blocking, so that opening a pipe that nobody writes to returns at once.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
-    std::optional<QByteArray> content;
+        throw FileError::fromErrno(path, errno, QFileDevice::OpenError);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= maxBytes) {
-        QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
-        qsizetype filled = 0;
-        while (filled < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            filled += n;
-        }
-        if (filled == bytes.size())
-            content = bytes;
+    if (::fstat(fd, &status) != 0)
+        throw FileError::fromErrno(path, errno, QFileDevice::ReadError);
+    if (!S_ISREG(status.st_mode))
+        throw FileError(path, QFileDevice::OpenError, u"it is %1, not a regular file, so it is not read"_s.arg(kindOf(status.st_mode)));
+    if (status.st_size > maxBytes)
+        throw FileError(path, QFileDevice::OpenError,
+                        u"it is larger than %1, so it is not read"_s.arg(formatByteCount(maxBytes, ByteCountStyle::Memory)));
+    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw FileError::fromErrno(path, errno, QFileDevice::ReadError);
+        if (n == 0)
+            break;
+        filled += n;
     }
-    ::close(fd);
-    return content;
+    // A file that shrank while it was read is read as it now is.
+    bytes.truncate(filled);
+    return bytes;
+}
+
+std::optional<QByteArray> readSmallRegularFile(const QString &path, qint64 maxBytes)
+{
+    try {
+        return readRegularFile(path, maxBytes);
+    } catch (const FileError &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace Platform

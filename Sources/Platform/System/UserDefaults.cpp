@@ -1,5 +1,6 @@
 #include "Platform/System/UserDefaults.h"
 
+#include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/Formats/PropertyList.h"
@@ -12,6 +13,16 @@ namespace {
 
 QMutex standardDomainLock;
 QString standardDomainName = QStringLiteral("com.tavenmoor.parvel");
+
+// Nothing when the file is missing, is no dictionary, or is no small regular file.
+std::optional<QVariantMap> readDomainFile(const QString &path)
+{
+    try {
+        return PropertyList::readDictionary(path);
+    } catch (const FileError &) {
+        return std::nullopt;
+    }
+}
 
 } // namespace
 
@@ -42,7 +53,7 @@ QString UserDefaults::filePath() const
 
 QVariantMap UserDefaults::dictionary() const
 {
-    return PropertyList::readDictionary(filePath()).value_or(QVariantMap());
+    return readDomainFile(filePath()).value_or(QVariantMap());
 }
 
 QVariant UserDefaults::value(const QString &key) const
@@ -54,7 +65,7 @@ bool UserDefaults::replaceDictionary(const QVariantMap &values)
 {
     const QString path = filePath();
     // A file that exists but does not read as a dictionary is kept aside, not overwritten.
-    if (QFileInfo::exists(path) && !PropertyList::readDictionary(path))
+    if (QFileInfo::exists(path) && !readDomainFile(path))
         moveAsideCorrupt(path);
     return PropertyList::writeFile(path, values, PropertyList::Format::Xml);
 }

@@ -136,7 +136,7 @@ void VantoAppLogger::log(VantoLogLevel level, const QString &category, const QSt
 bool VantoAppLogger::appendLocked(const QByteArray &line, QString *error)
 {
     if (!QFileInfo::exists(m_currentLogFile))
-        return Platform::writeFileAtomically(m_currentLogFile, line, error);
+        return Platform::writeFileAtomically(m_currentLogFile, line, error, Platform::Access::ownerOnly);
     QFile file(m_currentLogFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size()) {
         *error = file.errorString();
