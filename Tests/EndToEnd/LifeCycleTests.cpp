@@ -136,7 +136,7 @@ TEST_F(LifeCycle, FromCreationThroughBackupAndRestoreToDeletion)
         EXPECT_EQ(ok({u"launch"_s, name}), u"Launched "_s + name + u" with isolated profile.\n"_s);
     const QList<FixtureApps::Launch> started = FixtureApps::waitForLaunches(records, 2);
     ASSERT_EQ(started.size(), 2);
-    EXPECT_TRUE(whileServing([&] { return server.requests().contains(u"/"_s); }));
+    EXPECT_TRUE(whileServing([&] { return server.targets().contains(u"/"_s); }));
     QStringList userDataArguments;
     for (const FixtureApps::Launch &launch : started)
         userDataArguments += launch.arguments.filter(u"--user-data-dir="_s);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParvelCore/Model/CloneLaunchConfig.h"
+#include "Support/LocalHttpServer.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,9 +13,6 @@
 
 #include <functional>
 
-class QTcpServer;
-class QTcpSocket;
-
 namespace LauncherTesting {
 
 // Runs the event loop until the condition holds; false when it still does not after the
@@ -23,41 +21,6 @@ bool waitUntil(const std::function<bool()> &condition, int limitMilliseconds = 9
 
 // Writes a configuration as its shortcut carries it.
 void writeConfig(const QString &path, const CloneLaunchConfig &config);
-
-// A small HTTP/1.1 server on 127.0.0.1 that answers from the test's event loop and keeps
-// every request it received.
-class LocalHttpServer : public QObject {
-    Q_OBJECT
-public:
-    struct Request {
-        QByteArray method;
-        QByteArray target;  // as sent: a path, or a whole address when sent to a proxy
-        QMap<QByteArray, QByteArray> headers; // names in lower case
-    };
-    struct Response {
-        int status = 200;
-        QByteArray contentType = "text/html; charset=utf-8";
-        QList<QPair<QByteArray, QByteArray>> headers;
-        QByteArray body;
-    };
-    using Handler = std::function<Response(const Request &)>;
-
-    explicit LocalHttpServer(Handler handler, QObject *parent = nullptr);
-    ~LocalHttpServer() override;
-
-    quint16 port() const;
-    QString url(const QString &path) const;
-    QList<Request> requests() const { return m_requests; }
-    // The requests whose target ends with `path` (a proxy sees whole addresses).
-    QList<Request> requestsFor(const QString &path) const;
-
-private:
-    void serve(QTcpSocket *socket);
-
-    Handler m_handler;
-    QTcpServer *m_server;
-    QList<Request> m_requests;
-};
 
 // A launcher (or any program) run in the background while the test's event loop goes on.
 class BackgroundProcess {

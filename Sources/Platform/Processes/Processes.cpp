@@ -1,6 +1,9 @@
 #include "Platform/Processes/Processes.h"
 
+#include "Platform/System/Bundle.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -144,6 +147,17 @@ quint64 processResidentBytes(qint32 pid)
         return 0;
     const auto info = readProcessInfo(pid);
     return info ? info->residentBytes : 0;
+}
+
+QString currentProcessName()
+{
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    if (comm.open(QIODevice::ReadOnly)) {
+        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        if (!name.isEmpty())
+            return name;
+    }
+    return QFileInfo(Bundle::executablePathOfProcess()).fileName();
 }
 
 ProcessTable ProcessTable::snapshot()

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -20,6 +21,8 @@ bool sendSignal(qint32 pid, int signal);
 std::optional<QDateTime> processStartTime(qint32 pid);
 // Its resident set; 0 when it is gone or the identifier is below 1.
 quint64 processResidentBytes(qint32 pid);
+// This process's name as the system reports it, else its executable's file name.
+QString currentProcessName();
 
 struct ProcessInfo {
     qint32 pid = 0;

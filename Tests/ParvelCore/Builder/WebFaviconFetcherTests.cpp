@@ -52,7 +52,7 @@ TEST_F(FaviconFetch, TheFirstUsableCandidateWins)
     const QImage result(*saved);
     EXPECT_EQ(result.size(), QSize(180, 180));
     EXPECT_TRUE(near(at(result, 0.5, 0.5), Qt::red));
-    EXPECT_EQ(server.requests(), (QStringList{u"/apple-touch-icon.png"_s, u"/apple-touch-icon-precomposed.png"_s}));
+    EXPECT_EQ(server.targets(), (QStringList{u"/apple-touch-icon.png"_s, u"/apple-touch-icon-precomposed.png"_s}));
 }
 
 TEST_F(FaviconFetch, UnusableAnswersMoveOnToTheNextCandidate)
@@ -70,7 +70,7 @@ TEST_F(FaviconFetch, UnusableAnswersMoveOnToTheNextCandidate)
     server.route(u"/favicon.ico"_s, ico);
     ASSERT_EQ(fetch(), savedFile);
     EXPECT_TRUE(near(at(QImage(savedFile), 0.5, 0.5), Qt::blue));
-    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.targets().size(), 3);
 }
 
 TEST_F(FaviconFetch, TooSmallPictures)
@@ -84,13 +84,13 @@ TEST_F(FaviconFetch, TooSmallPictures)
 
 TEST_F(FaviconFetch, StalledAndOversizedServersAreLeftBehind)
 {
-    server.route(u"/apple-touch-icon.png"_s, {200, "image/png", {}, true});
+    server.route(u"/apple-touch-icon.png"_s, {.contentType = "image/png", .stall = true});
     QByteArray huge(50 * 1024 * 1024, 'x');
     server.route(u"/apple-touch-icon-precomposed.png"_s, {200, "image/png", huge});
-    server.route(u"/favicon.ico"_s, {200, "image/png", huge, false, true});
+    server.route(u"/favicon.ico"_s, {.contentType = "image/png", .body = huge, .omitLength = true});
     EXPECT_FALSE(fetch());
     EXPECT_TRUE(filesLeft().isEmpty());
-    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.targets().size(), 3);
 
     // The same with a usable icon last.
     server.route(u"/favicon.ico"_s, image(Qt::red, 64));
@@ -101,10 +101,10 @@ TEST_F(FaviconFetch, TheServiceIsAskedOnlyWhenConfigured)
 {
     server.route(u"/s2/favicons?domain=127.0.0.1&sz=256"_s, image(Qt::green, 64));
     EXPECT_FALSE(fetch());
-    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.targets().size(), 3);
     options.faviconServiceBase = server.baseUrl();
     EXPECT_EQ(fetch(), savedFile);
-    EXPECT_EQ(server.requests().last(), u"/s2/favicons?domain=127.0.0.1&sz=256"_s);
+    EXPECT_EQ(server.targets().last(), u"/s2/favicons?domain=127.0.0.1&sz=256"_s);
 }
 
 TEST_F(FaviconFetch, BadAddressesAndDestinations)
@@ -113,14 +113,14 @@ TEST_F(FaviconFetch, BadAddressesAndDestinations)
     for (const QString &address : {u"ftp://127.0.0.1/"_s, u"https://"_s, u"   "_s}) {
         EXPECT_FALSE(WebFaviconFetcher::fetchAndSaveIcon(address, destination, options)) << address.toStdString();
     }
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(server.targets().isEmpty());
 
     // A file where the folder should be.
     QFile blocker(destination);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_FALSE(fetch());
-    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.targets().size(), 3);
 }
 
 TEST(WebFaviconFetcher, CandidateAddresses)

@@ -1,10 +1,9 @@
 #include "VantoKit/Foundation/Identity/VantoAppIdentity.h"
 #include "Platform/Text/Characters.h"
 
+#include "Platform/Processes/Processes.h"
 #include "Platform/System/Bundle.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 #include <array>
 #include <utility>
@@ -105,18 +104,6 @@ constexpr std::array<std::pair<const char *, VantoAppIdentity::Case>, 5> kAliase
     {"mirel", VantoAppIdentity::mirelStudio},       // the notes tool without its edition
 }};
 
-// The process name as the system reports it, else the executable's file name.
-QString processName()
-{
-    QFile comm(QStringLiteral("/proc/self/comm"));
-    if (comm.open(QIODevice::ReadOnly)) {
-        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
-        if (!name.isEmpty())
-            return name;
-    }
-    return QFileInfo(Platform::Bundle::executablePathOfProcess()).fileName();
-}
-
 } // namespace
 
 const Json::EnumNames<VantoAppIdentity::Case, VantoAppIdentity::caseCount> &VantoAppIdentity::names()
@@ -166,5 +153,5 @@ std::optional<VantoAppIdentity> VantoAppIdentity::current()
         if (const std::optional<QString> name = bundle.infoString(key))
             if (auto identity = resolve(*name))
                 return identity;
-    return resolve(processName());
+    return resolve(Platform::currentProcessName());
 }

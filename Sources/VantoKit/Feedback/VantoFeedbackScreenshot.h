@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUuid>
+
+// One image attached to a feedback submission; its bytes are sent unchanged.
+struct VantoFeedbackScreenshot {
+    QUuid id;
+    QString filename;
+    QString mimeType; // "image/png" for pasted images
+    QByteArray data;
+
+    // The size of `data` as a file byte count ("1.5 MB").
+    QString formattedSize() const;
+};

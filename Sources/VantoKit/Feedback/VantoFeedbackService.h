@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Platform/System/Bundle.h"
+#include "VantoKit/Feedback/VantoFeedbackKind.h"
+#include "VantoKit/Feedback/VantoFeedbackScreenshot.h"
+#include "VantoKit/Foundation/Versions/VantoAppVersion.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// The kit's link to the maker's feedback page and server. Keeps no state: every call reads
+// the environment, the user defaults and the bundle afresh.
+class VantoFeedbackService {
+public:
+    VantoFeedbackService() = delete;
+
+    static QString siteHost() { return QStringLiteral("tavenmoor.com"); }
+    static QString defaultBaseURL() { return QStringLiteral("https://tavenmoor.com"); }
+    static QString baseURLDefaultsKey() { return QStringLiteral("com.tavenmoor.feedbackBaseURL"); }
+    static QString baseURLEnvironmentVariable() { return QStringLiteral("TAVENMOOR_FEEDBACK_BASE_URL"); }
+
+    static constexpr int maxScreenshots = 5;
+    static constexpr qint64 maxScreenshotBytes = 5242880; // 5 MiB
+
+    // The first of the override, TAVENMOOR_FEEDBACK_BASE_URL and the user default
+    // "com.tavenmoor.feedbackBaseURL" that is not blank, trimmed and without "/" at either
+    // end; else defaultBaseURL(). A user default that is not text counts as missing.
+    static QString resolvedBaseURL(const std::optional<QString> &override = std::nullopt);
+    // The name lower-cased with only its letters, marks and digits: "My App 2.0" → "myapp20".
+    static QString normalizedAppSlug(const QString &name);
+    // "<PRETTY_NAME> (<machine>)".
+    static QString currentOSDescription();
+
+    // <base>/tr/geri-bildirim or <base>/<code>/feedback with the query type, source, os, app
+    // and version. Nothing unless the address is https, or http to this machine.
+    static std::optional<QUrl> webFeedbackURL(const QString &appName, const VantoAppVersion &version, VantoFeedbackKind kind,
+                                              VantoLanguage language, const std::optional<QString> &baseURL = std::nullopt);
+    // Opens webFeedbackURL() in the browser; does nothing without an address.
+    static void openInBrowser(const QString &appName, const VantoAppVersion &version, VantoFeedbackKind kind,
+                              VantoLanguage language, const std::optional<QString> &baseURL = std::nullopt);
+
+    // CFBundleDisplayName, CFBundleName, then the process name: the first that is not blank,
+    // trimmed; else `fallback` as it is.
+    static QString resolvedCurrentAppName(const Platform::Bundle &bundle, const QString &fallback);
+
+    // Throws the VantoFeedbackError of the first rule a submission breaks: an e-mail address
+    // with "@" and "." of at least 5 characters, a message of at least 10 characters (both
+    // trimmed, counted as user-perceived characters), at most maxScreenshots screenshots of
+    // at most maxScreenshotBytes each.
+    static void validateSubmission(const QString &email, const QString &message,
+                                   const QList<VantoFeedbackScreenshot> &screenshots);
+};

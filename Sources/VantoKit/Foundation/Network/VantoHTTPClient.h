@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// What a server answered: its status and the whole body.
+struct VantoHTTPResponse {
+    int statusCode = 0;
+    QByteArray body;
+
+    bool isSuccess() const { return statusCode >= 200 && statusCode <= 299; }
+};
+
+// A small blocking HTTP client: each request is answered within its time limits and size cap,
+// or not at all. It waits in a local event loop, so run it on a worker thread; it keeps its
+// cookies and connections until it goes, and is used on the thread that made it.
+class VantoHTTPClient {
+public:
+    struct Limits {
+        // Longest pause while a request waits for data, and longest time for a whole request.
+        int idleTimeoutMs = 5000;
+        int totalTimeoutMs = 7000;
+        // A larger answer is abandoned as it arrives.
+        qint64 maximumBytes = 4 * 1024 * 1024;
+    };
+
+    explicit VantoHTTPClient(const Limits &limits);
+    VantoHTTPClient() : VantoHTTPClient(Limits{}) {}
+    ~VantoHTTPClient();
+    VantoHTTPClient(const VantoHTTPClient &) = delete;
+    VantoHTTPClient &operator=(const VantoHTTPClient &) = delete;
+
+    // A GET, following redirects that stay as safe as the address (never https to http).
+    // Nothing when no whole answer came: the server could not be reached, went silent for
+    // longer than the idle limit, took longer than the total limit, or sent more than the cap.
+    std::optional<VantoHTTPResponse> get(const QUrl &url);
+
+private:
+    Limits m_limits;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+};
