@@ -1,5 +1,7 @@
 #include "VantoKit/Foundation/Hotkeys/VantoGlobalHotkeyManager.h"
 
+#include "Support/FakeHotkeyGrabber.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -9,31 +11,7 @@ namespace {
 
 using Identity = Platform::HotkeyGrabber::Identity;
 
-// Grants or refuses grabs as told and lets the test press a key.
-class FakeGrabber : public Platform::HotkeyGrabber {
-public:
-    struct State {
-        QList<Identity> grabbed;
-        QList<Identity> ungrabbed;
-        bool refuseNext = false;
-        PressHandler handler;
-    };
-    explicit FakeGrabber(State &state) : m_state(state) {}
-    ~FakeGrabber() override { m_state.handler = {}; }
-
-    bool grab(quint32, quint32, Identity identity) override
-    {
-        if (std::exchange(m_state.refuseNext, false))
-            return false;
-        m_state.grabbed << identity;
-        return true;
-    }
-    void ungrab(Identity identity) override { m_state.ungrabbed << identity; }
-    void setPressHandler(PressHandler handler) override { m_state.handler = std::move(handler); }
-
-private:
-    State &m_state;
-};
+using FakeGrabber = FakeHotkeyGrabber;
 
 constexpr VantoHotkeyDescriptor cmdShiftK{0x28, VantoHotkeyDescriptor::cmdShiftFlag};
 
@@ -70,8 +48,8 @@ TEST(GlobalHotkeyManager, IdentifiersAreNeverReused)
     manager.unregisterAll();
     EXPECT_EQ(state.ungrabbed.size(), 3);
     EXPECT_EQ(manager.registerHotkey(cmdShiftK, [] {}), 5u);
-    for (const Identity &identity : std::as_const(state.grabbed))
-        EXPECT_EQ(identity.signature, 0x56414E54u); // "VANT"
+    for (const FakeGrabber::Grab &grab : std::as_const(state.grabbed))
+        EXPECT_EQ(grab.identity.signature, 0x56414E54u); // "VANT"
 }
 
 TEST(GlobalHotkeyManager, PressRunsTheActionOnceLaterOnTheMainThread)

@@ -82,20 +82,6 @@ std::optional<QImage> loadPicture(const QString &path)
     return image;
 }
 
-// The icon the desktop would show for an application bundle: the file its Info.plist names.
-std::optional<QImage> applicationIcon(const QString &appPath)
-{
-    const auto bundle = Platform::Bundle::open(appPath);
-    if (!bundle)
-        return std::nullopt;
-    QString name = bundle->infoString(QStringLiteral("CFBundleIconFile")).value_or(QString());
-    if (name.isEmpty() || name.contains(QLatin1Char('/')))
-        return std::nullopt;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".icns");
-    return loadPicture(bundle->resourcesPath() + QLatin1Char('/') + name);
-}
-
 // The picture stretched over the whole square.
 QImage rasterize(const QImage &picture, int size)
 {
@@ -276,6 +262,19 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 } // namespace
+
+std::optional<QImage> applicationIcon(const QString &appPath)
+{
+    const auto bundle = Platform::Bundle::open(appPath);
+    if (!bundle)
+        return std::nullopt;
+    QString name = bundle->infoString(QStringLiteral("CFBundleIconFile")).value_or(QString());
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return std::nullopt;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".icns");
+    return loadPicture(bundle->resourcesPath() + QLatin1Char('/') + name);
+}
 
 QImage composePreviewImage(CloneKind kind, const std::optional<QString> &sourceAppPath, const QString &displayName,
                            const std::optional<QString> &webURL, const IconStyleConfig &style,

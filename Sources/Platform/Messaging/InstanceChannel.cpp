@@ -49,12 +49,13 @@ bool InstanceChannel::claim(const QString &serviceName)
     QDBusConnectionInterface *busInterface = bus.interface();
     if (!busInterface)
         return false;
+    // The object is there before the name: a start that finds the name can always reach it.
+    if (!bus.registerObject(kPath, this, QDBusConnection::ExportScriptableSlots))
+        return false;
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = busInterface->registerService(
         serviceName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
-    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered)
-        return false;
-    if (!bus.registerObject(kPath, this, QDBusConnection::ExportScriptableSlots)) {
-        bus.unregisterService(serviceName);
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        bus.unregisterObject(kPath);
         return false;
     }
     m_claimed = serviceName;

@@ -1,13 +1,8 @@
 #include "Platform/X11/WindowFocus.h"
 
-#include <QList>
+#include "Platform/X11/Xcb.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <optional>
-
-#include <xcb/xcb.h>
 
 namespace Platform::WindowFocus {
 namespace {
@@ -17,32 +12,9 @@ struct Disconnect {
 };
 using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
 
-template <class Reply>
-std::unique_ptr<Reply, decltype(&std::free)> owned(Reply *reply)
-{
-    return {reply, &std::free};
-}
-
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    const auto reply = owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-// A property of 32-bit items; nothing when the window does not have it.
-std::optional<QList<uint32_t>> property32(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
-{
-    const auto reply = owned(xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 4096), nullptr));
-    if (!reply || reply->type == XCB_ATOM_NONE || reply->format != 32)
-        return std::nullopt;
-    const auto *items = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
-    return QList<uint32_t>(items, items + count);
-}
-
 QList<xcb_window_t> topLevelWindows(xcb_connection_t *c, xcb_window_t root)
 {
-    const auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    const auto tree = Xcb::reply(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
     if (!tree)
         return {};
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
@@ -51,7 +23,7 @@ QList<xcb_window_t> topLevelWindows(xcb_connection_t *c, xcb_window_t root)
 
 bool isViewable(xcb_connection_t *c, xcb_window_t window)
 {
-    const auto attributes = owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    const auto attributes = Xcb::reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
@@ -86,16 +58,16 @@ int activateWindowsOf(qint32 pid)
         return 0;
     const xcb_window_t root = screens.data->root;
 
-    const xcb_atom_t clientList = atom(c, "_NET_CLIENT_LIST");
-    const xcb_atom_t wmPID = atom(c, "_NET_WM_PID");
-    const xcb_atom_t activeWindow = atom(c, "_NET_ACTIVE_WINDOW");
+    const xcb_atom_t clientList = Xcb::atom(c, "_NET_CLIENT_LIST");
+    const xcb_atom_t wmPID = Xcb::atom(c, "_NET_WM_PID");
+    const xcb_atom_t activeWindow = Xcb::atom(c, "_NET_ACTIVE_WINDOW");
     // A window manager that follows the EWMH lists the windows it manages.
-    const std::optional<QList<uint32_t>> managed = property32(c, root, clientList, XCB_ATOM_WINDOW);
+    const std::optional<QList<uint32_t>> managed = Xcb::property32(c, root, clientList, XCB_ATOM_WINDOW);
     const QList<xcb_window_t> candidates = managed ? *managed : topLevelWindows(c, root);
 
     QList<xcb_window_t> windows;
     for (const xcb_window_t window : candidates) {
-        const std::optional<QList<uint32_t>> owner = property32(c, window, wmPID, XCB_ATOM_CARDINAL);
+        const std::optional<QList<uint32_t>> owner = Xcb::property32(c, window, wmPID, XCB_ATOM_CARDINAL);
         if (owner && !owner->isEmpty() && owner->first() == uint32_t(pid) && (managed || isViewable(c, window)))
             windows.append(window);
     }
@@ -110,7 +82,7 @@ int activateWindowsOf(qint32 pid)
     if (!managed && !windows.isEmpty())
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, windows.last(), XCB_CURRENT_TIME);
     // A round trip, so the server has handled everything before the connection closes.
-    owned(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    Xcb::reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return int(windows.size());
 }
 

@@ -1,12 +1,11 @@
 #include "Platform/X11/X11HotkeyGrabber.h"
 
 #include "Platform/X11/X11KeySymbols.h"
+#include "Platform/X11/Xcb.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
-
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <optional>
@@ -15,15 +14,6 @@ namespace Platform {
 namespace {
 
 constexpr quint32 numLockKeysym = 0xff7f;
-
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <class T>
-Reply<T> reply(T *value)
-{
-    return Reply<T>(value, &std::free);
-}
 
 quint32 rootOfScreen(xcb_connection_t *connection, int screen)
 {
@@ -39,7 +29,7 @@ std::optional<quint8> keycodeForKeysym(xcb_connection_t *connection, quint32 key
 {
     const xcb_setup_t *setup = xcb_get_setup(connection);
     const quint8 first = setup->min_keycode;
-    const auto mapping = reply(xcb_get_keyboard_mapping_reply(
+    const auto mapping = Xcb::reply(xcb_get_keyboard_mapping_reply(
         connection, xcb_get_keyboard_mapping(connection, first, quint8(setup->max_keycode - first + 1)), nullptr));
     if (!mapping || mapping->keysyms_per_keycode == 0)
         return std::nullopt;
@@ -59,7 +49,7 @@ quint16 numLockMask(xcb_connection_t *connection)
     const std::optional<quint8> numLock = keycodeForKeysym(connection, numLockKeysym);
     if (!numLock)
         return 0;
-    const auto mapping = reply(
+    const auto mapping = Xcb::reply(
         xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
     if (!mapping)
         return 0;
@@ -182,7 +172,7 @@ bool X11HotkeyGrabber::grab(quint32 keyCode, quint32 carbonModifiers, Identity i
     bool refused = false;
     for (qsizetype i = 0; i < cookies.size(); ++i) {
         // A grab that another client holds comes back as BadAccess.
-        if (auto error = reply(xcb_request_check(m_connection, cookies.at(i))))
+        if (auto error = Xcb::reply(xcb_request_check(m_connection, cookies.at(i))))
             refused = true;
         else
             grabbed << variants.at(i);
@@ -232,7 +222,7 @@ void X11HotkeyGrabber::readQueuedEventsLater()
 void X11HotkeyGrabber::readOwnEvents()
 {
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-        const auto owned = reply(event);
+        const auto owned = Xcb::reply(event);
         if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
             const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event);
             handleKeyPress(press->detail, press->state);

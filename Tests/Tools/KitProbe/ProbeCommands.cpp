@@ -117,7 +117,12 @@ bool addView(const QString &name, const QString &usage, ViewBuilder builder)
     return true;
 }
 
-void print(const QString &line) { std::printf("%s\n", line.toUtf8().constData()); }
+// Flushed at once: tests read a running probe's lines as they come.
+void print(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
 
 void fail(const QString &message) { std::fprintf(stderr, "kit-probe: %s\n", message.toUtf8().constData()); }
 

@@ -15,8 +15,14 @@ public:
     static QString languageDidChangeName() { return QStringLiteral("com.tavenmoor.languageDidChange"); }
     void postLanguageDidChange(VantoLanguage language) { emit languageDidChange(language); }
 
+    // "com.tavenmoor.reopenStudioWindow": the application was opened again while none of its
+    // windows was shown; it should show its main window.
+    static QString reopenStudioWindowName() { return QStringLiteral("com.tavenmoor.reopenStudioWindow"); }
+    void postReopenStudioWindow() { emit reopenStudioWindow(); }
+
 signals:
     void languageDidChange(VantoLanguage language);
+    void reopenStudioWindow();
 
 private:
     VantoNotificationCenter() = default;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Parvel/ViewModel/Clock.h"
+#include "Parvel/ViewModel/CloneStudioEngine.h"
+#include "Parvel/ViewModel/Prompts.h"
+#include "Parvel/ViewModel/Sleeper.h"
+#include "VantoKit/Foundation/Hotkeys/VantoGlobalHotkeyManager.h"
+#include "VantoKit/Foundation/Logging/VantoAppLogger.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Everything the studio's view model works through. A field left empty gets the desktop's
+// own: the store in ParvelPaths::appSupportRoot() with the usual runtime folder, the real
+// engine, the session's hot keys, the system clock, timers, the clipboard, the file manager
+// and the shared "Parvel" log. Prompts have no default here: their dialogs are widgets.
+struct CloneStudioServices {
+    std::optional<QString> storeRoot;
+    std::optional<QString> runtimeDirectory;
+    std::shared_ptr<const CloneStudioEngine> engine;
+    std::unique_ptr<VantoGlobalHotkeyManager> hotkeyManager;
+    std::shared_ptr<Prompts> prompts;
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<Sleeper> sleeper;
+    std::function<void(const QString &text)> copyToClipboard;
+    // Opens the file manager with the item selected.
+    std::function<void(const QString &path)> revealInFileManager;
+    VantoAppLogger *logger = nullptr;
+
+    // The same services with every empty field filled in.
+    CloneStudioServices completed() &&;
+};

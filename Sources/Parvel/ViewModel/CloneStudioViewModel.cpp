@@ -1,0 +1,209 @@
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString bookmarksKey = u"com.tavenmoor.parvel.securityBookmarks"_s;
+
+CloneStudioServices withPrompts(std::shared_ptr<Prompts> prompts)
+{
+    CloneStudioServices services;
+    services.prompts = std::move(prompts);
+    return services;
+}
+
+} // namespace
+
+CloneStudioViewModel::CloneStudioViewModel(std::shared_ptr<Prompts> prompts, QObject *parent)
+    : CloneStudioViewModel(withPrompts(std::move(prompts)), parent)
+{
+}
+
+CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services).completed())
+    , m_store(*m_services.storeRoot, std::nullopt, m_services.runtimeDirectory)
+    , m_runtimeRoot(m_store.runtimeDirectory())
+    , m_bookmarkStore(bookmarksKey, Platform::UserDefaults::standard())
+    , m_language(VantoLanguage::current())
+{
+    m_settings = m_store.loadSettings();
+    m_clones = m_store.loadClones();
+    m_groups = m_store.loadGroups();
+}
+
+// Hot key actions and pending work hold the model weakly; nothing to cancel here.
+CloneStudioViewModel::~CloneStudioViewModel() = default;
+
+QString CloneStudioViewModel::text(const QString &en, const QString &tr) const
+{
+    return vantoText(en, tr, m_language);
+}
+
+void CloneStudioViewModel::setLanguage(VantoLanguage language)
+{
+    if (assign(m_language, language))
+        emit languageChanged();
+}
+
+void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)
+{
+    if (assign(m_selectedSection, section))
+        emit selectedSectionChanged();
+}
+
+void CloneStudioViewModel::setSearchQuery(const QString &query)
+{
+    if (assign(m_searchQuery, query))
+        emit searchQueryChanged();
+}
+
+void CloneStudioViewModel::setSortOrder(CloneSortOrder order)
+{
+    if (assign(m_sortOrder, order))
+        emit sortOrderChanged();
+}
+
+void CloneStudioViewModel::setClones(const QList<CloneInstance> &clones)
+{
+    if (assign(m_clones, clones))
+        emit clonesChanged();
+}
+
+void CloneStudioViewModel::setGroups(const QList<CloneWorkspaceGroup> &groups)
+{
+    if (assign(m_groups, groups))
+        emit groupsChanged();
+}
+
+void CloneStudioViewModel::setInstalledApps(const QList<InstalledMacApp> &apps)
+{
+    if (assign(m_installedApps, apps))
+        emit installedAppsChanged();
+}
+
+void CloneStudioViewModel::setSettings(const ParvelSettings &settings)
+{
+    if (assign(m_settings, settings))
+        emit settingsChanged();
+}
+
+void CloneStudioViewModel::setSelectedCloneID(const QUuid &id)
+{
+    if (assign(m_selectedCloneID, id))
+        emit selectedCloneIDChanged();
+}
+
+void CloneStudioViewModel::setRuntimeStatuses(CloneRuntimeStatusMap statuses)
+{
+    if (assign(m_runtimeStatuses, std::move(statuses)))
+        emit runtimeStatusesChanged();
+}
+
+void CloneStudioViewModel::setDockPinnedCloneIDs(CloneIDSet ids)
+{
+    if (assign(m_dockPinnedCloneIDs, std::move(ids)))
+        emit dockPinnedCloneIDsChanged();
+}
+
+void CloneStudioViewModel::setStorageBreakdowns(CloneStorageBreakdownMap breakdowns)
+{
+    if (assign(m_storageBreakdowns, std::move(breakdowns)))
+        emit storageBreakdownsChanged();
+}
+
+void CloneStudioViewModel::setProfileSizes(CloneProfileSizeMap sizes)
+{
+    if (assign(m_profileSizes, std::move(sizes)))
+        emit profileSizesChanged();
+}
+
+void CloneStudioViewModel::setPendingDeleteClone(const std::optional<CloneInstance> &clone)
+{
+    if (assign(m_pendingDeleteClone, clone))
+        emit pendingDeleteCloneChanged();
+}
+
+void CloneStudioViewModel::setShowCreateWizard(bool show)
+{
+    if (assign(m_showCreateWizard, show))
+        emit showCreateWizardChanged();
+}
+
+void CloneStudioViewModel::setWizardInitialKind(CloneKind kind)
+{
+    if (assign(m_wizardInitialKind, kind))
+        emit wizardInitialKindChanged();
+}
+
+void CloneStudioViewModel::setWizardPreselectedAppPath(const std::optional<QString> &path)
+{
+    if (assign(m_wizardPreselectedAppPath, path))
+        emit wizardPreselectedAppPathChanged();
+}
+
+void CloneStudioViewModel::setShowSettingsSheet(bool show)
+{
+    if (assign(m_showSettingsSheet, show))
+        emit showSettingsSheetChanged();
+}
+
+void CloneStudioViewModel::setActiveActionReport(const std::optional<CloneActionReport> &report)
+{
+    if (assign(m_activeActionReport, report))
+        emit activeActionReportChanged();
+}
+
+void CloneStudioViewModel::setShowReportStepDetails(bool show)
+{
+    if (assign(m_showReportStepDetails, show))
+        emit showReportStepDetailsChanged();
+}
+
+void CloneStudioViewModel::setToastMessage(const std::optional<QString> &message)
+{
+    if (assign(m_toastMessage, message))
+        emit toastMessageChanged();
+}
+
+void CloneStudioViewModel::setToastIsError(bool isError)
+{
+    if (assign(m_toastIsError, isError))
+        emit toastIsErrorChanged();
+}
+
+void CloneStudioViewModel::openCreateWizard(CloneKind kind, const std::optional<QString> &preselectedAppPath)
+{
+    setWizardInitialKind(kind);
+    setWizardPreselectedAppPath(preselectedAppPath);
+    setShowCreateWizard(true);
+}
+
+void CloneStudioViewModel::saveClones()
+{
+    try {
+        m_store.saveClones(m_clones);
+    } catch (const ParvelStoreError &) {
+    }
+}
+
+void CloneStudioViewModel::saveGroups()
+{
+    try {
+        m_store.saveGroups(m_groups);
+    } catch (const ParvelStoreError &) {
+    }
+}
+
+void CloneStudioViewModel::saveSettingsAndNotify()
+{
+    try {
+        m_store.saveSettings(m_settings);
+    } catch (const ParvelStoreError &) {
+    }
+    if (m_onMenuBarVisibilityChanged)
+        m_onMenuBarVisibilityChanged(m_settings.showMenuBarController);
+}

@@ -1,0 +1,324 @@
+#pragma once
+
+#include "Parvel/ViewModel/CloneSidebarSection.h"
+#include "Parvel/ViewModel/CloneStudioServices.h"
+#include "Parvel/ViewModel/StudioTask.h"
+#include "ParvelCore/Builder/CloneHealthIssue.h"
+#include "ParvelCore/Model/CloneActionReport.h"
+#include "ParvelCore/Model/CloneInstance.h"
+#include "ParvelCore/Model/CloneRuntimeStatus.h"
+#include "ParvelCore/Model/CloneSortOrder.h"
+#include "ParvelCore/Model/CloneWorkspaceGroup.h"
+#include "ParvelCore/Model/InstalledMacApp.h"
+#include "ParvelCore/Model/ParvelSettings.h"
+#include "ParvelCore/Model/ParvelStore.h"
+#include "ParvelCore/Runtime/StorageAndCopy.h"
+#include "VantoKit/Foundation/Bookmarks/VantoSecurityBookmarkStore.h"
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+using CloneRuntimeStatusMap = QHash<QUuid, CloneRuntimeStatus>;
+using CloneStorageBreakdownMap = QHash<QUuid, CloneProcessCoordinator::StorageBreakdown>;
+using CloneProfileSizeMap = QHash<QUuid, quint64>;
+using CloneIDSet = QSet<QUuid>;
+
+// The one model behind every window, sheet, menu, deep link and the tray popover of the
+// studio: all the state they show, and every operation they ask for. It lives on the main
+// thread; engine work runs on workers and is published back here only while the model exists.
+// Every published property signals only when its value changes. Operations that wait return
+// a StudioTask, finished after their last publication.
+class CloneStudioViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(VantoLanguage language READ language WRITE setLanguage NOTIFY languageChanged)
+    Q_PROPERTY(CloneSidebarSection selectedSection READ selectedSection WRITE setSelectedSection NOTIFY selectedSectionChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(CloneSortOrder sortOrder READ sortOrder WRITE setSortOrder NOTIFY sortOrderChanged)
+    Q_PROPERTY(QList<CloneInstance> clones READ clones WRITE setClones NOTIFY clonesChanged)
+    Q_PROPERTY(QList<CloneWorkspaceGroup> groups READ groups WRITE setGroups NOTIFY groupsChanged)
+    Q_PROPERTY(QList<InstalledMacApp> installedApps READ installedApps WRITE setInstalledApps NOTIFY installedAppsChanged)
+    Q_PROPERTY(ParvelSettings settings READ settings WRITE setSettings NOTIFY settingsChanged)
+    Q_PROPERTY(QUuid selectedCloneID READ selectedCloneID WRITE setSelectedCloneID NOTIFY selectedCloneIDChanged)
+    Q_PROPERTY(CloneRuntimeStatusMap runtimeStatuses READ runtimeStatuses NOTIFY runtimeStatusesChanged)
+    Q_PROPERTY(CloneIDSet dockPinnedCloneIDs READ dockPinnedCloneIDs NOTIFY dockPinnedCloneIDsChanged)
+    Q_PROPERTY(CloneProfileSizeMap profileSizes READ profileSizes NOTIFY profileSizesChanged)
+    Q_PROPERTY(CloneStorageBreakdownMap storageBreakdowns READ storageBreakdowns NOTIFY storageBreakdownsChanged)
+    Q_PROPERTY(std::optional<CloneInstance> pendingDeleteClone READ pendingDeleteClone WRITE setPendingDeleteClone NOTIFY pendingDeleteCloneChanged)
+    Q_PROPERTY(bool isScanningApps READ isScanningApps NOTIFY isScanningAppsChanged)
+    Q_PROPERTY(bool showCreateWizard READ showCreateWizard WRITE setShowCreateWizard NOTIFY showCreateWizardChanged)
+    Q_PROPERTY(CloneKind wizardInitialKind READ wizardInitialKind WRITE setWizardInitialKind NOTIFY wizardInitialKindChanged)
+    Q_PROPERTY(std::optional<QString> wizardPreselectedAppPath READ wizardPreselectedAppPath WRITE setWizardPreselectedAppPath NOTIFY wizardPreselectedAppPathChanged)
+    Q_PROPERTY(bool showSettingsSheet READ showSettingsSheet WRITE setShowSettingsSheet NOTIFY showSettingsSheetChanged)
+    Q_PROPERTY(std::optional<CloneActionReport> activeActionReport READ activeActionReport WRITE setActiveActionReport NOTIFY activeActionReportChanged)
+    Q_PROPERTY(bool showReportStepDetails READ showReportStepDetails WRITE setShowReportStepDetails NOTIFY showReportStepDetailsChanged)
+    Q_PROPERTY(QList<CloneHealthIssue> healthIssues READ healthIssues NOTIFY healthIssuesChanged)
+    Q_PROPERTY(std::optional<QString> toastMessage READ toastMessage WRITE setToastMessage NOTIFY toastMessageChanged)
+    Q_PROPERTY(bool toastIsError READ toastIsError WRITE setToastIsError NOTIFY toastIsErrorChanged)
+
+public:
+    using SteadyTime = std::chrono::steady_clock::time_point;
+
+    // The studio's model on the desktop's services, asking its questions through `prompts`.
+    // Loads settings, clones and groups; starts nothing else.
+    explicit CloneStudioViewModel(std::shared_ptr<Prompts> prompts, QObject *parent = nullptr);
+    // The same on the given services (empty fields: the desktop's own).
+    explicit CloneStudioViewModel(CloneStudioServices services, QObject *parent = nullptr);
+    ~CloneStudioViewModel() override;
+
+    ParvelStore &store() { return m_store; }
+    VantoSecurityBookmarkStore &bookmarkStore() { return m_bookmarkStore; }
+    VantoAppLogger &logger() { return *m_services.logger; }
+    // Called after the settings were saved with their menu-bar setting.
+    void setOnMenuBarVisibilityChanged(std::function<void(bool)> callback) { m_onMenuBarVisibilityChanged = std::move(callback); }
+
+    // ---- Published state ----------------------------------------------------------------
+
+    VantoLanguage language() const { return m_language; }
+    void setLanguage(VantoLanguage language);
+    CloneSidebarSection selectedSection() const { return m_selectedSection; }
+    void setSelectedSection(CloneSidebarSection section);
+    const QString &searchQuery() const { return m_searchQuery; }
+    void setSearchQuery(const QString &query);
+    CloneSortOrder sortOrder() const { return m_sortOrder; }
+    void setSortOrder(CloneSortOrder order);
+    const QList<CloneInstance> &clones() const { return m_clones; }
+    void setClones(const QList<CloneInstance> &clones);
+    const QList<CloneWorkspaceGroup> &groups() const { return m_groups; }
+    void setGroups(const QList<CloneWorkspaceGroup> &groups);
+    const QList<InstalledMacApp> &installedApps() const { return m_installedApps; }
+    void setInstalledApps(const QList<InstalledMacApp> &apps);
+    const ParvelSettings &settings() const { return m_settings; }
+    void setSettings(const ParvelSettings &settings);
+    // Null when nothing is selected.
+    QUuid selectedCloneID() const { return m_selectedCloneID; }
+    void setSelectedCloneID(const QUuid &id);
+    const CloneRuntimeStatusMap &runtimeStatuses() const { return m_runtimeStatuses; }
+    const CloneIDSet &dockPinnedCloneIDs() const { return m_dockPinnedCloneIDs; }
+    const CloneProfileSizeMap &profileSizes() const { return m_profileSizes; }
+    const CloneStorageBreakdownMap &storageBreakdowns() const { return m_storageBreakdowns; }
+    const std::optional<CloneInstance> &pendingDeleteClone() const { return m_pendingDeleteClone; }
+    void setPendingDeleteClone(const std::optional<CloneInstance> &clone);
+    bool isScanningApps() const { return m_isScanningApps; }
+    bool showCreateWizard() const { return m_showCreateWizard; }
+    void setShowCreateWizard(bool show);
+    CloneKind wizardInitialKind() const { return m_wizardInitialKind; }
+    void setWizardInitialKind(CloneKind kind);
+    const std::optional<QString> &wizardPreselectedAppPath() const { return m_wizardPreselectedAppPath; }
+    void setWizardPreselectedAppPath(const std::optional<QString> &path);
+    bool showSettingsSheet() const { return m_showSettingsSheet; }
+    void setShowSettingsSheet(bool show);
+    const std::optional<CloneActionReport> &activeActionReport() const { return m_activeActionReport; }
+    void setActiveActionReport(const std::optional<CloneActionReport> &report);
+    bool showReportStepDetails() const { return m_showReportStepDetails; }
+    void setShowReportStepDetails(bool show);
+    const QList<CloneHealthIssue> &healthIssues() const { return m_healthIssues; }
+    const std::optional<QString> &toastMessage() const { return m_toastMessage; }
+    void setToastMessage(const std::optional<QString> &message);
+    bool toastIsError() const { return m_toastIsError; }
+    void setToastIsError(bool isError);
+
+    void openCreateWizard(CloneKind kind, const std::optional<QString> &preselectedAppPath);
+
+    // ---- Live status, sizes, Dock pins and icons -----------------------------------------
+
+    // Computes every clone's status on a worker and publishes it when it differs, unless a
+    // refresh started later has published first.
+    StudioTask refreshRuntimeStatuses();
+    // Stopped when the last snapshot has none.
+    CloneRuntimeStatus runtimeStatus(const QUuid &cloneID) const;
+    bool isRunning(const QUuid &cloneID) const;
+    int runningCount() const;
+    StudioTask refreshProfileSizes();
+    // All zeros, neither shortcut nor profile, when none was measured.
+    CloneProcessCoordinator::StorageBreakdown storageBreakdown(const QUuid &cloneID) const;
+    StudioTask refreshDockPinStates();
+    // Shown: refreshes the statuses and, while a clone runs, every 5 s after that. Hidden:
+    // stops the periodic refresh at once. Returns the refresh it started.
+    StudioTask setStudioWindowVisible(bool visible);
+    bool isStudioWindowVisible() const { return m_isStudioWindowVisible; }
+    bool isTelemetryRefreshRunning() const { return m_telemetryRefreshRunning; }
+    // The cached preview, else the clone's preview file. Failing both it returns a null image
+    // and composes the icon on a worker; previewIconReady follows.
+    QImage previewIcon(const CloneInstance &clone);
+    // The cached icon, else the theme's application icon while the bundle's own is read on a
+    // worker; appIconReady follows.
+    QImage appIcon(const InstalledMacApp &app);
+
+    quint64 totalRunningMemoryBytes() const;
+    quint64 totalStorageBytes() const;
+    int appCloneCount() const;
+    int webAppCount() const;
+    QList<CloneInstance> clonesInProtectedAppSupport() const;
+
+    // ---- Action reports and toasts -------------------------------------------------------
+    // The protocol every long operation follows. Calls that carry a report or step id that
+    // is no longer on show change nothing.
+
+    QUuid beginActionReport(const QString &title, const QString &initialSummary);
+    // A new step id, also when nothing was added.
+    QUuid addRunningStep(const QUuid &reportID, const QString &title);
+    // The duration runs from `startedAt` to now, in whole milliseconds, rounded, at least 1.
+    void completeStep(const QUuid &reportID, const QUuid &stepID, CloneStepOutcome outcome,
+                      const std::optional<QString> &detail, SteadyTime startedAt);
+    void finishActionReport(const QUuid &reportID, CloneStepOutcome outcome, const QString &summary);
+    // Replaces the toast on show; the message clears itself after 3.6 s, the error flag stays.
+    void showToast(const QString &message, bool isError);
+    void copyToClipboard(const QString &text, const QString &toastLabel);
+
+    // ---- The clone list ------------------------------------------------------------------
+
+    // The selected section's clones that match the search text, in the chosen order.
+    QList<CloneInstance> filteredClones() const;
+    QList<InstalledMacApp> filteredInstalledApps() const;
+    std::optional<CloneInstance> selectedClone() const;
+    // "parvel://launch/" and the percent-encoded name, or the UUID when the name cannot be encoded.
+    static QString deepLinkURL(const CloneInstance &clone);
+
+    // ---- Launching and stopping ----------------------------------------------------------
+
+    StudioTask launchClone(CloneInstance clone);
+    StudioTask stopClone(CloneInstance clone, bool force);
+    StudioTask launchGroup(CloneWorkspaceGroup group);
+    StudioTask stopGroup(CloneWorkspaceGroup group);
+    StudioTask stopAllRunningClones();
+    // Once per model: the clones marked for start-up that do not run, 0.45 s apart.
+    StudioTask launchStartupClonesIfNeeded();
+    void toggleFavorite(const CloneInstance &clone);
+    void createGroup(const QString &name, const QString &colorHex, const QList<QUuid> &cloneIDs);
+    void deleteGroup(const CloneWorkspaceGroup &group);
+
+    // ---- Hot keys, Dock pins and folders -------------------------------------------------
+
+    // Registers the clones' hot keys again, in list order; a press launches the clone that has
+    // the id then.
+    void syncGlobalHotkeys();
+    // The name of the first clone other than `excluding` with the same key and modifiers.
+    std::optional<QString> conflictingHotkeyOwner(const std::optional<CloneHotkeyConfig> &hotkey,
+                                                  const QUuid &excluding) const;
+    StudioTask toggleDockPin(CloneInstance clone);
+    void chooseOutputDirectory();
+    void chooseDefaultProfilesDirectory();
+    void presentBrowseAppPanel();
+    void revealOutputFolderInFinder();
+
+signals:
+    void languageChanged();
+    void selectedSectionChanged();
+    void searchQueryChanged();
+    void sortOrderChanged();
+    void clonesChanged();
+    void groupsChanged();
+    void installedAppsChanged();
+    void settingsChanged();
+    void selectedCloneIDChanged();
+    void runtimeStatusesChanged();
+    void dockPinnedCloneIDsChanged();
+    void profileSizesChanged();
+    void storageBreakdownsChanged();
+    void pendingDeleteCloneChanged();
+    void isScanningAppsChanged();
+    void showCreateWizardChanged();
+    void wizardInitialKindChanged();
+    void wizardPreselectedAppPathChanged();
+    void showSettingsSheetChanged();
+    void activeActionReportChanged();
+    void showReportStepDetailsChanged();
+    void healthIssuesChanged();
+    void toastMessageChanged();
+    void toastIsErrorChanged();
+    // A preview or an application icon that was being made is in its cache now.
+    void previewIconReady(const QUuid &cloneID);
+    void appIconReady(const QString &appPath);
+
+private:
+    // Stores `value` and says whether it differed.
+    template <class T>
+    static bool assign(T &field, T value)
+    {
+        if (field == value)
+            return false;
+        field = std::move(value);
+        return true;
+    }
+    // The text in the published language.
+    QString text(const QString &en, const QString &tr) const;
+
+    void setRuntimeStatuses(CloneRuntimeStatusMap statuses);
+    void setDockPinnedCloneIDs(CloneIDSet ids);
+    void setStorageBreakdowns(CloneStorageBreakdownMap breakdowns);
+    void setProfileSizes(CloneProfileSizeMap sizes);
+    // Saves the published list; a failed write is dropped and the next save writes it.
+    void saveClones();
+    void saveGroups();
+    void saveSettingsAndNotify();
+
+    void updateTelemetryTicker();
+    StudioTask runTelemetryTicker(quint64 generation);
+    StudioTask dismissToastLater(quint64 generation);
+    StudioTask composePreview(CloneInstance clone, QString key);
+    StudioTask loadAppIcon(QString appPath);
+
+    QList<CloneInstance> sortClones(QList<CloneInstance> clones) const;
+    QList<CloneInstance> groupMembers(const CloneWorkspaceGroup &group) const;
+    // One member of a group stop or of stopping all: a step named after it and a polite stop
+    // request, counted in `stoppedCount` when one was sent.
+    StudioTask stopMember(QUuid reportID, CloneInstance clone, std::shared_ptr<int> stoppedCount);
+    // Normalised answer of a folder or application panel; nothing when cancelled or relative.
+    std::optional<QString> askForLocation(const Prompts::OpenPanel &panel);
+    // Bookmarks a chosen folder, stores it in the settings, saves them and notifies.
+    void adoptSettingsFolder(const QString &folder, QString ParvelSettings::*setting);
+
+    CloneStudioServices m_services;
+    ParvelStore m_store;
+    const QString m_runtimeRoot;
+    VantoSecurityBookmarkStore m_bookmarkStore;
+
+    VantoLanguage m_language;
+    CloneSidebarSection m_selectedSection = CloneSidebarSection::allClones;
+    QString m_searchQuery;
+    CloneSortOrder m_sortOrder = CloneSortOrder::smartFavorites;
+    QList<CloneInstance> m_clones;
+    QList<CloneWorkspaceGroup> m_groups;
+    QList<InstalledMacApp> m_installedApps;
+    ParvelSettings m_settings;
+    QUuid m_selectedCloneID;
+    CloneRuntimeStatusMap m_runtimeStatuses;
+    CloneIDSet m_dockPinnedCloneIDs;
+    CloneProfileSizeMap m_profileSizes;
+    CloneStorageBreakdownMap m_storageBreakdowns;
+    std::optional<CloneInstance> m_pendingDeleteClone;
+    bool m_isScanningApps = false;
+    bool m_showCreateWizard = false;
+    CloneKind m_wizardInitialKind = CloneKind::appInstance;
+    std::optional<QString> m_wizardPreselectedAppPath;
+    bool m_showSettingsSheet = false;
+    std::optional<CloneActionReport> m_activeActionReport;
+    bool m_showReportStepDetails = true;
+    QList<CloneHealthIssue> m_healthIssues;
+    std::optional<QString> m_toastMessage;
+    bool m_toastIsError = false;
+
+    std::function<void(bool)> m_onMenuBarVisibilityChanged;
+    QCache<QString, QImage> m_iconCache{128};
+    QCache<QString, QImage> m_appIconCache{256};
+    QSet<QString> m_previewsInProgress;
+    QSet<QString> m_appIconsInProgress;
+    bool m_didRunStartupAutoLaunch = false;
+    bool m_isStudioWindowVisible = false;
+    bool m_telemetryRefreshRunning = false;
+    // Each starts a new generation; a pause or worker result of an older one is dropped.
+    quint64 m_telemetryGeneration = 0;
+    quint64 m_toastGeneration = 0;
+    quint64 m_statusRefreshesStarted = 0;
+    quint64 m_statusRefreshPublished = 0;
+};

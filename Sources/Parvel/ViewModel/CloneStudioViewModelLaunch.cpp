@@ -1,0 +1,286 @@
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::chrono::milliseconds launchSettleTime{500};
+constexpr std::chrono::milliseconds stopSettleTime{350};
+constexpr std::chrono::milliseconds stopAllSettleTime{400};
+constexpr std::chrono::milliseconds startupLaunchGap{450};
+// groups.json is outside input: a delay is at most a minute.
+constexpr qint64 longestGroupDelayMilliseconds = 60'000;
+
+QString quoted(const QString &name) { return u"\""_s + name + u"\""_s; }
+
+QString number(qint64 value) { return QString::number(value); }
+
+} // namespace
+
+QList<CloneInstance> CloneStudioViewModel::groupMembers(const CloneWorkspaceGroup &group) const
+{
+    const QSet<QUuid> ids(group.cloneIDs.cbegin(), group.cloneIDs.cend());
+    QList<CloneInstance> members;
+    for (const CloneInstance &clone : m_clones)
+        if (ids.contains(clone.id))
+            members.append(clone);
+    return members;
+}
+
+StudioTask CloneStudioViewModel::launchClone(CloneInstance clone)
+{
+    const QUuid report = beginActionReport(
+        text(u"Launch "_s + clone.name, clone.name + u" Başlat"_s),
+        text(u"Checking running status and launching isolated profile…"_s,
+             u"Çalışma durumu denetleniyor ve izole profil başlatılıyor…"_s));
+    const QString bundleName = QFileInfo(clone.shortcutBundlePath).fileName();
+    const SteadyTime start = m_services.clock->steadyNow();
+    const QUuid step = addRunningStep(report, text(u"Opening "_s + bundleName + u"…"_s, bundleName + u" açılıyor…"_s));
+    const auto engine = m_services.engine;
+    const auto work =
+        runOnWorker([engine, clone, root = m_runtimeRoot] { return engine->launchOrFocus(clone, root); }, m_language);
+    const EngineResult<CloneProcessCoordinator::LaunchOutcome> result = co_await work;
+    if (!result.succeeded()) {
+        logger().error(u"Launch failed for "_s + clone.name + u": "_s + result.error, u"runtime"_s);
+        completeStep(report, step, CloneStepOutcome::failure, result.error, start);
+        finishActionReport(report, CloneStepOutcome::failure, u"✕ "_s + result.error);
+        showToast(result.error, true);
+        co_return;
+    }
+    const CloneProcessCoordinator::LaunchOutcome &outcome = *result.value;
+    QList<CloneInstance> clones = m_clones;
+    for (CloneInstance &stored : clones) {
+        if (stored.id != clone.id)
+            continue;
+        stored.lastLaunchedAt = m_services.clock->now();
+        if (!outcome.alreadyRunning)
+            ++stored.launchCount;
+        setClones(clones);
+        saveClones();
+        break;
+    }
+    completeStep(report, step, CloneStepOutcome::success, outcome.alreadyRunning ? u"Focused"_s : u"Launched"_s, start);
+    finishActionReport(report, CloneStepOutcome::success, u"✓ "_s + outcome.message);
+    showToast(outcome.message, false);
+    const QFuture<void> pause = m_services.sleeper->sleep(launchSettleTime);
+    co_await pause;
+    const StudioTask refresh = refreshRuntimeStatuses();
+    co_await refresh;
+}
+
+StudioTask CloneStudioViewModel::stopClone(CloneInstance clone, bool force)
+{
+    const QUuid report = beginActionReport(text(u"Stop "_s + clone.name, clone.name + u" Durdur"_s),
+                                           text(u"Sending graceful termination signal…"_s,
+                                                u"Düzenli kapatma sinyali gönderiliyor…"_s));
+    const SteadyTime start = m_services.clock->steadyNow();
+    const QUuid step = addRunningStep(report, text(u"Stopping clone process…"_s, u"Klon süreci durduruluyor…"_s));
+    const auto engine = m_services.engine;
+    const auto work = runOnWorker(
+        [engine, clone, force, root = m_runtimeRoot] { return engine->stopClone(clone, force, root); }, m_language);
+    const EngineResult<bool> asked = co_await work;
+    const QFuture<void> pause = m_services.sleeper->sleep(stopSettleTime);
+    co_await pause;
+    const StudioTask refresh = refreshRuntimeStatuses();
+    co_await refresh;
+    if (!asked.value.value_or(false)) {
+        completeStep(report, step, CloneStepOutcome::success, u"Already stopped"_s, start);
+        finishActionReport(report, CloneStepOutcome::success,
+                           text(u"✓ "_s + clone.name + u" was already stopped"_s, u"✓ "_s + clone.name + u" zaten kapalıydı"_s));
+    } else if (isRunning(clone.id)) {
+        // A request was sent, but the clone is still there: say so rather than claim it stopped.
+        completeStep(report, step, CloneStepOutcome::warning, std::nullopt, start);
+        finishActionReport(report, CloneStepOutcome::warning,
+                           text(u"⚠ "_s + clone.name + u" has not stopped yet"_s, u"⚠ "_s + clone.name + u" henüz durmadı"_s));
+    } else {
+        const QString summary = text(u"✓ Stopped "_s + clone.name, u"✓ "_s + clone.name + u" durduruldu"_s);
+        completeStep(report, step, CloneStepOutcome::success, std::nullopt, start);
+        finishActionReport(report, CloneStepOutcome::success, summary);
+        showToast(summary, false);
+    }
+}
+
+StudioTask CloneStudioViewModel::launchGroup(CloneWorkspaceGroup group)
+{
+    const QList<CloneInstance> members = groupMembers(group);
+    if (members.isEmpty()) {
+        showToast(text(u"Add at least one clone to this workspace group first."_s,
+                       u"Önce bu çalışma grubuna en az bir klon ekleyin."_s),
+                  true);
+        co_return;
+    }
+    const qsizetype n = members.size();
+    const QUuid report = beginActionReport(text(u"Launch Group: "_s + group.name, u"Grubu Başlat: "_s + group.name),
+                                           text(u"Launching "_s + number(n) + u" clone(s) in sequence…"_s,
+                                                number(n) + u" klon sırayla başlatılıyor…"_s));
+    const std::chrono::milliseconds delay{std::clamp<qint64>(group.launchDelayMilliseconds, 0, longestGroupDelayMilliseconds)};
+    const auto engine = m_services.engine;
+    qsizetype launched = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const CloneInstance &member = members.at(i);
+        const SteadyTime start = m_services.clock->steadyNow();
+        const QUuid step = addRunningStep(report, u"["_s + number(i + 1) + u"/"_s + number(n) + u"] "_s + member.name);
+        const auto work = runOnWorker(
+            [engine, member, root = m_runtimeRoot] { return engine->launchOrFocus(member, root); }, m_language);
+        const EngineResult<CloneProcessCoordinator::LaunchOutcome> result = co_await work;
+        if (!result.succeeded()) {
+            completeStep(report, step, CloneStepOutcome::failure, result.error, start);
+            continue;
+        }
+        ++launched;
+        completeStep(report, step, CloneStepOutcome::success, std::nullopt, start);
+        if (i + 1 < n && delay.count() >= 1) {
+            const QFuture<void> pause = m_services.sleeper->sleep(delay);
+            co_await pause;
+        }
+    }
+    const StudioTask refresh = refreshRuntimeStatuses();
+    finishActionReport(report, launched == n ? CloneStepOutcome::success : CloneStepOutcome::warning,
+                       text(u"✓ Launched "_s + number(launched) + u"/"_s + number(n) + u" clones in "_s + quoted(group.name),
+                            u"✓ "_s + quoted(group.name) + u" grubundaki "_s + number(launched) + u"/"_s + number(n) +
+                                u" klon başlatıldı"_s));
+    co_await refresh;
+}
+
+StudioTask CloneStudioViewModel::stopMember(QUuid reportID, CloneInstance clone, std::shared_ptr<int> stoppedCount)
+{
+    const SteadyTime start = m_services.clock->steadyNow();
+    const QUuid step = addRunningStep(reportID, clone.name);
+    const auto engine = m_services.engine;
+    const auto work =
+        runOnWorker([engine, clone, root = m_runtimeRoot] { return engine->stopClone(clone, false, root); }, m_language);
+    const EngineResult<bool> asked = co_await work;
+    if (asked.value.value_or(false)) {
+        ++*stoppedCount;
+        completeStep(reportID, step, CloneStepOutcome::success, text(u"Stopped"_s, u"Durduruldu"_s), start);
+    } else {
+        completeStep(reportID, step, CloneStepOutcome::success, text(u"Already stopped"_s, u"Zaten kapalı"_s), start);
+    }
+}
+
+StudioTask CloneStudioViewModel::stopGroup(CloneWorkspaceGroup group)
+{
+    const QList<CloneInstance> members = groupMembers(group);
+    const QUuid report = beginActionReport(text(u"Stop Group: "_s + group.name, u"Grubu Durdur: "_s + group.name),
+                                           text(u"Stopping running clones in "_s + group.name + u"…"_s,
+                                                group.name + u" grubundaki açık klonlar durduruluyor…"_s));
+    const auto stopped = std::make_shared<int>(0);
+    for (const CloneInstance &member : members) {
+        const StudioTask stop = stopMember(report, member, stopped);
+        co_await stop;
+    }
+    const QFuture<void> pause = m_services.sleeper->sleep(stopSettleTime);
+    co_await pause;
+    const StudioTask refresh = refreshRuntimeStatuses();
+    const QString summary =
+        *stopped == 0 ? text(u"✓ No running clones in "_s + quoted(group.name),
+                             u"✓ "_s + quoted(group.name) + u" grubunda çalışan klon yoktu"_s)
+                      : text(u"✓ Stopped "_s + number(*stopped) + u" running clone(s) in "_s + quoted(group.name),
+                             u"✓ "_s + quoted(group.name) + u" grubunda "_s + number(*stopped) + u" klon durduruldu"_s);
+    finishActionReport(report, CloneStepOutcome::success, summary);
+    co_await refresh;
+}
+
+StudioTask CloneStudioViewModel::stopAllRunningClones()
+{
+    QList<CloneInstance> running;
+    for (const CloneInstance &clone : m_clones)
+        if (isRunning(clone.id))
+            running.append(clone);
+    if (running.isEmpty()) {
+        showToast(text(u"No clones are currently running."_s, u"Şu an çalışan klon yok."_s), false);
+        co_return;
+    }
+    const QString n = number(running.size());
+    const QUuid report = beginActionReport(
+        text(u"Stop All Running Clones ("_s + n + u")"_s, u"Tüm Çalışan Klonları Durdur ("_s + n + u")"_s),
+        text(u"Sending graceful stop signals to "_s + n + u" clone(s)…"_s,
+             n + u" klona düzenli kapatma sinyali gönderiliyor…"_s));
+    const auto stopped = std::make_shared<int>(0);
+    for (const CloneInstance &clone : running) {
+        const StudioTask stop = stopMember(report, clone, stopped);
+        co_await stop;
+    }
+    const QFuture<void> pause = m_services.sleeper->sleep(stopAllSettleTime);
+    co_await pause;
+    const StudioTask refresh = refreshRuntimeStatuses();
+    const QString summary = text(u"✓ Stopped "_s + number(*stopped) + u" running clone(s)"_s,
+                                 u"✓ "_s + number(*stopped) + u" çalışan klon durduruldu"_s);
+    finishActionReport(report, CloneStepOutcome::success, summary);
+    showToast(summary, false);
+    co_await refresh;
+}
+
+StudioTask CloneStudioViewModel::launchStartupClonesIfNeeded()
+{
+    if (m_didRunStartupAutoLaunch)
+        co_return;
+    m_didRunStartupAutoLaunch = true;
+    QList<CloneInstance> selected;
+    for (const CloneInstance &clone : m_clones)
+        if (clone.launchAtStartup && !isRunning(clone.id))
+            selected.append(clone);
+    if (selected.isEmpty())
+        co_return;
+    const auto engine = m_services.engine;
+    for (qsizetype i = 0; i < selected.size(); ++i) {
+        if (i > 0) {
+            const QFuture<void> pause = m_services.sleeper->sleep(startupLaunchGap);
+            co_await pause;
+        }
+        const CloneInstance clone = selected.at(i);
+        const auto work =
+            runOnWorker([engine, clone, root = m_runtimeRoot] { return engine->launchOrFocus(clone, root); }, m_language);
+        co_await work; // the result and any error are left alone
+    }
+    const StudioTask refresh = refreshRuntimeStatuses();
+    co_await refresh;
+}
+
+void CloneStudioViewModel::toggleFavorite(const CloneInstance &clone)
+{
+    QList<CloneInstance> clones = m_clones;
+    for (CloneInstance &stored : clones) {
+        if (stored.id != clone.id)
+            continue;
+        stored.isFavorite = !stored.isFavorite;
+        const bool favorite = stored.isFavorite;
+        setClones(clones);
+        saveClones();
+        showToast(favorite ? text(u"Pinned "_s + quoted(clone.name) + u" to favorites"_s,
+                                  quoted(clone.name) + u" favorilere sabitlendi"_s)
+                           : text(u"Removed "_s + quoted(clone.name) + u" from favorites"_s,
+                                  quoted(clone.name) + u" favorilerden çıkarıldı"_s),
+                  false);
+        return;
+    }
+}
+
+void CloneStudioViewModel::createGroup(const QString &name, const QString &colorHex, const QList<QUuid> &cloneIDs)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    CloneWorkspaceGroup group;
+    group.id = QUuid::createUuid();
+    group.name = trimmed;
+    group.colorHex = colorHex;
+    group.cloneIDs = cloneIDs;
+    group.launchDelayMilliseconds = 350;
+    group.createdAt = m_services.clock->now();
+    setGroups(m_groups + QList<CloneWorkspaceGroup>{group});
+    saveGroups();
+    showToast(text(u"Workspace group "_s + quoted(trimmed) + u" created"_s, quoted(trimmed) + u" çalışma grubu oluşturuldu"_s),
+              false);
+}
+
+void CloneStudioViewModel::deleteGroup(const CloneWorkspaceGroup &group)
+{
+    QList<CloneWorkspaceGroup> groups = m_groups;
+    groups.removeIf([&](const CloneWorkspaceGroup &g) { return g.id == group.id; });
+    setGroups(groups);
+    saveGroups();
+}

@@ -1,0 +1,93 @@
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::chrono::milliseconds toastDuration{3600};
+
+} // namespace
+
+QUuid CloneStudioViewModel::beginActionReport(const QString &title, const QString &initialSummary)
+{
+    CloneActionReport report;
+    report.id = QUuid::createUuid();
+    report.actionTitle = title;
+    report.isRunning = true;
+    report.outcome = CloneStepOutcome::running;
+    report.summary = initialSummary;
+    report.startedAt = m_services.clock->now();
+    setActiveActionReport(report);
+    setShowReportStepDetails(true);
+    return report.id;
+}
+
+QUuid CloneStudioViewModel::addRunningStep(const QUuid &reportID, const QString &title)
+{
+    CloneActionStep step;
+    step.id = QUuid::createUuid();
+    step.title = title;
+    if (m_activeActionReport && m_activeActionReport->id == reportID) {
+        CloneActionReport report = *m_activeActionReport;
+        report.steps.append(step);
+        report.summary = title;
+        setActiveActionReport(report);
+    }
+    return step.id;
+}
+
+void CloneStudioViewModel::completeStep(const QUuid &reportID, const QUuid &stepID, CloneStepOutcome outcome,
+                                        const std::optional<QString> &detail, SteadyTime startedAt)
+{
+    const std::chrono::duration<double, std::milli> elapsed = m_services.clock->steadyNow() - startedAt;
+    const qint64 durationMs = std::max<qint64>(1, std::llround(elapsed.count()));
+    if (!m_activeActionReport || m_activeActionReport->id != reportID)
+        return;
+    CloneActionReport report = *m_activeActionReport;
+    for (CloneActionStep &step : report.steps) {
+        if (step.id != stepID)
+            continue;
+        step.outcome = outcome;
+        step.detail = detail;
+        step.durationMs = durationMs;
+        setActiveActionReport(report);
+        return;
+    }
+}
+
+void CloneStudioViewModel::finishActionReport(const QUuid &reportID, CloneStepOutcome outcome, const QString &summary)
+{
+    if (!m_activeActionReport || m_activeActionReport->id != reportID)
+        return;
+    CloneActionReport report = *m_activeActionReport;
+    report.isRunning = false;
+    report.outcome = outcome;
+    report.summary = summary;
+    report.finishedAt = m_services.clock->now();
+    setActiveActionReport(report);
+}
+
+void CloneStudioViewModel::showToast(const QString &message, bool isError)
+{
+    const quint64 generation = ++m_toastGeneration;
+    setToastMessage(message);
+    setToastIsError(isError);
+    dismissToastLater(generation);
+}
+
+StudioTask CloneStudioViewModel::dismissToastLater(quint64 generation)
+{
+    const QFuture<void> pause = m_services.sleeper->sleep(toastDuration);
+    co_await pause;
+    // A newer toast has its own full time on screen.
+    if (generation == m_toastGeneration)
+        setToastMessage(std::nullopt);
+}
+
+void CloneStudioViewModel::copyToClipboard(const QString &text, const QString &toastLabel)
+{
+    m_services.copyToClipboard(text);
+    showToast(this->text(u"Copied "_s + toastLabel + u" to clipboard"_s, toastLabel + u" panoya kopyalandı"_s), false);
+}

@@ -1,0 +1,261 @@
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+
+#include "ParvelCore/Model/ParvelPaths.h"
+
+#include <QFileInfo>
+#include <QIcon>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::chrono::milliseconds telemetryInterval{5000};
+constexpr int previewPixelSize = 128;
+
+QString flag(bool value) { return value ? u"true"_s : u"false"_s; }
+
+// A real number as the key has always written it: "16.0", "0.8".
+QString decimal(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u"inf"_s) && !text.contains(u"nan"_s))
+        text += u".0"_s;
+    return text;
+}
+
+// Everything that changes how a row's preview looks, except the hue and the label's font.
+QString previewKey(const CloneInstance &clone)
+{
+    const IconStyleConfig &style = clone.iconStyle;
+    return QStringList{clone.id.toString(QUuid::WithoutBraces).toUpper(),
+                       style.badgeText,
+                       style.badgeColorHex,
+                       iconBadgeStyleNames.name(style.badgeStyle),
+                       iconColorFilterNames.name(style.colorFilter),
+                       flag(style.showRing),
+                       decimal(style.labelFontSize),
+                       style.labelTextColorHex,
+                       decimal(style.labelOutlineWidthPx),
+                       style.labelOutlineColorHex,
+                       decimal(style.labelPositionY),
+                       style.customIconImagePath.value_or(QString()),
+                       flag(clone.dockEffects.isEnabled)}
+        .join(u'_');
+}
+
+QImage themeApplicationIcon()
+{
+    return QIcon::fromTheme(u"application-x-executable"_s).pixmap(QSize(previewPixelSize, previewPixelSize)).toImage();
+}
+
+} // namespace
+
+StudioTask CloneStudioViewModel::refreshRuntimeStatuses()
+{
+    const quint64 generation = ++m_statusRefreshesStarted;
+    const QList<CloneInstance> clones = m_clones;
+    const auto engine = m_services.engine;
+    const auto work =
+        runOnWorker([engine, clones, root = m_runtimeRoot] { return engine->runtimeStatuses(clones, root); }, m_language);
+    const EngineResult<QList<CloneRuntimeStatus>> result = co_await work;
+    // A refresh that started later and has published already saw a newer world.
+    if (result.succeeded() && generation > m_statusRefreshPublished) {
+        m_statusRefreshPublished = generation;
+        CloneRuntimeStatusMap statuses;
+        for (qsizetype i = 0; i < clones.size() && i < result.value->size(); ++i)
+            statuses.insert(clones.at(i).id, result.value->at(i));
+        setRuntimeStatuses(std::move(statuses));
+    }
+    updateTelemetryTicker();
+}
+
+CloneRuntimeStatus CloneStudioViewModel::runtimeStatus(const QUuid &cloneID) const
+{
+    return m_runtimeStatuses.value(cloneID, CloneRuntimeStatus::stopped());
+}
+
+bool CloneStudioViewModel::isRunning(const QUuid &cloneID) const
+{
+    const auto found = m_runtimeStatuses.constFind(cloneID);
+    return found != m_runtimeStatuses.constEnd() && found->isRunning;
+}
+
+int CloneStudioViewModel::runningCount() const
+{
+    return int(std::count_if(m_clones.cbegin(), m_clones.cend(), [this](const CloneInstance &c) { return isRunning(c.id); }));
+}
+
+StudioTask CloneStudioViewModel::refreshProfileSizes()
+{
+    const QList<CloneInstance> clones = m_clones;
+    const auto engine = m_services.engine;
+    const auto work = runOnWorker(
+        [engine, clones] {
+            CloneStorageBreakdownMap breakdowns;
+            for (const CloneInstance &clone : clones)
+                breakdowns.insert(clone.id, engine->calculateStorageBreakdown(clone));
+            return breakdowns;
+        },
+        m_language);
+    const EngineResult<CloneStorageBreakdownMap> result = co_await work;
+    if (!result.succeeded())
+        co_return;
+    CloneProfileSizeMap sizes;
+    for (auto it = result.value->cbegin(); it != result.value->cend(); ++it)
+        sizes.insert(it.key(), it->profileDataBytes);
+    setStorageBreakdowns(*result.value);
+    setProfileSizes(std::move(sizes));
+}
+
+CloneProcessCoordinator::StorageBreakdown CloneStudioViewModel::storageBreakdown(const QUuid &cloneID) const
+{
+    return m_storageBreakdowns.value(cloneID);
+}
+
+StudioTask CloneStudioViewModel::refreshDockPinStates()
+{
+    const QList<CloneInstance> clones = m_clones;
+    const auto engine = m_services.engine;
+    const auto work = runOnWorker(
+        [engine, clones] {
+            CloneIDSet pinned;
+            for (const CloneInstance &clone : clones)
+                if (engine->isPinned(clone))
+                    pinned.insert(clone.id);
+            return pinned;
+        },
+        m_language);
+    const EngineResult<CloneIDSet> result = co_await work;
+    if (result.succeeded())
+        setDockPinnedCloneIDs(*result.value);
+}
+
+void CloneStudioViewModel::updateTelemetryTicker()
+{
+    if (!m_isStudioWindowVisible || runningCount() == 0) {
+        ++m_telemetryGeneration; // the running loop, if any, ends at its next turn
+        m_telemetryRefreshRunning = false;
+        return;
+    }
+    if (m_telemetryRefreshRunning)
+        return;
+    m_telemetryRefreshRunning = true;
+    runTelemetryTicker(++m_telemetryGeneration);
+}
+
+StudioTask CloneStudioViewModel::runTelemetryTicker(quint64 generation)
+{
+    for (;;) {
+        const QFuture<void> pause = m_services.sleeper->sleep(telemetryInterval);
+        co_await pause;
+        if (generation != m_telemetryGeneration)
+            co_return; // cancelled meanwhile, or replaced by a newer loop
+        if (!m_isStudioWindowVisible || runningCount() == 0)
+            break;
+        refreshRuntimeStatuses();
+    }
+    m_telemetryRefreshRunning = false;
+}
+
+StudioTask CloneStudioViewModel::setStudioWindowVisible(bool visible)
+{
+    m_isStudioWindowVisible = visible;
+    if (!visible) {
+        updateTelemetryTicker();
+        co_return;
+    }
+    StudioTask refresh = refreshRuntimeStatuses();
+    updateTelemetryTicker();
+    co_await refresh;
+}
+
+QImage CloneStudioViewModel::previewIcon(const CloneInstance &clone)
+{
+    const QString key = previewKey(clone);
+    if (const QImage *cached = m_iconCache.object(key))
+        return *cached;
+    if (QFileInfo(clone.previewIconPath).isFile()) {
+        const QImage stored(clone.previewIconPath);
+        if (!stored.isNull()) {
+            m_iconCache.insert(key, new QImage(stored));
+            return stored;
+        }
+    }
+    if (!m_previewsInProgress.contains(key))
+        composePreview(clone, key);
+    return {};
+}
+
+StudioTask CloneStudioViewModel::composePreview(CloneInstance clone, QString key)
+{
+    m_previewsInProgress.insert(key);
+    const auto engine = m_services.engine;
+    const auto work = runOnWorker([engine, clone] { return engine->composePreviewImage(clone); }, m_language);
+    const EngineResult<QImage> result = co_await work;
+    m_previewsInProgress.remove(key);
+    if (!result.succeeded())
+        co_return;
+    m_iconCache.insert(key, new QImage(*result.value));
+    emit previewIconReady(clone.id);
+}
+
+QImage CloneStudioViewModel::appIcon(const InstalledMacApp &app)
+{
+    if (const QImage *cached = m_appIconCache.object(app.path))
+        return *cached;
+    if (!m_appIconsInProgress.contains(app.path))
+        loadAppIcon(app.path);
+    return themeApplicationIcon();
+}
+
+StudioTask CloneStudioViewModel::loadAppIcon(QString appPath)
+{
+    m_appIconsInProgress.insert(appPath);
+    const auto engine = m_services.engine;
+    const auto work = runOnWorker([engine, appPath] { return engine->applicationIcon(appPath); }, m_language);
+    const EngineResult<std::optional<QImage>> result = co_await work;
+    m_appIconsInProgress.remove(appPath);
+    const bool own = result.succeeded() && *result.value && !(*result.value)->isNull();
+    m_appIconCache.insert(appPath, new QImage(own ? **result.value : themeApplicationIcon()));
+    emit appIconReady(appPath);
+}
+
+quint64 CloneStudioViewModel::totalRunningMemoryBytes() const
+{
+    quint64 total = 0;
+    for (const CloneInstance &clone : m_clones) {
+        const auto found = m_runtimeStatuses.constFind(clone.id);
+        if (found != m_runtimeStatuses.constEnd() && found->isRunning)
+            total += found->memoryBytes;
+    }
+    return total;
+}
+
+quint64 CloneStudioViewModel::totalStorageBytes() const
+{
+    quint64 total = 0;
+    for (const CloneInstance &clone : m_clones)
+        total += storageBreakdown(clone.id).totalBytes();
+    return total;
+}
+
+int CloneStudioViewModel::appCloneCount() const
+{
+    return int(std::count_if(m_clones.cbegin(), m_clones.cend(),
+                             [](const CloneInstance &c) { return c.kind == CloneKind::appInstance; }));
+}
+
+int CloneStudioViewModel::webAppCount() const
+{
+    return int(std::count_if(m_clones.cbegin(), m_clones.cend(),
+                             [](const CloneInstance &c) { return c.kind == CloneKind::webApp; }));
+}
+
+QList<CloneInstance> CloneStudioViewModel::clonesInProtectedAppSupport() const
+{
+    QList<CloneInstance> found;
+    for (const CloneInstance &clone : m_clones)
+        if (ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath))
+            found.append(clone);
+    return found;
+}

@@ -1,0 +1,189 @@
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Files/Folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString quoted(const QString &name) { return u"\""_s + name + u"\""_s; }
+
+// On this system an application bundle is a folder named "*.app".
+bool isApplicationBundle(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && info.suffix().compare(u"app"_s, Qt::CaseInsensitive) == 0;
+}
+
+// A stored folder as a path to use: "~" expanded; nothing when it is relative.
+std::optional<QString> absoluteFolder(const QString &path)
+{
+    const QString expanded = Platform::expandTilde(path);
+    if (expanded.isEmpty() || !QDir::isAbsolutePath(expanded))
+        return std::nullopt;
+    return Platform::standardizedPath(expanded);
+}
+
+} // namespace
+
+void CloneStudioViewModel::syncGlobalHotkeys()
+{
+    VantoGlobalHotkeyManager &manager = *m_services.hotkeyManager;
+    manager.unregisterAll();
+    for (const CloneInstance &clone : std::as_const(m_clones)) {
+        if (!clone.globalHotkey)
+            continue;
+        // A key the system refuses (or that has no key on this keyboard) is skipped.
+        manager.registerHotkey(clone.globalHotkey->descriptor(), [model = QPointer(this), id = clone.id] {
+            if (!model)
+                return;
+            // The record as it is now, so a rename since the registration shows.
+            for (const CloneInstance &current : std::as_const(model->m_clones)) {
+                if (current.id == id) {
+                    model->launchClone(current);
+                    return;
+                }
+            }
+        });
+    }
+}
+
+std::optional<QString> CloneStudioViewModel::conflictingHotkeyOwner(const std::optional<CloneHotkeyConfig> &hotkey,
+                                                                    const QUuid &excluding) const
+{
+    if (!hotkey)
+        return std::nullopt;
+    for (const CloneInstance &clone : m_clones)
+        if (clone.id != excluding && clone.globalHotkey && clone.globalHotkey->descriptor() == hotkey->descriptor())
+            return clone.name;
+    return std::nullopt;
+}
+
+StudioTask CloneStudioViewModel::toggleDockPin(CloneInstance clone)
+{
+    const bool wasPinned = m_dockPinnedCloneIDs.contains(clone.id);
+    const QString name = clone.name;
+    const QString bundleName = QFileInfo(clone.shortcutBundlePath).fileName();
+    const QUuid report =
+        wasPinned ? beginActionReport(text(u"Remove from Dock: "_s + name, u"Dock'tan Kaldır: "_s + name),
+                                      text(u"Removing shortcut tile from macOS Dock…"_s,
+                                           u"Kısayol simgesi macOS Dock'tan kaldırılıyor…"_s))
+                  : beginActionReport(text(u"Add to Dock: "_s + name, u"Dock'a Ekle: "_s + name),
+                                      text(u"Pinning shortcut app to macOS Dock…"_s,
+                                           u"Kısayol uygulaması macOS Dock'a sabitleniyor…"_s));
+    const SteadyTime start = m_services.clock->steadyNow();
+    const QUuid step = addRunningStep(
+        report, wasPinned ? text(u"Updating com.apple.dock & refreshing Dock…"_s, u"macOS Dock güncelleniyor ve yenileniyor…"_s)
+                          : text(u"Adding "_s + bundleName + u" to Dock…"_s, bundleName + u" Dock'a ekleniyor…"_s));
+    const auto engine = m_services.engine;
+    const auto work = runOnWorker(
+        [engine, clone, wasPinned] { return wasPinned ? engine->removeFromDock(clone) : engine->addToDock(clone); },
+        m_language);
+    const EngineResult<bool> result = co_await work;
+    const bool changed = result.value.value_or(false);
+    // The set follows what was asked; the next Dock refresh brings it in line with the Dock.
+    CloneIDSet pinned = m_dockPinnedCloneIDs;
+    if (wasPinned)
+        pinned.remove(clone.id);
+    else
+        pinned.insert(clone.id);
+    setDockPinnedCloneIDs(pinned);
+    QString summary;
+    if (wasPinned && changed)
+        summary = text(u"✓ Removed "_s + quoted(name) + u" from macOS Dock"_s, u"✓ "_s + quoted(name) + u" macOS Dock'tan kaldırıldı"_s);
+    else if (wasPinned)
+        summary = text(u"✓ "_s + quoted(name) + u" was not in the macOS Dock"_s, u"✓ "_s + quoted(name) + u" zaten Dock'ta değildi"_s);
+    else if (changed)
+        summary = text(u"✓ Added "_s + quoted(name) + u" to macOS Dock"_s, u"✓ "_s + quoted(name) + u" macOS Dock'a eklendi"_s);
+    else
+        summary = text(u"✓ "_s + quoted(name) + u" is already pinned in macOS Dock"_s,
+                       u"✓ "_s + quoted(name) + u" zaten macOS Dock'ta sabit"_s);
+    completeStep(report, step, CloneStepOutcome::success, wasPinned ? u"Unpinned"_s : u"Pinned"_s, start);
+    finishActionReport(report, CloneStepOutcome::success, summary);
+    showToast(summary, false);
+}
+
+std::optional<QString> CloneStudioViewModel::askForLocation(const Prompts::OpenPanel &panel)
+{
+    if (!m_services.prompts)
+        return std::nullopt;
+    const std::optional<QString> answer = m_services.prompts->openPanel(panel);
+    if (!answer)
+        return std::nullopt;
+    // The path that is checked is the path that is stored: "~" expanded, "." and ".." resolved.
+    return absoluteFolder(*answer);
+}
+
+void CloneStudioViewModel::adoptSettingsFolder(const QString &folder, QString ParvelSettings::*setting)
+{
+    try {
+        m_bookmarkStore.saveBookmark(folder);
+    } catch (...) {
+        // Without a bookmark the folder is still used; only later runs may not reach it.
+    }
+    ParvelSettings settings = m_settings;
+    settings.*setting = folder;
+    setSettings(settings);
+    saveSettingsAndNotify();
+}
+
+void CloneStudioViewModel::chooseOutputDirectory()
+{
+    const std::optional<QString> folder = askForLocation(
+        {Prompts::OpenPanel::Choose::folder,
+         text(u"Choose Default Folder for Generated Clone Shortcuts"_s, u"Klon Kısayolları İçin Varsayılan Klasörü Seçin"_s),
+         {},
+         m_settings.defaultOutputDirectoryPath});
+    if (!folder)
+        return;
+    const QString last = QFileInfo(*folder).fileName();
+    adoptSettingsFolder(*folder, &ParvelSettings::defaultOutputDirectoryPath);
+    showToast(text(u"Shortcuts folder updated: "_s + last, u"Kısayol klasörü güncellendi: "_s + last), false);
+}
+
+void CloneStudioViewModel::chooseDefaultProfilesDirectory()
+{
+    const std::optional<QString> folder = askForLocation(
+        {Prompts::OpenPanel::Choose::folder,
+         text(u"Choose Default Root Folder for Clone Data Profiles"_s, u"Klon Profil Verileri İçin Varsayılan Kök Klasörü Seçin"_s),
+         text(u"Choose a folder outside ~/Library/Application Support/ (e.g. ~/ParvelData or an external drive) so macOS never blocks apps from reading their own profile data."_s,
+              u"macOS'un 'diğer programların verilerine erişim' uyarısı vermemesi için ~/Library/Application Support/ dışında bir klasör seçin (ör. ~/ParvelData veya harici disk)."_s),
+         m_settings.defaultProfilesDirectoryPath});
+    if (!folder)
+        return;
+    if (ParvelPaths::isInsideProtectedAppSupport(*folder)) {
+        showToast(text(u"Avoid ~/Library/Application Support/ — macOS blocks other apps from accessing it."_s,
+                       u"~/Library/Application Support/ seçmeyin — macOS diğer uygulamaların erişimini kısıtlar."_s),
+                  true);
+        return;
+    }
+    const QString last = QFileInfo(*folder).fileName();
+    adoptSettingsFolder(*folder, &ParvelSettings::defaultProfilesDirectoryPath);
+    showToast(text(u"Default profiles folder updated: "_s + last, u"Varsayılan profil klasörü güncellendi: "_s + last), false);
+}
+
+void CloneStudioViewModel::presentBrowseAppPanel()
+{
+    const QString applications = u"/Applications"_s;
+    const std::optional<QString> bundle = askForLocation(
+        {Prompts::OpenPanel::Choose::applicationBundle,
+         text(u"Select a macOS Application (.app) to Clone"_s, u"Klonlanacak macOS Uygulamasını (.app) Seçin"_s),
+         {},
+         QFileInfo(applications).isDir() ? applications : Platform::homeDirectory()});
+    if (bundle && isApplicationBundle(*bundle))
+        openCreateWizard(CloneKind::appInstance, *bundle);
+}
+
+void CloneStudioViewModel::revealOutputFolderInFinder()
+{
+    const std::optional<QString> folder = absoluteFolder(m_settings.defaultOutputDirectoryPath);
+    if (!folder)
+        return;
+    QDir().mkpath(*folder);
+    m_services.revealInFileManager(*folder);
+}

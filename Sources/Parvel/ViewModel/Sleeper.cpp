@@ -1,0 +1,25 @@
+#include "Parvel/ViewModel/Sleeper.h"
+
+#include <QCoreApplication>
+#include <QPromise>
+#include <QTimer>
+
+namespace {
+
+class TimerSleeper final : public Sleeper {
+public:
+    QFuture<void> sleep(std::chrono::milliseconds duration) override
+    {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        QTimer::singleShot(duration, QCoreApplication::instance(), [promise] { promise->finish(); });
+        return promise->future();
+    }
+};
+
+} // namespace
+
+std::shared_ptr<Sleeper> Sleeper::timers()
+{
+    return std::make_shared<TimerSleeper>();
+}

@@ -1,0 +1,371 @@
+#include "StudioTesting.h"
+
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "Support/FixtureApps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList stepDetailsOf(const CloneActionReport &report)
+{
+    QStringList details;
+    for (const CloneActionStep &step : report.steps)
+        details.append(step.detail.value_or(u"-"_s));
+    return details;
+}
+
+// Clones built by the engine from a fixture application, with the real launcher (the one
+// beside the test program) in their shortcuts. Whatever they started is killed at the end.
+class Launching : public StudioTest {
+protected:
+    ~Launching() override
+    {
+        model.reset();
+        QList<qint64> pids;
+        for (const CloneInstance &clone : std::as_const(m_built))
+            for (const FixtureApps::Launch &launch : launchesOf(clone))
+                pids.append(launch.pid);
+        for (const QString &file : QDir(runtimeRoot).entryList({u"*.json"_s}, QDir::Files)) {
+            QFile record(runtimeRoot + u'/' + file);
+            if (record.open(QIODevice::ReadOnly))
+                pids.append(Json::parse(record.readAll()).toObject().value(u"launcherPID"_s).toInteger());
+        }
+        // And whatever still runs from this home, such as a launcher that had not yet written its record.
+        for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+            const QString exe = QFileInfo(u"/proc/"_s + entry + u"/exe"_s).symLinkTarget();
+            if (!exe.isEmpty() && exe.startsWith(home.path() + u'/'))
+                pids.append(entry.toLongLong());
+        }
+        for (const qint64 pid : pids) {
+            if (pid < 2)
+                continue;
+            ::kill(-pid_t(pid), SIGKILL);
+            ::kill(pid_t(pid), SIGKILL);
+        }
+    }
+
+    // The shortcut is a copy of the application that becomes it, so its starts are recorded
+    // in the shortcut.
+    static QList<FixtureApps::Launch> launchesOf(const CloneInstance &clone)
+    {
+        return FixtureApps::launches(FixtureApps::defaultRecordFolder(clone.shortcutBundlePath));
+    }
+    CloneInstance build(const QString &name)
+    {
+        CloneCreateSpec request;
+        request.kind = CloneKind::appInstance;
+        request.name = name;
+        request.sourceAppPath = app;
+        request.outputDirectory = home.filePath(u"Apps"_s);
+        request.registerWithLaunchServices = false;
+        m_built.append(
+            CloneBundleBuilder::createClone(request, home.filePath(u"ParvelData"_s), runtimeRoot, home.filePath(u"Thumbnails"_s)));
+        return m_built.last();
+    }
+    // The model on a store that holds these clones.
+    CloneStudioViewModel &modelWith(const QList<CloneInstance> &clones)
+    {
+        ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones);
+        return makeModel();
+    }
+    QString recordOf(const CloneInstance &clone) const { return ParvelPaths::runtimeFile(clone.id, runtimeRoot); }
+    QList<CloneInstance> stored() const { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
+    const CloneActionReport &report() const { return *model->activeActionReport(); }
+
+    const QString app = FixtureApps::make(home.path(), FixtureApps::plain(u"Work"_s));
+
+private:
+    QList<CloneInstance> m_built;
+};
+
+} // namespace
+
+TEST_F(Launching, ACloneLaunchesRunsIsFocusedAndStops)
+{
+    const CloneInstance work = build(u"Work"_s);
+    CloneStudioViewModel &studio = modelWith({work});
+    // The pauses after a launch and a stop last until the clone has started, or ended.
+    sleeper->beforePause = [&](std::chrono::milliseconds pause) {
+        if (pause == 500ms) {
+            EXPECT_EQ(FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(work.shortcutBundlePath)).size(), 1);
+        } else if (pause == 350ms) {
+            for (const FixtureApps::Launch &launch : launchesOf(work))
+                EXPECT_TRUE(eventually([&] { return !CloneProcessCoordinator::isProcessAlive(qint32(launch.pid)); }));
+        }
+    };
+
+    ASSERT_TRUE(finishes(studio.launchClone(work)));
+    EXPECT_EQ(report().actionTitle, u"Launch Work"_s);
+    EXPECT_EQ(report().outcome, CloneStepOutcome::success);
+    EXPECT_EQ(report().summary, u"✓ Launched Work with isolated profile."_s);
+    ASSERT_EQ(report().steps.size(), 1);
+    EXPECT_EQ(report().steps.first().title, u"Opening Work.app…"_s);
+    EXPECT_EQ(report().steps.first().detail, u"Launched"_s);
+    EXPECT_EQ(studio.toastMessage(), u"Launched Work with isolated profile."_s);
+    EXPECT_TRUE(studio.isRunning(work.id));
+    EXPECT_EQ(studio.runningCount(), 1);
+    EXPECT_GT(studio.runtimeStatus(work.id).memoryBytes, 0u);
+    EXPECT_EQ(studio.totalRunningMemoryBytes(), studio.runtimeStatus(work.id).memoryBytes);
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored().first().launchCount, 1);
+    EXPECT_TRUE(stored().first().lastLaunchedAt);
+
+    // Again while it runs: focused, not counted.
+    ASSERT_TRUE(finishes(studio.launchClone(work)));
+    EXPECT_EQ(report().steps.first().detail, u"Focused"_s);
+    EXPECT_TRUE(report().summary.startsWith(u"✓ Work is already running (PID "_s)) << report().summary.toStdString();
+    EXPECT_EQ(stored().first().launchCount, 1);
+    EXPECT_EQ(studio.clones().first().launchCount, 1);
+
+    ASSERT_TRUE(finishes(studio.stopClone(work, false)));
+    EXPECT_EQ(report().actionTitle, u"Stop Work"_s);
+    EXPECT_EQ(report().summary, u"✓ Stopped Work"_s);
+    EXPECT_EQ(report().steps.first().title, u"Stopping clone process…"_s);
+    EXPECT_EQ(report().steps.first().outcome, CloneStepOutcome::success);
+    EXPECT_EQ(studio.toastMessage(), u"✓ Stopped Work"_s);
+    EXPECT_FALSE(studio.isRunning(work.id));
+    EXPECT_EQ(studio.runningCount(), 0);
+    EXPECT_FALSE(QFile::exists(recordOf(work)));
+
+    // Nothing left to stop: no toast this time.
+    studio.setToastMessage(std::nullopt);
+    ASSERT_TRUE(finishes(studio.stopClone(work, false)));
+    EXPECT_EQ(report().summary, u"✓ Work was already stopped"_s);
+    EXPECT_EQ(report().steps.first().detail, u"Already stopped"_s);
+    EXPECT_EQ(studio.toastMessage(), std::nullopt);
+}
+
+TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
+{
+    const CloneInstance stubborn = cloneNamed(u"Stubborn"_s);
+    const CloneInstance plain = cloneNamed(u"Plain"_s);
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({stubborn, plain});
+    const auto ignoresRequests = TestProcess::shell(u"trap '' TERM; echo ready; while :; do sleep 1; done"_s);
+    ignoresRequests->process().waitForReadyRead(15000);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    CloneProcessCoordinator::writeRuntimeRecord({stubborn.id, ignoresRequests->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
+                                                runtimeRoot);
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+
+    ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
+    EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::warning);
+    EXPECT_EQ(studio.activeActionReport()->summary, u"⚠ Stubborn has not stopped yet"_s);
+    EXPECT_EQ(studio.activeActionReport()->steps.first().outcome, CloneStepOutcome::warning);
+    EXPECT_EQ(studio.toastMessage(), std::nullopt);
+    studio.setLanguage(VantoLanguage::tr);
+    ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
+    EXPECT_EQ(studio.activeActionReport()->summary, u"⚠ Stubborn henüz durmadı"_s);
+
+    // A forced stop ends it, with the same texts as a polite one.
+    studio.setLanguage(VantoLanguage::en);
+    const auto obliging = runAs(plain);
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+    ASSERT_TRUE(finishes(studio.stopClone(plain, true)));
+    EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Plain"_s);
+    EXPECT_EQ(studio.toastMessage(), u"✓ Stopped Plain"_s);
+    EXPECT_EQ(sleeper->count(350ms), 3);
+}
+
+TEST_F(StudioTest, AFailedLaunchIsReportedToastedAndLogged)
+{
+    const QString broken = home.filePath(u"Apps/Broken.app"_s); // a folder without a program
+    QDir().mkpath(broken + u"/Contents"_s);
+    CloneInstance missing = cloneNamed(u"Missing"_s);
+    missing.shortcutBundlePath = home.filePath(u"Apps/Missing.app"_s);
+    CloneInstance unstartable = cloneNamed(u"Broken"_s);
+    unstartable.shortcutBundlePath = broken;
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({missing, unstartable});
+
+    for (const CloneInstance &clone : {missing, unstartable}) {
+        ASSERT_TRUE(finishes(studio.launchClone(clone)));
+        const CloneActionReport report = *studio.activeActionReport();
+        const QString description = report.steps.first().detail.value_or(QString());
+        EXPECT_FALSE(description.isEmpty());
+        EXPECT_EQ(report.outcome, CloneStepOutcome::failure);
+        EXPECT_EQ(report.steps.first().outcome, CloneStepOutcome::failure);
+        EXPECT_EQ(report.summary, u"✕ "_s + description);
+        EXPECT_EQ(studio.toastMessage(), description);
+        EXPECT_TRUE(studio.toastIsError());
+        const QList<VantoLogEntry> errors = logger.recentEntries(1, VantoLogLevel::error);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors.first().category, u"runtime"_s);
+        EXPECT_EQ(errors.first().message, u"Launch failed for "_s + clone.name + u": "_s + description);
+    }
+    EXPECT_TRUE(studio.activeActionReport()->steps.first().detail->contains(broken));
+    EXPECT_EQ(studio.clones(), (QList<CloneInstance>{missing, unstartable})); // nothing recorded
+    EXPECT_FALSE(QFileInfo::exists(ParvelPaths::appSupportRoot() + u"/clones.json"_s));
+    EXPECT_EQ(sleeper->count(500ms), 0); // no pause, no refresh after a failure
+}
+
+TEST_F(Launching, AGroupLaunchesItsMembersInListOrderPausingAfterEachSuccessButTheLast)
+{
+    const CloneInstance a = build(u"Alpha"_s);
+    const CloneInstance b = build(u"Beta"_s);
+    const CloneInstance c = build(u"Gamma"_s);
+    QDir(b.shortcutBundlePath).removeRecursively(); // Beta cannot start
+    CloneStudioViewModel &studio = modelWith({a, b, c});
+    CloneWorkspaceGroup team;
+    team.name = u"Team"_s;
+    team.cloneIDs = {c.id, QUuid::createUuid(), b.id, a.id, c.id};
+    team.launchDelayMilliseconds = 1'000'000'000'000'000; // groups.json is outside input
+    QSignalSpy toasts(&studio, &CloneStudioViewModel::toastMessageChanged);
+
+    ASSERT_TRUE(finishes(studio.launchGroup(team)));
+    EXPECT_EQ(report().actionTitle, u"Launch Group: Team"_s);
+    QStringList titles;
+    QList<CloneStepOutcome> outcomes;
+    for (const CloneActionStep &step : report().steps) {
+        titles.append(step.title);
+        outcomes.append(step.outcome);
+    }
+    EXPECT_EQ(titles, (QStringList{u"[1/3] Alpha"_s, u"[2/3] Beta"_s, u"[3/3] Gamma"_s}));
+    EXPECT_EQ(outcomes, (QList<CloneStepOutcome>{CloneStepOutcome::success, CloneStepOutcome::failure, CloneStepOutcome::success}));
+    EXPECT_TRUE(report().steps.at(1).detail->contains(b.shortcutBundlePath));
+    EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
+    EXPECT_EQ(report().summary, u"✓ Launched 2/3 clones in \"Team\""_s);
+    // One pause, after Alpha, at the longest delay allowed.
+    EXPECT_EQ(sleeper->requested, QList<std::chrono::milliseconds>{60000ms});
+    EXPECT_EQ(toasts.count(), 0);
+    EXPECT_EQ(FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(a.shortcutBundlePath)).size(), 1);
+    EXPECT_EQ(FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(c.shortcutBundlePath)).size(), 1);
+    EXPECT_EQ(studio.clones().first().launchCount, 0); // group launches record nothing
+
+    // A group with no clone of the list is refused before any report.
+    studio.setActiveActionReport(std::nullopt);
+    CloneWorkspaceGroup empty;
+    empty.name = u"Empty"_s;
+    empty.cloneIDs = {QUuid::createUuid()};
+    ASSERT_TRUE(finishes(studio.launchGroup(empty)));
+    EXPECT_FALSE(studio.activeActionReport());
+    EXPECT_EQ(studio.toastMessage(), u"Add at least one clone to this workspace group first."_s);
+    EXPECT_TRUE(studio.toastIsError());
+}
+
+TEST_F(StudioTest, StoppingGroupsAndEverythingRunning)
+{
+    const CloneInstance mail = cloneNamed(u"Mail"_s);
+    const CloneInstance chat = cloneNamed(u"Chat"_s);
+    const CloneInstance notes = cloneNamed(u"Notes"_s);
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({mail, chat, notes});
+
+    ASSERT_TRUE(finishes(studio.stopAllRunningClones()));
+    EXPECT_FALSE(studio.activeActionReport());
+    EXPECT_EQ(studio.toastMessage(), u"No clones are currently running."_s);
+    EXPECT_FALSE(studio.toastIsError());
+
+    CloneWorkspaceGroup idle;
+    idle.name = u"Idle"_s;
+    idle.cloneIDs = {notes.id, QUuid::createUuid()};
+    ASSERT_TRUE(finishes(studio.stopGroup(idle)));
+    EXPECT_EQ(studio.activeActionReport()->actionTitle, u"Stop Group: Idle"_s);
+    EXPECT_EQ(studio.activeActionReport()->summary, u"✓ No running clones in \"Idle\""_s);
+    ASSERT_EQ(studio.activeActionReport()->steps.size(), 1);
+    EXPECT_EQ(studio.activeActionReport()->steps.first().detail, u"Already stopped"_s);
+
+    // Two run; one of them ends by itself before its turn.
+    auto mailProcess = runAs(mail);
+    auto chatProcess = runAs(chat);
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+    ASSERT_EQ(studio.runningCount(), 2);
+    chatProcess.reset();
+    ASSERT_TRUE(finishes(studio.stopAllRunningClones()));
+    const CloneActionReport report = *studio.activeActionReport();
+    EXPECT_EQ(report.actionTitle, u"Stop All Running Clones (2)"_s);
+    ASSERT_EQ(report.steps.size(), 2);
+    EXPECT_EQ(report.steps.at(0).title, u"Mail"_s);
+    EXPECT_EQ(report.steps.at(0).detail, u"Stopped"_s);
+    EXPECT_EQ(report.steps.at(1).detail, u"Already stopped"_s);
+    EXPECT_EQ(report.summary, u"✓ Stopped 1 running clone(s)"_s);
+    EXPECT_EQ(studio.toastMessage(), u"✓ Stopped 1 running clone(s)"_s);
+    EXPECT_EQ(sleeper->count(400ms), 1);
+    EXPECT_TRUE(eventually([&] { return !CloneProcessCoordinator::isProcessAlive(mailProcess->pid()); }));
+
+    auto again = runAs(mail);
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+    CloneWorkspaceGroup work;
+    work.name = u"Work"_s;
+    work.cloneIDs = {chat.id, mail.id};
+    studio.setLanguage(VantoLanguage::tr);
+    ASSERT_TRUE(finishes(studio.stopGroup(work)));
+    EXPECT_EQ(studio.activeActionReport()->summary, u"✓ \"Work\" grubunda 1 klon durduruldu"_s);
+    EXPECT_EQ(stepDetailsOf(*studio.activeActionReport()), (QStringList{u"Durduruldu"_s, u"Zaten kapalı"_s}));
+}
+
+TEST_F(Launching, StartUpLaunchesRunOnceApartSkippingRunningClones)
+{
+    CloneInstance first = build(u"First"_s);
+    CloneInstance running = build(u"Running"_s);
+    CloneInstance second = build(u"Second"_s);
+    const CloneInstance manual = build(u"Manual"_s);
+    first.launchAtStartup = running.launchAtStartup = second.launchAtStartup = true;
+    CloneStudioViewModel &studio = modelWith({first, running, manual, second});
+    const auto alreadyRunning = runAs(running);
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+
+    ASSERT_TRUE(finishes(studio.launchStartupClonesIfNeeded()));
+    EXPECT_EQ(sleeper->requested, QList<std::chrono::milliseconds>{450ms});
+    EXPECT_EQ(FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(first.shortcutBundlePath)).size(), 1);
+    EXPECT_EQ(FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(second.shortcutBundlePath)).size(), 1);
+    EXPECT_TRUE(launchesOf(running).isEmpty());
+    EXPECT_TRUE(launchesOf(manual).isEmpty());
+    EXPECT_FALSE(studio.activeActionReport());
+    EXPECT_EQ(studio.toastMessage(), std::nullopt);
+    EXPECT_EQ(stored().first().launchCount, 0);
+
+    ASSERT_TRUE(finishes(studio.launchStartupClonesIfNeeded()));
+    EXPECT_EQ(sleeper->requested.size(), 1);
+    EXPECT_EQ(launchesOf(first).size() + launchesOf(second).size(), 2);
+}
+
+TEST_F(StudioTest, FavouritesAndGroupsAreSavedAndToasted)
+{
+    const CloneInstance mail = cloneNamed(u"Mail"_s);
+    const auto fakeClock = std::make_shared<FakeClock>();
+    clock = fakeClock;
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({mail});
+    const ParvelStore store(ParvelPaths::appSupportRoot());
+
+    studio.toggleFavorite(mail);
+    EXPECT_TRUE(studio.clones().first().isFavorite);
+    EXPECT_TRUE(store.loadClones().first().isFavorite);
+    EXPECT_EQ(studio.toastMessage(), u"Pinned \"Mail\" to favorites"_s);
+    studio.setLanguage(VantoLanguage::tr);
+    studio.toggleFavorite(mail);
+    EXPECT_FALSE(store.loadClones().first().isFavorite);
+    EXPECT_EQ(studio.toastMessage(), u"\"Mail\" favorilerden çıkarıldı"_s);
+    studio.setLanguage(VantoLanguage::en);
+    studio.toggleFavorite(cloneNamed(u"Unknown"_s)); // not in the list: nothing
+    EXPECT_FALSE(studio.clones().first().isFavorite);
+
+    studio.createGroup(u" \n "_s, u"#10B981"_s, {mail.id});
+    EXPECT_TRUE(studio.groups().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(ParvelPaths::appSupportRoot() + u"/groups.json"_s));
+    studio.createGroup(u"  Team \n"_s, u"#10B981"_s, {mail.id});
+    ASSERT_EQ(studio.groups().size(), 1);
+    const CloneWorkspaceGroup team = studio.groups().first();
+    EXPECT_EQ(team.name, u"Team"_s);
+    EXPECT_EQ(team.colorHex, u"#10B981"_s);
+    EXPECT_EQ(team.cloneIDs, QList<QUuid>{mail.id});
+    EXPECT_EQ(team.launchDelayMilliseconds, 350);
+    EXPECT_EQ(team.createdAt, fakeClock->wall);
+    EXPECT_EQ(store.loadGroups(), studio.groups());
+    EXPECT_EQ(studio.toastMessage(), u"Workspace group \"Team\" created"_s);
+
+    studio.deleteGroup(team);
+    EXPECT_TRUE(studio.groups().isEmpty());
+    EXPECT_TRUE(store.loadGroups().isEmpty());
+    QFile::remove(ParvelPaths::appSupportRoot() + u"/groups.json"_s);
+    studio.deleteGroup(team); // gone already: the unchanged list is saved all the same
+    EXPECT_TRUE(QFileInfo::exists(ParvelPaths::appSupportRoot() + u"/groups.json"_s));
+}

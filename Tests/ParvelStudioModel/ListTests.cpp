@@ -1,0 +1,198 @@
+#include "StudioTesting.h"
+
+#include "Platform/Files/Files.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList namesOf(const QList<CloneInstance> &clones)
+{
+    QStringList names;
+    for (const CloneInstance &clone : clones)
+        names.append(clone.name);
+    return names;
+}
+
+QDateTime day(int n)
+{
+    return QDateTime(QDate(2026, 1, n), QTime(12, 0), Qt::UTC);
+}
+
+CloneInstance made(const QString &name, int createdOn)
+{
+    CloneInstance clone = cloneNamed(name);
+    clone.createdAt = day(createdOn);
+    return clone;
+}
+
+} // namespace
+
+TEST_F(StudioTest, FilteredClonesTakeTheSectionThenMatchTheSearchText)
+{
+    CloneInstance work = cloneNamed(u"Work Mail"_s);
+    work.sourceAppName = u"Mail"_s;
+    work.strategy = IsolationStrategy::homeOverride;
+    work.iconStyle.badgeText = u"WORK"_s;
+    CloneInstance docs = cloneNamed(u"Docs"_s, CloneKind::webApp);
+    docs.webURL = u"https://docs.example.com/start"_s;
+    docs.strategy = IsolationStrategy::systemLaunch;
+    CloneInstance chat = cloneNamed(u"Chat"_s);
+    chat.strategy = IsolationStrategy::chromiumProfile;
+    chat.notes = u"Team chat"_s;
+    CloneInstance browser = cloneNamed(u"Browser"_s);
+    browser.strategy = IsolationStrategy::electronProfile;
+
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({work, docs, chat, browser});
+    studio.setSortOrder(CloneSortOrder::nameAscending);
+    const auto chatRuns = runAs(chat);
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+
+    using S = CloneSidebarSection;
+    const QStringList all{u"Browser"_s, u"Chat"_s, u"Docs"_s, u"Work Mail"_s};
+    const struct {
+        CloneSidebarSection section;
+        QString query;
+        QStringList names;
+    } cases[] = {
+        {S::allClones, u""_s, all},
+        {S::appClones, u""_s, {u"Browser"_s, u"Chat"_s, u"Work Mail"_s}},
+        {S::webApps, u""_s, {u"Docs"_s}},
+        {S::runningNow, u""_s, {u"Chat"_s}},
+        {S::groups, u""_s, all},
+        {S::installedApps, u""_s, all},
+        {S::allClones, u"  Work\n"_s, {u"Work Mail"_s}},         // badge WORK and the name, trimmed
+        {S::allClones, u"mail"_s, {u"Work Mail"_s}},
+        {S::allClones, u"example.com"_s, {u"Docs"_s}},            // a part of the address
+        {S::appClones, u"example"_s, {}},                         // app clones have none
+        {S::allClones, u"profile"_s, {u"Browser"_s, u"Chat"_s}},  // the strategy's raw value
+        {S::allClones, u"HOME"_s, {u"Work Mail"_s}},
+        {S::allClones, u"team"_s, {u"Chat"_s}},                   // notes
+        {S::runningNow, u"work"_s, {}},
+        {S::allClones, u"zzz"_s, {}},
+    };
+    for (const auto &c : cases) {
+        studio.setSelectedSection(c.section);
+        studio.setSearchQuery(c.query);
+        EXPECT_EQ(namesOf(studio.filteredClones()), c.names) << rawValue(c.section).toStdString() << " / '"
+                                                             << c.query.toStdString() << "'";
+    }
+}
+
+TEST_F(StudioTest, TheFourSortsAreStable)
+{
+    CloneInstance f1 = made(u"Fav running old"_s, 1);
+    CloneInstance f2 = made(u"Fav running new"_s, 2);
+    CloneInstance f3 = made(u"Fav stopped newest"_s, 3);
+    f1.isFavorite = f2.isFavorite = f3.isFavorite = true;
+    const CloneInstance n1 = made(u"Running"_s, 1);
+    const CloneInstance n2 = made(u"Stopped newest"_s, 5);
+    const CloneInstance t1 = made(u"Twin a"_s, 4);
+    const CloneInstance t2 = made(u"Twin b"_s, 4);
+
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({t1, n2, f1, n1, f3, t2, f2});
+    const auto running1 = runAs(f1);
+    const auto running2 = runAs(f2);
+    const auto running3 = runAs(n1);
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+    EXPECT_EQ(namesOf(studio.filteredClones()),
+              (QStringList{f2.name, f1.name, f3.name, n1.name, n2.name, t1.name, t2.name}));
+
+    studio.setClones({made(u"beta"_s, 1), made(u"Alpha"_s, 1), made(u"Beta"_s, 1), made(u"alpha 2"_s, 1)});
+    studio.setSortOrder(CloneSortOrder::nameAscending);
+    EXPECT_EQ(namesOf(studio.filteredClones()), (QStringList{u"Alpha"_s, u"alpha 2"_s, u"beta"_s, u"Beta"_s}));
+
+    CloneInstance launchedYesterday = made(u"Launched yesterday"_s, 1);
+    launchedYesterday.lastLaunchedAt = day(9);
+    CloneInstance launchedLongAgo = made(u"Launched long ago"_s, 1);
+    launchedLongAgo.lastLaunchedAt = day(2);
+    studio.setClones({launchedLongAgo, made(u"Never, made first"_s, 3), launchedYesterday, made(u"Never, made today"_s, 10)});
+    studio.setSortOrder(CloneSortOrder::recentlyLaunched);
+    EXPECT_EQ(namesOf(studio.filteredClones()), (QStringList{u"Never, made today"_s, u"Launched yesterday"_s,
+                                                             u"Never, made first"_s, u"Launched long ago"_s}));
+
+    // Sizes measured on disk; clones measured empty or not at all keep their stored order.
+    CloneInstance small = made(u"Small"_s, 1);
+    small.profileDirectoryPath = home.filePath(u"Profiles/Small"_s);
+    CloneInstance large = made(u"Large"_s, 1);
+    large.profileDirectoryPath = home.filePath(u"Profiles/Large"_s);
+    Platform::writeFileAtomically(small.profileDirectoryPath + u"/data"_s, QByteArray(1000, 's'));
+    Platform::writeFileAtomically(large.profileDirectoryPath + u"/data"_s, QByteArray(3000, 'l'));
+    const CloneInstance empty = made(u"Empty"_s, 1);
+    studio.setClones({empty, small, large});
+    ASSERT_TRUE(finishes(studio.refreshProfileSizes()));
+    EXPECT_EQ(studio.profileSizes().value(large.id), 3000u);
+    EXPECT_EQ(studio.totalStorageBytes(), 4000u);
+    studio.setClones({made(u"Unmeasured"_s, 1), empty, small, large, made(u"Unmeasured too"_s, 1)});
+    studio.setSortOrder(CloneSortOrder::largestDisk);
+    EXPECT_EQ(namesOf(studio.filteredClones()),
+              (QStringList{u"Large"_s, u"Small"_s, u"Unmeasured"_s, u"Empty"_s, u"Unmeasured too"_s}));
+    EXPECT_FALSE(studio.storageBreakdown(QUuid::createUuid()).shortcutExists);
+    EXPECT_EQ(studio.storageBreakdown(QUuid::createUuid()).totalBytes(), 0u);
+}
+
+TEST_F(StudioTest, InstalledAppsMatchByNameIdentifierOrEngineInScanOrder)
+{
+    const auto app = [](const QString &name, const QString &identifier, DetectedAppEngine engine) {
+        InstalledMacApp installed;
+        installed.name = name;
+        installed.path = u"/Applications/"_s + name + u".app"_s;
+        installed.bundleIdentifier = identifier;
+        installed.engine = engine;
+        return installed;
+    };
+    CloneStudioViewModel &studio = makeModel();
+    const QList<InstalledMacApp> apps{app(u"Notes"_s, u"com.example.notes"_s, DetectedAppEngine::nativeMacOS),
+                                      app(u"Firefox"_s, u"org.mozilla.firefox"_s, DetectedAppEngine::gecko),
+                                      app(u"Vault"_s, u"com.example.vault"_s, DetectedAppEngine::sandboxedNative)};
+    studio.setInstalledApps(apps);
+    const auto names = [&] {
+        QStringList found;
+        for (const InstalledMacApp &a : studio.filteredInstalledApps())
+            found.append(a.name);
+        return found;
+    };
+    EXPECT_EQ(names(), (QStringList{u"Notes"_s, u"Firefox"_s, u"Vault"_s}));
+    studio.setSearchQuery(u"native"_s);
+    EXPECT_EQ(names(), (QStringList{u"Notes"_s, u"Vault"_s}));
+    studio.setSearchQuery(u" MOZILLA\n"_s);
+    EXPECT_EQ(names(), (QStringList{u"Firefox"_s}));
+    studio.setSearchQuery(u"chromium"_s);
+    EXPECT_TRUE(names().isEmpty());
+}
+
+TEST_F(StudioTest, DeepLinksPercentEncodeTheNameOrFallBackToTheIdentifier)
+{
+    const struct {
+        QString name;
+        QString link;
+    } cases[] = {
+        {u"Work Mail"_s, u"parvel://launch/Work%20Mail"_s},
+        {u"100% Work"_s, u"parvel://launch/100%25%20Work"_s},
+        {u"Café #2?"_s, u"parvel://launch/Caf%C3%A9%20%232%3F"_s},
+        {u"R&D/Tools"_s, u"parvel://launch/R&D/Tools"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CloneStudioViewModel::deepLinkURL(cloneNamed(c.name)), c.link) << c.name.toStdString();
+
+    CloneInstance broken = cloneNamed(QString(QChar(0xD800)) + u"x"_s); // a lone surrogate
+    EXPECT_EQ(CloneStudioViewModel::deepLinkURL(broken), u"parvel://launch/"_s + broken.id.toString(QUuid::WithoutBraces).toUpper());
+}
+
+TEST_F(StudioTest, TheSelectedCloneIsTheOneWithTheSelectedIdentifier)
+{
+    const CloneInstance mail = cloneNamed(u"Mail"_s);
+    const CloneInstance chat = cloneNamed(u"Chat"_s);
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({mail, chat});
+    EXPECT_EQ(studio.selectedClone(), std::nullopt);
+    studio.setSelectedCloneID(chat.id);
+    EXPECT_EQ(studio.selectedClone(), chat);
+    studio.setClones({mail});
+    EXPECT_EQ(studio.selectedClone(), std::nullopt);
+    EXPECT_EQ(studio.selectedCloneID(), chat.id);
+}

@@ -1,0 +1,157 @@
+#include "StudioTesting.h"
+
+#include "VantoKit/Foundation/Process/VantoProcessRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+TEST_F(StudioTest, AnEmptyStoreGivesTheDefaultsAndWritesNothing)
+{
+    const CloneStudioViewModel &studio = makeModel();
+    EXPECT_TRUE(studio.clones().isEmpty());
+    EXPECT_TRUE(studio.groups().isEmpty());
+    EXPECT_TRUE(studio.installedApps().isEmpty());
+    EXPECT_EQ(studio.settings(), ParvelSettings());
+    EXPECT_EQ(studio.language(), VantoLanguage::current());
+    EXPECT_EQ(studio.selectedSection(), CloneSidebarSection::allClones);
+    EXPECT_EQ(studio.sortOrder(), CloneSortOrder::smartFavorites);
+    EXPECT_TRUE(studio.searchQuery().isEmpty());
+    EXPECT_TRUE(studio.selectedCloneID().isNull());
+    EXPECT_TRUE(studio.runtimeStatuses().isEmpty());
+    EXPECT_TRUE(studio.dockPinnedCloneIDs().isEmpty());
+    EXPECT_TRUE(studio.storageBreakdowns().isEmpty());
+    EXPECT_FALSE(studio.pendingDeleteClone());
+    EXPECT_FALSE(studio.showCreateWizard());
+    EXPECT_EQ(studio.wizardInitialKind(), CloneKind::appInstance);
+    EXPECT_FALSE(studio.wizardPreselectedAppPath());
+    EXPECT_FALSE(studio.showSettingsSheet());
+    EXPECT_FALSE(studio.activeActionReport());
+    EXPECT_TRUE(studio.showReportStepDetails());
+    EXPECT_FALSE(studio.toastMessage());
+    EXPECT_FALSE(studio.toastIsError());
+    EXPECT_EQ(studio.runningCount(), 0);
+    EXPECT_EQ(studio.totalRunningMemoryBytes(), 0u);
+    EXPECT_EQ(studio.totalStorageBytes(), 0u);
+    EXPECT_FALSE(QFileInfo::exists(ParvelPaths::appSupportRoot()));
+    // Nothing was started: no hot keys, no pauses.
+    EXPECT_TRUE(hotkeys.grabbed.isEmpty());
+    EXPECT_TRUE(sleeper->requested.isEmpty());
+}
+
+TEST_F(StudioTest, PropertiesSignalOnlyWhenTheirValueChanges)
+{
+    CloneStudioViewModel &studio = makeModel();
+    QSignalSpy search(&studio, &CloneStudioViewModel::searchQueryChanged);
+    QSignalSpy section(&studio, &CloneStudioViewModel::selectedSectionChanged);
+    QSignalSpy clones(&studio, &CloneStudioViewModel::clonesChanged);
+    studio.setSearchQuery(u"mail"_s);
+    studio.setSearchQuery(u"mail"_s);
+    studio.setSelectedSection(CloneSidebarSection::allClones);
+    const QList<CloneInstance> list{cloneNamed(u"Mail"_s)};
+    studio.setClones(list);
+    studio.setClones(list);
+    EXPECT_EQ(search.count(), 1);
+    EXPECT_EQ(section.count(), 0);
+    EXPECT_EQ(clones.count(), 1);
+    // The meta-object sees the same property.
+    EXPECT_EQ(studio.property("searchQuery").toString(), u"mail"_s);
+}
+
+TEST_F(StudioTest, AStatusRefreshThatChangesNothingSignalsNothing)
+{
+    CloneStudioViewModel &studio = makeModel();
+    QSignalSpy statuses(&studio, &CloneStudioViewModel::runtimeStatusesChanged);
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+    EXPECT_EQ(statuses.count(), 0); // no clones: the empty map again
+
+    const CloneInstance mail = cloneNamed(u"Mail"_s);
+    studio.setClones({mail});
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+    EXPECT_EQ(statuses.count(), 1);
+    EXPECT_EQ(studio.runtimeStatuses().value(mail.id), CloneRuntimeStatus::stopped());
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+    EXPECT_EQ(statuses.count(), 1);
+}
+
+TEST(CloneSidebarSection, CaseNamesAreTheRawValues)
+{
+    const QStringList names{u"allClones"_s, u"appClones"_s, u"webApps"_s, u"runningNow"_s, u"groups"_s, u"installedApps"_s};
+    const auto cases = cloneSidebarSectionNames.allCases();
+    ASSERT_EQ(qsizetype(cases.size()), names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(rawValue(cases[i]), names.at(i));
+        EXPECT_EQ(cloneSidebarSection(names.at(i)), cases[i]);
+    }
+    for (const QString &unknown : {u""_s, u"AllClones"_s, u"all"_s, u"settings"_s})
+        EXPECT_EQ(cloneSidebarSection(unknown), std::nullopt) << unknown.toStdString();
+}
+
+TEST_F(StudioTest, OpeningTheWizardWithoutAPathClearsAnEarlierOne)
+{
+    CloneStudioViewModel &studio = makeModel();
+    studio.openCreateWizard(CloneKind::webApp, u"/Applications/Mail.app"_s);
+    EXPECT_TRUE(studio.showCreateWizard());
+    EXPECT_EQ(studio.wizardInitialKind(), CloneKind::webApp);
+    EXPECT_EQ(studio.wizardPreselectedAppPath(), u"/Applications/Mail.app"_s);
+    studio.setShowCreateWizard(false);
+    studio.openCreateWizard(CloneKind::appInstance, std::nullopt);
+    EXPECT_TRUE(studio.showCreateWizard());
+    EXPECT_EQ(studio.wizardInitialKind(), CloneKind::appInstance);
+    EXPECT_EQ(studio.wizardPreselectedAppPath(), std::nullopt);
+}
+
+TEST_F(StudioTest, ADamagedStoreLoadsEmptyAndIsKeptAsideByTheFirstSave)
+{
+    QDir().mkpath(ParvelPaths::appSupportRoot());
+    QFile damaged(ParvelPaths::appSupportRoot() + u"/clones.json"_s);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("[{\"id\": ");
+    damaged.close();
+
+    CloneStudioViewModel &studio = makeModel();
+    EXPECT_TRUE(studio.clones().isEmpty());
+    const CloneInstance mail = cloneNamed(u"Mail"_s);
+    studio.setClones({mail});
+    studio.toggleFavorite(mail);
+
+    const QStringList kept = QDir(ParvelPaths::appSupportRoot()).entryList({u"clones.json.corrupt-*"_s});
+    ASSERT_EQ(kept.size(), 1);
+    QFile copy(ParvelPaths::appSupportRoot() + u'/' + kept.first());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("[{\"id\": "));
+    const QList<CloneInstance> saved = ParvelStore(ParvelPaths::appSupportRoot()).loadClones();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved.first().isFavorite);
+}
+
+TEST(StudioModelLibrary, LoadsNoWidgets)
+{
+    const VantoProcessResult dynamic = VantoProcessRunner::run(u"/usr/bin/readelf"_s, {u"-d"_s, QCoreApplication::applicationFilePath()});
+    ASSERT_EQ(dynamic.exitCode, 0);
+    EXPECT_TRUE(dynamic.stdoutString().contains(u"libQt6Gui"_s));
+    EXPECT_FALSE(dynamic.stdoutString().contains(u"libQt6Widgets"_s));
+}
+
+TEST_F(StudioTest, WorkThatOutlivesTheModelDoesNothing)
+{
+    const auto holding = std::make_shared<HoldingEngine>();
+    holding->toHold = 2;
+    engine = holding;
+    CloneStudioViewModel &studio = makeModel();
+    const CloneInstance mail = cloneNamed(u"Mail"_s);
+    studio.setClones({mail});
+    const StudioTask refresh = studio.refreshRuntimeStatuses();
+    const StudioTask launch = studio.launchClone(mail);
+    studio.showToast(u"Bye"_s, false);
+    model.reset();
+    holding->letOneGo();
+    holding->letOneGo();
+    EXPECT_TRUE(finishes(refresh));
+    EXPECT_TRUE(finishes(launch));
+    EXPECT_TRUE(refresh.isCanceled());
+    EXPECT_TRUE(launch.isCanceled());
+    sleeper->release(3600ms); // the toast's pause ends with nobody left to clear it
+}

@@ -1,0 +1,173 @@
+#include "StudioTesting.h"
+
+#include "ParvelCore/Builder/CloneIconComposer.h"
+#include "Support/FixtureApps.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+TEST_F(StudioTest, TheTickerRefreshesEveryFiveSecondsWhileShownAndAClonesRuns)
+{
+    const CloneInstance mail = cloneNamed(u"Mail"_s);
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({mail});
+    auto running = runAs(mail);
+
+    ASSERT_TRUE(finishes(studio.setStudioWindowVisible(true)));
+    EXPECT_TRUE(studio.isRunning(mail.id));
+    EXPECT_TRUE(studio.isTelemetryRefreshRunning());
+    EXPECT_EQ(sleeper->pending(5000ms), 1);
+    sleeper->release(5000ms); // a refresh, then the next five seconds
+    EXPECT_EQ(sleeper->count(5000ms), 2);
+    EXPECT_EQ(sleeper->pending(5000ms), 1);
+
+    // Hidden: stopped at once; the pause under way ends without a refresh or another pause.
+    ASSERT_TRUE(finishes(studio.setStudioWindowVisible(false)));
+    EXPECT_FALSE(studio.isTelemetryRefreshRunning());
+    sleeper->release(5000ms);
+    EXPECT_EQ(sleeper->count(5000ms), 2);
+    EXPECT_EQ(sleeper->pending(5000ms), 0);
+
+    // Shown again while it runs: a new loop. The refresh that sees the clone stopped ends it.
+    ASSERT_TRUE(finishes(studio.setStudioWindowVisible(true)));
+    EXPECT_TRUE(studio.isTelemetryRefreshRunning());
+    QSignalSpy statuses(&studio, &CloneStudioViewModel::runtimeStatusesChanged);
+    running.reset();
+    sleeper->release(5000ms);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !studio.isTelemetryRefreshRunning(); }));
+    EXPECT_FALSE(studio.isRunning(mail.id));
+    EXPECT_GE(statuses.count(), 1);
+    sleeper->release(5000ms); // the pause the loop had begun: nothing follows it
+    EXPECT_EQ(sleeper->pending(5000ms), 0);
+    EXPECT_EQ(sleeper->count(5000ms), 4);
+}
+
+TEST_F(StudioTest, TheTickerNeverStartsWithoutClones)
+{
+    CloneStudioViewModel &studio = makeModel();
+    ASSERT_TRUE(finishes(studio.setStudioWindowVisible(true)));
+    EXPECT_TRUE(studio.isStudioWindowVisible());
+    EXPECT_FALSE(studio.isTelemetryRefreshRunning());
+    EXPECT_TRUE(sleeper->requested.isEmpty());
+}
+
+TEST_F(StudioTest, AnOlderStatusSnapshotNeverReplacesANewerOne)
+{
+    const auto holding = std::make_shared<HoldingEngine>();
+    holding->toHold = 1;
+    engine = holding;
+    const CloneInstance mail = cloneNamed(u"Mail"_s);
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({mail});
+
+    const StudioTask older = studio.refreshRuntimeStatuses(); // sees Mail stopped, then waits
+    ASSERT_TRUE(eventually([&] { return holding->held == 1; }));
+    const auto running = runAs(mail);
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+    EXPECT_TRUE(studio.isRunning(mail.id));
+    holding->letOneGo();
+    ASSERT_TRUE(finishes(older));
+    EXPECT_FALSE(older.isCanceled());
+    EXPECT_TRUE(studio.isRunning(mail.id));
+}
+
+TEST_F(StudioTest, TotalsCountTheClonesOfTheList)
+{
+    CloneInstance running = cloneNamed(u"Running"_s);
+    const CloneInstance stopped = cloneNamed(u"Stopped"_s);
+    CloneInstance web = cloneNamed(u"Web"_s, CloneKind::webApp);
+    running.profileDirectoryPath = home.filePath(u"Library/Application Support/Running"_s);
+    web.profileDirectoryPath = home.dataHome() + u"/Web"_s; // the Application Support folder here
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({running, stopped, web});
+    const auto process = runAs(running);
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+
+    EXPECT_EQ(studio.appCloneCount(), 2);
+    EXPECT_EQ(studio.webAppCount(), 1);
+    EXPECT_EQ(studio.runningCount(), 1);
+    EXPECT_GT(studio.totalRunningMemoryBytes(), 0u);
+    EXPECT_EQ(studio.totalRunningMemoryBytes(), studio.runtimeStatus(running.id).memoryBytes);
+    EXPECT_EQ(studio.runtimeStatus(QUuid::createUuid()), CloneRuntimeStatus::stopped());
+    EXPECT_EQ(studio.clonesInProtectedAppSupport(), (QList<CloneInstance>{running, web}));
+
+    // A status of a clone no longer in the list counts for nothing.
+    studio.setClones({stopped, web});
+    EXPECT_TRUE(studio.runtimeStatuses().contains(running.id));
+    EXPECT_EQ(studio.runningCount(), 0);
+    EXPECT_EQ(studio.totalRunningMemoryBytes(), 0u);
+}
+
+TEST_F(StudioTest, PreviewsAreCachedByWhatChangesTheirLook)
+{
+    CloneInstance mail = cloneNamed(u"Mail"_s);
+    CloneStudioViewModel &studio = makeModel();
+    QSignalSpy ready(&studio, &CloneStudioViewModel::previewIconReady);
+
+    EXPECT_TRUE(studio.previewIcon(mail).isNull()); // composed on a worker
+    EXPECT_TRUE(studio.previewIcon(mail).isNull()); // once
+    ASSERT_TRUE(eventuallyWithEvents([&] { return ready.count() == 1; }));
+    EXPECT_EQ(ready.first().first().value<QUuid>(), mail.id);
+    const QImage composed = studio.previewIcon(mail);
+    ASSERT_FALSE(composed.isNull());
+    EXPECT_EQ(composed.width(), 128);
+
+    mail.iconStyle.hueDegrees += 90;
+    mail.iconStyle.labelFontName = u"Serif"_s;
+    EXPECT_EQ(studio.previewIcon(mail).cacheKey(), composed.cacheKey());
+
+    mail.iconStyle.badgeText = u"9"_s;
+    EXPECT_TRUE(studio.previewIcon(mail).isNull());
+    ASSERT_TRUE(eventuallyWithEvents([&] { return ready.count() == 2; }));
+    EXPECT_NE(studio.previewIcon(mail).cacheKey(), composed.cacheKey());
+
+    // A preview file is used as it is.
+    CloneInstance stored = cloneNamed(u"Stored"_s);
+    stored.previewIconPath = home.filePath(u"Thumbnails/stored.png"_s);
+    QDir().mkpath(home.filePath(u"Thumbnails"_s));
+    QImage red(64, 64, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(stored.previewIconPath));
+    const QImage fromFile = studio.previewIcon(stored);
+    EXPECT_EQ(fromFile.size(), QSize(64, 64));
+    EXPECT_EQ(fromFile.pixelColor(10, 10), QColor(Qt::red));
+}
+
+TEST_F(StudioTest, AWebAppPreviewIgnoresAnySourceApplication)
+{
+    FixtureApps::Recipe recipe = FixtureApps::plain(u"Painted"_s);
+    recipe.extraInfo.insert(u"CFBundleIconFile"_s, u"Icon.png"_s);
+    const QString app = FixtureApps::make(home.path(), recipe);
+    QImage blue(256, 256, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(app + u"/Contents/Resources/Icon.png"_s));
+    CloneInstance web = cloneNamed(u"Site"_s, CloneKind::webApp);
+    web.sourceAppPath = app;
+    web.webURL = u"https://site.example"_s;
+
+    CloneStudioViewModel &studio = makeModel();
+    QSignalSpy ready(&studio, &CloneStudioViewModel::previewIconReady);
+    studio.previewIcon(web);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return ready.count() == 1; }));
+    const QImage expected = CloneIconComposer::composePreviewImage(CloneKind::webApp, std::nullopt, web.name, web.webURL,
+                                                                   web.iconStyle, DockEffectSettings::defaultSettings(), 0, 128);
+    const QImage preview = studio.previewIcon(web);
+    ASSERT_EQ(preview.size(), expected.size());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(preview.constBits()), preview.sizeInBytes()),
+              QByteArray(reinterpret_cast<const char *>(expected.constBits()), expected.sizeInBytes()));
+
+    // The application's own icon, read on a worker; the theme's meanwhile.
+    InstalledMacApp installed;
+    installed.name = u"Painted"_s;
+    installed.path = app;
+    QSignalSpy icons(&studio, &CloneStudioViewModel::appIconReady);
+    EXPECT_NE(studio.appIcon(installed).size(), QSize(256, 256));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return icons.count() == 1; }));
+    EXPECT_EQ(icons.first().first().toString(), app);
+    const QImage icon = studio.appIcon(installed);
+    EXPECT_EQ(icon.size(), QSize(256, 256));
+    EXPECT_EQ(icon.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(studio.appIcon(installed).cacheKey(), icon.cacheKey());
+}

@@ -1,0 +1,234 @@
+#include "StudioTesting.h"
+
+#include "ParvelCore/Builder/DockPinService.h"
+#include "Support/FileTesting.h"
+#include "Support/FixtureApps.h"
+#include "Support/PrivateSessionBus.h"
+#include "Support/Programs.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr quint32 cmdShift = 0x100 | 0x200;
+constexpr quint32 control = 0x1000;
+
+CloneHotkeyConfig hotkey(quint32 keyCode, quint32 modifiers, const QString &label = u"label"_s)
+{
+    return {keyCode, modifiers, label};
+}
+
+} // namespace
+
+TEST_F(StudioTest, HotKeysLaunchTheCloneThatHasTheIdentifierWhenPressed)
+{
+    CloneInstance mail = cloneNamed(u"Mail"_s);
+    mail.globalHotkey = hotkey(0x28, cmdShift);
+    const CloneInstance chat = cloneNamed(u"Chat"_s);
+    CloneInstance notes = cloneNamed(u"Notes"_s);
+    notes.globalHotkey = hotkey(0x2D, control);
+    CloneInstance refused = cloneNamed(u"Refused"_s);
+    refused.globalHotkey = hotkey(0x01, control);
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({refused, mail, chat, notes});
+
+    hotkeys.refuseNext = true; // the first key is held by another program: skipped
+    studio.syncGlobalHotkeys();
+    ASSERT_EQ(hotkeys.grabbed.size(), 2);
+    EXPECT_EQ(hotkeys.grabbed.at(0).keyCode, 0x28u);
+    EXPECT_EQ(hotkeys.grabbed.at(0).carbonModifiers, cmdShift);
+    EXPECT_EQ(hotkeys.grabbed.at(1).keyCode, 0x2Du);
+    studio.syncGlobalHotkeys();
+    EXPECT_EQ(hotkeys.ungrabbed.size(), 2);
+    EXPECT_EQ(hotkeys.grabbed.size(), 5);
+
+    // Renamed since: the press launches the record as it is now.
+    mail.name = u"Mail Renamed"_s;
+    studio.setClones({refused, mail, chat, notes});
+    ASSERT_TRUE(hotkeys.press(0x28, cmdShift));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return studio.activeActionReport() && !studio.activeActionReport()->isRunning; }));
+    EXPECT_EQ(studio.activeActionReport()->actionTitle, u"Launch Mail Renamed"_s);
+
+    // Deleted since: the press does nothing.
+    studio.setClones({refused, mail, chat});
+    studio.setActiveActionReport(std::nullopt);
+    ASSERT_TRUE(hotkeys.press(0x2D, control));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(studio.activeActionReport());
+}
+
+TEST_F(StudioTest, TheOwnerOfAHotKeyIsFoundByKeyAndModifiersAlone)
+{
+    CloneInstance first = cloneNamed(u"First"_s);
+    first.globalHotkey = hotkey(0x28, cmdShift, u"⇧⌘K"_s);
+    CloneInstance second = cloneNamed(u"Second"_s);
+    second.globalHotkey = hotkey(0x28, cmdShift, u"something else"_s);
+    const CloneInstance none = cloneNamed(u"None"_s);
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({none, first, second});
+
+    EXPECT_EQ(studio.conflictingHotkeyOwner(hotkey(0x28, cmdShift, u"another label"_s), QUuid()), u"First"_s);
+    EXPECT_EQ(studio.conflictingHotkeyOwner(hotkey(0x28, cmdShift), first.id), u"Second"_s);
+    EXPECT_EQ(studio.conflictingHotkeyOwner(hotkey(0x28, 0x100), QUuid()), std::nullopt);
+    EXPECT_EQ(studio.conflictingHotkeyOwner(std::nullopt, QUuid()), std::nullopt);
+}
+
+TEST_F(StudioTest, DockTogglesFollowTheRequestAndSayWhatTheDockDid)
+{
+    CloneInstance mail = cloneNamed(u"Mail"_s);
+    mail.shortcutBundlePath = home.filePath(u"Apps/Mail.app"_s);
+    mail.shortcutBundleIdentifier = u"com.tavenmoor.parvel.instance.mail-1234abcd"_s;
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({mail});
+    const auto inDock = [&] { return DockPinService::isPinned(mail.shortcutBundlePath, mail.shortcutBundleIdentifier); };
+    const auto toggle = [&](const QString &summary, bool pinned) {
+        ASSERT_TRUE(finishes(studio.toggleDockPin(mail)));
+        const CloneActionReport report = *studio.activeActionReport();
+        EXPECT_EQ(report.summary, summary);
+        EXPECT_EQ(report.outcome, CloneStepOutcome::success);
+        EXPECT_EQ(studio.toastMessage(), summary);
+        EXPECT_FALSE(studio.toastIsError());
+        EXPECT_EQ(studio.dockPinnedCloneIDs().contains(mail.id), pinned);
+        EXPECT_EQ(report.steps.first().detail, pinned ? u"Pinned"_s : u"Unpinned"_s);
+    };
+
+    toggle(u"✓ Added \"Mail\" to macOS Dock"_s, true);
+    EXPECT_EQ(studio.activeActionReport()->actionTitle, u"Add to Dock: Mail"_s);
+    EXPECT_EQ(studio.activeActionReport()->steps.first().title, u"Adding Mail.app to Dock…"_s);
+    EXPECT_TRUE(inDock());
+    toggle(u"✓ Removed \"Mail\" from macOS Dock"_s, false);
+    EXPECT_EQ(studio.activeActionReport()->actionTitle, u"Remove from Dock: Mail"_s);
+    EXPECT_EQ(studio.activeActionReport()->steps.first().title, u"Updating com.apple.dock & refreshing Dock…"_s);
+    EXPECT_FALSE(inDock());
+
+    // The Dock changed behind the model's back.
+    DockPinService::addToDock(mail.shortcutBundlePath, mail.name, mail.shortcutBundleIdentifier, false);
+    toggle(u"✓ \"Mail\" is already pinned in macOS Dock"_s, true);
+    DockPinService::removeFromDock(mail.shortcutBundlePath, mail.shortcutBundleIdentifier, false);
+    toggle(u"✓ \"Mail\" was not in the macOS Dock"_s, false);
+    studio.setLanguage(VantoLanguage::tr);
+    toggle(u"✓ \"Mail\" macOS Dock'a eklendi"_s, true);
+    EXPECT_EQ(studio.activeActionReport()->actionTitle, u"Dock'a Ekle: Mail"_s);
+
+    // A refresh brings the set in line with the Dock.
+    CloneInstance chat = cloneNamed(u"Chat"_s);
+    chat.shortcutBundlePath = home.filePath(u"Apps/Chat.app"_s);
+    DockPinService::removeFromDock(mail.shortcutBundlePath, mail.shortcutBundleIdentifier, false);
+    DockPinService::addToDock(chat.shortcutBundlePath, chat.name, std::nullopt, false);
+    studio.setClones({mail, chat});
+    ASSERT_TRUE(finishes(studio.refreshDockPinStates()));
+    EXPECT_EQ(studio.dockPinnedCloneIDs(), CloneIDSet{chat.id});
+}
+
+TEST_F(StudioTest, TheDataRootRefusesProtectedAndRelativeFoldersAndStoresTheNormalisedOne)
+{
+    CloneStudioViewModel &studio = makeModel();
+    QList<bool> menuBarCalls;
+    studio.setOnMenuBarVisibilityChanged([&](bool visible) { menuBarCalls.append(visible); });
+    const ParvelSettings before = studio.settings();
+    const QString settingsFile = ParvelPaths::appSupportRoot() + u"/settings.json"_s;
+
+    prompts->answers = {u"~/Library/Containers/Data"_s, home.dataHome() + u"/Data"_s};
+    for (int i = 0; i < 2; ++i) {
+        studio.setToastMessage(std::nullopt);
+        studio.chooseDefaultProfilesDirectory();
+        EXPECT_EQ(studio.toastMessage(), u"Avoid ~/Library/Application Support/ — macOS blocks other apps from accessing it."_s);
+        EXPECT_TRUE(studio.toastIsError());
+    }
+    ASSERT_EQ(prompts->asked.size(), 2);
+    const Prompts::OpenPanel &panel = prompts->asked.first();
+    EXPECT_EQ(panel.choose, Prompts::OpenPanel::Choose::folder);
+    EXPECT_EQ(panel.title, u"Choose Default Root Folder for Clone Data Profiles"_s);
+    EXPECT_TRUE(panel.message.startsWith(u"Choose a folder outside ~/Library/Application Support/"_s));
+    EXPECT_EQ(panel.startDirectory, before.defaultProfilesDirectoryPath);
+
+    // Cancelled, or a relative answer: nothing happens.
+    studio.setToastMessage(std::nullopt);
+    prompts->answers = {std::nullopt, u"Relative/Data"_s};
+    studio.chooseDefaultProfilesDirectory();
+    studio.chooseDefaultProfilesDirectory();
+    EXPECT_EQ(studio.toastMessage(), std::nullopt);
+    EXPECT_EQ(studio.settings(), before);
+    EXPECT_FALSE(QFileInfo::exists(settingsFile));
+    EXPECT_TRUE(menuBarCalls.isEmpty());
+
+    QDir().mkpath(home.filePath(u"Clone Data"_s));
+    prompts->answers = {u"~/Work/../Clone Data/"_s};
+    studio.chooseDefaultProfilesDirectory();
+    const QString chosen = home.filePath(u"Clone Data"_s);
+    EXPECT_EQ(studio.settings().defaultProfilesDirectoryPath, chosen);
+    EXPECT_EQ(ParvelStore(ParvelPaths::appSupportRoot()).loadSettings().defaultProfilesDirectoryPath, chosen);
+    EXPECT_EQ(studio.toastMessage(), u"Default profiles folder updated: Clone Data"_s);
+    EXPECT_FALSE(studio.toastIsError());
+    EXPECT_EQ(menuBarCalls, QList<bool>{true});
+    EXPECT_TRUE(studio.bookmarkStore().hasBookmark(chosen));
+}
+
+TEST_F(StudioTest, TheShortcutsFolderAcceptsAnyFolder)
+{
+    CloneStudioViewModel &studio = makeModel();
+    QList<bool> menuBarCalls;
+    studio.setOnMenuBarVisibilityChanged([&](bool visible) { menuBarCalls.append(visible); });
+    const QString protectedFolder = home.filePath(u"Library/Application Support/Shortcuts"_s);
+    prompts->answers = {protectedFolder};
+    studio.setLanguage(VantoLanguage::tr);
+    studio.chooseOutputDirectory();
+    ASSERT_EQ(prompts->asked.size(), 1);
+    EXPECT_EQ(prompts->asked.first().title, u"Klon Kısayolları İçin Varsayılan Klasörü Seçin"_s);
+    EXPECT_TRUE(prompts->asked.first().message.isEmpty());
+    EXPECT_EQ(studio.settings().defaultOutputDirectoryPath, protectedFolder);
+    EXPECT_EQ(ParvelStore(ParvelPaths::appSupportRoot()).loadSettings().defaultOutputDirectoryPath, protectedFolder);
+    EXPECT_EQ(studio.toastMessage(), u"Kısayol klasörü güncellendi: Shortcuts"_s);
+    EXPECT_EQ(menuBarCalls, QList<bool>{true});
+}
+
+TEST_F(StudioTest, BrowsingTakesOnlyAnApplicationBundle)
+{
+    ASSERT_TRUE(QDir().rename(FixtureApps::make(home.path(), FixtureApps::plain(u"Loud"_s)), home.filePath(u"Loud.APP"_s)));
+    QDir().mkpath(home.filePath(u"Folder"_s));
+    FileTesting::writeFile(home.filePath(u"File.app"_s), "not a folder");
+    CloneStudioViewModel &studio = makeModel();
+
+    prompts->answers = {home.filePath(u"Folder"_s), home.filePath(u"File.app"_s), std::nullopt};
+    for (int i = 0; i < 3; ++i)
+        studio.presentBrowseAppPanel();
+    EXPECT_FALSE(studio.showCreateWizard());
+    const Prompts::OpenPanel &panel = prompts->asked.first();
+    EXPECT_EQ(panel.choose, Prompts::OpenPanel::Choose::applicationBundle);
+    EXPECT_EQ(panel.title, u"Select a macOS Application (.app) to Clone"_s);
+    EXPECT_EQ(panel.startDirectory, QFileInfo(u"/Applications"_s).isDir() ? u"/Applications"_s : home.path());
+
+    prompts->answers = {home.filePath(u"Loud.APP"_s)};
+    studio.presentBrowseAppPanel();
+    EXPECT_TRUE(studio.showCreateWizard());
+    EXPECT_EQ(studio.wizardInitialKind(), CloneKind::appInstance);
+    EXPECT_EQ(studio.wizardPreselectedAppPath(), home.filePath(u"Loud.APP"_s));
+}
+
+TEST_F(StudioTest, RevealingTheShortcutsFolderMakesItFirst)
+{
+    PrivateSessionBus bus;
+    if (!bus.isRunning())
+        GTEST_SKIP() << "no dbus-daemon";
+    QProcess fileManager;
+    fileManager.start(TestPrograms::path(u"filemanager-probe"_s), {u"20000"_s});
+    ASSERT_TRUE(fileManager.waitForReadyRead(10000));
+    ASSERT_EQ(fileManager.readLine().trimmed(), QByteArray("ready"));
+
+    CloneStudioViewModel &studio = makeModel();
+    ParvelSettings settings = studio.settings();
+    settings.defaultOutputDirectoryPath = home.filePath(u"Parvel Apps/New"_s);
+    studio.setSettings(settings);
+    studio.revealOutputFolderInFinder();
+    EXPECT_TRUE(QFileInfo(settings.defaultOutputDirectoryPath).isDir());
+    ASSERT_TRUE(fileManager.canReadLine() || fileManager.waitForReadyRead(10000));
+    EXPECT_EQ(QString::fromUtf8(fileManager.readLine().trimmed()),
+              u"ShowItems "_s + QUrl::fromLocalFile(settings.defaultOutputDirectoryPath).toString(QUrl::FullyEncoded));
+    fileManager.kill();
+    fileManager.waitForFinished();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Platform/Desktop/HotkeyGrabber.h"
+
+#include <QList>
+
+#include <utility>
+
+// Grants or refuses grabs as told, remembers them, and lets the test press a key through the
+// handler the manager installed. The state outlives the grabber, which the manager owns.
+class FakeHotkeyGrabber : public Platform::HotkeyGrabber {
+public:
+    struct Grab {
+        quint32 keyCode = 0;
+        quint32 carbonModifiers = 0;
+        Identity identity;
+    };
+    struct State {
+        QList<Grab> grabbed;
+        QList<Identity> ungrabbed;
+        bool refuseNext = false;
+        PressHandler handler;
+
+        // Presses the key of the latest grab with this key code and modifiers.
+        bool press(quint32 keyCode, quint32 carbonModifiers) const
+        {
+            for (qsizetype i = grabbed.size() - 1; i >= 0; --i)
+                if (grabbed.at(i).keyCode == keyCode && grabbed.at(i).carbonModifiers == carbonModifiers)
+                    return handler && handler(grabbed.at(i).identity);
+            return false;
+        }
+    };
+
+    explicit FakeHotkeyGrabber(State &state) : m_state(state) {}
+    ~FakeHotkeyGrabber() override { m_state.handler = {}; }
+
+    bool grab(quint32 keyCode, quint32 carbonModifiers, Identity identity) override
+    {
+        if (std::exchange(m_state.refuseNext, false))
+            return false;
+        m_state.grabbed.append({keyCode, carbonModifiers, identity});
+        return true;
+    }
+    void ungrab(Identity identity) override { m_state.ungrabbed.append(identity); }
+    void setPressHandler(PressHandler handler) override { m_state.handler = std::move(handler); }
+
+private:
+    State &m_state;
+};
