@@ -28,6 +28,8 @@
 
 extern char **environ;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QTemporaryDir *scratch = nullptr;
@@ -36,8 +38,8 @@ QTemporaryDir *scratch = nullptr;
 std::unique_ptr<CloneStudioViewModel> makeModel(const QString &name)
 {
     CloneStudioServices services;
-    services.storeRoot = scratch->filePath(name + QStringLiteral("/store"));
-    services.runtimeDirectory = scratch->filePath(name + QStringLiteral("/runtime"));
+    services.storeRoot = scratch->filePath(name + u"/store"_s);
+    services.runtimeDirectory = scratch->filePath(name + u"/runtime"_s);
     services.hotkeyManager = std::make_unique<VantoGlobalHotkeyManager>(nullptr);
     return std::make_unique<CloneStudioViewModel>(std::move(services));
 }
@@ -58,9 +60,9 @@ QList<CloneInstance> thousandClones()
     const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
     for (int i = 0; i < 1000; ++i) {
         CloneInstance clone;
-        clone.name = QStringLiteral("%1 Clone %2").arg(i % 3 ? QStringLiteral("Work") : QStringLiteral("Home")).arg((i * 7919) % 1000);
-        clone.sourceAppName = QStringLiteral("Notes %1").arg(i % 7);
-        clone.notes = QStringLiteral("notes of clone %1").arg(i);
+        clone.name = u"%1 Clone %2"_s.arg(i % 3 ? u"Work"_s : u"Home"_s).arg((i * 7919) % 1000);
+        clone.sourceAppName = u"Notes %1"_s.arg(i % 7);
+        clone.notes = u"notes of clone %1"_s.arg(i);
         clone.isFavorite = i % 10 == 0;
         clone.createdAt = start.addSecs((i * 104729) % 100000);
         if (i % 4 == 0)
@@ -72,13 +74,13 @@ QList<CloneInstance> thousandClones()
 
 void FilteredClonesOf1000(benchmark::State &state)
 {
-    const auto model = makeModel(QStringLiteral("list-%1").arg(state.range(0)));
+    const auto model = makeModel(u"list-%1"_s.arg(state.range(0)));
     model->setClones(thousandClones());
     // Every clone has a status and a size, as after the start-up refreshes.
     wait(model->refreshRuntimeStatuses());
     wait(model->refreshProfileSizes());
     model->setSortOrder(CloneSortOrder(state.range(0)));
-    model->setSearchQuery(state.range(1) ? QStringLiteral("work") : QString());
+    model->setSearchQuery(state.range(1) ? u"work"_s : QString());
     for (auto _ : state) {
         QList<CloneInstance> list = model->filteredClones();
         benchmark::DoNotOptimize(list);
@@ -107,7 +109,7 @@ public:
     {
         for (int i = 0; i < 100; ++i) {
             CloneInstance clone;
-            clone.name = QStringLiteral("Clone %1").arg(i);
+            clone.name = u"Clone %1"_s.arg(i);
             const pid_t launcher = spawnSleeper();
             const pid_t child = spawnSleeper();
             m_pids.insert(m_pids.end(), {launcher, child});
@@ -158,8 +160,8 @@ void measureLongestGap(benchmark::State &state, Work work)
 
 void StatusRefreshOf100RunningClonesLongestStall(benchmark::State &state)
 {
-    const auto model = makeModel(QStringLiteral("status"));
-    const RunningClones running(scratch->filePath(QStringLiteral("status/runtime")));
+    const auto model = makeModel(u"status"_s);
+    const RunningClones running(scratch->filePath(u"status/runtime"_s));
     model->setClones(running.clones());
     wait(model->refreshRuntimeStatuses());
     if (model->runningCount() != 100) {

@@ -23,6 +23,7 @@
 #include <memory>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 inline void PrintTo(const QUuid &uuid, std::ostream *out)
 {
@@ -180,7 +181,7 @@ inline CloneInstance cloneNamed(const QString &name, CloneKind kind = CloneKind:
     clone.name = name;
     clone.sourceAppName = name;
     clone.kind = kind;
-    clone.shortcutBundlePath = QStringLiteral("/nowhere/") + name + QStringLiteral(".app");
+    clone.shortcutBundlePath = u"/nowhere/"_s + name + u".app"_s;
     return clone;
 }
 
@@ -221,12 +222,12 @@ protected:
     }
 
     TempHome home;
-    const QString runtimeRoot = home.filePath(QStringLiteral("runtime"));
+    const QString runtimeRoot = home.filePath(u"runtime"_s);
     std::shared_ptr<const CloneStudioEngine> engine;
     FakeHotkeyGrabber::State hotkeys;
     std::shared_ptr<ScriptedPrompts> prompts = std::make_shared<ScriptedPrompts>();
     std::shared_ptr<Clock> clock;
     std::shared_ptr<FakeSleeper> sleeper = std::make_shared<FakeSleeper>();
-    VantoAppLogger logger{QStringLiteral("Parvel"), home.filePath(QStringLiteral("logs")), 1 << 20, 1, {}};
+    VantoAppLogger logger{u"Parvel"_s, home.filePath(u"logs"_s), 1 << 20, 1, {}};
     std::unique_ptr<CloneStudioViewModel> model;
 };

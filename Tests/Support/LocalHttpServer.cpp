@@ -1,12 +1,18 @@
 #include "Support/LocalHttpServer.h"
 
+#include <QDeadlineTimer>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr qsizetype bodyPiece = 64 * 1024;
 
 // The request in `buffer` once its head and its announced body have arrived.
 std::optional<LocalHttpServer::Request> completeRequest(const QByteArray &buffer)
@@ -35,43 +41,70 @@ QByteArray reasonPhrase(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 401: return "Unauthorized";
     case 404: return "Not Found";
     default: return "Status";
     }
+}
+
+QString sequenceKey(const QByteArray &method, const QByteArray &path)
+{
+    return QString::fromLatin1(method) + u' ' + QString::fromUtf8(path);
 }
 
 } // namespace
 
 LocalHttpServer::LocalHttpServer(Handler handler)
     : m_handler(std::move(handler))
+    , m_anchor(std::make_unique<QObject>())
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-            m_sockets.append(socket);
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { receive(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
+    m_anchor->moveToThread(&m_thread);
+    m_thread.start();
+    QMetaObject::invokeMethod(
+        m_anchor.get(),
+        [this] {
+            m_server = new QTcpServer(m_anchor.get());
+            QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] { accept(); });
+            m_server->listen(QHostAddress::LocalHost, 0);
+            m_port = m_server->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 LocalHttpServer::~LocalHttpServer()
 {
-    for (const QPointer<QTcpSocket> &socket : std::as_const(m_sockets))
-        if (socket)
-            socket->abort();
+    // Closes the listener and every connection, stalled ones included, on the server's thread.
+    QMetaObject::invokeMethod(m_anchor.get(), [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
 }
 
 QString LocalHttpServer::baseUrl() const { return u"http://127.0.0.1:%1"_s.arg(port()); }
 
 QString LocalHttpServer::url(const QString &path) const { return baseUrl() + path; }
 
-void LocalHttpServer::route(const QString &target, const Response &response) { m_routes.insert(target, response); }
+void LocalHttpServer::route(const QString &target, const Response &response)
+{
+    QMutexLocker locker(&m_lock);
+    m_targets.insert(target, response);
+}
+
+void LocalHttpServer::route(const QByteArray &method, const QString &path, const QList<Response> &answers)
+{
+    QMutexLocker locker(&m_lock);
+    m_sequences.insert(sequenceKey(method, path.toUtf8()), Sequence{answers, 0});
+}
+
+QList<LocalHttpServer::Request> LocalHttpServer::requests() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_requests;
+}
 
 QStringList LocalHttpServer::targets() const
 {
     QStringList result;
-    for (const Request &request : m_requests)
+    for (const Request &request : requests())
         result.append(QString::fromLatin1(request.target));
     return result;
 }
@@ -79,16 +112,43 @@ QStringList LocalHttpServer::targets() const
 QList<LocalHttpServer::Request> LocalHttpServer::requestsFor(const QString &path) const
 {
     QList<Request> matching;
-    for (const Request &request : m_requests)
+    for (const Request &request : requests())
         if (QString::fromUtf8(request.target).endsWith(path))
             matching.append(request);
     return matching;
 }
 
-LocalHttpServer::Response LocalHttpServer::answerFor(const Request &request) const
+bool LocalHttpServer::waitForRequests(qsizetype count, int timeoutMs) const
 {
-    if (auto found = m_routes.constFind(QString::fromLatin1(request.target)); found != m_routes.constEnd())
-        return *found;
+    QMutexLocker locker(&m_lock);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_requests.size() < count)
+        if (!m_arrived.wait(&m_lock, deadline))
+            return m_requests.size() >= count;
+    return true;
+}
+
+void LocalHttpServer::accept()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { receive(socket); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+LocalHttpServer::Response LocalHttpServer::answerFor(const Request &request)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (auto found = m_targets.constFind(QString::fromLatin1(request.target)); found != m_targets.constEnd())
+            return *found;
+        if (auto found = m_sequences.find(sequenceKey(request.method, request.path()));
+            found != m_sequences.end() && !found->answers.isEmpty()) {
+            const Response response = found->answers.at(qMin(found->next, found->answers.size() - 1));
+            ++found->next;
+            return response;
+        }
+    }
     if (m_handler)
         return m_handler(request);
     return {.status = 404, .contentType = "text/plain", .body = "not found"};
@@ -106,11 +166,27 @@ void LocalHttpServer::receive(QTcpSocket *socket)
     if (!request)
         return;
     socket->setProperty("answered", true);
-    m_requests.append(*request);
+    {
+        QMutexLocker locker(&m_lock);
+        m_requests.append(*request);
+        m_arrived.wakeAll();
+    }
 
     const Response response = answerFor(*request);
     if (response.stall)
         return;
+    if (response.delayMs > 0)
+        QTimer::singleShot(response.delayMs, socket, [socket, response] { answer(socket, response); });
+    else
+        answer(socket, response);
+}
+
+void LocalHttpServer::answer(QTcpSocket *socket, const Response &response)
+{
+    if (response.closeWithoutReply) {
+        socket->disconnectFromHost();
+        return;
+    }
     QByteArray answer = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     answer += "Content-Type: " + response.contentType + "\r\n";
     if (!response.omitLength)
@@ -119,6 +195,22 @@ void LocalHttpServer::receive(QTcpSocket *socket)
     answer += "Cache-Control: no-store\r\nConnection: close\r\n";
     for (const auto &[name, value] : response.headers)
         answer += name + ": " + value + "\r\n";
-    socket->write(answer + "\r\n" + response.body);
-    socket->disconnectFromHost();
+    socket->write(answer + "\r\n");
+    // A large body goes out a piece at a time as the client takes it, so one answer never
+    // holds the server's thread for long.
+    const QByteArray body = response.body;
+    auto sent = std::make_shared<qsizetype>(0);
+    const auto feed = [socket, body, sent] {
+        while (*sent < body.size() && socket->bytesToWrite() < 4 * bodyPiece) {
+            const qsizetype size = qMin(bodyPiece, body.size() - *sent);
+            socket->write(body.constData() + *sent, size);
+            *sent += size;
+        }
+        if (*sent >= body.size() && socket->property("closing").isNull()) {
+            socket->setProperty("closing", true);
+            socket->disconnectFromHost();
+        }
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+    feed();
 }

@@ -4,23 +4,26 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QPair>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTcpServer>
+#include <QThread>
+#include <QWaitCondition>
 
 #include <functional>
+#include <memory>
 
+class QTcpServer;
 class QTcpSocket;
 
-// A small HTTP/1.1 server on 127.0.0.1 for tests. It answers from canned routes (one answer
-// per target, path with query) and, for any other target, from a handler; without one, 404.
-// Every request is kept. It serves from the event loop of the thread that made it, so code
-// under test that waits in a local event loop on the same thread is answered too. One
-// request per connection, which it closes after the answer.
-class LocalHttpServer : public QObject {
+// The tests' scripted HTTP/1.1 server on 127.0.0.1 (a port the system picks). It runs on a
+// thread of its own, so it answers while the code under test blocks the test's thread.
+// Answers come from routes (a fixed target, or a method and path with one answer or a
+// sequence of them), else from the handler, else 404. Every request is recorded as it
+// arrived. One request per connection, which is closed after the answer.
+class LocalHttpServer {
 public:
     struct Request {
         QByteArray method;
@@ -30,6 +33,9 @@ public:
         QMap<QByteArray, QByteArray> headers;
         // As many bytes as Content-Length announced.
         QByteArray body;
+
+        // The target without its query.
+        QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
     };
     struct Response {
         int status = 200;
@@ -40,32 +46,63 @@ public:
         bool stall = false;
         // Send no Content-Length: the body ends when the connection closes.
         bool omitLength = false;
+        // Wait this long before answering.
+        int delayMs = 0;
+        // Close the connection without sending anything.
+        bool closeWithoutReply = false;
     };
+    // Runs on the server's thread.
     using Handler = std::function<Response(const Request &)>;
 
     explicit LocalHttpServer(Handler handler = {});
-    ~LocalHttpServer() override;
+    ~LocalHttpServer();
+    LocalHttpServer(const LocalHttpServer &) = delete;
+    LocalHttpServer &operator=(const LocalHttpServer &) = delete;
 
-    quint16 port() const { return m_server.serverPort(); }
+    quint16 port() const { return m_port; }
     // "http://127.0.0.1:<port>"
     QString baseUrl() const;
     // The base address followed by the path.
     QString url(const QString &path) const;
-    void route(const QString &target, const Response &response);
 
-    QList<Request> requests() const { return m_requests; }
+    // Answers every request for exactly this target (path with query), whatever its method.
+    void route(const QString &target, const Response &response);
+    // Answers requests of `method` for `path` (any query) with the answers in turn; the
+    // last one repeats.
+    void route(const QByteArray &method, const QString &path, const QList<Response> &answers);
+    void route(const QByteArray &method, const QString &path, const Response &response)
+    {
+        route(method, path, QList<Response>{response});
+    }
+
+    QList<Request> requests() const;
     // The targets of the requests, in the order they came.
     QStringList targets() const;
     // The requests whose target ends with `path` (a proxy sees whole addresses).
     QList<Request> requestsFor(const QString &path) const;
+    // Waits until at least `count` requests have arrived; false when they did not in time.
+    bool waitForRequests(qsizetype count, int timeoutMs = 10000) const;
 
 private:
-    void receive(QTcpSocket *socket);
-    Response answerFor(const Request &request) const;
+    struct Sequence {
+        QList<Response> answers;
+        qsizetype next = 0;
+    };
 
-    QTcpServer m_server;
+    void accept();
+    void receive(QTcpSocket *socket);
+    Response answerFor(const Request &request);
+    static void answer(QTcpSocket *socket, const Response &response);
+
     Handler m_handler;
-    QHash<QString, Response> m_routes;
+    QThread m_thread;
+    std::unique_ptr<QObject> m_anchor;    // lives on m_thread; the server is its child
+    QTcpServer *m_server = nullptr;
+    quint16 m_port = 0;
+
+    mutable QMutex m_lock;
+    mutable QWaitCondition m_arrived;
+    QHash<QString, Response> m_targets;
+    QHash<QString, Sequence> m_sequences;    // "METHOD path"
     QList<Request> m_requests;
-    QList<QPointer<QTcpSocket>> m_sockets;
 };

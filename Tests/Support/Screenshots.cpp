@@ -2,11 +2,18 @@
 
 #include <QDir>
 
+QString Screenshots::path(const QString &suite, const QString &name)
+{
+    const QString folder = QDir::cleanPath(QStringLiteral(PARVEL_BIN_DIR "/../screenshots/") + suite);
+    if (!QDir().mkpath(folder))
+        return {};
+    return folder + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
 QString Screenshots::save(const QImage &image, const QString &suite, const QString &name)
 {
-    const QString folder = QStringLiteral(PARVEL_BIN_DIR "/../screenshots/") + suite;
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (!QDir().mkpath(folder) || !image.save(path))
+    const QString file = path(suite, name);
+    if (file.isEmpty() || !image.save(file))
         return {};
-    return QDir::cleanPath(path);
+    return file;
 }

@@ -8,6 +8,17 @@ namespace {
 
 const QString bookmarksKey = u"com.tavenmoor.parvel.securityBookmarks"_s;
 
+// Construction never fails: a store file that cannot be used gives the default value.
+template <class Load>
+auto loadOrDefault(Load load) -> decltype(load())
+{
+    try {
+        return load();
+    } catch (const ParvelStoreError &) {
+        return {};
+    }
+}
+
 CloneStudioServices withPrompts(std::shared_ptr<Prompts> prompts)
 {
     CloneStudioServices services;
@@ -30,9 +41,9 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     , m_bookmarkStore(bookmarksKey, Platform::UserDefaults::standard())
     , m_language(VantoLanguage::current())
 {
-    m_settings = m_store.loadSettings();
-    m_clones = m_store.loadClones();
-    m_groups = m_store.loadGroups();
+    m_settings = loadOrDefault([&] { return m_store.loadSettings(); });
+    m_clones = loadOrDefault([&] { return m_store.loadClones(); });
+    m_groups = loadOrDefault([&] { return m_store.loadGroups(); });
 }
 
 // Hot key actions and pending work hold the model weakly; nothing to cancel here.

@@ -104,8 +104,10 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     if (fd < 0)
         return failed(u"%1: %2"_s.arg(path, systemError(errno)));
 
-    bool ok = writeAll(fd, data) && (!keepPermissions || ::fchmod(fd, replaced.st_mode & 07777) == 0) &&
-              ::fdatasync(fd) == 0;
+    // The umask may take bits away; an owner-only file gets exactly 0600, before a byte is in it.
+    const bool moded = access == Access::ownerOnly ? ::fchmod(fd, 0600) == 0
+                                                   : !keepPermissions || ::fchmod(fd, replaced.st_mode & 07777) == 0;
+    bool ok = moded && writeAll(fd, data) && ::fdatasync(fd) == 0;
     int savedError = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,19 @@ PrivateFolderCheck makePrivateFolder(const QString &path)
             ::chmod(encoded.constData(), 0700);
     }
     return checkPrivateFolder(path);
+}
+
+PrivateFolderCheck tightenPrivateFolder(const QString &path)
+{
+    // Opened without following a link, so the mode lands on the folder that was checked.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid())
+            ::fchmod(fd, 0700);
+        ::close(fd);
+    }
+    return makePrivateFolder(path);
 }
 
 } // namespace Platform

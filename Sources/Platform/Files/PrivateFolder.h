@@ -17,5 +17,8 @@ PrivateFolderCheck checkPrivateFolder(const QString &path);
 // Creates the folder (and missing parents) with permissions 0700 when nothing is at the path,
 // then checks what is there; an existing folder is checked, never changed.
 PrivateFolderCheck makePrivateFolder(const QString &path);
+// The same for a folder that belongs to the caller: an existing real folder of this user
+// (not a link) is set to 0700 first.
+PrivateFolderCheck tightenPrivateFolder(const QString &path);
 
 } // namespace Platform

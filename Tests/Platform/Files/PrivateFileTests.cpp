@@ -1,5 +1,5 @@
-#include "Platform/Files/FileError.h"
-#include "Platform/Files/Files.h"
+#include "Platform/Files/PrivateFile.h"
+#include "Platform/Files/PrivateFolder.h"
 #include "Support/FileTesting.h"
 
 #include <QDir>
@@ -9,121 +9,81 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-
-using namespace FileTesting;
-using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
-using Platform::Access;
+#include <unistd.h>
 
 namespace {
 
-// Runs the body under a permissive umask, so only the modes the code asks for decide.
-template <class Body>
-void withUmask(mode_t mask, Body body)
+mode_t permissions(const QString &path)
 {
-    const mode_t saved = ::umask(mask);
-    body();
-    ::umask(saved);
-}
-
-void age(const QString &path, int seconds)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-seconds), QFileDevice::FileModificationTime));
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 07777;
 }
 
 } // namespace
 
-TEST(AtomicWrite, OwnerOnlyFilesAre0600FromTheStartSharedOnesKeepWhatTheyReplace)
+TEST(PrivateFile, ReadsWithoutFollowingLinksAndTellsWhatIsThere)
 {
     QTemporaryDir dir;
-    withUmask(0, [&] {
-        const QString secret = dir.filePath(u"secret.json"_s);
-        ASSERT_TRUE(Platform::writeFileAtomically(secret, "1", nullptr, Access::ownerOnly));
-        EXPECT_EQ(modeOf(secret), 0600u);
-        // A file that was readable by others becomes private when it is next written.
-        ASSERT_TRUE(QFile::setPermissions(secret, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
-        ASSERT_TRUE(Platform::writeFileAtomically(secret, "2", nullptr, Access::ownerOnly));
-        EXPECT_EQ(modeOf(secret), 0600u);
-        EXPECT_EQ(readFile(secret), QByteArray("2"));
+    const QString file = dir.filePath(QStringLiteral("file"));
+    FileTesting::writeFile(file, "content");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    FileTesting::makeLink(file, dir.filePath(QStringLiteral("link")));
+    FileTesting::makeFolder(dir.filePath(QStringLiteral("folder")));
+    using Status = Platform::NoFollowRead::Status;
 
-        const QString shared = dir.filePath(u"tool"_s);
-        ASSERT_TRUE(Platform::writeFileAtomically(shared, "a"));
-        EXPECT_EQ(modeOf(shared), 0666u);
-        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0750), 0);
-        ASSERT_TRUE(Platform::writeFileAtomically(shared, "b"));
-        EXPECT_EQ(modeOf(shared), 0750u);
-    });
-    // Nothing of the writes is left beside the files.
+    const Platform::NoFollowRead own = Platform::readFileNoFollow(file, 100);
+    EXPECT_EQ(own.status, Status::regularFile);
+    EXPECT_EQ(own.content, "content");
+    EXPECT_TRUE(own.isPrivate) << own.problem.toStdString();
+    EXPECT_EQ(Platform::readFileNoFollow(file, 3).status, Status::tooLarge);
+    EXPECT_EQ(Platform::readFileNoFollow(dir.filePath(QStringLiteral("link")), 100).status, Status::notRegularFile);
+    EXPECT_EQ(Platform::readFileNoFollow(dir.filePath(QStringLiteral("folder")), 100).status, Status::notRegularFile);
+    EXPECT_EQ(Platform::readFileNoFollow(dir.filePath(QStringLiteral("missing")), 100).status, Status::missing);
+
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    const Platform::NoFollowRead shared = Platform::readFileNoFollow(file, 100);
+    EXPECT_EQ(shared.status, Status::regularFile);
+    EXPECT_FALSE(shared.isPrivate);
+    EXPECT_TRUE(shared.problem.contains(QStringLiteral("0640"))) << shared.problem.toStdString();
+}
+
+TEST(PrivateFile, WritesAreNewPrivateFilesThatReplaceLinks)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target"));
+    FileTesting::writeFile(target, "untouched");
+    const QString path = dir.filePath(QStringLiteral("account.json"));
+    FileTesting::makeLink(target, path);
+
+    const mode_t saved = ::umask(0);
+    QString error;
+    const bool written = Platform::writePrivateFileAtomically(path, "{}", &error);
+    ::umask(saved);
+    ASSERT_TRUE(written) << error.toStdString();
+    EXPECT_EQ(FileTesting::readFile(path), "{}");
+    EXPECT_EQ(permissions(path), mode_t(0600));
+    EXPECT_TRUE(FileTesting::linkText(path).isEmpty());
+    EXPECT_EQ(FileTesting::readFile(target), "untouched");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
-}
 
-TEST(AtomicWrite, StaleTemporaryFilesOfTheTargetGoYoungOnesAndOtherNamesStay)
-{
-    QTemporaryDir dir;
-    const QString target = dir.filePath(u"clones.json"_s);
-    const QStringList old{u"clones.json.Ab3xZ9"_s, u"clones.json.000000"_s};
-    const QStringList kept{u"clones.json.Young1"_s, u"clones.json.lock"_s, u"clones.json.corrupt-20250101T000000Z"_s,
-                           u"clones.json.toolong7"_s, u"groups.json.Ab3xZ9"_s, u"clones.json"_s};
-    for (const QString &name : old + kept) {
-        writeFile(dir.filePath(name), "x");
-        if (name != u"clones.json.Young1"_s)
-            age(dir.filePath(name), 120);
-    }
-    Platform::removeStaleTemporaryFiles(target, 60s);
-    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    QStringList expected = kept;
-    expected.sort();
-    EXPECT_EQ(left, expected);
-}
+    // A folder in the way stops the write and leaves nothing behind.
+    const QString blocked = dir.filePath(QStringLiteral("blocked"));
+    FileTesting::makeFolder(blocked + QStringLiteral("/inside"));
+    EXPECT_FALSE(Platform::writePrivateFileAtomically(blocked, "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
-TEST(CreateFolders, OwnerOnlyFoldersAre0700AndExistingOnesStayAsTheyAre)
-{
-    QTemporaryDir dir;
-    withUmask(0, [&] {
-        const QString existing = dir.filePath(u"existing"_s);
-        makeFolder(existing);
-        ASSERT_EQ(::chmod(QFile::encodeName(existing).constData(), 0755), 0);
-        Platform::createFolders(existing + u"/store/inner"_s, Access::ownerOnly);
-        EXPECT_EQ(modeOf(existing), 0755u);
-        EXPECT_EQ(modeOf(existing + u"/store"_s), 0700u);
-        EXPECT_EQ(modeOf(existing + u"/store/inner"_s), 0700u);
-        Platform::createFolders(dir.filePath(u"open"_s));
-        EXPECT_EQ(modeOf(dir.filePath(u"open"_s)), 0777u);
-    });
-}
-
-TEST(RegularFile, RefusesPipesDevicesFoldersAndOversizedFilesWithAReason)
-{
-    QTemporaryDir dir;
-    writeFile(dir.filePath(u"big"_s), QByteArray(2048, 'x'));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(u"pipe"_s)).constData(), 0600), 0);
-    makeLink(u"/dev/zero"_s, dir.filePath(u"zero"_s));
-    const struct {
-        QString path;
-        const char *reason;
-    } cases[] = {
-        {dir.filePath(u"pipe"_s), "a named pipe"},
-        {dir.filePath(u"zero"_s), "a device"},
-        {dir.path(), "a folder"},
-        {dir.filePath(u"big"_s), "larger than 1 KB"},
-    };
-    for (const auto &c : cases) {
-        try {
-            Platform::readRegularFile(c.path, 1024);
-            ADD_FAILURE() << c.path.toStdString();
-        } catch (const Platform::FileError &error) {
-            EXPECT_EQ(error.path(), c.path);
-            EXPECT_FALSE(error.isMissing());
-            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String(c.reason))) << error.what();
-        }
-    }
-    try {
-        Platform::readRegularFile(dir.filePath(u"missing"_s), 1024);
-        ADD_FAILURE();
-    } catch (const Platform::FileError &error) {
-        EXPECT_TRUE(error.isMissing());
-    }
-    EXPECT_EQ(Platform::readRegularFile(dir.filePath(u"big"_s), 2048).size(), 2048);
+    // The caller's own folder is tightened; a link in its place is refused, never followed.
+    const QString own = dir.filePath(QStringLiteral("own"));
+    FileTesting::makeFolder(own);
+    QFile::setPermissions(own, QFileDevice::Permissions(0x7755));
+    EXPECT_TRUE(Platform::tightenPrivateFolder(own).isPrivate);
+    EXPECT_EQ(permissions(own), mode_t(0700));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    FileTesting::makeFolder(elsewhere);
+    QFile::setPermissions(elsewhere, QFileDevice::Permissions(0x7755));
+    FileTesting::makeLink(elsewhere, dir.filePath(QStringLiteral("linked")));
+    EXPECT_FALSE(Platform::tightenPrivateFolder(dir.filePath(QStringLiteral("linked"))).isPrivate);
+    EXPECT_EQ(permissions(elsewhere), mode_t(0755));
 }

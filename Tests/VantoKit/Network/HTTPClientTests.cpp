@@ -65,3 +65,65 @@ TEST(HTTPClient, NoAnswerPastALimitOrFromNoServer)
     closed.close();
     EXPECT_FALSE(client.get(QUrl(u"http://127.0.0.1:%1/"_s.arg(port))));
 }
+
+TEST(HTTPClient, SendsItsMethodHeadersAndBody)
+{
+    LocalHttpServer server;
+    server.route("PUT", u"/items"_s,
+                 {LocalHttpServer::Response{.status = 201, .body = "first"},
+                  LocalHttpServer::Response{.body = "later", .delayMs = 100}});
+    VantoHTTPClient client(shortLimits());
+    const VantoHTTPRequest put{.method = "PUT", .url = QUrl(server.url(u"/items?x=1"_s)), .headers = {{"X-Test", "yes"}},
+                               .body = "payload"};
+    const VantoHTTPResponse created = client.send(put);
+    EXPECT_EQ(created.statusCode, 201);
+    EXPECT_EQ(created.body, "first");
+    EXPECT_EQ(client.send(put).body, "later");
+    EXPECT_EQ(client.send(put).body, "later");
+    // A route answers its own method only.
+    EXPECT_EQ(client.send({.url = QUrl(server.url(u"/items"_s))}).statusCode, 404);
+
+    const LocalHttpServer::Request request = server.requests().first();
+    EXPECT_EQ(request.method, "PUT");
+    EXPECT_EQ(request.target, "/items?x=1");
+    EXPECT_EQ(request.path(), "/items");
+    EXPECT_EQ(request.headers.value("x-test"), "yes");
+    EXPECT_EQ(request.body, "payload");
+}
+
+TEST(HTTPClient, SaysWhyNoAnswerCame)
+{
+    LocalHttpServer server;
+    server.route(u"/closed"_s, {.closeWithoutReply = true});
+    server.route(u"/silent"_s, {.stall = true});
+    server.route(u"/large"_s, {.status = 500, .body = QByteArray(1001, 'x')});
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QUrl nobody(u"http://127.0.0.1:%1/"_s.arg(closed.serverPort()));
+    closed.close();
+    const auto failure = [&](const VantoHTTPRequest &request, std::stop_token stop = {}) -> std::optional<VantoHTTPError::Kind> {
+        try {
+            VantoHTTPClient(shortLimits()).send(request, stop);
+        } catch (const VantoHTTPError &error) {
+            return error.kind();
+        }
+        return std::nullopt;
+    };
+    using Kind = VantoHTTPError::Kind;
+    EXPECT_EQ(failure({.url = QUrl(server.url(u"/closed"_s))}), Kind::connectionLost);
+    EXPECT_EQ(failure({.url = QUrl(server.url(u"/silent"_s))}), Kind::timedOut);
+    EXPECT_EQ(failure({.url = nobody}), Kind::cannotConnect);
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(failure({.url = QUrl(server.url(u"/never"_s))}, stopped.get_token()), Kind::cancelled);
+    // A line break in a header would start a header of its own: nothing is sent.
+    EXPECT_EQ(failure({.url = QUrl(server.url(u"/never"_s)), .headers = {{"Authorization", "Bearer a\r\nX-Evil: 1"}}}),
+              Kind::invalidRequest);
+    EXPECT_TRUE(server.requestsFor(u"/never"_s).isEmpty());
+
+    // An answer past the cap keeps its status without its body.
+    const VantoHTTPResponse large = VantoHTTPClient(shortLimits()).send({.url = QUrl(server.url(u"/large"_s))});
+    EXPECT_EQ(large.statusCode, 500);
+    EXPECT_TRUE(large.bodyTooLarge);
+    EXPECT_TRUE(large.body.isEmpty());
+}

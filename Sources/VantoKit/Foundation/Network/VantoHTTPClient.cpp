@@ -6,6 +6,38 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+namespace {
+
+// A line break or NUL in a header would let the value start a header, or a request, of its own.
+bool isSafeHeaderText(const QByteArray &text)
+{
+    return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
+}
+
+VantoHTTPError transportError(QNetworkReply::NetworkError error, const QString &reason)
+{
+    using Kind = VantoHTTPError::Kind;
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return VantoHTTPError(Kind::cannotConnect, reason);
+    // The idle limit ends a request as an abort would.
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        return VantoHTTPError(Kind::timedOut, reason);
+    case QNetworkReply::RemoteHostClosedError:
+        return VantoHTTPError(Kind::connectionLost, reason);
+    default:
+        return VantoHTTPError(Kind::failed, reason);
+    }
+}
+
+} // namespace
+
 VantoHTTPClient::VantoHTTPClient(const Limits &limits)
     : m_limits(limits), m_manager(std::make_unique<QNetworkAccessManager>())
 {
@@ -14,14 +46,29 @@ VantoHTTPClient::VantoHTTPClient(const Limits &limits)
 
 VantoHTTPClient::~VantoHTTPClient() = default;
 
-std::optional<VantoHTTPResponse> VantoHTTPClient::get(const QUrl &url)
+VantoHTTPResponse VantoHTTPClient::send(const VantoHTTPRequest &request, std::stop_token stop)
 {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_limits.idleTimeoutMs);
-    const std::unique_ptr<QNetworkReply> reply(m_manager->get(request));
+    if (!request.url.isValid() || !isSafeHeaderText(request.method))
+        throw VantoHTTPError(VantoHTTPError::Kind::invalidRequest);
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setTransferTimeout(m_limits.idleTimeoutMs);
+    for (const auto &[name, value] : request.headers) {
+        if (!isSafeHeaderText(name) || !isSafeHeaderText(value))
+            throw VantoHTTPError(VantoHTTPError::Kind::invalidRequest);
+        networkRequest.setRawHeader(name, value);
+    }
+    if (stop.stop_requested())
+        throw VantoHTTPError(VantoHTTPError::Kind::cancelled);
+
+    const std::unique_ptr<QNetworkReply> reply(
+        request.body.isEmpty() ? m_manager->sendCustomRequest(networkRequest, request.method)
+                               : m_manager->sendCustomRequest(networkRequest, request.method, request.body));
     const qint64 cap = m_limits.maximumBytes;
     QByteArray body;
+    int status = 0;
     bool tooLarge = false;
+    bool timedOut = false;
+    bool cancelled = false;
     const auto abandonIfTooLarge = [&](qint64 size) {
         if (size > cap && !tooLarge) {
             tooLarge = true;
@@ -29,6 +76,7 @@ std::optional<VantoHTTPResponse> VantoHTTPClient::get(const QUrl &url)
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
+        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         abandonIfTooLarge(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
@@ -41,19 +89,52 @@ std::optional<VantoHTTPResponse> VantoHTTPClient::get(const QUrl &url)
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&] {
+        timedOut = true;
+        reply->abort();
+    });
     deadline.start(m_limits.totalTimeoutMs);
+    // The stop may come from any thread; the abort runs here, inside the loop. Declared after
+    // the reply, so it is gone before the reply is.
+    const std::stop_callback onStop(stop, [&reply, &cancelled] {
+        QMetaObject::invokeMethod(
+            reply.get(),
+            [&reply, &cancelled] {
+                cancelled = true;
+                reply->abort();
+            },
+            Qt::QueuedConnection);
+    });
     if (!reply->isFinished())
         loop.exec();
 
+    if (const int finalStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); finalStatus > 0)
+        status = finalStatus;
+    if (cancelled)
+        throw VantoHTTPError(VantoHTTPError::Kind::cancelled);
+    if (tooLarge && status > 0)
+        return VantoHTTPResponse{status, {}, true};
+    if (timedOut)
+        throw VantoHTTPError(VantoHTTPError::Kind::timedOut, reply->errorString());
     // An error status still is an answer; a transport failure or an abandoned request is not.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
     const bool answered = error == QNetworkReply::NoError || (error >= QNetworkReply::ContentAccessDenied && status > 0);
-    if (tooLarge || !answered)
-        return std::nullopt;
+    if (!answered)
+        throw transportError(error, reply->errorString());
     body += reply->read(cap + 1 - body.size());
     if (body.size() > cap)
+        return VantoHTTPResponse{status, {}, true};
+    return VantoHTTPResponse{status, body, false};
+}
+
+std::optional<VantoHTTPResponse> VantoHTTPClient::get(const QUrl &url)
+{
+    try {
+        VantoHTTPResponse response = send({.method = "GET", .url = url});
+        if (response.bodyTooLarge)
+            return std::nullopt;
+        return response;
+    } catch (const VantoHTTPError &) {
         return std::nullopt;
-    return VantoHTTPResponse{status, body};
+    }
 }

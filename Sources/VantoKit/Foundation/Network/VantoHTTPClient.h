@@ -1,17 +1,32 @@
 #pragma once
 
+#include "VantoKit/Foundation/Network/VantoHTTPError.h"
+
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QUrl>
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class QNetworkAccessManager;
+
+struct VantoHTTPRequest {
+    QByteArray method = "GET";
+    QUrl url = {};
+    QList<QPair<QByteArray, QByteArray>> headers = {};
+    // Sent when not empty.
+    QByteArray body = {};
+};
 
 // What a server answered: its status and the whole body.
 struct VantoHTTPResponse {
     int statusCode = 0;
-    QByteArray body;
+    QByteArray body = {};
+    // The body was larger than the client's cap: it was dropped as it arrived and `body` is empty.
+    bool bodyTooLarge = false;
 
     bool isSuccess() const { return statusCode >= 200 && statusCode <= 299; }
 };
@@ -35,9 +50,15 @@ public:
     VantoHTTPClient(const VantoHTTPClient &) = delete;
     VantoHTTPClient &operator=(const VantoHTTPClient &) = delete;
 
-    // A GET, following redirects that stay as safe as the address (never https to http).
-    // Nothing when no whole answer came: the server could not be reached, went silent for
-    // longer than the idle limit, took longer than the total limit, or sent more than the cap.
+    // Sends the request, following redirects that stay as safe as the address (never https
+    // to http), and returns the server's answer, whatever its status. Throws VantoHTTPError
+    // when no answer came: the server could not be reached, went silent for longer than the
+    // idle limit, took longer than the total limit, closed the connection, or `stop` was
+    // requested (from any thread). Header values holding a line break or NUL are refused
+    // before anything is sent.
+    VantoHTTPResponse send(const VantoHTTPRequest &request, std::stop_token stop = {});
+
+    // A GET; nothing when no whole answer came, the body past the cap included.
     std::optional<VantoHTTPResponse> get(const QUrl &url);
 
 private:

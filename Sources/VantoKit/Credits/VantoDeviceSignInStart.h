@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Platform/Formats/Json.h"
+
+#include <QJsonObject>
+#include <QString>
+
+// The gateway's reply that opens a device-code sign-in. Every key is required.
+struct VantoDeviceSignInStart {
+    QString deviceCode = {};                 // device_code
+    QString userCode = {};                   // user_code
+    QString verificationURI = {};            // verification_uri
+    QString verificationURIComplete = {};    // verification_uri_complete
+    qint64 expiresIn = 0;                    // expires_in, seconds
+    qint64 interval = 0;                     // interval, seconds between polls
+
+    static VantoDeviceSignInStart fromJson(const Json::Reader &reader);
+    QJsonObject toJson() const;
+
+    friend bool operator==(const VantoDeviceSignInStart &, const VantoDeviceSignInStart &) = default;
+};
