@@ -254,13 +254,6 @@ QByteArray encodePNG(const QImage &image)
     return bytes;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QString error;
-    if (!Platform::writeFileAtomically(path, bytes, &error))
-        throw Platform::FileError(path, QFileDevice::WriteError, error);
-}
-
 } // namespace
 
 std::optional<QImage> applicationIcon(const QString &appPath)
@@ -315,10 +308,10 @@ void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, cons
     if (previewPNGPath) {
         // The thumbnails live in the store's folder, which is made for the user alone.
         Platform::createFolders(QFileInfo(*previewPNGPath).absolutePath(), Platform::Access::ownerOnly);
-        writeFile(*previewPNGPath, pngBySize.value(previewSize));
+        Platform::writeFileAtomically(*previewPNGPath, pngBySize.value(previewSize));
     }
     Platform::createFolders(QFileInfo(icnsPath).absolutePath());
-    writeFile(icnsPath, Platform::Icns::encode(entries));
+    Platform::writeFileAtomically(icnsPath, Platform::Icns::encode(entries));
 }
 
 QColor parseHexColor(const QString &text)

@@ -101,14 +101,19 @@ T updateFile(const QString &root, const QString &path, Decode decode, Encode enc
             value = decode(Json::parse(*bytes));
         } catch (const Json::DecodeError &) {
             // A file that no longer decodes would load as empty; keep it before it is replaced.
-            if (Platform::moveAsideCorrupt(path).isEmpty())
-                throw ParvelStoreError(u"Could not move the unreadable file %1 aside"_s.arg(path));
+            try {
+                Platform::moveAsideCorrupt(path);
+            } catch (const Platform::FileError &error) {
+                throw ParvelStoreError(u"Could not move the unreadable file %1 aside: %2"_s.arg(path, error.reason()));
+            }
         }
     }
     change(value);
-    QString error;
-    if (!Platform::writeFileAtomically(path, Json::encodePretty(encode(value)), &error, Platform::Access::ownerOnly))
-        throw ParvelStoreError(error);
+    try {
+        Platform::writeFileAtomically(path, Json::encodePretty(encode(value)), Platform::Access::ownerOnly);
+    } catch (const Platform::FileError &error) {
+        throw ParvelStoreError(QString::fromUtf8(error.what()));
+    }
     return value;
 }
 

@@ -1,6 +1,8 @@
 #include "Platform/Files/Files.h"
 
+#include "Platform/Files/FileDescriptor.h"
 #include "Platform/Files/FileError.h"
+#include "Platform/Files/FileTree.h"
 #include "Platform/Text/ByteCountFormatter.h"
 
 #include <QDateTime>
@@ -10,7 +12,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstring>
+#include <climits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,10 +25,7 @@ namespace {
 
 constexpr int temporarySuffixLength = 6;
 
-QString systemError(int errorNumber)
-{
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
-}
+QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
 
 QByteArray temporarySuffix()
 {
@@ -77,51 +76,63 @@ QString kindOf(mode_t mode)
 
 } // namespace
 
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error, Access access)
+std::optional<FileStatus> fileStatus(const QString &path)
 {
-    const auto failed = [error](const QString &message) {
-        if (error)
-            *error = message;
-        return false;
-    };
+    if (path.isEmpty())
+        return std::nullopt;
+    return fileStatusAt(AT_FDCWD, encoded(path));
+}
+
+bool existsAt(const QString &path) { return fileStatus(path).has_value(); }
+
+std::optional<QString> linkTarget(const QString &path)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(encoded(path).constData(), target, sizeof target);
+    if (length < 0)
+        return std::nullopt;
+    return QFile::decodeName(QByteArray(target, length));
+}
+
+void writeFileAtomically(const QString &path, const QByteArray &data, Access access)
+{
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
-        return failed(u"Could not create the folder %1"_s.arg(info.absolutePath()));
+        throw FileError(path, QFileDevice::WriteError, u"Could not create the folder %1"_s.arg(info.absolutePath()));
 
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray target = encoded(info.absoluteFilePath());
     struct stat replaced {};
-    const bool keepPermissions = access == Access::shared && ::stat(target.constData(), &replaced) == 0 &&
-                                 S_ISREG(replaced.st_mode);
+    const bool keepPermissions =
+        access == Access::shared && ::stat(target.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode);
     QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    FileDescriptor fd;
+    for (int attempt = 0; attempt < 100 && !fd.isValid(); ++attempt) {
         temporary = target + '.' + temporarySuffix();
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    access == Access::ownerOnly ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST)
+        fd = FileDescriptor(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                   access == Access::ownerOnly ? 0600 : 0666));
+        if (!fd.isValid() && errno != EEXIST)
             break;
     }
-    if (fd < 0)
-        return failed(u"%1: %2"_s.arg(path, systemError(errno)));
+    if (!fd.isValid())
+        throw FileError::fromErrno(path, errno, QFileDevice::WriteError);
 
     // The umask may take bits away; an owner-only file gets exactly 0600, before a byte is in it.
-    const bool moded = access == Access::ownerOnly ? ::fchmod(fd, 0600) == 0
-                                                   : !keepPermissions || ::fchmod(fd, replaced.st_mode & 07777) == 0;
-    bool ok = moded && writeAll(fd, data) && ::fdatasync(fd) == 0;
-    int savedError = errno;
-    if (::close(fd) != 0 && ok) {
+    const bool moded = access == Access::ownerOnly ? ::fchmod(fd.get(), 0600) == 0
+                                                   : !keepPermissions || ::fchmod(fd.get(), replaced.st_mode & 07777) == 0;
+    bool ok = moded && writeAll(fd.get(), data) && ::fdatasync(fd.get()) == 0;
+    int error = errno;
+    if (!fd.close() && ok) {
         ok = false;
-        savedError = errno;
+        error = errno;
     }
     if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
         ok = false;
-        savedError = errno;
+        error = errno;
     }
     if (!ok) {
         ::unlink(temporary.constData());
-        return failed(u"%1: %2"_s.arg(path, systemError(savedError)));
+        throw FileError::fromErrno(path, error, QFileDevice::WriteError);
     }
-    return true;
 }
 
 void removeStaleTemporaryFiles(const QString &path, std::chrono::seconds age)
@@ -129,8 +140,8 @@ void removeStaleTemporaryFiles(const QString &path, std::chrono::seconds age)
     const QFileInfo target(path);
     const QString prefix = target.fileName() + u'.';
     const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-qint64(age.count()));
-    const QFileInfoList candidates =
-        target.absoluteDir().entryInfoList({prefix + QString(temporarySuffixLength, u'?')}, QDir::Files | QDir::Hidden | QDir::System);
+    const QFileInfoList candidates = target.absoluteDir().entryInfoList({prefix + QString(temporarySuffixLength, u'?')},
+                                                                        QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &candidate : candidates) {
         if (candidate.isSymLink() || !isTemporarySuffix(QStringView(candidate.fileName()).mid(prefix.size())))
             continue;
@@ -147,7 +158,10 @@ QString moveAsideCorrupt(const QString &path)
     QString target = path + u".corrupt-"_s + stamp;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = path + u".corrupt-"_s + stamp + u"-%1"_s.arg(n);
-    return QFile::rename(path, target) ? target : QString();
+    QFile file(path);
+    if (!file.rename(target))
+        throw FileError::of(file, path);
+    return target;
 }
 
 void createFolders(const QString &path, Access access)
@@ -156,51 +170,87 @@ void createFolders(const QString &path, Access access)
         throw FileError::fromErrno(path, ENOENT, QFileDevice::WriteError);
     const QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(path));
     QStringList missing;
-    for (QString folder = clean; !QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink();
-         folder = QFileInfo(folder).path()) {
+    for (QString folder = clean; !existsAt(folder); folder = QFileInfo(folder).path()) {
         missing.prepend(folder);
         if (folder == u"/"_s)
             break;
     }
     const mode_t mode = access == Access::ownerOnly ? 0700 : 0777;
     for (const QString &folder : std::as_const(missing))
-        if (::mkdir(QFile::encodeName(folder).constData(), mode) != 0 && errno != EEXIST)
+        if (::mkdir(encoded(folder).constData(), mode) != 0 && errno != EEXIST)
             throw FileError::fromErrno(folder, errno, QFileDevice::WriteError);
     if (!QFileInfo(clean).isDir())
         throw FileError::fromErrno(path, ENOTDIR, QFileDevice::WriteError);
 }
 
+void createFolder(const QString &path, unsigned permissions)
+{
+    if (::mkdir(encoded(path).constData(), permissions) != 0)
+        throw FileError::fromErrno(path, errno, QFileDevice::WriteError);
+}
+
+bool createFolderExclusively(const QString &path)
+{
+    if (::mkdir(encoded(path).constData(), 0777) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    throw FileError::fromErrno(path, errno, QFileDevice::WriteError);
+}
+
+void removeFolderIfEmpty(const QString &path)
+{
+    // rmdir removes only an empty folder, and never through a link.
+    ::rmdir(encoded(path).constData());
+}
+
 void createEmptyFile(const QString &path, Access access)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          access == Access::ownerOnly ? 0600 : 0666);
-    if (fd < 0)
+    FileDescriptor fd(::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             access == Access::ownerOnly ? 0600 : 0666));
+    if (!fd.isValid())
         throw FileError::fromErrno(path, errno, QFileDevice::WriteError);
-    ::close(fd);
+}
+
+void copyFile(const QString &source, const QString &destination)
+{
+    FileTree::remove(destination);
+    QFile file(source);
+    if (!file.copy(destination))
+        throw FileError(destination, file.error(), file.errorString());
+}
+
+void moveReplacing(const QString &source, const QString &destination)
+{
+    if (::rename(encoded(source).constData(), encoded(destination).constData()) != 0)
+        throw FileError::fromErrno(destination, errno, QFileDevice::RenameError);
+}
+
+void setPermissions(const QString &path, unsigned permissions)
+{
+    if (::chmod(encoded(path).constData(), permissions) != 0)
+        throw FileError::fromErrno(path, errno, QFileDevice::PermissionsError);
 }
 
 QByteArray readRegularFile(const QString &path, qint64 maxBytes)
 {
     // Non-blocking, so that opening a pipe that nobody writes to returns at once.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const FileDescriptor fd(::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isValid())
         throw FileError::fromErrno(path, errno, QFileDevice::OpenError);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     struct stat status {};
-    if (::fstat(fd, &status) != 0)
+    if (::fstat(fd.get(), &status) != 0)
         throw FileError::fromErrno(path, errno, QFileDevice::ReadError);
     if (!S_ISREG(status.st_mode))
-        throw FileError(path, QFileDevice::OpenError, u"it is %1, not a regular file, so it is not read"_s.arg(kindOf(status.st_mode)));
+        throw FileError(path, QFileDevice::OpenError,
+                        u"it is %1, not a regular file, so it is not read"_s.arg(kindOf(status.st_mode)));
     if (status.st_size > maxBytes)
         throw FileError(path, QFileDevice::OpenError,
                         u"it is larger than %1, so it is not read"_s.arg(formatByteCount(maxBytes, ByteCountStyle::Memory)));
     QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        const ssize_t n = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

@@ -1,5 +1,6 @@
 #include "Platform/Files/PrivateFile.h"
 
+#include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 
 #include <QFile>
@@ -81,7 +82,14 @@ NoFollowRead readFileNoFollow(const QString &path, qint64 maxBytes)
 
 bool writePrivateFileAtomically(const QString &path, const QByteArray &data, QString *error)
 {
-    return writeFileAtomically(path, data, error, Access::ownerOnly);
+    try {
+        writeFileAtomically(path, data, Access::ownerOnly);
+        return true;
+    } catch (const FileError &failure) {
+        if (error)
+            *error = QString::fromUtf8(failure.what());
+        return false;
+    }
 }
 
 } // namespace Platform

@@ -40,19 +40,19 @@ TEST(AtomicWrite, OwnerOnlyFilesAre0600FromTheStartSharedOnesKeepWhatTheyReplace
     QTemporaryDir dir;
     withUmask(0, [&] {
         const QString secret = dir.filePath(u"secret.json"_s);
-        ASSERT_TRUE(Platform::writeFileAtomically(secret, "1", nullptr, Access::ownerOnly));
+        ASSERT_NO_THROW(Platform::writeFileAtomically(secret, "1", Access::ownerOnly));
         EXPECT_EQ(modeOf(secret), 0600u);
         // A file that was readable by others becomes private when it is next written.
         ASSERT_TRUE(QFile::setPermissions(secret, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
-        ASSERT_TRUE(Platform::writeFileAtomically(secret, "2", nullptr, Access::ownerOnly));
+        ASSERT_NO_THROW(Platform::writeFileAtomically(secret, "2", Access::ownerOnly));
         EXPECT_EQ(modeOf(secret), 0600u);
         EXPECT_EQ(readFile(secret), QByteArray("2"));
 
         const QString shared = dir.filePath(u"tool"_s);
-        ASSERT_TRUE(Platform::writeFileAtomically(shared, "a"));
+        ASSERT_NO_THROW(Platform::writeFileAtomically(shared, "a"));
         EXPECT_EQ(modeOf(shared), 0666u);
         ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0750), 0);
-        ASSERT_TRUE(Platform::writeFileAtomically(shared, "b"));
+        ASSERT_NO_THROW(Platform::writeFileAtomically(shared, "b"));
         EXPECT_EQ(modeOf(shared), 0750u);
     });
     // Nothing of the writes is left beside the files.
