@@ -21,10 +21,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QToolButton *makeButton(QStringView symbol, const QString &description, QWidget *parent)
+QToolButton *makeButton(const QString &symbol, const QString &description, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setIcon(VantoSymbolImage::icon(symbol));
+    button->setIcon(VantoSymbolImage::icon(symbol, button->palette().color(QPalette::ButtonText)));
     button->setAutoRaise(true);
     button->setAccessibleName(description);
     button->setToolTip(description);
@@ -85,17 +85,17 @@ QWidget *WebAppWindow::makeNavigationBar()
     row->setContentsMargins(10, 5, 10, 5);
     row->setSpacing(6);
 
-    m_backButton = makeButton(u"chevron.left", u"Back"_s, bar);
+    m_backButton = makeButton(u"chevron.left"_s, u"Back"_s, bar);
     m_backButton->setObjectName(u"backButton"_s);
     m_backButton->setEnabled(false);
     connect(m_backButton, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::goBack);
-    m_forwardButton = makeButton(u"chevron.right", u"Forward"_s, bar);
+    m_forwardButton = makeButton(u"chevron.right"_s, u"Forward"_s, bar);
     m_forwardButton->setObjectName(u"forwardButton"_s);
     m_forwardButton->setEnabled(false);
     connect(m_forwardButton, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::goForward);
-    QToolButton *reload = makeButton(u"arrow.clockwise", u"Reload"_s, bar);
+    QToolButton *reload = makeButton(u"arrow.clockwise"_s, u"Reload"_s, bar);
     connect(reload, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::reloadAction);
-    QToolButton *home = makeButton(u"house", u"Home"_s, bar);
+    QToolButton *home = makeButton(u"house"_s, u"Home"_s, bar);
     connect(home, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::goHomeAction);
 
     auto *dot = new QWidget(bar);
@@ -135,7 +135,7 @@ QWidget *WebAppWindow::makeNavigationBar()
         label->setToolTip(*proxy);
         row->addWidget(label);
     }
-    QToolButton *browser = makeButton(u"safari", u"Open in Default Browser"_s, bar);
+    QToolButton *browser = makeButton(u"safari"_s, u"Open in Default Browser"_s, bar);
     browser->setToolTip(u"Open current URL in default browser"_s);
     connect(browser, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::openInBrowser);
     row->addWidget(browser);
@@ -155,11 +155,11 @@ QWidget *WebAppWindow::makeFindBar()
     m_findField->setFixedWidth(240);
     const auto find = [this](bool backwards) { m_runner.find(m_findField->text(), backwards); };
     connect(m_findField, &QLineEdit::returnPressed, this, [find] { find(false); });
-    QToolButton *previous = makeButton(u"chevron.up", u"Previous"_s, bar);
+    QToolButton *previous = makeButton(u"chevron.up"_s, u"Previous"_s, bar);
     connect(previous, &QToolButton::clicked, this, [find] { find(true); });
-    QToolButton *next = makeButton(u"chevron.down", u"Next"_s, bar);
+    QToolButton *next = makeButton(u"chevron.down"_s, u"Next"_s, bar);
     connect(next, &QToolButton::clicked, this, [find] { find(false); });
-    QToolButton *close = makeButton(u"xmark", u"Close Find"_s, bar);
+    QToolButton *close = makeButton(u"xmark"_s, u"Close Find"_s, bar);
     connect(close, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::hideFindBar);
     row->addWidget(m_findField);
     row->addWidget(previous);
