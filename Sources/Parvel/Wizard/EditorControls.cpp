@@ -137,6 +137,32 @@ void setSymbol(QWidget *widget, const QString &symbol, const QColor &color)
         view->setColor(color);
 }
 
+QWidget *heading(const QString &objectName, const QString &symbol, const QString &title, const QFont &font,
+                 const QColor &color, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(objectName);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(symbolView(objectName + u"Symbol"_s, symbol, QFontMetrics(font).height(), color, row));
+    QLabel *text = label(objectName + u"Title"_s, font, color, row);
+    text->setText(title);
+    text->setWordWrap(true);
+    layout->addWidget(text, 1);
+    return row;
+}
+
+void setHeadingColor(QWidget *heading, const QColor &color)
+{
+    for (QWidget *part : heading->findChildren<QWidget *>()) {
+        if (auto *view = dynamic_cast<SymbolView *>(part))
+            view->setColor(color);
+        else
+            setTextColor(part, color);
+    }
+}
+
 SegmentedPicker::SegmentedPicker(const QString &objectName, const QStringList &titles, QWidget *parent)
     : QWidget(parent)
     , m_group(new QButtonGroup(this))

@@ -34,6 +34,11 @@ QWidget *symbolView(const QString &objectName, const QString &symbol, int size, 
                     QWidget *parent = nullptr);
 // Sets the symbol of a button made by glassButton() or of a view made by symbolView().
 void setSymbol(QWidget *widget, const QString &symbol, const QColor &color = {});
+// A card's heading: a symbol and a title in one colour; the title label is named
+// objectName + "Title".
+QWidget *heading(const QString &objectName, const QString &symbol, const QString &title, const QFont &font,
+                 const QColor &color, QWidget *parent = nullptr);
+void setHeadingColor(QWidget *heading, const QColor &color);
 
 // Exclusive segments; the index is -1 when none is selected. `activated` fires for the user's
 // clicks only, never for setCurrentIndex().
