@@ -38,15 +38,10 @@ inline bool isShown(const QWidget *widget)
     return widget && widget->isVisibleTo(widget->window());
 }
 
-// Lays the widget out at `width` (its height as it asks) and saves it on the studio's ground:
+// Saves the widget as it is laid out now, on the studio's ground:
 // <build>/screenshots/ParvelUI/<name>.png.
-inline QString saveView(QWidget *widget, const QString &name, int width)
+inline QString saveRendered(QWidget *widget, const QString &name)
 {
-    widget->setFixedWidth(width);
-    const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
-    widget->resize(width, qMax(height, widget->minimumSizeHint().height()));
-    widget->show();
-    settle();
     const int margin = 16;
     QImage image(widget->size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
     const VantoGroundStops stops = VantoProductPalette(VantoProductPalette::deepCobalt).groundStops();
@@ -58,4 +53,15 @@ inline QString saveView(QWidget *widget, const QString &name, int width)
     painter.end();
     widget->render(&image, QPoint(margin, margin), QRegion(), QWidget::DrawChildren);
     return Screenshots::save(image, u"ParvelUI"_s, name);
+}
+
+// Lays the widget out at `width`, as tall as it asks, and saves it (saveRendered()).
+inline QString saveView(QWidget *widget, const QString &name, int width)
+{
+    widget->setFixedWidth(width);
+    const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    widget->resize(width, qMax(height, widget->minimumSizeHint().height()));
+    widget->show();
+    settle();
+    return saveRendered(widget, name);
 }

@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -88,9 +90,66 @@ QWidget *divider(Qt::Orientation orientation, QWidget *parent)
     return line;
 }
 
+namespace {
+
+// A check box whose title wraps onto more lines when the width runs short.
+class WrappingCheckBox : public QCheckBox {
+public:
+    explicit WrappingCheckBox(QWidget *parent)
+        : QCheckBox(parent)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::CheckBox);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize line = fontMetrics().size(Qt::TextSingleLine, text());
+        return {textLeft() + line.width(), qMax(indicatorSize().height(), line.height())};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {textLeft() + fontMetrics().averageCharWidth() * 6, qMax(indicatorSize().height(), fontMetrics().height())};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QRect text = fontMetrics().boundingRect(QRect(0, 0, qMax(1, width - textLeft()), 10000),
+                                                      Qt::TextWordWrap, this->text());
+        return qMax(indicatorSize().height(), text.height());
+    }
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QSize indicator = indicatorSize();
+        const int lineHeight = fontMetrics().height();
+        option.rect = QRect(QPoint(0, qMax(0, (lineHeight - indicator.height()) / 2)), indicator);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(QRect(textLeft(), 0, width() - textLeft(), height()), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                         text());
+    }
+
+private:
+    QSize indicatorSize() const
+    {
+        return {style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this),
+                style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this)};
+    }
+    int textLeft() const { return indicatorSize().width() + 6; }
+};
+
+} // namespace
+
 QCheckBox *toggle(const QString &objectName, const QFont &font, const QColor &color, QWidget *parent)
 {
-    auto *box = new QCheckBox(parent);
+    QCheckBox *box = new WrappingCheckBox(parent);
     box->setObjectName(objectName);
     box->setFont(font);
     setTextColor(box, color);
@@ -101,6 +160,9 @@ QComboBox *popUpPicker(const QString &objectName, QWidget *parent)
 {
     auto *picker = new QComboBox(parent);
     picker->setObjectName(objectName);
+    // Long entries are cut in the closed picker rather than widening the column.
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker->setMinimumContentsLength(8);
     const auto rgba = [](const QColor &c) {
         return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
     };

@@ -22,7 +22,8 @@ QLabel *label(const QString &objectName, const QFont &font, const QColor &color,
 void setTextColor(QWidget *widget, const QColor &color);
 // A one-pixel line in the subtle border colour.
 QWidget *divider(Qt::Orientation orientation, QWidget *parent = nullptr);
-// The platform's check box with its title in the font and colour given.
+// A check box with its title in the font and colour given, wrapped onto more lines when the
+// width runs short.
 QCheckBox *toggle(const QString &objectName, const QFont &font, const QColor &color, QWidget *parent = nullptr);
 // A pop-up picker with light text on the dark ground.
 QComboBox *popUpPicker(const QString &objectName, QWidget *parent = nullptr);
