@@ -10,7 +10,9 @@ public:
     VantoSymbolView(const QString &symbolName, int size, const QColor &color, QWidget *parent = nullptr);
 
     const QString &symbolName() const { return m_symbolName; }
+    void setSymbolName(const QString &symbolName);
     const QColor &color() const { return m_color; }
+    void setColor(const QColor &color);
 
     QSize sizeHint() const override { return QSize(m_size, m_size); }
     QSize minimumSizeHint() const override { return sizeHint(); }
