@@ -2,6 +2,8 @@
 
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -21,42 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace EditorControls {
 
-namespace {
-
-const char *const symbolProperty = "symbolName";
-
-// One named symbol, drawn as a small mark in its colour.
-class SymbolView : public QWidget {
-public:
-    SymbolView(int size, const QColor &color, QWidget *parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setFixedSize(size, size);
-    }
-    void setColor(const QColor &color)
-    {
-        if (color.isValid())
-            m_color = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(m_color, 1.4));
-        const qreal inset = width() * 0.18;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 2, 2);
-    }
-
-private:
-    QColor m_color;
-};
-
-} // namespace
-
 void setTextColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
@@ -68,12 +34,9 @@ void setTextColor(QWidget *widget, const QColor &color)
 
 QLabel *label(const QString &objectName, const QFont &font, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    setTextColor(label, color);
-    return label;
+    QLabel *shown = vantoPlainLabel(new QLabel(parent), QString(), font, color);
+    shown->setObjectName(objectName);
+    return shown;
 }
 
 QWidget *divider(Qt::Orientation orientation, QWidget *parent)
@@ -180,23 +143,26 @@ VantoStyledButton *glassButton(const QString &objectName, const QString &symbol,
 {
     auto *button = new VantoGlassButtonStyle(title, isActive, parent);
     button->setObjectName(objectName);
-    setSymbol(button, symbol);
+    button->setSymbol(symbol);
     return button;
 }
 
 QWidget *symbolView(const QString &objectName, const QString &symbol, int size, const QColor &color, QWidget *parent)
 {
-    auto *view = new SymbolView(size, color, parent);
+    auto *view = new VantoSymbolView(symbol, size, color, parent);
     view->setObjectName(objectName);
-    setSymbol(view, symbol, color);
     return view;
 }
 
 void setSymbol(QWidget *widget, const QString &symbol, const QColor &color)
 {
-    widget->setProperty(symbolProperty, symbol);
-    if (auto *view = dynamic_cast<SymbolView *>(widget))
-        view->setColor(color);
+    if (auto *button = qobject_cast<VantoStyledButton *>(widget)) {
+        button->setSymbol(symbol);
+    } else if (auto *view = qobject_cast<VantoSymbolView *>(widget)) {
+        view->setSymbolName(symbol);
+        if (color.isValid())
+            view->setColor(color);
+    }
 }
 
 QWidget *heading(const QString &objectName, const QString &symbol, const QString &title, const QFont &font,
@@ -218,7 +184,7 @@ QWidget *heading(const QString &objectName, const QString &symbol, const QString
 void setHeadingColor(QWidget *heading, const QColor &color)
 {
     for (QWidget *part : heading->findChildren<QWidget *>()) {
-        if (auto *view = dynamic_cast<SymbolView *>(part))
+        if (auto *view = qobject_cast<VantoSymbolView *>(part))
             view->setColor(color);
         else
             setTextColor(part, color);

@@ -1,6 +1,8 @@
 #include "Parvel/Inspector/CloneHotkeyRecorderView.h"
 #include "ParvelUI/ViewTesting.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -126,7 +128,8 @@ TEST(HotkeyRecorder, ButtonsAndLinesFollowTheState)
     main->click();
     EXPECT_TRUE(w.recorder->uiState().isRecording());
     EXPECT_EQ(labelText(w.recorder, u"recordHotkeyText"_s), u"Press shortcut (e.g. ⌃⌥1)…"_s);
-    EXPECT_EQ(child(w.recorder, u"recordHotkeySymbol"_s)->property("symbolName").toString(), u"record.circle.fill"_s);
+    EXPECT_EQ(child<VantoSymbolView>(w.recorder, u"recordHotkeySymbol"_s)->symbolName(), u"record.circle.fill"_s);
+    EXPECT_EQ(child<VantoSymbolView>(w.recorder, u"recordHotkeySymbol"_s)->color(), VantoGlassTokens::danger());
     saveView(&w.window, u"hotkey-recorder-recording"_s, 320);
     main->click(); // cancels
     EXPECT_FALSE(w.recorder->uiState().isRecording());
