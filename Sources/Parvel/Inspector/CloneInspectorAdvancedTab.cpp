@@ -298,8 +298,10 @@ QWidget *dataStorageCard(const Context &c)
         modePicker->setCurrentIndex(draft.strategy == IsolationStrategy::autoDetect ? 0 : modePicker->findData(int(draft.strategy)));
         summaryText->setText(summary(draft.strategy, language));
 
-        if (path->text() != draft.profileDirectoryPath)
+        if (path->text() != draft.profileDirectoryPath) {
             path->setText(draft.profileDirectoryPath);
+            path->setCursorPosition(0);
+        }
         warning->setVisible(isProtected);
         move->setActive(isProtected);
         shareExtensions->setVisible(draft.strategy == IsolationStrategy::electronProfile);
@@ -413,12 +415,17 @@ QWidget *proxyCard(const Context &c)
     CloneInspectorUIState *state = &c.state;
     auto *content = new QWidget;
     QVBoxLayout *layout = stack(content, 9);
+    // The switch's title is the card's heading: the symbol, then the title, in one colour.
+    auto *switchRow = new QHBoxLayout;
+    switchRow->setSpacing(6);
+    QWidget *proxySymbol = symbolView(u"proxyToggleSymbol"_s, u"network.badge.shield.half.filled"_s, 14, c.accent, content);
     QCheckBox *enable = toggle(u"proxyToggle"_s, vantoSystemFont(12, QFont::Bold), c.accent, content);
     enable->setText(vantoText(u"Per-Clone Proxy (HTTP / SOCKS5)"_s, u"Klona Özel Proxy (HTTP / SOCKS5)"_s, l));
-    setSymbol(enable, u"network.badge.shield.half.filled"_s);
     QObject::connect(enable, &QCheckBox::toggled, state,
                      [state](bool on) { editDraft(*state, [&](CloneInstance &d) { d.proxy.isEnabled = on; }); });
-    layout->addWidget(enable);
+    switchRow->addWidget(proxySymbol);
+    switchRow->addWidget(enable, 1);
+    layout->addLayout(switchRow);
 
     auto *details = new QWidget(content);
     details->setObjectName(u"proxyDetails"_s);
@@ -467,6 +474,7 @@ QWidget *proxyCard(const Context &c)
         const QSignalBlocker blocker(enable);
         enable->setChecked(proxy.isEnabled);
         setTextColor(enable, proxy.isEnabled ? proxyOnColor : accent);
+        setSymbol(proxySymbol, u"network.badge.shield.half.filled"_s, proxy.isEnabled ? proxyOnColor : accent);
         details->setVisible(proxy.isEnabled);
         scheme->setCurrentIndex(int(std::find(std::begin(proxySchemes), std::end(proxySchemes), proxy.scheme) - std::begin(proxySchemes)));
         if (host->text() != proxy.host)

@@ -12,7 +12,6 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -44,7 +43,7 @@ public:
     {
         setObjectName(u"deleteCloneButton"_s);
         setFixedSize(34, 32);
-        EditorControls::setSymbol(this, u"trash.fill"_s);
+        setSymbol(u"trash.fill"_s);
         setFont(vantoSystemFont(12.5, QFont::DemiBold));
     }
 
@@ -59,12 +58,6 @@ protected:
         painter.setPen(QPen(stroke, 1));
         painter.setBrush(fill);
         painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
-        // The trash symbol until the kit's symbol table draws it: a small bin.
-        painter.setPen(QPen(VantoGlassTokens::danger(), 1.6));
-        painter.setBrush(Qt::NoBrush);
-        const QPointF c = bounds.center();
-        painter.drawLine(QPointF(c.x() - 6, c.y() - 4), QPointF(c.x() + 6, c.y() - 4));
-        painter.drawRect(QRectF(c.x() - 4, c.y() - 3, 8, 9));
     }
 };
 
