@@ -69,7 +69,7 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
     , m_uiState(new CloneInspectorUIState(clone, this))
     , m_accent(VantoProductPalette(VantoProductPalette::deepCobalt).accentColor())
 {
-    setObjectName(u"cloneInspector"_s);
+    setObjectName(u"cloneInspectorView"_s);
     setFixedWidth(width);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
