@@ -40,7 +40,7 @@ void CloneInspectorUIState::applyTextFieldsToDraft()
     draft.customArguments = CloneOptionParser::parseCLIArguments(m_customArgsText);
     draft.environmentVariables = CloneOptionParser::parseKeyValuePairs(m_envText);
     draft.infoPlistOverrides = CloneOptionParser::parseKeyValuePairs(m_infoPlistText);
-    if (const std::optional<int> port = parsePort(m_proxyPortText))
+    if (const std::optional<int> port = CloneProxyConfig::parsePort(m_proxyPortText))
         draft.proxy.port = *port;
     setDraft(draft);
 }
@@ -59,22 +59,4 @@ void CloneInspectorUIState::adoptStoredRecord(const CloneInstance &stored)
     draft.launchCount = stored.launchCount;
     draft.isFavorite = stored.isFavorite;
     setDraft(draft);
-}
-
-std::optional<int> CloneInspectorUIState::parsePort(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    qsizetype digitsFrom = 0;
-    if (trimmed.startsWith(u'+') || trimmed.startsWith(u'-'))
-        digitsFrom = 1;
-    if (trimmed.size() == digitsFrom)
-        return std::nullopt;
-    for (qsizetype i = digitsFrom; i < trimmed.size(); ++i)
-        if (trimmed.at(i) < u'0' || trimmed.at(i) > u'9')
-            return std::nullopt;
-    bool ok = false;
-    const qlonglong value = trimmed.toLongLong(&ok);
-    if (!ok || value < 1 || value > 65535)
-        return std::nullopt;
-    return int(value);
 }

@@ -50,9 +50,6 @@ public:
     // dates, counts, favourite mark) follow it, so saving the draft never writes old ones back.
     void adoptStoredRecord(const CloneInstance &stored);
 
-    // A whole decimal number with an optional sign, within 1…65535, of the trimmed text.
-    static std::optional<int> parsePort(const QString &text);
-
 signals:
     void selectedTabChanged();
     void draftChanged();
