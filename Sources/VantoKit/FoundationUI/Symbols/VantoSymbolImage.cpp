@@ -304,6 +304,7 @@ const Symbol kSymbols[] = {
          return outline(polyline({{3, 15}, {12, 6}, {20.5, 14.5}, {13.5, 21}, {8.5, 21}}, true), 1.7)
              .united(line(7.5, 10.5, 16, 19, 1.6))
              .united(line(13.5, 21, 21, 21, 1.6));
+     }},
     {"doc.on.clipboard", "edit-paste",
      [] {
          return outline(roundedRect(QRectF(4.5, 4, 15, 18), 2.5), 1.8)
