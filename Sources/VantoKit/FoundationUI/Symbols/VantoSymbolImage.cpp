@@ -203,6 +203,108 @@ const Symbol kSymbols[] = {
              .subtracted(exclamation(8.5, 5, 8.2, 1.8))
              .united(outline(right, 1.6));
      }},
+    {"arrow.counterclockwise", "edit-undo", [] { return circularArrow(8, 135, 315, 2.2); }},
+    {"command", nullptr,
+     [] {
+         QPainterPath loops;
+         for (const QPointF &corner : {QPointF(6, 6), QPointF(18, 6), QPointF(6, 18), QPointF(18, 18)})
+             loops = loops.united(outline(disk(corner.x(), corner.y(), 3), 1.7));
+         return loops.united(outline(roundedRect(QRectF(9, 9, 6, 6), 0.5), 1.7));
+     }},
+    {"record.circle.fill", "media-record",
+     [] { return disk(12, 12, 10.5).subtracted(disk(12, 12, 7)).united(disk(12, 12, 5)); }},
+    {"dock.rectangle", nullptr,
+     [] {
+         QPainterPath tiles;
+         for (qreal x : {6.5, 10.5, 14.5})
+             tiles = tiles.united(roundedRect(QRectF(x, 16, 3, 2.5), 0.6));
+         return outline(roundedRect(QRectF(2.5, 4, 19, 16), 3), 1.8).united(line(2.5, 14.5, 21.5, 14.5, 1.6)).united(tiles);
+     }},
+    {"circle.lefthalf.filled", nullptr,
+     [] {
+         QPainterPath left;
+         left.addRect(QRectF(0, 0, 12, kBox));
+         return outline(disk(12, 12, 9.5), 1.8).united(disk(12, 12, 9.5).intersected(left));
+     }},
+    {"trash.fill", "edit-delete",
+     [] {
+         return line(3.5, 5.5, 20.5, 5.5, 1.8)
+             .united(stroke(polyline({{9, 5.5}, {9, 3}, {15, 3}, {15, 5.5}}), 1.6))
+             .united(roundedPolygon({{5.5, 7.5}, {7, 21}, {17, 21}, {18.5, 7.5}}, 1))
+             .subtracted(line(10, 11, 10, 17.5, 1.4))
+             .subtracted(line(14, 11, 14, 17.5, 1.4));
+     }},
+    {"hammer.fill", nullptr,
+     [] { return roundedRect(QRectF(3.5, 3, 15, 6.5), 1.5).united(line(11, 9, 11, 21.5, 3.2)); }},
+    {"externaldrive.badge.person.crop", "drive-harddisk",
+     [] {
+         return outline(roundedRect(QRectF(2, 10, 15, 9), 2.5), 1.7)
+             .united(disk(13.5, 14.5, 1.2))
+             .united(disk(19, 5.5, 2.5))
+             .united(roundedRect(QRectF(15, 9.5, 8, 3.5), 1.7));
+     }},
+    {"sparkles.rectangle.stack", nullptr,
+     [] {
+         return outline(roundedRect(QRectF(3, 8, 15, 13), 2.5), 1.7)
+             .united(stroke(polyline({{6.5, 5}, {19, 5}, {21, 7}, {21, 17.5}}), 1.6))
+             .united(roundedPolygon({{10.5, 10.5}, {11.5, 13.5}, {14.5, 14.5}, {11.5, 15.5}, {10.5, 18.5}, {9.5, 15.5},
+                                     {6.5, 14.5}, {9.5, 13.5}},
+                                    0.4));
+     }},
+    {"folder.badge.gearshape", "folder",
+     [] {
+         return outline(polyline({{2.5, 4.5}, {9, 4.5}, {11, 7}, {21.5, 7}, {21.5, 12}}), 1.8)
+             .united(outline(polyline({{2.5, 4.5}, {2.5, 19.5}, {12.5, 19.5}}), 1.8))
+             .united(disk(17.5, 17, 4.5).subtracted(disk(17.5, 17, 1.7)));
+     }},
+    {"arrow.up.forward.square", "go-jump",
+     [] {
+         return outline(roundedRect(QRectF(3, 3, 18, 18), 3), 1.8)
+             .united(line(8.5, 15.5, 15.5, 8.5, 2))
+             .united(stroke(polyline({{10, 8.5}, {15.5, 8.5}, {15.5, 14}}), 2));
+     }},
+    {"terminal", "utilities-terminal",
+     [] {
+         return outline(roundedRect(QRectF(2.5, 4, 19, 16), 2.5), 1.8)
+             .united(stroke(polyline({{6.5, 9}, {9.5, 12}, {6.5, 15}}), 1.8))
+             .united(line(11, 15.5, 16.5, 15.5, 1.8));
+     }},
+    {"network.badge.shield.half.filled", "network-workgroup",
+     [] {
+         QPainterPath meridian;
+         meridian.addEllipse(QPointF(10.5, 11), 3.5, 8);
+         return outline(disk(10.5, 11, 8), 1.6)
+             .united(outline(meridian, 1.4))
+             .united(line(2.5, 11, 18.5, 11, 1.4))
+             .subtracted(roundedRect(QRectF(13, 12, 10, 11), 2))
+             .united(roundedPolygon({{15, 13.5}, {21.5, 13.5}, {21.5, 17.5}, {18.25, 21.5}, {15, 17.5}}, 0.8));
+     }},
+    {"chevron.left.forwardslash.chevron.right", "text-x-script",
+     [] {
+         return chevron({{7.5, 6.5}, {2.5, 12}, {7.5, 17.5}})
+             .united(chevron({{16.5, 6.5}, {21.5, 12}, {16.5, 17.5}}))
+             .united(line(13.5, 4.5, 10.5, 19.5, 2.2));
+     }},
+    {"link", "insert-link",
+     [] {
+         QTransform turn;
+         turn.translate(12, 12);
+         turn.rotate(-45);
+         turn.translate(-12, -12);
+         return turn.map(outline(roundedRect(QRectF(2.5, 9, 11, 6), 3), 2).united(outline(roundedRect(QRectF(10.5, 9, 11, 6), 3), 2)));
+     }},
+    {"square.and.arrow.up", "document-send",
+     [] {
+         return stroke(polyline({{8.5, 9.5}, {5, 9.5}, {5, 21}, {19, 21}, {19, 9.5}, {15.5, 9.5}}), 1.8)
+             .united(line(12, 3.5, 12, 15, 1.8))
+             .united(stroke(polyline({{8, 7}, {12, 3}, {16, 7}}), 1.8));
+     }},
+    {"eraser", "edit-clear",
+     [] {
+         return outline(polyline({{3, 15}, {12, 6}, {20.5, 14.5}, {13.5, 21}, {8.5, 21}}, true), 1.7)
+             .united(line(7.5, 10.5, 16, 19, 1.6))
+             .united(line(13.5, 21, 21, 21, 1.6));
+     }},
     {"doc.on.clipboard", "edit-paste",
      [] {
          return outline(roundedRect(QRectF(4.5, 4, 15, 18), 2.5), 1.8)
