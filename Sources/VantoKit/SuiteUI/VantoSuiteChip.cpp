@@ -1,0 +1,34 @@
+#include "VantoKit/SuiteUI/VantoSuiteChip.h"
+
+#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
+
+namespace {
+
+QColor withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+} // namespace
+
+VantoSuiteChip::VantoSuiteChip(const QString &title, const QString &symbolName, const QColor &tint, bool emphasized,
+                               bool compact, QWidget *parent)
+    : VantoStyledButton(title, {compact ? 8.0 : 10.0, compact ? 4.0 : 5.0, VantoGlassShape::capsule, 5}, parent)
+    , m_tint(tint)
+    , m_emphasized(emphasized)
+{
+    setFont(vantoSystemFont(compact ? 10 : 11, QFont::DemiBold));
+    setSymbol(symbolName);
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QColor VantoSuiteChip::labelColor() const { return m_emphasized ? QColor(Qt::white) : m_tint; }
+
+void VantoSuiteChip::paintBackground(QPainter &painter, const QRectF &bounds)
+{
+    VantoGlassShape::paint(painter, bounds, VantoGlassShape::capsule, withOpacity(m_tint, m_emphasized ? 0.30 : 0.14),
+                           withOpacity(m_tint, m_emphasized ? 0.65 : 0.32));
+}
