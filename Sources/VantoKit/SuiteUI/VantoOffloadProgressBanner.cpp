@@ -2,6 +2,7 @@
 
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Formatting/VantoByteFormatter.h"
@@ -34,12 +35,6 @@ struct Form {
 };
 constexpr Form kCompact{6, 10, 8, 10, 12, 9, 11, 9.5, 10.5, 9.5, 5, 9.5, 2};
 constexpr Form kFull{8, 14, 10, 11, 14, 9.5, 12.5, 10.5, 11.5, 10.5, 7, 10.5, 1};
-
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
 
 // The close control: a bare "xmark" that takes the click.
 class CloseButton : public QAbstractButton {
@@ -144,7 +139,7 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
                                    u"%1/%2"_s.arg(progress.stepIndex).arg(progress.totalSteps);
     auto *chip = new VantoSuiteCapsule({}, step,
                                        {vantoMonospaced(vantoSystemFont(form.chipSize, QFont::Bold)), m_accent,
-                                        withOpacity(m_accent, 0.24), QColor(), 6, 2},
+                                        vantoWithOpacity(m_accent, 0.24), QColor(), 6, 2},
                                        this);
     chip->setObjectName(u"stepChip"_s);
     header->addWidget(chip);
@@ -184,7 +179,7 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
     stack->addLayout(header);
 
     auto *bar = new VantoSuiteProgressTrack(progress.fractionCompleted,
-                                            {form.barHeight, withOpacity(Qt::white, 0.10), withOpacity(m_accent, 0.75),
+                                            {form.barHeight, vantoWithOpacity(Qt::white, 0.10), vantoWithOpacity(m_accent, 0.75),
                                              m_accent, 6});
     bar->setObjectName(u"progressBar"_s);
     stack->addWidget(bar);
@@ -210,7 +205,7 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
             auto *pill = new VantoSuiteCapsule(
                 QString::fromLatin1(look.symbol),
                 vantoText(QString::fromUtf16(kSteps[index - 1][0]), QString::fromUtf16(kSteps[index - 1][1]), language),
-                {vantoSystemFont(9.5, look.weight), look.tint, withOpacity(look.tint, look.opacity), QColor(), 7, 3});
+                {vantoSystemFont(9.5, look.weight), look.tint, vantoWithOpacity(look.tint, look.opacity), QColor(), 7, 3});
             pill->setObjectName(u"step%1"_s.arg(index));
             pill->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             grid->addWidget(pill);
@@ -222,5 +217,5 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
 void VantoOffloadProgressBanner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    VantoGlassShape::paint(painter, rect(), m_cornerRadius, withOpacity(m_accent, 0.12), withOpacity(m_accent, 0.40));
+    VantoGlassShape::paint(painter, rect(), m_cornerRadius, vantoWithOpacity(m_accent, 0.12), vantoWithOpacity(m_accent, 0.40));
 }

@@ -1,17 +1,8 @@
 #include "VantoKit/SuiteUI/VantoSuiteChip.h"
 
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
-
-namespace {
-
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
-} // namespace
 
 VantoSuiteChip::VantoSuiteChip(const QString &title, const QString &symbolName, const QColor &tint, bool emphasized,
                                bool compact, QWidget *parent)
@@ -29,6 +20,6 @@ QColor VantoSuiteChip::labelColor() const { return m_emphasized ? QColor(Qt::whi
 
 void VantoSuiteChip::paintBackground(QPainter &painter, const QRectF &bounds)
 {
-    VantoGlassShape::paint(painter, bounds, VantoGlassShape::capsule, withOpacity(m_tint, m_emphasized ? 0.30 : 0.14),
-                           withOpacity(m_tint, m_emphasized ? 0.65 : 0.32));
+    VantoGlassShape::paint(painter, bounds, VantoGlassShape::capsule, vantoWithOpacity(m_tint, m_emphasized ? 0.30 : 0.14),
+                           vantoWithOpacity(m_tint, m_emphasized ? 0.65 : 0.32));
 }

@@ -3,6 +3,7 @@
 #include "VantoKit/Chrome/VantoFlowLayout.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Formatting/VantoByteFormatter.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -29,15 +30,8 @@ using VantoByteFormatter::format;
 
 namespace {
 
-const QColor kViolet(169, 139, 255);
-const QColor kCyan(56, 232, 255);
+// The virtual disks' pill; the others take the glass tokens.
 const QColor kMint(71, 230, 193);
-
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
 
 bool expansionActive(const VantoVirtualMemorySummary &summary)
 {
@@ -172,7 +166,7 @@ QWidget *gauge(const QString &title, const QString &value, double fraction, cons
     row->addWidget(valueText);
     stack->addLayout(row);
     auto *track = new VantoSuiteProgressTrack(qBound(0.0, std::isnan(fraction) ? 0.0 : fraction, 1.0),
-                                              {6, withOpacity(Qt::white, 0.08), tint, withOpacity(tint, 0.55), 4});
+                                              {6, vantoWithOpacity(Qt::white, 0.08), tint, vantoWithOpacity(tint, 0.55), 4});
     track->setObjectName(u"bar"_s);
     stack->addWidget(track);
     return gauge;
@@ -254,7 +248,7 @@ void VantoVirtualMemoryHeaderPill::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    VantoGlassShape::paint(painter, bounds, VantoGlassShape::capsule, withOpacity(m_color, 0.20), withOpacity(m_color, 0.45));
+    VantoGlassShape::paint(painter, bounds, VantoGlassShape::capsule, vantoWithOpacity(m_color, 0.20), vantoWithOpacity(m_color, 0.45));
     const QRectF inner = bounds.adjusted(kPillHorizontalPadding, kPillVerticalPadding, -kPillHorizontalPadding,
                                          -kPillVerticalPadding);
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
@@ -324,13 +318,13 @@ VantoVirtualMemoryGaugeCard::VantoVirtualMemoryGaugeCard(const VantoVirtualMemor
     const QFont badgeMono = vantoMonospaced(vantoSystemFont(9.5, QFont::Bold));
     auto *state = new VantoSuiteCapsule({}, summary.isAnyVirtualMemoryActive() ? say(u"ACTIVE"_s, u"AÇIK"_s)
                                                                                 : say(u"STANDBY"_s, u"HAZIR"_s),
-                                        {badgeMono, status, withOpacity(status, 0.22), QColor(), 7, 2});
+                                        {badgeMono, status, vantoWithOpacity(status, 0.22), QColor(), 7, 2});
     state->setObjectName(u"stateBadge"_s);
     flow->addWidget(state);
     if (summary.isKilnorRunning) {
         auto *live = new VantoSuiteCapsule({}, u"Kilnor Live"_s,
                                            {vantoSystemFont(9.5, QFont::DemiBold), VantoGlassTokens::success(),
-                                            withOpacity(VantoGlassTokens::success(), 0.18), QColor(), 6, 2});
+                                            vantoWithOpacity(VantoGlassTokens::success(), 0.18), QColor(), 6, 2});
         live->setObjectName(u"kilnorLiveBadge"_s);
         flow->addWidget(live);
     }
@@ -427,13 +421,13 @@ VantoVirtualMemoryGaugeCard::VantoVirtualMemoryGaugeCard(const VantoVirtualMemor
             summary.swapTotalBytes < 1 ? QString()
                                        : u"%1% • %2"_s.arg(roundedPercent(summary.swapUsedPercent()))
                                              .arg(summary.swapEncrypted ? u"AES-XTS"_s : u"Plain"_s),
-            summary.swapUsedBytes < 1 ? VantoGlassTokens::textSecondary() : kCyan);
+            summary.swapUsedBytes < 1 ? VantoGlassTokens::textSecondary() : VantoGlassTokens::accentCyan());
     const QString off = say(u"Off"_s, u"Kapalı"_s);
     addPill(u"poolPill"_s, say(u"mmap Disk Pools"_s, u"Disk Bellek Havuzu"_s),
             summary.activeDiskPoolCount < 1 ? off
                                             : format(summary.diskPoolActualDiskBytes) + u" / "_s +
                                                   format(summary.diskPoolVirtualBytes),
-            summary.diskPoolNames.join(u", "_s), summary.activeDiskPoolCount < 1 ? VantoGlassTokens::textMuted() : kViolet);
+            summary.diskPoolNames.join(u", "_s), summary.activeDiskPoolCount < 1 ? VantoGlassTokens::textMuted() : VantoGlassTokens::accentViolet());
     addPill(u"sparsePill"_s, say(u"Virtual APFS Disk"_s, u"Sanal APFS Disk"_s),
             summary.mountedSparseDiskCount < 1 ? off
                                                : format(summary.sparseDiskActualBytes) + u" / "_s +
