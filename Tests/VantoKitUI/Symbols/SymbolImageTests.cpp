@@ -27,6 +27,9 @@ const QStringList kNames{
     u"chevron.left.forwardslash.chevron.right"_s, u"link"_s, u"square.and.arrow.up"_s, u"eraser"_s,
     u"doc.on.clipboard"_s, u"plus.circle"_s, u"photo.on.rectangle.angled"_s, u"checkmark.seal.fill"_s,
     u"ladybug.fill"_s, u"sparkles"_s, u"lightbulb.fill"_s, u"bubble.left.and.bubble.right.fill"_s,
+    u"square.grid.2x2.fill"_s, u"bolt.fill"_s, u"bolt.circle.fill"_s, u"sun.max.fill"_s,
+    u"externaldrive.badge.timemachine"_s, u"xmark.octagon.fill"_s, u"scope"_s, u"chart.bar.xaxis"_s,
+    u"rectangle.inset.topright.filled"_s, u"thermometer.medium"_s, u"circle"_s, u"memorychip"_s,
 };
 
 // Without an icon theme (as on CI), every symbol is drawn here.

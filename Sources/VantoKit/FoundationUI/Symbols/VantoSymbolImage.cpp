@@ -103,6 +103,9 @@ QPainterPath exclamation(qreal x, qreal top, qreal bottom, qreal width)
 
 QPainterPath document(const QRectF &rect) { return outline(roundedRect(rect, 2), 1.8); }
 
+// A lightning bolt through the given corners, slightly rounded.
+QPainterPath bolt(std::initializer_list<QPointF> points) { return roundedPolygon(points, 1); }
+
 // A star of `points` tips round (cx, cy), between the outer and the inner radius.
 QPainterPath star(qreal cx, qreal cy, int points, qreal outer, qreal inner, qreal rounding)
 {
@@ -360,6 +363,83 @@ const Symbol kSymbols[] = {
          const QPainterPath left = bubble(QRectF(2, 2.5, 13, 10), {{4, 12}, {4, 15.5}, {8, 12}});
          // Both filled; the left one stops short of the right one, which lies in front.
          return left.subtracted(outline(right, 3)).subtracted(right).united(right);
+     }},
+    {"square.grid.2x2.fill", nullptr,
+     [] {
+         return roundedRect(QRectF(3, 3, 8, 8), 2)
+             .united(roundedRect(QRectF(13, 3, 8, 8), 2))
+             .united(roundedRect(QRectF(3, 13, 8, 8), 2))
+             .united(roundedRect(QRectF(13, 13, 8, 8), 2));
+     }},
+    {"bolt.fill", nullptr, [] { return bolt({{14, 2}, {4.5, 13.5}, {11, 13.5}, {9.5, 22}, {19.5, 10}, {13, 10}}); }},
+    {"bolt.circle.fill", nullptr,
+     [] {
+         return disk(12, 12, 10.5).subtracted(bolt({{13.2, 5}, {7.5, 13}, {11.5, 13}, {10.6, 19}, {16.5, 11}, {12.5, 11}}));
+     }},
+    {"sun.max.fill", nullptr,
+     [] {
+         QPainterPath sun = disk(12, 12, 4.5);
+         for (int ray = 0; ray < 8; ++ray) {
+             const qreal angle = qDegreesToRadians(45.0 * ray);
+             sun = sun.united(line(12 + 7 * qCos(angle), 12 + 7 * qSin(angle), 12 + 10 * qCos(angle),
+                                   12 + 10 * qSin(angle), 2));
+         }
+         return sun;
+     }},
+    {"externaldrive.badge.timemachine", nullptr,
+     [] {
+         const QPainterPath badge = disk(17.5, 16.5, 5.5);
+         return roundedRect(QRectF(1.5, 6, 16, 9), 2.5)
+             .subtracted(disk(13.5, 10.5, 1.3))
+             .subtracted(badge)
+             .united(outline(disk(17.5, 16.5, 4.3), 1.5))
+             .united(stroke(polyline({{17.5, 14}, {17.5, 16.8}, {19.5, 18}}), 1.4));
+     }},
+    {"xmark.octagon.fill", nullptr,
+     [] {
+         // A four-pointed star with equal radii is an octagon; turned by half a side, it stands on a side.
+         QTransform turn;
+         turn.translate(12, 12);
+         turn.rotate(22.5);
+         turn.translate(-12, -12);
+         return turn.map(star(12, 12, 4, 10.5, 10.5, 1.5)).subtracted(xmark(8.5, 2.2));
+     }},
+    {"scope", nullptr,
+     [] {
+         return outline(disk(12, 12, 7), 1.8)
+             .united(line(12, 2, 12, 7.5, 1.8))
+             .united(line(12, 16.5, 12, 22, 1.8))
+             .united(line(2, 12, 7.5, 12, 1.8))
+             .united(line(16.5, 12, 22, 12, 1.8))
+             .united(disk(12, 12, 1.6));
+     }},
+    {"chart.bar.xaxis", nullptr,
+     [] {
+         return roundedRect(QRectF(4.5, 12, 4, 7), 1)
+             .united(roundedRect(QRectF(10, 5, 4, 14), 1))
+             .united(roundedRect(QRectF(15.5, 9, 4, 10), 1))
+             .united(line(2.5, 21.5, 21.5, 21.5, 1.6));
+     }},
+    {"rectangle.inset.topright.filled", nullptr,
+     [] {
+         return outline(roundedRect(QRectF(2.5, 4.5, 19, 15), 3), 1.8).united(roundedRect(QRectF(12, 7.5, 7, 5), 1.2));
+     }},
+    {"thermometer.medium", nullptr,
+     [] {
+         return outline(roundedRect(QRectF(9.5, 2.5, 5, 14), 2.5).united(disk(12, 17.5, 4.2)), 1.6)
+             .united(disk(12, 17.5, 2.3))
+             .united(line(12, 9.5, 12, 17, 2));
+     }},
+    {"circle", nullptr, [] { return outline(disk(12, 12, 9.5), 1.8); }},
+    {"memorychip", nullptr,
+     [] {
+         QPainterPath chip = outline(roundedRect(QRectF(5.5, 5.5, 13, 13), 2), 1.8).united(roundedRect(QRectF(9, 9, 6, 6), 1));
+         for (const qreal at : {8.5, 12.0, 15.5})
+             chip = chip.united(line(at, 1.8, at, 4.5, 1.5))
+                        .united(line(at, 19.5, at, 22.2, 1.5))
+                        .united(line(1.8, at, 4.5, at, 1.5))
+                        .united(line(19.5, at, 22.2, at, 1.5));
+         return chip;
      }},
     // Shown for a name the table does not know.
     {"", nullptr,
