@@ -9,7 +9,7 @@
 #include "ParvelLauncher/UI/DockTile.h"
 #include "ParvelLauncher/WebApp/WebAppPage.h"
 #include "Platform/Files/Folders.h"
-#include "Platform/System/UserDefaults.h"
+#include "Platform/Desktop/WindowFrames.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -375,20 +375,10 @@ QString IsolatedWebAppRunner::frameAutosaveName(const QUuid &cloneID)
 
 void IsolatedWebAppRunner::restoreMainWindowFrame()
 {
-    const QStringList parts = Platform::UserDefaults::standard()
-                                  .value(frameAutosaveName(m_config.cloneID))
-                                  .toString()
-                                  .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() == 4) {
-        int values[4];
-        bool valid = true;
-        for (int i = 0; i < 4 && valid; ++i)
-            values[i] = parts.at(i).toInt(&valid);
-        if (valid && values[2] > 0 && values[3] > 0) {
-            m_mainWindow->setGeometry(values[0], values[1], std::max(values[2], mainWindowMinimumSize.width()),
-                                      std::max(values[3], mainWindowMinimumSize.height()));
-            return;
-        }
+    if (const std::optional<QRect> frame = Platform::WindowFrames::saved(frameAutosaveName(m_config.cloneID))) {
+        m_mainWindow->setGeometry(frame->x(), frame->y(), std::max(frame->width(), mainWindowMinimumSize.width()),
+                                  std::max(frame->height(), mainWindowMinimumSize.height()));
+        return;
     }
     m_mainWindow->resize(mainWindowSize);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -402,12 +392,7 @@ void IsolatedWebAppRunner::saveMainWindowFrame()
 {
     if (!m_mainWindow || m_mainWindow->isMinimized() || m_mainWindow->isMaximized() || m_mainWindow->isFullScreen())
         return;
-    const QRect frame = m_mainWindow->geometry();
-    const QString text = QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
-    Platform::UserDefaults defaults = Platform::UserDefaults::standard();
-    const QString key = frameAutosaveName(m_config.cloneID);
-    if (defaults.value(key).toString() != text)
-        defaults.setValue(key, text);
+    Platform::WindowFrames::save(frameAutosaveName(m_config.cloneID), m_mainWindow->geometry());
 }
 
 void IsolatedWebAppRunner::setToolbarVisible(bool visible)

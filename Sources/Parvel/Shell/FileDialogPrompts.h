@@ -1,0 +1,9 @@
+#pragma once
+
+#include "Parvel/ViewModel/Prompts.h"
+
+// The studio's questions as the desktop's file dialogs, modal over the active window.
+class FileDialogPrompts : public Prompts {
+public:
+    std::optional<QString> openPanel(const OpenPanel &panel) override;
+};
