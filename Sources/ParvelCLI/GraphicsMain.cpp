@@ -1,3 +1,4 @@
+#include "ParvelCLI/Drawing/DrawingCommands.h"
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "Platform/System/UserDefaults.h"
@@ -30,5 +31,5 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    return ParvelCLI::main(QString::fromLocal8Bit(argv[0]), arguments);
+    return ParvelCLI::main(QString::fromLocal8Bit(argv[0]), arguments, &ParvelCLI::drawingCommands());
 }

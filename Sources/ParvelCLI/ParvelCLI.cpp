@@ -7,17 +7,38 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cstdio>
 
 namespace ParvelCLI {
 namespace {
 
-const QStringList kValueOptions{
-    QStringLiteral("--name"),       QStringLiteral("--count"),  QStringLiteral("--strategy"),
-    QStringLiteral("--badge"),      QStringLiteral("--color"),  QStringLiteral("--appearance"),
-    QStringLiteral("--output"),     QStringLiteral("--data-dir"), QStringLiteral("--dest"),
-};
+// The value options of every command: one set for the whole tool.
+const QSet<QString> &valueOptions()
+{
+    static const QSet<QString> options = [] {
+        QSet<QString> all;
+        for (const CommandEntry &entry : commandTable())
+            for (QLatin1StringView option : entry.valueOptions)
+                all.insert(option);
+        return all;
+    }();
+    return options;
+}
+
+// What runs the entry's command in this program.
+Command operationOf(const CommandEntry &entry, const DrawingCommands *drawing)
+{
+    if (const Command *run = std::get_if<Command>(&entry.run))
+        return *run;
+    if (drawing)
+        return drawing->*std::get<Command DrawingCommands::*>(entry.run);
+    // Reached only when the drawing program could not be started in place of this one.
+    return [word = QLatin1StringView(entry.word)](const QStringList &) {
+        fail(QStringLiteral("The command '%1' needs %2 beside parvel-cli.").arg(word, QLatin1StringView(graphicsProgramName)));
+    };
+}
 
 void writeTo(FILE *stream, const QString &text)
 {
@@ -80,7 +101,7 @@ QString usageText(const QString &programPath)
 std::optional<QString> positionalArg(const QStringList &args)
 {
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (kValueOptions.contains(args.at(i))) {
+        if (valueOptions().contains(args.at(i))) {
             ++i; // step over the option's value
             continue;
         }
@@ -121,7 +142,7 @@ void printJSON(const QJsonValue &payload)
 
 void fail(const QString &message) { throw CommandFailure{message, 1}; }
 
-int main(const QString &programPath, const QStringList &arguments)
+int main(const QString &programPath, const QStringList &arguments, const DrawingCommands *drawing)
 {
     if (arguments.isEmpty()) {
         writeTo(stdout, usageText(programPath));
@@ -138,29 +159,28 @@ int main(const QString &programPath, const QStringList &arguments)
         return 0;
     }
 
-    for (const CommandEntry &entry : commandTable()) {
-        if (word != QLatin1String(entry.word))
-            continue;
-        const auto failed = [](const QString &message, int status) {
-            if (!message.isEmpty())
-                writeTo(stderr, QStringLiteral("Error: ") + message + QLatin1Char('\n'));
-            return status;
-        };
-        try {
-            entry.run(args);
-            return 0;
-        } catch (const CommandFailure &failure) {
-            return failed(failure.message, failure.status);
-        } catch (const ParvelError &error) {
-            // An engine or store error that a command lets through ends it the same way.
-            return failed(error.localizedDescription(), 1);
-        } catch (const std::exception &error) {
-            return failed(QString::fromUtf8(error.what()), 1);
-        }
+    const CommandEntry *entry = findCommand(word);
+    if (!entry) {
+        writeTo(stderr, QStringLiteral("Unknown command: ") + word + QLatin1Char('\n'));
+        writeTo(stdout, usageText(programPath));
+        return 2;
     }
-    writeTo(stderr, QStringLiteral("Unknown command: ") + word + QLatin1Char('\n'));
-    writeTo(stdout, usageText(programPath));
-    return 2;
+    const auto failed = [](const QString &message, int status) {
+        if (!message.isEmpty())
+            writeTo(stderr, QStringLiteral("Error: ") + message + QLatin1Char('\n'));
+        return status;
+    };
+    try {
+        operationOf(*entry, drawing)(args);
+        return 0;
+    } catch (const CommandFailure &failure) {
+        return failed(failure.message, failure.status);
+    } catch (const ParvelError &error) {
+        // An engine or store error that a command lets through ends it the same way.
+        return failed(error.localizedDescription(), 1);
+    } catch (const std::exception &error) {
+        return failed(QString::fromUtf8(error.what()), 1);
+    }
 }
 
 } // namespace ParvelCLI

@@ -13,9 +13,12 @@
 // The command-line tool: one namespace of static operations over the clone engine.
 namespace ParvelCLI {
 
+struct DrawingCommands;
+
 // Runs one command from the argument vector (without the program path) and returns the
-// process's exit status.
-int main(const QString &programPath, const QStringList &arguments);
+// process's exit status. Without the drawing commands (parvel-cli), a command that draws
+// icons fails.
+int main(const QString &programPath, const QStringList &arguments, const DrawingCommands *drawing = nullptr);
 
 QString resolvedVersionString(const QString &programPath);
 QString usageText(const QString &programPath);
@@ -31,8 +34,7 @@ void printLine(const QString &line);
 // One JSON document, pretty-printed with sorted keys.
 void printJSON(const QJsonValue &payload);
 
-// Posted after a command saved the clone list, so a running studio reloads its store files.
-inline constexpr const char *dataChangedNotification = "com.tavenmoor.suite.dataChanged.parvel";
+// Posts ParvelPaths::distributedDataChangedNotification after a command saved the clone list.
 void postDataChanged();
 
 // Thrown by a command to end the run: "Error: " + message on standard error, then the status.

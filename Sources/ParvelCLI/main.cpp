@@ -1,13 +1,12 @@
 #include "ParvelCLI/Commands.h"
 #include "ParvelCLI/ParvelCLI.h"
 
+#include "Platform/Processes/Processes.h"
+#include "Platform/System/Bundle.h"
 #include "Platform/System/UserDefaults.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
-
-#include <unistd.h>
 
 namespace {
 
@@ -16,18 +15,19 @@ namespace {
 // Returns only when that fails.
 void handOverToGraphicsProgram(char *argv[])
 {
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    const QString graphics =
-        self.canonicalPath() + QLatin1Char('/') + QLatin1String(ParvelCLI::graphicsProgramName);
-    ::execv(QFile::encodeName(graphics).constData(), argv);
+    const QString folder = QFileInfo(Platform::Bundle::executablePathOfProcess()).absolutePath();
+    Platform::executeInPlace(folder + QLatin1Char('/') + QLatin1String(ParvelCLI::graphicsProgramName), argv);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc > 1 && ParvelCLI::drawsIcons(QString::fromLocal8Bit(argv[1])))
-        handOverToGraphicsProgram(argv);
+    if (argc > 1) {
+        const ParvelCLI::CommandEntry *command = ParvelCLI::findCommand(QString::fromLocal8Bit(argv[1]));
+        if (command && command->drawsIcons())
+            handOverToGraphicsProgram(argv);
+    }
     QCoreApplication application(argc, argv);
     Platform::UserDefaults::setStandardDomain(QStringLiteral("com.tavenmoor.parvel"));
     QStringList arguments;

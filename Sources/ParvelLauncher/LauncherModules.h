@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "ParvelCore/Model/LauncherModuleFiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,9 +33,9 @@ using ParvelWebAppEntry = int (*)(int argc, char **argv, const char *configJson)
 namespace LauncherModules {
 
 inline constexpr int uiInterfaceVersion = 1;
-inline constexpr const char *uiModuleFile = CloneBundleBuilder::launcherUIModuleFile;
+inline constexpr const char *uiModuleFile = LauncherModuleFiles::userInterface;
 inline constexpr const char *uiEntryName = "parvel_launcher_ui_interface";
-inline constexpr const char *webAppModuleFile = CloneBundleBuilder::launcherWebAppModuleFile;
+inline constexpr const char *webAppModuleFile = LauncherModuleFiles::webApp;
 inline constexpr const char *webAppEntryName = "parvel_webapp_main";
 
 // Where modules are looked for, in order: beside the running executable (links resolved),

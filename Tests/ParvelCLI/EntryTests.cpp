@@ -56,7 +56,7 @@ TEST(CommandLineEntry, VersionComesFromTheBundleThatHoldsTheRealExecutable)
     QDir().mkpath(contents + QStringLiteral("/MacOS"));
     const QString copy = contents + QStringLiteral("/MacOS/parvel-cli");
     ASSERT_TRUE(QFile::copy(TestPrograms::path(cli()), copy));
-    ASSERT_TRUE(Platform::PropertyList::writeFile(
+    ASSERT_NO_THROW(Platform::PropertyList::writeFile(
         contents + QStringLiteral("/Info.plist"),
         QVariantMap{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.3.4")},
                     {QStringLiteral("CFBundleVersion"), QStringLiteral("234")}}));
@@ -70,10 +70,10 @@ TEST(CommandLineEntry, VersionComesFromTheBundleThatHoldsTheRealExecutable)
     }
 
     // Without a build number the build reads 105; without a short version, the fallback.
-    ASSERT_TRUE(Platform::PropertyList::writeFile(contents + QStringLiteral("/Info.plist"),
+    ASSERT_NO_THROW(Platform::PropertyList::writeFile(contents + QStringLiteral("/Info.plist"),
                                                   QVariantMap{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.3.4")}}));
     EXPECT_EQ(VantoProcessRunner::run(copy, {QStringLiteral("-v")}).stdoutString(), QStringLiteral("parvel 2.3.4 (build 105)\n"));
-    ASSERT_TRUE(Platform::PropertyList::writeFile(contents + QStringLiteral("/Info.plist"),
+    ASSERT_NO_THROW(Platform::PropertyList::writeFile(contents + QStringLiteral("/Info.plist"),
                                                   QVariantMap{{QStringLiteral("CFBundleShortVersionString"), qint64(2)}}));
     EXPECT_EQ(VantoProcessRunner::run(copy, {QStringLiteral("-v")}).stdoutString(), QStringLiteral("parvel 1.0.5 (build 105)\n"));
 }

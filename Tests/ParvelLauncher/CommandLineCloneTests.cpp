@@ -44,7 +44,7 @@ void setProxy(const QString &shortcut)
     file.close();
     config.insert(QStringLiteral("proxy"), CloneProxyConfig(true, CloneProxyScheme::http, QStringLiteral("127.0.0.1"), 3128,
                                                             QStringLiteral("localhost")).toJson());
-    ASSERT_TRUE(Platform::writeFileAtomically(path, Json::encodePretty(config)));
+    ASSERT_NO_THROW(Platform::writeFileAtomically(path, Json::encodePretty(config)));
 }
 
 } // namespace

@@ -49,9 +49,9 @@ void writeInfoPlist(const QString &path, const Recipe &recipe)
     switch (recipe.infoPlist) {
     case InfoPlist::xml:
     case InfoPlist::binary:
-        if (!Platform::PropertyList::writeFile(path, infoOf(recipe),
-                                               recipe.infoPlist == InfoPlist::xml ? Format::Xml : Format::Binary))
-            ADD_FAILURE() << "cannot write " << path.toStdString();
+        EXPECT_NO_THROW(Platform::PropertyList::writeFile(path, infoOf(recipe),
+                                                          recipe.infoPlist == InfoPlist::xml ? Format::Xml : Format::Binary))
+            << "cannot write " << path.toStdString();
         break;
     case InfoPlist::broken:
         FileTesting::writeFile(path, "<?xml version=\"1.0\"?><plist><dict><key>CFBundleName</key>");
@@ -125,10 +125,11 @@ QString make(const QString &folder, const Recipe &recipe)
         makeFramework(bundle + u"/Contents/Frameworks"_s, framework);
     for (const QString &file : recipe.extraFiles)
         FileTesting::writeFile(bundle + u'/' + file, "fixture");
-    if (recipe.sandboxed &&
-        !Platform::PropertyList::writeFile(bundle + u"/Contents/Resources/entitlements.plist"_s,
-                                           QVariantMap{{u"com.apple.security.app-sandbox"_s, true}}))
-        ADD_FAILURE() << "cannot write the entitlements of " << bundle.toStdString();
+    if (recipe.sandboxed) {
+        EXPECT_NO_THROW(Platform::PropertyList::writeFile(bundle + u"/Contents/Resources/entitlements.plist"_s,
+                                                          QVariantMap{{u"com.apple.security.app-sandbox"_s, true}}))
+            << "cannot write the entitlements of " << bundle.toStdString();
+    }
     return bundle;
 }
 

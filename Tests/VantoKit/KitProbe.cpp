@@ -1,5 +1,6 @@
 #include "KitProbe.h"
 
+#include "Platform/Files/FileError.h"
 #include "Platform/Formats/PropertyList.h"
 #include "Support/Programs.h"
 
@@ -14,8 +15,11 @@ QString installInBundle(const QString &folder, const QString &name, const QStrin
     const QString contents = folder + QLatin1Char('/') + name + QStringLiteral(".app/Contents");
     QVariantMap plist = info;
     plist.insert(QStringLiteral("CFBundleExecutable"), executable);
-    if (!Platform::PropertyList::writeFile(contents + QStringLiteral("/Info.plist"), plist))
+    try {
+        Platform::PropertyList::writeFile(contents + QStringLiteral("/Info.plist"), plist);
+    } catch (const Platform::FileError &) {
         return {};
+    }
     return installAt(contents + QStringLiteral("/MacOS"), executable);
 }
 

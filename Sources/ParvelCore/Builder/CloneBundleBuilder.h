@@ -44,11 +44,8 @@ QString normalizeWebURL(const QString &text);
 // bundle (Contents/Helpers, Contents/MacOS), beside the running executable or in its
 // parent's Helpers folder, or in ~/Applications/Parvel.app/Contents/Helpers.
 std::optional<QString> locateLauncherBinary(const std::optional<QString> &overridePath);
-// The modules the launcher loads at run time (widgets, the web engine), found beside it.
-inline constexpr const char *launcherUIModuleFile = "libparvel-launcher-ui.so";
-inline constexpr const char *launcherWebAppModuleFile = "libparvel-webapp.so";
-// Copies the launcher to `destination` (mode 0755) and the modules that lie beside it into
-// the same folder, so the shortcut works wherever the program that built it goes.
+// Copies the launcher to `destination` (mode 0755) and the modules that lie beside it
+// (LauncherModuleFiles) into the same folder, so the shortcut works wherever the program that built it goes.
 void installLauncher(const QString &launcher, const QString &destination);
 // Replaces whatever is at shortcutPath with a bundle holding the launcher, the icon,
 // clone-config.json and the Info.plist of the clone.

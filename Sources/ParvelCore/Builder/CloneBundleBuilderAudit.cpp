@@ -1,7 +1,7 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 
-#include "ParvelCore/Builder/BundleFileSteps.h"
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Files/Files.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 using namespace Qt::StringLiterals;
@@ -16,7 +16,7 @@ QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones)
         const auto add = [&](CloneStepOutcome severity, const QString &en, const QString &tr) {
             issues.append(CloneHealthIssue(clone.id, clone.name, severity, vantoText(en, tr, language)));
         };
-        if (clone.kind == CloneKind::appInstance && !BundleFileSteps::existsAt(clone.sourceAppPath))
+        if (clone.kind == CloneKind::appInstance && !Platform::existsAt(clone.sourceAppPath))
             add(CloneStepOutcome::failure, u"Source app no longer exists at "_s + clone.sourceAppPath + u'.',
                 u"Kaynak uygulama artık şu konumda bulunmuyor: "_s + clone.sourceAppPath + u'.');
         if (ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath))
@@ -25,10 +25,10 @@ QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones)
                 "other apps' prompts. Move it to ~/ParvelData or a custom folder."_s,
                 u"Profil klasörü ~/Library/Application Support/ içinde olduğu için macOS 'diğer programların "
                 "verilerine erişimi kısıtladı' uyarısı verebilir. ~/ParvelData veya özel bir klasöre taşıyın."_s);
-        if (!BundleFileSteps::existsAt(clone.shortcutBundlePath))
+        if (!Platform::existsAt(clone.shortcutBundlePath))
             add(CloneStepOutcome::warning, u"Shortcut app bundle is missing; run Rebuild Shortcut to restore it."_s,
                 u"Kısayol uygulaması silinmiş; geri yüklemek için 'Kısayolu Yeniden Oluştur' çalıştırın."_s);
-        if (!BundleFileSteps::existsAt(clone.profileDirectoryPath))
+        if (!Platform::existsAt(clone.profileDirectoryPath))
             add(CloneStepOutcome::warning,
                 u"Isolated profile folder not yet initialized (will be created on next launch)."_s,
                 u"İzole profil klasörü henüz oluşturulmamış (ilk açılışta otomatik oluşacaktır)."_s);

@@ -1,6 +1,5 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 
-#include "ParvelCore/Builder/BundleFileSteps.h"
 #include "ParvelCore/Builder/CloneIconComposer.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
@@ -42,7 +41,7 @@ QString claimProfileDirectory(const CloneCreateSpec &request, const QString &uui
     QString folder = Platform::standardizedPath(*request.customProfileDirectory);
     if (isNonEmptyFolder(folder) && request.customProfileDirectoryIsDerived)
         folder += u'-' + uuidText.left(8);
-    if (isNonEmptyFolder(folder) || (BundleFileSteps::existsAt(folder) && !QFileInfo(folder).isDir()))
+    if (isNonEmptyFolder(folder) || (Platform::existsAt(folder) && !QFileInfo(folder).isDir()))
         throw ParvelError::profileFolderNotEmpty(folder);
     return folder;
 }
@@ -81,7 +80,7 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
         clone.strategy = IsolationStrategy::homeOverride;
     } else {
         // An empty path would name the current folder; it names no application.
-        if (request.sourceAppPath.isEmpty() || !BundleFileSteps::existsAt(request.sourceAppPath))
+        if (request.sourceAppPath.isEmpty() || !Platform::existsAt(request.sourceAppPath))
             throw ParvelError::targetAppNotFound(request.sourceAppPath);
         const auto inspected = AppCompatibilityDetector::inspectApp(request.sourceAppPath);
         clone.sourceAppName = inspected ? inspected->name : displayName;

@@ -1,9 +1,9 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 
-#include "ParvelCore/Builder/BundleFileSteps.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
+#include "Platform/Files/Files.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Formats/PropertyList.h"
 
@@ -51,7 +51,7 @@ bool shouldUseUnifiedInPlaceBundle(const CloneInstance &clone)
     if (clone.strategy != IsolationStrategy::apfsBundleClone &&
         (clone.dockEffects.isEnabled || clone.eraseDataOnExit || clone.autoRestartOnExit))
         return false;
-    if (clone.sourceAppPath.isEmpty() || !BundleFileSteps::existsAt(clone.sourceAppPath))
+    if (clone.sourceAppPath.isEmpty() || !Platform::existsAt(clone.sourceAppPath))
         return false;
     if (clone.detectedEngine == DetectedAppEngine::sandboxedNative)
         return false;
@@ -65,7 +65,7 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
     const auto launcher = locateLauncherBinary(launcherBinaryOverride);
     if (!launcher)
         throw ParvelError::launcherHelperMissing();
-    BundleFileSteps::removeItem(shortcutPath);
+    Platform::FileTree::remove(shortcutPath);
 
     // A copy made here rather than by a copying tool: file blocks are shared where the file
     // system can, links inside the bundle (framework versions) are made again as links.
@@ -76,20 +76,20 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
     }
 
     const QString contents = shortcutPath + u"/Contents"_s;
-    BundleFileSteps::makeFolder(contents + u"/MacOS"_s);
-    BundleFileSteps::makeFolder(contents + u"/Resources"_s);
+    Platform::createFolders(contents + u"/MacOS"_s);
+    Platform::createFolders(contents + u"/Resources"_s);
     const QString infoPath = contents + u"/Info.plist"_s;
     const QString executable = executableName(clone, infoPath);
 
-    BundleFileSteps::copyFile(icnsPath, contents + u"/Resources/ParvelIcon.icns"_s);
+    Platform::copyFile(icnsPath, contents + u"/Resources/ParvelIcon.icns"_s);
     const QString launcherName = executable == u"ParvelLauncher"_s ? u"ParvelBootstrap"_s : u"ParvelLauncher"_s;
     const QString launcherCopy = contents + u"/MacOS/"_s + launcherName;
     installLauncher(*launcher, launcherCopy);
 
     CloneLaunchConfig config = launchConfig;
     config.inPlaceExecutableName = executable;
-    BundleFileSteps::writeFile(contents + u"/Resources/clone-config.json"_s, Json::encodePretty(config.toJson()));
-    BundleFileSteps::writePropertyList(
+    Platform::writeFileAtomically(contents + u"/Resources/clone-config.json"_s, Json::encodePretty(config.toJson()));
+    Platform::PropertyList::writeFile(
         infoPath, editedInfo(Platform::PropertyList::readDictionary(infoPath).value_or(QVariantMap()), clone,
                              launcherName));
 

@@ -1,12 +1,14 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 
-#include "ParvelCore/Builder/BundleFileSteps.h"
 #include "ParvelCore/Model/CloneOptionParser.h"
+#include "ParvelCore/Model/LauncherModuleFiles.h"
 #include "ParvelCore/Model/ParvelError.h"
-#include "Platform/System/Bundle.h"
+#include "Platform/Files/FileTree.h"
+#include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Formats/PropertyList.h"
+#include "Platform/System/Bundle.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,14 +61,14 @@ void applyInfoPlistOverrides(QVariantMap &info, const QList<EnvVarEntry> &overri
 
 void installLauncher(const QString &launcher, const QString &destination)
 {
-    BundleFileSteps::copyFile(launcher, destination);
-    BundleFileSteps::setMode(destination, 0755);
+    Platform::copyFile(launcher, destination);
+    Platform::setPermissions(destination, 0755);
     const QString from = QFileInfo(launcher).absolutePath();
     const QString to = QFileInfo(destination).absolutePath();
-    for (const char *module : {launcherUIModuleFile, launcherWebAppModuleFile}) {
+    for (const char *module : LauncherModuleFiles::all) {
         const QString source = from + u'/' + QLatin1String(module);
         if (QFileInfo(source).isFile())
-            BundleFileSteps::copyFile(source, to + u'/' + QLatin1String(module));
+            Platform::copyFile(source, to + u'/' + QLatin1String(module));
     }
 }
 
@@ -78,14 +80,14 @@ void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunch
     if (!launcher)
         throw ParvelError::launcherHelperMissing();
 
-    BundleFileSteps::removeItem(shortcutPath);
+    Platform::FileTree::remove(shortcutPath);
     const QString contents = shortcutPath + QStringLiteral("/Contents");
-    BundleFileSteps::makeFolder(contents + QStringLiteral("/MacOS"));
-    BundleFileSteps::makeFolder(contents + QStringLiteral("/Resources"));
+    Platform::createFolders(contents + QStringLiteral("/MacOS"));
+    Platform::createFolders(contents + QStringLiteral("/Resources"));
     installLauncher(*launcher, contents + QStringLiteral("/MacOS/ParvelLauncher"));
-    BundleFileSteps::copyFile(icnsPath, contents + QStringLiteral("/Resources/AppIcon.icns"));
-    BundleFileSteps::writeFile(contents + QStringLiteral("/Resources/clone-config.json"),
-                               Json::encodePretty(launchConfig.toJson()));
+    Platform::copyFile(icnsPath, contents + QStringLiteral("/Resources/AppIcon.icns"));
+    Platform::writeFileAtomically(contents + QStringLiteral("/Resources/clone-config.json"),
+                                  Json::encodePretty(launchConfig.toJson()));
 
     const bool appClone = clone.kind == CloneKind::appInstance;
     QVariantMap info{
@@ -116,7 +118,7 @@ void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunch
         }
     }
     applyInfoPlistOverrides(info, clone.infoPlistOverrides);
-    BundleFileSteps::writePropertyList(contents + QStringLiteral("/Info.plist"), info);
+    Platform::PropertyList::writeFile(contents + QStringLiteral("/Info.plist"), info);
 }
 
 } // namespace CloneBundleBuilder

@@ -1,7 +1,7 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 
-#include "ParvelCore/Builder/BundleFileSteps.h"
 #include "ParvelCore/Model/ParvelError.h"
+#include "Platform/Files/Files.h"
 
 #include <QUrl>
 
@@ -11,7 +11,7 @@ QString uniqueShortcutURL(const QString &baseName, const QString &folder)
 {
     const QString base = folder + QLatin1Char('/') + baseName;
     QString candidate = base + QStringLiteral(".app");
-    for (int n = 2; BundleFileSteps::existsAt(candidate); ++n)
+    for (int n = 2; Platform::existsAt(candidate); ++n)
         candidate = base + QStringLiteral(" (%1).app").arg(n);
     return candidate;
 }

@@ -1,6 +1,5 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 
-#include "ParvelCore/Builder/BundleFileSteps.h"
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
@@ -12,16 +11,7 @@
 #include "Platform/Files/Folders.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <climits>
-
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,21 +20,11 @@ namespace {
 
 const QString previewFileName = u"preview.png"_s;
 
-QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
-
-std::optional<struct stat> examine(const QString &path)
-{
-    struct stat info {};
-    if (path.isEmpty() || ::lstat(encoded(path).constData(), &info) != 0)
-        return std::nullopt;
-    return info;
-}
-
 // Removes a file, a link (never what it points at) or a folder tree; what cannot go stays.
 void removeQuietly(const QString &path)
 {
     try {
-        BundleFileSteps::removeItem(path);
+        Platform::FileTree::remove(path);
     } catch (const Platform::FileError &) {
     }
 }
@@ -55,45 +35,6 @@ QStringList entriesOf(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-// Copies one entry to a place where nothing is yet: folders with their links made again,
-// links as links, files with their mode. Never writes through a link.
-void copyEntry(const QString &source, const QString &destination, const struct stat &info)
-{
-    if (S_ISDIR(info.st_mode)) {
-        if (::mkdir(encoded(destination).constData(), info.st_mode & 0777) != 0)
-            throw Platform::FileError::fromErrno(destination, errno, QFileDevice::WriteError);
-        Platform::FileTree::copy(source, destination, {Platform::FileTree::SymlinkPolicy::recreate, {}});
-    } else if (S_ISLNK(info.st_mode)) {
-        QByteArray target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(encoded(source).constData(), target.data(), size_t(target.size()));
-        if (length < 0 || ::symlink(target.left(length).constData(), encoded(destination).constData()) != 0)
-            throw Platform::FileError::fromErrno(destination, errno, QFileDevice::WriteError);
-    } else if (S_ISREG(info.st_mode)) {
-        BundleFileSteps::copyFile(source, destination);
-    }
-}
-
-// Moves one entry into a folder where nothing of its name exists, whole. A rename never
-// replaces what is there and never follows a link; across file systems the entry is copied,
-// then removed. False when it stayed where it was.
-bool moveEntry(const QString &source, const QString &destination)
-{
-    if (::renameat2(AT_FDCWD, encoded(source).constData(), AT_FDCWD, encoded(destination).constData(),
-                    RENAME_NOREPLACE) == 0)
-        return true;
-    const std::optional<struct stat> info = examine(source);
-    if (errno != EXDEV || !info || !(S_ISDIR(info->st_mode) || S_ISLNK(info->st_mode) || S_ISREG(info->st_mode)))
-        return false;
-    try {
-        copyEntry(source, destination, *info);
-    } catch (const Platform::FileError &) {
-        removeQuietly(destination);
-        return false;
-    }
-    removeQuietly(source);
-    return true;
-}
-
 // The first free "<base>.app", "<base> (2).app" … in the folder, where the clone's own
 // current bundle counts as free: a bundle that had to take a number keeps it, instead of
 // moving between two numbers on every rebuild.
@@ -102,7 +43,7 @@ QString shortcutPathFor(const QString &baseName, const QString &folder, const QS
     for (int n = 1;; ++n) {
         const QString name = n == 1 ? baseName + u".app"_s : baseName + u" (%1).app"_s.arg(n);
         const QString candidate = QDir(folder).filePath(name);
-        if (candidate == currentPath || !BundleFileSteps::existsAt(candidate))
+        if (candidate == currentPath || !Platform::existsAt(candidate))
             return candidate;
     }
 }
@@ -113,10 +54,10 @@ QString shortcutPathFor(const QString &baseName, const QString &folder, const QS
 // nothing is written through it.
 void requireFolderForProfile(const QString &target, const QUuid &cloneID)
 {
-    const std::optional<struct stat> info = examine(target);
+    const std::optional<Platform::FileStatus> info = Platform::fileStatus(target);
     if (!info)
         return;
-    if (S_ISDIR(info->st_mode) &&
+    if (info->kind == Platform::EntryKind::folder &&
         (entriesOf(target).isEmpty() ||
          CloneProcessCoordinator::profileMarkerMatches(
              QDir(target).filePath(QLatin1String(CloneProcessCoordinator::profileMarkerFilename)), cloneID)))
@@ -146,7 +87,7 @@ CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtime
 
     assembleBundle(updated, runtimeRoot, registerWithLaunchServices, launcherBinaryOverride, onStep);
 
-    if (!retired.isEmpty() && BundleFileSteps::existsAt(retired)) {
+    if (!retired.isEmpty() && Platform::existsAt(retired)) {
         unregisterLaunchServices(retired);
         removeQuietly(retired);
         if (wasPinned) {
@@ -170,8 +111,13 @@ CloneInstance relocateProfileData(const CloneInstance &clone, const QString &new
         if (moveExistingData && QFileInfo(current).isDir()) {
             for (const QString &name : entriesOf(current)) {
                 const QString destination = QDir(target).filePath(name);
-                if (name != previewFileName && !BundleFileSteps::existsAt(destination))
-                    moveEntry(QDir(current).filePath(name), destination);
+                if (name == previewFileName || Platform::existsAt(destination))
+                    continue;
+                try {
+                    Platform::FileTree::move(QDir(current).filePath(name), destination);
+                } catch (const Platform::FileError &) {
+                    // What could not move stays with the old folder, which then stays too.
+                }
             }
             const QStringList left = entriesOf(current);
             if (left.isEmpty() || left == QStringList{previewFileName})

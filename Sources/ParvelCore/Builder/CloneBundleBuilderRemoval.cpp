@@ -1,17 +1,12 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 
-#include "ParvelCore/Builder/BundleFileSteps.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelCore/Runtime/SafeErase.h"
 #include "Platform/Files/FileError.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <unistd.h>
+#include "Platform/Files/FileTree.h"
+#include "Platform/Files/Files.h"
 
 // Apart from rebuilding, so that a program that only removes clones does not carry the
 // bundle assembly (and its drawing code) along.
@@ -21,10 +16,10 @@ namespace {
 // Removes a file, a link (never what it points at) or a folder tree; what cannot go stays.
 void removeQuietly(const QString &path)
 {
-    if (path.isEmpty() || !BundleFileSteps::existsAt(path))
+    if (path.isEmpty() || !Platform::existsAt(path))
         return;
     try {
-        BundleFileSteps::removeItem(path);
+        Platform::FileTree::remove(path);
     } catch (const Platform::FileError &) {
     }
 }
@@ -34,15 +29,14 @@ void removeQuietly(const QString &path)
 void removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot)
 {
     CloneProcessCoordinator::stopClone(clone, false);
-    if (!clone.shortcutBundlePath.isEmpty() && BundleFileSteps::existsAt(clone.shortcutBundlePath)) {
+    if (!clone.shortcutBundlePath.isEmpty() && Platform::existsAt(clone.shortcutBundlePath)) {
         unregisterLaunchServices(clone.shortcutBundlePath);
         removeQuietly(clone.shortcutBundlePath);
     }
     removeQuietly(clone.previewIconPath);
     if (deleteProfileData) {
         CloneProcessCoordinator::safelyEraseProfileData(clone.profileDirectoryPath, allowedProfilesRoot, clone.id, false);
-        // rmdir removes the folder only when it is empty, and never through a link.
-        ::rmdir(QFile::encodeName(clone.profileDirectoryPath).constData());
+        Platform::removeFolderIfEmpty(clone.profileDirectoryPath);
     }
     CloneProcessCoordinator::removeRuntimeRecord(clone.id, ParvelPaths::runtimeRoot());
 }

@@ -1,6 +1,7 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 
 #include "Platform/Desktop/ApplicationRegistry.h"
+#include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/Formats/Json.h"
@@ -105,7 +106,11 @@ std::optional<QString> extractSafeEntitlements(const QString &appPath, const QSt
         return std::nullopt;
     const QString path = QDir::tempPath() + QStringLiteral("/parvel-ent-") + Json::formatUuid(QUuid::createUuid()) +
                          QStringLiteral(".plist");
-    Platform::writeFileAtomically(path, xml);
+    try {
+        Platform::writeFileAtomically(path, xml);
+    } catch (const Platform::FileError &) {
+        // Signing with a missing file fails, and falls back as for any other failure.
+    }
     return path;
 }
 

@@ -254,13 +254,6 @@ QByteArray encodePNG(const QImage &image)
     return bytes;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QString error;
-    if (!Platform::writeFileAtomically(path, bytes, &error))
-        throw Platform::FileError(path, QFileDevice::WriteError, error);
-}
-
 } // namespace
 
 std::optional<QImage> applicationIcon(const QString &appPath)
@@ -314,10 +307,10 @@ void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, cons
         entries.append({QByteArray(slot.type), pngBySize.value(slot.pixels)});
     if (previewPNGPath) {
         Platform::createFolders(QFileInfo(*previewPNGPath).absolutePath());
-        writeFile(*previewPNGPath, pngBySize.value(previewSize));
+        Platform::writeFileAtomically(*previewPNGPath, pngBySize.value(previewSize));
     }
     Platform::createFolders(QFileInfo(icnsPath).absolutePath());
-    writeFile(icnsPath, Platform::Icns::encode(entries));
+    Platform::writeFileAtomically(icnsPath, Platform::Icns::encode(entries));
 }
 
 QColor parseHexColor(const QString &text)

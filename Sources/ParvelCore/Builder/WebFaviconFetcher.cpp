@@ -2,6 +2,7 @@
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "VantoKit/Foundation/Network/VantoHTTPClient.h"
 
@@ -84,8 +85,13 @@ std::optional<QString> fetchAndSaveIcon(const QString &webAddress, const QString
     for (const QString &candidate : candidateAddresses(normalized, options)) {
         const std::optional<VantoHTTPResponse> answer = client.get(QUrl(candidate));
         const auto png = answer && answer->isSuccess() ? asPng(answer->body) : std::nullopt;
-        if (png && QDir().mkpath(saveToDirectory) && Platform::writeFileAtomically(target, *png))
+        if (!png || !QDir().mkpath(saveToDirectory))
+            continue;
+        try {
+            Platform::writeFileAtomically(target, *png);
             return target;
+        } catch (const Platform::FileError &) {
+        }
     }
     return std::nullopt;
 }

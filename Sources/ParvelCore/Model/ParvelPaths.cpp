@@ -1,12 +1,11 @@
 #include "ParvelCore/Model/ParvelPaths.h"
-#include "Platform/Text/Characters.h"
 
 #include "Platform/Files/Folders.h"
+#include "Platform/Processes/Processes.h"
+#include "Platform/Text/Characters.h"
 
 #include <QList>
 #include <QTextBoundaryFinder>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -78,7 +77,7 @@ QString defaultShortcutsDirectory() { return Platform::homeDirectory() + u"/Appl
 
 QString runtimeRoot()
 {
-    return u"/tmp/parvel-runtime-"_s + QString::number(getuid());
+    return u"/tmp/parvel-runtime-"_s + QString::number(Platform::currentUserID());
 }
 
 QString sanitizeFileName(const QString &name)

@@ -25,6 +25,9 @@ QString runtimeRoot();
 // Posted (by the runtime) with the clone's upper-case UUID text as object whenever a runtime
 // record is written or removed.
 inline constexpr const char *distributedRuntimeChangedNotification = "com.tavenmoor.parvel.runtimeChanged";
+// Posted (by the command-line tool, with no object) after a command saved the clone list, so
+// a running studio reloads its store files.
+inline constexpr const char *distributedDataChangedNotification = "com.tavenmoor.suite.dataChanged.parvel";
 
 // One file or folder name: trimmed, the ten unsafe characters / : \ ? % * | " < > and every
 // control character or line separator made "-", double spaces halved, cut to 80 characters;

@@ -1,6 +1,7 @@
 #include "ParvelCore/Model/ParvelStore.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 
 #include <QDir>
@@ -121,12 +122,21 @@ void ParvelStore::save(const QString &fileName, const QByteArray &bytes,
             decode(value);
             return true;
         }).has_value();
-        if (!decodes && Platform::moveAsideCorrupt(path).isEmpty())
-            throw ParvelStoreError(u"Could not move the unreadable file %1 aside"_s.arg(path));
+        if (!decodes) {
+            QString movedTo;
+            try {
+                movedTo = Platform::moveAsideCorrupt(path);
+            } catch (const Platform::FileError &) {
+            }
+            if (movedTo.isEmpty())
+                throw ParvelStoreError(u"Could not move the unreadable file %1 aside"_s.arg(path));
+        }
     }
-    QString error;
-    if (!Platform::writeFileAtomically(path, bytes, &error))
-        throw ParvelStoreError(error);
+    try {
+        Platform::writeFileAtomically(path, bytes);
+    } catch (const Platform::FileError &error) {
+        throw ParvelStoreError(error.reason());
+    }
 }
 
 void ParvelStore::saveClones(const QList<CloneInstance> &clones)

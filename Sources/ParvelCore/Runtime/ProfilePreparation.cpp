@@ -1,14 +1,11 @@
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 
+#include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <climits>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,14 +30,6 @@ bool existsNoFollow(const QString &path)
     return isSymlink(path) || QFileInfo::exists(path);
 }
 
-// The link's target text exactly as stored.
-QString linkText(const QString &path)
-{
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
-    return length < 0 ? QString() : QFile::decodeName(QByteArray(target, length));
-}
-
 void prepareVirtualHomeDirectory(const QString &profile, const SymlinkShareOptions &symlinkShare)
 {
     const QString home = profile + u"/Home"_s;
@@ -63,8 +52,13 @@ void prepareProfileDirectory(const CloneLaunchConfig &config)
 
     // Checked without following: a link in the marker's place is never written through.
     const QString marker = profile + u'/' + QLatin1String(profileMarkerFilename);
-    if (!existsNoFollow(marker))
-        Platform::writeFileAtomically(marker, Json::formatUuid(config.cloneID).toUtf8());
+    if (!existsNoFollow(marker)) {
+        try {
+            Platform::writeFileAtomically(marker, Json::formatUuid(config.cloneID).toUtf8());
+        } catch (const Platform::FileError &) {
+            // Tried again at the next start; the clone runs without it.
+        }
+    }
 
     bool virtualHome = false;
     switch (config.strategy) {
@@ -112,7 +106,7 @@ void syncSelectiveSymlinks(const QString &virtualHome, const SymlinkShareOptions
         if (!QFileInfo::exists(real))
             continue;
         if (localIsLink) {
-            if (linkText(local) == real)
+            if (Platform::linkTarget(local) == real)
                 continue;
             QFile::remove(local);
             QFile::link(real, local);

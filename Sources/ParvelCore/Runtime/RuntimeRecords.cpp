@@ -1,9 +1,10 @@
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
-#include "Platform/Messaging/DistributedNotifications.h"
+#include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/PrivateFolder.h"
+#include "Platform/Messaging/DistributedNotifications.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/Processes/RunningApplications.h"
 
@@ -155,8 +156,13 @@ private:
 
 void writeRuntimeRecord(const CloneRuntimeRecord &record, const QString &runtimeRoot)
 {
-    if (isPrivate(Platform::makePrivateFolder(runtimeRoot)))
-        Platform::writeFileAtomically(ParvelPaths::runtimeFile(record.cloneID, runtimeRoot), Json::encodeCompact(record.toJson()));
+    try {
+        if (isPrivate(Platform::makePrivateFolder(runtimeRoot)))
+            Platform::writeFileAtomically(ParvelPaths::runtimeFile(record.cloneID, runtimeRoot),
+                                          Json::encodeCompact(record.toJson()));
+    } catch (const Platform::FileError &) {
+        // Without its record the clone reads as stopped; what it runs goes on.
+    }
     announce(record.cloneID);
 }
 

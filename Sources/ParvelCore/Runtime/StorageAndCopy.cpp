@@ -1,6 +1,7 @@
 #include "ParvelCore/Runtime/StorageAndCopy.h"
 
 #include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
 
@@ -74,7 +75,11 @@ qint64 copyProfileDataSafely(const QString &sourcePath, const QString &destinati
     const QString markerPath = destinationPath + u'/' + marker;
     if (isSymlink(markerPath))
         QFile::remove(markerPath);
-    Platform::writeFileAtomically(markerPath, Json::formatUuid(targetCloneID).toUtf8());
+    try {
+        Platform::writeFileAtomically(markerPath, Json::formatUuid(targetCloneID).toUtf8());
+    } catch (const Platform::FileError &) {
+        // The copy stands; the next preparation of the profile writes the marker.
+    }
     return copied;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Platform/System/Bundle.h"
 #include "Platform/Formats/DesktopEntry.h"
+#include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/Formats/Icns.h"
@@ -91,10 +92,21 @@ bool registerBundle(const QString &bundlePath)
         .setExec({executable}, QStringLiteral("%U"))
         .set(QStringLiteral("TryExec"), executable)
         .setBoolean(QStringLiteral("Terminal"), false);
-    if (const auto png = iconPng(*bundle); png && writeFileAtomically(iconPath(bundlePath), *png))
-        entry.set(QStringLiteral("Icon"), iconPath(bundlePath));
+    try {
+        if (const auto png = iconPng(*bundle)) {
+            writeFileAtomically(iconPath(bundlePath), *png);
+            entry.set(QStringLiteral("Icon"), iconPath(bundlePath));
+        }
+    } catch (const FileError &) {
+        // The entry goes without an icon.
+    }
     entry.set(QStringLiteral("X-Tavenmoor-Bundle"), bundle->path());
-    return writeFileAtomically(entryPath(bundlePath), entry.toBytes());
+    try {
+        writeFileAtomically(entryPath(bundlePath), entry.toBytes());
+        return true;
+    } catch (const FileError &) {
+        return false;
+    }
 }
 
 bool unregisterBundle(const QString &bundlePath)

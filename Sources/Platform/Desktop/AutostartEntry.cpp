@@ -1,6 +1,7 @@
 #include "Platform/Desktop/AutostartEntry.h"
 
 #include "Platform/System/Bundle.h"
+#include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 
@@ -115,8 +116,14 @@ bool AutostartEntry::isEnabled() const
 
 bool AutostartEntry::setEnabled(bool enabled)
 {
-    if (enabled)
-        return writeFileAtomically(filePath(), contents());
+    if (enabled) {
+        try {
+            writeFileAtomically(filePath(), contents());
+            return true;
+        } catch (const FileError &) {
+            return false;
+        }
+    }
     return !QFileInfo::exists(filePath()) || QFile::remove(filePath());
 }
 

@@ -7,6 +7,7 @@ namespace Platform {
 FileError::FileError(const QString &path, QFileDevice::FileError code, const QString &reason, int errorNumber)
     : std::runtime_error(QStringLiteral("%1: %2").arg(path, reason).toStdString())
     , m_path(path)
+    , m_reason(reason)
     , m_code(code)
     , m_errorNumber(errorNumber)
 {

@@ -1,20 +1,21 @@
 #include "Platform/Files/FileTree.h"
 
+#include "Platform/Files/FileDescriptor.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <climits>
-#include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,38 +23,8 @@
 namespace Platform::FileTree {
 namespace {
 
-// An open file descriptor, closed when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    Descriptor(Descriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor &operator=(Descriptor &&other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-    // Closes now and reports whether the close succeeded.
-    bool close()
-    {
-        return ::close(std::exchange(m_fd, -1)) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
 struct Entry {
-    std::string name;
+    QByteArray name;
     unsigned char type;
 };
 
@@ -62,14 +33,15 @@ QByteArray encoded(const QString &path)
     return QFile::encodeName(path);
 }
 
-QString joined(const QString &folder, const std::string &name)
+QString joined(const QString &folder, const QByteArray &name)
 {
-    return folder + QLatin1Char('/') + QFile::decodeName(name.c_str());
+    return folder + QLatin1Char('/') + QFile::decodeName(name);
 }
 
-Descriptor openFolderAt(int folder, const char *name, bool followLink)
+// The folder as named: a link at the path itself is followed.
+FileDescriptor openNamed(const QString &path)
 {
-    return Descriptor(::openat(folder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
+    return FileDescriptor(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // The entries of an open folder except "." and ".."; false (errno set) when it cannot be listed.
@@ -94,7 +66,7 @@ bool listEntries(int folder, std::vector<Entry> &entries)
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        entries.push_back({name, entry->d_type});
+        entries.push_back({QByteArray(name), entry->d_type});
     }
     const int error = errno;
     ::closedir(stream);
@@ -103,10 +75,10 @@ bool listEntries(int folder, std::vector<Entry> &entries)
 }
 
 // The kind of an entry when the listing did not say, examined without following links.
-unsigned char typeOf(int folder, const char *name)
+unsigned char typeOf(int folder, const QByteArray &name)
 {
     struct stat status {};
-    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return DT_UNKNOWN;
     if (S_ISDIR(status.st_mode))
         return DT_DIR;
@@ -117,22 +89,14 @@ unsigned char typeOf(int folder, const char *name)
     return DT_FIFO; // any other kind
 }
 
+unsigned char typeOf(int folder, const Entry &entry)
+{
+    return entry.type == DT_UNKNOWN ? typeOf(folder, entry.name) : entry.type;
+}
+
 QStringList componentsOf(const QString &relative)
 {
     return relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
-
-// Opens `root` as named and each component of `relative` without following links.
-// Invalid (errno set) when a step fails.
-Descriptor openBeneath(const QString &root, const QString &relative)
-{
-    Descriptor folder(::open(encoded(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    for (const QString &component : componentsOf(relative)) {
-        if (!folder.isValid())
-            break;
-        folder = openFolderAt(folder.get(), encoded(component).constData(), false);
-    }
-    return folder;
 }
 
 void measureFolder(int folder, Stats &stats)
@@ -141,14 +105,14 @@ void measureFolder(int folder, Stats &stats)
     if (!listEntries(folder, entries))
         return;
     for (const Entry &entry : entries) {
-        const unsigned char type = entry.type == DT_UNKNOWN ? typeOf(folder, entry.name.c_str()) : entry.type;
+        const unsigned char type = typeOf(folder, entry);
         if (type == DT_DIR) {
-            const Descriptor child = openFolderAt(folder, entry.name.c_str(), false);
+            const FileDescriptor child = openFolderAt(folder, entry.name);
             if (child.isValid())
                 measureFolder(child.get(), stats);
         } else if (type == DT_REG) {
             struct stat status {};
-            if (::fstatat(folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
+            if (::fstatat(folder, entry.name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
                 continue;
             ++stats.files;
             if (status.st_size > 0)
@@ -163,12 +127,11 @@ void removeContentsOf(int folder, const QString &path, const QSet<QString> &keep
     if (!listEntries(folder, entries))
         throw FileError::fromErrno(path, errno, QFileDevice::ReadError);
     for (const Entry &entry : entries) {
-        const char *name = entry.name.c_str();
-        if (!keep.isEmpty() && keep.contains(QFile::decodeName(name)))
+        const char *name = entry.name.constData();
+        if (!keep.isEmpty() && keep.contains(QFile::decodeName(entry.name)))
             continue;
-        const unsigned char type = entry.type == DT_UNKNOWN ? typeOf(folder, name) : entry.type;
-        if (type == DT_DIR) {
-            Descriptor child = openFolderAt(folder, name, false);
+        if (typeOf(folder, entry) == DT_DIR) {
+            FileDescriptor child = openFolderAt(folder, entry.name);
             if (!child.isValid()) {
                 // Replaced by a link or a file since it was listed: remove that instead.
                 if (errno == ELOOP || errno == ENOTDIR) {
@@ -187,10 +150,10 @@ void removeContentsOf(int folder, const QString &path, const QSet<QString> &keep
 }
 
 // Removes whatever is at the name (a folder with everything in it); failures are ignored.
-void removeEntry(int folder, const char *name, const QString &path)
+void removeEntry(int folder, const QByteArray &name, const QString &path)
 {
     if (typeOf(folder, name) == DT_DIR) {
-        const Descriptor child = openFolderAt(folder, name, false);
+        const FileDescriptor child = openFolderAt(folder, name);
         if (child.isValid()) {
             try {
                 removeContentsOf(child.get(), path, {});
@@ -198,16 +161,16 @@ void removeEntry(int folder, const char *name, const QString &path)
                 // What could not be emptied stays, and so does the folder.
             }
         }
-        ::unlinkat(folder, name, AT_REMOVEDIR);
+        ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
     } else {
-        ::unlinkat(folder, name, 0);
+        ::unlinkat(folder, name.constData(), 0);
     }
 }
 
-bool exists(int folder, const char *name)
+bool exists(int folder, const QByteArray &name)
 {
     struct stat status {};
-    return ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+    return ::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 void keepTimes(int fd, const struct stat &source)
@@ -223,7 +186,7 @@ public:
         , m_destinationRoot(destinationRoot)
     {
         for (const QString &name : options.excludedNames)
-            m_excluded.insert(encoded(name).toStdString());
+            m_excluded.insert(encoded(name));
     }
 
     CopyResult result;
@@ -234,10 +197,10 @@ public:
         if (!listEntries(source, entries))
             throw FileError::fromErrno(sourcePath, errno, QFileDevice::ReadError);
         for (const Entry &entry : entries) {
-            if (m_excluded.count(entry.name))
+            if (m_excluded.contains(entry.name))
                 continue;
             struct stat status {};
-            if (::fstatat(source, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            if (::fstatat(source, entry.name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             if (S_ISLNK(status.st_mode))
                 copyLink(source, entry.name, destination, sourcePath, destinationPath);
@@ -248,67 +211,19 @@ public:
         }
     }
 
-private:
-    void copyLink(int source, const std::string &name, int destination, const QString &sourcePath,
+    void copyFile(int source, const QByteArray &name, int destination, const QString &sourcePath,
                   const QString &destinationPath)
     {
-        ++result.symlinks;
-        if (m_options.symlinks == SymlinkPolicy::skip)
-            return;
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = ::readlinkat(source, name.c_str(), target.data(), target.size());
-        if (length < 0)
-            throw FileError::fromErrno(joined(sourcePath, name), errno, QFileDevice::ReadError);
-        target.resize(size_t(length));
-        if (exists(destination, name.c_str()))
-            removeEntry(destination, name.c_str(), joined(destinationPath, name));
-        if (::symlinkat(target.c_str(), destination, name.c_str()) != 0)
-            throw FileError::fromErrno(joined(destinationPath, name), errno, QFileDevice::CopyError);
-    }
-
-    void copySubfolder(int source, const std::string &name, const struct stat &status, int destination,
-                       const QString &sourcePath, const QString &destinationPath)
-    {
-        const QString childSourcePath = joined(sourcePath, name);
-        const QString childDestinationPath = joined(destinationPath, name);
-        // A destination inside the source is not copied into itself.
-        if (status.st_dev == m_destinationRoot.st_dev && status.st_ino == m_destinationRoot.st_ino)
-            return;
-        const Descriptor childSource = openFolderAt(source, name.c_str(), false);
-        if (!childSource.isValid())
-            throw FileError::fromErrno(childSourcePath, errno, QFileDevice::ReadError);
-        const unsigned char existing = typeOf(destination, name.c_str()); // DT_UNKNOWN: nothing there
-        const bool created = existing != DT_DIR;
-        if (created) {
-            // A link or file in the way is replaced, so nothing is ever written through a link.
-            if (existing != DT_UNKNOWN)
-                removeEntry(destination, name.c_str(), childDestinationPath);
-            if (::mkdirat(destination, name.c_str(), 0700) != 0)
-                throw FileError::fromErrno(childDestinationPath, errno, QFileDevice::WriteError);
-        }
-        const Descriptor childDestination = openFolderAt(destination, name.c_str(), false);
-        if (!childDestination.isValid())
-            throw FileError::fromErrno(childDestinationPath, errno, QFileDevice::OpenError);
-        copyFolder(childSource.get(), childSourcePath, childDestination.get(), childDestinationPath);
-        if (created) {
-            ::fchmod(childDestination.get(), status.st_mode & 0777);
-            keepTimes(childDestination.get(), status);
-        }
-    }
-
-    void copyFile(int source, const std::string &name, int destination, const QString &sourcePath,
-                  const QString &destinationPath)
-    {
-        const char *cname = name.c_str();
-        Descriptor input(::openat(source, cname, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        const char *cname = name.constData();
+        FileDescriptor input(::openat(source, cname, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
         if (!input.isValid())
             throw FileError::fromErrno(joined(sourcePath, name), errno, QFileDevice::OpenError);
         struct stat status {};
         if (::fstat(input.get(), &status) != 0 || !S_ISREG(status.st_mode))
             return; // no longer a regular file
-        if (exists(destination, cname))
-            removeEntry(destination, cname, joined(destinationPath, name));
-        Descriptor output(::openat(destination, cname, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (exists(destination, name))
+            removeEntry(destination, name, joined(destinationPath, name));
+        FileDescriptor output(::openat(destination, cname, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!output.isValid())
             throw FileError::fromErrno(joined(destinationPath, name), errno, QFileDevice::OpenError);
         const int error = transfer(input.get(), output.get(), status.st_size);
@@ -326,6 +241,54 @@ private:
             throw FileError::fromErrno(joined(destinationPath, name), error, QFileDevice::CopyError);
         }
         ++result.files;
+    }
+
+private:
+    void copyLink(int source, const QByteArray &name, int destination, const QString &sourcePath,
+                  const QString &destinationPath)
+    {
+        ++result.symlinks;
+        if (m_options.symlinks == SymlinkPolicy::skip)
+            return;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlinkat(source, name.constData(), target.data(), size_t(target.size()));
+        if (length < 0)
+            throw FileError::fromErrno(joined(sourcePath, name), errno, QFileDevice::ReadError);
+        target.truncate(length);
+        if (exists(destination, name))
+            removeEntry(destination, name, joined(destinationPath, name));
+        if (::symlinkat(target.constData(), destination, name.constData()) != 0)
+            throw FileError::fromErrno(joined(destinationPath, name), errno, QFileDevice::CopyError);
+    }
+
+    void copySubfolder(int source, const QByteArray &name, const struct stat &status, int destination,
+                       const QString &sourcePath, const QString &destinationPath)
+    {
+        const QString childSourcePath = joined(sourcePath, name);
+        const QString childDestinationPath = joined(destinationPath, name);
+        // A destination inside the source is not copied into itself.
+        if (status.st_dev == m_destinationRoot.st_dev && status.st_ino == m_destinationRoot.st_ino)
+            return;
+        const FileDescriptor childSource = openFolderAt(source, name);
+        if (!childSource.isValid())
+            throw FileError::fromErrno(childSourcePath, errno, QFileDevice::ReadError);
+        const unsigned char existing = typeOf(destination, name); // DT_UNKNOWN: nothing there
+        const bool created = existing != DT_DIR;
+        if (created) {
+            // A link or file in the way is replaced, so nothing is ever written through a link.
+            if (existing != DT_UNKNOWN)
+                removeEntry(destination, name, childDestinationPath);
+            if (::mkdirat(destination, name.constData(), 0700) != 0)
+                throw FileError::fromErrno(childDestinationPath, errno, QFileDevice::WriteError);
+        }
+        const FileDescriptor childDestination = openFolderAt(destination, name);
+        if (!childDestination.isValid())
+            throw FileError::fromErrno(childDestinationPath, errno, QFileDevice::OpenError);
+        copyFolder(childSource.get(), childSourcePath, childDestination.get(), childDestinationPath);
+        if (created) {
+            ::fchmod(childDestination.get(), status.st_mode & 0777);
+            keepTimes(childDestination.get(), status);
+        }
     }
 
     // Copies the whole content; 0 or the failing call's errno.
@@ -389,19 +352,103 @@ private:
 
     const CopyOptions &m_options;
     const struct stat m_destinationRoot;
-    std::unordered_set<std::string> m_excluded;
+    QSet<QByteArray> m_excluded;
     bool m_tryClone = true;
     bool m_tryCopyRange = true;
 };
+
+// The folder holding the path and the path's last component.
+std::pair<QString, QByteArray> splitLast(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const QFileInfo info(path);
+    return {info.absolutePath(), encoded(info.fileName())};
+}
+
+void moveFolderContents(int source, int destination, const QString &destinationPath, const QSet<QByteArray> &excluded)
+{
+    std::vector<Entry> entries;
+    if (!listEntries(source, entries))
+        throw FileError::fromErrno(destinationPath, errno, QFileDevice::ReadError);
+    for (const Entry &entry : entries) {
+        if (excluded.contains(entry.name))
+            continue;
+        const QByteArray &name = entry.name;
+        const QString path = joined(destinationPath, name);
+        struct stat from {}, to {};
+        if (::fstatat(source, name.constData(), &from, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const bool present = ::fstatat(destination, name.constData(), &to, AT_SYMLINK_NOFOLLOW) == 0;
+        if (S_ISDIR(from.st_mode)) {
+            if (present && !S_ISDIR(to.st_mode))
+                ::unlinkat(destination, name.constData(), 0);
+            if ((!present || !S_ISDIR(to.st_mode)) && ::mkdirat(destination, name.constData(), from.st_mode & 0777) != 0)
+                throw FileError::fromErrno(path, errno, QFileDevice::WriteError);
+            const FileDescriptor inner = openFolderAt(source, name);
+            const FileDescriptor target = openFolderAt(destination, name);
+            if (!inner.isValid() || !target.isValid())
+                throw FileError::fromErrno(path, errno, QFileDevice::OpenError);
+            moveFolderContents(inner.get(), target.get(), path, excluded);
+        } else if (S_ISREG(from.st_mode)) {
+            if (present && S_ISDIR(to.st_mode))
+                removeEntry(destination, name, path);
+            // A rename replaces a file or a link in its place, never what a link points at.
+            if (::renameat(source, name.constData(), destination, name.constData()) == 0)
+                continue;
+            if (errno != EXDEV)
+                throw FileError::fromErrno(path, errno, QFileDevice::RenameError);
+            // Across file systems: copied (replacing what is there), then removed.
+            const CopyOptions plainCopy;
+            Copier(plainCopy, to).copyFile(source, name, destination, destinationPath, destinationPath);
+            ::unlinkat(source, name.constData(), 0);
+        }
+    }
+}
+
+void walkFolder(int folder, const QByteArray &path, const QByteArray &relative, const QSet<QByteArray> &excluded,
+                const std::function<void(const WalkEntry &)> &visit)
+{
+    std::vector<Entry> entries;
+    if (!listEntries(folder, entries))
+        throw FileError::fromErrno(QFile::decodeName(path), errno, QFileDevice::ReadError);
+    for (const Entry &entry : entries) {
+        if (excluded.contains(entry.name))
+            continue;
+        const std::optional<FileStatus> status = fileStatusAt(folder, entry.name);
+        if (!status)
+            continue;
+        const WalkEntry visited{relative.isEmpty() ? entry.name : relative + '/' + entry.name, path + '/' + entry.name,
+                                *status};
+        visit(visited);
+        if (status->kind != EntryKind::folder)
+            continue;
+        const FileDescriptor child = openFolderAt(folder, entry.name);
+        if (!child.isValid())
+            throw FileError::fromErrno(QFile::decodeName(visited.path), errno, QFileDevice::ReadError);
+        walkFolder(child.get(), visited.path, visited.relativePath, excluded, visit);
+    }
+}
+
+QSet<QByteArray> encodedNames(const QSet<QString> &names)
+{
+    QSet<QByteArray> result;
+    for (const QString &name : names)
+        result.insert(encoded(name));
+    return result;
+}
 
 } // namespace
 
 Stats measure(const QString &root, const QString &relative)
 {
     Stats stats;
-    const Descriptor folder = openBeneath(root, relative);
-    if (folder.isValid())
+    try {
+        const FileDescriptor folder = openFolderNoFollow(root, relative);
         measureFolder(folder.get(), stats);
+    } catch (const FileError &) {
+        // Nothing reachable there: nothing to count.
+    }
     return stats;
 }
 
@@ -413,7 +460,7 @@ EntryKind entryKind(const QString &root, const QString &relative)
         if (::stat(encoded(root).constData(), &status) != 0)
             return EntryKind::missing;
     } else {
-        Descriptor folder(::open(encoded(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileDescriptor folder = openNamed(root);
         if (!folder.isValid())
             return errno == ENOENT || errno == ENOTDIR ? EntryKind::missing : EntryKind::other;
         for (qsizetype i = 0;; ++i) {
@@ -427,7 +474,7 @@ EntryKind entryKind(const QString &root, const QString &relative)
                 return EntryKind::symlink;
             if (!S_ISDIR(status.st_mode))
                 return EntryKind::missing;
-            folder = openFolderAt(folder.get(), name.constData(), false);
+            folder = openFolderAt(folder.get(), name);
             if (!folder.isValid())
                 return EntryKind::other;
         }
@@ -443,20 +490,28 @@ EntryKind entryKind(const QString &root, const QString &relative)
 
 void removeContents(const QString &root, const QString &relative, const QSet<QString> &keep)
 {
-    const QString path = relative.isEmpty() ? root : root + QLatin1Char('/') + relative;
-    const Descriptor folder = openBeneath(root, relative);
-    if (!folder.isValid())
-        throw FileError::fromErrno(path, errno, QFileDevice::ReadError);
-    removeContentsOf(folder.get(), path, keep);
+    const FileDescriptor folder = openFolderNoFollow(root, relative);
+    removeContentsOf(folder.get(), relative.isEmpty() ? root : root + QLatin1Char('/') + relative, keep);
+}
+
+void remove(const QString &path)
+{
+    if (!existsAt(path))
+        return;
+    const auto [parentPath, name] = splitLast(path);
+    if (const FileDescriptor parent = openNamed(parentPath); parent.isValid())
+        removeEntry(parent.get(), name, path);
+    if (existsAt(path))
+        throw FileError(path, QFileDevice::RemoveError, QStringLiteral("Could not remove the existing item"));
 }
 
 CopyResult copy(const QString &source, const QString &destination, const CopyOptions &options)
 {
     createFolders(destination);
-    const Descriptor sourceFolder(::open(encoded(source).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor sourceFolder = openNamed(source);
     if (!sourceFolder.isValid())
         throw FileError::fromErrno(source, errno, QFileDevice::ReadError);
-    const Descriptor destinationFolder(::open(encoded(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor destinationFolder = openNamed(destination);
     if (!destinationFolder.isValid())
         throw FileError::fromErrno(destination, errno, QFileDevice::OpenError);
     struct stat sourceStatus {}, destinationStatus {};
@@ -468,6 +523,63 @@ CopyResult copy(const QString &source, const QString &destination, const CopyOpt
     Copier copier(options, destinationStatus);
     copier.copyFolder(sourceFolder.get(), source, destinationFolder.get(), destination);
     return copier.result;
+}
+
+void move(const QString &source, const QString &destination)
+{
+    if (::renameat2(AT_FDCWD, encoded(source).constData(), AT_FDCWD, encoded(destination).constData(),
+                    RENAME_NOREPLACE) == 0)
+        return;
+    const int error = errno;
+    const std::optional<FileStatus> status = fileStatus(source);
+    if (error != EXDEV || !status || status->kind == EntryKind::other)
+        throw FileError::fromErrno(source, error, QFileDevice::RenameError);
+    try {
+        switch (status->kind) {
+        case EntryKind::folder:
+            createFolder(destination, status->permissions & 0777);
+            copy(source, destination, {SymlinkPolicy::recreate, {}});
+            break;
+        case EntryKind::symlink:
+            if (const std::optional<QString> target = linkTarget(source);
+                !target || ::symlink(encoded(*target).constData(), encoded(destination).constData()) != 0)
+                throw FileError::fromErrno(destination, errno, QFileDevice::WriteError);
+            break;
+        default:
+            copyFile(source, destination);
+            break;
+        }
+    } catch (const FileError &) {
+        try {
+            remove(destination);
+        } catch (const FileError &) {
+        }
+        throw;
+    }
+    try {
+        remove(source);
+    } catch (const FileError &) {
+        // Copied whole; what could not be removed stays behind as well.
+    }
+}
+
+void moveInto(const QString &source, const QString &destination, const QSet<QString> &excludedNames)
+{
+    const FileDescriptor sourceFolder = openNamed(source);
+    if (!sourceFolder.isValid())
+        throw FileError::fromErrno(source, errno, QFileDevice::OpenError);
+    const FileDescriptor destinationFolder = openNamed(destination);
+    if (!destinationFolder.isValid())
+        throw FileError::fromErrno(destination, errno, QFileDevice::OpenError);
+    moveFolderContents(sourceFolder.get(), destinationFolder.get(), destination, encodedNames(excludedNames));
+}
+
+void walk(const QString &root, const QSet<QString> &excludedNames, const std::function<void(const WalkEntry &)> &visit)
+{
+    const FileDescriptor folder = openNamed(root);
+    if (!folder.isValid())
+        throw FileError::fromErrno(root, errno, QFileDevice::ReadError);
+    walkFolder(folder.get(), encoded(root), QByteArray(), encodedNames(excludedNames), visit);
 }
 
 } // namespace Platform::FileTree

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Platform/Files/Files.h"
+
 #include <QSet>
 #include <QString>
+
+#include <functional>
 
 // Walks over folder trees without ever following a symbolic link below the folder it starts
 // from: links are measured as nothing, removed rather than entered, and never written
@@ -25,7 +29,7 @@ struct Stats {
 // a folder that cannot be listed counts as empty, an entry that cannot be examined is skipped.
 Stats measure(const QString &root, const QString &relative = {});
 
-enum class EntryKind { missing, folder, regularFile, symlink, other };
+using Platform::EntryKind;
 
 // What is at `relative` below `root`, not following links. A link on the way reads as a link.
 EntryKind entryKind(const QString &root, const QString &relative);
@@ -35,6 +39,11 @@ EntryKind entryKind(const QString &root, const QString &relative);
 // any folder below it, cannot be listed (what was deleted before stays deleted); an entry
 // that cannot be deleted is skipped silently.
 void removeContents(const QString &root, const QString &relative = {}, const QSet<QString> &keep = {});
+
+// Removes whatever is at the path: a file, a link (never what it points at) or a folder with
+// everything in it, links removed rather than entered. Nothing at the path is fine. Throws
+// FileError when something is still there (an entry that could not be removed stays).
+void remove(const QString &path);
 
 enum class SymlinkPolicy {
     // Links are left out of the copy.
@@ -68,5 +77,36 @@ struct CopyResult {
 // cannot be created or listed and at the first file that cannot be copied; what was copied
 // before stays.
 CopyResult copy(const QString &source, const QString &destination, const CopyOptions &options = {});
+
+// Moves one entry (a file, a link or a folder tree) to `destination`, where nothing may be:
+// a rename that never replaces what is there and never follows a link. Across file systems
+// the entry is copied (links made again as links) and then removed. Throws FileError when it
+// stayed where it was; a half-made copy is removed.
+void move(const QString &source, const QString &destination);
+
+// Moves the tree below the folder `source` into the folder `destination`, entry by entry,
+// merging as copy() does: a file replaces whatever is at its name, a folder merges into a
+// folder and replaces a file or link, entries only in the destination stay, and nothing below
+// the destination is ever followed. Entries named in `excludedNames` stay behind at every
+// depth; links in the source are left behind too. On one file system the data is renamed,
+// so it is written once; across file systems each entry is copied, then removed. Throws
+// FileError at the first entry that cannot be moved; what moved before stays moved.
+void moveInto(const QString &source, const QString &destination, const QSet<QString> &excludedNames = {});
+
+// One entry met by walk(), its names in the file system's own bytes.
+struct WalkEntry {
+    // Below the starting folder, "/"-separated.
+    QByteArray relativePath;
+    // The full path: the starting folder as given, then the relative path.
+    QByteArray path;
+    FileStatus status;
+};
+
+// Visits every entry below the folder `root` (which may be reached through a link), a folder
+// before what it holds, in the order the folders list them. Links are visited, never
+// entered. Entries named in `excludedNames` are left out at every depth with all they hold;
+// an entry that cannot be examined is skipped. Throws FileError when a folder cannot be
+// opened or listed.
+void walk(const QString &root, const QSet<QString> &excludedNames, const std::function<void(const WalkEntry &)> &visit);
 
 } // namespace Platform::FileTree

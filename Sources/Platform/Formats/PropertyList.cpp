@@ -1,5 +1,6 @@
 #include "Platform/Formats/PropertyList.h"
 
+#include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 
 #include <QDateTime>
@@ -178,9 +179,12 @@ QByteArray serialize(const QVariant &value, Format format)
     return result;
 }
 
-bool writeFile(const QString &path, const QVariant &value, Format format)
+void writeFile(const QString &path, const QVariant &value, Format format)
 {
-    return writeFileAtomically(path, serialize(value, format));
+    const QByteArray bytes = serialize(value, format);
+    if (bytes.isEmpty())
+        throw FileError(path, QFileDevice::WriteError, QStringLiteral("Could not serialize the property list"));
+    writeFileAtomically(path, bytes);
 }
 
 } // namespace Platform::PropertyList

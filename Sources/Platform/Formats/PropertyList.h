@@ -21,7 +21,8 @@ std::optional<QVariant> readFile(const QString &path);
 std::optional<QVariantMap> readDictionary(const QString &path);
 
 QByteArray serialize(const QVariant &value, Format format = Format::Xml);
-// Written atomically; the folder is created first. False on failure.
-bool writeFile(const QString &path, const QVariant &value, Format format = Format::Xml);
+// Written atomically; the folder is created first. Throws FileError, also for a value that is
+// no property list.
+void writeFile(const QString &path, const QVariant &value, Format format = Format::Xml);
 
 } // namespace Platform::PropertyList

@@ -110,6 +110,13 @@ std::optional<ProcessInfo> readProcessInfo(qint32 pid)
 
 } // namespace
 
+quint32 currentUserID() { return ::getuid(); }
+
+void executeInPlace(const QString &program, char *const argv[])
+{
+    ::execv(QFile::encodeName(program).constData(), argv);
+}
+
 bool isProcessAlive(qint32 pid)
 {
     if (pid < 2 || (::kill(pid, 0) != 0 && errno != EPERM))

@@ -11,6 +11,12 @@
 // Processes of this machine, read from /proc and probed with signals.
 namespace Platform {
 
+// The user this process runs as.
+quint32 currentUserID();
+// Runs the program in place of this process, with the argument vector as given (its first
+// entry is the name the program sees for itself). Returns only when that fails.
+void executeInPlace(const QString &program, char *const argv[]);
+
 // A process identifier below 2 is never alive; otherwise signal 0 decides, and a refusal for
 // lack of permission (another user's process) still counts as alive. A zombie (ended, not yet
 // reaped) does not.

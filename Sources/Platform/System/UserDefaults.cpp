@@ -1,5 +1,6 @@
 #include "Platform/System/UserDefaults.h"
 
+#include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/Formats/PropertyList.h"
@@ -54,9 +55,18 @@ bool UserDefaults::replaceDictionary(const QVariantMap &values)
 {
     const QString path = filePath();
     // A file that exists but does not read as a dictionary is kept aside, not overwritten.
-    if (QFileInfo::exists(path) && !PropertyList::readDictionary(path))
-        moveAsideCorrupt(path);
-    return PropertyList::writeFile(path, values, PropertyList::Format::Xml);
+    try {
+        if (QFileInfo::exists(path) && !PropertyList::readDictionary(path))
+            moveAsideCorrupt(path);
+    } catch (const FileError &) {
+        // Left where it is; the write below then fails or replaces it.
+    }
+    try {
+        PropertyList::writeFile(path, values, PropertyList::Format::Xml);
+        return true;
+    } catch (const FileError &) {
+        return false;
+    }
 }
 
 bool UserDefaults::setValue(const QString &key, const QVariant &value)

@@ -2,7 +2,21 @@
 
 #include "Platform/Text/ByteCountFormatter.h"
 
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
 QString VantoFeedbackScreenshot::formattedSize() const
 {
     return Platform::formatByteCount(data.size(), Platform::ByteCountStyle::File);
+}
+
+QString VantoFeedbackScreenshot::mimeTypeForFileName(const QString &fileName)
+{
+    const QString extension = QFileInfo(fileName).suffix().toLower();
+    if (extension == u"jpg"_s || extension == u"jpeg"_s)
+        return u"image/jpeg"_s;
+    if (extension == u"webp"_s || extension == u"gif"_s)
+        return u"image/"_s + extension;
+    return u"image/png"_s;
 }

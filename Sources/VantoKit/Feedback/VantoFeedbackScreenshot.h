@@ -13,4 +13,7 @@ struct VantoFeedbackScreenshot {
 
     // The size of `data` as a file byte count ("1.5 MB").
     QString formattedSize() const;
+    // By the name's extension in any letter case: jpg and jpeg "image/jpeg", webp
+    // "image/webp", gif "image/gif", anything else "image/png".
+    static QString mimeTypeForFileName(const QString &fileName);
 };

@@ -54,6 +54,15 @@ std::optional<QUrl> VantoFeedbackService::webFeedbackURL(const QString &appName,
     return url.isValid() ? std::optional(url) : std::nullopt;
 }
 
+std::optional<QUrl> VantoFeedbackService::submissionURL(const std::optional<QString> &baseURL)
+{
+    // The note carries the user's e-mail address: never in the clear to another machine.
+    QUrl url(resolvedBaseURL(baseURL) + u"/api/v1/feedback"_s, QUrl::StrictMode);
+    if (!url.isValid() || !VantoServiceAddress::isBrowsablePage(url))
+        return std::nullopt;
+    return url;
+}
+
 void VantoFeedbackService::openInBrowser(const QString &appName, const VantoAppVersion &version, VantoFeedbackKind kind,
                                          VantoLanguage language, const std::optional<QString> &baseURL)
 {

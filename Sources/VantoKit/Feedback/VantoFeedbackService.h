@@ -1,15 +1,39 @@
 #pragma once
 
 #include "Platform/System/Bundle.h"
+#include "VantoKit/Feedback/VantoFeedbackError.h"
 #include "VantoKit/Feedback/VantoFeedbackKind.h"
+#include "VantoKit/Feedback/VantoFeedbackReceipt.h"
 #include "VantoKit/Feedback/VantoFeedbackScreenshot.h"
 #include "VantoKit/Foundation/Versions/VantoAppVersion.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
+#include <functional>
 #include <optional>
+#include <variant>
+
+class QNetworkAccessManager;
+class QObject;
+
+// One note for the feedback server, with the values as the user typed them: the service
+// trims them itself.
+struct VantoFeedbackSubmission {
+    QString appName;
+    VantoAppVersion version;
+    VantoFeedbackKind kind = VantoFeedbackKind::feature;
+    QString email;
+    QString senderName;
+    QString subject;
+    QString message;
+    QList<VantoFeedbackScreenshot> screenshots;
+    VantoLanguage language;
+    std::optional<QString> baseURL;    // nothing: resolvedBaseURL() decides
+};
 
 // The kit's link to the maker's feedback page and server. Keeps no state: every call reads
 // the environment, the user defaults and the bundle afresh.
@@ -24,6 +48,7 @@ public:
 
     static constexpr int maxScreenshots = 5;
     static constexpr qint64 maxScreenshotBytes = 5242880; // 5 MiB
+    static constexpr std::chrono::milliseconds submissionTimeout{25000};
 
     // The first of the override, TAVENMOOR_FEEDBACK_BASE_URL and the user default
     // "com.tavenmoor.feedbackBaseURL" that is not blank, trimmed and without "/" at either
@@ -52,4 +77,26 @@ public:
     // at most maxScreenshotBytes each.
     static void validateSubmission(const QString &email, const QString &message,
                                    const QList<VantoFeedbackScreenshot> &screenshots);
+
+    // <base>/api/v1/feedback; nothing unless the address is https, or http to this machine.
+    static std::optional<QUrl> submissionURL(const std::optional<QString> &baseURL = std::nullopt);
+
+    using Field = QPair<QString, QString>;
+    // The multipart/form-data body: each field with a value, then each screenshot as a
+    // "screenshots[]" part, then the closing boundary. Lines end in CRLF.
+    static QByteArray buildMultipartBody(const QString &boundary, const QList<Field> &fields,
+                                         const QList<VantoFeedbackScreenshot> &screenshots);
+
+    using SubmitResult = std::variant<VantoFeedbackReceipt, VantoFeedbackError>;
+    using SubmitCompletion = std::function<void(const SubmitResult &result)>;
+    // Validates the note, then POSTs it through `session` and hands the server's receipt or
+    // the error to `completion`, always later, on the thread of `context`, and only while
+    // `context` lives; gone, the request still runs to its end. Nothing is sent when the
+    // note fails validation. Redirects are not followed.
+    static void submit(const VantoFeedbackSubmission &submission, QNetworkAccessManager &session, QObject *context,
+                       SubmitCompletion completion, std::chrono::milliseconds timeout = submissionTimeout);
+
+    // The clipboard's image as PNG: its PNG data unchanged, else its TIFF data or its image
+    // encoded as PNG; named "clipboard-<Unix seconds>.png". Main thread.
+    static std::optional<VantoFeedbackScreenshot> readScreenshotFromPasteboard();
 };

@@ -1,8 +1,8 @@
-#include "ArchiveTesting.h"
+#include "Support/ArchiveTesting.h"
 #include "../ModelTesting.h"
 
 #include "ParvelCore/Builder/CloneArchiveService.h"
-#include "ParvelCore/Builder/ZipArchiveReader.h"
+#include "Platform/Formats/ZipArchiveReader.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"

@@ -1,4 +1,4 @@
-#include "ArchiveTesting.h"
+#include "Support/ArchiveTesting.h"
 #include "BuilderTesting.h"
 
 #include "ParvelCore/Builder/CloneArchiveService.h"

@@ -1,6 +1,5 @@
 #include "BuilderTesting.h"
 
-#include "ParvelCore/Builder/BundleFileSteps.h"
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelError.h"
@@ -12,6 +11,7 @@
 #include "Platform/System/UserDefaults.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"
+#include "Platform/Files/FileTree.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -89,7 +89,7 @@ TEST_F(Maintenance, RebuildUnderTheSameNameStaysInPlace)
     const QVariantList pinned = tiles();
 
     // A bundle that went missing comes back at its recorded path.
-    BundleFileSteps::removeItem(clone.shortcutBundlePath);
+    Platform::FileTree::remove(clone.shortcutBundlePath);
     clone.customArguments = {u"--changed"_s};
     const CloneInstance rebuilt = rebuild(clone);
     EXPECT_EQ(rebuilt, clone);

@@ -19,8 +19,10 @@ struct FaviconFetch : ::testing::Test {
     LocalHttpServer server;
     WebFaviconFetcher::Options options = [] {
         WebFaviconFetcher::Options o;
-        o.requestTimeoutMs = 400;
-        o.resourceTimeoutMs = 1500;
+        // Limits far above what a loaded machine needs for a local answer, far below a hang.
+        o.requestTimeoutMs = 1000;
+        o.resourceTimeoutMs = 3000;
+        o.maximumBytes = 256 * 1024;
         return o;
     }();
     QString destination = dir.filePath(u"Thumbnails"_s);
@@ -85,7 +87,7 @@ TEST_F(FaviconFetch, TooSmallPictures)
 TEST_F(FaviconFetch, StalledAndOversizedServersAreLeftBehind)
 {
     server.route(u"/apple-touch-icon.png"_s, {.contentType = "image/png", .stall = true});
-    QByteArray huge(50 * 1024 * 1024, 'x');
+    const QByteArray huge(4 * 1024 * 1024, 'x');
     server.route(u"/apple-touch-icon-precomposed.png"_s, {200, "image/png", huge});
     server.route(u"/favicon.ico"_s, {.contentType = "image/png", .body = huge, .omitLength = true});
     EXPECT_FALSE(fetch());

@@ -259,3 +259,111 @@ TEST_F(FileTreeTest, CopyFailuresAreThrown)
         EXPECT_EQ(error.errorNumber(), ENOTDIR);
     }
 }
+
+TEST_F(FileTreeTest, RemoveTakesWhatIsThereAndNeverWhatALinkPointsAt)
+{
+    const QString outside = makeOutside();
+    writeFile(at(u"file"_s), "x");
+    makeLink(outside, at(u"folder-link"_s));
+    writeFile(at(u"tree/a/b/file"_s), "x");
+    makeLink(outside, at(u"tree/a/Documents"_s));
+    makeLink(outside + u"/keep.txt"_s, at(u"tree/keep-link"_s));
+
+    for (const QString &path : {at(u"file"_s), at(u"folder-link"_s), at(u"tree/"_s), at(u"missing"_s)})
+        EXPECT_NO_THROW(FT::remove(path)) << path.toStdString();
+    EXPECT_EQ(tree(dir.path()), (QStringList{u"outside/"_s, u"outside/keep.txt"_s, u"outside/sub/"_s, u"outside/sub/deep.txt"_s}));
+    expectOutsideUntouched();
+}
+
+TEST_F(FileTreeTest, WalkVisitsFoldersBeforeTheirContentsAndEntersNoLink)
+{
+    const QString outside = makeOutside();
+    writeFile(at(u"root/a/file"_s), "12345");
+    writeFile(at(u"root/a/skip/hidden"_s));
+    writeFile(at(u"root/skip"_s));
+    makeLink(outside, at(u"root/a/link"_s));
+
+    QStringList seen;
+    FT::walk(at(u"root"_s), {u"skip"_s}, [&](const FT::WalkEntry &entry) {
+        const QString name = QString::fromUtf8(entry.relativePath);
+        EXPECT_EQ(QString::fromUtf8(entry.path), at(u"root/"_s) + name);
+        if (entry.status.kind == Platform::EntryKind::folder) {
+            EXPECT_FALSE(seen.contains(name + u"/file"_s)) << "a folder comes before what it holds";
+        }
+        if (entry.relativePath == "a/file") {
+            EXPECT_EQ(entry.status.size, 5u);
+        }
+        seen.append(name + (entry.status.kind == Platform::EntryKind::symlink ? u" ->"_s : QString()));
+    });
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{u"a"_s, u"a/file"_s, u"a/link ->"_s}));
+    EXPECT_THROW(FT::walk(at(u"missing"_s), {}, [](const FT::WalkEntry &) {}), Platform::FileError);
+}
+
+TEST_F(FileTreeTest, MoveIntoMergesLeavesExcludedNamesAndLinksBehindAndWritesThroughNoLink)
+{
+    const QString outside = makeOutside();
+    writeFile(at(u"src/same"_s), "new");
+    writeFile(at(u"src/sub/deep.txt"_s), "moved");
+    writeFile(at(u"src/sub/.marker"_s), "stays");
+    writeFile(at(u"src/keep.txt"_s), "moved");
+    writeFile(at(u"src/was-file/inner"_s), "folder now");
+    makeLink(outside, at(u"src/a-link"_s));
+
+    writeFile(at(u"dst/same"_s), "old");
+    writeFile(at(u"dst/only-here"_s), "stays");
+    writeFile(at(u"dst/was-file"_s), "gone");
+    makeLink(outside + u"/sub"_s, at(u"dst/sub"_s));
+    makeLink(outside + u"/keep.txt"_s, at(u"dst/keep.txt"_s));
+
+    FT::moveInto(at(u"src"_s), at(u"dst"_s), {u".marker"_s});
+
+    EXPECT_EQ(tree(at(u"dst"_s)), (QStringList{u"keep.txt"_s, u"only-here"_s, u"same"_s, u"sub/"_s, u"sub/deep.txt"_s,
+                                               u"was-file/"_s, u"was-file/inner"_s}));
+    EXPECT_EQ(readFile(at(u"dst/same"_s)), "new");
+    EXPECT_EQ(readFile(at(u"dst/keep.txt"_s)), "moved");
+    EXPECT_EQ(tree(at(u"src"_s)), (QStringList{u"a-link -> "_s + outside, u"sub/"_s, u"sub/.marker"_s, u"was-file/"_s}));
+    expectOutsideUntouched();
+}
+
+TEST_F(FileTreeTest, MoveNeverReplacesAndCarriesALinkAsALink)
+{
+    const QString outside = makeOutside();
+    writeFile(at(u"a/file"_s), "a");
+    writeFile(at(u"taken"_s), "taken");
+    makeLink(outside, at(u"link"_s));
+
+    EXPECT_THROW(FT::move(at(u"a"_s), at(u"taken"_s)), Platform::FileError);
+    EXPECT_EQ(readFile(at(u"taken"_s)), "taken");
+    EXPECT_THROW(FT::move(at(u"missing"_s), at(u"b"_s)), Platform::FileError);
+    FT::move(at(u"a"_s), at(u"b"_s));
+    FT::move(at(u"link"_s), at(u"moved-link"_s));
+    EXPECT_EQ(readFile(at(u"b/file"_s)), "a");
+    EXPECT_EQ(linkText(at(u"moved-link"_s)), outside);
+    EXPECT_FALSE(existsNoFollow(at(u"a"_s)));
+    expectOutsideUntouched();
+}
+
+TEST_F(FileTreeTest, MovesAcrossFileSystemsCopyThenRemove)
+{
+    QTemporaryDir other(u"/dev/shm/parvel-move-XXXXXX"_s);
+    struct stat here {}, there {};
+    if (!other.isValid() || ::stat(QFile::encodeName(dir.path()).constData(), &here) != 0 ||
+        ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "needs a second file system at /dev/shm";
+    writeFile(at(u"one/Fw/Versions/A/Fw"_s), "binary");
+    makeLink(u"A"_s, at(u"one/Fw/Versions/Current"_s));
+    writeFile(at(u"profile/Default/Cookies"_s), "cookies");
+    writeFile(at(u"profile/Local State"_s), "state");
+    writeFile(other.filePath(u"profile/Local State"_s), "old");
+
+    FT::move(at(u"one"_s), other.filePath(u"one"_s));
+    FT::moveInto(at(u"profile"_s), other.filePath(u"profile"_s));
+
+    EXPECT_FALSE(existsNoFollow(at(u"one"_s)));
+    EXPECT_EQ(linkText(other.filePath(u"one/Fw/Versions/Current"_s)), u"A"_s);
+    EXPECT_EQ(readFile(other.filePath(u"one/Fw/Versions/A/Fw"_s)), "binary");
+    EXPECT_EQ(readFile(other.filePath(u"profile/Default/Cookies"_s)), "cookies");
+    EXPECT_EQ(readFile(other.filePath(u"profile/Local State"_s)), "state");
+    EXPECT_EQ(tree(at(u"profile"_s)), QStringList{u"Default/"_s});
+}

@@ -1,3 +1,4 @@
+#include "Platform/Files/FileDescriptor.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
@@ -69,6 +70,25 @@ TEST(CreateFolders, MakesParentsAndReportsWhatIsInTheWay)
         } catch (const Platform::FileError &error) {
             EXPECT_EQ(error.path(), path);
             EXPECT_NE(error.errorNumber(), 0);
+        }
+    }
+}
+
+TEST(OpenFolderNoFollow, ALinkOnTheWayMakesTheFolderUnreachable)
+{
+    QTemporaryDir dir;
+    makeFolder(dir.filePath(u"root/a/b"_s));
+    makeLink(dir.filePath(u"root/a"_s), dir.filePath(u"root/via"_s));
+    makeLink(dir.filePath(u"root"_s), dir.filePath(u"root-link"_s));
+    EXPECT_TRUE(Platform::openFolderNoFollow(dir.filePath(u"root"_s), u"a/b"_s).isValid());
+    // The starting folder may be reached through a link.
+    EXPECT_TRUE(Platform::openFolderNoFollow(dir.filePath(u"root-link"_s), u"a"_s).isValid());
+    for (const QString &relative : {u"via"_s, u"via/b"_s, u"missing"_s}) {
+        try {
+            Platform::openFolderNoFollow(dir.filePath(u"root"_s), relative);
+            ADD_FAILURE() << relative.toStdString();
+        } catch (const Platform::FileError &error) {
+            EXPECT_EQ(error.path(), dir.filePath(u"root/"_s) + relative);
         }
     }
 }

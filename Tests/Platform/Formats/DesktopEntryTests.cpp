@@ -55,7 +55,7 @@ TEST(DesktopEntry, EscapedValuesReadBackAndValidate)
             .set(u"Comment"_s, u"About "_s + text)
             .setBoolean(u"Terminal"_s, false);
         const QString path = home.filePath(u"check.desktop"_s);
-        ASSERT_TRUE(Platform::writeFileAtomically(path, entry.toBytes()));
+        ASSERT_NO_THROW(Platform::writeFileAtomically(path, entry.toBytes()));
 
         const auto values = DesktopFiles::read(path);
         EXPECT_FALSE(values.contains(u"!malformed"_s)) << values.value(u"!malformed"_s).toStdString();

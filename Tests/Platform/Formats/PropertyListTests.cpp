@@ -63,10 +63,10 @@ TEST(Bundle, ReadsInfoPlistAndFindsItsExecutable)
     TempHome home;
     const QString app = home.filePath(QStringLiteral("Sample.app"));
     QDir().mkpath(app + QStringLiteral("/Contents/MacOS"));
-    ASSERT_TRUE(PL::writeFile(app + QStringLiteral("/Contents/Info.plist"),
-                              QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.sample")},
-                                          {QStringLiteral("CFBundleExecutable"), QStringLiteral("sample")}},
-                              PL::Format::Binary));
+    ASSERT_NO_THROW(PL::writeFile(app + QStringLiteral("/Contents/Info.plist"),
+                                  QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.sample")},
+                                              {QStringLiteral("CFBundleExecutable"), QStringLiteral("sample")}},
+                                  PL::Format::Binary));
     const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(app);
     ASSERT_TRUE(bundle);
     EXPECT_TRUE(bundle->isApplicationBundle());

@@ -1,5 +1,7 @@
 #include "ProbeCommands.h"
 
+#include "VantoKit/FoundationUI/Text/VantoActionText.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -56,8 +58,9 @@ void printTexts(const QWidget *widget)
         if (!label->text().isEmpty())
             print(label->text());
     } else if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+        // As shown: "&&" in a button's text stands for one "&".
         if (!button->text().isEmpty())
-            print(button->text());
+            print(vantoShownText(button->text()));
     } else if (const auto *line = qobject_cast<const QLineEdit *>(widget)) {
         print(line->text().isEmpty() ? line->placeholderText() : line->text());
     } else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget)) {

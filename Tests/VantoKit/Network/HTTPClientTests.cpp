@@ -11,7 +11,8 @@ namespace {
 
 VantoHTTPClient::Limits shortLimits()
 {
-    return {.idleTimeoutMs = 400, .totalTimeoutMs = 1500, .maximumBytes = 1000};
+    // Far above what a loaded machine needs for a local answer, far below a hang.
+    return {.idleTimeoutMs = 1000, .totalTimeoutMs = 3000, .maximumBytes = 1000};
 }
 
 } // namespace
@@ -51,7 +52,7 @@ TEST(HTTPClient, NoAnswerPastALimitOrFromNoServer)
     server.route(u"/at-cap"_s, {.body = atCap});
     server.route(u"/over-cap"_s, {.body = overCap});
     server.route(u"/over-cap-unannounced"_s, {.body = overCap, .omitLength = true});
-    server.route(u"/huge"_s, {.body = QByteArray(50 * 1024 * 1024, 'x')});
+    server.route(u"/huge"_s, {.body = QByteArray(4 * 1024 * 1024, 'x')});
     VantoHTTPClient client(shortLimits());
 
     EXPECT_FALSE(client.get(QUrl(server.url(u"/silent"_s))));

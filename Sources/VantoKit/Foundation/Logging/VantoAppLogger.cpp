@@ -1,6 +1,7 @@
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
 
 #include "Platform/Desktop/FileManager.h"
+#include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 
@@ -135,8 +136,15 @@ void VantoAppLogger::log(VantoLogLevel level, const QString &category, const QSt
 
 bool VantoAppLogger::appendLocked(const QByteArray &line, QString *error)
 {
-    if (!QFileInfo::exists(m_currentLogFile))
-        return Platform::writeFileAtomically(m_currentLogFile, line, error);
+    if (!QFileInfo::exists(m_currentLogFile)) {
+        try {
+            Platform::writeFileAtomically(m_currentLogFile, line);
+            return true;
+        } catch (const Platform::FileError &failure) {
+            *error = failure.reason();
+            return false;
+        }
+    }
     QFile file(m_currentLogFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size()) {
         *error = file.errorString();

@@ -12,8 +12,6 @@
 #include <mutex>
 #include <optional>
 
-#include <sys/types.h>
-
 // A token that cancels the run it is given to. Once cancelled it stays cancelled, so every
 // later run with it throws at once.
 class VantoProcessCancellation {
@@ -23,13 +21,13 @@ public:
     void cancel();
 
     // Used by the runner: the child that currently uses the token.
-    void attach(pid_t processGroup);
+    void attach(qint32 processGroup);
     void detach();
 
 private:
     mutable std::mutex m_lock;
     bool m_cancelled = false;
-    pid_t m_processGroup = 0;
+    qint32 m_processGroup = 0;
 };
 
 struct VantoProcessOptions {

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace Platform {
+
 // A zip archive that could not be read, written or unpacked; the message says why.
 class ZipArchiveError : public std::runtime_error {
 public:
@@ -13,3 +15,5 @@ public:
     }
     QString message() const { return QString::fromUtf8(what()); }
 };
+
+} // namespace Platform

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include <sys/stat.h>
+namespace Platform {
+
+struct FileStatus;
 
 // Writes one zip archive. Entries are only noted until commit(), which compresses them in
 // order: file contents are read from disk in chunks at that moment, one file open at a time,
@@ -24,12 +26,12 @@ public:
     ZipArchiveWriter &operator=(const ZipArchiveWriter &) = delete;
 
     // Names are relative, "/"-separated bytes; a folder's name ends with "/".
-    void addDirectory(const QByteArray &name, mode_t permissions = 0755);
-    void addData(const QByteArray &name, const QByteArray &data, mode_t permissions = 0644);
+    void addDirectory(const QByteArray &name, unsigned permissions = 0755);
+    void addData(const QByteArray &name, const QByteArray &data, unsigned permissions = 0644);
     // A regular file as examined now (without following links). When the archive is written
     // the file is opened without following links and must still be that same file, with
     // that size; otherwise commit() fails.
-    void addFile(const QByteArray &name, const QByteArray &path, const struct stat &examined);
+    void addFile(const QByteArray &name, const QByteArray &path, const FileStatus &examined);
 
     // Writes the archive; throws ZipArchiveError and leaves nothing at the path then.
     void commit(const FileProgress &progress = {});
@@ -38,3 +40,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+} // namespace Platform

@@ -1,10 +1,10 @@
-#include "ArchiveTesting.h"
-#include "../ModelTesting.h"
-
-#include "ParvelCore/Builder/ZipArchiveError.h"
-#include "ParvelCore/Builder/ZipArchiveReader.h"
-#include "ParvelCore/Builder/ZipArchiveWriter.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Formats/ZipArchiveError.h"
+#include "Platform/Formats/ZipArchiveReader.h"
+#include "Platform/Formats/ZipArchiveWriter.h"
+#include "Support/ArchiveTesting.h"
 #include "Support/FileTesting.h"
+#include "Support/QtPrinters.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"
 
@@ -15,6 +15,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace ArchiveTesting;
+using namespace Platform;
 using FileTesting::readFile;
 using FileTesting::writeFile;
 
@@ -166,12 +167,12 @@ TEST_F(ZipArchiveReaderTest, UnpacksFilesAndFoldersAsWritten)
     // Zip keeps times in two-second steps: an even time comes back exactly.
     const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(home.filePath(u"src/tool.sh"_s)).constData(), times, 0), 0);
-    struct stat info {};
-    ASSERT_EQ(::lstat(QFile::encodeName(home.filePath(u"src/tool.sh"_s)).constData(), &info), 0);
+    const std::optional<FileStatus> info = fileStatus(home.filePath(u"src/tool.sh"_s));
+    ASSERT_TRUE(info);
     const QByteArray large(3 * 1024 * 1024 + 17, 'q');
     writeFile(home.filePath(u"src/large.bin"_s), large);
-    struct stat largeInfo {};
-    ASSERT_EQ(::lstat(QFile::encodeName(home.filePath(u"src/large.bin"_s)).constData(), &largeInfo), 0);
+    const std::optional<FileStatus> largeInfo = fileStatus(home.filePath(u"src/large.bin"_s));
+    ASSERT_TRUE(largeInfo);
 
     const QString archive = home.filePath(u"round.zip"_s);
     {
@@ -179,8 +180,8 @@ TEST_F(ZipArchiveReaderTest, UnpacksFilesAndFoldersAsWritten)
         writer.addDirectory("top/");
         writer.addDirectory("top/empty/", 0700);
         writer.addData("top/Caf\xc3\xa9.txt", "caf\xc3\xa9");
-        writer.addFile("top/bin/tool.sh", QFile::encodeName(home.filePath(u"src/tool.sh"_s)), info);
-        writer.addFile("top/large.bin", QFile::encodeName(home.filePath(u"src/large.bin"_s)), largeInfo);
+        writer.addFile("top/bin/tool.sh", QFile::encodeName(home.filePath(u"src/tool.sh"_s)), *info);
+        writer.addFile("top/large.bin", QFile::encodeName(home.filePath(u"src/large.bin"_s)), *largeInfo);
         writer.commit();
     }
 
@@ -207,15 +208,15 @@ TEST_F(ZipArchiveReaderTest, WriterRefusesAFileThatChangedSinceItWasNoted)
 {
     const QString source = home.filePath(u"src/data.txt"_s);
     writeFile(source, "original");
-    struct stat info {};
-    ASSERT_EQ(::lstat(QFile::encodeName(source).constData(), &info), 0);
+    const std::optional<FileStatus> info = fileStatus(source);
+    ASSERT_TRUE(info);
     // Replaced by a link to the user's documents before the archive is written.
     ASSERT_TRUE(QFile::remove(source));
     ASSERT_TRUE(QFile::link(home.filePath(u"Documents/real.txt"_s), source));
 
     const QString archive = home.filePath(u"changed.zip"_s);
     ZipArchiveWriter writer(archive);
-    writer.addFile("data.txt", QFile::encodeName(source), info);
+    writer.addFile("data.txt", QFile::encodeName(source), *info);
     EXPECT_THROW(writer.commit(), ZipArchiveError);
     EXPECT_FALSE(QFileInfo::exists(archive));
 }

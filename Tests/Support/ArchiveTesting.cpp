@@ -1,4 +1,4 @@
-#include "ArchiveTesting.h"
+#include "Support/ArchiveTesting.h"
 
 #include "Support/FileTesting.h"
 

@@ -1,4 +1,4 @@
-#include "ParvelCLI/Commands.h"
+#include "ParvelCLI/Drawing/DrawingCommands.h"
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "ParvelCore/Builder/CloneArchiveService.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include <sys/types.h>
+namespace Platform {
 
 // One entry of a zip archive as its central directory describes it.
 struct ZipEntry {
@@ -19,8 +19,9 @@ struct ZipEntry {
     Kind kind = Kind::File;
     quint64 size = 0;
     // Permission bits recorded by a Unix zip tool; 0 when none are recorded.
-    mode_t permissions = 0;
-    time_t modified = 0;
+    unsigned permissions = 0;
+    // Seconds since the epoch.
+    qint64 modified = 0;
     bool encrypted = false;
 };
 
@@ -52,3 +53,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+} // namespace Platform

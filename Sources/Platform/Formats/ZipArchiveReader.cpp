@@ -1,7 +1,8 @@
-#include "ParvelCore/Builder/ZipArchiveReader.h"
+#include "Platform/Formats/ZipArchiveReader.h"
 
-#include "ParvelCore/Builder/ZipArchiveError.h"
+#include "Platform/Files/FileDescriptor.h"
 #include "Platform/Files/HeapTuning.h"
+#include "Platform/Formats/ZipArchiveError.h"
 #include "Platform/Text/ByteCountFormatter.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+namespace Platform {
 namespace {
 
 constexpr size_t chunkSize = 256 * 1024;
@@ -26,33 +28,6 @@ constexpr zip_uint32_t dosDirectoryAttribute = 0x10;
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString entryText(const QByteArray &name) { return QString::fromUtf8(name); }
-
-// A descriptor that closes itself.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(Descriptor &&other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1))
-    {
-    }
-    Descriptor &operator=(Descriptor &&other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // The components of a safe name, without empty and "." ones.
 QList<QByteArray> componentsOf(const QByteArray &name)
@@ -66,12 +41,12 @@ QList<QByteArray> componentsOf(const QByteArray &name)
 
 // Opens the folder `name` inside `parent`, creating it when it is missing. A link or a file
 // of that name is refused, so nothing is ever written through a link.
-Descriptor openChildFolder(int parent, const QByteArray &name, const QByteArray &entry)
+FileDescriptor openChildFolder(int parent, const QByteArray &name, const QByteArray &entry)
 {
     if (::mkdirat(parent, name.constData(), 0755) != 0 && errno != EEXIST)
         throw ZipArchiveError(QStringLiteral("Could not create a folder for %1: %2").arg(entryText(entry), systemError(errno)));
-    Descriptor folder(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.get() < 0)
+    FileDescriptor folder = openFolderAt(parent, name);
+    if (!folder.isValid())
         throw ZipArchiveError(QStringLiteral("Could not open the folder for %1: %2").arg(entryText(entry), systemError(errno)));
     return folder;
 }
@@ -89,7 +64,7 @@ void writeAll(int fd, const char *data, size_t length, const QByteArray &entry)
     }
 }
 
-ZipEntry::Kind kindOf(const QByteArray &name, zip_uint8_t system, zip_uint32_t attributes, mode_t *permissions)
+ZipEntry::Kind kindOf(const QByteArray &name, zip_uint8_t system, zip_uint32_t attributes, unsigned *permissions)
 {
     const bool folderName = name.endsWith('/');
     if (system == ZIP_OPSYS_UNIX) {
@@ -145,8 +120,8 @@ struct ZipArchiveReader::Impl {
         zip_file_t *file = zip_fopen_index(archive, entry.index, 0);
         if (!file)
             fail(QStringLiteral("Could not read %1").arg(entryText(entry.name)));
-        Descriptor out(::openat(folder, leaf.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (out.get() < 0) {
+        FileDescriptor out(::openat(folder, leaf.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!out.isValid()) {
             const int error = errno;
             zip_fclose(file);
             throw ZipArchiveError(QStringLiteral("Could not create %1: %2").arg(entryText(entry.name), systemError(error)));
@@ -177,7 +152,7 @@ struct ZipArchiveReader::Impl {
                                       .arg(entry.size));
         if (entry.permissions)
             ::fchmod(out.get(), (entry.permissions & 0777) | 0600);
-        const struct timespec times[2] = {{0, UTIME_OMIT}, {entry.modified, 0}};
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(entry.modified), 0}};
         ::futimens(out.get(), times);
     }
 };
@@ -236,8 +211,8 @@ bool ZipArchiveReader::isSafeName(const QByteArray &name)
 
 void ZipArchiveReader::extractAll(const QString &folder, const EntryProgress &progress) const
 {
-    const Descriptor root(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (root.get() < 0)
+    const FileDescriptor root(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!root.isValid())
         throw ZipArchiveError(QStringLiteral("Could not open %1: %2").arg(folder, systemError(errno)));
     for (const ZipEntry &entry : d->entries) {
         if (!isSafeName(entry.name) || entry.kind == ZipEntry::Kind::SymbolicLink || entry.kind == ZipEntry::Kind::Special)
@@ -257,7 +232,7 @@ void ZipArchiveReader::extractAll(const QString &folder, const EntryProgress &pr
         if (components.isEmpty())
             continue;
         const QByteArray leaf = entry.kind == ZipEntry::Kind::File ? components.takeLast() : QByteArray();
-        Descriptor current;
+        FileDescriptor current;
         int parent = root.get();
         for (const QByteArray &component : components) {
             current = openChildFolder(parent, component, entry.name);
@@ -269,3 +244,5 @@ void ZipArchiveReader::extractAll(const QString &folder, const EntryProgress &pr
             ::fchmod(parent, entry.permissions | 0700);
     }
 }
+
+} // namespace Platform

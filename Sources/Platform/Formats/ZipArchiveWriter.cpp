@@ -1,7 +1,9 @@
-#include "ParvelCore/Builder/ZipArchiveWriter.h"
+#include "Platform/Formats/ZipArchiveWriter.h"
 
-#include "ParvelCore/Builder/ZipArchiveError.h"
+#include "Platform/Files/FileDescriptor.h"
+#include "Platform/Files/Files.h"
 #include "Platform/Files/HeapTuning.h"
+#include "Platform/Formats/ZipArchiveError.h"
 
 #include <QFile>
 #include <QList>
@@ -15,23 +17,25 @@
 #include <new>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+namespace Platform {
 namespace {
 
 // The contents of one file, read while the archive is written.
 struct FileSource {
     QByteArray path;
     QByteArray name;
-    dev_t device = 0;
-    ino_t inode = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
     zip_uint64_t size = 0;
     time_t modified = 0;
     int number = 0;
     const ZipArchiveWriter::FileProgress *progress = nullptr;
     int *count = nullptr;
 
-    int fd = -1;
+    FileDescriptor fd;
     zip_uint64_t offset = 0;
     zip_error_t error{};
 
@@ -54,11 +58,11 @@ struct FileSource {
     {
         if (progress && *progress)
             (*progress)(number, *count, name);
-        fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
+        fd = FileDescriptor(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.isValid())
             return fail(ZIP_ER_OPEN, errno);
         struct stat info {};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != device || info.st_ino != inode) {
+        if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != device || info.st_ino != inode) {
             close();
             return fail(ZIP_ER_CHANGED);
         }
@@ -73,7 +77,7 @@ struct FileSource {
             return 0;
         ssize_t got;
         do
-            got = ::read(fd, data, wanted);
+            got = ::read(fd.get(), data, wanted);
         while (got < 0 && errno == EINTR);
         if (got < 0)
             return fail(ZIP_ER_READ, errno);
@@ -83,12 +87,7 @@ struct FileSource {
         return got;
     }
 
-    void close()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
+    void close() { fd = FileDescriptor(); }
 
     static zip_int64_t callback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
     {
@@ -149,7 +148,7 @@ struct ZipArchiveWriter::Impl {
             failWith(QStringLiteral("Could not choose the compression"));
     }
 
-    void setPermissions(zip_int64_t index, mode_t type, mode_t permissions)
+    void setPermissions(zip_int64_t index, unsigned type, unsigned permissions)
     {
         if (zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                              zip_uint32_t(type | (permissions & 07777)) << 16) != 0)
@@ -179,7 +178,7 @@ ZipArchiveWriter::~ZipArchiveWriter()
         zip_discard(d->archive);
 }
 
-void ZipArchiveWriter::addDirectory(const QByteArray &name, mode_t permissions)
+void ZipArchiveWriter::addDirectory(const QByteArray &name, unsigned permissions)
 {
     const zip_int64_t index = zip_dir_add(d->archive, name.constData(), ZIP_FL_ENC_GUESS);
     if (index < 0)
@@ -187,7 +186,7 @@ void ZipArchiveWriter::addDirectory(const QByteArray &name, mode_t permissions)
     d->setPermissions(index, S_IFDIR, permissions);
 }
 
-void ZipArchiveWriter::addData(const QByteArray &name, const QByteArray &data, mode_t permissions)
+void ZipArchiveWriter::addData(const QByteArray &name, const QByteArray &data, unsigned permissions)
 {
     // The archive frees its own copy of the bytes once it is written or discarded.
     void *copy = std::malloc(size_t(std::max<qsizetype>(data.size(), 1)));
@@ -208,15 +207,15 @@ void ZipArchiveWriter::addData(const QByteArray &name, const QByteArray &data, m
     d->useDefaultDeflate(index);
 }
 
-void ZipArchiveWriter::addFile(const QByteArray &name, const QByteArray &path, const struct stat &examined)
+void ZipArchiveWriter::addFile(const QByteArray &name, const QByteArray &path, const FileStatus &examined)
 {
     auto file = std::make_shared<FileSource>();
     file->path = path;
     file->name = name;
-    file->device = examined.st_dev;
-    file->inode = examined.st_ino;
-    file->size = zip_uint64_t(examined.st_size);
-    file->modified = examined.st_mtime;
+    file->device = examined.device;
+    file->inode = examined.inode;
+    file->size = zip_uint64_t(examined.size);
+    file->modified = time_t(examined.modified);
     file->number = ++d->fileCount;
     file->progress = &d->progress;
     file->count = &d->fileCount;
@@ -230,7 +229,7 @@ void ZipArchiveWriter::addFile(const QByteArray &name, const QByteArray &path, c
         d->failWith(QStringLiteral("Could not add %1").arg(QFile::decodeName(path)));
     }
     d->files.append(file);
-    d->setPermissions(index, S_IFREG, examined.st_mode);
+    d->setPermissions(index, S_IFREG, examined.permissions);
     d->useDefaultDeflate(index);
 }
 
@@ -241,3 +240,5 @@ void ZipArchiveWriter::commit(const FileProgress &progress)
         d->failWith(QStringLiteral("Could not write %1").arg(d->path));
     d->archive = nullptr;
 }
+
+} // namespace Platform

@@ -1,0 +1,36 @@
+#include "VantoKit/Chrome/VantoGlassShape.h"
+
+#include <QPainter>
+
+namespace VantoGlassShape {
+
+QPainterPath path(const QRectF &bounds, qreal cornerRadius)
+{
+    const qreal half = qMin(bounds.width(), bounds.height()) / 2;
+    const qreal radius = cornerRadius < 0 ? half : qMin(cornerRadius, half);
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, radius, radius);
+    return shape;
+}
+
+void paint(QPainter &painter, const QRectF &bounds, qreal cornerRadius, const QColor &fill, const QColor &border)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawPath(path(bounds, cornerRadius));
+    if (border.isValid()) {
+        // The stroke's centre line runs half a pixel inside the edge.
+        const qreal half = qMin(bounds.width(), bounds.height()) / 2;
+        const qreal radius = cornerRadius < 0 ? half : qMin(cornerRadius, half);
+        painter.setBrush(Qt::NoBrush);
+        QPen pen(border, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        painter.setPen(pen);
+        painter.drawPath(path(bounds.adjusted(0.5, 0.5, -0.5, -0.5), qMax<qreal>(0, radius - 0.5)));
+    }
+    painter.restore();
+}
+
+} // namespace VantoGlassShape

@@ -1,0 +1,67 @@
+#include "VantoKit/Chrome/VantoSpinner.h"
+
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kSpokes = 12;
+constexpr int kTurnMilliseconds = 1000;
+
+} // namespace
+
+VantoSpinner::VantoSpinner(int diameter, QWidget *parent)
+    : QWidget(parent)
+    , m_diameter(qMax(4, diameter))
+    , m_color(VantoGlassTokens::textSecondary())
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_turn.setStartValue(0);
+    m_turn.setEndValue(kSpokes);
+    m_turn.setDuration(kTurnMilliseconds);
+    m_turn.setLoopCount(-1);
+    connect(&m_turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void VantoSpinner::setColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    update();
+}
+
+void VantoSpinner::showEvent(QShowEvent *)
+{
+    m_turn.start();
+}
+
+void VantoSpinner::hideEvent(QHideEvent *)
+{
+    m_turn.stop();
+}
+
+void VantoSpinner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = qMin(width(), height());
+    const qreal outer = side / 2;
+    const qreal inner = outer * 0.5;
+    const qreal stroke = qMax<qreal>(1, side / 9);
+    // The lead spoke steps round; the others fade behind it.
+    const int lead = m_turn.currentValue().toInt() % kSpokes;
+    painter.translate(width() / 2.0, height() / 2.0);
+    for (int spoke = 0; spoke < kSpokes; ++spoke) {
+        const int behind = (lead - spoke + kSpokes) % kSpokes;
+        QColor color = m_color;
+        color.setAlphaF(m_color.alphaF() * (1.0 - 0.75 * behind / (kSpokes - 1)));
+        painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
+        painter.save();
+        painter.rotate(spoke * 360.0 / kSpokes);
+        painter.drawLine(QPointF(0, -inner), QPointF(0, -(outer - stroke / 2)));
+        painter.restore();
+    }
+}

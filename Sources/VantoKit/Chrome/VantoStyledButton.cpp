@@ -1,0 +1,135 @@
+#include "VantoKit/Chrome/VantoStyledButton.h"
+
+#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoSpinner.h"
+#include "VantoKit/FoundationUI/Text/VantoActionText.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QtMath>
+
+VantoStyledButton::VantoStyledButton(const QString &title, Metrics metrics, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_metrics(metrics)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setTitle(title);
+}
+
+void VantoStyledButton::setTitle(const QString &title)
+{
+    setText(vantoActionText(title));
+    updateGeometry();
+}
+
+QString VantoStyledButton::title() const
+{
+    return vantoShownText(text());
+}
+
+void VantoStyledButton::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    if (busy && !m_spinner) {
+        m_spinner = new VantoSpinner(VantoSpinner::mini, this);
+        m_spinner->setColor(labelColor());
+    }
+    if (m_spinner)
+        m_spinner->setVisible(busy);
+    updateGeometry();
+    resizeEvent(nullptr);
+    update();
+}
+
+QSizeF VantoStyledButton::leadingSize() const
+{
+    return m_busy ? QSizeF(m_spinner->sizeHint()) : QSizeF();
+}
+
+QSize VantoStyledButton::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const QString shown = title();
+    const QSizeF leading = leadingSize();
+    qreal width = shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown);
+    if (!leading.isEmpty())
+        width += leading.width() + (shown.isEmpty() ? 0 : m_metrics.iconSpacing);
+    const qreal height = qMax(shown.isEmpty() && !leading.isEmpty() ? 0 : metrics.height(), leading.height());
+    return QSize(qCeil(width + 2 * m_metrics.horizontalPadding), qCeil(height + 2 * m_metrics.verticalPadding));
+}
+
+QSize VantoStyledButton::minimumSizeHint() const
+{
+    // The title may be cut down to its ellipsis.
+    const QSize ideal = sizeHint();
+    const QFontMetricsF metrics(font());
+    const qreal titleWidth = title().isEmpty() ? 0 : metrics.horizontalAdvance(title());
+    const int ellipsis = title().isEmpty() ? 0 : qCeil(metrics.horizontalAdvance(QStringLiteral("…")));
+    return QSize(qMax(0, ideal.width() - qCeil(titleWidth) + ellipsis), ideal.height());
+}
+
+VantoStyledButton::LabelGeometry VantoStyledButton::labelGeometry(const QRectF &bounds) const
+{
+    const QRectF inner = bounds.adjusted(m_metrics.horizontalPadding, m_metrics.verticalPadding,
+                                         -m_metrics.horizontalPadding, -m_metrics.verticalPadding);
+    const QFontMetricsF metrics(font());
+    const QString shown = title();
+    const QSizeF leading = leadingSize();
+    const qreal gap = !leading.isEmpty() && !shown.isEmpty() ? m_metrics.iconSpacing : 0;
+    const qreal titleWidth =
+        qMin(shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown), qMax<qreal>(0, inner.width() - leading.width() - gap));
+    // The label is centred as one group; in right-to-left the icon stands on the right.
+    qreal x = inner.left() + (inner.width() - leading.width() - gap - titleWidth) / 2;
+    LabelGeometry geometry;
+    geometry.icon = QRectF(x, inner.center().y() - leading.height() / 2, leading.width(), leading.height());
+    geometry.title = QRectF(x + leading.width() + gap, inner.top(), titleWidth, inner.height());
+    if (layoutDirection() == Qt::RightToLeft) {
+        const qreal mirror = inner.left() + inner.right();
+        geometry.icon.moveLeft(mirror - geometry.icon.right());
+        geometry.title.moveLeft(mirror - geometry.title.right());
+    }
+    return geometry;
+}
+
+void VantoStyledButton::preparePainter(QPainter &) {}
+
+void VantoStyledButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    preparePainter(painter);
+    const QRectF bounds = rect();
+    paintBackground(painter, bounds);
+    const LabelGeometry geometry = labelGeometry(bounds);
+    if (!geometry.title.isEmpty()) {
+        painter.setFont(font());
+        painter.setPen(labelColor());
+        const QFontMetricsF metrics(font());
+        painter.drawText(geometry.title, Qt::AlignCenter | Qt::TextSingleLine,
+                         metrics.elidedText(title(), Qt::ElideRight, geometry.title.width() + 0.5));
+    }
+}
+
+void VantoStyledButton::resizeEvent(QResizeEvent *)
+{
+    if (m_spinner)
+        m_spinner->setGeometry(labelGeometry(rect()).icon.toAlignedRect());
+}
+
+bool VantoStyledButton::hitButton(const QPoint &pos) const
+{
+    return VantoGlassShape::path(rect(), m_metrics.cornerRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+}
+
+void VantoStyledButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        updateGeometry();
+        resizeEvent(nullptr);
+    }
+    QAbstractButton::changeEvent(event);
+}

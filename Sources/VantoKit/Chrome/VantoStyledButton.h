@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QAbstractButton>
+
+class VantoSpinner;
+
+// A button the kit draws itself: a one-line title (cut with "…" when the width runs short),
+// optionally after a spinner while busy, padded inside a shape that is also its hit area. The
+// title shows exactly as written: "&" is no mnemonic marker. The label takes the widget's font.
+class VantoStyledButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    void setTitle(const QString &title);
+    QString title() const;
+    // A spinner before the title; the button stays enabled unless the caller disables it.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    struct Metrics {
+        qreal horizontalPadding;
+        qreal verticalPadding;
+        qreal cornerRadius; // VantoGlassShape::capsule for a capsule
+        qreal iconSpacing;
+    };
+    VantoStyledButton(const QString &title, Metrics metrics, QWidget *parent);
+
+    const Metrics &metrics() const { return m_metrics; }
+    virtual QColor labelColor() const = 0;
+    // Paints the shape behind the label in `bounds`, on a painter already set up by
+    // preparePainter().
+    virtual void paintBackground(QPainter &painter, const QRectF &bounds) = 0;
+    // Press effects that apply to the whole button (scale, opacity).
+    virtual void preparePainter(QPainter &painter);
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct LabelGeometry {
+        QRectF icon;
+        QRectF title;
+    };
+    LabelGeometry labelGeometry(const QRectF &bounds) const;
+    QSizeF leadingSize() const;
+
+    Metrics m_metrics;
+    bool m_busy = false;
+    VantoSpinner *m_spinner = nullptr;
+};

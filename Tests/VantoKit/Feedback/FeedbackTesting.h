@@ -1,0 +1,42 @@
+#pragma once
+
+#include "VantoKit/Feedback/VantoFeedbackService.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QTimer>
+
+#include <optional>
+
+namespace FeedbackTesting {
+
+// Runs the event loop until `condition` holds; false when the deadline passed first.
+template <class Condition>
+bool processEventsUntil(Condition condition, int timeoutMs = 60000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;    // lets the loop look at the deadline while nothing else happens
+    wake.start(20);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Submits and waits for the outcome.
+inline std::optional<VantoFeedbackService::SubmitResult> submitAndWait(
+    const VantoFeedbackSubmission &note, std::chrono::milliseconds timeout = VantoFeedbackService::submissionTimeout)
+{
+    QNetworkAccessManager session;
+    QObject context;
+    std::optional<VantoFeedbackService::SubmitResult> outcome;
+    VantoFeedbackService::submit(note, session, &context, [&](const auto &result) { outcome = result; }, timeout);
+    processEventsUntil([&] { return outcome.has_value(); });
+    return outcome;
+}
+
+} // namespace FeedbackTesting
