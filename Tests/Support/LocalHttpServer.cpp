@@ -12,7 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qsizetype bodyPiece = 64 * 1024;
+// Large bodies are queued a piece at a time: a socket frees one huge write slowly.
+constexpr qsizetype bodyPiece = 1024 * 1024;
 
 // The request in `buffer` once its head and its announced body have arrived.
 std::optional<LocalHttpServer::Request> completeRequest(const QByteArray &buffer)
@@ -54,26 +55,32 @@ QString sequenceKey(const QByteArray &method, const QByteArray &path)
 
 } // namespace
 
-LocalHttpServer::LocalHttpServer(Handler handler)
+LocalHttpServer::LocalHttpServer(Handler handler, Thread thread)
     : m_handler(std::move(handler))
     , m_anchor(std::make_unique<QObject>())
 {
+    const auto listen = [this] {
+        m_server = new QTcpServer(m_anchor.get());
+        QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] { accept(); });
+        m_server->listen(QHostAddress::LocalHost, 0);
+        m_port = m_server->serverPort();
+    };
+    if (thread == Thread::callers) {
+        listen();
+        return;
+    }
     m_anchor->moveToThread(&m_thread);
     m_thread.start();
-    QMetaObject::invokeMethod(
-        m_anchor.get(),
-        [this] {
-            m_server = new QTcpServer(m_anchor.get());
-            QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] { accept(); });
-            m_server->listen(QHostAddress::LocalHost, 0);
-            m_port = m_server->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_anchor.get(), listen, Qt::BlockingQueuedConnection);
 }
 
 LocalHttpServer::~LocalHttpServer()
 {
     // Closes the listener and every connection, stalled ones included, on the server's thread.
+    if (!m_thread.isRunning()) {
+        delete m_server;
+        return;
+    }
     QMetaObject::invokeMethod(m_anchor.get(), [this] { delete m_server; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();

@@ -19,7 +19,9 @@ class QTcpServer;
 class QTcpSocket;
 
 // The tests' scripted HTTP/1.1 server on 127.0.0.1 (a port the system picks). It runs on a
-// thread of its own, so it answers while the code under test blocks the test's thread.
+// thread of its own, so it answers while the code under test blocks the test's thread; a test
+// whose code under test waits in an event loop on the test's thread, with time limits short
+// enough that scheduling could matter, may have it served by that loop instead.
 // Answers come from routes (a fixed target, or a method and path with one answer or a
 // sequence of them), else from the handler, else 404. Every request is recorded as it
 // arrived. One request per connection, which is closed after the answer.
@@ -53,8 +55,9 @@ public:
     };
     // Runs on the server's thread.
     using Handler = std::function<Response(const Request &)>;
+    enum class Thread { own, callers };
 
-    explicit LocalHttpServer(Handler handler = {});
+    explicit LocalHttpServer(Handler handler = {}, Thread thread = Thread::own);
     ~LocalHttpServer();
     LocalHttpServer(const LocalHttpServer &) = delete;
     LocalHttpServer &operator=(const LocalHttpServer &) = delete;

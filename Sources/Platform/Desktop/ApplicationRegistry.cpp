@@ -53,16 +53,6 @@ std::optional<QByteArray> iconPng(const Bundle &bundle)
     return best;
 }
 
-QString displayName(const Bundle &bundle)
-{
-    for (const char *key : {"CFBundleDisplayName", "CFBundleName"}) {
-        const QString name = bundle.infoString(QString::fromLatin1(key)).value_or(QString()).trimmed();
-        if (!name.isEmpty())
-            return name;
-    }
-    return QFileInfo(bundle.path()).completeBaseName();
-}
-
 } // namespace
 
 QString entryPath(const QString &bundlePath)
@@ -88,7 +78,7 @@ bool registerBundle(const QString &bundlePath)
 
     DesktopEntry entry;
     entry.set(QStringLiteral("Type"), QStringLiteral("Application"))
-        .set(QStringLiteral("Name"), displayName(*bundle))
+        .set(QStringLiteral("Name"), bundle->displayName())
         .setExec({executable}, QStringLiteral("%U"))
         .set(QStringLiteral("TryExec"), executable)
         .setBoolean(QStringLiteral("Terminal"), false);

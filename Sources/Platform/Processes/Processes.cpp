@@ -156,6 +156,22 @@ quint64 processResidentBytes(qint32 pid)
     return info ? info->residentBytes : 0;
 }
 
+QList<qint32> processIdentifiers()
+{
+    QList<qint32> pids;
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return pids;
+    while (const dirent *entry = ::readdir(proc)) {
+        const auto pid = parseNumber(std::string_view(entry->d_name));
+        if (pid && *pid > 0 && *pid <= quint64(std::numeric_limits<qint32>::max()))
+            pids.append(qint32(*pid));
+    }
+    ::closedir(proc);
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
 QString currentProcessName()
 {
     QFile comm(QStringLiteral("/proc/self/comm"));
@@ -170,20 +186,9 @@ QString currentProcessName()
 ProcessTable ProcessTable::snapshot()
 {
     ProcessTable table;
-    DIR *proc = ::opendir("/proc");
-    if (!proc)
-        return table;
-    while (const dirent *entry = ::readdir(proc)) {
-        const std::string_view name(entry->d_name);
-        const auto pid = parseNumber(name);
-        if (!pid || *pid > quint64(std::numeric_limits<qint32>::max()))
-            continue;
-        if (auto info = readProcessInfo(qint32(*pid)))
+    for (const qint32 pid : processIdentifiers())
+        if (auto info = readProcessInfo(pid))
             table.m_processes.append(*info);
-    }
-    ::closedir(proc);
-    std::sort(table.m_processes.begin(), table.m_processes.end(),
-              [](const ProcessInfo &a, const ProcessInfo &b) { return a.pid < b.pid; });
     for (qsizetype i = 0; i < table.m_processes.size(); ++i) {
         const ProcessInfo &info = table.m_processes.at(i);
         table.m_indexByPID.insert(info.pid, i);

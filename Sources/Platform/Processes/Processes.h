@@ -30,6 +30,9 @@ quint64 processResidentBytes(qint32 pid);
 // This process's name as the system reports it, else its executable's file name.
 QString currentProcessName();
 
+// The identifiers of every process of the machine, ascending; no file of theirs is read.
+QList<qint32> processIdentifiers();
+
 struct ProcessInfo {
     qint32 pid = 0;
     qint32 parentPID = 0;

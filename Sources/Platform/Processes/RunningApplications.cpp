@@ -10,6 +10,9 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdio>
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,15 +35,16 @@ std::optional<QString> bundleHolding(const QString &file)
     return bundle;
 }
 
-QString procPath(qint32 pid, const char *entry)
-{
-    return QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(entry));
-}
+// Paths of /proc entries built without allocating: the scan looks at every process.
+struct ProcPath {
+    ProcPath(qint32 pid, const char *entry) { std::snprintf(text, sizeof text, "/proc/%d/%s", int(pid), entry); }
+    char text[48];
+};
 
 std::optional<QString> executableOf(qint32 pid)
 {
     char target[PATH_MAX];
-    const ssize_t length = ::readlink(QFile::encodeName(procPath(pid, "exe")).constData(), target, sizeof target - 1);
+    const ssize_t length = ::readlink(ProcPath(pid, "exe").text, target, sizeof target - 1);
     if (length <= 0)
         return std::nullopt;
     const QString path = QFile::decodeName(QByteArray(target, length));
@@ -78,10 +82,15 @@ bool isScriptRunBy(const QString &path, const QString &executable)
 // the interpreter's one optional option.
 std::optional<QString> scriptOf(qint32 pid, const QString &executable)
 {
-    QFile file(procPath(pid, "cmdline"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const int fd = ::open(ProcPath(pid, "cmdline").text, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    const QList<QByteArray> argv = file.read(8192).split('\0');
+    char buffer[8192];
+    const ssize_t length = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (length <= 0)
+        return std::nullopt;
+    const QList<QByteArray> argv = QByteArray(buffer, length).split('\0');
     const qsizetype at = argv.size() > 1 && argv.at(1).startsWith('-') ? 2 : 1;
     if (at >= argv.size())
         return std::nullopt;
@@ -94,7 +103,7 @@ std::optional<QString> scriptOf(qint32 pid, const QString &executable)
 bool isOwnProcess(qint32 pid)
 {
     struct stat info {};
-    return ::stat(QFile::encodeName(procPath(pid, "")).constData(), &info) == 0 && info.st_uid == ::getuid();
+    return ::stat(ProcPath(pid, "").text, &info) == 0 && info.st_uid == ::getuid();
 }
 
 std::optional<QString> bundleOfProcess(qint32 pid)
@@ -111,28 +120,49 @@ std::optional<QString> bundleOfProcess(qint32 pid)
     return bundle;
 }
 
-QString identifierOfBundle(const QString &bundlePath)
+struct BundleNames {
+    QString identifier;
+    QString name;
+};
+
+BundleNames namesOfBundle(const QString &bundlePath)
 {
     const std::optional<Bundle> bundle = Bundle::open(bundlePath);
-    return bundle ? bundle->identifier() : QString();
+    return bundle ? BundleNames{bundle->identifier(), bundle->displayName()} : BundleNames{};
+}
+
+// The applications among the processes, each bundle opened once.
+template <class StartTime>
+QList<RunningApplication> applicationsAmong(const QList<qint32> &pids, StartTime startTime)
+{
+    QList<RunningApplication> applications;
+    QHash<QString, BundleNames> names;
+    for (const qint32 pid : pids) {
+        const std::optional<QString> bundle = bundleOfProcess(pid);
+        if (!bundle)
+            continue;
+        auto found = names.constFind(*bundle);
+        if (found == names.cend())
+            found = names.insert(*bundle, namesOfBundle(*bundle));
+        applications.append({pid, *bundle, found->identifier, found->name, startTime(pid)});
+    }
+    return applications;
 }
 
 } // namespace
 
 QList<RunningApplication> all(const ProcessTable &table)
 {
-    QList<RunningApplication> applications;
-    QHash<QString, QString> identifiers;
-    for (const ProcessInfo &process : table.processes()) {
-        const std::optional<QString> bundle = bundleOfProcess(process.pid);
-        if (!bundle)
-            continue;
-        auto identifier = identifiers.constFind(*bundle);
-        if (identifier == identifiers.cend())
-            identifier = identifiers.insert(*bundle, identifierOfBundle(*bundle));
-        applications.append({process.pid, *bundle, *identifier, process.startTime});
-    }
-    return applications;
+    QList<qint32> pids;
+    pids.reserve(table.processes().size());
+    for (const ProcessInfo &process : table.processes())
+        pids.append(process.pid);
+    return applicationsAmong(pids, [&table](qint32 pid) { return std::optional(table.find(pid)->startTime); });
+}
+
+QList<RunningApplication> all()
+{
+    return applicationsAmong(processIdentifiers(), [](qint32 pid) { return processStartTime(pid); });
 }
 
 std::optional<RunningApplication> withProcessIdentifier(qint32 pid)
@@ -142,7 +172,8 @@ std::optional<RunningApplication> withProcessIdentifier(qint32 pid)
     const std::optional<QString> bundle = bundleOfProcess(pid);
     if (!bundle)
         return std::nullopt;
-    return RunningApplication{pid, *bundle, identifierOfBundle(*bundle), processStartTime(pid)};
+    const BundleNames names = namesOfBundle(*bundle);
+    return RunningApplication{pid, *bundle, names.identifier, names.name, processStartTime(pid)};
 }
 
 bool terminate(const RunningApplication &application)

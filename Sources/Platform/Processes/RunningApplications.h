@@ -16,6 +16,8 @@ struct RunningApplication {
     QString bundlePath;
     // Empty when the bundle names none.
     QString bundleIdentifier;
+    // The bundle's display name (Bundle::displayName).
+    QString name;
     std::optional<QDateTime> launchDate;
 };
 
@@ -26,6 +28,9 @@ namespace RunningApplications {
 
 // In ascending process identifier order.
 QList<RunningApplication> all(const ProcessTable &table);
+// The same without a table: reads no more of a process than deciding whether it is one needs
+// (for callers that only ask which applications run).
+QList<RunningApplication> all();
 std::optional<RunningApplication> withProcessIdentifier(qint32 pid);
 // The polite request to quit: SIGTERM, which applications here handle as their quit command.
 bool terminate(const RunningApplication &application);

@@ -58,6 +58,16 @@ std::optional<QString> Bundle::infoString(const QString &key) const
     return value.toString();
 }
 
+QString Bundle::displayName() const
+{
+    for (const char *key : {"CFBundleDisplayName", "CFBundleName"}) {
+        const QString name = infoString(QString::fromLatin1(key)).value_or(QString()).trimmed();
+        if (!name.isEmpty())
+            return name;
+    }
+    return QFileInfo(m_path).completeBaseName();
+}
+
 QString Bundle::executablePath() const
 {
     const QString name = infoString(QStringLiteral("CFBundleExecutable")).value_or(QString());

@@ -33,6 +33,9 @@ public:
     // The value when it is text, else nothing.
     std::optional<QString> infoString(const QString &key) const;
     QString identifier() const { return infoString(QStringLiteral("CFBundleIdentifier")).value_or(QString()); }
+    // The name people see: CFBundleDisplayName, else CFBundleName, else the folder's name
+    // without ".app".
+    QString displayName() const;
     // Contents/MacOS/<CFBundleExecutable>; empty when the key is missing.
     QString executablePath() const;
     // "<resources>/<name>.<extension>" when that file exists.

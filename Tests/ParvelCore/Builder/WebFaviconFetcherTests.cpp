@@ -16,7 +16,9 @@ namespace {
 
 struct FaviconFetch : ::testing::Test {
     QTemporaryDir dir;
-    LocalHttpServer server;
+    // The fetch waits in an event loop on this thread with short limits: the server answers
+    // from that loop, so its answers and those limits share one clock.
+    LocalHttpServer server{{}, LocalHttpServer::Thread::callers};
     WebFaviconFetcher::Options options = [] {
         WebFaviconFetcher::Options o;
         // Limits far above what a loaded machine needs for a local answer, far below a hang.
@@ -92,6 +94,8 @@ TEST_F(FaviconFetch, StalledAndOversizedServersAreLeftBehind)
     server.route(u"/favicon.ico"_s, {.contentType = "image/png", .body = huge, .omitLength = true});
     EXPECT_FALSE(fetch());
     EXPECT_TRUE(filesLeft().isEmpty());
+    // The last request may have been given up before the server's thread took it in.
+    EXPECT_TRUE(server.waitForRequests(3, 10000));
     EXPECT_EQ(server.targets().size(), 3);
 
     // The same with a usable icon last.

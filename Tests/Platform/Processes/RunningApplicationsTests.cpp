@@ -77,21 +77,30 @@ TEST_F(RunningApplications, FoundByTheirExecutableOrTheirScript)
         qint64 pid;
         QString bundle;
         const char *identifier;
+        const char *name;    // CFBundleName, else the folder's name
     } expected[] = {
-        {binaryPID, binary, "com.example.binary"},
-        {scriptPID, script, "com.example.script"},
-        {envPID, viaEnv, "com.example.env"},
+        {binaryPID, binary, "com.example.binary", "Binary"},
+        {scriptPID, script, "com.example.script", "Script"},
+        {envPID, viaEnv, "com.example.env", "ViaEnv"},
     };
     for (const auto &e : expected) {
         const std::optional<Platform::RunningApplication> found = findIn(all, e.pid);
         ASSERT_TRUE(found) << e.identifier;
         EXPECT_EQ(found->bundlePath, e.bundle);
         EXPECT_EQ(found->bundleIdentifier, QLatin1String(e.identifier));
+        EXPECT_EQ(found->name, QLatin1String(e.name));
         ASSERT_TRUE(found->launchDate);
         EXPECT_GE(*found->launchDate, before);
+        // Without a table: the same application, its start read for it alone.
+        const std::optional<Platform::RunningApplication> lean = findIn(Platform::RunningApplications::all(), e.pid);
+        ASSERT_TRUE(lean) << e.identifier;
+        EXPECT_EQ(lean->bundlePath, found->bundlePath);
+        EXPECT_EQ(lean->name, found->name);
+        EXPECT_EQ(lean->launchDate, found->launchDate);
         const std::optional<Platform::RunningApplication> single = Platform::RunningApplications::withProcessIdentifier(qint32(e.pid));
         ASSERT_TRUE(single) << e.identifier;
         EXPECT_EQ(single->bundleIdentifier, found->bundleIdentifier);
+        EXPECT_EQ(single->name, found->name);
     }
     for (const qint64 pid : {plainPID, readerPID}) {
         EXPECT_FALSE(findIn(all, pid)) << pid;

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -149,8 +148,12 @@ TEST_F(AccountTokenFile, TheMirrorAnswersWhenThePrimaryHasNoUsableToken)
 TEST_F(AccountTokenFile, ClearingRewritesOnlyAFileThatHoldsTheKey)
 {
     writePrivate(primary, R"({"account-token http://b":"other gateway"})");
-    const QDateTime before = QFileInfo(primary).lastModified();
-    QThread::msleep(20);    // a rewrite would show in the modification time
+    // An old modification time, so that any rewrite would show.
+    const QDateTime before = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    {
+        QFile file(primary);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(before, QFileDevice::FileModificationTime));
+    }
     Manager manager;
     manager.clearLocalToken();
     EXPECT_EQ(FileTesting::readFile(primary), QByteArray(R"({"account-token http://b":"other gateway"})"));

@@ -15,11 +15,15 @@ VantoHTTPClient::Limits shortLimits()
     return {.idleTimeoutMs = 1000, .totalTimeoutMs = 3000, .maximumBytes = 1000};
 }
 
+// The client waits in an event loop on the test's thread with short limits: the server
+// answers from that loop, so its answers and those limits share one clock.
+constexpr LocalHttpServer::Thread sameClock = LocalHttpServer::Thread::callers;
+
 } // namespace
 
 TEST(HTTPClient, AnswersWithTheirStatusAndBody)
 {
-    LocalHttpServer server;
+    LocalHttpServer server({}, sameClock);
     server.route(u"/page?x=1"_s, {.body = "hello"});
     server.route(u"/moved"_s, {.status = 302, .headers = {{"Location", "/page?x=1"}}});
     VantoHTTPClient client(shortLimits());
@@ -45,7 +49,7 @@ TEST(HTTPClient, AnswersWithTheirStatusAndBody)
 
 TEST(HTTPClient, NoAnswerPastALimitOrFromNoServer)
 {
-    LocalHttpServer server;
+    LocalHttpServer server({}, sameClock);
     const QByteArray atCap(1000, 'x');
     const QByteArray overCap(1001, 'x');
     server.route(u"/silent"_s, {.stall = true});
@@ -69,7 +73,7 @@ TEST(HTTPClient, NoAnswerPastALimitOrFromNoServer)
 
 TEST(HTTPClient, SendsItsMethodHeadersAndBody)
 {
-    LocalHttpServer server;
+    LocalHttpServer server({}, sameClock);
     server.route("PUT", u"/items"_s,
                  {LocalHttpServer::Response{.status = 201, .body = "first"},
                   LocalHttpServer::Response{.body = "later", .delayMs = 100}});
@@ -94,7 +98,7 @@ TEST(HTTPClient, SendsItsMethodHeadersAndBody)
 
 TEST(HTTPClient, SaysWhyNoAnswerCame)
 {
-    LocalHttpServer server;
+    LocalHttpServer server({}, sameClock);
     server.route(u"/closed"_s, {.closeWithoutReply = true});
     server.route(u"/silent"_s, {.stall = true});
     server.route(u"/large"_s, {.status = 500, .body = QByteArray(1001, 'x')});
