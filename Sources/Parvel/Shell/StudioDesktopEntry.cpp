@@ -1,6 +1,7 @@
 #include "Parvel/Shell/StudioDesktopEntry.h"
 
 #include "Platform/Desktop/MimeApps.h"
+#include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/Formats/DesktopEntry.h"
@@ -28,8 +29,13 @@ QByteArray contents(const QString &executable)
 bool install(const QString &executable)
 {
     const QByteArray bytes = contents(executable);
-    if (Platform::readSmallRegularFile(filePath(), 1 << 16) != bytes && !Platform::writeFileAtomically(filePath(), bytes))
-        return false;
+    if (Platform::readSmallRegularFile(filePath(), 1 << 16) != bytes) {
+        try {
+            Platform::writeFileAtomically(filePath(), bytes);
+        } catch (const Platform::FileError &) {
+            return false;
+        }
+    }
     Platform::MimeApps::setDefaultHandlerIfUnset(schemeType, fileName);
     return true;
 }

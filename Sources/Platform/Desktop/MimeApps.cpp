@@ -1,5 +1,6 @@
 #include "Platform/Desktop/MimeApps.h"
 
+#include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 
@@ -112,7 +113,12 @@ bool setDefaultHandlerIfUnset(const QString &mimeType, const QString &desktopFil
             text += u'\n';
         text += defaultsGroup + u'\n' + line;
     }
-    return writeFileAtomically(path, text.toUtf8());
+    try {
+        writeFileAtomically(path, text.toUtf8());
+    } catch (const FileError &) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace Platform::MimeApps
