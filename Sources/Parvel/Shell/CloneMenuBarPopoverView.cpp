@@ -4,6 +4,9 @@
 #include "Parvel/Shell/GlassStandIns.h"
 #include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoGroundBackground.h"
+#include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Chrome/VantoAppKitLauncher.h"
@@ -127,7 +130,7 @@ CloneMenuBarPopoverView::CloneMenuBarPopoverView(CloneStudioViewModel &viewModel
     setFixedSize(340, 420);
     auto *stack = new QGridLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(GlassStandIns::groundBackground(palette), 0, 0);
+    stack->addWidget(new VantoGroundBackground(palette), 0, 0);
     rebuild();
 
     // Bursts of changes give one rebuild, on the next turn of the event loop, so no control
@@ -190,7 +193,7 @@ QWidget *CloneMenuBarPopoverView::makeHeader()
     texts->addWidget(counts);
     line->addLayout(texts);
     line->addStretch(1);
-    QAbstractButton *open = GlassStandIns::glassButton(text(u"Open Studio"_s, u"Stüdyoyu Aç"_s));
+    QAbstractButton *open = new VantoGlassButtonStyle(text(u"Open Studio"_s, u"Stüdyoyu Aç"_s));
     open->setObjectName(u"openStudioButton"_s);
     open->setFont(ShellWidgets::font(11, QFont::DemiBold));
     connect(open, &QAbstractButton::clicked, this, [this] { m_onOpenStudio(); });
@@ -336,7 +339,7 @@ QWidget *CloneMenuBarPopoverView::makeEmptyState()
     symbol->setText(GlassStandIns::symbolGlyph(u"square.on.square.dashed"_s));
     QLabel *message = ShellWidgets::label(u"emptyText"_s, 12.5, QFont::DemiBold, VantoGlassTokens::textPrimary());
     message->setText(text(u"No clones created yet"_s, u"Henüz klon oluşturulmadı"_s));
-    QAbstractButton *create = GlassStandIns::primaryButton(GlassStandIns::symbolGlyph(u"plus"_s) + u' ' +
+    QAbstractButton *create = new VantoPrimaryButtonStyle(GlassStandIns::symbolGlyph(u"plus"_s) + u' ' +
                                                            text(u"Create First Clone"_s, u"İlk Klonu Oluştur"_s));
     create->setObjectName(u"createFirstCloneButton"_s);
     connect(create, &QAbstractButton::clicked, this, [this] {
@@ -353,7 +356,7 @@ QWidget *CloneMenuBarPopoverView::makeFooter()
 {
     auto *footer = new QWidget;
     QHBoxLayout *line = row(footer, 6, 12, 8);
-    QAbstractButton *newClone = GlassStandIns::glassButton(GlassStandIns::symbolGlyph(u"plus"_s) + u' ' +
+    QAbstractButton *newClone = new VantoGlassButtonStyle(GlassStandIns::symbolGlyph(u"plus"_s) + u' ' +
                                                            text(u"New Clone"_s, u"Yeni Klon"_s));
     newClone->setObjectName(u"newCloneButton"_s);
     newClone->setFont(ShellWidgets::font(11.5, QFont::Medium));
@@ -369,7 +372,7 @@ QWidget *CloneMenuBarPopoverView::makeFooter()
         line->addWidget(stopAll);
     }
     line->addStretch(1);
-    QAbstractButton *quit = GlassStandIns::glassButton(text(u"Quit"_s, u"Çık"_s));
+    QAbstractButton *quit = new VantoGlassButtonStyle(text(u"Quit"_s, u"Çık"_s));
     quit->setObjectName(u"quitButton"_s);
     quit->setFont(ShellWidgets::font(11.5));
     connect(quit, &QAbstractButton::clicked, this, [] { VantoAppKitLauncher::terminate(); });

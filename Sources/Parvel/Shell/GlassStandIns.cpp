@@ -2,103 +2,13 @@
 
 #include "Parvel/Shell/ShellWidgets.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
-#include "VantoKit/FoundationUI/Text/VantoActionText.h"
 
-#include <QHBoxLayout>
 #include <QHash>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
 namespace GlassStandIns {
-namespace {
-
-class Ground : public QWidget {
-public:
-    Ground(VantoProductPalette palette, QWidget *parent) : QWidget(parent), m_palette(palette)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const VantoGroundStops stops = m_palette.groundStops();
-        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-        gradient.setColorAt(0, stops.topLeft);
-        gradient.setColorAt(0.5, stops.middle);
-        gradient.setColorAt(1, stops.bottomRight);
-        QPainter(this).fillRect(rect(), gradient);
-    }
-
-private:
-    VantoProductPalette m_palette;
-};
-
-class Card : public QWidget {
-public:
-    Card(qreal padding, qreal radius, QWidget *content, QWidget *parent) : QWidget(parent), m_radius(radius)
-    {
-        auto *layout = new QHBoxLayout(this);
-        const int inset = qRound(padding);
-        layout->setContentsMargins(inset, inset, inset, inset);
-        layout->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(VantoGlassTokens::borderSubtle(), 1));
-        painter.setBrush(VantoGlassTokens::surface1());
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-    }
-
-private:
-    qreal m_radius;
-};
-
-QAbstractButton *styledButton(const QString &title, const QString &style, QWidget *parent)
-{
-    auto *button = new QPushButton(vantoActionText(title), parent);
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(style);
-    button->setFont(ShellWidgets::font(12, QFont::Medium));
-    return button;
-}
-
-} // namespace
-
-QWidget *groundBackground(VantoProductPalette palette, QWidget *parent) { return new Ground(palette, parent); }
-
-QWidget *glassCard(qreal padding, qreal cornerRadius, QWidget *content, QWidget *parent)
-{
-    return new Card(padding, cornerRadius, content, parent);
-}
-
-QAbstractButton *glassButton(const QString &title, QWidget *parent)
-{
-    return styledButton(title,
-                        u"QPushButton { background: rgba(255,255,255,26); border: 1px solid rgba(255,255,255,36);"
-                        " border-radius: 8px; color: rgba(255,255,255,245); padding: 5px 10px; }"
-                        " QPushButton:pressed { background: rgba(255,255,255,41); }"
-                        " QPushButton:disabled { color: rgba(255,255,255,110); }"_s,
-                        parent);
-}
-
-QAbstractButton *primaryButton(const QString &title, QWidget *parent)
-{
-    return styledButton(title,
-                        u"QPushButton { background: rgba(255,255,255,245); border: none; border-radius: 8px;"
-                        " color: rgb(16,22,40); padding: 5px 12px; font-weight: 600; }"
-                        " QPushButton:pressed { background: rgba(255,255,255,209); }"_s,
-                        parent);
-}
 
 QString symbolGlyph(const QString &symbolName)
 {

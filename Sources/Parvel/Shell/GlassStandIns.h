@@ -1,20 +1,11 @@
 #pragma once
 
-#include "VantoKit/Foundation/Design/VantoProductPalette.h"
-
 #include <QWidget>
 
-class QAbstractButton;
-
-// Plain stand-ins for the kit's glass pieces that are still being built (ground, card, the
-// two button looks, toast, symbol images), with their names and sizes, so the studio's frame
-// can be laid out and tested now. Each goes when the kit's own piece is there.
+// Plain stand-ins for the kit's pieces that are still being built (toast, symbol images), so
+// the studio's frame can be laid out and tested now. Each goes when the kit's own piece is there.
 namespace GlassStandIns {
 
-QWidget *groundBackground(VantoProductPalette palette, QWidget *parent = nullptr);
-QWidget *glassCard(qreal padding, qreal cornerRadius, QWidget *content, QWidget *parent = nullptr);
-QAbstractButton *glassButton(const QString &title, QWidget *parent = nullptr);
-QAbstractButton *primaryButton(const QString &title, QWidget *parent = nullptr);
 // A symbol's stand-in glyph, or nothing for a name without one.
 QString symbolGlyph(const QString &symbolName);
 

@@ -9,6 +9,7 @@
 #include "Parvel/Shell/SidebarRail.h"
 #include "Parvel/Shell/ToastOverlay.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "VantoKit/Chrome/VantoGroundBackground.h"
 #include "VantoKit/Chrome/VantoUnifiedTitlebarLayout.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 
@@ -30,7 +31,7 @@ MainCloneStudioView::MainCloneStudioView(CloneStudioViewModel &viewModel, VantoP
     auto *stack = new QGridLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    QWidget *ground = GlassStandIns::groundBackground(m_palette);
+    QWidget *ground = new VantoGroundBackground(m_palette);
     ground->setObjectName(u"groundBackground"_s);
     stack->addWidget(ground, 0, 0);
 

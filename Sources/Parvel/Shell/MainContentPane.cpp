@@ -3,6 +3,7 @@
 #include "Parvel/Shell/GlassStandIns.h"
 #include "Parvel/Shell/MainWindowParts.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 
@@ -21,7 +22,7 @@ QWidget *bannerCard(const QString &objectName, QWidget *content)
     box->setObjectName(objectName);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(16, 12, 16, 0);
-    layout->addWidget(GlassStandIns::glassCard(12, 12, content));
+    layout->addWidget(new VantoGlassCard(12, 12, content));
     return box;
 }
 

@@ -4,6 +4,8 @@
 #include "Parvel/Shell/GlassStandIns.h"
 #include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -105,7 +107,7 @@ protected:
 
 QAbstractButton *symbolOnlyButton(const QString &objectName, const QString &symbol, QWidget *parent)
 {
-    QAbstractButton *button = GlassStandIns::glassButton(GlassStandIns::symbolGlyph(symbol), parent);
+    QAbstractButton *button = new VantoGlassButtonStyle(GlassStandIns::symbolGlyph(symbol), false, parent);
     button->setObjectName(objectName);
     button->setIconSize({14, 14});
     return button;
@@ -204,17 +206,17 @@ QWidget *MainWindowHeaderBar::makeToolGroup()
     m_doctor = symbolOnlyButton(u"doctorButton"_s, u"stethoscope"_s, group);
     // The health check is a view-model operation still to come; until then the button waits.
     m_doctor->setEnabled(false);
-    m_webApp = GlassStandIns::glassButton({}, group);
+    m_webApp = new VantoGlassButtonStyle({}, false, group);
     m_webApp->setObjectName(u"webAppButton"_s);
     connect(m_webApp, &QAbstractButton::clicked, this,
             [this] { m_viewModel.openCreateWizard(CloneKind::webApp, std::nullopt); });
-    m_newClone = GlassStandIns::primaryButton({}, group);
+    m_newClone = new VantoPrimaryButtonStyle({}, group);
     m_newClone->setObjectName(u"newCloneButton"_s);
     connect(m_newClone, &QAbstractButton::clicked, this,
             [this] { m_viewModel.openCreateWizard(CloneKind::appInstance, std::nullopt); });
     m_settings = symbolOnlyButton(u"settingsButton"_s, u"gearshape.fill"_s, group);
     connect(m_settings, &QAbstractButton::clicked, this, [this] { m_viewModel.setShowSettingsSheet(true); });
-    for (QAbstractButton *button : {m_doctor, m_webApp, m_newClone, m_settings}) {
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{m_doctor, m_webApp, m_newClone, m_settings}) {
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(button);
     }
@@ -228,10 +230,10 @@ void MainWindowHeaderBar::retranslate()
     m_searchText->setPlaceholderText(vantoText(u"Search clones or apps…"_s, u"Klon veya uygulama ara…"_s, language));
     m_doctor->setToolTip(vantoText(u"System Check (Doctor) — Verify shortcuts, profiles, and signatures (⇧⌘D)"_s,
                                    u"Sistem Denetimi — Kısayol, profil ve imzaları doğrula (⇧⌘D)"_s, language));
-    m_webApp->setText(GlassStandIns::symbolGlyph(u"globe"_s) + u' ' + u"Web App"_s);
+    m_webApp->setTitle(GlassStandIns::symbolGlyph(u"globe"_s) + u' ' + u"Web App"_s);
     m_webApp->setToolTip(vantoText(u"Turn any website into an isolated standalone app (⇧⌘N)"_s,
                                    u"Herhangi bir web sitesini izole uygulamaya dönüştür (⇧⌘N)"_s, language));
-    m_newClone->setText(GlassStandIns::symbolGlyph(u"plus.square.on.square"_s) + u' ' +
+    m_newClone->setTitle(GlassStandIns::symbolGlyph(u"plus.square.on.square"_s) + u' ' +
                         vantoText(u"New Clone"_s, u"Yeni Klon"_s, language));
     m_newClone->setToolTip(vantoText(u"Clone any Mac app 1, 2, 3+ times side-by-side (⌘N)"_s,
                                      u"Herhangi bir Mac uygulamasını yan yana 1, 2, 3+ kez klonla (⌘N)"_s, language));

@@ -6,6 +6,7 @@ class CloneStudioViewModel;
 class ElidedLabel;
 class QAbstractButton;
 class QLabel;
+class VantoStyledButton;
 class QLineEdit;
 
 // The strip at the top of the studio window: brand mark, title, version badge and subtitle
@@ -33,7 +34,7 @@ private:
     QLineEdit *m_searchText = nullptr;
     QAbstractButton *m_clearSearch = nullptr;
     QAbstractButton *m_doctor = nullptr;
-    QAbstractButton *m_webApp = nullptr;
-    QAbstractButton *m_newClone = nullptr;
+    VantoStyledButton *m_webApp = nullptr;
+    VantoStyledButton *m_newClone = nullptr;
     QAbstractButton *m_settings = nullptr;
 };

@@ -4,10 +4,11 @@
 #include "Parvel/Shell/GlassStandIns.h"
 #include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
-#include "VantoKit/FoundationUI/Text/VantoActionText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -184,10 +185,10 @@ SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)
     m_folderName->setFont(ShellWidgets::monospaced(10.5, QFont::Normal));
     ShellWidgets::setTextColor(m_folderName, VantoGlassTokens::textSecondary());
     card->addWidget(m_folderName);
-    m_openFolder = GlassStandIns::glassButton({});
+    m_openFolder = new VantoGlassButtonStyle({});
     m_openFolder->setObjectName(u"openShortcutsFolderButton"_s);
     connect(m_openFolder, &QAbstractButton::clicked, this, [this] { m_viewModel.revealOutputFolderInFinder(); });
-    m_importBackup = GlassStandIns::glassButton({});
+    m_importBackup = new VantoGlassButtonStyle({});
     m_importBackup->setObjectName(u"importBackupButton"_s);
     // The import is a view-model operation still to come; until then the button waits.
     m_importBackup->setEnabled(false);
@@ -196,7 +197,7 @@ SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         card->addWidget(button);
     }
-    QWidget *folderCard = GlassStandIns::glassCard(10, 11, cardContent);
+    QWidget *folderCard = new VantoGlassCard(10, 11, cardContent);
     folderCard->setObjectName(u"shortcutsFolderCard"_s);
     column->addWidget(padded(folderCard, 10, 10, 10, 10));
 
@@ -238,9 +239,9 @@ void SidebarRail::refresh()
     m_discoverHeader->setText(vantoText(u"DISCOVER & LAUNCH"_s, u"KEŞFET & BAŞLAT"_s, language));
     m_folderHeading->setText(vantoText(u"Shortcuts Folder"_s, u"Kısayollar Klasörü"_s, language));
     m_folderName->setText(folderName(m_viewModel.settings().defaultOutputDirectoryPath));
-    m_openFolder->setText(vantoActionText(GlassStandIns::symbolGlyph(u"arrow.up.forward.square"_s) + u' ' +
+    m_openFolder->setTitle((GlassStandIns::symbolGlyph(u"arrow.up.forward.square"_s) + u' ' +
                                           vantoText(u"Open in Finder"_s, u"Finder'da Aç"_s, language)));
-    m_importBackup->setText(vantoActionText(GlassStandIns::symbolGlyph(u"square.and.arrow.down"_s) + u' ' +
+    m_importBackup->setTitle((GlassStandIns::symbolGlyph(u"square.and.arrow.down"_s) + u' ' +
                                             vantoText(u"Import Backup…"_s, u"Yedekten Aktar…"_s, language)));
 }
 

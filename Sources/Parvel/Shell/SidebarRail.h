@@ -8,6 +8,7 @@
 class CloneStudioViewModel;
 class ElidedLabel;
 class QLabel;
+class VantoStyledButton;
 
 // One entry of the sidebar: symbol, title and, from 1 up, its count on a capsule; green while
 // it counts running clones; highlighted while its section is selected.
@@ -61,6 +62,6 @@ private:
     QLabel *m_discoverHeader = nullptr;
     QLabel *m_folderHeading = nullptr;
     ElidedLabel *m_folderName = nullptr;
-    QAbstractButton *m_openFolder = nullptr;
-    QAbstractButton *m_importBackup = nullptr;
+    VantoStyledButton *m_openFolder = nullptr;
+    VantoStyledButton *m_importBackup = nullptr;
 };

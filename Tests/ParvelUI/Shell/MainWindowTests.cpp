@@ -145,6 +145,7 @@ TEST_F(MainWindow, TheInspectorShowsOnlyForASelectedCloneOfACloneSection)
     model->setSelectedCloneID(fixture.clones[0].id);
     QWidget *first = inspector();
     ASSERT_TRUE(first);
+    settle();
     EXPECT_EQ(first->width(), 344);
     saveShot(window.get(), u"main-window-inspector"_s);
 
