@@ -9,7 +9,7 @@
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
-#include "VantoKit/FoundationUI/Version/VantoVersionBadge.h"
+#include "VantoKit/Chrome/VantoVersionBadgeButton.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -144,9 +144,7 @@ QWidget *MainWindowHeaderBar::makeTitleGroup()
     title->setText(u"Parvel"_s);
     title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     titleLine->addWidget(title);
-    auto *badge = new VantoVersionBadge(VantoAppVersion::current());
-    badge->setObjectName(u"versionBadgeButton"_s);
-    titleLine->addWidget(badge);
+    m_titleLine = titleLine;
     titleLine->addStretch();
     texts->addLayout(titleLine);
     m_subtitle = new ElidedLabel;
@@ -226,6 +224,12 @@ QWidget *MainWindowHeaderBar::makeToolGroup()
 void MainWindowHeaderBar::retranslate()
 {
     const VantoLanguage language = m_viewModel.language();
+    // The badge speaks the language it was made in: a new language gets a new badge.
+    delete m_versionBadge;
+    m_versionBadge = new VantoVersionBadgeButton(u"Parvel"_s, VantoAppVersion::current(), &m_viewModel.logger(),
+                                                 VantoProductPalette::deepCobalt, language, false, true);
+    m_versionBadge->setObjectName(u"versionBadgeButton"_s);
+    m_titleLine->insertWidget(1, m_versionBadge);
     m_subtitle->setText(vantoText(u"Multi-Instance App Cloner & Web Apps"_s, u"Çoklu Oturum & Uygulama Klonlayıcı"_s, language));
     m_searchText->setPlaceholderText(vantoText(u"Search clones or apps…"_s, u"Klon veya uygulama ara…"_s, language));
     m_doctor->setToolTip(vantoText(u"System Check (Doctor) — Verify shortcuts, profiles, and signatures (⇧⌘D)"_s,

@@ -5,6 +5,7 @@
 class CloneStudioViewModel;
 class ElidedLabel;
 class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 class VantoStyledButton;
 class QLineEdit;
@@ -34,6 +35,8 @@ private:
     QLineEdit *m_searchText = nullptr;
     QAbstractButton *m_clearSearch = nullptr;
     QAbstractButton *m_doctor = nullptr;
+    QHBoxLayout *m_titleLine = nullptr;
+    QWidget *m_versionBadge = nullptr;
     VantoStyledButton *m_webApp = nullptr;
     VantoStyledButton *m_newClone = nullptr;
     QAbstractButton *m_settings = nullptr;

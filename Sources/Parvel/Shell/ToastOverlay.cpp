@@ -1,7 +1,7 @@
 #include "Parvel/Shell/ToastOverlay.h"
 
-#include "Parvel/Shell/GlassStandIns.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "VantoKit/Chrome/VantoToastBanner.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
@@ -12,14 +12,12 @@ ToastOverlay::ToastOverlay(CloneStudioViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_holder(new QWidget(this))
-    , m_banner(new GlassStandIns::ToastBanner)
+    , m_holderLayout(new QVBoxLayout(m_holder))
     , m_opacity(new QGraphicsOpacityEffect(m_holder))
 {
     setObjectName(u"toastOverlay"_s);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *layout = new QVBoxLayout(m_holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_banner);
+    m_holderLayout->setContentsMargins(0, 0, 0, 0);
     // The holder fades, so the banner may keep a shadow effect of its own.
     m_holder->setGraphicsEffect(m_opacity);
     m_holder->hide();
@@ -39,13 +37,16 @@ ToastOverlay::ToastOverlay(CloneStudioViewModel &viewModel, QWidget *parent)
     follow();
 }
 
-QWidget *ToastOverlay::banner() const { return m_banner; }
-
 void ToastOverlay::follow()
 {
     const std::optional<QString> &message = m_viewModel.toastMessage();
-    if (message)
-        m_banner->setMessage(*message, m_viewModel.toastIsError());
+    if (message) {
+        // The kit's banner shows one message: a new message gets a new banner.
+        delete m_banner;
+        m_banner = new VantoToastBanner(*message, m_viewModel.toastIsError());
+        m_banner->setObjectName(u"toastBanner"_s);
+        m_holderLayout->addWidget(m_banner);
+    }
     const qreal target = message ? 1 : 0;
     if (m_animation.state() == QAbstractAnimation::Running && m_animation.endValue().toReal() == target)
         return;
@@ -68,6 +69,9 @@ void ToastOverlay::place()
     m_holder->setGeometry((width() - size.width()) / 2, qRound(hiddenTop + (shownTop - hiddenTop) * m_presence), size.width(),
                           size.height());
     m_opacity->setOpacity(m_presence);
+    // The banner's shadow is an effect too, and nested effects do not draw: the fade is on only
+    // while the toast moves.
+    m_opacity->setEnabled(m_presence < 1);
 }
 
 void ToastOverlay::resizeEvent(QResizeEvent *event)

@@ -5,10 +5,7 @@
 
 class CloneStudioViewModel;
 class QGraphicsOpacityEffect;
-
-namespace GlassStandIns {
-class ToastBanner;
-}
+class QVBoxLayout;
 
 // The view model's toast over the whole window: centred 20 px above the bottom edge, moving
 // in from the bottom with a fade and out the same way (0.16 s, ease in and out). It takes no
@@ -21,7 +18,8 @@ public:
 
     explicit ToastOverlay(CloneStudioViewModel &viewModel, QWidget *parent = nullptr);
 
-    QWidget *banner() const;
+    // The banner of the message on show, or of the last one while it leaves.
+    QWidget *banner() const { return m_banner; }
     // 0 away, 1 fully shown.
     qreal presence() const { return m_presence; }
 
@@ -34,7 +32,8 @@ private:
 
     CloneStudioViewModel &m_viewModel;
     QWidget *m_holder;
-    GlassStandIns::ToastBanner *m_banner;
+    QVBoxLayout *m_holderLayout;
+    QWidget *m_banner = nullptr;
     QGraphicsOpacityEffect *m_opacity;
     QVariantAnimation m_animation;
     qreal m_presence = 0;
