@@ -1,6 +1,6 @@
 #include "Parvel/Shell/MainCloneStudioView.h"
 
-#include "Parvel/Shell/GlassStandIns.h"
+#include "Parvel/Shell/ApplicationDropTarget.h"
 #include "Parvel/Shell/MainCloneUIState.h"
 #include "Parvel/Shell/MainContentPane.h"
 #include "Parvel/Shell/MainWindowHeaderBar.h"
@@ -55,6 +55,7 @@ MainCloneStudioView::MainCloneStudioView(CloneStudioViewModel &viewModel, VantoP
     rows->addLayout(m_mainRow, 1);
     stack->addWidget(columns, 0, 0);
 
+    stack->addWidget((new ApplicationDropTarget(m_viewModel, *m_uiState, this))->overlay(), 0, 0);
     stack->addWidget(new ToastOverlay(m_viewModel), 0, 0);
 
     connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &MainCloneStudioView::applyLanguage);

@@ -1,6 +1,10 @@
 #include "Parvel/Shell/MainWindowParts.h"
 
+#include "Parvel/Shell/CloneListPane.h"
+#include "Parvel/Shell/InstalledAppsCatalogPane.h"
+#include "Parvel/Shell/MainWindowBanners.h"
 #include "Parvel/Shell/ShellWidgets.h"
+#include "Parvel/Shell/WorkspaceGroupsPane.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
 #include <QDialog>
@@ -35,15 +39,18 @@ QDialog *sheetPlaceholder(const QString &objectName, QWidget *window)
 
 } // namespace
 
-QWidget *clonesListPane(CloneStudioViewModel &, MainCloneUIState &) { return placeholder(u"clonesListPane"_s); }
+QWidget *clonesListPane(CloneStudioViewModel &viewModel, MainCloneUIState &) { return new CloneListPane(viewModel); }
 
-QWidget *installedAppsCatalogPane(CloneStudioViewModel &) { return placeholder(u"installedAppsCatalogPane"_s); }
+QWidget *installedAppsCatalogPane(CloneStudioViewModel &viewModel) { return new InstalledAppsCatalogPane(viewModel); }
 
-QWidget *workspaceGroupsPane(CloneStudioViewModel &, MainCloneUIState &) { return placeholder(u"workspaceGroupsPane"_s); }
+QWidget *workspaceGroupsPane(CloneStudioViewModel &viewModel, MainCloneUIState &uiState)
+{
+    return new WorkspaceGroupsPane(viewModel, uiState);
+}
 
-QWidget *migrationGuidanceBanner(CloneStudioViewModel &) { return placeholder(u"tccMigrationGuidanceBanner"_s); }
+QWidget *migrationGuidanceBanner(CloneStudioViewModel &viewModel) { return new MigrationGuidanceBanner(viewModel); }
 
-QWidget *actionReportBanner(CloneStudioViewModel &) { return placeholder(u"actionReportBanner"_s); }
+QWidget *actionReportBanner(CloneStudioViewModel &viewModel) { return new ActionReportBanner(viewModel); }
 
 void setReportTint(QWidget *banner, const QColor &tint) { banner->setProperty("tint", tint); }
 
