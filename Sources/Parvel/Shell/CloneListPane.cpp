@@ -81,11 +81,11 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     m_scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     auto *content = new QWidget;
     content->setObjectName(u"cloneListContent"_s);
-    content->setAutoFillBackground(false);
     m_rows = ShellWidgets::column(content, 10);
     m_rows->setContentsMargins(16, 16, 16, 16);
 
     auto *header = new QWidget;
+    m_header = header;
     header->setObjectName(u"cloneListHeader"_s);
     QBoxLayout *headerRow = ShellWidgets::row(header, 8);
     headerRow->setContentsMargins(0, 0, 0, 2);
@@ -111,11 +111,11 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     ShellWidgets::setSymbolTitle(m_refresh, u"arrow.clockwise"_s, {});
     connect(m_refresh, &QAbstractButton::clicked, this, [this] {
         m_viewModel.refreshRuntimeStatuses();
-        m_viewModel.refreshProfileSizes();
-        // At once, before the sizes come back.
+        // At once, before the sizes come back (a measure may end before the call returns).
         m_viewModel.showToast(vantoText(u"Refreshed live status & profile sizes"_s, u"Canlı durum ve profil boyutları yenilendi"_s,
                                         m_viewModel.language()),
                               false);
+        m_viewModel.refreshProfileSizes();
     });
     headerRow->addWidget(m_refresh);
     m_rows->addWidget(header);
@@ -137,6 +137,8 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     m_rows->addWidget(m_strip);
     m_rows->addStretch(1);
     m_scroll->setWidget(content);
+    // The list lies on the window's ground (the scroll area would fill it).
+    content->setAutoFillBackground(false);
     m_pages->addWidget(m_scroll);
 
     m_scroll->viewport()->installEventFilter(this);
@@ -262,28 +264,33 @@ void CloneListPane::fillVisibleSlots()
     if (m_slots.isEmpty() || !m_scroll->isVisible())
         return;
     const QWidget *viewport = m_scroll->viewport();
-    // What shows, and one screen more below it.
+    // What shows, and one screen more below it. The rows' places are added up here: the
+    // layout may not have placed new holders yet.
     const int top = m_scroll->verticalScrollBar()->value();
-    const QRect wanted(0, top, viewport->width(), viewport->height() * 2);
+    const int bottom = top + viewport->height() * 2;
+    const int spacing = m_rows->spacing();
+    int y = m_rows->contentsMargins().top() + m_header->sizeHint().height() + spacing;
+    if (m_strip->isVisibleTo(this))
+        y += m_strip->sizeHint().height() + spacing;
     const QList<CloneInstance> clones = m_viewModel.filteredClones();
     bool made = false;
-    for (qsizetype row = 0; row < m_slots.size() && row < clones.size(); ++row) {
+    for (qsizetype row = 0; row < m_slots.size() && row < clones.size() && y < bottom; ++row) {
+        CloneRowCard *card = m_cards.value(m_shownIDs.at(row));
         QWidget *slot = m_slots.at(row);
-        if (m_cards.contains(m_shownIDs.at(row)) || !slot->geometry().intersects(wanted))
-            continue;
-        auto *card = new CloneRowCard(m_viewModel, clones.at(row));
-        m_cards.insert(m_shownIDs.at(row), card);
-        slot->setMinimumHeight(0);
-        slot->setMaximumHeight(QWIDGETSIZE_MAX);
-        slot->layout()->addWidget(card);
-        m_estimatedCardHeight = card->sizeHint().height();
-        made = true;
+        if (!card && y + slot->minimumHeight() >= top) {
+            card = new CloneRowCard(m_viewModel, clones.at(row));
+            m_cards.insert(m_shownIDs.at(row), card);
+            slot->setMinimumHeight(0);
+            slot->setMaximumHeight(QWIDGETSIZE_MAX);
+            slot->layout()->addWidget(card);
+            m_estimatedCardHeight = card->sizeHint().height();
+            made = true;
+        }
+        // A holder without its card keeps the height it was given.
+        y += (card ? card->sizeHint().height() : slot->minimumHeight()) + spacing;
     }
-    if (made) {
+    if (made)
         m_rows->activate();
-        // Cards may be shorter than guessed: more holders can have come into view.
-        fillVisibleSlots();
-    }
 }
 
 bool CloneListPane::eventFilter(QObject *watched, QEvent *event)

@@ -45,6 +45,7 @@ private:
     QStackedLayout *m_pages;
     EmptyClonesState *m_empty;
     QScrollArea *m_scroll;
+    QWidget *m_header;
     QLabel *m_title;
     QComboBox *m_sort;
     VantoStyledButton *m_stopAll;

@@ -35,7 +35,8 @@ protected:
     DeepLinks()
     {
         // "50A" first: a second decoding of the link of "50%41" would find it.
-        for (const QString &name : {u"50A"_s, u"My Clone"_s, u"Work Mail"_s, u"100% Juice"_s, u"50%41"_s})
+        // "my clone" after "My Clone": only its link by id finds it.
+        for (const QString &name : {u"50A"_s, u"My Clone"_s, u"Work Mail"_s, u"100% Juice"_s, u"50%41"_s, u"my clone"_s})
             clones.append(cloneNamed(name));
         store.saveClones(clones);
         group.name = u"WORK"_s;
@@ -106,7 +107,7 @@ TEST_F(DeepLinks, TheLinkTheStudioCopiesForAClonePicksThatClone)
     for (const CloneInstance &clone : std::as_const(clones)) {
         SCOPED_TRACE(clone.name.toStdString());
         RecordingActions actions(store, {});
-        dispatchDeepLink(parseDeepLink(QUrl(CloneStudioViewModel::deepLinkURL(clone))), actions);
+        dispatchDeepLink(parseDeepLink(QUrl(CloneStudioViewModel::deepLinkURL(clone, clones))), actions);
         EXPECT_EQ(actions.calls, QStringList{u"launch "_s + clone.name});
     }
 }
