@@ -202,8 +202,8 @@ QWidget *MainWindowHeaderBar::makeToolGroup()
     row->addWidget(makeSearchField());
 
     m_doctor = symbolOnlyButton(u"doctorButton"_s, u"stethoscope"_s, group);
-    // The health check is a view-model operation still to come; until then the button waits.
-    m_doctor->setEnabled(false);
+    // Every press starts another check.
+    connect(m_doctor, &QAbstractButton::clicked, this, [this] { m_viewModel.runDoctorAudit(); });
     m_webApp = new VantoGlassButtonStyle({}, false, group);
     m_webApp->setObjectName(u"webAppButton"_s);
     connect(m_webApp, &QAbstractButton::clicked, this,

@@ -57,21 +57,10 @@ void ParvelAppDelegate::applicationDidFinishLaunching()
             self->m_menuBarController->setVisible(visible);
     });
     showStudioWindow();
-    refreshAllOnStartup();
+    model.startObservingRuntimeEvents();
+    model.refreshAllOnStartup();
     // The desktop hands "parvel:" addresses to the program its entry names.
     StudioDesktopEntry::install(QCoreApplication::applicationFilePath());
-}
-
-StudioTask ParvelAppDelegate::refreshAllOnStartup()
-{
-    // The steps of the view model's start-up refresh that it has so far: hot keys, statuses,
-    // Dock pins (not awaited), sizes, then the clones marked to start with the studio.
-    CloneStudioViewModel &model = *m_viewModel;
-    model.syncGlobalHotkeys();
-    co_await model.refreshRuntimeStatuses();
-    model.refreshDockPinStates();
-    co_await model.refreshProfileSizes();
-    co_await model.launchStartupClonesIfNeeded();
 }
 
 void ParvelAppDelegate::applicationOpenURLs(const QList<QUrl> &urls)
@@ -123,7 +112,6 @@ void ParvelAppDelegate::launchGroup(const CloneWorkspaceGroup &group) { m_viewMo
 
 void ParvelAppDelegate::stopAllRunningClones() { m_viewModel->stopAllRunningClones(); }
 
-// Cleaning every clone's caches is a view-model operation still to come.
-void ParvelAppDelegate::cleanAllCaches() {}
+void ParvelAppDelegate::cleanAllCaches() { m_viewModel->cleanAllCaches(); }
 
 void ParvelAppDelegate::openCreateWizard(CloneKind kind) { m_viewModel->openCreateWizard(kind, std::nullopt); }

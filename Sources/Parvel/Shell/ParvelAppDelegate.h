@@ -3,7 +3,6 @@
 #include "Parvel/Shell/DeepLink.h"
 #include "Parvel/Shell/TrayHost.h"
 #include "Parvel/ViewModel/CloneStudioServices.h"
-#include "Parvel/ViewModel/StudioTask.h"
 #include "VantoKit/Chrome/VantoApplicationDelegate.h"
 
 #include <QObject>
@@ -42,7 +41,6 @@ public:
 
 private:
     void handleDeepLink(const QUrl &url);
-    StudioTask refreshAllOnStartup();
 
     // What links do, on the view model.
     std::optional<CloneInstance> findClone(const QString &query) const override;

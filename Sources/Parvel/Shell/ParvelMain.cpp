@@ -35,8 +35,6 @@ VantoMainMenuDescription menus(ParvelAppDelegate &delegate)
         };
     };
     const VantoMenuElement::Condition hasSelection = [&model] { return model.selectedClone().has_value(); };
-    // Operations of the view model that are still to come keep their items, disabled.
-    const VantoMenuElement::Condition notYet = [] { return false; };
 
     const QList<VantoMenuElement> file{
         item(title(u"New App Clone (×1 / ×2 / ×3)…"_s, u"Yeni Uygulama Klonu (×1 / ×2 / ×3)…"_s), u"n"_s, command, {},
@@ -49,8 +47,13 @@ VantoMainMenuDescription menus(ParvelAppDelegate &delegate)
         item(title(u"Open Shortcuts Folder in Finder"_s, u"Kısayollar Klasörünü Finder'da Aç"_s), u"f"_s, commandShift, {},
              [&model] { model.revealOutputFolderInFinder(); }),
         VantoMenuElement::divider(),
-        item(title(u"Export Selected Clone Backup…"_s, u"Seçili Klonu Yedekle…"_s), u"e"_s, commandShift, notYet, {}),
-        item(title(u"Import Clone from Backup (.zip)…"_s, u"Yedekten Klon İçe Aktar (.zip)…"_s), u"i"_s, commandShift, notYet, {}),
+        item(title(u"Export Selected Clone Backup…"_s, u"Seçili Klonu Yedekle…"_s), u"e"_s, commandShift, hasSelection,
+             [&model] {
+                 if (const std::optional<CloneInstance> clone = model.selectedClone())
+                     model.exportCloneBackup(*clone);
+             }),
+        item(title(u"Import Clone from Backup (.zip)…"_s, u"Yedekten Klon İçe Aktar (.zip)…"_s), u"i"_s, commandShift, {},
+             showing([&model] { model.importCloneBackup(); })),
     };
 
     const QList<VantoMenuElement> clones{
@@ -70,7 +73,11 @@ VantoMainMenuDescription menus(ParvelAppDelegate &delegate)
              }),
         item(title(u"Stop All Running Clones"_s, u"Tüm Çalışan Klonları Durdur"_s), u"."_s, commandShift,
              [&model] { return model.runningCount() > 0; }, [&model] { model.stopAllRunningClones(); }),
-        item(title(u"Rebuild Selected Shortcut"_s, u"Seçili Kısayolu Yeniden Oluştur"_s), u"b"_s, command, notYet, {}),
+        item(title(u"Rebuild Selected Shortcut"_s, u"Seçili Kısayolu Yeniden Oluştur"_s), u"b"_s, command, hasSelection,
+             [&model] {
+                 if (const std::optional<CloneInstance> clone = model.selectedClone())
+                     model.rebuildClone(*clone);
+             }),
         // Ctrl+Backspace deletes a word in a text field here: while one is edited the key is its.
         VantoMenuElement::item(title(u"Delete Selected Clone…"_s, u"Seçili Klonu Sil…"_s), QString(QChar(0x08)), command,
                                hasSelection, {}, true,
@@ -79,8 +86,10 @@ VantoMainMenuDescription menus(ParvelAppDelegate &delegate)
                                        model.setPendingDeleteClone(clone);
                                }),
         VantoMenuElement::divider(),
-        item(title(u"Run Health Check (Doctor)"_s, u"Sağlık Denetimi Çalıştır"_s), u"d"_s, commandShift, notYet, {}),
-        item(title(u"Rescan Installed Mac Apps"_s, u"Kurulu Mac Uygulamalarını Tara"_s), u"r"_s, command, notYet, {}),
+        item(title(u"Run Health Check (Doctor)"_s, u"Sağlık Denetimi Çalıştır"_s), u"d"_s, commandShift, {},
+             showing([&model] { model.runDoctorAudit(); })),
+        item(title(u"Rescan Installed Mac Apps"_s, u"Kurulu Mac Uygulamalarını Tara"_s), u"r"_s, command, {},
+             [&model] { model.scanInstalledApps(true); }),
         VantoMenuElement::divider(),
         VantoMenuElement::languageSubmenu([&model] { return model.language(); },
                                           [&model](VantoLanguage language) {

@@ -190,8 +190,7 @@ SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)
     connect(m_openFolder, &QAbstractButton::clicked, this, [this] { m_viewModel.revealOutputFolderInFinder(); });
     m_importBackup = new VantoGlassButtonStyle({});
     m_importBackup->setObjectName(u"importBackupButton"_s);
-    // The import is a view-model operation still to come; until then the button waits.
-    m_importBackup->setEnabled(false);
+    connect(m_importBackup, &QAbstractButton::clicked, this, [this] { m_viewModel.importCloneBackup(); });
     for (QAbstractButton *button : {m_openFolder, m_importBackup}) {
         button->setFont(ShellWidgets::font(11, QFont::Medium));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -263,6 +263,15 @@ TEST_F(MainWindow, TheSearchFieldStaysWithinItsWidthsAndTheTitleGivesWayFirst)
     saveShot(&header, u"header-narrow"_s);
 }
 
+TEST_F(MainWindow, TheHealthCheckButtonStartsAnAuditEachTime)
+{
+    QTest::mouseClick(child(view, u"doctorButton"_s), Qt::LeftButton);
+    EXPECT_TRUE(model->activeActionReport());
+    const QUuid first = model->activeActionReport()->id;
+    QTest::mouseClick(child(view, u"doctorButton"_s), Qt::LeftButton);
+    EXPECT_NE(model->activeActionReport()->id, first);
+}
+
 TEST_F(MainWindow, SheetsOpenAndCloseWithTheirModelProperties)
 {
     model->openCreateWizard(CloneKind::webApp, std::nullopt);

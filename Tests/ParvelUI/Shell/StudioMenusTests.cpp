@@ -98,7 +98,7 @@ TEST_F(StudioMenus, TitlesOrderAndShortcutsInEnglishAndTurkish)
                                     u"Open Shortcuts Folder in Finder\tCtrl+Shift+F"_s,
                                     u"—"_s,
                                     u"Export Selected Clone Backup…\tCtrl+Shift+E (off)"_s,
-                                    u"Import Clone from Backup (.zip)…\tCtrl+Shift+I (off)"_s,
+                                    u"Import Clone from Backup (.zip)…\tCtrl+Shift+I"_s,
                                 }));
     EXPECT_EQ(dump(clonesMenu()), (QStringList{
                                       u"Launch / Focus Selected\tCtrl+Return (off)"_s,
@@ -107,8 +107,8 @@ TEST_F(StudioMenus, TitlesOrderAndShortcutsInEnglishAndTurkish)
                                       u"Rebuild Selected Shortcut\tCtrl+B (off)"_s,
                                       u"Delete Selected Clone…\tCtrl+Backspace (off)"_s,
                                       u"—"_s,
-                                      u"Run Health Check (Doctor)\tCtrl+Shift+D (off)"_s,
-                                      u"Rescan Installed Mac Apps\tCtrl+R (off)"_s,
+                                      u"Run Health Check (Doctor)\tCtrl+Shift+D"_s,
+                                      u"Rescan Installed Mac Apps\tCtrl+R"_s,
                                       u"—"_s,
                                       u"▸ Language"_s,
                                   }));
@@ -125,7 +125,7 @@ TEST_F(StudioMenus, TitlesOrderAndShortcutsInEnglishAndTurkish)
                                     u"Kısayollar Klasörünü Finder'da Aç\tCtrl+Shift+F"_s,
                                     u"—"_s,
                                     u"Seçili Klonu Yedekle…\tCtrl+Shift+E (off)"_s,
-                                    u"Yedekten Klon İçe Aktar (.zip)…\tCtrl+Shift+I (off)"_s,
+                                    u"Yedekten Klon İçe Aktar (.zip)…\tCtrl+Shift+I"_s,
                                 }));
     EXPECT_EQ(dump(clonesMenu()), (QStringList{
                                       u"Seçili Klonu Başlat / Odakla\tCtrl+Return (off)"_s,
@@ -134,8 +134,8 @@ TEST_F(StudioMenus, TitlesOrderAndShortcutsInEnglishAndTurkish)
                                       u"Seçili Kısayolu Yeniden Oluştur\tCtrl+B (off)"_s,
                                       u"Seçili Klonu Sil…\tCtrl+Backspace (off)"_s,
                                       u"—"_s,
-                                      u"Sağlık Denetimi Çalıştır\tCtrl+Shift+D (off)"_s,
-                                      u"Kurulu Mac Uygulamalarını Tara\tCtrl+R (off)"_s,
+                                      u"Sağlık Denetimi Çalıştır\tCtrl+Shift+D"_s,
+                                      u"Kurulu Mac Uygulamalarını Tara\tCtrl+R"_s,
                                       u"—"_s,
                                       u"▸ Dil"_s,
                                   }));
@@ -152,17 +152,17 @@ TEST_F(StudioMenus, SelectedCloneItemsFollowTheSelectionAndTheRunningState)
             off.append(line.endsWith(u" (off)"_s) ? u"off"_s : u"on"_s);
         return off.join(u' ');
     };
-    // Launch, stop selected, stop all, rebuild (still to come), delete.
+    // Launch, stop selected, stop all, rebuild, delete.
     EXPECT_EQ(states(), u"off off off off off"_s);
     vm().setSelectedCloneID(idle.id);
-    EXPECT_EQ(states(), u"on off off off on"_s);
+    EXPECT_EQ(states(), u"on off off on on"_s);
 
     const auto process = runAs(busy);
     ASSERT_TRUE(finishes(vm().refreshRuntimeStatuses()));
     ASSERT_TRUE(vm().isRunning(busy.id));
-    EXPECT_EQ(states(), u"on off on off on"_s);
+    EXPECT_EQ(states(), u"on off on on on"_s);
     vm().setSelectedCloneID(busy.id);
-    EXPECT_EQ(states(), u"on on on off on"_s);
+    EXPECT_EQ(states(), u"on on on on on"_s);
 }
 
 TEST_F(StudioMenus, AnItemThatIsNoLongerEnabledDoesNothingWhenTriggered)

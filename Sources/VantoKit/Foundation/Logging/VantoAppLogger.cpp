@@ -137,7 +137,7 @@ bool VantoAppLogger::appendLocked(const QByteArray &line, QString *error)
 {
     if (!QFileInfo::exists(m_currentLogFile)) {
         try {
-            Platform::writeFileAtomically(m_currentLogFile, line);
+            Platform::writeFileAtomically(m_currentLogFile, line, Platform::Access::ownerOnly);
             return true;
         } catch (const Platform::FileError &failure) {
             *error = failure.reason();
