@@ -19,7 +19,7 @@ QString symbolGlyph(const QString &symbolName)
         {u"macwindow"_s, u"❏"_s},              {u"checkmark"_s, u"✓"_s},          {u"xmark"_s, u"✕"_s},
         {u"checkmark.circle.fill"_s, u"✔"_s},  {u"xmark.circle.fill"_s, u"✖"_s},  {u"circle"_s, u"○"_s},
         {u"exclamationmark.triangle"_s, u"⚠"_s}, {u"exclamationmark.triangle.fill"_s, u"⚠"_s},
-        {u"exclamationmark.shield.fill"_s, u"⛨"_s}, {u"arrow.right.doc.on.clipboard"_s, u"⇥"_s},
+        {u"exclamationmark.shield.fill"_s, u"⚠"_s}, {u"arrow.right.doc.on.clipboard"_s, u"⇥"_s},
         {u"wrench.and.screwdriver.fill"_s, u"⚒"_s}, {u"chevron.up"_s, u"⌃"_s},   {u"chevron.down"_s, u"⌄"_s},
         {u"internaldrive"_s, u"▭"_s},         {u"externaldrive"_s, u"⛁"_s},      {u"memorychip"_s, u"▥"_s},
         {u"sparkles"_s, u"✦"_s},               {u"arrow.clockwise"_s, u"↻"_s},    {u"dock.rectangle"_s, u"▬"_s},

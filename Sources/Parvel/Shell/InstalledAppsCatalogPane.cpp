@@ -76,6 +76,7 @@ InstalledAppsCatalogPane::InstalledAppsCatalogPane(CloneStudioViewModel &viewMod
     QBoxLayout *textColumn = ShellWidgets::column(texts, 2);
     m_title = ShellWidgets::label(u"catalogTitle"_s, 14, QFont::Bold, VantoGlassTokens::textPrimary());
     m_subtitle = ShellWidgets::label(u"catalogSubtitle"_s, 11.5, QFont::Normal, VantoGlassTokens::textSecondary());
+    m_subtitle->setWordWrap(true);
     textColumn->addWidget(m_title);
     textColumn->addWidget(m_subtitle);
     headerRow->addWidget(texts, 1);

@@ -31,7 +31,8 @@ public:
         setProperty("cloneID", clone.id);
         QBoxLayout *row = ShellWidgets::row(this, 6);
         row->setContentsMargins(8, 4, 8, 4);
-        row->addSpacing(18);
+        // Room for the icon and its gap (a layout adds no spacing beside a spacer).
+        row->addSpacing(18 + 6);
         QLabel *name = ShellWidgets::label(u"memberName"_s, 11.5, QFont::Normal, VantoGlassTokens::textPrimary());
         name->setText(clone.name);
         row->addWidget(name);

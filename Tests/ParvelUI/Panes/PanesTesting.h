@@ -117,8 +117,8 @@ protected:
             scroll->setWidgetResizable(true);
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->viewport()->setAutoFillBackground(false);
-            pane->setAutoFillBackground(false);
             scroll->setWidget(pane);
+            pane->setAutoFillBackground(false);
             layout->addWidget(scroll);
         } else {
             layout->addWidget(pane);
@@ -129,7 +129,12 @@ protected:
         return pane;
     }
 
-    QString shot(const QString &name) { return saveShot(window.get(), name); }
+    // Pictures are taken once layouts and new children have settled.
+    QString shot(const QString &name)
+    {
+        settle();
+        return saveShot(window.get(), name);
+    }
 
     // Publishes what the engine says now and waits for it.
     void publishStatuses() { ASSERT_TRUE(finishes(model->refreshRuntimeStatuses())); }
