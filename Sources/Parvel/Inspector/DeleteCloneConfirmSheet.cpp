@@ -78,7 +78,7 @@ public:
         : VantoStyledButton(QString(), {14, 7, 9, 6}, nullptr)
     {
         setFont(vantoSystemFont(12.5, QFont::DemiBold));
-        setSymbol(u"trash"_s);
+        setSymbol(u"trash.fill"_s);
     }
 
 protected:

@@ -192,7 +192,10 @@ public:
     QList<InstalledMacApp> filteredInstalledApps() const;
     std::optional<CloneInstance> selectedClone() const;
     // "parvel://launch/" and the percent-encoded name, or the UUID when the name cannot be encoded.
-    static QString deepLinkURL(const CloneInstance &clone);
+    // The id instead when another clone of `clones` (the published ones) has the same name in
+    // any case.
+    QString deepLinkURL(const CloneInstance &clone) const;
+    static QString deepLinkURL(const CloneInstance &clone, const QList<CloneInstance> &clones);
 
     // ---- Launching and stopping ----------------------------------------------------------
 

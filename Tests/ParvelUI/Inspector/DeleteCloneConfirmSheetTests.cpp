@@ -101,7 +101,7 @@ protected:
 
 TEST(DeleteSheetSymbols, AreInTheTable)
 {
-    for (const QString &name : {u"internaldrive.fill"_s, u"app.badge"_s, u"folder.fill"_s, u"bolt.circle.fill"_s, u"trash"_s})
+    for (const QString &name : {u"internaldrive.fill"_s, u"app.badge"_s, u"folder.fill"_s, u"bolt.circle.fill"_s, u"trash.fill"_s})
         EXPECT_TRUE(VantoSymbolImage::isKnown(name)) << name.toStdString();
 }
 
