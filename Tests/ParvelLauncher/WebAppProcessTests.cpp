@@ -87,6 +87,30 @@ TEST(WebAppClone, CookiesStayWithTheirCloneAndSurviveARestart)
     EXPECT_EQ(seenByA.first().headers.value("cookie"), QByteArray("session=alpha"));
 }
 
+TEST(WebAppClone, QuitRequestsDuringItsQuitNeitherEndItNorLoseItsCookies)
+{
+    TempHome home;
+    LocalHttpServer server(cookieSite);
+    CloneLaunchConfig config = webClone(home, QStringLiteral("Repeated"), server.url(QStringLiteral("/set")));
+    const QString configPath = home.filePath(QStringLiteral("repeated.json"));
+    writeConfig(configPath, config);
+    BackgroundProcess launcher(launcherPath(), {QStringLiteral("--config"), configPath});
+    ASSERT_TRUE(launcher.start());
+    ASSERT_TRUE(waitUntil([&] { return !server.requestsFor(QStringLiteral("/after-set")).isEmpty(); }));
+    // A stop asked for again and again while the web engine shuts down and writes its store.
+    EXPECT_TRUE(waitUntil([&] {
+        launcher.signal(SIGTERM);
+        return !launcher.isRunning();
+    }));
+    EXPECT_FALSE(launcher.crashed());
+    EXPECT_EQ(launcher.exitCode(), 0) << launcher.standardError().toStdString();
+
+    config.webURL = server.url(QStringLiteral("/check"));
+    const QList<Request> later = visit(home, config, server, QStringLiteral("/check"));
+    ASSERT_FALSE(later.isEmpty());
+    EXPECT_EQ(later.first().headers.value("cookie"), QByteArray("session=alpha"));
+}
+
 TEST(WebAppClone, EraseOnExitKeepsNothingBetweenLaunches)
 {
     TempHome home;

@@ -37,14 +37,10 @@ QuitRequestListener::QuitRequestListener(QObject *parent) : QObject(parent)
         ::sigaction(signalNumber, &action, nullptr);
 }
 
-QuitRequestListener::~QuitRequestListener()
-{
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (const int signalNumber : kSignals)
-        ::sigaction(signalNumber, &action, nullptr);
-}
+// The handlers stay: a request that comes while the program quits, after the listener has
+// gone, must not end it half-way through writing its data (a web app's cookie store is
+// written last, as the web engine shuts down).
+QuitRequestListener::~QuitRequestListener() = default;
 
 void QuitRequestListener::drain()
 {

@@ -90,9 +90,9 @@ public:
     using SubmitResult = std::variant<VantoFeedbackReceipt, VantoFeedbackError>;
     using SubmitCompletion = std::function<void(const SubmitResult &result)>;
     // Validates the note, then POSTs it through `session` and hands the server's receipt or
-    // the error to `completion`, always later, on the thread of `context`, and only while
-    // `context` lives; gone, the request still runs to its end. Nothing is sent when the
-    // note fails validation. Redirects are not followed.
+    // the error to `completion`, always later and only while `context` lives; gone, the
+    // request still runs to its end. `context` lives on the session's thread. Nothing is sent
+    // when the note fails validation. Redirects are not followed.
     static void submit(const VantoFeedbackSubmission &submission, QNetworkAccessManager &session, QObject *context,
                        SubmitCompletion completion, std::chrono::milliseconds timeout = submissionTimeout);
 

@@ -1,11 +1,16 @@
 // The feedback submission: the multipart body, a real submission, and the feedback sheet.
 #include "ProbeCommands.h"
 
+#include "VantoKit/Chrome/VantoFeedbackSheet.h"
 #include "VantoKit/Feedback/VantoFeedbackService.h"
 
+#include <QClipboard>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QNetworkAccessManager>
 
 #include <cstdio>
@@ -89,6 +94,64 @@ int submit(const QStringList &arguments)
     return status;
 }
 
+// Puts a file on the clipboard as a screenshot tool would: PNG and TIFF as their bytes,
+// any other image as an image.
+bool putOnClipboard(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(u"cannot read "_s + path);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension == u"png"_s || extension == u"tif"_s || extension == u"tiff"_s) {
+        auto *contents = new QMimeData;
+        contents->setData(extension == u"png"_s ? u"image/png"_s : u"image/tiff"_s, bytes);
+        QGuiApplication::clipboard()->setMimeData(contents);
+    } else {
+        QGuiApplication::clipboard()->setImage(QImage::fromData(bytes));
+    }
+    return true;
+}
+
+ShownView feedbackSheet(const QStringList &arguments)
+{
+    const auto language = VantoLanguage::fromRawValue(option(arguments, u"--lang"_s, u"en"_s));
+    if (!language) {
+        fail(u"unknown language"_s);
+        return {};
+    }
+    auto *sheet = new VantoFeedbackSheet(option(arguments, u"--app"_s, u"Parvel"_s), {u"1.0.0"_s, u"100"_s},
+                                         VantoProductPalette::deepCobalt, *language, std::nullopt,
+                                         flag(arguments, u"--with-close"_s) ? VantoFeedbackSheet::OnClose([] {})
+                                                                            : VantoFeedbackSheet::OnClose());
+    sheet->resize(640, 760);
+    VantoFeedbackSheetState &state = sheet->uiState();
+    // The chooses and pastes in the order given.
+    for (qsizetype at = 0; at < arguments.size(); ++at) {
+        const QString &word = arguments.at(at);
+        if (word == u"--choose"_s && at + 1 < arguments.size()) {
+            const QStringList files = arguments.at(++at).split(u',', Qt::SkipEmptyParts);
+            state.setFilePicker([files] { return files; });
+            state.pickScreenshotsFromDisk();
+        } else if (word == u"--paste"_s && at + 1 < arguments.size()) {
+            if (!putOnClipboard(arguments.at(++at))) {
+                delete sheet;
+                return {};
+            }
+            state.pasteFromClipboard();
+        } else if (word == u"--paste-none"_s) {
+            QGuiApplication::clipboard()->clear();
+            state.pasteFromClipboard();
+        }
+    }
+    return {sheet, [&state] {
+                for (const VantoFeedbackScreenshot &screenshot : state.screenshots())
+                    print(u"screenshot: %1 %2 %3"_s.arg(screenshot.filename, screenshot.mimeType).arg(screenshot.data.size()));
+            }};
+}
+
 const bool registered = [] {
     add(u"multipart"_s, Needs::Core,
         u"multipart --boundary B [--field NAME=VALUE]... [--shot FILENAME:MIME:DATA]...   the feedback body's bytes"_s,
@@ -97,6 +160,10 @@ const bool registered = [] {
         u"submit --base URL --app A --version V --kind RAW --email E [--sender S] [--subject T] --message M --lang L "
         u"[--shot FILE]...   \"receipt: CODE|COUNT|MESSAGE\" or \"error: DESCRIPTION\""_s,
         submit);
+    addView(u"feedback-sheet"_s,
+            u"feedback-sheet [--app A] [--lang L] [--with-close] [--choose F1,F2,...]... [--paste FILE | --paste-none]   "
+            u"(prints \"screenshot: FILENAME MIME BYTES\" per attachment)"_s,
+            feedbackSheet);
     return true;
 }();
 

@@ -1,9 +1,9 @@
 #include "Platform/Desktop/UrlOpener.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
+#include "SessionReplies.h"
 #include "VantoKit/Chrome/VantoFeedbackSheetState.h"
 #include "VantoKit/Feedback/VantoFeedbackService.h"
-#include "VantoKit/Foundation/Network/VantoNetworkSession.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -147,18 +146,14 @@ TEST(VantoFeedbackSheetState, AStateDeletedWhileSendingIsLeftAlone)
     LanguageEnvironment environment("en");
     LocalHttpServer server;
     server.route(u"/api/v1/feedback"_s, {.status = 201, .body = {}});
-    int finished = 0;
-    const QMetaObject::Connection counting =
-        QObject::connect(&VantoNetworkSession::shared(), &QNetworkAccessManager::finished, [&] { ++finished; });
+    SessionReplies replies;
     QPointer<State> state = newState(VantoLanguage::en, server.baseUrl());
     state->setEmail(u"a@b.co"_s);
     state->setMessage(u"The app crashes on launch"_s);
     state->submitFeedback();
     delete state;
     // The request still goes out and finishes; its completion finds nothing to touch.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 60000));
-    QCoreApplication::processEvents();
-    QObject::disconnect(counting);
+    EXPECT_TRUE(replies.waitFor(1));
     EXPECT_EQ(server.requests().size(), 1);
 }
 

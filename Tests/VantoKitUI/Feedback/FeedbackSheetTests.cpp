@@ -1,0 +1,269 @@
+#include "../Chrome/ChromeTesting.h"
+#include "Support/LanguageEnvironment.h"
+#include "Support/LocalHttpServer.h"
+#include "SessionReplies.h"
+#include "VantoKit/Chrome/VantoFeedbackSheet.h"
+#include "VantoKit/Chrome/VantoStyledButton.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QShortcut>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::unique_ptr<VantoFeedbackSheet> newSheet(VantoLanguage language, const QString &base = u"http://127.0.0.1:9"_s,
+                                             VantoFeedbackSheet::OnClose onClose = [] {})
+{
+    auto sheet = std::make_unique<VantoFeedbackSheet>(u"My App"_s, VantoAppVersion{u"1.2.0"_s, u"120"_s},
+                                                      VantoProductPalette::deepCobalt, language, base, std::move(onClose));
+    sheet->resize(640, 780);
+    sheet->show();
+    settle();
+    return sheet;
+}
+
+// Lets pending layout passes run, then saves what the sheet shows.
+bool savePicture(QWidget *sheet, const QString &name)
+{
+    settle();
+    return !saveScreenshot(sheet, name).isEmpty();
+}
+
+template <class T = QWidget>
+T *child(const QWidget &sheet, const QString &name)
+{
+    return sheet.findChild<T *>(name);
+}
+
+bool shown(const QWidget &sheet, const QString &name)
+{
+    const QWidget *widget = child(sheet, name);
+    return widget && widget->isVisibleTo(&sheet);
+}
+
+QString labelText(const QWidget &sheet, const QString &name)
+{
+    const QLabel *label = child<QLabel>(sheet, name);
+    return label ? label->text() : u"<none>"_s;
+}
+
+QStringList checkedChips(const QWidget &sheet)
+{
+    QStringList names;
+    for (const QAbstractButton *chip : sheet.findChildren<QAbstractButton *>())
+        if (chip->objectName().startsWith(u"kindChip-"_s) && chip->isChecked())
+            names.append(chip->objectName());
+    return names;
+}
+
+QByteArray pngBytes(const QColor &color)
+{
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString writeFile(const TempHome &home, const QString &name, const QByteArray &data)
+{
+    QFile file(home.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(data);
+    return file.fileName();
+}
+
+} // namespace
+
+TEST(VantoFeedbackSheet, ANewSheetInEnglishTurkishAndHebrew)
+{
+    LanguageEnvironment environment("en");
+    struct Case {
+        VantoLanguage language;
+        Qt::LayoutDirection direction;
+        QString title;
+        QString featureChip;
+        QString send;
+    };
+    const QList<Case> cases{
+        {VantoLanguage::en, Qt::LeftToRight, u"We continuously improve our programs by listening to you"_s,
+         u"Feature & Improvement"_s, u"Send Feedback"_s},
+        {VantoLanguage::tr, Qt::LeftToRight, u"Sizi dinleyerek programlarımızı sürekli geliştiriyoruz"_s,
+         u"Özellik & İyileştirme"_s, u"Geri Bildirimi Gönder"_s},
+        {VantoLanguage::he, Qt::RightToLeft, u"We continuously improve our programs by listening to you"_s,
+         u"Feature & Improvement"_s, u"Send Feedback"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language.rawValue().toStdString());
+        const auto sheet = newSheet(c.language);
+        EXPECT_EQ(sheet->layoutDirection(), c.direction);
+        EXPECT_GE(sheet->minimumWidth(), 560);
+        EXPECT_GE(sheet->minimumHeight(), 540);
+        EXPECT_EQ(labelText(*sheet, u"headerTitle"_s), c.title);
+        EXPECT_TRUE(labelText(*sheet, u"headerSubtitle"_s).contains(u"My App"_s));
+        // "&" shows as itself.
+        const auto *feature = child<QAbstractButton>(*sheet, u"kindChip-feature"_s);
+        ASSERT_TRUE(feature);
+        EXPECT_EQ(labelText(*feature, u"kindTitle"_s), c.featureChip);
+        EXPECT_EQ(feature->findChild<QLabel *>(u"kindTitle"_s)->textFormat(), Qt::PlainText);
+        EXPECT_EQ(checkedChips(*sheet), QStringList{u"kindChip-feature"_s});
+        EXPECT_EQ(child<VantoStyledButton>(*sheet, u"sendButton"_s)->title(), c.send);
+        EXPECT_TRUE(child(*sheet, u"sendButton"_s)->isEnabled());
+        EXPECT_EQ(labelText(*sheet, u"versionText"_s), u"My App v1.2.0"_s);
+        for (const QString &name : {u"errorRow"_s, u"statusHint"_s, u"thumbnailStrip"_s, u"receiptCard"_s})
+            EXPECT_FALSE(shown(*sheet, name)) << name.toStdString();
+        EXPECT_TRUE(shown(*sheet, u"closeButton"_s));
+        // The chosen chip follows a click.
+        QTest::mouseClick(child(*sheet, u"kindChip-bug"_s), Qt::LeftButton);
+        EXPECT_EQ(sheet->uiState().kind(), VantoFeedbackKind::bug);
+        EXPECT_EQ(checkedChips(*sheet), QStringList{u"kindChip-bug"_s});
+        EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-"_s + c.language.rawValue()));
+    }
+}
+
+TEST(VantoFeedbackSheet, WithoutOnCloseThereIsNoWayToClose)
+{
+    LanguageEnvironment environment("en");
+    LocalHttpServer server;
+    server.route(u"/api/v1/feedback"_s, {.status = 201, .body = {}});
+    const auto sheet = newSheet(VantoLanguage::en, server.baseUrl(), {});
+    EXPECT_FALSE(child(*sheet, u"closeButton"_s));
+    EXPECT_TRUE(sheet->findChildren<QShortcut *>().isEmpty());
+    sheet->uiState().setEmail(u"a@b.co"_s);
+    sheet->uiState().setMessage(u"The app crashes on launch"_s);
+    sheet->uiState().submitFeedback();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(*sheet, u"receiptCard"_s); }, 60000));
+    EXPECT_FALSE(child(*sheet, u"doneButton"_s));
+    EXPECT_TRUE(shown(*sheet, u"sendAnotherButton"_s));
+
+    // With onClose, Done and Escape both close.
+    int closed = 0;
+    const auto closable = newSheet(VantoLanguage::en, server.baseUrl(), [&] { ++closed; });
+    QTest::keyClick(child(*closable, u"emailField"_s), Qt::Key_Escape);
+    EXPECT_EQ(closed, 1);
+    QTest::mouseClick(child(*closable, u"closeButton"_s), Qt::LeftButton);
+    EXPECT_EQ(closed, 2);
+}
+
+TEST(VantoFeedbackSheet, SendingShowsTheOutcomeAndAnotherNoteStartsAgain)
+{
+    LanguageEnvironment environment("en");
+    LocalHttpServer server;
+    server.route(u"/api/v1/feedback"_s,
+                 {.status = 201,
+                  .contentType = "application/json",
+                  .body = R"({"reference_code":"FB-42","attachments_count":2,"message":"We read <b>every</b> note."})",
+                  .delayMs = 1500});    // long enough for a picture of the sheet while it sends
+    const auto sheet = newSheet(VantoLanguage::en, server.baseUrl());
+    auto *send = child<VantoStyledButton>(*sheet, u"sendButton"_s);
+
+    // An empty form still goes to the service, whose error shows; Send comes back.
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_FALSE(send->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(*sheet, u"errorRow"_s); }, 60000));
+    EXPECT_EQ(labelText(*sheet, u"errorText"_s), u"Please enter a valid email address."_s);
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_EQ(send->title(), u"Send Feedback"_s);
+    EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-error"_s));
+
+    QTest::keyClicks(child(*sheet, u"emailField"_s), u"a@b.co"_s);
+    QTest::keyClicks(child(*sheet, u"nameField"_s), u"Ada"_s);
+    QTest::keyClicks(child(*sheet, u"subjectField"_s), u"Crash"_s);
+    QTest::keyClicks(child<QPlainTextEdit>(*sheet, u"detailsEditor"_s)->viewport(), u"The app crashes on launch"_s);
+    sheet->uiState().attachFiles({writeFile(environment.home(), u"one.png"_s, pngBytes(Qt::red)),
+                                  writeFile(environment.home(), u"two.png"_s, pngBytes(Qt::green))});
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_FALSE(shown(*sheet, u"errorRow"_s));
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_TRUE(send->isBusy());
+    EXPECT_EQ(send->title(), u"Sending…"_s);
+    EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-sending"_s));
+    // What is typed now stays in the form.
+    QTest::keyClicks(child(*sheet, u"subjectField"_s), u" later"_s);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(*sheet, u"receiptCard"_s); }, 60000));
+    EXPECT_FALSE(shown(*sheet, u"composerForm"_s));
+    EXPECT_EQ(labelText(*sheet, u"receiptThanks"_s), u"Thank you for sharing!"_s);
+    EXPECT_EQ(labelText(*sheet, u"receiptMessage"_s), u"We read <b>every</b> note."_s);
+    EXPECT_EQ(child<QLabel>(*sheet, u"receiptMessage"_s)->textFormat(), Qt::PlainText);
+    EXPECT_EQ(labelText(*sheet, u"receiptReference"_s), u"Reference: FB-42"_s);
+    EXPECT_EQ(labelText(*sheet, u"receiptCount"_s), u"📷 2"_s);
+    EXPECT_TRUE(shown(*sheet, u"doneButton"_s));
+    EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-receipt"_s));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests().first().body.contains("name=\"subject\"\r\n\r\nCrash\r\n"));
+
+    QTest::mouseClick(child(*sheet, u"sendAnotherButton"_s), Qt::LeftButton);
+    EXPECT_TRUE(shown(*sheet, u"composerForm"_s));
+    EXPECT_FALSE(shown(*sheet, u"receiptCard"_s));
+    EXPECT_EQ(child<QLineEdit>(*sheet, u"emailField"_s)->text(), u"a@b.co"_s);
+    EXPECT_EQ(child<QLineEdit>(*sheet, u"nameField"_s)->text(), u"Ada"_s);
+    EXPECT_TRUE(child<QLineEdit>(*sheet, u"subjectField"_s)->text().isEmpty());
+    EXPECT_TRUE(child<QPlainTextEdit>(*sheet, u"detailsEditor"_s)->toPlainText().isEmpty());
+    EXPECT_FALSE(shown(*sheet, u"thumbnailStrip"_s));
+    EXPECT_FALSE(shown(*sheet, u"errorRow"_s));
+}
+
+TEST(VantoFeedbackSheet, ASheetDeletedWhileSendingIsNeverTouched)
+{
+    LanguageEnvironment environment("en");
+    LocalHttpServer server;
+    server.route(u"/api/v1/feedback"_s, {.status = 201, .body = {}});
+    SessionReplies replies;
+    auto sheet = newSheet(VantoLanguage::en, server.baseUrl());
+    QTest::keyClicks(child(*sheet, u"emailField"_s), u"a@b.co"_s);
+    sheet->uiState().setMessage(u"The app crashes on launch"_s);
+    QTest::mouseClick(child(*sheet, u"sendButton"_s), Qt::LeftButton);
+    sheet.reset();
+    EXPECT_TRUE(replies.waitFor(1));
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST(VantoFeedbackSheet, ScreenshotTilesShowThumbnailsSizesAndRemoveButtons)
+{
+    LanguageEnvironment environment("en");
+    const auto sheet = newSheet(VantoLanguage::tr);
+    const TempHome &home = environment.home();
+    QStringList chosen{writeFile(home, u"diagram.png"_s, pngBytes(QColor(56, 232, 255))),
+                       writeFile(home, u"notes \"1\".png"_s, "these bytes are no image"),
+                       writeFile(home, u"SHOT.JPG"_s, pngBytes(QColor(255, 184, 77)))};
+    sheet->uiState().setFilePicker([&] { return chosen; });
+    QTest::mouseClick(child(*sheet, u"chooseButton"_s), Qt::LeftButton);
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(child(*sheet, u"pasteButton"_s), Qt::LeftButton);
+    settle();
+
+    EXPECT_TRUE(shown(*sheet, u"thumbnailStrip"_s));
+    EXPECT_EQ(labelText(*sheet, u"statusHint"_s),
+              u"Panoda görsel bulunamadı. Önce ekran görüntüsü alıp ardından Panodan Yapıştır'a tıklayın."_s);
+    EXPECT_FALSE(shown(*sheet, u"errorRow"_s));
+    const QList<QWidget *> tiles = sheet->findChildren<QWidget *>(u"screenshotTile"_s);
+    ASSERT_EQ(tiles.size(), 3);
+    EXPECT_TRUE(tiles.at(0)->findChild<QWidget *>(u"thumbnail"_s));
+    EXPECT_FALSE(tiles.at(1)->findChild<QWidget *>(u"thumbnail"_s));    // no image: no thumbnail, the rest stays
+    EXPECT_EQ(tiles.at(1)->findChild<QLabel *>(u"sizeLabel"_s)->text(), u"24 bytes"_s);
+    EXPECT_TRUE(tiles.at(1)->findChild<QWidget *>(u"removeButton"_s));
+    EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-screenshots"_s));
+
+    QTest::mouseClick(tiles.at(1)->findChild<QWidget *>(u"removeButton"_s), Qt::LeftButton);
+    settle();
+    QStringList left;
+    for (const VantoFeedbackScreenshot &screenshot : sheet->uiState().screenshots())
+        left.append(screenshot.filename);
+    EXPECT_EQ(left, (QStringList{u"diagram.png"_s, u"SHOT.JPG"_s}));
+    EXPECT_EQ(sheet->findChildren<QWidget *>(u"screenshotTile"_s).size(), 2);
+}
