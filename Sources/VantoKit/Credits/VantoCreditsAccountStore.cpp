@@ -107,6 +107,11 @@ bool VantoCreditsAccountStore::hasWarningOrAlert() const
     return health == VantoCreditsHealthStatus::warning || health == VantoCreditsHealthStatus::critical;
 }
 
+QFuture<std::optional<QString>> VantoCreditsAccountStore::readSavedToken() const
+{
+    return QtConcurrent::run([manager = m_manager] { return manager->savedToken(); });
+}
+
 QString VantoCreditsAccountStore::portalBase() const
 {
     return m_profile ? m_profile->portalUrl : VantoCreditsAccountManager::defaultPortalURL();
@@ -119,7 +124,8 @@ VantoTask<> VantoCreditsAccountStore::refresh()
     if (m_isRefreshing)
         co_return;
     setIsRefreshing(true);
-    const std::optional<QString> token = co_await QtConcurrent::run([manager = m_manager] { return manager->savedToken(); });
+    QFuture<std::optional<QString>> reading = readSavedToken();
+    const std::optional<QString> token = co_await reading;
     if (!token) {
         setIsSignedIn(false);
         setProfile(std::nullopt);
@@ -130,7 +136,8 @@ VantoTask<> VantoCreditsAccountStore::refresh()
         co_return;
     }
 
-    const auto fetched = co_await runCreditsWork([manager = m_manager] { return manager->fetchProfile(); });
+    auto fetching = runCreditsWork([manager = m_manager] { return manager->fetchProfile(); });
+    const auto fetched = co_await fetching;
     if (const auto *failure = std::get_if<VantoCreditsFailure>(&fetched)) {
         // A refused token stays saved: another application may still renew the session.
         if (failure->is(VantoCreditsError::Kind::unauthorized)) {
@@ -147,7 +154,8 @@ VantoTask<> VantoCreditsAccountStore::refresh()
     setLastError(std::nullopt);
 
     // The providers are extra: their failure is no account error.
-    const auto providers = co_await runCreditsWork([manager = m_manager] { return manager->fetchAvailableAIProviders(); });
+    auto listing = runCreditsWork([manager = m_manager] { return manager->fetchAvailableAIProviders(); });
+    const auto providers = co_await listing;
     if (const auto *models = std::get_if<VantoGatewayAIModelsResponse>(&providers))
         setActiveAIProviders(models->providers);
     setIsRefreshing(false);
@@ -159,13 +167,17 @@ VantoTask<> VantoCreditsAccountStore::refreshIfStale(double maxAgeSeconds)
         co_return;
     // An age that cannot be compared counts as stale.
     if (!m_lastSyncedAt || !(double(m_lastSyncedAt->msecsTo(m_clock->now())) / 1000.0 < maxAgeSeconds)) {
-        co_await refresh();
+        const QFuture<void> refreshed = refresh();
+        co_await refreshed;
         co_return;
     }
     // Fresh, unless another application signed in or out in the shared account file.
-    const std::optional<QString> token = co_await QtConcurrent::run([manager = m_manager] { return manager->savedToken(); });
-    if (token.has_value() != m_isSignedIn)
-        co_await refresh();
+    QFuture<std::optional<QString>> reading = readSavedToken();
+    const std::optional<QString> token = co_await reading;
+    if (token.has_value() != m_isSignedIn) {
+        const QFuture<void> refreshed = refresh();
+        co_await refreshed;
+    }
 }
 
 void VantoCreditsAccountStore::applyLiveBillingBalance(std::optional<double> availableUSD,
@@ -209,14 +221,16 @@ VantoTask<bool> VantoCreditsAccountStore::changeAppBudget(
         co_return false;
     setIsSavingBudget(true);
     const QString name = app && !app->trimmed().isEmpty() ? app->trimmed() : currentAppName();
-    const auto changed = co_await runCreditsWork([manager = m_manager, change, name] { change(*manager, name); });
+    auto changing = runCreditsWork([manager = m_manager, change, name] { change(*manager, name); });
+    const auto changed = co_await changing;
     if (const auto *failure = std::get_if<VantoCreditsFailure>(&changed)) {
         setLastError(failure->description);
         setIsSavingBudget(false);
         co_return false;
     }
     setLastError(std::nullopt);
-    co_await refresh();
+    const QFuture<void> refreshed = refresh();
+    co_await refreshed;
     setIsSavingBudget(false);
     co_return true;
 }
@@ -230,19 +244,22 @@ VantoTask<bool> VantoCreditsAccountStore::saveManualToken(QString token)
         co_return false;
     }
     cancelPendingSignIn();
-    const bool saved = co_await QtConcurrent::run([manager = m_manager, trimmed] { return manager->saveToken(trimmed); });
+    QFuture<bool> saving = QtConcurrent::run([manager = m_manager, trimmed] { return manager->saveToken(trimmed); });
+    const bool saved = co_await saving;
     if (!saved) {
         setLastError(VantoCreditsAccountManager::tokenNotSaved().errorDescription());
         co_return false;
     }
-    co_await refresh();
+    const QFuture<void> refreshed = refresh();
+    co_await refreshed;
     co_return m_isSignedIn;
 }
 
 VantoTask<> VantoCreditsAccountStore::signOut()
 {
     cancelPendingSignIn();
-    co_await QtConcurrent::run([manager = m_manager] { manager->signOut(); });
+    QFuture<void> signingOut = QtConcurrent::run([manager = m_manager] { manager->signOut(); });
+    co_await signingOut;
     setIsSignedIn(false);
     setProfile(std::nullopt);
     setActiveAIProviders({});

@@ -114,6 +114,9 @@ signals:
     void lastErrorChanged();
 
 private:
+    // Every awaited future is a named local first: GCC 12 destroys a lambda's captures twice
+    // when the lambda is a temporary of a co_await expression.
+
     // The running flow's handle: compared to tell the current flow from one it replaced.
     struct SignInTask {
         std::stop_source stop;
@@ -125,6 +128,7 @@ private:
                                     std::function<void(VantoCreditsAccountManager &, const QString &)> change);
     bool isCurrent(const std::shared_ptr<SignInTask> &task) const { return m_activeSignInTask == task; }
     QString portalBase() const;
+    QFuture<std::optional<QString>> readSavedToken() const;
 
     void setIsSignedIn(bool signedIn);
     void setProfile(const std::optional<VantoCreditAccountProfile> &profile);

@@ -88,12 +88,15 @@ VantoTask<> VantoCreditsAccountStore::runBrowserSignIn(std::shared_ptr<SignInTas
             },
             Qt::QueuedConnection);
     };
-    const auto signedIn = co_await runCreditsWork([manager = m_manager, portalBase, onConnectURLReady, stop] {
+    auto signingIn = runCreditsWork([manager = m_manager, portalBase, onConnectURLReady, stop] {
         return manager->startOneClickSignIn(portalBase, browserSignInSeconds, true, false, onConnectURLReady, stop);
     });
-    if (std::holds_alternative<QString>(signedIn))
-        co_await refresh();    // the manager saved the token; the account comes from the file
-    else if (const auto &failure = std::get<VantoCreditsFailure>(signedIn); !failure.cancelled && !stop.stop_requested())
+    const auto signedIn = co_await signingIn;
+    if (std::holds_alternative<QString>(signedIn)) {
+        // The manager saved the token; the account comes from the file.
+        const QFuture<void> refreshed = refresh();
+        co_await refreshed;
+    } else if (const auto &failure = std::get<VantoCreditsFailure>(signedIn); !failure.cancelled && !stop.stop_requested())
         setLastError(failure.description);
 
     if (isCurrent(task)) {
@@ -121,8 +124,8 @@ VantoTask<> VantoCreditsAccountStore::runDeviceSignIn(std::shared_ptr<SignInTask
     };
 
     const QString clientName = VantoFeedbackService::resolvedCurrentAppName(Platform::Bundle::main(), u"Tavenmoor"_s);
-    const auto started = co_await runCreditsWork(
-        [manager = m_manager, clientName, stop] { return manager->startDeviceSignIn(clientName, stop); });
+    auto starting = runCreditsWork([manager = m_manager, clientName, stop] { return manager->startDeviceSignIn(clientName, stop); });
+    const auto started = co_await starting;
     if (const auto *failure = std::get_if<VantoCreditsFailure>(&started)) {
         finish(failureText(*failure));
         co_return;
@@ -142,11 +145,13 @@ VantoTask<> VantoCreditsAccountStore::runDeviceSignIn(std::shared_ptr<SignInTask
     while (m_clock->steadyNow() < deadline) {
         if (stop.stop_requested())
             break;
-        co_await m_sleeper->sleep(interval);
+        const QFuture<void> pause = m_sleeper->sleep(interval);
+        co_await pause;
         if (stop.stop_requested())
             break;
-        const auto polled = co_await runCreditsWork(
+        auto polling = runCreditsWork(
             [manager = m_manager, deviceCode = start.deviceCode, stop] { return manager->pollDeviceSignIn(deviceCode, stop); });
+        const auto polled = co_await polling;
         if (const auto *failure = std::get_if<VantoCreditsFailure>(&polled)) {
             finish(failureText(*failure));
             co_return;
@@ -167,7 +172,8 @@ VantoTask<> VantoCreditsAccountStore::runDeviceSignIn(std::shared_ptr<SignInTask
             // The manager saved the token; the account comes from the file.
             if (isCurrent(task))
                 setPendingDeviceSignIn(std::nullopt);
-            co_await refresh();
+            const QFuture<void> refreshed = refresh();
+            co_await refreshed;
             finish(std::nullopt);
             co_return;
         }

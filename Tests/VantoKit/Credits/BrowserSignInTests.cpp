@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -54,7 +55,7 @@ public:
     {
         auto ready = std::make_shared<std::promise<QUrl>>();
         m_address = ready->get_future();
-        m_outcome = QtConcurrent::run([&manager, portal, timeout, syncSharedStore, ready, stop = m_stop.get_token(),
+        m_outcome = QtConcurrent::run(&m_pool, [&manager, portal, timeout, syncSharedStore, ready, stop = m_stop.get_token(),
                                        order = &order]() -> Outcome {
             try {
                 return manager.startOneClickSignIn(
@@ -92,12 +93,15 @@ public:
     Outcome outcome()
     {
         EXPECT_TRUE(finished(m_outcome, 30000));
+        // Its thread ends too, and with it the descriptors the thread's event loop held.
+        m_pool.waitForDone();
         return m_outcome.isFinished() ? m_outcome.result() : Outcome(QString());
     }
 
     QStringList order;
 
 private:
+    QThreadPool m_pool;
     std::stop_source m_stop;
     std::future<QUrl> m_address;
     std::optional<QUrl> m_known;
@@ -384,8 +388,13 @@ TEST_F(BrowserSignIn, TheSharedStoreHasRefreshedBeforeTheTokenReturns)
     gateway.route("POST", u"/v1/connect/token"_s, json(200, R"({"access_token":"tok"})"));
     QSignalSpy refreshing(&VantoCreditsAccountStore::shared(), &VantoCreditsAccountStore::isRefreshingChanged);
     SignIn signIn(*manager, u"http://127.0.0.1:9/portal"_s, 60, true);
-    browse(signIn.port(), "/cb?code=abc&state=" + signIn.state());
+    // The browser's connection stays open until the refresh is over, and the refresh needs
+    // this thread: the browser is played from another one.
+    const QFuture<QByteArray> page =
+        QtConcurrent::run([port = signIn.port(), state = signIn.state()] { return browse(port, "/cb?code=abc&state=" + state); });
     ASSERT_TRUE(waitUntil([&] { return !signIn.isRunning(); }));
     EXPECT_EQ(refreshing.size(), 2);
+    ASSERT_TRUE(finished(page));
+    EXPECT_TRUE(page.result().startsWith("HTTP/1.1 200 OK"));
     EXPECT_EQ(std::get<QString>(signIn.outcome()), u"tok"_s);
 }

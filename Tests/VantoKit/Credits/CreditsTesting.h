@@ -1,15 +1,19 @@
 #pragma once
 
 #include "Support/LocalHttpServer.h"
+#include "VantoKit/Foundation/Async/VantoClock.h"
+#include "VantoKit/Foundation/Async/VantoSleeper.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFuture>
 #include <QHostAddress>
+#include <QPromise>
 #include <QTcpSocket>
 
 #include <functional>
+#include <memory>
 
 // What the credits tests share: waiting on the main thread's event loop, playing the
 // browser against the sign-in's loopback port, and counting this process's descriptors.
@@ -77,5 +81,44 @@ inline qsizetype openDescriptors()
 {
     return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
 }
+
+// Time the test controls: a pause moves the clock by its length and is over at once, unless
+// the test holds pauses; a held pause waits until release().
+class FakeTime : public VantoClock, public VantoSleeper {
+public:
+    QDateTime now() const override { return m_wall; }
+    std::chrono::steady_clock::time_point steadyNow() const override { return m_steady; }
+    void advance(std::chrono::milliseconds duration)
+    {
+        m_steady += duration;
+        m_wall = m_wall.addMSecs(duration.count());
+    }
+
+    QFuture<void> sleep(std::chrono::milliseconds duration) override
+    {
+        pauses.append(duration);
+        if (!holdPauses) {
+            advance(duration);
+            return QtFuture::makeReadyFuture();
+        }
+        m_held = std::make_shared<QPromise<void>>();
+        m_held->start();
+        return m_held->future();
+    }
+    bool isPaused() const { return m_held != nullptr; }
+    void release()
+    {
+        if (const std::shared_ptr<QPromise<void>> held = std::exchange(m_held, nullptr))
+            held->finish();
+    }
+
+    bool holdPauses = false;
+    QList<std::chrono::milliseconds> pauses;
+
+private:
+    QDateTime m_wall = QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::UTC);
+    std::chrono::steady_clock::time_point m_steady{std::chrono::hours(1)};
+    std::shared_ptr<QPromise<void>> m_held;
+};
 
 } // namespace CreditsTesting

@@ -15,9 +15,13 @@
 //
 //     VantoTask<> Model::refresh()
 //     {
-//         const Snapshot snapshot = co_await QtConcurrent::run(...); // on a worker
-//         publish(snapshot);                                          // back on the main thread
+//         const QFuture<Snapshot> work = QtConcurrent::run(...); // on a worker
+//         const Snapshot snapshot = co_await work;
+//         publish(snapshot);                                     // back on the main thread
 //     }
+//
+// Await named futures only: GCC 12 destroys the captures of a lambda twice when the lambda
+// is a temporary of the co_await expression.
 //
 // It starts at once, on the main thread. Each `co_await` of a QFuture that has not finished
 // suspends it; when the future finishes it resumes on the main thread through the event loop,
