@@ -360,3 +360,6 @@ void VantoCreditsAccountStore::setLastError(const std::optional<QString> &error)
     m_lastError = error;
     emit lastErrorChanged();
 }
+
+// Its meta-object stays in this object file, so programs that never use the store do not link it.
+#include "moc_VantoCreditsAccountStore.cpp"
