@@ -3,6 +3,10 @@
 #include "Platform/Formats/Json.h"
 #include "VantoKit/AI/VantoAIClientError.h"
 #include "VantoKit/Credits/VantoCreditsAccountManager.h"
+#include "VantoKit/Credits/VantoCreditsAccountStore.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +71,18 @@ VantoHTTPRequest build(const VantoAIConfig &config, const std::optional<QString>
             qMakePair(QByteArray("X-Tavenor-App"), VantoCreditsAccountManager::currentAppHeader().toUtf8()));
     request.body = Json::encodeCompact(body);
     return request;
+}
+
+void applyBalanceToSharedStore(std::optional<double> availableUSD, std::optional<double> creditsAvailable)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return;
+    const auto apply = [=] { VantoCreditsAccountStore::shared().applyLiveBillingBalance(availableUSD, creditsAvailable); };
+    if (QThread::currentThread() == application->thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(application, apply, Qt::BlockingQueuedConnection);
 }
 
 } // namespace VantoAIChatRequest
