@@ -169,11 +169,15 @@ TEST(WebAppClone, EveryRequestGoesThroughTheClonesProxy)
         response.body = "<html><head><title>Proxied</title></head><body>via proxy</body></html>";
         return response;
     });
-    CloneLaunchConfig config = webClone(home, QStringLiteral("Proxied"), QStringLiteral("http://parvel-proxy-test.invalid/start"));
-    config.proxy = CloneProxyConfig(true, CloneProxyScheme::http, QStringLiteral(" 127.0.0.1 "), proxy.port(), QString());
-    const QList<Request> seen = visit(home, config, proxy, QStringLiteral("/start"));
-    ASSERT_FALSE(seen.isEmpty());
-    EXPECT_EQ(seen.first().target, QByteArray("http://parvel-proxy-test.invalid/start"));
+    // Loopback pages too: nothing listens on port 9 here, so only the proxy can answer.
+    for (const auto &[address, path] : {std::pair{"http://parvel-proxy-test.invalid/start", "/start"},
+                                        std::pair{"http://127.0.0.1:9/loopback", "/loopback"}}) {
+        CloneLaunchConfig config = webClone(home, QStringLiteral("Proxied"), QString::fromLatin1(address));
+        config.proxy = CloneProxyConfig(true, CloneProxyScheme::http, QStringLiteral(" 127.0.0.1 "), proxy.port(), QString());
+        const QList<Request> seen = visit(home, config, proxy, QString::fromLatin1(path));
+        ASSERT_FALSE(seen.isEmpty()) << address;
+        EXPECT_EQ(seen.first().target, QByteArray(address));
+    }
 }
 
 TEST(WebAppClone, UserAgentAndColourSchemeReachThePage)

@@ -7,6 +7,7 @@
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
+#include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDir>
@@ -46,6 +47,18 @@ QString claimProfileDirectory(const CloneCreateSpec &request, const QString &uui
     return folder;
 }
 
+// Only an application is cloned: a folder "X.app" whose Info.plist names an executable inside
+// its Contents/MacOS. Anything else (a home folder, "/") is refused before anything is copied.
+void requireApplicationBundle(const QString &path)
+{
+    const QFileInfo folder(path);
+    const std::optional<Platform::Bundle> bundle =
+        folder.isDir() && folder.suffix().compare(u"app"_s, Qt::CaseInsensitive) == 0 ? Platform::Bundle::open(path)
+                                                                                        : std::nullopt;
+    if (!bundle || !QFileInfo(bundle->executablePath()).isFile())
+        throw ParvelError::notAnApplicationBundle(path);
+}
+
 // Removes the temporary icon file however the assembly ends.
 struct TemporaryFile {
     QString path;
@@ -82,6 +95,7 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
         // An empty path would name the current folder; it names no application.
         if (request.sourceAppPath.isEmpty() || !Platform::existsAt(request.sourceAppPath))
             throw ParvelError::targetAppNotFound(request.sourceAppPath);
+        requireApplicationBundle(request.sourceAppPath);
         const auto inspected = AppCompatibilityDetector::inspectApp(request.sourceAppPath);
         clone.sourceAppName = inspected ? inspected->name : displayName;
         clone.sourceBundleIdentifier = inspected ? inspected->bundleIdentifier : QString();
