@@ -5,6 +5,8 @@
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/System/Bundle.h"
@@ -57,6 +59,20 @@ void requireApplicationBundle(const QString &path)
                                                                                         : std::nullopt;
     if (!bundle || !QFileInfo(bundle->executablePath()).isFile())
         throw ParvelError::notAnApplicationBundle(path);
+}
+
+void removeUnfinished(const CloneInstance &clone, bool profileExisted)
+{
+    QStringList made{clone.shortcutBundlePath, clone.previewIconPath};
+    if (!profileExisted)
+        made.append(clone.profileDirectoryPath);
+    for (const QString &path : made) {
+        try {
+            Platform::FileTree::remove(path);
+        } catch (const Platform::FileError &) {
+            // Left where it could not be removed; the creation's own error is what the user sees.
+        }
+    }
 }
 
 // Removes the temporary icon file however the assembly ends.
@@ -132,7 +148,14 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
     clone.lastLaunchedAt = std::nullopt;
     clone.launchCount = 0;
 
-    assembleBundle(clone, runtimeRoot, request.registerWithLaunchServices, launcherBinaryOverride, onStep);
+    // A creation that fails part-way takes back what it made, so nothing unlisted stays behind.
+    const bool profileExisted = Platform::existsAt(clone.profileDirectoryPath);
+    try {
+        assembleBundle(clone, runtimeRoot, request.registerWithLaunchServices, launcherBinaryOverride, onStep);
+    } catch (...) {
+        removeUnfinished(clone, profileExisted);
+        throw;
+    }
     return clone;
 }
 

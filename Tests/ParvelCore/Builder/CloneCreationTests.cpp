@@ -302,6 +302,8 @@ TEST_F(Creation, AnUnwritableShortcutFolderFailsClearly)
     } catch (const Platform::FileError &error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(output)) << error.what();
     }
+    // The profile folder it had prepared is taken back.
+    EXPECT_TRUE(FileTesting::tree(profiles).isEmpty()) << FileTesting::tree(profiles).join(u' ').toStdString();
 }
 
 TEST_F(Creation, TheStillEffectDrawnIntoTheIcon)
