@@ -270,7 +270,8 @@ TEST_F(InPlace, LinksInTheApplicationNeverLeadTheBuilderOutsideTheCopy)
                   u"Linked"_s);
         EXPECT_EQ(info().value(u"CFBundleIdentifier"_s), QVariant(u"com.tavenmoor.parvel.instance.chat-work.1234abcd"_s));
         // What the linked folder held comes along.
-        if (c.linkedPath.endsWith(u"Resources"_s))
+        if (c.linkedPath.endsWith(u"Resources"_s)) {
             EXPECT_EQ(contentOf(contents + u"/Resources/notes.txt"_s), "mine");
+        }
     }
 }
