@@ -169,14 +169,16 @@ TEST(WebAppClone, EveryRequestGoesThroughTheClonesProxy)
         response.body = "<html><head><title>Proxied</title></head><body>via proxy</body></html>";
         return response;
     });
-    // Loopback pages too: nothing listens on port 9 here, so only the proxy can answer.
-    for (const auto &[address, path] : {std::pair{"http://parvel-proxy-test.invalid/start", "/start"},
-                                        std::pair{"http://127.0.0.1:9/loopback", "/loopback"}}) {
-        CloneLaunchConfig config = webClone(home, QStringLiteral("Proxied"), QString::fromLatin1(address));
+    // Loopback pages too: asked directly, the server would see "/loopback" rather than the
+    // whole address a proxy is sent.
+    const QString loopback = QStringLiteral("http://127.0.0.1:%1/loopback").arg(proxy.port());
+    for (const auto &[address, path] : {std::pair{QStringLiteral("http://parvel-proxy-test.invalid/start"), QStringLiteral("/start")},
+                                        std::pair{loopback, QStringLiteral("/loopback")}}) {
+        CloneLaunchConfig config = webClone(home, QStringLiteral("Proxied"), address);
         config.proxy = CloneProxyConfig(true, CloneProxyScheme::http, QStringLiteral(" 127.0.0.1 "), proxy.port(), QString());
-        const QList<Request> seen = visit(home, config, proxy, QString::fromLatin1(path));
-        ASSERT_FALSE(seen.isEmpty()) << address;
-        EXPECT_EQ(seen.first().target, QByteArray(address));
+        const QList<Request> seen = visit(home, config, proxy, path);
+        ASSERT_FALSE(seen.isEmpty()) << address.toStdString();
+        EXPECT_EQ(seen.first().target, address.toUtf8());
     }
 }
 

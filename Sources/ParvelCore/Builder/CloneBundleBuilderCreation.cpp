@@ -111,8 +111,9 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
         // An empty path would name the current folder; it names no application.
         if (request.sourceAppPath.isEmpty() || !Platform::existsAt(request.sourceAppPath))
             throw ParvelError::targetAppNotFound(request.sourceAppPath);
-        requireApplicationBundle(request.sourceAppPath);
+        // Inspection first: it names the file it could not read (a pipe for an Info.plist, say).
         const auto inspected = AppCompatibilityDetector::inspectApp(request.sourceAppPath);
+        requireApplicationBundle(request.sourceAppPath);
         clone.sourceAppName = inspected ? inspected->name : displayName;
         clone.sourceBundleIdentifier = inspected ? inspected->bundleIdentifier : QString();
         clone.detectedEngine = inspected ? inspected->engine : DetectedAppEngine::nativeMacOS;
