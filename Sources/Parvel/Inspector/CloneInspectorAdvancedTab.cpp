@@ -545,7 +545,7 @@ QWidget *launchCommandCard(const Context &c)
     auto sync = [=] {
         const CloneInstance &draft = state->draft();
         command->setText(CloneProcessCoordinator::shellPreviewCommand(draft.makeLaunchConfig(ParvelPaths::runtimeRoot())));
-        url->setText(CloneStudioViewModel::deepLinkURL(draft));
+        url->setText(model->deepLinkURL(draft));
     };
     QObject::connect(state, &CloneInspectorUIState::draftChanged, content, sync);
     sync();

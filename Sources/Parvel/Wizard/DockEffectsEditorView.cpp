@@ -216,31 +216,31 @@ QWidget *DockEffectsEditorView::buildRightColumn()
 
 QWidget *DockEffectsEditorView::buildSliderRow(size_t index)
 {
-    SliderRow &spec = m_sliderRows[index];
+    SliderRow &entry = m_sliderRows[index];
     auto *line = new QWidget(m_body);
-    line->setObjectName(spec.name + u"Row"_s);
+    line->setObjectName(entry.name + u"Row"_s);
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    spec.label = label(spec.name + u"Label"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), line);
-    spec.label->setFixedWidth(m_compact ? 86 : 108);
-    spec.slider = new SteppedSlider(spec.name + u"Slider"_s, spec.minimum, spec.maximum, spec.step, line);
-    spec.readoutLabel = label(spec.name + u"Readout"_s, vantoMonospaced(vantoSystemFont(11)), VantoGlassTokens::textPrimary(), line);
-    spec.readoutLabel->setFixedWidth(46);
-    spec.readoutLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    spec.reset = glassButton(spec.name + u"Reset"_s, u"arrow.counterclockwise"_s, QString(), false, line);
-    spec.reset->setFont(vantoSystemFont(10));
-    connect(spec.slider, &SteppedSlider::edited, this, [this, index](double value) {
+    entry.label = label(entry.name + u"Label"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), line);
+    entry.label->setFixedWidth(m_compact ? 86 : 108);
+    entry.slider = new SteppedSlider(entry.name + u"Slider"_s, entry.minimum, entry.maximum, entry.step, line);
+    entry.readoutLabel = label(entry.name + u"Readout"_s, vantoMonospaced(vantoSystemFont(11)), VantoGlassTokens::textPrimary(), line);
+    entry.readoutLabel->setFixedWidth(46);
+    entry.readoutLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    entry.reset = glassButton(entry.name + u"Reset"_s, u"arrow.counterclockwise"_s, QString(), false, line);
+    entry.reset->setFont(vantoSystemFont(10));
+    connect(entry.slider, &SteppedSlider::edited, this, [this, index](double value) {
         editProfile([&](DockEffectSettings &s) { m_sliderRows[index].write(s, value); });
     });
-    connect(spec.reset, &QAbstractButton::clicked, this, [this, index] {
+    connect(entry.reset, &QAbstractButton::clicked, this, [this, index] {
         const SliderRow &row = m_sliderRows[index];
         editProfile([&](DockEffectSettings &s) { row.write(s, row.resetValue); });
     });
-    layout->addWidget(spec.label);
-    layout->addWidget(spec.slider, 1);
-    layout->addWidget(spec.readoutLabel);
-    layout->addWidget(spec.reset);
+    layout->addWidget(entry.label);
+    layout->addWidget(entry.slider, 1);
+    layout->addWidget(entry.readoutLabel);
+    layout->addWidget(entry.reset);
     return line;
 }
 

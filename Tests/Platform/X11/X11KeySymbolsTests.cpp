@@ -42,7 +42,9 @@ TEST(X11KeySymbols, MacKeyCodeOfAKeysymIsTheKeyItIsTypedOn)
     for (const auto &k : keys)
         EXPECT_EQ(macKeyCodeForKeysym(k.keysym), k.mac) << std::hex << k.keysym;
     // Every key of the table comes back to itself.
-    for (quint32 mac = 0; mac < 0x80; ++mac)
-        if (const std::optional<quint32> keysym = keysymForMacKeyCode(mac))
+    for (quint32 mac = 0; mac < 0x80; ++mac) {
+        if (const std::optional<quint32> keysym = keysymForMacKeyCode(mac)) {
             EXPECT_EQ(macKeyCodeForKeysym(*keysym), mac) << std::hex << mac;
+        }
+    }
 }

@@ -177,6 +177,12 @@ const Symbol kSymbols[] = {
      }},
     {"folder", "folder",
      [] { return outline(polyline({{2.5, 5}, {9, 5}, {11, 7.5}, {21.5, 7.5}, {21.5, 20}, {2.5, 20}}, true), 1.8); }},
+    {"folder.fill", "folder",
+     [] { return roundedPolygon({{2.5, 5}, {9, 5}, {11, 7.5}, {21.5, 7.5}, {21.5, 20}, {2.5, 20}}, 1.5); }},
+    {"internaldrive.fill", "drive-harddisk",
+     [] { return roundedRect(QRectF(2, 7, 20, 10), 2.5).subtracted(disk(17.5, 12, 1.4)); }},
+    {"app.badge", nullptr,
+     [] { return outline(roundedRect(QRectF(3, 6, 14.5, 14.5), 3.5), 1.8).united(disk(18.5, 5.5, 3.5)); }},
     {"trash", "user-trash",
      [] {
          return line(3.5, 6, 20.5, 6, 1.8)
