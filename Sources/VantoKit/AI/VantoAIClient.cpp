@@ -2,10 +2,10 @@
 
 #include "Platform/Formats/Json.h"
 #include "VantoKit/Credits/VantoCreditsAccountManager.h"
+#include "VantoKit/Foundation/Localization/VantoGraphemeString.h"
 
 #include <QJsonArray>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -51,17 +51,6 @@ std::optional<double> parseFiniteDouble(const QJsonValue &value)
 std::optional<QString> stringValue(const QJsonValue &value)
 {
     return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
-
-// The first `limit` user-perceived characters.
-QString firstCharacters(const QString &text, qsizetype limit)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() >= 0)
-        if (++count == limit)
-            return text.left(finder.position());
-    return text;
 }
 
 QString utf8OrEmpty(const QByteArray &bytes)
@@ -115,9 +104,8 @@ VantoAIClient::VantoAIClient(VantoCreditsAccountManager &accountManager, Billing
 {
 }
 
-VantoHTTPRequest VantoAIClient::buildRequest(const QString &systemPrompt, const QString &userPrompt,
-                                             const VantoAIConfig &config, const std::optional<QString> &apiKey,
-                                             bool stream) const
+VantoHTTPRequest VantoAIClient::chatRequest(const VantoAIConfig &config, const std::optional<QString> &apiKey,
+                                            const VantoCreditsAccountManager &accountManager)
 {
     const QUrl url(config.endpointURL, QUrl::StrictMode);
     // Only web addresses: the network layer would read file: and data: addresses too.
@@ -138,7 +126,7 @@ VantoHTTPRequest VantoAIClient::buildRequest(const QString &systemPrompt, const 
         if (!givenKey.isEmpty())
             key = givenKey;
         else if (isGatewayAddress(url))
-            key = m_accountManager->savedToken();
+            key = accountManager.savedToken();
         if (!key)
             throw VantoAIClientError::missingAPIKey();
         break;
@@ -146,12 +134,27 @@ VantoHTTPRequest VantoAIClient::buildRequest(const QString &systemPrompt, const 
 
     VantoHTTPRequest request{.method = "POST", .url = url};
     request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-    if (stream && config.provider != VantoAIProvider::ollamaLocal)
-        request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("text/event-stream")));
     if (key)
         request.headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + key->toUtf8()));
     if (config.provider == VantoAIProvider::tavenmoorCredits)
         request.headers.append(qMakePair(QByteArray("X-Tavenor-App"), VantoCreditsAccountManager::currentAppHeader().toUtf8()));
+    return request;
+}
+
+VantoHTTPClient::Limits VantoAIClient::plainLimits()
+{
+    return {.idleTimeoutMs = plainTimeoutSeconds * 1000,
+            .totalTimeoutMs = maxPlainRequestSeconds * 1000,
+            .maximumBytes = maxPlainReplyBytes};
+}
+
+VantoHTTPRequest VantoAIClient::buildRequest(const QString &systemPrompt, const QString &userPrompt,
+                                             const VantoAIConfig &config, const std::optional<QString> &apiKey,
+                                             bool stream) const
+{
+    VantoHTTPRequest request = chatRequest(config, apiKey, *m_accountManager);
+    if (stream && config.provider != VantoAIProvider::ollamaLocal)
+        request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("text/event-stream")));
 
     QJsonObject body{
         {u"model"_s, config.model},
@@ -168,9 +171,7 @@ QString VantoAIClient::complete(const QString &systemPrompt, const QString &user
                                 const std::optional<QString> &apiKey, std::stop_token stop) const
 {
     const VantoHTTPRequest request = buildRequest(systemPrompt, userPrompt, config, apiKey, false);
-    VantoHTTPClient client({.idleTimeoutMs = plainTimeoutSeconds * 1000,
-                            .totalTimeoutMs = maxPlainRequestSeconds * 1000,
-                            .maximumBytes = maxPlainReplyBytes});
+    VantoHTTPClient client(plainLimits());
     const VantoHTTPResponse response = client.send(request, stop);
     if (!response.isSuccess())
         throw parseHTTPError(response.statusCode, response.body);
@@ -215,7 +216,7 @@ VantoAIClientError VantoAIClient::parseHTTPError(int statusCode, const QByteArra
         text = *message;
     else if (code && !code->isEmpty())
         text = *code;
-    return VantoAIClientError::httpError(statusCode, firstCharacters(text, maxErrorMessageCharacters));
+    return VantoAIClientError::httpError(statusCode, VantoGraphemeString::firstCharacters(text, maxErrorMessageCharacters));
 }
 
 VantoAIClient::BillingBalance VantoAIClient::extractBillingBalance(const VantoHTTPResponse *http,

@@ -40,6 +40,14 @@ public:
     QString complete(const QString &systemPrompt, const QString &userPrompt, const VantoAIConfig &config,
                      const std::optional<QString> &apiKey, std::stop_token stop = {}) const;
 
+    // The start of every chat request, the agent's too: the endpoint (an http or https address,
+    // else invalidEndpoint), the provider's credential (else missingAPIKey; the saved gateway
+    // token only for the gateway's own origin) and the headers. No body yet.
+    static VantoHTTPRequest chatRequest(const VantoAIConfig &config, const std::optional<QString> &apiKey,
+                                        const VantoCreditsAccountManager &accountManager);
+    // Time limits and size cap of a reply that is not streamed.
+    static VantoHTTPClient::Limits plainLimits();
+
     // Any error reply as the client's error; an httpError message is cut to 300 characters.
     static VantoAIClientError parseHTTPError(int statusCode, const QByteArray &data);
     // The body's "tavenmoor_billing" figures first, then the response's balance headers.
