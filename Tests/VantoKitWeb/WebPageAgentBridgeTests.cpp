@@ -128,11 +128,17 @@ TEST_F(WebPage, ClickFindsReferencesTextAndSelectors)
 {
     load(fixturePage);
     snapshot();
-    EXPECT_EQ(run(Bridge::clickScript(u"@1"_s)), Json::parse(R"({"ok":true,"clicked":"Send"})").toObject());
+    // The ring is read in the same turn as the click: it removes itself after 1.65 s.
+    const QVariantList clicked = evaluate(u"(function () { var result = "_s + Bridge::clickScript(u"@1"_s) +
+                                          u"; var ring = document.getElementById('__vantoAgentHighlightRing');"
+                                          u" return [result, ring.textContent, ring.getAttribute('style')]; })()"_s)
+                                     .toList();
+    ASSERT_EQ(clicked.size(), 3);
+    EXPECT_EQ(Json::parse(clicked[0].toString().toUtf8()), Json::parse(R"({"ok":true,"clicked":"Send"})"));
+    EXPECT_EQ(clicked[1].toString(), u"AI · Send"_s);
+    EXPECT_TRUE(clicked[2].toString().startsWith(u"position:fixed;left:"_s)) << clicked[2].toString().toStdString();
+    EXPECT_TRUE(clicked[2].toString().endsWith(u";pointer-events:none;z-index:2147483647;transition:opacity 0.35s ease-out"_s));
     EXPECT_EQ(evaluate(u"window.clicks"_s).toInt(), 1);
-    // The ring is drawn around the button for a moment.
-    waitFor([&] { return evaluate(u"!!document.getElementById('__vantoAgentHighlightRing')"_s).toBool(); });
-    EXPECT_EQ(evaluate(u"document.getElementById('__vantoAgentHighlightRing').textContent"_s).toString(), u"AI · Send"_s);
     // A picture to look at, once a frame shows the ring's colour (it fades after 1.25 s).
     QImage picture;
     const auto showsRing = [&] {
@@ -148,6 +154,7 @@ TEST_F(WebPage, ClickFindsReferencesTextAndSelectors)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(Screenshots::save(picture, u"VantoKitWeb"_s, u"ClickHighlightRing"_s).isEmpty());
     waitFor([&] { return !evaluate(u"!!document.getElementById('__vantoAgentHighlightRing')"_s).toBool(); });
+    EXPECT_FALSE(evaluate(u"!!document.getElementById('__vantoAgentHighlightRing')"_s).toBool());
 
     EXPECT_EQ(run(Bridge::clickScript(u"@e9"_s)), Json::parse(R"({"ok":false,"error":"Target not found: @e9"})").toObject());
     EXPECT_EQ(run(Bridge::clickScript(u"TEXT=  send "_s, u"Badge"_s)).value(u"clicked"_s), QJsonValue(u"Send"_s));
@@ -155,7 +162,7 @@ TEST_F(WebPage, ClickFindsReferencesTextAndSelectors)
     EXPECT_EQ(evaluate(u"window.clicks"_s).toInt(), 3);
     EXPECT_EQ(run(Bridge::clickScript(u"[[bad"_s)).value(u"error"_s), QJsonValue(u"Target not found: [[bad"_s));
 
-    // A reference outlives nothing: the element it named is gone.
+    // A reference to an element that is gone finds nothing.
     evaluate(u"document.getElementById('send').remove()"_s);
     EXPECT_EQ(run(Bridge::clickScript(u"@e1"_s)).value(u"ok"_s), QJsonValue(false));
 }
