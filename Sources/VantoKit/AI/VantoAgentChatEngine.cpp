@@ -7,8 +7,6 @@
 #include "VantoKit/Foundation/Network/VantoHTTPClient.h"
 #include "VantoKit/Foundation/Network/VantoHTTPError.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -79,12 +77,6 @@ QString replyText(const QJsonValue &content)
         if (const QJsonValue text = part.toObject().value(u"text"_s); text.isString())
             parts.append(text.toString());
     return parts.join(u'\n');
-}
-
-QString bodyText(const QByteArray &body)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    return decoder(body);
 }
 
 } // namespace
@@ -181,7 +173,7 @@ VantoAgentChatEngine::TurnResult VantoAgentChatEngine::sendSingleTurn(const QJso
     if (!response.isSuccess()) {
         // Ollama refuses tools for models that cannot call them: ask once more without.
         if (ollama && allowTools && response.statusCode == 400 &&
-            bodyText(response.body).toLower().contains(u"tool"_s)) {
+            QString::fromUtf8(response.body).toLower().contains(u"tool"_s)) {
             throwIfStopped(stop);
             return sendSingleTurn(messages, {}, config, apiKey, false, stop);
         }
