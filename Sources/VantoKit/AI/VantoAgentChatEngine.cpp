@@ -1,6 +1,7 @@
 #include "VantoKit/AI/VantoAgentChatEngine.h"
 
 #include "Platform/Formats/Json.h"
+#include "VantoKit/AI/VantoAIChatRequest.h"
 #include "VantoKit/Foundation/Async/VantoMainThread.h"
 #include "VantoKit/Foundation/Localization/VantoGraphemeString.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -158,7 +159,6 @@ VantoAgentChatEngine::TurnResult VantoAgentChatEngine::sendSingleTurn(const QJso
                                                                       const std::optional<QString> &apiKey,
                                                                       bool allowTools, std::stop_token stop) const
 {
-    VantoHTTPRequest request = VantoAIClient::chatRequest(config, apiKey, *m_accountManager);
     const bool ollama = config.provider == VantoAIProvider::ollamaLocal;
     QJsonObject body{{u"model"_s, config.model}, {u"messages"_s, messages}, {u"stream"_s, false}};
     if (allowTools && !tools.isEmpty()) {
@@ -166,7 +166,7 @@ VantoAgentChatEngine::TurnResult VantoAgentChatEngine::sendSingleTurn(const QJso
         if (!ollama)
             body.insert(u"tool_choice"_s, u"auto"_s);
     }
-    request.body = Json::encodeCompact(body);
+    const VantoHTTPRequest request = VantoAIChatRequest::build(config, apiKey, *m_accountManager, body, false);
 
     VantoHTTPClient client(VantoAIClient::plainLimits());
     const VantoHTTPResponse response = client.send(request, stop);
