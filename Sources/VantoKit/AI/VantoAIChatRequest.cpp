@@ -4,9 +4,7 @@
 #include "VantoKit/AI/VantoAIClientError.h"
 #include "VantoKit/Credits/VantoCreditsAccountManager.h"
 #include "VantoKit/Credits/VantoCreditsAccountStore.h"
-
-#include <QCoreApplication>
-#include <QThread>
+#include "VantoKit/Foundation/Async/VantoMainThread.h"
 
 using namespace Qt::StringLiterals;
 
@@ -75,14 +73,7 @@ VantoHTTPRequest build(const VantoAIConfig &config, const std::optional<QString>
 
 void applyBalanceToSharedStore(std::optional<double> availableUSD, std::optional<double> creditsAvailable)
 {
-    QCoreApplication *application = QCoreApplication::instance();
-    if (!application)
-        return;
-    const auto apply = [=] { VantoCreditsAccountStore::shared().applyLiveBillingBalance(availableUSD, creditsAvailable); };
-    if (QThread::currentThread() == application->thread())
-        apply();
-    else
-        QMetaObject::invokeMethod(application, apply, Qt::BlockingQueuedConnection);
+    vantoOnMainThread([&] { VantoCreditsAccountStore::shared().applyLiveBillingBalance(availableUSD, creditsAvailable); });
 }
 
 } // namespace VantoAIChatRequest
