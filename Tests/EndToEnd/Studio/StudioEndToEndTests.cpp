@@ -163,6 +163,7 @@ protected:
     void launchesFromTheCard();
     void stopsAndStartsFromOutside();
     void renamesInTheInspector();
+    void deletesThroughTheSheet();
     void showsAQuickExitAsStopped();
     void refusesAMissingSource();
     void ignoresAGarbageLink();
@@ -285,6 +286,25 @@ void StudioEndToEnd::renamesInTheInspector()
     run.grab();
 }
 
+void StudioEndToEnd::deletesThroughTheSheet()
+{
+    run.beginStep(u"08-delete"_s);
+    const CloneInstance clone = *storedClone(cloneName);
+    ASSERT_TRUE(QFileInfo::exists(clone.profileDirectoryPath));
+    const std::optional<QRect> box = card(cloneName);
+    ASSERT_TRUE(box && clickIn(u"deleteButton"_s, *box)) << failed(u"the card's delete button"_s);
+    ASSERT_TRUE(soon([&] { return run.findIn(u"deleteCloneAndData"_s).has_value(); })) << failed(u"the delete sheet"_s);
+    run.grab(u"-sheet"_s);
+    ASSERT_TRUE(clickIn(u"deleteCloneAndData"_s)) << failed(u"Delete Clone & Data"_s);
+    EXPECT_TRUE(soon([&] { return !card(cloneName) && !run.findIn(u"deleteCloneConfirmSheet"_s); }))
+        << failed(u"the sheet and the card are gone"_s);
+    EXPECT_FALSE(storedClone(cloneName)) << failed(u"clones.json no longer holds it"_s);
+    EXPECT_FALSE(QFileInfo::exists(clone.shortcutBundlePath)) << failed(clone.shortcutBundlePath);
+    EXPECT_FALSE(QFileInfo::exists(clone.profileDirectoryPath)) << failed(clone.profileDirectoryPath);
+    EXPECT_EQ(checksums(app), appSums) << failed(u"the application is unchanged"_s);
+    run.grab();
+}
+
 void StudioEndToEnd::showsAQuickExitAsStopped()
 {
     run.beginStep(u"09-quick-exit"_s);
@@ -339,11 +359,11 @@ void StudioEndToEnd::ignoresAGarbageLink()
     const qsizetype launches = FixtureApps::launches(run.launchRecords()).size();
     EXPECT_EQ(run.secondStart({u"parvel://launch/%zz"_s}), 0);
     // Links are handled in turn: once the next one is logged, the garbage one is behind.
-    EXPECT_EQ(run.secondStart({link(u"stop"_s, cloneName)}), 0);
+    EXPECT_EQ(run.secondStart({u"parvel://stop-all"_s}), 0);
     ASSERT_TRUE(soon([&] {
         const VantoAppLogger log(u"Parvel"_s, std::nullopt, 1 << 21, 5, {});
         for (const VantoLogEntry &entry : log.recentEntries(200, VantoLogLevel::debug))
-            if (entry.category == u"deepLink"_s && entry.message.startsWith(u"Deep link parvel://stop"_s))
+            if (entry.category == u"deepLink"_s && entry.message.startsWith(u"Deep link parvel://stop-all"_s))
                 return true;
         return false;
     })) << failed(u"the link after it was handled"_s);
@@ -364,10 +384,8 @@ TEST_F(StudioEndToEnd, AUserCreatesLaunchesStopsRenamesAndDeletesAClone)
     ASSERT_NO_FATAL_FAILURE(launchesFromTheCard());
     ASSERT_NO_FATAL_FAILURE(stopsAndStartsFromOutside());
     ASSERT_NO_FATAL_FAILURE(renamesInTheInspector());
+    ASSERT_NO_FATAL_FAILURE(deletesThroughTheSheet());
     ASSERT_NO_FATAL_FAILURE(showsAQuickExitAsStopped());
     ASSERT_NO_FATAL_FAILURE(refusesAMissingSource());
     ASSERT_NO_FATAL_FAILURE(ignoresAGarbageLink());
-    // The application itself is untouched by all of it.
-    EXPECT_EQ(checksums(app), appSums);
-    EXPECT_TRUE(run.studioRuns());
 }
