@@ -1,4 +1,5 @@
-// screen-grab FILE.png: saves the whole X screen named by DISPLAY as a PNG.
+// screen-grab FILE.png [WINDOW]: saves the X screen named by DISPLAY, or only the window with
+// that id, as a PNG.
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -9,12 +10,14 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
-    if (app.arguments().size() != 2) {
-        std::fprintf(stderr, "usage: screen-grab FILE.png\n");
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 2 && arguments.size() != 3) {
+        std::fprintf(stderr, "usage: screen-grab FILE.png [WINDOW]\n");
         return 2;
     }
     QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen || !screen->grabWindow(0).save(app.arguments()[1], "PNG")) {
+    const WId window = arguments.size() == 3 ? WId(arguments[2].toULongLong()) : 0;
+    if (!screen || !screen->grabWindow(window).save(arguments[1], "PNG")) {
         std::fprintf(stderr, "screen-grab: could not grab or save the screen\n");
         return 1;
     }

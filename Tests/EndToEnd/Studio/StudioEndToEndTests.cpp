@@ -24,8 +24,6 @@ using namespace EndToEnd;
 
 namespace {
 
-const QString windowTitle = u"Mac App Cloner"_s;
-
 // Every file of a bundle with the checksum of its content.
 QMap<QString, QByteArray> checksums(const QString &folder)
 {
@@ -134,15 +132,10 @@ protected:
             return field && field->value == text;
         });
     }
-    QString studioWindow() const
-    {
-        const QStringList windows = run.shownWindows(windowTitle);
-        return windows.size() == 1 ? windows.first() : QString();
-    }
     // Ctrl and the rest, into the studio's window.
     void pressInStudio(const QString &keys) const
     {
-        run.xdotool({u"windowfocus"_s, u"--sync"_s, studioWindow()});
+        run.xdotool({u"windowfocus"_s, u"--sync"_s, run.studioWindow()});
         run.key(keys);
     }
     // A clone made by the command-line tool while the studio runs.
@@ -181,7 +174,7 @@ void StudioEndToEnd::startsEmpty()
     app = FixtureApps::make(run.applicationsFolder(), FixtureApps::plain(u"Sketchpad"_s));
     appSums = checksums(app);
     run.startStudio();
-    ASSERT_TRUE(soon([&] { return !studioWindow().isEmpty(); })) << failed(u"one studio window"_s);
+    ASSERT_TRUE(soon([&] { return !run.studioWindow().isEmpty(); })) << failed(u"one studio window"_s);
     std::printf("[ studio ] start to window: %lld ms\n", run.studioStartedMs());
     ASSERT_TRUE(soon([&] { return run.findIn(u"emptyClonesState"_s).has_value(); })) << failed(u"the empty state"_s);
     for (const QString &section : {u"allClones"_s, u"appClones"_s, u"webApps"_s, u"runningNow"_s})
@@ -251,6 +244,7 @@ void StudioEndToEnd::stopsAndStartsFromOutside()
     const qint64 second = launchesOf(run.launchRecords(), cloneID).constLast().pid;
     ASSERT_TRUE(soon([&] { return liveText(cloneName).startsWith(u"Running PID "_s); })) << failed(u"the card reads Running"_s);
     run.grab();
+    run.readmePicture(u"studio-main-window"_s);
 
     run.beginStep(u"05-stop-all-key"_s);
     // The key acts once the studio sees the clone running, which the card showed.
@@ -284,6 +278,7 @@ void StudioEndToEnd::renamesInTheInspector()
     EXPECT_TRUE(soon([&] { return card(newName).has_value() && !card(cloneName); })) << failed(u"the card shows the new name"_s);
     cloneName = newName;
     run.grab();
+    run.readmePicture(u"studio-inspector"_s);
 }
 
 void StudioEndToEnd::deletesThroughTheSheet()

@@ -93,6 +93,17 @@ void StudioRun::grab(const QString &suffix) const
     VantoProcessRunner::run(TestPrograms::path(u"screen-grab"_s), {file}, options);
 }
 
+void StudioRun::readmePicture(const QString &name) const
+{
+    const QString folder = qEnvironmentVariable("PARVEL_README_PICTURES");
+    const QString window = studioWindow();
+    if (folder.isEmpty() || window.isEmpty())
+        return;
+    VantoProcessOptions options;
+    options.environment = m_environment;
+    VantoProcessRunner::run(TestPrograms::path(u"screen-grab"_s), {folder + u'/' + name + u".png"_s, window}, options);
+}
+
 void StudioRun::keepEvidence() const
 {
     grab(u"-failed"_s);
@@ -128,9 +139,10 @@ int StudioRun::secondStart(const QStringList &arguments) const
     return result.exitCode;
 }
 
-QStringList StudioRun::shownWindows(const QString &name) const
+QString StudioRun::studioWindow() const
 {
-    return xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, name});
+    const QStringList windows = xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"Mac App Cloner"_s});
+    return windows.size() == 1 ? windows.first() : QString();
 }
 
 QList<StudioRun::Shown> StudioRun::find(const QString &objectName, const QByteArray &property) const

@@ -47,6 +47,9 @@ public:
     const QString &step() const { return m_step; }
     // The screen as it is now, saved as "<step><suffix>.png".
     void grab(const QString &suffix = {}) const;
+    // With PARVEL_README_PICTURES naming a folder (scripts/screenshots), the studio's window
+    // is saved there as "<name>.png" for the README.
+    void readmePicture(const QString &name) const;
     // Keeps the failed step's grab and the studio's logs.
     void keepEvidence() const;
 
@@ -57,8 +60,8 @@ public:
     // The program again with these arguments: it hands them to the running one and exits; its
     // status, -1 when it did not end.
     int secondStart(const QStringList &arguments) const;
-    // The ids of the shown windows whose title holds `name`.
-    QStringList shownWindows(const QString &name) const;
+    // The id of the studio's window while exactly one is shown, else empty.
+    QString studioWindow() const;
 
     QList<Shown> find(const QString &objectName, const QByteArray &property = "text") const;
     // The one shown widget of that name whose rectangle lies inside `within` (any when null).
