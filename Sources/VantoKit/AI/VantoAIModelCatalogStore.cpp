@@ -80,3 +80,6 @@ VantoTask<> VantoAIModelCatalogStore::refresh(bool force, bool discoverLocal)
     }
     setIsSyncing(false);
 }
+
+// Its meta-object stays in this object file, so programs that never use the store do not link it.
+#include "moc_VantoAIModelCatalogStore.cpp"
