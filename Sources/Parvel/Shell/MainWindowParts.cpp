@@ -6,6 +6,7 @@
 #include "Parvel/Shell/MainWindowBanners.h"
 #include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/Shell/WorkspaceGroupsPane.h"
+#include "Parvel/Wizard/CreateCloneWizardSheet.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
 #include <QDialog>
@@ -60,9 +61,11 @@ QWidget *cloneInspector(CloneStudioViewModel &viewModel, const CloneInstance &cl
     return new CloneInspectorView(viewModel, clone);
 }
 
-QDialog *createCloneWizardSheet(CloneStudioViewModel &, CloneKind, const std::optional<QString> &, QWidget *window)
+QDialog *createCloneWizardSheet(CloneStudioViewModel &viewModel, CloneKind initialKind,
+                                const std::optional<QString> &preselectedAppPath, QWidget *window)
 {
-    return sheetPlaceholder(u"createCloneWizardSheet"_s, window);
+    const VantoProductPalette palette(VantoProductPalette::deepCobalt);
+    return new CreateCloneWizardSheet(viewModel, initialKind, preselectedAppPath, palette, palette.accentColor(), window);
 }
 
 QDialog *settingsSheet(CloneStudioViewModel &, QWidget *window) { return sheetPlaceholder(u"cloneSettingsSheet"_s, window); }
