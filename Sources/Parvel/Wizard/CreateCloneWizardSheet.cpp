@@ -130,7 +130,9 @@ CreateCloneWizardSheet::CreateCloneWizardSheet(CloneStudioViewModel &viewModel, 
 void CreateCloneWizardSheet::build()
 {
     if (m_content) {
+        // Out of the sheet at once, deleted once back in the event loop.
         m_content->hide();
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     m_content = new QWidget(this);

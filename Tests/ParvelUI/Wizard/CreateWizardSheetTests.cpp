@@ -180,6 +180,15 @@ TEST_F(WizardSheet, TurkishTextsAndTheShortcutsFolder)
     EXPECT_EQ(title(sheet.get(), u"createButton"_s), u"4 Klon Oluştur"_s);
     EXPECT_EQ(child<ElidedLabel>(sheet.get(), u"shortcutsLine"_s)->text(), u"Kısayollar: Clones/"_s);
     save(u"turkish-step1"_s);
+
+    // Another language builds the views again over the same state.
+    state().setStep(2);
+    model->setLanguage(VantoLanguage::en);
+    settle();
+    EXPECT_EQ(labelText(sheet.get(), u"wizardTitle"_s), u"Create Dizevoel Clone(s)"_s);
+    EXPECT_EQ(state().instanceCount(), 4);
+    EXPECT_EQ(title(sheet.get(), u"createButton"_s), u"Create 4 Clones"_s);
+    EXPECT_TRUE(isShown(child(sheet.get(), u"step3Page"_s)));
 }
 
 TEST_F(WizardSheet, EscapeTheCloseButtonAndCancelCloseFromEveryStep)
