@@ -15,7 +15,6 @@ class QWidget;
 // The pieces of the main window that their own views provide: the panes and banners of the
 // content column, the inspector column and the three sheets. The main window asks here for
 // each one when it shows it; each function hands out a new view, which its parent owns.
-// Until a view exists, a placeholder with its object name stands in.
 namespace MainWindowParts {
 
 // The list of the four clone sections ("clonesListPane").

@@ -137,6 +137,9 @@ public:
     const std::optional<CloneStudioProgress> &activeProgress() const { return m_activeProgress; }
 
     void openCreateWizard(CloneKind kind, const std::optional<QString> &preselectedAppPath);
+    // Asks through the model's prompts: the normalised answer of a folder or application panel;
+    // nothing when cancelled or relative.
+    std::optional<QString> askForLocation(const Prompts::OpenPanel &panel);
 
     // ---- Live status, sizes, Dock pins and icons -----------------------------------------
 
@@ -358,8 +361,6 @@ private:
     // One member of a group stop or of stopping all: a step named after it and a polite stop
     // request, counted in `stoppedCount` when one was sent.
     StudioTask stopMember(QUuid reportID, CloneInstance clone, std::shared_ptr<int> stoppedCount);
-    // Normalised answer of a folder or application panel; nothing when cancelled or relative.
-    std::optional<QString> askForLocation(const Prompts::OpenPanel &panel);
     // Bookmarks a chosen folder, stores it in the settings, saves them and notifies.
     void adoptSettingsFolder(const QString &folder, QString ParvelSettings::*setting);
     // The settings' folders as paths to use; the default folders when a stored one is relative.

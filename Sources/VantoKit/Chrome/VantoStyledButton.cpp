@@ -48,6 +48,12 @@ void VantoStyledButton::setSymbol(const QString &symbolName)
     update();
 }
 
+void VantoStyledButton::setSymbolColor(const QColor &color)
+{
+    m_symbolColor = color;
+    update();
+}
+
 void VantoStyledButton::setBusy(bool busy)
 {
     if (m_busy == busy)
@@ -130,7 +136,7 @@ void VantoStyledButton::paintEvent(QPaintEvent *)
     paintBackground(painter, bounds);
     const LabelGeometry geometry = labelGeometry(bounds);
     if (!m_busy && !m_symbol.isEmpty())
-        VantoSymbolImage::paint(painter, m_symbol, geometry.icon, labelColor());
+        VantoSymbolImage::paint(painter, m_symbol, geometry.icon, m_symbolColor.isValid() ? m_symbolColor : labelColor());
     if (!geometry.title.isEmpty()) {
         painter.setFont(font());
         painter.setPen(labelColor());

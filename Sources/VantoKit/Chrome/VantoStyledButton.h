@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 
 class VantoSpinner;
 
@@ -16,6 +17,8 @@ public:
     // A named symbol (VantoSymbolImage) before the title; none when empty.
     void setSymbol(const QString &symbolName);
     const QString &symbol() const { return m_symbol; }
+    // The symbol in a colour of its own; the label's colour when invalid (the default).
+    void setSymbolColor(const QColor &color);
     // A spinner in place of the symbol; the button stays enabled unless the caller disables it.
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
@@ -56,6 +59,7 @@ private:
 
     Metrics m_metrics;
     QString m_symbol;
+    QColor m_symbolColor;
     bool m_busy = false;
     VantoSpinner *m_spinner = nullptr;
 };

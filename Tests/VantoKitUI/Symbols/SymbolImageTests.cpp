@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The symbols the kit's views, the studio's editors and inspector, and the web-app window name.
+// The symbols the kit's views, the studio's editors, inspector and creation wizard, and the web-app window name.
 const QStringList kNames{
     u"chevron.left"_s, u"chevron.right"_s, u"chevron.up"_s, u"chevron.down"_s, u"xmark"_s,
     u"xmark.circle.fill"_s, u"checkmark.circle.fill"_s, u"exclamationmark.triangle.fill"_s, u"arrow.clockwise"_s,
@@ -32,6 +32,8 @@ const QStringList kNames{
     u"rectangle.inset.topright.filled"_s, u"thermometer.medium"_s, u"circle"_s, u"memorychip"_s,
     u"internaldrive.fill"_s, u"app.badge"_s, u"folder.fill"_s, u"globe"_s, u"folder.badge.checkmark"_s,
     u"terminal.fill"_s, u"info.circle.fill"_s,
+    u"paintbrush.fill"_s, u"slider.horizontal.3"_s, u"plus.square.on.square"_s, u"app.dashed"_s,
+    u"textformat.abc.dottedunderline"_s, u"square.stack.3d.up.fill"_s, u"folder.fill.badge.plus"_s,
 };
 
 // Without an icon theme (as on CI), every symbol is drawn here.

@@ -471,6 +471,62 @@ const Symbol kSymbols[] = {
                         .united(line(19.5, at, 22.2, at, 1.5));
          return chip;
      }},
+    {"paintbrush.fill", nullptr,
+     [] {
+         return line(20.5, 3.5, 11.5, 12.5, 3.2)
+             .united(roundedPolygon({{10, 12}, {12, 14}, {9.5, 19}, {4, 21}, {5, 15.5}}, 1));
+     }},
+    {"slider.horizontal.3", nullptr,
+     [] {
+         return line(3, 6, 21, 6, 1.6)
+             .united(line(3, 12, 21, 12, 1.6))
+             .united(line(3, 18, 21, 18, 1.6))
+             .united(disk(15, 6, 2.6))
+             .united(disk(8, 12, 2.6))
+             .united(disk(16, 18, 2.6));
+     }},
+    {"plus.square.on.square", nullptr,
+     [] {
+         const QRectF front(3, 7.5, 13.5, 13.5);
+         return outline(roundedRect(QRectF(7.5, 3, 13.5, 13.5), 3), 1.6)
+             .subtracted(roundedRect(front.adjusted(-1.5, -1.5, 1.5, 1.5), 4))
+             .united(outline(roundedRect(front, 3), 1.6))
+             .united(line(9.75, 10.5, 9.75, 18, 1.8))
+             .united(line(6, 14.25, 13.5, 14.25, 1.8));
+     }},
+    {"app.dashed", nullptr,
+     [] {
+         QPainterPath dashes;
+         for (const qreal at : {7.0, 12.0, 17.0}) {
+             dashes = dashes.united(line(at - 1.2, 3.5, at + 1.2, 3.5, 1.8)).united(line(at - 1.2, 20.5, at + 1.2, 20.5, 1.8));
+             dashes = dashes.united(line(3.5, at - 1.2, 3.5, at + 1.2, 1.8)).united(line(20.5, at - 1.2, 20.5, at + 1.2, 1.8));
+         }
+         return dashes;
+     }},
+    {"textformat.abc.dottedunderline", nullptr,
+     [] {
+         QPainterPath letters = stroke(polyline({{2.5, 15}, {5.5, 5.5}, {8.5, 15}}), 1.6).united(line(3.7, 11.5, 7.3, 11.5, 1.4));
+         letters = letters.united(line(11, 5.5, 11, 15, 1.6)).united(outline(disk(13.3, 12.2, 2.6), 1.5));
+         letters = letters.united(stroke(polyline({{21, 10.5}, {19.5, 9.5}, {18, 10}, {17.3, 12.2}, {18, 14.4}, {19.5, 14.9}, {21, 14}}), 1.5));
+         for (qreal x = 3; x <= 21; x += 3.6)
+             letters = letters.united(disk(x, 19.5, 0.9));
+         return letters;
+     }},
+    {"square.stack.3d.up.fill", nullptr,
+     [] {
+         const QPainterPath top = roundedPolygon({{12, 2.5}, {21, 7}, {12, 11.5}, {3, 7}}, 1);
+         QPainterPath layers = top;
+         for (const qreal drop : {5.0, 10.0}) {
+             QPainterPath layer = stroke(polyline({{3, 7 + drop}, {12, 11.5 + drop}, {21, 7 + drop}}), 2);
+             layers = layers.united(layer);
+         }
+         return layers;
+     }},
+    {"folder.fill.badge.plus", "folder-new",
+     [] {
+         const QPainterPath folder = roundedPolygon({{2.5, 5}, {9, 5}, {11, 7.5}, {21.5, 7.5}, {21.5, 20}, {2.5, 20}}, 1.5);
+         return folder.subtracted(line(12, 10.5, 12, 17, 2)).subtracted(line(8.75, 13.75, 15.25, 13.75, 2));
+     }},
     // Shown for a name the table does not know.
     {"", nullptr,
      [] { return outline(roundedRect(QRectF(3, 3, 18, 18), 2), 1.6).united(xmark(6.5, 1.4)); }},

@@ -1,0 +1,415 @@
+#include "Parvel/Wizard/CreateCloneWizardSheet.h"
+
+#include "Parvel/Shell/ElidedLabel.h"
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/Wizard/WizardSubmission.h"
+#include "Parvel/Wizard/EditorControls.h"
+#include "Parvel/Wizard/WizardPages.h"
+#include "ParvelCore/Builder/WebFaviconFetcher.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Runtime/AppCompatibilityDetector.h"
+#include "VantoKit/Chrome/VantoBrandMark.h"
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGroundBackground.h"
+#include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "VantoKit/Chrome/VantoSymbolButton.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QtMath>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace Qt::StringLiterals;
+using WizardPages::filledBox;
+using WizardPages::withOpacity;
+
+namespace {
+
+// One pill of the step ribbon: the symbol (11) and the title (11.5) in a capsule, selected
+// when the wizard is on its step.
+class StepPill : public QAbstractButton {
+public:
+    StepPill(const QString &symbol, const QString &title, QColor accent) : m_symbol(symbol), m_accent(std::move(accent))
+    {
+        setText(title);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        // Sized for the bold title, so selecting a pill moves nothing.
+        const QFontMetricsF metrics(titleFont(true));
+        return QSize(qCeil(10 + 11 + 6 + metrics.horizontalAdvance(text()) + 10), qCeil(5.5 + metrics.height() + 5.5));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const bool selected = isChecked();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        VantoGlassShape::paint(painter, rect(), VantoGlassShape::capsule,
+                               selected ? VantoGlassTokens::surface2() : QColor(Qt::transparent),
+                               selected ? withOpacity(m_accent, 0.65) : VantoGlassTokens::borderSubtle());
+        const QRectF symbol(10, (height() - 11) / 2.0, 11, 11);
+        VantoSymbolImage::paint(painter, m_symbol, symbol, selected ? m_accent : VantoGlassTokens::textMuted());
+        painter.setFont(titleFont(selected));
+        painter.setPen(selected ? VantoGlassTokens::textPrimary() : VantoGlassTokens::textSecondary());
+        painter.drawText(QRectF(symbol.right() + 6, 0, width() - symbol.right() - 6 - 10, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    }
+
+private:
+    static QFont titleFont(bool selected) { return vantoSystemFont(11.5, selected ? QFont::Bold : QFont::Medium); }
+
+    QString m_symbol;
+    QColor m_accent;
+};
+
+QHBoxLayout *row(QWidget *owner, int spacing, const QMargins &margins)
+{
+    auto *layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+CreateCloneWizardSheet::CreateCloneWizardSheet(CloneStudioViewModel &viewModel, CloneKind initialKind,
+                                               const std::optional<QString> &preselectedAppPath, VantoProductPalette palette,
+                                               QColor accent, QWidget *parent)
+    : QDialog(parent)
+    , m_viewModel(viewModel)
+    , m_palette(palette)
+    , m_accent(std::move(accent))
+{
+    setObjectName(u"createCloneWizardSheet"_s);
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(sheetWidth, sheetHeight);
+    const ParvelSettings &settings = viewModel.settings();
+    std::optional<InstalledMacApp> preselected;
+    if (preselectedAppPath)
+        preselected = resolvePreselectedApp(viewModel.installedApps(), *preselectedAppPath);
+    m_state = new CreateWizardUIState(initialKind, preselected, settings.defaultKeepDockProxy, settings.defaultAddToDock,
+                                      settings.defaultProfilesDirectoryPath, viewModel.language(), this);
+
+    m_ground = new VantoGroundBackground(m_palette, this);
+    m_ground->lower();
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    build();
+
+    for (auto signal : {&CreateWizardUIState::stepChanged, &CreateWizardUIState::instanceCountChanged,
+                        &CreateWizardUIState::isSubmittingChanged, &CreateWizardUIState::validationErrorChanged,
+                        &CreateWizardUIState::kindChanged})
+        connect(m_state, signal, this, &CreateCloneWizardSheet::sync);
+    connect(&m_viewModel, &CloneStudioViewModel::settingsChanged, this, &CreateCloneWizardSheet::sync);
+    // Texts are chosen as the views are built: a new language builds them again.
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &CreateCloneWizardSheet::build);
+    connect(&m_viewModel, &CloneStudioViewModel::showCreateWizardChanged, this, [this] {
+        if (!m_viewModel.showCreateWizard())
+            done(QDialog::Rejected);
+    });
+}
+
+void CreateCloneWizardSheet::build()
+{
+    if (m_content) {
+        // Out of the sheet at once, deleted once back in the event loop.
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
+    m_content = new QWidget(this);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header());
+    column->addWidget(EditorControls::divider(Qt::Horizontal));
+    column->addWidget(stepRibbon());
+    column->addWidget(EditorControls::divider(Qt::Horizontal));
+
+    auto *pages = new QWidget;
+    pages->setObjectName(u"wizardPages"_s);
+    auto *pageColumn = new QVBoxLayout(pages);
+    pageColumn->setContentsMargins(16, 16, 16, 16);
+    pageColumn->setSpacing(14);
+    m_pages = {WizardPages::step1AppearanceAndCopies(*this), WizardPages::step2DockEffects(*this),
+               WizardPages::step3AdvancedLaunchOptions(*this)};
+    for (QWidget *page : std::as_const(m_pages))
+        pageColumn->addWidget(page);
+    pageColumn->addWidget(errorLine());
+    pageColumn->addStretch(1);
+    m_pageArea = new QScrollArea;
+    m_pageArea->setObjectName(u"pageArea"_s);
+    m_pageArea->setWidgetResizable(true);
+    m_pageArea->setFrameShape(QFrame::NoFrame);
+    m_pageArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pageArea->viewport()->setAutoFillBackground(false);
+    m_pageArea->setWidget(pages);
+    // The ground shows through the page area.
+    pages->setAutoFillBackground(false);
+    column->addWidget(m_pageArea, 1);
+
+    column->addWidget(EditorControls::divider(Qt::Horizontal));
+    column->addWidget(footer());
+    layout()->addWidget(m_content);
+    sync();
+}
+
+QWidget *CreateCloneWizardSheet::header()
+{
+    const VantoLanguage l = m_viewModel.language();
+    auto *bar = new QWidget;
+    QHBoxLayout *layout = row(bar, 10, {16, 12, 16, 12});
+    layout->addWidget(new VantoBrandMark(24, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)));
+    QLabel *title = EditorControls::label(u"wizardTitle"_s, vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary());
+    title->setText(vantoText(u"Create Dizevoel Clone(s)"_s, u"Paralel Klon Oluştur"_s, l));
+    layout->addWidget(title);
+    layout->addStretch(1);
+    auto *kind = new EditorControls::SegmentedPicker(
+        u"kindSwitch"_s, {vantoText(u"Mac App Clone"_s, u"Mac Uygulaması"_s, l), vantoText(u"Isolated Web App"_s, u"İzole Web App"_s, l)});
+    kind->setFixedWidth(260);
+    kind->setCurrentIndex(m_state->kind() == CloneKind::webApp ? 1 : 0);
+    connect(kind, &EditorControls::SegmentedPicker::activated, m_state,
+            [this](int index) { m_state->setKind(index == 1 ? CloneKind::webApp : CloneKind::appInstance); });
+    connect(m_state, &CreateWizardUIState::kindChanged, kind,
+            [this, kind] { kind->setCurrentIndex(m_state->kind() == CloneKind::webApp ? 1 : 0); });
+    layout->addWidget(kind);
+    auto *close = new VantoSymbolButton(u"xmark.circle.fill"_s, vantoSystemFont(18), VantoGlassTokens::textSecondary(),
+                                        vantoText(u"Close"_s, u"Kapat"_s, l));
+    close->setObjectName(u"closeButton"_s);
+    connect(close, &QAbstractButton::clicked, this, &CreateCloneWizardSheet::reject);
+    layout->addWidget(close);
+    return bar;
+}
+
+QWidget *CreateCloneWizardSheet::stepRibbon()
+{
+    const VantoLanguage l = m_viewModel.language();
+    auto *ribbon = filledBox(withOpacity(Qt::black, 0.14), 0);
+    ribbon->setObjectName(u"stepRibbon"_s);
+    QHBoxLayout *layout = row(ribbon, 8, {16, 8, 16, 8});
+    const struct {
+        QString symbol;
+        QString en;
+        QString tr;
+    } steps[] = {
+        {u"paintbrush.fill"_s, u"1. Shortcut Appearance"_s, u"1. Kısayol Görünümü"_s},
+        {u"sparkles"_s, u"2. Dock Icon Effects"_s, u"2. Dock Simge Efektleri"_s},
+        {u"slider.horizontal.3"_s, u"3. Advanced Launch Options"_s, u"3. Gelişmiş Başlatma Seçenekleri"_s},
+    };
+    m_pills.clear();
+    for (int index = 0; index < 3; ++index) {
+        auto *pill = new StepPill(steps[index].symbol, vantoText(steps[index].en, steps[index].tr, l), m_accent);
+        pill->setObjectName(u"stepPill"_s + QString::number(index));
+        // Any step at once, without checks: those come with Create.
+        connect(pill, &QAbstractButton::clicked, m_state, [this, index] {
+            m_state->setStep(index);
+            sync();
+        });
+        layout->addWidget(pill);
+        m_pills.append(pill);
+    }
+    layout->addStretch(1);
+    return ribbon;
+}
+
+QWidget *CreateCloneWizardSheet::errorLine()
+{
+    m_errorLine = filledBox(withOpacity(VantoGlassTokens::warning(), 0.16), 10);
+    m_errorLine->setObjectName(u"errorLine"_s);
+    QHBoxLayout *layout = row(m_errorLine, 8, {10, 10, 10, 10});
+    layout->addWidget(EditorControls::symbolView(u"errorSymbol"_s, u"exclamationmark.triangle.fill"_s, 14,
+                                                 VantoGlassTokens::warning()),
+                      0, Qt::AlignTop);
+    m_errorText = EditorControls::label(u"errorText"_s, vantoSystemFont(12), VantoGlassTokens::textPrimary());
+    m_errorText->setWordWrap(true);
+    layout->addWidget(m_errorText, 1);
+    return m_errorLine;
+}
+
+QWidget *CreateCloneWizardSheet::footer()
+{
+    const VantoLanguage l = m_viewModel.language();
+    auto *bar = filledBox(withOpacity(Qt::black, 0.18), 0);
+    bar->setObjectName(u"footer"_s);
+    QHBoxLayout *layout = row(bar, 6, {14, 14, 14, 14});
+    m_leftButton = new VantoGlassButtonStyle(QString(), false);
+    m_leftButton->setObjectName(u"leftButton"_s);
+    connect(m_leftButton, &QAbstractButton::clicked, this, [this] {
+        if (m_state->step() < 1)
+            reject();
+        else
+            m_state->setStep(m_state->step() - 1);
+    });
+    layout->addWidget(m_leftButton);
+    layout->addSpacing(8);
+    layout->addStretch(1);
+    auto *shortcuts = new ElidedLabel;
+    shortcuts->setObjectName(u"shortcutsLine"_s);
+    shortcuts->setFont(vantoMonospaced(vantoSystemFont(10.5)));
+    EditorControls::setTextColor(shortcuts, VantoGlassTokens::textMuted());
+    m_shortcutsLine = shortcuts;
+    layout->addWidget(shortcuts, 0);
+    layout->addSpacing(8);
+    layout->addStretch(1);
+    m_nextButton = new VantoGlassButtonStyle(vantoText(u"Next →"_s, u"İleri →"_s, l), true);
+    m_nextButton->setObjectName(u"nextButton"_s);
+    connect(m_nextButton, &QAbstractButton::clicked, this, [this] { m_state->setStep(m_state->step() + 1); });
+    layout->addWidget(m_nextButton);
+    m_createButton = new VantoPrimaryButtonStyle(QString());
+    m_createButton->setObjectName(u"createButton"_s);
+    m_createButton->setSymbol(u"plus.square.on.square"_s);
+    connect(m_createButton, &QAbstractButton::clicked, this, &CreateCloneWizardSheet::submitCreation);
+    layout->addWidget(m_createButton);
+    return bar;
+}
+
+void CreateCloneWizardSheet::sync()
+{
+    if (!m_content)
+        return;
+    const VantoLanguage l = m_viewModel.language();
+    const int step = m_state->step();
+    // Any step past the second shows the launch options.
+    const int page = qBound(0, step, 2);
+    for (int index = 0; index < m_pages.size(); ++index) {
+        m_pages[index]->setVisible(index == page);
+        static_cast<QAbstractButton *>(m_pills[index])->setChecked(index == step);
+    }
+    const std::optional<QString> &error = m_state->validationError();
+    m_errorText->setText(error.value_or(QString()));
+    m_errorLine->setVisible(error.has_value());
+
+    m_leftButton->setTitle(step < 1 ? vantoText(u"Cancel"_s, u"Vazgeç"_s, l) : vantoText(u"Back"_s, u"Geri"_s, l));
+    m_nextButton->setVisible(step <= 1);
+    const int count = m_state->instanceCount();
+    const QString n = QString::number(count);
+    m_createButton->setTitle(count == 1 ? vantoText(u"Create Clone"_s, u"Klonu Oluştur"_s, l)
+                                        : vantoText(u"Create "_s + n + u" Clones"_s, n + u" Klon Oluştur"_s, l));
+    m_createButton->setBusy(m_state->isSubmitting());
+    m_createButton->setEnabled(!m_state->isSubmitting());
+    const QString folder = QFileInfo(QDir::cleanPath(m_viewModel.settings().defaultOutputDirectoryPath)).fileName();
+    static_cast<ElidedLabel *>(m_shortcutsLine)
+        ->setText(vantoText(u"Shortcuts: "_s, u"Kısayollar: "_s, l) + folder + u'/');
+}
+
+void CreateCloneWizardSheet::resizeEvent(QResizeEvent *event)
+{
+    m_ground->setGeometry(rect());
+    QDialog::resizeEvent(event);
+}
+
+void CreateCloneWizardSheet::reject()
+{
+    m_viewModel.setShowCreateWizard(false);
+    QDialog::reject();
+}
+
+void CreateCloneWizardSheet::submitCreation() { ::submitCreation(*m_state, m_viewModel); }
+
+void CreateCloneWizardSheet::browseAppForWizard()
+{
+    const std::optional<QString> bundle =
+        m_viewModel.askForLocation({Prompts::OpenPanel::Choose::applicationBundle, {}, {}, u"/Applications"_s});
+    if (!bundle)
+        return;
+    const std::optional<InstalledMacApp> app = AppCompatibilityDetector::inspectApp(*bundle);
+    if (!app)
+        return;
+    m_state->setSelectedApp(app);
+    m_state->setCustomBaseName(app->name);
+    m_state->setValidationError(std::nullopt);
+}
+
+bool CreateCloneWizardSheet::acceptFolder(const QString &path, const QString &refusal)
+{
+    if (ParvelPaths::isInsideProtectedAppSupport(path)) {
+        m_state->setValidationError(refusal);
+        return false;
+    }
+    try {
+        m_viewModel.bookmarkStore().saveBookmark(path);
+    } catch (...) {
+        // Without a bookmark the folder is still used; only later runs may not reach it.
+    }
+    return true;
+}
+
+void CreateCloneWizardSheet::chooseDataFolder(int index, const QString &suggestedName)
+{
+    const VantoLanguage l = m_viewModel.language();
+    const QString root = m_state->sharedDataRootPath();
+    // The panel opens in the shared root, so it is made first, even when the user cancels.
+    if (!root.isEmpty())
+        QDir().mkpath(root);
+    const std::optional<QString> folder = m_viewModel.askForLocation(
+        {Prompts::OpenPanel::Choose::folder,
+         vantoText(u"Choose Data Folder for "_s + suggestedName, suggestedName + u" İçin Veri Klasörü Seçin"_s, l), {}, root});
+    if (!folder
+        || !acceptFolder(*folder, vantoText(u"Do not pick ~/Library/Application Support/ — macOS restricts cross-app data access."_s,
+                                            u"~/Library/Application Support/ seçmeyin — macOS diğer uygulamaların erişimini kısıtlar."_s, l)))
+        return;
+    QList<std::optional<QString>> folders = m_state->customDataFolders();
+    folders[index] = *folder;
+    m_state->setCustomDataFolders(folders);
+    m_state->setValidationError(std::nullopt);
+}
+
+void CreateCloneWizardSheet::chooseSharedDataRoot()
+{
+    const VantoLanguage l = m_viewModel.language();
+    const std::optional<QString> folder = m_viewModel.askForLocation(
+        {Prompts::OpenPanel::Choose::folder, vantoText(u"Choose Data Storage Folder"_s, u"Veri Depolama Klasörünü Seçin"_s, l), {},
+         m_state->sharedDataRootPath()});
+    if (!folder
+        || !acceptFolder(*folder, vantoText(u"Do not pick ~/Library/Application Support/ — macOS blocks cross-app data access there."_s,
+                                            u"~/Library/Application Support/ seçmeyin — macOS diğer uygulamaların erişimini kısıtlar."_s, l)))
+        return;
+    m_state->setSharedDataRootPath(*folder);
+    m_state->setValidationError(std::nullopt);
+}
+
+void CreateCloneWizardSheet::fetchFavicon()
+{
+    CreateWizardUIState *state = m_state;
+    if (state->isFetchingFavicon())
+        return;
+    state->setFetchingFavicon(true);
+    const VantoLanguage l = m_viewModel.language();
+    // The watcher belongs to the state: a fetch that ends after the sheet has gone is dropped.
+    auto *watcher = new QFutureWatcher<std::optional<QString>>(state);
+    connect(watcher, &QFutureWatcherBase::finished, state, [state, watcher, l] {
+        watcher->deleteLater();
+        const std::optional<QString> saved = watcher->result();
+        if (saved) {
+            IconStyleConfig style = state->iconStyle();
+            style.customIconImagePath = *saved;
+            state->setIconStyle(style);
+            state->setValidationError(std::nullopt);
+        } else {
+            state->setValidationError(vantoText(u"Could not download site icon — check URL or pick an icon manually."_s,
+                                                u"Site ikonu indirilemedi — adresi kontrol edin veya elle ikon seçin."_s, l));
+        }
+        state->setFetchingFavicon(false);
+    });
+    watcher->setFuture(QtConcurrent::run([address = state->webURL(), folder = ParvelPaths::thumbnailsRoot()] {
+        return WebFaviconFetcher::fetchAndSaveIcon(address, folder);
+    }));
+}

@@ -1,0 +1,235 @@
+#include "Parvel/Wizard/MultiCopyCard.h"
+
+#include "Parvel/ViewModel/Wizard/CreateWizardUIState.h"
+#include "Parvel/Wizard/EditorControls.h"
+#include "Parvel/Wizard/WizardPages.h"
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A copy's preview, 52 points square, clipped to a rounded rectangle of radius 12.
+class PreviewImage : public QWidget {
+public:
+    PreviewImage()
+    {
+        setFixedSize(52, 52);
+        auto *shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setColor(WizardPages::withOpacity(Qt::black, 0.35));
+        shadow->setBlurRadius(10);
+        shadow->setOffset(0, 2);
+        setGraphicsEffect(shadow);
+    }
+    void setImage(const QImage &image)
+    {
+        m_image = image;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setClipPath(VantoGlassShape::path(rect(), 12));
+        painter.drawImage(QRectF(rect()), m_image);
+    }
+
+private:
+    QImage m_image;
+};
+
+} // namespace
+
+MultiCopyCard::MultiCopyCard(CreateWizardUIState &state, VantoLanguage language, const QColor &accent, ChooseFolder chooseFolder,
+                             QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_language(language)
+    , m_accent(accent)
+    , m_chooseFolder(std::move(chooseFolder))
+{
+    setObjectName(u"multiCopyCard"_s);
+    const VantoLanguage l = language;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    auto *titleRow = new QHBoxLayout;
+    QWidget *heading = EditorControls::heading(
+        u"copiesHeading"_s, u"square.stack.3d.up.fill"_s,
+        vantoText(u"How Many Copies Side-by-Side? (Per-Copy Label & Data Folder)"_s,
+                  u"Yan Yana Kaç Kopya? (Kopya Başına Etiket & Veri Klasörü)"_s, l),
+        vantoSystemFont(12.5, QFont::Bold), accent);
+    titleRow->addWidget(heading, 1);
+    auto *counts = new QHBoxLayout;
+    counts->setSpacing(5);
+    for (int n = 1; n <= 5; ++n) {
+        auto *button = new VantoGlassButtonStyle(u"×"_s + QString::number(n));
+        button->setObjectName(u"countButton"_s + QString::number(n));
+        button->setFont(vantoMonospaced(vantoSystemFont(11.5, QFont::Bold)));
+        connect(button, &QAbstractButton::clicked, &m_state, [this, n] { m_state.setInstanceCount(n); });
+        counts->addWidget(button);
+        m_countButtons.append(button);
+    }
+    auto *stepper = new EditorControls::Stepper(u"countStepper"_s);
+    connect(stepper, &EditorControls::Stepper::stepped, &m_state, [this](int direction) {
+        m_state.setInstanceCount(qBound(1, m_state.instanceCount() + direction, CreateWizardUIState::maximumCopies));
+    });
+    counts->addWidget(stepper);
+    titleRow->addLayout(counts);
+    layout->addLayout(titleRow);
+
+    auto *strip = new QScrollArea;
+    strip->setObjectName(u"copyTileStrip"_s);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setWidgetResizable(true);
+    strip->viewport()->setAutoFillBackground(false);
+    auto *tiles = new QWidget;
+    auto *tileRow = new QHBoxLayout(tiles);
+    tileRow->setContentsMargins(0, 0, 0, 0);
+    tileRow->setSpacing(10);
+    m_tiles.resize(CreateWizardUIState::maximumCopies);
+    for (int index = 0; index < CreateWizardUIState::maximumCopies; ++index)
+        tileRow->addWidget(buildTile(index));
+    tileRow->addStretch(1);
+    strip->setWidget(tiles);
+    tiles->setAutoFillBackground(false);
+    strip->setFixedHeight(m_tiles[0].box->sizeHint().height());
+    layout->addWidget(strip);
+
+    layout->addWidget(EditorControls::divider(Qt::Horizontal));
+    // The toggle's label is the Dock symbol, then its text.
+    auto *dock = new QCheckBox(vantoText(u"Add clone(s) to macOS Dock automatically"_s, u"Klonu otomatik olarak macOS Dock'a ekle"_s, l));
+    dock->setObjectName(u"addToDockToggle"_s);
+    dock->setFont(vantoSystemFont(12, QFont::DemiBold));
+    EditorControls::setTextColor(dock, VantoGlassTokens::textPrimary());
+    dock->setIcon(VantoSymbolImage::icon(u"dock.rectangle"_s, accent));
+    dock->setIconSize(QSize(14, 14));
+    layout->addWidget(dock);
+    connect(dock, &QCheckBox::toggled, &m_state, &CreateWizardUIState::setAddToDock);
+    connect(&m_state, &CreateWizardUIState::addToDockChanged, dock, [this, dock] { dock->setChecked(m_state.addToDock()); });
+    dock->setChecked(m_state.addToDock());
+
+    for (auto signal : {&CreateWizardUIState::instanceCountChanged, &CreateWizardUIState::customLabelsChanged,
+                        &CreateWizardUIState::customDataFoldersChanged, &CreateWizardUIState::iconStyleChanged,
+                        &CreateWizardUIState::kindChanged, &CreateWizardUIState::selectedAppChanged,
+                        &CreateWizardUIState::webURLChanged, &CreateWizardUIState::customBaseNameChanged})
+        connect(&m_state, signal, this, &MultiCopyCard::sync);
+    sync();
+}
+
+QWidget *MultiCopyCard::buildTile(int index)
+{
+    Tile &tile = m_tiles[index];
+    tile.box = WizardPages::filledBox(WizardPages::withOpacity(Qt::black, 0.20), 11);
+    tile.box->setObjectName(u"copyTile"_s + QString::number(index));
+    auto *column = new QVBoxLayout(tile.box);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(6);
+    auto *preview = new PreviewImage;
+    preview->setObjectName(u"copyPreview"_s + QString::number(index));
+    tile.preview = preview;
+    column->addWidget(preview, 0, Qt::AlignHCenter);
+    tile.label = WizardPages::glassField(u"copyLabel"_s + QString::number(index), vantoText(u"Label"_s, u"Etiket"_s, m_language), 6, 6, 4);
+    tile.label->setFixedWidth(112);
+    tile.label->setAlignment(Qt::AlignCenter);
+    connect(tile.label, &QLineEdit::textEdited, this, [this, index](const QString &text) { editLabel(index, text); });
+    column->addWidget(tile.label, 0, Qt::AlignHCenter);
+    tile.folder = new VantoGlassButtonStyle(QString());
+    tile.folder->setObjectName(u"copyFolder"_s + QString::number(index));
+    tile.folder->setFont(vantoSystemFont(10, QFont::Medium));
+    tile.folder->setFixedWidth(112);
+    connect(tile.folder, &QAbstractButton::clicked, this, [this, index] {
+        if (m_chooseFolder)
+            m_chooseFolder(index, m_state.effectiveBaseName() + u" — "_s + m_state.customLabels().value(index));
+    });
+    column->addWidget(tile.folder, 0, Qt::AlignHCenter);
+    return tile.box;
+}
+
+void MultiCopyCard::setComposer(IconComposer composer)
+{
+    m_composer = std::move(composer);
+    for (Tile &tile : m_tiles)
+        tile.composedFrom.reset();
+    sync();
+}
+
+QString MultiCopyCard::shownLabel(int index) const
+{
+    return m_state.instanceCount() == 1 ? m_state.iconStyle().badgeText : m_state.customLabels().value(index);
+}
+
+void MultiCopyCard::editLabel(int index, const QString &text)
+{
+    QStringList labels = m_state.customLabels();
+    labels[index] = text;
+    // Copy 1's label is the badge text, whatever the count.
+    if (index == 0) {
+        IconStyleConfig style = m_state.iconStyle();
+        style.badgeText = text;
+        m_state.setIconStyle(style);
+    }
+    m_state.setCustomLabels(labels);
+}
+
+void MultiCopyCard::sync()
+{
+    const int count = m_state.instanceCount();
+    for (int n = 1; n <= int(m_countButtons.size()); ++n)
+        static_cast<VantoGlassButtonStyle *>(m_countButtons[n - 1])->setActive(count == n);
+    for (int index = 0; index < int(m_tiles.size()); ++index) {
+        m_tiles[index].box->setVisible(index < count);
+        if (index < count)
+            syncTile(index);
+    }
+}
+
+void MultiCopyCard::syncTile(int index)
+{
+    Tile &tile = m_tiles[index];
+    const QString shown = shownLabel(index);
+    WizardPages::showText(tile.label, shown);
+
+    const std::optional<QString> &folder = m_state.customDataFolders().value(index);
+    auto *folderButton = static_cast<VantoGlassButtonStyle *>(tile.folder);
+    folderButton->setActive(folder.has_value());
+    folderButton->setSymbol(folder ? u"folder.fill.badge.plus"_s : u"folder"_s);
+    folderButton->setSymbolColor(folder ? VantoGlassTokens::success() : m_accent);
+    const QString title = folder ? QFileInfo(QDir::cleanPath(*folder)).fileName() : vantoText(u"Pick Folder…"_s, u"Klasör Seç…"_s, m_language);
+    // One line, cut in the middle: room is the button less its insets, symbol and gap.
+    const qreal room = 112 - 2 * 11 - 12 - 5;
+    folderButton->setTitle(QFontMetricsF(folderButton->font()).elidedText(title, Qt::ElideMiddle, room));
+    folderButton->setProperty("folderName", title);
+
+    ClonePreviewInputs inputs = WizardPages::previewInputs(m_state);
+    inputs.displayName += u" — "_s + shown;
+    inputs.iconStyle.badgeText = shown;
+    const QStringList &palette = IconStyleConfig::presetPaletteHexes();
+    inputs.iconStyle.badgeColorHex = palette[index % palette.size()];
+    if (tile.composedFrom == inputs)
+        return;
+    tile.composedFrom = inputs;
+    tile.image = composeClonePreview(m_composer, inputs, inputs.iconStyle, DockEffectSettings::defaultSettings(), 0, 128);
+    static_cast<PreviewImage *>(tile.preview)->setImage(tile.image);
+}
