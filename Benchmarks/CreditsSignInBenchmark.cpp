@@ -1,6 +1,6 @@
-// The browser sign-in's wait for its loopback callback: the CPU time an idle wait of 10 s
-// costs (goal: under 10 ms, one poll per round and no busy loop), and how long a cancel
-// takes to end the wait. Both are reported as the benchmark's time.
+// The browser sign-in's wait for its loopback callback: the CPU time the process spends while
+// a sign-in waits 10 s for nothing (goal: under 10 ms: one poll per round, no busy loop), and
+// how long a cancel takes to end the wait. Both are reported as the benchmark's time.
 #include "VantoKit/Credits/VantoCreditsAccountManager.h"
 
 #include <QCoreApplication>
@@ -58,9 +58,13 @@ void IdleBrowserSignInFor10sCpuMs(benchmark::State &state)
 {
     QTemporaryDir folder;
     VantoCreditsAccountManager manager(folder.path());
+    // The first sign-in of a process loads the language and the application's name.
+    WaitingSignIn(manager, 180).listening.wait();
     for (auto _ : state) {
+        WaitingSignIn signIn(manager, 10);
+        signIn.listening.wait();
         const double before = processCpuSeconds();
-        WaitingSignIn(manager, 10).finish();
+        signIn.finish();
         state.SetIterationTime(processCpuSeconds() - before);
     }
 }

@@ -33,9 +33,9 @@ void runDelete(const QStringList &args)
                                    QLatin1String(DockPinService::dockDomain));
     CloneBundleBuilder::removeCloneArtifacts(clone, !keepData, store.profilesDirectory());
 
-    QList<CloneInstance> clones = store.loadClones();
-    clones.removeIf([&](const CloneInstance &stored) { return stored.id == clone.id; });
-    store.saveClones(clones);
+    store.updateClones([&clone](QList<CloneInstance> &clones) {
+        clones.removeIf([&clone](const CloneInstance &stored) { return stored.id == clone.id; });
+    });
     postDataChanged();
 
     const QString report =

@@ -2,6 +2,7 @@
 
 #include "ParvelCLI/Commands.h"
 #include "ParvelCore/Model/ParvelError.h"
+#include "Platform/Files/FileError.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Formats/PropertyList.h"
 
@@ -58,8 +59,11 @@ QString resolvedVersionString(const QString &programPath)
     QDir contents = QFileInfo(resolved).absoluteDir();
     if (!contents.cdUp())
         return fallback;
-    const std::optional<QVariantMap> info =
-        Platform::PropertyList::readDictionary(contents.filePath(QStringLiteral("Info.plist")));
+    std::optional<QVariantMap> info;
+    try {
+        info = Platform::PropertyList::readDictionary(contents.filePath(QStringLiteral("Info.plist")));
+    } catch (const Platform::FileError &) {
+    }
     if (!info)
         return fallback;
     const QVariant shortVersion = info->value(QStringLiteral("CFBundleShortVersionString"));

@@ -242,10 +242,11 @@ void AppProxyRunner::performEphemeralCleanupIfNeeded()
         return;
     // Allowed without a marker only inside the profiles root; anywhere else the folder must
     // carry this clone's marker. The folder that holds the profile may be a user's own folder.
-    const QString profilesRoot = ParvelStore(ParvelPaths::appSupportRoot()).profilesDirectory();
     try {
+        const QString profilesRoot = ParvelStore(ParvelPaths::appSupportRoot()).profilesDirectory();
         CloneProcessCoordinator::safelyEraseProfileData(m_config.profileDirectoryPath, profilesRoot, m_config.cloneID, true);
     } catch (const ParvelError &) {
+    } catch (const ParvelStoreError &) {
     } catch (const Platform::FileError &) {
     }
 }

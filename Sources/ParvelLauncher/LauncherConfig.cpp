@@ -1,16 +1,24 @@
 #include "ParvelLauncher/LauncherConfig.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/Files.h"
 #include "Platform/System/Bundle.h"
 #include "Platform/Messaging/InstanceChannel.h"
 #include "Platform/Formats/Json.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QUrl>
 
 LauncherConfigError::LauncherConfigError(const QString &message) : std::runtime_error(message.toStdString()) {}
+
+namespace {
+
+// A configuration is a few kilobytes; this leaves room for long argument and variable lists.
+constexpr qint64 configSizeLimit = 16 * 1024 * 1024;
+
+} // namespace
 
 namespace LauncherConfig {
 
@@ -21,12 +29,14 @@ std::optional<QString> bundleConfigPath()
 
 CloneLaunchConfig read(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
-        throw LauncherConfigError(QStringLiteral("The clone configuration %1 does not exist.").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw LauncherConfigError(QStringLiteral("The clone configuration %1 could not be read: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    try {
+        bytes = Platform::readRegularFile(path, configSizeLimit);
+    } catch (const Platform::FileError &error) {
+        if (error.isMissing())
+            throw LauncherConfigError(QStringLiteral("The clone configuration %1 does not exist.").arg(path));
+        throw LauncherConfigError(QStringLiteral("The clone configuration could not be read: %1").arg(QString::fromUtf8(error.what())));
+    }
     if (bytes.trimmed().isEmpty())
         throw LauncherConfigError(QStringLiteral("The clone configuration %1 is empty.").arg(path));
     try {

@@ -22,7 +22,8 @@ namespace LauncherConfig {
 // that file exists.
 std::optional<QString> bundleConfigPath();
 // Decodes a configuration file with the tolerant per-key defaults. Throws LauncherConfigError
-// for a missing, unreadable, empty or malformed file.
+// for a missing, unreadable, empty or malformed file, and for a pipe, a device or a file over
+// 16 MB, which are never read.
 CloneLaunchConfig read(const QString &path);
 // The bundle's configuration, or nothing, without a word about why.
 std::optional<CloneLaunchConfig> readBundleConfig();

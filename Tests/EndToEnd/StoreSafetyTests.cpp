@@ -4,12 +4,15 @@
 #include "Support/TempHome.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <memory>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -51,42 +54,90 @@ TEST(StoreSafety, CreateKilledAtRandomMomentsLeavesADecodableStoreOfFinishedShor
     EXPECT_EQ(doctor.value(u"cloneCount"_s).toInt(), clones.size());
 }
 
-// Two commands that create clones at the same time: each builds its own shortcut, whatever
-// the store keeps. The store files have no lock between processes, so the last writer wins
-// and one command's record can be replaced by the other's list; this test records how often.
-TEST(StoreSafety, TwoCreatesAtOnceLoseNeitherShortcut)
+namespace {
+
+// Starts parvel-cli with each argument list at once and waits for all of them.
+void runAtOnce(const QList<QStringList> &runs, std::vector<std::unique_ptr<QProcess>> &processes)
+{
+    for (const QStringList &arguments : runs) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(TestPrograms::path(u"parvel-cli"_s), arguments);
+    }
+    for (const auto &process : processes)
+        ASSERT_TRUE(process->waitForFinished(120000));
+}
+
+QStringList storedIDs()
+{
+    QStringList ids;
+    for (const CloneInstance &clone : strictlyDecodedClones())
+        ids.append(Json::formatUuid(clone.id));
+    return ids;
+}
+
+} // namespace
+
+// Commands that write the store at the same moment apply their changes one after the other:
+// every record of every command is kept, each naming its own finished shortcut.
+TEST(StoreSafety, TenCreatesAtOnceKeepEveryRecord)
 {
     TempHome home;
-    const QString first = FixtureApps::make(home.path(), FixtureApps::plain(u"First"_s));
-    const QString second = FixtureApps::make(home.path(), FixtureApps::plain(u"Second"_s));
-    int storeKeptBoth = 0;
-    const int rounds = 8;
+    const QString app = FixtureApps::make(home.path(), FixtureApps::plain(u"Notes"_s));
+    constexpr int rounds = 10;
+    constexpr int creates = 10;
+    int roundsKeepingAll = 0;
     for (int round = 0; round < rounds; ++round) {
-        QProcess a, b;
-        a.start(TestPrograms::path(u"parvel-cli"_s), {u"create"_s, first, u"--no-dock"_s, u"--json"_s});
-        b.start(TestPrograms::path(u"parvel-cli"_s), {u"create"_s, second, u"--no-dock"_s, u"--json"_s});
-        ASSERT_TRUE(a.waitForFinished(60000) && b.waitForFinished(60000));
-        ASSERT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
-        ASSERT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
-
+        QList<QStringList> runs;
+        for (int i = 0; i < creates; ++i)
+            runs.append({u"create"_s, app, u"--no-dock"_s, u"--json"_s, u"--name"_s, u"R%1 N%2"_s.arg(round).arg(i)});
+        std::vector<std::unique_ptr<QProcess>> processes;
+        runAtOnce(runs, processes);
         QStringList created;
-        for (QProcess *process : {&a, &b}) {
-            const QJsonArray clones = QJsonDocument::fromJson(process->readAllStandardOutput()).object().value(u"created"_s).toArray();
-            ASSERT_EQ(clones.size(), 1);
-            const QString bundle = clones.first().toObject().value(u"shortcutBundlePath"_s).toString();
-            EXPECT_TRUE(shortcutIsComplete(bundle)) << bundle.toStdString();
-            created.append(clones.first().toObject().value(u"id"_s).toString());
+        for (const auto &process : processes) {
+            ASSERT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+            const QJsonObject clone =
+                QJsonDocument::fromJson(process->readAllStandardOutput()).object().value(u"created"_s).toArray().first().toObject();
+            created.append(clone.value(u"id"_s).toString());
         }
-        EXPECT_NE(created.at(0), created.at(1));
-
-        QStringList stored;
-        for (const CloneInstance &clone : strictlyDecodedClones())
-            stored.append(Json::formatUuid(clone.id));
-        EXPECT_TRUE(stored.contains(created.at(0)) || stored.contains(created.at(1)));
-        if (stored.contains(created.at(0)) && stored.contains(created.at(1)))
-            ++storeKeptBoth;
+        QList<CloneInstance> stored;
+        ASSERT_NO_THROW(stored = strictlyDecodedClones()) << "round " << round;
+        int kept = 0;
+        for (const CloneInstance &clone : stored) {
+            if (!created.contains(Json::formatUuid(clone.id)))
+                continue;
+            ++kept;
+            EXPECT_TRUE(shortcutIsComplete(clone.shortcutBundlePath)) << clone.shortcutBundlePath.toStdString();
+        }
+        EXPECT_EQ(kept, creates) << "round " << round;
+        roundsKeepingAll += kept == creates;
     }
-    RecordProperty("storeKeptBothRecords", storeKeptBoth);
-    RecordProperty("rounds", rounds);
-    std::printf("store kept both new records in %d of %d rounds\n", storeKeptBoth, rounds);
+    EXPECT_EQ(strictlyDecodedClones().size(), rounds * creates);
+    std::printf("the store kept all %d new records in %d of %d rounds\n", creates, roundsKeepingAll, rounds);
+}
+
+// A delete that races creates never brings its record back, and no create is lost to it.
+TEST(StoreSafety, DeletesRacingCreatesBringNothingBack)
+{
+    TempHome home;
+    const QString app = FixtureApps::make(home.path(), FixtureApps::plain(u"Notes"_s));
+    for (const char *name : {"Old A", "Old B", "Old C"})
+        ASSERT_EQ(cli({u"create"_s, app, u"--no-dock"_s, u"--name"_s, QString::fromLatin1(name)}).exitCode, 0);
+    const QStringList old = storedIDs();
+    ASSERT_EQ(old.size(), 3);
+
+    std::vector<std::unique_ptr<QProcess>> processes;
+    runAtOnce({{u"delete"_s, old.at(0)}, {u"create"_s, app, u"--no-dock"_s, u"--name"_s, u"New A"_s},
+               {u"delete"_s, old.at(1)}, {u"create"_s, app, u"--no-dock"_s, u"--name"_s, u"New B"_s},
+               {u"delete"_s, old.at(2)}, {u"create"_s, app, u"--no-dock"_s, u"--name"_s, u"New C"_s}},
+              processes);
+    for (const auto &process : processes)
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+
+    QStringList names;
+    for (const CloneInstance &clone : strictlyDecodedClones())
+        names.append(clone.name);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"New A"_s, u"New B"_s, u"New C"_s}));
+    std::printf("after 3 deletes racing 3 creates the store holds %lld records: %s\n", qlonglong(names.size()),
+                qPrintable(names.join(u", "_s)));
 }

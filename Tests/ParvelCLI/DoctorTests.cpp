@@ -98,6 +98,7 @@ TEST(Doctor, ReportsTheAuditOfEveryClone)
     QDir().mkpath(healthy.shortcutBundlePath);
     QDir().mkpath(healthy.profileDirectoryPath);
     ParvelStore(ParvelPaths::appSupportRoot()).saveClones({gone, healthy});
+    const QStringList storeFiles = QDir(ParvelPaths::appSupportRoot()).entryList(QDir::Files | QDir::Hidden);
 
     const VantoProcessResult text = run(cli, {u"doctor"_s});
     EXPECT_EQ(text.exitCode, 3);
@@ -122,7 +123,7 @@ TEST(Doctor, ReportsTheAuditOfEveryClone)
     EXPECT_EQ(withLauncher.exitCode, 0);
     EXPECT_EQ(jsonOf(withLauncher).value(u"summary"_s).toString(), u"3 issue(s) across 2 clones"_s);
     // Doctor writes nothing.
-    EXPECT_EQ(QDir(ParvelPaths::appSupportRoot()).entryList(QDir::Files), QStringList{u"clones.json"_s});
+    EXPECT_EQ(QDir(ParvelPaths::appSupportRoot()).entryList(QDir::Files | QDir::Hidden), storeFiles);
 }
 
 TEST(CommandLineSplit, TheToolItselfLoadsNeitherQtGuiNorWidgets)

@@ -8,16 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace LauncherTesting;
 
 namespace {
 
-// Runs the launcher to its end; its standard error.
+// Runs the launcher to its end, which must come within ten seconds; its standard error.
 QString runToEnd(const QStringList &arguments, int *exitCode)
 {
     BackgroundProcess launcher(launcherPath(), arguments);
     EXPECT_TRUE(launcher.start());
-    EXPECT_TRUE(launcher.waitForExit());
+    EXPECT_TRUE(launcher.waitForExit(10000)) << "still runs after ten seconds";
     EXPECT_FALSE(launcher.crashed());
     *exitCode = launcher.exitCode();
     return launcher.standardError();
@@ -34,6 +36,8 @@ TEST(LauncherEntry, WithoutAConfigurationItSaysSoAndEnds)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("{\"kind\": \"webApp\", ");
     broken.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.filePath(QStringLiteral("pipe.json"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), home.filePath(QStringLiteral("zero.json"))));
 
     const struct {
         QStringList arguments;
@@ -44,6 +48,9 @@ TEST(LauncherEntry, WithoutAConfigurationItSaysSoAndEnds)
         {{QStringLiteral("--config"), home.filePath(QStringLiteral("absent.json"))}, "does not exist"},
         {{QStringLiteral("--config"), home.filePath(QStringLiteral("empty.json"))}, "is empty"},
         {{QStringLiteral("--config"), home.filePath(QStringLiteral("broken.json"))}, "is malformed"},
+        // Never read: no wait for a writer, no endless bytes.
+        {{QStringLiteral("--config"), home.filePath(QStringLiteral("pipe.json"))}, "is a named pipe"},
+        {{QStringLiteral("--config"), home.filePath(QStringLiteral("zero.json"))}, "is a device"},
     };
     for (const auto &entry : cases) {
         int exitCode = 0;

@@ -9,6 +9,7 @@
 
 #include <climits>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FileTesting {
@@ -45,6 +46,12 @@ QString linkText(const QString &path)
     char target[PATH_MAX];
     const ssize_t length = readlink(QFile::encodeName(path).constData(), target, sizeof target);
     return length < 0 ? QString() : QFile::decodeName(QByteArray(target, length));
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
 bool existsNoFollow(const QString &path)

@@ -19,6 +19,8 @@ void makeLink(const QString &target, const QString &at);
 QString linkText(const QString &path);
 // Whether something, even a dangling link, is at the path.
 bool existsNoFollow(const QString &path);
+// The permission bits of what is at the path (a link itself, not its target); 0 when nothing is.
+unsigned modeOf(const QString &path);
 // Every entry below the folder, sorted, as "relative/path" plus "/" for folders and
 // " -> target text" for links; links are listed, not entered.
 QStringList tree(const QString &root);

@@ -2,6 +2,10 @@
 // Saves a list of COUNT clones into ROOT/clones.json over and over (launchCount = round),
 // until it is killed or its parent goes away. The clone ids are fixed: 00000000-0000-4000-
 // 8000-<index as 12 hex digits>.
+//
+// store-writer --append ROOT TAG TIMES
+// Adds TIMES clones named "TAG <n>" to ROOT/clones.json, each with an update of its own, as
+// many processes writing the same store at once do.
 #include "ParvelCore/Model/ParvelStore.h"
 
 #include <QCoreApplication>
@@ -10,13 +14,21 @@
 
 #include <unistd.h>
 
-int main(int argc, char *argv[])
+namespace {
+
+int append(const QString &root, const QString &tag, int times)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() != 2)
-        return 2;
-    const int count = args[1].toInt();
+    ParvelStore store(root);
+    for (int i = 0; i < times; ++i) {
+        CloneInstance clone;
+        clone.name = QStringLiteral("%1 %2").arg(tag).arg(i);
+        store.updateClones([&clone](QList<CloneInstance> &clones) { clones.append(clone); });
+    }
+    return 0;
+}
+
+int saveForever(const QString &root, int count)
+{
     QList<CloneInstance> clones;
     for (int i = 0; i < count; ++i) {
         CloneInstance clone;
@@ -26,7 +38,7 @@ int main(int argc, char *argv[])
         clone.customArguments = {QStringLiteral("--flag"), QStringLiteral("value with spaces")};
         clones.append(clone);
     }
-    ParvelStore store(args[0]);
+    ParvelStore store(root);
     const pid_t parent = getppid();
     for (qint64 round = 0; getppid() == parent; ++round) {
         for (CloneInstance &clone : clones)
@@ -38,4 +50,17 @@ int main(int argc, char *argv[])
         }
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 4 && args[0] == QLatin1String("--append"))
+        return append(args[1], args[2], args[3].toInt());
+    if (args.size() == 2)
+        return saveForever(args[0], args[1].toInt());
+    return 2;
 }

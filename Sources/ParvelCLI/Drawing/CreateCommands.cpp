@@ -160,7 +160,7 @@ void runCreate(CloneKind kind, const QStringList &args)
             items.append({clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier});
         DockPinService::addBatchToDock(items, true);
     }
-    store.saveClones(created + store.loadClones());
+    store.updateClones([&created](QList<CloneInstance> &clones) { clones = created + clones; });
     postDataChanged();
 
     if (json) {

@@ -28,7 +28,7 @@ void runImport(const QStringList &args)
         DockPinService::addToDock(clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier, true,
                                   QLatin1String(DockPinService::dockDomain));
 
-    store.saveClones(QList<CloneInstance>{clone} + store.loadClones());
+    store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
     postDataChanged();
 
     const QString report = QStringLiteral("Imported ") + clone.name + QStringLiteral(" → ") + clone.shortcutBundlePath;

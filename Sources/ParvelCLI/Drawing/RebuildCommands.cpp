@@ -6,6 +6,8 @@
 #include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "ParvelCore/Runtime/SafeErase.h"
 
+#include <QHash>
+
 #include <exception>
 
 // The maintenance commands that build shortcut bundles, and so draw icons: they run in the
@@ -29,11 +31,11 @@ void runRebuild(const QStringList &args)
 
     // A bundle that moved (the clone was renamed) is recorded at once: the old one is gone.
     if (rebuilt.shortcutBundlePath != clone.shortcutBundlePath) {
-        QList<CloneInstance> clones = store.loadClones();
-        for (CloneInstance &stored : clones)
-            if (stored.id == rebuilt.id)
-                stored.shortcutBundlePath = rebuilt.shortcutBundlePath;
-        store.saveClones(clones);
+        store.updateClones([&rebuilt](QList<CloneInstance> &clones) {
+            for (CloneInstance &stored : clones)
+                if (stored.id == rebuilt.id)
+                    stored.shortcutBundlePath = rebuilt.shortcutBundlePath;
+        });
         postDataChanged();
     }
 
@@ -60,6 +62,7 @@ void runMigrateProfiles(const QStringList &args)
     const QString thumbnails = store.thumbnailsDirectory();
 
     QList<CloneInstance> clones = store.loadClones();
+    QHash<QUuid, CloneInstance> moved;
     QStringList migrated;
     std::exception_ptr failure;
     for (CloneInstance &clone : clones) {
@@ -70,7 +73,9 @@ void runMigrateProfiles(const QStringList &args)
             // The moved record replaces the stored one before the shortcut is rebuilt, so data
             // that moved is recorded even when the rebuild fails.
             clone = CloneBundleBuilder::relocateProfileData(clone, target, isProtected, thumbnails);
+            moved.insert(clone.id, clone);
             clone = CloneBundleBuilder::rebuildShortcut(clone, runtime, true);
+            moved.insert(clone.id, clone);
         } catch (...) {
             failure = std::current_exception();
             break;
@@ -78,8 +83,17 @@ void runMigrateProfiles(const QStringList &args)
         migrated.append(clone.name + QStringLiteral(" → ") + clone.profileDirectoryPath);
     }
 
-    // Saved also when a clone failed: the records of the clones moved before it must not be lost.
-    store.saveClones(clones);
+    // Saved also when a clone failed: the records of the clones moved before it must not be
+    // lost. Only the places they name change: other changes made meanwhile stay.
+    store.updateClones([&moved](QList<CloneInstance> &stored) {
+        for (CloneInstance &clone : stored) {
+            if (const auto it = moved.constFind(clone.id); it != moved.cend()) {
+                clone.profileDirectoryPath = it->profileDirectoryPath;
+                clone.previewIconPath = it->previewIconPath;
+                clone.shortcutBundlePath = it->shortcutBundlePath;
+            }
+        }
+    });
     postDataChanged();
     if (failure)
         std::rethrow_exception(failure);

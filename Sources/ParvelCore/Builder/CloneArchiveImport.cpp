@@ -116,7 +116,7 @@ CloneInstance importClone(const QString &archivePath, const QString &outputDirec
             throw ParvelError::unsafeCleanupPath(u"Rejected unsafe archive entry path: "_s + QString::fromUtf8(entry.name));
 
     // Unpacked beside the profiles, on their file system, so the data can move in by renaming.
-    Platform::createFolders(profilesRoot);
+    Platform::createFolders(profilesRoot, Platform::Access::ownerOnly);
     const StagingFolder staging(QDir(profilesRoot).filePath(u".parvel-import-"_s + Json::formatUuid(QUuid::createUuid())));
     try {
         reader->extractAll(staging.path(), [&](int number, int count, const QByteArray &name) {

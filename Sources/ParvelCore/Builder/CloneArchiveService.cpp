@@ -84,6 +84,9 @@ ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
     const QString partPath = folder + u"/."_s + destination.fileName() + u".part"_s;
     requireReplaceable(partPath);
     QFile::remove(partPath);
+    // The archive can hold the clone's environment, proxy credentials and logins: only its
+    // owner may read it, from its first byte (the writer keeps the mode of the file it replaces).
+    Platform::createEmptyFile(partPath, Platform::Access::ownerOnly);
 
     ExportResult result;
     result.archiveURL = archivePath;

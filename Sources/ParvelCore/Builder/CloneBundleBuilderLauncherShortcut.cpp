@@ -86,8 +86,9 @@ void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunch
     Platform::createFolders(contents + QStringLiteral("/Resources"));
     installLauncher(*launcher, contents + QStringLiteral("/MacOS/ParvelLauncher"));
     Platform::copyFile(icnsPath, contents + QStringLiteral("/Resources/AppIcon.icns"));
+    // It can carry environment variables, proxy credentials and tokens: its owner's alone.
     Platform::writeFileAtomically(contents + QStringLiteral("/Resources/clone-config.json"),
-                                  Json::encodePretty(launchConfig.toJson()));
+                                  Json::encodePretty(launchConfig.toJson()), Platform::Access::ownerOnly);
 
     const bool appClone = clone.kind == CloneKind::appInstance;
     QVariantMap info{

@@ -107,7 +107,7 @@ CloneInstance relocateProfileData(const CloneInstance &clone, const QString &new
 
     if (current != target) {
         requireFolderForProfile(target, clone.id);
-        Platform::createFolders(target);
+        Platform::createFolders(target, Platform::Access::ownerOnly);
         if (moveExistingData && QFileInfo(current).isDir()) {
             for (const QString &name : entriesOf(current)) {
                 const QString destination = QDir(target).filePath(name);

@@ -306,7 +306,8 @@ void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, cons
     for (const Platform::Icns::IconsetSlot &slot : Platform::Icns::iconsetSlots())
         entries.append({QByteArray(slot.type), pngBySize.value(slot.pixels)});
     if (previewPNGPath) {
-        Platform::createFolders(QFileInfo(*previewPNGPath).absolutePath());
+        // The thumbnails live in the store's folder, which is made for the user alone.
+        Platform::createFolders(QFileInfo(*previewPNGPath).absolutePath(), Platform::Access::ownerOnly);
         Platform::writeFileAtomically(*previewPNGPath, pngBySize.value(previewSize));
     }
     Platform::createFolders(QFileInfo(icnsPath).absolutePath());

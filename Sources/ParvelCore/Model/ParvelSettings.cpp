@@ -1,8 +1,27 @@
 #include "ParvelCore/Model/ParvelSettings.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Files/Folders.h"
+#include "Platform/System/WarnOnce.h"
+
+#include <QDir>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A folder from the settings, "~" expanded. Nothing is ever made relative to the working
+// folder: a relative or empty path gives way to the default.
+QString absoluteFolder(const QString &key, const QString &stored, const QString &fallback)
+{
+    const QString expanded = Platform::expandTilde(stored);
+    if (QDir::isAbsolutePath(expanded))
+        return expanded;
+    Platform::warnOnce(u"settings.json: %1 \"%2\" is not an absolute folder; using %3 instead."_s.arg(key, stored, fallback));
+    return fallback;
+}
+
+} // namespace
 
 ParvelSettings::ParvelSettings()
     : defaultOutputDirectoryPath(ParvelPaths::defaultShortcutsDirectory())
@@ -14,8 +33,12 @@ ParvelSettings ParvelSettings::fromJson(const Json::Reader &r)
 {
     const ParvelSettings d;
     ParvelSettings s;
-    s.defaultOutputDirectoryPath = r.string(u"defaultOutputDirectoryPath", d.defaultOutputDirectoryPath);
-    s.defaultProfilesDirectoryPath = r.string(u"defaultProfilesDirectoryPath", d.defaultProfilesDirectoryPath);
+    s.defaultOutputDirectoryPath = absoluteFolder(u"defaultOutputDirectoryPath"_s,
+                                                  r.string(u"defaultOutputDirectoryPath", d.defaultOutputDirectoryPath),
+                                                  d.defaultOutputDirectoryPath);
+    s.defaultProfilesDirectoryPath = absoluteFolder(u"defaultProfilesDirectoryPath"_s,
+                                                    r.string(u"defaultProfilesDirectoryPath", d.defaultProfilesDirectoryPath),
+                                                    d.defaultProfilesDirectoryPath);
     if (ParvelPaths::isInsideProtectedAppSupport(s.defaultProfilesDirectoryPath))
         s.defaultProfilesDirectoryPath = d.defaultProfilesDirectoryPath;
     s.defaultKeepDockProxy = r.boolean(u"defaultKeepDockProxy", d.defaultKeepDockProxy);

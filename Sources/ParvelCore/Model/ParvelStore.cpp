@@ -2,19 +2,25 @@
 
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "Platform/Files/FileError.h"
+#include "Platform/Files/FileLock.h"
 #include "Platform/Files/Files.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
 const QString clonesFile = u"clones.json"_s;
 const QString groupsFile = u"groups.json"_s;
 const QString settingsFile = u"settings.json"_s;
+
+// Far above any real store (a thousand clones take about a megabyte), far below what would
+// strain memory.
+constexpr qint64 storeFileLimit = 64 * 1024 * 1024;
+// A save takes milliseconds; a temporary file this old was left by one that was killed.
+constexpr std::chrono::seconds staleTemporaryAge = 60s;
 
 QList<CloneInstance> decodeClones(const QJsonValue &value)
 {
@@ -31,27 +37,84 @@ ParvelSettings decodeSettings(const QJsonValue &value)
     return ParvelSettings::fromJson(Json::Reader::of(value, settingsFile));
 }
 
-// The decoded file, or nothing when it is missing, unreadable or does not decode.
-template <class T, class Decode>
-std::optional<T> readFile(const QString &path, Decode decode)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    try {
-        return decode(Json::parse(file.readAll()));
-    } catch (const Json::DecodeError &) {
-        return std::nullopt;
-    }
-}
-
-template <class T, class Encode>
-QJsonArray encodeList(const QList<T> &items, Encode encode)
+template <class T>
+QJsonValue encodeList(const QList<T> &items)
 {
     QJsonArray array;
     for (const T &item : items)
-        array.append(encode(item));
+        array.append(item.toJson());
     return array;
+}
+
+QJsonValue encodeSettings(const ParvelSettings &settings)
+{
+    return settings.toJson();
+}
+
+// The file's bytes, or nothing when it is missing. Anything but a small regular file is
+// refused. A file that cannot be read is nothing to a load, but an error to an update, which
+// must never replace what it could not read.
+std::optional<QByteArray> readStoreFile(const QString &path, bool forUpdate)
+{
+    try {
+        return Platform::readRegularFile(path, storeFileLimit);
+    } catch (const Platform::FileError &error) {
+        const bool refused = error.errorNumber() == 0;
+        if (error.isMissing() || (!refused && !forUpdate))
+            return std::nullopt;
+        throw ParvelStoreError(QString::fromUtf8(error.what()));
+    }
+}
+
+template <class T, class Decode>
+T loadFile(const QString &path, Decode decode, T fallback)
+{
+    const std::optional<QByteArray> bytes = readStoreFile(path, false);
+    if (!bytes)
+        return fallback;
+    try {
+        return decode(Json::parse(*bytes));
+    } catch (const Json::DecodeError &) {
+        return fallback;
+    }
+}
+
+// One read-modify-write of a store file, held between processes by the lock file beside it.
+template <class T, class Decode, class Encode>
+T updateFile(const QString &root, const QString &path, Decode decode, Encode encode,
+             const std::function<void(T &)> &change, T value)
+{
+    try {
+        Platform::createFolders(root, Platform::Access::ownerOnly);
+    } catch (const Platform::FileError &error) {
+        throw ParvelStoreError(u"Could not create the folder %1"_s.arg(QString::fromUtf8(error.what())));
+    }
+    std::optional<Platform::FileLock> lock;
+    try {
+        lock.emplace(path + u".lock"_s);
+    } catch (const Platform::FileError &error) {
+        throw ParvelStoreError(QString::fromUtf8(error.what()));
+    }
+    Platform::removeStaleTemporaryFiles(path, staleTemporaryAge);
+    if (const std::optional<QByteArray> bytes = readStoreFile(path, true)) {
+        try {
+            value = decode(Json::parse(*bytes));
+        } catch (const Json::DecodeError &) {
+            // A file that no longer decodes would load as empty; keep it before it is replaced.
+            try {
+                Platform::moveAsideCorrupt(path);
+            } catch (const Platform::FileError &error) {
+                throw ParvelStoreError(u"Could not move the unreadable file %1 aside: %2"_s.arg(path, error.reason()));
+            }
+        }
+    }
+    change(value);
+    try {
+        Platform::writeFileAtomically(path, Json::encodePretty(encode(value)), Platform::Access::ownerOnly);
+    } catch (const Platform::FileError &error) {
+        throw ParvelStoreError(QString::fromUtf8(error.what()));
+    }
+    return value;
 }
 
 } // namespace
@@ -94,66 +157,54 @@ QString ParvelStore::runtimeDirectory() const
 QList<CloneInstance> ParvelStore::loadClones() const
 {
     const std::lock_guard guard(m_lock);
-    return readFile<QList<CloneInstance>>(filePath(clonesFile), decodeClones).value_or(QList<CloneInstance>());
+    return loadFile(filePath(clonesFile), decodeClones, QList<CloneInstance>());
 }
 
 QList<CloneWorkspaceGroup> ParvelStore::loadGroups() const
 {
     const std::lock_guard guard(m_lock);
-    return readFile<QList<CloneWorkspaceGroup>>(filePath(groupsFile), decodeGroups).value_or(QList<CloneWorkspaceGroup>());
+    return loadFile(filePath(groupsFile), decodeGroups, QList<CloneWorkspaceGroup>());
 }
 
 ParvelSettings ParvelStore::loadSettings() const
 {
     const std::lock_guard guard(m_lock);
-    return readFile<ParvelSettings>(filePath(settingsFile), decodeSettings).value_or(ParvelSettings());
+    return loadFile(filePath(settingsFile), decodeSettings, ParvelSettings());
 }
 
-void ParvelStore::save(const QString &fileName, const QByteArray &bytes,
-                       const std::function<void(const QJsonValue &)> &decode)
+QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<CloneInstance> &)> &change)
 {
     const std::lock_guard guard(m_lock);
-    if (!QDir().mkpath(m_rootDirectory) || !QFileInfo(m_rootDirectory).isDir())
-        throw ParvelStoreError(u"Could not create the folder %1"_s.arg(m_rootDirectory));
-    const QString path = filePath(fileName);
-    // A file that no longer decodes would load as empty; keep it before it is replaced.
-    if (QFileInfo::exists(path)) {
-        const bool decodes = readFile<bool>(path, [&](const QJsonValue &value) {
-            decode(value);
-            return true;
-        }).has_value();
-        if (!decodes) {
-            QString movedTo;
-            try {
-                movedTo = Platform::moveAsideCorrupt(path);
-            } catch (const Platform::FileError &) {
-            }
-            if (movedTo.isEmpty())
-                throw ParvelStoreError(u"Could not move the unreadable file %1 aside"_s.arg(path));
-        }
-    }
-    try {
-        Platform::writeFileAtomically(path, bytes);
-    } catch (const Platform::FileError &error) {
-        throw ParvelStoreError(error.reason());
-    }
+    return updateFile(m_rootDirectory, filePath(clonesFile), decodeClones, encodeList<CloneInstance>, change,
+                      QList<CloneInstance>());
+}
+
+QList<CloneWorkspaceGroup> ParvelStore::updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change)
+{
+    const std::lock_guard guard(m_lock);
+    return updateFile(m_rootDirectory, filePath(groupsFile), decodeGroups, encodeList<CloneWorkspaceGroup>, change,
+                      QList<CloneWorkspaceGroup>());
+}
+
+ParvelSettings ParvelStore::updateSettings(const std::function<void(ParvelSettings &)> &change)
+{
+    const std::lock_guard guard(m_lock);
+    return updateFile(m_rootDirectory, filePath(settingsFile), decodeSettings, encodeSettings, change, ParvelSettings());
 }
 
 void ParvelStore::saveClones(const QList<CloneInstance> &clones)
 {
-    save(clonesFile, Json::encodePretty(encodeList(clones, [](const CloneInstance &c) { return c.toJson(); })),
-         decodeClones);
+    updateClones([&clones](QList<CloneInstance> &stored) { stored = clones; });
 }
 
 void ParvelStore::saveGroups(const QList<CloneWorkspaceGroup> &groups)
 {
-    save(groupsFile, Json::encodePretty(encodeList(groups, [](const CloneWorkspaceGroup &g) { return g.toJson(); })),
-         decodeGroups);
+    updateGroups([&groups](QList<CloneWorkspaceGroup> &stored) { stored = groups; });
 }
 
 void ParvelStore::saveSettings(const ParvelSettings &settings)
 {
-    save(settingsFile, Json::encodePretty(settings.toJson()), decodeSettings);
+    updateSettings([&settings](ParvelSettings &stored) { stored = settings; });
 }
 
 std::optional<CloneInstance> ParvelStore::findClone(const QString &query) const

@@ -21,8 +21,10 @@ public:
 
 // clones.json, groups.json and settings.json in one root folder. Nothing is kept in memory:
 // every load reads the file and every save replaces it whole, atomically. Each instance
-// serialises its own loads and saves with one lock; between processes there is no lock, so
-// the last save wins.
+// serialises its own loads and saves with one lock; between processes, every read-modify-write
+// holds an advisory lock on "<file>.lock" beside the file from its read to its rename, so
+// processes that save at the same time apply their changes one after the other and none is
+// lost. Loads take no lock.
 class ParvelStore final {
 public:
     // Touches nothing on disk.
@@ -40,14 +42,24 @@ public:
     QString thumbnailsDirectory() const;
     QString runtimeDirectory() const;
 
-    // Loads never fail: a missing or undecodable file gives the empty list or the default
-    // settings, and the file is left alone.
+    // A missing, unreadable or undecodable file gives the empty list or the default settings,
+    // and the file is left alone. Something other than a small regular file in the file's
+    // place (a pipe, a device, a folder, a file over its cap) is not read: ParvelStoreError.
     QList<CloneInstance> loadClones() const;
     QList<CloneWorkspaceGroup> loadGroups() const;
     ParvelSettings loadSettings() const;
 
-    // A save first moves an existing file that does not decode aside as
-    // "<name>.corrupt-<UTC timestamp>", so replacing it loses nothing. Throws ParvelStoreError.
+    // Applies `change` to the value as stored now and saves the result, under the file's lock
+    // between processes; returns what was saved. A file that no longer decodes is first moved
+    // aside as "<name>.corrupt-<UTC timestamp>" and the change applied to the empty value, so
+    // replacing it loses nothing; temporary files that interrupted saves left are removed.
+    // Throws ParvelStoreError, with nothing changed, when the folder, the lock file or the
+    // store file cannot be used (one that exists but cannot be read is never replaced) or the
+    // write fails. What `change` throws passes through, and nothing is saved.
+    QList<CloneInstance> updateClones(const std::function<void(QList<CloneInstance> &)> &change);
+    QList<CloneWorkspaceGroup> updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change);
+    ParvelSettings updateSettings(const std::function<void(ParvelSettings &)> &change);
+    // The same, replacing the whole value.
     void saveClones(const QList<CloneInstance> &clones);
     void saveGroups(const QList<CloneWorkspaceGroup> &groups);
     void saveSettings(const ParvelSettings &settings);
@@ -58,7 +70,6 @@ public:
 
 private:
     QString filePath(const QString &name) const;
-    void save(const QString &fileName, const QByteArray &bytes, const std::function<void(const QJsonValue &)> &decode);
 
     const QString m_rootDirectory;
     const std::optional<QString> m_profilesDirectoryOverride;

@@ -1,5 +1,6 @@
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 
+#include "Platform/Files/FileError.h"
 #include "Platform/System/Bundle.h"
 #include "Platform/System/CodeSignature.h"
 #include "Platform/Files/Folders.h"
@@ -191,6 +192,8 @@ std::optional<InstalledMacApp> inspectApp(const QString &bundlePath)
     if (!hasAppExtension(path) || !QFileInfo::exists(path))
         return std::nullopt;
     const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(path);
+    if (bundle && bundle->infoError())
+        throw *bundle->infoError();
     const auto infoString = [&bundle](const char *key) -> std::optional<QString> {
         return bundle ? bundle->infoString(QString::fromLatin1(key)) : std::nullopt;
     };
@@ -237,7 +240,11 @@ QList<InstalledMacApp> scanInstalledApps(const QStringList &additionalDirectorie
             seen.insert(path);
             if (excludeParvelShortcuts && QFileInfo::exists(path + u"/Contents/Resources/clone-config.json"_s))
                 continue;
-            std::optional<InstalledMacApp> app = inspectApp(path);
+            std::optional<InstalledMacApp> app;
+            try {
+                app = inspectApp(path);
+            } catch (const Platform::FileError &) {
+            }
             if (!app)
                 continue;
             if (excludeParvelShortcuts && app->bundleIdentifier.toLower().startsWith(u"com.tavenmoor.parvel"_s))

@@ -14,7 +14,8 @@ namespace AppCompatibilityDetector {
 
 // The inspection of an ".app" bundle (the extension in any letter case), or nothing when the
 // path has another extension or nothing exists there. A missing or broken Info.plist, frameworks
-// folder or entitlements list only empties the fields they would fill.
+// folder or entitlements list only empties the fields they would fill; an Info.plist that is a
+// pipe, a device or an oversized file is not read: Platform::FileError.
 std::optional<InstalledMacApp> inspectApp(const QString &bundlePath);
 
 // The requested strategy, unless it is autoDetect: then the inspected application's

@@ -48,7 +48,8 @@ bool isSymlink(const QString &path)
 void prepareProfileDirectory(const CloneLaunchConfig &config)
 {
     const QString profile = config.profileDirectoryPath;
-    Platform::createFolders(profile);
+    // A profile holds logins and cookies: the folders made for it are the user's alone.
+    Platform::createFolders(profile, Platform::Access::ownerOnly);
 
     // Checked without following: a link in the marker's place is never written through.
     const QString marker = profile + u'/' + QLatin1String(profileMarkerFilename);

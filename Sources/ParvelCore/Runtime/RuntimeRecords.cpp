@@ -7,12 +7,11 @@
 #include "Platform/Messaging/DistributedNotifications.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/Processes/RunningApplications.h"
+#include "Platform/System/WarnOnce.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QSet>
 
-#include <mutex>
 
 namespace CloneProcessCoordinator {
 namespace {
@@ -20,23 +19,11 @@ namespace {
 constexpr qsizetype kMaximumTreeSize = 128;
 constexpr qsizetype kMaximumChildrenRead = 64;
 
-// Said once per folder and process, so a periodic refresh does not repeat it.
-void warnNotPrivate(const Platform::PrivateFolderCheck &folder)
-{
-    static std::mutex lock;
-    static QSet<QString> warned;
-    const std::lock_guard guard(lock);
-    if (warned.contains(folder.problem))
-        return;
-    warned.insert(folder.problem);
-    qWarning().noquote() << QStringLiteral("Not using the runtime folder: %1 (only a folder of this user with permissions 0700 is trusted).")
-                                .arg(folder.problem);
-}
-
 bool isPrivate(const Platform::PrivateFolderCheck &folder)
 {
     if (folder.exists && !folder.isPrivate)
-        warnNotPrivate(folder);
+        Platform::warnOnce(QStringLiteral("Not using the runtime folder: %1 (only a folder of this user with permissions 0700 is trusted).")
+                               .arg(folder.problem));
     return folder.isPrivate;
 }
 

@@ -10,6 +10,7 @@
 #include "ParvelLauncher/WebApp/WebAppPage.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/System/UserDefaults.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -25,7 +26,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,34 +41,10 @@
 
 namespace {
 
-// The platform's named symbols, by their freedesktop icon names, with a style icon where the
-// theme has none.
-QIcon symbolIcon(const char *symbol)
-{
-    static const struct {
-        const char *symbol;
-        const char *themeName;
-        QStyle::StandardPixmap fallback;
-    } table[] = {
-        {"chevron.left", "go-previous", QStyle::SP_ArrowBack},
-        {"chevron.right", "go-next", QStyle::SP_ArrowForward},
-        {"arrow.clockwise", "view-refresh", QStyle::SP_BrowserReload},
-        {"house", "go-home", QStyle::SP_DirHomeIcon},
-        {"safari", "web-browser", QStyle::SP_DesktopIcon},
-        {"chevron.up", "go-up", QStyle::SP_ArrowUp},
-        {"chevron.down", "go-down", QStyle::SP_ArrowDown},
-        {"xmark", "window-close", QStyle::SP_TitleBarCloseButton},
-    };
-    for (const auto &entry : table)
-        if (qstrcmp(entry.symbol, symbol) == 0)
-            return QIcon::fromTheme(QLatin1String(entry.themeName), QApplication::style()->standardIcon(entry.fallback));
-    return {};
-}
-
 QToolButton *makeButton(const char *symbol, const QString &description, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setIcon(symbolIcon(symbol));
+    button->setIcon(VantoSymbolImage::icon(QLatin1String(symbol), button->palette().color(QPalette::ButtonText)));
     button->setAutoRaise(true);
     button->setAccessibleName(description);
     button->setToolTip(description);

@@ -1,5 +1,6 @@
 #include "Platform/Files/FileError.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace Platform {
@@ -16,6 +17,11 @@ FileError::FileError(const QString &path, QFileDevice::FileError code, const QSt
 FileError FileError::fromErrno(const QString &path, int errorNumber, QFileDevice::FileError code)
 {
     return FileError(path, code, QString::fromLocal8Bit(std::strerror(errorNumber)), errorNumber);
+}
+
+bool FileError::isMissing() const
+{
+    return m_errorNumber == ENOENT;
 }
 
 FileError FileError::of(const QFileDevice &file, const QString &path)

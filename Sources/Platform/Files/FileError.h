@@ -22,6 +22,8 @@ public:
     QFileDevice::FileError code() const { return m_code; }
     // The system's error number, 0 when the error did not come from a system call.
     int errorNumber() const { return m_errorNumber; }
+    // Nothing was at the path.
+    bool isMissing() const;
 
 private:
     QString m_path;

@@ -3,17 +3,16 @@
 #include "Platform/Files/FileDescriptor.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
+#include "Platform/Text/ByteCountFormatter.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
-#include <filesystem>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,7 +23,56 @@ using namespace Qt::StringLiterals;
 namespace Platform {
 namespace {
 
+constexpr int temporarySuffixLength = 6;
+
 QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
+
+QByteArray temporarySuffix()
+{
+    static const char characters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray suffix(temporarySuffixLength, '\0');
+    for (char &c : suffix)
+        c = characters[QRandomGenerator::global()->bounded(int(sizeof characters - 1))];
+    return suffix;
+}
+
+bool isTemporarySuffix(QStringView suffix)
+{
+    if (suffix.size() != temporarySuffixLength)
+        return false;
+    for (const QChar c : suffix)
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return false;
+    return true;
+}
+
+// Writes everything, retrying interrupted and partial writes.
+bool writeAll(int fd, const QByteArray &data)
+{
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return u"a named pipe"_s;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return u"a device"_s;
+    if (S_ISDIR(mode))
+        return u"a folder"_s;
+    if (S_ISSOCK(mode))
+        return u"a socket"_s;
+    return u"a special file"_s;
+}
 
 } // namespace
 
@@ -46,14 +94,60 @@ std::optional<QString> linkTarget(const QString &path)
     return QFile::decodeName(QByteArray(target, length));
 }
 
-void writeFileAtomically(const QString &path, const QByteArray &data)
+void writeFileAtomically(const QString &path, const QByteArray &data, Access access)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw FileError(path, QFileDevice::WriteError, u"Could not create the folder %1"_s.arg(info.absolutePath()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw FileError(path, QFileDevice::WriteError, file.errorString());
+
+    const QByteArray target = encoded(info.absoluteFilePath());
+    struct stat replaced {};
+    const bool keepPermissions =
+        access == Access::shared && ::stat(target.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+    QByteArray temporary;
+    FileDescriptor fd;
+    for (int attempt = 0; attempt < 100 && !fd.isValid(); ++attempt) {
+        temporary = target + '.' + temporarySuffix();
+        fd = FileDescriptor(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                   access == Access::ownerOnly ? 0600 : 0666));
+        if (!fd.isValid() && errno != EEXIST)
+            break;
+    }
+    if (!fd.isValid())
+        throw FileError::fromErrno(path, errno, QFileDevice::WriteError);
+
+    // The umask may take bits away; an owner-only file gets exactly 0600, before a byte is in it.
+    const bool moded = access == Access::ownerOnly ? ::fchmod(fd.get(), 0600) == 0
+                                                   : !keepPermissions || ::fchmod(fd.get(), replaced.st_mode & 07777) == 0;
+    bool ok = moded && writeAll(fd.get(), data) && ::fdatasync(fd.get()) == 0;
+    int error = errno;
+    if (!fd.close() && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.constData());
+        throw FileError::fromErrno(path, error, QFileDevice::WriteError);
+    }
+}
+
+void removeStaleTemporaryFiles(const QString &path, std::chrono::seconds age)
+{
+    const QFileInfo target(path);
+    const QString prefix = target.fileName() + u'.';
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-qint64(age.count()));
+    const QFileInfoList candidates = target.absoluteDir().entryInfoList({prefix + QString(temporarySuffixLength, u'?')},
+                                                                        QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &candidate : candidates) {
+        if (candidate.isSymLink() || !isTemporarySuffix(QStringView(candidate.fileName()).mid(prefix.size())))
+            continue;
+        if (candidate.lastModified() < limit)
+            QFile::remove(candidate.filePath());
+    }
 }
 
 QString moveAsideCorrupt(const QString &path)
@@ -70,12 +164,23 @@ QString moveAsideCorrupt(const QString &path)
     return target;
 }
 
-void createFolders(const QString &path)
+void createFolders(const QString &path, Access access)
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path.toStdString()), error);
-    if (error)
-        throw FileError::fromErrno(path, error.value(), QFileDevice::WriteError);
+    if (path.isEmpty())
+        throw FileError::fromErrno(path, ENOENT, QFileDevice::WriteError);
+    const QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    QStringList missing;
+    for (QString folder = clean; !existsAt(folder); folder = QFileInfo(folder).path()) {
+        missing.prepend(folder);
+        if (folder == u"/"_s)
+            break;
+    }
+    const mode_t mode = access == Access::ownerOnly ? 0700 : 0777;
+    for (const QString &folder : std::as_const(missing))
+        if (::mkdir(encoded(folder).constData(), mode) != 0 && errno != EEXIST)
+            throw FileError::fromErrno(folder, errno, QFileDevice::WriteError);
+    if (!QFileInfo(clean).isDir())
+        throw FileError::fromErrno(path, ENOTDIR, QFileDevice::WriteError);
 }
 
 void createFolder(const QString &path, unsigned permissions)
@@ -84,10 +189,27 @@ void createFolder(const QString &path, unsigned permissions)
         throw FileError::fromErrno(path, errno, QFileDevice::WriteError);
 }
 
+bool createFolderExclusively(const QString &path)
+{
+    if (::mkdir(encoded(path).constData(), 0777) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    throw FileError::fromErrno(path, errno, QFileDevice::WriteError);
+}
+
 void removeFolderIfEmpty(const QString &path)
 {
     // rmdir removes only an empty folder, and never through a link.
     ::rmdir(encoded(path).constData());
+}
+
+void createEmptyFile(const QString &path, Access access)
+{
+    FileDescriptor fd(::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             access == Access::ownerOnly ? 0600 : 0666));
+    if (!fd.isValid())
+        throw FileError::fromErrno(path, errno, QFileDevice::WriteError);
 }
 
 void copyFile(const QString &source, const QString &destination)
@@ -110,28 +232,45 @@ void setPermissions(const QString &path, unsigned permissions)
         throw FileError::fromErrno(path, errno, QFileDevice::PermissionsError);
 }
 
-std::optional<QByteArray> readSmallRegularFile(const QString &path, qint64 maxBytes)
+QByteArray readRegularFile(const QString &path, qint64 maxBytes)
 {
     // Non-blocking, so that opening a pipe that nobody writes to returns at once.
     const FileDescriptor fd(::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isValid())
-        return std::nullopt;
+        throw FileError::fromErrno(path, errno, QFileDevice::OpenError);
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxBytes)
-        return std::nullopt;
+    if (::fstat(fd.get(), &status) != 0)
+        throw FileError::fromErrno(path, errno, QFileDevice::ReadError);
+    if (!S_ISREG(status.st_mode))
+        throw FileError(path, QFileDevice::OpenError,
+                        u"it is %1, not a regular file, so it is not read"_s.arg(kindOf(status.st_mode)));
+    if (status.st_size > maxBytes)
+        throw FileError(path, QFileDevice::OpenError,
+                        u"it is larger than %1, so it is not read"_s.arg(formatByteCount(maxBytes, ByteCountStyle::Memory)));
     QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < bytes.size()) {
         const ssize_t n = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0)
+            throw FileError::fromErrno(path, errno, QFileDevice::ReadError);
+        if (n == 0)
             break;
         filled += n;
     }
-    if (filled != bytes.size())
-        return std::nullopt;
+    // A file that shrank while it was read is read as it now is.
+    bytes.truncate(filled);
     return bytes;
+}
+
+std::optional<QByteArray> readSmallRegularFile(const QString &path, qint64 maxBytes)
+{
+    try {
+        return readRegularFile(path, maxBytes);
+    } catch (const FileError &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // Single files and folders. Every operation that can fail throws FileError with the path and
@@ -25,6 +26,10 @@ struct FileStatus {
     quint64 inode = 0;
 };
 
+// Who may read what this layer creates: everyone the umask allows, or the owner alone (files
+// 0600, folders 0700), set when the item is made, never afterwards.
+enum class Access { shared, ownerOnly };
+
 // Nothing when nothing is at the path (or it cannot be examined).
 std::optional<FileStatus> fileStatus(const QString &path);
 // Something is at the path: a file, a folder or a link (even a dangling one).
@@ -32,24 +37,34 @@ bool existsAt(const QString &path);
 // The target text of the link at the path, exactly as stored; nothing when it is no link.
 std::optional<QString> linkTarget(const QString &path);
 
-// Writes to a temporary file in the same folder, then renames it over the target, so a
-// reader sees the old or the new content, never a part. Creates the folder first. On failure
-// the old file is untouched.
-void writeFileAtomically(const QString &path, const QByteArray &data);
+// Writes to a temporary file "<name>.XXXXXX" in the same folder, then renames it over the
+// target, so a reader sees the old or the new content, never a part. Creates the folder
+// first. A shared file that replaces one keeps that one's permissions; an owner-only file is
+// always 0600. On failure the old file is untouched.
+void writeFileAtomically(const QString &path, const QByteArray &data, Access access = Access::shared);
+// Removes what an interrupted writeFileAtomically of `path` left beside it: files
+// "<name>.XXXXXX" last changed longer than `age` ago (younger ones may be another writer's).
+void removeStaleTemporaryFiles(const QString &path, std::chrono::seconds age);
 
 // Moves a file that could not be decoded aside as "<name>.corrupt-<UTC timestamp>", so a
 // later save never replaces data that a newer reader might still recover. Returns the new
 // path, or an empty text when nothing is at the path.
 QString moveAsideCorrupt(const QString &path);
 
-// Creates the folder and its missing parents; an existing folder is fine. Fails with the
-// system's reason (a file in the way, no permission, a read-only volume).
-void createFolders(const QString &path);
+// Creates the folder and its missing parents, each new one with the given access; existing
+// folders are left as they are. Fails with the system's reason (a file in the way, no
+// permission, a read-only volume).
+void createFolders(const QString &path, Access access = Access::shared);
 // Creates one folder with these permissions; anything already at the path fails.
 void createFolder(const QString &path, unsigned permissions);
+// Makes the folder when nothing is at the path, in one step no other process can share:
+// false when something (even a dangling link) is there.
+bool createFolderExclusively(const QString &path);
 // Removes the folder when it is empty; a folder with anything in it, a link (never followed)
 // or nothing at all stays as it is.
 void removeFolderIfEmpty(const QString &path);
+// Creates an empty file where nothing is yet (a link in the way is not followed).
+void createEmptyFile(const QString &path, Access access);
 
 // Copies one file (a link at the source followed) to the destination, replacing whatever is
 // there: a file, a folder tree, or a link, which is removed rather than written through.
@@ -60,9 +75,13 @@ void moveReplacing(const QString &source, const QString &destination);
 // Sets the permission bits of the file or folder (a link at the path followed).
 void setPermissions(const QString &path, unsigned permissions);
 
-// The content of a regular file of at most `maxBytes`, following links. Nothing when the
-// file is missing, unreadable, larger, or not a regular file: a pipe or device in its place
-// is never opened for reading, so it cannot block the caller.
+// The content of a regular file of at most `maxBytes`, following links. The file is opened
+// without blocking and examined before anything is read, so a pipe or device in its place
+// never blocks the caller or fills its memory. Fails with the system's error when it cannot
+// be opened or read (isMissing() when nothing is there), and with a reason of its own (error
+// number 0) for a pipe, device, folder or file over the cap.
+QByteArray readRegularFile(const QString &path, qint64 maxBytes);
+// The same, with nothing for every failure.
 std::optional<QByteArray> readSmallRegularFile(const QString &path, qint64 maxBytes);
 
 } // namespace Platform

@@ -1,8 +1,10 @@
 #include "Platform/Files/PrivateFile.h"
 
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/Files.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <cerrno>
 #include <cstring>
@@ -16,20 +18,6 @@ namespace Platform {
 namespace {
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-bool writeAll(int fd, const QByteArray &data)
-{
-    qsizetype written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -94,30 +82,14 @@ NoFollowRead readFileNoFollow(const QString &path, qint64 maxBytes)
 
 bool writePrivateFileAtomically(const QString &path, const QByteArray &data, QString *error)
 {
-    const QFileInfo info(path);
-    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.completeBaseName() + QLatin1Char('.') +
-                              QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".tmp");
-    const QByteArray encodedTemporary = QFile::encodeName(temporary);
-    const auto failed = [&](const QString &what, int reason, bool created) {
-        if (created)
-            ::unlink(encodedTemporary.constData());
+    try {
+        writeFileAtomically(path, data, Access::ownerOnly);
+        return true;
+    } catch (const FileError &failure) {
         if (error)
-            *error = what + QStringLiteral(": ") + systemReason(reason);
+            *error = QString::fromUtf8(failure.what());
         return false;
-    };
-
-    const int fd = ::open(encodedTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return failed(QStringLiteral("could not create ") + temporary, errno, false);
-    // The umask may only take bits away; this states the mode exactly.
-    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    const int writeError = written ? 0 : errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed)
-        return failed(QStringLiteral("could not write ") + temporary, written ? errno : writeError, true);
-    if (::rename(encodedTemporary.constData(), QFile::encodeName(path).constData()) != 0)
-        return failed(QStringLiteral("could not replace ") + path, errno, true);
-    return true;
+    }
 }
 
 } // namespace Platform

@@ -22,10 +22,10 @@ struct NoFollowRead {
 // is a pipe or device opened for reading.
 NoFollowRead readFileNoFollow(const QString &path, qint64 maxBytes);
 
-// Puts a file of mode 0600 with `data` in place of whatever file or link is at the path: a
-// new file beside it ("." + base name + "." + UUID + ".tmp"), created with 0600 and O_EXCL
-// before a byte is written, then renamed over the path, so a link there is replaced, never
-// written through. On failure (error set) the path is as it was and the new file is gone.
+// Puts a file of mode 0600 with `data` in place of whatever file or link is at the path
+// (writeFileAtomically, owner-only): a new file beside it, created with 0600 and O_EXCL before
+// a byte is written, then renamed over the path, so a link there is replaced, never written
+// through. On failure (error set) the path is as it was and the new file is gone.
 bool writePrivateFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
 
 } // namespace Platform

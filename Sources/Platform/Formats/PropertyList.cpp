@@ -148,13 +148,13 @@ std::optional<QVariant> parse(const QByteArray &bytes)
 
 std::optional<QVariant> readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // Property lists we read are small; refuse anything absurd rather than load it.
-    if (file.size() > 64 * 1024 * 1024)
-        return std::nullopt;
-    return parse(file.readAll());
+    try {
+        return parse(readRegularFile(path, fileSizeLimit));
+    } catch (const FileError &error) {
+        if (error.errorNumber() != 0)
+            return std::nullopt;
+        throw;
+    }
 }
 
 std::optional<QVariantMap> readDictionary(const QString &path)

@@ -15,9 +15,14 @@ enum class Format { Xml, Binary };
 
 // Nothing when the bytes are no property list.
 std::optional<QVariant> parse(const QByteArray &bytes);
-// Nothing when the file is missing, unreadable or no property list.
+// Property lists we read are small; a larger file is refused rather than loaded.
+inline constexpr qint64 fileSizeLimit = 64 * 1024 * 1024;
+
+// Nothing when the file is missing, unreadable or no property list. Throws FileError when
+// something other than a regular file of at most fileSizeLimit is there: a pipe or device is
+// never read.
 std::optional<QVariant> readFile(const QString &path);
-// A dictionary from the file, or nothing when it holds anything else.
+// A dictionary from the file, or nothing when it holds anything else. Throws like readFile.
 std::optional<QVariantMap> readDictionary(const QString &path);
 
 QByteArray serialize(const QVariant &value, Format format = Format::Xml);

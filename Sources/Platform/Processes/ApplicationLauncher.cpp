@@ -94,6 +94,8 @@ qint32 ApplicationLauncher::openAsNewInstance(const QString &bundlePath, const Q
     const std::optional<Bundle> bundle = Bundle::open(bundlePath);
     if (!bundle)
         throw ApplicationLaunchError(bundlePath, QStringLiteral("there is no such bundle"));
+    if (bundle->infoError())
+        throw ApplicationLaunchError(bundlePath, QString::fromUtf8(bundle->infoError()->what()));
     const QString executable = bundle->executablePath();
     if (executable.isEmpty())
         throw ApplicationLaunchError(bundlePath, QStringLiteral("its Info.plist names no executable (CFBundleExecutable)"));

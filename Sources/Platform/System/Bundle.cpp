@@ -14,7 +14,11 @@ std::optional<Bundle> Bundle::open(const QString &path)
         return std::nullopt;
     Bundle bundle;
     bundle.m_path = QDir::cleanPath(info.absoluteFilePath());
-    bundle.m_info = PropertyList::readDictionary(bundle.infoPlistPath()).value_or(QVariantMap());
+    try {
+        bundle.m_info = PropertyList::readDictionary(bundle.infoPlistPath()).value_or(QVariantMap());
+    } catch (const FileError &error) {
+        bundle.m_infoError = error;
+    }
     return bundle;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Files/FileError.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -13,7 +15,8 @@ namespace Platform {
 class Bundle {
 public:
     // Opens a folder as a bundle; nothing when the folder does not exist. The Info.plist
-    // may be missing or broken: the bundle then has an empty info dictionary.
+    // may be missing or broken: the bundle then has an empty info dictionary. One that is not
+    // a small regular file is not read, and infoError() says why.
     static std::optional<Bundle> open(const QString &path);
     // The running program's bundle: the ".app" folder that holds its executable, else the
     // executable's own folder.
@@ -29,6 +32,8 @@ public:
     bool isApplicationBundle() const;
 
     const QVariantMap &info() const { return m_info; }
+    // Why the Info.plist in place was not read: a pipe, a device or an oversized file.
+    const std::optional<FileError> &infoError() const { return m_infoError; }
     QVariant infoValue(const QString &key) const { return m_info.value(key); }
     // The value when it is text, else nothing.
     std::optional<QString> infoString(const QString &key) const;
@@ -44,6 +49,7 @@ public:
 private:
     QString m_path;
     QVariantMap m_info;
+    std::optional<FileError> m_infoError;
 };
 
 } // namespace Platform

@@ -1,5 +1,6 @@
 #include "Platform/System/CodeSignature.h"
 
+#include "Platform/Files/FileError.h"
 #include "Platform/Formats/PropertyList.h"
 
 namespace Platform::CodeSignature {
@@ -11,7 +12,11 @@ QString entitlementsPath(const QString &bundlePath)
 
 std::optional<QVariantMap> entitlements(const QString &bundlePath)
 {
-    return PropertyList::readDictionary(entitlementsPath(bundlePath));
+    try {
+        return PropertyList::readDictionary(entitlementsPath(bundlePath));
+    } catch (const FileError &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace Platform::CodeSignature

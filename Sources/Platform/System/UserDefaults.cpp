@@ -14,6 +14,16 @@ namespace {
 QMutex standardDomainLock;
 QString standardDomainName = QStringLiteral("com.tavenmoor.parvel");
 
+// Nothing when the file is missing, is no dictionary, or is no small regular file.
+std::optional<QVariantMap> readDomainFile(const QString &path)
+{
+    try {
+        return PropertyList::readDictionary(path);
+    } catch (const FileError &) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(QString domain)
@@ -43,7 +53,7 @@ QString UserDefaults::filePath() const
 
 QVariantMap UserDefaults::dictionary() const
 {
-    return PropertyList::readDictionary(filePath()).value_or(QVariantMap());
+    return readDomainFile(filePath()).value_or(QVariantMap());
 }
 
 QVariant UserDefaults::value(const QString &key) const
@@ -56,7 +66,7 @@ bool UserDefaults::replaceDictionary(const QVariantMap &values)
     const QString path = filePath();
     // A file that exists but does not read as a dictionary is kept aside, not overwritten.
     try {
-        if (QFileInfo::exists(path) && !PropertyList::readDictionary(path))
+        if (QFileInfo::exists(path) && !readDomainFile(path))
             moveAsideCorrupt(path);
     } catch (const FileError &) {
         // Left where it is; the write below then fails or replaces it.

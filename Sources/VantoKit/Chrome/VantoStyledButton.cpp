@@ -2,6 +2,7 @@
 
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
 
 #include <QEvent>
@@ -24,9 +25,27 @@ void VantoStyledButton::setTitle(const QString &title)
     updateGeometry();
 }
 
+void VantoStyledButton::setMetrics(const Metrics &metrics)
+{
+    m_metrics = metrics;
+    updateGeometry();
+    resizeEvent(nullptr);
+    update();
+}
+
 QString VantoStyledButton::title() const
 {
     return vantoShownText(text());
+}
+
+void VantoStyledButton::setSymbol(const QString &symbolName)
+{
+    if (m_symbol == symbolName)
+        return;
+    m_symbol = symbolName;
+    updateGeometry();
+    resizeEvent(nullptr);
+    update();
 }
 
 void VantoStyledButton::setBusy(bool busy)
@@ -47,7 +66,12 @@ void VantoStyledButton::setBusy(bool busy)
 
 QSizeF VantoStyledButton::leadingSize() const
 {
-    return m_busy ? QSizeF(m_spinner->sizeHint()) : QSizeF();
+    if (m_busy)
+        return QSizeF(m_spinner->sizeHint());
+    if (m_symbol.isEmpty())
+        return QSizeF();
+    const int side = VantoSymbolImage::sizeFor(font());
+    return QSizeF(side, side);
 }
 
 QSize VantoStyledButton::sizeHint() const
@@ -80,8 +104,8 @@ VantoStyledButton::LabelGeometry VantoStyledButton::labelGeometry(const QRectF &
     const QString shown = title();
     const QSizeF leading = leadingSize();
     const qreal gap = !leading.isEmpty() && !shown.isEmpty() ? m_metrics.iconSpacing : 0;
-    const qreal titleWidth =
-        qMin(shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown), qMax<qreal>(0, inner.width() - leading.width() - gap));
+    const qreal room = qMax<qreal>(0, inner.width() - leading.width() - gap);
+    const qreal titleWidth = qMin(shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown), room);
     // The label is centred as one group; in right-to-left the icon stands on the right.
     qreal x = inner.left() + (inner.width() - leading.width() - gap - titleWidth) / 2;
     LabelGeometry geometry;
@@ -105,6 +129,8 @@ void VantoStyledButton::paintEvent(QPaintEvent *)
     const QRectF bounds = rect();
     paintBackground(painter, bounds);
     const LabelGeometry geometry = labelGeometry(bounds);
+    if (!m_busy && !m_symbol.isEmpty())
+        VantoSymbolImage::paint(painter, m_symbol, geometry.icon, labelColor());
     if (!geometry.title.isEmpty()) {
         painter.setFont(font());
         painter.setPen(labelColor());

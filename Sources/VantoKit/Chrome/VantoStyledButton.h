@@ -4,15 +4,19 @@
 
 class VantoSpinner;
 
-// A button the kit draws itself: a one-line title (cut with "…" when the width runs short),
-// optionally after a spinner while busy, padded inside a shape that is also its hit area. The
-// title shows exactly as written: "&" is no mnemonic marker. The label takes the widget's font.
+// A button the kit draws itself: a one-line title (cut with "…" when the width runs short)
+// after an optional symbol, or a spinner while busy, padded inside a shape that is also its hit
+// area. The title shows exactly as written: "&" is no mnemonic marker. The label takes the
+// widget's font; the symbol is sized to it.
 class VantoStyledButton : public QAbstractButton {
     Q_OBJECT
 public:
     void setTitle(const QString &title);
     QString title() const;
-    // A spinner before the title; the button stays enabled unless the caller disables it.
+    // A named symbol (VantoSymbolImage) before the title; none when empty.
+    void setSymbol(const QString &symbolName);
+    const QString &symbol() const { return m_symbol; }
+    // A spinner in place of the symbol; the button stays enabled unless the caller disables it.
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
 
@@ -29,6 +33,7 @@ protected:
     VantoStyledButton(const QString &title, Metrics metrics, QWidget *parent);
 
     const Metrics &metrics() const { return m_metrics; }
+    void setMetrics(const Metrics &metrics);
     virtual QColor labelColor() const = 0;
     // Paints the shape behind the label in `bounds`, on a painter already set up by
     // preparePainter().
@@ -50,6 +55,7 @@ private:
     QSizeF leadingSize() const;
 
     Metrics m_metrics;
+    QString m_symbol;
     bool m_busy = false;
     VantoSpinner *m_spinner = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "Platform/Files/Files.h"
 #include "Platform/Formats/PropertyList.h"
+#include "Support/FileTesting.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@
 
 // Small files the builder tests make: stand-in programs and their logs.
 namespace BuilderTesting {
+
+using FileTesting::modeOf;
 
 // A shell script with the given body, made executable.
 inline QString writeScript(const QString &path, const QString &body, QFile::Permissions extra = {})
@@ -39,12 +42,6 @@ inline QStringList readLines(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-inline unsigned modeOf(const QString &path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
 } // namespace BuilderTesting

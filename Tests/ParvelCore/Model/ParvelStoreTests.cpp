@@ -2,11 +2,15 @@
 
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
+#include "Support/FileTesting.h"
+#include "Support/Programs.h"
 #include "Support/TempHome.h"
+#include "Support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,8 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -282,4 +288,164 @@ TEST_F(ParvelStoreTest, ConcurrentCallsOnOneStoreStayWhole)
         thread.join();
     EXPECT_EQ(badLoads, 0);
     EXPECT_TRUE(corruptCopies(root).isEmpty());
+}
+
+TEST_F(ParvelStoreTest, ProcessesThatUpdateAtOnceLoseNoChange)
+{
+    constexpr int writers = 6;
+    constexpr int times = 15;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int w = 0; w < writers; ++w) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(TestPrograms::path(u"store-writer"_s),
+                                {u"--append"_s, root, u"Writer%1"_s.arg(w), QString::number(times)});
+    }
+    for (const auto &process : processes) {
+        ASSERT_TRUE(process->waitForFinished(60000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    QStringList names;
+    for (const CloneInstance &clone : ParvelStore(root).loadClones())
+        names.append(clone.name);
+    EXPECT_EQ(names.size(), writers * times);
+    for (int w = 0; w < writers; ++w)
+        for (int i = 0; i < times; ++i)
+            EXPECT_TRUE(names.contains(u"Writer%1 %2"_s.arg(w).arg(i))) << w << " " << i;
+}
+
+TEST_F(ParvelStoreTest, AnUpdateChangesWhatIsStoredNowAndAFailedChangeSavesNothing)
+{
+    ParvelStore first(root), second(root);
+    first.saveClones({named(u"One"_s)});
+    const QList<CloneInstance> seenByFirst = first.loadClones();
+    second.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Two"_s)); });
+    const QList<CloneInstance> saved =
+        first.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Three"_s)); });
+    EXPECT_EQ(saved.size(), 3);
+    EXPECT_EQ(first.loadClones(), saved);
+    EXPECT_EQ(seenByFirst.size(), 1);
+
+    const QByteArray before = readFile(root + u"/clones.json"_s);
+    EXPECT_THROW(first.updateClones([](QList<CloneInstance> &clones) {
+        clones.clear();
+        throw std::runtime_error("changed my mind");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(readFile(root + u"/clones.json"_s), before);
+    const ParvelSettings settings = first.updateSettings([](ParvelSettings &s) { s.defaultAddToDock = false; });
+    EXPECT_EQ(second.loadSettings(), settings);
+}
+
+TEST_F(ParvelStoreTest, StoreFilesAreTheUsersAloneAndANewFolderToo)
+{
+    const mode_t savedMask = ::umask(0);
+    ParvelStore store(root);
+    store.saveClones({named(u"A"_s)});
+    store.saveGroups({});
+    store.saveSettings(ParvelSettings());
+    const QString other = home.filePath(u"existing"_s);
+    FileTesting::makeFolder(other);
+    ::chmod(QFile::encodeName(other).constData(), 0755);
+    ParvelStore(other).saveClones({});
+    ::umask(savedMask);
+
+    EXPECT_EQ(FileTesting::modeOf(root), 0700u);
+    for (const char *file : {"clones.json", "groups.json", "settings.json", "clones.json.lock"})
+        EXPECT_EQ(FileTesting::modeOf(root + u'/' + QLatin1String(file)), 0600u) << file;
+    EXPECT_EQ(FileTesting::modeOf(other), 0755u);
+    EXPECT_EQ(FileTesting::modeOf(other + u"/clones.json"_s), 0600u);
+}
+
+// A pipe, a device, a folder or a huge file in a store file's place: never read (no hang, no
+// exhausted memory), never replaced, and the error names the file.
+TEST_F(ParvelStoreTest, WhatIsNoSmallRegularFileIsNeitherReadNorReplaced)
+{
+    const QString path = root + u"/clones.json"_s;
+    const auto pipe = [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); };
+    const auto device = [&] { FileTesting::makeLink(u"/dev/zero"_s, path); };
+    const auto folder = [&] { FileTesting::makeFolder(path); };
+    const auto huge = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(65 * 1024 * 1024)); // sparse: quick to make
+    };
+    const std::function<void()> makers[] = {pipe, device, folder, huge};
+    for (const auto &make : makers) {
+        FileTesting::makeFolder(root);
+        make();
+        const struct stat before = [&] {
+            struct stat info {};
+            ::lstat(QFile::encodeName(path).constData(), &info);
+            return info;
+        }();
+        ParvelStore store(root);
+        try {
+            store.loadClones();
+            ADD_FAILURE() << "loaded";
+        } catch (const ParvelStoreError &error) {
+            EXPECT_TRUE(error.message().contains(path)) << error.what();
+        }
+        EXPECT_THROW(store.saveClones({named(u"New"_s)}), ParvelStoreError);
+        EXPECT_THROW(store.findClone(u"New"_s), ParvelStoreError);
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_TRUE(corruptCopies(root).isEmpty());
+        QDir(root).removeRecursively();
+    }
+}
+
+TEST_F(ParvelStoreTest, ALockFileThatIsALinkAFolderOrAnotherUsersStopsTheSave)
+{
+    const QString lock = root + u"/clones.json.lock"_s;
+    const QString elsewhere = home.filePath(u"elsewhere"_s);
+    std::vector<std::function<void()>> makers{
+        [&] { FileTesting::makeLink(elsewhere, lock); },
+        [&] { FileTesting::makeFolder(lock); },
+    };
+    if (::geteuid() == 0)
+        makers.push_back([&] {
+            FileTesting::writeFile(lock);
+            ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), 65534, 65534), 0);
+        });
+    for (const auto &make : makers) {
+        ParvelStore store(root);
+        store.saveClones({named(u"Kept"_s)});
+        QFile::remove(lock);
+        make();
+        const QByteArray before = readFile(root + u"/clones.json"_s);
+        try {
+            store.saveClones({named(u"Lost"_s)});
+            ADD_FAILURE() << "saved";
+        } catch (const ParvelStoreError &error) {
+            EXPECT_TRUE(error.message().contains(lock)) << error.what();
+        }
+        EXPECT_EQ(readFile(root + u"/clones.json"_s), before);
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
+        QDir(root).removeRecursively();
+    }
+}
+
+// A store file this process may not read loads as empty, but an update never replaces it:
+// it would lose every record in it.
+TEST_F(ParvelStoreTest, AFileThatCannotBeReadIsNeverReplaced)
+{
+    ParvelStore(root).saveClones({named(u"Precious"_s)});
+    const QString path = root + u"/clones.json"_s;
+    const QByteArray before = readFile(path);
+    Unprivileged::handOver(home.path());
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+    const int status = Unprivileged::run([&] {
+        ParvelStore store(root);
+        if (!store.loadClones().isEmpty())
+            return 1;
+        try {
+            store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"New"_s)); });
+            return 2;
+        } catch (const ParvelStoreError &) {
+            return 0;
+        }
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile(path), before);
 }

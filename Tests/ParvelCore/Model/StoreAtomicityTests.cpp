@@ -2,8 +2,11 @@
 #include "../ModelTesting.h"
 
 #include "ParvelCore/Model/CloneInstance.h"
+#include "ParvelCore/Model/ParvelStore.h"
 #include "Support/Programs.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -50,4 +54,16 @@ TEST(StoreAtomicity, KilledWriterNeverLeavesAPartialFile)
         for (const CloneInstance &clone : clones)
             ASSERT_EQ(clone.launchCount, clones.first().launchCount);
     }
+
+    // What the killed saves left behind goes with the next save, once it is old enough not
+    // to be another writer's.
+    const QStringList leftOver = QDir(root.path()).entryList({u"clones.json.??????"_s}, QDir::Files | QDir::Hidden);
+    std::printf("%lld killed saves left a temporary file\n", qlonglong(leftOver.size()));
+    for (const QString &name : leftOver) {
+        QFile file(root.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-120), QFileDevice::FileModificationTime));
+    }
+    ParvelStore(root.path()).saveClones({});
+    EXPECT_TRUE(QDir(root.path()).entryList({u"clones.json.??????"_s}, QDir::Files | QDir::Hidden).isEmpty());
 }

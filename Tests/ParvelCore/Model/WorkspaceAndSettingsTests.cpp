@@ -83,6 +83,32 @@ TEST(ParvelSettings, ProtectedProfilesFolderIsRepaired)
     }
 }
 
+// Nothing may ever be created relative to whatever folder a command runs in.
+TEST(ParvelSettings, FoldersAreAbsoluteWithTheTildeExpanded)
+{
+    const TempHome home;
+    const ParvelSettings defaults;
+    struct Case {
+        QString stored, profiles, output;
+    };
+    const Case cases[] = {
+        {u"~/Clones"_s, home.path() + u"/Clones"_s, home.path() + u"/Clones"_s},
+        {u"~"_s, home.path(), home.path()},
+        {u"Clones"_s, defaults.defaultProfilesDirectoryPath, defaults.defaultOutputDirectoryPath},
+        {u"./Clones"_s, defaults.defaultProfilesDirectoryPath, defaults.defaultOutputDirectoryPath},
+        {QString(), defaults.defaultProfilesDirectoryPath, defaults.defaultOutputDirectoryPath},
+        {u"/srv/clones"_s, u"/srv/clones"_s, u"/srv/clones"_s},
+    };
+    for (const Case &c : cases) {
+        QJsonObject json;
+        json.insert(u"defaultProfilesDirectoryPath"_s, c.stored);
+        json.insert(u"defaultOutputDirectoryPath"_s, c.stored);
+        const ParvelSettings settings = ParvelSettings::fromJson(Json::Reader(json));
+        EXPECT_EQ(settings.defaultProfilesDirectoryPath, c.profiles) << c.stored.toStdString();
+        EXPECT_EQ(settings.defaultOutputDirectoryPath, c.output) << c.stored.toStdString();
+    }
+}
+
 TEST(ParvelSettings, WrongTypesFail)
 {
     for (const char *json : {R"({"defaultAddToDock": "yes"})", R"({"defaultOutputDirectoryPath": 1})",

@@ -40,13 +40,6 @@ protected:
     }
 };
 
-mode_t modeOf(const QString &path)
-{
-    struct stat status {};
-    lstat(QFile::encodeName(path).constData(), &status);
-    return status.st_mode & 07777;
-}
-
 } // namespace
 
 TEST_F(FileTreeTest, MeasureCountsOnlyRegularFilesAndNeverFollowsLinks)

@@ -6,6 +6,7 @@
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "VantoKit/Chrome/VantoToastBanner.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -117,6 +118,11 @@ ProbeCommands::ShownView button(const QStringList &options, bool primary)
     return shown;
 }
 
+ProbeCommands::ShownView toast(const QStringList &options)
+{
+    return onGround(new VantoToastBanner(option(options, u"--message"_s), flag(options, u"--error"_s)));
+}
+
 int flow(const QStringList &arguments)
 {
     const QString widthText = option(arguments, u"--width"_s);
@@ -162,6 +168,7 @@ const bool registered = [] {
             [](const QStringList &options) { return button(options, true); });
     addView(u"glass-button"_s, u"glass-button [--title T] [--active] [--pressed]"_s,
             [](const QStringList &options) { return button(options, false); });
+    addView(u"toast"_s, u"toast --message M [--error]"_s, toast);
     add(u"flow"_s, Needs::Core,
         u"flow --width W|inf --spacing S --line-spacing L WxH...   the flow layout's size, then each child's place in it"_s,
         flow);

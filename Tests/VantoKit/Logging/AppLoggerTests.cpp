@@ -1,5 +1,6 @@
 #include "Support/PrivateSessionBus.h"
 #include "Support/Programs.h"
+#include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
 
@@ -128,6 +129,8 @@ TEST(VantoAppLogger, FirstWriteCreatesTheFileWithOneJsonLine)
         R"("level":"info","message":"Opened \\/tmp\\/x \\"quoted\\" ünï","timestamp":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z",)"
         R"("version":"1.4.2"\}\n$)"));
     EXPECT_TRUE(shape.match(QString::fromUtf8(bytes)).hasMatch()) << bytes.toStdString();
+    // Messages can name paths, addresses and more: the log is its owner's alone.
+    EXPECT_EQ(FileTesting::modeOf(folder + QStringLiteral("/parvel.log")), 0600u);
 
     logger->error(QStringLiteral("second"), QStringLiteral("c"));
     const QList<VantoLogEntry> entries = logger->recentEntries(10, VantoLogLevel::debug);

@@ -104,8 +104,9 @@ TEST(VantoFlowLayout, ChipsWrapInAWindow)
     host.show();
     EXPECT_GT(host.height(), layout->sizeHint().height()) << "the chips take more than one line";
     for (QObject *child : host.children()) {
-        if (auto *chip = qobject_cast<QWidget *>(child))
+        if (auto *chip = qobject_cast<QWidget *>(child)) {
             EXPECT_LE(chip->geometry().right(), 219);
+        }
     }
     saveOnGround(&host, u"flow-layout-chips"_s);
 }

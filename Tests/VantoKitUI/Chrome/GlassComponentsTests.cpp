@@ -5,11 +5,15 @@
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
+#include "VantoKit/Chrome/VantoToastBanner.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -301,4 +305,67 @@ TEST(VantoSpinner, TurnsOnlyWhileShown)
     saveOnGround(spinner, u"spinner"_s, 8);
     window.hide();
     EXPECT_FALSE(spinner->isSpinning());
+}
+
+TEST(VantoToastBanner, SignMessageCapsuleAndShadow)
+{
+    const struct {
+        QString message;
+        bool isError;
+        const char *symbol;
+        QColor color;
+        const char *name;
+    } cases[] = {
+        {u"Clone created: Chrome Work"_s, false, "checkmark.circle.fill", VantoGlassTokens::success(), "toast"},
+        {u"Could not stop <b>Chrome</b>: operation failed"_s, true, "exclamationmark.triangle.fill",
+         VantoGlassTokens::warning(), "toast-error"},
+        {QString(), false, "checkmark.circle.fill", VantoGlassTokens::success(), "toast-empty"},
+    };
+    for (const auto &entry : cases) {
+        // Shown as in a window, where its parent paints it with its shadow.
+        VantoGroundBackground host(VantoProductPalette::deepCobalt);
+        auto *layout = new QHBoxLayout(&host);
+        layout->setContentsMargins(24, 24, 24, 24);
+        auto *toastWidget = new VantoToastBanner(entry.message, entry.isError);
+        VantoToastBanner &toast = *toastWidget;
+        layout->addWidget(toastWidget);
+        host.show();
+        QApplication::processEvents();
+        const QImage image = host.grab().toImage();
+        Screenshots::save(image, u"VantoKitUI"_s, QString::fromLatin1(entry.name));
+
+        auto *icon = toast.findChild<VantoSymbolView *>(u"toastIcon"_s);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->symbolName(), QString::fromLatin1(entry.symbol));
+        EXPECT_EQ(icon->color(), entry.color);
+        auto *text = toast.findChild<QLabel *>(u"toastMessage"_s);
+        EXPECT_EQ(text->text(), entry.message);
+        EXPECT_EQ(text->textFormat(), Qt::PlainText);
+        EXPECT_EQ(text->font().pixelSize(), 12);
+        EXPECT_EQ(text->font().weight(), QFont::Medium);
+        EXPECT_EQ(icon->x(), 16);
+        EXPECT_GE(toast.height(), icon->height() + 20) << "the full padding, also around an empty message";
+        if (!entry.message.isEmpty()) {
+            EXPECT_EQ(text->x(), icon->geometry().right() + 1 + 8);
+        }
+
+        // The sign's own colour, drawn: warning for an error, never danger.
+        const QRect iconRect = icon->geometry().translated(toast.pos());
+        bool signColour = false;
+        for (int y = iconRect.top(); y <= iconRect.bottom(); ++y) {
+            for (int x = iconRect.left(); x <= iconRect.right(); ++x)
+                signColour |= image.pixelColor(x, y).rgb() == entry.color.rgb();
+        }
+        EXPECT_TRUE(signColour) << entry.name;
+        // The capsule nearly black over the ground; its shadow darkens the ground below it.
+        const int middle = toast.x() + toast.width() / 2;
+        EXPECT_LT(image.pixelColor(middle, toast.y() + 2).lightness(), 30);
+        EXPECT_LT(image.pixelColor(middle, toast.y() + toast.height() + 3).lightness(),
+                  image.pixelColor(middle, toast.y() + toast.height() + 22).lightness() - 3);
+        auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(toast.graphicsEffect());
+        ASSERT_NE(shadow, nullptr);
+        EXPECT_EQ(shadow->blurRadius(), 12);
+        EXPECT_EQ(shadow->offset(), QPointF(0, 4));
+        EXPECT_NEAR(shadow->color().alphaF(), 0.35, 0.01);
+    }
 }

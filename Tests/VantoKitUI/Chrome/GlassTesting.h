@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/QtPrinters.h"
 #include "Support/Screenshots.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QUuid>
 
 #include <cstdio>
@@ -138,7 +137,7 @@ bool VantoAppLogger::appendLocked(const QByteArray &line, QString *error)
 {
     if (!QFileInfo::exists(m_currentLogFile)) {
         try {
-            Platform::writeFileAtomically(m_currentLogFile, line);
+            Platform::writeFileAtomically(m_currentLogFile, line, Platform::Access::ownerOnly);
             return true;
         } catch (const Platform::FileError &failure) {
             *error = failure.reason();
@@ -180,19 +179,25 @@ QList<VantoLogEntry> VantoAppLogger::recentEntries(qsizetype limit, VantoLogLeve
     QFile file(m_currentLogFile);
     if (!file.open(QIODevice::ReadOnly))
         return entries;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(file.readAll());
-    if (decoder.hasError())
+    const QByteArray bytes = file.readAll();
+    // Text that is not UTF-8 anywhere gives nothing, as a whole.
+    if (!QByteArrayView(bytes).isValidUtf8())
         return entries;
-    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (auto line = lines.crbegin(); line != lines.crend() && entries.size() < limit; ++line) {
-        try {
-            const VantoLogEntry entry = VantoLogEntry::fromJson(Json::Reader::of(Json::parse(line->toUtf8())));
-            if (entry.level >= minimumLevel)
-                entries.append(entry);
-        } catch (const Json::DecodeError &) {
-            // A line cut short by a crash, or not ours: passed over.
+    // Only the lines needed are decoded, walking back from the end of the file.
+    qsizetype end = bytes.size();
+    while (end > 0 && entries.size() < limit) {
+        const qsizetype start = bytes.lastIndexOf('\n', end - 1) + 1;
+        if (start < end) {
+            try {
+                const VantoLogEntry entry =
+                    VantoLogEntry::fromJson(Json::Reader::of(Json::parse(bytes.sliced(start, end - start))));
+                if (entry.level >= minimumLevel)
+                    entries.append(entry);
+            } catch (const Json::DecodeError &) {
+                // A line cut short by a crash, or not ours: passed over.
+            }
         }
+        end = start - 1;
     }
     return entries;
 }

@@ -30,12 +30,14 @@ VantoVersionBadge::VantoVersionBadge(const VantoAppVersion &version, bool showBu
     setFont(badgeFont());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
+    setProperty("vantoDisplayedTexts", QStringList{text()});
 }
 
 void VantoVersionBadge::setVersion(const VantoAppVersion &version, bool showBuild)
 {
     m_version = version;
     m_showBuild = showBuild;
+    setProperty("vantoDisplayedTexts", QStringList{text()});
     updateGeometry();
     update();
 }

@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // A small capsule showing an application's version ("v1.4.2", or "v1.4.2 (100)" with the
-// build) in the kit's glass look. It only draws; it has no action of its own.
+// build) in the kit's glass look. It only draws; it has no action of its own. Its text is also
+// in the dynamic property "vantoDisplayedTexts", as for every painted view of the kit.
 class VantoVersionBadge : public QWidget {
     Q_OBJECT
 public:

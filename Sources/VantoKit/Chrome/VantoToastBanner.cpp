@@ -1,0 +1,71 @@
+#include "VantoKit/Chrome/VantoToastBanner.h"
+
+#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The message on one line when there is room for it; wrapped, with no line limit, when not.
+class MessageLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        const QSize wrapped = QLabel::sizeHint();
+        if (text().contains(u'\n'))
+            return wrapped;
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(text()) + 1, metrics.height());
+    }
+};
+
+} // namespace
+
+VantoToastBanner::VantoToastBanner(const QString &message, bool isError, QWidget *parent)
+    : QWidget(parent)
+    , m_isError(isError)
+{
+    setObjectName(u"vantoToastBanner"_s);
+    setAttribute(Qt::WA_TranslucentBackground);
+    const QFont font = vantoFont(VantoTextStyle::callout, QFont::Medium);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(8);
+
+    // The error sign takes the warning colour, not the danger one.
+    auto *icon = new VantoSymbolView(isError ? u"exclamationmark.triangle.fill"_s : u"checkmark.circle.fill"_s,
+                                     VantoSymbolImage::sizeFor(font),
+                                     isError ? VantoGlassTokens::warning() : VantoGlassTokens::success());
+    icon->setObjectName(u"toastIcon"_s);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+
+    QLabel *text = vantoPlainLabel(new MessageLabel, message, font, Qt::white);
+    text->setObjectName(u"toastMessage"_s);
+    text->setWordWrap(true);
+    row->addWidget(text, 1, Qt::AlignVCenter);
+
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.35f));
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 4);
+    setGraphicsEffect(shadow);
+}
+
+void VantoToastBanner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    VantoGlassShape::paint(painter, rect(), VantoGlassShape::capsule, QColor::fromRgbF(0, 0, 0, 0.84f),
+                           VantoGlassTokens::borderSubtle());
+}

@@ -1,0 +1,307 @@
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+
+#include <QFont>
+#include <QFontInfo>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QtMath>
+
+#include <iterator>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Drawn symbols are filled outlines in a 24-unit square, x to the right and y downward.
+constexpr qreal kBox = 24;
+
+QPainterPath stroke(const QPainterPath &path, qreal width)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(path).simplified();
+}
+
+QPainterPath polyline(std::initializer_list<QPointF> points, bool closed = false)
+{
+    QPainterPath path;
+    for (const QPointF &point : points) {
+        if (path.elementCount() == 0)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
+QPainterPath line(qreal x1, qreal y1, qreal x2, qreal y2, qreal width)
+{
+    return stroke(polyline({{x1, y1}, {x2, y2}}), width);
+}
+
+QPainterPath disk(qreal cx, qreal cy, qreal radius)
+{
+    QPainterPath path;
+    path.addEllipse(QPointF(cx, cy), radius, radius);
+    return path;
+}
+
+QPainterPath roundedRect(const QRectF &rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// A filled shape with rounded corners: the polygon grown by a round stroke.
+QPainterPath roundedPolygon(std::initializer_list<QPointF> points, qreal rounding)
+{
+    const QPainterPath polygon = polyline(points, true);
+    return polygon.united(stroke(polygon, rounding));
+}
+
+// A circular arrow round (12, 12): the arc from `startDegrees` over `sweepDegrees` (Qt's
+// angles: counter-clockwise from three o'clock; a negative sweep turns clockwise) with a head
+// at its end, pointing the way it turns.
+QPainterPath circularArrow(qreal radius, qreal startDegrees, qreal sweepDegrees, qreal width)
+{
+    const QRectF box(12 - radius, 12 - radius, 2 * radius, 2 * radius);
+    QPainterPath arc;
+    arc.arcMoveTo(box, startDegrees);
+    arc.arcTo(box, startDegrees, sweepDegrees);
+    const qreal end = qDegreesToRadians(startDegrees + sweepDegrees);
+    const QPointF tip(12 + radius * qCos(end), 12 - radius * qSin(end));
+    const qreal turn = sweepDegrees < 0 ? 1 : -1;
+    const QPointF along(turn * qSin(end), turn * qCos(end));
+    const QPointF across(along.y(), -along.x());
+    const qreal head = width * 1.6;
+    return stroke(arc, width).united(
+        roundedPolygon({tip + along * head, tip + across * head, tip - across * head}, 0.8));
+}
+
+QPainterPath outline(const QPainterPath &path, qreal width) { return stroke(path, width); }
+
+QPainterPath chevron(std::initializer_list<QPointF> points) { return stroke(polyline(points), 2.5); }
+
+QPainterPath xmark(qreal inset, qreal width)
+{
+    return line(inset, inset, kBox - inset, kBox - inset, width)
+        .united(line(kBox - inset, inset, inset, kBox - inset, width));
+}
+
+QPainterPath exclamation(qreal x, qreal top, qreal bottom, qreal width)
+{
+    return line(x, top, x, bottom, width).united(disk(x, bottom + width * 1.6, width * 0.6));
+}
+
+QPainterPath document(const QRectF &rect) { return outline(roundedRect(rect, 2), 1.8); }
+
+// One symbol: its name, the freedesktop icon it maps to (none: drawn here only) and its drawing.
+struct Symbol {
+    const char *name;
+    const char *themeName;
+    QPainterPath (*draw)();
+};
+
+const Symbol kSymbols[] = {
+    {"chevron.left", "go-previous", [] { return chevron({{15, 5}, {8, 12}, {15, 19}}); }},
+    {"chevron.right", "go-next", [] { return chevron({{9, 5}, {16, 12}, {9, 19}}); }},
+    {"chevron.up", "go-up", [] { return chevron({{5, 15}, {12, 8}, {19, 15}}); }},
+    {"chevron.down", "go-down", [] { return chevron({{5, 9}, {12, 16}, {19, 9}}); }},
+    {"xmark", "window-close", [] { return xmark(6, 2.5); }},
+    {"xmark.circle.fill", "window-close", [] { return disk(12, 12, 10.5).subtracted(xmark(8.5, 2.2)); }},
+    {"checkmark.circle.fill", "object-select",
+     [] { return disk(12, 12, 10.5).subtracted(stroke(polyline({{7.5, 12.5}, {10.5, 15.5}, {16.5, 9}}), 2.2)); }},
+    {"exclamationmark.triangle.fill", "dialog-warning",
+     [] { return roundedPolygon({{12, 3}, {22, 20.5}, {2, 20.5}}, 2.5).subtracted(exclamation(12, 9, 14.5, 2.2)); }},
+    {"arrow.clockwise", "view-refresh", [] { return circularArrow(8, 45, -315, 2.2); }},
+    {"clock.arrow.circlepath", "document-open-recent",
+     [] {
+         return circularArrow(9, 200, 300, 1.8)
+             .united(stroke(polyline({{12, 7.5}, {12, 12}, {15, 14}}), 1.8));
+     }},
+    {"tag.fill", nullptr,
+     [] {
+         return roundedPolygon({{4, 4}, {12, 4}, {20.5, 12.5}, {12.5, 20.5}, {4, 12}}, 2)
+             .subtracted(disk(8.3, 8.3, 1.8));
+     }},
+    {"doc.text.magnifyingglass", "edit-find",
+     [] {
+         const QPainterPath lens = disk(15.5, 15.5, 3.6);
+         return document(QRectF(4, 2, 13, 19))
+             .united(line(7.5, 7, 13.5, 7, 1.6))
+             .united(line(7.5, 10.5, 11, 10.5, 1.6))
+             .subtracted(disk(15.5, 15.5, 5.8))
+             .united(outline(lens, 1.8))
+             .united(line(18.2, 18.2, 21.5, 21.5, 2.2));
+     }},
+    {"doc.on.doc", "edit-copy",
+     [] {
+         const QRectF front(3.5, 7, 12, 15);
+         return document(QRectF(8.5, 2, 12, 15))
+             .subtracted(roundedRect(front.adjusted(-1.5, -1.5, 1.5, 1.5), 3))
+             .united(document(front));
+     }},
+    {"folder", "folder",
+     [] { return outline(polyline({{2.5, 5}, {9, 5}, {11, 7.5}, {21.5, 7.5}, {21.5, 20}, {2.5, 20}}, true), 1.8); }},
+    {"trash", "user-trash",
+     [] {
+         return line(3.5, 6, 20.5, 6, 1.8)
+             .united(stroke(polyline({{9, 6}, {9, 3.5}, {15, 3.5}, {15, 6}}), 1.6))
+             .united(outline(polyline({{5.5, 6}, {7, 21}, {17, 21}, {18.5, 6}}), 1.8))
+             .united(line(10, 10, 10, 17, 1.5))
+             .united(line(14, 10, 14, 17, 1.5));
+     }},
+    {"house", "go-home",
+     [] {
+         return stroke(polyline({{2.5, 11.5}, {12, 3}, {21.5, 11.5}}), 2)
+             .united(outline(polyline({{5.5, 9.5}, {5.5, 21}, {18.5, 21}, {18.5, 9.5}}), 1.8))
+             .united(outline(polyline({{10, 21}, {10, 15}, {14, 15}, {14, 21}}), 1.6));
+     }},
+    {"safari", "web-browser",
+     [] {
+         return outline(disk(12, 12, 9.5), 1.8)
+             .united(roundedPolygon({{16.5, 7.5}, {13.4, 13.4}, {7.5, 16.5}, {10.6, 10.6}}, 0.5));
+     }},
+    {"bubble.left.and.exclamationmark.bubble.right", nullptr,
+     [] {
+         const QPainterPath right =
+             roundedRect(QRectF(9.5, 9, 12.5, 9.5), 3).united(roundedPolygon({{17, 18}, {20, 21.5}, {20, 17}}, 0.5));
+         const QPainterPath left =
+             roundedRect(QRectF(2, 2.5, 13, 10), 3).united(roundedPolygon({{4, 12}, {4, 15.5}, {8, 12}}, 0.5));
+         // The filled left bubble with its "!" cut out, clear of the outlined right one.
+         return left.subtracted(outline(right, 4))
+             .subtracted(right)
+             .subtracted(exclamation(8.5, 5, 8.2, 1.8))
+             .united(outline(right, 1.6));
+     }},
+    // Shown for a name the table does not know.
+    {"", nullptr,
+     [] { return outline(roundedRect(QRectF(3, 3, 18, 18), 2), 1.6).united(xmark(6.5, 1.4)); }},
+};
+
+const Symbol *symbolOf(const QString &name)
+{
+    for (const Symbol &symbol : kSymbols)
+        if (*symbol.name && name == QLatin1String(symbol.name))
+            return &symbol;
+    return nullptr;
+}
+
+const Symbol &placeholder() { return kSymbols[std::size(kSymbols) - 1]; }
+
+QRectF squareIn(const QRectF &rect)
+{
+    const qreal side = qMin(rect.width(), rect.height());
+    return QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+}
+
+// The theme's icon in one colour: its own shape, filled with `color`.
+QPixmap tintedThemeIcon(const QString &themeName, int side, const QColor &color, qreal devicePixelRatio)
+{
+    QPixmap image = QIcon::fromTheme(themeName).pixmap(QSize(side, side), devicePixelRatio);
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(0, 0), image.deviceIndependentSize()), color);
+    return image;
+}
+
+// Paints at any size, so an icon stays sharp in every tool bar.
+class SymbolIconEngine : public QIconEngine {
+public:
+    SymbolIconEngine(const QString &name, const QColor &color)
+        : m_name(name)
+        , m_color(color)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        VantoSymbolImage::paint(*painter, m_name, rect, colorFor(mode));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        QPixmap image(size);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        VantoSymbolImage::paint(painter, m_name, image.rect(), colorFor(mode));
+        return image;
+    }
+
+    QIconEngine *clone() const override { return new SymbolIconEngine(m_name, m_color); }
+    QString key() const override { return u"VantoSymbolImage"_s; }
+
+private:
+    QColor colorFor(QIcon::Mode mode) const
+    {
+        QColor color = m_color;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.4f);
+        return color;
+    }
+
+    QString m_name;
+    QColor m_color;
+};
+
+} // namespace
+
+namespace VantoSymbolImage {
+
+bool isKnown(const QString &symbolName) { return symbolOf(symbolName) != nullptr; }
+
+QString themeIconName(const QString &symbolName)
+{
+    const Symbol *symbol = symbolOf(symbolName);
+    return symbol && symbol->themeName ? QString::fromLatin1(symbol->themeName) : QString();
+}
+
+void paint(QPainter &painter, const QString &symbolName, const QRectF &rect, const QColor &color)
+{
+    const QRectF square = squareIn(rect);
+    if (square.isEmpty())
+        return;
+    const Symbol *symbol = symbolOf(symbolName);
+    if (symbol && symbol->themeName && QIcon::hasThemeIcon(QLatin1String(symbol->themeName))) {
+        const QPixmap themed = tintedThemeIcon(QLatin1String(symbol->themeName), qCeil(square.width()), color,
+                                               painter.device() ? painter.device()->devicePixelRatioF() : 1);
+        if (!themed.isNull()) {
+            painter.drawPixmap(square, themed, QRectF(QPointF(0, 0), themed.size()));
+            return;
+        }
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(square.topLeft());
+    painter.scale(square.width() / kBox, square.height() / kBox);
+    painter.fillPath((symbol ? symbol : &placeholder())->draw(), color);
+    painter.restore();
+}
+
+QPixmap pixmap(const QString &symbolName, int size, const QColor &color, qreal devicePixelRatio)
+{
+    QPixmap image(QSize(size, size) * devicePixelRatio);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint(painter, symbolName, QRectF(0, 0, size, size), color);
+    return image;
+}
+
+QIcon icon(const QString &symbolName, const QColor &color) { return QIcon(new SymbolIconEngine(symbolName, color)); }
+
+int sizeFor(const QFont &font)
+{
+    return qRound(QFontInfo(font).pixelSize() * 1.15);
+}
+
+} // namespace VantoSymbolImage

@@ -1,0 +1,21 @@
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+
+#include <QPainter>
+
+VantoSymbolView::VantoSymbolView(const QString &symbolName, int size, const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , m_symbolName(symbolName)
+    , m_size(size)
+    , m_color(color)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void VantoSymbolView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    VantoSymbolImage::paint(painter, m_symbolName, rect(), m_color);
+}

@@ -1,0 +1,12 @@
+#include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
+
+QLabel *vantoPlainLabel(QLabel *label, const QString &text, const QFont &font, const QColor &color)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+
+// Shows text from outside (names, messages, notes, server replies) in `label` as plain text,
+// never as markup, in the font and colour given. Returns the label.
+QLabel *vantoPlainLabel(QLabel *label, const QString &text, const QFont &font, const QColor &color);

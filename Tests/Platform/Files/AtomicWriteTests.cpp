@@ -1,0 +1,129 @@
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/Files.h"
+#include "Support/FileTesting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace FileTesting;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using Platform::Access;
+
+namespace {
+
+// Runs the body under a permissive umask, so only the modes the code asks for decide.
+template <class Body>
+void withUmask(mode_t mask, Body body)
+{
+    const mode_t saved = ::umask(mask);
+    body();
+    ::umask(saved);
+}
+
+void age(const QString &path, int seconds)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-seconds), QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+TEST(AtomicWrite, OwnerOnlyFilesAre0600FromTheStartSharedOnesKeepWhatTheyReplace)
+{
+    QTemporaryDir dir;
+    withUmask(0, [&] {
+        const QString secret = dir.filePath(u"secret.json"_s);
+        ASSERT_NO_THROW(Platform::writeFileAtomically(secret, "1", Access::ownerOnly));
+        EXPECT_EQ(modeOf(secret), 0600u);
+        // A file that was readable by others becomes private when it is next written.
+        ASSERT_TRUE(QFile::setPermissions(secret, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        ASSERT_NO_THROW(Platform::writeFileAtomically(secret, "2", Access::ownerOnly));
+        EXPECT_EQ(modeOf(secret), 0600u);
+        EXPECT_EQ(readFile(secret), QByteArray("2"));
+
+        const QString shared = dir.filePath(u"tool"_s);
+        ASSERT_NO_THROW(Platform::writeFileAtomically(shared, "a"));
+        EXPECT_EQ(modeOf(shared), 0666u);
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0750), 0);
+        ASSERT_NO_THROW(Platform::writeFileAtomically(shared, "b"));
+        EXPECT_EQ(modeOf(shared), 0750u);
+    });
+    // Nothing of the writes is left beside the files.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(AtomicWrite, StaleTemporaryFilesOfTheTargetGoYoungOnesAndOtherNamesStay)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"clones.json"_s);
+    const QStringList old{u"clones.json.Ab3xZ9"_s, u"clones.json.000000"_s};
+    const QStringList kept{u"clones.json.Young1"_s, u"clones.json.lock"_s, u"clones.json.corrupt-20250101T000000Z"_s,
+                           u"clones.json.toolong7"_s, u"groups.json.Ab3xZ9"_s, u"clones.json"_s};
+    for (const QString &name : old + kept) {
+        writeFile(dir.filePath(name), "x");
+        if (name != u"clones.json.Young1"_s)
+            age(dir.filePath(name), 120);
+    }
+    Platform::removeStaleTemporaryFiles(target, 60s);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(left, expected);
+}
+
+TEST(CreateFolders, OwnerOnlyFoldersAre0700AndExistingOnesStayAsTheyAre)
+{
+    QTemporaryDir dir;
+    withUmask(0, [&] {
+        const QString existing = dir.filePath(u"existing"_s);
+        makeFolder(existing);
+        ASSERT_EQ(::chmod(QFile::encodeName(existing).constData(), 0755), 0);
+        Platform::createFolders(existing + u"/store/inner"_s, Access::ownerOnly);
+        EXPECT_EQ(modeOf(existing), 0755u);
+        EXPECT_EQ(modeOf(existing + u"/store"_s), 0700u);
+        EXPECT_EQ(modeOf(existing + u"/store/inner"_s), 0700u);
+        Platform::createFolders(dir.filePath(u"open"_s));
+        EXPECT_EQ(modeOf(dir.filePath(u"open"_s)), 0777u);
+    });
+}
+
+TEST(RegularFile, RefusesPipesDevicesFoldersAndOversizedFilesWithAReason)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"big"_s), QByteArray(2048, 'x'));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(u"pipe"_s)).constData(), 0600), 0);
+    makeLink(u"/dev/zero"_s, dir.filePath(u"zero"_s));
+    const struct {
+        QString path;
+        const char *reason;
+    } cases[] = {
+        {dir.filePath(u"pipe"_s), "a named pipe"},
+        {dir.filePath(u"zero"_s), "a device"},
+        {dir.path(), "a folder"},
+        {dir.filePath(u"big"_s), "larger than 1 KB"},
+    };
+    for (const auto &c : cases) {
+        try {
+            Platform::readRegularFile(c.path, 1024);
+            ADD_FAILURE() << c.path.toStdString();
+        } catch (const Platform::FileError &error) {
+            EXPECT_EQ(error.path(), c.path);
+            EXPECT_FALSE(error.isMissing());
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String(c.reason))) << error.what();
+        }
+    }
+    try {
+        Platform::readRegularFile(dir.filePath(u"missing"_s), 1024);
+        ADD_FAILURE();
+    } catch (const Platform::FileError &error) {
+        EXPECT_TRUE(error.isMissing());
+    }
+    EXPECT_EQ(Platform::readRegularFile(dir.filePath(u"big"_s), 2048).size(), 2048);
+}
