@@ -21,6 +21,7 @@ const QStringList kNames{
     u"xmark.circle.fill"_s, u"checkmark.circle.fill"_s, u"exclamationmark.triangle.fill"_s, u"arrow.clockwise"_s,
     u"clock.arrow.circlepath"_s, u"tag.fill"_s, u"doc.text.magnifyingglass"_s, u"doc.on.doc"_s, u"folder"_s,
     u"trash"_s, u"house"_s, u"safari"_s, u"bubble.left.and.exclamationmark.bubble.right"_s,
+    u"exclamationmark.octagon.fill"_s, u"gauge.with.dots.needle.33percent"_s, u"qrcode"_s, u"key.fill"_s,
 };
 
 // Without an icon theme (as on CI), every symbol is drawn here.
