@@ -123,9 +123,10 @@ VantoAppBudgetSummaryBlock::VantoAppBudgetSummaryBlock(const QString &appName,
         list->setSpacing(5);
         for (const VantoBudgetWarning &warning : warnings) {
             const bool critical = warning.isCritical();
+            const QColor color = critical ? VantoGlassTokens::danger() : VantoGlassTokens::warning();
             QWidget *row = VantoCreditsViewParts::messageRow(
-                critical ? u"exclamationmark.octagon.fill"_s : u"exclamationmark.triangle.fill"_s, warning.message,
-                critical ? VantoGlassTokens::danger() : VantoGlassTokens::warning(), 11, 0.14, 0.32, this);
+                critical ? u"exclamationmark.octagon.fill"_s : u"exclamationmark.triangle.fill"_s, color, warning.message,
+                color, 11, 0.14, 0.32, this);
             row->setObjectName(u"warning:"_s + warning.id());
             list->addWidget(row);
         }

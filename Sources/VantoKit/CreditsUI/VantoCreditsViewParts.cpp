@@ -72,24 +72,25 @@ QColor withOpacity(QColor color, qreal opacity)
 
 } // namespace
 
-QWidget *messageRow(const QString &symbol, const QString &message, const QColor &color, qreal textPixelSize,
-                    qreal fillOpacity, qreal borderOpacity, QWidget *parent)
+QWidget *messageRow(const QString &symbol, const QColor &symbolColor, const QString &message, const QColor &tint,
+                    qreal textPixelSize, qreal fillOpacity, qreal borderOpacity, QWidget *parent)
 {
-    auto *row = new TintedPanel(withOpacity(color, fillOpacity),
-                                borderOpacity > 0 ? withOpacity(color, borderOpacity) : QColor(), 8, parent);
+    auto *row = new TintedPanel(withOpacity(tint, fillOpacity),
+                                borderOpacity > 0 ? withOpacity(tint, borderOpacity) : QColor(), 8, parent);
     auto *layout = new QHBoxLayout(row);
     const int vertical = borderOpacity > 0 ? 6 : 8;
     layout->setContentsMargins(8, vertical, 8, vertical);
     layout->setSpacing(6);
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 1, 0, 0);
-    column->addWidget(new VantoSymbolView(symbol, 11, color, row));
+    column->addWidget(new VantoSymbolView(symbol, 11, symbolColor, row));
     column->addStretch();
     layout->addLayout(column);
     QLabel *text = vantoPlainLabel(new QLabel(row), message, vantoSystemFont(textPixelSize), VantoGlassTokens::textPrimary());
     text->setObjectName(u"message"_s);
     text->setWordWrap(true);
-    layout->addWidget(text, 1, Qt::AlignTop);
+    text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    layout->addWidget(text, 1);
     return row;
 }
 
@@ -107,6 +108,25 @@ void retire(QWidget *content)
     content->hide();
     content->setParent(nullptr);
     content->deleteLater();
+}
+
+QWidget *holder(QWidget *parent)
+{
+    auto *place = new QWidget(parent);
+    auto *layout = new QVBoxLayout(place);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return place;
+}
+
+void refill(QWidget *holder, QWidget *content)
+{
+    for (QWidget *former : holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        retire(former);
+    if (content) {
+        content->setParent(holder);
+        holder->layout()->addWidget(content);
+    }
+    holder->setVisible(content != nullptr);
 }
 
 QWidget *divider(QWidget *parent)

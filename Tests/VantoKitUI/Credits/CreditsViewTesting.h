@@ -63,6 +63,8 @@ struct CreditsView : ::testing::Test {
     {
         ASSERT_TRUE(manager->saveToken(QStringLiteral("tok")));
         gateway.route("GET", QStringLiteral("/v1/me"), json(200, profile));
+        // A view that came into view may have started one already.
+        ASSERT_TRUE(waitUntil([&] { return !store->isRefreshing(); }));
         ASSERT_TRUE(finished(QFuture<void>(store->refresh())));
         ASSERT_TRUE(store->isSignedIn());
     }
