@@ -147,6 +147,7 @@ void VantoCreditsHeaderPill::refreshLook()
     if (m_popover)
         m_popover->setLanguage(language());
     setToolTip(tooltipText());
+    setProperty("vantoDisplayedTexts", QStringList{pillLabel()});
     updateGeometry();
     QWidget::update();
 }
