@@ -139,8 +139,10 @@ void VantoCreditsAuthBlock::addAuthButtons(QVBoxLayout *column)
                                                 : t(u"Complete sign-in in your browser…"_s, u"Tarayıcıda oturum açmayı tamamlayın…"_s),
                                          vantoSystemFont(11), VantoGlassTokens::textSecondary());
         status->setObjectName(u"signInStatus"_s);
-        row->addWidget(status);
-        row->addStretch();
+        // Wraps rather than pushing the buttons out of the popover's narrow column.
+        status->setWordWrap(true);
+        // The label takes the row's free space, so it wraps only when the buttons need the room.
+        row->addWidget(status, 1);
         if (!device && connectURL) {
             auto *open = new VantoGlassButtonStyle(t(u"Open Browser ↗"_s, u"Tarayıcıda Aç ↗"_s), false, m_body);
             open->setObjectName(u"openBrowser"_s);

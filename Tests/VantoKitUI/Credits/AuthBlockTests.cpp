@@ -71,6 +71,7 @@ TEST_F(AuthBlock, ABrowserSignInWaitsAndCancels)
     EXPECT_FALSE(child<QWidget>(block, u"browserSignIn"_s)->isEnabled());
     EXPECT_EQ(labelText(&block, u"signInStatus"_s), u"Complete sign-in in your browser…"_s);
     savePanel(&block, u"auth-browser-waiting"_s);
+    EXPECT_LE(block.minimumSizeHint().width(), 324);    // the wallet's column
     opened.clear();
     click(block, u"openBrowser"_s);
     ASSERT_EQ(opened.size(), 1);

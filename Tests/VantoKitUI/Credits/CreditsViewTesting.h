@@ -21,9 +21,10 @@ using namespace CreditsTesting;
 
 inline QString savePanel(QWidget *widget, const QString &name, int width = 324)
 {
-    widget->resize(width, widget->heightForWidth(width) > 0 ? widget->heightForWidth(width) : widget->sizeHint().height());
     widget->adjustSize();
-    widget->resize(width, widget->height());
+    // Wrapped texts: as tall as the width needs.
+    const int height = widget->heightForWidth(width);
+    widget->resize(width, height > 0 ? height : widget->height());
     QImage image(widget->size() + QSize(28, 28), QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(18, 21, 40));
     widget->render(&image, QPoint(14, 14), QRegion(), QWidget::DrawChildren);
