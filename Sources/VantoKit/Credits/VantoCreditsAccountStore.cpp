@@ -360,3 +360,8 @@ void VantoCreditsAccountStore::setLastError(const std::optional<QString> &error)
     m_lastError = error;
     emit lastErrorChanged();
 }
+
+// The meta-object code here rather than in the library's shared moc object: a program that
+// uses some other QObject of the kit (parvel-cli) would otherwise link the store and with it
+// the gateway client and the URL opener, and load QtGui and QtNetwork.
+#include "moc_VantoCreditsAccountStore.cpp"
