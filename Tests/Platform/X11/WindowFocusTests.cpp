@@ -1,14 +1,15 @@
 #include "Platform/X11/WindowFocus.h"
+#include "Support/PrivateXServer.h"
 #include "Support/Programs.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 #include <xcb/xcb.h>
@@ -41,13 +42,11 @@ class WindowFocusOnX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        if (!PrivateXServer::isInstalled())
             GTEST_SKIP() << "Xvfb is not installed";
-        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                              QStringLiteral("320x240x24")});
-        ASSERT_TRUE(server.waitForReadyRead(20000));
-        const QByteArray display = ':' + server.readLine().trimmed();
+        server.emplace(QSize(320, 240));
+        const QByteArray display = server->display();
+        ASSERT_FALSE(display.isEmpty());
         savedDisplay = qgetenv("DISPLAY");
         qputenv("DISPLAY", display);
 
@@ -67,8 +66,7 @@ protected:
             xcb_disconnect(connection);
         probe.kill();
         probe.waitForFinished();
-        server.kill();
-        server.waitForFinished();
+        server.reset();
         if (savedDisplay.isNull())
             qunsetenv("DISPLAY");
         else
@@ -77,7 +75,7 @@ protected:
 
     qint32 probePID() const { return qint32(probe.processId()); }
 
-    QProcess server;
+    std::optional<PrivateXServer> server;
     QProcess probe;
     QByteArray savedDisplay;
     xcb_connection_t *connection = nullptr;
