@@ -21,6 +21,8 @@ using namespace CreditsTesting;
 
 inline QString savePanel(QWidget *widget, const QString &name, int width = 324)
 {
+    // Parts a view added while shown appear once posted events have run.
+    QCoreApplication::processEvents();
     widget->adjustSize();
     // Wrapped texts: as tall as the width needs.
     const int height = widget->heightForWidth(width);

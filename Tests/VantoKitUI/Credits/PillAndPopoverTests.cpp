@@ -22,6 +22,7 @@ void click(QWidget &root, const QString &name)
 
 QString savePopover(VantoCreditsWalletPopover &popover, const QString &name)
 {
+    QCoreApplication::processEvents();    // as in savePanel
     return Screenshots::save(popover.grab().toImage(), u"VantoKitUI-Credits"_s, name);
 }
 
