@@ -361,7 +361,5 @@ void VantoCreditsAccountStore::setLastError(const std::optional<QString> &error)
     emit lastErrorChanged();
 }
 
-// The meta-object code here rather than in the library's shared moc object: a program that
-// uses some other QObject of the kit (parvel-cli) would otherwise link the store and with it
-// the gateway client and the URL opener, and load QtGui and QtNetwork.
+// Its meta-object stays in this object file, so programs that never use the store do not link it.
 #include "moc_VantoCreditsAccountStore.cpp"
