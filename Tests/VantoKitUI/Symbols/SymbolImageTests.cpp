@@ -34,6 +34,7 @@ const QStringList kNames{
     u"terminal.fill"_s, u"info.circle.fill"_s,
     u"paintbrush.fill"_s, u"slider.horizontal.3"_s, u"plus.square.on.square"_s, u"app.dashed"_s,
     u"textformat.abc.dottedunderline"_s, u"square.stack.3d.up.fill"_s, u"folder.fill.badge.plus"_s,
+    u"exclamationmark.octagon.fill"_s, u"gauge.with.dots.needle.33percent"_s, u"qrcode"_s, u"key.fill"_s,
 };
 
 // Without an icon theme (as on CI), every symbol is drawn here.
