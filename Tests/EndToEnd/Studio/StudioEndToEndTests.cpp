@@ -219,13 +219,19 @@ void StudioEndToEnd::createsAClone()
     QElapsedTimer sinceCreate;
     sinceCreate.start();
     ASSERT_TRUE(clickIn(u"createButton"_s)) << failed(u"Create Clone"_s);
+    // The one copy's name carries its label after the typed base name.
+    std::optional<CloneInstance> clone;
+    ASSERT_TRUE(soon([&] {
+        const QList<CloneInstance> clones = strictlyDecodedClones();
+        if (clones.size() == 1 && clones.first().name.startsWith(cloneName))
+            clone = clones.first();
+        return clone.has_value();
+    })) << failed(u"clones.json holds the one clone"_s);
+    cloneName = clone->name;
     ASSERT_TRUE(soon([&] { return card(cloneName).has_value(); })) << failed(u"the clone's card"_s);
     std::printf("[ studio ] create to card: %lld ms\n", sinceCreate.elapsed());
     EXPECT_TRUE(soon([&] { return run.find(u"baseNameField"_s).isEmpty(); })) << failed(u"the wizard closed"_s);
     EXPECT_TRUE(soon([&] { return sidebarCount(u"allClones"_s) == 1; })) << failed(u"All Clones counts 1"_s);
-    const std::optional<CloneInstance> clone = storedClone(cloneName);
-    ASSERT_TRUE(clone) << failed(u"clones.json holds the clone"_s);
-    EXPECT_EQ(strictlyDecodedClones().size(), 1) << failed(u"one copy"_s);
     cloneID = clone->id;
     EXPECT_TRUE(shortcutIsComplete(clone->shortcutBundlePath)) << failed(clone->shortcutBundlePath);
     run.grab();
