@@ -329,18 +329,24 @@ void StudioEndToEnd::createsAWebApp()
     ASSERT_TRUE(soon([&] { return run.findIn(u"webURLField"_s).has_value(); })) << failed(u"the wizard's web path"_s);
     ASSERT_TRUE(retype(u"webNameField"_s, u"Local Site"_s)) << failed(u"the web app's name typed"_s);
     ASSERT_TRUE(retype(u"webURLField"_s, address)) << failed(u"the address typed"_s);
+    ASSERT_TRUE(clickIn(u"countButton1"_s)) << failed(u"one copy"_s);
     run.grab(u"-wizard"_s);
     ASSERT_TRUE(clickIn(u"createButton"_s)) << failed(u"Create Clone"_s);
-    ASSERT_TRUE(soon([&] { return card(u"Local Site"_s).has_value(); })) << failed(u"the web app's card"_s);
-    const QRect box = *card(u"Local Site"_s);
+    std::optional<CloneInstance> web;
+    ASSERT_TRUE(soon([&] {
+        for (const CloneInstance &clone : strictlyDecodedClones())
+            if (clone.name.startsWith(u"Local Site"_s))
+                web = clone;
+        return web.has_value();
+    })) << failed(u"clones.json holds the web app"_s);
+    ASSERT_TRUE(soon([&] { return card(web->name).has_value(); })) << failed(u"the web app's card"_s);
+    const QRect box = *card(web->name);
     const QList<StudioRun::Shown> tags = run.find(u"pillTag"_s);
     EXPECT_TRUE(std::any_of(tags.cbegin(), tags.cend(), [&](const StudioRun::Shown &tag) {
         return box.contains(tag.rect) && tag.value == u"WebKit"_s;
     })) << failed(u"the card's WebKit tag"_s);
     const std::optional<StudioRun::Shown> source = run.findIn(u"sourceText"_s, box);
     EXPECT_TRUE(source && source->value.startsWith(site.baseUrl())) << failed(u"the card's address"_s);
-    const std::optional<CloneInstance> web = storedClone(u"Local Site"_s);
-    ASSERT_TRUE(web) << failed(u"clones.json holds the web app"_s);
     EXPECT_EQ(web->kind, CloneKind::webApp);
     EXPECT_TRUE(soon([&] { return sidebarCount(u"webApps"_s) == 1 && sidebarCount(u"allClones"_s) == 2; }))
         << failed(u"Web Apps counts 1"_s);
