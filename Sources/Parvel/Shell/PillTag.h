@@ -6,6 +6,7 @@
 // The studio's capsule tag: a short text in its colour on the same colour at 16 %, never cut.
 class PillTag : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     PillTag(const QString &text, const QColor &color, QWidget *parent = nullptr);
 

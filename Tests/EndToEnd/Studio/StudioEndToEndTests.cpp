@@ -2,14 +2,17 @@
 #include "StudioRun.h"
 
 #include "Support/FixtureApps.h"
+#include "Support/LocalHttpServer.h"
 #include "Support/QtPrinters.h"
 #include "Support/SuiteTesting.h"
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QFile>
 #include <QUrl>
 
@@ -120,6 +123,16 @@ protected:
             run.click(shown->rect);
         return shown.has_value();
     }
+    // Clicks the one shown widget of that name whose text is `text`.
+    bool clickNamed(const QString &objectName, const QString &text) const
+    {
+        for (const StudioRun::Shown &shown : run.find(objectName))
+            if (shown.value == text) {
+                run.click(shown.rect);
+                return true;
+            }
+        return false;
+    }
     // Replaces a text field's content by typing.
     bool retype(const QString &objectName, const QString &text) const
     {
@@ -156,6 +169,7 @@ protected:
     void launchesFromTheCard();
     void stopsAndStartsFromOutside();
     void renamesInTheInspector();
+    void createsAWebApp();
     void deletesThroughTheSheet();
     void showsAQuickExitAsStopped();
     void refusesAMissingSource();
@@ -197,14 +211,28 @@ void StudioEndToEnd::createsAClone()
 {
     run.beginStep(u"03-create"_s);
     ASSERT_TRUE(clickIn(u"sidebarButton_allClones"_s)) << failed(u"the sidebar's All Clones"_s);
+    pressInStudio(u"ctrl+n"_s);
+    ASSERT_TRUE(soon([&] { return clickNamed(u"appTile"_s, u"Sketchpad"_s); })) << failed(u"Ctrl+N, the wizard, the fixture's tile"_s);
+    ASSERT_TRUE(retype(u"baseNameField"_s, cloneName)) << failed(u"the clone's name typed"_s);
+    ASSERT_TRUE(clickIn(u"countButton1"_s)) << failed(u"one copy"_s);
+    run.grab(u"-wizard"_s);
     QElapsedTimer sinceCreate;
     sinceCreate.start();
-    const std::optional<CloneInstance> clone = createWithTool(app, cloneName);
-    ASSERT_TRUE(clone) << failed(u"clones.json holds the clone"_s);
-    cloneID = clone->id;
+    ASSERT_TRUE(clickIn(u"createButton"_s)) << failed(u"Create Clone"_s);
+    // The one copy's name carries its label after the typed base name.
+    std::optional<CloneInstance> clone;
+    ASSERT_TRUE(soon([&] {
+        const QList<CloneInstance> clones = strictlyDecodedClones();
+        if (clones.size() == 1 && clones.first().name.startsWith(cloneName))
+            clone = clones.first();
+        return clone.has_value();
+    })) << failed(u"clones.json holds the one clone"_s);
+    cloneName = clone->name;
     ASSERT_TRUE(soon([&] { return card(cloneName).has_value(); })) << failed(u"the clone's card"_s);
     std::printf("[ studio ] create to card: %lld ms\n", sinceCreate.elapsed());
+    EXPECT_TRUE(soon([&] { return run.find(u"baseNameField"_s).isEmpty(); })) << failed(u"the wizard closed"_s);
     EXPECT_TRUE(soon([&] { return sidebarCount(u"allClones"_s) == 1; })) << failed(u"All Clones counts 1"_s);
+    cloneID = clone->id;
     EXPECT_TRUE(shortcutIsComplete(clone->shortcutBundlePath)) << failed(clone->shortcutBundlePath);
     run.grab();
 }
@@ -279,6 +307,50 @@ void StudioEndToEnd::renamesInTheInspector()
     cloneName = newName;
     run.grab();
     run.readmePicture(u"studio-inspector"_s);
+}
+
+void StudioEndToEnd::createsAWebApp()
+{
+    run.beginStep(u"07-web-app"_s);
+    // A site of this machine, with an icon of its own.
+    LocalHttpServer site;
+    site.route(u"/"_s, {200, "text/html; charset=utf-8", "<html><head><title>Local Site</title>"
+                                                       "<link rel=\"icon\" href=\"/icon.png\"></head><body>Hi</body></html>"});
+    QByteArray icon;
+    QBuffer buffer(&icon);
+    QImage square(64, 64, QImage::Format_ARGB32);
+    square.fill(QColor(40, 160, 90));
+    square.save(&buffer, "PNG");
+    site.route(u"/icon.png"_s, {200, "image/png", icon});
+    site.route(u"/favicon.ico"_s, {200, "image/png", icon});
+    const QString address = site.baseUrl() + u'/';
+
+    ASSERT_TRUE(clickIn(u"webAppButton"_s)) << failed(u"the header's Web App"_s);
+    ASSERT_TRUE(soon([&] { return run.findIn(u"webURLField"_s).has_value(); })) << failed(u"the wizard's web path"_s);
+    ASSERT_TRUE(retype(u"webNameField"_s, u"Local Site"_s)) << failed(u"the web app's name typed"_s);
+    ASSERT_TRUE(retype(u"webURLField"_s, address)) << failed(u"the address typed"_s);
+    ASSERT_TRUE(clickIn(u"countButton1"_s)) << failed(u"one copy"_s);
+    run.grab(u"-wizard"_s);
+    ASSERT_TRUE(clickIn(u"createButton"_s)) << failed(u"Create Clone"_s);
+    std::optional<CloneInstance> web;
+    ASSERT_TRUE(soon([&] {
+        for (const CloneInstance &clone : strictlyDecodedClones())
+            if (clone.name.startsWith(u"Local Site"_s))
+                web = clone;
+        return web.has_value();
+    })) << failed(u"clones.json holds the web app"_s);
+    ASSERT_TRUE(soon([&] { return card(web->name).has_value(); })) << failed(u"the web app's card"_s);
+    const QRect box = *card(web->name);
+    const QList<StudioRun::Shown> tags = run.find(u"pillTag"_s);
+    EXPECT_TRUE(std::any_of(tags.cbegin(), tags.cend(), [&](const StudioRun::Shown &tag) {
+        return box.contains(tag.rect) && tag.value == u"WebKit"_s;
+    })) << failed(u"the card's WebKit tag"_s);
+    const std::optional<StudioRun::Shown> source = run.findIn(u"sourceText"_s, box);
+    EXPECT_TRUE(source && source->value.startsWith(site.baseUrl())) << failed(u"the card's address"_s);
+    EXPECT_EQ(web->kind, CloneKind::webApp);
+    EXPECT_TRUE(soon([&] { return sidebarCount(u"webApps"_s) == 1 && sidebarCount(u"allClones"_s) == 2; }))
+        << failed(u"Web Apps counts 1"_s);
+    run.grab();
 }
 
 void StudioEndToEnd::deletesThroughTheSheet()
@@ -379,6 +451,7 @@ TEST_F(StudioEndToEnd, AUserCreatesLaunchesStopsRenamesAndDeletesAClone)
     ASSERT_NO_FATAL_FAILURE(launchesFromTheCard());
     ASSERT_NO_FATAL_FAILURE(stopsAndStartsFromOutside());
     ASSERT_NO_FATAL_FAILURE(renamesInTheInspector());
+    ASSERT_NO_FATAL_FAILURE(createsAWebApp());
     ASSERT_NO_FATAL_FAILURE(deletesThroughTheSheet());
     ASSERT_NO_FATAL_FAILURE(showsAQuickExitAsStopped());
     ASSERT_NO_FATAL_FAILURE(refusesAMissingSource());
