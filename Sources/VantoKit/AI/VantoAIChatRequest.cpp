@@ -3,6 +3,8 @@
 #include "Platform/Formats/Json.h"
 #include "VantoKit/AI/VantoAIClientError.h"
 #include "VantoKit/Credits/VantoCreditsAccountManager.h"
+#include "VantoKit/Credits/VantoCreditsAccountStore.h"
+#include "VantoKit/Foundation/Async/VantoMainThread.h"
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +69,11 @@ VantoHTTPRequest build(const VantoAIConfig &config, const std::optional<QString>
             qMakePair(QByteArray("X-Tavenor-App"), VantoCreditsAccountManager::currentAppHeader().toUtf8()));
     request.body = Json::encodeCompact(body);
     return request;
+}
+
+void applyBalanceToSharedStore(std::optional<double> availableUSD, std::optional<double> creditsAvailable)
+{
+    vantoOnMainThread([&] { VantoCreditsAccountStore::shared().applyLiveBillingBalance(availableUSD, creditsAvailable); });
 }
 
 } // namespace VantoAIChatRequest

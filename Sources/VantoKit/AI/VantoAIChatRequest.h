@@ -23,4 +23,9 @@ namespace VantoAIChatRequest {
 VantoHTTPRequest build(const VantoAIConfig &config, const std::optional<QString> &apiKey,
                        VantoCreditsAccountManager &accountManager, const QJsonObject &body, bool stream);
 
+// Hands a gateway reply's balance figures to the shared credits store on the main thread and
+// returns once they are applied: at once on the main thread, else through its event loop (so
+// the main thread must not be blocked waiting for the caller).
+void applyBalanceToSharedStore(std::optional<double> availableUSD, std::optional<double> creditsAvailable);
+
 } // namespace VantoAIChatRequest

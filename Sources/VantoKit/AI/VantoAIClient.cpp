@@ -349,4 +349,6 @@ void VantoAIClient::notifyBillingUpdate(const BillingBalance &balance) const
 {
     if (m_onBillingUpdate)
         m_onBillingUpdate(balance.availableUSD, balance.creditsAvailable);
+    else
+        VantoAIChatRequest::applyBalanceToSharedStore(balance.availableUSD, balance.creditsAvailable);
 }

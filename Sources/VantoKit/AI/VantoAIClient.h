@@ -32,7 +32,8 @@ public:
         bool isEmpty() const { return !availableUSD && !creditsAvailable; }
         friend bool operator==(const BillingBalance &, const BillingBalance &) = default;
     };
-    // Called on the requesting thread with (available US dollars, available credits).
+    // Called on the requesting thread with (available US dollars, available credits); without
+    // one the figures go to the shared credits store (VantoAIChatRequest::applyBalanceToSharedStore).
     using BillingUpdate = std::function<void(std::optional<double>, std::optional<double>)>;
 
     VantoAIClient(VantoCreditsAccountManager &accountManager, BillingUpdate onBillingUpdate);

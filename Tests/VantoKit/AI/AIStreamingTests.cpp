@@ -1,4 +1,8 @@
 #include "AIClientTesting.h"
+#include "VantoKit/Credits/CreditsTesting.h"
+#include "VantoKit/Credits/VantoCreditsAccountStore.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
@@ -179,4 +183,33 @@ TEST_F(AIStreaming, FailuresEndTheStreamWithTheirError)
     EXPECT_EQ(errorOf<VantoHTTPError>(outcome).value_or(VantoHTTPError(VantoHTTPError::Kind::cancelled)).kind(),
               VantoHTTPError::Kind::failed);
     EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(AIStreaming, WithoutABillingHandlerTheSharedStoreShowsTheBalance)
+{
+    VantoCreditsAccountStore &store = VantoCreditsAccountStore::shared();
+    ASSERT_TRUE(manager->saveToken(u"tok"_s));
+    const VantoAIClient client(*manager, {});
+    const VantoAIConfig credits = VantoAIConfig::make(Provider::tavenmoorCredits);
+
+    server.route("POST", u"/v1/ai/chat/completions"_s,
+                 json(200, R"({"choices":[{"message":{"content":"hi"}}],"tavenmoor_billing":{"credits_available":"1200"}})",
+                      {{"X-Tavenor-Available-Usd", "12.5"}}));
+    // On a worker: the figures reach the store on the main thread before the text returns.
+    const QFuture<bool> plain = QtConcurrent::run([&] {
+        const QString text = client.complete(u"S"_s, u"U"_s, credits, std::nullopt);
+        return text == u"hi"_s && store.profile() && store.profile()->availableMicros == 12'500'000;
+    });
+    ASSERT_TRUE(CreditsTesting::finished(plain));
+    EXPECT_TRUE(plain.result());
+
+    server.route("POST", u"/v1/ai/chat/completions"_s,
+                 streamed({"data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}],\"tavenmoor_billing\":{\"available_usd\":3}}\n"}));
+    const QFuture<bool> streaming = QtConcurrent::run([&] {
+        const std::unique_ptr<VantoAIStream> stream = client.completeStreaming(u"S"_s, u"U"_s, credits, std::nullopt);
+        const Outcome outcome = drain(*stream);
+        return outcome.pieces == QStringList{u"x"_s} && store.profile()->availableMicros == 3'000'000;
+    });
+    ASSERT_TRUE(CreditsTesting::finished(streaming));
+    EXPECT_TRUE(streaming.result());
 }

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr qint64 sinkReadBufferBytes = 1024 * 1024;
+
 // A line break or NUL in a header would let the value start a header, or a request, of its own.
 bool isSafeHeaderText(const QByteArray &text)
 {
@@ -73,6 +75,10 @@ VantoHTTPResponse VantoHTTPClient::exchange(const VantoHTTPRequest &request, std
     const std::unique_ptr<QNetworkReply> reply(
         request.body.isEmpty() ? m_manager->sendCustomRequest(networkRequest, request.method)
                                : m_manager->sendCustomRequest(networkRequest, request.method, request.body));
+    // A sink takes the body as fast as it can; what it has not taken yet stays on the network
+    // rather than piling up in memory.
+    if (sink)
+        reply->setReadBufferSize(sinkReadBufferBytes);
     const qint64 cap = m_limits.maximumBytes;
     QByteArray body;
     int status = 0;
@@ -97,6 +103,8 @@ VantoHTTPResponse VantoHTTPClient::exchange(const VantoHTTPRequest &request, std
         return !sinkEnded;
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
+        if (sink)
+            reply->setReadBufferSize(sinkReadBufferBytes);
         status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         abandonIfTooLarge(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
