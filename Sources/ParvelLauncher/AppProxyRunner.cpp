@@ -8,6 +8,7 @@
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelCore/Runtime/SafeErase.h"
 #include "ParvelLauncher/LauncherConfig.h"
+#include "Platform/Desktop/FreedesktopApplication.h"
 #include "Platform/Processes/ApplicationLauncher.h"
 #include "Platform/System/Bundle.h"
 #include "Platform/Files/FileError.h"
@@ -175,19 +176,33 @@ void AppProxyRunner::forwardOpenedURLs(const QStringList &urls)
         return;
     QPointer<AppProxyRunner> self(this);
     QTimer::singleShot(0, this, [self, urls] {
-        if (!self)
-            return;
-        try {
-            const CloneProcessCoordinator::LaunchPlan plan =
-                CloneProcessCoordinator::buildLaunchPlan(self->m_config, LauncherConfig::processEnvironment());
-            // A running application that keeps one instance per profile takes the items over
-            // from the new start itself.
-            Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppURL, plan.arguments + urls,
-                                                             plan.environmentOverrides);
-        } catch (const ParvelError &) {
-        } catch (const Platform::ApplicationLaunchError &) {
-        }
+        if (self)
+            self->openWithApplication(urls);
     });
+}
+
+void AppProxyRunner::openWithApplication(const QStringList &urls)
+{
+    // The running application takes them through the desktop's interface, where it has one.
+    if (const std::optional<qint32> child = liveChild(); child && Platform::FreedesktopApplication::open(*child, urls))
+        return;
+    qint32 pid = 0;
+    try {
+        const CloneProcessCoordinator::LaunchPlan plan =
+            CloneProcessCoordinator::buildLaunchPlan(m_config, LauncherConfig::processEnvironment());
+        // An application that keeps one instance per profile hands them from this start to the
+        // running one and ends it; one that does not runs on, and ends with the launcher.
+        pid = Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppURL, plan.arguments + urls,
+                                                               plan.environmentOverrides);
+    } catch (const ParvelError &) {
+        return;
+    } catch (const Platform::ApplicationLaunchError &) {
+        return;
+    }
+    auto *watcher = new Platform::ProcessExitWatcher(pid, this);
+    connect(watcher, &Platform::ProcessExitWatcher::exited, watcher, &QObject::deleteLater);
+    m_openingStarts.removeIf([](const QPointer<Platform::ProcessExitWatcher> &start) { return start.isNull(); });
+    m_openingStarts.append(watcher);
 }
 
 void AppProxyRunner::focusOrRelaunchChild()
@@ -254,6 +269,9 @@ void AppProxyRunner::performEphemeralCleanupIfNeeded()
 AppProxyRunner::TerminateReply AppProxyRunner::prepareForQuit()
 {
     m_isQuitting = true;
+    for (const QPointer<Platform::ProcessExitWatcher> &start : std::as_const(m_openingStarts))
+        if (start && !start->hasExited())
+            Platform::sendSignal(start->pid(), SIGTERM);
     const std::optional<qint32> child = liveChild();
     if (!child) {
         performEphemeralCleanupIfNeeded();

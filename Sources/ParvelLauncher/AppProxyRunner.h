@@ -43,6 +43,7 @@ public:
     // Prepares the profile and starts the application from the event loop, with the items
     // opened before the runner existed as extra arguments.
     void start(const QStringList &initialOpenURLs);
+    // Hands the items to the running application, else to a new start of it.
     void forwardOpenedURLs(const QStringList &urls);
     void focusOrRelaunchChild();
     // terminateLater: quitReplied() follows once the child has ended or been asked twice.
@@ -69,6 +70,7 @@ private:
 
     void presentLaunchError(const QString &description);
     void launchTargetInstance(const QStringList &extraOpenURLs);
+    void openWithApplication(const QStringList &urls);
     void spawnViaDirectProcess(const CloneProcessCoordinator::LaunchPlan &plan);
     void watch(std::optional<Child> &slot, qint32 pid);
     void handleChildTermination();
@@ -84,4 +86,6 @@ private:
     bool m_isQuitting = false;
     qint64 m_restartCount = 0;
     QList<std::chrono::steady_clock::time_point> m_recentExitTimestamps;
+    // Starts made to open items while no running application took them; ended on quit.
+    QList<QPointer<Platform::ProcessExitWatcher>> m_openingStarts;
 };

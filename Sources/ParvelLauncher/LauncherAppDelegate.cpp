@@ -44,7 +44,9 @@ void LauncherAppDelegate::start(const QStringList &openedItems)
     m_appProxyRunner->start(initial);
     // Without the proxy in the Dock the tile is never animated, even by a resident launcher.
     if (m_ui && m_config.keepDockProxy && m_config.dockEffects.isEnabled)
-        m_dockAnimatorStarted = m_ui->startDockTile(Json::encodeCompact(m_config.toJson()).constData());
+        m_dockAnimatorStarted = m_ui->startDockTile(
+            Json::encodeCompact(m_config.toJson()).constData(),
+            [](void *delegate) { static_cast<LauncherAppDelegate *>(delegate)->reopen(); }, this);
 }
 
 void LauncherAppDelegate::openURLs(const QStringList &items)

@@ -20,8 +20,9 @@ struct ParvelLauncherUIInterface {
     // Makes the application object first when there is none.
     void (*showAlert)(const char *title, const char *message);
     // Plays the clone's Dock tile effect on a tray icon (configJson: the clone's
-    // clone-config.json); false when the system has no tray.
-    bool (*startDockTile)(const char *configJson);
+    // clone-config.json); false when the system has no tray. A click on the icon calls
+    // onClick(context).
+    bool (*startDockTile)(const char *configJson, void (*onClick)(void *context), void *context);
     void (*stopDockTile)();
 };
 
@@ -32,7 +33,7 @@ using ParvelWebAppEntry = int (*)(int argc, char **argv, const char *configJson)
 
 namespace LauncherModules {
 
-inline constexpr int uiInterfaceVersion = 1;
+inline constexpr int uiInterfaceVersion = 2;
 inline constexpr const char *uiModuleFile = LauncherModuleFiles::userInterface;
 inline constexpr const char *uiEntryName = "parvel_launcher_ui_interface";
 inline constexpr const char *webAppModuleFile = LauncherModuleFiles::webApp;

@@ -16,7 +16,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -89,13 +88,12 @@ enum class InPlaceOutcome { fallBack, refused };
 // Becomes the application in place: the profile prepared, the plan's variables set in this
 // process, the record naming this process, then the application's own executable. Returns
 // only when that could not be done: to go on as an ordinary clone, or to end (a clone whose
-// plan cannot be made never runs unisolated against the real home).
+// plan cannot be made never runs unisolated against the real home; `refusal` says why).
 InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const QString &executableName, int argc,
-                                         char **argv)
+                                         char **argv, QString *refusal)
 {
     if (!Platform::Bundle::isPlainExecutableName(executableName)) {
-        log(QStringLiteral("%1: the executable \"%2\" lies outside the bundle; nothing is started.")
-                .arg(config.displayName, executableName));
+        *refusal = QStringLiteral("The executable \"%1\" lies outside the bundle; nothing is started.").arg(executableName);
         return InPlaceOutcome::refused;
     }
     const QString executable = Platform::Bundle::main().contentsPath() + QStringLiteral("/MacOS/") + executableName;
@@ -103,7 +101,7 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     if (!info.isFile() || !info.isExecutable() || info.canonicalFilePath() == Platform::Bundle::executablePathOfProcess())
         return InPlaceOutcome::fallBack;
     if (config.profileDirectoryPath.trimmed().isEmpty()) {
-        log(QStringLiteral("%1: the configuration names no profile folder; the application is not started.").arg(config.displayName));
+        *refusal = QStringLiteral("The configuration names no profile folder; the application is not started.");
         return InPlaceOutcome::refused;
     }
     try {
@@ -115,8 +113,7 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     try {
         plan = CloneProcessCoordinator::buildLaunchPlan(config, LauncherConfig::processEnvironment());
     } catch (const ParvelError &error) {
-        log(QStringLiteral("%1: %2 The application is not started without its isolation.")
-                .arg(config.displayName, error.localizedDescription()));
+        *refusal = error.localizedDescription() + QStringLiteral(" The application is not started without its isolation.");
         return InPlaceOutcome::refused;
     }
     for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)
@@ -179,13 +176,6 @@ int runApplicationClone(int &argc, char **argv, const CloneLaunchConfig &config,
 
 int runWebApp(int argc, char **argv, const CloneLaunchConfig &config)
 {
-    const QUrl address(config.webURL.value_or(QString()), QUrl::StrictMode);
-    if (!address.isValid() || address.scheme().isEmpty()) {
-        alert(QStringLiteral("Could Not Load ") + config.displayName,
-              config.webURL ? QStringLiteral("The web address \"%1\" is not a valid address.").arg(*config.webURL)
-                            : QStringLiteral("This web app has no web address."));
-        return 1;
-    }
     QString error;
     const ParvelWebAppEntry entry = LauncherModules::webApp(&error);
     if (!entry) {
@@ -203,9 +193,12 @@ int main(int argc, char **argv)
     // The in-place decision looks at the bundle's own configuration only.
     if (const std::optional<CloneLaunchConfig> bundled = LauncherConfig::readBundleConfig()) {
         const QString executableName = bundled->inPlaceExecutableName.value_or(QString());
+        QString refusal;
         if (bundled->kind == CloneKind::appInstance && !executableName.isEmpty() &&
-            execInPlaceAndNeverReturn(*bundled, executableName, argc, argv) == InPlaceOutcome::refused)
+            execInPlaceAndNeverReturn(*bundled, executableName, argc, argv, &refusal) == InPlaceOutcome::refused) {
+            alert(QStringLiteral("Could Not Launch ") + bundled->displayName, refusal);
             return 1;
+        }
     }
     const LauncherArguments arguments = LauncherArguments::parse(argumentList(argc, argv));
     QString reason;

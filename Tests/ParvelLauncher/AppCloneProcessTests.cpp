@@ -5,13 +5,17 @@
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Processes/Processes.h"
+#include "Platform/Processes/RunningApplications.h"
 #include "Platform/Formats/PropertyList.h"
 #include "Support/FixtureApps.h"
+#include "Support/PrivateXServer.h"
 #include "Support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <csignal>
 #include <optional>
@@ -21,18 +25,6 @@
 using namespace LauncherTesting;
 
 namespace {
-
-std::optional<CloneRuntimeRecord> readRecord(const CloneLaunchConfig &config)
-{
-    QFile file(ParvelPaths::runtimeFile(config.cloneID, config.runtimeDirectoryPath));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    try {
-        return CloneRuntimeRecord::fromJson(Json::Reader::of(Json::parse(file.readAll())));
-    } catch (const Json::DecodeError &) {
-        return std::nullopt;
-    }
-}
 
 bool hasRecord(const CloneLaunchConfig &config)
 {
@@ -62,6 +54,7 @@ struct AppClone {
         config.runtimeDirectoryPath = home.filePath(QStringLiteral("run"));
         config.proxy = CloneProxyConfig(true, CloneProxyScheme::http, QStringLiteral("127.0.0.1"), 3128, QStringLiteral("localhost"));
         config.environmentVariables = {EnvVarEntry{QUuid::createUuid(), QStringLiteral("CLONE_FLAVOUR"), QStringLiteral("work")}};
+        environment.insert(QString::fromLatin1(FixtureApps::recordFolderVariable), records);
     }
 
     QString configPath() const { return home.filePath(config.displayName + QStringLiteral(".json")); }
@@ -69,9 +62,8 @@ struct AppClone {
     std::unique_ptr<BackgroundProcess> startLauncher(const QStringList &extra = {})
     {
         writeConfig(configPath(), config);
-        auto launcher = std::make_unique<BackgroundProcess>(
-            launcherPath(), QStringList{QStringLiteral("--config"), configPath()} + extra,
-            QMap<QString, QString>{{QString::fromLatin1(FixtureApps::recordFolderVariable), records}});
+        auto launcher = std::make_unique<BackgroundProcess>(launcherPath(),
+                                                            QStringList{QStringLiteral("--config"), configPath()} + extra, environment);
         EXPECT_TRUE(launcher->start());
         return launcher;
     }
@@ -86,6 +78,8 @@ struct AppClone {
     QString app;
     QString records;
     CloneLaunchConfig config;
+    // The launchers', and so the application's, environment beside the test's own.
+    QMap<QString, QString> environment;
 };
 
 void expectIsolated(const FixtureApps::Launch &launch, const CloneLaunchConfig &config)
@@ -237,7 +231,40 @@ TEST(AppProxyRunner, AMissingApplicationIsReportedAndLeavesNoRecord)
     EXPECT_FALSE(hasRecord(clone.config));
 }
 
-TEST(AppProxyRunner, ASecondStartHandsItsDocumentsToTheRunningLauncher)
+TEST(AppProxyRunner, ItemsOpenedLaterGoToTheRunningApplication)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "needs a session bus";
+    TempHome home;
+    const QString document = home.filePath(QStringLiteral("later.txt"));
+    writeFile(document, "later");
+    const QString address = QStringLiteral("https://example.org/page?q=1");
+
+    // An application with the desktop's interface takes them while it runs: no second process.
+    AppClone clone(home);
+    clone.environment.insert(QString::fromLatin1(FixtureApps::applicationIdVariable), QStringLiteral("org.example.NotesFixture"));
+    auto first = clone.startLauncher();
+    const QList<FixtureApps::Launch> launches = clone.waitForLaunches(1);
+    ASSERT_EQ(launches.size(), 1) << first->standardError().toStdString();
+    auto second = clone.startLauncher({document, address});
+    ASSERT_TRUE(second->waitForExit());
+    EXPECT_EQ(second->exitCode(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !FixtureApps::openings(clone.records).isEmpty(); })) << first->standardError().toStdString();
+    const QList<FixtureApps::Launch> openings = FixtureApps::openings(clone.records);
+    ASSERT_EQ(openings.size(), 1);
+    EXPECT_EQ(openings[0].pid, launches[0].pid);
+    EXPECT_EQ(openings[0].arguments, (QStringList{QUrl::fromLocalFile(document).toString(), address}));
+    EXPECT_EQ(FixtureApps::launches(clone.records).size(), 1);
+    qsizetype running = 0;
+    for (const Platform::RunningApplication &application : Platform::RunningApplications::all())
+        running += application.bundlePath == clone.app;
+    EXPECT_EQ(running, 1);
+    first->signal(SIGTERM);
+    EXPECT_TRUE(first->waitForExit());
+    EXPECT_FALSE(Platform::isProcessAlive(qint32(launches[0].pid)));
+}
+
+TEST(AppProxyRunner, WithoutTheDesktopsInterfaceANewStartTakesTheItemsAndEndsWithTheLauncher)
 {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         GTEST_SKIP() << "needs a session bus";
@@ -250,16 +277,17 @@ TEST(AppProxyRunner, ASecondStartHandsItsDocumentsToTheRunningLauncher)
     auto second = clone.startLauncher({document});
     ASSERT_TRUE(second->waitForExit());
     EXPECT_EQ(second->exitCode(), 0);
-    // The running launcher opens it with the application: a start with the document.
+    // An application that keeps one instance per profile would take them from this start.
     const QList<FixtureApps::Launch> launches = clone.waitForLaunches(2);
     ASSERT_EQ(launches.size(), 2);
     EXPECT_EQ(launches[1].arguments, QStringList{document});
     expectIsolated(launches[1], clone.config);
     EXPECT_TRUE(first->isRunning());
     EXPECT_EQ(readRecord(clone.config).value_or(CloneRuntimeRecord()).childPID, qint32(launches[0].pid));
-    Platform::sendSignal(qint32(launches[1].pid), SIGTERM);
     first->signal(SIGTERM);
     EXPECT_TRUE(first->waitForExit());
+    for (const FixtureApps::Launch &launch : launches)
+        EXPECT_TRUE(waitUntil([&] { return !Platform::isProcessAlive(qint32(launch.pid)); })) << launch.pid;
 }
 
 namespace {
@@ -319,8 +347,41 @@ TEST(InPlaceLauncher, WithoutItsSourceApplicationItRefusesToRunUnisolated)
     ASSERT_TRUE(process.waitForExit());
     EXPECT_EQ(process.exitCode(), 1);
     const QString error = process.standardError();
+    EXPECT_TRUE(error.contains(QStringLiteral("Could Not Launch Notes Work"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("could not be found at"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("not started without its isolation"))) << error.toStdString();
+    EXPECT_TRUE(FixtureApps::launches(clone.records).isEmpty());
+    EXPECT_FALSE(hasRecord(clone.config));
+}
+
+TEST(InPlaceLauncher, OnADisplayTheRefusalIsAnAlert)
+{
+    if (!PrivateXServer::isInstalled() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    PrivateXServer server;
+    ASSERT_FALSE(server.display().isEmpty());
+    TempHome home;
+    AppClone clone(home);
+    const QString launcher = makeInPlaceBundle(home, clone, clone.config);
+    QDir(clone.app).removeRecursively();
+    BackgroundProcess process(launcher, {},
+                              {{QString::fromLatin1(FixtureApps::recordFolderVariable), clone.records},
+                               {QStringLiteral("DISPLAY"), QString::fromLatin1(server.display())},
+                               {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+    ASSERT_TRUE(process.start());
+    QStringList alerts;
+    ASSERT_TRUE(waitUntil([&] {
+        alerts = xdotool(server.display(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                            QStringLiteral("^Could Not Launch Notes Work$")});
+        return !alerts.isEmpty() || !process.isRunning();
+    }));
+    ASSERT_EQ(alerts.size(), 1) << process.standardError().toStdString();
+    EXPECT_TRUE(process.isRunning());
+    // "OK" ends it.
+    xdotool(server.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), alerts.constFirst()});
+    xdotool(server.display(), {QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(process.waitForExit());
+    EXPECT_EQ(process.exitCode(), 1);
     EXPECT_TRUE(FixtureApps::launches(clone.records).isEmpty());
     EXPECT_FALSE(hasRecord(clone.config));
 }

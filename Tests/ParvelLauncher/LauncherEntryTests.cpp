@@ -1,6 +1,5 @@
 #include "LauncherTesting.h"
 
-#include "ParvelCore/Model/ParvelPaths.h"
 #include "Support/TempHome.h"
 
 #include <QDir>
@@ -60,24 +59,4 @@ TEST(LauncherEntry, WithoutAConfigurationItSaysSoAndEnds)
         EXPECT_TRUE(error.contains(QStringLiteral("Parvel Shortcut Configuration Missing"))) << error.toStdString();
     }
     EXPECT_FALSE(QDir(runtime).exists());
-}
-
-TEST(LauncherEntry, AWebAppWithoutAUsableAddressEndsWithoutARecord)
-{
-    TempHome home;
-    const QString runtime = home.filePath(QStringLiteral("run"));
-    for (const std::optional<QString> &address : {std::optional<QString>(), std::optional<QString>(QStringLiteral("not an address"))}) {
-        CloneLaunchConfig config;
-        config.kind = CloneKind::webApp;
-        config.displayName = QStringLiteral("Nowhere");
-        config.webURL = address;
-        config.runtimeDirectoryPath = runtime;
-        const QString path = home.filePath(QStringLiteral("web.json"));
-        writeConfig(path, config);
-        int exitCode = 0;
-        const QString error = runToEnd({QStringLiteral("--config"), path}, &exitCode);
-        EXPECT_EQ(exitCode, 1);
-        EXPECT_TRUE(error.contains(QStringLiteral("Could Not Load Nowhere"))) << error.toStdString();
-        EXPECT_FALSE(QFile::exists(ParvelPaths::runtimeFile(config.cloneID, runtime)));
-    }
 }

@@ -1,11 +1,13 @@
 #include "LauncherTesting.h"
 
 #include "Platform/Files/Files.h"
+#include "ParvelCore/Model/ParvelPaths.h"
 #include "Platform/Formats/Json.h"
 #include "Support/Programs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QThread>
 
@@ -29,6 +31,18 @@ bool waitUntil(const std::function<bool()> &condition, int limitMilliseconds)
 void writeConfig(const QString &path, const CloneLaunchConfig &config)
 {
     Platform::writeFileAtomically(path, Json::encodePretty(config.toJson()));
+}
+
+std::optional<CloneRuntimeRecord> readRecord(const CloneLaunchConfig &config)
+{
+    QFile file(ParvelPaths::runtimeFile(config.cloneID, config.runtimeDirectoryPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    try {
+        return CloneRuntimeRecord::fromJson(Json::Reader::of(Json::parse(file.readAll())));
+    } catch (const Json::DecodeError &) {
+        return std::nullopt;
+    }
 }
 
 BackgroundProcess::BackgroundProcess(QString program, QStringList arguments, QMap<QString, QString> environment)
@@ -75,5 +89,16 @@ QString BackgroundProcess::standardError()
 }
 
 QString launcherPath() { return TestPrograms::path(QStringLiteral("parvel-launcher")); }
+
+QStringList xdotool(const QByteArray &display, const QStringList &arguments)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(30000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
 
 } // namespace LauncherTesting

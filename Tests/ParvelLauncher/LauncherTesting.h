@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParvelCore/Model/CloneLaunchConfig.h"
+#include "ParvelCore/Model/CloneRuntimeRecord.h"
 #include "Support/LocalHttpServer.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace LauncherTesting {
 
@@ -21,6 +23,9 @@ bool waitUntil(const std::function<bool()> &condition, int limitMilliseconds = 9
 
 // Writes a configuration as its shortcut carries it.
 void writeConfig(const QString &path, const CloneLaunchConfig &config);
+// The clone's runtime record in the configuration's runtime folder; nothing when there is
+// none or it does not read.
+std::optional<CloneRuntimeRecord> readRecord(const CloneLaunchConfig &config);
 
 // A launcher (or any program) run in the background while the test's event loop goes on.
 class BackgroundProcess {
@@ -44,5 +49,8 @@ private:
 };
 
 QString launcherPath();
+
+// Runs xdotool against the X server `display`; the lines it printed.
+QStringList xdotool(const QByteArray &display, const QStringList &arguments);
 
 } // namespace LauncherTesting

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 
 #include <csignal>
 
@@ -212,27 +211,6 @@ TEST(WebAppClone, UserAgentAndColourSchemeReachThePage)
         EXPECT_TRUE(schemes.first().headers.value("user-agent").contains(entry.expectedAgent))
             << schemes.first().headers.value("user-agent").toStdString();
     }
-}
-
-TEST(WebAppClone, AStartPageThatCannotLoadEndsTheLauncherWithItsReason)
-{
-    TempHome home;
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    const CloneLaunchConfig config =
-        webClone(home, QStringLiteral("Offline"), QStringLiteral("http://127.0.0.1:%1/").arg(port));
-    writeConfig(home.filePath(QStringLiteral("offline.json")), config);
-    BackgroundProcess launcher(launcherPath(), {QStringLiteral("--config"), home.filePath(QStringLiteral("offline.json"))});
-    ASSERT_TRUE(launcher.start());
-    ASSERT_TRUE(launcher.waitForExit());
-    EXPECT_FALSE(launcher.crashed());
-    EXPECT_EQ(launcher.exitCode(), 1);
-    const QString error = launcher.standardError();
-    EXPECT_TRUE(error.contains(QStringLiteral("could not be loaded"))) << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("Could Not Load Offline"))) << error.toStdString();
-    EXPECT_FALSE(QFile::exists(ParvelPaths::runtimeFile(config.cloneID, config.runtimeDirectoryPath)));
 }
 
 TEST(WebAppClone, ASecondStartReopensTheRunningOne)

@@ -1,5 +1,6 @@
 #include "LauncherTesting.h"
 
+#include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelLauncher/UI/DockTile.h"
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 #include "ParvelLauncher/WebApp/WebAppDelegate.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <QTcpServer>
 #include <QToolButton>
 #include <QWebEngineView>
 
@@ -193,6 +195,32 @@ TEST(IsolatedWebAppRunner, TypedAddressesAreNormalizedAndOthersIgnored)
     }
     typeAddress(runner, QStringLiteral("  http://127.0.0.1:%1/Typed ").arg(server.port()));
     ASSERT_TRUE(waitUntil([&] { return !server.requestsFor(QStringLiteral("/Typed")).isEmpty(); }));
+    runner.cleanupBeforeQuit();
+}
+
+TEST(IsolatedWebAppRunner, AfterAFailedStartPageTheWindowStaysUsable)
+{
+    TempHome home;
+    LocalHttpServer server(titledPages);
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString unreachable = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+    closed.close();
+    const CloneLaunchConfig config = webConfig(home, unreachable);
+    IsolatedWebAppRunner runner(config);
+    int loadsEnded = 0;
+    QObject::connect(&runner, &IsolatedWebAppRunner::loadingChanged, [&](bool loading) { loadsEnded += !loading; });
+    runner.start();
+    ASSERT_TRUE(waitUntil([&] { return loadsEnded > 0; }));
+    EXPECT_TRUE(runner.mainWindow()->isVisible());
+    EXPECT_TRUE(QFile::exists(ParvelPaths::runtimeFile(config.cloneID, config.runtimeDirectoryPath)));
+    EXPECT_EQ(urlField(runner)->text(), unreachable);
+    EXPECT_FALSE(Screenshots::save(runner.mainWindow()->grab().toImage(), u"ParvelLauncher"_s, u"WebAppAfterFailedStart"_s).isEmpty());
+
+    typeAddress(runner, server.url(QStringLiteral("/Recovered")));
+    ASSERT_TRUE(loaded(runner, QStringLiteral("/Recovered")));
+    control<QToolButton>(runner, "reloadButton")->click();
+    EXPECT_TRUE(waitUntil([&] { return server.requestsFor(QStringLiteral("/Recovered")).size() == 2; }));
     runner.cleanupBeforeQuit();
 }
 

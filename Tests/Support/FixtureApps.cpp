@@ -110,6 +110,17 @@ std::optional<Launch> readLaunch(const QString &path)
     return launch;
 }
 
+// The records of the files matching `pattern`, oldest first.
+QList<Launch> readRecords(const QString &recordFolder, const QString &pattern)
+{
+    const QFileInfoList files = QDir(recordFolder).entryInfoList({pattern}, QDir::Files, QDir::Time | QDir::Reversed);
+    QList<Launch> result;
+    for (const QFileInfo &file : files)
+        if (std::optional<Launch> launch = readLaunch(file.filePath()))
+            result.append(*launch);
+    return result;
+}
+
 } // namespace
 
 QString make(const QString &folder, const Recipe &recipe)
@@ -188,12 +199,12 @@ QString defaultRecordFolder(const QString &bundlePath)
 
 QList<Launch> launches(const QString &recordFolder)
 {
-    const QFileInfoList files = QDir(recordFolder).entryInfoList({u"*.launch"_s}, QDir::Files, QDir::Time | QDir::Reversed);
-    QList<Launch> result;
-    for (const QFileInfo &file : files)
-        if (std::optional<Launch> launch = readLaunch(file.filePath()))
-            result.append(*launch);
-    return result;
+    return readRecords(recordFolder, u"*.launch"_s);
+}
+
+QList<Launch> openings(const QString &recordFolder)
+{
+    return readRecords(recordFolder, u"*.open"_s);
 }
 
 QList<Launch> waitForLaunches(const QString &recordFolder, qsizetype count)

@@ -72,6 +72,8 @@ Recipe sandboxed(const QString &name = QStringLiteral("Sandboxed Fixture"));  //
 
 inline constexpr const char *recordFolderVariable = "PARVEL_FIXTURE_RECORD_DIR";
 inline constexpr const char *exitStatusVariable = "PARVEL_FIXTURE_EXIT";
+// A bus name: the fixture takes files while it runs, as org.freedesktop.Application there.
+inline constexpr const char *applicationIdVariable = "PARVEL_FIXTURE_APPLICATION_ID";
 
 // One start of a fixture executable, as it recorded it.
 struct Launch {
@@ -86,6 +88,9 @@ struct Launch {
 QString defaultRecordFolder(const QString &bundlePath);
 // The records in the folder, oldest first.
 QList<Launch> launches(const QString &recordFolder);
+// The files and addresses running fixtures took through org.freedesktop.Application.Open,
+// one entry per call, oldest first: `pid` and the URIs as `arguments`.
+QList<Launch> openings(const QString &recordFolder);
 // Waits (up to ten seconds) until the folder holds at least `count` records and returns
 // them, oldest first; fewer when the wait ran out.
 QList<Launch> waitForLaunches(const QString &recordFolder, qsizetype count = 1);

@@ -32,7 +32,7 @@ void showAlert(const char *title, const char *message)
     LauncherAlert::showWarning(QString::fromUtf8(title), QString::fromUtf8(message));
 }
 
-bool startDockTile(const char *configJson)
+bool startDockTile(const char *configJson, void (*onClick)(void *context), void *context)
 {
     TileState &state = tileState();
     if (state.animator)
@@ -49,6 +49,8 @@ bool startDockTile(const char *configJson)
         delete tile;
         return false;
     }
+    if (onClick)
+        QObject::connect(tile, &DockTile::activated, tile, [onClick, context] { onClick(context); });
     state.tile = tile;
     state.animator = new DockTileEffectAnimator(
         config, {.render = {}, .onBattery = {}, .show = [tile](const QImage &frame) { tile->setImage(frame); }}, tile);

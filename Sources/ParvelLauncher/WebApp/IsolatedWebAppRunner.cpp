@@ -105,8 +105,11 @@ void IsolatedWebAppRunner::start()
     m_mainWindow->raise();
     m_mainWindow->activateWindow();
 
+    // Without a usable address the window stays open, empty, for one to be typed.
     if (const std::optional<QUrl> url = startAddress())
         loadAddress(*url);
+    else
+        logLine(u"%1: the stored web address \"%2\" is not usable."_s.arg(m_config.displayName, m_config.webURL.value_or(QString())));
     writeRuntimeRecord();
 }
 
@@ -140,29 +143,24 @@ void IsolatedWebAppRunner::attachNavigationSignals(QWebEnginePage *page)
             break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
             setLoading(false);
-            if (page == m_webView->page())
-                m_anyPageLoaded = true;
             break;
         case QWebEngineLoadingInfo::LoadStoppedStatus:
         case QWebEngineLoadingInfo::LoadFailedStatus:
             setLoading(false);
-            reportFailedLoad(page, info);
+            reportFailedLoad(info);
             break;
         }
         syncNavControls();
     });
 }
 
-void IsolatedWebAppRunner::reportFailedLoad(QWebEnginePage *page, const QWebEngineLoadingInfo &info)
+void IsolatedWebAppRunner::reportFailedLoad(const QWebEngineLoadingInfo &info)
 {
     // A load that another navigation replaced is no failure.
     constexpr int abortedCode = -3;
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || info.errorCode() == abortedCode)
         return;
-    const QString message = u"The web address %1 could not be loaded: %2"_s.arg(info.url().toString(), info.errorString());
-    logLine(m_config.displayName + u": "_s + message);
-    if (page == m_webView->page() && !m_anyPageLoaded)
-        emit startPageFailed(message);
+    logLine(u"%1: the web address %2 could not be loaded: %3"_s.arg(m_config.displayName, info.url().toString(), info.errorString()));
 }
 
 void IsolatedWebAppRunner::setLoading(bool loading)

@@ -93,9 +93,6 @@ public:
     QWebEnginePage *createPopupPage();
 
 signals:
-    // The clone's own address could not be loaded at start (no page has loaded yet); the
-    // text says which address and why.
-    void startPageFailed(const QString &message);
     void toolbarVisibleChanged(bool visible);
     void loadingChanged(bool loading);
     // A navigation of any of the runner's pages started, finished or failed: the history and
@@ -108,7 +105,7 @@ signals:
 private:
     QWebEngineProfile *makeDataStore();
     void attachNavigationSignals(QWebEnginePage *page);
-    void reportFailedLoad(QWebEnginePage *page, const QWebEngineLoadingInfo &info);
+    void reportFailedLoad(const QWebEngineLoadingInfo &info);
     void setLoading(bool loading);
     void loadAddress(const QUrl &url);
     void syncNavControls();
@@ -127,5 +124,4 @@ private:
     bool m_isToolbarVisible = true;
     bool m_isLoading = false;
     bool m_cleanedUp = false;
-    bool m_anyPageLoaded = false;
 };

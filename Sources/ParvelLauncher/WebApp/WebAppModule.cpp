@@ -2,14 +2,12 @@
 #include "ParvelLauncher/LauncherConfig.h"
 #include "ParvelLauncher/UI/LauncherAlert.h"
 #include "ParvelLauncher/UI/LauncherAppearance.h"
-#include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 #include "ParvelLauncher/WebApp/WebAppDelegate.h"
 #include "Platform/Messaging/InstanceChannel.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Processes/QuitRequestListener.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 namespace {
 
@@ -42,8 +40,9 @@ extern "C" __attribute__((visibility("default"))) int parvel_webapp_main(int arg
     }
     addEngineSwitches(config);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No application display name: Qt would append it to every window title, which carries
+    // the clone's name already.
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(config.displayName);
     LauncherAppearance::apply(config.appearance);
 
     const QString serviceName = LauncherConfig::instanceServiceName(config);
@@ -57,18 +56,10 @@ extern "C" __attribute__((visibility("default"))) int parvel_webapp_main(int arg
     QObject::connect(&quitRequests, &Platform::QuitRequestListener::quitRequested, &application, &QCoreApplication::quit);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, &WebAppDelegate::prepareForQuit);
 
-    QString startFailure;
+    // A start page that does not load leaves the window up, its address field and Reload
+    // there to try again.
     delegate.start();
-    QObject::connect(delegate.webAppRunner(), &IsolatedWebAppRunner::startPageFailed, &application,
-                     [&startFailure](const QString &message) {
-                         startFailure = message;
-                         QCoreApplication::exit(1);
-                     });
     const int status = application.exec();
     delegate.prepareForQuit();
-    if (!startFailure.isEmpty()) {
-        delegate.webAppRunner()->mainWindow()->hide();
-        LauncherAlert::showWarning(QStringLiteral("Could Not Load ") + config.displayName, startFailure);
-    }
     return status;
 }

@@ -94,6 +94,7 @@ QWidget *WebAppWindow::makeNavigationBar()
     m_forwardButton->setEnabled(false);
     connect(m_forwardButton, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::goForward);
     QToolButton *reload = makeButton(u"arrow.clockwise"_s, u"Reload"_s, bar);
+    reload->setObjectName(u"reloadButton"_s);
     connect(reload, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::reloadAction);
     QToolButton *home = makeButton(u"house"_s, u"Home"_s, bar);
     connect(home, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::goHomeAction);
