@@ -2,6 +2,7 @@
 
 #include "Platform/Formats/Json.h"
 #include "VantoKit/AI/VantoAIChatRequest.h"
+#include "VantoKit/Credits/VantoCreditsAccountStore.h"
 #include "VantoKit/Foundation/Async/VantoMainThread.h"
 #include "VantoKit/Foundation/Localization/VantoGraphemeString.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -82,9 +83,8 @@ QString replyText(const QJsonValue &content)
 
 } // namespace
 
-VantoAgentChatEngine::VantoAgentChatEngine(VantoCreditsAccountManager &accountManager,
-                                           VantoAIClient::BillingUpdate onBillingUpdate)
-    : m_accountManager(&accountManager), m_onBillingUpdate(std::move(onBillingUpdate))
+VantoAgentChatEngine::VantoAgentChatEngine(VantoCreditsAccountManager &accountManager)
+    : m_accountManager(&accountManager)
 {
 }
 
@@ -183,10 +183,12 @@ VantoAgentChatEngine::TurnResult VantoAgentChatEngine::sendSingleTurn(const QJso
     const std::optional<QJsonObject> reply = parseObject(response.body);
     if (!reply)
         throw VantoAIClientError::emptyResponse();
-    if (config.provider == VantoAIProvider::tavenmoorCredits && m_onBillingUpdate) {
+    if (config.provider == VantoAIProvider::tavenmoorCredits) {
         const VantoAIClient::BillingBalance balance = VantoAIClient::extractBillingBalance(&response, &*reply);
         if (!balance.isEmpty())
-            vantoOnMainThread([&] { m_onBillingUpdate(balance.availableUSD, balance.creditsAvailable); });
+            vantoOnMainThread([&] {
+                VantoCreditsAccountStore::shared().applyLiveBillingBalance(balance.availableUSD, balance.creditsAvailable);
+            });
     }
 
     const QJsonValue choices = reply->value(u"choices"_s);

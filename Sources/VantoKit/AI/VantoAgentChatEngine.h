@@ -38,9 +38,9 @@ public:
         QJsonArray raw;
     };
 
-    // `onBillingUpdate` gets the credits gateway's balance figures on the main thread; the
-    // run waits for it before it reads the reply.
-    VantoAgentChatEngine(VantoCreditsAccountManager &accountManager, VantoAIClient::BillingUpdate onBillingUpdate);
+    // The credits gateway's balance figures go to the shared credits store, on the main
+    // thread; the run waits for that before it reads the reply.
+    explicit VantoAgentChatEngine(VantoCreditsAccountManager &accountManager);
 
     // The final assistant text, a tool's output that needs the user, or the step-limit text.
     QString runAgentLoop(const QString &systemPrompt, const QList<VantoAgentChatMessage> &history,
@@ -67,5 +67,4 @@ private:
     static QString summarizeCall(const VantoAgentToolCall &call);
 
     VantoCreditsAccountManager *m_accountManager;
-    VantoAIClient::BillingUpdate m_onBillingUpdate;
 };

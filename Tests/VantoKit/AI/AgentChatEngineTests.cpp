@@ -3,6 +3,7 @@
 #include "Support/LocalHttpServer.h"
 #include "VantoKit/AI/VantoAgentChatEngine.h"
 #include "VantoKit/Credits/VantoCreditsAccountManager.h"
+#include "VantoKit/Credits/VantoCreditsAccountStore.h"
 #include "VantoKit/Foundation/Network/VantoHTTPError.h"
 
 #include <QCoreApplication>
@@ -64,7 +65,6 @@ struct AgentChatEngine : ::testing::Test {
     std::function<VantoAgentToolResult(const VantoAgentToolCall &)> tool = [](const VantoAgentToolCall &call) {
         return VantoAgentToolResult{true, u"out:"_s + call.name, false};
     };
-    std::function<void(std::optional<double>, std::optional<double>)> billing;
     const QList<VantoAgentToolDefinition> searchTool{
         {u"search"_s, u"Searches."_s,
          {{u"type"_s, Value::ofString(u"object"_s)},
@@ -83,7 +83,7 @@ struct AgentChatEngine : ::testing::Test {
     QString run(const VantoAIConfig &config, const std::optional<QString> &key = u"sk-1"_s, int maxSteps = 5,
                 const QList<VantoAgentChatMessage> &history = {}, std::stop_token stop = {})
     {
-        const VantoAgentChatEngine engine(*manager, billing);
+        const VantoAgentChatEngine engine(*manager);
         return engine.runAgentLoop(
             u"SYS"_s, history, u"Hello"_s, searchTool, config, key, maxSteps,
             [this](const VantoAgentStepRecord &step) { steps.append(step); },
@@ -341,11 +341,17 @@ TEST_F(AgentChatEngine, BillingIsAppliedOnTheMainThreadBeforeTheReplyIsRead)
                                      "tool_calls":[{"id":"c","function":{"name":"search"}}]}}]})"),
                                  json(402, R"({"error":"insufficient_credits","message":"Top up"})",
                                       {{"X-Tavenor-Credits-Available", "0"}})});
-    QList<std::pair<std::optional<double>, std::optional<double>>> figures;
+    VantoCreditsAccountStore &store = VantoCreditsAccountStore::shared();
+    QList<std::optional<VantoCreditAccountProfile>> profiles;
     QList<QThread *> threads;
-    billing = [&](std::optional<double> usd, std::optional<double> credits) {
-        figures.append({usd, credits});
+    QObject::connect(&store, &VantoCreditsAccountStore::profileChanged, &store, [&] {
+        profiles.append(store.profile());
         threads.append(QThread::currentThread());
+    });
+    qsizetype profilesWhenToolRan = -1;
+    tool = [&](const VantoAgentToolCall &) {
+        profilesWhenToolRan = profiles.size();
+        return VantoAgentToolResult{true, u"x"_s, false};
     };
 
     std::atomic_bool finished = false;
@@ -360,12 +366,13 @@ TEST_F(AgentChatEngine, BillingIsAppliedOnTheMainThreadBeforeTheReplyIsRead)
     worker.join();
 
     EXPECT_EQ(error, VantoAIClientError::insufficientCredits(u"Top up"_s));
-    // Error replies carry no balance the engine reads; the first reply's figures were applied.
-    ASSERT_EQ(figures.size(), 1);
-    EXPECT_EQ(figures[0].first, 4.5);
-    EXPECT_EQ(figures[0].second, std::nullopt);
+    // Error replies carry no balance the engine reads; the first reply's figures were applied,
+    // on the main thread, before its tool call ran.
+    ASSERT_EQ(profiles.size(), 1);
+    ASSERT_TRUE(profiles[0]);
+    EXPECT_EQ(profiles[0]->availableMicros, 4'500'000);
     EXPECT_EQ(threads[0], QCoreApplication::instance()->thread());
-    EXPECT_EQ(executed.size(), 1);
+    EXPECT_EQ(profilesWhenToolRan, 1);
 }
 
 TEST_F(AgentChatEngine, CancellationIsCheckedBeforeRequestsAndCalls)
