@@ -1,12 +1,11 @@
 #include "ParvelCore/Model/CloneOptionParser.h"
 
+#include "Platform/Formats/CNumber.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
-
-#include <locale.h>
 
 using namespace Qt::StringLiterals;
 
@@ -130,19 +129,6 @@ std::optional<qint64> decimalInteger(const QString &text)
     return -value;
 }
 
-std::optional<double> floatingPoint(const QString &text)
-{
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    const QByteArray bytes = text.toUtf8();
-    if (bytes.isEmpty() || !cLocale)
-        return std::nullopt;
-    char *end = nullptr;
-    const double value = strtod_l(bytes.constData(), &end, cLocale);
-    if (end != bytes.constData() + bytes.size())
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 QList<EnvVarEntry> parseKeyValuePairs(const QString &text)
@@ -229,7 +215,7 @@ QVariant coercePlistValue(const QString &text)
         return false;
     if (const std::optional<qint64> integer = decimalInteger(trimmed))
         return QVariant::fromValue(*integer);
-    if (const std::optional<double> real = floatingPoint(trimmed))
+    if (const std::optional<double> real = Platform::parseCDouble(trimmed))
         return *real;
     return trimmed;
 }

@@ -1,4 +1,4 @@
-#include "CreditsTesting.h"
+#include "Support/CreditsTesting.h"
 #include "Platform/Desktop/UrlOpener.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/QtPrinters.h"

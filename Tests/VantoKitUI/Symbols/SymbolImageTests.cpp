@@ -32,6 +32,7 @@ const QStringList kNames{
     u"rectangle.inset.topright.filled"_s, u"thermometer.medium"_s, u"circle"_s, u"memorychip"_s,
     u"internaldrive.fill"_s, u"app.badge"_s, u"folder.fill"_s, u"globe"_s, u"folder.badge.checkmark"_s,
     u"terminal.fill"_s, u"info.circle.fill"_s,
+    u"exclamationmark.octagon.fill"_s, u"gauge.with.dots.needle.33percent"_s, u"qrcode"_s, u"key.fill"_s,
 };
 
 // Without an icon theme (as on CI), every symbol is drawn here.

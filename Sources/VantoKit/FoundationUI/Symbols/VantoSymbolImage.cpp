@@ -150,6 +150,47 @@ const Symbol kSymbols[] = {
     {"exclamationmark.triangle.fill", "dialog-warning",
      [] { return roundedPolygon({{12, 3}, {22, 20.5}, {2, 20.5}}, 2.5).subtracted(exclamation(12, 9, 14.5, 2.2)); }},
     {"arrow.clockwise", "view-refresh", [] { return circularArrow(8, 45, -315, 2.2); }},
+    {"exclamationmark.octagon.fill", "dialog-error",
+     [] {
+         return roundedPolygon({{8.3, 2.5}, {15.7, 2.5}, {21.5, 8.3}, {21.5, 15.7}, {15.7, 21.5}, {8.3, 21.5}, {2.5, 15.7},
+                                {2.5, 8.3}},
+                               1.5)
+             .subtracted(exclamation(12, 6.5, 13.5, 2.2));
+     }},
+    {"gauge.with.dots.needle.33percent", nullptr,
+     [] {
+         QPainterPath arc;
+         arc.arcMoveTo(QRectF(2.5, 4, 19, 19), 200);
+         arc.arcTo(QRectF(2.5, 4, 19, 19), 200, -220);
+         return stroke(arc, 1.8)
+             .united(disk(6.5, 13.5, 1.1))
+             .united(disk(8.2, 9.2, 1.1))
+             .united(disk(15.8, 9.2, 1.1))
+             .united(disk(17.5, 13.5, 1.1))
+             .united(line(12, 13.5, 9, 8.5, 2))
+             .united(disk(12, 13.5, 2));
+     }},
+    {"qrcode", nullptr,
+     [] {
+         const auto finder = [](qreal x, qreal y) {
+             return outline(roundedRect(QRectF(x, y, 7, 7), 1), 1.6).united(roundedRect(QRectF(x + 2.3, y + 2.3, 2.4, 2.4), 0.4));
+         };
+         return finder(3, 3)
+             .united(finder(14, 3))
+             .united(finder(3, 14))
+             .united(roundedRect(QRectF(14, 14, 2.5, 2.5), 0.4))
+             .united(roundedRect(QRectF(18.5, 14, 2.5, 2.5), 0.4))
+             .united(roundedRect(QRectF(14, 18.5, 2.5, 2.5), 0.4))
+             .united(roundedRect(QRectF(18.5, 18.5, 2.5, 2.5), 0.4));
+     }},
+    {"key.fill", "dialog-password",
+     [] {
+         return disk(7.5, 12, 5)
+             .subtracted(disk(6, 12, 1.6))
+             .united(roundedRect(QRectF(11, 10.8, 10.5, 2.4), 0.8))
+             .united(roundedRect(QRectF(16.5, 12, 2.2, 4), 0.6))
+             .united(roundedRect(QRectF(19.3, 12, 2.2, 3), 0.6));
+     }},
     {"clock.arrow.circlepath", "document-open-recent",
      [] {
          return circularArrow(9, 200, 300, 1.8)

@@ -8,5 +8,7 @@ QLabel *vantoPlainLabel(QLabel *label, const QString &text, const QFont &font, c
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    // Inside a button a label would take the button's role (ButtonText) and lose the colour.
+    label->setForegroundRole(QPalette::WindowText);
     return label;
 }

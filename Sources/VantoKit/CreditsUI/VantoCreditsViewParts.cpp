@@ -1,0 +1,139 @@
+#include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
+
+#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
+
+#include <QPainter>
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace VantoCreditsViewParts {
+
+QString cssColor(const QColor &color, qreal opacity)
+{
+    return u"rgba(%1, %2, %3, %4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF() * opacity);
+}
+
+QLabel *badge(const QString &text, const QColor &color, QWidget *parent)
+{
+    auto *label = vantoPlainLabel(new QLabel(parent), text, vantoSystemFont(10, QFont::DemiBold), color);
+    label->setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 7px; padding: 2px 6px; }"_s.arg(
+        cssColor(color), cssColor(color, 0.16)));
+    return label;
+}
+
+namespace {
+
+// A rounded rectangle of one colour behind its children, bordered inside when asked.
+class TintedPanel : public QWidget {
+public:
+    TintedPanel(const QColor &fill, const QColor &border, qreal radius, QWidget *parent)
+        : QWidget(parent)
+        , m_fill(fill)
+        , m_border(border)
+        , m_radius(radius)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        VantoGlassShape::paint(painter, rect(), m_radius, m_fill, m_border);
+    }
+
+private:
+    QColor m_fill;
+    QColor m_border;
+    qreal m_radius;
+};
+
+class PlainRowButton : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
+QColor withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+} // namespace
+
+QWidget *messageRow(const QString &symbol, const QColor &symbolColor, const QString &message, const QColor &tint,
+                    qreal textPixelSize, qreal fillOpacity, qreal borderOpacity, QWidget *parent)
+{
+    auto *row = new TintedPanel(withOpacity(tint, fillOpacity),
+                                borderOpacity > 0 ? withOpacity(tint, borderOpacity) : QColor(), 8, parent);
+    auto *layout = new QHBoxLayout(row);
+    const int vertical = borderOpacity > 0 ? 6 : 8;
+    layout->setContentsMargins(8, vertical, 8, vertical);
+    layout->setSpacing(6);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 1, 0, 0);
+    column->addWidget(new VantoSymbolView(symbol, 11, symbolColor, row));
+    column->addStretch();
+    layout->addLayout(column);
+    QLabel *text = vantoPlainLabel(new QLabel(row), message, vantoSystemFont(textPixelSize), VantoGlassTokens::textPrimary());
+    text->setObjectName(u"message"_s);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    layout->addWidget(text, 1);
+    return row;
+}
+
+QAbstractButton *plainRowButton(QWidget *parent)
+{
+    auto *button = new PlainRowButton(parent);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void retire(QWidget *content)
+{
+    if (!content)
+        return;
+    content->hide();
+    content->setParent(nullptr);
+    content->deleteLater();
+}
+
+QWidget *holder(QWidget *parent)
+{
+    auto *place = new QWidget(parent);
+    auto *layout = new QVBoxLayout(place);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return place;
+}
+
+void refill(QWidget *holder, QWidget *content)
+{
+    for (QWidget *former : holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        retire(former);
+    if (content) {
+        content->setParent(holder);
+        holder->layout()->addWidget(content);
+    }
+    holder->setVisible(content != nullptr);
+}
+
+QWidget *divider(QWidget *parent)
+{
+    auto *line = new TintedPanel(VantoGlassTokens::borderSubtle(), QColor(), 0, parent);
+    line->setFixedHeight(1);
+    return line;
+}
+
+} // namespace VantoCreditsViewParts

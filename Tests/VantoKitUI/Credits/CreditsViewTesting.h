@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Platform/Desktop/UrlOpener.h"
+#include "Support/CreditsTesting.h"
+#include "Support/LanguageEnvironment.h"
+#include "Support/Screenshots.h"
+#include "VantoKit/Credits/VantoCreditsAccountStore.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+// The credits views' tests: a store over a scripted gateway, the browser recorded, and each
+// view saved on the popover's dark ground.
+namespace CreditsViewTesting {
+
+using namespace CreditsTesting;
+
+inline QString savePanel(QWidget *widget, const QString &name, int width = 324)
+{
+    // Parts a view added while shown appear once posted events have run.
+    QCoreApplication::processEvents();
+    widget->adjustSize();
+    // Wrapped texts: as tall as the width needs.
+    const int height = widget->heightForWidth(width);
+    widget->resize(width, height > 0 ? height : widget->height());
+    QImage image(widget->size() + QSize(28, 28), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(18, 21, 40));
+    widget->render(&image, QPoint(14, 14), QRegion(), QWidget::DrawChildren);
+    return Screenshots::save(image, QStringLiteral("VantoKitUI-Credits"), name);
+}
+
+inline QString labelText(const QWidget *root, const QString &name)
+{
+    const auto *label = root->findChild<QLabel *>(name);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+struct CreditsView : ::testing::Test {
+    LanguageEnvironment environment{"en"};
+    LocalHttpServer gateway;
+    std::shared_ptr<FakeTime> time = std::make_shared<FakeTime>();
+    std::shared_ptr<VantoCreditsAccountManager> manager;
+    std::unique_ptr<VantoCreditsAccountStore> store;
+    QList<QUrl> opened;
+    std::optional<Platform::UrlOpener::ScopedHandler> recorder;
+
+    void SetUp() override
+    {
+        environment.set("TAVENMOOR_ACCOUNT_DIR", std::nullopt);
+        environment.set("GLENVAR_ACCOUNT_DIR", std::nullopt);
+        environment.set("TAVENMOOR_API_URL", gateway.baseUrl().toUtf8());
+        manager = std::make_shared<VantoCreditsAccountManager>();
+        store = std::make_unique<VantoCreditsAccountStore>(manager, time, time);
+        recorder.emplace([this](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
+    }
+
+    // Signs the store in with this profile from the gateway.
+    void signInWith(const QByteArray &profile)
+    {
+        ASSERT_TRUE(manager->saveToken(QStringLiteral("tok")));
+        gateway.route("GET", QStringLiteral("/v1/me"), json(200, profile));
+        // A view that came into view may have started one already.
+        ASSERT_TRUE(waitUntil([&] { return !store->isRefreshing(); }));
+        ASSERT_TRUE(finished(QFuture<void>(store->refresh())));
+        ASSERT_TRUE(store->isSignedIn());
+    }
+};
+
+} // namespace CreditsViewTesting
