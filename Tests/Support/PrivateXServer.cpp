@@ -8,6 +8,8 @@ PrivateXServer::PrivateXServer(QSize screen)
         return;
     m_server.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                    // Clients come and go (xdotool, screen grabs): a reset in between would refuse them.
+                    QStringLiteral("-noreset"),
                     QStringLiteral("-screen"), QStringLiteral("0"),
                     QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
     // Xvfb writes the display number once it accepts connections.

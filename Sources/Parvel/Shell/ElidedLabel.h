@@ -6,6 +6,7 @@
 // short; its minimum width is nothing, so a layout may narrow it first.
 class ElidedLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     explicit ElidedLabel(QWidget *parent = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "Platform/Files/Folders.h"
 #include "Platform/Processes/ApplicationLauncher.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/Processes/RunningApplications.h"
@@ -63,6 +64,11 @@ LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRo
             vantoText(QStringLiteral("Shortcut bundle missing at ") + path + QStringLiteral(". Click Rebuild Shortcut."),
                       QStringLiteral("Kısayol paketi bulunamadı (") + path + QStringLiteral("). 'Kısayolu Yeniden Oluştur'a tıklayın."),
                       VantoLanguage::current()));
+    // The launcher starts the source application later, out of sight: opening the shortcut of
+    // an app clone whose source has gone would be reported as a launch that never happens.
+    if (clone.kind == CloneKind::appInstance && !clone.sourceAppPath.isEmpty() &&
+        !QFileInfo::exists(Platform::standardizedPath(clone.sourceAppPath)))
+        throw ParvelError::targetAppNotFound(clone.sourceAppPath);
     Platform::ApplicationLauncher::openAsNewInstance(path);
     return {false, vantoText(QStringLiteral("Launched ") + clone.name + QStringLiteral(" with isolated profile."),
                              clone.name + QStringLiteral(" izole profil ile başlatıldı."), VantoLanguage::current())};

@@ -16,7 +16,8 @@ struct LaunchOutcome {
 };
 
 // Brings a running clone's windows to the front, or opens its shortcut bundle as a new
-// instance. Throws ParvelError::bundleCreationFailed when the shortcut is missing and
+// instance. Throws ParvelError::bundleCreationFailed when the shortcut is missing,
+// ParvelError::targetAppNotFound when an app clone's source application is gone, and
 // Platform::ApplicationLaunchError when it cannot be opened.
 LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRoot = ParvelPaths::runtimeRoot());
 
