@@ -28,17 +28,6 @@ constexpr qint64 maxMetaBytes = 1024 * 1024;
 constexpr int discoveryTimeoutMs = 1400;
 constexpr qint64 minimumFreshSeconds = 300;
 
-// The catalogue decides where the user's own key goes, so it comes only over https, or from
-// this machine.
-bool isTrustedCatalogAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"https"_s)
-        return !url.host().isEmpty();
-    const QString host = url.host().toLower();
-    return scheme == u"http"_s && (host == u"localhost"_s || QHostAddress(host).isLoopback());
-}
-
 void logWarning(const QString &message)
 {
     VantoAppLogger::shared(VantoFeedbackService::resolvedCurrentAppName(Platform::Bundle::main(), u"Tavenmoor"_s))
@@ -150,6 +139,15 @@ QString VantoAIModelRegistry::resolvedCatalogURL(const std::optional<QString> &o
     return defaultCatalogURL();
 }
 
+bool VantoAIModelRegistry::isTrustedAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https"_s)
+        return !url.host().isEmpty();
+    const QString host = url.host().toLower();
+    return scheme == u"http"_s && (host == u"localhost"_s || QHostAddress(host).isLoopback());
+}
+
 VantoAIModelCatalogDocument VantoAIModelRegistry::loadBundledFallback()
 {
     const std::optional<Platform::Bundle> &bundle = VantoKitResourceBundle::shared();
@@ -230,7 +228,7 @@ VantoAIModelRegistry::SyncResult VantoAIModelRegistry::syncIfNeeded(bool force)
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return unchanged;
-    if (!isTrustedCatalogAddress(url)) {
+    if (!isTrustedAddress(url)) {
         logWarning(u"The AI model catalogue is not fetched from %1: only https addresses, or http on this machine"_s.arg(
             url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
         return unchanged;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 #include <mutex>
@@ -40,6 +41,9 @@ public:
     static QString resolvedCatalogURL(const std::optional<QString> &override);
     // The catalogue in the kit's resource bundle, else a minimal one without models.
     static VantoAIModelCatalogDocument loadBundledFallback();
+    // An https address with a host, or http on a loopback host. The catalogue decides where the
+    // user's own key goes, so only such addresses are asked or trusted as provider addresses.
+    static bool isTrustedAddress(const QUrl &url);
 
     // Without a folder the cache lives in "<Application Support>/Tavenmoor/AI"; nothing is
     // created before the first write.

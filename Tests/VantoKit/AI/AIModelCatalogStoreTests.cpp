@@ -2,7 +2,7 @@
 #include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
 #include "VantoKit/AI/VantoAIModelCatalogStore.h"
-#include "VantoKit/Credits/CreditsTesting.h"
+#include "Support/CreditsTesting.h"
 
 #include <QSignalSpy>
 

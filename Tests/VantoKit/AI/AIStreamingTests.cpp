@@ -1,5 +1,5 @@
 #include "AIClientTesting.h"
-#include "VantoKit/Credits/CreditsTesting.h"
+#include "Support/CreditsTesting.h"
 #include "VantoKit/Credits/VantoCreditsAccountStore.h"
 
 #include <QtConcurrent/QtConcurrentRun>
