@@ -137,7 +137,9 @@ AppearanceOverride parseAppearance(const std::optional<QString> &value)
     return AppearanceOverride::followSystem;
 }
 
-void printLine(const QString &line) { writeTo(stdout, line + QLatin1Char('\n')); }
+void printLine(const QString &line) { writeTo(stdout, printableText(line) + QLatin1Char('\n')); }
+
+void printNote(const QString &line) { writeTo(stderr, printableText(line) + QLatin1Char('\n')); }
 
 void printJSON(const QJsonValue &payload)
 {
@@ -165,13 +167,13 @@ int main(const QString &programPath, const QStringList &arguments, const Drawing
 
     const CommandEntry *entry = findCommand(word);
     if (!entry) {
-        writeTo(stderr, QStringLiteral("Unknown command: ") + word + QLatin1Char('\n'));
+        writeTo(stderr, QStringLiteral("Unknown command: ") + printableText(word) + QLatin1Char('\n'));
         writeTo(stdout, usageText(programPath));
         return 2;
     }
     const auto failed = [](const QString &message, int status) {
         if (!message.isEmpty())
-            writeTo(stderr, QStringLiteral("Error: ") + message + QLatin1Char('\n'));
+            writeTo(stderr, QStringLiteral("Error: ") + printableText(message, true) + QLatin1Char('\n'));
         return status;
     };
     try {

@@ -46,6 +46,19 @@ QString claimProfileDirectory(const CloneCreateSpec &request, const QString &uui
     return folder;
 }
 
+// The first free shortcut path that no stored clone names, made an empty folder at once: a
+// creation running beside this one sees it taken and goes on to the next name.
+QString claimShortcutPath(const QString &baseName, const QString &folder, QStringList reserved)
+{
+    Platform::createFolders(folder);
+    for (;;) {
+        const QString candidate = uniqueShortcutURL(baseName, folder, reserved);
+        if (Platform::createFolderExclusively(candidate))
+            return candidate;
+        reserved.append(candidate);
+    }
+}
+
 // Removes the temporary icon file however the assembly ends.
 struct TemporaryFile {
     QString path;
@@ -89,10 +102,13 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
         clone.strategy = AppCompatibilityDetector::resolveStrategy(request.strategy, inspected);
     }
 
-    clone.shortcutBundlePath = uniqueShortcutURL(displayName, Platform::standardizedPath(request.outputDirectory));
     clone.profileDirectoryPath = request.customProfileDirectory
                                      ? claimProfileDirectory(request, uuidText)
                                      : ParvelPaths::profileDirectory(id, displayName, profilesRoot);
+    QStringList reserved;
+    for (const QString &path : request.reservedShortcutPaths)
+        reserved.append(Platform::standardizedPath(path));
+    clone.shortcutBundlePath = claimShortcutPath(displayName, Platform::standardizedPath(request.outputDirectory), reserved);
     clone.previewIconPath = ParvelPaths::previewIconFile(id, thumbnailsRoot);
 
     clone.webUserAgent = request.webUserAgent;
@@ -118,7 +134,13 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
     clone.lastLaunchedAt = std::nullopt;
     clone.launchCount = 0;
 
-    assembleBundle(clone, runtimeRoot, request.registerWithLaunchServices, launcherBinaryOverride, onStep);
+    try {
+        assembleBundle(clone, runtimeRoot, request.registerWithLaunchServices, launcherBinaryOverride, onStep);
+    } catch (...) {
+        // The claim goes when nothing was built in it.
+        Platform::removeFolderIfEmpty(clone.shortcutBundlePath);
+        throw;
+    }
     return clone;
 }
 
