@@ -1,6 +1,7 @@
 #include "StudioTesting.h"
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "Platform/Processes/Processes.h"
 #include "Support/FixtureApps.h"
 
 #include <QDir>
@@ -142,6 +143,8 @@ TEST_F(Launching, ACloneLaunchesRunsIsFocusedAndStops)
     EXPECT_EQ(studio.toastMessage(), std::nullopt);
 }
 
+// A clone that ignores the polite request is ended the hard way a few seconds later: the stop
+// is reported once it has ended, in either language, and a forced one the same way.
 TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
 {
     const CloneInstance stubborn = cloneNamed(u"Stubborn"_s);
@@ -156,15 +159,13 @@ TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
     ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
 
     ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
-    EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::warning);
-    EXPECT_EQ(studio.activeActionReport()->summary, u"⚠ Stubborn has not stopped yet"_s);
-    EXPECT_EQ(studio.activeActionReport()->steps.first().outcome, CloneStepOutcome::warning);
-    EXPECT_EQ(studio.toastMessage(), std::nullopt);
+    EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::success);
+    EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Stubborn"_s);
+    EXPECT_FALSE(Platform::isProcessAlive(ignoresRequests->pid()));
     studio.setLanguage(VantoLanguage::tr);
     ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
-    EXPECT_EQ(studio.activeActionReport()->summary, u"⚠ Stubborn henüz durmadı"_s);
+    EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stubborn zaten kapalıydı"_s);
 
-    // A forced stop ends it, with the same texts as a polite one.
     studio.setLanguage(VantoLanguage::en);
     const auto obliging = runAs(plain);
     ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));

@@ -29,7 +29,7 @@ namespace {
 constexpr auto launchWatch = 2000ms;
 constexpr auto launchSettle = 1000ms;
 // How long each step of a stop waits for the processes to end before the next, harder one.
-constexpr auto politeQuitWait = 5000ms;
+constexpr auto politeQuitWait = 10000ms;
 constexpr auto terminateWait = 3000ms;
 constexpr auto killWait = 2000ms;
 constexpr auto pollInterval = 25ms;

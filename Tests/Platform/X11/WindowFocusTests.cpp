@@ -1,8 +1,8 @@
 #include "Platform/X11/WindowFocus.h"
+#include "Support/PrivateDisplay.h"
 #include "Support/Programs.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -41,22 +41,14 @@ class WindowFocusOnX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        if (!display.isAvailable())
             GTEST_SKIP() << "Xvfb is not installed";
-        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                              QStringLiteral("320x240x24")});
-        ASSERT_TRUE(server.waitForReadyRead(20000));
-        const QByteArray display = ':' + server.readLine().trimmed();
-        savedDisplay = qgetenv("DISPLAY");
-        qputenv("DISPLAY", display);
-
         probe.start(TestPrograms::path(QStringLiteral("window-probe")), {});
         ASSERT_TRUE(probe.waitForReadyRead(20000));
         window = xcb_window_t(probe.readLine().trimmed().toULong());
         ASSERT_NE(window, xcb_window_t(0));
 
-        connection = xcb_connect(display.constData(), nullptr);
+        connection = xcb_connect(display.name().constData(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(connection));
         root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     }
@@ -67,19 +59,12 @@ protected:
             xcb_disconnect(connection);
         probe.kill();
         probe.waitForFinished();
-        server.kill();
-        server.waitForFinished();
-        if (savedDisplay.isNull())
-            qunsetenv("DISPLAY");
-        else
-            qputenv("DISPLAY", savedDisplay);
     }
 
     qint32 probePID() const { return qint32(probe.processId()); }
 
-    QProcess server;
+    PrivateDisplay display;
     QProcess probe;
-    QByteArray savedDisplay;
     xcb_connection_t *connection = nullptr;
     xcb_window_t root = 0;
     xcb_window_t window = 0;
