@@ -4,12 +4,22 @@
 // - refreshing the live status of 100 running clones while a 1 ms heartbeat timer runs on
 //   the main thread: the longest gap between two beats is the longest stall; goal: under
 //   16 ms. One run is 20 refreshes, its time the longest gap seen; the same heartbeat with an
-//   idle main thread is the baseline.
+//   idle main thread is the baseline;
+// - creating 10 clones, exporting and importing a clone whose profile holds 5,000 files, and
+//   deleting one with 10,000, each under the same heartbeat: goal under 50 ms each;
+// - one look of the application-event stand-in with 500 processes running: goal under 5 ms.
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "Platform/Formats/PropertyList.h"
+#include "Platform/Processes/ApplicationEvents.h"
 
+#include "BareProcessScan.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -93,13 +103,21 @@ BENCHMARK(FilteredClonesOf1000)
     ->ArgNames({"order", "search"})
     ->Unit(benchmark::kMillisecond);
 
-pid_t spawnSleeper()
+// `program` (a path, else looked up in PATH) asked to sleep for an hour.
+pid_t spawnSleeper(QByteArray program = "sleep")
 {
-    char sleep[] = "sleep";
     char duration[] = "3600";
-    char *argv[] = {sleep, duration, nullptr};
+    char *argv[] = {program.data(), duration, nullptr};
     pid_t pid = 0;
-    return posix_spawnp(&pid, "sleep", nullptr, nullptr, argv, environ) == 0 ? pid : 0;
+    return posix_spawnp(&pid, program.constData(), nullptr, nullptr, argv, environ) == 0 ? pid : 0;
+}
+
+void killAll(const std::vector<pid_t> &pids)
+{
+    for (const pid_t pid : pids)
+        ::kill(pid, SIGKILL);
+    for (const pid_t pid : pids)
+        ::waitpid(pid, nullptr, 0);
 }
 
 // 100 clones, each with a runtime record naming a launcher and a child that run.
@@ -119,13 +137,7 @@ public:
             m_clones.append(clone);
         }
     }
-    ~RunningClones()
-    {
-        for (const pid_t pid : m_pids)
-            ::kill(pid, SIGKILL);
-        for (const pid_t pid : m_pids)
-            ::waitpid(pid, nullptr, 0);
-    }
+    ~RunningClones() { killAll(m_pids); }
     const QList<CloneInstance> &clones() const { return m_clones; }
 
 private:
@@ -133,10 +145,10 @@ private:
     std::vector<pid_t> m_pids;
 };
 
-// Runs `work` 20 times with a 1 ms heartbeat on the main thread; each run's time is the longest
-// gap between two beats.
+// The longest gap, in seconds, between two beats of a 1 ms heartbeat on the main thread while
+// `work` runs (the gap up to its end included).
 template <class Work>
-void measureLongestGap(benchmark::State &state, Work work)
+double longestGapDuring(Work work)
 {
     QElapsedTimer sinceBeat;
     qint64 longestGapNs = 0;
@@ -147,15 +159,22 @@ void measureLongestGap(benchmark::State &state, Work work)
         longestGapNs = std::max(longestGapNs, sinceBeat.nsecsElapsed());
         sinceBeat.restart();
     });
-    for (auto _ : state) {
-        longestGapNs = 0;
-        sinceBeat.start();
-        heartbeat.start();
-        for (int i = 0; i < 20; ++i)
-            work();
-        heartbeat.stop();
-        state.SetIterationTime(double(longestGapNs) / 1e9);
-    }
+    sinceBeat.start();
+    heartbeat.start();
+    work();
+    heartbeat.stop();
+    return double(std::max(longestGapNs, sinceBeat.nsecsElapsed())) / 1e9;
+}
+
+// Runs `work` 20 times under the heartbeat; each run's time is the longest gap seen.
+template <class Work>
+void measureLongestGap(benchmark::State &state, Work work)
+{
+    for (auto _ : state)
+        state.SetIterationTime(longestGapDuring([&] {
+            for (int i = 0; i < 20; ++i)
+                work();
+        }));
 }
 
 void StatusRefreshOf100RunningClonesLongestStall(benchmark::State &state)
@@ -180,15 +199,236 @@ void IdleLongestGap(benchmark::State &state)
 }
 BENCHMARK(IdleLongestGap)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- Operations that change clones on disk -----------------------------------------------
+
+// Saves every archive to, and opens it from, one path.
+class FixedPrompts : public Prompts {
+public:
+    explicit FixedPrompts(QString archive) : m_archive(std::move(archive)) {}
+    std::optional<QString> openPanel(const OpenPanel &) override { return m_archive; }
+    std::optional<QString> savePanel(const SavePanel &) override { return m_archive; }
+    int alert(const Alert &) override { return 0; }
+
+private:
+    QString m_archive;
+};
+
+// An application bundle in the home folder whose executable is a copy of `program`.
+QString makeApplication(const QString &name, const QString &program)
+{
+    const QString bundle = scratch->filePath(u"home/Applications/"_s + name + u".app"_s);
+    QDir().mkpath(bundle + u"/Contents/MacOS"_s);
+    Platform::PropertyList::writeFile(bundle + u"/Contents/Info.plist"_s,
+                                      QVariantMap{{u"CFBundleIdentifier"_s, u"org.example."_s + name.toLower()},
+                                                  {u"CFBundleExecutable"_s, name},
+                                                  {u"CFBundleName"_s, name}});
+    QFile::copy(program, bundle + u"/Contents/MacOS/"_s + name);
+    return bundle;
+}
+
+// A model that creates launcher-only clones of one application, pins nothing and registers
+// nothing with the desktop.
+class Workshop {
+public:
+    explicit Workshop(const QString &name)
+        : m_archive(scratch->filePath(name + u"/backup.parvel.zip"_s)),
+          m_model([&] {
+              CloneStudioServices services;
+              services.storeRoot = scratch->filePath(name + u"/store"_s);
+              services.runtimeDirectory = scratch->filePath(name + u"/runtime"_s);
+              services.hotkeyManager = std::make_unique<VantoGlobalHotkeyManager>(nullptr);
+              services.prompts = std::make_shared<FixedPrompts>(m_archive);
+              return std::make_unique<CloneStudioViewModel>(std::move(services));
+          }())
+    {
+        ParvelSettings settings = m_model->settings();
+        settings.defaultOutputDirectoryPath = scratch->filePath(name + u"/Apps"_s);
+        settings.defaultProfilesDirectoryPath = scratch->filePath(name + u"/Profiles"_s);
+        settings.defaultAddToDock = false;
+        settings.autoRegisterWithLaunchServices = false;
+        m_model->setSettings(settings);
+    }
+
+    CloneStudioViewModel &model() { return *m_model; }
+    const QString &archive() const { return m_archive; }
+
+    QList<CloneCreateSpec> specs(int count)
+    {
+        QList<CloneCreateSpec> specs;
+        for (int i = 0; i < count; ++i) {
+            CloneCreateSpec spec;
+            spec.name = u"Bench Notes %1"_s.arg(++m_made);
+            spec.sourceAppPath = application;
+            spec.outputDirectory = m_model->settings().defaultOutputDirectoryPath;
+            spec.registerWithLaunchServices = false;
+            specs.append(spec);
+        }
+        return specs;
+    }
+    // One new clone whose profile holds `files` files of 1 KB besides what creation put there.
+    std::optional<CloneInstance> cloneWithProfile(int files)
+    {
+        QFuture<QList<CloneInstance>> creation = m_model->createBatchClones(specs(1));
+        wait(QFuture<void>(creation));
+        const QList<CloneInstance> made = creation.result();
+        if (made.size() != 1)
+            return std::nullopt;
+        const QByteArray kilobyte(1024, 'p');
+        for (int i = 0; i < files; ++i) {
+            const QString folder = made.first().profileDirectoryPath + u"/user-data/%1"_s.arg(i / 100);
+            if (i % 100 == 0)
+                QDir().mkpath(folder);
+            QFile file(folder + u"/file-%1.bin"_s.arg(i));
+            if (!file.open(QIODevice::WriteOnly) || file.write(kilobyte) != kilobyte.size())
+                return std::nullopt;
+        }
+        return made.first();
+    }
+    // Whether the last report ended as a success.
+    bool succeeded() const
+    {
+        return m_model->activeActionReport() && m_model->activeActionReport()->outcome == CloneStepOutcome::success;
+    }
+
+    static inline QString application;
+
+private:
+    QString m_archive;
+    std::unique_ptr<CloneStudioViewModel> m_model;
+    int m_made = 0;
+};
+
+void TenCreationsLongestStall(benchmark::State &state)
+{
+    Workshop workshop(u"create"_s);
+    for (auto _ : state) {
+        const QList<CloneCreateSpec> specs = workshop.specs(10);
+        QFuture<QList<CloneInstance>> creation;
+        state.SetIterationTime(longestGapDuring([&] {
+            creation = workshop.model().createBatchClones(specs);
+            wait(QFuture<void>(creation));
+        }));
+        if (creation.result().size() != 10) {
+            state.SkipWithError("the clones were not created");
+            return;
+        }
+    }
+}
+BENCHMARK(TenCreationsLongestStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void ExportAndImportOf5000FilesLongestStall(benchmark::State &state)
+{
+    Workshop workshop(u"archive"_s);
+    const std::optional<CloneInstance> clone = workshop.cloneWithProfile(5000);
+    if (!clone) {
+        state.SkipWithError("the clone could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        QFile::remove(workshop.archive());
+        bool exported = false;
+        state.SetIterationTime(longestGapDuring([&] {
+            wait(workshop.model().exportCloneBackup(*clone));
+            exported = workshop.succeeded();
+            wait(workshop.model().importCloneBackup());
+        }));
+        if (!exported || !workshop.succeeded()) {
+            state.SkipWithError("the export or the import failed");
+            return;
+        }
+    }
+}
+BENCHMARK(ExportAndImportOf5000FilesLongestStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void DeleteOf10000FilesLongestStall(benchmark::State &state)
+{
+    Workshop workshop(u"delete"_s);
+    for (auto _ : state) {
+        const std::optional<CloneInstance> clone = workshop.cloneWithProfile(10000);
+        if (!clone) {
+            state.SkipWithError("the clone could not be made");
+            return;
+        }
+        state.SetIterationTime(
+            longestGapDuring([&] { wait(workshop.model().executeDeleteClone(*clone, true, std::nullopt)); }));
+        if (!workshop.succeeded() || QFileInfo::exists(clone->profileDirectoryPath)) {
+            state.SkipWithError("the clone's data were not deleted");
+            return;
+        }
+    }
+}
+BENCHMARK(DeleteOf10000FilesLongestStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- The application-event stand-in ---------------------------------------------------------
+
+// 500 processes of this user: 20 run the executable of an application bundle, the rest sleep.
+class FiveHundredProcesses {
+public:
+    FiveHundredProcesses()
+    {
+        const QByteArray bundled = QFile::encodeName(makeApplication(u"Bench Player"_s, u"/bin/sleep"_s) +
+                                                     u"/Contents/MacOS/Bench Player"_s);
+        for (int i = 0; i < 500; ++i)
+            m_pids.push_back(spawnSleeper(i < applications ? bundled : QByteArray("/bin/sleep")));
+    }
+    ~FiveHundredProcesses() { killAll(m_pids); }
+
+    static constexpr int applications = 20;
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
+void ApplicationEventsLookAmong500Processes(benchmark::State &state)
+{
+    Platform::PolledApplicationEvents events(std::chrono::hours(1));
+    int launched = 0;
+    QObject::connect(&events, &Platform::ApplicationEvents::applicationLaunched, [&] { ++launched; });
+    events.start();
+    const FiveHundredProcesses processes;
+    // Every child has become its program once a look finds all the applications.
+    const QDeadlineTimer deadline(30000);
+    while (launched < FiveHundredProcesses::applications && !deadline.hasExpired())
+        events.look();
+    if (launched < FiveHundredProcesses::applications) {
+        state.SkipWithError("the applications were not seen running");
+        return;
+    }
+    for (auto _ : state)
+        events.look();
+}
+BENCHMARK(ApplicationEventsLookAmong500Processes)->Unit(benchmark::kMillisecond);
+
+// The floor under a look with the same processes: a listing of /proc and the executable link
+// of every process.
+void BareProcessScanAmong500Processes(benchmark::State &state)
+{
+    const FiveHundredProcesses processes;
+    for (auto _ : state)
+        bareProcessScan();
+}
+BENCHMARK(BareProcessScanAmong500Processes)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // A home of its own: the clones, their profiles and shortcuts, and the stand-in launcher
+    // that creation copies into them.
+    QTemporaryDir folder;
+    scratch = &folder;
+    const QString home = folder.filePath(u"home"_s);
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + u"/.local/share"_s).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + u"/.config"_s).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home + u"/.cache"_s).toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QTemporaryDir folder;
-    scratch = &folder;
+    const QString helpers = home + u"/Applications/Parvel.app/Contents/Helpers"_s;
+    QDir().mkpath(helpers);
+    QFile::copy(u"/bin/true"_s, helpers + u"/parvel-launcher"_s);
+    Workshop::application = makeApplication(u"Bench Notes"_s, u"/bin/true"_s);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -4,6 +4,8 @@
 
 #include "Platform/Formats/PropertyList.h"
 
+#include "BareProcessScan.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,12 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <vector>
 
-#include <dirent.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,18 +93,9 @@ BENCHMARK(SuiteProbeOfThreeSiblings)->Unit(benchmark::kMillisecond);
 // and the executable link of every process, and nothing else.
 void ThreeBareProcessScans(benchmark::State &state)
 {
-    char target[PATH_MAX];
-    char path[48];
-    for (auto _ : state) {
-        for (int scan = 0; scan < 3; ++scan) {
-            DIR *proc = ::opendir("/proc");
-            while (const dirent *entry = ::readdir(proc)) {
-                std::snprintf(path, sizeof path, "/proc/%s/exe", entry->d_name);
-                benchmark::DoNotOptimize(::readlink(path, target, sizeof target));
-            }
-            ::closedir(proc);
-        }
-    }
+    for (auto _ : state)
+        for (int scan = 0; scan < 3; ++scan)
+            bareProcessScan();
 }
 BENCHMARK(ThreeBareProcessScans)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,5 @@
 #include "StudioTesting.h"
 
-#include "ParvelCore/Builder/CloneBundleBuilder.h"
-#include "Platform/Processes/Processes.h"
-#include "Support/FixtureApps.h"
-
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -22,69 +18,7 @@ QStringList stepDetailsOf(const CloneActionReport &report)
     return details;
 }
 
-// Clones built by the engine from a fixture application, with the real launcher (the one
-// beside the test program) in their shortcuts. Whatever they started is killed at the end.
-class Launching : public StudioTest {
-protected:
-    ~Launching() override
-    {
-        model.reset();
-        QList<qint64> pids;
-        for (const CloneInstance &clone : std::as_const(m_built))
-            for (const FixtureApps::Launch &launch : launchesOf(clone))
-                pids.append(launch.pid);
-        for (const QString &file : QDir(runtimeRoot).entryList({u"*.json"_s}, QDir::Files)) {
-            QFile record(runtimeRoot + u'/' + file);
-            if (record.open(QIODevice::ReadOnly))
-                pids.append(Json::parse(record.readAll()).toObject().value(u"launcherPID"_s).toInteger());
-        }
-        // And whatever still runs from this home, such as a launcher that had not yet written its record.
-        for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-            const QString exe = QFileInfo(u"/proc/"_s + entry + u"/exe"_s).symLinkTarget();
-            if (!exe.isEmpty() && exe.startsWith(home.path() + u'/'))
-                pids.append(entry.toLongLong());
-        }
-        for (const qint64 pid : pids) {
-            if (pid < 2)
-                continue;
-            ::kill(-pid_t(pid), SIGKILL);
-            ::kill(pid_t(pid), SIGKILL);
-        }
-    }
-
-    // The shortcut is a copy of the application that becomes it, so its starts are recorded
-    // in the shortcut.
-    static QList<FixtureApps::Launch> launchesOf(const CloneInstance &clone)
-    {
-        return FixtureApps::launches(FixtureApps::defaultRecordFolder(clone.shortcutBundlePath));
-    }
-    CloneInstance build(const QString &name)
-    {
-        CloneCreateSpec request;
-        request.kind = CloneKind::appInstance;
-        request.name = name;
-        request.sourceAppPath = app;
-        request.outputDirectory = home.filePath(u"Apps"_s);
-        request.registerWithLaunchServices = false;
-        m_built.append(
-            CloneBundleBuilder::createClone(request, home.filePath(u"ParvelData"_s), runtimeRoot, home.filePath(u"Thumbnails"_s)));
-        return m_built.last();
-    }
-    // The model on a store that holds these clones.
-    CloneStudioViewModel &modelWith(const QList<CloneInstance> &clones)
-    {
-        ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones);
-        return makeModel();
-    }
-    QString recordOf(const CloneInstance &clone) const { return ParvelPaths::runtimeFile(clone.id, runtimeRoot); }
-    QList<CloneInstance> stored() const { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
-    const CloneActionReport &report() const { return *model->activeActionReport(); }
-
-    const QString app = FixtureApps::make(home.path(), FixtureApps::plain(u"Work"_s));
-
-private:
-    QList<CloneInstance> m_built;
-};
+class Launching : public CloneStudioTest {};
 
 } // namespace
 
@@ -161,7 +95,7 @@ TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
     ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
     EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::success);
     EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Stubborn"_s);
-    EXPECT_FALSE(Platform::isProcessAlive(ignoresRequests->pid()));
+    EXPECT_FALSE(CloneProcessCoordinator::isProcessAlive(ignoresRequests->pid()));
     studio.setLanguage(VantoLanguage::tr);
     ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
     EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stubborn zaten kapalıydı"_s);

@@ -1,16 +1,21 @@
 #pragma once
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "Support/FakeApplicationEvents.h"
 #include "Support/FakeHotkeyGrabber.h"
+#include "Support/FixtureApps.h"
 #include "Support/QtPrinters.h"
 #include "Support/TempHome.h"
 #include "Support/TestProcess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QSemaphore>
@@ -20,6 +25,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <functional>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -62,31 +69,70 @@ bool eventuallyWithEvents(Condition condition)
 }
 
 // The real engine, except that the next `toHold` status refreshes and launches wait (a
-// status refresh after it has looked) until the test lets them go, one at a time.
+// status refresh after it has looked) until the test lets them go, one at a time, and so do
+// the next `workToHold` rebuilds, relocations and application scans. `beforeWork` runs on the
+// worker as each of those begins.
 class HoldingEngine : public CloneStudioEngine {
 public:
     QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, const QString &runtimeRoot) const override
     {
+        ++statusLooks;
         QList<CloneRuntimeStatus> statuses = CloneStudioEngine::runtimeStatuses(clones, runtimeRoot);
-        holdIfAsked();
+        holdIfAsked(toHold);
         return statuses;
     }
     CloneProcessCoordinator::LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRoot) const override
     {
-        holdIfAsked();
+        holdIfAsked(toHold);
         return CloneStudioEngine::launchOrFocus(clone, runtimeRoot);
+    }
+    CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot, bool registering) const override
+    {
+        const Working working(*this, u"rebuild"_s);
+        return CloneStudioEngine::rebuildShortcut(clone, runtimeRoot, registering);
+    }
+    CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath, const QString &runtimeRoot,
+                                           const QString &thumbnailsRoot, bool registering) const override
+    {
+        const Working working(*this, u"relocate"_s);
+        return CloneStudioEngine::relocateProfileDirectory(clone, newProfilePath, runtimeRoot, thumbnailsRoot, registering);
+    }
+    QList<InstalledMacApp> scanInstalledApps() const override
+    {
+        const Working working(*this, u"scan"_s);
+        return CloneStudioEngine::scanInstalledApps();
     }
     void letOneGo() const { m_gate.release(); }
 
     mutable std::atomic<int> toHold{0};
+    mutable std::atomic<int> workToHold{0};
     // Calls waiting now.
     mutable std::atomic<int> held{0};
+    mutable std::atomic<int> statusLooks{0};
+    // Rebuilds, relocations and scans under way now, and the most there were at once.
+    mutable std::atomic<int> working{0};
+    mutable std::atomic<int> mostWorking{0};
+    std::function<void(const QString &call)> beforeWork;
 
 private:
-    void holdIfAsked() const
+    struct Working {
+        Working(const HoldingEngine &engine, const QString &call) : engine(engine)
+        {
+            const int now = ++engine.working;
+            int most = engine.mostWorking;
+            while (now > most && !engine.mostWorking.compare_exchange_weak(most, now)) {
+            }
+            if (engine.beforeWork)
+                engine.beforeWork(call);
+            engine.holdIfAsked(engine.workToHold);
+        }
+        ~Working() { --engine.working; }
+        const HoldingEngine &engine;
+    };
+    void holdIfAsked(std::atomic<int> &counter) const
     {
-        int left = toHold.load();
-        while (left > 0 && !toHold.compare_exchange_weak(left, left - 1)) {
+        int left = counter.load();
+        while (left > 0 && !counter.compare_exchange_weak(left, left - 1)) {
         }
         if (left <= 0)
             return;
@@ -161,7 +207,7 @@ private:
     QList<Pending> m_pending;
 };
 
-// Answers the panels from a script, in order; with no answer left the user cancels.
+// Answers the panels and alerts from a script, in order; with no answer left the user cancels.
 class ScriptedPrompts : public Prompts {
 public:
     std::optional<QString> openPanel(const OpenPanel &panel) override
@@ -169,9 +215,24 @@ public:
         asked.append(panel);
         return answers.isEmpty() ? std::nullopt : answers.takeFirst();
     }
+    std::optional<QString> savePanel(const SavePanel &panel) override
+    {
+        askedToSave.append(panel);
+        return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.takeFirst();
+    }
+    int alert(const Alert &alert) override
+    {
+        alerts.append(alert);
+        return alertAnswers.isEmpty() ? -1 : alertAnswers.takeFirst();
+    }
 
     QList<std::optional<QString>> answers;
     QList<OpenPanel> asked;
+    QList<std::optional<QString>> saveAnswers;
+    QList<SavePanel> askedToSave;
+    // The position of the button chosen.
+    QList<int> alertAnswers;
+    QList<Alert> alerts;
 };
 
 // A clone record only: its shortcut does not exist.
@@ -186,8 +247,9 @@ inline CloneInstance cloneNamed(const QString &name, CloneKind kind = CloneKind:
 }
 
 // A model on a temporary home: its store and runtime folder in there, a fake hot key
-// grabber, scripted panels, a fake sleeper and a log of its own; the real engine, clock,
-// clipboard and file manager unless a test gives others before makeModel().
+// grabber, scripted panels, a fake sleeper, application starts the test announces and a log
+// of its own; the real engine, clock, clipboard and file manager unless a test gives others
+// before makeModel().
 class StudioTest : public ::testing::Test {
 protected:
     ~StudioTest() override
@@ -207,6 +269,7 @@ protected:
         services.clock = clock;
         services.sleeper = sleeper;
         services.logger = &logger;
+        services.applicationEvents = applicationEvents;
         model = std::make_unique<CloneStudioViewModel>(std::move(services));
         return *model;
     }
@@ -228,6 +291,72 @@ protected:
     std::shared_ptr<ScriptedPrompts> prompts = std::make_shared<ScriptedPrompts>();
     std::shared_ptr<Clock> clock;
     std::shared_ptr<FakeSleeper> sleeper = std::make_shared<FakeSleeper>();
+    std::shared_ptr<FakeApplicationEvents> applicationEvents = std::make_shared<FakeApplicationEvents>();
     VantoAppLogger logger{u"Parvel"_s, home.filePath(u"logs"_s), 1 << 20, 1, {}};
     std::unique_ptr<CloneStudioViewModel> model;
+};
+
+// Clones built by the engine from a fixture application, with the real launcher (the one
+// beside the test program) in their shortcuts. Whatever they started is killed at the end.
+class CloneStudioTest : public StudioTest {
+protected:
+    ~CloneStudioTest() override
+    {
+        model.reset();
+        QList<qint64> pids;
+        for (const CloneInstance &clone : std::as_const(m_built))
+            for (const FixtureApps::Launch &launch : launchesOf(clone))
+                pids.append(launch.pid);
+        for (const QString &file : QDir(runtimeRoot).entryList({u"*.json"_s}, QDir::Files)) {
+            QFile record(runtimeRoot + u'/' + file);
+            if (record.open(QIODevice::ReadOnly))
+                pids.append(Json::parse(record.readAll()).toObject().value(u"launcherPID"_s).toInteger());
+        }
+        // And whatever still runs from this home, such as a launcher that had not yet written its record.
+        for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+            const QString exe = QFileInfo(u"/proc/"_s + entry + u"/exe"_s).symLinkTarget();
+            if (!exe.isEmpty() && exe.startsWith(home.path() + u'/'))
+                pids.append(entry.toLongLong());
+        }
+        for (const qint64 pid : pids) {
+            if (pid < 2)
+                continue;
+            ::kill(-pid_t(pid), SIGKILL);
+            ::kill(pid_t(pid), SIGKILL);
+        }
+    }
+
+    // The shortcut is a copy of the application that becomes it, so its starts are recorded
+    // in the shortcut.
+    static QList<FixtureApps::Launch> launchesOf(const CloneInstance &clone)
+    {
+        return FixtureApps::launches(FixtureApps::defaultRecordFolder(clone.shortcutBundlePath));
+    }
+    CloneInstance build(const QString &name) { return build(name, app); }
+    CloneInstance build(const QString &name, const QString &source)
+    {
+        CloneCreateSpec request;
+        request.kind = CloneKind::appInstance;
+        request.name = name;
+        request.sourceAppPath = source;
+        request.outputDirectory = home.filePath(u"Apps"_s);
+        request.registerWithLaunchServices = false;
+        m_built.append(
+            CloneBundleBuilder::createClone(request, home.filePath(u"ParvelData"_s), runtimeRoot, home.filePath(u"Thumbnails"_s)));
+        return m_built.last();
+    }
+    // The model on a store that holds these clones.
+    CloneStudioViewModel &modelWith(const QList<CloneInstance> &clones)
+    {
+        ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones);
+        return makeModel();
+    }
+    QString recordOf(const CloneInstance &clone) const { return ParvelPaths::runtimeFile(clone.id, runtimeRoot); }
+    QList<CloneInstance> stored() const { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
+    const CloneActionReport &report() const { return *model->activeActionReport(); }
+
+    const QString app = FixtureApps::make(home.path(), FixtureApps::plain(u"Work"_s));
+
+private:
+    QList<CloneInstance> m_built;
 };

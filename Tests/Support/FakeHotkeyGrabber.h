@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 #include <utility>
 
 // Grants or refuses grabs as told, remembers them, and lets the test press a key through the
@@ -20,6 +22,8 @@ public:
         QList<Identity> ungrabbed;
         bool refuseNext = false;
         PressHandler handler;
+        // Told of every grab granted.
+        std::function<void(const Grab &)> onGrab;
 
         // Presses the key of the latest grab with this key code and modifiers.
         bool press(quint32 keyCode, quint32 carbonModifiers) const
@@ -39,6 +43,8 @@ public:
         if (std::exchange(m_state.refuseNext, false))
             return false;
         m_state.grabbed.append({keyCode, carbonModifiers, identity});
+        if (m_state.onGrab)
+            m_state.onGrab(m_state.grabbed.last());
         return true;
     }
     void ungrab(Identity identity) override { m_state.ungrabbed.append(identity); }

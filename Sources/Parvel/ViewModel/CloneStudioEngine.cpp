@@ -2,8 +2,13 @@
 
 #include "ParvelCore/Builder/CloneIconComposer.h"
 #include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Runtime/AppCompatibilityDetector.h"
+#include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "ParvelCore/Runtime/SafeErase.h"
+#include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/Permissions/VantoPermissionCenter.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +53,103 @@ bool CloneStudioEngine::addToDock(const CloneInstance &clone) const
 bool CloneStudioEngine::removeFromDock(const CloneInstance &clone) const
 {
     return DockPinService::removeFromDock(clone.shortcutBundlePath, clone.shortcutBundleIdentifier, true, m_dockDomain);
+}
+
+int CloneStudioEngine::addBatchToDock(const QList<DockPinService::DockPinItem> &items) const
+{
+    return DockPinService::addBatchToDock(items, true, m_dockDomain);
+}
+
+void CloneStudioEngine::refreshDock() const
+{
+    DockPinService::refreshDockIfNeeded(m_dockDomain);
+}
+
+CloneInstance CloneStudioEngine::createClone(const CloneCreateSpec &spec, const QString &profilesRoot,
+                                             const QString &runtimeRoot, const QString &thumbnailsRoot,
+                                             const Progress &onStep) const
+{
+    return CloneBundleBuilder::createClone(spec, profilesRoot, runtimeRoot, thumbnailsRoot, std::nullopt, onStep);
+}
+
+CloneInstance CloneStudioEngine::rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot,
+                                                 bool registerWithLaunchServices) const
+{
+    return CloneBundleBuilder::rebuildShortcut(clone, runtimeRoot, registerWithLaunchServices);
+}
+
+CloneInstance CloneStudioEngine::relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath,
+                                                          const QString &runtimeRoot, const QString &thumbnailsRoot,
+                                                          bool registerWithLaunchServices) const
+{
+    return CloneBundleBuilder::relocateProfileDirectory(clone, newProfilePath, true, runtimeRoot, thumbnailsRoot,
+                                                        registerWithLaunchServices);
+}
+
+void CloneStudioEngine::removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData,
+                                             const QString &allowedProfilesRoot) const
+{
+    CloneBundleBuilder::removeCloneArtifacts(clone, deleteProfileData, allowedProfilesRoot);
+}
+
+QList<CloneHealthIssue> CloneStudioEngine::auditClones(const QList<CloneInstance> &clones) const
+{
+    return CloneBundleBuilder::auditClones(clones);
+}
+
+std::optional<QString> CloneStudioEngine::locateLauncherBinary() const
+{
+    return CloneBundleBuilder::locateLauncherBinary(std::nullopt);
+}
+
+qint64 CloneStudioEngine::copyProfileDataSafely(const QString &sourcePath, const QString &destinationPath,
+                                                const QUuid &targetCloneID) const
+{
+    return CloneProcessCoordinator::copyProfileDataSafely(sourcePath, destinationPath, targetCloneID);
+}
+
+void CloneStudioEngine::prepareProfileDirectory(const CloneLaunchConfig &config) const
+{
+    CloneProcessCoordinator::prepareProfileDirectory(config);
+}
+
+void CloneStudioEngine::safelyEraseProfileData(const QString &profileDirectoryPath, const QString &allowedProfilesRoot,
+                                               const QUuid &expectedCloneID, bool preservePreviewIcon) const
+{
+    CloneProcessCoordinator::safelyEraseProfileData(profileDirectoryPath, allowedProfilesRoot, expectedCloneID,
+                                                    preservePreviewIcon);
+}
+
+CloneProcessCoordinator::CacheCleanResult CloneStudioEngine::cleanDisposableCaches(const QString &profileDirectoryPath,
+                                                                                   const QString &allowedProfilesRoot,
+                                                                                   const QUuid &expectedCloneID) const
+{
+    return CloneProcessCoordinator::cleanDisposableCaches(profileDirectoryPath, allowedProfilesRoot, expectedCloneID);
+}
+
+CloneArchiveService::ExportResult CloneStudioEngine::exportClone(const CloneInstance &clone, const QString &archivePath,
+                                                                 const Progress &onStep) const
+{
+    return CloneArchiveService::exportClone(clone, archivePath, true, onStep);
+}
+
+CloneInstance CloneStudioEngine::importClone(const QString &archivePath, const QString &outputDirectory,
+                                             const QString &profilesRoot, const QString &runtimeRoot,
+                                             const QString &thumbnailsRoot, bool registerWithLaunchServices,
+                                             bool addToDock, const Progress &onStep) const
+{
+    return CloneArchiveService::importClone(archivePath, outputDirectory, profilesRoot, runtimeRoot, thumbnailsRoot,
+                                            registerWithLaunchServices, addToDock, std::nullopt, onStep);
+}
+
+QList<InstalledMacApp> CloneStudioEngine::scanInstalledApps() const
+{
+    return AppCompatibilityDetector::scanInstalledApps({}, true);
+}
+
+VantoCodeSignatureStatus CloneStudioEngine::studioSignatureStatus() const
+{
+    return VantoPermissionCenter::codeSignatureStatus(Platform::Bundle::main().path());
 }
 
 QImage CloneStudioEngine::composePreviewImage(const CloneInstance &clone) const

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "ParvelCore/Builder/CloneArchiveService.h"
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "ParvelCore/Builder/CloneHealthIssue.h"
 #include "ParvelCore/Builder/DockPinService.h"
+#include "ParvelCore/Model/CloneLaunchConfig.h"
+#include "ParvelCore/Model/InstalledMacApp.h"
 #include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/CloneRuntimeStatus.h"
+#include "ParvelCore/Runtime/CacheCleaning.h"
 #include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "ParvelCore/Runtime/StorageAndCopy.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
+#include "VantoKit/Foundation/Permissions/VantoCodeSignatureStatus.h"
 
 #include <QFuture>
 #include <QImage>
@@ -23,6 +30,9 @@
 // signatures. Calls may throw what the engine throws; runOnWorker turns that into text.
 class CloneStudioEngine {
 public:
+    // Progress of a long call: the step (from 1), the number of steps and what it is doing.
+    using Progress = CloneBundleBuilder::StepCallback;
+
     explicit CloneStudioEngine(QString dockDomain = QLatin1String(DockPinService::dockDomain));
     virtual ~CloneStudioEngine() = default;
 
@@ -38,6 +48,54 @@ public:
     virtual bool isPinned(const CloneInstance &clone) const;
     virtual bool addToDock(const CloneInstance &clone) const;
     virtual bool removeFromDock(const CloneInstance &clone) const;
+
+    // Every tile not pinned yet, the Dock restarted once; the number added.
+    virtual int addBatchToDock(const QList<DockPinService::DockPinItem> &items) const;
+    // Restarts the Dock, so its tiles show new icons.
+    virtual void refreshDock() const;
+
+    // ---- Clones on disk (no launcher override: the one the studio carries) ----------------
+
+    virtual CloneInstance createClone(const CloneCreateSpec &spec, const QString &profilesRoot, const QString &runtimeRoot,
+                                      const QString &thumbnailsRoot, const Progress &onStep) const;
+    virtual CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot,
+                                          bool registerWithLaunchServices) const;
+    // Moves the existing profile data into the new folder and rebuilds the shortcut.
+    virtual CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath,
+                                                   const QString &runtimeRoot, const QString &thumbnailsRoot,
+                                                   bool registerWithLaunchServices) const;
+    virtual void removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData,
+                                      const QString &allowedProfilesRoot) const;
+    virtual QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones) const;
+    virtual std::optional<QString> locateLauncherBinary() const;
+
+    // ---- Profile folders -----------------------------------------------------------------
+
+    virtual qint64 copyProfileDataSafely(const QString &sourcePath, const QString &destinationPath,
+                                         const QUuid &targetCloneID) const;
+    virtual void prepareProfileDirectory(const CloneLaunchConfig &config) const;
+    virtual void safelyEraseProfileData(const QString &profileDirectoryPath, const QString &allowedProfilesRoot,
+                                        const QUuid &expectedCloneID, bool preservePreviewIcon) const;
+    virtual CloneProcessCoordinator::CacheCleanResult cleanDisposableCaches(const QString &profileDirectoryPath,
+                                                                            const QString &allowedProfilesRoot,
+                                                                            const QUuid &expectedCloneID) const;
+
+    // ---- Backups -------------------------------------------------------------------------
+
+    // Always with the profile data.
+    virtual CloneArchiveService::ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
+                                                          const Progress &onStep) const;
+    virtual CloneInstance importClone(const QString &archivePath, const QString &outputDirectory,
+                                      const QString &profilesRoot, const QString &runtimeRoot,
+                                      const QString &thumbnailsRoot, bool registerWithLaunchServices, bool addToDock,
+                                      const Progress &onStep) const;
+
+    // ---- The machine ---------------------------------------------------------------------
+
+    // The applications in the usual folders, without this system's own clones.
+    virtual QList<InstalledMacApp> scanInstalledApps() const;
+    // How the running program's own bundle is signed.
+    virtual VantoCodeSignatureStatus studioSignatureStatus() const;
 
     // The clone's icon as its row shows it: its style, no Dock effect, 128 pixels.
     virtual QImage composePreviewImage(const CloneInstance &clone) const;

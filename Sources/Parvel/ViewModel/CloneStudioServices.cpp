@@ -26,5 +26,7 @@ CloneStudioServices CloneStudioServices::completed() &&
         revealInFileManager = [](const QString &path) { Platform::FileManager::showItems({path}); };
     if (!logger)
         logger = &VantoAppLogger::shared(u"Parvel"_s);
+    if (!applicationEvents)
+        applicationEvents = std::make_shared<Platform::PolledApplicationEvents>();
     return std::move(*this);
 }

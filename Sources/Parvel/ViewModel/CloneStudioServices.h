@@ -4,6 +4,7 @@
 #include "Parvel/ViewModel/CloneStudioEngine.h"
 #include "Parvel/ViewModel/Prompts.h"
 #include "Parvel/ViewModel/Sleeper.h"
+#include "Platform/Processes/ApplicationEvents.h"
 #include "VantoKit/Foundation/Hotkeys/VantoGlobalHotkeyManager.h"
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
 
@@ -15,8 +16,8 @@
 
 // Everything the studio's view model works through. A field left empty gets the desktop's
 // own: the store in ParvelPaths::appSupportRoot() with the usual runtime folder, the real
-// engine, the session's hot keys, the system clock, timers, the clipboard, the file manager
-// and the shared "Parvel" log. Prompts have no default here: their dialogs are widgets.
+// engine, the session's hot keys, the system clock, timers, the clipboard, the file manager,
+// the shared "Parvel" log and the look at the running applications every 2 s. Prompts have no default here: their dialogs are widgets.
 struct CloneStudioServices {
     std::optional<QString> storeRoot;
     std::optional<QString> runtimeDirectory;
@@ -29,6 +30,8 @@ struct CloneStudioServices {
     // Opens the file manager with the item selected.
     std::function<void(const QString &path)> revealInFileManager;
     VantoAppLogger *logger = nullptr;
+    // Starts and ends of applications; started by CloneStudioViewModel::startObservingRuntimeEvents().
+    std::shared_ptr<Platform::ApplicationEvents> applicationEvents;
 
     // The same services with every empty field filled in.
     CloneStudioServices completed() &&;

@@ -8,7 +8,7 @@ namespace {
 
 const QString bookmarksKey = u"com.tavenmoor.parvel.securityBookmarks"_s;
 
-// Construction never fails: a store file that cannot be used gives the default value.
+// Loading never fails: a store file that cannot be used gives the default value.
 template <class Load>
 auto loadOrDefault(Load load) -> decltype(load())
 {
@@ -41,9 +41,19 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     , m_bookmarkStore(bookmarksKey, Platform::UserDefaults::standard())
     , m_language(VantoLanguage::current())
 {
-    m_settings = loadOrDefault([&] { return m_store.loadSettings(); });
-    m_clones = loadOrDefault([&] { return m_store.loadClones(); });
-    m_groups = loadOrDefault([&] { return m_store.loadGroups(); });
+    StoreContents contents = loadStoreContents(m_store);
+    m_settings = std::move(contents.settings);
+    m_clones = std::move(contents.clones);
+    m_groups = std::move(contents.groups);
+}
+
+CloneStudioViewModel::StoreContents CloneStudioViewModel::loadStoreContents(const ParvelStore &store)
+{
+    StoreContents contents;
+    contents.settings = loadOrDefault([&] { return store.loadSettings(); });
+    contents.clones = loadOrDefault([&] { return store.loadClones(); });
+    contents.groups = loadOrDefault([&] { return store.loadGroups(); });
+    return contents;
 }
 
 // Hot key actions and pending work hold the model weakly; nothing to cancel here.
@@ -186,11 +196,45 @@ void CloneStudioViewModel::setToastIsError(bool isError)
         emit toastIsErrorChanged();
 }
 
+void CloneStudioViewModel::setIsScanningApps(bool scanning)
+{
+    if (assign(m_isScanningApps, scanning))
+        emit isScanningAppsChanged();
+}
+
+void CloneStudioViewModel::setHealthIssues(QList<CloneHealthIssue> issues)
+{
+    if (assign(m_healthIssues, std::move(issues)))
+        emit healthIssuesChanged();
+}
+
+void CloneStudioViewModel::setActiveProgress(std::optional<CloneStudioProgress> progress)
+{
+    if (assign(m_activeProgress, std::move(progress)))
+        emit activeProgressChanged();
+}
+
 void CloneStudioViewModel::openCreateWizard(CloneKind kind, const std::optional<QString> &preselectedAppPath)
 {
     setWizardInitialKind(kind);
     setWizardPreselectedAppPath(preselectedAppPath);
     setShowCreateWizard(true);
+}
+
+void CloneStudioViewModel::changeClones(const std::function<void(QList<CloneInstance> &)> &change)
+{
+    QList<CloneInstance> clones = m_clones;
+    change(clones);
+    setClones(clones);
+    saveClones();
+}
+
+void CloneStudioViewModel::changeGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change)
+{
+    QList<CloneWorkspaceGroup> groups = m_groups;
+    change(groups);
+    setGroups(groups);
+    saveGroups();
 }
 
 void CloneStudioViewModel::saveClones()

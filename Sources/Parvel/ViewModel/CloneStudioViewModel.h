@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Parvel/ViewModel/CloneSidebarSection.h"
+#include "Parvel/ViewModel/CloneStudioProgress.h"
 #include "Parvel/ViewModel/CloneStudioServices.h"
 #include "Parvel/ViewModel/StudioTask.h"
+#include "ParvelCore/Builder/CloneCreateSpec.h"
 #include "ParvelCore/Builder/CloneHealthIssue.h"
 #include "ParvelCore/Model/CloneActionReport.h"
 #include "ParvelCore/Model/CloneInstance.h"
@@ -64,6 +66,7 @@ class CloneStudioViewModel : public QObject {
     Q_PROPERTY(QList<CloneHealthIssue> healthIssues READ healthIssues NOTIFY healthIssuesChanged)
     Q_PROPERTY(std::optional<QString> toastMessage READ toastMessage WRITE setToastMessage NOTIFY toastMessageChanged)
     Q_PROPERTY(bool toastIsError READ toastIsError WRITE setToastIsError NOTIFY toastIsErrorChanged)
+    Q_PROPERTY(std::optional<CloneStudioProgress> activeProgress READ activeProgress NOTIFY activeProgressChanged)
 
 public:
     using SteadyTime = std::chrono::steady_clock::time_point;
@@ -126,6 +129,9 @@ public:
     void setToastMessage(const std::optional<QString> &message);
     bool toastIsError() const { return m_toastIsError; }
     void setToastIsError(bool isError);
+    // The progress of the long engine call under way (creating, exporting, importing): at
+    // most ten changes a second; none when no such call runs.
+    const std::optional<CloneStudioProgress> &activeProgress() const { return m_activeProgress; }
 
     void openCreateWizard(CloneKind kind, const std::optional<QString> &preselectedAppPath);
 
@@ -171,6 +177,10 @@ public:
     void completeStep(const QUuid &reportID, const QUuid &stepID, CloneStepOutcome outcome,
                       const std::optional<QString> &detail, SteadyTime startedAt);
     void finishActionReport(const QUuid &reportID, CloneStepOutcome outcome, const QString &summary);
+    // How an operation ends when its work failed: the step fails with the description as its
+    // detail, the report with "✕ " and the description, and the description alone is an
+    // error toast.
+    void finishWithFailure(const QUuid &reportID, const QUuid &stepID, const QString &description, SteadyTime startedAt);
     // Replaces the toast on show; the message clears itself after 3.6 s, the error flag stays.
     void showToast(const QString &message, bool isError);
     void copyToClipboard(const QString &text, const QString &toastLabel);
@@ -211,6 +221,58 @@ public:
     void presentBrowseAppPanel();
     void revealOutputFolderInFinder();
 
+    // ---- Creating and duplicating --------------------------------------------------------
+
+    // Builds the clones one after another, pins those that ask for the Dock, puts the new
+    // ones at the head of the list and saves it. Hands back the clones made, in spec order.
+    StudioTaskOf<QList<CloneInstance>> createBatchClones(QList<CloneCreateSpec> specs);
+    // 1 to 10 ready-made copies of an installed application, numbered after its clones.
+    StudioTask quickCloneInstalledApp(InstalledMacApp app, int count);
+    // Another copy of the clone, with a fresh profile or a copy of the source's data.
+    StudioTask duplicateExistingClone(CloneInstance source, bool copyProfileData);
+
+    // ---- Backups -------------------------------------------------------------------------
+
+    StudioTask exportCloneBackup(CloneInstance clone);
+    StudioTask importCloneBackup();
+
+    // ---- Rebuilding, relocating and migrating --------------------------------------------
+    // Rebuilds and relocations of one clone run one after the other, in the order asked.
+
+    StudioTask rebuildClone(CloneInstance clone);
+    // Stores the edited record, registers the hot keys again and rebuilds the shortcut.
+    StudioTask saveAndRebuildClone(CloneInstance edited);
+    StudioTask relocateCloneProfileFolder(CloneInstance clone);
+    StudioTask migrateProtectedAppSupportClones();
+
+    // ---- Deleting ------------------------------------------------------------------------
+
+    StudioTask executeDeleteClone(CloneInstance clone, bool deleteProfileData,
+                                  std::optional<CloneProcessCoordinator::StorageBreakdown> precomputedBreakdown);
+
+    // ---- Cache cleaning and profile reset ------------------------------------------------
+
+    StudioTask cleanCache(CloneInstance clone);
+    StudioTask cleanAllCaches();
+    StudioTask resetProfileData(CloneInstance clone);
+
+    // ---- Health check and the installed applications ------------------------------------
+
+    StudioTask runDoctorAudit();
+    StudioTask autoFixDoctorIssues();
+    // Does nothing while a scan runs.
+    StudioTask scanInstalledApps(bool showReport);
+
+    // ---- Start-up, reload and observers --------------------------------------------------
+
+    // Refreshes the statuses when a runtime record changes or any application starts or
+    // ends, and reloads the store when another program announces a change; a burst of
+    // announcements gives one refresh or reload. Once; the observers go with the model.
+    void startObservingRuntimeEvents();
+    StudioTask refreshAllOnStartup();
+    // Clones, groups and settings from the store; the selection stays as it was.
+    StudioTask reloadFromDisk();
+
 signals:
     void languageChanged();
     void selectedSectionChanged();
@@ -236,6 +298,9 @@ signals:
     void healthIssuesChanged();
     void toastMessageChanged();
     void toastIsErrorChanged();
+    void activeProgressChanged();
+    // The preview cache was emptied: every preview shown should be asked for again.
+    void previewIconsChanged();
     // A preview or an application icon that was being made is in its cache now.
     void previewIconReady(const QUuid &cloneID);
     void appIconReady(const QString &appPath);
@@ -257,6 +322,20 @@ private:
     void setDockPinnedCloneIDs(CloneIDSet ids);
     void setStorageBreakdowns(CloneStorageBreakdownMap breakdowns);
     void setProfileSizes(CloneProfileSizeMap sizes);
+    void setIsScanningApps(bool scanning);
+    void setHealthIssues(QList<CloneHealthIssue> issues);
+    void setActiveProgress(std::optional<CloneStudioProgress> progress);
+    // Applies the change to the published list and saves it; a failed write is dropped.
+    void changeClones(const std::function<void(QList<CloneInstance> &)> &change);
+    void changeGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change);
+    struct StoreContents {
+        QList<CloneInstance> clones;
+        QList<CloneWorkspaceGroup> groups;
+        ParvelSettings settings;
+    };
+    // Settings, clones and groups, in that order; a file the store cannot use gives the
+    // default settings or an empty list.
+    static StoreContents loadStoreContents(const ParvelStore &store);
     // Saves the published list; a failed write is dropped and the next save writes it.
     void saveClones();
     void saveGroups();
@@ -277,6 +356,42 @@ private:
     std::optional<QString> askForLocation(const Prompts::OpenPanel &panel);
     // Bookmarks a chosen folder, stores it in the settings, saves them and notifies.
     void adoptSettingsFolder(const QString &folder, QString ParvelSettings::*setting);
+    // A stored or chosen path as one to use: "~" expanded, "." and ".." resolved; nothing when it is relative.
+    static std::optional<QString> absolutePath(const QString &path);
+    // The settings' folders as paths to use; the default folders when a stored one is relative.
+    QString profilesRootFolder() const;
+    QString outputFolder() const;
+    void clearPreviewIcons();
+
+    // The progress of one engine call, carried from its worker to activeProgress.
+    class ProgressRelay;
+    struct ProgressHandle {
+        std::shared_ptr<ProgressRelay> relay;
+        // For the worker.
+        CloneStudioEngine::Progress report;
+    };
+    ProgressHandle beginProgress();
+    void publishProgress(const std::shared_ptr<ProgressRelay> &relay, bool waited);
+    void endProgress(const std::shared_ptr<ProgressRelay> &relay);
+
+    // The record with the engine-owned fields (shortcut, profile and preview locations) of the
+    // published one with its id, when there is one.
+    CloneInstance withCurrentLocations(CloneInstance clone) const;
+    // Takes over the engine-owned fields of records the engine returned, leaving everything
+    // else, edited meanwhile, alone. Publishes and saves when `save`; false when none is listed.
+    bool adoptLocations(const QList<CloneInstance> &updated, bool save);
+    // Rebuilds and relocations of one clone take turns: resolves once the work asked for
+    // before on that clone is over; `turn` ends this one's turn when it is dropped.
+    QFuture<void> waitForBundleTurn(const QUuid &cloneID, std::shared_ptr<QPromise<void>> &turn);
+    // Makes sure the clone is not running before its files are moved or erased: when its
+    // refreshed status says it runs, asks it to quit (through stopClone with its report when
+    // `withReport`, else quietly) and waits up to 10 s for the status to say it stopped.
+    // `stopped` tells whether it did.
+    StudioTask stopAndWait(CloneInstance clone, bool withReport, std::shared_ptr<bool> stopped);
+    QString stillRunningText(const QString &name) const;
+
+    void scheduleStatusRefresh();
+    void scheduleReload();
 
     CloneStudioServices m_services;
     ParvelStore m_store;
@@ -307,6 +422,7 @@ private:
     QList<CloneHealthIssue> m_healthIssues;
     std::optional<QString> m_toastMessage;
     bool m_toastIsError = false;
+    std::optional<CloneStudioProgress> m_activeProgress;
 
     std::function<void(bool)> m_onMenuBarVisibilityChanged;
     QCache<QString, QImage> m_iconCache{128};
@@ -321,4 +437,11 @@ private:
     quint64 m_toastGeneration = 0;
     quint64 m_statusRefreshesStarted = 0;
     quint64 m_statusRefreshPublished = 0;
+
+    std::shared_ptr<ProgressRelay> m_progressRelay;
+    SteadyTime m_lastProgressAt{};
+    QHash<QUuid, QFuture<void>> m_bundleTurns;
+    bool m_isObserving = false;
+    bool m_statusRefreshScheduled = false;
+    bool m_reloadScheduled = false;
 };

@@ -1,9 +1,13 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
+#include "Parvel/ViewModel/StudioText.h"
+
 #include <QFileInfo>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
+using StudioText::number;
+using StudioText::quoted;
 
 namespace {
 
@@ -11,12 +15,12 @@ constexpr std::chrono::milliseconds launchSettleTime{500};
 constexpr std::chrono::milliseconds stopSettleTime{350};
 constexpr std::chrono::milliseconds stopAllSettleTime{400};
 constexpr std::chrono::milliseconds startupLaunchGap{450};
+// Files of a clone are touched only once it has stopped: its status is looked at again after
+// each of these pauses, for at most 10 s in all.
+constexpr std::chrono::milliseconds stopWaitPause{250};
+constexpr int stopWaitPauses = 40;
 // groups.json is outside input: a delay is at most a minute.
 constexpr qint64 longestGroupDelayMilliseconds = 60'000;
-
-QString quoted(const QString &name) { return u"\""_s + name + u"\""_s; }
-
-QString number(qint64 value) { return QString::number(value); }
 
 } // namespace
 
@@ -45,9 +49,7 @@ StudioTask CloneStudioViewModel::launchClone(CloneInstance clone)
     const EngineResult<CloneProcessCoordinator::LaunchOutcome> result = co_await work;
     if (!result.succeeded()) {
         logger().error(u"Launch failed for "_s + clone.name + u": "_s + result.error, u"runtime"_s);
-        completeStep(report, step, CloneStepOutcome::failure, result.error, start);
-        finishActionReport(report, CloneStepOutcome::failure, u"✕ "_s + result.error);
-        showToast(result.error, true);
+        finishWithFailure(report, step, result.error, start);
         co_return;
     }
     const CloneProcessCoordinator::LaunchOutcome &outcome = *result.value;
@@ -283,4 +285,33 @@ void CloneStudioViewModel::deleteGroup(const CloneWorkspaceGroup &group)
     groups.removeIf([&](const CloneWorkspaceGroup &g) { return g.id == group.id; });
     setGroups(groups);
     saveGroups();
+}
+
+StudioTask CloneStudioViewModel::stopAndWait(CloneInstance clone, bool withReport, std::shared_ptr<bool> stopped)
+{
+    const StudioTask look = refreshRuntimeStatuses();
+    co_await look;
+    if (isRunning(clone.id)) {
+        if (withReport) {
+            const StudioTask stop = stopClone(clone, false);
+            co_await stop;
+        } else {
+            const auto engine = m_services.engine;
+            const auto work = runOnWorker(
+                [engine, clone, root = m_runtimeRoot] { return engine->stopClone(clone, false, root); }, m_language);
+            co_await work;
+        }
+        for (int pause = 0; pause < stopWaitPauses && isRunning(clone.id); ++pause) {
+            const QFuture<void> wait = m_services.sleeper->sleep(stopWaitPause);
+            co_await wait;
+            const StudioTask again = refreshRuntimeStatuses();
+            co_await again;
+        }
+    }
+    *stopped = !isRunning(clone.id);
+}
+
+QString CloneStudioViewModel::stillRunningText(const QString &name) const
+{
+    return text(name + u" is still running — quit it and try again"_s, name + u" hâlâ çalışıyor — kapatıp yeniden deneyin"_s);
 }

@@ -69,6 +69,14 @@ void CloneStudioViewModel::finishActionReport(const QUuid &reportID, CloneStepOu
     setActiveActionReport(report);
 }
 
+void CloneStudioViewModel::finishWithFailure(const QUuid &reportID, const QUuid &stepID, const QString &description,
+                                             SteadyTime startedAt)
+{
+    completeStep(reportID, stepID, CloneStepOutcome::failure, description, startedAt);
+    finishActionReport(reportID, CloneStepOutcome::failure, u"✕ "_s + description);
+    showToast(description, true);
+}
+
 void CloneStudioViewModel::showToast(const QString &message, bool isError)
 {
     const quint64 generation = ++m_toastGeneration;

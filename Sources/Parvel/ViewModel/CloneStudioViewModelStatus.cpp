@@ -259,3 +259,9 @@ QList<CloneInstance> CloneStudioViewModel::clonesInProtectedAppSupport() const
             found.append(clone);
     return found;
 }
+
+void CloneStudioViewModel::clearPreviewIcons()
+{
+    m_iconCache.clear();
+    emit previewIconsChanged();
+}

@@ -1,5 +1,6 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
+#include "Parvel/ViewModel/StudioText.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "Platform/Files/Folders.h"
 
@@ -8,10 +9,9 @@
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
+using StudioText::quoted;
 
 namespace {
-
-QString quoted(const QString &name) { return u"\""_s + name + u"\""_s; }
 
 // On this system an application bundle is a folder named "*.app".
 bool isApplicationBundle(const QString &path)
@@ -20,8 +20,9 @@ bool isApplicationBundle(const QString &path)
     return info.isDir() && info.suffix().compare(u"app"_s, Qt::CaseInsensitive) == 0;
 }
 
-// A stored folder as a path to use: "~" expanded; nothing when it is relative.
-std::optional<QString> absoluteFolder(const QString &path)
+} // namespace
+
+std::optional<QString> CloneStudioViewModel::absolutePath(const QString &path)
 {
     const QString expanded = Platform::expandTilde(path);
     if (expanded.isEmpty() || !QDir::isAbsolutePath(expanded))
@@ -29,7 +30,15 @@ std::optional<QString> absoluteFolder(const QString &path)
     return Platform::standardizedPath(expanded);
 }
 
-} // namespace
+QString CloneStudioViewModel::profilesRootFolder() const
+{
+    return absolutePath(m_settings.defaultProfilesDirectoryPath).value_or(ParvelPaths::profilesRoot());
+}
+
+QString CloneStudioViewModel::outputFolder() const
+{
+    return absolutePath(m_settings.defaultOutputDirectoryPath).value_or(ParvelPaths::defaultShortcutsDirectory());
+}
 
 void CloneStudioViewModel::syncGlobalHotkeys()
 {
@@ -116,7 +125,7 @@ std::optional<QString> CloneStudioViewModel::askForLocation(const Prompts::OpenP
     if (!answer)
         return std::nullopt;
     // The path that is checked is the path that is stored: "~" expanded, "." and ".." resolved.
-    return absoluteFolder(*answer);
+    return absolutePath(*answer);
 }
 
 void CloneStudioViewModel::adoptSettingsFolder(const QString &folder, QString ParvelSettings::*setting)
@@ -181,7 +190,7 @@ void CloneStudioViewModel::presentBrowseAppPanel()
 
 void CloneStudioViewModel::revealOutputFolderInFinder()
 {
-    const std::optional<QString> folder = absoluteFolder(m_settings.defaultOutputDirectoryPath);
+    const std::optional<QString> folder = absolutePath(m_settings.defaultOutputDirectoryPath);
     if (!folder)
         return;
     QDir().mkpath(*folder);

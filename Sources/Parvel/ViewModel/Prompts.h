@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-// The modal questions the studio asks: panels to pick a file or folder. The studio's widgets
-// implement them with the desktop's dialogs; tests answer from a script. Every panel is made
-// fresh for one question and keeps the system's title on its confirm button.
+// The modal questions the studio asks: panels to pick a file or folder, panels to name a
+// file to write, and alerts. The studio's widgets implement them with the desktop's dialogs;
+// tests answer from a script. Every panel is made fresh for one question and keeps the
+// system's title on its confirm button.
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -17,14 +19,37 @@ public:
             folder,
             // One application bundle: on this system a folder named "*.app" (any letter case).
             applicationBundle,
+            // One ".zip" file.
+            zipArchive,
         };
         Choose choose = Choose::folder;
         QString title;
         // Shown above the list; none when empty.
         QString message;
+        // The system's choice when empty.
         QString startDirectory;
+    };
+
+    // A new ".zip" file; new folders may be made.
+    struct SavePanel {
+        QString title;
+        // Shown above the list; none when empty.
+        QString message;
+        QString proposedFileName;
+    };
+
+    struct Alert {
+        enum class Style { informational, warning };
+        Style style = Style::informational;
+        QString message;
+        QString informativeText;
+        // In the order shown, the confirming one first.
+        QStringList buttons;
     };
 
     // The chosen location as the panel gives it, or nothing when the user cancelled.
     virtual std::optional<QString> openPanel(const OpenPanel &panel) = 0;
+    virtual std::optional<QString> savePanel(const SavePanel &panel) = 0;
+    // The position of the button chosen; -1 when the alert was dismissed otherwise.
+    virtual int alert(const Alert &alert) = 0;
 };

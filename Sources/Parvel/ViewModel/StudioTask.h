@@ -11,7 +11,8 @@
 #include <type_traits>
 
 // The studio's one way of running an operation that waits for workers and pauses: a member
-// function of a QObject written as a coroutine that returns StudioTask.
+// function of a QObject written as a coroutine that returns StudioTask (or StudioTaskOf<T>
+// when it hands back a value with `co_return value;`).
 //
 //     StudioTask Model::refresh()
 //     {
@@ -24,12 +25,15 @@
 // but only while its object exists: once the object is gone it is destroyed instead and runs
 // nothing more. The task is the operation's future, finished after its last statement (and
 // cancelled when the operation was dropped that way), so callers and tests wait on it.
-class StudioTask : public QFuture<void> {
+template <class T>
+class StudioTaskOf : public QFuture<T> {
 public:
     struct promise_type;
 
-    explicit StudioTask(QFuture<void> future) : QFuture<void>(std::move(future)) {}
+    explicit StudioTaskOf(QFuture<T> future) : QFuture<T>(std::move(future)) {}
 };
+
+using StudioTask = StudioTaskOf<void>;
 
 namespace StudioTaskDetail {
 
@@ -58,24 +62,17 @@ struct FutureAwaiter {
     }
 };
 
-} // namespace StudioTaskDetail
-
-struct StudioTask::promise_type {
+template <class T>
+struct PromiseBase {
     // Only member functions of QObject classes: the first argument is the object itself.
     template <class Owner, class... Arguments>
-    explicit promise_type(Owner &owner, const Arguments &...) : owner(&owner)
+    explicit PromiseBase(Owner &owner, const Arguments &...) : owner(&owner)
     {
         static_assert(std::is_base_of_v<QObject, std::remove_cvref_t<Owner>>, "a StudioTask is a member function of a QObject");
     }
 
-    StudioTask get_return_object()
-    {
-        promise.start();
-        return StudioTask(promise.future());
-    }
     std::suspend_never initial_suspend() noexcept { return {}; }
     std::suspend_never final_suspend() noexcept { return {}; }
-    void return_void() { promise.finish(); }
     // Kept in the task's future; it never reaches the event loop.
     void unhandled_exception()
     {
@@ -83,12 +80,41 @@ struct StudioTask::promise_type {
         promise.finish();
     }
 
-    template <class T>
-    StudioTaskDetail::FutureAwaiter<T> await_transform(QFuture<T> future)
+    template <class U>
+    FutureAwaiter<U> await_transform(QFuture<U> future)
     {
         return {std::move(future), owner};
     }
 
-    QPromise<void> promise;
+    QPromise<T> promise;
     QPointer<QObject> owner;
+};
+
+template <class T>
+struct PromiseReturn : PromiseBase<T> {
+    using PromiseBase<T>::PromiseBase;
+    void return_value(T value)
+    {
+        this->promise.addResult(std::move(value));
+        this->promise.finish();
+    }
+};
+
+template <>
+struct PromiseReturn<void> : PromiseBase<void> {
+    using PromiseBase<void>::PromiseBase;
+    void return_void() { promise.finish(); }
+};
+
+} // namespace StudioTaskDetail
+
+template <class T>
+struct StudioTaskOf<T>::promise_type : StudioTaskDetail::PromiseReturn<T> {
+    using StudioTaskDetail::PromiseReturn<T>::PromiseReturn;
+
+    StudioTaskOf<T> get_return_object()
+    {
+        this->promise.start();
+        return StudioTaskOf<T>(this->promise.future());
+    }
 };

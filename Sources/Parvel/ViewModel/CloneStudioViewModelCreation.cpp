@@ -1,0 +1,255 @@
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+
+#include "Parvel/ViewModel/StudioText.h"
+#include "ParvelCore/Model/IsolationStrategy.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+using StudioText::number;
+using StudioText::quoted;
+
+namespace {
+
+QString paletteEntry(qint64 index)
+{
+    const QStringList &palette = IconStyleConfig::presetPaletteHexes();
+    return palette.at(int(index % palette.size()));
+}
+
+// The first number from `first` on whose name, "<base> <n>", no clone has yet; the names
+// already handed out in this batch count as taken.
+qint64 freeNumber(const QString &base, qint64 first, const QSet<QString> &taken)
+{
+    qint64 n = first;
+    while (taken.contains(base + u' ' + QString::number(n)))
+        ++n;
+    return n;
+}
+
+QSet<QString> namesOf(const QList<CloneInstance> &clones)
+{
+    QSet<QString> names;
+    for (const CloneInstance &clone : clones)
+        names.insert(clone.name);
+    return names;
+}
+
+} // namespace
+
+StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList<CloneCreateSpec> specs)
+{
+    QList<CloneInstance> created;
+    if (specs.isEmpty())
+        co_return created;
+    const qsizetype n = specs.size();
+    const QString first = specs.first().name;
+    const QUuid report = beginActionReport(
+        n == 1 ? text(u"Create Clone: "_s + first, u"Klon Oluştur: "_s + first)
+               : text(u"Batch Clone ×"_s + number(n) + u": "_s + first, u"Toplu Klonlama ×"_s + number(n) + u": "_s + first),
+        text(u"Starting clone creation ("_s + number(n) + u" instance(s))…"_s,
+             u"Klon oluşturma başlatılıyor ("_s + number(n) + u" kopya)…"_s));
+    const QString profilesRoot = profilesRootFolder();
+    const QString thumbnailsRoot = m_store.thumbnailsDirectory();
+    const auto engine = m_services.engine;
+    const auto progress = beginProgress();
+    QList<DockPinService::DockPinItem> dockItems;
+    QList<QUuid> dockCloneIDs;
+    qsizetype failures = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const CloneCreateSpec spec = specs.at(i);
+        const QString badge = shortBadge(spec.strategy, m_language);
+        const QString position = u"["_s + number(i + 1) + u"/"_s + number(n) + u"] "_s;
+        const SteadyTime start = m_services.clock->steadyNow();
+        const QUuid step = addRunningStep(report, text(position + u"Building "_s + quoted(spec.name) + u" ("_s + badge + u")…"_s,
+                                                       position + quoted(spec.name) + u" oluşturuluyor ("_s + badge + u")…"_s));
+        const auto work = runOnWorker(
+            [engine, spec, profilesRoot, root = m_runtimeRoot, thumbnailsRoot, onStep = progress.report] {
+                return engine->createClone(spec, profilesRoot, root, thumbnailsRoot, onStep);
+            },
+            m_language);
+        const EngineResult<CloneInstance> result = co_await work;
+        if (!result.succeeded()) {
+            ++failures;
+            logger().error(u"Failed to create clone "_s + spec.name + u": "_s + result.error, u"builder"_s);
+            completeStep(report, step, CloneStepOutcome::failure, result.error, start);
+            continue;
+        }
+        const CloneInstance &clone = *result.value;
+        created.append(clone);
+        if (spec.addToDock) {
+            dockItems.append({clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier});
+            dockCloneIDs.append(clone.id);
+        }
+        completeStep(report, step, CloneStepOutcome::success, QFileInfo(clone.shortcutBundlePath).fileName(), start);
+    }
+    endProgress(progress.relay);
+
+    int pinned = 0;
+    if (!dockItems.isEmpty()) {
+        const QString d = number(dockItems.size());
+        const SteadyTime start = m_services.clock->steadyNow();
+        const QUuid step = addRunningStep(report, text(u"Adding "_s + d + u" clone(s) to macOS Dock…"_s,
+                                                       d + u" klon macOS Dock'a ekleniyor…"_s));
+        const auto work = runOnWorker([engine, dockItems] { return engine->addBatchToDock(dockItems); }, m_language);
+        const EngineResult<int> added = co_await work;
+        pinned = added.value.value_or(0);
+        CloneIDSet ids = m_dockPinnedCloneIDs;
+        for (const QUuid &id : std::as_const(dockCloneIDs))
+            ids.insert(id);
+        setDockPinnedCloneIDs(ids);
+        completeStep(report, step, CloneStepOutcome::success, u"+"_s + number(pinned) + u" Dock"_s, start);
+    }
+
+    if (!created.isEmpty()) {
+        // Into the list as it is now: the last one made comes first.
+        changeClones([&](QList<CloneInstance> &clones) {
+            for (const CloneInstance &clone : std::as_const(created))
+                clones.prepend(clone);
+        });
+        setSelectedCloneID(created.first().id);
+        syncGlobalHotkeys();
+        clearPreviewIcons();
+        refreshRuntimeStatuses();
+        const StudioTask sizes = refreshProfileSizes();
+        co_await sizes;
+    }
+
+    const qsizetype c = created.size();
+    CloneStepOutcome outcome = CloneStepOutcome::success;
+    QString summary;
+    if (failures > 0 && c > 0) {
+        outcome = CloneStepOutcome::warning;
+        summary = text(u"⚠ Created "_s + number(c) + u" clone(s), "_s + number(failures) + u" failed"_s,
+                       u"⚠ "_s + number(c) + u" klon oluşturuldu, "_s + number(failures) + u" hata oluştu"_s);
+    } else if (failures > 0) {
+        outcome = CloneStepOutcome::failure;
+        summary = text(u"✕ Could not create clone — see step details below"_s,
+                       u"✕ Klon oluşturulamadı — ayrıntılar için aşağıdaki adımları inceleyin"_s);
+    } else if (pinned == 0 && c == 1) {
+        const QString name = quoted(created.first().name);
+        summary = text(u"✓ Created "_s + name + u" — ready to launch"_s, u"✓ "_s + name + u" oluşturuldu — başlatılmaya hazır"_s);
+    } else if (pinned == 0) {
+        summary = text(u"✓ Created "_s + number(c) + u" isolated clones ready to run side-by-side"_s,
+                       u"✓ Yan yana çalışmaya hazır "_s + number(c) + u" izole klon oluşturuldu"_s);
+    } else if (c == 1) {
+        const QString name = quoted(created.first().name);
+        summary = text(u"✓ Created "_s + name + u" and pinned to macOS Dock"_s,
+                       u"✓ "_s + name + u" oluşturuldu ve macOS Dock'a eklendi"_s);
+    } else {
+        summary = text(u"✓ Created "_s + number(c) + u" isolated clones and added "_s + number(pinned) + u" to macOS Dock"_s,
+                       u"✓ "_s + number(c) + u" izole klon oluşturuldu ve "_s + number(pinned) + u" tanesi macOS Dock'a eklendi"_s);
+    }
+    finishActionReport(report, outcome, summary);
+    showToast(summary, outcome == CloneStepOutcome::failure);
+    co_return created;
+}
+
+StudioTask CloneStudioViewModel::quickCloneInstalledApp(InstalledMacApp app, int count)
+{
+    qint64 siblings = 0;
+    for (const CloneInstance &clone : std::as_const(m_clones))
+        if (clone.sourceAppPath == app.path)
+            ++siblings;
+    count = std::clamp(count, 1, 10);
+    QSet<QString> taken = namesOf(m_clones);
+    QList<CloneCreateSpec> specs;
+    qint64 n = siblings + 1;
+    for (int k = 0; k < count; ++k) {
+        // A number whose name a clone already has (one was deleted before it) is skipped.
+        n = freeNumber(app.name, n + 1, taken);
+        CloneCreateSpec spec;
+        spec.kind = CloneKind::appInstance;
+        spec.name = app.name + u' ' + number(n);
+        taken.insert(spec.name);
+        spec.sourceAppPath = app.path;
+        spec.strategy = app.recommendedStrategy;
+        spec.outputDirectory = outputFolder();
+        spec.iconStyle = IconStyleConfig();
+        spec.iconStyle.badgeText = number(n);
+        spec.iconStyle.badgeColorHex = paletteEntry(n - 2);
+        spec.dockEffects = DockIconEffectsConfig();
+        spec.keepDockProxy = m_settings.defaultKeepDockProxy;
+        spec.registerWithLaunchServices = m_settings.autoRegisterWithLaunchServices;
+        spec.addToDock = m_settings.defaultAddToDock;
+        specs.append(spec);
+    }
+    const StudioTaskOf<QList<CloneInstance>> batch = createBatchClones(specs);
+    const QList<CloneInstance> created = co_await batch;
+    if (!created.isEmpty())
+        setSelectedSection(CloneSidebarSection::allClones);
+}
+
+StudioTask CloneStudioViewModel::duplicateExistingClone(CloneInstance source, bool copyProfileData)
+{
+    qint64 siblings = 0;
+    for (const CloneInstance &clone : std::as_const(m_clones))
+        if (clone.sourceAppPath == source.sourceAppPath && clone.webURL == source.webURL)
+            ++siblings;
+    const qint64 n = freeNumber(source.sourceAppName, siblings + 2, namesOf(m_clones));
+    CloneCreateSpec spec;
+    spec.kind = source.kind;
+    spec.name = source.sourceAppName + u' ' + number(n);
+    spec.sourceAppPath = source.sourceAppPath;
+    spec.webURL = source.webURL;
+    spec.webUserAgent = source.webUserAgent;
+    spec.strategy = source.strategy;
+    spec.outputDirectory = QFileInfo(source.shortcutBundlePath).path();
+    spec.iconStyle = source.iconStyle;
+    spec.iconStyle.badgeText = number(n);
+    spec.iconStyle.badgeColorHex = paletteEntry(n);
+    spec.dockEffects = source.dockEffects;
+    spec.appearance = source.appearance;
+    spec.keepDockProxy = source.keepDockProxy;
+    spec.autoRestartOnExit = source.autoRestartOnExit;
+    spec.eraseDataOnExit = source.eraseDataOnExit;
+    spec.shareVSCodeExtensions = source.shareVSCodeExtensions;
+    spec.isolateHomeAndKeychain = source.isolateHomeAndKeychain;
+    spec.customArguments = source.customArguments;
+    spec.environmentVariables = source.environmentVariables;
+    spec.infoPlistOverrides = source.infoPlistOverrides;
+    spec.enableOpenWithAndURLForwarding = source.enableOpenWithAndURLForwarding;
+    spec.symlinkShare = source.symlinkShare;
+    spec.proxy = source.proxy;
+    spec.registerWithLaunchServices = m_settings.autoRegisterWithLaunchServices;
+    spec.addToDock = m_settings.defaultAddToDock;
+    const StudioTaskOf<QList<CloneInstance>> batch = createBatchClones({spec});
+    const QList<CloneInstance> created = co_await batch;
+    if (!copyProfileData || created.isEmpty())
+        co_return;
+
+    const CloneInstance copy = created.first();
+    const QString copyName = quoted(copy.name);
+    const auto failed = [&](const QString &reason) {
+        showToast(text(u"⚠ Forked "_s + copyName + u" but its profile data could not be copied: "_s + reason,
+                       u"⚠ "_s + copyName + u" oluşturuldu ancak profil verisi kopyalanamadı: "_s + reason),
+                  true);
+    };
+    // A running application keeps writing its profile: a copy of it would be torn.
+    const StudioTask look = refreshRuntimeStatuses();
+    co_await look;
+    if (isRunning(source.id)) {
+        failed(text(source.name + u" is running"_s, source.name + u" çalışıyor"_s));
+        co_return;
+    }
+    const auto engine = m_services.engine;
+    const auto work = runOnWorker(
+        [engine, from = source.profileDirectoryPath, copy, config = copy.makeLaunchConfig(m_runtimeRoot)] {
+            const qint64 files = engine->copyProfileDataSafely(from, copy.profileDirectoryPath, copy.id);
+            engine->prepareProfileDirectory(config);
+            return files;
+        },
+        m_language);
+    const EngineResult<qint64> copied = co_await work;
+    const StudioTask sizes = refreshProfileSizes();
+    co_await sizes;
+    if (!copied.succeeded()) {
+        failed(copied.error);
+        co_return;
+    }
+    const QString files = number(*copied.value);
+    showToast(text(u"✓ Forked "_s + copyName + u" with "_s + files + u" profile file(s) copied via APFS"_s,
+                   u"✓ "_s + copyName + u" APFS üzerinden "_s + files + u" profil dosyasıyla birlikte kopyalandı"_s),
+              false);
+}

@@ -1,0 +1,98 @@
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+
+#include "Parvel/ViewModel/StudioText.h"
+
+using namespace Qt::StringLiterals;
+using StudioText::fileSize;
+using StudioText::number;
+using StudioText::quoted;
+
+StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool deleteProfileData,
+                                                    std::optional<CloneProcessCoordinator::StorageBreakdown> precomputedBreakdown)
+{
+    const auto engine = m_services.engine;
+    if (!precomputedBreakdown) {
+        const auto measure = runOnWorker([engine, clone] { return engine->calculateStorageBreakdown(clone); }, m_language);
+        const EngineResult<CloneProcessCoordinator::StorageBreakdown> measured = co_await measure;
+        precomputedBreakdown = measured.value.value_or(CloneProcessCoordinator::StorageBreakdown{});
+    }
+    const CloneProcessCoordinator::StorageBreakdown sizes = *precomputedBreakdown;
+    const QString shortcut = fileSize(sizes.shortcutBundleBytes);
+    const QString profile = fileSize(sizes.profileDataBytes);
+    const QString freed =
+        fileSize(sizes.shortcutBundleBytes + sizes.thumbnailBytes + (deleteProfileData ? sizes.profileDataBytes : 0));
+    const QString files = number(sizes.profileFileCount);
+    const QString name = clone.name;
+
+    const QUuid report = beginActionReport(text(u"Delete "_s + name, name + u" Sil"_s),
+                                           text(u"Stopping process and removing clone artifacts ("_s + freed + u")…"_s,
+                                                u"Süreç durduruluyor ve klon dosyaları siliniyor ("_s + freed + u")…"_s));
+    const SteadyTime removalStart = m_services.clock->steadyNow();
+    const QUuid removal = addRunningStep(report, text(u"1/2 Removing standalone shortcut app ("_s + shortcut + u")…"_s,
+                                                      u"1/2 Bağımsız kısayol paketi siliniyor ("_s + shortcut + u")…"_s));
+    // The data of a clone that still runs would be erased under it: it has to stop first.
+    auto stopped = std::make_shared<bool>(true);
+    if (deleteProfileData) {
+        const StudioTask stop = stopAndWait(clone, false, stopped);
+        co_await stop;
+    }
+    EngineResult<std::monostate> result;
+    if (!*stopped) {
+        result.error = stillRunningText(name);
+    } else {
+        const auto work = runOnWorker(
+            [engine, clone, deleteProfileData, root = m_store.profilesDirectory()] {
+                engine->removeFromDock(clone);
+                engine->removeCloneArtifacts(clone, deleteProfileData, root);
+            },
+            m_language);
+        result = co_await work;
+    }
+    if (!result.succeeded()) {
+        finishWithFailure(report, removal, result.error, removalStart);
+        co_return;
+    }
+
+    CloneIDSet pinned = m_dockPinnedCloneIDs;
+    pinned.remove(clone.id);
+    setDockPinnedCloneIDs(pinned);
+    completeStep(report, removal, CloneStepOutcome::success, shortcut, removalStart);
+    const SteadyTime dataStart = m_services.clock->steadyNow();
+    const QUuid data = addRunningStep(
+        report, deleteProfileData ? text(u"2/2 Erased isolated profile data ("_s + profile + u" · "_s + files + u" files)"_s,
+                                         u"2/2 İzole profil verisi silindi ("_s + profile + u" · "_s + files + u" dosya)"_s)
+                                  : text(u"2/2 Preserved isolated profile data ("_s + profile + u")"_s,
+                                         u"2/2 İzole profil verisi korundu ("_s + profile + u")"_s));
+    completeStep(report, data, CloneStepOutcome::success,
+                 deleteProfileData ? u"-"_s + profile : text(u"Kept"_s, u"Korundu"_s), dataStart);
+
+    changeClones([&](QList<CloneInstance> &clones) {
+        clones.removeIf([&](const CloneInstance &c) { return c.id == clone.id; });
+    });
+    CloneStorageBreakdownMap breakdowns = m_storageBreakdowns;
+    breakdowns.remove(clone.id);
+    setStorageBreakdowns(breakdowns);
+    CloneProfileSizeMap profileSizes = m_profileSizes;
+    profileSizes.remove(clone.id);
+    setProfileSizes(profileSizes);
+    changeGroups([&](QList<CloneWorkspaceGroup> &groups) {
+        for (CloneWorkspaceGroup &group : groups)
+            group.cloneIDs.removeAll(clone.id);
+    });
+    if (m_selectedCloneID == clone.id)
+        setSelectedCloneID(m_clones.isEmpty() ? QUuid() : m_clones.first().id);
+    syncGlobalHotkeys();
+    refreshRuntimeStatuses();
+
+    const QString summary =
+        deleteProfileData
+            ? text(u"✓ Deleted "_s + quoted(name) + u" · Freed "_s + freed + u" (Shortcut "_s + shortcut + u" + Profile "_s +
+                       profile + u", "_s + files + u" files)"_s,
+                   u"✓ "_s + quoted(name) + u" silindi · "_s + freed + u" alan temizlendi (Kısayol "_s + shortcut +
+                       u" + Profil "_s + profile + u", "_s + files + u" dosya)"_s)
+            : text(u"✓ Removed shortcut "_s + quoted(name) + u" ("_s + shortcut + u") · Profile data kept ("_s + profile + u")"_s,
+                   u"✓ "_s + quoted(name) + u" kısayolu silindi ("_s + shortcut + u") · Profil verisi korundu ("_s + profile +
+                       u")"_s);
+    finishActionReport(report, CloneStepOutcome::success, summary);
+    showToast(summary, false);
+}

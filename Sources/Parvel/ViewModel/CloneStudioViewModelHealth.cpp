@@ -1,0 +1,165 @@
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+
+#include "Parvel/ViewModel/StudioText.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+using StudioText::number;
+
+StudioTask CloneStudioViewModel::runDoctorAudit()
+{
+    const QUuid report = beginActionReport(text(u"Clone Health Check (Doctor)"_s, u"Klon Sağlık Denetimi"_s),
+                                           text(u"Checking micro-launcher, shortcuts, profiles, and signatures…"_s,
+                                                u"Başlatıcı, kısayollar, profiller ve kod imzaları denetleniyor…"_s));
+    const auto engine = m_services.engine;
+
+    SteadyTime start = m_services.clock->steadyNow();
+    QUuid step = addRunningStep(report, text(u"1/3 Verifying embedded parvel-launcher helper…"_s,
+                                             u"1/3 Gömülü parvel-launcher ikilisi doğrulanıyor…"_s));
+    const auto locate = runOnWorker([engine] { return engine->locateLauncherBinary(); }, m_language);
+    const EngineResult<std::optional<QString>> launcher = co_await locate;
+    const bool launcherFound = launcher.succeeded() && launcher.value->has_value();
+    if (launcherFound)
+        completeStep(report, step, CloneStepOutcome::success, QFileInfo(**launcher.value).fileName(), start);
+    else
+        completeStep(report, step, CloneStepOutcome::failure, text(u"Missing"_s, u"Eksik"_s), start);
+
+    const QList<CloneInstance> clones = m_clones;
+    start = m_services.clock->steadyNow();
+    step = addRunningStep(report, text(u"2/3 Auditing "_s + number(clones.size()) + u" clone bundle(s) & source apps…"_s,
+                                       u"2/3 "_s + number(clones.size()) + u" klon paketi ve kaynak uygulama denetleniyor…"_s));
+    const auto audit = runOnWorker([engine, clones] { return engine->auditClones(clones); }, m_language);
+    const EngineResult<QList<CloneHealthIssue>> issues = co_await audit;
+    setHealthIssues(issues.value.value_or(QList<CloneHealthIssue>()));
+    const qsizetype issueCount = m_healthIssues.size();
+    if (issueCount > 0)
+        completeStep(report, step, CloneStepOutcome::warning, number(issueCount) + u" issue(s)"_s, start);
+    else
+        completeStep(report, step, CloneStepOutcome::success, text(u"0 issues"_s, u"0 sorun"_s), start);
+
+    start = m_services.clock->steadyNow();
+    step = addRunningStep(report, text(u"3/3 Refreshing live runtime PIDs & profile disk sizes…"_s,
+                                       u"3/3 Canlı PID durumu ve profil disk boyutları güncelleniyor…"_s));
+    refreshRuntimeStatuses();
+    const StudioTask sizes = refreshProfileSizes();
+    co_await sizes;
+    const auto signature = runOnWorker([engine] { return engine->studioSignatureStatus(); }, m_language);
+    const EngineResult<VantoCodeSignatureStatus> status = co_await signature;
+    const bool stable = status.succeeded() && status.value->kind() == VantoCodeSignatureStatus::Kind::stableCertificate;
+    completeStep(report, step, CloneStepOutcome::success, stable ? u"Stable Cert"_s : u"Local Sign"_s, start);
+
+    const QString n = number(m_clones.size());
+    if (!launcherFound) {
+        finishActionReport(report, CloneStepOutcome::failure,
+                           text(u"✕ Embedded parvel-launcher binary not found"_s, u"✕ Gömülü parvel-launcher ikilisi bulunamadı"_s));
+    } else if (issueCount > 0) {
+        const QString found = number(issueCount);
+        finishActionReport(report, CloneStepOutcome::warning,
+                           text(u"⚠ Found "_s + found + u" issue(s) across "_s + n + u" clone(s) — use Rebuild Shortcut on affected items"_s,
+                                u"⚠ "_s + n + u" klon içinde "_s + found + u" sorun bulundu — etkilenenlerde 'Yeniden Oluştur' kullanın"_s));
+    } else {
+        finishActionReport(report, CloneStepOutcome::success,
+                           text(u"✓ All healthy — "_s + n + u" clone(s) verified, 0 issues found"_s,
+                                u"✓ Her şey sağlıklı — "_s + n + u" klon doğrulandı, 0 sorun bulundu"_s));
+    }
+}
+
+StudioTask CloneStudioViewModel::autoFixDoctorIssues()
+{
+    if (!clonesInProtectedAppSupport().isEmpty()) {
+        const StudioTask migration = migrateProtectedAppSupportClones();
+        co_await migration;
+    }
+    QSet<QUuid> named;
+    for (const CloneHealthIssue &issue : std::as_const(m_healthIssues))
+        named.insert(issue.cloneID);
+    // A rebuild cannot bring back a source application that is gone.
+    QList<CloneInstance> toRebuild;
+    for (const CloneInstance &clone : std::as_const(m_clones))
+        if (named.contains(clone.id) && (clone.kind == CloneKind::webApp || QFileInfo::exists(clone.sourceAppPath)))
+            toRebuild.append(clone);
+    if (toRebuild.isEmpty()) {
+        const StudioTask audit = runDoctorAudit();
+        co_await audit;
+        co_return;
+    }
+
+    const QString n = number(toRebuild.size());
+    const QUuid report = beginActionReport(text(u"Auto-Repair "_s + n + u" Clone(s)"_s, n + u" Klonu Otomatik Onar"_s),
+                                           text(u"Rebuilding & re-signing affected shortcut bundles…"_s,
+                                                u"Etkilenen kısayol paketleri yenilenip imzalanıyor…"_s));
+    const auto engine = m_services.engine;
+    const bool registering = m_settings.autoRegisterWithLaunchServices;
+    QList<CloneInstance> repaired;
+    for (const CloneInstance &clone : std::as_const(toRebuild)) {
+        const SteadyTime start = m_services.clock->steadyNow();
+        const QUuid step = addRunningStep(report, clone.name);
+        std::shared_ptr<QPromise<void>> turn;
+        const QFuture<void> before = waitForBundleTurn(clone.id, turn);
+        co_await before;
+        const auto work = runOnWorker(
+            [engine, clone = withCurrentLocations(clone), root = m_runtimeRoot, registering] {
+                return engine->rebuildShortcut(clone, root, registering);
+            },
+            m_language);
+        const EngineResult<CloneInstance> result = co_await work;
+        if (!result.succeeded()) {
+            completeStep(report, step, CloneStepOutcome::failure, result.error, start);
+            continue;
+        }
+        adoptLocations({*result.value}, false);
+        repaired.append(*result.value);
+        completeStep(report, step, CloneStepOutcome::success, text(u"Repaired"_s, u"Onarıldı"_s), start);
+    }
+    adoptLocations(repaired, true);
+    refreshDockPinStates();
+    const StudioTask sizes = refreshProfileSizes();
+    co_await sizes;
+    const QList<CloneInstance> clones = m_clones;
+    const auto audit = runOnWorker([engine, clones] { return engine->auditClones(clones); }, m_language);
+    const EngineResult<QList<CloneHealthIssue>> issues = co_await audit;
+    setHealthIssues(issues.value.value_or(QList<CloneHealthIssue>()));
+
+    const QString fixed = number(repaired.size());
+    const QString left = number(m_healthIssues.size());
+    const bool issuesLeft = !m_healthIssues.isEmpty();
+    const QString summary =
+        issuesLeft ? text(u"⚠ Repaired "_s + fixed + u" clone(s), "_s + left + u" issue(s) still require attention"_s,
+                          u"⚠ "_s + fixed + u" klon onarıldı, "_s + left + u" sorun hâlâ inceleme bekliyor"_s)
+                   : text(u"✓ Auto-repaired "_s + fixed + u" clone(s) — 0 issues remaining"_s,
+                          u"✓ "_s + fixed + u" klon onarıldı — 0 sorun kaldı"_s);
+    finishActionReport(report, issuesLeft ? CloneStepOutcome::warning : CloneStepOutcome::success, summary);
+    showToast(summary, false);
+}
+
+StudioTask CloneStudioViewModel::scanInstalledApps(bool showReport)
+{
+    if (m_isScanningApps)
+        co_return;
+    setIsScanningApps(true);
+    QUuid report;
+    QUuid step;
+    SteadyTime start;
+    if (showReport) {
+        report = beginActionReport(text(u"Scan Installed Applications"_s, u"Kurulu Uygulamaları Tara"_s),
+                                   text(u"Scanning /Applications, ~/Applications & /System/Applications…"_s,
+                                        u"/Applications, ~/Applications ve /System/Applications taranıyor…"_s));
+        start = m_services.clock->steadyNow();
+        step = addRunningStep(report, text(u"Inspecting bundles & detecting Chromium/Electron/Gecko/Sandbox engines…"_s,
+                                           u"Uygulama paketleri ve Chromium/Electron/Gecko/Sandbox motorları taranıyor…"_s));
+    }
+    const auto engine = m_services.engine;
+    const auto work = runOnWorker([engine] { return engine->scanInstalledApps(); }, m_language);
+    const EngineResult<QList<InstalledMacApp>> apps = co_await work;
+    setInstalledApps(apps.value.value_or(QList<InstalledMacApp>()));
+    setIsScanningApps(false);
+    if (!showReport)
+        co_return;
+    const QString n = number(m_installedApps.size());
+    completeStep(report, step, CloneStepOutcome::success, n + u" apps"_s, start);
+    finishActionReport(report, CloneStepOutcome::success,
+                       text(u"✓ Discovered "_s + n + u" Mac applications ready to clone"_s,
+                            u"✓ Klonlamaya hazır "_s + n + u" Mac uygulaması bulundu"_s));
+}

@@ -1,0 +1,83 @@
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Messaging/DistributedNotifications.h"
+
+using namespace Qt::StringLiterals;
+
+void CloneStudioViewModel::startObservingRuntimeEvents()
+{
+    if (std::exchange(m_isObserving, true))
+        return;
+    // What a notification carries is not trusted: any sender only makes the model look again.
+    Platform::DistributedNotificationCenter &center = Platform::DistributedNotificationCenter::instance();
+    center.observe(QLatin1String(ParvelPaths::distributedRuntimeChangedNotification), this,
+                   [this](const QString &) { scheduleStatusRefresh(); });
+    center.observe(QLatin1String(ParvelPaths::distributedDataChangedNotification), this,
+                   [this](const QString &) { scheduleReload(); });
+    Platform::ApplicationEvents *events = m_services.applicationEvents.get();
+    connect(events, &Platform::ApplicationEvents::applicationLaunched, this, &CloneStudioViewModel::scheduleStatusRefresh);
+    connect(events, &Platform::ApplicationEvents::applicationTerminated, this, &CloneStudioViewModel::scheduleStatusRefresh);
+    events->start();
+}
+
+// Everything that arrives before the event loop comes round again is answered once.
+void CloneStudioViewModel::scheduleStatusRefresh()
+{
+    if (std::exchange(m_statusRefreshScheduled, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_statusRefreshScheduled = false;
+            refreshRuntimeStatuses();
+        },
+        Qt::QueuedConnection);
+}
+
+void CloneStudioViewModel::scheduleReload()
+{
+    if (std::exchange(m_reloadScheduled, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reloadScheduled = false;
+            reloadFromDisk();
+        },
+        Qt::QueuedConnection);
+}
+
+StudioTask CloneStudioViewModel::refreshAllOnStartup()
+{
+    syncGlobalHotkeys();
+    refreshRuntimeStatuses();
+    refreshDockPinStates();
+    const StudioTask sizes = refreshProfileSizes();
+    co_await sizes;
+    const StudioTask scan = scanInstalledApps(false);
+    co_await scan;
+    const StudioTask launches = launchStartupClonesIfNeeded();
+    co_await launches;
+}
+
+StudioTask CloneStudioViewModel::reloadFromDisk()
+{
+    // Read on a worker with a store of its own: the files may be large, and the model may be
+    // gone before they are read.
+    const auto work = runOnWorker(
+        [root = m_store.rootDirectory(), profiles = m_store.profilesDirectoryOverride(),
+         runtime = m_store.runtimeDirectoryOverride()] { return loadStoreContents(ParvelStore(root, profiles, runtime)); },
+        m_language);
+    const EngineResult<StoreContents> loaded = co_await work;
+    if (!loaded.succeeded())
+        co_return;
+    setClones(loaded.value->clones);
+    setGroups(loaded.value->groups);
+    setSettings(loaded.value->settings);
+    syncGlobalHotkeys();
+    refreshRuntimeStatuses();
+    refreshDockPinStates();
+    const StudioTask sizes = refreshProfileSizes();
+    co_await sizes;
+}

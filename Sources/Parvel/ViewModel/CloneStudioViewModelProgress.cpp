@@ -1,0 +1,88 @@
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <mutex>
+
+namespace {
+
+// activeProgress changes at most this often.
+constexpr std::chrono::milliseconds progressInterval{100};
+
+} // namespace
+
+// Made on the main thread; the worker reports through callback(). Each report is kept as the
+// latest, and the first one after a publication asks the main thread to publish.
+class CloneStudioViewModel::ProgressRelay : public std::enable_shared_from_this<ProgressRelay> {
+public:
+    explicit ProgressRelay(CloneStudioViewModel *model) : m_model(model) {}
+
+    CloneStudioEngine::Progress callback()
+    {
+        return [relay = shared_from_this()](int step, int count, const QString &label) {
+            relay->post({step, count, label});
+        };
+    }
+
+    // The latest report; the next one asks for a publication again.
+    CloneStudioProgress take()
+    {
+        const std::lock_guard lock(m_lock);
+        m_scheduled = false;
+        return m_latest;
+    }
+
+private:
+    void post(CloneStudioProgress progress)
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_latest = std::move(progress);
+            if (std::exchange(m_scheduled, true))
+                return;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [relay = shared_from_this()] {
+                if (relay->m_model)
+                    relay->m_model->publishProgress(relay, false);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Read on the main thread only.
+    const QPointer<CloneStudioViewModel> m_model;
+    std::mutex m_lock;
+    CloneStudioProgress m_latest;
+    bool m_scheduled = false;
+};
+
+CloneStudioViewModel::ProgressHandle CloneStudioViewModel::beginProgress()
+{
+    m_progressRelay = std::make_shared<ProgressRelay>(this);
+    return {m_progressRelay, m_progressRelay->callback()};
+}
+
+void CloneStudioViewModel::publishProgress(const std::shared_ptr<ProgressRelay> &relay, bool waited)
+{
+    if (relay != m_progressRelay)
+        return; // a call that is over, or one that a newer call replaced
+    const auto since = m_services.clock->steadyNow() - m_lastProgressAt;
+    if (!waited && since < progressInterval) {
+        QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(progressInterval - since) + std::chrono::milliseconds(1), this,
+                           [this, relay] { publishProgress(relay, true); });
+        return;
+    }
+    m_lastProgressAt = m_services.clock->steadyNow();
+    setActiveProgress(relay->take());
+}
+
+void CloneStudioViewModel::endProgress(const std::shared_ptr<ProgressRelay> &relay)
+{
+    if (relay != m_progressRelay)
+        return;
+    m_progressRelay.reset();
+    setActiveProgress(std::nullopt);
+}

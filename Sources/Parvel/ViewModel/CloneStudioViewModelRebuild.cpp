@@ -1,0 +1,246 @@
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+
+#include "Parvel/ViewModel/StudioText.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+using StudioText::number;
+using StudioText::quoted;
+
+namespace {
+
+// The fields the engine decides when it builds or moves a clone's files.
+void copyLocations(CloneInstance &to, const CloneInstance &from)
+{
+    to.shortcutBundlePath = from.shortcutBundlePath;
+    to.shortcutBundleIdentifier = from.shortcutBundleIdentifier;
+    to.profileDirectoryPath = from.profileDirectoryPath;
+    to.previewIconPath = from.previewIconPath;
+}
+
+// Every record of `clones` that one of `updated` has the id of takes over its locations.
+void mergeLocations(QList<CloneInstance> &clones, const QList<CloneInstance> &updated)
+{
+    for (CloneInstance &clone : clones)
+        for (const CloneInstance &fresh : updated)
+            if (clone.id == fresh.id)
+                copyLocations(clone, fresh);
+}
+
+} // namespace
+
+CloneInstance CloneStudioViewModel::withCurrentLocations(CloneInstance clone) const
+{
+    for (const CloneInstance &current : m_clones) {
+        if (current.id == clone.id) {
+            copyLocations(clone, current);
+            break;
+        }
+    }
+    return clone;
+}
+
+bool CloneStudioViewModel::adoptLocations(const QList<CloneInstance> &updated, bool save)
+{
+    const bool listed = std::any_of(m_clones.cbegin(), m_clones.cend(), [&](const CloneInstance &clone) {
+        return std::any_of(updated.cbegin(), updated.cend(), [&](const CloneInstance &fresh) { return fresh.id == clone.id; });
+    });
+    if (!listed)
+        return false;
+    const auto merge = [&](QList<CloneInstance> &clones) { mergeLocations(clones, updated); };
+    if (save) {
+        changeClones(merge);
+    } else {
+        QList<CloneInstance> clones = m_clones;
+        merge(clones);
+        setClones(clones);
+    }
+    return true;
+}
+
+QFuture<void> CloneStudioViewModel::waitForBundleTurn(const QUuid &cloneID, std::shared_ptr<QPromise<void>> &turn)
+{
+    m_bundleTurns.removeIf([](const auto &entry) { return entry.value().isFinished(); });
+    const QFuture<void> before = m_bundleTurns.value(cloneID, QtFuture::makeReadyFuture());
+    // A promise dropped unfinished (its operation ended or was destroyed) finishes as cancelled.
+    turn = std::make_shared<QPromise<void>>();
+    turn->start();
+    m_bundleTurns.insert(cloneID, turn->future());
+    return before;
+}
+
+StudioTask CloneStudioViewModel::rebuildClone(CloneInstance clone)
+{
+    std::shared_ptr<QPromise<void>> turn;
+    const QFuture<void> before = waitForBundleTurn(clone.id, turn);
+    co_await before;
+    // A rebuild that waited starts from the shortcut the one before it left.
+    clone = withCurrentLocations(clone);
+    const QString name = clone.name;
+    const QUuid report = beginActionReport(
+        text(u"Rebuild Shortcut: "_s + name, u"Kısayolu Yeniden Oluştur: "_s + name),
+        text(u"Rebuilding icon, config, code signature & LaunchServices entry…"_s,
+             u"İkon, yapılandırma, kod imzası ve LaunchServices kaydı yenileniyor…"_s));
+    const QString bundle = QFileInfo(clone.shortcutBundlePath).fileName();
+    const SteadyTime start = m_services.clock->steadyNow();
+    const QUuid step = addRunningStep(report, text(u"Rebuilding "_s + bundle + u"…"_s, bundle + u" yeniden derleniyor…"_s));
+    const auto engine = m_services.engine;
+    const auto work = runOnWorker(
+        [engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices] {
+            const CloneInstance updated = engine->rebuildShortcut(clone, root, registering);
+            if (engine->isPinned(updated))
+                engine->refreshDock();
+            return updated;
+        },
+        m_language);
+    const EngineResult<CloneInstance> result = co_await work;
+    if (!result.succeeded()) {
+        finishWithFailure(report, step, result.error, start);
+        co_return;
+    }
+    adoptLocations({*result.value}, true);
+    refreshDockPinStates();
+    clearPreviewIcons();
+    const QString summary = text(u"✓ Rebuilt & signed "_s + quoted(name), u"✓ "_s + quoted(name) + u" kısayolu yenilendi ve imzalandı"_s);
+    completeStep(report, step, CloneStepOutcome::success, std::nullopt, start);
+    finishActionReport(report, CloneStepOutcome::success, summary);
+    showToast(summary, false);
+}
+
+StudioTask CloneStudioViewModel::saveAndRebuildClone(CloneInstance edited)
+{
+    if (std::any_of(m_clones.cbegin(), m_clones.cend(), [&](const CloneInstance &c) { return c.id == edited.id; })) {
+        changeClones([&](QList<CloneInstance> &clones) {
+            for (CloneInstance &clone : clones)
+                if (clone.id == edited.id)
+                    clone = edited;
+        });
+    }
+    syncGlobalHotkeys();
+    const StudioTask rebuild = rebuildClone(edited);
+    co_await rebuild;
+}
+
+StudioTask CloneStudioViewModel::relocateCloneProfileFolder(CloneInstance clone)
+{
+    const QString name = clone.name;
+    const std::optional<QString> folder = askForLocation(
+        {Prompts::OpenPanel::Choose::folder,
+         text(u"Choose Data Folder for "_s + quoted(name), quoted(name) + u" İçin Veri Klasörü Seçin"_s),
+         text(u"Pick a dedicated folder for this clone's profile, cookies, and settings (outside ~/Library/Application Support/)."_s,
+              u"Bu klonun profil, çerez ve ayarları için kendine özel bir klasör seçin (~/Library/Application Support/ dışında)."_s),
+         m_settings.defaultProfilesDirectoryPath});
+    if (!folder)
+        co_return;
+    if (ParvelPaths::isInsideProtectedAppSupport(*folder)) {
+        showToast(text(u"Cannot place profile inside ~/Library/Application Support/ because macOS restricts cross-app data access there."_s,
+                       u"macOS diğer uygulama verilerine erişimi kısıtladığı için profil ~/Library/Application Support/ içine konulamaz."_s),
+                  true);
+        co_return;
+    }
+    const auto stopped = std::make_shared<bool>(false);
+    const StudioTask stop = stopAndWait(clone, true, stopped);
+    co_await stop;
+    try {
+        m_bookmarkStore.saveBookmark(*folder);
+    } catch (...) {
+        // Without a bookmark the folder is still used; only later runs may not reach it.
+    }
+    const QUuid report = beginActionReport(text(u"Relocate Data Folder: "_s + name, u"Veri Klasörünü Değiştir: "_s + name),
+                                           text(u"Moving profile data & rebuilding shortcut…"_s,
+                                                u"Profil verisi taşınıyor ve kısayol yenileniyor…"_s));
+    const SteadyTime start = m_services.clock->steadyNow();
+    const QUuid step = addRunningStep(report, text(u"Updating folder → "_s + *folder + u"…"_s, u"Klasör güncelleniyor → "_s + *folder + u"…"_s));
+    std::shared_ptr<QPromise<void>> turn;
+    const QFuture<void> before = waitForBundleTurn(clone.id, turn);
+    co_await before;
+    EngineResult<CloneInstance> result;
+    if (!*stopped) {
+        result.error = stillRunningText(name);
+    } else {
+        const auto engine = m_services.engine;
+        const auto work = runOnWorker(
+            [engine, clone = withCurrentLocations(clone), folder = *folder, root = m_runtimeRoot,
+             thumbnails = m_store.thumbnailsDirectory(), registering = m_settings.autoRegisterWithLaunchServices] {
+                return engine->relocateProfileDirectory(clone, folder, root, thumbnails, registering);
+            },
+            m_language);
+        result = co_await work;
+    }
+    if (!result.succeeded()) {
+        finishWithFailure(report, step, result.error, start);
+        co_return;
+    }
+    adoptLocations({*result.value}, true);
+    clearPreviewIcons();
+    const StudioTask sizes = refreshProfileSizes();
+    co_await sizes;
+    const QString last = QFileInfo(*folder).fileName();
+    const QString summary = text(u"✓ Data folder updated for "_s + quoted(name) + u" → "_s + last,
+                                 u"✓ "_s + quoted(name) + u" veri klasörü güncellendi → "_s + last);
+    completeStep(report, step, CloneStepOutcome::success, last, start);
+    finishActionReport(report, CloneStepOutcome::success, summary);
+    showToast(summary, false);
+}
+
+StudioTask CloneStudioViewModel::migrateProtectedAppSupportClones()
+{
+    const QList<CloneInstance> snapshot = clonesInProtectedAppSupport();
+    if (snapshot.isEmpty()) {
+        showToast(text(u"All clones already use TCC-safe folders."_s, u"Tüm klonlar zaten güvenli klasörlerde."_s), false);
+        co_return;
+    }
+    const QString n = number(snapshot.size());
+    const QUuid report = beginActionReport(
+        text(u"Migrate "_s + n + u" Clone(s) to TCC-Safe Folders"_s, n + u" Klonu Güvenli Klasörlere Taşı"_s),
+        text(u"Moving profiles out of ~/Library/Application Support/ to eliminate macOS restrictions…"_s,
+             u"macOS kısıtlamasını kaldırmak için profiller ~/Library/Application Support/ dışına taşınıyor…"_s));
+    const QString destinationRoot = profilesRootFolder();
+    const QString thumbnails = m_store.thumbnailsDirectory();
+    const bool registering = m_settings.autoRegisterWithLaunchServices;
+    const auto engine = m_services.engine;
+    QList<CloneInstance> migrated;
+    for (qsizetype i = 0; i < snapshot.size(); ++i) {
+        const CloneInstance clone = snapshot.at(i);
+        const auto stopped = std::make_shared<bool>(false);
+        const StudioTask stop = stopAndWait(clone, true, stopped);
+        co_await stop;
+        const QString destination = ParvelPaths::profileDirectory(clone.id, clone.name, destinationRoot);
+        const QString destinationName = QFileInfo(destination).fileName();
+        const SteadyTime start = m_services.clock->steadyNow();
+        const QUuid step = addRunningStep(report, u"["_s + number(i + 1) + u"/"_s + n + u"] "_s + clone.name + u" → "_s + destinationName);
+        if (!*stopped) {
+            completeStep(report, step, CloneStepOutcome::failure, stillRunningText(clone.name), start);
+            continue;
+        }
+        std::shared_ptr<QPromise<void>> turn;
+        const QFuture<void> before = waitForBundleTurn(clone.id, turn);
+        co_await before;
+        const auto work = runOnWorker(
+            [engine, clone = withCurrentLocations(clone), destination, root = m_runtimeRoot, thumbnails, registering] {
+                return engine->relocateProfileDirectory(clone, destination, root, thumbnails, registering);
+            },
+            m_language);
+        const EngineResult<CloneInstance> result = co_await work;
+        if (!result.succeeded()) {
+            completeStep(report, step, CloneStepOutcome::failure, result.error, start);
+            continue;
+        }
+        adoptLocations({*result.value}, false);
+        migrated.append(*result.value);
+        completeStep(report, step, CloneStepOutcome::success, destinationName, start);
+    }
+    // One save for the whole run.
+    changeClones([&](QList<CloneInstance> &clones) { mergeLocations(clones, migrated); });
+    clearPreviewIcons();
+    const StudioTask sizes = refreshProfileSizes();
+    co_await sizes;
+    const QString m = number(migrated.size());
+    const QString summary = text(u"✓ Migrated "_s + m + u"/"_s + n + u" clone(s) into "_s + destinationRoot + u" and rebuilt shortcuts"_s,
+                                 u"✓ "_s + m + u"/"_s + n + u" klon "_s + destinationRoot + u" konumuna taşındı ve kısayollar yenilendi"_s);
+    finishActionReport(report, migrated.size() == snapshot.size() ? CloneStepOutcome::success : CloneStepOutcome::warning,
+                       summary);
+    showToast(summary, false);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Platform/Text/ByteCountFormatter.h"
+
+#include <QString>
+
+// Pieces the studio's texts are made of.
+namespace StudioText {
+
+// The name between two straight double quotation marks.
+inline QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+inline QString number(qint64 value)
+{
+    return QString::number(value);
+}
+
+// A byte count as files are counted ("12.3 MB").
+inline QString fileSize(quint64 bytes)
+{
+    return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::File);
+}
+
+} // namespace StudioText

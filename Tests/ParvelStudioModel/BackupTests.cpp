@@ -1,0 +1,159 @@
+#include "StudioTesting.h"
+
+#include "ParvelCore/Builder/CloneArchiveManifest.h"
+#include "Platform/Files/Files.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Support/ArchiveTesting.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class Backups : public CloneStudioTest {
+protected:
+    // A clone whose profile holds `files` files besides its marker.
+    CloneInstance withProfile(const QString &name, int files)
+    {
+        const CloneInstance clone = build(name);
+        for (int i = 0; i < files; ++i)
+            Platform::writeFileAtomically(clone.profileDirectoryPath + u"/user-data/file-%1.txt"_s.arg(i), "profile data");
+        return clone;
+    }
+    // The model with the Dock setting given, registering nothing with the desktop.
+    CloneStudioViewModel &modelPinning(const QList<CloneInstance> &clones, bool addToDock)
+    {
+        CloneStudioViewModel &studio = modelWith(clones);
+        ParvelSettings settings = studio.settings();
+        settings.defaultAddToDock = addToDock;
+        settings.autoRegisterWithLaunchServices = false;
+        studio.setSettings(settings);
+        return studio;
+    }
+};
+
+} // namespace
+
+TEST_F(Backups, AnExportedCloneComesBackAsANewSelectedFirstClone)
+{
+    CloneInstance work = withProfile(u"Work/Mail: \"Main\""_s, 42);
+    CloneStudioViewModel &studio = modelPinning({work}, false);
+    studio.setSelectedSection(CloneSidebarSection::webApps);
+    const QString archive = home.filePath(u"Backups/work.parvel.zip"_s);
+    QDir().mkpath(home.filePath(u"Backups"_s));
+
+    prompts->saveAnswers = {archive};
+    ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
+    ASSERT_EQ(prompts->askedToSave.size(), 1);
+    EXPECT_EQ(prompts->askedToSave.first().title, u"Export Backup for \"Work/Mail: \"Main\"\""_s);
+    EXPECT_EQ(prompts->askedToSave.first().proposedFileName, u"Work-Mail- -Main-.parvel.zip"_s);
+    const QString size = Platform::formatByteCount(QFileInfo(archive).size(), Platform::ByteCountStyle::File);
+    EXPECT_EQ(report().actionTitle, u"Export Backup: Work/Mail: \"Main\""_s);
+    ASSERT_EQ(report().steps.size(), 1);
+    EXPECT_EQ(report().steps.first().title, u"work.parvel.zip"_s);
+    EXPECT_EQ(report().steps.first().detail, size);
+    EXPECT_EQ(report().outcome, CloneStepOutcome::success);
+    EXPECT_EQ(report().summary, u"✓ Exported \"Work/Mail: \"Main\"\" → work.parvel.zip ("_s + size + u", 42 files)"_s);
+    EXPECT_EQ(studio.toastMessage(), report().summary);
+    EXPECT_EQ(studio.activeProgress(), std::nullopt);
+
+    prompts->answers = {archive};
+    ASSERT_TRUE(finishes(studio.importCloneBackup()));
+    ASSERT_EQ(prompts->asked.size(), 1);
+    EXPECT_EQ(prompts->asked.first().choose, Prompts::OpenPanel::Choose::zipArchive);
+    EXPECT_EQ(prompts->asked.first().title, u"Import Parvel Backup (.zip)"_s);
+    ASSERT_EQ(studio.clones().size(), 2);
+    const CloneInstance imported = studio.clones().first();
+    EXPECT_NE(imported.id, work.id);
+    EXPECT_EQ(imported.name, work.name);
+    EXPECT_EQ(studio.selectedCloneID(), imported.id);
+    EXPECT_EQ(studio.selectedSection(), CloneSidebarSection::allClones);
+    EXPECT_EQ(stored().first().id, imported.id);
+    EXPECT_TRUE(QFileInfo::exists(imported.profileDirectoryPath + u"/user-data/file-41.txt"_s));
+    EXPECT_EQ(report().actionTitle, u"Import Backup: work.parvel.zip"_s);
+    EXPECT_EQ(report().steps.first().detail, imported.name);
+    EXPECT_EQ(report().summary, u"✓ Imported \"Work/Mail: \"Main\"\" and rebuilt standalone shortcut"_s);
+    EXPECT_FALSE(studio.toastIsError());
+    EXPECT_FALSE(DockPinService::isPinned(imported.shortcutBundlePath, imported.shortcutBundleIdentifier));
+
+    // With the Dock setting on, the import pins its shortcut.
+    ParvelSettings settings = studio.settings();
+    settings.defaultAddToDock = true;
+    studio.setSettings(settings);
+    prompts->answers = {archive};
+    ASSERT_TRUE(finishes(studio.importCloneBackup()));
+    const CloneInstance pinned = studio.clones().first();
+    EXPECT_TRUE(DockPinService::isPinned(pinned.shortcutBundlePath, pinned.shortcutBundleIdentifier));
+    EXPECT_TRUE(eventuallyWithEvents([&] { return studio.dockPinnedCloneIDs().contains(pinned.id); }));
+}
+
+TEST_F(Backups, CancelledPanelsAndUnsafeArchivesLeaveNoTrace)
+{
+    const CloneInstance work = withProfile(u"Work"_s, 1);
+    CloneStudioViewModel &studio = modelPinning({work}, false);
+    QSignalSpy reports(&studio, &CloneStudioViewModel::activeActionReportChanged);
+    QSignalSpy toasts(&studio, &CloneStudioViewModel::toastMessageChanged);
+    prompts->saveAnswers = {std::nullopt, u"relative.zip"_s};
+    prompts->answers = {std::nullopt};
+    ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
+    ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
+    ASSERT_TRUE(finishes(studio.importCloneBackup()));
+    EXPECT_EQ(reports.count(), 0);
+    EXPECT_EQ(toasts.count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(u"relative.zip"_s));
+
+    CloneArchiveService::CloneArchiveManifest manifest;
+    manifest.exportedAt = QDateTime::currentDateTimeUtc();
+    manifest.includesProfileData = true;
+    manifest.clone = work;
+    const struct {
+        const char *file;
+        ArchiveTesting::RawEntry entry;
+    } cases[] = {
+        {"climbs.zip", {"top/profile-data/../x", "evil"}},
+        {"link.zip", {"top/profile-data/Home", home.path().toUtf8(), S_IFLNK | 0777}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString archive = home.filePath(QString::fromLatin1(c.file));
+        ASSERT_TRUE(ArchiveTesting::writeRawZip(archive, {{"top/clone-manifest.json", manifest.encoded()}, c.entry}));
+        prompts->answers = {archive};
+        ASSERT_TRUE(finishes(studio.importCloneBackup()));
+        const QString description = u"Refused to delete data outside the Parvel profiles folder: Rejected unsafe archive "
+                                    u"entry path: "_s + QString::fromUtf8(c.entry.name);
+        EXPECT_EQ(report().outcome, CloneStepOutcome::failure);
+        EXPECT_EQ(report().steps.first().detail, description);
+        EXPECT_EQ(report().summary, u"✕ "_s + description);
+        EXPECT_EQ(studio.toastMessage(), description);
+        EXPECT_TRUE(studio.toastIsError());
+        ASSERT_EQ(studio.clones().size(), 1);
+        ASSERT_EQ(stored().size(), 1);
+        EXPECT_EQ(stored().first().id, work.id);
+    }
+}
+
+TEST_F(Backups, LoaderVariablesInAnImportedCloneAreAWarning)
+{
+    CloneInstance work = withProfile(u"Work"_s, 1);
+    for (const auto &[key, value] : {std::pair(u"LD_PRELOAD"_s, u"/tmp/evil.so"_s), std::pair(u"LANG"_s, u"C"_s),
+                                     std::pair(u" LD_AUDIT"_s, u"/tmp/audit.so"_s)}) {
+        EnvVarEntry entry;
+        entry.key = key;
+        entry.value = value;
+        work.environmentVariables.append(entry);
+    }
+    CloneStudioViewModel &studio = modelPinning({work}, false);
+    const QString archive = home.filePath(u"work.zip"_s);
+    prompts->saveAnswers = {archive};
+    ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
+    prompts->answers = {archive};
+    ASSERT_TRUE(finishes(studio.importCloneBackup()));
+    EXPECT_EQ(studio.clones().size(), 2);
+    EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
+    EXPECT_EQ(report().steps.first().outcome, CloneStepOutcome::warning);
+    EXPECT_EQ(report().steps.first().detail, u"Loader variables: LD_PRELOAD, LD_AUDIT"_s);
+    EXPECT_EQ(report().summary, u"⚠ Imported \"Work\" and rebuilt standalone shortcut"_s);
+    EXPECT_EQ(studio.toastMessage(), report().summary);
+    EXPECT_FALSE(studio.toastIsError());
+}

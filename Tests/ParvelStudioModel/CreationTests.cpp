@@ -1,0 +1,182 @@
+#include "StudioTesting.h"
+
+#include "Platform/Files/Files.h"
+
+#include <QElapsedTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList namesOf(const QList<CloneInstance> &clones)
+{
+    QStringList names;
+    for (const CloneInstance &clone : clones)
+        names.append(clone.name);
+    return names;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class Creating : public CloneStudioTest {
+protected:
+    CloneCreateSpec request(const QString &name, const QString &source) const
+    {
+        CloneCreateSpec spec;
+        spec.name = name;
+        spec.sourceAppPath = source;
+        spec.strategy = IsolationStrategy::chromiumProfile;
+        spec.outputDirectory = home.filePath(u"Apps"_s);
+        spec.registerWithLaunchServices = false;
+        return spec;
+    }
+    QString clonesFile() const { return ParvelPaths::appSupportRoot() + u"/clones.json"_s; }
+};
+
+} // namespace
+
+TEST_F(Creating, ABatchGoesOnPastAFailureAndListsTheLastMadeFirst)
+{
+    const CloneInstance old = cloneNamed(u"Old"_s);
+    CloneStudioViewModel &studio = modelWith({old});
+    QList<CloneCreateSpec> specs{request(u"One"_s, app), request(u"Two"_s, home.filePath(u"Gone.app"_s)), request(u"Three"_s, app)};
+    specs[0].addToDock = true;
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const StudioTaskOf<QList<CloneInstance>> batch = studio.createBatchClones(specs);
+    QList<std::optional<CloneStudioProgress>> seen;
+    QObject::connect(&studio, &CloneStudioViewModel::activeProgressChanged, [&] { seen.append(studio.activeProgress()); });
+    ASSERT_TRUE(finishes(batch));
+    const qint64 tookMs = elapsed.elapsed();
+    const QList<CloneInstance> created = batch.result();
+
+    EXPECT_EQ(namesOf(created), (QStringList{u"One"_s, u"Three"_s}));
+    EXPECT_EQ(namesOf(studio.clones()), (QStringList{u"Three"_s, u"One"_s, u"Old"_s}));
+    EXPECT_EQ(namesOf(stored()), (QStringList{u"Three"_s, u"One"_s, u"Old"_s}));
+    EXPECT_EQ(studio.selectedCloneID(), created.first().id);
+    EXPECT_EQ(report().actionTitle, u"Batch Clone ×3: One"_s);
+    ASSERT_EQ(report().steps.size(), 4);
+    EXPECT_EQ(report().steps.at(0).title, u"[1/3] Building \"One\" (Chromium)…"_s);
+    EXPECT_EQ(report().steps.at(0).outcome, CloneStepOutcome::success);
+    EXPECT_EQ(report().steps.at(0).detail, u"One.app"_s);
+    EXPECT_EQ(report().steps.at(1).outcome, CloneStepOutcome::failure);
+    EXPECT_TRUE(report().steps.at(1).detail->contains(home.filePath(u"Gone.app"_s)));
+    EXPECT_EQ(report().steps.at(2).detail, u"Three.app"_s);
+    // One was asked to be pinned, and is.
+    EXPECT_EQ(report().steps.at(3).title, u"Adding 1 clone(s) to macOS Dock…"_s);
+    EXPECT_EQ(report().steps.at(3).detail, u"+1 Dock"_s);
+    EXPECT_EQ(studio.dockPinnedCloneIDs(), CloneIDSet{created.first().id});
+    EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
+    EXPECT_EQ(report().summary, u"⚠ Created 2 clone(s), 1 failed"_s);
+    EXPECT_EQ(studio.toastMessage(), u"⚠ Created 2 clone(s), 1 failed"_s);
+    EXPECT_FALSE(studio.toastIsError());
+    EXPECT_TRUE(studio.profileSizes().contains(created.last().id));
+    const QList<VantoLogEntry> errors = logger.recentEntries(5, VantoLogLevel::error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first().category, u"builder"_s);
+    EXPECT_EQ(errors.first().message, u"Failed to create clone Two: "_s + *report().steps.at(1).detail);
+
+    // The builder's progress was shown, no more than ten times a second, and is gone now.
+    ASSERT_GE(seen.size(), 2);
+    EXPECT_LE(seen.size(), tookMs / 100 + 2);
+    EXPECT_TRUE(seen.first().has_value());
+    EXPECT_EQ(seen.first()->count, 4);
+    EXPECT_FALSE(seen.first()->label.isEmpty());
+    EXPECT_EQ(studio.activeProgress(), std::nullopt);
+}
+
+TEST_F(Creating, ASingleFailureChangesNothingAndIsAnErrorToast)
+{
+    CloneStudioViewModel &studio = modelWith({cloneNamed(u"Old"_s)});
+    const QUuid selected = studio.clones().first().id;
+    studio.setSelectedCloneID(selected);
+    const QByteArray before = bytesOf(clonesFile());
+    CloneCreateSpec missing = request(u"Two"_s, home.filePath(u"Gone.app"_s));
+    missing.addToDock = true;
+
+    const StudioTaskOf<QList<CloneInstance>> batch = studio.createBatchClones({missing});
+    ASSERT_TRUE(finishes(batch));
+    EXPECT_TRUE(batch.result().isEmpty());
+    EXPECT_EQ(bytesOf(clonesFile()), before);
+    EXPECT_EQ(studio.selectedCloneID(), selected);
+    EXPECT_EQ(report().actionTitle, u"Create Clone: Two"_s);
+    EXPECT_EQ(report().steps.size(), 1); // no Dock step
+    EXPECT_EQ(report().outcome, CloneStepOutcome::failure);
+    EXPECT_EQ(report().summary, u"✕ Could not create clone — see step details below"_s);
+    EXPECT_TRUE(studio.toastIsError());
+
+    // Nothing asked: nothing shown.
+    studio.setActiveActionReport(std::nullopt);
+    ASSERT_TRUE(finishes(studio.createBatchClones({})));
+    EXPECT_EQ(studio.activeActionReport(), std::nullopt);
+}
+
+TEST_F(Creating, QuickClonesAndDuplicatesSkipNumbersAClonesNameHolds)
+{
+    // "Work 2" was deleted: one sibling is left, and it holds the number a new copy would get.
+    CloneInstance three = build(u"Work 3"_s);
+    three.sourceAppName = u"Work"_s;
+    CloneStudioViewModel &studio = modelWith({three});
+    ParvelSettings settings = studio.settings();
+    settings.defaultAddToDock = false;
+    settings.autoRegisterWithLaunchServices = false;
+    studio.setSettings(settings);
+    studio.setSelectedSection(CloneSidebarSection::webApps);
+    InstalledMacApp work;
+    work.name = u"Work"_s;
+    work.path = app;
+    work.recommendedStrategy = IsolationStrategy::homeOverride;
+
+    ASSERT_TRUE(finishes(studio.quickCloneInstalledApp(work, 2)));
+    EXPECT_EQ(namesOf(studio.clones()), (QStringList{u"Work 5"_s, u"Work 4"_s, u"Work 3"_s}));
+    const QStringList &palette = IconStyleConfig::presetPaletteHexes();
+    EXPECT_EQ(studio.clones().at(1).iconStyle.badgeText, u"4"_s);
+    EXPECT_EQ(studio.clones().at(1).iconStyle.badgeColorHex, palette.at(2));
+    EXPECT_EQ(studio.clones().at(1).iconStyle.badgeStyle, IconBadgeStyle::cornerPill);
+    EXPECT_EQ(studio.clones().at(0).iconStyle.badgeColorHex, palette.at(3));
+    EXPECT_EQ(studio.clones().at(0).strategy, IsolationStrategy::homeOverride);
+    EXPECT_EQ(studio.selectedSection(), CloneSidebarSection::allClones);
+    EXPECT_EQ(report().summary, u"✓ Created 2 isolated clones ready to run side-by-side"_s);
+
+    // Three siblings now: a duplicate is number 5, which is taken too.
+    ASSERT_TRUE(finishes(studio.duplicateExistingClone(three, false)));
+    EXPECT_EQ(studio.clones().first().name, u"Work 6"_s);
+    EXPECT_EQ(studio.clones().first().iconStyle.badgeColorHex, palette.at(6));
+    EXPECT_EQ(QFileInfo(studio.clones().first().shortcutBundlePath).path(), home.filePath(u"Apps"_s));
+    EXPECT_EQ(report().summary, u"✓ Created \"Work 6\" — ready to launch"_s);
+}
+
+TEST_F(Creating, ADuplicateWithDataCopiesAStoppedSourcesProfileOnly)
+{
+    CloneInstance source = build(u"Work 2"_s);
+    source.sourceAppName = u"Work"_s;
+    for (const QString &file : {u"user-data/Default/Cookies"_s, u"user-data/Default/Preferences"_s, u"notes.txt"_s})
+        Platform::writeFileAtomically(source.profileDirectoryPath + u'/' + file, "data");
+    CloneStudioViewModel &studio = modelWith({source});
+
+    ASSERT_TRUE(finishes(studio.duplicateExistingClone(source, true)));
+    const CloneInstance copy = studio.clones().first();
+    EXPECT_EQ(copy.name, u"Work 3"_s);
+    EXPECT_EQ(bytesOf(copy.profileDirectoryPath + u"/user-data/Default/Cookies"_s), QByteArray("data"));
+    EXPECT_EQ(bytesOf(copy.profileDirectoryPath + u"/notes.txt"_s), QByteArray("data"));
+    EXPECT_EQ(bytesOf(copy.profileDirectoryPath + u"/.parvel-profile"_s), Json::formatUuid(copy.id).toUtf8());
+    EXPECT_EQ(studio.toastMessage(), u"✓ Forked \"Work 3\" with 3 profile file(s) copied via APFS"_s);
+    EXPECT_FALSE(studio.toastIsError());
+
+    // While the source runs, its profile is not copied, and the toast says why.
+    const auto running = runAs(source);
+    ASSERT_TRUE(finishes(studio.duplicateExistingClone(source, true)));
+    const CloneInstance second = studio.clones().first();
+    EXPECT_EQ(second.name, u"Work 4"_s);
+    EXPECT_FALSE(QFileInfo::exists(second.profileDirectoryPath + u"/notes.txt"_s));
+    EXPECT_EQ(studio.toastMessage(), u"⚠ Forked \"Work 4\" but its profile data could not be copied: Work 2 is running"_s);
+    EXPECT_TRUE(studio.toastIsError());
+    studio.setLanguage(VantoLanguage::tr);
+    ASSERT_TRUE(finishes(studio.duplicateExistingClone(source, true)));
+    EXPECT_EQ(studio.toastMessage(), u"⚠ \"Work 5\" oluşturuldu ancak profil verisi kopyalanamadı: Work 2 çalışıyor"_s);
+}

@@ -1,0 +1,158 @@
+#include "StudioTesting.h"
+
+#include "Platform/Files/Files.h"
+#include "Platform/Text/ByteCountFormatter.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString fileSize(quint64 bytes)
+{
+    return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::File);
+}
+
+class Deleting : public CloneStudioTest {
+protected:
+    QList<QUuid> idsOf(const QList<CloneInstance> &clones) const
+    {
+        QList<QUuid> ids;
+        for (const CloneInstance &clone : clones)
+            ids.append(clone.id);
+        return ids;
+    }
+};
+
+} // namespace
+
+TEST_F(Deleting, ACloneWithItsDataLeavesTheDiskAndEveryListMeasuredBefore)
+{
+    const CloneInstance a = build(u"Alpha"_s);
+    const CloneInstance b = build(u"Beta"_s);
+    const CloneInstance c = build(u"Gamma"_s);
+    Platform::writeFileAtomically(b.profileDirectoryPath + u"/user-data/Cookies"_s, QByteArray(5000, 'x'));
+    CloneStudioViewModel &studio = modelWith({a, b, c});
+    CloneWorkspaceGroup both;
+    both.name = u"Both"_s;
+    both.cloneIDs = {b.id, a.id, b.id};
+    CloneWorkspaceGroup only;
+    only.name = u"Only"_s;
+    only.cloneIDs = {b.id};
+    studio.setGroups({both, only});
+    studio.setSelectedCloneID(b.id);
+    ASSERT_TRUE(finishes(studio.toggleDockPin(b)));
+    ASSERT_TRUE(finishes(studio.refreshProfileSizes()));
+    const CloneProcessCoordinator::StorageBreakdown sizes = studio.storageBreakdown(b.id);
+    ASSERT_GT(sizes.profileDataBytes, 5000u);
+    const QString shortcut = fileSize(sizes.shortcutBundleBytes);
+    const QString profile = fileSize(sizes.profileDataBytes);
+    const QString freed = fileSize(sizes.shortcutBundleBytes + sizes.thumbnailBytes + sizes.profileDataBytes);
+    const QString files = QString::number(sizes.profileFileCount);
+
+    ASSERT_TRUE(finishes(studio.executeDeleteClone(b, true, std::nullopt)));
+    EXPECT_FALSE(QFileInfo::exists(b.profileDirectoryPath));
+    EXPECT_FALSE(QFileInfo::exists(b.shortcutBundlePath));
+    EXPECT_EQ(idsOf(studio.clones()), (QList<QUuid>{a.id, c.id}));
+    EXPECT_EQ(idsOf(stored()), (QList<QUuid>{a.id, c.id}));
+    ASSERT_EQ(studio.groups().size(), 2);
+    EXPECT_EQ(studio.groups().at(0).cloneIDs, QList<QUuid>{a.id});
+    EXPECT_TRUE(studio.groups().at(1).cloneIDs.isEmpty()); // an emptied group stays
+    EXPECT_EQ(ParvelStore(ParvelPaths::appSupportRoot()).loadGroups().at(0).cloneIDs, QList<QUuid>{a.id});
+    EXPECT_FALSE(studio.dockPinnedCloneIDs().contains(b.id));
+    EXPECT_FALSE(DockPinService::isPinned(b.shortcutBundlePath, b.shortcutBundleIdentifier));
+    EXPECT_FALSE(studio.profileSizes().contains(b.id));
+    EXPECT_FALSE(studio.storageBreakdowns().contains(b.id));
+    EXPECT_EQ(studio.selectedCloneID(), a.id);
+    EXPECT_EQ(report().actionTitle, u"Delete Beta"_s);
+    ASSERT_EQ(report().steps.size(), 2);
+    EXPECT_EQ(report().steps.at(0).title, u"1/2 Removing standalone shortcut app ("_s + shortcut + u")…"_s);
+    EXPECT_EQ(report().steps.at(0).detail, shortcut);
+    EXPECT_EQ(report().steps.at(1).title, u"2/2 Erased isolated profile data ("_s + profile + u" · "_s + files + u" files)"_s);
+    EXPECT_EQ(report().steps.at(1).detail, u"-"_s + profile);
+    EXPECT_EQ(report().summary, u"✓ Deleted \"Beta\" · Freed "_s + freed + u" (Shortcut "_s + shortcut + u" + Profile "_s + profile +
+                                    u", "_s + files + u" files)"_s);
+    EXPECT_EQ(studio.toastMessage(), report().summary);
+
+    // Only the shortcut: the data stay, and an unselected clone leaves the selection alone.
+    ASSERT_TRUE(finishes(studio.executeDeleteClone(c, false, studio.storageBreakdown(c.id))));
+    EXPECT_TRUE(QFileInfo::exists(c.profileDirectoryPath));
+    EXPECT_EQ(report().steps.at(1).detail, u"Kept"_s);
+    EXPECT_TRUE(report().summary.startsWith(u"✓ Removed shortcut \"Gamma\" ("_s));
+    EXPECT_EQ(studio.selectedCloneID(), a.id);
+    // The last one: no selection.
+    ASSERT_TRUE(finishes(studio.executeDeleteClone(a, true, std::nullopt)));
+    EXPECT_EQ(studio.selectedCloneID(), QUuid());
+    EXPECT_TRUE(stored().isEmpty());
+}
+
+TEST_F(Deleting, AProfileThatIsNoClonesIsNeverErased)
+{
+    // clones.json from outside: a profile folder that is someone's own, without a marker.
+    CloneInstance stranger = build(u"Stranger"_s);
+    const QString theirs = home.filePath(u"Projects"_s);
+    Platform::writeFileAtomically(theirs + u"/work.txt"_s, "mine");
+    stranger.profileDirectoryPath = theirs;
+    CloneInstance homeFolder = build(u"Home"_s);
+    homeFolder.profileDirectoryPath = home.path();
+    CloneStudioViewModel &studio = modelWith({stranger, homeFolder});
+
+    for (const CloneInstance &clone : {stranger, homeFolder}) {
+        SCOPED_TRACE(clone.name.toStdString());
+        ASSERT_TRUE(finishes(studio.executeDeleteClone(clone, true, std::nullopt)));
+        const QString description = report().steps.first().detail.value_or(QString());
+        EXPECT_TRUE(description.startsWith(u"Refused to delete data outside the Parvel profiles folder: "_s)) << description.toStdString();
+        EXPECT_EQ(report().steps.size(), 1);
+        EXPECT_EQ(report().outcome, CloneStepOutcome::failure);
+        EXPECT_EQ(report().summary, u"✕ "_s + description);
+        EXPECT_EQ(studio.toastMessage(), description);
+        EXPECT_TRUE(studio.toastIsError());
+    }
+    EXPECT_EQ(idsOf(studio.clones()), (QList<QUuid>{stranger.id, homeFolder.id}));
+    EXPECT_EQ(idsOf(stored()), (QList<QUuid>{stranger.id, homeFolder.id}));
+    EXPECT_EQ(QDir(theirs).entryList(QDir::Files), QStringList{u"work.txt"_s});
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(u"Projects/work.txt"_s)));
+    EXPECT_TRUE(QFileInfo::exists(ParvelPaths::appSupportRoot() + u"/clones.json"_s));
+}
+
+TEST_F(Deleting, ARunningCloneIsStoppedBeforeItsDataGo)
+{
+    const CloneInstance work = build(u"Work"_s);
+    Platform::writeFileAtomically(work.profileDirectoryPath + u"/user-data/Cookies"_s, "cookies");
+    CloneStudioViewModel &studio = modelWith({work});
+    const auto stubborn = TestProcess::shell(u"trap '' TERM; echo ready; while :; do sleep 1; done"_s);
+    stubborn->process().waitForReadyRead(15000);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    CloneProcessCoordinator::writeRuntimeRecord({work.id, stubborn->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
+                                                runtimeRoot);
+
+    ASSERT_TRUE(finishes(studio.executeDeleteClone(work, true, std::nullopt)));
+    EXPECT_EQ(report().summary, u"✕ Work is still running — quit it and try again"_s);
+    EXPECT_EQ(bytesOf(work.profileDirectoryPath + u"/user-data/Cookies"_s), QByteArray("cookies"));
+    EXPECT_TRUE(QFileInfo::exists(work.shortcutBundlePath));
+    EXPECT_EQ(studio.clones().size(), 1);
+    studio.setLanguage(VantoLanguage::tr);
+    ASSERT_TRUE(finishes(studio.executeDeleteClone(work, true, std::nullopt)));
+    EXPECT_EQ(report().summary, u"✕ Work hâlâ çalışıyor — kapatıp yeniden deneyin"_s);
+
+    // One that quits when asked is waited for, then erased.
+    studio.setLanguage(VantoLanguage::en);
+    stubborn->process().kill();
+    stubborn->process().waitForFinished();
+    const auto obliging = runAs(work);
+    sleeper->beforePause = [&](std::chrono::milliseconds pause) {
+        if (pause == 250ms) {
+            EXPECT_TRUE(eventually([&] { return !CloneProcessCoordinator::isProcessAlive(qint32(obliging->pid())); }));
+        }
+    };
+    ASSERT_TRUE(finishes(studio.executeDeleteClone(work, true, std::nullopt)));
+    EXPECT_EQ(report().outcome, CloneStepOutcome::success);
+    EXPECT_FALSE(CloneProcessCoordinator::isProcessAlive(qint32(obliging->pid())));
+    EXPECT_FALSE(QFileInfo::exists(work.profileDirectoryPath));
+    EXPECT_TRUE(studio.clones().isEmpty());
+}

@@ -1,0 +1,199 @@
+#include "StudioTesting.h"
+
+#include "Platform/Files/Files.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class Rebuilding : public CloneStudioTest {
+protected:
+    Rebuilding() { engine = holding; }
+
+    CloneStudioViewModel &modelOn(const QList<CloneInstance> &clones)
+    {
+        CloneStudioViewModel &studio = modelWith(clones);
+        ParvelSettings settings = studio.settings();
+        settings.autoRegisterWithLaunchServices = false;
+        studio.setSettings(settings);
+        return studio;
+    }
+    std::optional<CloneInstance> listed(const QUuid &id) const
+    {
+        for (const CloneInstance &clone : model->clones())
+            if (clone.id == id)
+                return clone;
+        return std::nullopt;
+    }
+
+    const std::shared_ptr<HoldingEngine> holding = std::make_shared<HoldingEngine>();
+};
+
+} // namespace
+
+TEST_F(Rebuilding, ARenamedCloneGetsANewBundleAndKeepsWhatWasEditedMeanwhile)
+{
+    CloneInstance work = build(u"Work"_s);
+    const QString oldBundle = work.shortcutBundlePath;
+    CloneStudioViewModel &studio = modelOn({work});
+    work.name = u"Mail"_s;
+    holding->workToHold = 1;
+
+    // The edit is saved at once; the rebuild waits in the engine.
+    const StudioTask rebuild = studio.saveAndRebuildClone(work);
+    ASSERT_TRUE(eventually([&] { return holding->held == 1; }));
+    EXPECT_EQ(stored().first().name, u"Mail"_s);
+    EXPECT_EQ(report().steps.first().title, u"Rebuilding Work.app…"_s);
+    // Meanwhile the user marks it a favourite, and asks for another rebuild.
+    studio.toggleFavorite(work);
+    const StudioTask again = studio.rebuildClone(work);
+    holding->letOneGo();
+    ASSERT_TRUE(finishes(rebuild));
+    ASSERT_TRUE(finishes(again));
+
+    EXPECT_EQ(holding->mostWorking, 1); // one after the other
+    const CloneInstance rebuilt = *listed(work.id);
+    EXPECT_EQ(rebuilt.shortcutBundlePath, home.filePath(u"Apps/Mail.app"_s));
+    EXPECT_TRUE(rebuilt.isFavorite);
+    EXPECT_EQ(rebuilt.name, u"Mail"_s);
+    EXPECT_EQ(stored().first().shortcutBundlePath, rebuilt.shortcutBundlePath);
+    EXPECT_TRUE(stored().first().isFavorite);
+    // The second rebuild started from the bundle the first one left.
+    EXPECT_EQ(report().steps.first().title, u"Rebuilding Mail.app…"_s);
+    EXPECT_EQ(entriesOf(home.filePath(u"Apps"_s)), QStringList{u"Mail.app"_s});
+    EXPECT_FALSE(QFileInfo::exists(oldBundle));
+    EXPECT_EQ(report().summary, u"✓ Rebuilt & signed \"Mail\""_s);
+    EXPECT_EQ(studio.toastMessage(), u"✓ Rebuilt & signed \"Mail\""_s);
+
+    // A record that is not listed is rebuilt, and nothing is saved.
+    const QByteArray before = bytesOf(ParvelPaths::appSupportRoot() + u"/clones.json"_s);
+    CloneInstance stray = build(u"Stray"_s);
+    ASSERT_TRUE(finishes(studio.rebuildClone(stray)));
+    EXPECT_EQ(report().outcome, CloneStepOutcome::success);
+    EXPECT_EQ(bytesOf(ParvelPaths::appSupportRoot() + u"/clones.json"_s), before);
+}
+
+TEST_F(Rebuilding, ARelocationMovesTheDataButNeverIntoSomeonesFilesNorUnderARunningClone)
+{
+    const CloneInstance work = build(u"Work"_s);
+    Platform::writeFileAtomically(work.profileDirectoryPath + u"/user-data/Cookies"_s, "cookies");
+    CloneStudioViewModel &studio = modelOn({work});
+    QSignalSpy reports(&studio, &CloneStudioViewModel::activeActionReportChanged);
+
+    // A protected folder: the toast alone.
+    prompts->answers = {home.filePath(u"Library/Containers/x"_s)};
+    ASSERT_TRUE(finishes(studio.relocateCloneProfileFolder(work)));
+    EXPECT_EQ(reports.count(), 0);
+    EXPECT_EQ(studio.toastMessage(),
+              u"Cannot place profile inside ~/Library/Application Support/ because macOS restricts cross-app data access there."_s);
+    EXPECT_TRUE(studio.toastIsError());
+
+    // Someone's folder: the engine refuses, nothing moves.
+    const QString documents = home.filePath(u"Documents"_s);
+    Platform::writeFileAtomically(documents + u"/thesis.txt"_s, "mine");
+    prompts->answers = {documents};
+    ASSERT_TRUE(finishes(studio.relocateCloneProfileFolder(work)));
+    const QString refusal = u"The chosen profile folder is not empty: "_s + documents + u". Choose an empty or new folder."_s;
+    EXPECT_EQ(report().actionTitle, u"Relocate Data Folder: Work"_s);
+    EXPECT_EQ(report().steps.first().title, u"Updating folder → "_s + documents + u"…"_s);
+    EXPECT_EQ(report().summary, u"✕ "_s + refusal);
+    EXPECT_EQ(studio.toastMessage(), refusal);
+    EXPECT_EQ(entriesOf(documents), QStringList{u"thesis.txt"_s});
+    EXPECT_EQ(bytesOf(work.profileDirectoryPath + u"/user-data/Cookies"_s), QByteArray("cookies"));
+    EXPECT_EQ(listed(work.id)->profileDirectoryPath, work.profileDirectoryPath);
+
+    // A clone that does not stop when asked: nothing moves under it.
+    const auto stubborn = TestProcess::shell(u"trap '' TERM; echo ready; while :; do sleep 1; done"_s);
+    stubborn->process().waitForReadyRead(15000);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    CloneProcessCoordinator::writeRuntimeRecord({work.id, stubborn->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
+                                                runtimeRoot);
+    const QString fresh = home.filePath(u"Fresh Data"_s);
+    prompts->answers = {fresh};
+    ASSERT_TRUE(finishes(studio.relocateCloneProfileFolder(work)));
+    EXPECT_EQ(report().summary, u"✕ Work is still running — quit it and try again"_s);
+    EXPECT_EQ(studio.toastMessage(), u"Work is still running — quit it and try again"_s);
+    EXPECT_EQ(sleeper->count(250ms), 40);
+    EXPECT_FALSE(QFileInfo::exists(fresh + u"/user-data"_s));
+    stubborn->process().kill();
+    stubborn->process().waitForFinished();
+
+    // Once it has stopped, the data moves.
+    prompts->answers = {fresh};
+    ASSERT_TRUE(finishes(studio.relocateCloneProfileFolder(work)));
+    EXPECT_EQ(report().outcome, CloneStepOutcome::success);
+    EXPECT_EQ(report().steps.first().detail, u"Fresh Data"_s);
+    EXPECT_EQ(report().summary, u"✓ Data folder updated for \"Work\" → Fresh Data"_s);
+    EXPECT_EQ(bytesOf(fresh + u"/user-data/Cookies"_s), QByteArray("cookies"));
+    EXPECT_FALSE(QFileInfo::exists(work.profileDirectoryPath));
+    EXPECT_EQ(listed(work.id)->profileDirectoryPath, fresh);
+    EXPECT_EQ(stored().first().profileDirectoryPath, fresh);
+}
+
+TEST_F(Rebuilding, AMigrationGoesOnPastAFailureAndSavesOnce)
+{
+    // Three clones whose profiles lie where the system asks for consent.
+    const QString guarded = home.filePath(u"Library/Application Support/Old Profiles"_s);
+    QList<CloneInstance> clones;
+    for (const QString &name : {u"Alpha"_s, u"Beta"_s, u"Gamma"_s}) {
+        CloneInstance clone = build(name);
+        const QString moved = guarded + u'/' + name;
+        QDir().mkpath(guarded);
+        ASSERT_TRUE(QDir().rename(clone.profileDirectoryPath, moved));
+        clone.profileDirectoryPath = moved;
+        clones.append(clone);
+    }
+    // Beta's new folder already holds someone's file.
+    const QString root = home.filePath(u"ParvelData"_s);
+    const QString taken = ParvelPaths::profileDirectory(clones.at(1).id, u"Beta"_s, root);
+    Platform::writeFileAtomically(taken + u"/theirs.txt"_s, "theirs");
+    CloneStudioViewModel &studio = modelOn(clones);
+    const QString clonesFile = ParvelPaths::appSupportRoot() + u"/clones.json"_s;
+    const QByteArray before = bytesOf(clonesFile);
+    int relocations = 0;
+    bool unsavedBeforeTheLast = false;
+    holding->beforeWork = [&](const QString &call) {
+        if (call == u"relocate"_s && ++relocations == 3)
+            unsavedBeforeTheLast = bytesOf(clonesFile) == before;
+    };
+
+    ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
+    EXPECT_TRUE(unsavedBeforeTheLast);
+    EXPECT_EQ(report().actionTitle, u"Migrate 3 Clone(s) to TCC-Safe Folders"_s);
+    ASSERT_EQ(report().steps.size(), 3);
+    EXPECT_EQ(report().steps.at(0).title, u"[1/3] Alpha → "_s + QFileInfo(ParvelPaths::profileDirectory(clones.at(0).id, u"Alpha"_s, root)).fileName());
+    EXPECT_EQ(report().steps.at(0).outcome, CloneStepOutcome::success);
+    EXPECT_EQ(report().steps.at(1).outcome, CloneStepOutcome::failure);
+    EXPECT_TRUE(report().steps.at(1).detail->startsWith(u"The chosen profile folder is not empty: "_s));
+    EXPECT_EQ(report().steps.at(2).outcome, CloneStepOutcome::success);
+    EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
+    EXPECT_EQ(report().summary, u"✓ Migrated 2/3 clone(s) into "_s + root + u" and rebuilt shortcuts"_s);
+    EXPECT_EQ(studio.toastMessage(), report().summary);
+    const QList<CloneInstance> saved = stored();
+    EXPECT_TRUE(saved.at(0).profileDirectoryPath.startsWith(root + u'/'));
+    EXPECT_EQ(saved.at(1).profileDirectoryPath, guarded + u"/Beta"_s);
+    EXPECT_TRUE(saved.at(2).profileDirectoryPath.startsWith(root + u'/'));
+    EXPECT_EQ(entriesOf(taken), QStringList{u"theirs.txt"_s});
+    EXPECT_EQ(studio.clonesInProtectedAppSupport().size(), 1);
+
+    // Nothing left to move after Beta's way is clear.
+    QDir(taken).removeRecursively();
+    ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
+    EXPECT_EQ(report().summary, u"✓ Migrated 1/1 clone(s) into "_s + root + u" and rebuilt shortcuts"_s);
+    EXPECT_EQ(report().outcome, CloneStepOutcome::success);
+    ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
+    EXPECT_EQ(studio.toastMessage(), u"All clones already use TCC-safe folders."_s);
+}
