@@ -4,12 +4,14 @@
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 #include "ParvelLauncher/WebApp/WebAppDelegate.h"
 #include "Platform/System/UserDefaults.h"
+#include "Support/Screenshots.h"
 #include "Support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace LauncherTesting;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -47,11 +50,29 @@ CloneLaunchConfig webConfig(const TempHome &home, const QString &address)
     return config;
 }
 
+// A control of the runner's main window, by its object name.
+template <class Widget>
+Widget *control(const IsolatedWebAppRunner &runner, const char *name)
+{
+    Widget *widget = runner.mainWindow()->findChild<Widget *>(QLatin1String(name));
+    EXPECT_TRUE(widget) << name;
+    return widget;
+}
+
+QLineEdit *urlField(const IsolatedWebAppRunner &runner) { return control<QLineEdit>(runner, "urlField"); }
+
+// Types the address into the address field and presses Return.
+void typeAddress(const IsolatedWebAppRunner &runner, const QString &address)
+{
+    urlField(runner)->setText(address);
+    emit urlField(runner)->returnPressed();
+}
+
 bool loaded(IsolatedWebAppRunner &runner, const QString &pathEnd)
 {
     return waitUntil([&] {
-        return runner.webView()->url().toString().endsWith(pathEnd) && !runner.statusIndicator()->isVisible() &&
-               runner.webView()->title() != QString();
+        return runner.webView()->url().toString().endsWith(pathEnd) &&
+               !control<QProgressBar>(runner, "statusIndicator")->isVisible() && runner.webView()->title() != QString();
     });
 }
 
@@ -138,26 +159,24 @@ TEST(IsolatedWebAppRunner, TitlesBecomeTheWindowTitleAndTheBadge)
     EXPECT_EQ(tile.badgeLabel(), QStringLiteral("3"));
     // A navigation started while the first page still loads may replace its history entry.
     ASSERT_TRUE(loaded(runner, QStringLiteral("Inbox")));
-    EXPECT_EQ(runner.urlField()->text(), server.url(QStringLiteral("/(3)%20Inbox")));
+    EXPECT_EQ(urlField(runner)->text(), server.url(QStringLiteral("/(3)%20Inbox")));
 
-    runner.urlField()->setText(server.url(QStringLiteral("/Plain")));
-    runner.navigateFromField();
+    typeAddress(runner, server.url(QStringLiteral("/Plain")));
     ASSERT_TRUE(waitUntil([&] { return runner.mainWindow()->windowTitle() == QStringLiteral("Mail — Plain"); }));
     EXPECT_FALSE(tile.badgeLabel().has_value());
     // The bar follows once the navigation has finished, which may come after the title.
-    EXPECT_TRUE(waitUntil([&] { return runner.backButton()->isEnabled(); }));
-    EXPECT_FALSE(runner.forwardButton()->isEnabled());
+    EXPECT_TRUE(waitUntil([&] { return control<QToolButton>(runner, "backButton")->isEnabled(); }));
+    EXPECT_FALSE(control<QToolButton>(runner, "forwardButton")->isEnabled());
     ASSERT_TRUE(loaded(runner, QStringLiteral("/Plain")));
 
     tile.setBadgeLabel(QStringLiteral("7"));
-    runner.urlField()->setText(server.url(QStringLiteral("/untitled")));
-    runner.navigateFromField();
+    typeAddress(runner, server.url(QStringLiteral("/untitled")));
     ASSERT_TRUE(loaded(runner, QStringLiteral("/untitled")));
     ASSERT_TRUE(waitUntil([&] { return !tile.badgeLabel().has_value(); }));
     EXPECT_EQ(runner.mainWindow()->windowTitle(), QStringLiteral("Mail — Plain"));
 
     runner.goBack();
-    ASSERT_TRUE(waitUntil([&] { return runner.forwardButton()->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return control<QToolButton>(runner, "forwardButton")->isEnabled(); }));
     runner.cleanupBeforeQuit();
 }
 
@@ -169,12 +188,10 @@ TEST(IsolatedWebAppRunner, TypedAddressesAreNormalizedAndOthersIgnored)
     runner.start();
     ASSERT_TRUE(loaded(runner, QStringLiteral("/Start")));
     for (const QString &typed : {QStringLiteral("javascript:alert(1)"), QStringLiteral("ftp://example.com/"), QStringLiteral("   ")}) {
-        runner.urlField()->setText(typed);
-        runner.navigateFromField();
-        EXPECT_EQ(runner.urlField()->text(), typed);
+        typeAddress(runner, typed);
+        EXPECT_EQ(urlField(runner)->text(), typed);
     }
-    runner.urlField()->setText(QStringLiteral("  http://127.0.0.1:%1/Typed ").arg(server.port()));
-    runner.navigateFromField();
+    typeAddress(runner, QStringLiteral("  http://127.0.0.1:%1/Typed ").arg(server.port()));
     ASSERT_TRUE(waitUntil([&] { return !server.requestsFor(QStringLiteral("/Typed")).isEmpty(); }));
     runner.cleanupBeforeQuit();
 }
@@ -220,7 +237,7 @@ TEST(IsolatedWebAppRunner, TheProxyLabelShowsOnlyForAUsableProxy)
         config.proxy.port = entry.port;
         IsolatedWebAppRunner runner(config);
         runner.start();
-        auto *label = runner.toolbarContainer()->findChild<QLabel *>(QStringLiteral("proxyLabel"));
+        auto *label = control<QWidget>(runner, "toolbarContainer")->findChild<QLabel *>(QStringLiteral("proxyLabel"));
         EXPECT_EQ(label != nullptr, entry.labelled);
         if (label) {
             EXPECT_EQ(label->text(), QStringLiteral("PROXY"));
@@ -261,29 +278,33 @@ TEST(WebAppDelegate, NavigationAndFindBars)
     WebAppDelegate delegate(webConfig(home, QStringLiteral("about:blank")));
     delegate.start();
     IsolatedWebAppRunner *runner = delegate.webAppRunner();
+    QWidget *toolbar = control<QWidget>(*runner, "toolbarContainer");
+    QWidget *findBar = control<QWidget>(*runner, "findBarContainer");
+    QLineEdit *findField = control<QLineEdit>(*runner, "findField");
     EXPECT_TRUE(runner->isToolbarVisible());
-    EXPECT_TRUE(runner->toolbarContainer()->isVisible());
-    EXPECT_FALSE(runner->findBarContainer()->isVisible());
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_FALSE(findBar->isVisible());
 
     delegate.toggleToolbarAction();
     EXPECT_FALSE(runner->isToolbarVisible());
-    EXPECT_FALSE(runner->toolbarContainer()->isVisible());
+    EXPECT_FALSE(toolbar->isVisible());
     delegate.toggleToolbarAction();
     EXPECT_TRUE(runner->isToolbarVisible());
-    EXPECT_TRUE(runner->toolbarContainer()->isVisible());
+    EXPECT_TRUE(toolbar->isVisible());
 
     delegate.toggleToolbarAction();
-    runner->urlField()->setText(QStringLiteral("https://example.com/"));
+    urlField(*runner)->setText(QStringLiteral("https://example.com/"));
     delegate.focusLocationAction();
     EXPECT_TRUE(runner->isToolbarVisible());
-    EXPECT_TRUE(runner->toolbarContainer()->isVisible());
-    EXPECT_EQ(runner->urlField()->selectedText(), QStringLiteral("https://example.com/"));
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(urlField(*runner)->selectedText(), QStringLiteral("https://example.com/"));
 
-    runner->findField()->setText(QStringLiteral("needle"));
+    findField->setText(QStringLiteral("needle"));
     delegate.findInPageAction();
-    EXPECT_TRUE(runner->findBarContainer()->isVisible());
-    EXPECT_EQ(runner->findField()->selectedText(), QStringLiteral("needle"));
+    EXPECT_TRUE(findBar->isVisible());
+    EXPECT_EQ(findField->selectedText(), QStringLiteral("needle"));
+    EXPECT_FALSE(Screenshots::save(runner->mainWindow()->grab().toImage(), u"ParvelLauncher"_s, u"WebAppWindowWithFindBar"_s).isEmpty());
     runner->hideFindBar();
-    EXPECT_FALSE(runner->findBarContainer()->isVisible());
+    EXPECT_FALSE(findBar->isVisible());
     delegate.prepareForQuit();
 }

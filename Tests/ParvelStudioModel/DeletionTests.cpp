@@ -102,16 +102,26 @@ TEST_F(Deleting, AProfileThatIsNoClonesIsNeverErased)
     homeFolder.profileDirectoryPath = home.path();
     CloneStudioViewModel &studio = modelWith({stranger, homeFolder});
 
-    for (const CloneInstance &clone : {stranger, homeFolder}) {
-        SCOPED_TRACE(clone.name.toStdString());
-        ASSERT_TRUE(finishes(studio.executeDeleteClone(clone, true, std::nullopt)));
-        const QString description = report().steps.first().detail.value_or(QString());
-        EXPECT_TRUE(description.startsWith(u"Refused to delete data outside the Parvel profiles folder: "_s)) << description.toStdString();
-        EXPECT_EQ(report().steps.size(), 1);
-        EXPECT_EQ(report().outcome, CloneStepOutcome::failure);
-        EXPECT_EQ(report().summary, u"✕ "_s + description);
-        EXPECT_EQ(studio.toastMessage(), description);
-        EXPECT_TRUE(studio.toastIsError());
+    // Neither a delete with data nor a reset erases anything there.
+    const std::function<StudioTask(const CloneInstance &)> erasures[] = {
+        [&](const CloneInstance &clone) { return studio.executeDeleteClone(clone, true, std::nullopt); },
+        [&](const CloneInstance &clone) {
+            prompts->alertAnswers = {0};
+            return studio.resetProfileData(clone);
+        },
+    };
+    for (const auto &erase : erasures) {
+        for (const CloneInstance &clone : {stranger, homeFolder}) {
+            SCOPED_TRACE(clone.name.toStdString());
+            ASSERT_TRUE(finishes(erase(clone)));
+            const QString description = report().steps.first().detail.value_or(QString());
+            EXPECT_TRUE(description.startsWith(u"Refused to delete data outside the Parvel profiles folder: "_s)) << description.toStdString();
+            EXPECT_EQ(report().steps.size(), 1);
+            EXPECT_EQ(report().outcome, CloneStepOutcome::failure);
+            EXPECT_EQ(report().summary, u"✕ "_s + description);
+            EXPECT_EQ(studio.toastMessage(), description);
+            EXPECT_TRUE(studio.toastIsError());
+        }
     }
     EXPECT_EQ(idsOf(studio.clones()), (QList<QUuid>{stranger.id, homeFolder.id}));
     EXPECT_EQ(idsOf(stored()), (QList<QUuid>{stranger.id, homeFolder.id}));

@@ -1,33 +1,24 @@
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
-#include "ParvelCore/Builder/CloneIconComposer.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelLauncher/LauncherConfig.h"
 #include "ParvelLauncher/UI/DockTile.h"
 #include "ParvelLauncher/WebApp/WebAppPage.h"
+#include "ParvelLauncher/WebApp/WebAppWindow.h"
 #include "Platform/Files/Folders.h"
-#include "Platform/System/UserDefaults.h"
-#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
@@ -39,17 +30,9 @@
 
 #include <cstdio>
 
-namespace {
+using namespace Qt::StringLiterals;
 
-QToolButton *makeButton(const char *symbol, const QString &description, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setIcon(VantoSymbolImage::icon(QLatin1String(symbol), button->palette().color(QPalette::ButtonText)));
-    button->setAutoRaise(true);
-    button->setAccessibleName(description);
-    button->setToolTip(description);
-    return button;
-}
+namespace {
 
 // The page's own title; the engine shows the address of a page without one, which is no title.
 QString pageTitle(const QWebEngineView *view)
@@ -85,6 +68,8 @@ IsolatedWebAppRunner::~IsolatedWebAppRunner()
     delete m_dataStore;
 }
 
+QMainWindow *IsolatedWebAppRunner::mainWindow() const { return m_mainWindow; }
+
 QList<QWidget *> IsolatedWebAppRunner::popupWindows() const
 {
     QList<QWidget *> windows;
@@ -92,6 +77,16 @@ QList<QWidget *> IsolatedWebAppRunner::popupWindows() const
         if (popup)
             windows.append(popup.data());
     return windows;
+}
+
+std::optional<QUrl> IsolatedWebAppRunner::startAddress() const
+{
+    if (!m_config.webURL)
+        return std::nullopt;
+    const QUrl url(*m_config.webURL, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    return url;
 }
 
 void IsolatedWebAppRunner::start()
@@ -105,24 +100,13 @@ void IsolatedWebAppRunner::start()
     m_titleObservation = connect(page, &QWebEnginePage::titleChanged, this, &IsolatedWebAppRunner::syncTitleAndDockBadge);
     connect(m_dataStore, &QWebEngineProfile::downloadRequested, this, &IsolatedWebAppRunner::decideDownloadDestination);
 
-    m_mainWindow = buildMainWindow(m_webView);
-    restoreMainWindowFrame();
-    m_frameSaveTimer = new QTimer(this);
-    m_frameSaveTimer->setSingleShot(true);
-    m_frameSaveTimer->setInterval(300);
-    connect(m_frameSaveTimer, &QTimer::timeout, this, &IsolatedWebAppRunner::saveMainWindowFrame);
-    m_mainWindow->installEventFilter(this);
+    m_mainWindow = new WebAppWindow(*this, m_webView);
     m_mainWindow->showNormal();
     m_mainWindow->raise();
     m_mainWindow->activateWindow();
 
-    if (m_config.webURL) {
-        const QUrl url(*m_config.webURL, QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty()) {
-            loadAddress(url);
-            m_urlField->setText(*m_config.webURL);
-        }
-    }
+    if (const std::optional<QUrl> url = startAddress())
+        loadAddress(*url);
     writeRuntimeRecord();
 }
 
@@ -130,12 +114,12 @@ QWebEngineProfile *IsolatedWebAppRunner::makeDataStore()
 {
     if (m_config.eraseDataOnExit)
         return new QWebEngineProfile; // off the record: memory only
-    const QString storageName = QStringLiteral("parvel-") + m_config.cloneID.toString(QUuid::WithoutBraces).toLower();
+    const QString storageName = u"parvel-"_s + m_config.cloneID.toString(QUuid::WithoutBraces).toLower();
     auto *profile = new QWebEngineProfile(storageName);
     if (!m_config.profileDirectoryPath.isEmpty()) {
-        const QString userData = QDir(m_config.profileDirectoryPath).filePath(QStringLiteral("user-data"));
+        const QString userData = QDir(m_config.profileDirectoryPath).filePath(u"user-data"_s);
         profile->setPersistentStoragePath(userData);
-        profile->setCachePath(userData + QStringLiteral("/Cache"));
+        profile->setCachePath(userData + u"/Cache"_s);
     }
     profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     const std::optional<QString> &agent = m_config.webUserAgent;
@@ -147,138 +131,21 @@ QWebEngineProfile *IsolatedWebAppRunner::makeDataStore()
     return profile;
 }
 
-QMainWindow *IsolatedWebAppRunner::buildMainWindow(QWebEngineView *view)
-{
-    auto *window = new QMainWindow;
-    window->setWindowTitle(m_config.displayName);
-    window->setMinimumSize(mainWindowMinimumSize);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-
-    auto *content = new QWidget(window);
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    m_toolbarContainer = makeNavigationBar();
-    m_findBarContainer = makeFindBar();
-    m_findBarContainer->hide();
-    stack->addWidget(m_toolbarContainer);
-    stack->addWidget(m_findBarContainer);
-    stack->addWidget(view, 1);
-    window->setCentralWidget(content);
-
-    return window;
-}
-
-QWidget *IsolatedWebAppRunner::makeNavigationBar()
-{
-    auto *bar = new QWidget;
-    bar->setFixedHeight(38);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(10, 5, 10, 5);
-    row->setSpacing(6);
-
-    m_backButton = makeButton("chevron.left", QStringLiteral("Back"), bar);
-    m_backButton->setEnabled(false);
-    connect(m_backButton, &QToolButton::clicked, this, &IsolatedWebAppRunner::goBack);
-    m_forwardButton = makeButton("chevron.right", QStringLiteral("Forward"), bar);
-    m_forwardButton->setEnabled(false);
-    connect(m_forwardButton, &QToolButton::clicked, this, &IsolatedWebAppRunner::goForward);
-    QToolButton *reload = makeButton("arrow.clockwise", QStringLiteral("Reload"), bar);
-    connect(reload, &QToolButton::clicked, this, &IsolatedWebAppRunner::reloadAction);
-    QToolButton *home = makeButton("house", QStringLiteral("Home"), bar);
-    connect(home, &QToolButton::clicked, this, &IsolatedWebAppRunner::goHomeAction);
-
-    auto *dot = new QWidget(bar);
-    dot->setObjectName(QStringLiteral("colorDot"));
-    dot->setFixedSize(10, 10);
-    dot->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 5px;")
-                           .arg(CloneIconComposer::parseHexColor(m_config.badgeColorHex).name()));
-
-    m_urlField = new QLineEdit(bar);
-    m_urlField->setPlaceholderText(QStringLiteral("https://…"));
-    QFont fieldFont = m_urlField->font();
-    fieldFont.setPixelSize(12);
-    m_urlField->setFont(fieldFont);
-    m_urlField->setClearButtonEnabled(false);
-    connect(m_urlField, &QLineEdit::returnPressed, this, &IsolatedWebAppRunner::navigateFromField);
-
-    m_statusIndicator = new QProgressBar(bar);
-    m_statusIndicator->setRange(0, 0);
-    m_statusIndicator->setTextVisible(false);
-    m_statusIndicator->setFixedSize(36, 8);
-    m_statusIndicator->hide();
-
-    row->addWidget(m_backButton);
-    row->addWidget(m_forwardButton);
-    row->addWidget(reload);
-    row->addWidget(home);
-    row->addWidget(dot);
-    row->addWidget(m_urlField, 1);
-    row->addWidget(m_statusIndicator);
-    if (const std::optional<QString> proxy = m_config.proxy.proxyURLString()) {
-        auto *label = new QLabel(QStringLiteral("PROXY"), bar);
-        label->setObjectName(QStringLiteral("proxyLabel"));
-        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPixelSize(10);
-        font.setBold(true);
-        label->setFont(font);
-        label->setStyleSheet(QStringLiteral("color: #32ADE6;"));
-        label->setToolTip(*proxy);
-        row->addWidget(label);
-    }
-    QToolButton *browser = makeButton("safari", QStringLiteral("Open in Default Browser"), bar);
-    browser->setToolTip(QStringLiteral("Open current URL in default browser"));
-    connect(browser, &QToolButton::clicked, this, &IsolatedWebAppRunner::openInBrowser);
-    row->addWidget(browser);
-    return bar;
-}
-
-QWidget *IsolatedWebAppRunner::makeFindBar()
-{
-    auto *bar = new QWidget;
-    bar->setFixedHeight(34);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(10, 4, 10, 4);
-    row->setSpacing(6);
-    row->addWidget(new QWidget(bar), 1);
-    m_findField = new QLineEdit(bar);
-    m_findField->setPlaceholderText(QStringLiteral("Find in page…"));
-    QFont font = m_findField->font();
-    font.setPixelSize(12);
-    m_findField->setFont(font);
-    m_findField->setFixedWidth(240);
-    connect(m_findField, &QLineEdit::returnPressed, this, &IsolatedWebAppRunner::findNextAction);
-    QToolButton *previous = makeButton("chevron.up", QStringLiteral("Previous"), bar);
-    connect(previous, &QToolButton::clicked, this, &IsolatedWebAppRunner::findPrevAction);
-    QToolButton *next = makeButton("chevron.down", QStringLiteral("Next"), bar);
-    connect(next, &QToolButton::clicked, this, &IsolatedWebAppRunner::findNextAction);
-    QToolButton *close = makeButton("xmark", QStringLiteral("Close Find"), bar);
-    connect(close, &QToolButton::clicked, this, &IsolatedWebAppRunner::hideFindBar);
-    row->addWidget(m_findField);
-    row->addWidget(previous);
-    row->addWidget(next);
-    row->addWidget(close);
-    return bar;
-}
-
 void IsolatedWebAppRunner::attachNavigationSignals(QWebEnginePage *page)
 {
     connect(page, &QWebEnginePage::loadingChanged, this, [this, page](const QWebEngineLoadingInfo &info) {
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
-            if (m_statusIndicator)
-                m_statusIndicator->show();
+            setLoading(true);
             break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
-            if (m_statusIndicator)
-                m_statusIndicator->hide();
+            setLoading(false);
             if (page == m_webView->page())
                 m_anyPageLoaded = true;
             break;
         case QWebEngineLoadingInfo::LoadStoppedStatus:
         case QWebEngineLoadingInfo::LoadFailedStatus:
-            if (m_statusIndicator)
-                m_statusIndicator->hide();
+            setLoading(false);
             reportFailedLoad(page, info);
             break;
         }
@@ -292,11 +159,18 @@ void IsolatedWebAppRunner::reportFailedLoad(QWebEnginePage *page, const QWebEngi
     constexpr int abortedCode = -3;
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || info.errorCode() == abortedCode)
         return;
-    const QString message = QStringLiteral("The web address %1 could not be loaded: %2")
-                                .arg(info.url().toString(), info.errorString());
-    logLine(m_config.displayName + QStringLiteral(": ") + message);
+    const QString message = u"The web address %1 could not be loaded: %2"_s.arg(info.url().toString(), info.errorString());
+    logLine(m_config.displayName + u": "_s + message);
     if (page == m_webView->page() && !m_anyPageLoaded)
         emit startPageFailed(message);
+}
+
+void IsolatedWebAppRunner::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit loadingChanged(loading);
 }
 
 QWebEnginePage *IsolatedWebAppRunner::createPopupPage()
@@ -325,100 +199,38 @@ QWebEnginePage *IsolatedWebAppRunner::createPopupPage()
     return page;
 }
 
-bool IsolatedWebAppRunner::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_mainWindow) {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-            if (m_mainWindow->isVisible())
-                m_frameSaveTimer->start();
-            break;
-        case QEvent::Close:
-            saveMainWindowFrame();
-            break;
-        default:
-            break;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 QString IsolatedWebAppRunner::frameAutosaveName(const QUuid &cloneID)
 {
-    return QStringLiteral("com.tavenmoor.parvel.web.") + cloneID.toString(QUuid::WithoutBraces).toUpper();
-}
-
-void IsolatedWebAppRunner::restoreMainWindowFrame()
-{
-    const QStringList parts = Platform::UserDefaults::standard()
-                                  .value(frameAutosaveName(m_config.cloneID))
-                                  .toString()
-                                  .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() == 4) {
-        int values[4];
-        bool valid = true;
-        for (int i = 0; i < 4 && valid; ++i)
-            values[i] = parts.at(i).toInt(&valid);
-        if (valid && values[2] > 0 && values[3] > 0) {
-            m_mainWindow->setGeometry(values[0], values[1], std::max(values[2], mainWindowMinimumSize.width()),
-                                      std::max(values[3], mainWindowMinimumSize.height()));
-            return;
-        }
-    }
-    m_mainWindow->resize(mainWindowSize);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), mainWindowSize);
-        frame.moveCenter(screen->availableGeometry().center());
-        m_mainWindow->move(frame.topLeft());
-    }
-}
-
-void IsolatedWebAppRunner::saveMainWindowFrame()
-{
-    if (!m_mainWindow || m_mainWindow->isMinimized() || m_mainWindow->isMaximized() || m_mainWindow->isFullScreen())
-        return;
-    const QRect frame = m_mainWindow->geometry();
-    const QString text = QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
-    Platform::UserDefaults defaults = Platform::UserDefaults::standard();
-    const QString key = frameAutosaveName(m_config.cloneID);
-    if (defaults.value(key).toString() != text)
-        defaults.setValue(key, text);
+    return u"com.tavenmoor.parvel.web."_s + cloneID.toString(QUuid::WithoutBraces).toUpper();
 }
 
 void IsolatedWebAppRunner::setToolbarVisible(bool visible)
 {
+    if (m_isToolbarVisible == visible)
+        return;
     m_isToolbarVisible = visible;
-    if (m_toolbarContainer)
-        m_toolbarContainer->setVisible(visible);
+    emit toolbarVisibleChanged(visible);
 }
 
 void IsolatedWebAppRunner::focusAddressBar()
 {
-    if (!m_isToolbarVisible)
-        setToolbarVisible(true);
-    if (!m_urlField)
-        return;
-    m_urlField->setFocus(Qt::ShortcutFocusReason);
-    m_urlField->selectAll();
+    setToolbarVisible(true);
+    emit addressFocusRequested();
 }
 
-void IsolatedWebAppRunner::showFindBar()
-{
-    if (!m_findBarContainer)
-        return;
-    m_findBarContainer->show();
-    m_findField->setFocus(Qt::ShortcutFocusReason);
-    m_findField->selectAll();
-}
+void IsolatedWebAppRunner::showFindBar() { emit findBarRequested(true); }
 
-void IsolatedWebAppRunner::hideFindBar()
+void IsolatedWebAppRunner::hideFindBar() { emit findBarRequested(false); }
+
+bool IsolatedWebAppRunner::canGoBack() const { return m_webView && m_webView->history()->canGoBack(); }
+
+bool IsolatedWebAppRunner::canGoForward() const { return m_webView && m_webView->history()->canGoForward(); }
+
+QString IsolatedWebAppRunner::currentAddress() const
 {
-    if (!m_findBarContainer)
-        return;
-    m_findBarContainer->hide();
-    if (m_webView)
-        m_webView->setFocus(Qt::OtherFocusReason);
+    if (!m_webView || m_webView->url().isEmpty())
+        return {};
+    return m_webView->url().toString(QUrl::FullyEncoded);
 }
 
 void IsolatedWebAppRunner::goBack()
@@ -441,19 +253,14 @@ void IsolatedWebAppRunner::reloadAction()
 
 void IsolatedWebAppRunner::goHomeAction()
 {
-    if (!m_config.webURL)
-        return;
-    const QUrl url(*m_config.webURL, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty())
-        loadAddress(url);
+    if (const std::optional<QUrl> url = startAddress())
+        loadAddress(*url);
 }
 
-void IsolatedWebAppRunner::navigateFromField()
+void IsolatedWebAppRunner::navigateTo(const QString &typedAddress)
 {
-    if (!m_urlField)
-        return;
     try {
-        const QUrl url(CloneBundleBuilder::normalizeWebURL(m_urlField->text()), QUrl::StrictMode);
+        const QUrl url(CloneBundleBuilder::normalizeWebURL(typedAddress), QUrl::StrictMode);
         if (url.isValid())
             loadAddress(url);
     } catch (const ParvelError &) {
@@ -467,15 +274,11 @@ void IsolatedWebAppRunner::openInBrowser()
         QDesktopServices::openUrl(m_webView->url());
 }
 
-void IsolatedWebAppRunner::findNextAction() { runFind(false); }
-
-void IsolatedWebAppRunner::findPrevAction() { runFind(true); }
-
-void IsolatedWebAppRunner::runFind(bool backwards)
+void IsolatedWebAppRunner::find(const QString &text, bool backwards)
 {
-    if (!m_findField || !m_webView || m_findField->text().isEmpty())
+    if (!m_webView || text.isEmpty())
         return;
-    m_webView->findText(m_findField->text(), backwards ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
+    m_webView->findText(text, backwards ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
 }
 
 void IsolatedWebAppRunner::loadAddress(const QUrl &url)
@@ -486,12 +289,7 @@ void IsolatedWebAppRunner::loadAddress(const QUrl &url)
 
 void IsolatedWebAppRunner::syncNavControls()
 {
-    if (m_backButton)
-        m_backButton->setEnabled(m_webView && m_webView->history()->canGoBack());
-    if (m_forwardButton)
-        m_forwardButton->setEnabled(m_webView && m_webView->history()->canGoForward());
-    if (m_webView && m_urlField && !m_webView->url().isEmpty())
-        m_urlField->setText(m_webView->url().toString(QUrl::FullyEncoded));
+    emit navigationSynced();
     syncTitleAndDockBadge();
 }
 
@@ -503,7 +301,7 @@ void IsolatedWebAppRunner::syncTitleAndDockBadge()
         return;
     }
     if (m_mainWindow)
-        m_mainWindow->setWindowTitle(m_config.displayName + QStringLiteral(" — ") + title);
+        m_mainWindow->setWindowTitle(m_config.displayName + u" — "_s + title);
     setDockBadge(extractUnreadBadge(title));
 }
 
@@ -517,19 +315,19 @@ std::optional<QString> IsolatedWebAppRunner::extractUnreadBadge(const QString &t
 {
     const QString trimmed = title.trimmed();
     // Digits and spaces of every script, as the pattern means them.
-    static const QRegularExpression pattern(QStringLiteral("^[\\(\\[]\\s*(\\d+\\+?)\\s*[\\)\\]]"),
+    static const QRegularExpression pattern(u"^[\\(\\[]\\s*(\\d+\\+?)\\s*[\\)\\]]"_s,
                                             QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch match = pattern.match(trimmed);
     if (match.hasMatch()) {
         QString kept;
         for (const QChar c : match.captured(0))
-            if (c.isNumber() || c == QLatin1Char('+'))
+            if (c.isNumber() || c == u'+')
                 kept += c;
-        if (!kept.isEmpty() && kept != QLatin1String("0"))
+        if (!kept.isEmpty() && kept != u"0"_s)
             return kept;
     }
-    if (trimmed.startsWith(QStringLiteral("• ")) || trimmed.startsWith(QStringLiteral("* ")))
-        return QStringLiteral("•");
+    if (trimmed.startsWith(u"• "_s) || trimmed.startsWith(u"* "_s))
+        return u"•"_s;
     return std::nullopt;
 }
 
@@ -538,7 +336,7 @@ QString IsolatedWebAppRunner::downloadsFolder()
     const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation);
     if (!folders.isEmpty() && !folders.first().isEmpty())
         return folders.first();
-    return QDir(Platform::homeDirectory()).filePath(QStringLiteral("Downloads"));
+    return QDir(Platform::homeDirectory()).filePath(u"Downloads"_s);
 }
 
 QString IsolatedWebAppRunner::downloadDestination(const QString &folder, const QString &suggestedFileName)
@@ -550,13 +348,13 @@ QString IsolatedWebAppRunner::downloadDestination(const QString &folder, const Q
         return info.exists() || info.isSymLink();
     };
     QString candidate = dir.filePath(name);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = name.lastIndexOf(u'.');
     const bool hasExtension = dot > 0 && dot < name.size() - 1;
     const QString base = hasExtension ? name.left(dot) : name;
     const QString extension = hasExtension ? name.mid(dot + 1) : QString();
     for (qint64 n = 2; taken(candidate); ++n) {
-        const QString numbered = base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
-        candidate = dir.filePath(hasExtension ? numbered + QLatin1Char('.') + extension : numbered);
+        const QString numbered = base + u" ("_s + QString::number(n) + u')';
+        candidate = dir.filePath(hasExtension ? numbered + u'.' + extension : numbered);
     }
     return candidate;
 }

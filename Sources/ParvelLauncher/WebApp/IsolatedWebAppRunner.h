@@ -3,29 +3,34 @@
 #include "ParvelCore/Model/CloneLaunchConfig.h"
 
 #include <QList>
-#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
+#include <QUrl>
 
 #include <optional>
 
 class DockTile;
-class QLineEdit;
-class QProgressBar;
-class QToolButton;
+class QMainWindow;
+class QWebEngineDownloadRequest;
+class QWebEngineLoadingInfo;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
+class WebAppWindow;
 
 // One web site in a window of its own. Its cookies, storage and caches live in a web profile
 // of its own inside the clone's profile folder ("user-data"), so no browser and no other clone
 // shares them; a clone that erases its data on exit keeps them in memory only. The runner
-// owns the main window with its navigation bar, find bar and web view, the pop-up windows
-// that pages open, downloads, the window title and the tile's badge, and the clone's runtime
-// record while it runs.
+// holds the web profile and the main web view, opens the pop-up windows that pages ask for,
+// decides where downloads go, keeps the window title and the tile's badge in step with the
+// page, and writes the clone's runtime record while it runs; its main window (WebAppWindow)
+// shows the page with the controls that call it.
 class IsolatedWebAppRunner : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool isToolbarVisible READ isToolbarVisible WRITE setToolbarVisible NOTIFY toolbarVisibleChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
 public:
     // `tile` carries the badge; it may be null.
     explicit IsolatedWebAppRunner(CloneLaunchConfig config, DockTile *tile = nullptr, QObject *parent = nullptr);
@@ -34,6 +39,7 @@ public:
     // Builds the profile, the web view and the main window, shows it, loads the address and
     // writes the runtime record. Once.
     void start();
+    // Shows the navigation bar when it is hidden, then selects the address for typing.
     void focusAddressBar();
     void showFindBar();
     void hideFindBar();
@@ -42,20 +48,22 @@ public:
     void cleanupBeforeQuit();
 
     const CloneLaunchConfig &config() const { return m_config; }
-    QMainWindow *mainWindow() const { return m_mainWindow; }
+    QMainWindow *mainWindow() const;
     QWebEngineView *webView() const { return m_webView; }
     QWebEngineProfile *dataStore() const { return m_dataStore; }
     QList<QWidget *> popupWindows() const;
-    QWidget *toolbarContainer() const { return m_toolbarContainer; }
-    QWidget *findBarContainer() const { return m_findBarContainer; }
-    QLineEdit *urlField() const { return m_urlField; }
-    QLineEdit *findField() const { return m_findField; }
-    QToolButton *backButton() const { return m_backButton; }
-    QToolButton *forwardButton() const { return m_forwardButton; }
-    QProgressBar *statusIndicator() const { return m_statusIndicator; }
+
     bool isToolbarVisible() const { return m_isToolbarVisible; }
-    // Shows or hides the navigation bar.
     void setToolbarVisible(bool visible);
+    // A page of the runner is loading.
+    bool isLoading() const { return m_isLoading; }
+    // What the navigation bar shows of the main web view.
+    bool canGoBack() const;
+    bool canGoForward() const;
+    // The main web view's address, fully encoded; empty before any.
+    QString currentAddress() const;
+    // The clone's own address as stored, when it reads as an address with a scheme.
+    std::optional<QUrl> startAddress() const;
 
     // The unread count a page shows at the start of its title: "(3) Inbox" gives 3,
     // "[12+] Chat" gives 12+, a leading bullet gives "•".
@@ -71,15 +79,15 @@ public:
     static constexpr QSize mainWindowMinimumSize{540, 420};
     static constexpr QSize popupWindowSize{920, 700};
 
-    // The controls' actions.
+    // What the controls ask for.
     void goBack();
     void goForward();
     void reloadAction();
     void goHomeAction();
-    void navigateFromField();
+    // A typed address: normalized and loaded; one that is no web address is ignored.
+    void navigateTo(const QString &typedAddress);
     void openInBrowser();
-    void findNextAction();
-    void findPrevAction();
+    void find(const QString &text, bool backwards);
 
     // Called by the page when a script or link asks for a new window.
     QWebEnginePage *createPopupPage();
@@ -88,43 +96,36 @@ signals:
     // The clone's own address could not be loaded at start (no page has loaded yet); the
     // text says which address and why.
     void startPageFailed(const QString &message);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void toolbarVisibleChanged(bool visible);
+    void loadingChanged(bool loading);
+    // A navigation of any of the runner's pages started, finished or failed: the history and
+    // the address may have changed.
+    void navigationSynced();
+    // The address bar is to be shown with its address selected, or the find bar with its text.
+    void addressFocusRequested();
+    void findBarRequested(bool shown);
 
 private:
     QWebEngineProfile *makeDataStore();
-    QMainWindow *buildMainWindow(QWebEngineView *view);
-    QWidget *makeNavigationBar();
-    QWidget *makeFindBar();
     void attachNavigationSignals(QWebEnginePage *page);
-    void reportFailedLoad(QWebEnginePage *page, const class QWebEngineLoadingInfo &info);
-    void restoreMainWindowFrame();
-    void saveMainWindowFrame();
-    void runFind(bool backwards);
+    void reportFailedLoad(QWebEnginePage *page, const QWebEngineLoadingInfo &info);
+    void setLoading(bool loading);
     void loadAddress(const QUrl &url);
     void syncNavControls();
     void syncTitleAndDockBadge();
     void setDockBadge(const std::optional<QString> &label);
-    void decideDownloadDestination(class QWebEngineDownloadRequest *download);
+    void decideDownloadDestination(QWebEngineDownloadRequest *download);
     void writeRuntimeRecord();
 
     const CloneLaunchConfig m_config;
     QPointer<DockTile> m_tile;
-    QMainWindow *m_mainWindow = nullptr;
+    WebAppWindow *m_mainWindow = nullptr;
     QWebEngineView *m_webView = nullptr;
     QList<QPointer<QWidget>> m_popupWindows;
     QWebEngineProfile *m_dataStore = nullptr;
-    QWidget *m_toolbarContainer = nullptr;
-    QWidget *m_findBarContainer = nullptr;
-    QLineEdit *m_findField = nullptr;
-    QLineEdit *m_urlField = nullptr;
-    QToolButton *m_backButton = nullptr;
-    QToolButton *m_forwardButton = nullptr;
-    QProgressBar *m_statusIndicator = nullptr;
     QMetaObject::Connection m_titleObservation;
     bool m_isToolbarVisible = true;
+    bool m_isLoading = false;
     bool m_cleanedUp = false;
     bool m_anyPageLoaded = false;
-    class QTimer *m_frameSaveTimer = nullptr;
 };

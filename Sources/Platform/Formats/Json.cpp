@@ -72,6 +72,25 @@ std::optional<QUuid> parseUuid(const QString &text)
 
 // ---- Reader ----------------------------------------------------------------------------
 
+namespace {
+
+// A number with no fractional part that fits 64 bits, read exactly; nothing otherwise.
+std::optional<qint64> exactInteger(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    const QVariant variant = v.toVariant();
+    if (variant.typeId() == QMetaType::LongLong)
+        return variant.toLongLong();
+    const double d = v.toDouble();
+    // 2^63 itself does not fit; everything below it does.
+    if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        return std::nullopt;
+    return qint64(d);
+}
+
+} // namespace
+
 Reader::Reader(QJsonObject object, QString context)
     : m_object(std::move(object))
     , m_context(std::move(context))
@@ -138,16 +157,10 @@ std::optional<qint64> Reader::optionalInteger(QStringView key) const
     const QJsonValue v = value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
-    if (!v.isDouble())
+    const std::optional<qint64> number = exactInteger(v);
+    if (!number)
         fail(key, "an integer");
-    const QVariant variant = v.toVariant();
-    if (variant.typeId() == QMetaType::LongLong)
-        return variant.toLongLong();
-    const double d = v.toDouble();
-    // 2^63 itself does not fit; everything below it does.
-    if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-        fail(key, "an integer");
-    return qint64(d);
+    return number;
 }
 
 qint64 Reader::integer(QStringView key, qint64 fallback) const
@@ -183,9 +196,14 @@ quint64 Reader::unsignedInteger(QStringView key, quint64 fallback) const
 
 double Reader::number(QStringView key, double fallback) const
 {
+    return optionalNumber(key).value_or(fallback);
+}
+
+std::optional<double> Reader::optionalNumber(QStringView key) const
+{
     const QJsonValue v = value(key);
     if (v.isUndefined() || v.isNull())
-        return fallback;
+        return std::nullopt;
     if (!v.isDouble())
         fail(key, "a number");
     return v.toDouble();
@@ -240,6 +258,18 @@ QStringList Reader::stringList(QStringView key) const
         if (!item.isString())
             fail(key, "a list of texts");
         result.append(item.toString());
+    }
+    return result;
+}
+
+QList<qint32> Reader::int32List(QStringView key) const
+{
+    QList<qint32> result;
+    for (const QJsonValue &item : array(key)) {
+        const std::optional<qint64> number = exactInteger(item);
+        if (!number || *number < std::numeric_limits<qint32>::min() || *number > std::numeric_limits<qint32>::max())
+            fail(key, "a list of 32-bit integers");
+        result.append(qint32(*number));
     }
     return result;
 }
@@ -310,6 +340,14 @@ Writer &Writer::set(const QString &key, const QList<QUuid> &value)
     QJsonArray array;
     for (const QUuid &uuid : value)
         array.append(formatUuid(uuid));
+    return set(key, QJsonValue(array));
+}
+
+Writer &Writer::set(const QString &key, const QList<qint32> &value)
+{
+    QJsonArray array;
+    for (const qint32 number : value)
+        array.append(qint64(number));
     return set(key, QJsonValue(array));
 }
 

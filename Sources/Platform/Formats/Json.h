@@ -102,6 +102,7 @@ public:
     std::optional<qint32> optionalInt32(QStringView key) const;
     quint64 unsignedInteger(QStringView key, quint64 fallback = 0) const;
     double number(QStringView key, double fallback = 0) const;
+    std::optional<double> optionalNumber(QStringView key) const;
     QUuid uuid(QStringView key, const QUuid &fallback = {}) const;
     std::optional<QUuid> optionalUuid(QStringView key) const;
     QDateTime date(QStringView key, const QDateTime &fallback,
@@ -109,6 +110,8 @@ public:
     std::optional<QDateTime> optionalDate(QStringView key,
                                           DatePrecision precision = DatePrecision::WholeSeconds) const;
     QStringList stringList(QStringView key) const;
+    // Integers without a fraction, each within the signed 32-bit range.
+    QList<qint32> int32List(QStringView key) const;
     QList<QUuid> uuidList(QStringView key) const;
     QMap<QString, QString> stringMap(QStringView key) const;
     quint32 uint32(QStringView key, quint32 fallback = 0) const;
@@ -196,6 +199,7 @@ public:
     Writer &set(const QString &key, const QStringList &value);
     Writer &set(const QString &key, const QUuid &value) { return set(key, formatUuid(value)); }
     Writer &set(const QString &key, const QList<QUuid> &value);
+    Writer &set(const QString &key, const QList<qint32> &value);
     Writer &setDate(const QString &key, const QDateTime &value,
                     DatePrecision precision = DatePrecision::WholeSeconds);
 

@@ -145,10 +145,13 @@ void executeInPlace(const QString &program, char *const argv[])
     ::execv(QFile::encodeName(program).constData(), argv);
 }
 
-bool isProcessAlive(qint32 pid)
+ProcessProbe probeProcess(qint32 pid)
 {
-    if (pid < 2 || (::kill(pid, 0) != 0 && errno != EPERM))
-        return false;
+    if (pid < 1)
+        return ProcessProbe::gone;
+    const bool permitted = ::kill(pid, 0) == 0;
+    if (!permitted && errno != EPERM)
+        return ProcessProbe::gone;
     // A zombie answers the probe but has ended; where nothing reaps orphans (a container's
     // init), ended applications stay zombies.
     char path[32];
@@ -156,10 +159,14 @@ bool isProcessAlive(qint32 pid)
     char buffer[512];
     const std::string_view text = readProcFile(path, buffer, sizeof buffer);
     const size_t close = text.rfind(')');
-    if (close == std::string_view::npos || close + 2 >= text.size())
-        return true;
-    const char state = text[close + 2];
-    return state != 'Z' && state != 'X';
+    if (close != std::string_view::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X'))
+        return ProcessProbe::gone;
+    return permitted ? ProcessProbe::alive : ProcessProbe::notPermitted;
+}
+
+bool isProcessAlive(qint32 pid)
+{
+    return pid >= 2 && probeProcess(pid) != ProcessProbe::gone;
 }
 
 bool sendSignal(qint32 pid, int signal, int *errorNumber)

@@ -17,9 +17,12 @@ quint32 currentUserID();
 // entry is the name the program sees for itself). Returns only when that fails.
 void executeInPlace(const QString &program, char *const argv[]);
 
-// A process identifier below 2 is never alive; otherwise signal 0 decides, and a refusal for
-// lack of permission (another user's process) still counts as alive. A zombie (ended, not yet
-// reaped) does not.
+// What signal 0 says of a process: it runs, it runs as another user (the signal was refused
+// for lack of permission), or it is gone. A zombie (ended, not yet reaped) is gone.
+enum class ProcessProbe { alive, notPermitted, gone };
+ProcessProbe probeProcess(qint32 pid);
+// A process identifier below 2 is never alive; otherwise the probe decides, another user's
+// process counting as alive.
 bool isProcessAlive(qint32 pid);
 // Sends the signal; false when it could not be delivered, with the system's reason in
 // `errorNumber` when given (ESRCH: the process is gone; EPERM: it may not be signalled).

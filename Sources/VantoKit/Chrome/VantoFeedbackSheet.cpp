@@ -5,12 +5,17 @@
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"
-#include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "VantoKit/Chrome/VantoProminentButton.h"
+#include "VantoKit/Chrome/VantoSymbolButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Identity/VantoAppIdentity.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QAbstractButton>
@@ -26,8 +31,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -42,12 +45,7 @@ QColor withOpacity(QColor color, qreal opacity)
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, const QString &objectName = {})
 {
-    auto *shown = new QLabel(text);
-    shown->setTextFormat(Qt::PlainText);
-    shown->setFont(font);
-    QPalette palette = shown->palette();
-    palette.setColor(QPalette::WindowText, color);
-    shown->setPalette(palette);
+    QLabel *shown = vantoPlainLabel(new QLabel, text, font, color);
     shown->setForegroundRole(QPalette::WindowText);    // also inside a button, whose role it would take
     shown->setObjectName(objectName);
     return shown;
@@ -69,74 +67,12 @@ QBoxLayout *column(QWidget *owner, int spacing, const QMargins &margins = {})
     return layout;
 }
 
-// A widget that paints one glass shape behind whatever it holds.
-class ShapeBackdrop : public QWidget {
-public:
-    ShapeBackdrop(qreal radius, QColor fill, QColor border = {}, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_radius(radius)
-        , m_fill(std::move(fill))
-        , m_border(std::move(border))
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        VantoGlassShape::paint(painter, rect(), m_radius, m_fill, m_border);
-    }
-
-private:
-    qreal m_radius;
-    QColor m_fill;
-    QColor m_border;
-};
-
-// A label on a rounded glass pill.
-class PillLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        {
-            QPainter painter(this);
-            VantoGlassShape::paint(painter, rect(), 8, VantoGlassTokens::surface2());
-        }
-        QLabel::paintEvent(event);
-    }
-};
-
-// A named symbol image. The kit's symbol table is not in place yet: until it is, a symbol
-// keeps its place and its name but draws nothing.
-QLabel *symbol(const QString &name, int pixelSize, const QColor &color)
+// A named symbol as large as it stands beside text in `font`.
+VantoSymbolView *symbol(const QString &name, const QFont &font, const QColor &color)
 {
-    Q_UNUSED(color);
-    auto *image = new QLabel;
+    auto *image = new VantoSymbolView(name, VantoSymbolImage::sizeFor(font), color);
     image->setObjectName(u"symbol"_s);
-    image->setProperty("symbolName", name);
-    image->setFixedSize(pixelSize, pixelSize);
     return image;
-}
-
-// A button that is only the symbol "xmark.circle.fill"; a plain cross stands in for the
-// symbol until the kit's symbol table is in place.
-QToolButton *crossButton(const QString &objectName, const QString &accessibleName, const QFont &font, const QColor &color)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setProperty("symbolName", u"xmark.circle.fill"_s);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setText(u"✕"_s);
-    button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, color);
-    button->setPalette(palette);
-    button->setAccessibleName(accessibleName);
-    return button;
 }
 
 // One kind of feedback as a selectable chip: its symbol and title, brighter with an accent
@@ -149,11 +85,10 @@ public:
         setObjectName(u"kindChip-"_s + kind.rawValue());
         // The title is the label below, shown as written ("Feature & Improvement").
         setAccessibleName(kind.title(language));
-        setProperty("symbolName", kind.symbolName());
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_symbol = symbol(kind.symbolName(), 13, VantoGlassTokens::textSecondary());
+        m_symbol = symbol(kind.symbolName(), vantoSystemFont(13), VantoGlassTokens::textSecondary());
         m_title = label(kind.title(language), vantoFont(VantoTextStyle::caption, QFont::Medium), Qt::white, u"kindTitle"_s);
         m_symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -163,6 +98,7 @@ public:
         layout->addStretch();
         connect(this, &QAbstractButton::toggled, this, [this](bool selected) {
             m_title->setFont(vantoFont(VantoTextStyle::caption, selected ? QFont::DemiBold : QFont::Medium));
+            m_symbol->setColor(selected ? m_accent : VantoGlassTokens::textSecondary());
             update();
         });
     }
@@ -183,7 +119,7 @@ protected:
 
 private:
     QColor m_accent;
-    QLabel *m_symbol;
+    VantoSymbolView *m_symbol;
     QLabel *m_title;
 };
 
@@ -218,7 +154,7 @@ private:
 QWidget *screenshotTile(const VantoFeedbackScreenshot &screenshot, const QString &removeTitle,
                         const std::function<void()> &onRemove)
 {
-    auto *tile = new ShapeBackdrop(10, VantoGlassTokens::surface1());
+    auto *tile = new VantoGlassSurface(10, VantoGlassTokens::surface1());
     tile->setObjectName(u"screenshotTile"_s);
     tile->setProperty("filename", screenshot.filename);
     tile->setFixedWidth(124);
@@ -231,10 +167,12 @@ QWidget *screenshotTile(const VantoFeedbackScreenshot &screenshot, const QString
     footerLayout->addWidget(label(screenshot.formattedSize(), vantoMonospaced(vantoFont(VantoTextStyle::caption2)),
                                   VantoGlassTokens::textMuted(), u"sizeLabel"_s));
     footerLayout->addStretch();
-    QToolButton *remove = crossButton(u"removeButton"_s, removeTitle, vantoFont(VantoTextStyle::caption),
-                                      VantoGlassTokens::danger());
+    auto *remove = new VantoSymbolButton(u"xmark.circle.fill"_s, vantoFont(VantoTextStyle::caption),
+                                         VantoGlassTokens::danger(), removeTitle);
+    remove->setObjectName(u"removeButton"_s);
+    remove->setCursor(Qt::PointingHandCursor);
     // Later: removing rebuilds the strip, and this button must not go while it is clicking.
-    QObject::connect(remove, &QToolButton::clicked, tile, onRemove, Qt::QueuedConnection);
+    QObject::connect(remove, &QAbstractButton::clicked, tile, onRemove, Qt::QueuedConnection);
     footerLayout->addWidget(remove);
     layout->addWidget(footer);
     return tile;
@@ -251,7 +189,7 @@ VantoGlassButtonStyle *glassButton(const QString &title, const QString &symbolNa
 {
     auto *button = new VantoGlassButtonStyle(title);
     button->setObjectName(objectName);
-    button->setProperty("symbolName", symbolName);
+    button->setSymbol(symbolName);
     button->setFont(vantoFont(VantoTextStyle::caption));
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -349,9 +287,11 @@ QWidget *VantoFeedbackSheet::buildHeader()
     layout->addWidget(texts, 1);
 
     if (m_onClose) {
-        QToolButton *close = crossButton(u"closeButton"_s, text(u"Close"_s, u"Kapat"_s), vantoSystemFont(18),
-                                         VantoGlassTokens::textSecondary());
-        connect(close, &QToolButton::clicked, this, [this] { m_onClose(); });
+        auto *close = new VantoSymbolButton(u"xmark.circle.fill"_s, vantoSystemFont(18), VantoGlassTokens::textSecondary(),
+                                            text(u"Close"_s, u"Kapat"_s));
+        close->setObjectName(u"closeButton"_s);
+        close->setCursor(Qt::PointingHandCursor);
+        connect(close, &QAbstractButton::clicked, this, [this] { m_onClose(); });
         layout->addWidget(close, 0, Qt::AlignTop);
     }
     return header;
@@ -428,7 +368,7 @@ QWidget *VantoFeedbackSheet::buildFieldsCard()
     m_detailsEditor->setPalette(editorPalette);
     // At least 105 high; the sheet's spare room stays below the form.
     m_detailsEditor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    auto *editorFrame = new ShapeBackdrop(8, VantoGlassTokens::surface1(), VantoGlassTokens::borderSubtle());
+    auto *editorFrame = new VantoGlassSurface(8, VantoGlassTokens::surface1(), VantoGlassTokens::borderSubtle());
     editorFrame->setMinimumHeight(105);
     editorFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     column(editorFrame, 0, {6, 6, 6, 6})->addWidget(m_detailsEditor);
@@ -454,9 +394,10 @@ QWidget *VantoFeedbackSheet::buildScreenshotsCard()
 
     auto *header = new QWidget;
     QBoxLayout *headerLayout = row(header, 6);
-    headerLayout->addWidget(symbol(u"photo.on.rectangle.angled"_s, 10, Qt::white));
+    const QFont headerFont = vantoFont(VantoTextStyle::caption, QFont::DemiBold);
+    headerLayout->addWidget(symbol(u"photo.on.rectangle.angled"_s, headerFont, Qt::white));
     headerLayout->addWidget(label(text(u"Screenshots (optional, up to 5)"_s, u"Ekran Görüntüleri (opsiyonel, en fazla 5)"_s),
-                                  vantoFont(VantoTextStyle::caption, QFont::DemiBold), Qt::white));
+                                  headerFont, Qt::white));
     headerLayout->addStretch();
     auto *paste = glassButton(text(u"Paste Clipboard"_s, u"Panodan Yapıştır"_s), u"doc.on.clipboard"_s, u"pasteButton"_s);
     auto *choose = glassButton(text(u"Choose Image…"_s, u"Görsel Seç…"_s), u"plus.circle"_s, u"chooseButton"_s);
@@ -492,10 +433,10 @@ QWidget *VantoFeedbackSheet::buildScreenshotsCard()
 
 QWidget *VantoFeedbackSheet::buildErrorRow()
 {
-    m_errorRow = new ShapeBackdrop(10, withOpacity(VantoGlassTokens::danger(), 0.22));
+    m_errorRow = new VantoGlassSurface(10, withOpacity(VantoGlassTokens::danger(), 0.22));
     m_errorRow->setObjectName(u"errorRow"_s);
     QBoxLayout *layout = row(m_errorRow, 8, {10, 10, 10, 10});
-    layout->addWidget(symbol(u"exclamationmark.triangle.fill"_s, 10, VantoGlassTokens::warning()));
+    layout->addWidget(symbol(u"exclamationmark.triangle.fill"_s, vantoFont(VantoTextStyle::body), VantoGlassTokens::warning()));
     m_errorText = label({}, vantoFont(VantoTextStyle::caption), Qt::white, u"errorText"_s);
     m_errorText->setWordWrap(true);
     layout->addWidget(m_errorText, 1);
@@ -514,7 +455,8 @@ QWidget *VantoFeedbackSheet::buildActionRow()
     layout->addWidget(label(m_state->appName() + u" v"_s + m_state->version().shortVersion,
                             vantoMonospaced(vantoFont(VantoTextStyle::caption2)), VantoGlassTokens::textMuted(),
                             u"versionText"_s));
-    m_sendButton = new VantoPrimaryButtonStyle(text(u"Send Feedback"_s, u"Geri Bildirimi Gönder"_s));
+    m_sendButton =
+        new VantoProminentButton(text(u"Send Feedback"_s, u"Geri Bildirimi Gönder"_s), m_palette.accentColor(), 14, 7);
     m_sendButton->setObjectName(u"sendButton"_s);
     m_sendButton->setFont(vantoFont(VantoTextStyle::callout, QFont::DemiBold));
     m_sendButton->setCursor(Qt::PointingHandCursor);
@@ -530,7 +472,7 @@ QWidget *VantoFeedbackSheet::buildReceiptCard()
 
     auto *thanks = new QWidget;
     QBoxLayout *thanksLayout = row(thanks, 8);
-    thanksLayout->addWidget(symbol(u"checkmark.seal.fill"_s, 22, VantoGlassTokens::success()));
+    thanksLayout->addWidget(symbol(u"checkmark.seal.fill"_s, vantoSystemFont(22), VantoGlassTokens::success()));
     thanksLayout->addWidget(label(text(u"Thank you for sharing!"_s, u"Zaman ayırıp yazdığınız için teşekkürler!"_s),
                                   vantoFont(VantoTextStyle::headline), Qt::white, u"receiptThanks"_s));
     thanksLayout->addStretch();
@@ -542,15 +484,11 @@ QWidget *VantoFeedbackSheet::buildReceiptCard()
 
     auto *reference = new QWidget;
     QBoxLayout *referenceLayout = row(reference, 10);
-    m_receiptReference = new PillLabel;
-    m_receiptReference->setObjectName(u"receiptReference"_s);
-    m_receiptReference->setTextFormat(Qt::PlainText);
-    m_receiptReference->setFont(vantoMonospaced(vantoFont(VantoTextStyle::caption, QFont::Bold)));
-    m_receiptReference->setContentsMargins(10, 5, 10, 5);
-    QPalette referencePalette = m_receiptReference->palette();
-    referencePalette.setColor(QPalette::WindowText, Qt::white);
-    m_receiptReference->setPalette(referencePalette);
-    referenceLayout->addWidget(m_receiptReference);
+    auto *referencePill = new VantoGlassSurface(8, VantoGlassTokens::surface2());
+    m_receiptReference = label({}, vantoMonospaced(vantoFont(VantoTextStyle::caption, QFont::Bold)), Qt::white,
+                               u"receiptReference"_s);
+    column(referencePill, 0, {10, 5, 10, 5})->addWidget(m_receiptReference);
+    referenceLayout->addWidget(referencePill);
     m_receiptCount = label({}, vantoFont(VantoTextStyle::caption), VantoGlassTokens::textSecondary(), u"receiptCount"_s);
     referenceLayout->addWidget(m_receiptCount);
     referenceLayout->addStretch();
@@ -563,8 +501,9 @@ QWidget *VantoFeedbackSheet::buildReceiptCard()
     buttonsLayout->addWidget(another);
     buttonsLayout->addStretch();
     if (m_onClose) {
-        auto *done = new VantoPrimaryButtonStyle(text(u"Done"_s, u"Tamam"_s));
+        auto *done = new VantoProminentButton(text(u"Done"_s, u"Tamam"_s), m_palette.accentColor());
         done->setObjectName(u"doneButton"_s);
+        done->setFont(vantoFont(VantoTextStyle::body));
         done->setCursor(Qt::PointingHandCursor);
         connect(done, &QAbstractButton::clicked, this, [this] { m_onClose(); });
         buttonsLayout->addWidget(done);

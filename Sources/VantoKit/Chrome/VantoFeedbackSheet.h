@@ -17,7 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 class VantoGlassCard;
-class VantoPrimaryButtonStyle;
+class VantoProminentButton;
 
 // The kit's in-application feedback form: the kind, the sender's address and name, a title,
 // the details and up to five screenshots, sent straight to the maker's feedback server; the
@@ -75,7 +75,7 @@ private:
     QBoxLayout *m_tiles = nullptr;
     QWidget *m_errorRow = nullptr;
     QLabel *m_errorText = nullptr;
-    VantoPrimaryButtonStyle *m_sendButton = nullptr;
+    VantoProminentButton *m_sendButton = nullptr;
     QLabel *m_receiptMessage = nullptr;
     QLabel *m_receiptReference = nullptr;
     QLabel *m_receiptCount = nullptr;

@@ -39,6 +39,10 @@ VantoToastBanner::VantoToastBanner(const QString &message, bool isError, QWidget
 {
     setObjectName(u"vantoToastBanner"_s);
     setAttribute(Qt::WA_TranslucentBackground);
+    // As wide as its message needs and no wider; narrower only by wrapping the message.
+    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     const QFont font = vantoFont(VantoTextStyle::callout, QFont::Medium);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);

@@ -4,9 +4,10 @@
 #include "VantoKit/Chrome/VantoFeedbackButton.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 #include "VantoKit/Chrome/VantoLogEntryRow.h"
+#include "VantoKit/Chrome/VantoSymbolButton.h"
 #include "VantoKit/Chrome/VantoVersionLogsViewState.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -21,7 +22,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QShowEvent>
@@ -30,28 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A rounded surface behind a row or chip; its contents margins are the padding.
-class RoundedSurface : public QWidget {
-public:
-    RoundedSurface(qreal cornerRadius, const QColor &fill, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_cornerRadius(cornerRadius)
-        , m_fill(fill)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        VantoGlassShape::paint(painter, rect(), m_cornerRadius, m_fill);
-    }
-
-private:
-    qreal m_cornerRadius;
-    QColor m_fill;
-};
 
 QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName = {})
 {
@@ -82,22 +60,6 @@ QWidget *makeCardTitle(const QString &symbol, const QString &text, const QColor 
     row->addWidget(label, 1);
     return title;
 }
-
-// The header's close control: the symbol alone, nothing behind it.
-class CloseButton : public VantoStyledButton {
-public:
-    explicit CloseButton(const QString &accessibleName)
-        : VantoStyledButton(QString(), {0, 0, 0, 0}, nullptr)
-    {
-        setSymbol(u"xmark.circle.fill"_s);
-        setFont(vantoSystemFont(18));
-        setAccessibleName(accessibleName);
-    }
-
-protected:
-    QColor labelColor() const override { return VantoGlassTokens::textSecondary(); }
-    void paintBackground(QPainter &, const QRectF &) override {}
-};
 
 QWidget *makeColumn(int spacing, QVBoxLayout **layout)
 {
@@ -231,7 +193,8 @@ QWidget *VantoVersionAndLogsView::makeHeader()
     row->addWidget(makeLabel(m_appName + u" · "_s + text(u"Version & Logs"_s, u"Sürüm & Loglar"_s),
                              vantoSystemFont(16, QFont::Bold), Qt::white, u"versionAndLogsTitle"_s));
     row->addStretch();
-    auto *close = new CloseButton(text(u"Close"_s, u"Kapat"_s));
+    auto *close = new VantoSymbolButton(u"xmark.circle.fill"_s, vantoSystemFont(18), VantoGlassTokens::textSecondary(),
+                                        text(u"Close"_s, u"Kapat"_s));
     close->setObjectName(u"versionAndLogsClose"_s);
     connect(close, &QAbstractButton::clicked, this, [this] { m_onClose(); });
     row->addWidget(close);
@@ -274,7 +237,7 @@ QWidget *VantoVersionAndLogsView::makeVersionCard()
 
 QWidget *VantoVersionAndLogsView::makeInfoChip(const QString &objectName, const QString &title, const QString &value)
 {
-    auto *chip = new RoundedSurface(6, VantoGlassTokens::surface2());
+    auto *chip = new VantoGlassSurface(6, VantoGlassTokens::surface2());
     chip->setObjectName(objectName);
     QHBoxLayout *row = makeRow(4);
     row->setContentsMargins(8, 4, 8, 4);
@@ -305,7 +268,7 @@ QWidget *VantoVersionAndLogsView::makeReleaseCard()
 
 QWidget *VantoVersionAndLogsView::makeReleaseRow(const VantoReleaseLogRecord &record)
 {
-    auto *row = new RoundedSurface(10, VantoGlassTokens::surface1());
+    auto *row = new VantoGlassSurface(10, VantoGlassTokens::surface1());
     row->setObjectName(u"releaseRow"_s);
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(10, 10, 10, 10);

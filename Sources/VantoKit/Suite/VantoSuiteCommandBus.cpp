@@ -99,15 +99,6 @@ std::shared_ptr<VantoSuiteCommandBus> &sharedSlot()
     return bus;
 }
 
-// A token on the main thread, so the handlers it carries run there.
-VantoSuiteObserverToken makeToken()
-{
-    auto token = std::make_unique<QObject>();
-    if (QCoreApplication *application = QCoreApplication::instance())
-        token->moveToThread(application->thread());
-    return token;
-}
-
 } // namespace
 
 VantoSuiteCommandBus::VantoSuiteCommandBus(const std::optional<QString> &baseDirectory, VantoAppLogger *logger)
@@ -288,13 +279,11 @@ std::optional<VantoSuiteCommandEnvelope> VantoSuiteCommandBus::consumePendingCom
 VantoSuiteObserverToken VantoSuiteCommandBus::startListening(
     VantoSuiteApp app, std::function<void(const VantoSuiteCommandEnvelope &)> handler) const
 {
-    VantoSuiteObserverToken token = makeToken();
     auto consume = [path = envelopePath(app), app, handler = std::move(handler)] {
         if (const auto envelope = readPending(path, app, QDateTime::currentDateTimeUtc(), kListenerMaxAgeSeconds, true))
             handler(*envelope);
     };
-    Platform::DistributedNotificationCenter::instance().observe(notificationName(app), token.get(),
-                                                                [consume](const QString &) { consume(); });
+    VantoSuiteObserverToken token = vantoSuiteObserve(notificationName(app), [consume](const QString &) { consume(); });
     // An envelope written before this application was started (the guiLaunch road).
     QTimer::singleShot(kStartUpConsumeDelay, token.get(), consume);
     return token;
@@ -302,9 +291,6 @@ VantoSuiteObserverToken VantoSuiteCommandBus::startListening(
 
 VantoSuiteObserverToken VantoSuiteCommandBus::observeDataChanged(VantoSuiteApp app, std::function<void()> handler)
 {
-    VantoSuiteObserverToken token = makeToken();
-    Platform::DistributedNotificationCenter::instance().observe(
-        VantoSuiteCLIBridge::dataChangedNotificationName(app), token.get(),
-        [handler = std::move(handler)](const QString &) { handler(); });
-    return token;
+    return vantoSuiteObserve(VantoSuiteCLIBridge::dataChangedNotificationName(app),
+                             [handler = std::move(handler)](const QString &) { handler(); });
 }

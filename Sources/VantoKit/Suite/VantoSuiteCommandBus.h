@@ -4,9 +4,9 @@
 #include "VantoKit/Suite/VantoSuiteCommandEnvelope.h"
 #include "VantoKit/Suite/VantoSuiteCommandKind.h"
 #include "VantoKit/Suite/VantoSuiteCommandResult.h"
+#include "VantoKit/Suite/VantoSuiteObservation.h"
 
 #include <QDateTime>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -15,10 +15,6 @@
 #include <optional>
 
 class VantoAppLogger;
-
-// Keeps one observation of a distributed notification alive; destroying it ends the
-// observation. It lives on the main thread, where the handlers run.
-using VantoSuiteObserverToken = std::unique_ptr<QObject>;
 
 // Carries a command from one suite application to a sibling: runs the sibling's command-line
 // tool for headless kinds, otherwise leaves an envelope file in the shared Commands folder and

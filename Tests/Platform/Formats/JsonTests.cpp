@@ -44,6 +44,19 @@ TEST(Json, IntegersStayExact)
     EXPECT_EQ(reader.integer(u"whole"), 3);
     EXPECT_EQ(Json::encodeCompact(QJsonValue(std::numeric_limits<qint64>::max())), QByteArray("9223372036854775807"));
     EXPECT_THROW(readerFor(R"({"x": 4294967296})").int32(u"x"), DecodeError);
+
+    // Lists of 32-bit integers, and numbers that may be absent.
+    const Reader lists = readerFor(R"({"pids": [1, -2147483648, 2147483647], "wide": [2147483648], "half": [1.5],
+        "text": ["1"], "n": 2.5, "none": null})");
+    EXPECT_EQ(lists.int32List(u"pids"), (QList<qint32>{1, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()}));
+    EXPECT_TRUE(lists.int32List(u"missing").isEmpty());
+    for (const char16_t *bad : {u"wide", u"half", u"text", u"n"})
+        EXPECT_THROW(lists.int32List(bad), DecodeError);
+    EXPECT_EQ(lists.optionalNumber(u"n"), 2.5);
+    EXPECT_FALSE(lists.optionalNumber(u"none"));
+    EXPECT_THROW(lists.optionalNumber(u"pids"), DecodeError);
+    EXPECT_EQ(Json::encodeCompact(Json::Writer().set(QStringLiteral("p"), QList<qint32>{-1, 7}).object()),
+              QByteArray(R"({"p":[-1,7]})"));
 }
 
 TEST(Json, DatesAreWholeSecondsUnlessAskedOtherwise)

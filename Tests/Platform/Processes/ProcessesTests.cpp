@@ -1,5 +1,6 @@
 #include "Platform/Processes/Processes.h"
 #include "Support/TestProcess.h"
+#include "Support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,13 @@ TEST(Processes, LivenessRule)
         EXPECT_EQ(Platform::isProcessAlive(c.pid), c.alive) << c.pid;
     EXPECT_FALSE(Platform::sendSignal(gone, 0));
     EXPECT_FALSE(Platform::sendSignal(1, 0));
+
+    using Platform::ProcessProbe;
+    EXPECT_EQ(Platform::probeProcess(qint32(getpid())), ProcessProbe::alive);
+    for (const qint32 pid : {gone, 0, -7})
+        EXPECT_EQ(Platform::probeProcess(pid), ProcessProbe::gone) << pid;
+    // Another user's process (init, seen by an unprivileged child) is refused the signal, yet there.
+    EXPECT_EQ(Unprivileged::run([] { return Platform::probeProcess(1) == ProcessProbe::notPermitted ? 0 : 1; }), 0);
 }
 
 TEST(Processes, StartTimeAndMemoryOfALiveAndAGoneProcess)
@@ -105,5 +113,6 @@ TEST(Processes, AZombieIsNotAlive)
     ASSERT_GT(child, 0);
     EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(child); }));
     EXPECT_EQ(::kill(child, 0), 0);
+    EXPECT_EQ(Platform::probeProcess(child), Platform::ProcessProbe::gone);
     ::waitpid(child, nullptr, 0);
 }

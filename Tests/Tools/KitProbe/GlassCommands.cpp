@@ -50,15 +50,11 @@ std::optional<VantoProductPalette> parsePalette(const QStringList &options)
     return palette;
 }
 
-// A component on the studio's ground, with room around it, so its translucent glass shows as
-// it does in a window. Prints the component's own size after the texts.
-ProbeCommands::ShownView onGround(QWidget *component)
+// A glass piece on the ground; prints the piece's own size after the texts.
+ProbeCommands::ShownView pieceOnGround(QWidget *component)
 {
-    auto *host = new VantoGroundBackground(VantoProductPalette::deepCobalt);
-    auto *layout = new QHBoxLayout(host);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(component);
-    return {host, [component] { print(u"size: %1x%2"_s.arg(component->width()).arg(component->height())); }};
+    return {ProbeCommands::onGround(component),
+            [component] { print(u"size: %1x%2"_s.arg(component->width()).arg(component->height())); }};
 }
 
 ProbeCommands::ShownView ground(const QStringList &options)
@@ -86,7 +82,7 @@ ProbeCommands::ShownView glassCard(const QStringList &options)
     }
     auto *inner = new QWidget;
     inner->setFixedSize(content->toSize());
-    return onGround(new VantoGlassCard(*padding, *radius, inner));
+    return pieceOnGround(new VantoGlassCard(*padding, *radius, inner));
 }
 
 // Holds the button down as a mouse would.
@@ -110,7 +106,7 @@ ProbeCommands::ShownView button(const QStringList &options, bool primary)
     } else {
         button = new VantoGlassButtonStyle(title, flag(options, u"--active"_s));
     }
-    ShownView shown = onGround(button);
+    ShownView shown = pieceOnGround(button);
     if (flag(options, u"--pressed"_s)) {
         shown.widget->show();
         press(button);
@@ -120,7 +116,7 @@ ProbeCommands::ShownView button(const QStringList &options, bool primary)
 
 ProbeCommands::ShownView toast(const QStringList &options)
 {
-    return onGround(new VantoToastBanner(option(options, u"--message"_s), flag(options, u"--error"_s)));
+    return pieceOnGround(new VantoToastBanner(option(options, u"--message"_s), flag(options, u"--error"_s)));
 }
 
 int flow(const QStringList &arguments)
@@ -176,3 +172,12 @@ const bool registered = [] {
 }();
 
 } // namespace
+
+QWidget *ProbeCommands::onGround(QWidget *component)
+{
+    auto *host = new VantoGroundBackground(VantoProductPalette::deepCobalt);
+    auto *layout = new QHBoxLayout(host);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(component);
+    return host;
+}

@@ -161,14 +161,16 @@ int run(int argc, char *argv[])
         printUsage();
         return 2;
     }
+    // Qt sees only the program's name: options such as "--style compact" are the probe's own.
+    int qtArgc = 1;
     if (isShow || found->needs == Needs::Widgets) {
         // Views render offscreen unless a test asks for a real display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication application(argc, argv);
+        QApplication application(qtArgc, argv);
         return isShow ? show(arguments) : found->command(arguments);
     }
-    QCoreApplication application(argc, argv);
+    QCoreApplication application(qtArgc, argv);
     return found->command(arguments);
 }
 

@@ -29,6 +29,10 @@ bool addView(const QString &name, const QString &usage, ViewBuilder builder);
 // prints them as it prints labels and buttons.
 inline constexpr const char *displayedTextsProperty = "vantoDisplayedTexts";
 
+// `component` on the studio's ground with room around it, so its translucent glass shows as it
+// does in a window; returns the ground, which owns it.
+QWidget *onGround(QWidget *component);
+
 void print(const QString &line);
 void fail(const QString &message);    // prints "kit-probe: <message>" on standard error
 

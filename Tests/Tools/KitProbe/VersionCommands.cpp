@@ -111,8 +111,7 @@ ProbeCommands::ShownView versionBadge(const QStringList &options)
     const VantoAppVersion version{option(options, u"--version"_s, u"1.0.0"_s), option(options, u"--build"_s, u"100"_s)};
     auto *badge = new VantoVersionBadgeButton(appName, version, nullptr, VantoProductPalette::deepCobalt, *language,
                                               flag(options, u"--show-build"_s), !flag(options, u"--no-feedback"_s));
-    badge->resize(badge->sizeHint());
-    return {badge, {}};
+    return {onGround(badge), {}};
 }
 
 ProbeCommands::ShownView feedbackButton(const QStringList &options)
@@ -134,8 +133,7 @@ ProbeCommands::ShownView feedbackButton(const QStringList &options)
                                            styleName == u"compact"_s ? VantoFeedbackButtonStyle::compactIcon
                                                                      : VantoFeedbackButtonStyle::labeledPill,
                                            base);
-    button->resize(button->sizeHint());
-    ShownView shown{button, {}};
+    ShownView shown{onGround(button), {}};
     if (flag(options, u"--click"_s)) {
         shown.afterTexts = [button] {
             Platform::UrlOpener::ScopedHandler recorder([](const QUrl &url) {

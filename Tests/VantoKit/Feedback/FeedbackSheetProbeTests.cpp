@@ -42,7 +42,7 @@ TEST(VantoFeedbackSheetProbe, ShowsTheSheetAfterChoosingAndPasting)
     // Five attached: the paste is refused with the too-many error.
     lines = show({u"--lang"_s, u"he"_s, u"--with-close"_s, u"--choose"_s, QStringList(5, png).join(u','), u"--paste"_s, png2});
     EXPECT_EQ(lines.value(0), u"direction: rtl"_s);
-    EXPECT_EQ(lines.value(3), u"✕"_s);    // the header's close button
+    EXPECT_EQ(lines.value(3), u"What is this about?"_s);    // the close button is a symbol, no text
     EXPECT_TRUE(lines.contains(u"You can attach up to 5 screenshots."_s));
     EXPECT_EQ(lines.filter(u"screenshot: "_s).size(), 5);
 

@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -345,6 +347,7 @@ TEST(VantoToastBanner, SignMessageCapsuleAndShadow)
         EXPECT_EQ(text->font().weight(), QFont::Medium);
         EXPECT_EQ(icon->x(), 16);
         EXPECT_GE(toast.height(), icon->height() + 20) << "the full padding, also around an empty message";
+        EXPECT_EQ(toast.width(), toast.sizeHint().width()) << "no wider than its content";
         if (!entry.message.isEmpty()) {
             EXPECT_EQ(text->x(), icon->geometry().right() + 1 + 8);
         }
@@ -368,4 +371,20 @@ TEST(VantoToastBanner, SignMessageCapsuleAndShadow)
         EXPECT_EQ(shadow->offset(), QPointF(0, 4));
         EXPECT_NEAR(shadow->color().alphaF(), 0.35, 0.01);
     }
+
+    // No line limit: a long message in a narrow window wraps inside the capsule.
+    VantoGroundBackground narrow(VantoProductPalette::deepCobalt);
+    narrow.setFixedWidth(260);
+    auto *layout = new QVBoxLayout(&narrow);
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto *toast = new VantoToastBanner(u"Could not stop Chrome Work: the application did not answer in time"_s, true);
+    layout->addWidget(toast);
+    narrow.show();
+    // A window takes the height its width needs only when told.
+    narrow.resize(260, narrow.heightForWidth(260));
+    QApplication::processEvents();
+    Screenshots::save(narrow.grab().toImage(), u"VantoKitUI"_s, u"toast-wrapped"_s);
+    const QFontMetrics metrics(toast->findChild<QLabel *>(u"toastMessage"_s)->font());
+    EXPECT_LE(toast->width(), 212);
+    EXPECT_GE(toast->height(), 2 * metrics.height() + 20);
 }

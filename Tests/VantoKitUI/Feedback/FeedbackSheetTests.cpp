@@ -3,7 +3,12 @@
 #include "Support/LocalHttpServer.h"
 #include "SessionReplies.h"
 #include "VantoKit/Chrome/VantoFeedbackSheet.h"
+#include "VantoKit/Chrome/VantoProminentButton.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
+#include "VantoKit/Chrome/VantoSymbolButton.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -266,4 +271,69 @@ TEST(VantoFeedbackSheet, ScreenshotTilesShowThumbnailsSizesAndRemoveButtons)
         left.append(screenshot.filename);
     EXPECT_EQ(left, (QStringList{u"diagram.png"_s, u"SHOT.JPG"_s}));
     EXPECT_EQ(sheet->findChildren<QWidget *>(u"screenshotTile"_s).size(), 2);
+}
+
+TEST(VantoFeedbackSheet, SymbolsFromTheKitsTableAndAccentFilledSendAndDone)
+{
+    LanguageEnvironment environment("en");
+    LocalHttpServer server;
+    server.route(u"/api/v1/feedback"_s,
+                 {.status = 201, .contentType = "application/json", .body = R"({"reference_code":"FB-7"})"});
+    const auto sheet = newSheet(VantoLanguage::en, server.baseUrl());
+    const QColor accent = VantoProductPalette(VantoProductPalette::deepCobalt).accentColor();
+
+    // Every symbol the sheet names is one the kit's table draws.
+    const struct {
+        const char *button;
+        const char *symbol;
+    } buttons[] = {
+        {"pasteButton", "doc.on.clipboard"},
+        {"chooseButton", "plus.circle"},
+        {"browserButton", "safari"},
+        {"closeButton", "xmark.circle.fill"},
+    };
+    for (const auto &entry : buttons) {
+        SCOPED_TRACE(entry.button);
+        const auto *button = child<VantoStyledButton>(*sheet, QString::fromLatin1(entry.button));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->symbol(), QString::fromLatin1(entry.symbol));
+        EXPECT_TRUE(VantoSymbolImage::isKnown(button->symbol()));
+    }
+    EXPECT_EQ(child<VantoSymbolButton>(*sheet, u"closeButton"_s)->color(), VantoGlassTokens::textSecondary());
+    for (const VantoSymbolView *view : sheet->findChildren<VantoSymbolView *>())
+        EXPECT_TRUE(VantoSymbolImage::isKnown(view->symbolName())) << view->symbolName().toStdString();
+
+    // A chip's symbol takes the accent colour while the chip is chosen.
+    const auto chipSymbol = [&](const QString &kind) {
+        return child(*sheet, u"kindChip-"_s + kind)->findChild<VantoSymbolView *>(u"symbol"_s);
+    };
+    EXPECT_EQ(chipSymbol(u"bug"_s)->symbolName(), u"ladybug.fill"_s);
+    EXPECT_EQ(chipSymbol(u"feature"_s)->color(), accent);
+    EXPECT_EQ(chipSymbol(u"bug"_s)->color(), VantoGlassTokens::textSecondary());
+    QTest::mouseClick(child(*sheet, u"kindChip-bug"_s), Qt::LeftButton);
+    EXPECT_EQ(chipSymbol(u"bug"_s)->color(), accent);
+    EXPECT_EQ(chipSymbol(u"feature"_s)->color(), VantoGlassTokens::textSecondary());
+
+    // Send: filled with the palette's accent, white title, padded 14 by 7.
+    auto *send = child<VantoProminentButton>(*sheet, u"sendButton"_s);
+    ASSERT_TRUE(send);
+    EXPECT_EQ(send->tint(), accent);
+    const QFontMetrics metrics(send->font());
+    EXPECT_EQ(send->sizeHint().height(), metrics.height() + 14);
+    settle();
+    const QImage picture = sheet->grab().toImage();
+    const QPoint inside = send->mapTo(sheet.get(), QPoint(4, send->height() / 2));
+    EXPECT_EQ(picture.pixelColor(inside).rgb(), accent.rgb());
+
+    sheet->uiState().setEmail(u"a@b.co"_s);
+    sheet->uiState().setMessage(u"The app crashes on launch"_s);
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_LT(send->fill().alphaF(), 1) << "faded while sending";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(*sheet, u"receiptCard"_s); }, 60000));
+    auto *done = child<VantoProminentButton>(*sheet, u"doneButton"_s);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->tint(), accent);
+    EXPECT_EQ(sheet->findChild<QWidget *>(u"receiptCard"_s)->findChild<VantoSymbolView *>(u"symbol"_s)->symbolName(),
+              u"checkmark.seal.fill"_s);
+    EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-receipt-accent"_s));
 }

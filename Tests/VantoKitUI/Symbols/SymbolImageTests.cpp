@@ -21,6 +21,8 @@ const QStringList kNames{
     u"xmark.circle.fill"_s, u"checkmark.circle.fill"_s, u"exclamationmark.triangle.fill"_s, u"arrow.clockwise"_s,
     u"clock.arrow.circlepath"_s, u"tag.fill"_s, u"doc.text.magnifyingglass"_s, u"doc.on.doc"_s, u"folder"_s,
     u"trash"_s, u"house"_s, u"safari"_s, u"bubble.left.and.exclamationmark.bubble.right"_s,
+    u"doc.on.clipboard"_s, u"plus.circle"_s, u"photo.on.rectangle.angled"_s, u"checkmark.seal.fill"_s,
+    u"ladybug.fill"_s, u"sparkles"_s, u"lightbulb.fill"_s, u"bubble.left.and.bubble.right.fill"_s,
 };
 
 // Without an icon theme (as on CI), every symbol is drawn here.

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QTransform>
 #include <QtMath>
 
 #include <iterator>
@@ -102,6 +103,29 @@ QPainterPath exclamation(qreal x, qreal top, qreal bottom, qreal width)
 
 QPainterPath document(const QRectF &rect) { return outline(roundedRect(rect, 2), 1.8); }
 
+// A star of `points` tips round (cx, cy), between the outer and the inner radius.
+QPainterPath star(qreal cx, qreal cy, int points, qreal outer, qreal inner, qreal rounding)
+{
+    QPainterPath path;
+    for (int index = 0; index < 2 * points; ++index) {
+        const qreal angle = M_PI * index / points - M_PI / 2;
+        const qreal radius = index % 2 == 0 ? outer : inner;
+        const QPointF point(cx + radius * qCos(angle), cy + radius * qSin(angle));
+        if (index == 0)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    path.closeSubpath();
+    return path.united(stroke(path, rounding));
+}
+
+// A speech bubble: a rounded box with a tail under one corner.
+QPainterPath bubble(const QRectF &box, std::initializer_list<QPointF> tail)
+{
+    return roundedRect(box, 3).united(roundedPolygon(tail, 0.5));
+}
+
 // One symbol: its name, the freedesktop icon it maps to (none: drawn here only) and its drawing.
 struct Symbol {
     const char *name;
@@ -171,15 +195,69 @@ const Symbol kSymbols[] = {
      }},
     {"bubble.left.and.exclamationmark.bubble.right", nullptr,
      [] {
-         const QPainterPath right =
-             roundedRect(QRectF(9.5, 9, 12.5, 9.5), 3).united(roundedPolygon({{17, 18}, {20, 21.5}, {20, 17}}, 0.5));
-         const QPainterPath left =
-             roundedRect(QRectF(2, 2.5, 13, 10), 3).united(roundedPolygon({{4, 12}, {4, 15.5}, {8, 12}}, 0.5));
+         const QPainterPath right = bubble(QRectF(9.5, 9, 12.5, 9.5), {{17, 18}, {20, 21.5}, {20, 17}});
+         const QPainterPath left = bubble(QRectF(2, 2.5, 13, 10), {{4, 12}, {4, 15.5}, {8, 12}});
          // The filled left bubble with its "!" cut out, clear of the outlined right one.
          return left.subtracted(outline(right, 4))
              .subtracted(right)
              .subtracted(exclamation(8.5, 5, 8.2, 1.8))
              .united(outline(right, 1.6));
+     }},
+    {"doc.on.clipboard", "edit-paste",
+     [] {
+         return outline(roundedRect(QRectF(4.5, 4, 15, 18), 2.5), 1.8)
+             .subtracted(roundedRect(QRectF(7.5, 1.5, 9, 5.5), 1.5))
+             .united(roundedRect(QRectF(8.5, 2.5, 7, 3.5), 1.2))
+             .united(line(8.5, 11, 15.5, 11, 1.6))
+             .united(line(8.5, 14.5, 15.5, 14.5, 1.6))
+             .united(line(8.5, 18, 12.5, 18, 1.6));
+     }},
+    {"plus.circle", "list-add",
+     [] { return outline(disk(12, 12, 9.5), 1.8).united(line(12, 7.5, 12, 16.5, 1.8)).united(line(7.5, 12, 16.5, 12, 1.8)); }},
+    {"photo.on.rectangle.angled", "image-x-generic",
+     [] {
+         QTransform tilt;
+         tilt.translate(10, 9);
+         tilt.rotate(-10);
+         tilt.translate(-10, -9);
+         const QRectF front(6, 8, 16, 12);
+         const QPainterPath back = outline(tilt.map(roundedRect(QRectF(2, 3.5, 15, 11), 2)), 1.6);
+         return back.subtracted(roundedRect(front.adjusted(-1.5, -1.5, 1.5, 1.5), 3))
+             .united(outline(roundedRect(front, 2), 1.6))
+             .united(roundedPolygon({{8.5, 18}, {12.5, 13}, {15, 16}, {16.5, 14.5}, {19.5, 18}}, 0.6))
+             .united(disk(17.5, 11.2, 1.5));
+     }},
+    {"checkmark.seal.fill", nullptr,
+     [] { return star(12, 12, 12, 10.5, 8.6, 1).subtracted(stroke(polyline({{8, 12.3}, {10.8, 15}, {16, 9.3}}), 2.2)); }},
+    {"ladybug.fill", nullptr,
+     [] {
+         QPainterPath body;
+         body.addEllipse(QPointF(12, 14.5), 7, 7.5);
+         return body.united(disk(12, 6.5, 3.5))
+             .subtracted(line(12, 9, 12, 22.5, 1.2))
+             .subtracted(line(5, 9.8, 19, 9.8, 1.2))
+             .subtracted(disk(9, 13.5, 1.4))
+             .subtracted(disk(15, 13.5, 1.4))
+             .subtracted(disk(9.3, 18, 1.2))
+             .subtracted(disk(14.7, 18, 1.2))
+             .united(line(10, 3.8, 8, 1.8, 1.2))
+             .united(line(14, 3.8, 16, 1.8, 1.2));
+     }},
+    {"sparkles", nullptr,
+     [] { return star(10, 13.5, 4, 8.5, 2.4, 0.6).united(star(18.5, 5.5, 4, 4, 1.2, 0.4)).united(star(18.5, 18.5, 4, 3, 1, 0.4)); }},
+    {"lightbulb.fill", nullptr,
+     [] {
+         return disk(12, 9.5, 7.5)
+             .united(roundedPolygon({{7.5, 13}, {16.5, 13}, {15, 17}, {9, 17}}, 0.5))
+             .united(line(9.2, 19.3, 14.8, 19.3, 1.8))
+             .united(line(10.3, 22, 13.7, 22, 1.8));
+     }},
+    {"bubble.left.and.bubble.right.fill", nullptr,
+     [] {
+         const QPainterPath right = bubble(QRectF(9.5, 9, 12.5, 9.5), {{17, 18}, {20, 21.5}, {20, 17}});
+         const QPainterPath left = bubble(QRectF(2, 2.5, 13, 10), {{4, 12}, {4, 15.5}, {8, 12}});
+         // Both filled; the left one stops short of the right one, which lies in front.
+         return left.subtracted(outline(right, 3)).subtracted(right).united(right);
      }},
     // Shown for a name the table does not know.
     {"", nullptr,

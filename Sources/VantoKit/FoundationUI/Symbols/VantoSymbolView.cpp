@@ -14,6 +14,14 @@ VantoSymbolView::VantoSymbolView(const QString &symbolName, int size, const QCol
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void VantoSymbolView::setColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    update();
+}
+
 void VantoSymbolView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -11,6 +11,7 @@ public:
 
     const QString &symbolName() const { return m_symbolName; }
     const QColor &color() const { return m_color; }
+    void setColor(const QColor &color);
 
     QSize sizeHint() const override { return QSize(m_size, m_size); }
     QSize minimumSizeHint() const override { return sizeHint(); }

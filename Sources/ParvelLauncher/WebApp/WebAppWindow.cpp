@@ -1,0 +1,252 @@
+#include "ParvelLauncher/WebApp/WebAppWindow.h"
+
+#include "ParvelCore/Builder/CloneIconComposer.h"
+#include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
+#include "Platform/System/UserDefaults.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QToolButton *makeButton(const QString &symbol, const QString &description, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(VantoSymbolImage::icon(symbol, button->palette().color(QPalette::ButtonText)));
+    button->setAutoRaise(true);
+    button->setAccessibleName(description);
+    button->setToolTip(description);
+    return button;
+}
+
+QLineEdit *makeField(const QString &objectName, const QString &placeholder, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(placeholder);
+    QFont font = field->font();
+    font.setPixelSize(12);
+    field->setFont(font);
+    return field;
+}
+
+} // namespace
+
+WebAppWindow::WebAppWindow(IsolatedWebAppRunner &runner, QWebEngineView *view)
+    : m_runner(runner), m_view(view)
+{
+    setWindowTitle(runner.config().displayName);
+    setMinimumSize(IsolatedWebAppRunner::mainWindowMinimumSize);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto *content = new QWidget(this);
+    auto *stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    m_toolbar = makeNavigationBar();
+    m_findBar = makeFindBar();
+    m_findBar->hide();
+    stack->addWidget(m_toolbar);
+    stack->addWidget(m_findBar);
+    stack->addWidget(view, 1);
+    setCentralWidget(content);
+
+    connect(&runner, &IsolatedWebAppRunner::toolbarVisibleChanged, m_toolbar, &QWidget::setVisible);
+    connect(&runner, &IsolatedWebAppRunner::loadingChanged, m_statusIndicator, &QWidget::setVisible);
+    connect(&runner, &IsolatedWebAppRunner::navigationSynced, this, &WebAppWindow::syncNavigation);
+    connect(&runner, &IsolatedWebAppRunner::addressFocusRequested, this, &WebAppWindow::focusAddress);
+    connect(&runner, &IsolatedWebAppRunner::findBarRequested, this, &WebAppWindow::showFindBar);
+
+    restoreFrame();
+    m_frameSaveTimer = new QTimer(this);
+    m_frameSaveTimer->setSingleShot(true);
+    m_frameSaveTimer->setInterval(300);
+    connect(m_frameSaveTimer, &QTimer::timeout, this, &WebAppWindow::saveFrame);
+}
+
+QWidget *WebAppWindow::makeNavigationBar()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(u"toolbarContainer"_s);
+    bar->setFixedHeight(38);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 5, 10, 5);
+    row->setSpacing(6);
+
+    m_backButton = makeButton(u"chevron.left"_s, u"Back"_s, bar);
+    m_backButton->setObjectName(u"backButton"_s);
+    m_backButton->setEnabled(false);
+    connect(m_backButton, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::goBack);
+    m_forwardButton = makeButton(u"chevron.right"_s, u"Forward"_s, bar);
+    m_forwardButton->setObjectName(u"forwardButton"_s);
+    m_forwardButton->setEnabled(false);
+    connect(m_forwardButton, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::goForward);
+    QToolButton *reload = makeButton(u"arrow.clockwise"_s, u"Reload"_s, bar);
+    connect(reload, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::reloadAction);
+    QToolButton *home = makeButton(u"house"_s, u"Home"_s, bar);
+    connect(home, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::goHomeAction);
+
+    auto *dot = new QWidget(bar);
+    dot->setObjectName(u"colorDot"_s);
+    dot->setFixedSize(10, 10);
+    dot->setStyleSheet(u"background-color: %1; border-radius: 5px;"_s
+                           .arg(CloneIconComposer::parseHexColor(m_runner.config().badgeColorHex).name()));
+
+    m_urlField = makeField(u"urlField"_s, u"https://…"_s, bar);
+    m_urlField->setClearButtonEnabled(false);
+    if (m_runner.startAddress())
+        m_urlField->setText(*m_runner.config().webURL);
+    connect(m_urlField, &QLineEdit::returnPressed, this, [this] { m_runner.navigateTo(m_urlField->text()); });
+
+    m_statusIndicator = new QProgressBar(bar);
+    m_statusIndicator->setObjectName(u"statusIndicator"_s);
+    m_statusIndicator->setRange(0, 0);
+    m_statusIndicator->setTextVisible(false);
+    m_statusIndicator->setFixedSize(36, 8);
+    m_statusIndicator->hide();
+
+    row->addWidget(m_backButton);
+    row->addWidget(m_forwardButton);
+    row->addWidget(reload);
+    row->addWidget(home);
+    row->addWidget(dot);
+    row->addWidget(m_urlField, 1);
+    row->addWidget(m_statusIndicator);
+    if (const std::optional<QString> proxy = m_runner.config().proxy.proxyURLString()) {
+        auto *label = new QLabel(u"PROXY"_s, bar);
+        label->setObjectName(u"proxyLabel"_s);
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(10);
+        font.setBold(true);
+        label->setFont(font);
+        label->setStyleSheet(u"color: #32ADE6;"_s);
+        label->setToolTip(*proxy);
+        row->addWidget(label);
+    }
+    QToolButton *browser = makeButton(u"safari"_s, u"Open in Default Browser"_s, bar);
+    browser->setToolTip(u"Open current URL in default browser"_s);
+    connect(browser, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::openInBrowser);
+    row->addWidget(browser);
+    return bar;
+}
+
+QWidget *WebAppWindow::makeFindBar()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(u"findBarContainer"_s);
+    bar->setFixedHeight(34);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 4, 10, 4);
+    row->setSpacing(6);
+    row->addWidget(new QWidget(bar), 1);
+    m_findField = makeField(u"findField"_s, u"Find in page…"_s, bar);
+    m_findField->setFixedWidth(240);
+    const auto find = [this](bool backwards) { m_runner.find(m_findField->text(), backwards); };
+    connect(m_findField, &QLineEdit::returnPressed, this, [find] { find(false); });
+    QToolButton *previous = makeButton(u"chevron.up"_s, u"Previous"_s, bar);
+    connect(previous, &QToolButton::clicked, this, [find] { find(true); });
+    QToolButton *next = makeButton(u"chevron.down"_s, u"Next"_s, bar);
+    connect(next, &QToolButton::clicked, this, [find] { find(false); });
+    QToolButton *close = makeButton(u"xmark"_s, u"Close Find"_s, bar);
+    connect(close, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::hideFindBar);
+    row->addWidget(m_findField);
+    row->addWidget(previous);
+    row->addWidget(next);
+    row->addWidget(close);
+    return bar;
+}
+
+void WebAppWindow::syncNavigation()
+{
+    m_backButton->setEnabled(m_runner.canGoBack());
+    m_forwardButton->setEnabled(m_runner.canGoForward());
+    if (const QString address = m_runner.currentAddress(); !address.isEmpty())
+        m_urlField->setText(address);
+}
+
+void WebAppWindow::focusAddress()
+{
+    m_urlField->setFocus(Qt::ShortcutFocusReason);
+    m_urlField->selectAll();
+}
+
+void WebAppWindow::showFindBar(bool shown)
+{
+    m_findBar->setVisible(shown);
+    if (shown) {
+        m_findField->setFocus(Qt::ShortcutFocusReason);
+        m_findField->selectAll();
+    } else {
+        m_view->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void WebAppWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (isVisible())
+        m_frameSaveTimer->start();
+}
+
+void WebAppWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (isVisible())
+        m_frameSaveTimer->start();
+}
+
+void WebAppWindow::closeEvent(QCloseEvent *event)
+{
+    saveFrame();
+    QMainWindow::closeEvent(event);
+}
+
+void WebAppWindow::restoreFrame()
+{
+    const QStringList parts = Platform::UserDefaults::standard()
+                                  .value(IsolatedWebAppRunner::frameAutosaveName(m_runner.config().cloneID))
+                                  .toString()
+                                  .split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() == 4) {
+        int values[4];
+        bool valid = true;
+        for (int i = 0; i < 4 && valid; ++i)
+            values[i] = parts.at(i).toInt(&valid);
+        if (valid && values[2] > 0 && values[3] > 0) {
+            const QSize minimum = IsolatedWebAppRunner::mainWindowMinimumSize;
+            setGeometry(values[0], values[1], std::max(values[2], minimum.width()), std::max(values[3], minimum.height()));
+            return;
+        }
+    }
+    const QSize size = IsolatedWebAppRunner::mainWindowSize;
+    resize(size);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size);
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void WebAppWindow::saveFrame()
+{
+    if (isMinimized() || isMaximized() || isFullScreen())
+        return;
+    const QRect frame = geometry();
+    const QString text = u"%1 %2 %3 %4"_s.arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    Platform::UserDefaults defaults = Platform::UserDefaults::standard();
+    const QString key = IsolatedWebAppRunner::frameAutosaveName(m_runner.config().cloneID);
+    if (defaults.value(key).toString() != text)
+        defaults.setValue(key, text);
+}

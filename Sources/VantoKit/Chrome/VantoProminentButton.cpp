@@ -1,0 +1,37 @@
+#include "VantoKit/Chrome/VantoProminentButton.h"
+
+#include "VantoKit/Chrome/VantoGlassShape.h"
+
+namespace {
+
+constexpr qreal kRadius = 6;
+constexpr qreal kDisabledOpacity = 0.45;
+
+} // namespace
+
+VantoProminentButton::VantoProminentButton(const QString &title, const QColor &tint, qreal horizontalPadding,
+                                           qreal verticalPadding, QWidget *parent)
+    : VantoStyledButton(title, {horizontalPadding, verticalPadding, kRadius, 6}, parent)
+    , m_tint(tint)
+{
+    connect(this, &QAbstractButton::pressed, this, qOverload<>(&QWidget::update));
+    connect(this, &QAbstractButton::released, this, qOverload<>(&QWidget::update));
+}
+
+QColor VantoProminentButton::fill() const
+{
+    QColor color = isDown() ? m_tint.darker(125) : m_tint;
+    if (!isEnabled())
+        color.setAlphaF(float(kDisabledOpacity));
+    return color;
+}
+
+QColor VantoProminentButton::labelColor() const
+{
+    return isEnabled() ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.6f);
+}
+
+void VantoProminentButton::paintBackground(QPainter &painter, const QRectF &bounds)
+{
+    VantoGlassShape::paint(painter, bounds, kRadius, fill());
+}
