@@ -24,6 +24,26 @@ make_scratch_home() {
   mkdir -p "$HOME"
 }
 
+# A store of the given number of stopped app clones in $XDG_DATA_HOME/Parvel (after
+# make_scratch_home).
+write_clone_store() { # count
+  mkdir -p "$XDG_DATA_HOME/Parvel"
+  python3 - "$XDG_DATA_HOME/Parvel/clones.json" "$1" "$HOME" <<'PY'
+import json, sys, uuid
+path, count, home = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+clones = []
+for i in range(count):
+    ident = str(uuid.UUID(int=i + 1, version=4)).upper()
+    name = "Clone %04d" % i
+    clones.append({"id": ident, "name": name, "kind": "appInstance", "sourceAppPath": "/Applications/Notes %d.app" % (i % 7),
+                   "strategy": "homeOverride", "profileDirectoryPath": "%s/ParvelData/%s" % (home, name),
+                   "shortcutBundlePath": "%s/Applications/Parvel/%s.app" % (home, name),
+                   "customArguments": ["--flag", "value %d" % i], "environmentVariables": [{"key": "LANG", "value": "en_US.UTF-8"}],
+                   "createdAt": "2026-01-01T00:00:00Z"})
+json.dump(clones, open(path, "w"), indent=2)
+PY
+}
+
 # The command-line programs copied beside a stand-in launcher that does nothing: creation and
 # import only copy the launcher into the shortcuts. Sets $cli.
 install_cli_with_stand_in_launcher() {

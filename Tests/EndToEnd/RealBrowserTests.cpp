@@ -4,7 +4,7 @@
 #include "Platform/Processes/Processes.h"
 #include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
-#include "Support/PrivateDisplay.h"
+#include "Support/PrivateXServer.h"
 #include "Support/TempHome.h"
 
 #include <QDeadlineTimer>
@@ -107,9 +107,11 @@ TEST(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
         if (!QFileInfo(QString::fromLatin1(program)).isExecutable())
             GTEST_SKIP() << program << " is not installed (scripts/setup installs it)";
     TempHome home;
-    PrivateDisplay display;
-    if (!display.isAvailable())
+    if (!PrivateXServer::isInstalled())
         GTEST_SKIP() << "Xvfb is not installed";
+    PrivateXServer xserver;
+    ASSERT_FALSE(xserver.display().isEmpty());
+    xserver.makeCurrent();
 
     const QList<CloneInstance> chromiums =
         createTwo(wrap(home.path(), FixtureApps::chromium(u"Chromium"_s), u"/usr/bin/chromium"_s));

@@ -4,7 +4,7 @@
 #include "Platform/Processes/Processes.h"
 #include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
-#include "Support/PrivateDisplay.h"
+#include "Support/PrivateXServer.h"
 #include "Support/TempHome.h"
 #include "Support/TestProcess.h"
 
@@ -36,9 +36,11 @@ QJsonObject listed(const QUuid &id)
 TEST(WrappedApplication, IsFoundStartedOnceAndAskedToQuit)
 {
     TempHome home;
-    PrivateDisplay display;
-    if (!display.isAvailable())
+    if (!PrivateXServer::isInstalled())
         GTEST_SKIP() << "Xvfb is not installed";
+    PrivateXServer xserver;
+    ASSERT_FALSE(xserver.display().isEmpty());
+    xserver.makeCurrent();
     const QString app = FixtureApps::make(home.path(), FixtureApps::plain(u"Wrapped"_s));
     const QString lock = home.filePath(u"wrapped.lock"_s);
     const QString said = home.filePath(u"wrapped.record"_s);

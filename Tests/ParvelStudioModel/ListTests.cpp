@@ -167,6 +167,15 @@ TEST_F(StudioTest, InstalledAppsMatchByNameIdentifierOrEngineInScanOrder)
 
 TEST_F(StudioTest, DeepLinksPercentEncodeTheNameOrFallBackToTheIdentifier)
 {
+    const CloneInstance work = cloneNamed(u"Team Chat"_s);
+    const CloneInstance twin = cloneNamed(u"TEAM chat"_s);
+    ParvelStore(ParvelPaths::appSupportRoot()).saveClones({work, twin, cloneNamed(u"Chat"_s)});
+    const CloneStudioViewModel &studio = makeModel();
+    // Names that another clone shares in any case: the link names the clone by id.
+    EXPECT_EQ(studio.deepLinkURL(work), u"parvel://launch/"_s + Json::formatUuid(work.id));
+    EXPECT_EQ(studio.deepLinkURL(twin), u"parvel://launch/"_s + Json::formatUuid(twin.id));
+    EXPECT_EQ(studio.deepLinkURL(studio.clones().at(2)), u"parvel://launch/Chat"_s);
+
     const struct {
         QString name;
         QString link;
@@ -177,10 +186,10 @@ TEST_F(StudioTest, DeepLinksPercentEncodeTheNameOrFallBackToTheIdentifier)
         {u"R&D/Tools"_s, u"parvel://launch/R&D/Tools"_s},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CloneStudioViewModel::deepLinkURL(cloneNamed(c.name)), c.link) << c.name.toStdString();
+        EXPECT_EQ(studio.deepLinkURL(cloneNamed(c.name)), c.link) << c.name.toStdString();
 
     CloneInstance broken = cloneNamed(QString(QChar(0xD800)) + u"x"_s); // a lone surrogate
-    EXPECT_EQ(CloneStudioViewModel::deepLinkURL(broken), u"parvel://launch/"_s + broken.id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(studio.deepLinkURL(broken), u"parvel://launch/"_s + broken.id.toString(QUuid::WithoutBraces).toUpper());
 }
 
 TEST_F(StudioTest, TheSelectedCloneIsTheOneWithTheSelectedIdentifier)

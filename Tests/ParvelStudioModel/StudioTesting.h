@@ -260,6 +260,13 @@ protected:
 
     CloneStudioViewModel &makeModel()
     {
+        model = std::make_unique<CloneStudioViewModel>(services());
+        return *model;
+    }
+
+    // The services of the fixture, for a model made elsewhere (the studio's delegate).
+    CloneStudioServices services()
+    {
         CloneStudioServices services;
         services.storeRoot = ParvelPaths::appSupportRoot();
         services.runtimeDirectory = runtimeRoot;
@@ -270,8 +277,7 @@ protected:
         services.sleeper = sleeper;
         services.logger = &logger;
         services.applicationEvents = applicationEvents;
-        model = std::make_unique<CloneStudioViewModel>(std::move(services));
-        return *model;
+        return services;
     }
 
     // A process the clone's runtime record names, so the engine sees the clone running.

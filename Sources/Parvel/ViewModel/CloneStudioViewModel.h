@@ -192,7 +192,10 @@ public:
     QList<InstalledMacApp> filteredInstalledApps() const;
     std::optional<CloneInstance> selectedClone() const;
     // "parvel://launch/" and the percent-encoded name, or the UUID when the name cannot be encoded.
-    static QString deepLinkURL(const CloneInstance &clone);
+    // The id instead when another clone of `clones` (the published ones) has the same name in
+    // any case.
+    QString deepLinkURL(const CloneInstance &clone) const;
+    static QString deepLinkURL(const CloneInstance &clone, const QList<CloneInstance> &clones);
 
     // ---- Launching and stopping ----------------------------------------------------------
 
@@ -224,7 +227,7 @@ public:
     // ---- Creating and duplicating --------------------------------------------------------
 
     // Builds the clones one after another, pins those that ask for the Dock, puts the new
-    // ones at the head of the list and saves it. Hands back the clones made, in spec order.
+    // ones at the head of the list and saves it. Hands back the clones made, in the order asked for.
     StudioTaskOf<QList<CloneInstance>> createBatchClones(QList<CloneCreateSpec> specs);
     // 1 to 10 ready-made copies of an installed application, numbered after its clones.
     StudioTask quickCloneInstalledApp(InstalledMacApp app, int count);

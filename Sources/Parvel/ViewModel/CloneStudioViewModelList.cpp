@@ -75,11 +75,17 @@ std::optional<CloneInstance> CloneStudioViewModel::selectedClone() const
     return std::nullopt;
 }
 
-QString CloneStudioViewModel::deepLinkURL(const CloneInstance &clone)
+QString CloneStudioViewModel::deepLinkURL(const CloneInstance &clone) const { return deepLinkURL(clone, m_clones); }
+
+QString CloneStudioViewModel::deepLinkURL(const CloneInstance &clone, const QList<CloneInstance> &clones)
 {
     const QString prefix = u"parvel://launch/"_s;
-    // Text with a lone surrogate has no UTF-8 form to encode.
-    if (!clone.name.isValidUtf16())
+    // A link by name launches the first clone of that name: another clone named alike (in any
+    // case) gets the link by id. Text with a lone surrogate has no UTF-8 form to encode.
+    const bool nameIsShared = std::any_of(clones.cbegin(), clones.cend(), [&](const CloneInstance &other) {
+        return other.id != clone.id && other.name.compare(clone.name, Qt::CaseInsensitive) == 0;
+    });
+    if (nameIsShared || !clone.name.isValidUtf16())
         return prefix + Json::formatUuid(clone.id);
     // The characters a URL path allows stay as they are.
     return prefix + QString::fromLatin1(QUrl::toPercentEncoding(clone.name, "!$&'()*+,/:;=@"));

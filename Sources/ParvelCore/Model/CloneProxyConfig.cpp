@@ -73,3 +73,19 @@ QJsonObject CloneProxyConfig::toJson() const
         .set(u"bypassList"_s, bypassList)
         .object();
 }
+
+std::optional<int> CloneProxyConfig::parsePort(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const qsizetype digitsFrom = trimmed.startsWith(u'+') || trimmed.startsWith(u'-') ? 1 : 0;
+    if (trimmed.size() == digitsFrom)
+        return std::nullopt;
+    for (qsizetype i = digitsFrom; i < trimmed.size(); ++i)
+        if (trimmed.at(i) < u'0' || trimmed.at(i) > u'9')
+            return std::nullopt;
+    bool ok = false;
+    const qlonglong value = trimmed.toLongLong(&ok);
+    if (!ok || value < 1 || value > 65535)
+        return std::nullopt;
+    return int(value);
+}

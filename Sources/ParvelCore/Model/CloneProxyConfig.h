@@ -40,6 +40,10 @@ struct CloneProxyConfig {
     // The value that follows "--proxy-server=".
     std::optional<QString> chromiumProxyServerArg() const { return proxyURLString(); }
 
+    // A port typed by the user: the trimmed text as a whole decimal number with an optional
+    // sign, within 1…65535; nothing for anything else.
+    static std::optional<int> parsePort(const QString &text);
+
     static CloneProxyConfig fromJson(const Json::Reader &reader);
     QJsonObject toJson() const;
 

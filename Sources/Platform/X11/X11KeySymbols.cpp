@@ -122,6 +122,14 @@ constexpr std::pair<quint32, quint32> keyTable[] = {
     {0x7E, 0xff52}, // Up
 };
 
+// Shifted keysym → the keysym of the key it is typed on (US layout).
+constexpr std::pair<quint32, quint32> shiftedTable[] = {
+    {'!', '1'}, {'@', '2'}, {'#', '3'}, {'$', '4'}, {'%', '5'}, {'^', '6'}, {'&', '7'}, {'*', '8'},
+    {'(', '9'}, {')', '0'}, {'_', '-'}, {'+', '='}, {'{', '['}, {'}', ']'}, {'|', '\\'}, {':', ';'},
+    {'"', '\''}, {'<', ','}, {'>', '.'}, {'?', '/'}, {'~', '`'},
+    {0xfe20, 0xff09}, // ISO_Left_Tab → Tab
+};
+
 constexpr quint32 carbonCommand = 0x100;
 constexpr quint32 carbonShift = 0x200;
 constexpr quint32 carbonOption = 0x800;
@@ -139,6 +147,19 @@ std::optional<quint32> keysymForMacKeyCode(quint32 keyCode)
     for (const auto &[mac, keysym] : keyTable)
         if (mac == keyCode)
             return keysym;
+    return std::nullopt;
+}
+
+std::optional<quint32> macKeyCodeForKeysym(quint32 keysym)
+{
+    if (keysym >= 'A' && keysym <= 'Z')
+        keysym += 'a' - 'A';
+    for (const auto &[shifted, base] : shiftedTable)
+        if (shifted == keysym)
+            keysym = base;
+    for (const auto &[mac, sym] : keyTable)
+        if (sym == keysym)
+            return mac;
     return std::nullopt;
 }
 

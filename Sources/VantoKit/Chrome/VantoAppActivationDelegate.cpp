@@ -17,14 +17,16 @@ VantoAppActivationDelegate::VantoAppActivationDelegate(QObject *parent) : QObjec
 void VantoAppActivationDelegate::applicationDidFinishLaunching()
 {
     const QString name = VantoFeedbackService::resolvedCurrentAppName(Platform::Bundle::main(), QCoreApplication::applicationName());
-    const VantoAppVersion version = VantoAppVersion::current();
-    VantoAppLogger::shared(name).info(name + u" v"_s + version.shortVersion + u" ("_s + version.buildNumber + u") launched ("_s +
-                                          Platform::OperatingSystem::prettyName() + u')',
-                                      u"lifecycle"_s);
+    VantoAppLogger::shared(name).info(launchMessage(name, VantoAppVersion::current()), u"lifecycle"_s);
     QTimer::singleShot(100, this, [this] {
         if (QWidget *window = bringStudioWindowToFront())
             emit broughtToFront(window);
     });
+}
+
+QString VantoAppActivationDelegate::launchMessage(const QString &appName, const VantoAppVersion &version)
+{
+    return appName + u' ' + version.detailedDisplay() + u" launched ("_s + Platform::OperatingSystem::prettyName() + u')';
 }
 
 bool VantoAppActivationDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)

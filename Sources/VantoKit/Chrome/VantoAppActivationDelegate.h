@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VantoKit/Chrome/VantoApplicationDelegate.h"
+#include "VantoKit/Foundation/Versions/VantoAppVersion.h"
 
 #include <QObject>
 
@@ -16,6 +17,10 @@ public:
 
     void applicationDidFinishLaunching() override;
     bool applicationShouldHandleReopen(bool hasVisibleWindows) override;
+
+    // The launch entry of a kit application's log: "<name> v<version> (<build>) launched
+    // (<operating system>)".
+    static QString launchMessage(const QString &appName, const VantoAppVersion &version);
 
     // The first ordinary window of the application (never a tool window or dialog), restored
     // when minimised, shown, raised and activated. Null when there is none.

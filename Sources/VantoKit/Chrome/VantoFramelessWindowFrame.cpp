@@ -4,6 +4,8 @@
 #include "VantoKit/Chrome/VantoWindowButtons.h"
 
 #include <QEvent>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
@@ -40,8 +42,13 @@ protected:
                 break;
             case QEvent::ChildAdded:
                 // A new child (a central widget) stacks above the buttons: raise them again
-                // once it is built.
-                QTimer::singleShot(0, this, [this] { placeButtons(); });
+                // once it is built. A menu bar moves them down as it comes, goes or grows.
+                QTimer::singleShot(0, this, [this] {
+                    if (const auto *main = qobject_cast<QMainWindow *>(m_window))
+                        if (auto *bar = qobject_cast<QMenuBar *>(main->menuWidget()))
+                            bar->installEventFilter(this);
+                    placeButtons();
+                });
                 break;
             case QEvent::Show:
             case QEvent::WinIdChange:
@@ -54,6 +61,9 @@ protected:
         }
         if (watched == m_native.window())
             return nativeEvent(event);
+        if (qobject_cast<QMenuBar *>(watched) &&
+            (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            placeButtons();
         return false;
     }
 

@@ -5,8 +5,9 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QVariant>
+#include <QMainWindow>
 #include <QPainter>
+#include <QVariant>
 
 #include <array>
 
@@ -148,8 +149,14 @@ void install(QWidget *window)
 
 void place(QWidget *window, double bandHeight, bool shown)
 {
-    const int top = int((bandHeight - buttonSize) / 2);
-    int x = top;
+    // A menu bar inside the window (no global menu) sits above the band.
+    int bandTop = 0;
+    if (const auto *main = qobject_cast<const QMainWindow *>(window); main && main->menuWidget() &&
+                                                                       main->menuWidget()->isVisibleTo(window))
+        bandTop = main->menuWidget()->geometry().bottom() + 1;
+    const int inset = int((bandHeight - buttonSize) / 2);
+    const int top = bandTop + inset;
+    int x = inset;
     for (const Look &look : looks) {
         QAbstractButton *button = vantoStandardWindowButton(window, look.kind);
         if (!button)

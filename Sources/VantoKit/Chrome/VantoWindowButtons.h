@@ -15,7 +15,8 @@ namespace VantoWindowButtons {
 // Makes the three buttons, once, as children of the window: close, minimise, and zoom
 // (maximise and restore).
 void install(QWidget *window);
-// Puts them, raised above the content, centred in a band of the given height at the top;
+// Puts them, raised above the content, centred in a band of the given height at the top (below
+// a main window's own menu bar when it shows one);
 // `shown` false (full screen) hides them until it is true again.
 void place(QWidget *window, double bandHeight, bool shown);
 

@@ -1,6 +1,6 @@
 #include "Platform/X11/WindowClose.h"
 #include "Support/FileTesting.h"
-#include "Support/PrivateDisplay.h"
+#include "Support/PrivateXServer.h"
 #include "Support/Programs.h"
 
 #include <QProcess>
@@ -16,9 +16,11 @@ using namespace Qt::StringLiterals;
 // and its program ends the way it chooses; the windows of other processes are left alone.
 TEST(WindowClose, AsksOnlyTheWindowsOfTheGivenProcesses)
 {
-    PrivateDisplay display;
-    if (!display.isAvailable())
+    if (!PrivateXServer::isInstalled())
         GTEST_SKIP() << "Xvfb is not installed";
+    PrivateXServer xserver;
+    ASSERT_FALSE(xserver.display().isEmpty());
+    xserver.makeCurrent();
     QTemporaryDir dir;
     const QString asked = dir.filePath(u"asked"_s);
     const QString other = dir.filePath(u"other"_s);

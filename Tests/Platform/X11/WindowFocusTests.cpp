@@ -1,5 +1,5 @@
 #include "Platform/X11/WindowFocus.h"
-#include "Support/PrivateDisplay.h"
+#include "Support/PrivateXServer.h"
 #include "Support/Programs.h"
 
 #include <QProcess>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 #include <xcb/xcb.h>
@@ -41,14 +42,19 @@ class WindowFocusOnX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!display.isAvailable())
+        if (!PrivateXServer::isInstalled())
             GTEST_SKIP() << "Xvfb is not installed";
+        server.emplace(QSize(320, 240));
+        const QByteArray display = server->display();
+        ASSERT_FALSE(display.isEmpty());
+        server->makeCurrent();
+
         probe.start(TestPrograms::path(QStringLiteral("window-probe")), {});
         ASSERT_TRUE(probe.waitForReadyRead(20000));
         window = xcb_window_t(probe.readLine().trimmed().toULong());
         ASSERT_NE(window, xcb_window_t(0));
 
-        connection = xcb_connect(display.name().constData(), nullptr);
+        connection = xcb_connect(display.constData(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(connection));
         root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     }
@@ -59,11 +65,12 @@ protected:
             xcb_disconnect(connection);
         probe.kill();
         probe.waitForFinished();
+        server.reset();
     }
 
     qint32 probePID() const { return qint32(probe.processId()); }
 
-    PrivateDisplay display;
+    std::optional<PrivateXServer> server;
     QProcess probe;
     xcb_connection_t *connection = nullptr;
     xcb_window_t root = 0;

@@ -1,4 +1,4 @@
-#include "SuiteTesting.h"
+#include "Support/SuiteTesting.h"
 
 #include "VantoKit/Suite/VantoSuiteCLIBridge.h"
 

@@ -1,4 +1,4 @@
-#include "SuiteTesting.h"
+#include "Support/SuiteTesting.h"
 
 #include "Support/Programs.h"
 #include "VantoKit/Suite/VantoSuiteLiveness.h"

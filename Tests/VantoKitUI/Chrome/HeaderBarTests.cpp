@@ -1,5 +1,6 @@
 #include "ChromeTesting.h"
 #include "VantoKit/Chrome/VantoTitlebarMetricsStore.h"
+#include "VantoKit/Chrome/VantoUnifiedTitlebar.h"
 #include "VantoKit/Chrome/VantoUnifiedTitlebarLayout.h"
 #include "VantoKit/Chrome/VantoWindowButtons.h"
 #include "VantoKit/Chrome/VantoWindowDragArea.h"
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,6 +36,23 @@ QWidget *headerRow()
     auto *add = new QPushButton(QStringLiteral("New Clone"));
     add->setObjectName(QStringLiteral("add"));
     row->addWidget(add);
+    return bar;
+}
+
+// The window's content: the header row over a body; returns the header row.
+QWidget *windowWithHeader(QMainWindow &window)
+{
+    auto *content = new QWidget;
+    paintGround(content);
+    auto *rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 0);
+    QWidget *bar = headerRow();
+    rows->addWidget(bar);
+    auto *body = new QLabel(QStringLiteral("Content"));
+    body->setAlignment(Qt::AlignCenter);
+    rows->addWidget(body, 1);
+    window.setCentralWidget(content);
+    window.resize(720, 420);
     return bar;
 }
 
@@ -72,17 +91,7 @@ TEST(VantoUnifiedHeaderBar, OutsideAnyWindowItUsesTheDefaultRecord)
 TEST(VantoUnifiedHeaderBar, FollowsTheWindowsMeasurementInAndOutOfFullScreen)
 {
     QMainWindow window;
-    auto *content = new QWidget;
-    paintGround(content);
-    auto *rows = new QVBoxLayout(content);
-    rows->setContentsMargins(0, 0, 0, 0);
-    QWidget *bar = headerRow();
-    rows->addWidget(bar);
-    auto *body = new QLabel(QStringLiteral("Content"));
-    body->setAlignment(Qt::AlignCenter);
-    rows->addWidget(body, 1);
-    window.setCentralWidget(content);
-    window.resize(720, 420);
+    QWidget *bar = windowWithHeader(window);
 
     VantoTitlebarMetricsStore *store = vantoUnifiedTitlebarWindow(&window);
     vantoUnifiedHeaderBar(bar, 52, 16, 8, QColor(255, 255, 255, 15));
@@ -113,6 +122,33 @@ TEST(VantoUnifiedHeaderBar, FollowsTheWindowsMeasurementInAndOutOfFullScreen)
     EXPECT_EQ(bar->contentsMargins().left(), 87);
     EXPECT_FALSE(vantoStandardWindowButton(&window, VantoStandardWindowButton::close)->isHidden());
     EXPECT_EQ(changes.count(), 2);
+}
+
+TEST(VantoUnifiedHeaderBar, AMenuBarInTheWindowPutsTheButtonsInTheBandBelowIt)
+{
+    QMainWindow window;
+    QWidget *bar = windowWithHeader(window);
+    vantoConfigureUnifiedTitlebar(&window, VantoUnifiedTitlebarMode::unifiedHeader);
+    vantoUnifiedTitlebarWindow(&window);
+    vantoUnifiedHeaderBar(bar, 52, 16, 8, QColor(255, 255, 255, 15));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    QAbstractButton *close = vantoStandardWindowButton(&window, VantoStandardWindowButton::close);
+    const int bandTop = close->geometry().top();
+
+    // The menus come when the window shows, as the kit's menu controller adds them.
+    window.menuBar()->addMenu(QStringLiteral("File"));
+    settle();
+    const int menuBottom = window.menuBar()->geometry().bottom() + 1;
+    ASSERT_GT(menuBottom, 0);
+    EXPECT_EQ(close->geometry().top(), menuBottom + bandTop);
+    EXPECT_EQ(close->geometry().center().y(), bar->mapTo(&window, bar->rect().center()).y());
+    saveScreenshot(&window, QStringLiteral("unified-window-menu-bar"));
+
+    window.menuBar()->hide();
+    settle();
+    EXPECT_EQ(close->geometry().top(), bandTop);
 }
 
 TEST(VantoSidebarTitlebarClearance, PutsASidebarsContentBelowTheButtons)

@@ -15,14 +15,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The symbols the kit's views and the web-app window name.
+// The symbols the kit's views, the studio's editors and inspector, and the web-app window name.
 const QStringList kNames{
     u"chevron.left"_s, u"chevron.right"_s, u"chevron.up"_s, u"chevron.down"_s, u"xmark"_s,
     u"xmark.circle.fill"_s, u"checkmark.circle.fill"_s, u"exclamationmark.triangle.fill"_s, u"arrow.clockwise"_s,
     u"clock.arrow.circlepath"_s, u"tag.fill"_s, u"doc.text.magnifyingglass"_s, u"doc.on.doc"_s, u"folder"_s,
     u"trash"_s, u"house"_s, u"safari"_s, u"bubble.left.and.exclamationmark.bubble.right"_s,
+    u"arrow.counterclockwise"_s, u"command"_s, u"record.circle.fill"_s, u"dock.rectangle"_s, u"circle.lefthalf.filled"_s,
+    u"trash.fill"_s, u"hammer.fill"_s, u"externaldrive.badge.person.crop"_s, u"sparkles.rectangle.stack"_s,
+    u"folder.badge.gearshape"_s, u"arrow.up.forward.square"_s, u"terminal"_s, u"network.badge.shield.half.filled"_s,
+    u"chevron.left.forwardslash.chevron.right"_s, u"link"_s, u"square.and.arrow.up"_s, u"eraser"_s,
     u"doc.on.clipboard"_s, u"plus.circle"_s, u"photo.on.rectangle.angled"_s, u"checkmark.seal.fill"_s,
     u"ladybug.fill"_s, u"sparkles"_s, u"lightbulb.fill"_s, u"bubble.left.and.bubble.right.fill"_s,
+    u"square.grid.2x2.fill"_s, u"bolt.fill"_s, u"bolt.circle.fill"_s, u"sun.max.fill"_s,
+    u"externaldrive.badge.timemachine"_s, u"xmark.octagon.fill"_s, u"scope"_s, u"chart.bar.xaxis"_s,
+    u"rectangle.inset.topright.filled"_s, u"thermometer.medium"_s, u"circle"_s, u"memorychip"_s,
 };
 
 // Without an icon theme (as on CI), every symbol is drawn here.

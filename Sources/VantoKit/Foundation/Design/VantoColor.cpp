@@ -5,3 +5,9 @@ QColor vantoColor(quint32 hex, double opacity)
     const auto channel = [hex](int shift) { return double((hex >> shift) & 0xFF) / 255.0; };
     return QColor::fromRgbF(float(channel(16)), float(channel(8)), float(channel(0)), float(opacity));
 }
+
+QColor vantoWithOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(float(qBound(0.0, opacity, 1.0)));
+    return color;
+}

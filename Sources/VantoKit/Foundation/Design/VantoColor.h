@@ -5,3 +5,5 @@
 
 // A colour from a 24-bit 0xRRGGBB number in sRGB; the top byte is ignored.
 QColor vantoColor(quint32 hex, double opacity = 1.0);
+// The colour with its opacity replaced by `opacity` (0 to 1).
+QColor vantoWithOpacity(QColor color, double opacity);

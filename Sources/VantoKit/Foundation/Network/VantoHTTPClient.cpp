@@ -113,7 +113,7 @@ VantoHTTPResponse VantoHTTPClient::send(const VantoHTTPRequest &request, std::st
     if (cancelled)
         throw VantoHTTPError(VantoHTTPError::Kind::cancelled);
     if (tooLarge && status > 0)
-        return VantoHTTPResponse{status, {}, true};
+        return VantoHTTPResponse{status, {}, true, reply->rawHeaderPairs()};
     if (timedOut)
         throw VantoHTTPError(VantoHTTPError::Kind::timedOut, reply->errorString());
     // An error status still is an answer; a transport failure or an abandoned request is not.
@@ -123,8 +123,16 @@ VantoHTTPResponse VantoHTTPClient::send(const VantoHTTPRequest &request, std::st
         throw transportError(error, reply->errorString());
     body += reply->read(cap + 1 - body.size());
     if (body.size() > cap)
-        return VantoHTTPResponse{status, {}, true};
-    return VantoHTTPResponse{status, body, false};
+        return VantoHTTPResponse{status, {}, true, reply->rawHeaderPairs()};
+    return VantoHTTPResponse{status, body, false, reply->rawHeaderPairs()};
+}
+
+std::optional<QByteArray> VantoHTTPResponse::header(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return std::nullopt;
 }
 
 std::optional<VantoHTTPResponse> VantoHTTPClient::get(const QUrl &url)

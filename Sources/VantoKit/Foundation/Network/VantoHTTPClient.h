@@ -27,8 +27,12 @@ struct VantoHTTPResponse {
     QByteArray body = {};
     // The body was larger than the client's cap: it was dropped as it arrived and `body` is empty.
     bool bodyTooLarge = false;
+    // As received, in order.
+    QList<QPair<QByteArray, QByteArray>> headers = {};
 
     bool isSuccess() const { return statusCode >= 200 && statusCode <= 299; }
+    // The first header of that name, whatever its letter case; nothing when absent.
+    std::optional<QByteArray> header(QByteArrayView name) const;
 };
 
 // A small blocking HTTP client: each request is answered within its time limits and size cap,

@@ -103,6 +103,9 @@ QPainterPath exclamation(qreal x, qreal top, qreal bottom, qreal width)
 
 QPainterPath document(const QRectF &rect) { return outline(roundedRect(rect, 2), 1.8); }
 
+// A lightning bolt through the given corners, slightly rounded.
+QPainterPath bolt(std::initializer_list<QPointF> points) { return roundedPolygon(points, 1); }
+
 // A star of `points` tips round (cx, cy), between the outer and the inner radius.
 QPainterPath star(qreal cx, qreal cy, int points, qreal outer, qreal inner, qreal rounding)
 {
@@ -174,6 +177,12 @@ const Symbol kSymbols[] = {
      }},
     {"folder", "folder",
      [] { return outline(polyline({{2.5, 5}, {9, 5}, {11, 7.5}, {21.5, 7.5}, {21.5, 20}, {2.5, 20}}, true), 1.8); }},
+    {"folder.fill", "folder",
+     [] { return roundedPolygon({{2.5, 5}, {9, 5}, {11, 7.5}, {21.5, 7.5}, {21.5, 20}, {2.5, 20}}, 1.5); }},
+    {"internaldrive.fill", "drive-harddisk",
+     [] { return roundedRect(QRectF(2, 7, 20, 10), 2.5).subtracted(disk(17.5, 12, 1.4)); }},
+    {"app.badge", nullptr,
+     [] { return outline(roundedRect(QRectF(3, 6, 14.5, 14.5), 3.5), 1.8).united(disk(18.5, 5.5, 3.5)); }},
     {"trash", "user-trash",
      [] {
          return line(3.5, 6, 20.5, 6, 1.8)
@@ -202,6 +211,108 @@ const Symbol kSymbols[] = {
              .subtracted(right)
              .subtracted(exclamation(8.5, 5, 8.2, 1.8))
              .united(outline(right, 1.6));
+     }},
+    {"arrow.counterclockwise", "edit-undo", [] { return circularArrow(8, 135, 315, 2.2); }},
+    {"command", nullptr,
+     [] {
+         QPainterPath loops;
+         for (const QPointF &corner : {QPointF(6, 6), QPointF(18, 6), QPointF(6, 18), QPointF(18, 18)})
+             loops = loops.united(outline(disk(corner.x(), corner.y(), 3), 1.7));
+         return loops.united(outline(roundedRect(QRectF(9, 9, 6, 6), 0.5), 1.7));
+     }},
+    {"record.circle.fill", "media-record",
+     [] { return disk(12, 12, 10.5).subtracted(disk(12, 12, 7)).united(disk(12, 12, 5)); }},
+    {"dock.rectangle", nullptr,
+     [] {
+         QPainterPath tiles;
+         for (qreal x : {6.5, 10.5, 14.5})
+             tiles = tiles.united(roundedRect(QRectF(x, 16, 3, 2.5), 0.6));
+         return outline(roundedRect(QRectF(2.5, 4, 19, 16), 3), 1.8).united(line(2.5, 14.5, 21.5, 14.5, 1.6)).united(tiles);
+     }},
+    {"circle.lefthalf.filled", nullptr,
+     [] {
+         QPainterPath left;
+         left.addRect(QRectF(0, 0, 12, kBox));
+         return outline(disk(12, 12, 9.5), 1.8).united(disk(12, 12, 9.5).intersected(left));
+     }},
+    {"trash.fill", "edit-delete",
+     [] {
+         return line(3.5, 5.5, 20.5, 5.5, 1.8)
+             .united(stroke(polyline({{9, 5.5}, {9, 3}, {15, 3}, {15, 5.5}}), 1.6))
+             .united(roundedPolygon({{5.5, 7.5}, {7, 21}, {17, 21}, {18.5, 7.5}}, 1))
+             .subtracted(line(10, 11, 10, 17.5, 1.4))
+             .subtracted(line(14, 11, 14, 17.5, 1.4));
+     }},
+    {"hammer.fill", nullptr,
+     [] { return roundedRect(QRectF(3.5, 3, 15, 6.5), 1.5).united(line(11, 9, 11, 21.5, 3.2)); }},
+    {"externaldrive.badge.person.crop", "drive-harddisk",
+     [] {
+         return outline(roundedRect(QRectF(2, 10, 15, 9), 2.5), 1.7)
+             .united(disk(13.5, 14.5, 1.2))
+             .united(disk(19, 5.5, 2.5))
+             .united(roundedRect(QRectF(15, 9.5, 8, 3.5), 1.7));
+     }},
+    {"sparkles.rectangle.stack", nullptr,
+     [] {
+         return outline(roundedRect(QRectF(3, 8, 15, 13), 2.5), 1.7)
+             .united(stroke(polyline({{6.5, 5}, {19, 5}, {21, 7}, {21, 17.5}}), 1.6))
+             .united(roundedPolygon({{10.5, 10.5}, {11.5, 13.5}, {14.5, 14.5}, {11.5, 15.5}, {10.5, 18.5}, {9.5, 15.5},
+                                     {6.5, 14.5}, {9.5, 13.5}},
+                                    0.4));
+     }},
+    {"folder.badge.gearshape", "folder",
+     [] {
+         return outline(polyline({{2.5, 4.5}, {9, 4.5}, {11, 7}, {21.5, 7}, {21.5, 12}}), 1.8)
+             .united(outline(polyline({{2.5, 4.5}, {2.5, 19.5}, {12.5, 19.5}}), 1.8))
+             .united(disk(17.5, 17, 4.5).subtracted(disk(17.5, 17, 1.7)));
+     }},
+    {"arrow.up.forward.square", "go-jump",
+     [] {
+         return outline(roundedRect(QRectF(3, 3, 18, 18), 3), 1.8)
+             .united(line(8.5, 15.5, 15.5, 8.5, 2))
+             .united(stroke(polyline({{10, 8.5}, {15.5, 8.5}, {15.5, 14}}), 2));
+     }},
+    {"terminal", "utilities-terminal",
+     [] {
+         return outline(roundedRect(QRectF(2.5, 4, 19, 16), 2.5), 1.8)
+             .united(stroke(polyline({{6.5, 9}, {9.5, 12}, {6.5, 15}}), 1.8))
+             .united(line(11, 15.5, 16.5, 15.5, 1.8));
+     }},
+    {"network.badge.shield.half.filled", "network-workgroup",
+     [] {
+         QPainterPath meridian;
+         meridian.addEllipse(QPointF(10.5, 11), 3.5, 8);
+         return outline(disk(10.5, 11, 8), 1.6)
+             .united(outline(meridian, 1.4))
+             .united(line(2.5, 11, 18.5, 11, 1.4))
+             .subtracted(roundedRect(QRectF(13, 12, 10, 11), 2))
+             .united(roundedPolygon({{15, 13.5}, {21.5, 13.5}, {21.5, 17.5}, {18.25, 21.5}, {15, 17.5}}, 0.8));
+     }},
+    {"chevron.left.forwardslash.chevron.right", "text-x-script",
+     [] {
+         return chevron({{7.5, 6.5}, {2.5, 12}, {7.5, 17.5}})
+             .united(chevron({{16.5, 6.5}, {21.5, 12}, {16.5, 17.5}}))
+             .united(line(13.5, 4.5, 10.5, 19.5, 2.2));
+     }},
+    {"link", "insert-link",
+     [] {
+         QTransform turn;
+         turn.translate(12, 12);
+         turn.rotate(-45);
+         turn.translate(-12, -12);
+         return turn.map(outline(roundedRect(QRectF(2.5, 9, 11, 6), 3), 2).united(outline(roundedRect(QRectF(10.5, 9, 11, 6), 3), 2)));
+     }},
+    {"square.and.arrow.up", "document-send",
+     [] {
+         return stroke(polyline({{8.5, 9.5}, {5, 9.5}, {5, 21}, {19, 21}, {19, 9.5}, {15.5, 9.5}}), 1.8)
+             .united(line(12, 3.5, 12, 15, 1.8))
+             .united(stroke(polyline({{8, 7}, {12, 3}, {16, 7}}), 1.8));
+     }},
+    {"eraser", "edit-clear",
+     [] {
+         return outline(polyline({{3, 15}, {12, 6}, {20.5, 14.5}, {13.5, 21}, {8.5, 21}}, true), 1.7)
+             .united(line(7.5, 10.5, 16, 19, 1.6))
+             .united(line(13.5, 21, 21, 21, 1.6));
      }},
     {"doc.on.clipboard", "edit-paste",
      [] {
@@ -258,6 +369,83 @@ const Symbol kSymbols[] = {
          const QPainterPath left = bubble(QRectF(2, 2.5, 13, 10), {{4, 12}, {4, 15.5}, {8, 12}});
          // Both filled; the left one stops short of the right one, which lies in front.
          return left.subtracted(outline(right, 3)).subtracted(right).united(right);
+     }},
+    {"square.grid.2x2.fill", nullptr,
+     [] {
+         return roundedRect(QRectF(3, 3, 8, 8), 2)
+             .united(roundedRect(QRectF(13, 3, 8, 8), 2))
+             .united(roundedRect(QRectF(3, 13, 8, 8), 2))
+             .united(roundedRect(QRectF(13, 13, 8, 8), 2));
+     }},
+    {"bolt.fill", nullptr, [] { return bolt({{14, 2}, {4.5, 13.5}, {11, 13.5}, {9.5, 22}, {19.5, 10}, {13, 10}}); }},
+    {"bolt.circle.fill", nullptr,
+     [] {
+         return disk(12, 12, 10.5).subtracted(bolt({{13.2, 5}, {7.5, 13}, {11.5, 13}, {10.6, 19}, {16.5, 11}, {12.5, 11}}));
+     }},
+    {"sun.max.fill", nullptr,
+     [] {
+         QPainterPath sun = disk(12, 12, 4.5);
+         for (int ray = 0; ray < 8; ++ray) {
+             const qreal angle = qDegreesToRadians(45.0 * ray);
+             sun = sun.united(line(12 + 7 * qCos(angle), 12 + 7 * qSin(angle), 12 + 10 * qCos(angle),
+                                   12 + 10 * qSin(angle), 2));
+         }
+         return sun;
+     }},
+    {"externaldrive.badge.timemachine", nullptr,
+     [] {
+         const QPainterPath badge = disk(17.5, 16.5, 5.5);
+         return roundedRect(QRectF(1.5, 6, 16, 9), 2.5)
+             .subtracted(disk(13.5, 10.5, 1.3))
+             .subtracted(badge)
+             .united(outline(disk(17.5, 16.5, 4.3), 1.5))
+             .united(stroke(polyline({{17.5, 14}, {17.5, 16.8}, {19.5, 18}}), 1.4));
+     }},
+    {"xmark.octagon.fill", nullptr,
+     [] {
+         // A four-pointed star with equal radii is an octagon; turned by half a side, it stands on a side.
+         QTransform turn;
+         turn.translate(12, 12);
+         turn.rotate(22.5);
+         turn.translate(-12, -12);
+         return turn.map(star(12, 12, 4, 10.5, 10.5, 1.5)).subtracted(xmark(8.5, 2.2));
+     }},
+    {"scope", nullptr,
+     [] {
+         return outline(disk(12, 12, 7), 1.8)
+             .united(line(12, 2, 12, 7.5, 1.8))
+             .united(line(12, 16.5, 12, 22, 1.8))
+             .united(line(2, 12, 7.5, 12, 1.8))
+             .united(line(16.5, 12, 22, 12, 1.8))
+             .united(disk(12, 12, 1.6));
+     }},
+    {"chart.bar.xaxis", nullptr,
+     [] {
+         return roundedRect(QRectF(4.5, 12, 4, 7), 1)
+             .united(roundedRect(QRectF(10, 5, 4, 14), 1))
+             .united(roundedRect(QRectF(15.5, 9, 4, 10), 1))
+             .united(line(2.5, 21.5, 21.5, 21.5, 1.6));
+     }},
+    {"rectangle.inset.topright.filled", nullptr,
+     [] {
+         return outline(roundedRect(QRectF(2.5, 4.5, 19, 15), 3), 1.8).united(roundedRect(QRectF(12, 7.5, 7, 5), 1.2));
+     }},
+    {"thermometer.medium", nullptr,
+     [] {
+         return outline(roundedRect(QRectF(9.5, 2.5, 5, 14), 2.5).united(disk(12, 17.5, 4.2)), 1.6)
+             .united(disk(12, 17.5, 2.3))
+             .united(line(12, 9.5, 12, 17, 2));
+     }},
+    {"circle", nullptr, [] { return outline(disk(12, 12, 9.5), 1.8); }},
+    {"memorychip", nullptr,
+     [] {
+         QPainterPath chip = outline(roundedRect(QRectF(5.5, 5.5, 13, 13), 2), 1.8).united(roundedRect(QRectF(9, 9, 6, 6), 1));
+         for (const qreal at : {8.5, 12.0, 15.5})
+             chip = chip.united(line(at, 1.8, at, 4.5, 1.5))
+                        .united(line(at, 19.5, at, 22.2, 1.5))
+                        .united(line(1.8, at, 4.5, at, 1.5))
+                        .united(line(19.5, at, 22.2, at, 1.5));
+         return chip;
      }},
     // Shown for a name the table does not know.
     {"", nullptr,

@@ -14,6 +14,14 @@ VantoSymbolView::VantoSymbolView(const QString &symbolName, int size, const QCol
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void VantoSymbolView::setSymbolName(const QString &symbolName)
+{
+    if (m_symbolName == symbolName)
+        return;
+    m_symbolName = symbolName;
+    update();
+}
+
 void VantoSymbolView::setColor(const QColor &color)
 {
     if (m_color == color)

@@ -10,6 +10,7 @@ public:
     VantoSymbolView(const QString &symbolName, int size, const QColor &color, QWidget *parent = nullptr);
 
     const QString &symbolName() const { return m_symbolName; }
+    void setSymbolName(const QString &symbolName);
     const QColor &color() const { return m_color; }
     void setColor(const QColor &color);
 

@@ -1,25 +1,25 @@
+#include "Support/PrivateXServer.h"
+
 #include <QApplication>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 
 // Widget tests render with the offscreen platform unless the caller asks for another one.
 // With PARVEL_TEST_XVFB set, the tests run against an X server of their own: a private Xvfb
 // that is started here, before the application connects, and stopped after it has gone.
 int main(int argc, char **argv)
 {
-    QProcess xvfb;
+    std::optional<PrivateXServer> xvfb;
     if (qEnvironmentVariableIsSet("PARVEL_TEST_XVFB")) {
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                            QStringLiteral("1280x800x24")});
-        if (!xvfb.waitForReadyRead(20000)) {
+        xvfb.emplace();
+        if (xvfb->display().isEmpty()) {
             std::fprintf(stderr, "Xvfb did not start\n");
             return 1;
         }
-        qputenv("DISPLAY", ':' + xvfb.readLine().trimmed());
+        xvfb->makeCurrent();
         qputenv("QT_QPA_PLATFORM", "xcb");
     } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -30,7 +30,5 @@ int main(int argc, char **argv)
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }
-    xvfb.kill();
-    xvfb.waitForFinished();
     return result;
 }

@@ -1,0 +1,156 @@
+// Starts the studio on the X display named by $DISPLAY and prints, tab-separated, the
+// milliseconds from its start to its first painted window, then its resident memory in MB
+// once it is idle (its CPU time unchanged for a second). Usage:
+//   studio-start-benchmark <Parvel> [arguments...]
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string windowName(xcb_connection_t *connection, xcb_window_t window)
+{
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (!reply)
+        return {};
+    std::string name(static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    free(reply);
+    return name;
+}
+
+// The pixel at the window's centre, or 0 (black, what Xvfb shows before anything is drawn).
+uint32_t centrePixel(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (!geometry)
+        return 0;
+    const int16_t x = int16_t(geometry->width / 2), y = int16_t(geometry->height / 2);
+    free(geometry);
+    xcb_get_image_reply_t *image =
+        xcb_get_image_reply(connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u), nullptr);
+    if (!image)
+        return 0;
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, xcb_get_image_data(image), std::min<int>(sizeof pixel, xcb_get_image_data_length(image)));
+    free(image);
+    return pixel & 0xffffff;
+}
+
+// utime + stime and VmRSS (kB) of a process.
+long cpuTicks(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stol(field);
+        if (i == 15) {
+            stime = std::stol(field);
+            break;
+        }
+    }
+    return utime + stime;
+}
+
+long residentKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: studio-start-benchmark <Parvel> [arguments...]\n");
+        return 2;
+    }
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "no X display\n");
+        return 2;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&screens);
+    const xcb_window_t root = screens.data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[1], nullptr, nullptr, argv + 1, environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", argv[1]);
+        return 2;
+    }
+
+    // The studio's window is mapped, then painted: wait for the map, then for a drawn pixel.
+    xcb_window_t studio = XCB_WINDOW_NONE;
+    while (studio == XCB_WINDOW_NONE) {
+        xcb_generic_event_t *event = xcb_wait_for_event(connection);
+        if (!event)
+            return 1;
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
+            if (windowName(connection, window).rfind("Parvel \xe2\x80\x94", 0) == 0)
+                studio = window;
+        }
+        free(event);
+    }
+    while (centrePixel(connection, studio) == 0) {
+        if (millisecondsSince(start) > 60000)
+            return 1;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    const double paintedMs = millisecondsSince(start);
+
+    // Idle: no CPU time spent for a whole second (at most 30 s).
+    long ticks = cpuTicks(pid);
+    for (Clock::time_point quietSince = Clock::now(); millisecondsSince(start) < 30000;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const long now = cpuTicks(pid);
+        if (now != ticks) {
+            ticks = now;
+            quietSince = Clock::now();
+        } else if (millisecondsSince(quietSince) >= 1000) {
+            break;
+        }
+    }
+    const double residentMb = residentKilobytes(pid) / 1024.0;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    xcb_disconnect(connection);
+    std::printf("%.1f\t%.1f\n", paintedMs, residentMb);
+    return 0;
+}

@@ -1,0 +1,603 @@
+#include "Parvel/Inspector/CloneInspectorTabs.h"
+
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
+#include "Parvel/Wizard/EditorControls.h"
+#include "ParvelCore/Builder/WebFaviconFetcher.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/WebAppUserAgentPreset.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
+#include "Platform/Desktop/FileManager.h"
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoGlassCard.h"
+#include "VantoKit/Chrome/VantoGlassInputField.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace Qt::StringLiterals;
+using namespace EditorControls;
+
+namespace CloneInspectorTabs {
+
+namespace {
+
+constexpr IsolationStrategy pickableStrategies[] = {IsolationStrategy::chromiumProfile, IsolationStrategy::electronProfile,
+                                                    IsolationStrategy::geckoProfile,    IsolationStrategy::homeOverride,
+                                                    IsolationStrategy::systemLaunch,    IsolationStrategy::apfsBundleClone};
+constexpr WebAppUserAgentPreset userAgents[] = {WebAppUserAgentPreset::defaultWebKit, WebAppUserAgentPreset::safariDesktop,
+                                                WebAppUserAgentPreset::chromeDesktop, WebAppUserAgentPreset::mobileSafari};
+constexpr CloneProxyScheme proxySchemes[] = {CloneProxyScheme::http, CloneProxyScheme::https, CloneProxyScheme::socks5};
+const QColor proxyOnColor = QColor::fromRgbF(56 / 255.0, 232 / 255.0, 1.0);
+
+QVBoxLayout *stack(QWidget *owner, int spacing)
+{
+    auto *layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QVBoxLayout *captioned(QLabel *caption, QWidget *field)
+{
+    auto *pair = new QVBoxLayout;
+    pair->setSpacing(3);
+    pair->addWidget(caption);
+    pair->addWidget(field);
+    return pair;
+}
+
+// A read-only line that can be selected: the data folder's path.
+QLineEdit *selectableLine(const QString &objectName, const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *line = new QLineEdit(parent);
+    line->setObjectName(objectName);
+    line->setReadOnly(true);
+    line->setFrame(false);
+    line->setFont(font);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, color);
+    line->setPalette(palette);
+    return line;
+}
+
+QCheckBox *draftToggle(const Context &c, const QString &objectName, const QString &text, const QFont &font,
+                       const QColor &color, bool CloneInstance::*field, QWidget *parent)
+{
+    QCheckBox *box = toggle(objectName, font, color, parent);
+    box->setText(text);
+    CloneInspectorUIState *state = &c.state;
+    QObject::connect(box, &QCheckBox::toggled, state, [state, field](bool on) { editDraft(*state, [&](CloneInstance &d) { d.*field = on; }); });
+    return box;
+}
+
+void fetchFavicon(const Context &c)
+{
+    CloneInspectorUIState *state = &c.state;
+    if (state->isFetchingFavicon())
+        return;
+    const std::optional<QString> address = state->draft().webURL;
+    if (!address)
+        return;
+    state->setFetchingFavicon(true);
+    QPointer<CloneStudioViewModel> model = &c.viewModel;
+    // The watcher goes with the state: a result for an inspector that is gone is dropped.
+    auto *watcher = new QFutureWatcher<std::optional<QString>>(state);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, state, [state, model, watcher] {
+        watcher->deleteLater();
+        const std::optional<QString> saved = watcher->result();
+        state->setFetchingFavicon(false);
+        if (!model)
+            return;
+        const VantoLanguage l = model->language();
+        if (!saved) {
+            model->showToast(vantoText(u"Could not fetch site icon for this URL"_s, u"Bu adres için site ikonu indirilemedi"_s, l), true);
+            return;
+        }
+        editDraft(*state, [&](CloneInstance &d) { d.iconStyle.customIconImagePath = *saved; });
+        model->showToast(vantoText(u"Fetched site icon — click Save & Rebuild to apply"_s,
+                                   u"Site ikonu indirildi — uygulamak için Kaydet ve Yenile'ye tıklayın"_s, l),
+                         false);
+    });
+    watcher->setFuture(QtConcurrent::run([address = *address, folder = ParvelPaths::thumbnailsRoot()] {
+        return WebFaviconFetcher::fetchAndSaveIcon(address, folder);
+    }));
+}
+
+// Creates the data folder with its parents and shows it; nothing for a path that is not full.
+void revealDataFolder(const QString &path)
+{
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return;
+    QDir().mkpath(path);
+    Platform::FileManager::showItems({QDir::cleanPath(path)});
+}
+
+QWidget *dataStorageCard(const Context &c)
+{
+    const VantoLanguage l = c.viewModel.language();
+    CloneInspectorUIState *state = &c.state;
+    CloneStudioViewModel *model = &c.viewModel;
+    auto *content = new QWidget;
+    QVBoxLayout *layout = stack(content, 10);
+    QWidget *storageHeading = heading(u"dataStorageHeading"_s, u"externaldrive.badge.person.crop"_s,
+                             vantoText(u"Data Storage Mode & Path"_s, u"Veri Depolama Modu & Yolu"_s, l),
+                             vantoSystemFont(12.5, QFont::Bold), c.accent, content);
+    layout->addWidget(storageHeading);
+
+    // A web app: its address, user agent and site icon.
+    auto *web = new QWidget(content);
+    web->setObjectName(u"webControls"_s);
+    QVBoxLayout *webLayout = stack(web, 10);
+    QLineEdit *address = glassField(u"webURLField"_s, u"https://…"_s, 5, web);
+    QObject::connect(address, &QLineEdit::textEdited, state,
+                     [state](const QString &text) { editDraft(*state, [&](CloneInstance &d) { d.webURL = text; }); });
+    auto *agentRow = new QHBoxLayout;
+    agentRow->setSpacing(8);
+    QLabel *agentCaption = label(u"userAgentCaption"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary(), web);
+    agentCaption->setText(u"User-Agent"_s);
+    QComboBox *agentPicker = popUpPicker(u"userAgentPicker"_s, web);
+    agentPicker->addItem(vantoText(u"Default WebKit"_s, u"Varsayılan WebKit"_s, l));
+    agentPicker->addItems({u"Safari (macOS)"_s, u"Chrome (macOS)"_s, u"Safari (iPhone)"_s});
+    QObject::connect(agentPicker, &QComboBox::activated, state, [state](int index) {
+        editDraft(*state, [&](CloneInstance &d) { d.webUserAgent = userAgentString(userAgents[index]); });
+    });
+    agentRow->addWidget(agentCaption);
+    agentRow->addWidget(agentPicker, 1);
+    auto *fetch = static_cast<VantoGlassButtonStyle *>(glassButton(
+        u"fetchFaviconButton"_s, u"sparkles.rectangle.stack"_s,
+        vantoText(u"Fetch Site Favicon as Icon"_s, u"Site İkonunu Otomatik Getir"_s, l), false, web));
+    const Context context = c;
+    QObject::connect(fetch, &QAbstractButton::clicked, state, [context] { fetchFavicon(context); });
+    webLayout->addWidget(address);
+    webLayout->addLayout(agentRow);
+    webLayout->addWidget(fetch);
+    layout->addWidget(web);
+
+    // An application clone: its isolation strategy.
+    auto *app = new QWidget(content);
+    app->setObjectName(u"strategyControls"_s);
+    QVBoxLayout *appLayout = stack(app, 10);
+    auto *modeRow = new QHBoxLayout;
+    modeRow->setSpacing(8);
+    QLabel *modeLabel = label(u"modeLabel"_s, vantoSystemFont(12), VantoGlassTokens::textPrimary(), app);
+    modeLabel->setText(vantoText(u"Mode"_s, u"Mod"_s, l));
+    QComboBox *modePicker = popUpPicker(u"modePicker"_s, app);
+    modeRow->addWidget(modeLabel);
+    modeRow->addWidget(modePicker, 1);
+    QLabel *summaryText = label(u"strategySummary"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary(), app);
+    summaryText->setWordWrap(true);
+    appLayout->addLayout(modeRow);
+    appLayout->addWidget(summaryText);
+    layout->addWidget(app);
+
+    QLineEdit *path = selectableLine(u"profilePathText"_s, vantoMonospaced(vantoSystemFont(10.5)), VantoGlassTokens::textSecondary(), content);
+    layout->addWidget(path);
+    QLabel *warning = label(u"protectedWarning"_s, vantoSystemFont(10.5), VantoGlassTokens::warning(), content);
+    warning->setWordWrap(true);
+    warning->setText(vantoText(
+        u"Inside ~/Library/Application Support/ — move to ~/ParvelData or custom folder to prevent macOS restrictions."_s,
+        u"~/Library/Application Support/ içinde — macOS kısıtlamasını önlemek için ~/ParvelData veya özel klasöre taşıyın."_s, l));
+    layout->addWidget(warning);
+    auto *folderRow = new QHBoxLayout;
+    folderRow->setSpacing(6);
+    auto *move = static_cast<VantoGlassButtonStyle *>(glassButton(
+        u"browseMoveButton"_s, u"folder.badge.gearshape"_s, vantoText(u"Browse / Move…"_s, u"Gözat / Taşı…"_s, l), false, content));
+    move->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QObject::connect(move, &QAbstractButton::clicked, state, [model, state] { model->relocateCloneProfileFolder(state->draft()); });
+    VantoStyledButton *reveal = glassButton(u"revealFolderButton"_s, u"arrow.up.forward.square"_s, QString(), false, content);
+    reveal->setMinimumWidth(28);
+    QObject::connect(reveal, &QAbstractButton::clicked, state, [state] { revealDataFolder(state->draft().profileDirectoryPath); });
+    folderRow->addWidget(move, 1);
+    folderRow->addWidget(reveal);
+    layout->addLayout(folderRow);
+
+    layout->addWidget(draftToggle(c, u"eraseOnExitToggle"_s,
+                                  vantoText(u"Automatically erase this shortcut's data when app closes"_s,
+                                            u"Uygulama kapandığında bu kısayolun verilerini otomatik sil"_s, l),
+                                  vantoSystemFont(11.5), VantoGlassTokens::warning(), &CloneInstance::eraseDataOnExit, content));
+    QCheckBox *isolate = draftToggle(c, u"isolateHomeToggle"_s,
+                                     vantoText(u"Full Account Isolation (Virtual HOME + Keychain)"_s,
+                                               u"Tam Hesap İzolasyonu (Sanal HOME + Anahtar Zinciri)"_s, l),
+                                     vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::success(),
+                                     &CloneInstance::isolateHomeAndKeychain, content);
+    isolate->setToolTip(vantoText(
+        u"Redirects HOME, CFFIXED_USER_HOME, Application Support, ~/.gemini, ~/.claude, ~/.cursor and passes --use-mock-keychain so existing accounts never leak into this clone."_s,
+        u"HOME, CFFIXED_USER_HOME, Application Support, ~/.gemini, ~/.claude, ~/.cursor yollarını izole eder ve --use-mock-keychain ile mevcut hesabın klona sızmasını engeller."_s,
+        l));
+    layout->addWidget(isolate);
+    QCheckBox *shareExtensions = draftToggle(
+        c, u"shareExtensionsToggle"_s,
+        vantoText(u"Share VS Code / Cursor / Antigravity extensions"_s, u"VS Code / Cursor / Antigravity eklentilerini paylaş"_s, l),
+        vantoSystemFont(11.5), VantoGlassTokens::textPrimary(), &CloneInstance::shareVSCodeExtensions, content);
+    layout->addWidget(shareExtensions);
+
+    auto *homeLinks = new QWidget(content);
+    homeLinks->setObjectName(u"homeLinks"_s);
+    QVBoxLayout *linksLayout = stack(homeLinks, 10);
+    linksLayout->addWidget(divider(Qt::Horizontal, homeLinks));
+    QLabel *linksCaption = label(u"homeLinksCaption"_s, vantoSystemFont(11, QFont::DemiBold), VantoGlassTokens::textSecondary(), homeLinks);
+    linksCaption->setWordWrap(true);
+    linksCaption->setText(vantoText(u"Selective Home symlinks (real files accessible inside clone):"_s,
+                                    u"Seçici Home sembolik bağları (klon içinden erişilecek klasörler):"_s, l));
+    linksLayout->addWidget(linksCaption);
+    const struct {
+        const char16_t *name;
+        const char16_t *title;
+        bool SymlinkShareOptions::*field;
+    } links[] = {
+        {u"shareDesktopToggle", u"Desktop", &SymlinkShareOptions::shareDesktop},
+        {u"shareDocumentsToggle", u"Documents", &SymlinkShareOptions::shareDocuments},
+        {u"shareDownloadsToggle", u"Downloads", &SymlinkShareOptions::shareDownloads},
+        {u"shareSSHToggle", u".ssh", &SymlinkShareOptions::shareSSH},
+        {u"shareGitConfigToggle", u".gitconfig", &SymlinkShareOptions::shareGitConfig},
+        {u"shareDockerToggle", u".docker", &SymlinkShareOptions::shareDocker},
+        {u"shareShellRCToggle", u".zshrc", &SymlinkShareOptions::shareShellRC},
+    };
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(12);
+    auto *left = new QVBoxLayout;
+    auto *right = new QVBoxLayout;
+    left->setSpacing(4);
+    right->setSpacing(4);
+    left->setAlignment(Qt::AlignTop);
+    right->setAlignment(Qt::AlignTop);
+    QList<std::pair<QCheckBox *, bool SymlinkShareOptions::*>> linkToggles;
+    for (int i = 0; i < 7; ++i) {
+        QCheckBox *box = toggle(QString::fromUtf16(links[i].name), vantoSystemFont(11.5), VantoGlassTokens::textPrimary(), homeLinks);
+        box->setText(QString::fromUtf16(links[i].title));
+        QObject::connect(box, &QCheckBox::toggled, state, [state, field = links[i].field](bool on) {
+            editDraft(*state, [&](CloneInstance &d) { d.symlinkShare.*field = on; });
+        });
+        (i < 3 ? left : right)->addWidget(box);
+        linkToggles.append({box, links[i].field});
+    }
+    columns->addLayout(left);
+    columns->addLayout(right);
+    columns->addStretch();
+    linksLayout->addLayout(columns);
+    layout->addWidget(homeLinks);
+
+    const QColor accent = c.accent;
+    auto sync = [=] {
+        const CloneInstance &draft = state->draft();
+        const VantoLanguage language = model->language();
+        const bool isProtected = ParvelPaths::isInsideProtectedAppSupport(draft.profileDirectoryPath);
+        setHeadingColor(storageHeading, isProtected ? VantoGlassTokens::warning() : accent);
+        const bool isWeb = draft.kind == CloneKind::webApp;
+        web->setVisible(isWeb);
+        app->setVisible(!isWeb);
+        if (address->text() != draft.webURL.value_or(QString()))
+            address->setText(draft.webURL.value_or(QString()));
+        agentPicker->setCurrentIndex(int(matchingUserAgentPreset(draft.webUserAgent)));
+        fetch->setEnabled(!state->isFetchingFavicon());
+        fetch->setBusy(state->isFetchingFavicon());
+
+        // A stored autoDetect shows as the current entry, which cannot be picked again.
+        const QSignalBlocker blockMode(modePicker);
+        modePicker->clear();
+        if (draft.strategy == IsolationStrategy::autoDetect) {
+            modePicker->addItem(title(IsolationStrategy::autoDetect, language));
+            static_cast<QStandardItemModel *>(modePicker->model())->item(0)->setEnabled(false);
+        }
+        for (IsolationStrategy strategy : pickableStrategies)
+            modePicker->addItem(title(strategy, language), int(strategy));
+        modePicker->setCurrentIndex(draft.strategy == IsolationStrategy::autoDetect ? 0 : modePicker->findData(int(draft.strategy)));
+        summaryText->setText(summary(draft.strategy, language));
+
+        if (path->text() != draft.profileDirectoryPath) {
+            path->setText(draft.profileDirectoryPath);
+            path->setCursorPosition(0);
+        }
+        warning->setVisible(isProtected);
+        move->setActive(isProtected);
+        shareExtensions->setVisible(draft.strategy == IsolationStrategy::electronProfile);
+        const bool isolatingProfile =
+            draft.strategy == IsolationStrategy::electronProfile || draft.strategy == IsolationStrategy::geckoProfile;
+        homeLinks->setVisible(draft.strategy == IsolationStrategy::homeOverride ||
+                              (isolatingProfile && draft.isolateHomeAndKeychain));
+        for (QCheckBox *box : content->findChildren<QCheckBox *>())
+            box->blockSignals(true);
+        content->findChild<QCheckBox *>(u"eraseOnExitToggle"_s)->setChecked(draft.eraseDataOnExit);
+        isolate->setChecked(draft.isolateHomeAndKeychain);
+        shareExtensions->setChecked(draft.shareVSCodeExtensions);
+        for (const auto &[box, field] : linkToggles)
+            box->setChecked(draft.symlinkShare.*field);
+        for (QCheckBox *box : content->findChildren<QCheckBox *>())
+            box->blockSignals(false);
+    };
+    QObject::connect(modePicker, &QComboBox::activated, state, [state, modePicker](int index) {
+        const QVariant strategy = modePicker->itemData(index);
+        if (strategy.isValid())
+            editDraft(*state, [&](CloneInstance &d) { d.strategy = IsolationStrategy(strategy.toInt()); });
+    });
+    QObject::connect(state, &CloneInspectorUIState::draftChanged, content, sync);
+    QObject::connect(state, &CloneInspectorUIState::isFetchingFaviconChanged, content, sync);
+    sync();
+    return content;
+}
+
+QWidget *launchOptionsCard(const Context &c)
+{
+    const VantoLanguage l = c.viewModel.language();
+    CloneInspectorUIState *state = &c.state;
+    auto *content = new QWidget;
+    QVBoxLayout *layout = stack(content, 9);
+    layout->addWidget(heading(u"launchOptionsHeading"_s, u"terminal"_s,
+                              vantoText(u"Launch Arguments, Env & Info.plist"_s, u"Ortam, Argümanlar & Info.plist"_s, l),
+                              vantoSystemFont(12.5, QFont::Bold), c.accent, content));
+    const QFont captionFont = vantoSystemFont(11);
+    auto caption = [&](const QString &name, const QString &en, const QString &tr) {
+        QLabel *shown = label(name, captionFont, VantoGlassTokens::textSecondary(), content);
+        shown->setText(vantoText(en, tr, l));
+        return shown;
+    };
+    auto textField = [&](const QString &name, const QString &placeholder, void (CloneInspectorUIState::*setter)(const QString &)) {
+        QLineEdit *field = glassField(name, placeholder, 5, content);
+        QObject::connect(field, &QLineEdit::textEdited, state, setter);
+        return field;
+    };
+    QLineEdit *env = textField(u"envField"_s,
+                               vantoText(u"Example: Key1=Val1; Key2=\"Val 2\";"_s, u"Örnek: Key1=Val1; Key2=\"Val 2\";"_s, l),
+                               &CloneInspectorUIState::setEnvText);
+    layout->addLayout(captioned(caption(u"envCaption"_s, u"Environment Variables:"_s, u"Ortam Değişkenleri:"_s), env));
+    auto *argsGroup = new QWidget(content);
+    argsGroup->setObjectName(u"argumentsGroup"_s);
+    auto *argsLayout = stack(argsGroup, 3);
+    QLabel *argsCaption = caption(u"argsCaption"_s, u"Command-line Arguments:"_s, u"Komut bağımsız değişkenleri:"_s);
+    QLineEdit *args = textField(u"argsField"_s,
+                                vantoText(u"Enter CLI arguments (optional)"_s, u"Komut satırı argümanlarını girin (isteğe bağlı)"_s, l),
+                                &CloneInspectorUIState::setCustomArgsText);
+    argsLayout->addWidget(argsCaption);
+    argsLayout->addWidget(args);
+    layout->addWidget(argsGroup);
+    QLineEdit *plist = textField(u"plistField"_s,
+                                 vantoText(u"Example: LSUIElement=1; NSDisableAutomaticTermination=true;"_s,
+                                           u"Örnek: LSUIElement=1; NSDisableAutomaticTermination=true;"_s, l),
+                                 &CloneInspectorUIState::setInfoPlistText);
+    layout->addLayout(captioned(caption(u"plistCaption"_s, u"Info.plist Overrides:"_s, u"Info.plist Geçersiz Kılmaları:"_s), plist));
+    const QFont switchFont = vantoSystemFont(11.5);
+    const QColor switchColor = VantoGlassTokens::textPrimary();
+    QCheckBox *openWith = draftToggle(c, u"openWithToggle"_s,
+                                      vantoText(u"Enable Open With & URL forwarding"_s, u"Open With ve URL geçişini etkinleştir"_s, l),
+                                      switchFont, switchColor, &CloneInstance::enableOpenWithAndURLForwarding, content);
+    QCheckBox *keepProxy = draftToggle(
+        c, u"keepDockProxyToggle"_s,
+        vantoText(u"Keep custom icon active in Dock (Proxy Mode)"_s, u"Özel ikonu Dock'ta aktif tut (Proxy Modu)"_s, l), switchFont,
+        switchColor, &CloneInstance::keepDockProxy, content);
+    QCheckBox *restart = draftToggle(c, u"autoRestartToggle"_s,
+                                     vantoText(u"Auto-restart app after it exits"_s, u"Çıkışta otomatik yeniden başlat"_s, l),
+                                     switchFont, switchColor, &CloneInstance::autoRestartOnExit, content);
+    QCheckBox *startup = draftToggle(
+        c, u"launchAtStartupToggle"_s,
+        vantoText(u"Launch automatically when Parvel starts"_s, u"Parvel açıldığında otomatik başlat"_s, l), switchFont,
+        switchColor, &CloneInstance::launchAtStartup, content);
+    for (QCheckBox *box : {openWith, keepProxy, restart, startup})
+        layout->addWidget(box);
+
+    env->setText(state->envText());
+    args->setText(state->customArgsText());
+    plist->setText(state->infoPlistText());
+    auto sync = [=] {
+        const CloneInstance &draft = state->draft();
+        const bool isApp = draft.kind == CloneKind::appInstance;
+        argsGroup->setVisible(isApp);
+        openWith->setVisible(isApp);
+        keepProxy->setVisible(isApp);
+        restart->setVisible(isApp);
+        const QSignalBlocker b1(openWith), b2(keepProxy), b3(restart), b4(startup);
+        openWith->setChecked(draft.enableOpenWithAndURLForwarding);
+        keepProxy->setChecked(draft.keepDockProxy);
+        restart->setChecked(draft.autoRestartOnExit);
+        startup->setChecked(draft.launchAtStartup);
+    };
+    QObject::connect(state, &CloneInspectorUIState::draftChanged, content, sync);
+    sync();
+    return content;
+}
+
+QWidget *proxyCard(const Context &c)
+{
+    const VantoLanguage l = c.viewModel.language();
+    CloneInspectorUIState *state = &c.state;
+    auto *content = new QWidget;
+    QVBoxLayout *layout = stack(content, 9);
+    // The switch's title is the card's heading: the symbol, then the title, in one colour.
+    auto *switchRow = new QHBoxLayout;
+    switchRow->setSpacing(6);
+    QWidget *proxySymbol = symbolView(u"proxyToggleSymbol"_s, u"network.badge.shield.half.filled"_s, 14, c.accent, content);
+    QCheckBox *enable = toggle(u"proxyToggle"_s, vantoSystemFont(12, QFont::Bold), c.accent, content);
+    enable->setText(vantoText(u"Per-Clone Proxy (HTTP / SOCKS5)"_s, u"Klona Özel Proxy (HTTP / SOCKS5)"_s, l));
+    QObject::connect(enable, &QCheckBox::toggled, state,
+                     [state](bool on) { editDraft(*state, [&](CloneInstance &d) { d.proxy.isEnabled = on; }); });
+    switchRow->addWidget(proxySymbol);
+    switchRow->addWidget(enable, 1);
+    layout->addLayout(switchRow);
+
+    auto *details = new QWidget(content);
+    details->setObjectName(u"proxyDetails"_s);
+    QVBoxLayout *detailsLayout = stack(details, 9);
+    auto *serverRow = new QHBoxLayout;
+    serverRow->setSpacing(6);
+    QComboBox *scheme = popUpPicker(u"proxySchemePicker"_s, details);
+    scheme->addItems({u"HTTP"_s, u"HTTPS"_s, u"SOCKS5"_s});
+    scheme->setFixedWidth(84);
+    QObject::connect(scheme, &QComboBox::activated, state,
+                     [state](int index) { editDraft(*state, [&](CloneInstance &d) { d.proxy.scheme = proxySchemes[index]; }); });
+    auto *host = new QLineEdit(details);
+    host->setObjectName(u"proxyHostField"_s);
+    host->setPlaceholderText(u"127.0.0.1"_s);
+    vantoGlassInputField(host, 7, 7, 5);
+    QObject::connect(host, &QLineEdit::textEdited, state,
+                     [state](const QString &text) { editDraft(*state, [&](CloneInstance &d) { d.proxy.host = text; }); });
+    auto *port = new QLineEdit(details);
+    port->setObjectName(u"proxyPortField"_s);
+    port->setPlaceholderText(u"8080"_s);
+    vantoGlassInputField(port, 7, 7, 5);
+    port->setFixedWidth(60);
+    port->setText(state->proxyPortText());
+    QObject::connect(port, &QLineEdit::textEdited, state, &CloneInspectorUIState::setProxyPortText);
+    serverRow->addWidget(scheme);
+    serverRow->addWidget(host, 1);
+    serverRow->addWidget(port);
+    detailsLayout->addLayout(serverRow);
+    QLabel *bypassCaption = label(u"bypassCaption"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary(), details);
+    bypassCaption->setText(vantoText(u"Bypass List (NO_PROXY):"_s, u"İstisna Listesi (NO_PROXY):"_s, l));
+    QLineEdit *bypass = glassField(u"bypassField"_s, u"localhost,127.0.0.1,::1"_s, 4, details);
+    QObject::connect(bypass, &QLineEdit::textEdited, state,
+                     [state](const QString &text) { editDraft(*state, [&](CloneInstance &d) { d.proxy.bypassList = text; }); });
+    detailsLayout->addLayout(captioned(bypassCaption, bypass));
+    QLabel *note = label(u"proxyNote"_s, vantoSystemFont(10), VantoGlassTokens::textMuted(), details);
+    note->setWordWrap(true);
+    note->setText(vantoText(
+        u"Applies natively to WebKit Web Apps, Chromium/Electron flags, and HTTP_PROXY/ALL_PROXY env vars."_s,
+        u"WebKit Web Uygulamalarına, Chromium/Electron bayraklarına ve HTTP_PROXY/ALL_PROXY ortamına otomatik uygulanır."_s, l));
+    detailsLayout->addWidget(note);
+    layout->addWidget(details);
+
+    const QColor accent = c.accent;
+    auto sync = [=] {
+        const CloneProxyConfig &proxy = state->draft().proxy;
+        const QSignalBlocker blocker(enable);
+        enable->setChecked(proxy.isEnabled);
+        setTextColor(enable, proxy.isEnabled ? proxyOnColor : accent);
+        setSymbol(proxySymbol, u"network.badge.shield.half.filled"_s, proxy.isEnabled ? proxyOnColor : accent);
+        details->setVisible(proxy.isEnabled);
+        scheme->setCurrentIndex(int(std::find(std::begin(proxySchemes), std::end(proxySchemes), proxy.scheme) - std::begin(proxySchemes)));
+        if (host->text() != proxy.host)
+            host->setText(proxy.host);
+        if (bypass->text() != proxy.bypassList)
+            bypass->setText(proxy.bypassList);
+    };
+    QObject::connect(state, &CloneInspectorUIState::draftChanged, content, sync);
+    sync();
+    return content;
+}
+
+QWidget *launchCommandCard(const Context &c)
+{
+    const VantoLanguage l = c.viewModel.language();
+    CloneInspectorUIState *state = &c.state;
+    CloneStudioViewModel *model = &c.viewModel;
+    auto *content = new QWidget;
+    QVBoxLayout *layout = stack(content, 0);
+    auto *disclosure = static_cast<VantoGlassButtonStyle *>(
+        glassButton(u"launchCommandDisclosure"_s, u"chevron.left.forwardslash.chevron.right"_s,
+                    vantoText(u"Launch Command & Automation URL"_s, u"Başlatma Komutu & Otomasyon Linki"_s, l), false, content));
+    disclosure->setCheckable(true);
+    disclosure->setFont(vantoSystemFont(11.5, QFont::Bold));
+    setTextColor(disclosure, c.accent);
+    layout->addWidget(disclosure);
+
+    auto *body = new QWidget(content);
+    body->setObjectName(u"launchCommandBody"_s);
+    QVBoxLayout *bodyLayout = stack(body, 8);
+    bodyLayout->setContentsMargins(0, 8, 0, 0);
+    QLabel *command = label(u"launchCommandText"_s, vantoMonospaced(vantoSystemFont(10)), VantoGlassTokens::textSecondary(), body);
+    command->setWordWrap(true);
+    command->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    command->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    command->setContentsMargins(8, 8, 8, 8);
+    command->setAutoFillBackground(true);
+    QPalette shade = command->palette();
+    shade.setColor(QPalette::Window, QColor(0, 0, 0, 61));
+    command->setPalette(shade);
+    QLabel *url = label(u"automationURLText"_s, vantoMonospaced(vantoSystemFont(10)), c.accent, body);
+    url->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    url->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *copyRow = new QHBoxLayout;
+    copyRow->setSpacing(6);
+    VantoStyledButton *copyCommand = glassButton(u"copyCommandButton"_s, u"doc.on.doc"_s,
+                                                 vantoText(u"Copy Command"_s, u"Komutu Kopyala"_s, l), false, body);
+    VantoStyledButton *copyURL =
+        glassButton(u"copyURLButton"_s, u"link"_s, vantoText(u"Copy URL"_s, u"Deep-Link"_s, l), false, body);
+    for (VantoStyledButton *button : {copyCommand, copyURL}) {
+        button->setFont(vantoSystemFont(11));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        copyRow->addWidget(button);
+    }
+    QObject::connect(copyCommand, &QAbstractButton::clicked, state, [model, command] {
+        model->copyToClipboard(command->text(),
+                               vantoText(u"launch command"_s, u"başlatma komutu"_s, model->language()));
+    });
+    QObject::connect(copyURL, &QAbstractButton::clicked, state,
+                     [model, url] { model->copyToClipboard(url->text(), u"Deep-Link"_s); });
+    bodyLayout->addWidget(command);
+    bodyLayout->addWidget(url);
+    bodyLayout->addLayout(copyRow);
+    body->hide();
+    layout->addWidget(body);
+    QObject::connect(disclosure, &QAbstractButton::toggled, body, &QWidget::setVisible);
+
+    auto sync = [=] {
+        const CloneInstance &draft = state->draft();
+        command->setText(CloneProcessCoordinator::shellPreviewCommand(draft.makeLaunchConfig(ParvelPaths::runtimeRoot())));
+        url->setText(model->deepLinkURL(draft));
+    };
+    QObject::connect(state, &CloneInspectorUIState::draftChanged, content, sync);
+    sync();
+    return content;
+}
+
+QWidget *maintenanceCard(const Context &c)
+{
+    const VantoLanguage l = c.viewModel.language();
+    CloneInspectorUIState *state = &c.state;
+    CloneStudioViewModel *model = &c.viewModel;
+    auto *content = new QWidget;
+    QVBoxLayout *layout = stack(content, 8);
+    auto action = [&](const QString &name, const QString &symbol, const QString &en, const QString &tr) {
+        VantoStyledButton *button = glassButton(name, symbol, vantoText(en, tr, l), false, content);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        return button;
+    };
+    VantoStyledButton *clean = action(u"cleanCachesButton"_s, u"sparkles"_s, u"Clean Caches (Keep Logins)"_s,
+                                      u"Önbelleği Temizle (Oturum Korunur)"_s);
+    VantoStyledButton *backup = action(u"exportBackupButton"_s, u"square.and.arrow.up"_s, u"Export Portable Backup (.zip)…"_s,
+                                       u"Taşınabilir Yedek Dışa Aktar (.zip)…"_s);
+    VantoStyledButton *reset = action(u"resetDataButton"_s, u"eraser"_s, u"Reset Data"_s, u"Veriyi Sıfırla"_s);
+    VantoStyledButton *remove = action(u"deleteCloneCardButton"_s, u"trash.fill"_s, u"Delete Clone…"_s, u"Klonu Sil…"_s);
+    setTextColor(remove, VantoGlassTokens::danger());
+    QObject::connect(clean, &QAbstractButton::clicked, state, [model, state] { model->cleanCache(state->draft()); });
+    QObject::connect(backup, &QAbstractButton::clicked, state, [model, state] { model->exportCloneBackup(state->draft()); });
+    QObject::connect(reset, &QAbstractButton::clicked, state, [model, state] { model->resetProfileData(state->draft()); });
+    const Context context = c;
+    QObject::connect(remove, &QAbstractButton::clicked, state, [context] { requestDelete(context); });
+    layout->addWidget(clean);
+    layout->addWidget(backup);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(reset);
+    row->addWidget(remove);
+    layout->addLayout(row);
+    return content;
+}
+
+} // namespace
+
+QWidget *advancedTab(const Context &c)
+{
+    auto *tab = new QWidget;
+    tab->setObjectName(u"advancedTab"_s);
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (QWidget *content : {dataStorageCard(c), launchOptionsCard(c), proxyCard(c), launchCommandCard(c), maintenanceCard(c)})
+        layout->addWidget(new VantoGlassCard(12, 14, content, tab));
+    return tab;
+}
+
+} // namespace CloneInspectorTabs

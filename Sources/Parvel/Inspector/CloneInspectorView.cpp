@@ -1,0 +1,175 @@
+#include "Parvel/Inspector/CloneInspectorView.h"
+
+#include "Parvel/Inspector/CloneInspectorTabs.h"
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/Wizard/EditorControls.h"
+#include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Design/VantoProductPalette.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
+
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A translucent black fill behind the widget's area.
+class Shade : public QWidget {
+public:
+    Shade(qreal opacity, QWidget *parent)
+        : QWidget(parent)
+        , m_opacity(opacity)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, qRound(255 * m_opacity))); }
+
+private:
+    qreal m_opacity;
+};
+
+// The footer's delete button: a red trash symbol on a light red rounded square.
+class DeleteButton : public VantoStyledButton {
+public:
+    explicit DeleteButton(QWidget *parent)
+        : VantoStyledButton(QString(), {0, 0, 9, 0}, parent)
+    {
+        setObjectName(u"deleteCloneButton"_s);
+        setFixedSize(34, 32);
+        setSymbol(u"trash.fill"_s);
+        setFont(vantoSystemFont(12.5, QFont::DemiBold));
+    }
+
+protected:
+    QColor labelColor() const override { return VantoGlassTokens::danger(); }
+    void paintBackground(QPainter &painter, const QRectF &bounds) override
+    {
+        QColor fill = VantoGlassTokens::danger();
+        fill.setAlphaF(0.14);
+        QColor stroke = VantoGlassTokens::danger();
+        stroke.setAlphaF(0.35);
+        painter.setPen(QPen(stroke, 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+    }
+};
+
+} // namespace
+
+CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const CloneInstance &clone, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_uiState(new CloneInspectorUIState(clone, this))
+    , m_accent(VantoProductPalette(VantoProductPalette::deepCobalt).accentColor())
+{
+    setObjectName(u"cloneInspectorView"_s);
+    setFixedWidth(width);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *pickerArea = new Shade(0.12, this);
+    auto *pickerLayout = new QVBoxLayout(pickerArea);
+    pickerLayout->setContentsMargins(14, 10, 14, 10);
+    m_tabPicker = new EditorControls::SegmentedPicker(u"inspectorTabPicker"_s, {QString(), QString(), QString()}, pickerArea);
+    connect(m_tabPicker, &EditorControls::SegmentedPicker::activated, m_uiState, &CloneInspectorUIState::setSelectedTab);
+    pickerLayout->addWidget(m_tabPicker);
+    layout->addWidget(pickerArea);
+    layout->addWidget(EditorControls::divider(Qt::Horizontal, this));
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(u"inspectorScroll"_s);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette clear = m_scroll->palette();
+    clear.setColor(QPalette::Window, QColor(0, 0, 0, 31));
+    m_scroll->setPalette(clear);
+    m_scroll->viewport()->setAutoFillBackground(true);
+    layout->addWidget(m_scroll, 1);
+    layout->addWidget(EditorControls::divider(Qt::Horizontal, this));
+
+    auto *footer = new Shade(0.18, this);
+    footer->setObjectName(u"inspectorFooter"_s);
+    auto *footerLayout = new QHBoxLayout(footer);
+    footerLayout->setContentsMargins(14, 12, 14, 12);
+    footerLayout->setSpacing(8);
+    m_deleteButton = new DeleteButton(footer);
+    connect(m_deleteButton, &QAbstractButton::clicked, this,
+            [this] { CloneInspectorTabs::requestDelete({m_viewModel, *m_uiState, m_accent}); });
+    m_saveButton = new VantoPrimaryButtonStyle(QString(), footer);
+    m_saveButton->setObjectName(u"saveRebuildButton"_s);
+    EditorControls::setSymbol(m_saveButton, u"hammer.fill"_s);
+    m_saveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_saveButton, &QAbstractButton::clicked, this, &CloneInspectorView::save);
+    footerLayout->addWidget(m_deleteButton);
+    footerLayout->addWidget(m_saveButton, 1);
+    layout->addWidget(footer);
+
+    connect(m_uiState, &CloneInspectorUIState::selectedTabChanged, this, &CloneInspectorView::rebuildBody);
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &CloneInspectorView::applyLanguage);
+    connect(&m_viewModel, &CloneStudioViewModel::clonesChanged, this, &CloneInspectorView::followStoredRecord);
+    applyLanguage();
+}
+
+void CloneInspectorView::applyLanguage()
+{
+    const VantoLanguage l = m_viewModel.language();
+    m_tabPicker->setTitles({vantoText(u"Appearance"_s, u"Görünüm"_s, l), vantoText(u"Dock Effects"_s, u"Dock Efektleri"_s, l),
+                            vantoText(u"Advanced"_s, u"Gelişmiş"_s, l)});
+    m_deleteButton->setToolTip(
+        vantoText(u"Delete this clone and inspect freed MB"_s, u"Bu klonu sil ve silinecek MB boyutunu gör"_s, l));
+    m_saveButton->setTitle(vantoText(u"Save & Rebuild Shortcut"_s, u"Kaydet ve Kısayolu Yenile"_s, l));
+    rebuildBody();
+}
+
+void CloneInspectorView::rebuildBody()
+{
+    const int tab = m_uiState->selectedTab();
+    m_tabPicker->setCurrentIndex(tab == 0 || tab == 1 ? tab : 2);
+    const CloneInspectorTabs::Context context{m_viewModel, *m_uiState, m_accent};
+    QWidget *body = tab == CloneInspectorUIState::appearanceTab    ? CloneInspectorTabs::appearanceTab(context)
+                    : tab == CloneInspectorUIState::dockEffectsTab ? CloneInspectorTabs::dockEffectsTab(context)
+                                                                   : CloneInspectorTabs::advancedTab(context);
+    auto *page = new QWidget;
+    page->setObjectName(u"inspectorPage"_s);
+    page->setAutoFillBackground(false);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(14, 14, 14, 14);
+    pageLayout->setSpacing(12);
+    pageLayout->addWidget(body);
+    pageLayout->addStretch();
+    m_scroll->setWidget(page); // the old body goes
+}
+
+void CloneInspectorView::followStoredRecord()
+{
+    for (const CloneInstance &stored : m_viewModel.clones())
+        if (stored.id == m_uiState->draft().id)
+            m_uiState->adoptStoredRecord(stored);
+}
+
+void CloneInspectorView::save()
+{
+    if (m_uiState->isSaving())
+        return;
+    m_uiState->applyTextFieldsToDraft();
+    const CloneInstance copy = m_uiState->draft();
+    m_uiState->setSaving(true);
+    const StudioTask task = m_viewModel.saveAndRebuildClone(copy);
+    // The state goes with the inspector; a save that ends later touches nothing.
+    auto *watcher = new QFutureWatcher<void>(m_uiState);
+    connect(watcher, &QFutureWatcherBase::finished, m_uiState, [this, watcher] {
+        watcher->deleteLater();
+        m_uiState->setSaving(false);
+    });
+    watcher->setFuture(task);
+}

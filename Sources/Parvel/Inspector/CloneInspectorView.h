@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
+
+#include <QColor>
+#include <QWidget>
+
+class CloneStudioViewModel;
+class QScrollArea;
+class QVBoxLayout;
+class VantoStyledButton;
+
+namespace EditorControls {
+class SegmentedPicker;
+}
+
+// The inspector column: a draft of one clone edited in three tabs (Appearance, Dock Effects,
+// Advanced) and saved with a rebuild of its shortcut. The shell makes a new one whenever
+// another clone is selected. While it lives, the fields the engine owns follow the stored
+// record, so a save never writes back a path that a rebuild or relocation has changed.
+class CloneInspectorView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int width = 344;
+
+    CloneInspectorView(CloneStudioViewModel &viewModel, const CloneInstance &clone, QWidget *parent = nullptr);
+
+    CloneInspectorUIState &uiState() const { return *m_uiState; }
+    const QColor &accent() const { return m_accent; }
+
+    // "Save & Rebuild Shortcut": parses the texts into the draft and hands a copy to the view
+    // model; ignored while this clone's save still runs.
+    void save();
+
+private:
+    void applyLanguage();
+    // Makes the selected tab's body anew (a fresh Dock editor state, a collapsed disclosure).
+    void rebuildBody();
+    void followStoredRecord();
+
+    CloneStudioViewModel &m_viewModel;
+    CloneInspectorUIState *m_uiState;
+    QColor m_accent;
+    EditorControls::SegmentedPicker *m_tabPicker = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    VantoStyledButton *m_deleteButton = nullptr;
+    VantoStyledButton *m_saveButton = nullptr;
+};

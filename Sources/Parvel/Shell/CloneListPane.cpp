@@ -1,0 +1,302 @@
+#include "Parvel/Shell/CloneListPane.h"
+
+#include "Parvel/Shell/CloneRowCard.h"
+#include "Parvel/Shell/EmptyClonesState.h"
+#include "Parvel/Shell/ShellWidgets.h"
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "ParvelCore/Model/CloneSortOrder.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr CloneSortOrder sortOrders[] = {CloneSortOrder::smartFavorites, CloneSortOrder::nameAscending,
+                                         CloneSortOrder::recentlyLaunched, CloneSortOrder::largestDisk};
+const QColor diskCyan(56, 232, 255);
+
+// The overview strip's ground: surface1 at 75 % in a rounded rectangle with a subtle border.
+class StripGround : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = VantoGlassTokens::surface1();
+        fill.setAlphaF(fill.alphaF() * 0.75f);
+        VantoGlassShape::paint(painter, rect(), 10, fill, VantoGlassTokens::borderSubtle());
+    }
+};
+
+// One chip of the strip: symbol, label, value. Returns the value label; `icon` gets the symbol.
+QLabel *metricChip(QBoxLayout *strip, const QString &name, const QString &symbol, const QColor &color, QLabel **icon)
+{
+    auto *chip = new QWidget;
+    chip->setObjectName(name + u"Chip"_s);
+    QBoxLayout *row = ShellWidgets::row(chip, 5);
+    QLabel *glyph = ShellWidgets::symbol(symbol, 10.5, color);
+    row->addWidget(glyph);
+    if (icon)
+        *icon = glyph;
+    row->addWidget(ShellWidgets::label(name + u"Label"_s, 10.5, QFont::Normal, VantoGlassTokens::textMuted()));
+    QLabel *value = ShellWidgets::label(name + u"Value"_s, 11, QFont::Bold, VantoGlassTokens::textPrimary());
+    value->setFont(ShellWidgets::monospaced(11, QFont::Bold));
+    row->addWidget(value);
+    strip->addWidget(chip);
+    return value;
+}
+
+} // namespace
+
+CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+{
+    setObjectName(u"clonesListPane"_s);
+    m_pages = new QStackedLayout(this);
+    m_empty = new EmptyClonesState(m_viewModel);
+    m_pages->addWidget(m_empty);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(u"cloneListScroll"_s);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    auto *content = new QWidget;
+    content->setObjectName(u"cloneListContent"_s);
+    m_rows = ShellWidgets::column(content, 10);
+    m_rows->setContentsMargins(16, 16, 16, 16);
+
+    auto *header = new QWidget;
+    m_header = header;
+    header->setObjectName(u"cloneListHeader"_s);
+    QBoxLayout *headerRow = ShellWidgets::row(header, 8);
+    headerRow->setContentsMargins(0, 0, 0, 2);
+    m_title = ShellWidgets::label(u"sectionHeaderTitle"_s, 13.5, QFont::Bold, VantoGlassTokens::textPrimary());
+    headerRow->addWidget(m_title);
+    headerRow->addStretch(1);
+    headerRow->addSpacing(6);
+    m_sort = new QComboBox;
+    m_sort->setObjectName(u"sortMenu"_s);
+    m_sort->setFixedWidth(148);
+    m_sort->setFont(ShellWidgets::font(12));
+    for (CloneSortOrder order : sortOrders)
+        m_sort->addItem({}, QVariant::fromValue(int(order)));
+    connect(m_sort, &QComboBox::activated, this,
+            [this](int index) { m_viewModel.setSortOrder(CloneSortOrder(m_sort->itemData(index).toInt())); });
+    headerRow->addWidget(m_sort);
+    m_stopAll = new TintedGlassButton({}, VantoGlassTokens::danger());
+    m_stopAll->setObjectName(u"stopAllButton"_s);
+    connect(m_stopAll, &QAbstractButton::clicked, this, [this] { m_viewModel.stopAllRunningClones(); });
+    headerRow->addWidget(m_stopAll);
+    m_refresh = new VantoGlassButtonStyle({});
+    m_refresh->setObjectName(u"refreshButton"_s);
+    ShellWidgets::setSymbolTitle(m_refresh, u"arrow.clockwise"_s, {});
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] {
+        m_viewModel.refreshRuntimeStatuses();
+        // At once, before the sizes come back (a measure may end before the call returns).
+        m_viewModel.showToast(vantoText(u"Refreshed live status & profile sizes"_s, u"Canlı durum ve profil boyutları yenilendi"_s,
+                                        m_viewModel.language()),
+                              false);
+        m_viewModel.refreshProfileSizes();
+    });
+    headerRow->addWidget(m_refresh);
+    m_rows->addWidget(header);
+
+    m_strip = new StripGround;
+    m_strip->setObjectName(u"liveOverviewStrip"_s);
+    QBoxLayout *strip = ShellWidgets::row(m_strip, 10);
+    strip->setContentsMargins(12, 8, 12, 8);
+    m_runningValue = metricChip(strip, u"running"_s, u"bolt.circle.fill"_s, VantoGlassTokens::textMuted(), &m_runningIcon);
+    m_memoryValue = metricChip(strip, u"memory"_s, u"memorychip"_s, ShellWidgets::accent(), nullptr);
+    m_diskValue = metricChip(strip, u"disk"_s, u"internaldrive"_s, diskCyan, nullptr);
+    strip->addStretch(1);
+    strip->addSpacing(4);
+    m_cleanCaches = new VantoGlassButtonStyle({});
+    m_cleanCaches->setObjectName(u"cleanCachesButton"_s);
+    m_cleanCaches->setFont(ShellWidgets::font(11, QFont::Medium));
+    connect(m_cleanCaches, &QAbstractButton::clicked, this, [this] { m_viewModel.cleanAllCaches(); });
+    strip->addWidget(m_cleanCaches);
+    m_rows->addWidget(m_strip);
+    m_rows->addStretch(1);
+    m_scroll->setWidget(content);
+    // The list lies on the window's ground (the scroll area would fill it).
+    content->setAutoFillBackground(false);
+    m_pages->addWidget(m_scroll);
+
+    m_scroll->viewport()->installEventFilter(this);
+    content->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &CloneListPane::fillVisibleSlots);
+    for (auto signal : {&CloneStudioViewModel::clonesChanged, &CloneStudioViewModel::selectedSectionChanged,
+                        &CloneStudioViewModel::searchQueryChanged, &CloneStudioViewModel::sortOrderChanged,
+                        &CloneStudioViewModel::runtimeStatusesChanged, &CloneStudioViewModel::storageBreakdownsChanged,
+                        &CloneStudioViewModel::languageChanged, &CloneStudioViewModel::selectedCloneIDChanged,
+                        &CloneStudioViewModel::dockPinnedCloneIDsChanged})
+        connect(&m_viewModel, signal, this, &CloneListPane::showClones);
+    showClones();
+}
+
+QString CloneListPane::sectionHeaderTitle(CloneSidebarSection section, qsizetype count, VantoLanguage language)
+{
+    const QString tail = QString::number(count) + u')';
+    switch (section) {
+    case CloneSidebarSection::allClones: return vantoText(u"All Cloned Instances ("_s + tail, u"Tüm Klonlanmış Uygulamalar ("_s + tail, language);
+    case CloneSidebarSection::appClones:
+        return vantoText(u"Native & Desktop App Clones ("_s + tail, u"Masaüstü Uygulama Klonları ("_s + tail, language);
+    case CloneSidebarSection::webApps: return vantoText(u"Isolated Web Apps ("_s + tail, u"İzole Web Uygulamaları ("_s + tail, language);
+    case CloneSidebarSection::runningNow: return vantoText(u"Running Instances ("_s + tail, u"Şu An Çalışanlar ("_s + tail, language);
+    case CloneSidebarSection::groups:
+    case CloneSidebarSection::installedApps: return {};
+    }
+    return {};
+}
+
+QList<CloneRowCard *> CloneListPane::cards() const
+{
+    QList<CloneRowCard *> made;
+    for (const QUuid &id : m_shownIDs)
+        if (CloneRowCard *card = m_cards.value(id))
+            made.append(card);
+    return made;
+}
+
+void CloneListPane::showClones()
+{
+    const QList<CloneInstance> clones = m_viewModel.filteredClones();
+    QList<QUuid> ids;
+    ids.reserve(clones.size());
+    for (const CloneInstance &clone : clones)
+        ids.append(clone.id);
+    m_empty->refresh();
+    m_pages->setCurrentWidget(clones.isEmpty() ? static_cast<QWidget *>(m_empty) : m_scroll);
+    refreshHeader(clones.size());
+
+    if (ids != m_shownIDs) {
+        // Another list or order: new holders; cards of clones still listed move into theirs.
+        QHash<QUuid, CloneRowCard *> kept;
+        for (const QUuid &id : ids)
+            if (CloneRowCard *card = m_cards.take(id))
+                kept.insert(id, card);
+        for (CloneRowCard *card : std::as_const(m_cards))
+            ShellWidgets::discard(card);
+        m_cards = kept;
+        for (CloneRowCard *card : std::as_const(m_cards))
+            card->setParent(nullptr);
+        for (QWidget *slot : std::as_const(m_slots))
+            ShellWidgets::discard(slot);
+        m_slots.clear();
+        const int firstSlot = m_rows->indexOf(m_strip) + 1;
+        for (qsizetype row = 0; row < ids.size(); ++row) {
+            auto *slot = new QWidget;
+            slot->setObjectName(u"cloneRowSlot"_s);
+            QBoxLayout *holder = ShellWidgets::column(slot, 0);
+            if (CloneRowCard *card = m_cards.value(ids.at(row)))
+                holder->addWidget(card);
+            else
+                slot->setFixedHeight(m_estimatedCardHeight);
+            m_rows->insertWidget(firstSlot + int(row), slot);
+            m_slots.append(slot);
+        }
+        m_shownIDs = ids;
+    }
+    // The cards made so far follow the record and the live figures in place.
+    for (qsizetype row = 0; row < clones.size(); ++row) {
+        if (CloneRowCard *card = m_cards.value(ids.at(row))) {
+            if (card->clone() == clones.at(row))
+                card->refresh();
+            else
+                card->setClone(clones.at(row));
+        }
+    }
+    m_rows->activate();
+    fillVisibleSlots();
+}
+
+void CloneListPane::refreshHeader(qsizetype count)
+{
+    const VantoLanguage language = m_viewModel.language();
+    const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
+    const int running = m_viewModel.runningCount();
+    m_title->setText(sectionHeaderTitle(m_viewModel.selectedSection(), count, language));
+    for (int index = 0; index < m_sort->count(); ++index)
+        m_sort->setItemText(index, title(CloneSortOrder(m_sort->itemData(index).toInt()), language));
+    m_sort->setCurrentIndex(m_sort->findData(int(m_viewModel.sortOrder())));
+    m_stopAll->setVisible(running >= 2);
+    const QString runningTail = QString::number(running) + u')';
+    ShellWidgets::setSymbolTitle(m_stopAll, u"stop.circle.fill"_s, text(u"Stop All ("_s + runningTail, u"Tümünü Durdur ("_s + runningTail));
+    m_refresh->setToolTip(text(u"Refresh live status, RAM & disk sizes"_s, u"Canlı durum, RAM ve disk boyutlarını yenile"_s));
+
+    m_strip->setVisible(!m_viewModel.clones().isEmpty());
+    ShellWidgets::setTextColor(m_runningIcon, running >= 1 ? VantoGlassTokens::success() : VantoGlassTokens::textMuted());
+    m_strip->findChild<QLabel *>(u"runningLabel"_s)->setText(text(u"Running"_s, u"Çalışan"_s));
+    m_runningValue->setText(QString::number(running) + u'/' + QString::number(m_viewModel.clones().size()));
+    m_strip->findChild<QLabel *>(u"memoryLabel"_s)->setText(u"RAM"_s);
+    // Nothing runs: the statuses may still hold figures of clones that stopped.
+    m_memoryValue->setText(running == 0 ? u"0 MB"_s
+                                        : Platform::formatByteCount(qint64(m_viewModel.totalRunningMemoryBytes()),
+                                                                    Platform::ByteCountStyle::Memory));
+    m_strip->findChild<QLabel *>(u"diskLabel"_s)->setText(u"Disk"_s);
+    m_diskValue->setText(Platform::formatByteCount(qint64(m_viewModel.totalStorageBytes()), Platform::ByteCountStyle::File));
+    ShellWidgets::setSymbolTitle(m_cleanCaches, u"sparkles"_s, text(u"Clean Caches"_s, u"Önbellek Temizle"_s));
+    m_cleanCaches->setToolTip(text(u"Safely clear browser/Electron caches across all clones without logging out"_s,
+                                   u"Oturumları kapatmadan tüm klonlardaki geçici önbellekleri güvenle temizle"_s));
+}
+
+void CloneListPane::fillVisibleSlots()
+{
+    if (m_slots.isEmpty() || !m_scroll->isVisible())
+        return;
+    const QWidget *viewport = m_scroll->viewport();
+    // What shows, and one screen more below it. The rows' places are added up here: the
+    // layout may not have placed new holders yet.
+    const int top = m_scroll->verticalScrollBar()->value();
+    const int bottom = top + viewport->height() * 2;
+    const int spacing = m_rows->spacing();
+    int y = m_rows->contentsMargins().top() + m_header->sizeHint().height() + spacing;
+    if (m_strip->isVisibleTo(this))
+        y += m_strip->sizeHint().height() + spacing;
+    const QList<CloneInstance> clones = m_viewModel.filteredClones();
+    bool made = false;
+    for (qsizetype row = 0; row < m_slots.size() && row < clones.size() && y < bottom; ++row) {
+        CloneRowCard *card = m_cards.value(m_shownIDs.at(row));
+        QWidget *slot = m_slots.at(row);
+        if (!card && y + slot->minimumHeight() >= top) {
+            card = new CloneRowCard(m_viewModel, clones.at(row));
+            m_cards.insert(m_shownIDs.at(row), card);
+            slot->setMinimumHeight(0);
+            slot->setMaximumHeight(QWIDGETSIZE_MAX);
+            slot->layout()->addWidget(card);
+            m_estimatedCardHeight = card->sizeHint().height();
+            made = true;
+        }
+        // A holder without its card keeps the height it was given.
+        y += (card ? card->sizeHint().height() : slot->minimumHeight()) + spacing;
+    }
+    if (made)
+        m_rows->activate();
+}
+
+bool CloneListPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_scroll->viewport() || watched == m_scroll->widget()) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        fillVisibleSlots();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,110 @@
+#include "Parvel/Shell/CloneMenuBarController.h"
+
+#include "Parvel/Shell/CloneMenuBarPopoverView.h"
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "VantoKit/Emblems/VantoEmblemRenderer.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+CloneMenuBarController::CloneMenuBarController(CloneStudioViewModel &viewModel, std::function<void()> onOpenStudio,
+                                               std::shared_ptr<TrayHost> tray, QObject *parent)
+    : QObject(parent)
+    , m_viewModel(viewModel)
+    , m_onOpenStudio(std::move(onOpenStudio))
+    , m_tray(std::move(tray))
+{
+}
+
+CloneMenuBarController::~CloneMenuBarController() { delete m_popover; }
+
+void CloneMenuBarController::setVisible(bool visible)
+{
+    if (visible) {
+        ensureStatusItem();
+        return;
+    }
+    closePopover();
+    m_statusItem.reset();
+}
+
+void CloneMenuBarController::ensureStatusItem()
+{
+    if (m_statusItem || !m_tray)
+        return;
+    const std::optional<VantoEmblemImage> emblem = VantoEmblemRenderer::image(VantoAppIdentity::parvel, 16, 2, true);
+    m_statusItem = m_tray->addItem(emblem ? emblem->icon() : QIcon(), toolTip,
+                                   [self = QPointer(this)] {
+                                       if (self)
+                                           self->togglePopover();
+                                   });
+}
+
+void CloneMenuBarController::closePopover()
+{
+    if (QWidget *popover = m_popover) {
+        m_popover = nullptr;
+        popover->close();
+    }
+}
+
+void CloneMenuBarController::togglePopover()
+{
+    if (m_popover && m_popover->isVisible()) {
+        closePopover();
+        return;
+    }
+    if (!m_statusItem)
+        return;
+    m_viewModel.refreshRuntimeStatuses();
+
+    // A popover is never reused: each opening builds its content afresh.
+    auto *popover = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+    popover->setObjectName(u"menuBarPopover"_s);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setFixedSize(popoverSize);
+    auto *layout = new QVBoxLayout(popover);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QPointer<CloneMenuBarController> self(this);
+    const auto close = [self] {
+        if (self)
+            self->closePopover();
+    };
+    layout->addWidget(new CloneMenuBarPopoverView(
+        m_viewModel,
+        [self, close] {
+            close();
+            if (self)
+                self->m_onOpenStudio();
+        },
+        close, VantoProductPalette::deepCobalt));
+    m_popover = popover;
+    popover->move(popoverOrigin());
+    popover->show();
+}
+
+QPoint CloneMenuBarController::popoverOrigin() const
+{
+    // Under the icon, centred on it; at the pointer when the tray does not say where it is.
+    QRect anchor = m_statusItem ? m_statusItem->geometry() : QRect();
+    if (anchor.isEmpty())
+        anchor = QRect(QCursor::pos(), QSize(1, 1));
+    QPoint origin(anchor.center().x() - popoverSize.width() / 2, anchor.bottom() + 1);
+    const QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return origin;
+    const QRect area = screen->availableGeometry();
+    // A tray at the bottom of the screen opens the popover above the icon.
+    if (origin.y() + popoverSize.height() > area.bottom() + 1)
+        origin.setY(anchor.top() - popoverSize.height());
+    origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() + 1 - popoverSize.width())));
+    origin.setY(std::clamp(origin.y(), area.top(), std::max(area.top(), area.bottom() + 1 - popoverSize.height())));
+    return origin;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Parvel/Shell/TrayHost.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+
+#include <functional>
+#include <memory>
+
+class CloneStudioViewModel;
+class QWidget;
+
+// The studio's optional menu-bar extra: the product's emblem in the desktop's tray and, on a
+// click, a popover with the quick controls, made anew for each opening.
+class CloneMenuBarController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr QSize popoverSize{340, 420};
+    static inline const QString toolTip = QStringLiteral("Parvel — App Cloner & Multi-Instance Launcher");
+
+    CloneMenuBarController(CloneStudioViewModel &viewModel, std::function<void()> onOpenStudio,
+                           std::shared_ptr<TrayHost> tray, QObject *parent = nullptr);
+    ~CloneMenuBarController() override;
+
+    // Shown: one icon in the tray (made when missing). Hidden: the popover closed and the icon
+    // removed.
+    void setVisible(bool visible);
+    bool hasStatusItem() const { return m_statusItem != nullptr; }
+    // The icon's action: closes an open popover, else opens a new one under the icon.
+    void togglePopover();
+    // The open popover's window; null when none is open.
+    QWidget *popover() const { return m_popover; }
+
+private:
+    void ensureStatusItem();
+    void closePopover();
+    QPoint popoverOrigin() const;
+
+    CloneStudioViewModel &m_viewModel;
+    const std::function<void()> m_onOpenStudio;
+    std::shared_ptr<TrayHost> m_tray;
+    std::unique_ptr<TrayHost::Item> m_statusItem;
+    QPointer<QWidget> m_popover;
+};

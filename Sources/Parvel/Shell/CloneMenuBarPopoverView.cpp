@@ -1,0 +1,381 @@
+#include "Parvel/Shell/CloneMenuBarPopoverView.h"
+
+#include "Parvel/Shell/ElidedLabel.h"
+#include "Parvel/Shell/GlassStandIns.h"
+#include "Parvel/Shell/ShellWidgets.h"
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoGroundBackground.h"
+#include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "ParvelCore/Model/IsolationStrategy.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "VantoKit/Chrome/VantoAppKitLauncher.h"
+#include "VantoKit/Chrome/VantoBrandMark.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Text/VantoActionText.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A row's ground: a rounded rectangle in one fill, optionally outlined.
+class RowPanel : public QWidget {
+public:
+    RowPanel(const QColor &fill, qreal radius, bool outlined) : m_fill(fill), m_radius(radius), m_outlined(outlined) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(m_outlined ? QPen(VantoGlassTokens::borderSubtle(), 1) : QPen(Qt::NoPen));
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    }
+
+private:
+    QColor m_fill;
+    qreal m_radius;
+    bool m_outlined;
+};
+
+// The clone's preview, 28 px, in a rounded square of radius 6.
+class PreviewIcon : public QWidget {
+public:
+    explicit PreviewIcon(const QImage &image) : m_image(image) { setFixedSize(28, 28); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.setClipPath(clip);
+        if (m_image.isNull())
+            painter.fillRect(rect(), VantoGlassTokens::surface2());
+        else
+            painter.drawImage(QRectF(rect()), m_image);
+    }
+
+private:
+    QImage m_image;
+};
+
+class Dot : public QWidget {
+public:
+    explicit Dot(const QColor &color) : m_color(color) { setFixedSize(6, 6); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    QColor m_color;
+};
+
+QToolButton *symbolButton(const QString &objectName, const QString &symbol, const QColor &color, const QString &help)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setText(GlassStandIns::symbolGlyph(symbol));
+    button->setToolTip(help);
+    button->setFont(ShellWidgets::font(12));
+    button->setStyleSheet(u"QToolButton { border: 1px solid rgba(255,255,255,36); border-radius: 6px;"
+                          " background: rgba(255,255,255,26); padding: 2px 6px; color: %1; }"_s.arg(color.name(QColor::HexArgb)));
+    return button;
+}
+
+QHBoxLayout *row(QWidget *owner, int spacing, int horizontal, int vertical)
+{
+    auto *layout = new QHBoxLayout(owner);
+    layout->setSpacing(spacing);
+    layout->setContentsMargins(horizontal, vertical, horizontal, vertical);
+    return layout;
+}
+
+} // namespace
+
+CloneMenuBarPopoverView::CloneMenuBarPopoverView(CloneStudioViewModel &viewModel, std::function<void()> onOpenStudio,
+                                                 std::function<void()> onClosePopover, VantoProductPalette palette,
+                                                 QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_onOpenStudio(std::move(onOpenStudio))
+    , m_onClosePopover(std::move(onClosePopover))
+{
+    setObjectName(u"cloneMenuBarPopoverView"_s);
+    setFixedSize(340, 420);
+    auto *stack = new QGridLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(new VantoGroundBackground(palette), 0, 0);
+    rebuild();
+
+    // Bursts of changes give one rebuild, on the next turn of the event loop, so no control
+    // goes away under its own click.
+    const auto later = [this] {
+        if (m_rebuildPending)
+            return;
+        m_rebuildPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildPending = false;
+            rebuild();
+        });
+    };
+    for (auto signal : {&CloneStudioViewModel::clonesChanged, &CloneStudioViewModel::groupsChanged,
+                        &CloneStudioViewModel::runtimeStatusesChanged, &CloneStudioViewModel::languageChanged})
+        connect(&m_viewModel, signal, this, later);
+    connect(&m_viewModel, &CloneStudioViewModel::previewIconReady, this, later);
+}
+
+QString CloneMenuBarPopoverView::text(const QString &en, const QString &tr) const
+{
+    return vantoText(en, tr, m_viewModel.language());
+}
+
+QString CloneMenuBarPopoverView::countsLine(int running, qsizetype clones, VantoLanguage language)
+{
+    const QString r = QString::number(running);
+    const QString n = QString::number(clones);
+    return vantoText(r + u" running · "_s + n + u" clones"_s, r + u" çalışıyor · "_s + n + u" klon"_s, language);
+}
+
+void CloneMenuBarPopoverView::rebuild()
+{
+    delete m_content;
+    m_content = new QWidget;
+    m_content->setObjectName(u"popoverContent"_s);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader());
+    column->addWidget(ShellWidgets::divider(Qt::Horizontal));
+    column->addWidget(m_viewModel.clones().isEmpty() ? makeEmptyState() : makeBody(), 1);
+    column->addWidget(ShellWidgets::divider(Qt::Horizontal));
+    column->addWidget(makeFooter());
+    static_cast<QGridLayout *>(layout())->addWidget(m_content, 0, 0);
+}
+
+QWidget *CloneMenuBarPopoverView::makeHeader()
+{
+    auto *header = new QWidget;
+    QHBoxLayout *line = row(header, 8, 14, 10);
+    line->addWidget(new VantoBrandMark(20, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    QLabel *title = ShellWidgets::label(u"popoverTitle"_s, 13.5, QFont::Bold, VantoGlassTokens::textPrimary());
+    title->setText(u"Parvel"_s);
+    texts->addWidget(title);
+    QLabel *counts = ShellWidgets::label(u"countsLine"_s, 10.5, QFont::Normal, VantoGlassTokens::textSecondary());
+    counts->setText(countsLine(m_viewModel.runningCount(), m_viewModel.clones().size(), m_viewModel.language()));
+    texts->addWidget(counts);
+    line->addLayout(texts);
+    line->addStretch(1);
+    QAbstractButton *open = new VantoGlassButtonStyle(text(u"Open Studio"_s, u"Stüdyoyu Aç"_s));
+    open->setObjectName(u"openStudioButton"_s);
+    open->setFont(ShellWidgets::font(11, QFont::DemiBold));
+    connect(open, &QAbstractButton::clicked, this, [this] { m_onOpenStudio(); });
+    line->addWidget(open);
+    return header;
+}
+
+QWidget *CloneMenuBarPopoverView::makeBody()
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(u"popoverList"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    auto *list = new QWidget;
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(10, 10, 10, 10);
+    rows->setSpacing(6);
+    const QColor accent = VantoProductPalette(VantoProductPalette::deepCobalt).accentColor();
+
+    if (!m_viewModel.groups().isEmpty()) {
+        auto *groups = new QVBoxLayout;
+        groups->setSpacing(5);
+        groups->setContentsMargins(0, 0, 0, 4);
+        QLabel *caption = ShellWidgets::label(u"groupsCaption"_s, 9.5, QFont::Bold, VantoGlassTokens::textMuted());
+        caption->setText(text(u"WORKSPACE GROUPS"_s, u"ÇALIŞMA GRUPLARI"_s));
+        caption->setContentsMargins(4, 0, 4, 0);
+        groups->addWidget(caption);
+        for (const CloneWorkspaceGroup &group : m_viewModel.groups()) {
+            auto *panel = new RowPanel(VantoGlassTokens::surface2(), 9, false);
+            panel->setObjectName(u"groupRow"_s);
+            QHBoxLayout *line = row(panel, 8, 10, 6);
+            QLabel *icon = ShellWidgets::label(u"groupIcon"_s, 11.5, QFont::Normal, accent);
+            icon->setText(GlassStandIns::symbolGlyph(u"rectangle.stack.fill"_s));
+            line->addWidget(icon);
+            auto *name = new ElidedLabel;
+            name->setObjectName(u"groupName"_s);
+            name->setFont(ShellWidgets::font(12, QFont::DemiBold));
+            ShellWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
+            name->setText(group.name);
+            line->addWidget(name, 1);
+            QToolButton *play = symbolButton(u"groupPlayButton"_s, u"play.fill"_s, VantoGlassTokens::success(),
+                                             text(u"Launch all in group"_s, u"Gruptaki tümünü başlat"_s));
+            connect(play, &QToolButton::clicked, this, [this, group] {
+                m_viewModel.launchGroup(group);
+                m_onClosePopover();
+            });
+            QToolButton *stop = symbolButton(u"groupStopButton"_s, u"stop.fill"_s, VantoGlassTokens::danger(),
+                                             text(u"Stop all in group"_s, u"Gruptaki tümünü durdur"_s));
+            connect(stop, &QToolButton::clicked, this, [this, group] { m_viewModel.stopGroup(group); });
+            line->addWidget(play);
+            line->addWidget(stop);
+            groups->addWidget(panel);
+        }
+        rows->addLayout(groups);
+    }
+
+    for (const CloneInstance &clone : m_viewModel.clones()) {
+        const CloneRuntimeStatus status = m_viewModel.runtimeStatus(clone.id);
+        auto *panel = new RowPanel(VantoGlassTokens::surface1(), 10, true);
+        panel->setObjectName(u"cloneRow"_s);
+        panel->setProperty("cloneID", clone.id);
+        QHBoxLayout *line = row(panel, 10, 10, 7);
+        line->addWidget(new PreviewIcon(m_viewModel.previewIcon(clone)));
+
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *first = new QHBoxLayout;
+        first->setSpacing(5);
+        auto *name = new ElidedLabel;
+        name->setObjectName(u"cloneName"_s);
+        name->setFont(ShellWidgets::font(12.5, QFont::DemiBold));
+        ShellWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
+        name->setText(clone.name);
+        first->addWidget(name, 1);
+        if (clone.globalHotkey) {
+            const QColor violet = vantoColor(0xA98BFF);
+            QLabel *chip = ShellWidgets::label(u"hotkeyChip"_s, 9.5, QFont::Normal, violet);
+            chip->setFont(ShellWidgets::monospaced(9.5));
+            chip->setText(clone.globalHotkey->displayLabel);
+            chip->setStyleSheet(u"QLabel { background: rgba(169,139,255,41); border-radius: 7px; padding: 1px 4px; }"_s);
+            first->addWidget(chip);
+        }
+        texts->addLayout(first);
+        auto *second = new QHBoxLayout;
+        second->setSpacing(5);
+        second->addWidget(new Dot(status.isRunning ? VantoGlassTokens::success() : VantoGlassTokens::textMuted()));
+        QLabel *state = ShellWidgets::label(u"cloneState"_s, 10.5, QFont::Normal, VantoGlassTokens::textSecondary());
+        const QString running = text(u"Running"_s, u"Çalışıyor"_s);
+        if (status.isRunning && status.memoryBytes > 0) {
+            state->setText(running + u" · "_s +
+                           Platform::formatByteCount(qint64(status.memoryBytes), Platform::ByteCountStyle::Memory));
+            state->setFont(ShellWidgets::monospaced(10.5));
+            ShellWidgets::setTextColor(state, VantoGlassTokens::success());
+        } else {
+            state->setText(status.isRunning ? running : shortBadge(clone.strategy, m_viewModel.language()));
+        }
+        second->addWidget(state, 1);
+        texts->addLayout(second);
+        line->addLayout(texts, 1);
+
+        if (status.isRunning) {
+            QToolButton *focus = symbolButton(u"focusButton"_s, u"macwindow.on.rectangle"_s, VantoGlassTokens::textPrimary(),
+                                              text(u"Focus windows"_s, u"Pencereyi öne getir"_s));
+            connect(focus, &QToolButton::clicked, this, [this, clone] {
+                m_viewModel.launchClone(clone);
+                m_onClosePopover();
+            });
+            QToolButton *stop = symbolButton(u"stopButton"_s, u"stop.fill"_s, VantoGlassTokens::danger(),
+                                             text(u"Stop clone"_s, u"Klonu durdur"_s));
+            connect(stop, &QToolButton::clicked, this, [this, clone] { m_viewModel.stopClone(clone, false); });
+            line->addWidget(focus);
+            line->addWidget(stop);
+        } else {
+            QToolButton *play = symbolButton(u"playButton"_s, u"play.fill"_s, VantoGlassTokens::success(),
+                                             text(u"Launch clone"_s, u"Klonu başlat"_s));
+            connect(play, &QToolButton::clicked, this, [this, clone] {
+                m_viewModel.launchClone(clone);
+                m_onClosePopover();
+            });
+            line->addWidget(play);
+        }
+        rows->addWidget(panel);
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    // The list lies on the popover's ground.
+    list->setAutoFillBackground(false);
+    return scroll;
+}
+
+QWidget *CloneMenuBarPopoverView::makeEmptyState()
+{
+    auto *empty = new QWidget;
+    empty->setObjectName(u"emptyState"_s);
+    auto *column = new QVBoxLayout(empty);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    column->addStretch(1);
+    QLabel *symbol = ShellWidgets::label(u"emptySymbol"_s, 28, QFont::Normal, VantoGlassTokens::textMuted());
+    symbol->setText(GlassStandIns::symbolGlyph(u"square.on.square.dashed"_s));
+    QLabel *message = ShellWidgets::label(u"emptyText"_s, 12.5, QFont::DemiBold, VantoGlassTokens::textPrimary());
+    message->setText(text(u"No clones created yet"_s, u"Henüz klon oluşturulmadı"_s));
+    QAbstractButton *create = new VantoPrimaryButtonStyle(GlassStandIns::symbolGlyph(u"plus"_s) + u' ' +
+                                                           text(u"Create First Clone"_s, u"İlk Klonu Oluştur"_s));
+    create->setObjectName(u"createFirstCloneButton"_s);
+    connect(create, &QAbstractButton::clicked, this, [this] {
+        m_onOpenStudio();
+        m_viewModel.openCreateWizard(CloneKind::appInstance, std::nullopt);
+    });
+    for (QWidget *widget : {static_cast<QWidget *>(symbol), static_cast<QWidget *>(message), static_cast<QWidget *>(create)})
+        column->addWidget(widget, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return empty;
+}
+
+QWidget *CloneMenuBarPopoverView::makeFooter()
+{
+    auto *footer = new QWidget;
+    QHBoxLayout *line = row(footer, 6, 12, 8);
+    QAbstractButton *newClone = new VantoGlassButtonStyle(GlassStandIns::symbolGlyph(u"plus"_s) + u' ' +
+                                                           text(u"New Clone"_s, u"Yeni Klon"_s));
+    newClone->setObjectName(u"newCloneButton"_s);
+    newClone->setFont(ShellWidgets::font(11.5, QFont::Medium));
+    connect(newClone, &QAbstractButton::clicked, this, [this] {
+        m_onOpenStudio();
+        m_viewModel.openCreateWizard(CloneKind::appInstance, std::nullopt);
+    });
+    line->addWidget(newClone);
+    if (m_viewModel.runningCount() >= 1) {
+        QToolButton *stopAll = symbolButton(u"stopAllButton"_s, u"stop.circle.fill"_s, VantoGlassTokens::danger(),
+                                            text(u"Stop all running clones"_s, u"Tüm çalışan klonları durdur"_s));
+        connect(stopAll, &QToolButton::clicked, this, [this] { m_viewModel.stopAllRunningClones(); });
+        line->addWidget(stopAll);
+    }
+    line->addStretch(1);
+    QAbstractButton *quit = new VantoGlassButtonStyle(text(u"Quit"_s, u"Çık"_s));
+    quit->setObjectName(u"quitButton"_s);
+    quit->setFont(ShellWidgets::font(11.5));
+    connect(quit, &QAbstractButton::clicked, this, [] { VantoAppKitLauncher::terminate(); });
+    line->addWidget(quit);
+    return footer;
+}

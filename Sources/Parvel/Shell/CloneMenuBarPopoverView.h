@@ -1,0 +1,40 @@
+#pragma once
+
+#include "VantoKit/Foundation/Design/VantoProductPalette.h"
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class CloneStudioViewModel;
+class QLabel;
+class QVBoxLayout;
+
+// The menu-bar popover's quick controls, 340 × 420: counts and "Open Studio", the workspace
+// groups with launch and stop, one row per clone with its live state, an empty state that
+// leads to the creation wizard, and a footer with "New Clone", stop-all and "Quit". It follows
+// every change the view model publishes while it is open.
+class CloneMenuBarPopoverView : public QWidget {
+    Q_OBJECT
+public:
+    CloneMenuBarPopoverView(CloneStudioViewModel &viewModel, std::function<void()> onOpenStudio,
+                            std::function<void()> onClosePopover, VantoProductPalette palette, QWidget *parent = nullptr);
+
+    // "2 running · 5 clones" / "2 çalışıyor · 5 klon".
+    static QString countsLine(int running, qsizetype clones, VantoLanguage language);
+
+private:
+    void rebuild();
+    QWidget *makeHeader();
+    QWidget *makeBody();
+    QWidget *makeEmptyState();
+    QWidget *makeFooter();
+    QString text(const QString &en, const QString &tr) const;
+
+    CloneStudioViewModel &m_viewModel;
+    const std::function<void()> m_onOpenStudio;
+    const std::function<void()> m_onClosePopover;
+    QWidget *m_content = nullptr;
+    bool m_rebuildPending = false;
+};

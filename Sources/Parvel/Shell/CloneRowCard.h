@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ParvelCore/Model/CloneInstance.h"
+#include "ParvelCore/Model/CloneRuntimeStatus.h"
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
+
+#include <QWidget>
+
+class CloneStudioViewModel;
+class ElidedLabel;
+class PillTag;
+class QAbstractButton;
+class QBoxLayout;
+class QLabel;
+class VantoStyledButton;
+
+// What the clone list shows of one clone: icon with its status dot, name, favourite star, hot
+// key, source and property tags, notes, run controls, live status, disk use and five icon
+// buttons. A click selects the clone, a right click opens its menu. refresh() redraws it from
+// the model in place.
+class CloneRowCard : public QWidget {
+    Q_OBJECT
+public:
+    CloneRowCard(CloneStudioViewModel &viewModel, const CloneInstance &clone, QWidget *parent = nullptr);
+
+    const CloneInstance &clone() const { return m_clone; }
+    void setClone(const CloneInstance &clone);
+    // Reads the status, sizes, selection, Dock pin and language again.
+    void refresh();
+
+    // "Running", then the PID, the memory and the process count when known.
+    static QString liveText(const CloneRuntimeStatus &status, VantoLanguage language);
+    // The tags after the source text, in their order, with their colours.
+    static QList<std::pair<QString, QColor>> metaTags(const CloneInstance &clone, bool shortcutExists, VantoLanguage language);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void build();
+    QString text(const QString &en, const QString &tr) const;
+
+    CloneStudioViewModel &m_viewModel;
+    CloneInstance m_clone;
+    bool m_selected = false;
+    QWidget *m_icon = nullptr;
+    ElidedLabel *m_name = nullptr;
+    QAbstractButton *m_favorite = nullptr;
+    PillTag *m_hotkey = nullptr;
+    ElidedLabel *m_source = nullptr;
+    QBoxLayout *m_tags = nullptr;
+    ElidedLabel *m_notes = nullptr;
+    VantoStyledButton *m_focus = nullptr;
+    VantoStyledButton *m_stop = nullptr;
+    VantoStyledButton *m_launch = nullptr;
+    QWidget *m_statusDot = nullptr;
+    QLabel *m_live = nullptr;
+    QWidget *m_disk = nullptr;
+    QLabel *m_diskText = nullptr;
+    VantoStyledButton *m_dock = nullptr;
+    VantoStyledButton *m_duplicate = nullptr;
+    VantoStyledButton *m_folder = nullptr;
+    VantoStyledButton *m_dataFolder = nullptr;
+    VantoStyledButton *m_delete = nullptr;
+};
+
+// The two folder steps of a clone that the card and its menu share.
+namespace CloneFolders {
+
+// Shows the clone's data folder selected in the file manager, made first when missing. A blank
+// or relative stored path is neither made nor shown.
+void showDataFolder(const CloneInstance &clone);
+// Shows the shortcut selected in the file manager.
+void revealShortcut(const CloneInstance &clone);
+
+} // namespace CloneFolders

@@ -1,0 +1,115 @@
+#include "Parvel/Shell/CloneStudioWindowController.h"
+
+#include "Parvel/Shell/MainCloneStudioView.h"
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Platform/Desktop/WindowFrames.h"
+#include "VantoKit/Chrome/VantoUnifiedTitlebar.h"
+#include "VantoKit/Chrome/VantoUnifiedTitlebarLayout.h"
+#include "VantoKit/Chrome/VantoWindows.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+
+using namespace Qt::StringLiterals;
+
+CloneStudioWindowController::CloneStudioWindowController(CloneStudioViewModel &viewModel, QObject *parent)
+    : QObject(parent)
+    , m_viewModel(viewModel)
+{
+    // Moves and resizes come in bursts: the frame is written once they settle.
+    m_frameSave.setSingleShot(true);
+    m_frameSave.setInterval(400);
+    connect(&m_frameSave, &QTimer::timeout, this, &CloneStudioWindowController::saveFrame);
+}
+
+CloneStudioWindowController::~CloneStudioWindowController()
+{
+    if (m_frameSave.isActive())
+        saveFrame();
+    delete m_window;
+}
+
+void CloneStudioWindowController::show()
+{
+    QMainWindow *window = ensureWindow();
+    VantoWindows::bringForward(window);
+    m_wasMinimized = false;
+    m_viewModel.setStudioWindowVisible(true);
+}
+
+QMainWindow *CloneStudioWindowController::ensureWindow()
+{
+    if (m_window)
+        return m_window;
+    auto *window = new QMainWindow;
+    window->setObjectName(u"cloneStudioWindow"_s);
+    window->setWindowTitle(u"Parvel — Mac App Cloner & Multi-Instance Launcher"_s);
+    window->setMinimumSize(minimumSize);
+    auto *root = new MainCloneStudioView(m_viewModel, VantoProductPalette::deepCobalt);
+    window->setCentralWidget(root);
+    vantoConfigureUnifiedTitlebar(window, VantoUnifiedTitlebarMode::unifiedHeader);
+    vantoUnifiedTitlebarWindow(window, VantoUnifiedTitlebarMode::unifiedHeader, 16, 14);
+    window->installEventFilter(this);
+    m_window = window;
+    placeWindow();
+    return window;
+}
+
+void CloneStudioWindowController::placeWindow()
+{
+    // A saved frame is used only when the window can be reached there at a usable size.
+    const std::optional<QRect> saved = Platform::WindowFrames::saved(frameAutosaveName);
+    if (saved && saved->width() >= minimumSize.width() && saved->height() >= minimumSize.height() &&
+        Platform::WindowFrames::isReachable(*saved)) {
+        m_window->setGeometry(*saved);
+        return;
+    }
+    QRect frame(QPoint(), contentSize);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        frame.moveCenter(screen->availableGeometry().center());
+    m_window->setGeometry(frame);
+}
+
+void CloneStudioWindowController::saveFrame()
+{
+    m_frameSave.stop();
+    if (!m_window || m_window->isMinimized() || m_window->isMaximized() || m_window->isFullScreen())
+        return;
+    Platform::WindowFrames::save(frameAutosaveName, m_window->geometry());
+}
+
+void CloneStudioWindowController::windowHidden()
+{
+    m_viewModel.setStudioWindowVisible(false);
+}
+
+bool CloneStudioWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (m_window->isVisible())
+            m_frameSave.start();
+        break;
+    case QEvent::Close:
+        saveFrame();
+        windowHidden();
+        break;
+    case QEvent::WindowStateChange:
+        if (m_window->isMinimized() != m_wasMinimized) {
+            m_wasMinimized = m_window->isMinimized();
+            if (m_wasMinimized)
+                windowHidden();
+            else
+                m_viewModel.setStudioWindowVisible(true);
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,79 @@
+#include "Parvel/Shell/EmptyClonesState.h"
+
+#include "Parvel/Shell/ShellWidgets.h"
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "VantoKit/Chrome/VantoBrandMark.h"
+#include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+EmptyClonesState::EmptyClonesState(CloneStudioViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+{
+    setObjectName(u"emptyClonesState"_s);
+    QBoxLayout *stack = ShellWidgets::column(this, 18);
+    stack->setContentsMargins(32, 32, 32, 32);
+    stack->addStretch(1);
+    stack->addWidget(new VantoBrandMark(54, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)), 0, Qt::AlignHCenter);
+    auto *texts = new QWidget;
+    QBoxLayout *textColumn = ShellWidgets::column(texts, 6);
+    m_title = ShellWidgets::label(u"emptyTitle"_s, 19, QFont::Bold, VantoGlassTokens::textPrimary());
+    m_message = ShellWidgets::label(u"emptyMessage"_s, 12.5, QFont::Normal, VantoGlassTokens::textSecondary());
+    m_message->setWordWrap(true);
+    m_message->setMaximumWidth(560);
+    for (QLabel *label : {m_title, m_message}) {
+        label->setAlignment(Qt::AlignHCenter);
+        textColumn->addWidget(label, 0, Qt::AlignHCenter);
+    }
+    stack->addWidget(texts, 0, Qt::AlignHCenter);
+
+    auto *buttons = new QWidget;
+    QBoxLayout *buttonRow = ShellWidgets::row(buttons, 10);
+    m_cloneApp = new VantoPrimaryButtonStyle({});
+    m_cloneApp->setObjectName(u"cloneAppButton"_s);
+    connect(m_cloneApp, &QAbstractButton::clicked, this, [this] { m_viewModel.openCreateWizard(CloneKind::appInstance, std::nullopt); });
+    m_webApp = new VantoGlassButtonStyle({});
+    m_webApp->setObjectName(u"newWebAppButton"_s);
+    connect(m_webApp, &QAbstractButton::clicked, this, [this] { m_viewModel.openCreateWizard(CloneKind::webApp, std::nullopt); });
+    m_browse = new VantoGlassButtonStyle({});
+    m_browse->setObjectName(u"browseInstalledAppsButton"_s);
+    connect(m_browse, &QAbstractButton::clicked, this, [this] { m_viewModel.setSelectedSection(CloneSidebarSection::installedApps); });
+    for (QWidget *button : {static_cast<QWidget *>(m_cloneApp), static_cast<QWidget *>(m_webApp), static_cast<QWidget *>(m_browse)})
+        buttonRow->addWidget(button);
+    stack->addWidget(buttons, 0, Qt::AlignHCenter);
+    m_tip = ShellWidgets::label(u"emptyTip"_s, 11, QFont::Normal, VantoGlassTokens::textMuted());
+    m_tip->setWordWrap(true);
+    m_tip->setAlignment(Qt::AlignHCenter);
+    stack->addWidget(m_tip, 0, Qt::AlignHCenter);
+    stack->addStretch(1);
+    refresh();
+}
+
+void EmptyClonesState::refresh()
+{
+    const VantoLanguage language = m_viewModel.language();
+    const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
+    if (m_viewModel.selectedSection() == CloneSidebarSection::runningNow) {
+        m_title->setText(text(u"No Clones Running Right Now"_s, u"Şu An Çalışan Klon Yok"_s));
+        m_message->setText(text(u"Launch any of your clones from All Clones or your macOS Dock to see live PID and RAM usage here."_s,
+                                u"Canlı PID ve RAM kullanımını görmek için herhangi bir klonu Tüm Klonlar'dan veya Dock'tan başlatın."_s));
+    } else {
+        m_title->setText(text(u"Run Any Mac App 2, 3 or More Times Side-by-Side"_s,
+                              u"Herhangi Bir Mac Uygulamasını Yan Yana 2–3 Kez Çalıştırın"_s));
+        m_message->setText(text(
+            u"Create lightweight standalone .app shortcuts with separate profiles, custom badged Dock icons, selective HOME isolation, or isolated WebKit Web Apps — without duplicating gigabytes of app binaries."_s,
+            u"Uygulama dosyalarını gigabaytlarca kopyalamadan; ayrı profil verileri, özel rozetli Dock ikonları, seçici HOME izolasyonu veya izole WebKit Web Uygulamaları ile bağımsız .app kısayolları oluşturun."_s));
+    }
+    ShellWidgets::setSymbolTitle(m_cloneApp, u"plus.square.on.square"_s,
+                                 text(u"Clone a Mac App (×1 / ×2 / ×3)"_s, u"Mac Uygulaması Klonla (×1 / ×2 / ×3)"_s));
+    ShellWidgets::setSymbolTitle(m_webApp, u"globe"_s, text(u"New Isolated Web App"_s, u"Yeni İzole Web Uygulaması"_s));
+    ShellWidgets::setSymbolTitle(m_browse, u"square.grid.2x2"_s, text(u"Browse Installed Apps"_s, u"Kurulu Uygulamalara Göz At"_s));
+    m_tip->setText(text(u"Tip: Drag and drop any .app directly onto this window to clone it instantly."_s,
+                        u"İpucu: Anında klonlamak için herhangi bir .app uygulamasını doğrudan bu pencereye sürükleyip bırakabilirsiniz."_s));
+}

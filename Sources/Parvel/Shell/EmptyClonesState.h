@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class CloneStudioViewModel;
+class QLabel;
+class VantoStyledButton;
+
+// In place of an empty clone list: what the product does (or, while nothing runs, how to get
+// a clone running), and the three ways to start.
+class EmptyClonesState : public QWidget {
+    Q_OBJECT
+public:
+    explicit EmptyClonesState(CloneStudioViewModel &viewModel, QWidget *parent = nullptr);
+
+    void refresh();
+
+private:
+    CloneStudioViewModel &m_viewModel;
+    QLabel *m_title;
+    QLabel *m_message;
+    QLabel *m_tip;
+    VantoStyledButton *m_cloneApp;
+    VantoStyledButton *m_webApp;
+    VantoStyledButton *m_browse;
+};

@@ -1,0 +1,180 @@
+#include "Parvel/Shell/MainCloneStudioView.h"
+
+#include "Parvel/Shell/ApplicationDropTarget.h"
+#include "Parvel/Shell/MainCloneUIState.h"
+#include "Parvel/Shell/MainContentPane.h"
+#include "Parvel/Shell/MainWindowHeaderBar.h"
+#include "Parvel/Shell/MainWindowParts.h"
+#include "Parvel/Shell/ShellWidgets.h"
+#include "Parvel/Shell/SidebarRail.h"
+#include "Parvel/Shell/ToastOverlay.h"
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "VantoKit/Chrome/VantoGroundBackground.h"
+#include "VantoKit/Chrome/VantoUnifiedTitlebarLayout.h"
+#include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+MainCloneStudioView::MainCloneStudioView(CloneStudioViewModel &viewModel, VantoProductPalette palette, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_uiState(new MainCloneUIState(this))
+    , m_palette(palette)
+{
+    setObjectName(u"mainCloneStudioView"_s);
+    // Later children lie on top: the ground, the window's columns, the toast.
+    auto *stack = new QGridLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    QWidget *ground = new VantoGroundBackground(m_palette);
+    ground->setObjectName(u"groundBackground"_s);
+    stack->addWidget(ground, 0, 0);
+
+    auto *columns = new QWidget;
+    columns->setObjectName(u"mainColumns"_s);
+    auto *rows = new QVBoxLayout(columns);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto *header = new MainWindowHeaderBar(m_viewModel);
+    rows->addWidget(header);
+    vantoUnifiedHeaderBar(header, 52, 16, 8, Qt::transparent);
+    rows->addWidget(ShellWidgets::divider(Qt::Horizontal));
+    m_mainRow = new QHBoxLayout;
+    m_mainRow->setSpacing(0);
+    m_mainRow->addWidget(new SidebarRail(m_viewModel));
+    m_mainRow->addWidget(ShellWidgets::divider(Qt::Vertical));
+    m_mainRow->addWidget(new MainContentPane(m_viewModel, *m_uiState), 1);
+    m_inspectorDivider = ShellWidgets::divider(Qt::Vertical);
+    m_inspectorDivider->hide();
+    m_mainRow->addWidget(m_inspectorDivider);
+    rows->addLayout(m_mainRow, 1);
+    stack->addWidget(columns, 0, 0);
+
+    stack->addWidget((new ApplicationDropTarget(m_viewModel, *m_uiState, this))->overlay(), 0, 0);
+    stack->addWidget(new ToastOverlay(m_viewModel), 0, 0);
+
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &MainCloneStudioView::applyLanguage);
+    for (auto signal : {&CloneStudioViewModel::selectedSectionChanged, &CloneStudioViewModel::selectedCloneIDChanged,
+                        &CloneStudioViewModel::clonesChanged})
+        connect(&m_viewModel, signal, this, &MainCloneStudioView::updateInspector);
+    connect(&m_viewModel, &CloneStudioViewModel::showCreateWizardChanged, this, &MainCloneStudioView::updateWizardSheet);
+    connect(&m_viewModel, &CloneStudioViewModel::showSettingsSheetChanged, this, &MainCloneStudioView::updateSettingsSheet);
+    connect(&m_viewModel, &CloneStudioViewModel::pendingDeleteCloneChanged, this, &MainCloneStudioView::updateDeleteSheet);
+    applyLanguage();
+    updateInspector();
+    updateWizardSheet();
+    updateSettingsSheet();
+    updateDeleteSheet();
+}
+
+MainCloneStudioView::~MainCloneStudioView()
+{
+    // Closing a sheet now must not write to the view model any more.
+    for (QPointer<QDialog> *sheet : {&m_wizardSheet, &m_settingsSheet, &m_deleteSheet}) {
+        QPointer<QDialog> dialog = *sheet;
+        *sheet = nullptr;
+        delete dialog;
+    }
+}
+
+bool MainCloneStudioView::showsInspector(const CloneStudioViewModel &viewModel)
+{
+    switch (viewModel.selectedSection()) {
+    case CloneSidebarSection::allClones:
+    case CloneSidebarSection::appClones:
+    case CloneSidebarSection::webApps:
+    case CloneSidebarSection::runningNow:
+        return viewModel.selectedClone().has_value();
+    case CloneSidebarSection::groups:
+    case CloneSidebarSection::installedApps:
+        return false;
+    }
+    return false;
+}
+
+void MainCloneStudioView::applyLanguage()
+{
+    vantoLocaleEnvironment(this, m_viewModel.language());
+    vantoContentLayoutDirection(this, m_viewModel.language());
+}
+
+void MainCloneStudioView::updateInspector()
+{
+    const std::optional<CloneInstance> clone = showsInspector(m_viewModel) ? m_viewModel.selectedClone() : std::nullopt;
+    const QUuid id = clone ? clone->id : QUuid();
+    if (id == m_inspectedCloneID && bool(m_inspector) == clone.has_value())
+        return;
+    // The inspector belongs to one clone: another clone gets a fresh one.
+    delete m_inspector;
+    m_inspectedCloneID = id;
+    m_inspectorDivider->setVisible(clone.has_value());
+    if (!clone)
+        return;
+    m_inspector = MainWindowParts::cloneInspector(m_viewModel, *clone);
+    m_inspector->setFixedWidth(inspectorWidth);
+    m_mainRow->addWidget(m_inspector);
+}
+
+void MainCloneStudioView::present(QPointer<QDialog> &slot, QDialog *sheet, const QString &role, std::function<void()> onClosed)
+{
+    slot = sheet;
+    sheet->setWindowRole(role);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [&slot, sheet = QPointer<QDialog>(sheet), onClosed = std::move(onClosed)] {
+        // Only the sheet on show ends its request; one replaced or dismissed here does not.
+        if (slot != sheet)
+            return;
+        slot = nullptr;
+        onClosed();
+    });
+    sheet->open();
+}
+
+void MainCloneStudioView::dismiss(QPointer<QDialog> &slot)
+{
+    QPointer<QDialog> sheet = slot;
+    slot = nullptr;
+    if (sheet)
+        sheet->close();
+}
+
+void MainCloneStudioView::updateWizardSheet()
+{
+    if (!m_viewModel.showCreateWizard()) {
+        dismiss(m_wizardSheet);
+    } else if (!m_wizardSheet) {
+        present(m_wizardSheet,
+                MainWindowParts::createCloneWizardSheet(m_viewModel, m_viewModel.wizardInitialKind(),
+                                                        m_viewModel.wizardPreselectedAppPath(), window()),
+                u"createCloneWizardSheet"_s, [this] { m_viewModel.setShowCreateWizard(false); });
+    }
+}
+
+void MainCloneStudioView::updateSettingsSheet()
+{
+    if (!m_viewModel.showSettingsSheet()) {
+        dismiss(m_settingsSheet);
+    } else if (!m_settingsSheet) {
+        present(m_settingsSheet, MainWindowParts::settingsSheet(m_viewModel, window()), u"cloneSettingsSheet"_s,
+                [this] { m_viewModel.setShowSettingsSheet(false); });
+    }
+}
+
+void MainCloneStudioView::updateDeleteSheet()
+{
+    const std::optional<CloneInstance> &clone = m_viewModel.pendingDeleteClone();
+    // The sheet belongs to one clone: another clone gets a new sheet.
+    if (m_deleteSheet && (!clone || clone->id != m_deleteSheetCloneID))
+        dismiss(m_deleteSheet);
+    if (!clone || m_deleteSheet)
+        return;
+    m_deleteSheetCloneID = clone->id;
+    present(m_deleteSheet, MainWindowParts::deleteConfirmSheet(m_viewModel, *clone, window()), u"deleteCloneConfirmSheet"_s,
+            [this] { m_viewModel.setPendingDeleteClone(std::nullopt); });
+}

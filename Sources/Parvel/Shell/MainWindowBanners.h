@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class CloneStudioViewModel;
+class QBoxLayout;
+class QLabel;
+class VantoStyledButton;
+
+// The migration banner's content: how many clones keep their data in the protected folder,
+// why that matters, and the button that moves them out.
+class MigrationGuidanceBanner : public QWidget {
+    Q_OBJECT
+public:
+    explicit MigrationGuidanceBanner(CloneStudioViewModel &viewModel, QWidget *parent = nullptr);
+
+    void refresh();
+
+private:
+    CloneStudioViewModel &m_viewModel;
+    QLabel *m_title;
+    QLabel *m_explanation;
+    VantoStyledButton *m_move;
+};
+
+// The report banner's content: the last long operation's state, title, time and summary, its
+// steps, and the auto-fix, step-list and close buttons. The main window gives it its tint.
+class ActionReportBanner : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QColor tint READ tint WRITE setTint)
+public:
+    explicit ActionReportBanner(CloneStudioViewModel &viewModel, QWidget *parent = nullptr);
+
+    QColor tint() const { return m_tint; }
+    void setTint(const QColor &tint);
+    void refresh();
+
+private:
+    CloneStudioViewModel &m_viewModel;
+    QColor m_tint;
+    QWidget *m_status;
+    QLabel *m_title;
+    QLabel *m_duration;
+    QLabel *m_summary;
+    VantoStyledButton *m_autoFix;
+    VantoStyledButton *m_toggle;
+    VantoStyledButton *m_close;
+    QWidget *m_steps;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class CloneStudioViewModel;
+class ElidedLabel;
+class QAbstractButton;
+class QHBoxLayout;
+class QLabel;
+class VantoStyledButton;
+class QLineEdit;
+
+// The strip at the top of the studio window: brand mark, title, version badge and subtitle
+// at the leading side; the search field and the four tool buttons at the trailing side. The
+// tool group keeps its width first; the title group gives way (its subtitle cut) before it.
+class MainWindowHeaderBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int searchMinimumWidth = 150;
+    static constexpr int searchIdealWidth = 195;
+    static constexpr int searchMaximumWidth = 225;
+    static constexpr int minimumGap = 8;
+
+    explicit MainWindowHeaderBar(CloneStudioViewModel &viewModel, QWidget *parent = nullptr);
+
+private:
+    QWidget *makeTitleGroup();
+    QWidget *makeToolGroup();
+    QWidget *makeSearchField();
+    void retranslate();
+    void showSearchQuery();
+
+    CloneStudioViewModel &m_viewModel;
+    ElidedLabel *m_subtitle = nullptr;
+    QLineEdit *m_searchText = nullptr;
+    QAbstractButton *m_clearSearch = nullptr;
+    QAbstractButton *m_doctor = nullptr;
+    QHBoxLayout *m_titleLine = nullptr;
+    QWidget *m_versionBadge = nullptr;
+    VantoStyledButton *m_webApp = nullptr;
+    VantoStyledButton *m_newClone = nullptr;
+    QAbstractButton *m_settings = nullptr;
+};

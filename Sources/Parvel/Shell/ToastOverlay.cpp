@@ -1,0 +1,81 @@
+#include "Parvel/Shell/ToastOverlay.h"
+
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "VantoKit/Chrome/VantoToastBanner.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+ToastOverlay::ToastOverlay(CloneStudioViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_holder(new QWidget(this))
+    , m_holderLayout(new QVBoxLayout(m_holder))
+    , m_opacity(new QGraphicsOpacityEffect(m_holder))
+{
+    setObjectName(u"toastOverlay"_s);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_holderLayout->setContentsMargins(0, 0, 0, 0);
+    // The holder fades, so the banner may keep a shadow effect of its own.
+    m_holder->setGraphicsEffect(m_opacity);
+    m_holder->hide();
+
+    m_animation.setDuration(animationMilliseconds);
+    m_animation.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_presence = value.toReal();
+        place();
+    });
+    connect(&m_animation, &QVariantAnimation::finished, this, [this] {
+        if (m_presence == 0)
+            m_holder->hide();
+    });
+    connect(&m_viewModel, &CloneStudioViewModel::toastMessageChanged, this, &ToastOverlay::follow);
+    connect(&m_viewModel, &CloneStudioViewModel::toastIsErrorChanged, this, &ToastOverlay::follow);
+    follow();
+}
+
+void ToastOverlay::follow()
+{
+    const std::optional<QString> &message = m_viewModel.toastMessage();
+    if (message) {
+        // The kit's banner shows one message: a new message gets a new banner.
+        delete m_banner;
+        m_banner = new VantoToastBanner(*message, m_viewModel.toastIsError());
+        m_banner->setObjectName(u"toastBanner"_s);
+        m_holderLayout->addWidget(m_banner);
+    }
+    const qreal target = message ? 1 : 0;
+    if (m_animation.state() == QAbstractAnimation::Running && m_animation.endValue().toReal() == target)
+        return;
+    if (m_animation.state() != QAbstractAnimation::Running && m_presence == target) {
+        place();
+        return;
+    }
+    m_animation.stop();
+    m_animation.setStartValue(m_presence);
+    m_animation.setEndValue(target);
+    m_holder->show();
+    m_animation.start();
+}
+
+void ToastOverlay::place()
+{
+    const QSize size = m_holder->sizeHint().boundedTo(QSize(width() - 40, height()));
+    const int shownTop = height() - bottomPadding - size.height();
+    const int hiddenTop = height();
+    m_holder->setGeometry((width() - size.width()) / 2, qRound(hiddenTop + (shownTop - hiddenTop) * m_presence), size.width(),
+                          size.height());
+    m_opacity->setOpacity(m_presence);
+    // The banner's shadow is an effect too, and nested effects do not draw: the fade is on only
+    // while the toast moves.
+    m_opacity->setEnabled(m_presence < 1);
+}
+
+void ToastOverlay::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}

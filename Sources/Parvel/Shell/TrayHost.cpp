@@ -1,0 +1,37 @@
+#include "Parvel/Shell/TrayHost.h"
+
+#include <QSystemTrayIcon>
+
+namespace {
+
+class SystemTrayItem : public TrayHost::Item {
+public:
+    SystemTrayItem(const QIcon &icon, const QString &toolTip, std::function<void()> onClick) : m_icon(icon)
+    {
+        m_icon.setToolTip(toolTip);
+        QObject::connect(&m_icon, &QSystemTrayIcon::activated, &m_icon,
+                         [onClick = std::move(onClick)](QSystemTrayIcon::ActivationReason reason) {
+                             if (reason == QSystemTrayIcon::Trigger)
+                                 onClick();
+                         });
+        m_icon.show();
+    }
+    QRect geometry() const override { return m_icon.geometry(); }
+
+private:
+    QSystemTrayIcon m_icon;
+};
+
+class SystemTrayHost : public TrayHost {
+public:
+    std::unique_ptr<Item> addItem(const QIcon &icon, const QString &toolTip, std::function<void()> onClick) override
+    {
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            return nullptr;
+        return std::make_unique<SystemTrayItem>(icon, toolTip, std::move(onClick));
+    }
+};
+
+} // namespace
+
+std::shared_ptr<TrayHost> TrayHost::system() { return std::make_shared<SystemTrayHost>(); }

@@ -1,0 +1,3 @@
+#include "Parvel/Shell/ParvelMain.h"
+
+int main(int argc, char **argv) { return ParvelMain::main(argc, argv); }

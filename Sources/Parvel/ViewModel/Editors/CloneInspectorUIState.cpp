@@ -1,0 +1,62 @@
+#include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
+
+#include "ParvelCore/Model/CloneOptionParser.h"
+
+namespace {
+
+template <class T, class Signal>
+void assign(CloneInspectorUIState *state, T &field, const T &value, Signal changed)
+{
+    if (field == value)
+        return;
+    field = value;
+    emit(state->*changed)();
+}
+
+} // namespace
+
+CloneInspectorUIState::CloneInspectorUIState(const CloneInstance &clone, QObject *parent)
+    : QObject(parent)
+    , m_draft(clone)
+    , m_customArgsText(CloneOptionParser::formatCLIArguments(clone.customArguments))
+    , m_envText(CloneOptionParser::formatKeyValuePairs(clone.environmentVariables))
+    , m_infoPlistText(CloneOptionParser::formatKeyValuePairs(clone.infoPlistOverrides))
+    , m_proxyPortText(QString::number(clone.proxy.port))
+{
+}
+
+void CloneInspectorUIState::setSelectedTab(int tab) { assign(this, m_selectedTab, tab, &CloneInspectorUIState::selectedTabChanged); }
+void CloneInspectorUIState::setDraft(const CloneInstance &draft) { assign(this, m_draft, draft, &CloneInspectorUIState::draftChanged); }
+void CloneInspectorUIState::setCustomArgsText(const QString &text) { assign(this, m_customArgsText, text, &CloneInspectorUIState::customArgsTextChanged); }
+void CloneInspectorUIState::setEnvText(const QString &text) { assign(this, m_envText, text, &CloneInspectorUIState::envTextChanged); }
+void CloneInspectorUIState::setInfoPlistText(const QString &text) { assign(this, m_infoPlistText, text, &CloneInspectorUIState::infoPlistTextChanged); }
+void CloneInspectorUIState::setProxyPortText(const QString &text) { assign(this, m_proxyPortText, text, &CloneInspectorUIState::proxyPortTextChanged); }
+void CloneInspectorUIState::setFetchingFavicon(bool fetching) { assign(this, m_isFetchingFavicon, fetching, &CloneInspectorUIState::isFetchingFaviconChanged); }
+void CloneInspectorUIState::setSaving(bool saving) { assign(this, m_isSaving, saving, &CloneInspectorUIState::isSavingChanged); }
+
+void CloneInspectorUIState::applyTextFieldsToDraft()
+{
+    CloneInstance draft = m_draft;
+    draft.customArguments = CloneOptionParser::parseCLIArguments(m_customArgsText);
+    draft.environmentVariables = CloneOptionParser::parseKeyValuePairs(m_envText);
+    draft.infoPlistOverrides = CloneOptionParser::parseKeyValuePairs(m_infoPlistText);
+    if (const std::optional<int> port = CloneProxyConfig::parsePort(m_proxyPortText))
+        draft.proxy.port = *port;
+    setDraft(draft);
+}
+
+void CloneInspectorUIState::adoptStoredRecord(const CloneInstance &stored)
+{
+    if (stored.id != m_draft.id)
+        return;
+    CloneInstance draft = m_draft;
+    draft.shortcutBundlePath = stored.shortcutBundlePath;
+    draft.shortcutBundleIdentifier = stored.shortcutBundleIdentifier;
+    draft.profileDirectoryPath = stored.profileDirectoryPath;
+    draft.previewIconPath = stored.previewIconPath;
+    draft.createdAt = stored.createdAt;
+    draft.lastLaunchedAt = stored.lastLaunchedAt;
+    draft.launchCount = stored.launchCount;
+    draft.isFavorite = stored.isFavorite;
+    setDraft(draft);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ParvelCore/Model/CloneInstance.h"
+
+#include <QObject>
+
+#include <optional>
+
+// The inspector's state for one clone: the tab on show, the draft every control writes, the
+// four texts of the Advanced tab (parsed into the draft only when saving) and the two busy
+// flags. Made anew whenever another clone is selected.
+class CloneInspectorUIState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
+    Q_PROPERTY(CloneInstance draft READ draft WRITE setDraft NOTIFY draftChanged)
+    Q_PROPERTY(QString customArgsText READ customArgsText WRITE setCustomArgsText NOTIFY customArgsTextChanged)
+    Q_PROPERTY(QString envText READ envText WRITE setEnvText NOTIFY envTextChanged)
+    Q_PROPERTY(QString infoPlistText READ infoPlistText WRITE setInfoPlistText NOTIFY infoPlistTextChanged)
+    Q_PROPERTY(QString proxyPortText READ proxyPortText WRITE setProxyPortText NOTIFY proxyPortTextChanged)
+    Q_PROPERTY(bool isFetchingFavicon READ isFetchingFavicon WRITE setFetchingFavicon NOTIFY isFetchingFaviconChanged)
+    Q_PROPERTY(bool isSaving READ isSaving WRITE setSaving NOTIFY isSavingChanged)
+public:
+    static constexpr int appearanceTab = 0;
+    static constexpr int dockEffectsTab = 1;
+    static constexpr int advancedTab = 2;
+
+    explicit CloneInspectorUIState(const CloneInstance &clone, QObject *parent = nullptr);
+
+    int selectedTab() const { return m_selectedTab; }
+    void setSelectedTab(int tab);
+    const CloneInstance &draft() const { return m_draft; }
+    void setDraft(const CloneInstance &draft);
+    const QString &customArgsText() const { return m_customArgsText; }
+    void setCustomArgsText(const QString &text);
+    const QString &envText() const { return m_envText; }
+    void setEnvText(const QString &text);
+    const QString &infoPlistText() const { return m_infoPlistText; }
+    void setInfoPlistText(const QString &text);
+    const QString &proxyPortText() const { return m_proxyPortText; }
+    void setProxyPortText(const QString &text);
+    bool isFetchingFavicon() const { return m_isFetchingFavicon; }
+    void setFetchingFavicon(bool fetching);
+    // True while this clone's save and rebuild runs; a second save waits for it to end.
+    bool isSaving() const { return m_isSaving; }
+    void setSaving(bool saving);
+
+    // Parses the four texts into the draft; a port that is not 1…65535 keeps the stored one.
+    void applyTextFieldsToDraft();
+    // The stored record changed: the fields the engine owns (bundle, profile folder, preview,
+    // dates, counts, favourite mark) follow it, so saving the draft never writes old ones back.
+    void adoptStoredRecord(const CloneInstance &stored);
+
+signals:
+    void selectedTabChanged();
+    void draftChanged();
+    void customArgsTextChanged();
+    void envTextChanged();
+    void infoPlistTextChanged();
+    void proxyPortTextChanged();
+    void isFetchingFaviconChanged();
+    void isSavingChanged();
+
+private:
+    int m_selectedTab = appearanceTab;
+    CloneInstance m_draft;
+    QString m_customArgsText;
+    QString m_envText;
+    QString m_infoPlistText;
+    QString m_proxyPortText;
+    bool m_isFetchingFavicon = false;
+    bool m_isSaving = false;
+};

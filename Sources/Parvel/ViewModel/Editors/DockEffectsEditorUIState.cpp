@@ -1,0 +1,50 @@
+#include "Parvel/ViewModel/Editors/DockEffectsEditorUIState.h"
+
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
+using namespace Qt::StringLiterals;
+
+DockEffectsEditorUIState::DockEffectsEditorUIState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void DockEffectsEditorUIState::setPreviewState(int state)
+{
+    if (m_previewState == state)
+        return;
+    m_previewState = state;
+    emit previewStateChanged();
+}
+
+void DockEffectsEditorUIState::setPreviewPower(int power)
+{
+    if (m_previewPower == power)
+        return;
+    m_previewPower = power;
+    emit previewPowerChanged();
+}
+
+DockEffectsEditorUIState::Profile DockEffectsEditorUIState::activeProfile(const DockIconEffectsConfig &effects) const
+{
+    const bool isRunning = m_previewState == running || !effects.useSeparateClosedSettings;
+    const bool onBattery = m_previewPower == battery && effects.useSeparateBatterySettings;
+    if (isRunning)
+        return onBattery ? &DockIconEffectsConfig::runningBattery : &DockIconEffectsConfig::runningAC;
+    return onBattery ? &DockIconEffectsConfig::closedBattery : &DockIconEffectsConfig::closedAC;
+}
+
+QString DockEffectsEditorUIState::activeHeaderLabel(const DockIconEffectsConfig &effects, VantoLanguage language) const
+{
+    const QString state = m_previewState != running && effects.useSeparateClosedSettings
+                              ? vantoText(u"App closed settings"_s, u"App kapalı ayarları"_s, language)
+                              : vantoText(u"App running settings"_s, u"App çalışıyor ayarları"_s, language);
+    QString power;
+    if (!effects.useSeparateBatterySettings)
+        power = vantoText(u"AC & battery"_s, u"AC & pil"_s, language);
+    else if (m_previewPower != ac)
+        power = vantoText(u"Battery"_s, u"Pil"_s, language);
+    else
+        power = u"AC"_s;
+    return state + u" ("_s + power + u')';
+}

@@ -1,0 +1,189 @@
+#include "Parvel/ViewModel/Wizard/WizardSubmission.h"
+
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "ParvelCore/Model/CloneOptionParser.h"
+#include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Runtime/AppCompatibilityDetector.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
+#include <QDir>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int pickerLimit = 40;
+
+// A folder the user typed: trimmed, "~" at its start for the home folder, cleaned. Empty for
+// an empty text; relative stays relative, for the caller to refuse.
+QString normalizedFolder(const QString &typed)
+{
+    QString path = typed.trimmed();
+    if (path.isEmpty())
+        return path;
+    if (path == u"~"_s || path.startsWith(u"~/"_s))
+        path = QDir::homePath() + path.mid(1);
+    return QDir::cleanPath(path);
+}
+
+// The copy's data folder and whether it was derived from the shared root.
+struct DataFolder {
+    std::optional<QString> path;
+    bool isDerived = false;
+};
+
+DataFolder dataFolderOf(const CreateWizardUIState &state, int copy, const QString &sharedRoot, const QString &name,
+                        const ParvelSettings &settings)
+{
+    if (const std::optional<QString> &chosen = state.customDataFolders().value(copy))
+        return {*chosen, false};
+    if (sharedRoot.isEmpty() || sharedRoot == normalizedFolder(settings.defaultProfilesDirectoryPath))
+        return {};
+    if (state.instanceCount() == 1)
+        return {sharedRoot, true};
+    return {sharedRoot + u'/' + ParvelPaths::sanitizeFileName(name), true};
+}
+
+} // namespace
+
+std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(const CreateWizardUIState &state,
+                                                                               const ParvelSettings &settings,
+                                                                               VantoLanguage language)
+{
+    if (state.kind() == CloneKind::appInstance && !state.selectedApp())
+        return WizardValidationFailure{vantoText(u"Select a source Mac application first (Step 1)."_s,
+                                                 u"Önce klonlanacak bir Mac uygulaması seçin (1. Adım)."_s, language),
+                                       0};
+    if (state.kind() == CloneKind::webApp) {
+        try {
+            CloneBundleBuilder::normalizeWebURL(state.webURL());
+        } catch (const ParvelError &error) {
+            return WizardValidationFailure{error.localizedDescription(language), 0};
+        }
+    }
+    // The shared root is checked and used in one form: trimmed, "~" expanded, full.
+    const QString sharedRoot = normalizedFolder(state.sharedDataRootPath());
+    if (!sharedRoot.isEmpty() && QDir::isRelativePath(sharedRoot))
+        return WizardValidationFailure{vantoText(u"Data Storage Path must be a full folder path."_s,
+                                                 u"Veri Depolama Yolu tam bir klasör yolu olmalı."_s, language),
+                                       2};
+    if (!sharedRoot.isEmpty() && ParvelPaths::isInsideProtectedAppSupport(sharedRoot))
+        return WizardValidationFailure{vantoText(u"Data Storage Path cannot be inside ~/Library/Application Support/."_s,
+                                                 u"Veri Depolama Yolu ~/Library/Application Support/ içinde olamaz."_s, language),
+                                       2};
+
+    const QList<EnvVarEntry> environment = CloneOptionParser::parseKeyValuePairs(state.envVarsText());
+    const QStringList arguments = CloneOptionParser::parseCLIArguments(state.cliArgsText());
+    const QList<EnvVarEntry> infoPlist = CloneOptionParser::parseKeyValuePairs(state.infoPlistOverridesText());
+    CloneProxyConfig proxy = state.proxy();
+    if (const std::optional<int> port = CloneProxyConfig::parsePort(state.proxyPortText()))
+        proxy.port = *port;
+    const QString base = state.effectiveBaseName();
+    const int count = state.instanceCount();
+    const bool isWeb = state.kind() == CloneKind::webApp;
+
+    QList<CloneCreateSpec> specs;
+    QSet<QString> folders;
+    for (int copy = 0; copy < count; ++copy) {
+        const QString label = (count == 1 ? state.iconStyle().badgeText : state.customLabels().value(copy)).trimmed();
+        CloneCreateSpec spec;
+        spec.kind = state.kind();
+        spec.name = label.isEmpty() && count == 1
+                        ? base + u" Clone"_s
+                        : base + u" — "_s + (label.isEmpty() ? QString::number(copy + 1) : label);
+        spec.sourceAppPath = isWeb ? QString() : state.selectedApp()->path;
+        if (isWeb) {
+            spec.webURL = state.webURL();
+            spec.webUserAgent = userAgentString(state.webUserAgentPreset());
+        }
+        spec.strategy = state.strategy();
+        spec.outputDirectory = settings.defaultOutputDirectoryPath;
+        const DataFolder folder = dataFolderOf(state, copy, sharedRoot, spec.name, settings);
+        spec.customProfileDirectory = folder.path;
+        spec.customProfileDirectoryIsDerived = folder.isDerived;
+        // Folders derived from the shared root never clash: the engine tells them apart.
+        if (folder.path && !folder.isDerived) {
+            const QString key = QDir::cleanPath(normalizedFolder(*folder.path));
+            if (folders.contains(key))
+                return WizardValidationFailure{vantoText(u"Two copies cannot use the same data folder: "_s + *folder.path,
+                                                         u"İki kopya aynı veri klasörünü kullanamaz: "_s + *folder.path, language),
+                                               0};
+            folders.insert(key);
+        }
+        spec.iconStyle = state.iconStyle();
+        spec.iconStyle.badgeText = label;
+        spec.iconStyle.badgeColorHex = IconStyleConfig::presetPaletteHexes().at(copy % IconStyleConfig::presetPaletteHexes().size());
+        spec.dockEffects = state.dockEffects();
+        spec.appearance = state.appearance();
+        spec.keepDockProxy = state.keepDockProxy();
+        spec.autoRestartOnExit = state.autoRestartOnExit();
+        spec.eraseDataOnExit = state.eraseDataOnExit();
+        spec.shareVSCodeExtensions = true;
+        spec.isolateHomeAndKeychain = state.isolateHomeAndKeychain();
+        spec.customArguments = arguments;
+        spec.environmentVariables = environment;
+        spec.infoPlistOverrides = infoPlist;
+        spec.enableOpenWithAndURLForwarding = state.enableOpenWithAndURLForwarding();
+        spec.symlinkShare = SymlinkShareOptions();
+        spec.symlinkShare.shareDesktop = spec.symlinkShare.shareDocuments = spec.symlinkShare.shareDownloads = true;
+        spec.symlinkShare.shareSSH = spec.symlinkShare.shareGitConfig = spec.symlinkShare.shareDocker =
+            spec.symlinkShare.shareShellRC = false;
+        spec.proxy = proxy;
+        spec.notes = QString();
+        spec.registerWithLaunchServices = settings.autoRegisterWithLaunchServices;
+        spec.addToDock = state.addToDock();
+        specs.append(spec);
+    }
+    return specs;
+}
+
+void submitCreation(CreateWizardUIState &state, CloneStudioViewModel &viewModel)
+{
+    state.setValidationError(std::nullopt);
+    auto built = buildCreateSpecs(state, viewModel.settings(), viewModel.language());
+    if (const auto *failure = std::get_if<WizardValidationFailure>(&built)) {
+        state.setValidationError(failure->message);
+        state.setStep(failure->step);
+        return;
+    }
+    state.setSubmitting(true);
+    const StudioTaskOf<QList<CloneInstance>> batch = viewModel.createBatchClones(std::get<QList<CloneCreateSpec>>(built));
+    // Owned by the wizard's state: a wizard closed meanwhile hears nothing of its batch.
+    auto *watcher = new QFutureWatcher<QList<CloneInstance>>(&state);
+    QPointer<CloneStudioViewModel> model = &viewModel;
+    QObject::connect(watcher, &QFutureWatcherBase::finished, &state, [&state, watcher, model] {
+        watcher->deleteLater();
+        state.setSubmitting(false);
+        const bool madeAny = watcher->future().isValid() && watcher->future().resultCount() > 0 && !watcher->result().isEmpty();
+        if (!madeAny || !model)
+            return;
+        model->setSelectedSection(CloneSidebarSection::allClones);
+        model->setShowCreateWizard(false);
+    });
+    watcher->setFuture(batch);
+}
+
+std::optional<InstalledMacApp> resolvePreselectedApp(const QList<InstalledMacApp> &installedApps, const QString &path)
+{
+    for (const InstalledMacApp &app : installedApps)
+        if (app.path == path)
+            return app;
+    return AppCompatibilityDetector::inspectApp(path);
+}
+
+QList<InstalledMacApp> filterPickerApps(const QList<InstalledMacApp> &installedApps, const QString &search)
+{
+    const QString query = search.trimmed().toLower();
+    if (query.isEmpty())
+        return installedApps.mid(0, pickerLimit);
+    QList<InstalledMacApp> kept;
+    for (const InstalledMacApp &app : installedApps)
+        if (app.name.toLower().contains(query) || app.bundleIdentifier.toLower().contains(query))
+            kept.append(app);
+    return kept;
+}

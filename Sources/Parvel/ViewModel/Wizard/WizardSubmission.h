@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Parvel/ViewModel/Wizard/CreateWizardUIState.h"
+#include "ParvelCore/Builder/CloneCreateSpec.h"
+#include "ParvelCore/Model/ParvelSettings.h"
+
+#include <QList>
+#include <QString>
+
+#include <variant>
+
+class CloneStudioViewModel;
+
+// Why the wizard cannot submit: the message it shows and the step where the fault is mended.
+struct WizardValidationFailure {
+    QString message;
+    int step = 0;
+
+    bool operator==(const WizardValidationFailure &) const = default;
+};
+
+// The creation requests of a wizard, one per copy, or the first thing that stops them: no
+// application chosen, an address that is not a web address, a data folder that is not a
+// full path or lies in the protected Application Support area, one folder chosen for two
+// copies. The texts are parsed once and shared by every copy.
+std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(const CreateWizardUIState &state,
+                                                                               const ParvelSettings &settings,
+                                                                               VantoLanguage language);
+
+// The Create button: validates (a failure sets the message and the step), then hands the
+// requests to the model and marks the wizard busy. When the batch made at least one clone the
+// wizard closes (all clones shown); otherwise it stays as it was. The end of a batch touches
+// only the wizard that started it, and nothing once that wizard is gone.
+void submitCreation(CreateWizardUIState &state, CloneStudioViewModel &viewModel);
+
+// The installed application whose path is exactly `path`, else what inspecting the bundle
+// there finds (nothing for a folder that is not an application).
+std::optional<InstalledMacApp> resolvePreselectedApp(const QList<InstalledMacApp> &installedApps, const QString &path);
+
+// The picker's tiles: with a search, every application whose name or bundle identifier
+// contains it (any letter case); without one, the first 40.
+QList<InstalledMacApp> filterPickerApps(const QList<InstalledMacApp> &installedApps, const QString &search);

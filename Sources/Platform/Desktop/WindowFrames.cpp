@@ -1,0 +1,51 @@
+#include "Platform/Desktop/WindowFrames.h"
+
+#include "Platform/System/UserDefaults.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace Qt::StringLiterals;
+
+namespace Platform::WindowFrames {
+
+std::optional<QRect> saved(const QString &name)
+{
+    const QStringList parts = UserDefaults::standard().value(name).toString().split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return std::nullopt;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool valid = false;
+        values[i] = parts.at(i).toInt(&valid);
+        if (!valid)
+            return std::nullopt;
+    }
+    if (values[2] <= 0 || values[3] <= 0)
+        return std::nullopt;
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+void save(const QString &name, const QRect &frame)
+{
+    const QString text = u"%1 %2 %3 %4"_s.arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    UserDefaults defaults = UserDefaults::standard();
+    if (defaults.value(name).toString() != text)
+        defaults.setValue(name, text);
+}
+
+bool isReachable(const QRect &frame)
+{
+    // A strip as high as a title bar, at least this much of it on one screen.
+    constexpr int bandHeight = 28;
+    constexpr int grabWidth = 64;
+    const QRect band(frame.left(), frame.top(), frame.width(), bandHeight);
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect shown = band.intersected(screen->availableGeometry());
+        if (shown.width() >= std::min(grabWidth, frame.width()) && shown.height() >= std::min(bandHeight, frame.height()) / 2)
+            return true;
+    }
+    return false;
+}
+
+} // namespace Platform::WindowFrames

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+// Stand-in for the platform's saved window frames: a frame is kept in the program's
+// standard defaults under its frame name, as "x y width height" in screen coordinates (top
+// left, as Qt counts them).
+namespace Platform::WindowFrames {
+
+// The frame saved under `name`; nothing when none is saved or it is not four whole numbers
+// with a positive size.
+std::optional<QRect> saved(const QString &name);
+// Writes the frame when it differs from the one saved.
+void save(const QString &name, const QRect &frame);
+// Whether a window at `frame` can be reached: its top band (where it is moved from) lies on
+// one of the screens far enough to grab it.
+bool isReachable(const QRect &frame);
+
+} // namespace Platform::WindowFrames

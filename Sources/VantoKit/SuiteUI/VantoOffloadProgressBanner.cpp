@@ -1,0 +1,221 @@
+#include "VantoKit/SuiteUI/VantoOffloadProgressBanner.h"
+
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
+#include "VantoKit/Chrome/VantoSpinner.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Formatting/VantoByteFormatter.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
+#include "VantoKit/SuiteUI/VantoAdaptiveGridLayout.h"
+#include "VantoKit/SuiteUI/VantoSuiteCapsule.h"
+#include "VantoKit/SuiteUI/VantoSuiteProgressTrack.h"
+#include "VantoKit/SuiteUI/VantoSuiteText.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QPainter>
+#include <QtMath>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The measures that differ between the compact and the full form.
+struct Form {
+    qreal spacing, horizontalPadding, verticalPadding, cornerRadius, symbolSize, chipSize, titleSize, bytesSize,
+        percentSize, cancelSize, barHeight, detailSize;
+    int detailLines;
+};
+constexpr Form kCompact{6, 10, 8, 10, 12, 9, 11, 9.5, 10.5, 9.5, 5, 9.5, 2};
+constexpr Form kFull{8, 14, 10, 11, 14, 9.5, 12.5, 10.5, 11.5, 10.5, 7, 10.5, 1};
+
+// The close control: a bare "xmark" that takes the click.
+class CloseButton : public QAbstractButton {
+public:
+    explicit CloseButton(QWidget *parent = nullptr) : QAbstractButton(parent)
+    {
+        setFont(vantoSystemFont(9.5, QFont::Bold));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override
+    {
+        const int side = VantoSymbolImage::sizeFor(font());
+        return QSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        VantoSymbolImage::paint(painter, u"xmark"_s, QRectF(rect()), VantoGlassTokens::textMuted());
+    }
+};
+
+struct StepLook {
+    const char *symbol;
+    QColor tint;
+    QFont::Weight weight;
+    qreal opacity;
+};
+
+// Steps before the current one are done; the current one, while running, is lit.
+StepLook stepLook(const KilnorOffloadLiveProgress &progress, int index, const QColor &accent)
+{
+    const bool highlighted = progress.isRunning && index == progress.stepIndex;
+    if (progress.isCompletedSummary || index < progress.stepIndex)
+        return {"checkmark.circle.fill", VantoGlassTokens::success(), QFont::DemiBold, highlighted ? 0.22 : 0.14};
+    if (highlighted)
+        return {"bolt.circle.fill", accent, QFont::DemiBold, 0.22};
+    return {"circle", VantoGlassTokens::textMuted(), QFont::Normal, 0.06};
+}
+
+} // namespace
+
+QColor VantoOffloadProgressBanner::accentColor(const KilnorOffloadLiveProgress &progress)
+{
+    if (progress.isCompletedSummary)
+        return VantoGlassTokens::success();
+    if (progress.livePressure == u"critical"_s)
+        return VantoGlassTokens::danger();
+    if (progress.livePressure == u"warning"_s)
+        return VantoGlassTokens::warning();
+    return VantoGlassTokens::accentViolet();
+}
+
+qint64 VantoOffloadProgressBanner::percentage(double fractionCompleted)
+{
+    const double percent = std::round(fractionCompleted * 100);
+    if (std::isnan(percent))
+        return 0;
+    // 2^63 itself does not fit; everything below it does.
+    if (percent >= 9223372036854775808.0)
+        return std::numeric_limits<qint64>::max();
+    if (percent <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(percent);
+}
+
+VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLiveProgress &progress, VantoLanguage language,
+                                                       bool compact, std::function<void()> onCancel,
+                                                       std::function<void()> onDismiss, QWidget *parent)
+    : QWidget(parent)
+    , m_accent(accentColor(progress))
+{
+    const Form &form = compact ? kCompact : kFull;
+    m_cornerRadius = form.cornerRadius;
+    setAttribute(Qt::WA_TranslucentBackground);
+    // As high as its width needs (the steps and the detail wrap); hosts stack it on a stretch.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    auto *stack = new QVBoxLayout(this);
+    stack->setSpacing(qRound(form.spacing));
+    stack->setContentsMargins(qRound(form.horizontalPadding), qRound(form.verticalPadding), qRound(form.horizontalPadding),
+                              qRound(form.verticalPadding));
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    if (progress.isRunning) {
+        auto *spinner = new VantoSpinner(VantoSpinner::small);
+        spinner->setObjectName(u"spinner"_s);
+        header->addWidget(spinner);
+    } else {
+        auto *seal = new VantoSymbolView(u"checkmark.seal.fill"_s, qRound(form.symbolSize), VantoGlassTokens::success());
+        seal->setObjectName(u"seal"_s);
+        header->addWidget(seal);
+    }
+    const QString step = progress.isCompletedSummary
+                             ? vantoText(u"DONE"_s, u"TAMAMLANDI"_s, language)
+                             : vantoText(u"STEP "_s, u"ADIM "_s, language) +
+                                   u"%1/%2"_s.arg(progress.stepIndex).arg(progress.totalSteps);
+    auto *chip = new VantoSuiteCapsule({}, step,
+                                       {vantoMonospaced(vantoSystemFont(form.chipSize, QFont::Bold)), m_accent,
+                                        vantoWithOpacity(m_accent, 0.24), QColor(), 6, 2},
+                                       this);
+    chip->setObjectName(u"stepChip"_s);
+    header->addWidget(chip);
+    auto *title = new VantoSuiteText(vantoText(progress.phaseTitleEN, progress.phaseTitleTR, language),
+                                     vantoSystemFont(form.titleSize, QFont::DemiBold), VantoGlassTokens::textPrimary());
+    title->setObjectName(u"phaseTitle"_s);
+    // The title takes what the other items leave and gives way first; then come at least 4
+    // points of space.
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    header->addWidget(title, 1);
+    header->addSpacing(4);
+    if (progress.isRunning && progress.targetBytes > 0) {
+        auto *bytes = new VantoSuiteText(VantoByteFormatter::format(progress.allocatedBytes) + u" / "_s +
+                                             VantoByteFormatter::format(progress.targetBytes),
+                                         vantoMonospaced(vantoSystemFont(form.bytesSize, QFont::DemiBold)),
+                                         VantoGlassTokens::textSecondary());
+        bytes->setObjectName(u"byteCounts"_s);
+        header->addWidget(bytes);
+    }
+    auto *percent = new VantoSuiteText(QString::number(percentage(progress.fractionCompleted)) + u'%',
+                                       vantoMonospaced(vantoSystemFont(form.percentSize, QFont::Bold)), m_accent);
+    percent->setObjectName(u"percentage"_s);
+    header->addWidget(percent);
+    if (progress.isRunning && onCancel) {
+        auto *cancel = new VantoGlassButtonStyle(vantoText(u"Cancel"_s, u"İptal"_s, language), false);
+        cancel->setObjectName(u"cancel"_s);
+        cancel->setFont(vantoSystemFont(form.cancelSize, QFont::DemiBold));
+        connect(cancel, &QAbstractButton::clicked, this, [onCancel] { onCancel(); });
+        header->addWidget(cancel);
+    } else if (!progress.isRunning && onDismiss) {
+        auto *close = new CloseButton;
+        close->setObjectName(u"dismiss"_s);
+        close->setAccessibleName(vantoText(u"Close"_s, u"Kapat"_s, language));
+        connect(close, &QAbstractButton::clicked, this, [onDismiss] { onDismiss(); });
+        header->addWidget(close);
+    }
+    stack->addLayout(header);
+
+    auto *bar = new VantoSuiteProgressTrack(progress.fractionCompleted,
+                                            {form.barHeight, vantoWithOpacity(Qt::white, 0.10), vantoWithOpacity(m_accent, 0.75),
+                                             m_accent, 6});
+    bar->setObjectName(u"progressBar"_s);
+    stack->addWidget(bar);
+
+    if (const QString detail = vantoText(progress.detailEN, progress.detailTR, language); !detail.isEmpty()) {
+        auto *line = new VantoSuiteText(detail, vantoMonospaced(vantoSystemFont(form.detailSize)),
+                                        VantoGlassTokens::textSecondary());
+        line->setObjectName(u"detail"_s);
+        line->setMaximumLines(form.detailLines);
+        stack->addWidget(line);
+    }
+
+    if (!compact) {
+        static const char16_t *const kSteps[4][2] = {{u"1. Measure RAM", u"1. Bellek Ölçümü"},
+                                                     {u"2. Freeze Idle Apps", u"2. Pasifleri Dondur"},
+                                                     {u"3. Swap Wave", u"3. Swap Dalgası"},
+                                                     {u"4. Release & Verify", u"4. İade & Sonuç"}};
+        auto *steps = new QWidget;
+        steps->setObjectName(u"steps"_s);
+        auto *grid = new VantoAdaptiveGridLayout(135, 6, 6, steps);
+        for (int index = 1; index <= 4; ++index) {
+            const StepLook look = stepLook(progress, index, m_accent);
+            auto *pill = new VantoSuiteCapsule(
+                QString::fromLatin1(look.symbol),
+                vantoText(QString::fromUtf16(kSteps[index - 1][0]), QString::fromUtf16(kSteps[index - 1][1]), language),
+                {vantoSystemFont(9.5, look.weight), look.tint, vantoWithOpacity(look.tint, look.opacity), QColor(), 7, 3});
+            pill->setObjectName(u"step%1"_s.arg(index));
+            pill->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            grid->addWidget(pill);
+        }
+        stack->addWidget(steps);
+    }
+}
+
+void VantoOffloadProgressBanner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    VantoGlassShape::paint(painter, rect(), m_cornerRadius, vantoWithOpacity(m_accent, 0.12), vantoWithOpacity(m_accent, 0.40));
+}

@@ -1,0 +1,163 @@
+#include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
+#include "ParvelCore/Model/CloneOptionParser.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+CloneInstance sampleClone()
+{
+    CloneInstance clone;
+    clone.name = u"Work"_s;
+    clone.customArguments = {u"--profile"_s, u"a b"_s};
+    clone.environmentVariables = {{QUuid::createUuid(), u"A"_s, u"1"_s}, {QUuid::createUuid(), u"B"_s, u"x y"_s}};
+    clone.proxy.port = 3128;
+    return clone;
+}
+
+TEST(CloneInspectorState, StartsFromTheCloneWithItsTextsFormatted)
+{
+    const CloneInstance clone = sampleClone();
+    CloneInspectorUIState state(clone);
+    EXPECT_EQ(state.selectedTab(), 0);
+    EXPECT_EQ(state.draft(), clone);
+    EXPECT_EQ(state.customArgsText(), u"--profile \"a b\""_s);
+    EXPECT_EQ(state.envText(), u"A=1; B=\"x y\""_s);
+    EXPECT_EQ(state.infoPlistText(), QString());
+    EXPECT_EQ(state.proxyPortText(), u"3128"_s);
+    EXPECT_FALSE(state.isFetchingFavicon());
+    EXPECT_FALSE(state.isSaving());
+}
+
+TEST(CloneInspectorState, SaveStepParsesTheTextsBack)
+{
+    const struct {
+        const char16_t *port;
+        int stored;
+    } ports[] = {{u" 8080 ", 8080}, {u"+443", 443}, {u"", 3128},   {u"0", 3128},     {u"65536", 3128}, {u"-1", 3128},
+                 {u"80a", 3128},   {u"8 080", 3128}, {u"0x50", 3128}, {u"65535", 65535}, {u"+", 3128},
+                 {u"99999999999999999999999", 3128}, {u"٣٤", 3128}};
+    for (const auto &p : ports) {
+        CloneInspectorUIState state(sampleClone());
+        state.setProxyPortText(QString::fromUtf16(p.port));
+        state.applyTextFieldsToDraft();
+        EXPECT_EQ(state.draft().proxy.port, p.stored) << QString::fromUtf16(p.port).toStdString();
+        EXPECT_EQ(state.proxyPortText(), QString::fromUtf16(p.port)); // left as typed
+    }
+
+    const struct {
+        const char16_t *arguments;
+        QStringList parsed;
+    } arguments[] = {
+        {u"--profile \"a b\"", {u"--profile"_s, u"a b"_s}},
+        {u"--x 'a b' c\\ d", {u"--x"_s, u"a b"_s, u"c d"_s}},
+        {u"", {}},
+    };
+    for (const auto &a : arguments) {
+        CloneInspectorUIState state(sampleClone());
+        state.setCustomArgsText(QString::fromUtf16(a.arguments));
+        state.applyTextFieldsToDraft();
+        EXPECT_EQ(state.draft().customArguments, a.parsed) << QString::fromUtf16(a.arguments).toStdString();
+    }
+
+    const struct {
+        const char16_t *text;
+        QList<std::pair<QString, QString>> entries;
+    } environments[] = {
+        {u"A=1; B = two ;C", {{u"A"_s, u"1"_s}, {u"B"_s, u"two"_s}}},
+        {u"=x", {}},
+        {u"K=\"a;b\"", {{u"K"_s, u"a;b"_s}}},
+    };
+    for (const auto &e : environments) {
+        CloneInspectorUIState state(sampleClone());
+        state.setEnvText(QString::fromUtf16(e.text));
+        state.setInfoPlistText(QString::fromUtf16(e.text));
+        state.applyTextFieldsToDraft();
+        for (const QList<EnvVarEntry> &parsed : {state.draft().environmentVariables, state.draft().infoPlistOverrides}) {
+            QList<std::pair<QString, QString>> pairs;
+            for (const EnvVarEntry &entry : parsed)
+                pairs.append({entry.key, entry.value});
+            EXPECT_EQ(pairs, e.entries) << QString::fromUtf16(e.text).toStdString();
+        }
+    }
+}
+
+TEST(CloneInspectorState, AwkwardArgumentsAndValuesSurviveTheRoundTrip)
+{
+    CloneInstance clone = sampleClone();
+    clone.customArguments = {u"--name=\"quoted\""_s, u"it's"_s, u"back\\slash"_s, u"tab\there"_s, u"semi;colon=eq"_s,
+                             u"two  spaces"_s};
+    clone.environmentVariables = {{QUuid::createUuid(), u"Q"_s, u"say \"hi\"; it's = \\ \t"_s},
+                                  {QUuid::createUuid(), u"EQ"_s, u"a=b=c"_s}};
+    CloneInspectorUIState state(clone);
+    state.applyTextFieldsToDraft();
+    EXPECT_EQ(state.draft().customArguments, clone.customArguments);
+    ASSERT_EQ(state.draft().environmentVariables.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(state.draft().environmentVariables.at(i).key, clone.environmentVariables.at(i).key);
+        EXPECT_EQ(state.draft().environmentVariables.at(i).value, clone.environmentVariables.at(i).value);
+    }
+}
+
+TEST(CloneInspectorState, EngineOwnedFieldsFollowTheStoredRecordAndEditsStay)
+{
+    CloneInstance stored = sampleClone();
+    CloneInspectorUIState state(stored);
+    CloneInstance edited = state.draft();
+    edited.name = u"Renamed"_s;
+    edited.notes = u"unsaved"_s;
+    state.setDraft(edited);
+
+    stored.shortcutBundlePath = u"/new/Renamed.app"_s;
+    stored.shortcutBundleIdentifier = u"com.tavenmoor.parvel.instance.renamed-1234abcd"_s;
+    stored.profileDirectoryPath = u"/data/moved"_s;
+    stored.previewIconPath = u"/thumbs/renamed.png"_s;
+    stored.lastLaunchedAt = QDateTime(QDate(2026, 5, 1), QTime(8, 0), Qt::UTC);
+    stored.launchCount = 7;
+    stored.isFavorite = true;
+    stored.name = u"Stored name"_s;
+    QSignalSpy spy(&state, &CloneInspectorUIState::draftChanged);
+    state.adoptStoredRecord(stored);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(state.draft().shortcutBundlePath, stored.shortcutBundlePath);
+    EXPECT_EQ(state.draft().shortcutBundleIdentifier, stored.shortcutBundleIdentifier);
+    EXPECT_EQ(state.draft().profileDirectoryPath, stored.profileDirectoryPath);
+    EXPECT_EQ(state.draft().previewIconPath, stored.previewIconPath);
+    EXPECT_EQ(state.draft().lastLaunchedAt, stored.lastLaunchedAt);
+    EXPECT_EQ(state.draft().launchCount, 7);
+    EXPECT_TRUE(state.draft().isFavorite);
+    EXPECT_EQ(state.draft().name, u"Renamed"_s);
+    EXPECT_EQ(state.draft().notes, u"unsaved"_s);
+
+    // Another clone's record, or the same values again, change nothing.
+    CloneInstance other = stored;
+    other.id = QUuid::createUuid();
+    other.profileDirectoryPath = u"/elsewhere"_s;
+    state.adoptStoredRecord(other);
+    state.adoptStoredRecord(stored);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(state.draft().profileDirectoryPath, u"/data/moved"_s);
+}
+
+TEST(CloneInspectorState, PropertiesSignalOnlyOnChange)
+{
+    CloneInspectorUIState state(sampleClone());
+    QSignalSpy tab(&state, &CloneInspectorUIState::selectedTabChanged);
+    QSignalSpy text(&state, &CloneInspectorUIState::envTextChanged);
+    QSignalSpy fetching(&state, &CloneInspectorUIState::isFetchingFaviconChanged);
+    state.setSelectedTab(0);
+    state.setSelectedTab(2);
+    state.setEnvText(state.envText());
+    state.setEnvText(u"X=1"_s);
+    state.setFetchingFavicon(false);
+    state.setFetchingFavicon(true);
+    EXPECT_EQ(tab.count(), 1);
+    EXPECT_EQ(text.count(), 1);
+    EXPECT_EQ(fetching.count(), 1);
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#include "ParvelStudioModel/StudioTesting.h"
+
+#include "Parvel/ViewModel/Wizard/WizardSubmission.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SubmittingTheWizard : public CloneStudioTest {
+protected:
+    // A wizard over the fixture application, as the sheet makes it.
+    std::unique_ptr<CreateWizardUIState> wizardFor(CloneStudioViewModel &studio, const QString &appPath)
+    {
+        ParvelSettings settings = studio.settings();
+        settings.defaultOutputDirectoryPath = home.filePath(u"Apps"_s);
+        settings.autoRegisterWithLaunchServices = false;
+        studio.setSettings(settings);
+        return std::make_unique<CreateWizardUIState>(CloneKind::appInstance,
+                                                     resolvePreselectedApp(studio.installedApps(), appPath), false, false,
+                                                     settings.defaultProfilesDirectoryPath, studio.language());
+    }
+};
+
+QStringList namesOf(const QList<CloneInstance> &clones)
+{
+    QStringList names;
+    for (const CloneInstance &clone : clones)
+        names.append(clone.name);
+    return names;
+}
+
+} // namespace
+
+TEST_F(SubmittingTheWizard, CreatesTheCopiesAndClosesTheWizard)
+{
+    CloneStudioViewModel &studio = modelWith({});
+    studio.setSelectedSection(CloneSidebarSection::groups);
+    studio.setShowCreateWizard(true);
+    auto wizard = wizardFor(studio, app);
+    ASSERT_TRUE(wizard->selectedApp().has_value());
+    submitCreation(*wizard, studio);
+    EXPECT_TRUE(wizard->isSubmitting());
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !wizard->isSubmitting(); }));
+    EXPECT_EQ(namesOf(stored()), (QStringList{u"Work — Personal"_s, u"Work — Work"_s}));
+    EXPECT_FALSE(studio.showCreateWizard());
+    EXPECT_EQ(studio.selectedSection(), CloneSidebarSection::allClones);
+    EXPECT_EQ(wizard->validationError(), std::nullopt);
+}
+
+TEST_F(SubmittingTheWizard, ABatchThatMakesNothingLeavesTheWizardAsItWas)
+{
+    CloneStudioViewModel &studio = modelWith({});
+    studio.setShowCreateWizard(true);
+    const QString doomed = FixtureApps::make(home.filePath(u"Doomed"_s), FixtureApps::plain(u"Doomed"_s));
+    auto wizard = wizardFor(studio, doomed);
+    wizard->setCustomBaseName(u"Mine"_s);
+    QDir(doomed).removeRecursively(); // the source goes after it was chosen
+    submitCreation(*wizard, studio);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !wizard->isSubmitting(); }));
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_TRUE(studio.showCreateWizard());
+    EXPECT_EQ(wizard->customBaseName(), u"Mine"_s);
+    EXPECT_EQ(wizard->instanceCount(), 2);
+}
+
+TEST_F(SubmittingTheWizard, AFailureShowsItsMessageAndStep)
+{
+    CloneStudioViewModel &studio = modelWith({});
+    auto wizard = wizardFor(studio, app);
+    wizard->setSharedDataRootPath(u"relative/path"_s);
+    wizard->setValidationError(u"old"_s);
+    submitCreation(*wizard, studio);
+    EXPECT_FALSE(wizard->isSubmitting());
+    EXPECT_EQ(wizard->validationError(), u"Data Storage Path must be a full folder path."_s);
+    EXPECT_EQ(wizard->step(), 2);
+}
+
+TEST_F(SubmittingTheWizard, AWizardClosedWhileItsBatchRunsHearsNothingAndTheNextStaysOpen)
+{
+    CloneStudioViewModel &studio = modelWith({});
+    studio.setShowCreateWizard(true);
+    auto first = wizardFor(studio, app);
+    first->setInstanceCount(1);
+    submitCreation(*first, studio);
+    // The sheet is closed and another opened before the batch ends.
+    first.reset();
+    studio.setShowCreateWizard(false);
+    studio.setShowCreateWizard(true);
+    auto second = wizardFor(studio, app);
+    QSignalSpy secondChanges(second.get(), &CreateWizardUIState::isSubmittingChanged);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return stored().size() == 1; }));
+
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(studio.showCreateWizard());
+    EXPECT_EQ(secondChanges.count(), 0);
+}

@@ -1,0 +1,601 @@
+#include "Parvel/Inspector/CloneInspectorView.h"
+#include "Parvel/Inspector/CloneHotkeyRecorderView.h"
+#include "Parvel/Wizard/DockEffectsEditorView.h"
+#include "Parvel/Wizard/EditorControls.h"
+#include "ParvelStudioModel/StudioTesting.h"
+#include "ParvelUI/ViewTesting.h"
+#include "Support/LocalHttpServer.h"
+#include "Support/PrivateSessionBus.h"
+#include "Support/Programs.h"
+#include "ParvelCore/Model/WebAppUserAgentPreset.h"
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScrollArea>
+#include <QSemaphore>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace EditorControls;
+
+namespace {
+
+// The real engine, except that a rebuild only moves the bundle to "/apps/<name>.app" (and
+// waits while the test holds it) and Dock pins are a set in memory.
+class InspectorEngine : public CloneStudioEngine {
+public:
+    CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &, bool) const override
+    {
+        ++rebuilds;
+        if (hold)
+            gate.acquire();
+        CloneInstance rebuilt = clone;
+        rebuilt.shortcutBundlePath = u"/apps/"_s + clone.name + u".app"_s;
+        return rebuilt;
+    }
+    bool isPinned(const CloneInstance &clone) const override
+    {
+        QMutexLocker lock(&mutex);
+        return pinned.contains(clone.id);
+    }
+    bool addToDock(const CloneInstance &clone) const override
+    {
+        QMutexLocker lock(&mutex);
+        pinned.insert(clone.id);
+        return true;
+    }
+    bool removeFromDock(const CloneInstance &clone) const override
+    {
+        QMutexLocker lock(&mutex);
+        pinned.remove(clone.id);
+        return true;
+    }
+
+    mutable std::atomic<int> rebuilds{0};
+    std::atomic<bool> hold{false};
+    mutable QSemaphore gate;
+    mutable QMutex mutex;
+    mutable QSet<QUuid> pinned;
+};
+
+class InspectorTest : public StudioTest {
+protected:
+    InspectorTest()
+    {
+        engine = inspectorEngine;
+    }
+
+    // The store with an app clone and a web app, and a model over it.
+    CloneStudioViewModel &modelWithClones()
+    {
+        CloneInstance app = cloneNamed(u"Slack Work"_s);
+        app.notes = u"<b>not bold</b> & more"_s;
+        app.profileDirectoryPath = home.filePath(u"ParvelData/Slack Work"_s);
+        app.strategy = IsolationStrategy::electronProfile;
+        CloneInstance web = cloneNamed(u"Notion Web"_s, CloneKind::webApp);
+        web.webURL = u"https://notion.so"_s;
+        web.profileDirectoryPath = home.filePath(u"ParvelData/Notion Web"_s);
+        ParvelStore(ParvelPaths::appSupportRoot()).saveClones({app, web});
+        return makeModel();
+    }
+    const CloneInstance &appClone() const { return model->clones().at(0); }
+    const CloneInstance &webClone() const { return model->clones().at(1); }
+    CloneInstance stored(const QUuid &id) const
+    {
+        for (const CloneInstance &clone : ParvelStore(ParvelPaths::appSupportRoot()).loadClones())
+            if (clone.id == id)
+                return clone;
+        return {};
+    }
+
+    std::unique_ptr<CloneInspectorView> inspect(const CloneInstance &clone, int tab = 0)
+    {
+        auto view = std::make_unique<CloneInspectorView>(*model, clone);
+        view->uiState().setSelectedTab(tab);
+        view->resize(CloneInspectorView::width, 900);
+        view->show();
+        settle();
+        return view;
+    }
+    template <class T = QWidget>
+    static T *find(const CloneInspectorView &view, const QString &name)
+    {
+        return child<T>(&view, name);
+    }
+    static void type(QLineEdit *field, const QString &text)
+    {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+    void shot(CloneInspectorView &view, const QString &name)
+    {
+        // The whole page, scrolled or not.
+        auto *page = find<QScrollArea>(view, u"inspectorScroll"_s)->widget();
+        view.resize(CloneInspectorView::width, page->sizeHint().height() + 120);
+        settle();
+        saveRendered(&view, name);
+    }
+
+    std::shared_ptr<InspectorEngine> inspectorEngine = std::make_shared<InspectorEngine>();
+};
+
+TEST_F(InspectorTest, SaveSendsOneCopyAndTheDraftFollowsTheRebuiltBundle)
+{
+    modelWithClones();
+    auto view = inspect(appClone());
+    type(find<QLineEdit>(*view, u"nameField"_s), u"Slack Mail"_s);
+    EXPECT_EQ(stored(appClone().id).name, u"Slack Work"_s); // nothing saved yet
+
+    inspectorEngine->hold = true;
+    find<QAbstractButton>(*view, u"saveRebuildButton"_s)->click();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return inspectorEngine->rebuilds == 1; }));
+    EXPECT_TRUE(view->uiState().isSaving());
+    EXPECT_EQ(stored(appClone().id).name, u"Slack Mail"_s);
+    // A second press while the first save runs is ignored.
+    find<QAbstractButton>(*view, u"saveRebuildButton"_s)->click();
+    inspectorEngine->gate.release();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !view->uiState().isSaving(); }));
+    EXPECT_EQ(inspectorEngine->rebuilds, 1);
+    // The rebuilt bundle's path reached the draft, so the next save keeps it.
+    EXPECT_EQ(view->uiState().draft().shortcutBundlePath, u"/apps/Slack Mail.app"_s);
+    inspectorEngine->hold = false;
+    type(find<QLineEdit>(*view, u"notesField"_s), u"second"_s);
+    find<QAbstractButton>(*view, u"saveRebuildButton"_s)->click();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !view->uiState().isSaving() && inspectorEngine->rebuilds == 2; }));
+    const CloneInstance saved = stored(appClone().id);
+    EXPECT_EQ(saved.notes, u"second"_s);
+    EXPECT_EQ(saved.shortcutBundlePath, u"/apps/Slack Mail.app"_s);
+}
+
+TEST_F(InspectorTest, TheAdvancedTextsAreParsedWhenSaving)
+{
+    modelWithClones();
+    const struct {
+        const char16_t *arguments;
+        const char16_t *environment;
+        const char16_t *port;
+        QStringList parsedArguments;
+        QList<std::pair<QString, QString>> parsedEnvironment;
+        qint64 storedPort;
+    } cases[] = {
+        {u"--profile \"a b\"", u"A=1; B = two ;C", u" 8080 ", {u"--profile"_s, u"a b"_s}, {{u"A"_s, u"1"_s}, {u"B"_s, u"two"_s}}, 8080},
+        {u"--x 'a b' c\\ d", u"=x", u"+443", {u"--x"_s, u"a b"_s, u"c d"_s}, {}, 443},
+        {u"", u"K=\"a;b\"", u"65536", {}, {{u"K"_s, u"a;b"_s}}, 443}, // the port saved before stays
+        {u"-v", u"", u"0x50", {u"-v"_s}, {}, 443},
+    };
+    for (const auto &c : cases) {
+        auto view = inspect(appClone(), 2);
+        type(find<QLineEdit>(*view, u"argsField"_s), QString::fromUtf16(c.arguments));
+        type(find<QLineEdit>(*view, u"envField"_s), QString::fromUtf16(c.environment));
+        type(find<QLineEdit>(*view, u"proxyPortField"_s), QString::fromUtf16(c.port));
+        // Typed texts reach the preview only once saved.
+        EXPECT_EQ(view->uiState().draft().customArguments, appClone().customArguments);
+        find<QAbstractButton>(*view, u"saveRebuildButton"_s)->click();
+        ASSERT_TRUE(eventuallyWithEvents([&] { return !view->uiState().isSaving(); }));
+        const CloneInstance saved = stored(appClone().id);
+        EXPECT_EQ(saved.customArguments, c.parsedArguments) << QString::fromUtf16(c.arguments).toStdString();
+        QList<std::pair<QString, QString>> environment;
+        for (const EnvVarEntry &entry : saved.environmentVariables)
+            environment.append({entry.key, entry.value});
+        EXPECT_EQ(environment, c.parsedEnvironment) << QString::fromUtf16(c.environment).toStdString();
+        EXPECT_EQ(saved.proxy.port, c.storedPort) << QString::fromUtf16(c.port).toStdString();
+        // The texts stay as typed.
+        EXPECT_EQ(find<QLineEdit>(*view, u"argsField"_s)->text(), QString::fromUtf16(c.arguments));
+    }
+}
+
+TEST_F(InspectorTest, AwkwardTextsSurviveSavingExactly)
+{
+    modelWithClones();
+    CloneInstance clone = appClone();
+    clone.customArguments = {u"--title=\"Work\""_s, u"it's"_s, u"C:\\path"_s, u"tab\there"_s, u"a;b=c"_s};
+    clone.environmentVariables = {{QUuid::createUuid(), u"Q"_s, u"say \"hi\"; x=y \\ \t it's"_s}};
+    model->setClones({clone, webClone()});
+    auto view = inspect(clone, 2);
+    find<QAbstractButton>(*view, u"saveRebuildButton"_s)->click();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !view->uiState().isSaving(); }));
+    const CloneInstance saved = stored(clone.id);
+    EXPECT_EQ(saved.customArguments, clone.customArguments);
+    ASSERT_EQ(saved.environmentVariables.size(), 1);
+    EXPECT_EQ(saved.environmentVariables.first().value, clone.environmentVariables.first().value);
+}
+
+TEST_F(InspectorTest, AnotherSelectionStartsAfreshAndUnsavedEditsGo)
+{
+    modelWithClones();
+    {
+        auto view = inspect(appClone(), 2);
+        type(find<QLineEdit>(*view, u"argsField"_s), u"--lost"_s);
+        view->uiState().setSelectedTab(1);
+        EXPECT_EQ(find<QLineEdit>(*view, u"argsField"_s), nullptr);
+        view->uiState().setSelectedTab(2);
+        EXPECT_EQ(find<QLineEdit>(*view, u"argsField"_s)->text(), u"--lost"_s); // tabs keep the texts
+    }
+    auto fresh = inspect(webClone());
+    EXPECT_EQ(fresh->uiState().selectedTab(), 0);
+    EXPECT_EQ(fresh->uiState().draft(), webClone());
+    auto again = inspect(appClone());
+    EXPECT_EQ(again->uiState().customArgsText(), QString());
+    // Any tab value other than 0 and 1 shows the Advanced tab.
+    again->uiState().setSelectedTab(7);
+    EXPECT_NE(find(*again, u"advancedTab"_s), nullptr);
+    EXPECT_EQ(find<SegmentedPicker>(*again, u"inspectorTabPicker"_s)->currentIndex(), 2);
+}
+
+TEST_F(InspectorTest, AppearanceTabInBothLanguages)
+{
+    modelWithClones();
+    for (VantoLanguage language : {VantoLanguage::en, VantoLanguage::tr}) {
+        model->setLanguage(language);
+        const QString suffix = language == VantoLanguage::en ? u"en"_s : u"tr"_s;
+        for (const CloneInstance &clone : {appClone(), webClone()}) {
+            auto view = inspect(clone);
+            const bool isWeb = clone.kind == CloneKind::webApp;
+            EXPECT_EQ(labelText(view.get(), u"sourceValue"_s), isWeb ? u"https://notion.so"_s : u"Slack Work"_s);
+            EXPECT_EQ(find<QLineEdit>(*view, u"notesField"_s)->text(), clone.notes);
+            shot(*view, u"inspector-appearance-"_s + (isWeb ? u"web-"_s : u"app-"_s) + suffix);
+        }
+    }
+    model->setLanguage(VantoLanguage::tr);
+    auto view = inspect(appClone());
+    EXPECT_EQ(find<SegmentedPicker>(*view, u"inspectorTabPicker"_s)->segment(1)->property("title").isValid() ? QString() : QString(), QString());
+    EXPECT_EQ(static_cast<VantoStyledButton *>(find<SegmentedPicker>(*view, u"inspectorTabPicker"_s)->segment(0))->title(), u"Görünüm"_s);
+    model->setLanguage(VantoLanguage::en);
+    EXPECT_EQ(static_cast<VantoStyledButton *>(find<SegmentedPicker>(*view, u"inspectorTabPicker"_s)->segment(0))->title(), u"Appearance"_s);
+    EXPECT_EQ(find<VantoStyledButton>(*view, u"saveRebuildButton"_s)->title(), u"Save & Rebuild Shortcut"_s);
+}
+
+TEST_F(InspectorTest, DockRowFollowsThePinState)
+{
+    modelWithClones();
+    for (VantoLanguage language : {VantoLanguage::en, VantoLanguage::tr}) {
+        model->setLanguage(language);
+        auto view = inspect(appClone());
+        const bool en = language == VantoLanguage::en;
+        const bool pinned = model->dockPinnedCloneIDs().contains(appClone().id);
+        EXPECT_EQ(labelText(view.get(), u"dockStatusText"_s),
+                  pinned ? (en ? u"Pinned in macOS Dock"_s : u"macOS Dock'ta Sabit"_s)
+                         : (en ? u"macOS Dock Shortcut"_s : u"macOS Dock Kısayolu"_s));
+        find<QAbstractButton>(*view, u"dockPinButton"_s)->click();
+        ASSERT_TRUE(eventuallyWithEvents([&] { return model->dockPinnedCloneIDs().contains(appClone().id) != pinned; }));
+        EXPECT_EQ(labelText(view.get(), u"dockStatusText"_s),
+                  !pinned ? (en ? u"Pinned in macOS Dock"_s : u"macOS Dock'ta Sabit"_s)
+                          : (en ? u"macOS Dock Shortcut"_s : u"macOS Dock Kısayolu"_s));
+        EXPECT_EQ(find<VantoStyledButton>(*view, u"dockPinButton"_s)->title(),
+                  !pinned ? (en ? u"Remove"_s : u"Kaldır"_s) : (en ? u"Add to Dock"_s : u"Dock'a Ekle"_s));
+        // Acting on the Dock saves nothing of the draft.
+        EXPECT_EQ(stored(appClone().id).name, appClone().name);
+    }
+}
+
+TEST_F(InspectorTest, HotkeyConflictNamesTheFirstOtherOwner)
+{
+    modelWithClones();
+    const CloneHotkeyConfig hotkey{18, 0x1800, u"⌃⌥1"_s};
+    CloneInstance app = appClone();
+    app.globalHotkey = hotkey;
+    CloneInstance web = webClone();
+    web.globalHotkey = hotkey;
+    CloneInstance third = cloneNamed(u"Third"_s);
+    third.globalHotkey = hotkey;
+    model->setClones({app, web, third});
+    auto view = inspect(app);
+    EXPECT_EQ(labelText(view.get(), u"hotkeyConflictText"_s), u"Already used by \"Notion Web\""_s);
+    auto *recorder = find<CloneHotkeyRecorderView>(*view, u"hotkeyRecorder"_s);
+    recorder->beginRecording();
+    QTest::keyClick(find<QLineEdit>(*view, u"nameField"_s), Qt::Key_2, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(view->uiState().draft().globalHotkey->keyCode, 19u);
+    EXPECT_FALSE(isShown(find(*view, u"hotkeyConflictLine"_s))); // its own stored key is no conflict
+}
+
+TEST_F(InspectorTest, DockEffectsTabStartsAtRunningAndAcAndEditsTheDraft)
+{
+    modelWithClones();
+    auto view = inspect(appClone(), 1);
+    auto *editor = find<DockEffectsEditorView>(*view, u"dockEffectsEditor"_s);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isCompact());
+    editor->uiState().setPreviewState(1);
+    find<QCheckBox>(*view, u"enableEffectsToggle"_s)->click();
+    EXPECT_TRUE(view->uiState().draft().dockEffects.isEnabled);
+    shot(*view, u"inspector-dock-effects-app-en"_s);
+    view->uiState().setSelectedTab(0);
+    view->uiState().setSelectedTab(1);
+    EXPECT_EQ(find<DockEffectsEditorView>(*view, u"dockEffectsEditor"_s)->uiState().previewState(), 0);
+    EXPECT_TRUE(find<QCheckBox>(*view, u"enableEffectsToggle"_s)->isChecked());
+    model->setLanguage(VantoLanguage::tr);
+    auto web = inspect(webClone(), 1);
+    shot(*web, u"inspector-dock-effects-web-tr"_s);
+}
+
+TEST_F(InspectorTest, AdvancedRowsByKindStrategyAndIsolation)
+{
+    modelWithClones();
+    {
+        auto web = inspect(webClone(), 2);
+        for (const QString &name : {u"webControls"_s, u"envField"_s, u"plistField"_s, u"launchAtStartupToggle"_s})
+            EXPECT_TRUE(isShown(find(*web, name))) << name.toStdString();
+        for (const QString &name : {u"strategyControls"_s, u"argumentsGroup"_s, u"openWithToggle"_s, u"keepDockProxyToggle"_s,
+                                    u"autoRestartToggle"_s})
+            EXPECT_FALSE(isShown(find(*web, name))) << name.toStdString();
+        shot(*web, u"inspector-advanced-web-en"_s);
+    }
+    const IsolationStrategy strategies[] = {IsolationStrategy::autoDetect,   IsolationStrategy::chromiumProfile,
+                                            IsolationStrategy::electronProfile, IsolationStrategy::geckoProfile,
+                                            IsolationStrategy::homeOverride,  IsolationStrategy::systemLaunch,
+                                            IsolationStrategy::apfsBundleClone};
+    for (CloneKind kind : {CloneKind::appInstance, CloneKind::webApp}) {
+        for (IsolationStrategy strategy : strategies) {
+            for (bool isolate : {false, true}) {
+                CloneInstance clone = kind == CloneKind::webApp ? webClone() : appClone();
+                clone.strategy = strategy;
+                clone.isolateHomeAndKeychain = isolate;
+                auto view = inspect(clone, 2);
+                const bool links = strategy == IsolationStrategy::homeOverride ||
+                                   ((strategy == IsolationStrategy::electronProfile || strategy == IsolationStrategy::geckoProfile) && isolate);
+                EXPECT_EQ(isShown(find(*view, u"homeLinks"_s)), links) << int(kind) << int(strategy) << isolate;
+                EXPECT_EQ(isShown(find(*view, u"shareExtensionsToggle"_s)), strategy == IsolationStrategy::electronProfile);
+            }
+        }
+    }
+    // Switching the isolation shows and hides the links at once; their values stay.
+    CloneInstance gecko = appClone();
+    gecko.strategy = IsolationStrategy::geckoProfile;
+    gecko.isolateHomeAndKeychain = true;
+    gecko.symlinkShare.shareSSH = true;
+    auto view = inspect(gecko, 2);
+    find<QCheckBox>(*view, u"isolateHomeToggle"_s)->click();
+    EXPECT_FALSE(isShown(find(*view, u"homeLinks"_s)));
+    EXPECT_TRUE(view->uiState().draft().symlinkShare.shareSSH);
+    find<QCheckBox>(*view, u"isolateHomeToggle"_s)->click();
+    find<QCheckBox>(*view, u"shareDockerToggle"_s)->click();
+    EXPECT_TRUE(view->uiState().draft().symlinkShare.shareDocker);
+    shot(*view, u"inspector-advanced-app-en"_s);
+    model->setLanguage(VantoLanguage::tr);
+    auto turkish = inspect(gecko, 2);
+    find<QAbstractButton>(*turkish, u"launchCommandDisclosure"_s)->click();
+    shot(*turkish, u"inspector-advanced-app-tr"_s);
+    auto turkishWeb = inspect(webClone(), 2);
+    shot(*turkishWeb, u"inspector-advanced-web-tr"_s);
+}
+
+TEST_F(InspectorTest, ModePickerNeverOffersAutoDetectAndKeepsItUntilAPick)
+{
+    modelWithClones();
+    CloneInstance clone = appClone();
+    clone.strategy = IsolationStrategy::autoDetect;
+    auto view = inspect(clone, 2);
+    auto *mode = find<QComboBox>(*view, u"modePicker"_s);
+    ASSERT_EQ(mode->count(), 7);
+    EXPECT_EQ(mode->currentIndex(), 0);
+    EXPECT_EQ(mode->itemText(0), title(IsolationStrategy::autoDetect, VantoLanguage::en));
+    EXPECT_FALSE(static_cast<QStandardItemModel *>(mode->model())->item(0)->isEnabled());
+    EXPECT_EQ(mode->itemText(1), title(IsolationStrategy::chromiumProfile, VantoLanguage::en));
+    EXPECT_EQ(view->uiState().draft().strategy, IsolationStrategy::autoDetect);
+    mode->activated(4);
+    EXPECT_EQ(view->uiState().draft().strategy, IsolationStrategy::homeOverride);
+    ASSERT_EQ(mode->count(), 6);
+    EXPECT_EQ(mode->currentText(), title(IsolationStrategy::homeOverride, VantoLanguage::en));
+    EXPECT_EQ(labelText(view.get(), u"strategySummary"_s), summary(IsolationStrategy::homeOverride, VantoLanguage::en));
+}
+
+TEST_F(InspectorTest, ProxySwitchShowsItsRowsAndTurnsTheHeadingCyan)
+{
+    modelWithClones();
+    CloneInstance clone = appClone();
+    clone.proxy.host = u"10.0.0.1"_s;
+    auto view = inspect(clone, 2);
+    auto *toggle = find<QCheckBox>(*view, u"proxyToggle"_s);
+    EXPECT_FALSE(isShown(find(*view, u"proxyDetails"_s)));
+    EXPECT_EQ(toggle->palette().color(QPalette::WindowText), VantoProductPalette(VantoProductPalette::deepCobalt).accentColor());
+    toggle->click();
+    EXPECT_TRUE(isShown(find(*view, u"proxyDetails"_s)));
+    EXPECT_EQ(toggle->palette().color(QPalette::WindowText).name(), u"#38e8ff"_s);
+    auto *scheme = find<QComboBox>(*view, u"proxySchemePicker"_s);
+    EXPECT_EQ((QStringList{scheme->itemText(0), scheme->itemText(1), scheme->itemText(2)}), (QStringList{u"HTTP"_s, u"HTTPS"_s, u"SOCKS5"_s}));
+    scheme->activated(2);
+    shot(*view, u"inspector-advanced-proxy-en"_s);
+    toggle->click();
+    EXPECT_FALSE(isShown(find(*view, u"proxyDetails"_s)));
+    EXPECT_EQ(view->uiState().draft().proxy.scheme, CloneProxyScheme::socks5);
+    EXPECT_EQ(view->uiState().draft().proxy.host, u"10.0.0.1"_s);
+}
+
+TEST_F(InspectorTest, UserAgentChoicesWriteTheDraft)
+{
+    modelWithClones();
+    CloneInstance web = webClone();
+    web.webUserAgent = u"MyAgent/1.0"_s;
+    auto view = inspect(web, 2);
+    auto *agent = find<QComboBox>(*view, u"userAgentPicker"_s);
+    EXPECT_EQ(agent->currentText(), u"Default WebKit"_s);
+    EXPECT_EQ(view->uiState().draft().webUserAgent, u"MyAgent/1.0"_s); // shown as default, kept
+    agent->activated(3);
+    EXPECT_EQ(view->uiState().draft().webUserAgent, userAgentString(WebAppUserAgentPreset::mobileSafari));
+    EXPECT_EQ(agent->currentText(), u"Safari (iPhone)"_s);
+    agent->activated(0);
+    EXPECT_EQ(view->uiState().draft().webUserAgent, std::nullopt);
+    type(find<QLineEdit>(*view, u"webURLField"_s), QString());
+    EXPECT_EQ(view->uiState().draft().webURL, QString()); // empty, not absent
+}
+
+TEST_F(InspectorTest, CopyButtonsPutTheShownTextsOnTheClipboard)
+{
+    modelWithClones();
+    CloneInstance clone = appClone();
+    clone.name = u"My App"_s;
+    auto view = inspect(clone, 2);
+    EXPECT_FALSE(isShown(find(*view, u"launchCommandBody"_s)));
+    find<QAbstractButton>(*view, u"launchCommandDisclosure"_s)->click();
+    EXPECT_TRUE(isShown(find(*view, u"launchCommandBody"_s)));
+    EXPECT_EQ(labelText(view.get(), u"automationURLText"_s), u"parvel://launch/My%20App"_s);
+    find<QAbstractButton>(*view, u"copyCommandButton"_s)->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), labelText(view.get(), u"launchCommandText"_s));
+    EXPECT_FALSE(labelText(view.get(), u"launchCommandText"_s).isEmpty());
+    EXPECT_EQ(model->toastMessage(), u"Copied launch command to clipboard"_s);
+    find<QAbstractButton>(*view, u"copyURLButton"_s)->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"parvel://launch/My%20App"_s);
+    EXPECT_EQ(model->toastMessage(), u"Copied Deep-Link to clipboard"_s);
+    model->setLanguage(VantoLanguage::tr);
+    auto turkish = inspect(clone, 2);
+    find<QAbstractButton>(*turkish, u"launchCommandDisclosure"_s)->click();
+    find<QAbstractButton>(*turkish, u"copyCommandButton"_s)->click();
+    EXPECT_EQ(model->toastMessage(), u"başlatma komutu panoya kopyalandı"_s);
+}
+
+TEST_F(InspectorTest, DeleteAfterARenameAsksWithTheNewName)
+{
+    modelWithClones();
+    auto view = inspect(appClone());
+    type(find<QLineEdit>(*view, u"nameField"_s), u"Renamed <i>"_s);
+    find<QAbstractButton>(*view, u"deleteCloneButton"_s)->click();
+    ASSERT_TRUE(model->pendingDeleteClone().has_value());
+    EXPECT_EQ(model->pendingDeleteClone()->name, u"Renamed <i>"_s);
+    EXPECT_EQ(model->pendingDeleteClone()->shortcutBundlePath, appClone().shortcutBundlePath);
+    model->setPendingDeleteClone(std::nullopt);
+    view->uiState().setSelectedTab(2);
+    find<QAbstractButton>(*view, u"deleteCloneCardButton"_s)->click();
+    EXPECT_EQ(model->pendingDeleteClone()->name, u"Renamed <i>"_s);
+    EXPECT_EQ(stored(appClone().id).name, u"Slack Work"_s);
+}
+
+TEST_F(InspectorTest, RevealMakesAMissingFolderAndAsksTheFileManager)
+{
+    PrivateSessionBus bus;
+    if (!bus.isRunning())
+        GTEST_SKIP() << "no dbus-daemon";
+    QProcess fileManager;
+    fileManager.start(TestPrograms::path(u"filemanager-probe"_s), {u"20000"_s});
+    ASSERT_TRUE(fileManager.waitForReadyRead(10000));
+    ASSERT_EQ(fileManager.readLine().trimmed(), QByteArray("ready"));
+    modelWithClones();
+    const QString folder = appClone().profileDirectoryPath;
+    ASSERT_FALSE(QFileInfo::exists(folder));
+    auto view = inspect(appClone(), 2);
+    find<QAbstractButton>(*view, u"revealFolderButton"_s)->click();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    ASSERT_TRUE(fileManager.canReadLine() || fileManager.waitForReadyRead(10000));
+    EXPECT_EQ(QString::fromUtf8(fileManager.readLine().trimmed()),
+              u"ShowItems "_s + QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded));
+
+    // An empty or relative path makes nothing and asks nobody.
+    for (const QString &path : {QString(), u"relative/folder"_s}) {
+        CloneInstance clone = appClone();
+        clone.profileDirectoryPath = path;
+        auto other = inspect(clone, 2);
+        find<QAbstractButton>(*other, u"revealFolderButton"_s)->click();
+    }
+    EXPECT_FALSE(QFileInfo::exists(u"relative"_s));
+    EXPECT_FALSE(fileManager.waitForReadyRead(300));
+    fileManager.kill();
+    fileManager.waitForFinished();
+}
+
+TEST_F(InspectorTest, ProtectedDataFolderWarns)
+{
+    modelWithClones();
+    for (bool isProtected : {false, true}) {
+        CloneInstance clone = appClone();
+        clone.profileDirectoryPath =
+            isProtected ? QDir::homePath() + u"/Library/Application Support/Slack"_s : home.filePath(u"ParvelData/x"_s);
+        auto view = inspect(clone, 2);
+        EXPECT_EQ(isShown(find(*view, u"protectedWarning"_s)), isProtected);
+        EXPECT_EQ(find<QLabel>(*view, u"dataStorageHeadingTitle"_s)->palette().color(QPalette::WindowText),
+                  isProtected ? VantoGlassTokens::warning() : VantoProductPalette(VantoProductPalette::deepCobalt).accentColor());
+        EXPECT_EQ(qobject_cast<VantoGlassButtonStyle *>(find(*view, u"browseMoveButton"_s))->isActive(), isProtected);
+        if (isProtected)
+            shot(*view, u"inspector-advanced-protected-en"_s);
+    }
+}
+
+// ---- The site icon ---------------------------------------------------------------------
+
+QByteArray pngOf(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(QColor(200, 60, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(InspectorTest, FetchingTheSiteIconSetsTheDraftsPictureOnce)
+{
+    std::atomic<int> touchIconRequests{0};
+    QSemaphore answer;
+    LocalHttpServer server([&](const LocalHttpServer::Request &request) -> LocalHttpServer::Response {
+        if (request.path() == "/apple-touch-icon.png") {
+            ++touchIconRequests;
+            answer.acquire();
+            return {200, "image/png", pngOf(180)};
+        }
+        return {404};
+    });
+    modelWithClones();
+    CloneInstance web = webClone();
+    web.webURL = server.baseUrl();
+    auto view = inspect(web, 2);
+    auto *fetch = find<VantoStyledButton>(*view, u"fetchFaviconButton"_s);
+    fetch->click();
+    EXPECT_TRUE(view->uiState().isFetchingFavicon());
+    EXPECT_FALSE(fetch->isEnabled());
+    EXPECT_TRUE(fetch->isBusy());
+    view->uiState().setFetchingFavicon(true); // a second press while fetching
+    fetch->click();
+    answer.release(4);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !view->uiState().isFetchingFavicon(); }));
+    EXPECT_EQ(touchIconRequests, 1);
+    const std::optional<QString> picture = view->uiState().draft().iconStyle.customIconImagePath;
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(QFileInfo(*picture).absolutePath(), QFileInfo(ParvelPaths::thumbnailsRoot()).absoluteFilePath());
+    EXPECT_EQ(model->toastMessage(), u"Fetched site icon — click Save & Rebuild to apply"_s);
+    EXPECT_FALSE(model->toastIsError());
+    EXPECT_EQ(stored(web.id).iconStyle.customIconImagePath, std::nullopt); // only after saving
+}
+
+TEST_F(InspectorTest, AFailedFetchSaysSoAndALateOneTouchesNothing)
+{
+    modelWithClones();
+    CloneInstance web = webClone();
+    web.webURL = QString(); // empty is still an address to try
+    auto view = inspect(web, 2);
+    find<QAbstractButton>(*view, u"fetchFaviconButton"_s)->click();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !view->uiState().isFetchingFavicon(); }));
+    EXPECT_EQ(model->toastMessage(), u"Could not fetch site icon for this URL"_s);
+    EXPECT_TRUE(model->toastIsError());
+    EXPECT_EQ(view->uiState().draft().iconStyle, web.iconStyle);
+
+    QSemaphore answer;
+    LocalHttpServer server([&](const LocalHttpServer::Request &request) -> LocalHttpServer::Response {
+        if (request.path() != "/apple-touch-icon.png")
+            return {404};
+        answer.acquire();
+        return {200, "image/png", pngOf(180)};
+    });
+    model->showToast(u"before"_s, false);
+    web.webURL = server.baseUrl();
+    auto gone = inspect(web, 2);
+    find<QAbstractButton>(*gone, u"fetchFaviconButton"_s)->click();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return server.requests().size() == 1; }));
+    gone.reset();
+    answer.release(4);
+    // The fetch ends on its worker; nothing of it reaches the model.
+    QThreadPool::globalInstance()->waitForDone(60000);
+    settle();
+    EXPECT_EQ(model->toastMessage(), u"before"_s);
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "Parvel/Shell/CloneListPane.h"
+#include "Parvel/Shell/CloneRowCard.h"
+#include "Parvel/Shell/EmptyClonesState.h"
+#include "PanesTesting.h"
+
+#include <QComboBox>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class CloneList : public PaneTest {
+protected:
+    CloneListPane *showPane(QSize size = {750, 700}) { return pane = show(new CloneListPane(*model), size); }
+    QString chip(const QString &name) const { return textOf(pane, name); }
+    bool emptyShown() const { return child(pane, u"emptyClonesState"_s)->isVisible(); }
+
+    CloneListPane *pane = nullptr;
+};
+
+} // namespace
+
+TEST_F(CloneList, TitlesCountTheShownClonesOfEachSectionAndSearch)
+{
+    start();
+    showPane();
+    shot(u"clone-list"_s);
+    const struct {
+        CloneSidebarSection section;
+        QString search;
+        QString title;
+    } cases[] = {
+        {CloneSidebarSection::allClones, {}, u"All Cloned Instances (3)"_s},
+        {CloneSidebarSection::appClones, {}, u"Native & Desktop App Clones (2)"_s},
+        {CloneSidebarSection::webApps, {}, u"Isolated Web Apps (1)"_s},
+        {CloneSidebarSection::allClones, u"  SLACK "_s, u"All Cloned Instances (2)"_s},
+        {CloneSidebarSection::webApps, u"notion"_s, u"Isolated Web Apps (1)"_s},
+    };
+    for (const auto &[section, search, title] : cases) {
+        model->setSelectedSection(section);
+        model->setSearchQuery(search);
+        EXPECT_FALSE(emptyShown()) << title.toStdString();
+        EXPECT_EQ(textOf(pane, u"sectionHeaderTitle"_s), title);
+        EXPECT_EQ(pane->rowCount(), title.section(u'(', 1).chopped(1).toInt());
+    }
+    model->setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(textOf(pane, u"sectionHeaderTitle"_s), u"İzole Web Uygulamaları (1)"_s);
+}
+
+TEST_F(CloneList, RunningClonesDriveStopAllTheChipsAndTheRunningSection)
+{
+    start();
+    showPane();
+    model->setSelectedSection(CloneSidebarSection::runningNow);
+    EXPECT_TRUE(emptyShown());
+    EXPECT_EQ(textOf(pane, u"emptyTitle"_s), u"No Clones Running Right Now"_s);
+
+    model->setSelectedSection(CloneSidebarSection::allClones);
+    EXPECT_EQ(chip(u"runningValue"_s), u"0/3"_s);
+    EXPECT_EQ(chip(u"memoryValue"_s), u"0 MB"_s);
+    EXPECT_EQ(chip(u"diskValue"_s), u"Zero KB"_s);
+    auto *stopAll = child(pane, u"stopAllButton"_s);
+    EXPECT_FALSE(stopAll->isVisible());
+
+    panesEngine->setRunning(fixture.clones[0].id, 300 * 1024 * 1024);
+    publishStatuses();
+    EXPECT_FALSE(stopAll->isVisible());
+    EXPECT_EQ(chip(u"runningValue"_s), u"1/3"_s);
+    EXPECT_EQ(chip(u"memoryValue"_s), u"300 MB"_s);
+
+    panesEngine->setRunning(fixture.clones[2].id, 200 * 1024 * 1024);
+    publishStatuses();
+    EXPECT_TRUE(stopAll->isVisible());
+    EXPECT_TRUE(textOf(pane, u"stopAllButton"_s).endsWith(u"Stop All (2)"_s));
+    EXPECT_EQ(chip(u"runningValue"_s), u"2/3"_s);
+    EXPECT_EQ(chip(u"memoryValue"_s), u"500 MB"_s);
+    shot(u"clone-list-running"_s);
+
+    model->setSelectedSection(CloneSidebarSection::runningNow);
+    EXPECT_EQ(textOf(pane, u"sectionHeaderTitle"_s), u"Running Instances (2)"_s);
+    QSignalSpy stops(model.get(), &CloneStudioViewModel::activeActionReportChanged);
+    QTest::mouseClick(static_cast<QWidget *>(stopAll), Qt::LeftButton);
+    EXPECT_TRUE(eventuallyWithEvents([&] { return panesEngine->calls().filter(u"stop "_s).size() == 2; }));
+}
+
+TEST_F(CloneList, TheSortMenuAndTheStripSpeakTurkishWhereTheyShould)
+{
+    start(VantoLanguage::tr);
+    showPane();
+    auto *sort = child<QComboBox>(pane, u"sortMenu"_s);
+    ASSERT_TRUE(sort);
+    EXPECT_EQ(sort->width(), 148);
+    QStringList items;
+    for (int index = 0; index < sort->count(); ++index)
+        items.append(sort->itemText(index));
+    EXPECT_EQ(items, (QStringList{u"Favoriler & Çalışanlar"_s, u"Ad (A–Z)"_s, u"Son Kullanılan"_s, u"Disk Boyutu"_s}));
+    EXPECT_EQ(chip(u"runningLabel"_s), u"Çalışan"_s);
+    EXPECT_EQ(chip(u"memoryLabel"_s), u"RAM"_s);
+    EXPECT_EQ(chip(u"diskLabel"_s), u"Disk"_s);
+    shot(u"clone-list-tr"_s);
+
+    model->setLanguage(VantoLanguage::en);
+    EXPECT_EQ(sort->itemText(0), u"Favorites & Running"_s);
+    sort->setCurrentIndex(1);
+    emit sort->activated(1);
+    EXPECT_EQ(model->sortOrder(), CloneSortOrder::nameAscending);
+    QStringList names;
+    for (CloneRowCard *card : pane->cards())
+        names.append(card->clone().name);
+    EXPECT_EQ(names, (QStringList{u"Notion Web"_s, u"Slack Home"_s, u"Slack Work"_s}));
+}
+
+TEST_F(CloneList, RefreshShowsItsToastBeforeTheSizesChange)
+{
+    start();
+    showPane();
+    bool sizesCame = false;
+    std::optional<QString> toastWhenSizesCame;
+    QObject::connect(model.get(), &CloneStudioViewModel::storageBreakdownsChanged, model.get(), [&] {
+        sizesCame = true;
+        toastWhenSizesCame = model->toastMessage();
+    });
+    QTest::mouseClick(child(pane, u"refreshButton"_s), Qt::LeftButton);
+    EXPECT_TRUE(eventuallyWithEvents([&] { return sizesCame; }));
+    EXPECT_EQ(toastWhenSizesCame, u"Refreshed live status & profile sizes"_s);
+}
+
+TEST_F(CloneList, CardsAreMadeAsTheyComeIntoViewAndUpdatedInPlace)
+{
+    QList<CloneInstance> many;
+    for (int index = 0; index < 300; ++index)
+        many.append(cloneNamed(u"Clone %1"_s.arg(index, 3, 10, QLatin1Char('0'))));
+    ParvelStore(ParvelPaths::appSupportRoot()).saveClones(many);
+    start();
+    model->setSortOrder(CloneSortOrder::nameAscending);
+    showPane();
+    EXPECT_EQ(pane->rowCount(), 300);
+    const qsizetype made = pane->cards().size();
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, 30);
+
+    // A status publish that keeps the order keeps the cards and updates them.
+    const QList<CloneRowCard *> before = pane->cards();
+    panesEngine->setRunning(many[0].id, 0);
+    publishStatuses();
+    EXPECT_EQ(pane->cards(), before);
+    EXPECT_EQ(textOf(before.constFirst(), u"liveText"_s), u"Running PID 4242"_s);
+
+    auto *scroll = child<QScrollArea>(pane, u"cloneListScroll"_s);
+    settle();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    shot(u"clone-list-scrolled"_s);
+    EXPECT_EQ(pane->cards().constLast()->clone().name, u"Clone 299"_s);
+    EXPECT_LT(pane->cards().size(), 60);
+}

@@ -1,0 +1,213 @@
+#include "Parvel/Shell/CloneRowCard.h"
+#include "Parvel/Shell/CloneRowContextMenu.h"
+#include "Parvel/Shell/ElidedLabel.h"
+#include "Parvel/Shell/PillTag.h"
+#include "PanesTesting.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QTest>
+
+namespace {
+
+class RowCard : public PaneTest {
+protected:
+    CloneRowCard *showCard(const CloneInstance &clone, QSize size = {720, 150})
+    {
+        return card = show(new CloneRowCard(*model, clone), size);
+    }
+    QStringList tags() const
+    {
+        QStringList texts;
+        for (PillTag *tag : child(card, u"metaLine"_s)->findChildren<PillTag *>())
+            texts.append(tag->text());
+        return texts;
+    }
+    QString elided(const QString &name) const { return child<ElidedLabel>(card, name)->text(); }
+    QStringList menuTitles(const CloneInstance &clone) const
+    {
+        CloneRowContextMenu menu(*model, clone);
+        QStringList titles;
+        for (QAction *action : menu.actions())
+            titles.append(action->isSeparator() ? u"—"_s : action->text());
+        return titles;
+    }
+
+    CloneRowCard *card = nullptr;
+};
+
+QStringList listing(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(it.next());
+    entries.sort();
+    return entries;
+}
+
+} // namespace
+
+TEST(CloneRowCardText, LiveTextNamesTheProcessMemoryAndCount)
+{
+    const auto status = [](std::optional<qint32> launcher, std::optional<qint32> child, quint64 memory, qint64 processes) {
+        CloneRuntimeStatus running;
+        running.isRunning = true;
+        running.launcherPID = launcher;
+        running.childPID = child;
+        running.memoryBytes = memory;
+        running.processCount = processes;
+        return running;
+    };
+    const struct {
+        CloneRuntimeStatus status;
+        VantoLanguage language;
+        QString text;
+    } cases[] = {
+        {status(10, std::nullopt, 0, 1), VantoLanguage::en, u"Running PID 10"_s},
+        {status(10, 77, 0, 1), VantoLanguage::en, u"Running PID 77"_s},
+        {status(std::nullopt, std::nullopt, 0, 0), VantoLanguage::en, u"Running "_s},
+        {status(10, 77, 512ull * 1024 * 1024, 1), VantoLanguage::en, u"Running PID 77 · 512 MB"_s},
+        {status(10, 77, 1536ull * 1024 * 1024, 3), VantoLanguage::tr, u"Çalışıyor PID 77 · 1.5 GB (3)"_s},
+        {status(10, std::nullopt, 0, 2), VantoLanguage::en, u"Running PID 10 (2)"_s},
+    };
+    for (const auto &[running, language, text] : cases)
+        EXPECT_EQ(CloneRowCard::liveText(running, language), text);
+}
+
+TEST_F(RowCard, TagsFollowTheirOrderAndShowOnlyWhatHolds)
+{
+    start();
+    CloneInstance everything = fixture.clones[0];
+    everything.proxy = CloneProxyConfig(true, CloneProxyScheme::socks5, u"127.0.0.1"_s, 1080, {});
+    everything.launchAtStartup = true;
+    everything.eraseDataOnExit = true;
+    everything.autoRestartOnExit = true;
+    everything.globalHotkey = CloneHotkeyConfig{};
+    everything.globalHotkey->displayLabel = u"⌃⌥1"_s;
+    everything.notes = u"  first line\nsecond <b>line</b>  \n"_s;
+    showCard(everything, {760, 150});
+    shot(u"row-card-everything"_s);
+    EXPECT_EQ(tags().mid(1), (QStringList{u"SOCKS5"_s, u"Startup"_s, u"Ephemeral"_s, u"Auto-Restart"_s, u"Missing Bundle"_s}));
+    EXPECT_EQ(child<PillTag>(card, u"hotkeyTag"_s)->text(), u"⌃⌥1"_s);
+    EXPECT_EQ(elided(u"notesText"_s), u"first line\nsecond <b>line</b>"_s);
+
+    CloneInstance badProxy = fixture.clones[1];
+    badProxy.proxy = CloneProxyConfig(true, CloneProxyScheme::http, {}, 8080, {});
+    badProxy.shortcutBundlePath = home.filePath(u"Slack Home.app"_s);
+    QDir().mkpath(badProxy.shortcutBundlePath);
+    badProxy.notes = u" \n "_s;
+    showCard(badProxy);
+    EXPECT_EQ(tags().size(), 1);
+    EXPECT_FALSE(child(card, u"hotkeyTag"_s)->isVisible());
+    EXPECT_FALSE(child(card, u"notesText"_s)->isVisible());
+
+    CloneInstance web = fixture.clones[2];
+    web.strategy = IsolationStrategy::homeOverride;
+    showCard(web);
+    EXPECT_EQ(elided(u"sourceText"_s), u"https://notion.so"_s);
+    EXPECT_EQ(tags().constFirst(), u"WebKit"_s);
+    web.webURL.reset();
+    model->setLanguage(VantoLanguage::tr);
+    card->setClone(web);
+    EXPECT_EQ(elided(u"sourceText"_s), QString());
+    EXPECT_EQ(tags(), (QStringList{u"WebKit"_s, u"Paket Eksik"_s}));
+}
+
+TEST_F(RowCard, StoppedAndRunningCardsSelectionAndTheStar)
+{
+    start();
+    showCard(fixture.clones[0]);
+    EXPECT_TRUE(child(card, u"launchButton"_s)->isVisible());
+    EXPECT_FALSE(child(card, u"focusButton"_s)->isVisible());
+    EXPECT_EQ(textOf(card, u"liveText"_s), u"Stopped"_s);
+    EXPECT_EQ(child(card, u"diskCapsule"_s)->toolTip(), u"Profile data: Zero KB · Total with shortcut: Zero KB"_s);
+    EXPECT_EQ(child(card, u"deleteButton"_s)->toolTip(), u"Delete clone & inspect freed MB (Zero KB)"_s);
+    shot(u"row-card-stopped"_s);
+
+    panesEngine->setRunning(fixture.clones[0].id, 64ull * 1024 * 1024);
+    publishStatuses();
+    card->refresh();
+    EXPECT_FALSE(child(card, u"launchButton"_s)->isVisible());
+    EXPECT_TRUE(child(card, u"focusButton"_s)->isVisible());
+    EXPECT_TRUE(child(card, u"stopButton"_s)->isVisible());
+    EXPECT_EQ(textOf(card, u"liveText"_s), u"Running PID 4242 · 64 MB"_s);
+
+    // A click and a double click only select.
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(300, 10));
+    EXPECT_EQ(model->selectedCloneID(), fixture.clones[0].id);
+    model->setSelectedCloneID({});
+    QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(300, 10));
+    EXPECT_EQ(model->selectedCloneID(), fixture.clones[0].id);
+    card->refresh();
+    shot(u"row-card-running-selected"_s);
+
+    QTest::mouseClick(child(card, u"favoriteButton"_s), Qt::LeftButton);
+    EXPECT_TRUE(model->clones().constFirst().isFavorite);
+    EXPECT_EQ(model->toastMessage(), u"Pinned \"Slack Work\" to favorites"_s);
+}
+
+TEST_F(RowCard, TheFolderButtonRebuildsAMissingShortcutAndDeleteOnlyAsks)
+{
+    start();
+    showCard(fixture.clones[0]);
+    QTest::mouseClick(child(card, u"folderButton"_s), Qt::LeftButton);
+    EXPECT_TRUE(eventuallyWithEvents([&] { return panesEngine->rebuilt() == QStringList{u"Slack Work"_s}; }));
+
+    const QStringList before = listing(home.path());
+    QTest::mouseClick(child(card, u"deleteButton"_s), Qt::LeftButton);
+    EXPECT_EQ(model->pendingDeleteClone(), fixture.clones[0]);
+    settle();
+    EXPECT_EQ(listing(home.path()), before);
+}
+
+TEST_F(RowCard, TheDataFolderIsMadeOnlyWhereTheRecordNamesARealPlace)
+{
+    start();
+    CloneInstance clone = fixture.clones[0];
+    clone.profileDirectoryPath = home.filePath(u"ParvelData/Slack Work"_s);
+    CloneFolders::showDataFolder(clone);
+    EXPECT_TRUE(QFileInfo(clone.profileDirectoryPath).isDir());
+
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(home.path());
+    for (const QString &path : {QString(), u"relative/profile"_s}) {
+        clone.profileDirectoryPath = path;
+        CloneFolders::showDataFolder(clone);
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(u"relative"_s)));
+    QDir::setCurrent(working);
+}
+
+TEST_F(RowCard, TheMenuListsItsItemsByStateAndCopiesTheLink)
+{
+    start();
+    const CloneInstance clone = fixture.clones[0];
+    const QStringList stopped = menuTitles(clone);
+    EXPECT_EQ(stopped, (QStringList{u"Launch Clone"_s, u"—"_s, u"Add to macOS Dock"_s, u"Reveal .app in Finder"_s,
+                                    u"Open Data Folder (Zero KB)"_s, u"Create Another Copy (Fresh Profile)"_s,
+                                    u"Fork Copy with Settings && Data (APFS)"_s, u"Copy Automation Deep-Link (parvel://)"_s,
+                                    u"Rebuild Shortcut"_s, u"Export Backup (.zip)…"_s, u"—"_s, u"Clean Caches (Keep Logins)"_s,
+                                    u"Reset Profile Data (Zero KB)"_s, u"Delete Clone && Data (Zero KB)…"_s}));
+    EXPECT_EQ(stopped.size() - stopped.count(u"—"_s), 12);
+
+    panesEngine->setRunning(clone.id, 0);
+    publishStatuses();
+    const QStringList running = menuTitles(clone);
+    EXPECT_EQ(running.size() - running.count(u"—"_s), 13);
+    EXPECT_EQ(running.mid(0, 2), (QStringList{u"Focus Windows"_s, u"Stop Clone"_s}));
+
+    model->setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(menuTitles(clone).constLast(), u"Klonu ve Veriyi Sil (Zero KB)…"_s);
+    model->setLanguage(VantoLanguage::en);
+
+    CloneRowContextMenu menu(*model, clone);
+    const QList<QAction *> actions = menu.actions();
+    QAction *link = *std::find_if(actions.cbegin(), actions.cend(),
+                                  [](QAction *action) { return action->property("symbol").toString() == u"link"_s; });
+    link->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"parvel://launch/Slack%20Work"_s);
+    EXPECT_EQ(model->toastMessage(), u"Copied Deep-Link to clipboard"_s);
+}

@@ -1,0 +1,250 @@
+#include "Parvel/Shell/ApplicationDropTarget.h"
+#include "Parvel/Shell/MainWindowBanners.h"
+#include "Parvel/Shell/PillTag.h"
+#include "Parvel/Shell/WorkspaceGroupsPane.h"
+#include "PanesTesting.h"
+#include "VantoKit/Chrome/VantoGlassCard.h"
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+
+namespace {
+
+class Panes : public PaneTest {
+protected:
+    WorkspaceGroupsPane *showGroups() { return show(new WorkspaceGroupsPane(*model, uiState), {760, 600}, true); }
+    QList<QWidget *> groupCards(QWidget *pane) const { return pane->findChildren<QWidget *>(u"groupCard"_s); }
+    QWidget *chipOf(QWidget *pane, const QUuid &id) const
+    {
+        for (QWidget *chip : pane->findChildren<QWidget *>(u"cloneChip"_s))
+            if (chip->property("cloneID").toUuid() == id)
+                return chip;
+        return nullptr;
+    }
+    // A drag of `data` over the window and then, when asked, its drop: whether each was taken.
+    std::pair<bool, bool> drag(QWidget *root, QMimeData *data, bool drop)
+    {
+        QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(root, &enter);
+        bool dropped = false;
+        if (drop) {
+            QDropEvent release(QPointF(200, 200), Qt::CopyAction, data, Qt::LeftButton, {});
+            QApplication::sendEvent(root, &release);
+            dropped = release.isAccepted();
+        }
+        settle();
+        return {enter.isAccepted(), dropped};
+    }
+};
+
+QMimeData *urls(const QList<QUrl> &list)
+{
+    auto *data = new QMimeData;
+    data->setUrls(list);
+    return data;
+}
+
+} // namespace
+
+TEST_F(Panes, GroupCardsShowTheirExistingMembersOnceInListOrder)
+{
+    CloneWorkspaceGroup odd;
+    odd.name = u"Odd <b>one</b>"_s;
+    odd.cloneIDs = {fixture.clones[2].id, QUuid::createUuid(), fixture.clones[0].id, fixture.clones[2].id};
+    ParvelStore(ParvelPaths::appSupportRoot()).saveGroups({fixture.group, odd});
+    start();
+    auto *pane = showGroups();
+    ASSERT_EQ(groupCards(pane).size(), 2);
+    QWidget *oddCard = groupCards(pane).at(1);
+    EXPECT_EQ(child<PillTag>(oddCard, u"memberCount"_s)->text(), u"2"_s);
+    QStringList names;
+    for (QWidget *chip : oddCard->findChildren<QWidget *>(u"memberChip"_s))
+        names.append(textOf(chip, u"memberName"_s));
+    EXPECT_EQ(names, (QStringList{u"Slack Work"_s, u"Notion Web"_s}));
+    EXPECT_EQ(textOf(oddCard, u"groupName"_s), u"Odd <b>one</b>"_s);
+    shot(u"groups"_s);
+
+    // Deleting asks nothing and tells nothing.
+    QTest::mouseClick(child(oddCard, u"deleteGroupButton"_s), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(model->groups().size(), 1);
+    EXPECT_EQ(model->toastMessage(), std::nullopt);
+    EXPECT_EQ(groupCards(pane).size(), 1);
+    model->deleteGroup(fixture.group);
+    settle();
+    EXPECT_TRUE(child(pane, u"emptyGroupsCard"_s));
+    model->setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(textOf(pane, u"emptyGroupsTitle"_s), u"Henüz Çalışma Grubu Yok"_s);
+    shot(u"groups-empty-tr"_s);
+}
+
+TEST_F(Panes, TheNewGroupFormKeepsItsInputUntilItCreates)
+{
+    start();
+    auto *pane = showGroups();
+    auto *form = child(pane, u"newGroupForm"_s);
+    EXPECT_FALSE(form->isVisible());
+    QTest::mouseClick(child(pane, u"newGroupButton"_s), Qt::LeftButton);
+    EXPECT_TRUE(form->isVisible());
+    QTest::keyClicks(child<QLineEdit>(pane, u"newGroupName"_s), u"Client B"_s);
+    QTest::mouseClick(chipOf(pane, fixture.clones[2].id), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(chipOf(pane, fixture.clones[0].id), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(static_cast<VantoGlassButtonStyle *>(chipOf(pane, fixture.clones[0].id))->isActive());
+    shot(u"groups-form"_s);
+
+    // The button hides the form and keeps what was typed and picked; so does cancel.
+    QTest::mouseClick(child(pane, u"newGroupButton"_s), Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    QTest::mouseClick(child(pane, u"newGroupButton"_s), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(pane, u"newGroupName"_s)->text(), u"Client B"_s);
+    QTest::mouseClick(child(pane, u"cancelGroupButton"_s), Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(uiState.selectedGroupCloneIDs().size(), 2);
+
+    uiState.setShowNewGroupForm(true);
+    QTest::mouseClick(child(pane, u"createGroupButton"_s), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(model->groups().size(), 2);
+    EXPECT_EQ(model->groups().constLast().name, u"Client B"_s);
+    EXPECT_EQ(model->groups().constLast().cloneIDs, (QList<QUuid>{fixture.clones[0].id, fixture.clones[2].id}));
+    EXPECT_EQ(model->groups().constLast().colorHex, u"#3B82F6"_s);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(uiState.newGroupName().isEmpty());
+    EXPECT_TRUE(uiState.selectedGroupCloneIDs().isEmpty());
+
+    // A blank name creates nothing and says nothing, and still clears the form.
+    model->setToastMessage(std::nullopt);
+    uiState.setShowNewGroupForm(true);
+    uiState.setNewGroupName(u"   "_s);
+    QTest::mouseClick(child(pane, u"createGroupButton"_s), Qt::LeftButton);
+    EXPECT_EQ(model->groups().size(), 2);
+    EXPECT_EQ(model->toastMessage(), std::nullopt);
+    EXPECT_FALSE(uiState.showNewGroupForm());
+    EXPECT_TRUE(uiState.newGroupName().isEmpty());
+}
+
+TEST_F(Panes, WithoutClonesTheFormWarnsAndStillCloses)
+{
+    ParvelStore(ParvelPaths::appSupportRoot()).saveClones({});
+    ParvelStore(ParvelPaths::appSupportRoot()).saveGroups({});
+    start();
+    auto *pane = showGroups();
+    uiState.setShowNewGroupForm(true);
+    EXPECT_TRUE(child(pane, u"noClonesWarning"_s)->isVisible());
+    EXPECT_TRUE(pane->findChildren<QWidget *>(u"cloneChip"_s).isEmpty());
+    shot(u"groups-no-clones"_s);
+    uiState.setNewGroupName(u"Solo"_s);
+    QTest::mouseClick(child(pane, u"createGroupButton"_s), Qt::LeftButton);
+    EXPECT_EQ(model->groups().size(), 1);
+    EXPECT_TRUE(model->groups().constFirst().cloneIDs.isEmpty());
+    EXPECT_FALSE(uiState.showNewGroupForm());
+}
+
+TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
+{
+    CloneInstance protectedClone = fixture.clones[0];
+    protectedClone.profileDirectoryPath = QDir::homePath() + u"/Library/Application Support/Parvel/Profiles/Slack Work"_s;
+    ParvelStore(ParvelPaths::appSupportRoot()).saveClones({protectedClone, fixture.clones[1]});
+    start();
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    auto *migration = new MigrationGuidanceBanner(*model);
+    auto *report = new ActionReportBanner(*model);
+    column->addWidget(new VantoGlassCard(12, 12, migration));
+    column->addWidget(new VantoGlassCard(12, 12, report));
+    column->addStretch(1);
+    show(box, {760, 420});
+    EXPECT_EQ(textOf(migration, u"migrationTitle"_s), u"1 clone(s) still store data inside ~/Library/Application Support/"_s);
+
+    const QUuid id = model->beginActionReport(u"Clean Caches"_s, u"Cleaning…"_s);
+    const QUuid step = model->addRunningStep(id, u"Slack Work"_s);
+    settle();
+    EXPECT_TRUE(child(report, u"reportSpinner"_s));
+    EXPECT_FALSE(child(report, u"closeReportButton"_s)->isVisible());
+    EXPECT_FALSE(child(report, u"autoFixButton"_s)->isVisible());
+    EXPECT_TRUE(child(report, u"stepListToggle"_s)->isVisible());
+    EXPECT_TRUE(child(report, u"stepSpinner"_s));
+    shot(u"banner-running"_s);
+
+    model->completeStep(id, step, CloneStepOutcome::success, u"12 MB"_s, std::chrono::steady_clock::now());
+    model->finishActionReport(id, CloneStepOutcome::warning, u"⚠ Cleaned 1 of 2"_s);
+    report->setTint(VantoGlassTokens::warning());
+    settle();
+    EXPECT_FALSE(child(report, u"reportSpinner"_s));
+    EXPECT_EQ(child(report, u"reportOutcomeIcon"_s)->property("symbol").toString(), u"exclamationmark.triangle.fill"_s);
+    EXPECT_TRUE(child(report, u"closeReportButton"_s)->isVisible());
+    EXPECT_TRUE(textOf(report, u"stepDuration"_s).endsWith(u" ms"_s));
+    EXPECT_EQ(child<QLabel>(report, u"reportSummary"_s)->palette().color(QPalette::WindowText), VantoGlassTokens::warning());
+    shot(u"banner-finished"_s);
+
+    QTest::mouseClick(child(report, u"stepListToggle"_s), Qt::LeftButton);
+    EXPECT_FALSE(model->showReportStepDetails());
+    EXPECT_FALSE(child(report, u"reportSteps"_s)->isVisible());
+    QTest::mouseClick(child(report, u"closeReportButton"_s), Qt::LeftButton);
+    EXPECT_EQ(model->activeActionReport(), std::nullopt);
+
+    // No steps: no toggle, whatever the flag says.
+    model->beginActionReport(u"Empty"_s, u"Nothing to do"_s);
+    settle();
+    EXPECT_FALSE(child(report, u"stepListToggle"_s)->isVisible());
+    EXPECT_FALSE(child(report, u"reportSteps"_s)->isVisible());
+}
+
+TEST_F(Panes, OnlyLocalFilesAreTakenAndOnlyAnApplicationOpensTheWizard)
+{
+    start();
+    auto *root = show(new QWidget, {900, 600});
+    auto *target = new ApplicationDropTarget(*model, uiState, root);
+    DropOverlay *overlay = target->overlay();
+    overlay->setGeometry(root->rect());
+
+    const QString app = home.filePath(u"Tools/Editor.app"_s);
+    const struct {
+        QList<QUrl> urls;
+        bool taken;
+        std::optional<QString> wizardPath;
+    } cases[] = {
+        {{QUrl::fromLocalFile(app)}, true, app},
+        {{QUrl::fromLocalFile(home.filePath(u"Tools/SHOUT.APP"_s))}, true, home.filePath(u"Tools/SHOUT.APP"_s)},
+        {{QUrl::fromLocalFile(home.filePath(u"notes.txt"_s)), QUrl::fromLocalFile(app)}, true, std::nullopt},
+        {{QUrl(u"https://example.com/Tool.app"_s)}, false, std::nullopt},
+        {{QUrl::fromLocalFile(home.filePath(u"Tools"_s))}, true, std::nullopt},
+    };
+    for (const auto &[list, taken, wizardPath] : cases) {
+        SCOPED_TRACE(list.constFirst().toString().toStdString());
+        model->setShowCreateWizard(false);
+        model->setWizardPreselectedAppPath(std::nullopt);
+        std::unique_ptr<QMimeData> data(urls(list));
+        const auto [entered, dropped] = drag(root, data.get(), true);
+        EXPECT_EQ(entered, taken);
+        EXPECT_EQ(dropped, taken);
+        EXPECT_FALSE(uiState.isDropTargeted());
+        EXPECT_EQ(model->showCreateWizard(), wizardPath.has_value());
+        EXPECT_EQ(model->wizardPreselectedAppPath(), wizardPath);
+    }
+
+    // Text alone: refused, and no overlay.
+    QMimeData text;
+    text.setText(u"just words"_s);
+    EXPECT_FALSE(drag(root, &text, false).first);
+    EXPECT_FALSE(overlay->isVisible());
+
+    std::unique_ptr<QMimeData> data(urls({QUrl::fromLocalFile(app)}));
+    EXPECT_TRUE(drag(root, data.get(), false).first);
+    EXPECT_TRUE(uiState.isDropTargeted());
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->message(), u"Drop .app Here to Clone Instantly"_s);
+    shot(u"drop-overlay"_s);
+    model->setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(overlay->message(), u"Anında Klonlamak İçin .app Uygulamasını Bırakın"_s);
+    shot(u"drop-overlay-tr"_s);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(root, &leave);
+    EXPECT_FALSE(overlay->isVisible());
+}

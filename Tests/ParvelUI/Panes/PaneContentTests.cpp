@@ -1,0 +1,138 @@
+#include "Parvel/Shell/ElidedLabel.h"
+#include "Parvel/Shell/EmptyClonesState.h"
+#include "Parvel/Shell/InstalledAppsCatalogPane.h"
+#include "Parvel/Shell/PillTag.h"
+#include "PanesTesting.h"
+#include "VantoKit/Chrome/VantoStyledButton.h"
+
+#include <QTest>
+
+namespace {
+
+class PaneContent : public PaneTest {
+protected:
+    static InstalledMacApp app(const QString &name, DetectedAppEngine engine, const QString &identifier)
+    {
+        InstalledMacApp installed;
+        installed.name = name;
+        installed.path = u"/Applications/"_s + name + u".app"_s;
+        installed.bundleIdentifier = identifier;
+        installed.engine = engine;
+        installed.recommendedStrategy = IsolationStrategy::homeOverride;
+        installed.compatibilityNoteEN = u"Runs well with a separate home folder and its own profile; sign-ins stay apart."_s;
+        installed.compatibilityNoteTR = u"Ayrı bir ev klasörü ve kendi profiliyle sorunsuz çalışır."_s;
+        return installed;
+    }
+    void scanned()
+    {
+        panesEngine->installed = {app(u"Discord"_s, DetectedAppEngine::electron, u"com.hnc.Discord"_s),
+                                  app(u"Notes"_s, DetectedAppEngine::nativeMacOS, u"com.apple.Notes"_s),
+                                  app(u"Visual Studio Code with a very long name that goes on and on"_s, DetectedAppEngine::electron,
+                                      u"com.microsoft.VSCode"_s)};
+        ASSERT_TRUE(finishes(model->scanInstalledApps(false)));
+    }
+    QList<QWidget *> cards(QWidget *pane) const { return pane->findChildren<QWidget *>(u"installedAppCard"_s); }
+};
+
+} // namespace
+
+TEST_F(PaneContent, TheEmptyStateSpeaksForItsSectionAndLeadsOn)
+{
+    start();
+    auto *empty = show(new EmptyClonesState(*model));
+    const struct {
+        CloneSidebarSection section;
+        VantoLanguage language;
+        QString title;
+    } cases[] = {
+        {CloneSidebarSection::allClones, VantoLanguage::en, u"Run Any Mac App 2, 3 or More Times Side-by-Side"_s},
+        {CloneSidebarSection::webApps, VantoLanguage::en, u"Run Any Mac App 2, 3 or More Times Side-by-Side"_s},
+        {CloneSidebarSection::runningNow, VantoLanguage::en, u"No Clones Running Right Now"_s},
+        {CloneSidebarSection::runningNow, VantoLanguage::tr, u"Şu An Çalışan Klon Yok"_s},
+        {CloneSidebarSection::appClones, VantoLanguage::tr, u"Herhangi Bir Mac Uygulamasını Yan Yana 2–3 Kez Çalıştırın"_s},
+    };
+    for (const auto &[section, language, title] : cases) {
+        model->setSelectedSection(section);
+        model->setLanguage(language);
+        empty->refresh();
+        EXPECT_EQ(textOf(empty, u"emptyTitle"_s), title);
+    }
+    shot(u"empty-state-tr"_s);
+    model->setLanguage(VantoLanguage::en);
+    model->setSelectedSection(CloneSidebarSection::appClones);
+    empty->refresh();
+    shot(u"empty-state"_s);
+
+    QTest::mouseClick(child(empty, u"newWebAppButton"_s), Qt::LeftButton);
+    EXPECT_TRUE(model->showCreateWizard());
+    EXPECT_EQ(model->wizardInitialKind(), CloneKind::webApp);
+    EXPECT_EQ(model->selectedSection(), CloneSidebarSection::appClones);
+    model->setShowCreateWizard(false);
+    QTest::mouseClick(child(empty, u"cloneAppButton"_s), Qt::LeftButton);
+    EXPECT_EQ(model->wizardInitialKind(), CloneKind::appInstance);
+    EXPECT_EQ(model->wizardPreselectedAppPath(), std::nullopt);
+    QTest::mouseClick(child(empty, u"browseInstalledAppsButton"_s), Qt::LeftButton);
+    EXPECT_EQ(model->selectedSection(), CloneSidebarSection::installedApps);
+}
+
+TEST_F(PaneContent, TheCatalogueListsCountsAndFiltersTheScannedApps)
+{
+    start();
+    scanned();
+    auto *pane = show(new InstalledAppsCatalogPane(*model), {800, 520}, true);
+    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Mac Applications (3)"_s);
+    ASSERT_EQ(cards(pane).size(), 3);
+    EXPECT_EQ(child<PillTag>(cards(pane).at(0), u"engineTag"_s)->text(), u"Electron App"_s);
+    // The long name is cut; the buttons keep their width.
+    auto *longName = child<ElidedLabel>(cards(pane).at(2), u"appName"_s);
+    EXPECT_TRUE(longName->shownText().endsWith(u'…'));
+    auto *quick = child<VantoStyledButton>(cards(pane).at(2), u"quickClone2"_s);
+    EXPECT_GE(quick->width(), quick->sizeHint().width());
+    shot(u"catalogue"_s);
+
+    model->setSearchQuery(u"electron"_s);
+    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Mac Applications (2)"_s);
+    model->setSearchQuery(u"nothing like it"_s);
+    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Mac Applications (0)"_s);
+    EXPECT_TRUE(cards(pane).isEmpty());
+    model->setSearchQuery({});
+    model->setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Kurulu Mac Uygulamaları (3)"_s);
+    EXPECT_EQ(textOf(cards(pane).at(0), u"quickClone1"_s), u"×1"_s);
+    EXPECT_EQ(child(cards(pane).at(0), u"quickClone3"_s)->toolTip(), u"Yan yana 3 izole klon oluştur"_s);
+    shot(u"catalogue-tr"_s);
+}
+
+TEST_F(PaneContent, CatalogueButtonsCloneCustomizeAndScanOnlyOnce)
+{
+    start();
+    scanned();
+    auto *pane = show(new InstalledAppsCatalogPane(*model), {800, 520}, true);
+    QTest::mouseClick(child(cards(pane).at(1), u"customizeButton"_s), Qt::LeftButton);
+    EXPECT_TRUE(model->showCreateWizard());
+    EXPECT_EQ(model->wizardPreselectedAppPath(), u"/Applications/Notes.app"_s);
+
+    model->setSelectedSection(CloneSidebarSection::installedApps);
+    QTest::mouseClick(child(cards(pane).at(0), u"quickClone2"_s), Qt::LeftButton);
+    EXPECT_TRUE(eventuallyWithEvents([&] { return model->selectedSection() == CloneSidebarSection::allClones; }));
+    EXPECT_EQ(panesEngine->created(), (QStringList{u"Discord 2"_s, u"Discord 3"_s}));
+
+    // While a scan runs the spinner shows and a second press starts nothing.
+    const int scansBefore = panesEngine->scans();
+    auto *rescan = child<VantoStyledButton>(pane, u"rescanButton"_s);
+    panesEngine->installed.removeLast();
+    panesEngine->holdScans = true;
+    QTest::mouseClick(rescan, Qt::LeftButton);
+    EXPECT_TRUE(model->isScanningApps());
+    EXPECT_TRUE(rescan->isBusy());
+    shot(u"catalogue-scanning"_s);
+    QTest::mouseClick(rescan, Qt::LeftButton);
+    panesEngine->releaseScan();
+    EXPECT_TRUE(eventuallyWithEvents([&] { return !model->isScanningApps(); }));
+    EXPECT_EQ(panesEngine->scans(), scansBefore + 1);
+    EXPECT_FALSE(rescan->isBusy());
+    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Mac Applications (2)"_s);
+    // Should a second scan have started, it is let go.
+    panesEngine->holdScans = false;
+    panesEngine->releaseScan();
+}

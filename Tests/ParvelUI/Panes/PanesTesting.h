@@ -1,0 +1,146 @@
+#pragma once
+
+#include "../Shell/ShellTesting.h"
+#include "Parvel/Shell/MainCloneUIState.h"
+
+#include "VantoKit/Chrome/VantoGroundBackground.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+// The engine of the fixture store, which also writes down rebuilds and scans and hands out
+// the installed applications the test sets.
+class PanesEngine : public ScriptedEngine {
+public:
+    CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &, bool) const override
+    {
+        QMutexLocker lock(&m_panesLock);
+        m_rebuilt.append(clone.name);
+        return clone;
+    }
+    QList<InstalledMacApp> scanInstalledApps() const override
+    {
+        if (holdScans)
+            m_scanGate.acquire();
+        QMutexLocker lock(&m_panesLock);
+        ++m_scans;
+        return installed;
+    }
+    // Lets one held scan finish.
+    void releaseScan() const { m_scanGate.release(); }
+    std::optional<QImage> applicationIcon(const QString &) const override { return std::nullopt; }
+    CloneInstance createClone(const CloneCreateSpec &spec, const QString &, const QString &, const QString &,
+                              const Progress &) const override
+    {
+        QMutexLocker lock(&m_panesLock);
+        m_created.append(spec.name);
+        CloneInstance made = cloneNamed(spec.name);
+        made.sourceAppPath = spec.sourceAppPath;
+        return made;
+    }
+    QStringList created() const
+    {
+        QMutexLocker lock(&m_panesLock);
+        return m_created;
+    }
+    QStringList rebuilt() const
+    {
+        QMutexLocker lock(&m_panesLock);
+        return m_rebuilt;
+    }
+    int scans() const
+    {
+        QMutexLocker lock(&m_panesLock);
+        return m_scans;
+    }
+
+    QList<InstalledMacApp> installed;
+    std::atomic<bool> holdScans{false};
+
+private:
+    mutable QSemaphore m_scanGate;
+    mutable QMutex m_panesLock;
+    mutable QStringList m_rebuilt;
+    mutable QStringList m_created;
+    mutable int m_scans = 0;
+};
+
+// Keeps a child the size of the widget it watches.
+class ResizeFollower : public QObject {
+public:
+    explicit ResizeFollower(QWidget *follower) : QObject(follower), m_follower(follower) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_follower->setGeometry(static_cast<QWidget *>(watched)->rect());
+        return false;
+    }
+
+private:
+    QWidget *m_follower;
+};
+
+// One pane of the main window on its own, over a model of the fixture store, in a window of
+// the content column's size.
+class PaneTest : public StudioTest {
+protected:
+    PaneTest()
+    {
+        ParvelStore store(ParvelPaths::appSupportRoot());
+        fixture = writeFixtureStore(store);
+        engine = panesEngine;
+    }
+    ~PaneTest() override
+    {
+        window.reset();
+        settle();
+    }
+
+    void start(VantoLanguage language = VantoLanguage::en)
+    {
+        makeModel();
+        model->setLanguage(language);
+    }
+
+    // Shows the pane in a window of `size` (in a scroll view when asked) and lets it lay out.
+    template <class Pane>
+    Pane *show(Pane *pane, QSize size = {750, 700}, bool scrolled = false)
+    {
+        window = std::make_unique<QWidget>();
+        // The window's ground; the pane lies on it as it lies on the studio's.
+        auto *ground = new VantoGroundBackground(VantoProductPalette::deepCobalt, window.get());
+        window->installEventFilter(new ResizeFollower(ground));
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (scrolled) {
+            auto *scroll = new QScrollArea;
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->viewport()->setAutoFillBackground(false);
+            scroll->setWidget(pane);
+            pane->setAutoFillBackground(false);
+            layout->addWidget(scroll);
+        } else {
+            layout->addWidget(pane);
+        }
+        window->resize(size);
+        window->show();
+        settle();
+        return pane;
+    }
+
+    // Pictures are taken once layouts and new children have settled.
+    QString shot(const QString &name)
+    {
+        settle();
+        return saveShot(window.get(), name);
+    }
+
+    // Publishes what the engine says now and waits for it.
+    void publishStatuses() { ASSERT_TRUE(finishes(model->refreshRuntimeStatuses())); }
+
+    std::shared_ptr<PanesEngine> panesEngine = std::make_shared<PanesEngine>();
+    FixtureStore fixture;
+    MainCloneUIState uiState;
+    std::unique_ptr<QWidget> window;
+};

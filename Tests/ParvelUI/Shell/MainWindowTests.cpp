@@ -1,0 +1,308 @@
+#include "Parvel/Shell/ElidedLabel.h"
+#include "Parvel/Shell/MainCloneStudioView.h"
+#include "Parvel/Shell/MainContentPane.h"
+#include "Parvel/Shell/MainWindowHeaderBar.h"
+#include "Parvel/Shell/SidebarRail.h"
+#include "Parvel/Shell/ToastOverlay.h"
+#include "ShellTesting.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The studio's main view in a window of the studio's size, over a model with a fixture store.
+class MainWindow : public StudioTest {
+protected:
+    MainWindow()
+    {
+        ParvelStore store(ParvelPaths::appSupportRoot());
+        fixture = writeFixtureStore(store);
+        engine = scripted;
+        makeModel();
+        model->setLanguage(VantoLanguage::en);
+        window = std::make_unique<QMainWindow>();
+        view = new MainCloneStudioView(*model, VantoProductPalette::deepCobalt);
+        window->setCentralWidget(view);
+        window->resize(1320, 840);
+        window->show();
+        settle();
+    }
+    ~MainWindow() override
+    {
+        window.reset();
+        settle();
+    }
+
+    QWidget *inspector() const { return view->findChild<QWidget *>(u"cloneInspectorView"_s); }
+    SidebarButton *sidebarButton(CloneSidebarSection section) const
+    {
+        return view->findChild<SidebarButton *>(u"sidebarButton_"_s + rawValue(section));
+    }
+
+    std::shared_ptr<ScriptedEngine> scripted = std::make_shared<ScriptedEngine>();
+    FixtureStore fixture;
+    std::unique_ptr<QMainWindow> window;
+    MainCloneStudioView *view = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainWindow, TheFrameHoldsHeaderSidebarContentAndTheirTexts)
+{
+    auto *header = child(view, u"headerBar"_s);
+    auto *sidebar = child(view, u"sidebarRail"_s);
+    auto *content = child(view, u"mainContentPane"_s);
+    ASSERT_TRUE(header && sidebar && content);
+    EXPECT_GE(header->height(), 52);
+    EXPECT_EQ(sidebar->width(), 226);
+    EXPECT_EQ(sidebar->mapTo(view, QPoint()).y(), header->height() + 1);
+    EXPECT_EQ(content->mapTo(view, QPoint()).x(), 227);
+    EXPECT_TRUE(child(view, u"clonesListPane"_s));
+    EXPECT_FALSE(inspector());
+
+    EXPECT_EQ(textOf(view, u"headerTitle"_s), u"Parvel"_s);
+    EXPECT_EQ(child<ElidedLabel>(view, u"headerSubtitle"_s)->text(), u"Multi-Instance App Cloner & Web Apps"_s);
+    EXPECT_EQ(child<QLineEdit>(view, u"searchText"_s)->placeholderText(), u"Search clones or apps…"_s);
+    EXPECT_TRUE(textOf(view, u"newCloneButton"_s).endsWith(u"New Clone"_s));
+    EXPECT_TRUE(textOf(view, u"webAppButton"_s).endsWith(u"Web App"_s));
+    EXPECT_EQ(child(view, u"settingsButton"_s)->toolTip(), u"Settings, Language & Logs (⌘,)"_s);
+    EXPECT_EQ(textOf(view, u"workspaceHeader"_s), u"WORKSPACE"_s);
+    EXPECT_EQ(textOf(view, u"discoverHeader"_s), u"DISCOVER & LAUNCH"_s);
+    EXPECT_EQ(textOf(view, u"folderCardHeading"_s), u"Shortcuts Folder"_s);
+    EXPECT_EQ(sidebarButton(CloneSidebarSection::allClones)->text(), u"All Clones"_s);
+    saveShot(window.get(), u"main-window"_s);
+
+    model->setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(child<ElidedLabel>(view, u"headerSubtitle"_s)->text(), u"Çoklu Oturum & Uygulama Klonlayıcı"_s);
+    EXPECT_EQ(child<QLineEdit>(view, u"searchText"_s)->placeholderText(), u"Klon veya uygulama ara…"_s);
+    EXPECT_TRUE(textOf(view, u"newCloneButton"_s).endsWith(u"Yeni Klon"_s));
+    EXPECT_TRUE(textOf(view, u"webAppButton"_s).endsWith(u"Web App"_s));
+    EXPECT_EQ(textOf(view, u"headerTitle"_s), u"Parvel"_s);
+    EXPECT_EQ(child(view, u"doctorButton"_s)->toolTip(), u"Sistem Denetimi — Kısayol, profil ve imzaları doğrula (⇧⌘D)"_s);
+    EXPECT_EQ(textOf(view, u"workspaceHeader"_s), u"ÇALIŞMA ALANI"_s);
+    EXPECT_EQ(textOf(view, u"discoverHeader"_s), u"KEŞFET & BAŞLAT"_s);
+    EXPECT_EQ(textOf(view, u"folderCardHeading"_s), u"Kısayollar Klasörü"_s);
+    EXPECT_TRUE(textOf(view, u"openShortcutsFolderButton"_s).endsWith(u"Finder'da Aç"_s));
+    const QStringList expected{u"Tüm Klonlar"_s, u"Uygulama Klonları"_s, u"Web Uygulamaları"_s, u"Çalışanlar"_s,
+                               u"Mac Uygulamaları"_s, u"Çalışma Grupları"_s};
+    QStringList shown;
+    for (SidebarButton *button : view->findChildren<SidebarButton *>())
+        shown.append(button->text());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(view->layoutDirection(), Qt::LeftToRight);
+    saveShot(window.get(), u"main-window-tr"_s);
+
+    model->setLanguage(VantoLanguage::ar);
+    EXPECT_EQ(view->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(view->locale().language(), QLocale::Arabic);
+}
+
+TEST_F(MainWindow, SidebarCountsSelectAndTurnGreenWhileClonesRun)
+{
+    const auto counts = [&] {
+        QStringList shown;
+        for (SidebarButton *button : view->findChildren<SidebarButton *>())
+            shown.append(QString::number(button->count()) + (button->isGreen() ? u"g"_s : QString()) +
+                         (button->isSelected() ? u"*"_s : QString()));
+        return shown.join(u' ');
+    };
+    // All, app clones, web apps, running, installed apps, groups.
+    EXPECT_EQ(counts(), u"3* 2 1 0 0 1"_s);
+    model->setSearchQuery(u"slack"_s);
+    EXPECT_EQ(counts(), u"3* 2 1 0 0 1"_s);
+
+    scripted->setRunning(fixture.clones[1].id, 0);
+    ASSERT_TRUE(finishes(model->refreshRuntimeStatuses()));
+    EXPECT_EQ(counts(), u"3* 2 1 1g 0 1"_s);
+    saveShot(child(view, u"sidebarRail"_s), u"sidebar-running"_s);
+
+    QTest::mouseClick(sidebarButton(CloneSidebarSection::groups), Qt::LeftButton);
+    EXPECT_EQ(model->selectedSection(), CloneSidebarSection::groups);
+    EXPECT_EQ(counts(), u"3 2 1 1g 0 1*"_s);
+    EXPECT_EQ(model->searchQuery(), u"slack"_s);
+    EXPECT_TRUE(child(view, u"workspaceGroupsPane"_s));
+    QTest::mouseClick(sidebarButton(CloneSidebarSection::installedApps), Qt::LeftButton);
+    EXPECT_TRUE(child(view, u"installedAppsCatalogPane"_s)->isVisible());
+
+    scripted->setStopped(fixture.clones[1].id);
+    ASSERT_TRUE(finishes(model->refreshRuntimeStatuses()));
+    EXPECT_EQ(counts(), u"3 2 1 0 0* 1"_s);
+    EXPECT_EQ(SidebarRail::folderName(u"/home/me/Shortcuts/"_s), u"Shortcuts"_s);
+    EXPECT_EQ(SidebarRail::folderName(u"/"_s), u"/"_s);
+}
+
+TEST_F(MainWindow, TheInspectorShowsOnlyForASelectedCloneOfACloneSection)
+{
+    EXPECT_FALSE(inspector());
+    model->setSelectedCloneID(fixture.clones[0].id);
+    QWidget *first = inspector();
+    ASSERT_TRUE(first);
+    settle();
+    EXPECT_EQ(first->width(), 344);
+    saveShot(window.get(), u"main-window-inspector"_s);
+
+    // The same clone's record changes: the same inspector stays.
+    QList<CloneInstance> clones = model->clones();
+    clones[0].notes = u"edited"_s;
+    model->setClones(clones);
+    EXPECT_EQ(inspector(), first);
+
+    for (CloneSidebarSection section : {CloneSidebarSection::appClones, CloneSidebarSection::webApps, CloneSidebarSection::runningNow}) {
+        model->setSelectedSection(section);
+        EXPECT_TRUE(inspector()) << rawValue(section).toStdString();
+    }
+    for (CloneSidebarSection section : {CloneSidebarSection::groups, CloneSidebarSection::installedApps}) {
+        model->setSelectedSection(section);
+        EXPECT_FALSE(inspector()) << rawValue(section).toStdString();
+    }
+    model->setSelectedSection(CloneSidebarSection::allClones);
+    ASSERT_TRUE(inspector());
+
+    const QPointer<QWidget> before = inspector();
+    model->setSelectedCloneID(fixture.clones[1].id);
+    settle();
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(inspector());
+    model->setSelectedCloneID({});
+    EXPECT_FALSE(inspector());
+}
+
+TEST_F(MainWindow, TheToastLetsClicksThroughAndBannersTakeTheOutcomeTint)
+{
+    // A button where the toast will be.
+    QWidget *pane = child(view, u"clonesListPane"_s);
+    auto *under = new QPushButton(u"Under"_s, pane);
+    QSignalSpy clicks(under, &QPushButton::clicked);
+    model->showToast(u"Copied link to clipboard"_s, false);
+    auto *overlay = child<ToastOverlay>(view, u"toastOverlay"_s);
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 1; }));
+    const QRect toast(overlay->banner()->mapTo(view, QPoint()), overlay->banner()->size());
+    EXPECT_NEAR(toast.center().x(), view->width() / 2, 1);
+    EXPECT_EQ(toast.bottom() + 1, view->height() - 20);
+    under->setGeometry(QRect(pane->mapFrom(view, toast.center() - QPoint(40, 10)), QSize(80, 20)));
+    under->show();
+    saveShot(window.get(), u"main-window-toast"_s);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, view->mapTo(window.get(), toast.center()));
+    EXPECT_EQ(clicks.count(), 1);
+
+    // The toast leaves with its animation once the model clears it.
+    model->setToastMessage(std::nullopt);
+    EXPECT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 0 && !overlay->banner()->isVisible(); }));
+
+    auto *card = child(view, u"reportBannerCard"_s);
+    auto *banner = child(view, u"actionReportBanner"_s);
+    ASSERT_TRUE(card && banner);
+    EXPECT_FALSE(card->isVisible());
+    const QUuid report = model->beginActionReport(u"Launch Mail"_s, u"Starting…"_s);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(banner->property("tint").value<QColor>(), VantoProductPalette(VantoProductPalette::deepCobalt).accentColor());
+    const QList<std::pair<CloneStepOutcome, QColor>> tints{{CloneStepOutcome::success, VantoGlassTokens::success()},
+                                                         {CloneStepOutcome::warning, VantoGlassTokens::warning()},
+                                                         {CloneStepOutcome::failure, VantoGlassTokens::danger()}};
+    for (const auto &[outcome, tint] : tints) {
+        std::optional<CloneActionReport> finished = model->activeActionReport();
+        finished->outcome = outcome;
+        model->setActiveActionReport(finished);
+        EXPECT_EQ(banner->property("tint").value<QColor>(), tint);
+        EXPECT_TRUE(card->isVisible());
+    }
+    Q_UNUSED(report);
+    model->setActiveActionReport(std::nullopt);
+    EXPECT_FALSE(card->isVisible());
+}
+
+TEST_F(MainWindow, TheSearchFieldStaysWithinItsWidthsAndTheTitleGivesWayFirst)
+{
+    auto *search = child(view, u"searchField"_s);
+    auto *subtitle = child<ElidedLabel>(view, u"headerSubtitle"_s);
+    EXPECT_EQ(search->width(), MainWindowHeaderBar::searchMaximumWidth);
+    EXPECT_EQ(subtitle->shownText(), subtitle->text());
+
+    // Spaces alone are a search text: the clear button shows, and clears it.
+    auto *field = child<QLineEdit>(view, u"searchText"_s);
+    auto *clear = child<QAbstractButton>(view, u"clearSearchButton"_s);
+    EXPECT_FALSE(clear->isVisible());
+    QTest::keyClicks(field, u"  "_s);
+    EXPECT_EQ(model->searchQuery(), u"  "_s);
+    EXPECT_TRUE(clear->isVisible());
+    clear->click();
+    EXPECT_EQ(model->searchQuery(), QString());
+    EXPECT_TRUE(field->text().isEmpty());
+
+    // A header narrower than everything wants: the subtitle is cut, the tools keep their width.
+    MainWindowHeaderBar header(*model);
+    header.resize(1320, 52);
+    header.show();
+    settle();
+    auto *tools = child(&header, u"headerToolGroup"_s);
+    auto *narrowSubtitle = child<ElidedLabel>(&header, u"headerSubtitle"_s);
+    auto *narrowSearch = child(&header, u"searchField"_s);
+    const int toolWidth = tools->width();
+    EXPECT_EQ(narrowSubtitle->shownText(), narrowSubtitle->text());
+    const int titleMinimum = child(&header, u"headerTitleGroup"_s)->minimumSizeHint().width();
+    header.resize(toolWidth + MainWindowHeaderBar::minimumGap + titleMinimum + 20, 52);
+    settle();
+    EXPECT_EQ(tools->width(), toolWidth);
+    EXPECT_TRUE(narrowSubtitle->shownText().endsWith(u'…')) << narrowSubtitle->shownText().toStdString();
+    // Narrower still, the search field gives way, down to its minimum.
+    header.resize(toolWidth, 52);
+    settle();
+    EXPECT_LT(narrowSearch->width(), MainWindowHeaderBar::searchMaximumWidth);
+    EXPECT_GE(narrowSearch->width(), MainWindowHeaderBar::searchMinimumWidth);
+    for (const QString &button : {u"doctorButton"_s, u"webAppButton"_s, u"newCloneButton"_s, u"settingsButton"_s})
+        EXPECT_GE(child(&header, button)->width(), child(&header, button)->sizeHint().width()) << button.toStdString();
+    saveShot(&header, u"header-narrow"_s);
+}
+
+TEST_F(MainWindow, TheHealthCheckButtonStartsAnAuditEachTime)
+{
+    QTest::mouseClick(child(view, u"doctorButton"_s), Qt::LeftButton);
+    EXPECT_TRUE(model->activeActionReport());
+    const QUuid first = model->activeActionReport()->id;
+    QTest::mouseClick(child(view, u"doctorButton"_s), Qt::LeftButton);
+    EXPECT_NE(model->activeActionReport()->id, first);
+}
+
+TEST_F(MainWindow, SheetsOpenAndCloseWithTheirModelProperties)
+{
+    model->openCreateWizard(CloneKind::webApp, std::nullopt);
+    auto *wizard = window->findChild<QDialog *>(u"createCloneWizardSheet"_s);
+    ASSERT_TRUE(wizard);
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(wizard->windowRole(), u"createCloneWizardSheet"_s);
+    // Closing the sheet ends the request.
+    wizard->reject();
+    EXPECT_FALSE(model->showCreateWizard());
+
+    model->setShowSettingsSheet(true);
+    const QPointer<QDialog> settings = window->findChild<QDialog *>(u"cloneSettingsSheet"_s);
+    ASSERT_TRUE(settings);
+    // Ending the request closes the sheet.
+    model->setShowSettingsSheet(false);
+    settle();
+    EXPECT_TRUE(!settings || !settings->isVisible());
+
+    // One delete sheet per clone: another clone gets a new one; the request stays.
+    model->setPendingDeleteClone(fixture.clones[0]);
+    const QPointer<QDialog> first = window->findChild<QDialog *>(u"deleteCloneConfirmSheet"_s);
+    ASSERT_TRUE(first);
+    model->setPendingDeleteClone(fixture.clones[1]);
+    settle();
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(model->pendingDeleteClone());
+    EXPECT_EQ(model->pendingDeleteClone()->id, fixture.clones[1].id);
+    auto *second = window->findChild<QDialog *>(u"deleteCloneConfirmSheet"_s);
+    ASSERT_TRUE(second);
+    second->reject();
+    EXPECT_FALSE(model->pendingDeleteClone());
+}

@@ -1,0 +1,215 @@
+#include "Parvel/Shell/CloneMenuBarController.h"
+#include "Parvel/Shell/CloneMenuBarPopoverView.h"
+#include "ParvelCore/Model/CloneHotkeyConfig.h"
+#include "ParvelCore/Model/IsolationStrategy.h"
+#include "ShellTesting.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MenuBarExtra : public StudioTest {
+protected:
+    MenuBarExtra()
+    {
+        engine = scripted;
+        makeModel();
+        model->setLanguage(VantoLanguage::en);
+        controller = std::make_unique<CloneMenuBarController>(*model, [this] { ++studioShown; }, tray);
+    }
+    ~MenuBarExtra() override
+    {
+        controller.reset();
+        settle();
+    }
+
+    // Opens the popover from the icon.
+    QWidget *open()
+    {
+        tray->state->click();
+        QWidget *popover = controller->popover();
+        EXPECT_TRUE(popover && popover->isVisible());
+        settle();
+        return controller->popover();
+    }
+    void publish()
+    {
+        ASSERT_TRUE(finishes(model->refreshRuntimeStatuses()));
+        settle();
+    }
+    QList<QWidget *> rows(const QString &name) const
+    {
+        QList<QWidget *> found;
+        if (QWidget *popover = controller->popover())
+            for (QWidget *row : popover->findChildren<QWidget *>(name))
+                found.append(row);
+        return found;
+    }
+
+    std::shared_ptr<ScriptedEngine> scripted = std::make_shared<ScriptedEngine>();
+    std::shared_ptr<FakeTray> tray = std::make_shared<FakeTray>();
+    std::unique_ptr<CloneMenuBarController> controller;
+    int studioShown = 0;
+};
+
+} // namespace
+
+TEST_F(MenuBarExtra, OneIconWhileShownAndNoneOnceHidden)
+{
+    controller->setVisible(false);
+    EXPECT_EQ(tray->state->made, 0);
+    controller->setVisible(true);
+    controller->setVisible(true);
+    EXPECT_EQ(tray->state->made, 1);
+    EXPECT_EQ(tray->state->icons, 1);
+    EXPECT_TRUE(tray->state->iconHasImage);
+    EXPECT_EQ(tray->state->toolTip, u"Parvel — App Cloner & Multi-Instance Launcher"_s);
+
+    // Hiding with the popover open closes the popover and removes the icon.
+    open();
+    const QPointer<QWidget> popover = controller->popover();
+    controller->setVisible(false);
+    EXPECT_EQ(tray->state->icons, 0);
+    EXPECT_FALSE(controller->popover());
+    settle();
+    EXPECT_TRUE(!popover || !popover->isVisible());
+    // Without an icon there is nothing to open.
+    controller->togglePopover();
+    EXPECT_FALSE(controller->popover());
+}
+
+TEST_F(MenuBarExtra, EachOpeningBuildsANewPopoverAndTheIconClosesAnOpenOne)
+{
+    model->setClones({cloneNamed(u"Mail"_s)});
+    controller->setVisible(true);
+    const QPointer<QWidget> first = open();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size(), QSize(340, 420));
+    EXPECT_EQ(first->windowFlags() & Qt::Popup, Qt::Popup);
+    tray->state->click();
+    EXPECT_FALSE(controller->popover());
+    settle();
+    EXPECT_FALSE(first);
+
+    // The clone runs now: the next popover shows it running, from the statuses it refreshed.
+    scripted->setRunning(model->clones().constFirst().id, 0);
+    QWidget *second = open();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(eventuallyWithEvents([&] { return !rows(u"focusButton"_s).isEmpty(); }));
+}
+
+TEST_F(MenuBarExtra, RowsCountsAndFooterFollowTheModel)
+{
+    CloneInstance mail = cloneNamed(u"Mail"_s);
+    CloneHotkeyConfig hotkey;
+    hotkey.displayLabel = u"⌘⌥1"_s;
+    mail.globalHotkey = hotkey;
+    const CloneInstance notes = cloneNamed(u"Notes & Ideas"_s);
+    const CloneInstance docs = cloneNamed(u"Docs"_s, CloneKind::webApp);
+    CloneWorkspaceGroup group;
+    group.name = u"Morning"_s;
+    group.cloneIDs = {mail.id, notes.id};
+    model->setClones({mail, notes, docs});
+    model->setGroups({group});
+    scripted->setRunning(mail.id, 0);
+    scripted->setRunning(notes.id, 3u << 20);
+    controller->setVisible(true);
+    QWidget *popover = open();
+    publish();
+    popover = controller->popover();
+    ASSERT_TRUE(popover);
+
+    EXPECT_EQ(textOf(popover, u"countsLine"_s), u"2 running · 3 clones"_s);
+    EXPECT_EQ(textOf(popover, u"groupsCaption"_s), u"WORKSPACE GROUPS"_s);
+    EXPECT_EQ(rows(u"groupRow"_s).size(), 1);
+    const QList<QWidget *> cloneRows = rows(u"cloneRow"_s);
+    ASSERT_EQ(cloneRows.size(), 3);
+    const auto state = [&](int row) { return cloneRows.at(row)->findChild<QLabel *>(u"cloneState"_s); };
+    // Running without a memory figure: the word alone, in the secondary colour.
+    EXPECT_EQ(state(0)->text(), u"Running"_s);
+    EXPECT_EQ(state(0)->palette().color(QPalette::WindowText), VantoGlassTokens::textSecondary());
+    EXPECT_EQ(state(1)->text(), u"Running · 3 MB"_s);
+    EXPECT_EQ(state(1)->palette().color(QPalette::WindowText), VantoGlassTokens::success());
+    EXPECT_EQ(state(2)->text(), shortBadge(docs.strategy, VantoLanguage::en));
+    EXPECT_EQ(textOf(cloneRows.at(0), u"hotkeyChip"_s), u"⌘⌥1"_s);
+    EXPECT_FALSE(cloneRows.at(1)->findChild<QLabel *>(u"hotkeyChip"_s));
+    EXPECT_TRUE(cloneRows.at(0)->findChild<QWidget *>(u"stopButton"_s));
+    EXPECT_TRUE(cloneRows.at(2)->findChild<QWidget *>(u"playButton"_s));
+    EXPECT_TRUE(child(popover, u"stopAllButton"_s));
+    saveShot(popover, u"menu-bar-popover"_s);
+
+    model->setLanguage(VantoLanguage::tr);
+    settle();
+    popover = controller->popover();
+    EXPECT_EQ(textOf(popover, u"countsLine"_s), u"2 çalışıyor · 3 klon"_s);
+    EXPECT_EQ(textOf(popover, u"groupsCaption"_s), u"ÇALIŞMA GRUPLARI"_s);
+    EXPECT_EQ(textOf(popover, u"quitButton"_s), u"Çık"_s);
+    EXPECT_EQ(textOf(popover, u"popoverTitle"_s), u"Parvel"_s);
+    saveShot(popover, u"menu-bar-popover-tr"_s);
+
+    // Nothing runs: no stop-all, and the counts start with 0.
+    scripted->setStopped(mail.id);
+    scripted->setStopped(notes.id);
+    model->setLanguage(VantoLanguage::en);
+    publish();
+    popover = controller->popover();
+    EXPECT_EQ(textOf(popover, u"countsLine"_s), u"0 running · 3 clones"_s);
+    EXPECT_FALSE(child(popover, u"stopAllButton"_s));
+}
+
+TEST_F(MenuBarExtra, LaunchingClosesThePopoverAndStoppingKeepsIt)
+{
+    const CloneInstance mail = cloneNamed(u"Mail"_s);
+    const CloneInstance notes = cloneNamed(u"Notes"_s);
+    model->setClones({mail, notes});
+    scripted->setRunning(mail.id, 0);
+    controller->setVisible(true);
+    open();
+    publish();
+
+    auto *stop = qobject_cast<QAbstractButton *>(rows(u"cloneRow"_s).at(0)->findChild<QWidget *>(u"stopButton"_s));
+    ASSERT_TRUE(stop);
+    stop->click();
+    EXPECT_TRUE(eventuallyWithEvents([&] { return scripted->calls().contains(u"stop Mail"_s); }));
+    settle();
+    ASSERT_TRUE(controller->popover());
+
+    auto *play = qobject_cast<QAbstractButton *>(rows(u"cloneRow"_s).at(1)->findChild<QWidget *>(u"playButton"_s));
+    ASSERT_TRUE(play);
+    play->click();
+    EXPECT_FALSE(controller->popover());
+    EXPECT_TRUE(eventuallyWithEvents([&] { return scripted->calls().contains(u"launch Notes"_s); }));
+    EXPECT_EQ(studioShown, 0);
+
+    open();
+    qobject_cast<QAbstractButton *>(child(controller->popover(), u"openStudioButton"_s))->click();
+    EXPECT_FALSE(controller->popover());
+    EXPECT_EQ(studioShown, 1);
+}
+
+TEST_F(MenuBarExtra, WithoutClonesOnlyTheEmptyStateShowsAndLeadsToTheWizard)
+{
+    CloneWorkspaceGroup group;
+    group.name = u"Lonely"_s;
+    model->setGroups({group});
+    controller->setVisible(true);
+    QWidget *popover = open();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(child(popover, u"emptyState"_s));
+    EXPECT_EQ(textOf(popover, u"emptyText"_s), u"No clones created yet"_s);
+    EXPECT_FALSE(child(popover, u"groupsCaption"_s));
+    EXPECT_TRUE(rows(u"groupRow"_s).isEmpty());
+    EXPECT_EQ(textOf(popover, u"countsLine"_s), u"0 running · 0 clones"_s);
+    saveShot(popover, u"menu-bar-popover-empty"_s);
+
+    qobject_cast<QAbstractButton *>(child(popover, u"createFirstCloneButton"_s))->click();
+    EXPECT_FALSE(controller->popover());
+    EXPECT_EQ(studioShown, 1);
+    EXPECT_TRUE(model->showCreateWizard());
+    EXPECT_EQ(model->wizardInitialKind(), CloneKind::appInstance);
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "Parvel/Shell/TrayHost.h"
+#include "ParvelStudioModel/StudioTesting.h"
+#include "Support/Screenshots.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+// A tray the test sees into: how many icons it holds, and a click on the newest.
+class FakeTray : public TrayHost {
+public:
+    struct State {
+        int icons = 0;
+        int made = 0;
+        QString toolTip;
+        bool iconHasImage = false;
+        std::function<void()> click;
+        QRect geometry;
+    };
+
+    std::unique_ptr<Item> addItem(const QIcon &icon, const QString &toolTip, std::function<void()> onClick) override
+    {
+        ++state->icons;
+        ++state->made;
+        state->toolTip = toolTip;
+        state->iconHasImage = !icon.isNull();
+        state->click = std::move(onClick);
+        return std::make_unique<FakeItem>(state);
+    }
+
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+private:
+    class FakeItem : public Item {
+    public:
+        explicit FakeItem(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+        ~FakeItem() override { --m_state->icons; }
+        QRect geometry() const override { return m_state->geometry; }
+
+    private:
+        std::shared_ptr<State> m_state;
+    };
+};
+
+// Turns of the event loop for deferred work (rebuilds, layouts).
+inline void settle()
+{
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+}
+
+inline QString saveShot(QWidget *widget, const QString &name)
+{
+    return Screenshots::save(widget->grab().toImage(), u"ParvelUI"_s, name);
+}
+
+template <class T = QWidget>
+T *child(const QWidget *root, const QString &objectName)
+{
+    return root->findChild<T *>(objectName);
+}
+
+// The visible text of a label or button found by name.
+inline QString textOf(const QWidget *root, const QString &objectName)
+{
+    if (const auto *label = root->findChild<QLabel *>(objectName))
+        return label->text();
+    if (const auto *button = root->findChild<QAbstractButton *>(objectName))
+        return button->text();
+    return {};
+}
+
+// A fixture store: two application clones, one web app and a group of the first two.
+struct FixtureStore {
+    QList<CloneInstance> clones;
+    CloneWorkspaceGroup group;
+};
+
+inline FixtureStore writeFixtureStore(ParvelStore &store)
+{
+    FixtureStore fixture;
+    fixture.clones = {cloneNamed(u"Slack Work"_s), cloneNamed(u"Slack Home"_s), cloneNamed(u"Notion Web"_s, CloneKind::webApp)};
+    fixture.clones[2].webURL = u"https://notion.so"_s;
+    fixture.group.name = u"Morning"_s;
+    fixture.group.cloneIDs = {fixture.clones[0].id, fixture.clones[1].id};
+    store.saveClones(fixture.clones);
+    store.saveGroups({fixture.group});
+    return fixture;
+}
+
+// An engine whose clones run as the test says; launches and stops are only written down.
+class ScriptedEngine : public CloneStudioEngine {
+public:
+    QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, const QString &) const override
+    {
+        QMutexLocker lock(&m_lock);
+        QList<CloneRuntimeStatus> statuses;
+        for (const CloneInstance &clone : clones)
+            statuses.append(m_statuses.value(clone.id));
+        return statuses;
+    }
+    CloneProcessCoordinator::LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &) const override
+    {
+        QMutexLocker lock(&m_lock);
+        m_calls.append(u"launch "_s + clone.name);
+        return {};
+    }
+    bool stopClone(const CloneInstance &clone, bool, const QString &) const override
+    {
+        QMutexLocker lock(&m_lock);
+        m_calls.append(u"stop "_s + clone.name);
+        return true;
+    }
+    QImage composePreviewImage(const CloneInstance &) const override
+    {
+        QImage image(56, 56, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(90, 140, 255));
+        return image;
+    }
+
+    void setRunning(const QUuid &id, quint64 memoryBytes)
+    {
+        QMutexLocker lock(&m_lock);
+        CloneRuntimeStatus status;
+        status.isRunning = true;
+        status.launcherPID = 4242;
+        status.memoryBytes = memoryBytes;
+        m_statuses.insert(id, status);
+    }
+    void setStopped(const QUuid &id)
+    {
+        QMutexLocker lock(&m_lock);
+        m_statuses.remove(id);
+    }
+    QStringList calls() const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_calls;
+    }
+
+private:
+    mutable QMutex m_lock;
+    QHash<QUuid, CloneRuntimeStatus> m_statuses;
+    mutable QStringList m_calls;
+};
