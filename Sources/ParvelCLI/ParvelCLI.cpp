@@ -143,7 +143,10 @@ void printNote(const QString &line) { writeTo(stderr, printableText(line) + QLat
 
 void printJSON(const QJsonValue &payload)
 {
-    writeTo(stdout, QString::fromUtf8(Json::encodePretty(payload)) + QLatin1Char('\n'));
+    // Already UTF-8: a long list is written as it is, not converted there and back.
+    QByteArray bytes = Json::encodePretty(payload);
+    bytes += '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
 void fail(const QString &message) { throw CommandFailure{message, 1}; }
