@@ -93,6 +93,11 @@ enum class InPlaceOutcome { fallBack, refused };
 InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const QString &executableName, int argc,
                                          char **argv)
 {
+    if (!Platform::Bundle::isPlainExecutableName(executableName)) {
+        log(QStringLiteral("%1: the executable \"%2\" lies outside the bundle; nothing is started.")
+                .arg(config.displayName, executableName));
+        return InPlaceOutcome::refused;
+    }
     const QString executable = Platform::Bundle::main().contentsPath() + QStringLiteral("/MacOS/") + executableName;
     const QFileInfo info(executable);
     if (!info.isFile() || !info.isExecutable() || info.canonicalFilePath() == Platform::Bundle::executablePathOfProcess())

@@ -231,3 +231,25 @@ TEST_F(LifeCycle, FromCreationThroughBackupAndRestoreToDeletion)
     EXPECT_EQ(ok({u"list"_s}), u"No clones found.\n"_s);
     EXPECT_TRUE(QDir(apps).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
+
+TEST_F(LifeCycle, DoctorFindsAMissingLauncherModuleThatRebuildRestores)
+{
+    const QString apps = home.filePath(u"Apps"_s);
+    const QJsonObject site = okJson({u"create-web"_s, u"https://example.org/"_s, u"--name"_s, u"Site"_s, u"--no-dock"_s,
+                                     u"--output"_s, apps})
+                                 .value(u"created"_s).toArray().first().toObject();
+    const QString module = site.value(u"shortcutBundlePath"_s).toString() + u"/Contents/MacOS/libparvel-webapp.so"_s;
+    ASSERT_TRUE(QFile::remove(module));
+
+    const QJsonObject doctor = okJson({u"doctor"_s});
+    EXPECT_EQ(doctor.value(u"summary"_s).toString(), u"1 issue(s) across 1 clones"_s);
+    EXPECT_EQ(doctor.value(u"issues"_s).toArray(),
+              (QJsonArray{QJsonObject{{u"cloneName"_s, u"Site"_s},
+                                      {u"message"_s, u"The launcher's module libparvel-webapp.so is missing from the "
+                                                     "shortcut; run Rebuild Shortcut to restore it."_s},
+                                      {u"severity"_s, u"warning"_s}}}));
+
+    ok({u"rebuild"_s, u"Site"_s});
+    EXPECT_TRUE(QFileInfo(module).isFile());
+    EXPECT_EQ(okJson({u"doctor"_s}).value(u"summary"_s).toString(), u"All healthy (1 clones, 0 issues)"_s);
+}

@@ -1,7 +1,9 @@
 #include "CliTesting.h"
 
+#include "ParvelCore/Model/LauncherModuleFiles.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
+#include "Platform/Files/Files.h"
 #include "Support/TempHome.h"
 
 #include <QFileInfo>
@@ -95,7 +97,8 @@ TEST(Doctor, ReportsTheAuditOfEveryClone)
     healthy.sourceAppPath = home.filePath(u"nowhere"_s);
     healthy.shortcutBundlePath = home.filePath(u"Parvel Apps/Docs.app"_s);
     healthy.profileDirectoryPath = home.filePath(u"ParvelData/Docs-2"_s);
-    QDir().mkpath(healthy.shortcutBundlePath);
+    for (const char *module : LauncherModuleFiles::all)
+        Platform::writeFileAtomically(healthy.shortcutBundlePath + u"/Contents/MacOS/"_s + QLatin1String(module), "module");
     QDir().mkpath(healthy.profileDirectoryPath);
     ParvelStore(ParvelPaths::appSupportRoot()).saveClones({gone, healthy});
     const QStringList storeFiles = QDir(ParvelPaths::appSupportRoot()).entryList(QDir::Files | QDir::Hidden);

@@ -324,3 +324,24 @@ TEST(InPlaceLauncher, WithoutItsSourceApplicationItRefusesToRunUnisolated)
     EXPECT_TRUE(FixtureApps::launches(clone.records).isEmpty());
     EXPECT_FALSE(hasRecord(clone.config));
 }
+
+TEST(InPlaceLauncher, AnExecutableNameThatLeadsOutOfMacOSStartsNothing)
+{
+    TempHome home;
+    AppClone clone(home);
+    for (const QString &name : {QStringLiteral("../MacOS/Notes"), QStringLiteral("/bin/true")}) {
+        SCOPED_TRACE(name.toStdString());
+        QDir(home.filePath(QStringLiteral("Notes Work.app"))).removeRecursively();
+        const QString launcher = makeInPlaceBundle(home, clone, clone.config);
+        CloneLaunchConfig config = clone.config;
+        config.inPlaceExecutableName = name;
+        writeConfig(home.filePath(QStringLiteral("Notes Work.app/Contents/Resources/clone-config.json")), config);
+        BackgroundProcess process(launcher, {}, {{QString::fromLatin1(FixtureApps::recordFolderVariable), clone.records}});
+        ASSERT_TRUE(process.start());
+        ASSERT_TRUE(process.waitForExit());
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_TRUE(process.standardError().contains(QStringLiteral("lies outside the bundle"))) << process.standardError().toStdString();
+        EXPECT_TRUE(FixtureApps::launches(clone.records).isEmpty());
+        EXPECT_FALSE(hasRecord(clone.config));
+    }
+}

@@ -169,11 +169,17 @@ TEST(WebAppClone, EveryRequestGoesThroughTheClonesProxy)
         response.body = "<html><head><title>Proxied</title></head><body>via proxy</body></html>";
         return response;
     });
-    CloneLaunchConfig config = webClone(home, QStringLiteral("Proxied"), QStringLiteral("http://parvel-proxy-test.invalid/start"));
-    config.proxy = CloneProxyConfig(true, CloneProxyScheme::http, QStringLiteral(" 127.0.0.1 "), proxy.port(), QString());
-    const QList<Request> seen = visit(home, config, proxy, QStringLiteral("/start"));
-    ASSERT_FALSE(seen.isEmpty());
-    EXPECT_EQ(seen.first().target, QByteArray("http://parvel-proxy-test.invalid/start"));
+    // Loopback pages too: asked directly, the server would see "/loopback" rather than the
+    // whole address a proxy is sent.
+    const QString loopback = QStringLiteral("http://127.0.0.1:%1/loopback").arg(proxy.port());
+    for (const auto &[address, path] : {std::pair{QStringLiteral("http://parvel-proxy-test.invalid/start"), QStringLiteral("/start")},
+                                        std::pair{loopback, QStringLiteral("/loopback")}}) {
+        CloneLaunchConfig config = webClone(home, QStringLiteral("Proxied"), address);
+        config.proxy = CloneProxyConfig(true, CloneProxyScheme::http, QStringLiteral(" 127.0.0.1 "), proxy.port(), QString());
+        const QList<Request> seen = visit(home, config, proxy, path);
+        ASSERT_FALSE(seen.isEmpty()) << address.toStdString();
+        EXPECT_EQ(seen.first().target, address.toUtf8());
+    }
 }
 
 TEST(WebAppClone, UserAgentAndColourSchemeReachThePage)

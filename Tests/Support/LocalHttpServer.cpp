@@ -1,6 +1,7 @@
 #include "Support/LocalHttpServer.h"
 
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -54,6 +55,15 @@ QString sequenceKey(const QByteArray &method, const QByteArray &path)
 }
 
 } // namespace
+
+struct LocalHttpServer::Stream {
+    Response response;
+    qsizetype next = 0;
+    // A pause or a hold is under way: written bytes do not move the stream on.
+    bool waiting = false;
+    bool paused = false;
+    bool done = false;
+};
 
 LocalHttpServer::LocalHttpServer(Handler handler, Thread thread)
     : m_handler(std::move(handler))
@@ -135,12 +145,47 @@ bool LocalHttpServer::waitForRequests(qsizetype count, int timeoutMs) const
     return true;
 }
 
+void LocalHttpServer::releaseHeldPieces()
+{
+    QMetaObject::invokeMethod(
+        m_anchor.get(),
+        [this] {
+            m_released = true;
+            for (const std::function<void()> &resume : std::exchange(m_held, {}))
+                resume();
+        },
+        m_thread.isRunning() ? Qt::BlockingQueuedConnection : Qt::DirectConnection);
+}
+
+bool LocalHttpServer::waitForAbandonedAnswers(int count, int timeoutMs) const
+{
+    QMutexLocker locker(&m_lock);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_abandoned < count)
+        if (!m_arrived.wait(&m_lock, deadline))
+            return m_abandoned >= count;
+    return true;
+}
+
 void LocalHttpServer::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { receive(socket); });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+            noteClosed(socket);
+            socket->deleteLater();
+        });
     }
+}
+
+void LocalHttpServer::noteClosed(QTcpSocket *socket)
+{
+    // Closed by the client while its answer was on the way.
+    if (!socket->property("answered").toBool() || socket->property("complete").toBool())
+        return;
+    QMutexLocker locker(&m_lock);
+    ++m_abandoned;
+    m_arrived.wakeAll();
 }
 
 LocalHttpServer::Response LocalHttpServer::answerFor(const Request &request)
@@ -183,26 +228,39 @@ void LocalHttpServer::receive(QTcpSocket *socket)
     if (response.stall)
         return;
     if (response.delayMs > 0)
-        QTimer::singleShot(response.delayMs, socket, [socket, response] { answer(socket, response); });
+        QTimer::singleShot(response.delayMs, socket, [this, socket, response] { answer(socket, response); });
     else
         answer(socket, response);
 }
 
 void LocalHttpServer::answer(QTcpSocket *socket, const Response &response)
 {
+    // The server's own close is no abandoned answer.
+    socket->setProperty("complete", response.closeWithoutReply);
     if (response.closeWithoutReply) {
         socket->disconnectFromHost();
         return;
     }
     QByteArray answer = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     answer += "Content-Type: " + response.contentType + "\r\n";
-    if (!response.omitLength)
+    if (response.isStreamed())
+        answer += "Transfer-Encoding: chunked\r\n";
+    else if (!response.omitLength)
         answer += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     // A browser under test must ask again rather than answer from its cache.
     answer += "Cache-Control: no-store\r\nConnection: close\r\n";
     for (const auto &[name, value] : response.headers)
         answer += name + ": " + value + "\r\n";
     socket->write(answer + "\r\n");
+    if (response.isStreamed()) {
+        auto stream = std::make_shared<Stream>(Stream{response});
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket, stream] {
+            if (!stream->waiting)
+                sendPieces(socket, stream);
+        });
+        sendPieces(socket, stream);
+        return;
+    }
     // A large body goes out a piece at a time as the client takes it, so one answer never
     // holds the server's thread for long.
     const QByteArray body = response.body;
@@ -215,9 +273,49 @@ void LocalHttpServer::answer(QTcpSocket *socket, const Response &response)
         }
         if (*sent >= body.size() && socket->property("closing").isNull()) {
             socket->setProperty("closing", true);
+            socket->setProperty("complete", true);
             socket->disconnectFromHost();
         }
     };
     QObject::connect(socket, &QTcpSocket::bytesWritten, socket, feed);
     feed();
+}
+
+void LocalHttpServer::sendPieces(QTcpSocket *socket, const std::shared_ptr<Stream> &stream)
+{
+    const Response &response = stream->response;
+    const qsizetype total = response.pieces.size() * response.repeatPieces;
+    while (stream->next < total && socket->bytesToWrite() < 4 * bodyPiece) {
+        if (stream->next == response.holdFrom && !m_released) {
+            stream->waiting = true;
+            m_held.append([this, socket = QPointer(socket), stream] {
+                stream->waiting = false;
+                if (socket)
+                    sendPieces(socket, stream);
+            });
+            return;
+        }
+        if (stream->next > 0 && response.pieceDelayMs > 0 && !stream->paused) {
+            stream->waiting = stream->paused = true;
+            QTimer::singleShot(response.pieceDelayMs, socket, [this, socket, stream] {
+                stream->waiting = false;
+                sendPieces(socket, stream);
+            });
+            return;
+        }
+        stream->paused = false;
+        const QByteArray &piece = response.pieces.at(stream->next % response.pieces.size());
+        ++stream->next;
+        if (piece.isEmpty())
+            continue;
+        socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        socket->flush();
+    }
+    if (stream->next < total || stream->done)
+        return;
+    stream->done = true;
+    if (!response.cutOff)
+        socket->write("0\r\n\r\n");
+    socket->setProperty("complete", true);
+    socket->disconnectFromHost();
 }

@@ -24,7 +24,9 @@ class QTcpSocket;
 // enough that scheduling could matter, may have it served by that loop instead.
 // Answers come from routes (a fixed target, or a method and path with one answer or a
 // sequence of them), else from the handler, else 404. Every request is recorded as it
-// arrived. One request per connection, which is closed after the answer.
+// arrived. One request per connection, which is closed after the answer. An answer may be
+// streamed: its pieces go out one by one in chunked transfer encoding, each flushed, with
+// pauses between them, and may wait for the test to release them.
 class LocalHttpServer {
 public:
     struct Request {
@@ -52,6 +54,19 @@ public:
         int delayMs = 0;
         // Close the connection without sending anything.
         bool closeWithoutReply = false;
+
+        // A streamed body instead of `body`: each piece is one chunk (an empty one is left
+        // out); the whole list is sent `repeatPieces` times, so a long body is never held whole.
+        QList<QByteArray> pieces = {};
+        qsizetype repeatPieces = 1;
+        // Pause before every piece but the first.
+        int pieceDelayMs = 0;
+        // The pieces from this one (counted over the repeats) on wait for releaseHeldPieces().
+        qsizetype holdFrom = -1;
+        // The connection closes after the pieces without the closing chunk: a body cut off.
+        bool cutOff = false;
+
+        bool isStreamed() const { return !pieces.isEmpty(); }
     };
     // Runs on the server's thread.
     using Handler = std::function<Response(const Request &)>;
@@ -86,16 +101,25 @@ public:
     // Waits until at least `count` requests have arrived; false when they did not in time.
     bool waitForRequests(qsizetype count, int timeoutMs = 10000) const;
 
+    // Lets every held piece go, now and later.
+    void releaseHeldPieces();
+    // Waits until the client has closed at least `count` connections before their answer was
+    // complete (it stopped reading); false when it did not in time.
+    bool waitForAbandonedAnswers(int count, int timeoutMs = 10000) const;
+
 private:
     struct Sequence {
         QList<Response> answers;
         qsizetype next = 0;
     };
+    struct Stream;
 
     void accept();
     void receive(QTcpSocket *socket);
     Response answerFor(const Request &request);
-    static void answer(QTcpSocket *socket, const Response &response);
+    void answer(QTcpSocket *socket, const Response &response);
+    void sendPieces(QTcpSocket *socket, const std::shared_ptr<Stream> &stream);
+    void noteClosed(QTcpSocket *socket);
 
     Handler m_handler;
     QThread m_thread;
@@ -108,4 +132,9 @@ private:
     QHash<QString, Response> m_targets;
     QHash<QString, Sequence> m_sequences;    // "METHOD path"
     QList<Request> m_requests;
+    int m_abandoned = 0;
+
+    // Touched on the server's thread only.
+    bool m_released = false;
+    QList<std::function<void()>> m_held;
 };

@@ -113,6 +113,6 @@ TEST(KitResourceBundle, SharedLookupRunsOncePerProcess)
     qInstallMessageHandler(previous);
     for (const auto *result : seen)
         EXPECT_EQ(result, again);
-    // The build folder holds no kit bundle: one report at most, however many asked.
+    // One report at most, however many asked, when the bundle is missing.
     EXPECT_LE(warnings, 1);
 }

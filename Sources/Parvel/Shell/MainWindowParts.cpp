@@ -1,6 +1,7 @@
 #include "Parvel/Shell/MainWindowParts.h"
 
 #include "Parvel/Inspector/CloneInspectorView.h"
+#include "Parvel/Inspector/DeleteCloneConfirmSheet.h"
 #include "Parvel/Shell/CloneListPane.h"
 #include "Parvel/Shell/InstalledAppsCatalogPane.h"
 #include "Parvel/Shell/MainWindowBanners.h"
@@ -67,9 +68,10 @@ QDialog *createCloneWizardSheet(CloneStudioViewModel &, CloneKind, const std::op
 
 QDialog *settingsSheet(CloneStudioViewModel &, QWidget *window) { return sheetPlaceholder(u"cloneSettingsSheet"_s, window); }
 
-QDialog *deleteConfirmSheet(CloneStudioViewModel &, const CloneInstance &, QWidget *window)
+QDialog *deleteConfirmSheet(CloneStudioViewModel &viewModel, const CloneInstance &clone, QWidget *window)
 {
-    return sheetPlaceholder(u"deleteCloneConfirmSheet"_s, window);
+    const VantoProductPalette palette(VantoProductPalette::deepCobalt);
+    return new DeleteCloneConfirmSheet(viewModel, clone, palette, palette.accentColor(), window);
 }
 
 } // namespace MainWindowParts

@@ -1,5 +1,6 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 
+#include "ParvelCore/Model/LauncherModuleFiles.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "Platform/Files/Files.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -7,6 +8,23 @@
 using namespace Qt::StringLiterals;
 
 namespace CloneBundleBuilder {
+namespace {
+
+// The modules the launcher loads at run time lie beside it in Contents/MacOS.
+QStringList missingLauncherModules(const QString &shortcutPath)
+{
+    QStringList missing;
+    for (const char *module : LauncherModuleFiles::all) {
+        const QString name = QLatin1String(module);
+        const std::optional<Platform::FileStatus> status =
+            Platform::fileStatus(shortcutPath + u"/Contents/MacOS/"_s + name);
+        if (!status || status->kind != Platform::EntryKind::regularFile)
+            missing.append(name);
+    }
+    return missing;
+}
+
+} // namespace
 
 QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones)
 {
@@ -28,6 +46,11 @@ QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones)
         if (!Platform::existsAt(clone.shortcutBundlePath))
             add(CloneStepOutcome::warning, u"Shortcut app bundle is missing; run Rebuild Shortcut to restore it."_s,
                 u"Kısayol uygulaması silinmiş; geri yüklemek için 'Kısayolu Yeniden Oluştur' çalıştırın."_s);
+        else
+            for (const QString &module : missingLauncherModules(clone.shortcutBundlePath))
+                add(CloneStepOutcome::warning,
+                    u"The launcher's module "_s + module + u" is missing from the shortcut; run Rebuild Shortcut to restore it."_s,
+                    u"Başlatıcının "_s + module + u" modülü kısayolda yok; geri yüklemek için 'Kısayolu Yeniden Oluştur' çalıştırın."_s);
         if (!Platform::existsAt(clone.profileDirectoryPath))
             add(CloneStepOutcome::warning,
                 u"Isolated profile folder not yet initialized (will be created on next launch)."_s,

@@ -5,8 +5,11 @@
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
+#include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDir>
@@ -59,6 +62,32 @@ QString claimShortcutPath(const QString &baseName, const QString &folder, QStrin
     }
 }
 
+// Only an application is cloned: a folder "X.app" whose Info.plist names an executable inside
+// its Contents/MacOS. Anything else (a home folder, "/") is refused before anything is copied.
+void requireApplicationBundle(const QString &path)
+{
+    const QFileInfo folder(path);
+    const std::optional<Platform::Bundle> bundle =
+        folder.isDir() && folder.suffix().compare(u"app"_s, Qt::CaseInsensitive) == 0 ? Platform::Bundle::open(path)
+                                                                                        : std::nullopt;
+    if (!bundle || !QFileInfo(bundle->executablePath()).isFile())
+        throw ParvelError::notAnApplicationBundle(path);
+}
+
+void removeUnfinished(const CloneInstance &clone, bool profileExisted)
+{
+    QStringList made{clone.shortcutBundlePath, clone.previewIconPath};
+    if (!profileExisted)
+        made.append(clone.profileDirectoryPath);
+    for (const QString &path : made) {
+        try {
+            Platform::FileTree::remove(path);
+        } catch (const Platform::FileError &) {
+            // Left where it could not be removed; the creation's own error is what the user sees.
+        }
+    }
+}
+
 // Removes the temporary icon file however the assembly ends.
 struct TemporaryFile {
     QString path;
@@ -95,7 +124,9 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
         // An empty path would name the current folder; it names no application.
         if (request.sourceAppPath.isEmpty() || !Platform::existsAt(request.sourceAppPath))
             throw ParvelError::targetAppNotFound(request.sourceAppPath);
+        // Inspection first: it names the file it could not read (a pipe for an Info.plist, say).
         const auto inspected = AppCompatibilityDetector::inspectApp(request.sourceAppPath);
+        requireApplicationBundle(request.sourceAppPath);
         clone.sourceAppName = inspected ? inspected->name : displayName;
         clone.sourceBundleIdentifier = inspected ? inspected->bundleIdentifier : QString();
         clone.detectedEngine = inspected ? inspected->engine : DetectedAppEngine::nativeMacOS;
@@ -134,11 +165,12 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
     clone.lastLaunchedAt = std::nullopt;
     clone.launchCount = 0;
 
+    // A creation that fails part-way takes back what it made, so nothing unlisted stays behind.
+    const bool profileExisted = Platform::existsAt(clone.profileDirectoryPath);
     try {
         assembleBundle(clone, runtimeRoot, request.registerWithLaunchServices, launcherBinaryOverride, onStep);
     } catch (...) {
-        // The claim goes when nothing was built in it.
-        Platform::removeFolderIfEmpty(clone.shortcutBundlePath);
+        removeUnfinished(clone, profileExisted);
         throw;
     }
     return clone;

@@ -6,8 +6,10 @@
 #include "Platform/Files/Files.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Formats/PropertyList.h"
+#include "Platform/System/Bundle.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -15,15 +17,27 @@ namespace CloneBundleBuilder {
 namespace {
 
 // The application's own executable as its copied Info.plist names it: a plain file name.
-QString executableName(const CloneInstance &clone, const QString &infoPath)
+QString executableName(const CloneInstance &clone, const QString &bundlePath)
 {
-    const auto info = Platform::PropertyList::readDictionary(infoPath);
-    const QVariant value = info ? info->value(u"CFBundleExecutable"_s) : QVariant();
-    const QString name = value.typeId() == QMetaType::QString ? value.toString() : QString();
-    // A name with a path in it would point the launcher outside Contents/MacOS.
-    if (name.isEmpty() || name.contains(u'/') || name == u"."_s || name == u".."_s)
+    const auto bundle = Platform::Bundle::open(bundlePath);
+    const QString name = bundle ? bundle->executableName() : QString();
+    if (name.isEmpty())
         throw ParvelError::targetExecutableNotFound(clone.sourceAppName);
     return name;
+}
+
+// The copy keeps the application's links as links. A folder the builder writes into must not
+// be one, or the files written there would land wherever it points: such a link becomes a real
+// folder holding a copy of what it pointed at (its own links again kept as links).
+void makeRealFolder(const QString &path)
+{
+    const std::optional<Platform::FileStatus> status = Platform::fileStatus(path);
+    if (!status || status->kind != Platform::EntryKind::symlink)
+        return;
+    const QFileInfo target(QFileInfo(path).canonicalFilePath());
+    Platform::FileTree::remove(path);
+    if (target.isDir())
+        Platform::FileTree::copy(target.filePath(), path, {Platform::FileTree::SymlinkPolicy::recreate, {}});
 }
 
 QVariantMap editedInfo(QVariantMap info, const CloneInstance &clone, const QString &launcherName)
@@ -47,9 +61,9 @@ bool shouldUseUnifiedInPlaceBundle(const CloneInstance &clone)
 {
     if (clone.kind == CloneKind::webApp || clone.strategy == IsolationStrategy::systemLaunch)
         return false;
-    // Features that need the launcher to stay beside the application; a bundle clone keeps them anyway.
-    if (clone.strategy != IsolationStrategy::apfsBundleClone &&
-        (clone.dockEffects.isEnabled || clone.eraseDataOnExit || clone.autoRestartOnExit))
+    // The launcher becomes the application in place, so nothing that needs it to stay beside
+    // the application (Dock effects, erase on exit, restarts) would ever run.
+    if (clone.dockEffects.isEnabled || clone.eraseDataOnExit || clone.autoRestartOnExit)
         return false;
     if (clone.sourceAppPath.isEmpty() || !Platform::existsAt(clone.sourceAppPath))
         return false;
@@ -76,10 +90,12 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
     }
 
     const QString contents = shortcutPath + u"/Contents"_s;
-    Platform::createFolders(contents + u"/MacOS"_s);
-    Platform::createFolders(contents + u"/Resources"_s);
+    for (const QString &folder : {contents, contents + u"/MacOS"_s, contents + u"/Resources"_s}) {
+        makeRealFolder(folder);
+        Platform::createFolders(folder);
+    }
     const QString infoPath = contents + u"/Info.plist"_s;
-    const QString executable = executableName(clone, infoPath);
+    const QString executable = executableName(clone, shortcutPath);
 
     Platform::copyFile(icnsPath, contents + u"/Resources/ParvelIcon.icns"_s);
     const QString launcherName = executable == u"ParvelLauncher"_s ? u"ParvelBootstrap"_s : u"ParvelLauncher"_s;

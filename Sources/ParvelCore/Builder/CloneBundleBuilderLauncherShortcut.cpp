@@ -50,12 +50,24 @@ std::optional<QString> locateLauncherBinary(const std::optional<QString> &overri
     return std::nullopt;
 }
 
+namespace {
+
+// Keys the system reads as text: "2.0" turned into a number would make the version unreadable.
+bool isTextKey(const QString &key)
+{
+    return key.startsWith(QStringLiteral("CFBundle")) ||
+           (key.startsWith(QStringLiteral("LS")) && key.endsWith(QStringLiteral("Version")));
+}
+
+} // namespace
+
 void applyInfoPlistOverrides(QVariantMap &info, const QList<EnvVarEntry> &overrides)
 {
     for (const EnvVarEntry &entry : overrides) {
         const QString key = entry.key.trimmed();
-        if (!key.isEmpty())
-            info.insert(key, CloneOptionParser::coercePlistValue(entry.value));
+        if (key.isEmpty())
+            continue;
+        info.insert(key, isTextKey(key) ? QVariant(entry.value.trimmed()) : CloneOptionParser::coercePlistValue(entry.value));
     }
 }
 

@@ -50,6 +50,9 @@ QString ParvelError::localizedDescription(VantoLanguage language) const
         return vantoText(u"The chosen profile folder is not empty: "_s + p + u". Choose an empty or new folder."_s,
                          u"Seçilen profil klasörü boş değil: "_s + p + u". Boş ya da yeni bir klasör seçin."_s,
                          language);
+    case Kind::notAnApplicationBundle:
+        return vantoText(u"Could not inspect macOS app bundle at "_s + p,
+                         p + u" konumundaki macOS uygulama paketi incelenemedi"_s, language);
     }
     return {};
 }

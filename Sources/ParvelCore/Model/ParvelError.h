@@ -10,7 +10,7 @@
 // The clone engine's error. The payload is inserted unchanged into the description.
 class ParvelError : public std::exception {
 public:
-    // Declaration order fixes the numeric codes 0 to 9.
+    // Declaration order fixes the numeric codes 0 to 10.
     enum class Kind {
         targetAppNotFound,
         targetExecutableNotFound,
@@ -23,6 +23,8 @@ public:
         launcherHelperMissing,
         // Not in the original set: a profile folder chosen for a new clone already holds data.
         profileFolderNotEmpty,
+        // Not in the original set: the source of an application clone is no application bundle.
+        notAnApplicationBundle,
     };
 
     static ParvelError targetAppNotFound(const QString &path) { return {Kind::targetAppNotFound, path}; }
@@ -35,6 +37,7 @@ public:
     static ParvelError unsafeCleanupPath(const QString &path) { return {Kind::unsafeCleanupPath, path}; }
     static ParvelError launcherHelperMissing() { return {Kind::launcherHelperMissing, {}}; }
     static ParvelError profileFolderNotEmpty(const QString &path) { return {Kind::profileFolderNotEmpty, path}; }
+    static ParvelError notAnApplicationBundle(const QString &path) { return {Kind::notAnApplicationBundle, path}; }
 
     Kind kind() const { return m_kind; }
     int code() const { return int(m_kind); }

@@ -19,7 +19,8 @@ void addEngineSwitches(const CloneLaunchConfig &config)
 {
     QStringList switches;
     if (const std::optional<QString> proxy = config.proxy.proxyURLString())
-        switches << QStringLiteral("--proxy-server=") + *proxy;
+        // The engine sends 127.0.0.1 and localhost past any proxy unless told otherwise.
+        switches << QStringLiteral("--proxy-server=") + *proxy << QStringLiteral("--proxy-bypass-list=<-loopback>");
     if (config.appearance == AppearanceOverride::dark)
         switches << QStringLiteral("--force-dark-mode");
     if (switches.isEmpty())

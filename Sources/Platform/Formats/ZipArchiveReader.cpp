@@ -102,8 +102,8 @@ struct ZipArchiveReader::Impl {
             return;
         quint64 needed = 0;
         for (const ZipEntry &entry : entries)
-            if (entry.kind == ZipEntry::Kind::File)
-                needed += entry.size;
+            if (entry.kind == ZipEntry::Kind::File && __builtin_add_overflow(needed, entry.size, &needed))
+                throw ZipArchiveError(QStringLiteral("the archive declares more bytes than any disk holds"));
         const quint64 available = quint64(room.f_bavail) * quint64(room.f_frsize);
         if (needed > available)
             throw ZipArchiveError(QStringLiteral("the archive unpacks to %1 but only %2 are free")
@@ -137,6 +137,14 @@ struct ZipArchiveReader::Impl {
             if (got == 0)
                 break;
             total += quint64(got);
+            // An entry that holds more than it declares is cut off: the free space was checked
+            // against the declared sizes.
+            if (total > entry.size) {
+                zip_fclose(file);
+                throw ZipArchiveError(QStringLiteral("%1 is damaged: it holds more than the %2 bytes it declares")
+                                          .arg(entryText(entry.name))
+                                          .arg(entry.size));
+            }
             try {
                 writeAll(out.get(), buffer.data(), size_t(got), entry.name);
             } catch (...) {

@@ -46,7 +46,8 @@ public:
     // chunks; nothing is written outside the folder and no symbolic link is ever followed or
     // made. Throws ZipArchiveError for an entry that is a link, a special file, unsafe,
     // encrypted or damaged, and when the folder's file system lacks the space or the inodes
-    // that the entries declare; what was unpacked before stays.
+    // that the entries declare; an entry is never written past its declared size, so the
+    // whole unpack stays within the space checked. What was unpacked before stays.
     void extractAll(const QString &folder, const EntryProgress &progress = {}) const;
 
 private:

@@ -72,9 +72,21 @@ QString Bundle::displayName() const
     return QFileInfo(m_path).completeBaseName();
 }
 
-QString Bundle::executablePath() const
+QString Bundle::executableName() const
 {
     const QString name = infoString(QStringLiteral("CFBundleExecutable")).value_or(QString());
+    return isPlainExecutableName(name) ? name : QString();
+}
+
+bool Bundle::isPlainExecutableName(const QString &name)
+{
+    return !name.isEmpty() && name != QStringLiteral(".") && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QStringLiteral(".."));
+}
+
+QString Bundle::executablePath() const
+{
+    const QString name = executableName();
     if (name.isEmpty())
         return {};
     return contentsPath() + QStringLiteral("/MacOS/") + name;

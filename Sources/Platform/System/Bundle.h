@@ -41,7 +41,11 @@ public:
     // The name people see: CFBundleDisplayName, else CFBundleName, else the folder's name
     // without ".app".
     QString displayName() const;
-    // Contents/MacOS/<CFBundleExecutable>; empty when the key is missing.
+    // CFBundleExecutable when it is a plain name (isPlainExecutableName), else empty.
+    QString executableName() const;
+    // A name that stays inside Contents/MacOS: not empty, no "/" and no "..".
+    static bool isPlainExecutableName(const QString &name);
+    // Contents/MacOS/<executableName()>; empty when there is no usable name.
     QString executablePath() const;
     // "<resources>/<name>.<extension>" when that file exists.
     std::optional<QString> resourcePath(const QString &name, const QString &extension) const;

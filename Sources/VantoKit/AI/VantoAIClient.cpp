@@ -1,6 +1,7 @@
 #include "VantoKit/AI/VantoAIClient.h"
 
 #include "Platform/Formats/Json.h"
+#include "VantoKit/AI/VantoAIChatRequest.h"
 #include "VantoKit/Credits/VantoCreditsAccountManager.h"
 
 #include <QJsonArray>
@@ -19,6 +20,9 @@ constexpr int streamTimeoutSeconds = 180;
 constexpr int maxPlainRequestSeconds = 600;
 constexpr qint64 maxPlainReplyBytes = 8 * 1024 * 1024;
 constexpr qsizetype maxErrorMessageCharacters = 300;
+constexpr qsizetype maxStreamErrorBodyBytes = 8192;
+// A server that never ends a line ends the stream instead of filling memory.
+constexpr qsizetype maxStreamLineBytes = 1024 * 1024;
 
 std::optional<QJsonObject> parseObject(const QByteArray &bytes)
 {
@@ -92,21 +96,67 @@ std::optional<QString> nonStreamingContent(const QJsonObject &reply)
     return stringValue(reply.value(u"response"_s));
 }
 
-bool isWebAddress(const QUrl &url)
+// A streamed chunk's piece: the first choice's delta (text parts joined), message or text.
+std::optional<QString> openAIStreamDelta(const QJsonObject &chunk)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"https"_s || scheme == u"http"_s);
+    const QJsonArray choices = chunk.value(u"choices"_s).toArray();
+    if (choices.isEmpty())
+        return std::nullopt;
+    const QJsonObject choice = choices.first().toObject();
+    if (const QJsonValue delta = choice.value(u"delta"_s); delta.isObject()) {
+        const QJsonValue content = delta.toObject().value(u"content"_s);
+        if (content.isString())
+            return content.toString();
+        if (content.isArray()) {
+            QString joined;
+            for (const QJsonValue part : content.toArray())
+                if (const QJsonValue text = part.toObject().value(u"text"_s); text.isString())
+                    joined += text.toString();
+            return joined;
+        }
+    }
+    if (const QJsonValue content = choice.value(u"message"_s).toObject().value(u"content"_s); content.isString())
+        return content.toString();
+    return stringValue(choice.value(u"text"_s));
 }
 
-// The saved gateway token goes to the gateway only.
-bool isGatewayAddress(const QUrl &url)
+std::optional<QString> ollamaStreamDelta(const QJsonObject &line)
 {
-    const QUrl gateway(VantoCreditsAccountManager::resolvedGatewayURL(), QUrl::StrictMode);
-    const auto defaultPort = [](const QUrl &u) { return u.scheme().toLower() == u"https"_s ? 443 : 80; };
-    return isWebAddress(gateway) && url.scheme().toLower() == gateway.scheme().toLower() &&
-           url.host().toLower() == gateway.host().toLower() &&
-           url.port(defaultPort(url)) == gateway.port(defaultPort(gateway));
+    if (const QJsonValue content = line.value(u"message"_s).toObject().value(u"content"_s); content.isString())
+        return content.toString();
+    return stringValue(line.value(u"response"_s));
 }
+
+// Splits a byte stream into lines at line feeds and carriage returns. Empty lines mean
+// nothing to a stream, so a CR LF pair may count as two breaks.
+class LineSplitter {
+public:
+    // Calls `onLine` for every whole line; `onLine` returns false to stop. False when stopped,
+    // or when the line in progress outgrew the bound.
+    template <class OnLine>
+    bool feed(QByteArrayView bytes, OnLine onLine)
+    {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] != '\n' && bytes[i] != '\r')
+                continue;
+            m_pending += bytes.sliced(start, i - start);
+            start = i + 1;
+            if (!onLine(std::exchange(m_pending, {})))
+                return false;
+        }
+        m_pending += bytes.sliced(start);
+        m_overflow = m_pending.size() > maxStreamLineBytes;
+        return !m_overflow;
+    }
+    bool overflowed() const { return m_overflow; }
+    // The last line, when the body ended without a break after it.
+    QByteArray rest() { return std::exchange(m_pending, {}); }
+
+private:
+    QByteArray m_pending;
+    bool m_overflow = false;
+};
 
 } // namespace
 
@@ -119,40 +169,6 @@ VantoHTTPRequest VantoAIClient::buildRequest(const QString &systemPrompt, const 
                                              const VantoAIConfig &config, const std::optional<QString> &apiKey,
                                              bool stream) const
 {
-    const QUrl url(config.endpointURL, QUrl::StrictMode);
-    // Only web addresses: the network layer would read file: and data: addresses too.
-    if (config.endpointURL.isEmpty() || !isWebAddress(url))
-        throw VantoAIClientError::invalidEndpoint();
-
-    std::optional<QString> key;
-    const QString givenKey = apiKey.value_or(QString()).trimmed();
-    switch (config.provider) {
-    case VantoAIProvider::ollamaLocal:
-        break;
-    case VantoAIProvider::openAI:
-        if (givenKey.isEmpty())
-            throw VantoAIClientError::missingAPIKey();
-        key = givenKey;
-        break;
-    case VantoAIProvider::tavenmoorCredits:
-        if (!givenKey.isEmpty())
-            key = givenKey;
-        else if (isGatewayAddress(url))
-            key = m_accountManager->savedToken();
-        if (!key)
-            throw VantoAIClientError::missingAPIKey();
-        break;
-    }
-
-    VantoHTTPRequest request{.method = "POST", .url = url};
-    request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-    if (stream && config.provider != VantoAIProvider::ollamaLocal)
-        request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("text/event-stream")));
-    if (key)
-        request.headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + key->toUtf8()));
-    if (config.provider == VantoAIProvider::tavenmoorCredits)
-        request.headers.append(qMakePair(QByteArray("X-Tavenor-App"), VantoCreditsAccountManager::currentAppHeader().toUtf8()));
-
     QJsonObject body{
         {u"model"_s, config.model},
         {u"messages"_s, QJsonArray{QJsonObject{{u"role"_s, u"system"_s}, {u"content"_s, systemPrompt}},
@@ -160,8 +176,7 @@ VantoHTTPRequest VantoAIClient::buildRequest(const QString &systemPrompt, const 
     };
     if (stream || config.provider == VantoAIProvider::ollamaLocal)
         body.insert(u"stream"_s, stream);
-    request.body = Json::encodeCompact(body);
-    return request;
+    return VantoAIChatRequest::build(config, apiKey, *m_accountManager, body, stream);
 }
 
 QString VantoAIClient::complete(const QString &systemPrompt, const QString &userPrompt, const VantoAIConfig &config,
@@ -183,6 +198,97 @@ QString VantoAIClient::complete(const QString &systemPrompt, const QString &user
         if (const std::optional<QString> text = nonStreamingContent(*reply))
             return text->trimmed();
     throw VantoAIClientError::emptyResponse();
+}
+
+std::unique_ptr<VantoAIStream> VantoAIClient::completeStreaming(const QString &systemPrompt, const QString &userPrompt,
+                                                                const VantoAIConfig &config,
+                                                                const std::optional<QString> &apiKey) const
+{
+    return std::make_unique<VantoAIStream>([client = *this, systemPrompt, userPrompt, config, apiKey](auto &feed) {
+        client.stream(feed, systemPrompt, userPrompt, config, apiKey);
+    });
+}
+
+void VantoAIClient::stream(VantoAIStream::Feed &feed, const QString &systemPrompt, const QString &userPrompt,
+                           const VantoAIConfig &config, const std::optional<QString> &apiKey) const
+{
+    const VantoHTTPRequest request = buildRequest(systemPrompt, userPrompt, config, apiKey, true);
+    const bool credits = config.provider == VantoAIProvider::tavenmoorCredits;
+    QByteArray errorBody;
+    LineSplitter lines;
+    bool headRead = false;
+    BillingBalance running;
+
+    // False once the stream is over ("[DONE]", or Ollama's "done").
+    const auto handleLine = [&](const QByteArray &bytes) {
+        if (feed.stopToken().stop_requested())
+            return false;
+        const QByteArray line = bytes.trimmed();
+        if (line.isEmpty())
+            return true;
+        if (config.provider == VantoAIProvider::ollamaLocal) {
+            const std::optional<QJsonObject> object = parseObject(line);
+            if (!object)
+                return true;
+            if (const std::optional<QString> piece = ollamaStreamDelta(*object); piece && !piece->isEmpty())
+                feed.yield(*piece);
+            return object->value(u"done"_s) != QJsonValue(true);
+        }
+        if (line.startsWith(':') || line.startsWith("event:") || line.startsWith("id:") || line.startsWith("retry:"))
+            return true;
+        QByteArray payload;
+        if (line.startsWith("data:"))
+            payload = line.mid(5).trimmed();
+        else if (line.startsWith('{'))
+            payload = line;
+        else
+            return true;
+        if (payload == "[DONE]")
+            return false;
+        const std::optional<QJsonObject> chunk = parseObject(payload);
+        if (!chunk)
+            return true;
+        if (credits) {
+            const BillingBalance figures = extractBillingBalance(nullptr, &*chunk);
+            if (figures.availableUSD)
+                running.availableUSD = figures.availableUSD;
+            if (figures.creditsAvailable)
+                running.creditsAvailable = figures.creditsAvailable;
+        }
+        if (const std::optional<QString> piece = openAIStreamDelta(*chunk); piece && !piece->isEmpty())
+            feed.yield(*piece);
+        return true;
+    };
+    bool ended = false;
+    const auto sink = [&](const VantoHTTPResponse &head, QByteArrayView bytes) {
+        if (!head.isSuccess()) {
+            errorBody += bytes.first(qMin(bytes.size(), maxStreamErrorBodyBytes - errorBody.size()));
+            return errorBody.size() < maxStreamErrorBodyBytes;
+        }
+        if (!headRead && credits)
+            running = extractBillingBalance(&head, nullptr);
+        headRead = true;
+        if (!lines.feed(bytes, handleLine)) {
+            ended = !lines.overflowed();
+            return false;
+        }
+        return true;
+    };
+
+    VantoHTTPClient client({.idleTimeoutMs = streamTimeoutSeconds * 1000, .totalTimeoutMs = 0});
+    const VantoHTTPResponse response = client.send(request, feed.stopToken(), sink);
+    if (feed.stopToken().stop_requested())
+        return;
+    if (!response.isSuccess())
+        throw parseHTTPError(response.statusCode, errorBody);
+    if (lines.overflowed())
+        throw VantoHTTPError(VantoHTTPError::Kind::failed, u"a line of the streamed reply is longer than 1 MiB"_s);
+    if (!headRead && credits)
+        running = extractBillingBalance(&response, nullptr);
+    if (!ended)
+        handleLine(lines.rest());
+    if (credits && !running.isEmpty())
+        notifyBillingUpdate(running);
 }
 
 VantoAIClientError VantoAIClient::parseHTTPError(int statusCode, const QByteArray &data)

@@ -245,27 +245,40 @@ TEST_F(Creation, ADerivedProfileFolderInUseGetsTheClonesIdentifier)
     EXPECT_EQ(create(request).profileDirectoryPath, home.filePath(u"Shared/Notes — 3"_s));
 }
 
-TEST_F(Creation, InspectionThatFindsNothing)
+TEST_F(Creation, OnlyApplicationsAreCloned)
 {
-    // A folder that exists but is no application: home override, no engine, the display name as
-    // source name; the in-place copy then finds no executable and says so.
-    const QString folder = home.filePath(u"Just a folder"_s);
-    Platform::writeFileAtomically(folder + u"/readme.txt"_s, "x");
-    CloneCreateSpec request = appSpec(u"Odd"_s);
-    request.sourceAppPath = folder;
-    try {
-        create(request);
-        ADD_FAILURE() << "created";
-    } catch (const ParvelError &error) {
-        EXPECT_EQ(error, ParvelError::targetExecutableNotFound(u"Odd"_s));
+    // Anything but a folder "X.app" whose Info.plist names an executable in Contents/MacOS is
+    // refused before anything is made; the user's folders stay as they were.
+    Platform::writeFileAtomically(home.filePath(u"Documents/thesis.txt"_s), "precious");
+    const QString plainFolder = home.filePath(u"Just a folder"_s);
+    Platform::writeFileAtomically(plainFolder + u"/readme.txt"_s, "x");
+    FixtureApps::Recipe noPlist = FixtureApps::plain(u"NoPlist"_s);
+    noPlist.infoPlist = FixtureApps::InfoPlist::missing;
+    FixtureApps::Recipe noExecutable = FixtureApps::plain(u"NoExecutable"_s);
+    noExecutable.withExecutable = false;
+    FixtureApps::Recipe outside = FixtureApps::plain(u"Outside"_s);
+    outside.extraInfo.insert(u"CFBundleExecutable"_s, u"../../x"_s);
+    const QString apps = home.filePath(u"Odd Apps"_s);
+    const QStringList sources{home.path(), u"/"_s, plainFolder, FixtureApps::make(apps, noPlist),
+                              FixtureApps::make(apps, noExecutable), FixtureApps::make(apps, outside)};
+    const QStringList before = FileTesting::tree(home.path());
+    for (const QString &source : sources) {
+        for (const IsolationStrategy strategy : {IsolationStrategy::autoDetect, IsolationStrategy::systemLaunch}) {
+            CloneCreateSpec request = appSpec(u"Odd"_s);
+            request.sourceAppPath = source;
+            request.strategy = strategy;
+            request.eraseDataOnExit = strategy == IsolationStrategy::systemLaunch;
+            try {
+                create(request);
+                ADD_FAILURE() << "created from " << source.toStdString();
+            } catch (const ParvelError &error) {
+                EXPECT_EQ(error, ParvelError::notAnApplicationBundle(source));
+                EXPECT_EQ(error.localizedDescription(VantoLanguage::en), u"Could not inspect macOS app bundle at "_s + source);
+            }
+        }
     }
-    // With a launcher-only bundle the same request succeeds.
-    request.autoRestartOnExit = true;
-    const CloneInstance clone = create(request);
-    EXPECT_EQ(clone.strategy, IsolationStrategy::homeOverride);
-    EXPECT_EQ(clone.detectedEngine, DetectedAppEngine::nativeMacOS);
-    EXPECT_EQ(clone.sourceBundleIdentifier, QString());
-    EXPECT_EQ(clone.sourceAppName, u"Odd"_s);
+    expectNothingMade();
+    EXPECT_EQ(FileTesting::tree(home.path()), before);
 }
 
 TEST_F(Creation, WithoutRegistrationTheLastStepOnlyFinishes)
@@ -289,6 +302,8 @@ TEST_F(Creation, AnUnwritableShortcutFolderFailsClearly)
     } catch (const Platform::FileError &error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(output)) << error.what();
     }
+    // The profile folder it had prepared is taken back.
+    EXPECT_TRUE(FileTesting::tree(profiles).isEmpty()) << FileTesting::tree(profiles).join(u' ').toStdString();
 }
 
 TEST_F(Creation, TheStillEffectDrawnIntoTheIcon)

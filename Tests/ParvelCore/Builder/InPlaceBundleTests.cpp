@@ -2,6 +2,7 @@
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/ParvelError.h"
+#include "Platform/Files/FileTree.h"
 #include "Platform/Formats/Icns.h"
 #include "Support/FixtureApps.h"
 #include "Support/TempHome.h"
@@ -76,9 +77,19 @@ TEST(InPlaceChoice, WhichCloneGetsACopyOfItsApplication)
     EXPECT_FALSE(with([](CloneInstance &c) { c.autoRestartOnExit = true; }));
     EXPECT_FALSE(with([](CloneInstance &c) { c.eraseDataOnExit = true; }));
     EXPECT_FALSE(with([](CloneInstance &c) { c.dockEffects.isEnabled = true; }));
-    EXPECT_TRUE(with([](CloneInstance &c) {
+    // A copy of the application runs without the launcher beside it, whatever the strategy.
+    EXPECT_TRUE(with([](CloneInstance &c) { c.strategy = IsolationStrategy::apfsBundleClone; }));
+    EXPECT_FALSE(with([](CloneInstance &c) {
         c.strategy = IsolationStrategy::apfsBundleClone;
-        c.autoRestartOnExit = c.eraseDataOnExit = c.dockEffects.isEnabled = true;
+        c.autoRestartOnExit = true;
+    }));
+    EXPECT_FALSE(with([](CloneInstance &c) {
+        c.strategy = IsolationStrategy::apfsBundleClone;
+        c.eraseDataOnExit = true;
+    }));
+    EXPECT_FALSE(with([](CloneInstance &c) {
+        c.strategy = IsolationStrategy::apfsBundleClone;
+        c.dockEffects.isEnabled = true;
     }));
     EXPECT_TRUE(with([](CloneInstance &c) {
         c.strategy = IsolationStrategy::autoDetect;
@@ -216,5 +227,51 @@ TEST_F(InPlace, AMissingSourceIsAClearError)
     } catch (const ParvelError &error) {
         EXPECT_EQ(error.kind(), ParvelError::Kind::bundleCreationFailed);
         EXPECT_TRUE(error.payload().contains(u"Nowhere.app"_s)) << error.payload().toStdString();
+    }
+}
+
+TEST_F(InPlace, LinksInTheApplicationNeverLeadTheBuilderOutsideTheCopy)
+{
+    // The user's own files, which links inside the application point at.
+    const QString outside = home.filePath(u"Documents"_s);
+    FileTesting::writeFile(outside + u"/Shared/notes.txt"_s, "mine");
+    FileTesting::writeFile(outside + u"/Info.plist"_s,
+                           Platform::PropertyList::serialize(QVariantMap{{u"CFBundleExecutable"_s, u"Linked"_s},
+                                                                         {u"CFBundleIdentifier"_s, u"org.example.linked"_s}}));
+    const auto snapshot = [&] {
+        QStringList entries = FileTesting::tree(outside);
+        for (const QString &file : {u"Shared/notes.txt"_s, u"Info.plist"_s})
+            entries.append(QString::fromLatin1(contentOf(outside + u'/' + file).toBase64()));
+        return entries;
+    };
+    const QStringList before = snapshot();
+
+    const struct {
+        const char *name;
+        QString linkedPath, target;
+    } cases[] = {
+        {"Resources", u"Contents/Resources"_s, outside + u"/Shared"_s},
+        {"Info.plist", u"Contents/Info.plist"_s, outside + u"/Info.plist"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureApps::Recipe recipe = FixtureApps::plain(u"Linked"_s);
+        const QString app = FixtureApps::make(home.filePath(u"Apps "_s + QLatin1String(c.name)), recipe);
+        Platform::FileTree::remove(app + u'/' + c.linkedPath);
+        FileTesting::makeLink(c.target, app + u'/' + c.linkedPath);
+
+        build(cloneOf(app));
+        EXPECT_EQ(snapshot(), before);
+        const QString contents = shortcut + u"/Contents"_s;
+        for (const QString &path : {contents + u"/Resources"_s, contents + u"/Info.plist"_s})
+            EXPECT_TRUE(FileTesting::linkText(path).isEmpty()) << path.toStdString();
+        EXPECT_EQ(contentOf(contents + u"/Resources/ParvelIcon.icns"_s), contentOf(icns));
+        EXPECT_EQ(decode<CloneLaunchConfig>(contentOf(contents + u"/Resources/clone-config.json"_s)).inPlaceExecutableName,
+                  u"Linked"_s);
+        EXPECT_EQ(info().value(u"CFBundleIdentifier"_s), QVariant(u"com.tavenmoor.parvel.instance.chat-work.1234abcd"_s));
+        // What the linked folder held comes along.
+        if (c.linkedPath.endsWith(u"Resources"_s)) {
+            EXPECT_EQ(contentOf(contents + u"/Resources/notes.txt"_s), "mine");
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "ParvelCore/Model/ParvelError.h"
 #include "Platform/Formats/Icns.h"
 #include "Support/TempHome.h"
+#include "VantoKit/Foundation/Versions/VantoAppVersion.h"
 
 #include <QTemporaryDir>
 
@@ -138,6 +139,26 @@ TEST_F(LauncherShortcut, OverridesAreCoercedAndTheLaterOneWins)
     EXPECT_EQ(info.value(u"ParvelManaged"_s), QVariant(false));
     EXPECT_FALSE(info.contains(QString()));
     EXPECT_FALSE(info.contains(u"   "_s));
+}
+
+TEST_F(LauncherShortcut, VersionsAndOtherSystemKeysStayText)
+{
+    CloneInstance c = clone();
+    const auto entry = [](const QString &key, const QString &value) { return EnvVarEntry{QUuid::createUuid(), key, value}; };
+    c.infoPlistOverrides = {entry(u"CFBundleShortVersionString"_s, u" 2.0 "_s), entry(u"CFBundleVersion"_s, u"120"_s),
+                            entry(u"CFBundleDevelopmentRegion"_s, u"true"_s),
+                            entry(u"LSMinimumSystemVersion"_s, u"13"_s), entry(u"Custom"_s, u"2.0"_s),
+                            entry(u"LSUIElement"_s, u"1"_s)};
+    const QVariantMap info = build(c);
+    EXPECT_EQ(info.value(u"CFBundleShortVersionString"_s), QVariant(u"2.0"_s));
+    EXPECT_EQ(info.value(u"CFBundleVersion"_s), QVariant(u"120"_s));
+    EXPECT_EQ(info.value(u"CFBundleDevelopmentRegion"_s), QVariant(u"true"_s));
+    EXPECT_EQ(info.value(u"LSMinimumSystemVersion"_s), QVariant(u"13"_s));
+    EXPECT_EQ(info.value(u"Custom"_s), QVariant(2.0));
+    EXPECT_EQ(info.value(u"LSUIElement"_s), QVariant(qint64(1)));
+
+    const VantoAppVersion version = VantoAppVersion::current(*Platform::Bundle::open(shortcut));
+    EXPECT_EQ(version.shortVersion + u" ("_s + version.buildNumber + u')', u"2.0 (120)"_s);
 }
 
 TEST_F(LauncherShortcut, ForwardingCopiesOnlyTheSourceTypes)

@@ -225,8 +225,41 @@ TEST(CloneLaunchConfig, MadeFromAClone)
     EXPECT_FALSE(config.toJson().contains(u"inPlaceExecutableName"));
     EXPECT_EQ(config.badgeColorHex, u"#10B981"_s);
 
-    EXPECT_EQ(clone.makeLaunchConfig(u"/a"_s), clone.makeLaunchConfig(u"/a"_s));
-    EXPECT_NE(clone.makeLaunchConfig(u"/a"_s), clone.makeLaunchConfig(u"/b"_s));
+    // The whole configuration against values written out, so a field taken from the wrong
+    // place shows.
+    CloneLaunchConfig expected;
+    expected.schemaVersion = 2;
+    expected.cloneID = QUuid(u"6F1C2B9A-0D3E-4A5B-9C7D-8E9F0A1B2C3D"_s);
+    expected.displayName = u"Work Chrome"_s;
+    expected.kind = CloneKind::appInstance;
+    expected.targetAppPath = u"/Applications/Chromium.app"_s;
+    expected.targetBundleIdentifier = u"org.chromium.Chromium"_s;
+    expected.webURL = u"https://example.org/app"_s;
+    expected.webUserAgent = u"Agent/1.0"_s;
+    expected.strategy = IsolationStrategy::autoDetect;
+    expected.profileDirectoryPath = u"/home/u/ParvelData/Work Chrome-6f1c2b9a"_s;
+    expected.runtimeDirectoryPath = u"/a"_s;
+    expected.appearance = AppearanceOverride::dark;
+    expected.keepDockProxy = false;
+    expected.autoRestartOnExit = true;
+    expected.eraseDataOnExit = true;
+    expected.shareVSCodeExtensions = false;
+    expected.isolateHomeAndKeychain = false;
+    expected.customArguments = {u"--flag"_s, u"two words"_s, QString()};
+    expected.environmentVariables = clone.environmentVariables; // random ids
+    expected.infoPlistOverrides = clone.infoPlistOverrides;
+    expected.enableOpenWithAndURLForwarding = true;
+    expected.iconStyle = IconStyleConfig(u"W"_s, u"#10B981"_s, IconBadgeStyle::bottomBanner, IconColorFilter::subtleTint,
+                                         45, true, u"/tmp/base.png"_s, 20, u"System Rounded"_s, u"#EEEEEE"_s, 2,
+                                         u"#111111"_s, 0.5);
+    expected.dockEffects.isEnabled = true;
+    expected.dockEffects.runningAC.animationStyle = DockAnimationStyle::pulse;
+    expected.symlinkShare = {false, true, false, true, false, true, false};
+    expected.proxy = CloneProxyConfig(true, CloneProxyScheme::socks5, u"10.0.0.2"_s, 1080, QString());
+    expected.badgeColorHex = u"#10B981"_s;
+    EXPECT_EQ(clone.makeLaunchConfig(u"/a"_s), expected);
+    EXPECT_EQ(expected.environmentVariables.at(0).key, u"LANG"_s);
+    EXPECT_EQ(expected.infoPlistOverrides.at(0).value, u"YES"_s);
     EXPECT_EQ(clone.makeLaunchConfig(QString()).toJson().value(u"runtimeDirectoryPath"), QJsonValue(QString()));
 }
 

@@ -160,6 +160,32 @@ TEST_F(ZipArchiveReaderTest, DeclaredSizesBeyondTheFreeSpaceAreRefused)
     EXPECT_TRUE(FileTesting::tree(target).isEmpty());
 }
 
+TEST_F(ZipArchiveReaderTest, AnEntryThatHoldsMoreThanItDeclaresIsCutOff)
+{
+    // 100 MB of zeros that compress to almost nothing, declared as 10 bytes.
+    const QString archive = home.filePath(u"liar.zip"_s);
+    {
+        ZipArchiveWriter writer(archive);
+        writer.addData("liar.bin", QByteArray(100'000'000, '\0'));
+        writer.commit();
+    }
+    QByteArray bytes = readFile(archive);
+    const auto patch = [&bytes](const QByteArray &signature, int offset) {
+        for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+            const char declared[4] = {10, 0, 0, 0};
+            bytes.replace(at + offset, 4, declared, 4);
+        }
+    };
+    patch(QByteArray("PK\x03\x04", 4), 22);
+    patch(QByteArray("PK\x01\x02", 4), 24);
+    writeFile(archive, bytes);
+    ASSERT_EQ(ZipArchiveReader(archive).entries().value(0).size, 10u);
+
+    EXPECT_THROW(ZipArchiveReader(archive).extractAll(target), ZipArchiveError);
+    const std::optional<FileStatus> written = fileStatus(target + u"/liar.bin"_s);
+    EXPECT_LE(written ? written->size : 0, 10u);
+}
+
 TEST_F(ZipArchiveReaderTest, UnpacksFilesAndFoldersAsWritten)
 {
     writeFile(home.filePath(u"src/tool.sh"_s), "#!/bin/sh\n");

@@ -48,6 +48,16 @@ VantoHTTPClient::~VantoHTTPClient() = default;
 
 VantoHTTPResponse VantoHTTPClient::send(const VantoHTTPRequest &request, std::stop_token stop)
 {
+    return exchange(request, stop, nullptr);
+}
+
+VantoHTTPResponse VantoHTTPClient::send(const VantoHTTPRequest &request, std::stop_token stop, const BodySink &sink)
+{
+    return exchange(request, stop, &sink);
+}
+
+VantoHTTPResponse VantoHTTPClient::exchange(const VantoHTTPRequest &request, std::stop_token stop, const BodySink *sink)
+{
     if (!request.url.isValid() || !isSafeHeaderText(request.method))
         throw VantoHTTPError(VantoHTTPError::Kind::invalidRequest);
     QNetworkRequest networkRequest(request.url);
@@ -69,17 +79,33 @@ VantoHTTPResponse VantoHTTPClient::send(const VantoHTTPRequest &request, std::st
     bool tooLarge = false;
     bool timedOut = false;
     bool cancelled = false;
+    bool sinkEnded = false;
     const auto abandonIfTooLarge = [&](qint64 size) {
-        if (size > cap && !tooLarge) {
+        if (!sink && size > cap && !tooLarge) {
             tooLarge = true;
             reply->abort();
         }
+    };
+    const auto head = [&] { return VantoHTTPResponse{status, {}, false, reply->rawHeaderPairs()}; };
+    // Hands what has arrived to the sink; false once it wants no more.
+    const auto feedSink = [&] {
+        if (sinkEnded)
+            return false;
+        const QByteArray bytes = reply->readAll();
+        if (!bytes.isEmpty() && !(*sink)(head(), bytes))
+            sinkEnded = true;
+        return !sinkEnded;
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
         status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         abandonIfTooLarge(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
+        if (sink) {
+            if (!feedSink())
+                reply->abort();
+            return;
+        }
         if (tooLarge)
             return;
         body += reply->read(cap + 1 - body.size());
@@ -93,7 +119,8 @@ VantoHTTPResponse VantoHTTPClient::send(const VantoHTTPRequest &request, std::st
         timedOut = true;
         reply->abort();
     });
-    deadline.start(m_limits.totalTimeoutMs);
+    if (m_limits.totalTimeoutMs > 0)
+        deadline.start(m_limits.totalTimeoutMs);
     // The stop may come from any thread; the abort runs here, inside the loop. Declared after
     // the reply, so it is gone before the reply is.
     const std::stop_callback onStop(stop, [&reply, &cancelled] {
@@ -112,6 +139,8 @@ VantoHTTPResponse VantoHTTPClient::send(const VantoHTTPRequest &request, std::st
         status = finalStatus;
     if (cancelled)
         throw VantoHTTPError(VantoHTTPError::Kind::cancelled);
+    if (sinkEnded)
+        return head();
     if (tooLarge && status > 0)
         return VantoHTTPResponse{status, {}, true, reply->rawHeaderPairs()};
     if (timedOut)
@@ -121,6 +150,10 @@ VantoHTTPResponse VantoHTTPClient::send(const VantoHTTPRequest &request, std::st
     const bool answered = error == QNetworkReply::NoError || (error >= QNetworkReply::ContentAccessDenied && status > 0);
     if (!answered)
         throw transportError(error, reply->errorString());
+    if (sink) {
+        feedSink();
+        return head();
+    }
     body += reply->read(cap + 1 - body.size());
     if (body.size() > cap)
         return VantoHTTPResponse{status, {}, true, reply->rawHeaderPairs()};

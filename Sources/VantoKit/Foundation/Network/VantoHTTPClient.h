@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -41,7 +42,8 @@ struct VantoHTTPResponse {
 class VantoHTTPClient {
 public:
     struct Limits {
-        // Longest pause while a request waits for data, and longest time for a whole request.
+        // Longest pause while a request waits for data, and longest time for a whole request
+        // (none when 0).
         int idleTimeoutMs = 5000;
         int totalTimeoutMs = 7000;
         // A larger answer is abandoned as it arrives.
@@ -62,10 +64,19 @@ public:
     // before anything is sent.
     VantoHTTPResponse send(const VantoHTTPRequest &request, std::stop_token stop = {});
 
+    // Takes the body piece by piece as it arrives, with the response head (status and
+    // headers), instead of gathering it: the returned response's body stays empty and the
+    // size cap does not apply. Returning false ends the transfer there, and the answer counts
+    // as complete. Called on this thread; it must not throw.
+    using BodySink = std::function<bool(const VantoHTTPResponse &head, QByteArrayView bytes)>;
+    VantoHTTPResponse send(const VantoHTTPRequest &request, std::stop_token stop, const BodySink &sink);
+
     // A GET; nothing when no whole answer came, the body past the cap included.
     std::optional<VantoHTTPResponse> get(const QUrl &url);
 
 private:
+    VantoHTTPResponse exchange(const VantoHTTPRequest &request, std::stop_token stop, const BodySink *sink);
+
     Limits m_limits;
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };

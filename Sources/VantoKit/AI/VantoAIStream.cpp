@@ -1,0 +1,75 @@
+#include "VantoKit/AI/VantoAIStream.h"
+
+void VantoAIStream::Feed::yield(QString piece)
+{
+    {
+        const std::lock_guard locker(m_stream.m_lock);
+        if (m_stream.m_cancelled)
+            return;
+        m_stream.m_pieces.push_back(std::move(piece));
+    }
+    m_stream.m_changed.notify_all();
+}
+
+std::stop_token VantoAIStream::Feed::stopToken() const { return m_stream.m_stop.get_token(); }
+
+VantoAIStream::VantoAIStream(Producer producer)
+{
+    m_thread = std::thread([this, producer = std::move(producer)] {
+        Feed feed(*this);
+        try {
+            producer(feed);
+            finish(nullptr);
+        } catch (...) {
+            finish(std::current_exception());
+        }
+    });
+}
+
+VantoAIStream::~VantoAIStream()
+{
+    cancel();
+    m_thread.join();
+}
+
+void VantoAIStream::finish(std::exception_ptr error)
+{
+    {
+        const std::lock_guard locker(m_lock);
+        m_finished = true;
+        // A cancelled stream ends quietly, whatever its transfer failed with.
+        if (!m_cancelled)
+            m_error = error;
+    }
+    m_changed.notify_all();
+}
+
+std::optional<QString> VantoAIStream::next()
+{
+    std::unique_lock locker(m_lock);
+    m_changed.wait(locker, [this] { return m_cancelled || !m_pieces.empty() || m_finished; });
+    if (m_cancelled)
+        return std::nullopt;
+    if (!m_pieces.empty()) {
+        QString piece = std::move(m_pieces.front());
+        m_pieces.pop_front();
+        return piece;
+    }
+    if (m_error)
+        std::rethrow_exception(std::exchange(m_error, nullptr));
+    return std::nullopt;
+}
+
+void VantoAIStream::cancel()
+{
+    {
+        const std::lock_guard locker(m_lock);
+        if (m_cancelled)
+            return;
+        m_cancelled = true;
+        m_pieces.clear();
+        m_error = nullptr;
+    }
+    m_stop.request_stop();
+    m_changed.notify_all();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+
+// The text pieces of one streamed completion, in the order they arrived. A thread of its own
+// produces them from the moment the stream is made; they wait here until read. The stream
+// ends once: normally, with one error, or on cancellation. Cancelling, or letting the stream
+// go, stops the producer and its transfer.
+class VantoAIStream {
+public:
+    // What the producer hands its pieces to.
+    class Feed {
+    public:
+        void yield(QString piece);
+        // Requested when the consumer cancels or lets the stream go.
+        std::stop_token stopToken() const;
+
+    private:
+        friend class VantoAIStream;
+        explicit Feed(VantoAIStream &stream) : m_stream(stream) {}
+        VantoAIStream &m_stream;
+    };
+    // Runs on the stream's thread. Returning ends the stream normally; an exception ends it
+    // with that error, unless the stream was cancelled.
+    using Producer = std::function<void(Feed &)>;
+
+    explicit VantoAIStream(Producer producer);
+    // Cancels and waits for the producer to stop.
+    ~VantoAIStream();
+    VantoAIStream(const VantoAIStream &) = delete;
+    VantoAIStream &operator=(const VantoAIStream &) = delete;
+
+    // Waits for the next piece. Nothing at the end, once cancelled, and after the error;
+    // the error itself is thrown once.
+    std::optional<QString> next();
+    // Stops the transfer; pieces not yet read are dropped. From any thread.
+    void cancel();
+
+private:
+    void finish(std::exception_ptr error);
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<QString> m_pieces;
+    bool m_finished = false;
+    bool m_cancelled = false;
+    std::exception_ptr m_error;
+    std::stop_source m_stop;
+    std::thread m_thread;
+};

@@ -1,0 +1,182 @@
+#include "AIClientTesting.h"
+
+#include <exception>
+
+namespace {
+
+Response streamed(QList<QByteArray> pieces, QList<QPair<QByteArray, QByteArray>> headers = {}, int status = 200)
+{
+    return {.status = status,
+            .contentType = "text/event-stream",
+            .headers = std::move(headers),
+            .pieces = std::move(pieces)};
+}
+
+// What a stream gave before it ended.
+struct Outcome {
+    QStringList pieces;
+    std::exception_ptr error;
+};
+
+Outcome drain(VantoAIStream &stream)
+{
+    Outcome outcome;
+    try {
+        while (const std::optional<QString> piece = stream.next())
+            outcome.pieces.append(*piece);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    return outcome;
+}
+
+template <class E>
+std::optional<E> errorOf(const Outcome &outcome)
+{
+    try {
+        if (outcome.error)
+            std::rethrow_exception(outcome.error);
+    } catch (const E &error) {
+        return error;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+struct AIStreaming : AIClient {
+    Outcome run(const VantoAIConfig &config, const std::optional<QString> &key = u"sk-1"_s)
+    {
+        const std::unique_ptr<VantoAIStream> stream = client().completeStreaming(u"S"_s, u"U"_s, config, key);
+        return drain(*stream);
+    }
+};
+
+} // namespace
+
+TEST_F(AIStreaming, ServerSentEventsYieldTheirPiecesUntilDone)
+{
+    server.route("POST", u"/v1/chat/completions"_s,
+                 streamed({": keep-alive\n",
+                           "event: message\nid: 1\nretry: 10\n",
+                           "data: {\"choices\":[{\"delta\":{\"content\":\" Hel\"}}]}\n\n",
+                           // Split inside a line, with a CR LF.
+                           "data:{\"choices\":[{\"delta\":{\"content\":[{\"text\":\"l\"},{\"x\":1},{\"text\":\"o \"}]}}]}\r",
+                           "\n{\"choices\":[{\"message\":{\"content\":\"wor\"}}]}\n",
+                           "data: {\"choices\":[{\"text\":\"ld\"}]}\n",
+                           "data: {\"choices\":[{\"delta\":{\"content\":\"\"}}]}\n",
+                           "data: {\"choices\":[]}\ndata: not json\n[DONE]\n",
+                           "data: {\"choices\":[{\"delta\":{\"content\":\"!\"}}]}\n",
+                           "data:[DONE]\n",
+                           "data: {\"choices\":[{\"delta\":{\"content\":\"after\"}}]}\n"}));
+    const Outcome outcome = run(config(Provider::openAI));
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.pieces, QStringList({u" Hel"_s, u"lo "_s, u"wor"_s, u"ld"_s, u"!"_s}));
+
+    const LocalHttpServer::Request request = onlyRequest();
+    EXPECT_EQ(request.headers.value("accept"), "text/event-stream");
+    EXPECT_EQ(request.headers.value("authorization"), "Bearer sk-1");
+    EXPECT_EQ(Json::parse(request.body).toObject().value(u"stream"_s), QJsonValue(true));
+}
+
+TEST_F(AIStreaming, OllamaLinesEndAtDone)
+{
+    server.route("POST", u"/api/chat"_s,
+                 {.contentType = "application/x-ndjson",
+                  .pieces = {"{\"message\":{\"content\":\"a\"}}\n",
+                             "data: {\"message\":{\"content\":\"sse\"}}\n{\"response\":\"b\"}\n",
+                             "{\"message\":{\"content\":\"c\"},\"done\":true}\n",
+                             "{\"message\":{\"content\":\"never\"}}\n"},
+                  .holdFrom = 3});
+    const Outcome outcome = run(config(Provider::ollamaLocal, u"/api/chat"_s));
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.pieces, QStringList({u"a"_s, u"b"_s, u"c"_s}));
+    // It stopped reading at "done": the held rest was never waited for.
+    EXPECT_TRUE(server.waitForAbandonedAnswers(1));
+
+    const LocalHttpServer::Request request = onlyRequest();
+    EXPECT_FALSE(request.headers.contains("accept"));
+    EXPECT_FALSE(request.headers.contains("authorization"));
+    EXPECT_EQ(Json::parse(request.body).toObject().value(u"stream"_s), QJsonValue(true));
+}
+
+TEST_F(AIStreaming, PiecesArriveBeforeTheRestAndStoppingClosesTheConnection)
+{
+    server.route("POST", u"/v1/chat/completions"_s,
+                 streamed({"data: {\"choices\":[{\"delta\":{\"content\":\"first\"}}]}\n",
+                           "data: {\"choices\":[{\"delta\":{\"content\":\"second\"}}]}\n"}));
+    server.route("POST", u"/held"_s,
+                 {.contentType = "text/event-stream",
+                  .pieces = {"data: {\"choices\":[{\"delta\":{\"content\":\"first\"}}]}\n",
+                             "data: {\"choices\":[{\"delta\":{\"content\":\"second\"}}]}\n"},
+                  .holdFrom = 1});
+    std::unique_ptr<VantoAIStream> stream = client().completeStreaming(u"S"_s, u"U"_s, config(Provider::openAI, u"/held"_s), u"k"_s);
+    EXPECT_EQ(stream->next(), u"first"_s);
+    stream.reset();
+    EXPECT_TRUE(server.waitForAbandonedAnswers(1));
+
+    // Cancelled while a piece waits unread: nothing more comes, and no error.
+    stream = client().completeStreaming(u"S"_s, u"U"_s, config(Provider::openAI), u"k"_s);
+    ASSERT_TRUE(server.waitForRequests(2));
+    stream->cancel();
+    EXPECT_EQ(stream->next(), std::nullopt);
+    EXPECT_EQ(stream->next(), std::nullopt);
+}
+
+TEST_F(AIStreaming, CreditsBalanceIsReportedOnceBeforeTheEnd)
+{
+    ASSERT_TRUE(manager->saveToken(u"tok"_s));
+    server.route("POST", u"/v1/ai/chat/completions"_s,
+                 streamed({"data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}],\"tavenmoor_billing\":{\"credits_available\":\"1200\"}}\n",
+                           "data: {\"tavenmoor_billing\":{\"available_micros\":\"inf\"}}\n",
+                           "data: [DONE]\n"},
+                          {{"X-Tavenor-Available-Usd", "12.5"}}));
+    const std::unique_ptr<VantoAIStream> stream =
+        client().completeStreaming(u"S"_s, u"U"_s, VantoAIConfig::make(Provider::tavenmoorCredits), u"  "_s);
+    EXPECT_EQ(stream->next(), u"x"_s);
+    EXPECT_EQ(stream->next(), std::nullopt);
+    // Delivered before the end was seen.
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0], (VantoAIClient::BillingBalance{12.5, 1200}));
+    const LocalHttpServer::Request request = onlyRequest();
+    EXPECT_EQ(request.headers.value("authorization"), "Bearer tok");
+    EXPECT_EQ(request.headers.value("accept"), "text/event-stream");
+    EXPECT_TRUE(request.headers.contains("x-tavenor-app"));
+}
+
+TEST_F(AIStreaming, FailuresEndTheStreamWithTheirError)
+{
+    // An error reply is read up to 8,192 bytes: this one is cut inside its JSON, so its raw
+    // text is the message.
+    const QByteArray large = R"({"message":"m","padding":")" + QByteArray(20'000, 'x') + R"("})";
+    server.route("POST", u"/unauthorized"_s, streamed({large.left(5000), large.mid(5000)}, {}, 401));
+    Outcome outcome = run(config(Provider::openAI, u"/unauthorized"_s));
+    EXPECT_TRUE(outcome.pieces.isEmpty());
+    EXPECT_EQ(errorOf<Error>(outcome), Error::httpError(401, QString::fromUtf8(large.left(300))));
+
+    server.route("POST", u"/broke"_s, json(402, R"({"error":"app_budget_exceeded","app":"A"})"));
+    EXPECT_EQ(errorOf<Error>(run(config(Provider::openAI, u"/broke"_s))), Error::appBudgetExceeded(u"A"_s, std::nullopt));
+
+    EXPECT_EQ(errorOf<Error>(run(VantoAIConfig::make(Provider::openAI, u""_s))), Error::invalidEndpoint());
+    EXPECT_EQ(errorOf<Error>(run(config(Provider::openAI), u" "_s)), Error::missingAPIKey());
+
+    // Cut off mid-stream: the pieces so far, then the end. Whether the network layer reports
+    // the cut depends on when it sees the close, so only the end is certain.
+    ASSERT_TRUE(manager->saveToken(u"tok"_s));
+    Response cut = streamed({"data: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\n"}, {{"X-Tavenor-Available-Usd", "1"}});
+    cut.cutOff = true;
+    server.route("POST", u"/v1/ai/chat/completions"_s, cut);
+    outcome = run(VantoAIConfig::make(Provider::tavenmoorCredits), std::nullopt);
+    EXPECT_EQ(outcome.pieces, QStringList{u"a"_s});
+
+    // A line without end: a transfer error, and no balance report.
+    reports.clear();
+    QList<QByteArray> endless{"data: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\ndata: "};
+    for (int i = 0; i < 20; ++i)
+        endless.append(QByteArray(64 * 1024, 'x'));
+    server.route("POST", u"/v1/ai/chat/completions"_s, streamed(endless));
+    outcome = run(VantoAIConfig::make(Provider::tavenmoorCredits), std::nullopt);
+    EXPECT_EQ(outcome.pieces, QStringList{u"a"_s});
+    EXPECT_EQ(errorOf<VantoHTTPError>(outcome).value_or(VantoHTTPError(VantoHTTPError::Kind::cancelled)).kind(),
+              VantoHTTPError::Kind::failed);
+    EXPECT_TRUE(reports.isEmpty());
+}
