@@ -3,13 +3,11 @@
 #include "ParvelCore/Builder/DockPinService.h"
 #include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
+#include "Support/FileManagerProbe.h"
 #include "Support/PrivateSessionBus.h"
-#include "Support/Programs.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -215,10 +213,8 @@ TEST_F(StudioTest, RevealingTheShortcutsFolderMakesItFirst)
     PrivateSessionBus bus;
     if (!bus.isRunning())
         GTEST_SKIP() << "no dbus-daemon";
-    QProcess fileManager;
-    fileManager.start(TestPrograms::path(u"filemanager-probe"_s), {u"20000"_s});
-    ASSERT_TRUE(fileManager.waitForReadyRead(10000));
-    ASSERT_EQ(fileManager.readLine().trimmed(), QByteArray("ready"));
+    FileManagerProbe fileManager;
+    ASSERT_TRUE(fileManager.isReady());
 
     CloneStudioViewModel &studio = makeModel();
     ParvelSettings settings = studio.settings();
@@ -226,9 +222,5 @@ TEST_F(StudioTest, RevealingTheShortcutsFolderMakesItFirst)
     studio.setSettings(settings);
     studio.revealOutputFolderInFinder();
     EXPECT_TRUE(QFileInfo(settings.defaultOutputDirectoryPath).isDir());
-    ASSERT_TRUE(fileManager.canReadLine() || fileManager.waitForReadyRead(10000));
-    EXPECT_EQ(QString::fromUtf8(fileManager.readLine().trimmed()),
-              u"ShowItems "_s + QUrl::fromLocalFile(settings.defaultOutputDirectoryPath).toString(QUrl::FullyEncoded));
-    fileManager.kill();
-    fileManager.waitForFinished();
+    EXPECT_EQ(fileManager.nextRequest(), FileManagerProbe::request(u"ShowItems"_s, settings.defaultOutputDirectoryPath));
 }

@@ -8,8 +8,9 @@ PrivateXServer::PrivateXServer(QSize screen)
 {
     if (!isInstalled())
         return;
-    m_server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s,
-                               u"%1x%2x24"_s.arg(screen.width()).arg(screen.height())});
+    m_server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s,
+                               // Clients come and go (xdotool, screen grabs): a reset in between would refuse them.
+                               u"-noreset"_s, u"-screen"_s, u"0"_s, u"%1x%2x24"_s.arg(screen.width()).arg(screen.height())});
     // Xvfb writes the display number once it accepts connections.
     if (m_server.waitForReadyRead(30000))
         m_display = ':' + m_server.readLine().trimmed();

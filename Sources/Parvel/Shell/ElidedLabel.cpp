@@ -16,11 +16,17 @@ void ElidedLabel::setText(const QString &text)
     update();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_elideMode = mode;
+    update();
+}
+
 QString ElidedLabel::shownText() const
 {
     QString line = m_text;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return fontMetrics().elidedText(line, Qt::ElideRight, contentsRect().width());
+    return fontMetrics().elidedText(line, m_elideMode, contentsRect().width());
 }
 
 QSize ElidedLabel::sizeHint() const

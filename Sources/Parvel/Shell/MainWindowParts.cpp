@@ -1,6 +1,7 @@
 #include "Parvel/Shell/MainWindowParts.h"
 
 #include "Parvel/Inspector/CloneInspectorView.h"
+#include "Parvel/Inspector/CloneSettingsSheetView.h"
 #include "Parvel/Inspector/DeleteCloneConfirmSheet.h"
 #include "Parvel/Shell/CloneListPane.h"
 #include "Parvel/Shell/InstalledAppsCatalogPane.h"
@@ -66,7 +67,11 @@ QDialog *createCloneWizardSheet(CloneStudioViewModel &, CloneKind, const std::op
     return sheetPlaceholder(u"createCloneWizardSheet"_s, window);
 }
 
-QDialog *settingsSheet(CloneStudioViewModel &, QWidget *window) { return sheetPlaceholder(u"cloneSettingsSheet"_s, window); }
+QDialog *settingsSheet(CloneStudioViewModel &viewModel, QWidget *window)
+{
+    const VantoProductPalette palette(VantoProductPalette::deepCobalt);
+    return new CloneSettingsSheetView(viewModel, palette, palette.accentColor(), window);
+}
 
 QDialog *deleteConfirmSheet(CloneStudioViewModel &viewModel, const CloneInstance &clone, QWidget *window)
 {

@@ -1,6 +1,7 @@
 #include "Parvel/Shell/ParvelMain.h"
 
 #include "Parvel/Shell/ParvelAppDelegate.h"
+#include "Parvel/Shell/WidgetProbe.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "VantoKit/Chrome/VantoAppKitLauncher.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -116,6 +117,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(u"Parvel"_s);
     QApplication::setApplicationDisplayName(u"Parvel"_s);
     QApplication::setDesktopFileName(u"com.tavenmoor.parvel"_s);
+    WidgetProbe::startIfAsked(&application);
     auto delegate = std::make_unique<ParvelAppDelegate>();
     VantoMainMenuDescription description = menus(*delegate);
     return VantoAppKitLauncher::run(application, std::move(delegate), std::move(description),

@@ -14,6 +14,8 @@ class VantoStyledButton;
 // it counts running clones; highlighted while its section is selected.
 class SidebarButton : public QAbstractButton {
     Q_OBJECT
+    // The painted badge's figure; 0 when none shows.
+    Q_PROPERTY(int count READ count)
 public:
     SidebarButton(CloneSidebarSection section, const QString &symbol, QWidget *parent = nullptr);
 

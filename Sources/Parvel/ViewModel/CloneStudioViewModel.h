@@ -83,6 +83,9 @@ public:
     VantoAppLogger &logger() { return *m_services.logger; }
     // Called after the settings were saved with their menu-bar setting.
     void setOnMenuBarVisibilityChanged(std::function<void(bool)> callback) { m_onMenuBarVisibilityChanged = std::move(callback); }
+    const std::function<void(bool)> &onMenuBarVisibilityChanged() const { return m_onMenuBarVisibilityChanged; }
+    // A stored or chosen path as one to use: "~" expanded, "." and ".." resolved; nothing when it is relative.
+    static std::optional<QString> absolutePath(const QString &path);
 
     // ---- Published state ----------------------------------------------------------------
 
@@ -359,8 +362,6 @@ private:
     std::optional<QString> askForLocation(const Prompts::OpenPanel &panel);
     // Bookmarks a chosen folder, stores it in the settings, saves them and notifies.
     void adoptSettingsFolder(const QString &folder, QString ParvelSettings::*setting);
-    // A stored or chosen path as one to use: "~" expanded, "." and ".." resolved; nothing when it is relative.
-    static std::optional<QString> absolutePath(const QString &path);
     // The settings' folders as paths to use; the default folders when a stored one is relative.
     QString profilesRootFolder() const;
     QString outputFolder() const;

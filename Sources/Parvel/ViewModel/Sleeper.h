@@ -1,21 +1,6 @@
 #pragma once
 
-#include <QFuture>
+#include "VantoKit/Foundation/Async/VantoSleeper.h"
 
-#include <chrono>
-#include <memory>
-
-// Every pause the studio makes between two steps (the launch and stop pauses, a group's
-// delay, the toast's time on screen, the status ticker) goes through one of these, so tests
-// decide when a pause is over instead of waiting for it.
-class Sleeper {
-public:
-    virtual ~Sleeper() = default;
-
-    // Finishes once the duration has passed; call on the main thread. Nothing cancels it:
-    // whoever waits checks afterwards whether it still wants to go on.
-    virtual QFuture<void> sleep(std::chrono::milliseconds duration) = 0;
-
-    // Timers on the main thread's event loop.
-    static std::shared_ptr<Sleeper> timers();
-};
+// The studio's pauses go through the kit's sleeper.
+using Sleeper = VantoSleeper;

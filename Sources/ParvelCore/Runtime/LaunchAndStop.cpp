@@ -3,6 +3,7 @@
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "Platform/Files/Files.h"
+#include "Platform/Files/Folders.h"
 #include "Platform/Files/PrivateFolder.h"
 #include "Platform/Processes/ApplicationLauncher.h"
 #include "Platform/Processes/Processes.h"
@@ -142,6 +143,11 @@ LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRo
             vantoText(u"Shortcut bundle missing at "_s + path + u". Click Rebuild Shortcut."_s,
                       u"Kısayol paketi bulunamadı ("_s + path + u"). 'Kısayolu Yeniden Oluştur'a tıklayın."_s,
                       VantoLanguage::current()));
+    // The launcher starts the source application later, out of sight: opening the shortcut of
+    // an app clone whose source has gone would be reported as a launch that never happens.
+    if (clone.kind == CloneKind::appInstance && !clone.sourceAppPath.isEmpty() &&
+        !QFileInfo::exists(Platform::standardizedPath(clone.sourceAppPath)))
+        throw ParvelError::targetAppNotFound(clone.sourceAppPath);
     // The start of what the clone says on its standard error, kept where only this user can
     // read it; without such a folder it goes nowhere.
     const QString log = Platform::makePrivateFolder(runtimeRoot).isPrivate ? ParvelPaths::launchLogFile(clone.id, runtimeRoot)

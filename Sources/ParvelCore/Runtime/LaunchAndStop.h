@@ -18,7 +18,8 @@ struct LaunchOutcome {
 // Brings a running clone's windows to the front; a clone that runs is never started a second
 // time. Otherwise opens its shortcut bundle as a new instance and waits (two seconds at most)
 // until the clone runs. Throws ParvelError::bundleCreationFailed when the shortcut is missing,
-// and Platform::ApplicationLaunchError when it cannot be opened or ends right after it started;
+// ParvelError::targetAppNotFound when an app clone's source application is gone, and
+// Platform::ApplicationLaunchError when it cannot be opened or ends right after it started;
 // then the error carries the last lines the program wrote on its standard error, whose start
 // is kept in the runtime folder.
 LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRoot = ParvelPaths::runtimeRoot());

@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 
+using namespace Qt::StringLiterals;
+
 namespace Platform::UrlOpener {
 namespace {
 
@@ -13,8 +15,16 @@ Handler &handler()
 
 } // namespace
 
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http"_s || scheme == u"https"_s);
+}
+
 bool open(const QUrl &url)
 {
+    if (!isWebAddress(url))
+        return false;
     if (const Handler &installed = handler())
         return installed(url);
     return QDesktopServices::openUrl(url);

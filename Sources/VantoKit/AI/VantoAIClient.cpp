@@ -3,10 +3,10 @@
 #include "Platform/Formats/Json.h"
 #include "VantoKit/AI/VantoAIChatRequest.h"
 #include "VantoKit/Credits/VantoCreditsAccountManager.h"
+#include "VantoKit/Foundation/Localization/VantoGraphemeString.h"
 
 #include <QJsonArray>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -55,17 +55,6 @@ std::optional<double> parseFiniteDouble(const QJsonValue &value)
 std::optional<QString> stringValue(const QJsonValue &value)
 {
     return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
-
-// The first `limit` user-perceived characters.
-QString firstCharacters(const QString &text, qsizetype limit)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() >= 0)
-        if (++count == limit)
-            return text.left(finder.position());
-    return text;
 }
 
 QString utf8OrEmpty(const QByteArray &bytes)
@@ -183,9 +172,7 @@ QString VantoAIClient::complete(const QString &systemPrompt, const QString &user
                                 const std::optional<QString> &apiKey, std::stop_token stop) const
 {
     const VantoHTTPRequest request = buildRequest(systemPrompt, userPrompt, config, apiKey, false);
-    VantoHTTPClient client({.idleTimeoutMs = plainTimeoutSeconds * 1000,
-                            .totalTimeoutMs = maxPlainRequestSeconds * 1000,
-                            .maximumBytes = maxPlainReplyBytes});
+    VantoHTTPClient client(plainLimits());
     const VantoHTTPResponse response = client.send(request, stop);
     if (!response.isSuccess())
         throw parseHTTPError(response.statusCode, response.body);
@@ -291,6 +278,13 @@ void VantoAIClient::stream(VantoAIStream::Feed &feed, const QString &systemPromp
         notifyBillingUpdate(running);
 }
 
+VantoHTTPClient::Limits VantoAIClient::plainLimits()
+{
+    return {.idleTimeoutMs = plainTimeoutSeconds * 1000,
+            .totalTimeoutMs = maxPlainRequestSeconds * 1000,
+            .maximumBytes = maxPlainReplyBytes};
+}
+
 VantoAIClientError VantoAIClient::parseHTTPError(int statusCode, const QByteArray &data)
 {
     const QString raw = utf8OrEmpty(data).trimmed();
@@ -321,7 +315,7 @@ VantoAIClientError VantoAIClient::parseHTTPError(int statusCode, const QByteArra
         text = *message;
     else if (code && !code->isEmpty())
         text = *code;
-    return VantoAIClientError::httpError(statusCode, firstCharacters(text, maxErrorMessageCharacters));
+    return VantoAIClientError::httpError(statusCode, VantoGraphemeString::firstCharacters(text, maxErrorMessageCharacters));
 }
 
 VantoAIClient::BillingBalance VantoAIClient::extractBillingBalance(const VantoHTTPResponse *http,

@@ -50,6 +50,9 @@ public:
                                                      const VantoAIConfig &config,
                                                      const std::optional<QString> &apiKey) const;
 
+    // Time limits and size cap of a reply that is not streamed, the agent's too.
+    static VantoHTTPClient::Limits plainLimits();
+
     // Any error reply as the client's error; an httpError message is cut to 300 characters.
     static VantoAIClientError parseHTTPError(int statusCode, const QByteArray &data);
     // The body's "tavenmoor_billing" figures first, then the response's balance headers.

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 #include <stop_token>
 
@@ -60,6 +61,9 @@ public:
                                            const std::optional<QJsonObject> &body = std::nullopt,
                                            const std::optional<QString> &gatewayURLOverride = std::nullopt);
 
+    // Why a sign-in fails when the token it received could not be stored.
+    static VantoCreditsError tokenNotSaved();
+
     QString primaryAccountFile() const { return m_primaryAccountFile; }
     std::optional<QString> legacyGlenvarAccountFile() const { return m_legacyGlenvarAccountFile; }
     std::optional<QString> gatewayURLOverride() const { return m_gatewayURLOverride; }
@@ -75,6 +79,16 @@ public:
     // Removes the current gateway's token from both files; a file without it is not touched.
     void clearLocalToken();
 
+    // The browser sign-in. Listens on 127.0.0.1 at a port of the system's choice, hands the
+    // portal's connect address (PKCE challenge, state, this port) to `onConnectURLReady` on
+    // this thread, opens it in the browser when asked, waits at most `timeoutSeconds` (at
+    // least 1) for the browser's callback, redeems its code and answers the browser with a
+    // page. With `syncSharedStore` the shared store has refreshed on the main thread before
+    // this returns. Blocks all along: run it on a worker; `stop` ends the wait at once with
+    // signInCancelled. The token as received, once stored.
+    QString startOneClickSignIn(const QString &portalBase, double timeoutSeconds, bool openBrowser, bool syncSharedStore,
+                                const std::function<void(const QUrl &)> &onConnectURLReady = {},
+                                std::stop_token stop = {});
     VantoDeviceSignInStart startDeviceSignIn(const QString &clientName, std::stop_token stop = {});
     // An approved poll has stored the token (trimmed); the result carries it as received.
     VantoDevicePollResult pollDeviceSignIn(const QString &deviceCode, std::stop_token stop = {});

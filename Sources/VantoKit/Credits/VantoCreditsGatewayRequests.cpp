@@ -123,12 +123,17 @@ VantoHTTPResponse VantoCreditsAccountManager::send(const VantoHTTPRequest &reque
     }
 }
 
+VantoCreditsError VantoCreditsAccountManager::tokenNotSaved()
+{
+    return VantoCreditsError::signInFailed(vantoText(u"The account token could not be saved on this computer."_s,
+                                                     u"Hesap jetonu bu bilgisayara kaydedilemedi."_s,
+                                                     VantoLanguage::current()));
+}
+
 QString VantoCreditsAccountManager::storeReceivedToken(const QString &token)
 {
     if (!saveToken(token))
-        throw VantoCreditsError::signInFailed(vantoText(u"The account token could not be saved on this computer."_s,
-                                                        u"Hesap jetonu bu bilgisayara kaydedilemedi."_s,
-                                                        VantoLanguage::current()));
+        throw tokenNotSaved();
     VantoCreditsLog::info(u"Signed in to the credits gateway."_s);
     return token;
 }

@@ -1,5 +1,6 @@
 #include "VantoKit/Suite/VantoSuiteCommandBus.h"
 
+#include "VantoKit/Foundation/Async/VantoMainThread.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
 #include "VantoKit/Suite/VantoSuiteCLIBridge.h"
@@ -30,19 +31,6 @@ constexpr qint64 kMaxEnvelopeBytes = 64 * 1024;
 constexpr double kListenerMaxAgeSeconds = 25;
 constexpr auto kStartUpConsumeDelay = std::chrono::milliseconds(350);
 constexpr double kSendTimeoutSeconds = 45;
-
-// Runs `work` on the main thread and waits for its result; at once when already there (or
-// when there is no application object, hence no other thread to hand it to).
-template <class Work>
-auto onMainThread(Work work) -> decltype(work())
-{
-    QCoreApplication *application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() == application->thread())
-        return work();
-    decltype(work()) result{};
-    QMetaObject::invokeMethod(application, [&] { result = work(); }, Qt::BlockingQueuedConnection);
-    return result;
-}
 
 QString text(const QString &en, const QString &tr) { return vantoText(en, tr, VantoLanguage::current()); }
 
@@ -193,10 +181,10 @@ VantoSuiteCommandResult VantoSuiteCommandBus::execute(VantoSuiteCommandKind kind
         if (std::optional<VantoSuiteCommandResult> result =
                 VantoSuiteCLIBridge::runCLI(envelope, extraCLISearchDirectories, timeoutSeconds))
             return *result;
-        return onMainThread([&] { return deliverSilently(envelope); });
+        return vantoOnMainThread([&] { return deliverSilently(envelope); });
     }
     const bool activate = bringToFront && kind.executionStyle() == VantoSuiteCommandExecutionStyle::openUI;
-    return onMainThread([&] {
+    return vantoOnMainThread([&] {
         switch (deliverEnvelope(envelope, launchIfNeeded, activate)) {
         case Delivery::live: return dispatchedResult(envelope, VantoSuiteCommandTransport::liveDaemonSilentIPC());
         case Delivery::launched: return dispatchedResult(envelope, VantoSuiteCommandTransport::guiLaunch());

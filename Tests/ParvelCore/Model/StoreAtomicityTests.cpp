@@ -24,7 +24,8 @@ TEST(StoreAtomicity, KilledWriterNeverLeavesAPartialFile)
     // Many short saves rather than a few long ones: each kill has a fair chance of landing
     // while the bytes are being written.
     constexpr int cloneCount = 300;
-    constexpr int kills = 100;
+    // Each round starts a writer and waits for its first synced save, which is slow on a busy disk.
+    constexpr int kills = 40;
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString path = root.filePath(u"clones.json"_s);

@@ -179,6 +179,24 @@ TEST_F(LaunchAndStop, AMissingShortcutFailsBeforeAnythingIsOpened)
     EXPECT_TRUE(launchedPIDs().isEmpty());
 }
 
+TEST_F(LaunchAndStop, AnAppCloneWhoseSourceIsGoneIsNotReportedAsLaunched)
+{
+    clone.sourceAppPath = dir.filePath(u"Removed.app"_s);
+    try {
+        launchOrFocus(clone, root);
+        FAIL() << "launched";
+    } catch (const ParvelError &error) {
+        EXPECT_EQ(error.kind(), ParvelError::Kind::targetAppNotFound);
+        EXPECT_EQ(error.localizedDescription(VantoLanguage::en),
+                  u"The source application could not be found at "_s + clone.sourceAppPath + u'.');
+    }
+    EXPECT_TRUE(launchedPIDs().isEmpty());
+    // A web app has no source application to look for.
+    clone.kind = CloneKind::webApp;
+    EXPECT_FALSE(launchOrFocus(clone, root).alreadyRunning);
+    EXPECT_TRUE(eventually([&] { return launchedPIDs().size() == 1; }));
+}
+
 TEST_F(LaunchAndStop, TextsFollowTheInterfaceLanguage)
 {
     Platform::UserDefaults::standard().setValue(VantoLanguage::defaultsKey(), u"tr"_s);

@@ -5,8 +5,8 @@
 #include "ParvelStudioModel/StudioTesting.h"
 #include "ParvelUI/ViewTesting.h"
 #include "Support/LocalHttpServer.h"
+#include "Support/FileManagerProbe.h"
 #include "Support/PrivateSessionBus.h"
-#include "Support/Programs.h"
 #include "ParvelCore/Model/WebAppUserAgentPreset.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
@@ -17,7 +17,6 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QScrollArea>
 #include <QSemaphore>
 #include <QStandardItemModel>
@@ -475,19 +474,15 @@ TEST_F(InspectorTest, RevealMakesAMissingFolderAndAsksTheFileManager)
     PrivateSessionBus bus;
     if (!bus.isRunning())
         GTEST_SKIP() << "no dbus-daemon";
-    QProcess fileManager;
-    fileManager.start(TestPrograms::path(u"filemanager-probe"_s), {u"20000"_s});
-    ASSERT_TRUE(fileManager.waitForReadyRead(10000));
-    ASSERT_EQ(fileManager.readLine().trimmed(), QByteArray("ready"));
+    FileManagerProbe fileManager;
+    ASSERT_TRUE(fileManager.isReady());
     modelWithClones();
     const QString folder = appClone().profileDirectoryPath;
     ASSERT_FALSE(QFileInfo::exists(folder));
     auto view = inspect(appClone(), 2);
     find<QAbstractButton>(*view, u"revealFolderButton"_s)->click();
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    ASSERT_TRUE(fileManager.canReadLine() || fileManager.waitForReadyRead(10000));
-    EXPECT_EQ(QString::fromUtf8(fileManager.readLine().trimmed()),
-              u"ShowItems "_s + QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded));
+    EXPECT_EQ(fileManager.nextRequest(), FileManagerProbe::request(u"ShowItems"_s, folder));
 
     // An empty or relative path makes nothing and asks nobody.
     for (const QString &path : {QString(), u"relative/folder"_s}) {
@@ -497,9 +492,7 @@ TEST_F(InspectorTest, RevealMakesAMissingFolderAndAsksTheFileManager)
         find<QAbstractButton>(*other, u"revealFolderButton"_s)->click();
     }
     EXPECT_FALSE(QFileInfo::exists(u"relative"_s));
-    EXPECT_FALSE(fileManager.waitForReadyRead(300));
-    fileManager.kill();
-    fileManager.waitForFinished();
+    EXPECT_FALSE(fileManager.hearsWithin(300));
 }
 
 TEST_F(InspectorTest, ProtectedDataFolderWarns)

@@ -1,11 +1,8 @@
 #include "Parvel/Inspector/CloneSettingsSheetView.h"
+#include "ParvelUI/Settings/ReleaseBundle.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Chrome/VantoVersionLogsViewState.h"
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
-
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -16,18 +13,6 @@ namespace {
 const QList<VantoReleaseLogRecord> &records()
 {
     return CloneSettingsSheetView::defaultReleaseRecords();
-}
-
-// A bundle whose release log holds these records.
-Platform::Bundle bundleWith(const TempHome &home, const QList<VantoReleaseLogRecord> &lines)
-{
-    const QString resources = home.filePath(u"Studio.app/Contents/Resources"_s);
-    QDir().mkpath(resources);
-    QFile file(resources + u"/release-log.jsonl"_s);
-    if (file.open(QIODevice::WriteOnly))
-        for (const VantoReleaseLogRecord &record : lines)
-            file.write(QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact) + '\n');
-    return *Platform::Bundle::open(home.filePath(u"Studio.app"_s));
 }
 
 } // namespace
@@ -75,14 +60,8 @@ TEST(ReleaseRecords, ThePanelListsThemOnlyWhereTheReleaseLogHasNoStudioRecord)
 {
     TempHome home;
     VantoAppLogger logger(u"Parvel"_s, home.filePath(u"logs"_s), 1 << 20, 1, {});
-    VantoReleaseLogRecord other;
-    other.timestamp = u"2026-12-01T10:00:00+00:00"_s;
-    other.app = u"Kilnor"_s;
-    other.summary = u"Someone else's"_s;
-    VantoReleaseLogRecord own = other;
-    own.app = u"Parvel"_s;
-    own.toVersion = u"9.9.9"_s;
-    own.summary = u"Our own"_s;
+    const VantoReleaseLogRecord other = releaseRecord(u"Kilnor"_s, u"Someone else's"_s);
+    const VantoReleaseLogRecord own = releaseRecord(u"Parvel"_s, u"Our own"_s);
 
     VantoVersionLogsViewState withoutOwn(u"Parvel"_s, logger, records(), bundleWith(home, {other}));
     withoutOwn.reloadAll();

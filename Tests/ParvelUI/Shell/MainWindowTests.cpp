@@ -1,3 +1,4 @@
+#include "Parvel/Inspector/CloneSettingsSheetView.h"
 #include "Parvel/Shell/ElidedLabel.h"
 #include "Parvel/Shell/MainCloneStudioView.h"
 #include "Parvel/Shell/MainContentPane.h"
@@ -284,9 +285,12 @@ TEST_F(MainWindow, SheetsOpenAndCloseWithTheirModelProperties)
     wizard->reject();
     EXPECT_FALSE(model->showCreateWizard());
 
-    model->setShowSettingsSheet(true);
-    const QPointer<QDialog> settings = window->findChild<QDialog *>(u"cloneSettingsSheet"_s);
+    // The header's settings button asks for the settings sheet.
+    QTest::mouseClick(child(view, u"settingsButton"_s), Qt::LeftButton);
+    EXPECT_TRUE(model->showSettingsSheet());
+    const QPointer<QDialog> settings = window->findChild<CloneSettingsSheetView *>(u"cloneSettingsSheet"_s);
     ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
     // Ending the request closes the sheet.
     model->setShowSettingsSheet(false);
     settle();

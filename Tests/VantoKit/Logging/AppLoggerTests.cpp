@@ -1,5 +1,5 @@
+#include "Support/FileManagerProbe.h"
 #include "Support/PrivateSessionBus.h"
-#include "Support/Programs.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
@@ -8,9 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -326,27 +324,17 @@ TEST(VantoAppLogger, RevealShowsTheFolderThenTheFile)
     if (!bus.isRunning())
         GTEST_SKIP() << "no dbus-daemon";
     TempHome home;
-    QProcess fileManager;
-    fileManager.start(TestPrograms::path(QStringLiteral("filemanager-probe")), {QStringLiteral("20000")});
-    ASSERT_TRUE(fileManager.waitForReadyRead(10000));
-    ASSERT_EQ(fileManager.readLine().trimmed(), QByteArray("ready"));
-    const auto nextCall = [&fileManager] {
-        while (!fileManager.canReadLine() && fileManager.waitForReadyRead(10000)) {
-        }
-        return QString::fromUtf8(fileManager.readLine().trimmed());
-    };
+    FileManagerProbe fileManager;
+    ASSERT_TRUE(fileManager.isReady());
 
     VantoAppLogger logger(QStringLiteral("My App"), std::nullopt, 4096, 5, &testVersion);
     logger.revealInFinder();
     EXPECT_TRUE(QFileInfo(logger.logDirectory()).isDir());
-    const QString folderUri = QString::fromUtf8(QUrl::fromLocalFile(logger.logDirectory()).toEncoded());
-    EXPECT_EQ(nextCall(), QStringLiteral("ShowFolders ") + folderUri);
-    EXPECT_TRUE(folderUri.contains(QStringLiteral("My%20App")));
+    const QString shownFolder = FileManagerProbe::request(QStringLiteral("ShowFolders"), logger.logDirectory());
+    EXPECT_EQ(fileManager.nextRequest(), shownFolder);
+    EXPECT_TRUE(shownFolder.contains(QStringLiteral("My%20App")));
 
     logger.info(QStringLiteral("now there is a file"), QStringLiteral("t"));
     logger.revealInFinder();
-    EXPECT_EQ(nextCall(), QStringLiteral("ShowItems ") +
-                              QString::fromUtf8(QUrl::fromLocalFile(logger.currentLogFile()).toEncoded()));
-    fileManager.kill();
-    fileManager.waitForFinished();
+    EXPECT_EQ(fileManager.nextRequest(), FileManagerProbe::request(QStringLiteral("ShowItems"), logger.currentLogFile()));
 }

@@ -1,4 +1,5 @@
 #include "GlassTesting.h"
+#include "Support/FileManagerProbe.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/Programs.h"
 #include "VersionTesting.h"
@@ -15,10 +16,8 @@
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QScrollArea>
 #include <QTest>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -288,20 +287,13 @@ TEST(VantoVersionAndLogsView, FolderButtonRevealsTheLog)
     if (!bus.isRunning())
         GTEST_SKIP() << "no dbus-daemon";
     PanelFixture fixture;
-    QProcess fileManager;
-    fileManager.start(TestPrograms::path(u"filemanager-probe"_s), {u"20000"_s});
-    ASSERT_TRUE(fileManager.waitForReadyRead(10000));
-    ASSERT_EQ(fileManager.readLine().trimmed(), QByteArray("ready"));
+    FileManagerProbe fileManager;
+    ASSERT_TRUE(fileManager.isReady());
     appendLogEntries(*fixture.logger, sampleEntries());
     auto panel = fixture.panel(VantoLanguage::en, false, emptyBundle(fixture.home));
     panel->show();
     QTest::mouseClick(panel->findChild<QAbstractButton *>(u"revealLogs"_s), Qt::LeftButton);
-    while (!fileManager.canReadLine() && fileManager.waitForReadyRead(10000)) {
-    }
-    EXPECT_EQ(QString::fromUtf8(fileManager.readLine().trimmed()),
-              u"ShowItems "_s + QString::fromUtf8(QUrl::fromLocalFile(fixture.logger->currentLogFile()).toEncoded()));
-    fileManager.kill();
-    fileManager.waitForFinished();
+    EXPECT_EQ(fileManager.nextRequest(), FileManagerProbe::request(u"ShowItems"_s, fixture.logger->currentLogFile()));
 }
 
 TEST(VantoVersionAndLogsView, ProbeShowsThePanel)

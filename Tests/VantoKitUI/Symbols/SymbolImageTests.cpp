@@ -30,6 +30,8 @@ const QStringList kNames{
     u"square.grid.2x2.fill"_s, u"bolt.fill"_s, u"bolt.circle.fill"_s, u"sun.max.fill"_s,
     u"externaldrive.badge.timemachine"_s, u"xmark.octagon.fill"_s, u"scope"_s, u"chart.bar.xaxis"_s,
     u"rectangle.inset.topright.filled"_s, u"thermometer.medium"_s, u"circle"_s, u"memorychip"_s,
+    u"internaldrive.fill"_s, u"app.badge"_s, u"folder.fill"_s, u"globe"_s, u"folder.badge.checkmark"_s,
+    u"terminal.fill"_s, u"info.circle.fill"_s,
 };
 
 // Without an icon theme (as on CI), every symbol is drawn here.

@@ -60,3 +60,15 @@ qsizetype VantoGraphemeString::indexOf(const VantoGraphemeString &other, qsizety
             return position;
     return -1;
 }
+
+QString VantoGraphemeString::firstCharacters(const QString &text, qsizetype limit)
+{
+    if (limit <= 0)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() >= 0)
+        if (++count == limit)
+            return text.left(finder.position());
+    return text;
+}

@@ -12,6 +12,9 @@ public:
     VantoGraphemeString() = default;
     explicit VantoGraphemeString(const QString &text);
 
+    // The first `limit` characters of `text` (all of it when it has no more); reads no further.
+    static QString firstCharacters(const QString &text, qsizetype limit);
+
     const QString &text() const { return m_text; }
     qsizetype count() const { return m_keys.size(); }
     bool isEmpty() const { return m_keys.isEmpty(); }

@@ -143,6 +143,8 @@ const Symbol kSymbols[] = {
     {"chevron.down", "go-down", [] { return chevron({{5, 9}, {12, 16}, {19, 9}}); }},
     {"xmark", "window-close", [] { return xmark(6, 2.5); }},
     {"xmark.circle.fill", "window-close", [] { return disk(12, 12, 10.5).subtracted(xmark(8.5, 2.2)); }},
+    {"info.circle.fill", "dialog-information",
+     [] { return disk(12, 12, 10.5).subtracted(line(12, 10.8, 12, 17, 2.2)).subtracted(disk(12, 7.3, 1.5)); }},
     {"checkmark.circle.fill", "object-select",
      [] { return disk(12, 12, 10.5).subtracted(stroke(polyline({{7.5, 12.5}, {10.5, 15.5}, {16.5, 9}}), 2.2)); }},
     {"exclamationmark.triangle.fill", "dialog-warning",
@@ -266,6 +268,12 @@ const Symbol kSymbols[] = {
              .united(outline(polyline({{2.5, 4.5}, {2.5, 19.5}, {12.5, 19.5}}), 1.8))
              .united(disk(17.5, 17, 4.5).subtracted(disk(17.5, 17, 1.7)));
      }},
+    {"folder.badge.checkmark", "folder",
+     [] {
+         return outline(polyline({{2.5, 4.5}, {9, 4.5}, {11, 7}, {21.5, 7}, {21.5, 12}}), 1.8)
+             .united(outline(polyline({{2.5, 4.5}, {2.5, 19.5}, {12.5, 19.5}}), 1.8))
+             .united(disk(17.5, 17, 4.5).subtracted(stroke(polyline({{15.3, 17.1}, {16.9, 18.7}, {19.7, 15.6}}), 1.5)));
+     }},
     {"arrow.up.forward.square", "go-jump",
      [] {
          return outline(roundedRect(QRectF(3, 3, 18, 18), 3), 1.8)
@@ -277,6 +285,22 @@ const Symbol kSymbols[] = {
          return outline(roundedRect(QRectF(2.5, 4, 19, 16), 2.5), 1.8)
              .united(stroke(polyline({{6.5, 9}, {9.5, 12}, {6.5, 15}}), 1.8))
              .united(line(11, 15.5, 16.5, 15.5, 1.8));
+     }},
+    {"terminal.fill", "utilities-terminal",
+     [] {
+         return roundedRect(QRectF(2.5, 4, 19, 16), 2.5)
+             .subtracted(stroke(polyline({{6.5, 9}, {9.5, 12}, {6.5, 15}}), 1.8))
+             .subtracted(line(11, 15.5, 16.5, 15.5, 1.8));
+     }},
+    {"globe", "applications-internet",
+     [] {
+         QPainterPath meridian;
+         meridian.addEllipse(QPointF(12, 12), 4, 9.5);
+         return outline(disk(12, 12, 9.5), 1.6)
+             .united(outline(meridian, 1.4))
+             .united(line(2.5, 12, 21.5, 12, 1.4))
+             .united(line(4.8, 7.5, 19.2, 7.5, 1.2))
+             .united(line(4.8, 16.5, 19.2, 16.5, 1.2));
      }},
     {"network.badge.shield.half.filled", "network-workgroup",
      [] {

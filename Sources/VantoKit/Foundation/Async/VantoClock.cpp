@@ -1,8 +1,8 @@
-#include "Parvel/ViewModel/Clock.h"
+#include "VantoKit/Foundation/Async/VantoClock.h"
 
 namespace {
 
-class SystemClock final : public Clock {
+class SystemClock final : public VantoClock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
     std::chrono::steady_clock::time_point steadyNow() const override { return std::chrono::steady_clock::now(); }
@@ -10,7 +10,7 @@ public:
 
 } // namespace
 
-std::shared_ptr<Clock> Clock::system()
+std::shared_ptr<VantoClock> VantoClock::system()
 {
     return std::make_shared<SystemClock>();
 }

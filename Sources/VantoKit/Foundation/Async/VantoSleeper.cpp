@@ -1,4 +1,4 @@
-#include "Parvel/ViewModel/Sleeper.h"
+#include "VantoKit/Foundation/Async/VantoSleeper.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -6,7 +6,7 @@
 
 namespace {
 
-class TimerSleeper final : public Sleeper {
+class TimerSleeper final : public VantoSleeper {
 public:
     QFuture<void> sleep(std::chrono::milliseconds duration) override
     {
@@ -19,7 +19,7 @@ public:
 
 } // namespace
 
-std::shared_ptr<Sleeper> Sleeper::timers()
+std::shared_ptr<VantoSleeper> VantoSleeper::timers()
 {
     return std::make_shared<TimerSleeper>();
 }
