@@ -10,25 +10,25 @@ using namespace Qt::StringLiterals;
 
 VantoAIModelSpec model(int i)
 {
-    VantoAIModelSpec spec;
+    VantoAIModelSpec model;
     const bool local = i % 3 == 0;
-    spec.providerId = local ? u"ollama"_s : u"provider-%1"_s.arg(i % 12);
-    spec.apiModelId = u"Model-%1"_s.arg(i);
-    spec.id = spec.providerId + u'/' + spec.apiModelId;
-    spec.displayName = u"Model %1"_s.arg((i * 7919) % 1000);
-    spec.vendor = u"Vendor"_s;
-    spec.family = u"family"_s;
-    spec.deployment = local ? u"local"_s : u"cloud"_s;
-    spec.sortOrder = i % 10;
-    spec.tags = {u"chat"_s, u"fast"_s};
-    spec.summary = {u"özet"_s, u"A model for everyday work."_s};
-    spec.pricing = VantoAIModelPricing{u"USD"_s, 1.0, 4.0};
+    model.providerId = local ? u"ollama"_s : u"provider-%1"_s.arg(i % 12);
+    model.apiModelId = u"Model-%1"_s.arg(i);
+    model.id = model.providerId + u'/' + model.apiModelId;
+    model.displayName = u"Model %1"_s.arg((i * 7919) % 1000);
+    model.vendor = u"Vendor"_s;
+    model.family = u"family"_s;
+    model.deployment = local ? u"local"_s : u"cloud"_s;
+    model.sortOrder = i % 10;
+    model.tags = {u"chat"_s, u"fast"_s};
+    model.summary = {u"özet"_s, u"A model for everyday work."_s};
+    model.pricing = VantoAIModelPricing{u"USD"_s, 1.0, 4.0};
     if (local) {
-        spec.localSpecs = VantoAILocalModelSpecs{};
-        spec.localSpecs->minRamGb = 8;
-        spec.localSpecs->ollamaTag = u"model-%1:latest"_s.arg(i);
+        model.localSpecs = VantoAILocalModelSpecs{};
+        model.localSpecs->minRamGb = 8;
+        model.localSpecs->ollamaTag = u"model-%1:latest"_s.arg(i);
     }
-    return spec;
+    return model;
 }
 
 void BuildRowsOf1000CatalogueAnd50InstalledModels(benchmark::State &state)

@@ -13,7 +13,7 @@ namespace {
 constexpr qint64 sixteenGiB = qint64(16) << 30;
 const VantoLanguage english(VantoLanguage::en);
 
-VantoAIModelSpec spec(const QString &providerId, const QString &apiModelId, qint64 sortOrder = 0,
+VantoAIModelSpec catalogModel(const QString &providerId, const QString &apiModelId, qint64 sortOrder = 0,
                       const QString &deployment = u"cloud"_s, const QString &displayName = {})
 {
     VantoAIModelSpec model;
@@ -91,12 +91,12 @@ TEST(UnifiedModelList, ManagedModelsTakeCatalogueFactsButKeepTheirOwnNamesAndNoS
 {
     QList<VantoAIModelSpec> models;
     for (const QString &api : {u"tavenmoor-auto"_s, u"tavenmoor-agent-pro"_s, u"tavenmoor-doc-fast"_s}) {
-        VantoAIModelSpec model = spec(u"Tavenmoor"_s, api, 0, u"cloud"_s, u"Catalogue name"_s);
+        VantoAIModelSpec model = catalogModel(u"Tavenmoor"_s, api, 0, u"cloud"_s, u"Catalogue name"_s);
         model.contextWindow = 999;
         model.capabilities.toolCalling = false;
         models << model;
     }
-    models << spec(u"other"_s, u"tavenmoor-agent-pro"_s);
+    models << catalogModel(u"other"_s, u"tavenmoor-agent-pro"_s);
     const QList<Row> rows = build(models);
     ASSERT_EQ(ids(rows), (QStringList{u"tavenmoor/tavenmoor-auto"_s, u"tavenmoor/tavenmoor-agent-pro"_s,
                                       u"tavenmoor/tavenmoor-doc-fast"_s, u"other/tavenmoor-agent-pro"_s}));
@@ -112,13 +112,13 @@ TEST(UnifiedModelList, ManagedModelsTakeCatalogueFactsButKeepTheirOwnNamesAndNoS
 
 TEST(UnifiedModelList, InstalledAndCatalogueModelsAppearOnce)
 {
-    VantoAIModelSpec llama = spec(u"ollama"_s, u"llama3.2"_s, 3, u"local"_s);
-    VantoAIModelSpec qwen = spec(u"ollama"_s, u"qwen3:8b"_s, 4, u"local"_s);
+    VantoAIModelSpec llama = catalogModel(u"ollama"_s, u"llama3.2"_s, 3, u"local"_s);
+    VantoAIModelSpec qwen = catalogModel(u"ollama"_s, u"qwen3:8b"_s, 4, u"local"_s);
     qwen.localSpecs = VantoAILocalModelSpecs{};
     qwen.localSpecs->ollamaTag = u"Qwen-Tag"_s;
-    VantoAIModelSpec matched = spec(u"ollama"_s, u"gemma3"_s, 5, u"local"_s);
+    VantoAIModelSpec matched = catalogModel(u"ollama"_s, u"gemma3"_s, 5, u"local"_s);
     const QList<Row> rows = build(
-        {llama, spec(u"OpenAI"_s, u"gpt-5"_s), spec(u"openai"_s, u"GPT-5"_s), qwen, matched},
+        {llama, catalogModel(u"OpenAI"_s, u"gpt-5"_s), catalogModel(u"openai"_s, u"GPT-5"_s), qwen, matched},
         {discovered(u"ollama"_s, u"Llama3.2"_s, 100), discovered(u"ollama"_s, u"LLAMA3.2"_s),
          discovered(u"ollama"_s, u"gemma3:latest"_s, 777, matched), discovered(u"ollama"_s, u"qwen-tag"_s, 55),
          discovered(u"lmstudio"_s, u"phi"_s)});
@@ -155,16 +155,16 @@ TEST(UnifiedModelList, InstalledAndCatalogueModelsAppearOnce)
 
 TEST(UnifiedModelList, SortsByPriorityThenNameIgnoringCaseKeepingTies)
 {
-    const QList<Row> rows = build({spec(u"p"_s, u"b"_s, 0, u"cloud"_s, u"beta"_s), spec(u"p"_s, u"a"_s, 0, u"cloud"_s, u"Alpha"_s),
-                                   spec(u"p"_s, u"c"_s, 0, u"cloud"_s, u"ALPHA"_s), spec(u"p"_s, u"d"_s, 0, u"cloud"_s, u"alpha2"_s),
-                                   spec(u"p"_s, u"neg"_s, -150), spec(u"p"_s, u"loc"_s, -200, u"local"_s)});
+    const QList<Row> rows = build({catalogModel(u"p"_s, u"b"_s, 0, u"cloud"_s, u"beta"_s), catalogModel(u"p"_s, u"a"_s, 0, u"cloud"_s, u"Alpha"_s),
+                                   catalogModel(u"p"_s, u"c"_s, 0, u"cloud"_s, u"ALPHA"_s), catalogModel(u"p"_s, u"d"_s, 0, u"cloud"_s, u"alpha2"_s),
+                                   catalogModel(u"p"_s, u"neg"_s, -150), catalogModel(u"p"_s, u"loc"_s, -200, u"local"_s)});
     EXPECT_EQ(ids(rows).mid(0, 2), (QStringList{u"p/neg"_s, u"p/loc"_s}));
     EXPECT_EQ(ids(rows).mid(5), (QStringList{u"p/a"_s, u"p/c"_s, u"p/d"_s, u"p/b"_s}));
 }
 
 TEST(UnifiedModelList, FilterAndSearch)
 {
-    const QList<Row> rows = build({spec(u"openai"_s, u"gpt-5-mini"_s), spec(u"ollama"_s, u"llama3.2"_s, 0, u"local"_s)},
+    const QList<Row> rows = build({catalogModel(u"openai"_s, u"gpt-5-mini"_s), catalogModel(u"ollama"_s, u"llama3.2"_s, 0, u"local"_s)},
                                   {discovered(u"lmstudio"_s, u"phi"_s)});
     const Row &gpt = *find(rows, u"openai/gpt-5-mini"_s);
     const Row &managed = rows[0];
