@@ -35,26 +35,52 @@ bool within(std::chrono::seconds limit, Condition condition)
     return true;
 }
 
-// Every process of this user that carries the clone's identity in its environment.
+QString commandLineOf(qint32 pid)
+{
+    QFile file(u"/proc/%1/cmdline"_s.arg(pid));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().replace('\0', ' ')).trimmed() : QString();
+}
+
+QString programOf(qint32 pid)
+{
+    return QFileInfo(QFileInfo(u"/proc/%1/exe"_s.arg(pid)).symLinkTarget()).fileName();
+}
+
+// Every live process of the clone: those of this user that carry its identity in their
+// environment or name its profile folder on their command line, and whatever they started.
+// Chromium writes its process title over the block its environment came in, so its own
+// processes show the identity no longer; only its command line still names the profile.
+QList<qint32> processesOf(const CloneInstance &clone, const Platform::ProcessTable &table)
+{
+    const QHash<qint32, QByteArray> marked = table.environmentValues("PARVEL_ID");
+    const QString profile = clone.profileDirectoryPath + u'/';
+    QList<qint32> pids;
+    for (const Platform::ProcessInfo &info : table.processes())
+        if (info.userID == ::getuid() && info.pid != ::getpid() &&
+            (QUuid(QString::fromLatin1(marked.value(info.pid))) == clone.id || commandLineOf(info.pid).contains(profile)))
+            pids.append(info.pid);
+    for (qsizetype next = 0; next < pids.size(); ++next)
+        for (const qint32 child : table.children(pids.at(next)))
+            if (!pids.contains(child))
+                pids.append(child);
+    pids.removeIf([](qint32 pid) { return !Platform::isProcessAlive(pid); });
+    return pids;
+}
+
 QList<qint32> processesOf(const CloneInstance &clone)
 {
-    QList<qint32> pids;
-    const QHash<qint32, QByteArray> marked = Platform::ProcessTable::snapshot().environmentValues("PARVEL_ID");
-    for (auto it = marked.begin(); it != marked.end(); ++it)
-        if (QUuid(QString::fromLatin1(it.value())) == clone.id && Platform::isProcessAlive(it.key()))
-            pids.append(it.key());
-    return pids;
+    return processesOf(clone, Platform::ProcessTable::snapshot());
 }
 
 // The browsers themselves: the clone's processes of the browser's own program that no other
 // of them started (its helpers, such as a crash handler, run other programs).
 QList<qint32> browsersOf(const CloneInstance &clone)
 {
-    const QList<qint32> all = processesOf(clone);
     const Platform::ProcessTable table = Platform::ProcessTable::snapshot();
+    const QList<qint32> all = processesOf(clone, table);
     QList<qint32> roots;
     for (const qint32 pid : all) {
-        const QString program = QFileInfo(QFileInfo(u"/proc/%1/exe"_s.arg(pid)).symLinkTarget()).fileName();
+        const QString program = programOf(pid);
         const Platform::ProcessInfo *info = table.find(pid);
         if (info && !all.contains(info->parentPID) && (program == u"chromium"_s || program == u"firefox-esr"_s))
             roots.append(pid);
@@ -62,15 +88,20 @@ QList<qint32> browsersOf(const CloneInstance &clone)
     return roots;
 }
 
-QStringList commandLineOf(qint32 pid)
+// What a failed wait is told with: each process of the clone (parent, program, command), its
+// record and what its start said.
+std::string describe(const CloneInstance &clone)
 {
-    QFile file(u"/proc/%1/cmdline"_s.arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList arguments;
-    for (const QByteArray &argument : file.readAll().split('\0'))
-        arguments.append(QString::fromLocal8Bit(argument));
-    return arguments;
+    const Platform::ProcessTable table = Platform::ProcessTable::snapshot();
+    QString text;
+    for (const qint32 pid : processesOf(clone, table)) {
+        const Platform::ProcessInfo *info = table.find(pid);
+        text += u"%1 (parent %2) %3: %4\n"_s.arg(pid).arg(info ? info->parentPID : 0).arg(programOf(pid), commandLineOf(pid).left(200));
+    }
+    const QString runtime = ParvelPaths::runtimeRoot();
+    return (text + u"record: "_s + QString::fromUtf8(FileTesting::readFile(ParvelPaths::runtimeFile(clone.id, runtime))) +
+            u"\nit said:\n"_s + QString::fromUtf8(FileTesting::readFile(ParvelPaths::launchLogFile(clone.id, runtime))))
+        .toStdString();
 }
 
 QString wrap(const QString &folder, const FixtureApps::Recipe &recipe, const QString &program)
@@ -98,15 +129,15 @@ QList<CloneInstance> createTwo(const QString &app)
 // two clones of each, all four running at once under a private X server.
 TEST(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
 {
-    // Whatever a failed step left running goes with the test.
-    const auto stopAll = qScopeGuard([] {
-        for (const CloneInstance &clone : ParvelStore(ParvelPaths::appSupportRoot()).loadClones())
-            cli({u"stop"_s, Json::formatUuid(clone.id), u"--force"_s});
-    });
     for (const char *program : {"/usr/bin/chromium", "/usr/bin/firefox-esr"})
         if (!QFileInfo(QString::fromLatin1(program)).isExecutable())
             GTEST_SKIP() << program << " is not installed (scripts/setup installs it)";
     TempHome home;
+    // Whatever a failed step left running goes with the test (while the home is still this one).
+    const auto stopAll = qScopeGuard([] {
+        for (const CloneInstance &clone : ParvelStore(ParvelPaths::appSupportRoot()).loadClones())
+            cli({u"stop"_s, Json::formatUuid(clone.id), u"--force"_s});
+    });
     if (!PrivateXServer::isInstalled())
         GTEST_SKIP() << "Xvfb is not installed";
     PrivateXServer xserver;
@@ -154,14 +185,14 @@ TEST(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
             return chromium ? QFile::exists(profile + u"/Local State"_s)
                             : FileTesting::readFile(profile + u"/sessionCheckpoints.json"_s).contains("sessionstore-windows-restored");
         };
-        ASSERT_TRUE(within(std::chrono::seconds(90), [&] { return started() && browsersOf(clone).size() == 1; })) << "browsers " << browsersOf(clone).size() << ", processes " << processesOf(clone).size() << ", it said: "
-            << FileTesting::readFile(ParvelPaths::launchLogFile(clone.id, ParvelPaths::runtimeRoot())).toStdString();
+        ASSERT_TRUE(within(std::chrono::seconds(90), [&] { return started() && browsersOf(clone).size() == 1; }))
+            << "browsers " << browsersOf(clone).size() << ", processes " << processesOf(clone).size() << "\n"
+            << describe(clone);
         const qint32 browser = browsersOf(clone).first();
-        const QStringList arguments = commandLineOf(browser);
-        if (chromium)
-            EXPECT_TRUE(arguments.contains(u"--user-data-dir="_s + profile)) << arguments.join(u' ').toStdString();
-        else
-            EXPECT_EQ(arguments.value(arguments.indexOf(u"-profile"_s) + 1), profile) << arguments.join(u' ').toStdString();
+        // Chromium's title joins its arguments with spaces, so the command line is read as one text.
+        const QString arguments = commandLineOf(browser) + u' ';
+        EXPECT_TRUE(arguments.contains((chromium ? u" --user-data-dir="_s : u" -profile "_s) + profile + u' '))
+            << arguments.toStdString();
         for (const qint32 pid : processesOf(clone)) {
             EXPECT_FALSE(seen.contains(pid));
             seen.insert(pid);
@@ -170,15 +201,15 @@ TEST(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
     for (const QString &shared : {u".config/chromium"_s, u".mozilla"_s})
         EXPECT_FALSE(QFileInfo::exists(home.filePath(shared))) << shared.toStdString();
 
-    // list shows all four running, each with a process of its own.
+    // list shows all four running, each with its own browser's process.
     ASSERT_TRUE(within(std::chrono::seconds(30), [] {
         return jsonOf(cli({u"list"_s, u"--json"_s})).value(u"running"_s).toInt() == 4;
     }));
-    QSet<qint64> listedPIDs;
+    QHash<QUuid, qint64> listedPIDs;
     for (const QJsonValue &row : jsonOf(cli({u"list"_s, u"--json"_s})).value(u"clones"_s).toArray())
-        listedPIDs.insert(row.toObject().value(u"pid"_s).toInteger());
-    EXPECT_EQ(listedPIDs.size(), 4);
-    EXPECT_FALSE(listedPIDs.contains(0));
+        listedPIDs.insert(QUuid(row.toObject().value(u"id"_s).toString()), row.toObject().value(u"pid"_s).toInteger());
+    for (const CloneInstance &clone : all)
+        EXPECT_EQ(listedPIDs.value(clone.id), browsersOf(clone).value(0)) << clone.name.toStdString();
 
     // A second launch starts nothing.
     for (const CloneInstance &clone : all) {
