@@ -11,8 +11,11 @@
 #include "Platform/System/WarnOnce.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSet>
+
+using namespace Qt::StringLiterals;
 
 
 namespace CloneProcessCoordinator {
@@ -112,11 +115,24 @@ public:
         return found;
     }
 
+    // For many clones at once: one look at the folder instead of a failed open for each clone
+    // without a record.
+    void listRecords()
+    {
+        if (!m_recordsUsable)
+            return;
+        const QStringList names = QDir(m_runtimeRoot).entryList({u"*.json"_s}, QDir::Files, QDir::NoSort);
+        m_recordNames.emplace(names.cbegin(), names.cend());
+    }
+
     std::optional<CloneRuntimeRecord> readRecord(const QUuid &cloneID) const
     {
         if (!m_recordsUsable)
             return std::nullopt;
-        QFile file(ParvelPaths::runtimeFile(cloneID, m_runtimeRoot));
+        const QString path = ParvelPaths::runtimeFile(cloneID, m_runtimeRoot);
+        if (m_recordNames && !m_recordNames->contains(path.mid(path.lastIndexOf(u'/') + 1)))
+            return std::nullopt;
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
         try {
@@ -231,6 +247,7 @@ private:
     std::optional<Platform::ProcessTable> m_table;
     std::optional<QHash<QUuid, QList<qint32>>> m_marked;
     std::optional<QList<Platform::RunningApplication>> m_applications;
+    std::optional<QSet<QString>> m_recordNames;
 };
 
 } // namespace
@@ -294,6 +311,8 @@ CloneRuntimeStatus runtimeStatus(const CloneInstance &clone, const QString &runt
 QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, const QString &runtimeRoot)
 {
     StatusProbe probe(runtimeRoot);
+    if (clones.size() > 1)
+        probe.listRecords();
     QList<CloneRuntimeStatus> statuses;
     statuses.reserve(clones.size());
     for (const CloneInstance &clone : clones)
