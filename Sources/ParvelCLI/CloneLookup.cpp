@@ -10,6 +10,14 @@ ParvelStore openStore()
     return ParvelStore(ParvelPaths::appSupportRoot());
 }
 
+QStringList storedShortcutPaths(const ParvelStore &store)
+{
+    QStringList paths;
+    for (const CloneInstance &clone : store.loadClones())
+        paths.append(clone.shortcutBundlePath);
+    return paths;
+}
+
 CloneInstance requireClone(const QStringList &args, const QString &usageLine, const ParvelStore &store)
 {
     const std::optional<QString> query = positionalArg(args);

@@ -57,10 +57,12 @@ void runStop(const QStringList &args)
     const bool force = hasFlag(u"--force"_s, args);
     const ParvelStore store = openStore();
     const CloneInstance clone = requireClone(args, u"Usage: parvel stop <id-or-name> [--force] [--json]"_s, store);
-    const bool stopped = CloneProcessCoordinator::stopClone(clone, force);
-    const QString text = stopped ? u"Stopped "_s + clone.name : clone.name + u" was not running"_s;
+    const CloneProcessCoordinator::StopOutcome outcome = CloneProcessCoordinator::stopClone(clone, force);
+    if (!outcome.failure.isEmpty())
+        fail(outcome.failure);
+    const QString text = outcome.stopped ? u"Stopped "_s + clone.name : clone.name + u" was not running"_s;
     if (json)
-        printJSON(StopPayload{text, stopped}.toJson());
+        printJSON(StopPayload{text, outcome.stopped}.toJson());
     else
         printLine(text);
 }

@@ -4,7 +4,9 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Runtime/CacheCleaning.h"
+#include "ParvelCore/Runtime/SafeErase.h"
 #include "ParvelCore/Runtime/StorageAndCopy.h"
+#include "Platform/System/UserDefaults.h"
 #include "Platform/Text/ByteCountFormatter.h"
 
 namespace ParvelCLI {
@@ -29,9 +31,13 @@ void runDelete(const QStringList &args)
     const quint64 freedBytes =
         sizes.shortcutBundleBytes + sizes.thumbnailBytes + (keepData ? 0 : sizes.profileDataBytes);
 
+    // An erase that would be refused ends the command before anything, the Dock tile included, goes.
+    if (!keepData)
+        CloneProcessCoordinator::requireErasable(clone.profileDirectoryPath, store.profilesDirectory(), clone.id);
     DockPinService::removeFromDock(clone.shortcutBundlePath, clone.shortcutBundleIdentifier, true,
                                    QLatin1String(DockPinService::dockDomain));
-    CloneBundleBuilder::removeCloneArtifacts(clone, !keepData, store.profilesDirectory());
+    if (!CloneBundleBuilder::removeCloneArtifacts(clone, !keepData, store.profilesDirectory()))
+        printNote(QStringLiteral("Left %1 alone: it is not this clone's shortcut.").arg(clone.shortcutBundlePath));
 
     store.updateClones([&clone](QList<CloneInstance> &clones) {
         clones.removeIf([&clone](const CloneInstance &stored) { return stored.id == clone.id; });
@@ -104,6 +110,9 @@ void runDockPin(const QStringList &args, bool add)
         requireClone(args, QStringLiteral("Usage: parvel ") + command + QStringLiteral(" <id-or-name> [--json]"), store);
 
     const QString domain = QLatin1String(DockPinService::dockDomain);
+    if (!DockPinService::hasReadablePinnedList(domain))
+        fail(QStringLiteral("The Dock's pinned list (\"persistent-apps\" in %1) is not a list; nothing was changed.")
+                 .arg(Platform::UserDefaults(domain).filePath()));
     bool changed = false;
     QString report;
     if (add) {

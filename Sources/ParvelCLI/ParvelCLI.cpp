@@ -137,11 +137,16 @@ AppearanceOverride parseAppearance(const std::optional<QString> &value)
     return AppearanceOverride::followSystem;
 }
 
-void printLine(const QString &line) { writeTo(stdout, line + QLatin1Char('\n')); }
+void printLine(const QString &line) { writeTo(stdout, printableText(line) + QLatin1Char('\n')); }
+
+void printNote(const QString &line) { writeTo(stderr, printableText(line) + QLatin1Char('\n')); }
 
 void printJSON(const QJsonValue &payload)
 {
-    writeTo(stdout, QString::fromUtf8(Json::encodePretty(payload)) + QLatin1Char('\n'));
+    // Already UTF-8: a long list is written as it is, not converted there and back.
+    QByteArray bytes = Json::encodePretty(payload);
+    bytes += '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
 void fail(const QString &message) { throw CommandFailure{message, 1}; }
@@ -165,13 +170,13 @@ int main(const QString &programPath, const QStringList &arguments, const Drawing
 
     const CommandEntry *entry = findCommand(word);
     if (!entry) {
-        writeTo(stderr, QStringLiteral("Unknown command: ") + word + QLatin1Char('\n'));
+        writeTo(stderr, QStringLiteral("Unknown command: ") + printableText(word) + QLatin1Char('\n'));
         writeTo(stdout, usageText(programPath));
         return 2;
     }
     const auto failed = [](const QString &message, int status) {
         if (!message.isEmpty())
-            writeTo(stderr, QStringLiteral("Error: ") + message + QLatin1Char('\n'));
+            writeTo(stderr, QStringLiteral("Error: ") + printableText(message, true) + QLatin1Char('\n'));
         return status;
     };
     try {

@@ -29,8 +29,16 @@ bool hasFlag(const QString &flag, const QStringList &args);
 // An "--appearance" value: light, dark, anything else follows the system.
 AppearanceOverride parseAppearance(const std::optional<QString> &value);
 
-// Standard output, one line ended by a line feed.
+// Outside text made fit for a terminal: control characters and line separators escaped
+// ("\x1b", "\n", "\u2028"), so a name can neither move the cursor nor fake a line, and the
+// password of a web address left out. With `keepLineBreaks`, line feeds stay (for messages
+// that quote a program's own lines).
+QString printableText(const QString &text, bool keepLineBreaks = false);
+
+// Standard output, one line ended by a line feed; its text made printable.
 void printLine(const QString &line);
+// Standard error, one line: a remark beside a command's result.
+void printNote(const QString &line);
 // One JSON document, pretty-printed with sorted keys.
 void printJSON(const QJsonValue &payload);
 
@@ -46,6 +54,8 @@ struct CommandFailure {
 
 // The store as every command opens it: the Application Support root, no other folders.
 ParvelStore openStore();
+// The shortcut paths the stored clones name, which no new clone may take.
+QStringList storedShortcutPaths(const ParvelStore &store);
 // The lookup of commands that name one clone: the main argument, matched in the store. Fails
 // with the usage line when there is none or it is blank, and with the clone-not-found
 // description when nothing matches.

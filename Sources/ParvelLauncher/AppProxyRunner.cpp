@@ -14,7 +14,7 @@
 #include "Platform/Files/FileError.h"
 #include "Platform/Processes/ProcessExitWatcher.h"
 #include "Platform/Processes/Processes.h"
-#include "Platform/Processes/RunningApplications.h"
+#include "Platform/X11/WindowClose.h"
 #include "Platform/X11/WindowFocus.h"
 
 #include <QDateTime>
@@ -29,10 +29,7 @@ namespace {
 
 void bringForward(qint32 pid)
 {
-    if (const std::optional<Platform::RunningApplication> application = Platform::RunningApplications::withProcessIdentifier(pid))
-        Platform::RunningApplications::activate(*application);
-    else
-        Platform::WindowFocus::activateWindowsOf(pid);
+    Platform::WindowFocus::activateWindowsOf(pid);
 }
 
 } // namespace
@@ -97,7 +94,8 @@ void AppProxyRunner::launchTargetInstance(const QStringList &extraOpenURLs)
     qint32 pid = 0;
     try {
         pid = Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppURL, plan.arguments + extraOpenURLs,
-                                                              plan.environmentOverrides);
+                                                              plan.environmentOverrides)
+                  .pid;
     } catch (const Platform::ApplicationLaunchError &) {
         spawnViaDirectProcess(plan);
         return;
@@ -193,7 +191,8 @@ void AppProxyRunner::openWithApplication(const QStringList &urls)
         // An application that keeps one instance per profile hands them from this start to the
         // running one and ends it; one that does not runs on, and ends with the launcher.
         pid = Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppURL, plan.arguments + urls,
-                                                               plan.environmentOverrides);
+                                                               plan.environmentOverrides)
+                  .pid;
     } catch (const ParvelError &) {
         return;
     } catch (const Platform::ApplicationLaunchError &) {
@@ -280,10 +279,10 @@ AppProxyRunner::TerminateReply AppProxyRunner::prepareForQuit()
     }
     if (!m_stayResident)
         return TerminateReply::terminateNow;
+    // Asked the way a desktop asks, through its windows, so it ends as it would for its user;
+    // a program without such a window gets SIGTERM.
     const qint32 pid = *child;
-    if (const std::optional<Platform::RunningApplication> application = Platform::RunningApplications::withProcessIdentifier(pid))
-        Platform::RunningApplications::terminate(*application);
-    else
+    if (Platform::WindowClose::requestClose({pid}) == 0)
         Platform::sendSignal(pid, SIGTERM);
 
     auto *poll = new QTimer(this);
@@ -311,10 +310,13 @@ void AppProxyRunner::writeRecord(qint32 launcherPID, std::optional<qint32> child
     record.childPID = childPID;
     record.startedAt = QDateTime::currentDateTimeUtc();
     record.restartCount = m_restartCount;
-    CloneProcessCoordinator::writeRuntimeRecord(record, LauncherConfig::runtimeFolder(m_config));
+    m_ownsRecord = CloneProcessCoordinator::claimRuntimeRecord(record, LauncherConfig::runtimeFolder(m_config));
 }
 
 void AppProxyRunner::removeRecord()
 {
-    CloneProcessCoordinator::removeRuntimeRecord(m_config.cloneID, LauncherConfig::runtimeFolder(m_config));
+    // Another start's record is its own to remove.
+    if (m_ownsRecord)
+        CloneProcessCoordinator::removeRuntimeRecord(m_config.cloneID, LauncherConfig::runtimeFolder(m_config));
+    m_ownsRecord = false;
 }

@@ -85,6 +85,9 @@ private:
     std::optional<Child> m_fallbackChildProcess;
     bool m_isQuitting = false;
     qint64 m_restartCount = 0;
+    // This launcher wrote the clone's runtime record; a second start of a running clone does
+    // not, and leaves the first one's record alone.
+    bool m_ownsRecord = false;
     QList<std::chrono::steady_clock::time_point> m_recentExitTimestamps;
     // Starts made to open items while no running application took them; ended on quit.
     QList<QPointer<Platform::ProcessExitWatcher>> m_openingStarts;

@@ -124,7 +124,8 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     record.launcherPID = qint32(::getpid());
     record.childPID = record.launcherPID;
     record.startedAt = QDateTime::currentDateTimeUtc();
-    CloneProcessCoordinator::writeRuntimeRecord(record, LauncherConfig::runtimeFolder(config));
+    // A second start of a running clone leaves the record of the first one alone.
+    CloneProcessCoordinator::claimRuntimeRecord(record, LauncherConfig::runtimeFolder(config));
 
     std::vector<QByteArray> storage{QFile::encodeName(executable)};
     for (const QString &argument : std::as_const(plan.arguments))

@@ -105,3 +105,21 @@ TEST_F(DockCommands, CorruptDockFileIsKeptAside)
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(FileTesting::readFile(QFileInfo(file).dir().filePath(aside.first())), garbage);
 }
+
+// A pinned list that is no list cannot be read, so nothing is pinned into it or taken from it:
+// both commands say so and fail, and the Dock file stays as it was.
+TEST_F(DockCommands, APinnedListThatIsNoListIsAnError)
+{
+    Platform::UserDefaults dock(QLatin1String(DockPinService::dockDomain));
+    ASSERT_TRUE(dock.setValue(u"persistent-apps"_s, u"not a list"_s));
+    const QByteArray before = FileTesting::readFile(dock.filePath());
+    for (const QString &command : {u"dock-add"_s, u"dock-remove"_s}) {
+        const VantoProcessResult result = cli({command, u"Work"_s});
+        EXPECT_EQ(result.exitCode, 1) << command.toStdString();
+        EXPECT_TRUE(result.standardOutput.isEmpty());
+        EXPECT_EQ(result.stderrString(),
+                  u"Error: The Dock's pinned list (\"persistent-apps\" in %1) is not a list; nothing was changed.\n"_s.arg(
+                      dock.filePath()));
+        EXPECT_EQ(FileTesting::readFile(dock.filePath()), before);
+    }
+}

@@ -139,3 +139,37 @@ TEST_F(ListCommand, ABrokenRecordListsTheCloneAsStopped)
     EXPECT_EQ(list().stdoutString(), u"[STOPPED] Notes | geckoProfile | %1\n"_s.arg(clone.shortcutBundlePath));
     EXPECT_TRUE(QFile::exists(path));
 }
+
+// A record whose pid now belongs to a process that started after it (a reused identifier) is
+// no sign of the clone: it lists as stopped, and a stop signals nothing.
+TEST_F(ListCommand, AStaleRecordNamingAnUnrelatedProcessIsStopped)
+{
+    const auto stranger = TestProcess::sleeper();
+    const CloneInstance clone = add(u"Mail"_s, IsolationStrategy::chromiumProfile);
+    save();
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
+    CloneProcessCoordinator::writeRuntimeRecord({clone.id, stranger->pid(), stranger->pid(), before, 0},
+                                                ParvelPaths::runtimeRoot());
+    EXPECT_EQ(list().stdoutString(), u"[STOPPED] Mail | chromiumProfile | %1\n"_s.arg(clone.shortcutBundlePath));
+
+    CloneProcessCoordinator::writeRuntimeRecord({clone.id, stranger->pid(), stranger->pid(), before, 0},
+                                                ParvelPaths::runtimeRoot());
+    const VantoProcessResult stop = TestPrograms::run(u"parvel-cli"_s, {u"stop"_s, u"Mail"_s, u"--force"_s});
+    EXPECT_EQ(stop.exitCode, 0);
+    EXPECT_EQ(stop.stdoutString(), u"Mail was not running\n"_s);
+    EXPECT_EQ(stranger->process().state(), QProcess::Running);
+}
+
+// Names from a store or an archive are shown as text: they can neither move the cursor nor
+// fake a line. JSON carries them as they are, escaped by JSON itself.
+TEST_F(ListCommand, TextOutputShowsControlCharactersEscaped)
+{
+    CloneInstance &evil = add(u"Evil\x1b[2J\nFake"_s, IsolationStrategy::chromiumProfile);
+    evil.shortcutBundlePath = home.filePath(u"Applications/Evil.app"_s);
+    const CloneInstance clone = evil;
+    save();
+    EXPECT_EQ(list().stdoutString(),
+              u"[STOPPED] Evil\\x1b[2J\\nFake | chromiumProfile | %1\n"_s.arg(clone.shortcutBundlePath));
+    const QJsonObject payload = Json::parse(list({u"--json"_s}).standardOutput).toObject();
+    EXPECT_EQ(payload.value(u"clones"_s).toArray().at(0).toObject().value(u"name"_s).toString(), clone.name);
+}

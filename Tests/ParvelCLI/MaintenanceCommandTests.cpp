@@ -215,7 +215,8 @@ TEST_F(MaintenanceCommands, DeleteRemovesEverythingAndReportsWhatItFreed)
     EXPECT_TRUE(stored().isEmpty());
 }
 
-TEST_F(MaintenanceCommands, DeleteRefusesAnUnsafeDataFolderButStillUnpins)
+// The record, the shortcut, the Dock tile and the data go together or not at all.
+TEST_F(MaintenanceCommands, ADeleteWhoseEraseWouldBeRefusedRemovesNothing)
 {
     CloneInstance work = createWeb(u"Work"_s);
     ASSERT_EQ(tool({u"dock-add"_s, u"Work"_s}).exitCode, 0);
@@ -231,8 +232,9 @@ TEST_F(MaintenanceCommands, DeleteRefusesAnUnsafeDataFolderButStillUnpins)
                                          home.filePath(u"Documents"_s) + u'\n');
     EXPECT_EQ(readFile(home.filePath(u"Documents/notes.txt"_s)), "notes");
     EXPECT_EQ(storeBytes(), before) << "the record stays";
-    EXPECT_TRUE(tiles().isEmpty());
-    EXPECT_FALSE(existsNoFollow(work.shortcutBundlePath));
+    EXPECT_EQ(tiles().size(), 1);
+    EXPECT_TRUE(existsNoFollow(work.shortcutBundlePath));
+    EXPECT_TRUE(existsNoFollow(work.previewIconPath));
 }
 
 TEST_F(MaintenanceCommands, SavingCommandsPostTheDataChangedNotification)
@@ -264,4 +266,37 @@ TEST_F(MaintenanceCommands, SavingCommandsPostTheDataChangedNotification)
     }
     observer.kill();
     observer.waitForFinished();
+}
+
+// A new clone never takes the bundle path a stored record names, even when the bundle is gone;
+// and a record naming another clone's bundle (as an older version could leave it) never lets
+// rebuild or delete touch that bundle.
+TEST_F(MaintenanceCommands, AShortcutBelongsToOneClone)
+{
+    const CloneInstance first = createWeb(u"Work"_s);
+    Platform::FileTree::remove(first.shortcutBundlePath);
+    const CloneInstance second = createWeb(u"Work"_s);
+    EXPECT_NE(second.shortcutBundlePath, first.shortcutBundlePath);
+    EXPECT_FALSE(existsNoFollow(first.shortcutBundlePath));
+    const QString secondInfo = second.shortcutBundlePath + u"/Contents/Info.plist"_s;
+    const QByteArray secondBundle = readFile(secondInfo);
+    ASSERT_FALSE(secondBundle.isEmpty());
+
+    CloneInstance misled = first;
+    misled.shortcutBundlePath = second.shortcutBundlePath;
+    store({misled, second});
+    const VantoProcessResult rebuilt = tool({u"rebuild"_s, Json::formatUuid(first.id)});
+    EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.stderrString().toStdString();
+    EXPECT_EQ(rebuilt.stderrString(), u"Left %1 alone: it is not this clone's shortcut.\n"_s.arg(second.shortcutBundlePath));
+    const QString moved = stored().at(0).shortcutBundlePath;
+    EXPECT_NE(moved, second.shortcutBundlePath);
+    EXPECT_TRUE(existsNoFollow(moved + u"/Contents/Info.plist"_s));
+    EXPECT_EQ(readFile(secondInfo), secondBundle);
+
+    store({misled, second});
+    const VantoProcessResult deleted = tool({u"delete"_s, Json::formatUuid(first.id)});
+    EXPECT_EQ(deleted.exitCode, 0) << deleted.stderrString().toStdString();
+    EXPECT_EQ(deleted.stderrString(), u"Left %1 alone: it is not this clone's shortcut.\n"_s.arg(second.shortcutBundlePath));
+    EXPECT_EQ(readFile(secondInfo), secondBundle);
+    EXPECT_EQ(stored(), QList<CloneInstance>{second});
 }

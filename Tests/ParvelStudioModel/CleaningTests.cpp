@@ -32,13 +32,6 @@ protected:
         Platform::writeFileAtomically(clone.profileDirectoryPath + u"/user-data/Default/Cookies"_s, "login");
         return qint64(cacheFiles) * 1500;
     }
-    void makeRun(const CloneInstance &clone, qint64 pid)
-    {
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        CloneProcessCoordinator::writeRuntimeRecord({clone.id, qint32(pid), std::nullopt, now.addMSecs(-now.time().msec()), 0},
-                                                    runtimeRoot);
-    }
-
     const QString browserApp = FixtureApps::make(home.path(), FixtureApps::chromium(u"Browser"_s));
 };
 
@@ -126,9 +119,7 @@ TEST_F(Cleaning, AResetAsksFirstStopsARunningCloneAndLaysTheProfileOutAgain)
     studio.setSettings(settings);
 
     // A running clone always gets the running alert; cancelled, nothing happens.
-    const auto stubborn = TestProcess::shell(u"trap '' TERM; echo ready; while :; do sleep 1; done"_s);
-    stubborn->process().waitForReadyRead(15000);
-    makeRun(work, stubborn->pid());
+    auto unstoppable = runUnstoppable(work);
     prompts->alertAnswers = {1};
     ASSERT_TRUE(finishes(studio.resetProfileData(work)));
     ASSERT_EQ(prompts->alerts.size(), 1);
@@ -147,8 +138,7 @@ TEST_F(Cleaning, AResetAsksFirstStopsARunningCloneAndLaysTheProfileOutAgain)
     EXPECT_EQ(report().actionTitle, u"Reset Profile Data: Work"_s);
     EXPECT_EQ(report().summary, u"✕ Work is still running — quit it and try again"_s);
     EXPECT_TRUE(QFileInfo::exists(work.profileDirectoryPath + u"/Downloads/file.bin"_s));
-    stubborn->process().kill();
-    stubborn->process().waitForFinished();
+    unstoppable.reset();
 
     // One that stops: the stop report, then the reset.
     const auto obliging = runAs(work);

@@ -135,11 +135,7 @@ TEST_F(Deleting, ARunningCloneIsStoppedBeforeItsDataGo)
     const CloneInstance work = build(u"Work"_s);
     Platform::writeFileAtomically(work.profileDirectoryPath + u"/user-data/Cookies"_s, "cookies");
     CloneStudioViewModel &studio = modelWith({work});
-    const auto stubborn = TestProcess::shell(u"trap '' TERM; echo ready; while :; do sleep 1; done"_s);
-    stubborn->process().waitForReadyRead(15000);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    CloneProcessCoordinator::writeRuntimeRecord({work.id, stubborn->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
-                                                runtimeRoot);
+    auto unstoppable = runUnstoppable(work);
 
     ASSERT_TRUE(finishes(studio.executeDeleteClone(work, true, std::nullopt)));
     EXPECT_EQ(report().summary, u"✕ Work is still running — quit it and try again"_s);
@@ -152,8 +148,7 @@ TEST_F(Deleting, ARunningCloneIsStoppedBeforeItsDataGo)
 
     // One that quits when asked is waited for, then erased.
     studio.setLanguage(VantoLanguage::en);
-    stubborn->process().kill();
-    stubborn->process().waitForFinished();
+    unstoppable.reset();
     const auto obliging = runAs(work);
     sleeper->beforePause = [&](std::chrono::milliseconds pause) {
         if (pause == 250ms) {

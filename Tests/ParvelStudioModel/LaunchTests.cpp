@@ -77,19 +77,17 @@ TEST_F(Launching, ACloneLaunchesRunsIsFocusedAndStops)
     EXPECT_EQ(studio.toastMessage(), std::nullopt);
 }
 
+// A clone that comes back is never reported stopped. One that ignores the polite request is
+// ended the hard way a few seconds later: the stop is reported once it has ended, in either
+// language, and a forced one the same way.
 TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
 {
     const CloneInstance stubborn = cloneNamed(u"Stubborn"_s);
     const CloneInstance plain = cloneNamed(u"Plain"_s);
     CloneStudioViewModel &studio = makeModel();
     studio.setClones({stubborn, plain});
-    const auto ignoresRequests = TestProcess::shell(u"trap '' TERM; echo ready; while :; do sleep 1; done"_s);
-    ignoresRequests->process().waitForReadyRead(15000);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    CloneProcessCoordinator::writeRuntimeRecord({stubborn.id, ignoresRequests->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
-                                                runtimeRoot);
-    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
 
+    auto unstoppable = runUnstoppable(stubborn);
     ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
     EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::warning);
     EXPECT_EQ(studio.activeActionReport()->summary, u"⚠ Stubborn has not stopped yet"_s);
@@ -98,15 +96,30 @@ TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
     studio.setLanguage(VantoLanguage::tr);
     ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
     EXPECT_EQ(studio.activeActionReport()->summary, u"⚠ Stubborn henüz durmadı"_s);
+    unstoppable.reset();
 
-    // A forced stop ends it, with the same texts as a polite one.
+    studio.setLanguage(VantoLanguage::en);
+    const auto ignoresRequests = TestProcess::shell(u"trap '' TERM; echo ready; while :; do sleep 1; done"_s);
+    ignoresRequests->process().waitForReadyRead(15000);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    CloneProcessCoordinator::writeRuntimeRecord({stubborn.id, ignoresRequests->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
+                                                runtimeRoot);
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+    ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
+    EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::success);
+    EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Stubborn"_s);
+    EXPECT_FALSE(CloneProcessCoordinator::isProcessAlive(ignoresRequests->pid()));
+    studio.setLanguage(VantoLanguage::tr);
+    ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
+    EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stubborn zaten kapalıydı"_s);
+
     studio.setLanguage(VantoLanguage::en);
     const auto obliging = runAs(plain);
     ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
     ASSERT_TRUE(finishes(studio.stopClone(plain, true)));
     EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Plain"_s);
     EXPECT_EQ(studio.toastMessage(), u"✓ Stopped Plain"_s);
-    EXPECT_EQ(sleeper->count(350ms), 3);
+    EXPECT_EQ(sleeper->count(350ms), 5);
 }
 
 TEST_F(StudioTest, AFailedLaunchIsReportedToastedAndLogged)

@@ -115,12 +115,8 @@ TEST_F(Rebuilding, ARelocationMovesTheDataButNeverIntoSomeonesFilesNorUnderARunn
     EXPECT_EQ(bytesOf(work.profileDirectoryPath + u"/user-data/Cookies"_s), QByteArray("cookies"));
     EXPECT_EQ(listed(work.id)->profileDirectoryPath, work.profileDirectoryPath);
 
-    // A clone that does not stop when asked: nothing moves under it.
-    const auto stubborn = TestProcess::shell(u"trap '' TERM; echo ready; while :; do sleep 1; done"_s);
-    stubborn->process().waitForReadyRead(15000);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    CloneProcessCoordinator::writeRuntimeRecord({work.id, stubborn->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
-                                                runtimeRoot);
+    // A clone that does not stop: nothing moves under it.
+    auto unstoppable = runUnstoppable(work);
     const QString fresh = home.filePath(u"Fresh Data"_s);
     prompts->answers = {fresh};
     ASSERT_TRUE(finishes(studio.relocateCloneProfileFolder(work)));
@@ -128,8 +124,7 @@ TEST_F(Rebuilding, ARelocationMovesTheDataButNeverIntoSomeonesFilesNorUnderARunn
     EXPECT_EQ(studio.toastMessage(), u"Work is still running — quit it and try again"_s);
     EXPECT_EQ(sleeper->count(250ms), 40);
     EXPECT_FALSE(QFileInfo::exists(fresh + u"/user-data"_s));
-    stubborn->process().kill();
-    stubborn->process().waitForFinished();
+    unstoppable.reset();
 
     // Once it has stopped, the data moves.
     prompts->answers = {fresh};

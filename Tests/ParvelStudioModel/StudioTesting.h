@@ -290,6 +290,19 @@ protected:
         return process;
     }
 
+    // A clone no stop ends: asked to, each of its processes starts its successor before it
+    // goes, as an application that restarts itself does. The clone is known by the identity
+    // its processes carry in their environment. (Successors outlive the test's pipes, so
+    // nothing is written to them.)
+    std::unique_ptr<TestProcess> runUnstoppable(const CloneInstance &clone)
+    {
+        auto process = std::make_unique<TestProcess>(
+            u"env"_s, QStringList{u"PARVEL_ID="_s + clone.id.toString(QUuid::WithoutBraces), u"/bin/sh"_s, u"-c"_s,
+                                  u"exec >/dev/null 2>&1; again() { trap 'again & exit' TERM; while :; do sleep 1; done; }; again"_s});
+        EXPECT_TRUE(eventually([&] { return CloneProcessCoordinator::runtimeStatus(clone, runtimeRoot).isRunning; }));
+        return process;
+    }
+
     TempHome home;
     const QString runtimeRoot = home.filePath(u"runtime"_s);
     std::shared_ptr<const CloneStudioEngine> engine;

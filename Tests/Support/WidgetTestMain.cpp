@@ -19,7 +19,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "Xvfb did not start\n");
             return 1;
         }
-        qputenv("DISPLAY", xvfb->display());
+        xvfb->makeCurrent();
         qputenv("QT_QPA_PLATFORM", "xcb");
     } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -31,7 +31,7 @@ CloneProcessCoordinator::LaunchOutcome CloneStudioEngine::launchOrFocus(const Cl
 
 bool CloneStudioEngine::stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot) const
 {
-    return CloneProcessCoordinator::stopClone(clone, force, runtimeRoot);
+    return CloneProcessCoordinator::stopClone(clone, force, runtimeRoot).stopped;
 }
 
 CloneProcessCoordinator::StorageBreakdown CloneStudioEngine::calculateStorageBreakdown(const CloneInstance &clone) const

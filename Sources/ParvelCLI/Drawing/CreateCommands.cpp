@@ -122,6 +122,7 @@ void runCreate(CloneKind kind, const QStringList &args)
     request.appearance = parseAppearance(flagValue(u"--appearance"_s, args));
     request.eraseDataOnExit = hasFlag(u"--erase-on-exit"_s, args);
     request.addToDock = addToDock;
+    request.reservedShortcutPaths = storedShortcutPaths(store);
     if (web) {
         request.webURL = *mainArgument;
         request.strategy = IsolationStrategy::autoDetect;

@@ -23,7 +23,7 @@ void runImport(const QStringList &args)
 
     const CloneInstance clone = CloneArchiveService::importClone(
         QFileInfo(*archive).absoluteFilePath(), outputDirectory, store.profilesDirectory(), store.runtimeDirectory(),
-        store.thumbnailsDirectory(), true, addToDock);
+        store.thumbnailsDirectory(), true, addToDock, std::nullopt, {}, storedShortcutPaths(store));
     if (addToDock)
         DockPinService::addToDock(clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier, true,
                                   QLatin1String(DockPinService::dockDomain));

@@ -6,6 +6,7 @@
 #include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "ParvelCore/Runtime/SafeErase.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 #include <exception>
@@ -29,8 +30,10 @@ void runRebuild(const QStringList &args)
     }
     const CloneInstance rebuilt = CloneBundleBuilder::rebuildShortcut(clone, store.runtimeDirectory(), true);
 
-    // A bundle that moved (the clone was renamed) is recorded at once: the old one is gone.
+    // A bundle that moved (the clone was renamed, or its place was taken) is recorded at once.
     if (rebuilt.shortcutBundlePath != clone.shortcutBundlePath) {
+        if (QFileInfo::exists(clone.shortcutBundlePath))
+            printNote(QStringLiteral("Left %1 alone: it is not this clone's shortcut.").arg(clone.shortcutBundlePath));
         store.updateClones([&rebuilt](QList<CloneInstance> &clones) {
             for (CloneInstance &stored : clones)
                 if (stored.id == rebuilt.id)

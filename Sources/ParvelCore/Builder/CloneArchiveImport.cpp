@@ -100,7 +100,8 @@ CloneCreateSpec creationRequestFor(const CloneInstance &clone, const QString &ou
 
 CloneInstance importClone(const QString &archivePath, const QString &outputDirectory, const QString &profilesRoot,
                           const QString &runtimeRoot, const QString &thumbnailsRoot, bool registerWithLaunchServices,
-                          bool addToDock, const std::optional<QString> &launcherBinaryOverride, const Progress &onStep)
+                          bool addToDock, const std::optional<QString> &launcherBinaryOverride, const Progress &onStep,
+                          const QStringList &reservedShortcutPaths)
 {
     if (!Platform::existsAt(archivePath))
         throw ParvelError::bundleCreationFailed(u"Backup archive not found at "_s + archivePath);
@@ -137,9 +138,10 @@ CloneInstance importClone(const QString &archivePath, const QString &outputDirec
         throw Platform::FileError(*manifestPath, QFileDevice::ReadError, u"Could not read the clone manifest"_s);
     const CloneArchiveManifest manifest = CloneArchiveManifest::decode(*bytes);
 
-    const CloneInstance created = CloneBundleBuilder::createClone(
-        creationRequestFor(manifest.clone, outputDirectory, registerWithLaunchServices, addToDock), profilesRoot,
-        runtimeRoot, thumbnailsRoot, launcherBinaryOverride);
+    CloneCreateSpec request = creationRequestFor(manifest.clone, outputDirectory, registerWithLaunchServices, addToDock);
+    request.reservedShortcutPaths = reservedShortcutPaths;
+    const CloneInstance created =
+        CloneBundleBuilder::createClone(request, profilesRoot, runtimeRoot, thumbnailsRoot, launcherBinaryOverride);
 
     const QString profileData = QFileInfo(*manifestPath).dir().filePath(QString::fromLatin1(profileDataFolderName));
     if (QFileInfo(profileData).isDir()) {

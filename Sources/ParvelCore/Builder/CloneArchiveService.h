@@ -40,11 +40,12 @@ ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
 // "profile-data". Before anything is unpacked, an archive whose entries are absolute, climb
 // out with "..", or are links or special files is refused; the archive is unpacked into a
 // private staging folder that is always removed, and nothing is ever written through a link.
-// Saves nothing and pins nothing. Throws ParvelError, Platform::FileError, Json errors and the
+// Saves nothing and pins nothing; the shortcut never takes one of `reservedShortcutPaths`
+// (those stored clones name). Throws ParvelError, Platform::FileError, Json errors and the
 // errors of clone creation.
 CloneInstance importClone(const QString &archivePath, const QString &outputDirectory, const QString &profilesRoot,
                           const QString &runtimeRoot, const QString &thumbnailsRoot, bool registerWithLaunchServices,
                           bool addToDock, const std::optional<QString> &launcherBinaryOverride = {},
-                          const Progress &onStep = {});
+                          const Progress &onStep = {}, const QStringList &reservedShortcutPaths = {});
 
 } // namespace CloneArchiveService

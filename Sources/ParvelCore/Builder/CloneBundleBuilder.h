@@ -24,7 +24,8 @@ using StepCallback = std::function<void(int step, int stepCount, const QString &
 // The one way clones are made. Returns the new record and stores nothing. A chosen profile
 // folder that already holds anything is refused (ParvelError::profileFolderNotEmpty) before
 // anything is made; a derived one (customProfileDirectoryIsDerived) gets "-" and the clone's
-// short identifier appended instead.
+// short identifier appended instead. The shortcut's path is claimed (an empty folder made in
+// one step) before the bundle is built, so creations running at once never share one.
 CloneInstance createClone(const CloneCreateSpec &request, const QString &profilesRoot, const QString &runtimeRoot,
                           const QString &thumbnailsRoot, const std::optional<QString> &launcherBinaryOverride = {},
                           const StepCallback &onStep = {});
@@ -32,8 +33,13 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
 // and (when asked) registration. Creation and rebuilding share it.
 void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool registerWithLaunchServices,
                     const std::optional<QString> &launcherBinaryOverride = {}, const StepCallback &onStep = {});
-// "<base>.app" in the folder, else "<base> (2).app", "<base> (3).app" … whichever is free first.
-QString uniqueShortcutURL(const QString &baseName, const QString &folder);
+// "<base>.app" in the folder, else "<base> (2).app", "<base> (3).app" … whichever is free
+// first: nothing there, and not one of the `reserved` paths.
+QString uniqueShortcutURL(const QString &baseName, const QString &folder, const QStringList &reserved = {});
+// Whether the bundle is this clone's shortcut: its Info.plist's ParvelInstanceID, or without
+// one its clone-config.json, names the clone. Anything else at a clone's shortcut path (another
+// clone's shortcut, a user's own application) is never replaced or removed for it.
+bool isShortcutOf(const QString &bundlePath, const QUuid &cloneID);
 // Trimmed, "https://" added when no scheme is given; only http and https with a host pass.
 // Throws ParvelError::invalidWebURL carrying the text as given.
 QString normalizeWebURL(const QString &text);
@@ -91,7 +97,8 @@ void unregisterLaunchServices(const QString &bundlePath);
 // Builds the clone's shortcut again from its record. When the bundle's name is no longer the
 // clone's sanitized name, the new bundle takes the first free numbered name in the same
 // folder (its own current name counting as free), the old one is unregistered and deleted,
-// and a Dock tile of the old one moves to the new one. Returns the record with the bundle
+// and a Dock tile of the old one moves to the new one. A bundle at the clone's path that is not
+// its own is left alone, and the shortcut built under the first free name beside it. Returns the record with the bundle
 // path it now has; the caller saves it. An assembly error is thrown with the old bundle intact.
 CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot, bool registerWithLaunchServices,
                               const std::optional<QString> &launcherBinaryOverride = {},
@@ -110,9 +117,11 @@ CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString
                                        bool registerWithLaunchServices,
                                        const std::optional<QString> &launcherBinaryOverride = {});
 // Asks the clone to stop, unregisters and deletes its shortcut, deletes its preview icon,
-// erases its profile data when asked (the safe erase's refusal is thrown, after the bundle and
-// icon are gone) and removes its runtime record. Touches neither the Dock nor the store.
-void removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot);
+// erases its profile data when asked and removes its runtime record. An erase that would be
+// refused (ParvelError::unsafeCleanupPath) is found out first, before anything is removed. A
+// bundle at the shortcut path that is not this clone's is left alone: then the result is
+// false. Touches neither the Dock nor the store.
+bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot);
 
 // Per clone, in order: a missing source application (application clones; failure), a profile
 // folder in a protected place, a missing shortcut bundle, a missing profile folder (warnings).

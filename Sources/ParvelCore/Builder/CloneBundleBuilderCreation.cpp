@@ -49,6 +49,19 @@ QString claimProfileDirectory(const CloneCreateSpec &request, const QString &uui
     return folder;
 }
 
+// The first free shortcut path that no stored clone names, made an empty folder at once: a
+// creation running beside this one sees it taken and goes on to the next name.
+QString claimShortcutPath(const QString &baseName, const QString &folder, QStringList reserved)
+{
+    Platform::createFolders(folder);
+    for (;;) {
+        const QString candidate = uniqueShortcutURL(baseName, folder, reserved);
+        if (Platform::createFolderExclusively(candidate))
+            return candidate;
+        reserved.append(candidate);
+    }
+}
+
 // Only an application is cloned: a folder "X.app" whose Info.plist names an executable inside
 // its Contents/MacOS. Anything else (a home folder, "/") is refused before anything is copied.
 void requireApplicationBundle(const QString &path)
@@ -120,10 +133,13 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
         clone.strategy = AppCompatibilityDetector::resolveStrategy(request.strategy, inspected);
     }
 
-    clone.shortcutBundlePath = uniqueShortcutURL(displayName, Platform::standardizedPath(request.outputDirectory));
     clone.profileDirectoryPath = request.customProfileDirectory
                                      ? claimProfileDirectory(request, uuidText)
                                      : ParvelPaths::profileDirectory(id, displayName, profilesRoot);
+    QStringList reserved;
+    for (const QString &path : request.reservedShortcutPaths)
+        reserved.append(Platform::standardizedPath(path));
+    clone.shortcutBundlePath = claimShortcutPath(displayName, Platform::standardizedPath(request.outputDirectory), reserved);
     clone.previewIconPath = ParvelPaths::previewIconFile(id, thumbnailsRoot);
 
     clone.webUserAgent = request.webUserAgent;

@@ -77,7 +77,10 @@ CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtime
     const bool wasPinned = DockPinService::isPinned(oldPath, clone.shortcutBundleIdentifier, domain);
 
     QString retired;
-    if (QFileInfo(oldPath).fileName() != baseName + u".app"_s) {
+    if (Platform::existsAt(oldPath) && !isShortcutOf(oldPath, clone.id)) {
+        // Someone else's bundle took the place: it stays, and the shortcut goes beside it.
+        updated.shortcutBundlePath = shortcutPathFor(baseName, QFileInfo(oldPath).absolutePath(), QString());
+    } else if (QFileInfo(oldPath).fileName() != baseName + u".app"_s) {
         const QString newPath = shortcutPathFor(baseName, QFileInfo(oldPath).absolutePath(), oldPath);
         if (newPath != oldPath) {
             retired = oldPath;

@@ -26,12 +26,19 @@ void removeQuietly(const QString &path)
 
 } // namespace
 
-void removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot)
+bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot)
 {
+    // The record, the shortcut and the data go together or not at all.
+    if (deleteProfileData)
+        CloneProcessCoordinator::requireErasable(clone.profileDirectoryPath, allowedProfilesRoot, clone.id);
     CloneProcessCoordinator::stopClone(clone, false);
+    bool ownShortcut = true;
     if (!clone.shortcutBundlePath.isEmpty() && Platform::existsAt(clone.shortcutBundlePath)) {
-        unregisterLaunchServices(clone.shortcutBundlePath);
-        removeQuietly(clone.shortcutBundlePath);
+        ownShortcut = isShortcutOf(clone.shortcutBundlePath, clone.id);
+        if (ownShortcut) {
+            unregisterLaunchServices(clone.shortcutBundlePath);
+            removeQuietly(clone.shortcutBundlePath);
+        }
     }
     removeQuietly(clone.previewIconPath);
     if (deleteProfileData) {
@@ -39,6 +46,7 @@ void removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, co
         Platform::removeFolderIfEmpty(clone.profileDirectoryPath);
     }
     CloneProcessCoordinator::removeRuntimeRecord(clone.id, ParvelPaths::runtimeRoot());
+    return ownShortcut;
 }
 
 } // namespace CloneBundleBuilder

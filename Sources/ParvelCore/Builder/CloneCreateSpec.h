@@ -41,4 +41,7 @@ struct CloneCreateSpec {
     bool registerWithLaunchServices = true;
     // Read by the caller (pinning), never by creation.
     bool addToDock = false;
+    // Shortcut paths that stored clones name: a new shortcut never takes one of them, even
+    // when nothing is there any more, so two clones never share one bundle.
+    QStringList reservedShortcutPaths;
 };

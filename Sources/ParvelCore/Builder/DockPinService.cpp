@@ -112,6 +112,11 @@ void writePinnedList(Platform::UserDefaults &defaults, const QVariantList &tiles
 
 } // namespace
 
+bool hasReadablePinnedList(const QString &domain)
+{
+    return readPinnedList(Platform::UserDefaults(domain)).has_value();
+}
+
 bool isPinned(const QString &appPath, const std::optional<QString> &bundleIdentifier, const QString &domain)
 {
     const std::optional<QVariantList> tiles = readPinnedList(Platform::UserDefaults(domain));

@@ -34,6 +34,9 @@ int addBatchToDock(const QList<DockPinItem> &items, bool restartDock,
 // Removes every tile of the location or the bundle identifier. True when one went.
 bool removeFromDock(const QString &appPath, const std::optional<QString> &bundleIdentifier, bool restartDock,
                     const QString &domain = QLatin1String(dockDomain));
+// False when "persistent-apps" is there but is no list: then nothing can be added to it or
+// taken from it (and nothing is, rather than lose what could not be read).
+bool hasReadablePinnedList(const QString &domain = QLatin1String(dockDomain));
 // Restarts the Dock, for its own domain only.
 void refreshDockIfNeeded(const QString &domain);
 

@@ -37,43 +37,44 @@ CloneLaunchConfig CloneInstance::makeLaunchConfig(const QString &runtimeDirector
 
 CloneInstance CloneInstance::fromJson(const Json::Reader &r)
 {
-    const CloneInstance d;
+    // Each field falls back to its own default, read before it is set (a store holds
+    // thousands of records, so no second default record is made for them).
     CloneInstance c;
-    c.id = r.uuid(u"id", d.id);
-    c.name = r.string(u"name", d.name);
-    c.kind = r.enumeration(u"kind", d.kind, cloneKindNames);
+    c.id = r.uuid(u"id", c.id);
+    c.name = r.string(u"name", c.name);
+    c.kind = r.enumeration(u"kind", c.kind, cloneKindNames);
     c.sourceAppName = r.string(u"sourceAppName", c.name);
     c.sourceAppPath = r.string(u"sourceAppPath");
     c.sourceBundleIdentifier = r.string(u"sourceBundleIdentifier");
-    c.detectedEngine = r.enumeration(u"detectedEngine", d.detectedEngine, detectedAppEngineNames);
-    c.strategy = r.enumeration(u"strategy", d.strategy, isolationStrategyNames);
+    c.detectedEngine = r.enumeration(u"detectedEngine", c.detectedEngine, detectedAppEngineNames);
+    c.strategy = r.enumeration(u"strategy", c.strategy, isolationStrategyNames);
     c.webURL = r.optionalString(u"webURL");
     c.webUserAgent = r.optionalString(u"webUserAgent");
     c.shortcutBundlePath = r.string(u"shortcutBundlePath");
     c.shortcutBundleIdentifier = r.string(u"shortcutBundleIdentifier");
     c.profileDirectoryPath = r.string(u"profileDirectoryPath");
     c.previewIconPath = r.string(u"previewIconPath");
-    c.iconStyle = r.record(u"iconStyle", d.iconStyle, IconStyleConfig::fromJson);
-    c.dockEffects = r.record(u"dockEffects", d.dockEffects, DockIconEffectsConfig::fromJson);
-    c.appearance = r.enumeration(u"appearance", d.appearance, appearanceOverrideNames);
-    c.keepDockProxy = r.boolean(u"keepDockProxy", d.keepDockProxy);
-    c.autoRestartOnExit = r.boolean(u"autoRestartOnExit", d.autoRestartOnExit);
-    c.eraseDataOnExit = r.boolean(u"eraseDataOnExit", d.eraseDataOnExit);
-    c.shareVSCodeExtensions = r.boolean(u"shareVSCodeExtensions", d.shareVSCodeExtensions);
-    c.isolateHomeAndKeychain = r.boolean(u"isolateHomeAndKeychain", d.isolateHomeAndKeychain);
+    c.iconStyle = r.record(u"iconStyle", c.iconStyle, IconStyleConfig::fromJson);
+    c.dockEffects = r.record(u"dockEffects", c.dockEffects, DockIconEffectsConfig::fromJson);
+    c.appearance = r.enumeration(u"appearance", c.appearance, appearanceOverrideNames);
+    c.keepDockProxy = r.boolean(u"keepDockProxy", c.keepDockProxy);
+    c.autoRestartOnExit = r.boolean(u"autoRestartOnExit", c.autoRestartOnExit);
+    c.eraseDataOnExit = r.boolean(u"eraseDataOnExit", c.eraseDataOnExit);
+    c.shareVSCodeExtensions = r.boolean(u"shareVSCodeExtensions", c.shareVSCodeExtensions);
+    c.isolateHomeAndKeychain = r.boolean(u"isolateHomeAndKeychain", c.isolateHomeAndKeychain);
     c.customArguments = r.stringList(u"customArguments");
     c.environmentVariables = r.records<EnvVarEntry>(u"environmentVariables", EnvVarEntry::fromJson);
     c.infoPlistOverrides = r.records<EnvVarEntry>(u"infoPlistOverrides", EnvVarEntry::fromJson);
-    c.enableOpenWithAndURLForwarding = r.boolean(u"enableOpenWithAndURLForwarding", d.enableOpenWithAndURLForwarding);
-    c.symlinkShare = r.record(u"symlinkShare", d.symlinkShare, SymlinkShareOptions::fromJson);
-    c.proxy = r.record(u"proxy", d.proxy, CloneProxyConfig::fromJson);
+    c.enableOpenWithAndURLForwarding = r.boolean(u"enableOpenWithAndURLForwarding", c.enableOpenWithAndURLForwarding);
+    c.symlinkShare = r.record(u"symlinkShare", c.symlinkShare, SymlinkShareOptions::fromJson);
+    c.proxy = r.record(u"proxy", c.proxy, CloneProxyConfig::fromJson);
     c.globalHotkey = r.optionalRecord<CloneHotkeyConfig>(u"globalHotkey", CloneHotkeyConfig::fromJson);
-    c.isFavorite = r.boolean(u"isFavorite", d.isFavorite);
-    c.launchAtStartup = r.boolean(u"launchAtStartup", d.launchAtStartup);
+    c.isFavorite = r.boolean(u"isFavorite", c.isFavorite);
+    c.launchAtStartup = r.boolean(u"launchAtStartup", c.launchAtStartup);
     c.notes = r.string(u"notes");
-    c.createdAt = r.date(u"createdAt", d.createdAt);
+    c.createdAt = r.date(u"createdAt", c.createdAt);
     c.lastLaunchedAt = r.optionalDate(u"lastLaunchedAt");
-    c.launchCount = r.integer(u"launchCount", d.launchCount);
+    c.launchCount = r.integer(u"launchCount", c.launchCount);
     return c;
 }
 

@@ -5,6 +5,8 @@
 #include "Platform/Text/Characters.h"
 
 #include <QList>
+
+#include <algorithm>
 #include <QTextBoundaryFinder>
 
 using namespace Qt::StringLiterals;
@@ -36,7 +38,31 @@ QString leftCharacters(const QString &text, int count)
     return text.left(end);
 }
 
-// Steps of sanitizeFileName before the fallback.
+// A name must leave room, within the file system's 255 bytes, for what is put after it:
+// " (12345).app", "-1a2b3c4d", ".parvel.zip", the ".XXXXXX" of a file being written.
+constexpr qsizetype nameByteLimit = 255 - 32;
+
+// The first user-perceived characters that fit in `bytes` bytes of UTF-8.
+QString leftBytes(const QString &text, qsizetype bytes)
+{
+    if (text.toUtf8().size() <= bytes)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
+        if (QStringView(text).left(next).toUtf8().size() > bytes)
+            break;
+        end = next;
+    }
+    return text.left(end);
+}
+
+bool isOnlyDots(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'.'; });
+}
+
+// Steps of sanitizeFileName before the fallback: empty when nothing usable is left.
 QString sanitized(const QString &name)
 {
     QString text = name.trimmed();
@@ -47,7 +73,9 @@ QString sanitized(const QString &name)
             c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = u'-';
     text.replace(u"  "_s, u" "_s);
-    return leftCharacters(text, 80);
+    text = leftBytes(leftCharacters(text, 80), nameByteLimit);
+    // "." and ".." name the folder itself and its parent, never a file of their own.
+    return isOnlyDots(text) ? QString() : text;
 }
 
 // Case folding and removal of diacritical marks: decompose, drop the non-spacing marks.
@@ -108,8 +136,8 @@ QString slugify(const QString &text)
 QString profileDirectory(const QUuid &cloneID, const std::optional<QString> &name, const QString &root)
 {
     const QString id = lowerUuid(cloneID);
-    const bool named = name && !name->trimmed().isEmpty();
-    return inFolder(root, named ? sanitized(*name) + u'-' + id.left(8) : id);
+    const QString base = name ? sanitized(*name) : QString();
+    return inFolder(root, base.isEmpty() ? id : base + u'-' + id.left(8));
 }
 
 QString previewIconFile(const QUuid &cloneID, const QString &root)
@@ -120,6 +148,11 @@ QString previewIconFile(const QUuid &cloneID, const QString &root)
 QString runtimeFile(const QUuid &cloneID, const QString &root)
 {
     return inFolder(root, lowerUuid(cloneID) + u".json"_s);
+}
+
+QString launchLogFile(const QUuid &cloneID, const QString &root)
+{
+    return inFolder(root, lowerUuid(cloneID) + u".log"_s);
 }
 
 bool isInsideProtectedAppSupport(const QString &path)

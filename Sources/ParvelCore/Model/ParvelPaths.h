@@ -30,17 +30,20 @@ inline constexpr const char *distributedRuntimeChangedNotification = "com.tavenm
 inline constexpr const char *distributedDataChangedNotification = "com.tavenmoor.suite.dataChanged.parvel";
 
 // One file or folder name: trimmed, the ten unsafe characters / : \ ? % * | " < > and every
-// control character or line separator made "-", double spaces halved, cut to 80 characters;
-// "Cloned App" when nothing is left.
+// control character or line separator made "-", double spaces halved, cut to 80 characters
+// and to 223 bytes (whole characters, so the longest suffix the engine adds still fits the
+// file system's 255); "Cloned App" when nothing, or nothing but dots, is left.
 QString sanitizeFileName(const QString &name);
 // Lower-case letters, marks and digits joined by single hyphens, cut to 40 characters;
 // "clone" when nothing is left.
 QString slugify(const QString &text);
 // "<sanitized name>-<first 8 of the uuid>" inside root, or the whole lower-case uuid when
-// the name is missing or blank.
+// the name is missing, blank or only dots.
 QString profileDirectory(const QUuid &cloneID, const std::optional<QString> &name, const QString &root);
 QString previewIconFile(const QUuid &cloneID, const QString &root);
 QString runtimeFile(const QUuid &cloneID, const QString &root);
+// "<lower-case uuid>.log" in the runtime folder: the start of a launched clone's standard error.
+QString launchLogFile(const QUuid &cloneID, const QString &root);
 // True inside the folders that need the user's consent to reach: the home folder's
 // Library/Application Support, Library/Containers and Library/Group Containers, and the XDG
 // data home, which plays the Application Support role here.

@@ -2,47 +2,130 @@
 
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
+#include "Platform/Files/PrivateFolder.h"
 #include "Platform/Processes/ApplicationLauncher.h"
 #include "Platform/Processes/Processes.h"
-#include "Platform/Processes/RunningApplications.h"
+#include "Platform/X11/WindowClose.h"
+#include "Platform/X11/WindowFocus.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QThread>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace CloneProcessCoordinator {
 namespace {
 
-// Records carry whole seconds, and the boot time that dates processes may be a second off.
-constexpr qint64 kStartTimeToleranceSeconds = 2;
-
-// A record names processes that were alive when it was written at `startedAt`; a process that
-// started later holds a reused identifier.
-bool isRecordedProcess(qint32 pid, const std::optional<QDateTime> &startedAt)
-{
-    const std::optional<QDateTime> started = Platform::processStartTime(pid);
-    return started && startedAt && *started <= startedAt->addSecs(kStartTimeToleranceSeconds);
-}
-
-bool isStoppable(const std::optional<qint32> &pid, const CloneRuntimeStatus &status)
-{
-    return pid && isProcessAlive(*pid) && isRecordedProcess(*pid, status.startedAt);
-}
+// How long a launch is watched for an early end, and how long a clone whose record appeared
+// must keep running to count as started.
+constexpr auto launchWatch = 2000ms;
+constexpr auto launchSettle = 1000ms;
+// How long each step of a stop waits for the processes to end before the next, harder one.
+constexpr auto politeQuitWait = 10000ms;
+constexpr auto terminateWait = 3000ms;
+constexpr auto killWait = 2000ms;
+constexpr auto pollInterval = 25ms;
+// The last lines of standard error an early end is reported with.
+constexpr qsizetype reportedLines = 3;
 
 QString alreadyRunningMessage(const CloneInstance &clone, qint32 pid, bool focused)
 {
     const QString id = QString::number(pid);
     if (focused)
-        return vantoText(clone.name + QStringLiteral(" is already running (PID ") + id + QStringLiteral(") — focused its windows."),
-                         clone.name + QStringLiteral(" zaten çalışıyor (PID ") + id + QStringLiteral(") — pencereleri öne getirildi."),
+        return vantoText(clone.name + u" is already running (PID "_s + id + u") — focused its windows."_s,
+                         clone.name + u" zaten çalışıyor (PID "_s + id + u") — pencereleri öne getirildi."_s,
                          VantoLanguage::current());
-    return vantoText(clone.name + QStringLiteral(" is already running (PID ") + id +
-                         QStringLiteral(") — none of its windows could be brought to the front."),
-                     clone.name + QStringLiteral(" zaten çalışıyor (PID ") + id +
-                         QStringLiteral(") — pencerelerinden hiçbiri öne getirilemedi."),
+    return vantoText(clone.name + u" is already running (PID "_s + id + u") — none of its windows could be brought to the front."_s,
+                     clone.name + u" zaten çalışıyor (PID "_s + id + u") — pencerelerinden hiçbiri öne getirilemedi."_s,
                      VantoLanguage::current());
+}
+
+bool waitUntilEnded(const QList<qint32> &pids, std::chrono::milliseconds limit)
+{
+    const QDeadlineTimer deadline(limit);
+    for (;;) {
+        if (std::none_of(pids.cbegin(), pids.cend(), isProcessAlive))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(ulong(pollInterval.count()));
+    }
+}
+
+QList<qint32> stillAlive(const QList<qint32> &pids)
+{
+    QList<qint32> alive;
+    for (const qint32 pid : pids)
+        if (isProcessAlive(pid))
+            alive.append(pid);
+    return alive;
+}
+
+// Sends the signal; a process that ended meanwhile is no failure, one that may not be
+// signalled is.
+void signalProcess(qint32 pid, int signal, StopOutcome &outcome)
+{
+    int error = 0;
+    if (Platform::sendSignal(pid, signal, &error)) {
+        outcome.stopped = true;
+    } else if (error != ESRCH && outcome.failure.isEmpty()) {
+        outcome.failure = u"Process %1 could not be signalled: %2"_s.arg(pid).arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+// The last lines the program wrote on its standard error, once the process that keeps them
+// has written what it read.
+QString lastLinesOf(const QString &log, qint32 logWriterPID)
+{
+    if (log.isEmpty())
+        return {};
+    if (logWriterPID > 0)
+        waitUntilEnded({logWriterPID}, 1000ms);
+    const std::optional<QByteArray> bytes =
+        Platform::readSmallRegularFile(log, Platform::ApplicationLauncher::standardErrorLogLimit);
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(bytes.value_or(QByteArray())).split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            lines.append(line.trimmed());
+    return lines.mid(std::max<qsizetype>(0, lines.size() - reportedLines)).join(u'\n');
+}
+
+// Watches a fresh start: returns once the clone runs (its record or processes seen for a
+// moment, or still starting when the watch ends); throws when the launcher ended and nothing
+// of the clone runs.
+void watchStart(const CloneInstance &clone, const QString &runtimeRoot,
+                const Platform::ApplicationLauncher::OpenedInstance &opened, const QString &log)
+{
+    const QDeadlineTimer deadline(launchWatch);
+    std::optional<QDeadlineTimer> settled;
+    for (;;) {
+        if (runtimeStatus(clone, runtimeRoot).isRunning) {
+            if (!settled)
+                settled = QDeadlineTimer(launchSettle);
+            if (settled->hasExpired())
+                return;
+        } else {
+            settled.reset();
+            if (!isProcessAlive(opened.pid)) {
+                const QString said = lastLinesOf(log, opened.logWriterPID);
+                throw Platform::ApplicationLaunchError(
+                    clone.shortcutBundlePath,
+                    said.isEmpty() ? u"it ended right after it started"_s : u"it ended right after it started, saying:\n"_s + said);
+            }
+        }
+        if (deadline.hasExpired())
+            return;
+        QThread::msleep(ulong(pollInterval.count()));
+    }
 }
 
 } // namespace
@@ -51,56 +134,62 @@ LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRo
 {
     const CloneRuntimeStatus status = runtimeStatus(clone, runtimeRoot);
     if (status.isRunning) {
-        if (const std::optional<qint32> pid = status.primaryPID()) {
-            if (const auto application = Platform::RunningApplications::withProcessIdentifier(*pid)) {
-                const bool focused = Platform::RunningApplications::activate(*application);
-                return {true, alreadyRunningMessage(clone, *pid, focused)};
-            }
-        }
+        const bool focused = Platform::WindowFocus::activateWindowsOf(cloneProcesses(clone, runtimeRoot).all()) > 0;
+        return {true, alreadyRunningMessage(clone, status.primaryPID().value_or(0), focused)};
     }
     const QString path = clone.shortcutBundlePath;
     if (!QFileInfo::exists(path))
         throw ParvelError::bundleCreationFailed(
-            vantoText(QStringLiteral("Shortcut bundle missing at ") + path + QStringLiteral(". Click Rebuild Shortcut."),
-                      QStringLiteral("Kısayol paketi bulunamadı (") + path + QStringLiteral("). 'Kısayolu Yeniden Oluştur'a tıklayın."),
+            vantoText(u"Shortcut bundle missing at "_s + path + u". Click Rebuild Shortcut."_s,
+                      u"Kısayol paketi bulunamadı ("_s + path + u"). 'Kısayolu Yeniden Oluştur'a tıklayın."_s,
                       VantoLanguage::current()));
     // The launcher starts the source application later, out of sight: opening the shortcut of
     // an app clone whose source has gone would be reported as a launch that never happens.
     if (clone.kind == CloneKind::appInstance && !clone.sourceAppPath.isEmpty() &&
         !QFileInfo::exists(Platform::standardizedPath(clone.sourceAppPath)))
         throw ParvelError::targetAppNotFound(clone.sourceAppPath);
-    Platform::ApplicationLauncher::openAsNewInstance(path);
-    return {false, vantoText(QStringLiteral("Launched ") + clone.name + QStringLiteral(" with isolated profile."),
-                             clone.name + QStringLiteral(" izole profil ile başlatıldı."), VantoLanguage::current())};
+    // The start of what the clone says on its standard error, kept where only this user can
+    // read it; without such a folder it goes nowhere.
+    const QString log = Platform::makePrivateFolder(runtimeRoot).isPrivate ? ParvelPaths::launchLogFile(clone.id, runtimeRoot)
+                                                                           : QString();
+    const Platform::ApplicationLauncher::OpenedInstance opened =
+        Platform::ApplicationLauncher::openAsNewInstance(path, {}, {}, log);
+    watchStart(clone, runtimeRoot, opened, log);
+    return {false, vantoText(u"Launched "_s + clone.name + u" with isolated profile."_s,
+                             clone.name + u" izole profil ile başlatıldı."_s, VantoLanguage::current())};
 }
 
-bool stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot)
+StopOutcome stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot)
 {
-    const CloneRuntimeStatus status = runtimeStatus(clone, runtimeRoot);
-    if (!status.isRunning)
-        return false;
-    const int signal = force ? SIGKILL : SIGTERM;
-    bool stopped = false;
-    if (isStoppable(status.childPID, status)) {
-        const auto application = force ? std::nullopt : Platform::RunningApplications::withProcessIdentifier(*status.childPID);
-        if (application)
-            Platform::RunningApplications::terminate(*application);
-        else
-            Platform::sendSignal(*status.childPID, signal);
-        stopped = true;
-    }
-    if (isStoppable(status.launcherPID, status)) {
-        const auto application = force ? std::nullopt : Platform::RunningApplications::withProcessIdentifier(*status.launcherPID);
-        if (application) {
-            Platform::RunningApplications::terminate(*application);
-            return true;
+    const CloneProcesses processes = cloneProcesses(clone, runtimeRoot);
+    StopOutcome outcome;
+    if (processes.isEmpty())
+        return outcome;
+    const QList<qint32> all = processes.all();
+    if (!force) {
+        // The launcher ends its application itself; asked first, it neither restarts it nor
+        // takes its end for a crash.
+        if (processes.launcherPID)
+            signalProcess(*processes.launcherPID, SIGTERM, outcome);
+        const int asked = Platform::WindowClose::requestClose(processes.applicationPIDs);
+        outcome.stopped = outcome.stopped || asked > 0;
+        if (asked == 0)
+            for (const qint32 pid : processes.applicationPIDs)
+                signalProcess(pid, SIGTERM, outcome);
+        if (waitUntilEnded(all, politeQuitWait))
+            return outcome;
+        if (asked > 0) {
+            for (const qint32 pid : stillAlive(all))
+                signalProcess(pid, SIGTERM, outcome);
+            if (waitUntilEnded(all, terminateWait))
+                return outcome;
         }
-        Platform::sendSignal(*status.launcherPID, signal);
-        stopped = true;
     }
-    if (force)
-        removeRuntimeRecord(clone.id, runtimeRoot);
-    return stopped;
+    for (const qint32 pid : stillAlive(all))
+        signalProcess(pid, SIGKILL, outcome);
+    waitUntilEnded(all, killWait);
+    removeRuntimeRecord(clone.id, runtimeRoot);
+    return outcome;
 }
 
 } // namespace CloneProcessCoordinator

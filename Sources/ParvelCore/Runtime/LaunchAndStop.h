@@ -6,7 +6,7 @@
 #include <QString>
 
 // Starting and ending an app clone from outside: through its shortcut bundle, whose launcher
-// does the rest, and through the processes its live status names.
+// does the rest, and through the processes that are the clone's.
 namespace CloneProcessCoordinator {
 
 struct LaunchOutcome {
@@ -15,16 +15,28 @@ struct LaunchOutcome {
     QString message;
 };
 
-// Brings a running clone's windows to the front, or opens its shortcut bundle as a new
-// instance. Throws ParvelError::bundleCreationFailed when the shortcut is missing,
+// Brings a running clone's windows to the front; a clone that runs is never started a second
+// time. Otherwise opens its shortcut bundle as a new instance and waits (two seconds at most)
+// until the clone runs. Throws ParvelError::bundleCreationFailed when the shortcut is missing,
 // ParvelError::targetAppNotFound when an app clone's source application is gone, and
-// Platform::ApplicationLaunchError when it cannot be opened.
+// Platform::ApplicationLaunchError when it cannot be opened or ends right after it started;
+// then the error carries the last lines the program wrote on its standard error, whose start
+// is kept in the runtime folder.
 LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRoot = ParvelPaths::runtimeRoot());
 
-// Asks the clone's processes to quit (SIGTERM), or kills them (SIGKILL) and removes the
-// record when forced; does not wait for them to end. A recorded process is signalled only
-// while it still is the one recorded: one that started after the record was written holds a
-// reused identifier. True when at least one process was asked or signalled. Never fails.
-bool stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot = ParvelPaths::runtimeRoot());
+struct StopOutcome {
+    // A quit request or signal reached at least one of the clone's processes.
+    bool stopped = false;
+    // Why one of its processes could not be signalled; empty when none failed.
+    QString failure;
+};
+
+// Ends the clone the way a desktop ends an application: a resident launcher is asked to quit
+// (SIGTERM) and ends its application itself, and the application's windows are asked to close
+// (WM_DELETE_WINDOW); where no window can be asked, the application gets SIGTERM at once.
+// Whatever still runs a few seconds later gets SIGTERM, then SIGKILL, and the record goes.
+// Forced: SIGKILL at once, and the record goes. Only processes that are still the clone's are
+// signalled. Returns once they have ended, after ten seconds or so at most.
+StopOutcome stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot = ParvelPaths::runtimeRoot());
 
 } // namespace CloneProcessCoordinator

@@ -27,7 +27,7 @@ QStringList appearanceArguments(AppearanceOverride appearance)
 QMap<QString, QString> identityAndUserVariables(const CloneLaunchConfig &config)
 {
     QMap<QString, QString> overrides{
-        {u"PARVEL_ID"_s, Json::formatUuid(config.cloneID)},
+        {QString::fromLatin1(cloneIdentityVariable), Json::formatUuid(config.cloneID)},
         {u"PARVEL_NAME"_s, config.displayName},
     };
     for (const EnvVarEntry &entry : config.environmentVariables) {
@@ -145,8 +145,13 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
     switch (config.strategy) {
     case IsolationStrategy::chromiumProfile:
         arguments << u"--user-data-dir="_s + userData << u"--no-first-run"_s;
+        // Linux has no mock keychain: the counterpart keeps passwords in the profile instead of
+        // the user's keyring.
         if (config.isolateHomeAndKeychain)
-            arguments << u"--use-mock-keychain"_s;
+            arguments << u"--password-store=basic"_s;
+        // Chromium keeps its crash reports in its default folder, whatever --user-data-dir says;
+        // this moves that folder into the clone's profile.
+        overrides.insert(u"CHROME_CONFIG_HOME"_s, profile);
         if (config.appearance == AppearanceOverride::dark)
             arguments << u"--force-dark-mode"_s;
         chromiumProxyFlags = true;
@@ -156,7 +161,7 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
         if (!config.shareVSCodeExtensions)
             arguments << u"--extensions-dir="_s + profile + u"/extensions"_s;
         if (config.isolateHomeAndKeychain)
-            arguments << u"--use-mock-keychain"_s;
+            arguments << u"--password-store=basic"_s;
         overrides.insert(u"ELECTRON_USER_DATA_DIR"_s, userData);
         virtualHome = config.isolateHomeAndKeychain;
         chromiumProxyFlags = true;

@@ -8,6 +8,11 @@
 
 namespace CloneProcessCoordinator {
 
+// Every plan puts the clone's UUID (upper case) in this variable of the application's
+// environment, where its processes carry it on to theirs: that is how a clone's processes are
+// found when their executables lie outside its bundle.
+inline constexpr const char *cloneIdentityVariable = "PARVEL_ID";
+
 // How to start one app clone so that the application keeps its data in the clone's profile.
 struct LaunchPlan {
     // The application bundle.

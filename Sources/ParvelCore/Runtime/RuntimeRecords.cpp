@@ -1,6 +1,7 @@
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/PrivateFolder.h"
@@ -9,6 +10,7 @@
 #include "Platform/Processes/RunningApplications.h"
 #include "Platform/System/WarnOnce.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSet>
 
@@ -54,8 +56,12 @@ ProcessTreeStats walkTree(const Platform::ProcessTable &table, qint32 rootPID)
     return {memory, qint64(seen.size())};
 }
 
-// Computes statuses against one runtime folder, sharing the process table and the list of
-// running applications between clones; both are read only when first needed.
+// Records carry whole seconds, and the boot time that dates processes may be a second off.
+constexpr qint64 startTimeToleranceSeconds = 2;
+
+// Computes statuses and finds processes against one runtime folder, sharing the process table,
+// the clones' marked processes and the running applications between clones; each is read only
+// when first needed.
 class StatusProbe {
 public:
     explicit StatusProbe(const QString &runtimeRoot)
@@ -65,39 +71,47 @@ public:
 
     CloneRuntimeStatus status(const CloneInstance &clone)
     {
-        if (const std::optional<CloneRuntimeRecord> record = readRecord(clone.id)) {
-            const bool launcherAlive = isProcessAlive(record->launcherPID);
-            const bool childAlive = record->childPID && isProcessAlive(*record->childPID);
-            if (launcherAlive || childAlive) {
-                CloneRuntimeStatus status;
-                status.isRunning = true;
-                if (launcherAlive)
-                    status.launcherPID = record->launcherPID;
-                if (childAlive)
-                    status.childPID = record->childPID;
-                status.startedAt = record->startedAt;
-                status.restartCount = record->restartCount;
-                addTreeFigures(status, childAlive ? *record->childPID : record->launcherPID);
-                return status;
-            }
-            QFile::remove(ParvelPaths::runtimeFile(clone.id, m_runtimeRoot));
+        if (const std::optional<LiveRecord> live = liveRecord(clone.id)) {
+            CloneRuntimeStatus status;
+            status.isRunning = true;
+            status.launcherPID = live->launcherPID;
+            status.childPID = live->childPID;
+            status.startedAt = live->record.startedAt;
+            status.restartCount = live->record.restartCount;
+            addTreeFigures(status, live->childPID.value_or(live->record.launcherPID));
+            return status;
         }
-        if (!clone.shortcutBundleIdentifier.isEmpty()) {
-            for (const Platform::RunningApplication &application : applications()) {
-                if (application.bundleIdentifier != clone.shortcutBundleIdentifier || !isProcessAlive(application.pid))
-                    continue;
-                CloneRuntimeStatus status;
-                status.isRunning = true;
-                status.launcherPID = application.pid;
-                status.startedAt = application.launchDate;
-                addTreeFigures(status, application.pid);
-                return status;
-            }
-        }
+        if (const std::optional<qint32> root = markedRoot(clone.id))
+            return foundRunning(*root);
+        if (const std::optional<Platform::RunningApplication> application = applicationOf(clone))
+            return foundRunning(application->pid);
         return CloneRuntimeStatus::stopped();
     }
 
-private:
+    CloneProcesses processes(const CloneInstance &clone)
+    {
+        CloneProcesses found;
+        QList<qint32> application;
+        if (const std::optional<LiveRecord> live = liveRecord(clone.id)) {
+            if (live->childPID)
+                application.append(*live->childPID);
+            if (live->launcherPID && live->childPID && *live->launcherPID != *live->childPID)
+                found.launcherPID = live->launcherPID;
+            else if (live->launcherPID)
+                application.append(*live->launcherPID);
+        }
+        application += marked().value(clone.id);
+        if (!clone.shortcutBundleIdentifier.isEmpty())
+            for (const Platform::RunningApplication &running : applications())
+                if (running.bundleIdentifier == clone.shortcutBundleIdentifier && isProcessAlive(running.pid))
+                    application.append(running.pid);
+        const qint32 self = qint32(QCoreApplication::applicationPid());
+        for (const qint32 pid : std::as_const(application))
+            if (pid != self && pid != found.launcherPID && !found.applicationPIDs.contains(pid))
+                found.applicationPIDs.append(pid);
+        return found;
+    }
+
     std::optional<CloneRuntimeRecord> readRecord(const QUuid &cloneID) const
     {
         if (!m_recordsUsable)
@@ -110,6 +124,72 @@ private:
         } catch (const Json::DecodeError &) {
             return std::nullopt;
         }
+    }
+
+private:
+    // The clone's record with those of its processes that still are the recorded ones.
+    struct LiveRecord {
+        CloneRuntimeRecord record;
+        std::optional<qint32> launcherPID;
+        std::optional<qint32> childPID;
+    };
+
+    // Nothing without a record, or when none of its processes is still the recorded one; such
+    // a record is deleted.
+    std::optional<LiveRecord> liveRecord(const QUuid &cloneID)
+    {
+        const std::optional<CloneRuntimeRecord> record = readRecord(cloneID);
+        if (!record)
+            return std::nullopt;
+        LiveRecord live{*record, std::nullopt, std::nullopt};
+        if (isRecordedProcess(record->launcherPID, record->startedAt))
+            live.launcherPID = record->launcherPID;
+        if (record->childPID && isRecordedProcess(*record->childPID, record->startedAt))
+            live.childPID = record->childPID;
+        if (live.launcherPID || live.childPID)
+            return live;
+        QFile::remove(ParvelPaths::runtimeFile(cloneID, m_runtimeRoot));
+        return std::nullopt;
+    }
+
+    CloneRuntimeStatus foundRunning(qint32 pid)
+    {
+        CloneRuntimeStatus status;
+        status.isRunning = true;
+        status.launcherPID = pid;
+        if (const Platform::ProcessInfo *info = table().find(pid))
+            status.startedAt = info->startTime;
+        addTreeFigures(status, pid);
+        return status;
+    }
+
+    // The first started of the clone's marked processes whose parent is not one of them: the
+    // application its descendants came from.
+    std::optional<qint32> markedRoot(const QUuid &cloneID)
+    {
+        const QList<qint32> pids = marked().value(cloneID);
+        std::optional<qint32> root;
+        QDateTime rootStart;
+        for (const qint32 pid : pids) {
+            const Platform::ProcessInfo *info = table().find(pid);
+            if (!info || pids.contains(info->parentPID) || !isProcessAlive(pid))
+                continue;
+            if (!root || info->startTime < rootStart) {
+                root = pid;
+                rootStart = info->startTime;
+            }
+        }
+        return root;
+    }
+
+    std::optional<Platform::RunningApplication> applicationOf(const CloneInstance &clone)
+    {
+        if (clone.shortcutBundleIdentifier.isEmpty())
+            return std::nullopt;
+        for (const Platform::RunningApplication &application : applications())
+            if (application.bundleIdentifier == clone.shortcutBundleIdentifier && isProcessAlive(application.pid))
+                return application;
+        return std::nullopt;
     }
 
     void addTreeFigures(CloneRuntimeStatus &status, qint32 rootPID)
@@ -126,6 +206,19 @@ private:
         return *m_table;
     }
 
+    // This user's processes by the clone they say they belong to.
+    const QHash<QUuid, QList<qint32>> &marked()
+    {
+        if (!m_marked) {
+            m_marked.emplace();
+            const QHash<qint32, QByteArray> values = table().environmentValues(cloneIdentityVariable);
+            for (auto it = values.begin(); it != values.end(); ++it)
+                if (const std::optional<QUuid> id = Json::parseUuid(QString::fromLatin1(it.value())))
+                    (*m_marked)[*id].append(it.key());
+        }
+        return *m_marked;
+    }
+
     const QList<Platform::RunningApplication> &applications()
     {
         if (!m_applications)
@@ -136,10 +229,19 @@ private:
     const QString m_runtimeRoot;
     const bool m_recordsUsable;
     std::optional<Platform::ProcessTable> m_table;
+    std::optional<QHash<QUuid, QList<qint32>>> m_marked;
     std::optional<QList<Platform::RunningApplication>> m_applications;
 };
 
 } // namespace
+
+QList<qint32> CloneProcesses::all() const
+{
+    QList<qint32> pids = applicationPIDs;
+    if (launcherPID)
+        pids.prepend(*launcherPID);
+    return pids;
+}
 
 void writeRuntimeRecord(const CloneRuntimeRecord &record, const QString &runtimeRoot)
 {
@@ -153,11 +255,35 @@ void writeRuntimeRecord(const CloneRuntimeRecord &record, const QString &runtime
     announce(record.cloneID);
 }
 
+bool claimRuntimeRecord(const CloneRuntimeRecord &record, const QString &runtimeRoot)
+{
+    if (const std::optional<CloneRuntimeRecord> current = StatusProbe(runtimeRoot).readRecord(record.cloneID)) {
+        const auto heldByOther = [&](qint32 pid) {
+            return pid != record.launcherPID && pid != record.childPID && isRecordedProcess(pid, current->startedAt);
+        };
+        if (heldByOther(current->launcherPID) || (current->childPID && heldByOther(*current->childPID)))
+            return false;
+    }
+    writeRuntimeRecord(record, runtimeRoot);
+    return true;
+}
+
 void removeRuntimeRecord(const QUuid &cloneID, const QString &runtimeRoot)
 {
     if (isPrivate(Platform::checkPrivateFolder(runtimeRoot)))
         QFile::remove(ParvelPaths::runtimeFile(cloneID, runtimeRoot));
     announce(cloneID);
+}
+
+bool isRecordedProcess(qint32 pid, const QDateTime &startedAt)
+{
+    if (pid < 2 || !startedAt.isValid() ||
+        startedAt > QDateTime::currentDateTimeUtc().addSecs(startTimeToleranceSeconds))
+        return false;
+    if (!isProcessAlive(pid) || !Platform::isOwnProcess(pid))
+        return false;
+    const std::optional<QDateTime> started = Platform::processStartTime(pid);
+    return started && *started <= startedAt.addSecs(startTimeToleranceSeconds);
 }
 
 CloneRuntimeStatus runtimeStatus(const CloneInstance &clone, const QString &runtimeRoot)
@@ -173,6 +299,11 @@ QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, co
     for (const CloneInstance &clone : clones)
         statuses.append(probe.status(clone));
     return statuses;
+}
+
+CloneProcesses cloneProcesses(const CloneInstance &clone, const QString &runtimeRoot)
+{
+    return StatusProbe(runtimeRoot).processes(clone);
 }
 
 bool isProcessAlive(qint32 pid)

@@ -4,9 +4,12 @@
 #include "ParvelCore/Model/CloneRuntimeRecord.h"
 #include "ParvelCore/Model/CloneRuntimeStatus.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QUuid>
+
+#include <optional>
 
 // Runtime records of running clones and the live status computed from them and from the
 // processes they name. Records are used only in a runtime folder private to this user
@@ -20,18 +23,43 @@ struct ProcessTreeStats {
     bool operator==(const ProcessTreeStats &) const = default;
 };
 
+// The running processes of one clone.
+struct CloneProcesses {
+    // A resident launcher apart from the application, which ends it when asked to quit.
+    std::optional<qint32> launcherPID;
+    // The application's processes (the launcher's too when it became or hosts the application).
+    QList<qint32> applicationPIDs;
+
+    QList<qint32> all() const;
+    bool isEmpty() const { return !launcherPID && applicationPIDs.isEmpty(); }
+};
+
 // Creates a missing runtime folder with permissions 0700, writes the record as compact JSON
 // atomically and announces the change, also when the write failed. Never fails.
 void writeRuntimeRecord(const CloneRuntimeRecord &record, const QString &runtimeRoot);
+// writeRuntimeRecord, unless the clone's record names another process (launcher or
+// application) that still runs as recorded: a second start of a running clone never takes
+// its record over. True when the record was written.
+bool claimRuntimeRecord(const CloneRuntimeRecord &record, const QString &runtimeRoot);
 // Deletes the clone's record and announces the change, also when there was none. Never fails.
 void removeRuntimeRecord(const QUuid &cloneID, const QString &runtimeRoot);
 
-// Running when the record's launcher or child is alive, else when an application with the
-// clone's shortcut bundle identifier runs; otherwise stopped. A record whose processes are all
-// gone is deleted; one that cannot be read is left alone. Never fails.
+// Whether the process is still the one a record written at `startedAt` names: alive, this
+// user's, and started no later than the record (give or take the rounding of the clocks). A
+// record dated in the future proves nothing; a process that started after the record holds an
+// identifier the recorded one gave up.
+bool isRecordedProcess(qint32 pid, const QDateTime &startedAt);
+
+// Running when the record's launcher or child is still the recorded process; else when
+// processes of this user carry the clone's identity in their environment, or run from the
+// bundle with the clone's shortcut bundle identifier; otherwise stopped. A record whose
+// processes are gone (or were replaced) is deleted; one that cannot be read is left alone.
+// Never fails.
 CloneRuntimeStatus runtimeStatus(const CloneInstance &clone, const QString &runtimeRoot);
 // The statuses of many clones, in their order, from one look at the process table.
 QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, const QString &runtimeRoot);
+// Every running process of the clone, found the same ways; never the calling process.
+CloneProcesses cloneProcesses(const CloneInstance &clone, const QString &runtimeRoot);
 
 bool isProcessAlive(qint32 pid);
 // Memory and number of the processes in the tree under `rootPID`, walked breadth first; at

@@ -73,20 +73,26 @@ bool profileMarkerMatches(const QString &markerPath, const std::optional<QUuid> 
     return Json::parseUuid(text).has_value();
 }
 
-void safelyEraseProfileData(const QString &profileDirectoryPath, const QString &allowedProfilesRoot,
-                            const std::optional<QUuid> &expectedCloneID, bool preservePreviewIcon)
+void requireErasable(const QString &profileDirectoryPath, const QString &allowedProfilesRoot,
+                     const std::optional<QUuid> &expectedCloneID)
 {
     const QString target = Platform::resolvedPath(profileDirectoryPath);
     if (target.size() < shortestErasablePath || isProtected(target))
         throw ParvelError::unsafeCleanupPath(profileDirectoryPath);
-
     const QString standardized = Platform::standardizedPath(profileDirectoryPath);
     const bool permitted =
         isInsideAllowedRoot(target, allowedProfilesRoot) ||
         profileMarkerMatches(standardized + u'/' + QLatin1String(profileMarkerFilename), expectedCloneID);
     if (!permitted)
         throw ParvelError::unsafeCleanupPath(profileDirectoryPath);
+}
 
+void safelyEraseProfileData(const QString &profileDirectoryPath, const QString &allowedProfilesRoot,
+                            const std::optional<QUuid> &expectedCloneID, bool preservePreviewIcon)
+{
+    requireErasable(profileDirectoryPath, allowedProfilesRoot, expectedCloneID);
+    const QString target = Platform::resolvedPath(profileDirectoryPath);
+    const QString standardized = Platform::standardizedPath(profileDirectoryPath);
     if (!QFileInfo::exists(standardized))
         return;
     QSet<QString> keep;

@@ -18,6 +18,11 @@ namespace CloneProcessCoordinator {
 void safelyEraseProfileData(const QString &profileDirectoryPath, const QString &allowedProfilesRoot,
                             const std::optional<QUuid> &expectedCloneID, bool preservePreviewIcon);
 
+// The checks of safelyEraseProfileData alone: throws ParvelError::unsafeCleanupPath where it
+// would refuse, and touches nothing.
+void requireErasable(const QString &profileDirectoryPath, const QString &allowedProfilesRoot,
+                     const std::optional<QUuid> &expectedCloneID);
+
 // Whether the resolved path lies below the allowed root or the legacy profiles root (both
 // resolved here); a root is not inside itself.
 bool isInsideAllowedRoot(const QString &resolvedPath, const QString &allowedProfilesRoot);

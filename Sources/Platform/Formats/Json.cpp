@@ -381,29 +381,39 @@ QJsonValue parse(const QByteArray &bytes)
 
 namespace {
 
-void appendString(QByteArray &out, const QString &text)
+// Written straight into the output: a long list is mostly plain ASCII, and a temporary per
+// string costs more than the escaping.
+void appendString(QByteArray &out, QStringView text)
 {
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    escaped += QLatin1Char('"');
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"': escaped += QLatin1String("\\\""); break;
-        case '\\': escaped += QLatin1String("\\\\"); break;
-        case '\n': escaped += QLatin1String("\\n"); break;
-        case '\r': escaped += QLatin1String("\\r"); break;
-        case '\t': escaped += QLatin1String("\\t"); break;
-        case '\b': escaped += QLatin1String("\\b"); break;
-        case '\f': escaped += QLatin1String("\\f"); break;
-        default:
-            if (c.unicode() < 0x20)
-                escaped += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-            else
-                escaped += c; // surrogate pairs stay together and encode as one code point
+    out += '"';
+    for (qsizetype i = 0; i < text.size();) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            // A run of other characters encodes as one, so surrogate pairs stay together.
+            qsizetype end = i + 1;
+            while (end < text.size() && text[end].unicode() >= 0x80)
+                ++end;
+            out += text.sliced(i, end - i).toUtf8();
+            i = end;
+            continue;
         }
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (c < 0x20)
+                out += QByteArray::number(int(c), 16).rightJustified(4, '0').prepend("\\u");
+            else
+                out += char(c);
+        }
+        ++i;
     }
-    escaped += QLatin1Char('"');
-    out += escaped.toUtf8();
+    out += '"';
 }
 
 void appendNumber(QByteArray &out, const QJsonValue &value)
@@ -431,7 +441,7 @@ void appendValue(QByteArray &out, const QJsonValue &value, int depth, bool prett
         if (!pretty)
             return;
         out += '\n';
-        out += QByteArray(level * 2, ' ');
+        out.append(level * 2, ' ');
     };
     switch (value.type()) {
     case QJsonValue::Null:

@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <fcntl.h>
@@ -17,10 +19,10 @@
 namespace Platform {
 namespace {
 
-// What the two forked processes report through the pipe: the application's process
-// identifier, or the error that kept it from starting.
+// What the forked processes report through the pipe: the application's process identifier,
+// the error that kept it from starting, or the process that keeps its standard error.
 struct Report {
-    enum Kind : int { started, failed } kind;
+    enum Kind : int { started, failed, logging } kind;
     int value;
 };
 
@@ -48,36 +50,99 @@ void sendReport(int fd, Report::Kind kind, int value)
     [[maybe_unused]] const ssize_t written = ::write(fd, &report, sizeof report);
 }
 
-// Runs in the forked process: only async-signal-safe calls from here on.
-[[noreturn]] void startApplication(int reportFd, const char *executable, char **argv, char **envp)
+void redirect(int from, int to)
 {
+    if (from >= 0 && from != to)
+        ::dup2(from, to);
+}
+
+double secondsSince(const timespec &start)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+// Runs in a forked process, only async-signal-safe calls: copies the start of what comes
+// through the pipe into the log and reads the rest into nothing, until every writer is gone.
+// In a session of its own and deaf to the terminal's signals, so that a program's writes to
+// its standard error never fail because the reader went away.
+[[noreturn]] void keepStandardError(int pipeRead, const char *logPath)
+{
+    ::setsid();
+    const int null = ::open("/dev/null", O_RDWR);
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        redirect(null, stream);
+    redirect(pipeRead, 3);
+    ::close_range(4, ~0U, 0);
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE})
+        ::signal(signal, SIG_IGN);
+    int log = ::open(logPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    qint64 kept = 0;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(3, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (log >= 0 && kept < ApplicationLauncher::standardErrorLogLimit &&
+            secondsSince(start) < ApplicationLauncher::standardErrorLogSeconds) {
+            const ssize_t length = ssize_t(std::min<qint64>(n, ApplicationLauncher::standardErrorLogLimit - kept));
+            kept += length;
+            if (::write(log, buffer, size_t(length)) != length) {
+                ::close(log);
+                log = -1;
+            }
+        } else if (log >= 0) {
+            ::close(log);
+            log = -1;
+        }
+    }
+    ::_exit(0);
+}
+
+// Runs in the forked process: only async-signal-safe calls from here on.
+[[noreturn]] void startApplication(int reportFd, const char *executable, char **argv, char **envp, const char *logPath)
+{
+    int logPipe[2] = {-1, -1};
+    if (logPath && ::pipe2(logPipe, O_CLOEXEC) != 0)
+        logPipe[0] = logPipe[1] = -1;
     // The application is the grandchild, so it is never the caller's child to reap, and it
     // leads a session (and process group) of its own.
     const pid_t application = ::fork();
-    if (application != 0) {
-        sendReport(reportFd, application > 0 ? Report::started : Report::failed, application > 0 ? application : errno);
-        ::_exit(0);
+    if (application == 0) {
+        ::setsid();
+        const int null = ::open("/dev/null", O_RDWR);
+        redirect(null, STDIN_FILENO);
+        redirect(null, STDOUT_FILENO);
+        redirect(logPipe[1] >= 0 ? logPipe[1] : null, STDERR_FILENO);
+        // Nothing of the caller's open files, signal mask or ignored signals reaches the application.
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int signal = 1; signal < NSIG; ++signal)
+            ::signal(signal, SIG_DFL);
+        [[maybe_unused]] const int changed = ::chdir("/");
+        ::execve(executable, argv, envp);
+        sendReport(reportFd, Report::failed, errno);
+        ::_exit(127);
     }
-    ::setsid();
-    const int null = ::open("/dev/null", O_RDWR);
-    if (null >= 0) {
-        ::dup2(null, STDIN_FILENO);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        if (null > STDERR_FILENO)
-            ::close(null);
+    sendReport(reportFd, application > 0 ? Report::started : Report::failed, application > 0 ? application : errno);
+    if (application > 0 && logPipe[0] >= 0) {
+        ::close(logPipe[1]);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            ::close(reportFd);
+            keepStandardError(logPipe[0], logPath);
+        }
+        if (writer > 0)
+            sendReport(reportFd, Report::logging, writer);
     }
-    // Nothing of the caller's open files, signal mask or ignored signals reaches the application.
-    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int signal = 1; signal < NSIG; ++signal)
-        ::signal(signal, SIG_DFL);
-    [[maybe_unused]] const int changed = ::chdir("/");
-    ::execve(executable, argv, envp);
-    sendReport(reportFd, Report::failed, errno);
-    ::_exit(127);
+    ::_exit(0);
 }
 
 } // namespace
@@ -88,8 +153,10 @@ ApplicationLaunchError::ApplicationLaunchError(const QString &bundlePath, const 
 {
 }
 
-qint32 ApplicationLauncher::openAsNewInstance(const QString &bundlePath, const QStringList &arguments,
-                                              const QMap<QString, QString> &environmentOverrides)
+ApplicationLauncher::OpenedInstance ApplicationLauncher::openAsNewInstance(const QString &bundlePath,
+                                                                          const QStringList &arguments,
+                                                                          const QMap<QString, QString> &environmentOverrides,
+                                                                          const QString &standardErrorLog)
 {
     const std::optional<Bundle> bundle = Bundle::open(bundlePath);
     if (!bundle)
@@ -118,9 +185,11 @@ qint32 ApplicationLauncher::openAsNewInstance(const QString &bundlePath, const Q
         throw ApplicationLaunchError(bundlePath, QString::fromLocal8Bit(std::strerror(errno)));
     char **argvData = argv.data();
     char **envpData = envp.data();
+    const QByteArray logPath = QFile::encodeName(standardErrorLog);
     const pid_t middle = ::fork();
     if (middle == 0)
-        startApplication(pipe[1], executablePath.constData(), argvData, envpData);
+        startApplication(pipe[1], executablePath.constData(), argvData, envpData,
+                         logPath.isEmpty() ? nullptr : logPath.constData());
     const int forkError = errno;
     ::close(pipe[1]);
     if (middle < 0) {
@@ -129,7 +198,7 @@ qint32 ApplicationLauncher::openAsNewInstance(const QString &bundlePath, const Q
     }
 
     // The pipe closes when the application has started (close-on-exec) or given up.
-    qint32 pid = 0;
+    OpenedInstance opened;
     int error = 0;
     Report report{};
     for (;;) {
@@ -139,7 +208,9 @@ qint32 ApplicationLauncher::openAsNewInstance(const QString &bundlePath, const Q
         if (n != ssize_t(sizeof report))
             break;
         if (report.kind == Report::started)
-            pid = report.value;
+            opened.pid = report.value;
+        else if (report.kind == Report::logging)
+            opened.logWriterPID = report.value;
         else
             error = report.value;
     }
@@ -148,9 +219,9 @@ qint32 ApplicationLauncher::openAsNewInstance(const QString &bundlePath, const Q
     }
     if (error != 0)
         throw ApplicationLaunchError(bundlePath, QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(std::strerror(error)), executable));
-    if (pid <= 0)
+    if (opened.pid <= 0)
         throw ApplicationLaunchError(bundlePath, QStringLiteral("the program did not start"));
-    return pid;
+    return opened;
 }
 
 } // namespace Platform

@@ -21,13 +21,28 @@ private:
 
 namespace ApplicationLauncher {
 
+struct OpenedInstance {
+    qint32 pid = 0;
+    // The process that keeps the start of the program's standard error; 0 without a log.
+    qint32 logWriterPID = 0;
+};
+
+// The start of a program's standard error that a log keeps.
+inline constexpr qint64 standardErrorLogLimit = 64 * 1024;
+inline constexpr int standardErrorLogSeconds = 10;
+
 // Opens the bundle as a new instance, even when it already runs: starts its
 // Contents/MacOS/<CFBundleExecutable> with the arguments, in a session of its own, detached
 // from the caller (standard streams on the null device, not the caller's child), with the
-// caller's environment and the overrides laid over it. Returns once the program has started,
-// with its process identifier; throws ApplicationLaunchError when it could not be started.
-qint32 openAsNewInstance(const QString &bundlePath, const QStringList &arguments = {},
-                         const QMap<QString, QString> &environmentOverrides = {});
+// caller's environment and the overrides laid over it. With `standardErrorLog`, the program's
+// standard error goes instead to a pipe that a small detached process reads: it keeps the
+// first standardErrorLogLimit bytes of the first standardErrorLogSeconds in that file
+// (replaced, owner-only, never through a link) and drops the rest, so the program never
+// blocks on it. Returns once the program has started; throws ApplicationLaunchError when it
+// could not be started.
+OpenedInstance openAsNewInstance(const QString &bundlePath, const QStringList &arguments = {},
+                                 const QMap<QString, QString> &environmentOverrides = {},
+                                 const QString &standardErrorLog = {});
 
 } // namespace ApplicationLauncher
 } // namespace Platform

@@ -15,14 +15,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
 namespace {
 
 // Reads a small /proc file with plain system calls: the table reads hundreds of them. A /proc
-// file that fits the buffer comes whole in one read.
-std::string_view readProcFile(const char *path, char *buffer, size_t capacity)
+// file that fits the buffer comes whole in one read. `owner`, when given, receives the user
+// the process runs as (who owns its /proc files).
+std::string_view readProcFile(const char *path, char *buffer, size_t capacity, quint32 *owner = nullptr)
 {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -31,8 +33,32 @@ std::string_view readProcFile(const char *path, char *buffer, size_t capacity)
     do {
         n = ::read(fd, buffer, capacity);
     } while (n < 0 && errno == EINTR);
+    struct stat status {};
+    if (owner && ::fstat(fd, &status) == 0)
+        *owner = status.st_uid;
     ::close(fd);
     return {buffer, size_t(std::max<ssize_t>(n, 0))};
+}
+
+// A whole /proc file of up to `limit` bytes, read in pieces: the kernel gives an environment
+// one page at a time.
+QByteArray readWholeProcFile(const char *path, qsizetype limit)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray content;
+    char chunk[16384];
+    while (content.size() < limit) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        content.append(chunk, n);
+    }
+    ::close(fd);
+    return content;
 }
 
 std::optional<quint64> parseNumber(std::string_view text)
@@ -79,7 +105,8 @@ std::optional<ProcessInfo> readProcessInfo(qint32 pid)
     char path[32];
     std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
     char buffer[1024];
-    const std::string_view text = readProcFile(path, buffer, sizeof buffer);
+    quint32 owner = 0;
+    const std::string_view text = readProcFile(path, buffer, sizeof buffer, &owner);
     const size_t close = text.rfind(')');
     if (close == std::string_view::npos || close + 2 > text.size())
         return std::nullopt;
@@ -105,6 +132,7 @@ std::optional<ProcessInfo> readProcessInfo(qint32 pid)
     info.startTime = QDateTime::fromMSecsSinceEpoch(bootTime() * 1000 + qint64(*startTicks) * 1000 / clockTicksPerSecond(),
                                                     Qt::UTC);
     info.residentBytes = *residentPages * quint64(pageSize());
+    info.userID = owner;
     return info;
 }
 
@@ -141,9 +169,19 @@ bool isProcessAlive(qint32 pid)
     return pid >= 2 && probeProcess(pid) != ProcessProbe::gone;
 }
 
-bool sendSignal(qint32 pid, int signal)
+bool sendSignal(qint32 pid, int signal, int *errorNumber)
 {
-    return pid >= 2 && ::kill(pid, signal) == 0;
+    if (pid >= 2 && ::kill(pid, signal) == 0)
+        return true;
+    if (errorNumber)
+        *errorNumber = pid >= 2 ? errno : ESRCH;
+    return false;
+}
+
+bool isOwnProcess(qint32 pid)
+{
+    const std::optional<ProcessInfo> info = pid >= 1 ? readProcessInfo(pid) : std::nullopt;
+    return info && info->userID == ::getuid();
 }
 
 std::optional<QDateTime> processStartTime(qint32 pid)
@@ -213,6 +251,34 @@ const ProcessInfo *ProcessTable::find(qint32 pid) const
 QList<qint32> ProcessTable::children(qint32 pid) const
 {
     return m_children.value(pid);
+}
+
+QHash<qint32, QByteArray> ProcessTable::environmentValues(const QByteArray &name) const
+{
+    // Environments larger than this are not an application's.
+    constexpr qsizetype environmentLimit = 1024 * 1024;
+    const QByteArray entry = name + '=';
+    const quint32 user = ::getuid();
+    const qint32 self = qint32(::getpid());
+    QHash<qint32, QByteArray> values;
+    for (const ProcessInfo &info : m_processes) {
+        if (info.userID != user || info.pid == self)
+            continue;
+        char path[40];
+        std::snprintf(path, sizeof path, "/proc/%d/environ", int(info.pid));
+        const QByteArray environment = readWholeProcFile(path, environmentLimit);
+        for (qsizetype at = 0; at < environment.size();) {
+            qsizetype end = environment.indexOf('\0', at);
+            if (end < 0)
+                end = environment.size();
+            if (QByteArrayView(environment).sliced(at, end - at).startsWith(entry)) {
+                values.insert(info.pid, environment.mid(at + entry.size(), end - at - entry.size()));
+                break;
+            }
+            at = end + 1;
+        }
+    }
+    return values;
 }
 
 } // namespace Platform

@@ -24,8 +24,11 @@ ProcessProbe probeProcess(qint32 pid);
 // A process identifier below 2 is never alive; otherwise the probe decides, another user's
 // process counting as alive.
 bool isProcessAlive(qint32 pid);
-// Sends the signal; false when it could not be delivered.
-bool sendSignal(qint32 pid, int signal);
+// Sends the signal; false when it could not be delivered, with the system's reason in
+// `errorNumber` when given (ESRCH: the process is gone; EPERM: it may not be signalled).
+bool sendSignal(qint32 pid, int signal, int *errorNumber = nullptr);
+// Whether the process runs as this process's (real) user.
+bool isOwnProcess(qint32 pid);
 // When the process started, to the clock tick; nothing when it is gone.
 std::optional<QDateTime> processStartTime(qint32 pid);
 // Its resident set; 0 when it is gone or the identifier is below 1.
@@ -41,6 +44,8 @@ struct ProcessInfo {
     qint32 parentPID = 0;
     QDateTime startTime;
     quint64 residentBytes = 0;
+    // The user the process runs as.
+    quint32 userID = 0;
 };
 
 // One look at every process: who started whom, when each started, how much memory each holds.
@@ -54,6 +59,9 @@ public:
     // Direct children, in ascending identifier order.
     QList<qint32> children(qint32 pid) const;
     const QList<ProcessInfo> &processes() const { return m_processes; }
+    // The processes of this process's user that carry the environment variable, with its
+    // value, as they were started (/proc/PID/environ); this process is left out.
+    QHash<qint32, QByteArray> environmentValues(const QByteArray &name) const;
 
 private:
     QList<ProcessInfo> m_processes;

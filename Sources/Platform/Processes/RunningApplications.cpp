@@ -9,12 +9,10 @@
 #include <QStandardPaths>
 
 #include <climits>
-#include <csignal>
 #include <cstdio>
 
 #include <fcntl.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform::RunningApplications {
@@ -100,12 +98,6 @@ std::optional<QString> scriptOf(qint32 pid, const QString &executable)
     return candidate;
 }
 
-bool isOwnProcess(qint32 pid)
-{
-    struct stat info {};
-    return ::stat(ProcPath(pid, "").text, &info) == 0 && info.st_uid == ::getuid();
-}
-
 std::optional<QString> bundleOfProcess(qint32 pid)
 {
     const std::optional<QString> executable = executableOf(pid);
@@ -163,22 +155,6 @@ QList<RunningApplication> all(const ProcessTable &table)
 QList<RunningApplication> all()
 {
     return applicationsAmong(processIdentifiers(), [](qint32 pid) { return processStartTime(pid); });
-}
-
-std::optional<RunningApplication> withProcessIdentifier(qint32 pid)
-{
-    if (pid < 2)
-        return std::nullopt;
-    const std::optional<QString> bundle = bundleOfProcess(pid);
-    if (!bundle)
-        return std::nullopt;
-    const BundleNames names = namesOfBundle(*bundle);
-    return RunningApplication{pid, *bundle, names.identifier, names.name, processStartTime(pid)};
-}
-
-bool terminate(const RunningApplication &application)
-{
-    return sendSignal(application.pid, SIGTERM);
 }
 
 bool activate(const RunningApplication &application)

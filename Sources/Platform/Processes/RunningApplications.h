@@ -31,9 +31,6 @@ QList<RunningApplication> all(const ProcessTable &table);
 // The same without a table: reads no more of a process than deciding whether it is one needs
 // (for callers that only ask which applications run).
 QList<RunningApplication> all();
-std::optional<RunningApplication> withProcessIdentifier(qint32 pid);
-// The polite request to quit: SIGTERM, which applications here handle as their quit command.
-bool terminate(const RunningApplication &application);
 // Brings the application's windows to the front; false when none came forward.
 bool activate(const RunningApplication &application);
 

@@ -300,7 +300,8 @@ TEST_F(Maintenance, RemovalRefusesToEraseAnUnsafeFolder)
     // A profile outside the allowed root that does not carry this clone's marker.
     clone.profileDirectoryPath = home.filePath(u"Documents"_s);
     writeFile(home.filePath(u"Documents/notes.txt"_s), "notes");
-    // A running clone: it is asked to stop, and its record stays when the erase is refused.
+    // A running clone: the refusal comes before anything is done, so it runs on, and its
+    // shortcut, icon and record stay.
     QProcess running;
     running.start(u"/bin/sleep"_s, {u"60"_s});
     ASSERT_TRUE(running.waitForStarted());
@@ -314,10 +315,10 @@ TEST_F(Maintenance, RemovalRefusesToEraseAnUnsafeFolder)
                   u"Refused to delete data outside the Parvel profiles folder: "_s + home.filePath(u"Documents"_s));
     }
     EXPECT_EQ(readFile(home.filePath(u"Documents/notes.txt"_s)), "notes");
-    EXPECT_FALSE(existsNoFollow(clone.shortcutBundlePath));
-    EXPECT_FALSE(existsNoFollow(clone.previewIconPath));
+    EXPECT_TRUE(existsNoFollow(clone.shortcutBundlePath));
     EXPECT_TRUE(QFileInfo::exists(ParvelPaths::runtimeFile(clone.id, ParvelPaths::runtimeRoot())));
-    EXPECT_TRUE(running.waitForFinished(10000));
-    EXPECT_EQ(running.exitCode(), SIGTERM);
+    EXPECT_EQ(running.state(), QProcess::Running);
+    running.kill();
+    running.waitForFinished();
     CloneProcessCoordinator::removeRuntimeRecord(clone.id, ParvelPaths::runtimeRoot());
 }

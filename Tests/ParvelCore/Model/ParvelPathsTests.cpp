@@ -4,6 +4,7 @@
 #include "Support/TempHome.h"
 
 #include <QDir>
+#include <QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
 
@@ -56,14 +57,40 @@ TEST(ParvelPaths, SanitizeFileName)
         {QString(100, u'x'), QString(80, u'x')},
         {u"Work\nMail"_s, u"Work-Mail"_s},
         {u"tab\there\r\x1b\u2028end"_s, u"tab-here---end"_s},
+        // "." and ".." are no names of their own; dots among other characters are.
+        {u"."_s, u"Cloned App"_s},
+        {u" .. "_s, u"Cloned App"_s},
+        {u"....."_s, u"Cloned App"_s},
+        {u".hidden"_s, u".hidden"_s},
+        {u"v1.0"_s, u"v1.0"_s},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ParvelPaths::sanitizeFileName(c.input), c.expected) << c.input.toStdString();
-    // 80 user-perceived characters: a letter with its combining mark counts once.
+    // At most 80 user-perceived characters, and whole ones: a letter keeps its combining mark.
     QString combining;
     for (int i = 0; i < 90; ++i)
         combining += u"e\u0301"_s;
-    EXPECT_EQ(ParvelPaths::sanitizeFileName(combining), combining.left(160));
+    const QString cutCombining = ParvelPaths::sanitizeFileName(combining);
+    EXPECT_EQ(cutCombining, combining.left(cutCombining.size()));
+    EXPECT_EQ(cutCombining.size() % 2, 0);
+    EXPECT_LE(cutCombining.size(), 160);
+
+    // Within 255 bytes with the longest suffix the engine adds, cut between whole characters:
+    // 80 four-byte emoji, or 80 letters with three combining marks each, would not fit.
+    QString emoji, marked;
+    for (int i = 0; i < 80; ++i) {
+        emoji += u"😀"_s;
+        marked += u"e\u0301\u0302\u0303"_s;
+    }
+    for (const QString &name : {emoji, marked}) {
+        const QString cut = ParvelPaths::sanitizeFileName(name);
+        EXPECT_TRUE(name.startsWith(cut));
+        EXPECT_LE(cut.toUtf8().size() + QByteArray(" (12345).app").size(), 255);
+        EXPECT_GT(cut.toUtf8().size(), 223 - 8); // no more than a character short of the limit
+        QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, name);
+        boundaries.setPosition(cut.size());
+        EXPECT_TRUE(boundaries.isAtBoundary()) << cut.size();
+    }
 }
 
 TEST(ParvelPaths, Slugify)
@@ -97,6 +124,7 @@ TEST(ParvelPaths, ProfileIconAndRuntimeFiles)
               u"/p/a-b-abcdef12"_s);
     // A name cannot climb out of the root.
     EXPECT_EQ(ParvelPaths::profileDirectory(id, u"../.."_s, u"/p"_s), u"/p/..-..-6f1c2b9a"_s);
+    EXPECT_EQ(ParvelPaths::profileDirectory(id, u".."_s, u"/p"_s), u"/p/"_s + whole);
     EXPECT_EQ(ParvelPaths::previewIconFile(id, u"/t"_s), u"/t/"_s + whole + u".png"_s);
     EXPECT_EQ(ParvelPaths::runtimeFile(id, u"/r"_s), u"/r/"_s + whole + u".json"_s);
 }

@@ -6,6 +6,8 @@
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/System/UserDefaults.h"
+#include "Platform/Processes/ApplicationLauncher.h"
+#include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
 #include "Support/TempHome.h"
 
@@ -123,14 +125,43 @@ TEST_F(LaunchAndStop, ARecordedLauncherWithoutChildIsTheProcessToFocus)
     EXPECT_EQ(launchedPIDs(), QList<qint32>{app->pid()});
 }
 
-TEST_F(LaunchAndStop, ARunningCloneWhoseProcessIsNoApplicationIsOpenedAgain)
+// However it was found running (its record, its identity in a process's environment), a
+// clone is never started a second time: a second copy of an application that keeps one
+// instance per profile would hand over to the first and end, and take its record along.
+TEST_F(LaunchAndStop, ARunningCloneIsNeverStartedTwice)
 {
-    const auto plain = TestProcess::sleeper();
-    writeRuntimeRecord(recordOf(clone.id, plain->pid()), root);
-    ASSERT_TRUE(runtimeStatus(clone, root).isRunning);
-    const LaunchOutcome outcome = launchOrFocus(clone, root);
-    EXPECT_FALSE(outcome.alreadyRunning);
-    EXPECT_TRUE(eventually([&] { return launchedPIDs().size() == 1; }));
+    const auto recorded = TestProcess::sleeper();
+    writeRuntimeRecord(recordOf(clone.id, recorded->pid()), root);
+    EXPECT_TRUE(launchOrFocus(clone, root).alreadyRunning);
+
+    CloneInstance marked = clone;
+    marked.id = QUuid::createUuid();
+    const auto wrapped = std::make_unique<TestProcess>(
+        u"env"_s, QStringList{u"PARVEL_ID="_s + Json::formatUuid(marked.id), u"sleep"_s, u"600"_s});
+    // Marked once env has made way for the program it starts.
+    ASSERT_TRUE(eventually([&] { return runtimeStatus(marked, root).isRunning; }));
+    const LaunchOutcome outcome = launchOrFocus(marked, root);
+    EXPECT_TRUE(outcome.alreadyRunning);
+    EXPECT_EQ(outcome.message,
+              u"Work is already running (PID %1) — none of its windows could be brought to the front."_s.arg(wrapped->pid()));
+    EXPECT_TRUE(launchedPIDs().isEmpty());
+}
+
+// A start that ends at once is no launch: the error says so, with the program's own last words.
+TEST_F(LaunchAndStop, AStartThatEndsAtOnceIsReportedWithWhatTheProgramSaid)
+{
+    QFile script(bundle + u"/Contents/MacOS/Work"_s);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\necho 'some noise' >&2\necho 'Running as root without --no-sandbox is not supported.' >&2\nexit 1\n");
+    script.close();
+    try {
+        launchOrFocus(clone, root);
+        FAIL() << "reported as launched";
+    } catch (const Platform::ApplicationLaunchError &error) {
+        EXPECT_TRUE(error.message().contains(u"ended right after it started"_s)) << error.what();
+        EXPECT_TRUE(error.message().endsWith(u"some noise\nRunning as root without --no-sandbox is not supported."_s)) << error.what();
+    }
+    EXPECT_EQ(FileTesting::modeOf(ParvelPaths::launchLogFile(clone.id, root)), 0600u);
 }
 
 TEST_F(LaunchAndStop, AMissingShortcutFailsBeforeAnythingIsOpened)
@@ -192,8 +223,8 @@ TEST_F(LaunchAndStop, StoppingACloneThatIsNotRunningDoesNothing)
     RuntimeAnnouncements announcements;
     const qint32 gone = reapedPID();
     writeRuntimeRecord(recordOf(clone.id, gone), root); // announced once
-    EXPECT_FALSE(stopClone(clone, false, root));
-    EXPECT_FALSE(stopClone(clone, true, root));
+    EXPECT_FALSE(stopClone(clone, false, root).stopped);
+    EXPECT_FALSE(stopClone(clone, true, root).stopped);
     EXPECT_FALSE(QFile::exists(recordPath())); // the status found it stale
 
     if (!announcements.isReady())
@@ -210,7 +241,9 @@ TEST_F(LaunchAndStop, AnUnforcedStopAsksBothProcessesAndLeavesTheRecord)
     const auto launcher = politeProcess();
     const auto child = politeProcess();
     writeRuntimeRecord(recordOf(clone.id, launcher->pid(), child->pid()), root);
-    EXPECT_TRUE(stopClone(clone, false, root));
+    const StopOutcome outcome = stopClone(clone, false, root);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_TRUE(outcome.failure.isEmpty());
     EXPECT_TRUE(askedToQuit(*child));
     EXPECT_TRUE(askedToQuit(*launcher));
     EXPECT_TRUE(QFile::exists(recordPath()));
@@ -222,7 +255,7 @@ TEST_F(LaunchAndStop, AForcedStopKillsBothProcessesAndRemovesTheRecord)
     const auto launcher = politeProcess();
     const auto child = politeProcess();
     writeRuntimeRecord(recordOf(clone.id, launcher->pid(), child->pid()), root);
-    EXPECT_TRUE(stopClone(clone, true, root));
+    EXPECT_TRUE(stopClone(clone, true, root).stopped);
     EXPECT_TRUE(killed(*child));
     EXPECT_TRUE(killed(*launcher));
     EXPECT_FALSE(QFile::exists(recordPath()));
@@ -237,35 +270,56 @@ TEST_F(LaunchAndStop, AnApplicationIsAskedToQuit)
     launchOrFocus(clone, root);
     ASSERT_TRUE(eventually([&] { return runtimeStatus(clone, root).isRunning && !launchedPIDs().isEmpty(); }));
     const qint32 pid = launchedPIDs().value(0);
-    EXPECT_TRUE(stopClone(clone, false, root));
-    EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(pid); }));
+    EXPECT_TRUE(stopClone(clone, false, root).stopped);
+    EXPECT_FALSE(Platform::isProcessAlive(pid)); // the stop waited for the end
 
     // A recorded launcher that is an application, with a child that is not.
     const auto app = startShortcutDirectly();
     const auto child = politeProcess();
     writeRuntimeRecord(recordOf(clone.id, app->pid(), child->pid()), root);
-    EXPECT_TRUE(stopClone(clone, false, root));
+    EXPECT_TRUE(stopClone(clone, false, root).stopped);
     EXPECT_TRUE(askedToQuit(*child));
     EXPECT_TRUE(askedToQuit(*app, 0));
 }
 
+// What a polite request does not end within a few seconds is ended harder: the record then
+// goes with it.
+TEST_F(LaunchAndStop, AProcessThatIgnoresThePoliteRequestIsKilled)
+{
+    const auto stubborn = TestProcess::shell(u"trap '' TERM; echo ready; while :; do sleep 1; done"_s);
+    ASSERT_TRUE(stubborn->process().waitForReadyRead(15000));
+    writeRuntimeRecord(recordOf(clone.id, stubborn->pid()), root);
+    EXPECT_TRUE(stopClone(clone, false, root).stopped);
+    EXPECT_TRUE(killed(*stubborn));
+    EXPECT_FALSE(QFile::exists(recordPath()));
+}
+
 // A process that started after its record was written holds an identifier the recorded
-// process has given up; it is never signalled. One that started before is the recorded one,
-// however long before (a launcher rewrites its record at each restart).
-TEST_F(LaunchAndStop, AReusedProcessIdentifierIsNeverSignalled)
+// process has given up, and a record dated in the future proves nothing: such a clone is not
+// running, a launch starts it, and a stop signals nothing it does not own. A process that
+// started before its record is the recorded one, however long before (a launcher rewrites
+// its record at each restart).
+TEST_F(LaunchAndStop, AStaleRecordNeverMakesAnotherProcessTheClones)
 {
     const auto stranger = politeProcess();
-    writeRuntimeRecord(recordOf(clone.id, stranger->pid(), stranger->pid(), nowInWholeSeconds().addSecs(-60)), root);
-    ASSERT_TRUE(runtimeStatus(clone, root).isRunning);
-    EXPECT_FALSE(stopClone(clone, false, root));
-    EXPECT_TRUE(QFile::exists(recordPath()));
-    EXPECT_FALSE(stopClone(clone, true, root));
-    EXPECT_FALSE(QFile::exists(recordPath())); // a forced stop still clears the record
-    EXPECT_TRUE(Platform::isProcessAlive(stranger->pid()));
+    for (const QDateTime &startedAt : {nowInWholeSeconds().addSecs(-60), nowInWholeSeconds().addSecs(3600)}) {
+        writeRuntimeRecord(recordOf(clone.id, stranger->pid(), stranger->pid(), startedAt), root);
+        EXPECT_FALSE(runtimeStatus(clone, root).isRunning);
+        EXPECT_FALSE(QFile::exists(recordPath())); // stale
+        writeRuntimeRecord(recordOf(clone.id, stranger->pid(), stranger->pid(), startedAt), root);
+        EXPECT_FALSE(stopClone(clone, true, root).stopped);
+    }
+    EXPECT_EQ(stranger->process().state(), QProcess::Running);
+
+    writeRuntimeRecord(recordOf(clone.id, stranger->pid(), std::nullopt, nowInWholeSeconds().addSecs(-60)), root);
+    EXPECT_FALSE(launchOrFocus(clone, root).alreadyRunning);
+    ASSERT_EQ(launchedPIDs().size(), 1);
+    EXPECT_TRUE(stopClone(clone, false, root).stopped);
+    EXPECT_FALSE(Platform::isProcessAlive(launchedPIDs().first()));
     EXPECT_EQ(stranger->process().state(), QProcess::Running);
 
     const auto restarted = politeProcess();
-    writeRuntimeRecord(recordOf(clone.id, restarted->pid(), std::nullopt, nowInWholeSeconds().addSecs(3600)), root);
-    EXPECT_TRUE(stopClone(clone, true, root));
+    writeRuntimeRecord(recordOf(clone.id, restarted->pid(), std::nullopt, nowInWholeSeconds()), root);
+    EXPECT_TRUE(stopClone(clone, true, root).stopped);
     EXPECT_TRUE(killed(*restarted));
 }

@@ -118,6 +118,7 @@ TEST_F(LaunchPlanTest, ChromiumProfileFlagsComeBeforeProxyAppearanceAndUserArgum
                                            u"Dark"_s, u"-NSRequiresAquaSystemAppearance"_s, u"NO"_s, u"--flag"_s,
                                            u"two words"_s}));
     const Env overrides = Env{{u"PARVEL_ID"_s, idText},
+                              {u"CHROME_CONFIG_HOME"_s, profile},
                               {u"PARVEL_NAME"_s, u"Renamed"_s},
                               {u"API_TOKEN"_s, u"later wins"_s},
                               {u"HOME"_s, u"/mine"_s},
@@ -142,11 +143,12 @@ TEST_F(LaunchPlanTest, EachStrategyGivesItsArgumentsAndVariables)
         Env overrides;
     } cases[] = {
         {"chromium, keychain isolated", IsolationStrategy::chromiumProfile, true, true,
-         QStringList{userData, u"--no-first-run"_s, u"--use-mock-keychain"_s} + light, identity()},
-        {"chromium", IsolationStrategy::chromiumProfile, false, true,
-         QStringList{userData, u"--no-first-run"_s} + light, identity()},
+         QStringList{userData, u"--no-first-run"_s, u"--password-store=basic"_s} + light,
+         identity() + Env{{u"CHROME_CONFIG_HOME"_s, profile}}},
+        {"chromium", IsolationStrategy::chromiumProfile, false, true, QStringList{userData, u"--no-first-run"_s} + light,
+         identity() + Env{{u"CHROME_CONFIG_HOME"_s, profile}}},
         {"electron, own extensions, isolated", IsolationStrategy::electronProfile, true, false,
-         QStringList{userData, u"--extensions-dir="_s + profile + u"/extensions"_s, u"--use-mock-keychain"_s} + light,
+         QStringList{userData, u"--extensions-dir="_s + profile + u"/extensions"_s, u"--password-store=basic"_s} + light,
          identity() + Env{{u"ELECTRON_USER_DATA_DIR"_s, electronData}} + virtualHomeVariables()},
         {"electron, shared extensions", IsolationStrategy::electronProfile, false, true, QStringList{userData} + light,
          identity() + Env{{u"ELECTRON_USER_DATA_DIR"_s, electronData}}},
@@ -211,7 +213,7 @@ TEST_F(LaunchPlanTest, AnIncompleteProxyAddsNothing)
         CloneLaunchConfig c = config(IsolationStrategy::chromiumProfile);
         c.proxy = incomplete;
         const LaunchPlan plan = buildLaunchPlan(c, {});
-        EXPECT_EQ(plan.environmentOverrides, identity());
+        EXPECT_EQ(plan.environmentOverrides, (identity() + Env{{u"CHROME_CONFIG_HOME"_s, profile}}));
         EXPECT_EQ(plan.arguments, (QStringList{u"--user-data-dir="_s + profile + u"/user-data"_s, u"--no-first-run"_s}));
     }
 }
@@ -324,7 +326,7 @@ TEST_F(LaunchPlanTest, PreviewQuotesWordsAndMasksSecrets)
                               variable(u"QUOTE"_s, u"it's"_s), variable(u"Cookie_Jar"_s, u"x"_s),
                               variable(u"PLAIN"_s, u"a=b:c/d"_s)};
     EXPECT_EQ(shellPreviewCommand(c),
-              u"Cookie_Jar=*** EMPTY='' GITHUB_TOKEN=*** PARVEL_ID="_s + idText +
+              u"CHROME_CONFIG_HOME=/p Cookie_Jar=*** EMPTY='' GITHUB_TOKEN=*** PARVEL_ID="_s + idText +
                   u" PARVEL_NAME='Bob'\\''s' PARVEL_TOKEN=visible PLAIN=a=b:c/d QUOTE='it'\\''s' db_password=*** '"_s +
                   spaced + u"/Contents/MacOS/Tool' --user-data-dir=/p/user-data --no-first-run --lang=tr 'a b' '' "
                            u"ünï@x,y+z '$HOME'"_s);

@@ -86,7 +86,7 @@ TEST_F(RuntimeStatus, ALiveLauncherMakesTheCloneRunningWithItsTreeFigures)
     const auto launcher = TestProcess::shell(u"sleep 600 & sleep 600 & wait"_s);
     ASSERT_TRUE(eventually([&] { return Platform::ProcessTable::snapshot().children(launcher->pid()).size() == 2; }));
     const CloneInstance c = clone();
-    const QDateTime started = nowInWholeSeconds().addSecs(-30);
+    const QDateTime started = nowInWholeSeconds();
     writeRuntimeRecord(recordOf(c.id, launcher->pid(), std::nullopt, started, 3), root);
 
     const CloneRuntimeStatus status = runtimeStatus(c, root);
@@ -244,8 +244,8 @@ TEST_F(RuntimeStatus, RecordsOutsideAPrivateFolderAreIgnored)
     EXPECT_EQ(runtimeStatus(c, file), CloneRuntimeStatus::stopped());
 }
 
-// Seen from an unprivileged user: a process of another user is alive though it cannot be
-// signalled, and a record the user cannot read is no record.
+// Seen from an unprivileged user: a process of another user is alive, but never the user's
+// clone, and a record the user cannot read is no record.
 TEST_F(RuntimeStatus, OtherUsersProcessesAndUnreadableRecords)
 {
     if (::geteuid() != 0)
@@ -263,10 +263,13 @@ TEST_F(RuntimeStatus, OtherUsersProcessesAndUnreadableRecords)
         ::chmod(QFile::encodeName(recordPath(unreadable)).constData(), 0);
         if (runtimeStatus(unreadable, root) != CloneRuntimeStatus::stopped() || !QFile::exists(recordPath(unreadable)))
             failed |= 2;
-        // Recorded, running, but not this user's: the signal is refused and nothing breaks.
+        // Recorded and running, but not this user's: not the clone, and never signalled.
         writeRuntimeRecord(recordOf(foreign.id, rootsProcess->pid()), root);
-        if (runtimeStatus(foreign, root).launcherPID != rootsProcess->pid() || !stopClone(foreign, true, root))
+        if (runtimeStatus(foreign, root).isRunning)
             failed |= 4;
+        writeRuntimeRecord(recordOf(foreign.id, rootsProcess->pid()), root);
+        if (stopClone(foreign, true, root).stopped)
+            failed |= 8;
         return failed;
     });
     EXPECT_EQ(failures, 0);

@@ -100,12 +100,14 @@ TEST(Json, UuidsAreReadOnlyInTheirHyphenatedForm)
 TEST(Json, PrettyOutputSortsKeysAndEscapes)
 {
     Json::Writer writer;
-    writer.set(QStringLiteral("zeta"), 1).set(QStringLiteral("alpha"), QStringLiteral("a\"b\n\u00e7\U0001F600"));
+    writer.set(QStringLiteral("zeta"), 1).set(QStringLiteral("alpha"), QStringLiteral("a\"b\n\u00e7\U0001F600z\\\t\x1b"));
     writer.set(QStringLiteral("list"), QStringList{}).set(QStringLiteral("half"), 0.5);
+    writer.set(QStringLiteral("nested"), Json::Writer().set(QStringLiteral("k"), QStringList{QStringLiteral("v")}).object());
     EXPECT_EQ(Json::encodePretty(writer),
-              QByteArray("{\n  \"alpha\" : \"a\\\"b\\n\xc3\xa7\xf0\x9f\x98\x80\",\n  \"half\" : 0.5,\n"
-                         "  \"list\" : [],\n  \"zeta\" : 1\n}"));
-    EXPECT_EQ(Json::encodeCompact(writer), QByteArray("{\"alpha\":\"a\\\"b\\n\xc3\xa7\xf0\x9f\x98\x80\",\"half\":0.5,\"list\":[],\"zeta\":1}"));
+              QByteArray("{\n  \"alpha\" : \"a\\\"b\\n\xc3\xa7\xf0\x9f\x98\x80z\\\\\\t\\u001b\",\n  \"half\" : 0.5,\n"
+                         "  \"list\" : [],\n  \"nested\" : {\n    \"k\" : [\n      \"v\"\n    ]\n  },\n  \"zeta\" : 1\n}"));
+    EXPECT_EQ(Json::encodeCompact(writer), QByteArray("{\"alpha\":\"a\\\"b\\n\xc3\xa7\xf0\x9f\x98\x80z\\\\\\t\\u001b\",\"half\":0.5,"
+                                                      "\"list\":[],\"nested\":{\"k\":[\"v\"]},\"zeta\":1}"));
 }
 
 TEST(Json, MalformedInputIsAnError)

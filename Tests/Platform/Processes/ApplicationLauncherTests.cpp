@@ -1,6 +1,8 @@
 #include "Platform/Processes/ApplicationLauncher.h"
 #include "Platform/Processes/Processes.h"
+#include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
+#include "Support/TestProcess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,7 +38,7 @@ TEST(ApplicationLauncher, StartsTheBundleDetachedWithArgumentsAndEnvironment)
     qputenv("LAUNCHER_TEST_OVERRIDDEN", "old");
     const qint32 pid = Platform::ApplicationLauncher::openAsNewInstance(
         bundle, {u"--flag"_s, u"two words"_s, QString()},
-        {{u"LAUNCHER_TEST_OVERRIDDEN"_s, u"new"_s}, {u"LAUNCHER_TEST_ADDED"_s, u"yes"_s}});
+        {{u"LAUNCHER_TEST_OVERRIDDEN"_s, u"new"_s}, {u"LAUNCHER_TEST_ADDED"_s, u"yes"_s}}).pid;
     qunsetenv("LAUNCHER_TEST_INHERITED");
     qunsetenv("LAUNCHER_TEST_OVERRIDDEN");
     const Group group{pid};
@@ -63,7 +65,7 @@ TEST(ApplicationLauncher, StartsTheBundleDetachedWithArgumentsAndEnvironment)
     EXPECT_NE(table.find(pid)->parentPID, qint32(getpid()));
 
     // A second open makes a second instance.
-    const qint32 second = Platform::ApplicationLauncher::openAsNewInstance(bundle);
+    const qint32 second = Platform::ApplicationLauncher::openAsNewInstance(bundle).pid;
     const Group secondGroup{second};
     EXPECT_NE(second, pid);
     EXPECT_EQ(FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(bundle), 2).size(), 2);
@@ -108,4 +110,38 @@ TEST(ApplicationLauncher, ReportsWhyABundleCannotBeStarted)
     QTemporaryDir dir;
     EXPECT_THROW(Platform::ApplicationLauncher::openAsNewInstance(dir.filePath(u"Missing.app"_s)),
                  Platform::ApplicationLaunchError);
+}
+
+// The start of what a program says on its standard error is kept; the rest is read and
+// dropped, so a talkative program never blocks, and the log never grows past its limit.
+TEST(ApplicationLauncher, KeepsTheStartOfTheStandardErrorInALog)
+{
+    QTemporaryDir dir;
+    const QString bundle = FixtureApps::make(dir.path(), FixtureApps::plain(u"Talker"_s));
+    QFile script(bundle + u"/Contents/MacOS/Talker"_s);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    // A first line, then a megabyte, then a last line: far more than a pipe holds.
+    script.write("#!/bin/sh\necho first words >&2\nhead -c 1048576 /dev/zero | tr '\\0' x >&2\necho last words >&2\n");
+    script.close();
+    const QString log = dir.filePath(u"talker.log"_s);
+    const Platform::ApplicationLauncher::OpenedInstance opened =
+        Platform::ApplicationLauncher::openAsNewInstance(bundle, {}, {}, log);
+    ASSERT_GT(opened.logWriterPID, 1);
+    EXPECT_EQ(::getsid(opened.logWriterPID), opened.logWriterPID); // out of reach of the caller's terminal
+    // The program ends (it was never blocked) and so, with the last writer gone, does the log's.
+    EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(opened.pid); }));
+    EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(opened.logWriterPID); }));
+    const QByteArray kept = FileTesting::readFile(log);
+    EXPECT_EQ(kept.size(), Platform::ApplicationLauncher::standardErrorLogLimit);
+    EXPECT_TRUE(kept.startsWith("first words\nxxx"));
+    EXPECT_EQ(FileTesting::modeOf(log), 0600u);
+
+    // A link in the log's place is never written through.
+    const QString elsewhere = dir.filePath(u"elsewhere"_s);
+    FileTesting::writeFile(elsewhere, "untouched");
+    QFile::remove(log);
+    FileTesting::makeLink(elsewhere, log);
+    const Platform::ApplicationLauncher::OpenedInstance again = Platform::ApplicationLauncher::openAsNewInstance(bundle, {}, {}, log);
+    EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(again.pid) && !Platform::isProcessAlive(again.logWriterPID); }));
+    EXPECT_EQ(FileTesting::readFile(elsewhere), QByteArray("untouched"));
 }

@@ -70,7 +70,9 @@ TEST_F(RunningApplications, FoundByTheirExecutableOrTheirScript)
     const qint64 plainPID = run(QStringLiteral("sleep"), {QStringLiteral("600")}).processId();
     const qint64 readerPID = run(QStringLiteral("tail"), {QStringLiteral("-f"), script + QStringLiteral("/Contents/MacOS/Script")}).processId();
     // env runs the shell only after it has started itself.
-    ASSERT_TRUE(eventually([&] { return Platform::RunningApplications::withProcessIdentifier(qint32(envPID)).has_value(); }));
+    ASSERT_TRUE(eventually([&] {
+        return findIn(Platform::RunningApplications::all(Platform::ProcessTable::snapshot()), envPID).has_value();
+    }));
 
     const QList<Platform::RunningApplication> all = Platform::RunningApplications::all(Platform::ProcessTable::snapshot());
     const struct {
@@ -97,29 +99,9 @@ TEST_F(RunningApplications, FoundByTheirExecutableOrTheirScript)
         EXPECT_EQ(lean->bundlePath, found->bundlePath);
         EXPECT_EQ(lean->name, found->name);
         EXPECT_EQ(lean->launchDate, found->launchDate);
-        const std::optional<Platform::RunningApplication> single = Platform::RunningApplications::withProcessIdentifier(qint32(e.pid));
-        ASSERT_TRUE(single) << e.identifier;
-        EXPECT_EQ(single->bundleIdentifier, found->bundleIdentifier);
-        EXPECT_EQ(single->name, found->name);
     }
-    for (const qint64 pid : {plainPID, readerPID}) {
+    for (const qint64 pid : {plainPID, readerPID})
         EXPECT_FALSE(findIn(all, pid)) << pid;
-        EXPECT_FALSE(Platform::RunningApplications::withProcessIdentifier(qint32(pid))) << pid;
-    }
     for (qsizetype i = 1; i < all.size(); ++i)
         EXPECT_LT(all[i - 1].pid, all[i].pid);
-}
-
-TEST_F(RunningApplications, TerminateAsksTheApplicationToQuit)
-{
-    const QString bundle = makeScriptBundle(dir.path(), QStringLiteral("Quitter"), QStringLiteral("com.example.quitter"),
-                                      "#!/bin/sh\ntrap 'exit 7' TERM\necho ready\nwhile :; do sleep 1; done\n");
-    QProcess &process = run(bundle + QStringLiteral("/Contents/MacOS/Quitter"));
-    ASSERT_TRUE(process.waitForReadyRead(10000)); // its handler is in place
-    const auto application = Platform::RunningApplications::withProcessIdentifier(qint32(process.processId()));
-    ASSERT_TRUE(application);
-    EXPECT_TRUE(Platform::RunningApplications::terminate(*application));
-    ASSERT_TRUE(process.waitForFinished(10000));
-    EXPECT_EQ(process.exitCode(), 7); // its own handler ran: a request, not a kill
-    EXPECT_FALSE(Platform::RunningApplications::withProcessIdentifier(0));
 }

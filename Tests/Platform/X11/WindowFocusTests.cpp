@@ -47,8 +47,7 @@ protected:
         server.emplace(QSize(320, 240));
         const QByteArray display = server->display();
         ASSERT_FALSE(display.isEmpty());
-        savedDisplay = qgetenv("DISPLAY");
-        qputenv("DISPLAY", display);
+        server->makeCurrent();
 
         probe.start(TestPrograms::path(QStringLiteral("window-probe")), {});
         ASSERT_TRUE(probe.waitForReadyRead(20000));
@@ -67,17 +66,12 @@ protected:
         probe.kill();
         probe.waitForFinished();
         server.reset();
-        if (savedDisplay.isNull())
-            qunsetenv("DISPLAY");
-        else
-            qputenv("DISPLAY", savedDisplay);
     }
 
     qint32 probePID() const { return qint32(probe.processId()); }
 
     std::optional<PrivateXServer> server;
     QProcess probe;
-    QByteArray savedDisplay;
     xcb_connection_t *connection = nullptr;
     xcb_window_t root = 0;
     xcb_window_t window = 0;

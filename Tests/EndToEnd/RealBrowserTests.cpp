@@ -1,0 +1,239 @@
+#include "EndToEndTesting.h"
+
+#include "ParvelCore/Model/ParvelStore.h"
+#include "Platform/Processes/Processes.h"
+#include "Support/FileTesting.h"
+#include "Support/FixtureApps.h"
+#include "Support/PrivateXServer.h"
+#include "Support/TempHome.h"
+
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QScopeGuard>
+#include <QSet>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace EndToEnd;
+
+namespace {
+
+// Browsers take their time to start and end on a busy machine.
+template <class Condition>
+bool within(std::chrono::seconds limit, Condition condition)
+{
+    const QDeadlineTimer deadline(limit);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+QString commandLineOf(qint32 pid)
+{
+    QFile file(u"/proc/%1/cmdline"_s.arg(pid));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().replace('\0', ' ')).trimmed() : QString();
+}
+
+QString programOf(qint32 pid)
+{
+    return QFileInfo(QFileInfo(u"/proc/%1/exe"_s.arg(pid)).symLinkTarget()).fileName();
+}
+
+// Every live process of the clone: those of this user that carry its identity in their
+// environment or name its profile folder on their command line, and whatever they started.
+// Chromium writes its process title over the block its environment came in, so its own
+// processes show the identity no longer; only its command line still names the profile.
+QList<qint32> processesOf(const CloneInstance &clone, const Platform::ProcessTable &table)
+{
+    const QHash<qint32, QByteArray> marked = table.environmentValues("PARVEL_ID");
+    const QString profile = clone.profileDirectoryPath + u'/';
+    QList<qint32> pids;
+    for (const Platform::ProcessInfo &info : table.processes())
+        if (info.userID == ::getuid() && info.pid != ::getpid() &&
+            (QUuid(QString::fromLatin1(marked.value(info.pid))) == clone.id || commandLineOf(info.pid).contains(profile)))
+            pids.append(info.pid);
+    for (qsizetype next = 0; next < pids.size(); ++next)
+        for (const qint32 child : table.children(pids.at(next)))
+            if (!pids.contains(child))
+                pids.append(child);
+    pids.removeIf([](qint32 pid) { return !Platform::isProcessAlive(pid); });
+    return pids;
+}
+
+QList<qint32> processesOf(const CloneInstance &clone)
+{
+    return processesOf(clone, Platform::ProcessTable::snapshot());
+}
+
+// The browsers themselves: the clone's processes of the browser's own program that no other
+// of them started (its helpers, such as a crash handler, run other programs).
+QList<qint32> browsersOf(const CloneInstance &clone)
+{
+    const Platform::ProcessTable table = Platform::ProcessTable::snapshot();
+    const QList<qint32> all = processesOf(clone, table);
+    QList<qint32> roots;
+    for (const qint32 pid : all) {
+        const QString program = programOf(pid);
+        const Platform::ProcessInfo *info = table.find(pid);
+        if (info && !all.contains(info->parentPID) && (program == u"chromium"_s || program == u"firefox-esr"_s))
+            roots.append(pid);
+    }
+    return roots;
+}
+
+// What a failed wait is told with: each process of the clone (parent, program, command), its
+// record and what its start said.
+std::string describe(const CloneInstance &clone)
+{
+    const Platform::ProcessTable table = Platform::ProcessTable::snapshot();
+    QString text;
+    for (const qint32 pid : processesOf(clone, table)) {
+        const Platform::ProcessInfo *info = table.find(pid);
+        text += u"%1 (parent %2) %3: %4\n"_s.arg(pid).arg(info ? info->parentPID : 0).arg(programOf(pid), commandLineOf(pid).left(200));
+    }
+    const QString runtime = ParvelPaths::runtimeRoot();
+    return (text + u"record: "_s + QString::fromUtf8(FileTesting::readFile(ParvelPaths::runtimeFile(clone.id, runtime))) +
+            u"\nit said:\n"_s + QString::fromUtf8(FileTesting::readFile(ParvelPaths::launchLogFile(clone.id, runtime))))
+        .toStdString();
+}
+
+QString wrap(const QString &folder, const FixtureApps::Recipe &recipe, const QString &program)
+{
+    const QString app = FixtureApps::make(folder, recipe);
+    const QString executable = app + u"/Contents/MacOS/"_s + recipe.name;
+    FileTesting::writeFile(executable, (u"#!/bin/sh\nexec "_s + program + u" \"$@\"\n"_s).toUtf8());
+    QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return app;
+}
+
+QList<CloneInstance> createTwo(const QString &app)
+{
+    const VantoProcessResult created = cli({u"create"_s, app, u"--count"_s, u"2"_s, u"--no-dock"_s, u"--json"_s});
+    EXPECT_EQ(created.exitCode, 0) << created.stderrString().toStdString();
+    QList<CloneInstance> clones;
+    for (const QJsonValue &clone : jsonOf(created).value(u"created"_s).toArray())
+        clones.append(CloneInstance::fromJson(Json::Reader::of(clone)));
+    return clones;
+}
+
+} // namespace
+
+// The installed chromium and firefox-esr, each wrapped in a bundle by a script that execs it,
+// two clones of each, all four running at once under a private X server.
+TEST(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
+{
+    for (const char *program : {"/usr/bin/chromium", "/usr/bin/firefox-esr"})
+        if (!QFileInfo(QString::fromLatin1(program)).isExecutable())
+            GTEST_SKIP() << program << " is not installed (scripts/setup installs it)";
+    TempHome home;
+    // Whatever a failed step left running goes with the test (while the home is still this one).
+    const auto stopAll = qScopeGuard([] {
+        for (const CloneInstance &clone : ParvelStore(ParvelPaths::appSupportRoot()).loadClones())
+            cli({u"stop"_s, Json::formatUuid(clone.id), u"--force"_s});
+    });
+    if (!PrivateXServer::isInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    PrivateXServer xserver;
+    ASSERT_FALSE(xserver.display().isEmpty());
+    xserver.makeCurrent();
+
+    const QList<CloneInstance> chromiums =
+        createTwo(wrap(home.path(), FixtureApps::chromium(u"Chromium"_s), u"/usr/bin/chromium"_s));
+    const QList<CloneInstance> firefoxes =
+        createTwo(wrap(home.path(), FixtureApps::gecko(u"Firefox"_s), u"/usr/bin/firefox-esr"_s));
+    ASSERT_EQ(chromiums.size(), 2);
+    ASSERT_EQ(firefoxes.size(), 2);
+    if (::geteuid() == 0) {
+        // Chromium's sandbox does not run as root: the clones say so through their own arguments.
+        ParvelStore(ParvelPaths::appSupportRoot()).updateClones([](QList<CloneInstance> &clones) {
+            for (CloneInstance &clone : clones)
+                if (clone.strategy == IsolationStrategy::chromiumProfile)
+                    clone.customArguments = {u"--no-sandbox"_s};
+        });
+        for (const CloneInstance &clone : chromiums)
+            ASSERT_EQ(cli({u"rebuild"_s, Json::formatUuid(clone.id)}).exitCode, 0);
+    }
+    const QList<CloneInstance> all = chromiums + firefoxes;
+    for (const CloneInstance &clone : chromiums)
+        EXPECT_EQ(clone.strategy, IsolationStrategy::chromiumProfile);
+    for (const CloneInstance &clone : firefoxes)
+        EXPECT_EQ(clone.strategy, IsolationStrategy::geckoProfile);
+
+    for (const CloneInstance &clone : all) {
+        const VantoProcessResult launched = cli({u"launch"_s, Json::formatUuid(clone.id)});
+        EXPECT_EQ(launched.exitCode, 0) << launched.stderrString().toStdString();
+        EXPECT_EQ(launched.stdoutString(), u"Launched "_s + clone.name + u" with isolated profile.\n"_s);
+    }
+
+    // Each runs as a browser of its own, on its own profile inside its clone's folder, which
+    // the browser filled.
+    QSet<qint32> seen;
+    for (const CloneInstance &clone : all) {
+        SCOPED_TRACE(clone.name.toStdString());
+        const bool chromium = clone.strategy == IsolationStrategy::chromiumProfile;
+        const QString profile = clone.profileDirectoryPath + (chromium ? u"/user-data"_s : u"/gecko-profile"_s);
+        // Chromium writes its Local State, Firefox notes when it has restored its session (only
+        // from then on does it save one).
+        const auto started = [&] {
+            return chromium ? QFile::exists(profile + u"/Local State"_s)
+                            : FileTesting::readFile(profile + u"/sessionCheckpoints.json"_s).contains("sessionstore-windows-restored");
+        };
+        ASSERT_TRUE(within(std::chrono::seconds(90), [&] { return started() && browsersOf(clone).size() == 1; }))
+            << "browsers " << browsersOf(clone).size() << ", processes " << processesOf(clone).size() << "\n"
+            << describe(clone);
+        const qint32 browser = browsersOf(clone).first();
+        // Chromium's title joins its arguments with spaces, so the command line is read as one text.
+        const QString arguments = commandLineOf(browser) + u' ';
+        EXPECT_TRUE(arguments.contains((chromium ? u" --user-data-dir="_s : u" -profile "_s) + profile + u' '))
+            << arguments.toStdString();
+        for (const qint32 pid : processesOf(clone)) {
+            EXPECT_FALSE(seen.contains(pid));
+            seen.insert(pid);
+        }
+    }
+    for (const QString &shared : {u".config/chromium"_s, u".mozilla"_s})
+        EXPECT_FALSE(QFileInfo::exists(home.filePath(shared))) << shared.toStdString();
+
+    // list shows all four running, each with its own browser's process.
+    ASSERT_TRUE(within(std::chrono::seconds(30), [] {
+        return jsonOf(cli({u"list"_s, u"--json"_s})).value(u"running"_s).toInt() == 4;
+    }));
+    QHash<QUuid, qint64> listedPIDs;
+    for (const QJsonValue &row : jsonOf(cli({u"list"_s, u"--json"_s})).value(u"clones"_s).toArray())
+        listedPIDs.insert(QUuid(row.toObject().value(u"id"_s).toString()), row.toObject().value(u"pid"_s).toInteger());
+    for (const CloneInstance &clone : all)
+        EXPECT_EQ(listedPIDs.value(clone.id), browsersOf(clone).value(0)) << clone.name.toStdString();
+
+    // A second launch starts nothing.
+    for (const CloneInstance &clone : all) {
+        const QList<qint32> before = browsersOf(clone);
+        const VantoProcessResult again = cli({u"launch"_s, Json::formatUuid(clone.id)});
+        EXPECT_EQ(again.exitCode, 0);
+        EXPECT_TRUE(again.stdoutString().startsWith(clone.name + u" is already running (PID "_s))
+            << again.stdoutString().toStdString();
+        EXPECT_EQ(browsersOf(clone), before);
+    }
+
+    // stop asks each browser's windows to close and ends every process of the clone; Firefox
+    // then writes its session as at a quit of its own.
+    for (const CloneInstance &clone : all) {
+        SCOPED_TRACE(clone.name.toStdString());
+        const VantoProcessResult stopped = cli({u"stop"_s, Json::formatUuid(clone.id)});
+        EXPECT_EQ(stopped.exitCode, 0) << stopped.stderrString().toStdString();
+        EXPECT_EQ(stopped.stdoutString(), u"Stopped "_s + clone.name + u"\n"_s);
+        EXPECT_TRUE(within(std::chrono::seconds(30), [&] { return processesOf(clone).isEmpty(); }));
+    }
+    for (const CloneInstance &clone : firefoxes) {
+        const QString profile = clone.profileDirectoryPath + u"/gecko-profile"_s;
+        EXPECT_TRUE(QFile::exists(profile + u"/sessionstore.jsonlz4"_s)) << profile.toStdString();
+        EXPECT_FALSE(QFile::exists(profile + u"/.startup-incomplete"_s));
+    }
+    EXPECT_EQ(jsonOf(cli({u"list"_s, u"--json"_s})).value(u"running"_s).toInt(), 0);
+}

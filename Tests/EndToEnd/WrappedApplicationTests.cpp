@@ -1,0 +1,93 @@
+#include "EndToEndTesting.h"
+
+#include "ParvelCore/Model/ParvelStore.h"
+#include "Platform/Processes/Processes.h"
+#include "Support/FileTesting.h"
+#include "Support/FixtureApps.h"
+#include "Support/PrivateXServer.h"
+#include "Support/TempHome.h"
+#include "Support/TestProcess.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace EndToEnd;
+
+namespace {
+
+// The clone's row of `list --json`.
+QJsonObject listed(const QUuid &id)
+{
+    for (const QJsonValue &row : jsonOf(cli({u"list"_s, u"--json"_s})).value(u"clones"_s).toArray())
+        if (QUuid(row.toObject().value(u"id"_s).toString()) == id)
+            return row.toObject();
+    return {};
+}
+
+} // namespace
+
+// An application as users often have it: its bundle's executable is a script that execs a
+// program elsewhere, and that program hands a second start over to its running copy, as
+// browsers do. The clone is still found by its record and by its identity in the program's
+// environment: a second launch starts nothing, a second start from the desktop does not take
+// the running copy's record, and stop asks its window to close before anything harder.
+TEST(WrappedApplication, IsFoundStartedOnceAndAskedToQuit)
+{
+    TempHome home;
+    if (!PrivateXServer::isInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    PrivateXServer xserver;
+    ASSERT_FALSE(xserver.display().isEmpty());
+    xserver.makeCurrent();
+    const QString app = FixtureApps::make(home.path(), FixtureApps::plain(u"Wrapped"_s));
+    const QString lock = home.filePath(u"wrapped.lock"_s);
+    const QString said = home.filePath(u"wrapped.record"_s);
+    FileTesting::writeFile(app + u"/Contents/MacOS/Wrapped"_s,
+                           (u"#!/bin/sh\nexec '%1' --single '%2' --record '%3' \"$@\"\n"_s)
+                               .arg(TestPrograms::path(u"window-probe"_s), lock, said)
+                               .toUtf8());
+    QFile::setPermissions(app + u"/Contents/MacOS/Wrapped"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const VantoProcessResult created = cli({u"create"_s, app, u"--name"_s, u"Wrapped Work"_s, u"--no-dock"_s, u"--json"_s});
+    ASSERT_EQ(created.exitCode, 0) << created.stderrString().toStdString();
+    const CloneInstance clone =
+        CloneInstance::fromJson(Json::Reader::of(jsonOf(created).value(u"created"_s).toArray().first()));
+
+    const VantoProcessResult launched = cli({u"launch"_s, u"Wrapped Work"_s});
+    ASSERT_EQ(launched.exitCode, 0) << launched.stderrString().toStdString();
+    EXPECT_EQ(launched.stdoutString(), u"Launched Wrapped Work with isolated profile.\n"_s);
+    const QJsonObject running = listed(clone.id);
+    ASSERT_TRUE(running.value(u"isRunning"_s).toBool());
+    const qint32 pid = qint32(running.value(u"pid"_s).toInteger());
+
+    // A second launch brings the running copy forward and starts nothing.
+    const VantoProcessResult again = cli({u"launch"_s, u"Wrapped Work"_s});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.stdoutString().startsWith(u"Wrapped Work is already running (PID "_s)) << again.stdoutString().toStdString();
+    EXPECT_FALSE(QFile::exists(said)) << "a second copy was started";
+
+    // A start from the desktop runs the shortcut once more: the program hands over and ends,
+    // and the record of the running copy stays.
+    const QString recordPath = ParvelPaths::runtimeFile(clone.id, ParvelPaths::runtimeRoot());
+    const QByteArray record = FileTesting::readFile(recordPath);
+    ASSERT_FALSE(record.isEmpty());
+    QProcess desktopStart;
+    desktopStart.start(Platform::Bundle::open(clone.shortcutBundlePath)->executablePath(), {});
+    ASSERT_TRUE(desktopStart.waitForFinished(30000));
+    ASSERT_TRUE(eventually([&] { return FileTesting::readFile(said) == "handed over\n"; }));
+    EXPECT_EQ(FileTesting::readFile(recordPath), record);
+    EXPECT_EQ(listed(clone.id).value(u"pid"_s).toInteger(), pid);
+
+    // Without its record the clone is still found, by its identity in the program's environment.
+    QFile::remove(recordPath);
+    EXPECT_TRUE(listed(clone.id).value(u"isRunning"_s).toBool());
+
+    const VantoProcessResult stopped = cli({u"stop"_s, u"Wrapped Work"_s});
+    EXPECT_EQ(stopped.exitCode, 0) << stopped.stderrString().toStdString();
+    EXPECT_EQ(stopped.stdoutString(), u"Stopped Wrapped Work\n"_s);
+    EXPECT_EQ(FileTesting::readFile(said), "handed over\nWM_DELETE_WINDOW\n");
+    EXPECT_FALSE(Platform::isProcessAlive(pid));
+    EXPECT_FALSE(listed(clone.id).value(u"isRunning"_s).toBool());
+}
