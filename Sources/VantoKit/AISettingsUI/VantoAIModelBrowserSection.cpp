@@ -201,8 +201,9 @@ private:
             refill(m_list, empty);
             return;
         }
-        // Keep the place in the list when only the marks change.
+        // A change of marks keeps the rows made so far and the place in the list.
         const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+        const qsizetype made = m_scroll ? m_made : 0;
         auto *scroll = new QScrollArea;
         scroll->setObjectName(u"modelList"_s);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -211,20 +212,42 @@ private:
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll->viewport()->setAutoFillBackground(false);
         auto *rows = new QWidget;
-        auto *column = new QVBoxLayout(rows);
-        column->setContentsMargins(0, 2, 0, 2);
-        column->setSpacing(6);
-        for (const VantoUnifiedModelRowItem &row : kept)
-            column->addWidget(modelRow(row, m_card.language(), rows));
-        column->addStretch();
+        m_rowsColumn = new QVBoxLayout(rows);
+        m_rowsColumn->setContentsMargins(0, 2, 0, 2);
+        m_rowsColumn->setSpacing(6);
+        m_rowsColumn->addStretch();
+        m_kept = kept;
+        m_made = 0;
+        makeRows(qMax(made, rowsPerBatch));
         scroll->setWidget(rows);
         // The card shows through: setWidget() makes the content opaque.
         rows->setAutoFillBackground(false);
-        const int wanted = rows->sizeHint().height();
-        scroll->setFixedHeight(qBound(160, wanted, 260));
-        scroll->verticalScrollBar()->setValue(scrolled);
+        scroll->setFixedHeight(qBound(160, rows->sizeHint().height(), 260));
+        QScrollBar *bar = scroll->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+            if (value >= bar->maximum() - 160)
+                makeRows(m_made + rowsPerBatch);
+        });
+        // Once laid out, the range holds the old place again.
+        QMetaObject::invokeMethod(bar, [bar, scrolled] { bar->setValue(scrolled); }, Qt::QueuedConnection);
         m_scroll = scroll;
         refill(m_list, scroll);
+    }
+
+    // Rows are made as the list scrolls towards them: a catalogue of hundreds costs only what
+    // shows.
+    static constexpr qsizetype rowsPerBatch = 24;
+
+    void makeRows(qsizetype count)
+    {
+        if (!m_rowsColumn)
+            return;
+        QWidget *rows = m_rowsColumn->parentWidget();
+        for (; m_made < qMin(count, m_kept.size()); ++m_made) {
+            QWidget *row = modelRow(m_kept.at(m_made), m_card.language(), rows);
+            m_rowsColumn->insertWidget(m_rowsColumn->count() - 1, row);
+            row->show();
+        }
     }
 
     QWidget *modelRow(const VantoUnifiedModelRowItem &row, VantoLanguage language, QWidget *parent)
@@ -305,6 +328,9 @@ private:
     QPointer<QWidget> m_chips;
     QPointer<QWidget> m_list;
     QPointer<QScrollArea> m_scroll;
+    QPointer<QVBoxLayout> m_rowsColumn;
+    QList<VantoUnifiedModelRowItem> m_kept;
+    qsizetype m_made = 0;
 };
 
 } // namespace

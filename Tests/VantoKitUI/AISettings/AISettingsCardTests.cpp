@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -474,6 +477,17 @@ TEST_F(AISettingsCard, AdvancedCountsRowsUpdatesAndKeepsWhatIsTyped)
     model->selectAll();
     QTest::keyClick(model, Qt::Key_Backspace);
     EXPECT_EQ(shown->config(), (VantoAIConfig{VantoAIProvider::ollamaLocal, u" http://x"_s, QString()}));
+
+    // The browser makes its rows as the list scrolls towards them.
+    const auto madeRows = [&] {
+        return child(*shown, u"modelBrowserSection"_s)->findChildren<QWidget *>(QRegularExpression(u"^model:"_s)).size();
+    };
+    click(*child(*shown, u"modelBrowserSection"_s), u"disclosureHeader"_s);
+    EXPECT_EQ(madeRows(), 24);
+    auto *list = child<QScrollArea>(*shown, u"modelList"_s);
+    QCoreApplication::processEvents();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    EXPECT_EQ(madeRows(), 42);
 
     // A provider tile overwrites what was typed, placeholders following.
     shown->selectProvider(VantoAIProvider::openAI);
