@@ -132,6 +132,9 @@ void VantoStyledButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     preparePainter(painter);
+    // A button that cannot be pressed shows it, as the platform's buttons do.
+    if (!isEnabled())
+        painter.setOpacity(painter.opacity() * 0.45);
     const QRectF bounds = rect();
     paintBackground(painter, bounds);
     const LabelGeometry geometry = labelGeometry(bounds);

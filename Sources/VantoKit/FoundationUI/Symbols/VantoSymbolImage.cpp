@@ -568,6 +568,23 @@ const Symbol kSymbols[] = {
          const QPainterPath folder = roundedPolygon({{2.5, 5}, {9, 5}, {11, 7.5}, {21.5, 7.5}, {21.5, 20}, {2.5, 20}}, 1.5);
          return folder.subtracted(line(12, 10.5, 12, 17, 2)).subtracted(line(8.75, 13.75, 15.25, 13.75, 2));
      }},
+    {"magnifyingglass", "edit-find",
+     [] { return outline(disk(10, 10, 6.5), 2.2).united(line(15, 15, 20.5, 20.5, 2.6)); }},
+    {"info.circle", "dialog-information",
+     [] { return outline(disk(12, 12, 9.5), 1.8).united(line(12, 10.8, 12, 17, 2.2)).united(disk(12, 7.3, 1.4)); }},
+    {"checkmark.shield.fill", nullptr,
+     [] {
+         return roundedPolygon({{12, 2.5}, {20, 5.5}, {20, 12}, {12, 21.5}, {4, 12}, {4, 5.5}}, 1.5)
+             .subtracted(stroke(polyline({{8, 11.8}, {11, 14.8}, {16.2, 8.8}}), 2.2));
+     }},
+    {"desktopcomputer", "computer",
+     [] {
+         return outline(roundedRect(QRectF(2.5, 3.5, 19, 13), 2), 1.8)
+             .united(roundedPolygon({{10, 16.5}, {14, 16.5}, {14.5, 20}, {9.5, 20}}, 0.5))
+             .united(line(7.5, 20.5, 16.5, 20.5, 1.8));
+     }},
+    {"arrow.triangle.2.circlepath", "view-refresh",
+     [] { return circularArrow(7.5, 160, -140, 2).united(circularArrow(7.5, -20, -140, 2)); }},
     // Shown for a name the table does not know.
     {"", nullptr,
      [] { return outline(roundedRect(QRectF(3, 3, 18, 18), 2), 1.6).united(xmark(6.5, 1.4)); }},

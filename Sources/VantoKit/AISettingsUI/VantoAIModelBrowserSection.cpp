@@ -1,0 +1,342 @@
+// The card's third section: every model, searchable and filtered by category.
+#include "VantoKit/AISettingsUI/VantoAISettingsSections.h"
+
+#include "VantoKit/AISettings/VantoAIModelSelection.h"
+#include "VantoKit/AISettingsUI/VantoAISettingsViewParts.h"
+#include "VantoKit/AISettingsUI/VantoAIUnifiedSettingsCard.h"
+#include "VantoKit/Chrome/VantoFlowLayout.h"
+#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
+#include "VantoKit/Credits/VantoCreditsUIFormatter.h"
+#include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using namespace VantoAISettingsViewParts;
+using VantoCreditsViewParts::holder;
+using VantoCreditsViewParts::refill;
+
+namespace {
+
+QString priceClass(const VantoUnifiedModelRowItem &row, VantoLanguage language)
+{
+    const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
+    if (row.isLocal)
+        return text(u"Free · Local"_s, u"Ücretsiz · Yerel"_s);
+    if (row.isManagedAutoRouter)
+        return text(u"Smart · Economical"_s, u"Akıllı · Ekonomik"_s);
+    if (!row.pricing)
+        return text(u"Credits / API"_s, u"Kredi / Anahtar"_s);
+    const std::optional<double> input = row.pricing->inputPer1M;
+    const std::optional<double> output = row.pricing->outputPer1M;
+    if (input.value_or(0) == 0 && output.value_or(0) == 0)
+        return text(u"Free"_s, u"Ücretsiz"_s);
+    if (!input || *input <= 0.35)
+        return text(u"Very Economical"_s, u"Çok Ekonomik"_s);
+    if (*input <= 1.25)
+        return text(u"Economical"_s, u"Ekonomik"_s);
+    if (*input <= 4)
+        return text(u"Standard"_s, u"Standart"_s);
+    return text(u"Premium"_s, u"Üst Düzey"_s);
+}
+
+QColor ramFitColor(VantoAIRamFit fit)
+{
+    switch (fit) {
+    case VantoAIRamFit::comfortable:
+        return VantoGlassTokens::success();
+    case VantoAIRamFit::tight:
+        return VantoGlassTokens::warning();
+    case VantoAIRamFit::exceeds:
+        return VantoGlassTokens::danger();
+    case VantoAIRamFit::cloud:
+        break;
+    }
+    return VantoGlassTokens::textSecondary();
+}
+
+class ModelBrowserSection : public DisclosureCard {
+public:
+    explicit ModelBrowserSection(VantoAIUnifiedSettingsCard &card)
+        : DisclosureCard(QString(), false, {})
+        , m_card(card)
+    {
+        setObjectName(u"modelBrowserSection"_s);
+        VantoAIUnifiedSettingsUIState &state = card.uiState();
+        setBuilder([this] { return buildContent(); });
+        connect(this, &DisclosureCard::toggleRequested, this, [&state] { state.setShowAllModels(!state.showAllModels()); });
+        connect(&state, &VantoAIUnifiedSettingsUIState::showAllModelsChanged, this, [this](bool show) { setExpanded(show); });
+        connect(&card, &VantoAIUnifiedSettingsCard::rowsChanged, this, [this] {
+            refreshTitle();
+            refreshList();
+        });
+        connect(&state, &VantoAIUnifiedSettingsUIState::configChanged, this, [this] { refreshList(); });
+        connect(&state, &VantoAIUnifiedSettingsUIState::selectedCategoryChanged, this, [this] {
+            refreshChips();
+            refreshList();
+        });
+        connect(&state, &VantoAIUnifiedSettingsUIState::searchQueryChanged, this, [this](const QString &query) {
+            if (m_search && m_search->text() != query)
+                m_search->setText(query);
+            if (m_clear)
+                m_clear->setVisible(!query.isEmpty());
+            refreshList();
+        });
+        refreshTitle();
+        setExpanded(state.showAllModels());
+    }
+
+private:
+    QString t(const QString &en, const QString &tr) const { return m_card.t(en, tr); }
+
+    void refreshTitle()
+    {
+        const QString count = QString::number(m_card.rows().size());
+        setTitle(t(u"Browse & search all models ("_s + count + u" models)"_s,
+                   u"Tüm modelleri gör ve ara ("_s + count + u" model)"_s));
+    }
+
+    QWidget *buildContent()
+    {
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        column->addWidget(searchRow(content));
+        m_chips = holder(content);
+        m_list = holder(content);
+        column->addWidget(m_chips);
+        column->addWidget(m_list);
+        refreshChips();
+        refreshList();
+        return content;
+    }
+
+    QWidget *searchRow(QWidget *parent)
+    {
+        auto *row = new VantoGlassSurface(9, VantoGlassTokens::surface2(), VantoGlassTokens::borderSubtle(), parent);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(10, 7, 10, 7);
+        layout->setSpacing(6);
+        layout->addWidget(new VantoSymbolView(u"magnifyingglass"_s, 12, VantoGlassTokens::textMuted(), row));
+        m_search = new QLineEdit(row);
+        m_search->setObjectName(u"search"_s);
+        m_search->setFrame(false);
+        m_search->setFont(vantoSystemFont(12));
+        QPalette palette = m_search->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        palette.setColor(QPalette::Text, VantoGlassTokens::textPrimary());
+        palette.setColor(QPalette::PlaceholderText, VantoGlassTokens::textMuted());
+        m_search->setPalette(palette);
+        m_search->setPlaceholderText(t(u"Search models (ChatGPT, Claude, Gemini, free…)"_s,
+                                       u"Model ara (ChatGPT, Claude, Gemini, ücretsiz…)"_s));
+        m_search->setText(m_card.uiState().searchQuery());
+        connect(m_search, &QLineEdit::textEdited, &m_card.uiState(), &VantoAIUnifiedSettingsUIState::setSearchQuery);
+        layout->addWidget(m_search, 1);
+        m_clear = new QToolButton(row);
+        m_clear->setObjectName(u"clearSearch"_s);
+        m_clear->setAutoRaise(true);
+        m_clear->setIcon(VantoSymbolImage::icon(u"xmark.circle.fill"_s, VantoGlassTokens::textMuted()));
+        m_clear->setIconSize(QSize(12, 12));
+        m_clear->setStyleSheet(u"QToolButton { border: none; background: transparent; padding: 0; }"_s);
+        m_clear->setVisible(!m_card.uiState().searchQuery().isEmpty());
+        connect(m_clear, &QAbstractButton::clicked, this, [this] { m_card.uiState().setSearchQuery(QString()); });
+        layout->addWidget(m_clear);
+        return row;
+    }
+
+    void refreshChips()
+    {
+        if (!m_chips)
+            return;
+        auto *chips = new QWidget;
+        auto *flow = new VantoFlowLayout(6, 6, chips);
+        const VantoAIModelFilterCategory selected = m_card.uiState().selectedCategory();
+        const QColor accent = m_card.accentColor();
+        for (const VantoAIModelFilterCategory category : VantoAIModelFilterCategories::allCases()) {
+            const bool isSelected = category == selected;
+            auto *button = new PanelButton(VantoGlassShape::capsule, isSelected ? accent : VantoGlassTokens::surface2(),
+                                           isSelected ? QColor() : VantoGlassTokens::borderSubtle(), chips);
+            button->setObjectName(u"chip-"_s + VantoAIModelFilterCategories::rawValue(category));
+            auto *layout = new QHBoxLayout(button);
+            layout->setContentsMargins(10, 4, 10, 5);
+            layout->addWidget(vantoPlainLabel(new QLabel(button),
+                                              VantoAIModelFilterCategories::title(category, m_card.language()),
+                                              vantoSystemFont(11, isSelected ? QFont::DemiBold : QFont::Medium),
+                                              isSelected ? QColor(0, 0, 0, qRound(0.9 * 255)) : VantoGlassTokens::textPrimary()));
+            connect(button, &QAbstractButton::clicked, this, [this, category] { m_card.uiState().setSelectedCategory(category); });
+            flow->addWidget(button);
+        }
+        refill(m_chips, chips);
+    }
+
+    void refreshList()
+    {
+        if (!m_list)
+            return;
+        const VantoAIUnifiedSettingsUIState &state = m_card.uiState();
+        QList<VantoUnifiedModelRowItem> kept;
+        for (const VantoUnifiedModelRowItem &row : m_card.rows())
+            if (row.matches(state.selectedCategory(), state.searchQuery()))
+                kept.append(row);
+        if (kept.isEmpty()) {
+            QLabel *empty = vantoPlainLabel(new QLabel, t(u"No models match this filter."_s, u"Bu filtreyle eşleşen model bulunamadı."_s),
+                                            vantoSystemFont(11.5), VantoGlassTokens::textMuted());
+            empty->setObjectName(u"emptyList"_s);
+            empty->setContentsMargins(0, 12, 0, 12);
+            refill(m_list, empty);
+            return;
+        }
+        // A change of marks keeps the rows made so far and the place in the list.
+        const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+        const qsizetype made = m_scroll ? m_made : 0;
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(u"modelList"_s);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll->viewport()->setAutoFillBackground(false);
+        auto *rows = new QWidget;
+        m_rowsColumn = new QVBoxLayout(rows);
+        m_rowsColumn->setContentsMargins(0, 2, 0, 2);
+        m_rowsColumn->setSpacing(6);
+        m_rowsColumn->addStretch();
+        m_kept = kept;
+        m_made = 0;
+        makeRows(qMax(made, rowsPerBatch));
+        scroll->setWidget(rows);
+        // The card shows through: setWidget() makes the content opaque.
+        rows->setAutoFillBackground(false);
+        scroll->setFixedHeight(qBound(160, rows->sizeHint().height(), 260));
+        QScrollBar *bar = scroll->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+            if (value >= bar->maximum() - 160)
+                makeRows(m_made + rowsPerBatch);
+        });
+        // Once laid out, the range holds the old place again.
+        QMetaObject::invokeMethod(bar, [bar, scrolled] { bar->setValue(scrolled); }, Qt::QueuedConnection);
+        m_scroll = scroll;
+        refill(m_list, scroll);
+    }
+
+    // Rows are made as the list scrolls towards them: a catalogue of hundreds costs only what
+    // shows.
+    static constexpr qsizetype rowsPerBatch = 24;
+
+    void makeRows(qsizetype count)
+    {
+        if (!m_rowsColumn)
+            return;
+        QWidget *rows = m_rowsColumn->parentWidget();
+        for (; m_made < qMin(count, m_kept.size()); ++m_made) {
+            QWidget *row = modelRow(m_kept.at(m_made), m_card.language(), rows);
+            m_rowsColumn->insertWidget(m_rowsColumn->count() - 1, row);
+            row->show();
+        }
+    }
+
+    QWidget *modelRow(const VantoUnifiedModelRowItem &row, VantoLanguage language, QWidget *parent)
+    {
+        const bool selected = VantoAIModelSelection::isRowSelected(row, m_card.config());
+        const QColor accent = m_card.accentColor();
+        auto *button = new PanelButton(9, selected ? VantoGlassTokens::surface3() : VantoGlassTokens::surface1(),
+                                       selected ? withOpacity(accent, 0.8) : VantoGlassTokens::borderSubtle(), parent);
+        button->setObjectName(u"model:"_s + row.id);
+        auto *column = new QVBoxLayout(button);
+        column->setContentsMargins(10, 8, 10, 8);
+        column->setSpacing(5);
+
+        auto *header = new QHBoxLayout;
+        header->setSpacing(6);
+        QLabel *name = vantoPlainLabel(new QLabel(button), row.displayName, vantoSystemFont(12, QFont::DemiBold),
+                                       VantoGlassTokens::textPrimary());
+        name->setObjectName(u"name"_s);
+        header->addWidget(name);
+        if (row.isManagedAutoRouter)
+            header->addWidget(chip(t(u"Recommended"_s, u"Önerilen"_s), accent, button));
+        if (row.isInstalledLocally)
+            header->addWidget(chip(t(u"Ready on Mac"_s, u"Mac'te Hazır"_s), VantoGlassTokens::success(), button));
+        header->addStretch();
+        header->addSpacing(4);
+        QLabel *vendor = vantoPlainLabel(new QLabel(button), row.vendor, vantoSystemFont(10.5, QFont::Medium),
+                                         VantoGlassTokens::textMuted());
+        vendor->setObjectName(u"vendor"_s);
+        header->addWidget(vendor);
+        if (selected) {
+            auto *check = new VantoSymbolView(u"checkmark.circle.fill"_s, 13, accent, button);
+            check->setObjectName(u"checkMark"_s);
+            header->addWidget(check);
+        }
+        column->addLayout(header);
+
+        if (!row.summaryText.isEmpty()) {
+            QLabel *summary = vantoPlainLabel(new QLabel(button), row.summaryText, vantoSystemFont(11), VantoGlassTokens::textSecondary());
+            summary->setObjectName(u"summary"_s);
+            summary->setWordWrap(true);
+            summary->setMaximumHeight(2 * summary->fontMetrics().lineSpacing());
+            column->addWidget(summary);
+        }
+
+        auto *chips = new QWidget(button);
+        auto *flow = new VantoFlowLayout(5, 4, chips);
+        QLabel *price = chip(priceClass(row, language), row.isLocal ? VantoGlassTokens::success() : VantoGlassTokens::textSecondary());
+        price->setObjectName(u"priceChip"_s);
+        flow->addWidget(price);
+        if (row.minRamGb && *row.minRamGb > 0) {
+            QLabel *ram = chip(QString::number(qint64(std::round(*row.minRamGb))) + u"+ GB RAM"_s, ramFitColor(row.ramFit));
+            ram->setObjectName(u"ramChip"_s);
+            flow->addWidget(ram);
+        } else if (row.localSizeBytes && *row.localSizeBytes >= 1) {
+            QLabel *size = chip(VantoCreditsUIFormatter::formatBytes(*row.localSizeBytes), VantoGlassTokens::success());
+            size->setObjectName(u"ramChip"_s);
+            flow->addWidget(size);
+        }
+        QLabel *abilities = nullptr;
+        if (row.supportsVision && row.supportsReasoning)
+            abilities = chip(t(u"Vision & Deep Thinking"_s, u"Görsel & Derin Düşünme"_s), accent);
+        else if (row.supportsVision)
+            abilities = chip(t(u"Vision"_s, u"Görsel"_s), VantoGlassTokens::textSecondary());
+        else if (row.supportsReasoning)
+            abilities = chip(t(u"Deep Thinking"_s, u"Derin Düşünme"_s), accent);
+        if (abilities) {
+            abilities->setObjectName(u"abilitiesChip"_s);
+            flow->addWidget(abilities);
+        }
+        column->addWidget(chips);
+        connect(button, &QAbstractButton::clicked, this, [this, row] { m_card.applyModelSelection(row); });
+        return button;
+    }
+
+    VantoAIUnifiedSettingsCard &m_card;
+    QPointer<QLineEdit> m_search;
+    QPointer<QToolButton> m_clear;
+    QPointer<QWidget> m_chips;
+    QPointer<QWidget> m_list;
+    QPointer<QScrollArea> m_scroll;
+    QPointer<QVBoxLayout> m_rowsColumn;
+    QList<VantoUnifiedModelRowItem> m_kept;
+    qsizetype m_made = 0;
+};
+
+} // namespace
+
+namespace VantoAISettingsSections {
+
+QWidget *allModelsDisclosure(VantoAIUnifiedSettingsCard &card) { return new ModelBrowserSection(card); }
+
+} // namespace VantoAISettingsSections
