@@ -30,6 +30,10 @@ using StudioText::fileSize;
 
 namespace {
 
+constexpr int sheetWidth = 620;
+constexpr int inset = 18;
+constexpr int buttonSpacing = 8;
+
 // Clones whose deletion a sheet started and that has not returned yet (main thread only).
 QSet<QUuid> &runningDeletions()
 {
@@ -107,14 +111,14 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
 {
     setObjectName(u"deleteCloneConfirmSheet"_s);
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(620);
+    setFixedWidth(sheetWidth);
     // A sheet opened while this clone's deletion still runs must not start a second one.
     m_state.setIsDeleting(isDeletionRunning(m_clone.id));
 
     m_ground = new VantoGroundBackground(palette, this);
     m_ground->lower();
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(18, 18, 18, 18);
+    stack->setContentsMargins(inset, inset, inset, inset);
     stack->setSpacing(14);
 
     // Header.
@@ -206,7 +210,7 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
 
     // Buttons.
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(buttonSpacing);
     m_cancel = new VantoGlassButtonStyle(QString());
     m_cancel->setObjectName(u"cancel"_s);
     m_removeShortcut = new VantoGlassButtonStyle(QString());
@@ -402,4 +406,10 @@ void DeleteCloneConfirmSheet::render()
     m_removeShortcut->setEnabled(!deleting);
     m_deleteAll->setEnabled(!deleting);
     m_deleteAll->setBusy(deleting);
+    // The buttons keep their natural widths: where the fonts run wider than the sheet allows, the sheet widens.
+    int buttonRow = 2 * inset + 2 * buttonSpacing;
+    for (const QWidget *button : {static_cast<QWidget *>(m_cancel), static_cast<QWidget *>(m_removeShortcut),
+                                  static_cast<QWidget *>(m_deleteAll)})
+        buttonRow += button->sizeHint().width();
+    setFixedWidth(qMax(sheetWidth, buttonRow));
 }

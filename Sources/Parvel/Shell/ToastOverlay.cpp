@@ -46,6 +46,8 @@ void ToastOverlay::follow()
         m_banner = new VantoToastBanner(*message, m_viewModel.toastIsError());
         m_banner->setObjectName(u"toastBanner"_s);
         m_holderLayout->addWidget(m_banner);
+        // Shown now, not on the next turn, so that place() below measures it.
+        m_banner->show();
     }
     const qreal target = message ? 1 : 0;
     if (m_animation.state() == QAbstractAnimation::Running && m_animation.endValue().toReal() == target)
@@ -63,7 +65,10 @@ void ToastOverlay::follow()
 
 void ToastOverlay::place()
 {
-    const QSize size = m_holder->sizeHint().boundedTo(QSize(width() - 40, height()));
+    // A message too long for one line wraps: the toast takes the height of its lines at the width it gets.
+    const int shownWidth = qMin(m_holder->sizeHint().width(), width() - 40);
+    const int neededHeight = m_holder->hasHeightForWidth() ? m_holder->heightForWidth(shownWidth) : m_holder->sizeHint().height();
+    const QSize size(shownWidth, qMin(neededHeight, height()));
     const int shownTop = height() - bottomPadding - size.height();
     const int hiddenTop = height();
     m_holder->setGeometry((width() - size.width()) / 2, qRound(hiddenTop + (shownTop - hiddenTop) * m_presence), size.width(),

@@ -74,6 +74,11 @@ protected:
     {
         settle();
         saveRendered(sheet.get(), u"DeleteSheet-"_s + name);
+        // Every button keeps its natural width, the red one's title whole.
+        for (const QString &button : {u"cancel"_s, u"removeShortcutOnly"_s, u"deleteCloneAndData"_s}) {
+            const QWidget *shown = child(sheet.get(), button);
+            EXPECT_EQ(shown->width(), shown->sizeHint().width()) << name.toStdString() << " " << button.toStdString();
+        }
     }
 
     // A clone of the fixture application with three profile files, a link that must not count

@@ -176,6 +176,40 @@ TEST_F(MainWindow, TheInspectorShowsOnlyForASelectedCloneOfACloneSection)
     EXPECT_FALSE(inspector());
 }
 
+TEST_F(MainWindow, ALongToastShowsEveryLineOfItsMessage)
+{
+    auto *overlay = child<ToastOverlay>(view, u"toastOverlay"_s);
+    ASSERT_TRUE(overlay);
+    const QString name = u"\"Customer Success — Europe, Middle East & Africa Workspace (Shared Inbox, Escalations)\""_s;
+    const QString wrapped = u"✓ Created "_s + name + u" and pinned to macOS Dock, "_s + name + u" and "_s + name + u" too"_s;
+    const struct {
+        QString message;
+        bool replacesAShownToast;
+        const char *shot;
+    } cases[] = {
+        {u"✓ Created \"Slack Work\" and pinned to macOS Dock"_s, false, "main-window-toast-created"},
+        {wrapped, false, "main-window-toast-wrapped"},
+        {u"⚠ "_s + wrapped, true, "main-window-toast-replaced"},
+    };
+    for (const auto &entry : cases) {
+        if (!entry.replacesAShownToast) {
+            model->setToastMessage(std::nullopt);
+            ASSERT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 0; }));
+        }
+        model->showToast(entry.message, false);
+        ASSERT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 1; }));
+        settle();
+        auto *message = child<QLabel>(overlay->banner(), u"toastMessage"_s);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->text(), entry.message);
+        EXPECT_LE(overlay->banner()->width(), view->width() - 40) << entry.shot;
+        EXPECT_GT(message->width(), 0) << entry.shot;
+        EXPECT_GE(message->height(), message->heightForWidth(message->width())) << entry.shot;
+        EXPECT_EQ(overlay->banner()->mapTo(view, QPoint(0, overlay->banner()->height())).y(), view->height() - 20) << entry.shot;
+        saveShot(window.get(), QString::fromLatin1(entry.shot));
+    }
+}
+
 TEST_F(MainWindow, TheToastLetsClicksThroughAndBannersTakeTheOutcomeTint)
 {
     // A button where the toast will be.
