@@ -27,12 +27,13 @@ constexpr DockAnimationStyle animationStyles[] = {
 };
 constexpr IconMaskStyle masks[] = {IconMaskStyle::none, IconMaskStyle::superellipse, IconMaskStyle::circle};
 
+// No top alignment on the layout: Qt then caps a column of wrapping lines at its one-line height
+// and cuts its last rows. The editor's own column ends in a stretch instead.
 QVBoxLayout *column(QWidget *owner, int spacing)
 {
     auto *layout = new QVBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
-    layout->setAlignment(Qt::AlignTop);
     return layout;
 }
 
@@ -101,6 +102,7 @@ DockEffectsEditorView::DockEffectsEditorView(const DockIconEffectsConfig &effect
         sideBySide->addWidget(right, 1, Qt::AlignTop);
     }
     layout->addWidget(m_body);
+    layout->addStretch();
 
     connect(m_uiState, &DockEffectsEditorUIState::previewStateChanged, this, &DockEffectsEditorView::sync);
     connect(m_uiState, &DockEffectsEditorUIState::previewPowerChanged, this, &DockEffectsEditorView::sync);

@@ -282,6 +282,19 @@ TEST(DockEffectsEditor, BuildingOverAnEditedStoreFileLeavesItByteForByte)
     EXPECT_EQ(bound.edits.count(), 0);
 }
 
+// Every shown part of the editor gets at least the height it asks for: nothing is cut at the bottom.
+void expectNothingSqueezed(QWidget *editor, const QString &shot)
+{
+    for (QWidget *part : editor->findChildren<QWidget *>()) {
+        if (!part->isVisibleTo(editor))
+            continue;
+        const std::string name = shot.toStdString() + " " + part->objectName().toStdString();
+        const int needs = part->hasHeightForWidth() ? part->heightForWidth(part->width()) : part->minimumSizeHint().height();
+        EXPECT_GE(part->height(), qMax(needs, part->minimumHeight())) << name;
+        EXPECT_LE(part->geometry().bottom(), part->parentWidget()->height() - 1) << name;
+    }
+}
+
 TEST(DockEffectsEditor, WideAndCompactLayoutsInBothLanguages)
 {
     for (VantoLanguage language : {VantoLanguage::en, VantoLanguage::tr}) {
@@ -291,6 +304,7 @@ TEST(DockEffectsEditor, WideAndCompactLayoutsInBothLanguages)
             effects.runningAC.animationStyle = DockAnimationStyle::none;
             BoundEditor wide(effects, false, language);
             saveView(&wide.editor, u"dock-effects-editor-wide-"_s + suffix, 720);
+            expectNothingSqueezed(&wide.editor, u"wide-"_s + suffix);
             EXPECT_EQ(wide.find(u"leftControlsColumn"_s)->width(), 245);
             QWidget *right = wide.find(u"rightSlidersColumn"_s);
             EXPECT_GT(right->x(), 245 + 16);
@@ -300,6 +314,7 @@ TEST(DockEffectsEditor, WideAndCompactLayoutsInBothLanguages)
         {
             BoundEditor compact(distinctProfiles(), true, language);
             saveView(&compact.editor, u"dock-effects-editor-compact-"_s + suffix, 316);
+            expectNothingSqueezed(&compact.editor, u"compact-"_s + suffix);
             QWidget *left = compact.find(u"leftControlsColumn"_s);
             QWidget *right = compact.find(u"rightSlidersColumn"_s);
             EXPECT_GE(right->y(), left->y() + left->height() + 12);
