@@ -169,6 +169,7 @@ QWidget *CloneSettingsSheetView::makeLanguageCard()
     m_languagePicker = new VantoLanguagePicker(std::nullopt, m_viewModel.language(), false,
                                                [this](VantoLanguage language) { m_state.chooseLanguage(language); });
     m_languagePicker->setObjectName(u"languagePicker"_s);
+    EditorControls::applyPopUpLook(m_languagePicker->comboBox());
     languageRow->addWidget(m_languagePicker);
     lines->addLayout(languageRow);
 

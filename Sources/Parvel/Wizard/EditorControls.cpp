@@ -126,6 +126,12 @@ QComboBox *popUpPicker(const QString &objectName, QWidget *parent)
     // Long entries are cut in the closed picker rather than widening the column.
     picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     picker->setMinimumContentsLength(8);
+    applyPopUpLook(picker);
+    return picker;
+}
+
+void applyPopUpLook(QComboBox *picker)
+{
     const auto rgba = [](const QColor &c) {
         return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
     };
@@ -135,7 +141,6 @@ QComboBox *popUpPicker(const QString &objectName, QWidget *parent)
         "QComboBox QAbstractItemView { background: #1E2A44; color: %2; selection-background-color: %4; }"_s
             .arg(rgba(VantoGlassTokens::surface2()), rgba(VantoGlassTokens::textPrimary()),
                  rgba(VantoGlassTokens::borderSubtle()), rgba(VantoGlassTokens::surface3())));
-    return picker;
 }
 
 VantoStyledButton *glassButton(const QString &objectName, const QString &symbol, const QString &title, bool isActive,

@@ -27,6 +27,8 @@ QWidget *divider(Qt::Orientation orientation, QWidget *parent = nullptr);
 QCheckBox *toggle(const QString &objectName, const QFont &font, const QColor &color, QWidget *parent = nullptr);
 // A pop-up picker with light text on the dark ground.
 QComboBox *popUpPicker(const QString &objectName, QWidget *parent = nullptr);
+// The glass look of a pop-up picker and of its list, for a picker made elsewhere (the kit's).
+void applyPopUpLook(QComboBox *picker);
 // A glass button showing a named symbol before its title (or alone).
 VantoStyledButton *glassButton(const QString &objectName, const QString &symbol, const QString &title,
                                bool isActive = false, QWidget *parent = nullptr);

@@ -15,6 +15,7 @@
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonDocument>
@@ -295,6 +296,25 @@ TEST_F(SettingsSheet, ALanguageChoiceRendersEveryTextAgain)
     EXPECT_EQ(model->language(), VantoLanguage::tr);
     EXPECT_EQ(VantoLanguage::storedPreferenceCode(), u"system"_s);
     EXPECT_EQ(shownText(u"settingsTitle"_s), u"Parvel · Ayarlar & Loglar"_s);
+}
+
+TEST_F(SettingsSheet, TheLanguagePickerAndItsListAreDarkLikeTheSheet)
+{
+    open();
+    QComboBox *languages = child<VantoLanguagePicker>(sheet.get(), u"languagePicker"_s)->comboBox();
+    languages->showPopup();
+    settle();
+    QWidget *popup = languages->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    const QImage list = popup->grab().toImage();
+    Screenshots::save(list, u"ParvelUI"_s, u"SettingsSheet-language-list"_s);
+    save(u"language-picker"_s);
+    // Sampled right of the entries' texts: the list's own ground and the closed picker's.
+    EXPECT_LT(list.pixelColor(list.width() - 12, list.height() / 2).lightness(), 80);
+    const QImage whole = sheet->grab().toImage();
+    EXPECT_LT(whole.pixelColor(languages->mapTo(sheet.get(), QPoint(languages->width() - 30, languages->height() / 2))).lightness(), 128);
+    EXPECT_GT(languages->view()->palette().color(QPalette::Text).lightness(), 180);
+    languages->hidePopup();
 }
 
 TEST_F(SettingsSheet, TheExamplesAreOneSelectablePlainTextBlock)
