@@ -143,6 +143,7 @@ TEST_F(Deleting, ARunningCloneIsStoppedBeforeItsDataGo)
     EXPECT_TRUE(QFileInfo::exists(work.shortcutBundlePath));
     EXPECT_EQ(studio.clones().size(), 1);
     studio.setLanguage(VantoLanguage::tr);
+    awaitUnstoppable();
     ASSERT_TRUE(finishes(studio.executeDeleteClone(work, true, std::nullopt)));
     EXPECT_EQ(report().summary, u"✕ Work hâlâ çalışıyor — kapatıp yeniden deneyin"_s);
 

@@ -94,6 +94,7 @@ TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
     EXPECT_EQ(studio.activeActionReport()->steps.first().outcome, CloneStepOutcome::warning);
     EXPECT_EQ(studio.toastMessage(), std::nullopt);
     studio.setLanguage(VantoLanguage::tr);
+    awaitUnstoppable();
     ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
     EXPECT_EQ(studio.activeActionReport()->summary, u"⚠ Stubborn henüz durmadı"_s);
     unstoppable.reset();

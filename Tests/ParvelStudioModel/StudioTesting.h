@@ -298,10 +298,21 @@ protected:
     {
         auto process = std::make_unique<TestProcess>(
             u"env"_s, QStringList{u"PARVEL_ID="_s + clone.id.toString(QUuid::WithoutBraces), u"/bin/sh"_s, u"-c"_s,
-                                  u"exec >/dev/null 2>&1; again() { trap 'again & exit' TERM; while :; do sleep 1; done; }; again"_s});
+                                  u"exec >/dev/null 2>&1; again() { trap 'again & exit' TERM; : >\"$0\"; while :; do sleep 1; done; }; again"_s,
+                                  unstoppableReady()});
+        awaitUnstoppable();
         EXPECT_TRUE(eventually([&] { return CloneProcessCoordinator::runtimeStatus(clone, runtimeRoot).isRunning; }));
         return process;
     }
+
+    // Waits until the unstoppable clone's newest process has set its trap (each says so with
+    // a file): a stop that comes before would end it for good. Call it before each stop.
+    void awaitUnstoppable()
+    {
+        EXPECT_TRUE(eventually([&] { return QFile::remove(unstoppableReady()); }));
+    }
+
+    QString unstoppableReady() const { return home.filePath(u"unstoppable-ready"_s); }
 
     TempHome home;
     const QString runtimeRoot = home.filePath(u"runtime"_s);
