@@ -73,13 +73,13 @@ VantoUnifiedModelRowItem managedRow(const ManagedModel &entry, qint64 order, con
     row.summaryText = vantoText(entry.summaryEn, entry.summaryTr, language);
     row.tags = entry.tags;
     row.sortPriority = order;
-    if (const std::optional<VantoAIModelSpec> spec = document.model(entry.apiId)) {
-        row.contextWindow = spec->contextWindow;
-        row.supportsVision = spec->capabilities.vision;
-        row.supportsReasoning = spec->capabilities.reasoning;
-        row.supportsTools = spec->capabilities.toolCalling;
+    if (const std::optional<VantoAIModelSpec> model = document.model(entry.apiId)) {
+        row.contextWindow = model->contextWindow;
+        row.supportsVision = model->capabilities.vision;
+        row.supportsReasoning = model->capabilities.reasoning;
+        row.supportsTools = model->capabilities.toolCalling;
         if (!entry.autoRouter)
-            row.pricing = spec->pricing;
+            row.pricing = model->pricing;
     } else {
         row.contextWindow = entry.context;
         row.supportsVision = entry.vision;
@@ -112,36 +112,36 @@ VantoUnifiedModelRowItem installedRow(const VantoAIDiscoveredLocalModel &model, 
     return row;
 }
 
-VantoUnifiedModelRowItem catalogueRow(const VantoAIModelSpec &spec, const VantoAIDiscoveredLocalModel *installed,
+VantoUnifiedModelRowItem catalogueRow(const VantoAIModelSpec &model, const VantoAIDiscoveredLocalModel *installed,
                                       double hostRamGB, VantoLanguage language)
 {
-    const bool local = spec.deployment.toLower() == u"local"_s;
+    const bool local = model.deployment.toLower() == u"local"_s;
     VantoUnifiedModelRowItem row;
-    row.id = spec.id;
-    row.apiModelId = spec.apiModelId;
-    row.displayName = spec.displayName;
-    row.providerId = spec.providerId;
-    row.vendor = spec.vendor;
-    row.isTavenmoorManaged = spec.providerId.compare(u"tavenmoor"_s, Qt::CaseInsensitive) == 0;
+    row.id = model.id;
+    row.apiModelId = model.apiModelId;
+    row.displayName = model.displayName;
+    row.providerId = model.providerId;
+    row.vendor = model.vendor;
+    row.isTavenmoorManaged = model.providerId.compare(u"tavenmoor"_s, Qt::CaseInsensitive) == 0;
     row.isLocal = local;
     row.isInstalledLocally = installed != nullptr;
-    row.contextWindow = spec.contextWindow;
-    row.pricing = spec.pricing;
-    if (spec.localSpecs) {
-        row.minRamGb = spec.localSpecs->minRamGb;
-        row.recommendedRamGb = spec.localSpecs->recommendedRamGb;
-        row.ollamaTag = spec.localSpecs->ollamaTag;
+    row.contextWindow = model.contextWindow;
+    row.pricing = model.pricing;
+    if (model.localSpecs) {
+        row.minRamGb = model.localSpecs->minRamGb;
+        row.recommendedRamGb = model.localSpecs->recommendedRamGb;
+        row.ollamaTag = model.localSpecs->ollamaTag;
     }
     if (installed)
         row.localSizeBytes = installed->sizeBytes;
-    row.ramFit = spec.ramFit(hostRamGB);
-    row.supportsVision = spec.capabilities.vision;
-    row.supportsReasoning = spec.capabilities.reasoning;
-    row.supportsTools = spec.capabilities.toolCalling;
-    row.summaryText = spec.summary.resolved(language);
-    row.tags = spec.tags;
-    row.tags.append(spec.family);
-    row.sortPriority = (installed ? 20 : local ? 200 : 100) + spec.sortOrder;
+    row.ramFit = model.ramFit(hostRamGB);
+    row.supportsVision = model.capabilities.vision;
+    row.supportsReasoning = model.capabilities.reasoning;
+    row.supportsTools = model.capabilities.toolCalling;
+    row.summaryText = model.summary.resolved(language);
+    row.tags = model.tags;
+    row.tags.append(model.family);
+    row.sortPriority = (installed ? 20 : local ? 200 : 100) + model.sortOrder;
     return row;
 }
 
@@ -185,20 +185,20 @@ QList<VantoUnifiedModelRowItem> buildRows(const VantoAIModelCatalogDocument &doc
     }
 
     const double hostRamGB = double(physicalMemoryBytes.value_or(installedMemoryBytes())) / 1073741824.0;
-    for (const VantoAIModelSpec &spec : document.models) {
-        const QString apiKey = spec.apiModelId.toLower();
-        if (spec.providerId.compare(u"tavenmoor"_s, Qt::CaseInsensitive) == 0 && taken.contains(apiKey))
+    for (const VantoAIModelSpec &model : document.models) {
+        const QString apiKey = model.apiModelId.toLower();
+        if (model.providerId.compare(u"tavenmoor"_s, Qt::CaseInsensitive) == 0 && taken.contains(apiKey))
             continue;
-        const QString key = localKey(spec.providerId, spec.apiModelId);
+        const QString key = localKey(model.providerId, model.apiModelId);
         if (taken.contains(key))
             continue;
         taken.insert(key);
-        const VantoAIDiscoveredLocalModel *installed = byCatalogId.value(spec.id.toLower());
+        const VantoAIDiscoveredLocalModel *installed = byCatalogId.value(model.id.toLower());
         if (!installed)
             installed = byLocalKey.value(key);
-        if (!installed && spec.localSpecs && spec.localSpecs->ollamaTag)
-            installed = byLocalKey.value(spec.localSpecs->ollamaTag->toLower());
-        rows.append(catalogueRow(spec, installed, hostRamGB, language));
+        if (!installed && model.localSpecs && model.localSpecs->ollamaTag)
+            installed = byLocalKey.value(model.localSpecs->ollamaTag->toLower());
+        rows.append(catalogueRow(model, installed, hostRamGB, language));
     }
 
     QCollator collator;
