@@ -37,7 +37,7 @@ VantoAIUnifiedSettingsCard::VantoAIUnifiedSettingsCard(const VantoAIConfig &conf
             rebuild();
         }
     });
-    m_rows = VantoUnifiedCatalogBuilder::buildRows(catalogStore.document(), catalogStore.discoveredLocalModels(), this->language());
+    rebuildRows();
     rebuild();
 }
 
