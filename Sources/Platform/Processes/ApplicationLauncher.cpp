@@ -65,11 +65,10 @@ double secondsSince(const timespec &start)
 
 // Runs in a forked process, only async-signal-safe calls: copies the start of what comes
 // through the pipe into the log and reads the rest into nothing, until every writer is gone.
-// In a session of its own and deaf to the terminal's signals, so that a program's writes to
-// its standard error never fail because the reader went away.
+// Deaf to the terminal's signals, so that a program's writes to its standard error never
+// fail because the reader went away.
 [[noreturn]] void keepStandardError(int pipeRead, const char *logPath)
 {
-    ::setsid();
     const int null = ::open("/dev/null", O_RDWR);
     for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
         redirect(null, stream);
@@ -134,13 +133,15 @@ double secondsSince(const timespec &start)
     sendReport(reportFd, application > 0 ? Report::started : Report::failed, application > 0 ? application : errno);
     if (application > 0 && logPipe[0] >= 0) {
         ::close(logPipe[1]);
+        // The writer reports itself once it leads its own session, out of reach of the
+        // caller's terminal; the caller reads reports until the writer closes its end.
         const pid_t writer = ::fork();
         if (writer == 0) {
+            ::setsid();
+            sendReport(reportFd, Report::logging, ::getpid());
             ::close(reportFd);
             keepStandardError(logPipe[0], logPath);
         }
-        if (writer > 0)
-            sendReport(reportFd, Report::logging, writer);
     }
     ::_exit(0);
 }
