@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Platform/Desktop/UrlOpener.h"
+#include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
+#include "VantoKit/Credits/VantoCreditsAccountStore.h"
 #include "VantoKit/Foundation/Async/VantoClock.h"
 #include "VantoKit/Foundation/Async/VantoSleeper.h"
 
@@ -14,6 +17,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
 
 // What the credits tests share: waiting on the main thread's event loop, playing the
 // browser against the sign-in's loopback port, and counting this process's descriptors.
@@ -119,6 +125,31 @@ private:
     QDateTime m_wall = QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::UTC);
     std::chrono::steady_clock::time_point m_steady{std::chrono::hours(1)};
     std::shared_ptr<QPromise<void>> m_held;
+};
+
+// An account store in English over a scripted gateway, on the test's clock, with the
+// browser's openings recorded instead of made.
+struct CreditsAccountTest : ::testing::Test {
+    LanguageEnvironment environment{"en"};
+    LocalHttpServer gateway;
+    std::shared_ptr<FakeTime> time = std::make_shared<FakeTime>();
+    std::shared_ptr<VantoCreditsAccountManager> manager;
+    std::unique_ptr<VantoCreditsAccountStore> store;
+    QList<QUrl> opened;
+    std::optional<Platform::UrlOpener::ScopedHandler> recorder;
+
+    void SetUp() override
+    {
+        environment.set("TAVENMOOR_ACCOUNT_DIR", std::nullopt);
+        environment.set("GLENVAR_ACCOUNT_DIR", std::nullopt);
+        environment.set("TAVENMOOR_API_URL", gateway.baseUrl().toUtf8());
+        manager = std::make_shared<VantoCreditsAccountManager>();
+        store = std::make_unique<VantoCreditsAccountStore>(manager, time, time);
+        recorder.emplace([this](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
+    }
 };
 
 } // namespace CreditsTesting

@@ -4,6 +4,7 @@
 #include "Parvel/Shell/GlassStandIns.h"
 #include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "VantoKit/Chrome/VantoDot.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
@@ -74,24 +75,6 @@ protected:
 
 private:
     QImage m_image;
-};
-
-class Dot : public QWidget {
-public:
-    explicit Dot(const QColor &color) : m_color(color) { setFixedSize(6, 6); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
 };
 
 QToolButton *symbolButton(const QString &objectName, const QString &symbol, const QColor &color, const QString &help)
@@ -282,7 +265,7 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         texts->addLayout(first);
         auto *second = new QHBoxLayout;
         second->setSpacing(5);
-        second->addWidget(new Dot(status.isRunning ? VantoGlassTokens::success() : VantoGlassTokens::textMuted()));
+        second->addWidget(new VantoDot(6, status.isRunning ? VantoGlassTokens::success() : VantoGlassTokens::textMuted()));
         QLabel *state = ShellWidgets::label(u"cloneState"_s, 10.5, QFont::Normal, VantoGlassTokens::textSecondary());
         const QString running = text(u"Running"_s, u"Çalışıyor"_s);
         if (status.isRunning && status.memoryBytes > 0) {

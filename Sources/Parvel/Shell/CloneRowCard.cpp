@@ -8,6 +8,7 @@
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "Platform/Desktop/FileManager.h"
 #include "Platform/Text/ByteCountFormatter.h"
+#include "VantoKit/Chrome/VantoDot.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
@@ -85,30 +86,6 @@ private:
     CloneStudioViewModel &m_viewModel;
     CloneInstance m_clone;
     bool m_running = false;
-};
-
-class Dot : public QWidget {
-public:
-    explicit Dot(QWidget *parent = nullptr) : QWidget(parent) { setFixedSize(7, 7); }
-    void setColor(const QColor &color)
-    {
-        m_color = color;
-        update();
-    }
-    const QColor &color() const { return m_color; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(QRectF(0.25, 0.25, 6.5, 6.5));
-    }
-
-private:
-    QColor m_color;
 };
 
 // The disk figure on its capsule.
@@ -282,7 +259,7 @@ void CloneRowCard::build()
     QBoxLayout *bottomRow = ShellWidgets::row(bottom, 8);
     auto *status = new QWidget;
     QBoxLayout *statusRow = ShellWidgets::row(status, 6);
-    m_statusDot = new Dot;
+    m_statusDot = new VantoDot(6.5);
     m_statusDot->setObjectName(u"statusDot"_s);
     statusRow->addWidget(m_statusDot);
     m_live = ShellWidgets::label(u"liveText"_s, 11, QFont::DemiBold, VantoGlassTokens::success());
@@ -375,14 +352,13 @@ void CloneRowCard::refresh()
     ShellWidgets::setSymbolTitle(m_launch, u"play.fill"_s, text(u"Launch"_s, u"Başlat"_s));
     m_stop->setToolTip(text(u"Stop this running clone"_s, u"Çalışan klonu durdur"_s));
 
-    auto *dot = static_cast<Dot *>(m_statusDot);
     if (status.isRunning) {
-        dot->setColor(VantoGlassTokens::success());
+        m_statusDot->setColor(VantoGlassTokens::success());
         m_live->setFont(ShellWidgets::monospaced(11, QFont::DemiBold));
         ShellWidgets::setTextColor(m_live, VantoGlassTokens::success());
         m_live->setText(liveText(status, language));
     } else {
-        dot->setColor(withAlpha(VantoGlassTokens::textMuted(), 0.5));
+        m_statusDot->setColor(withAlpha(VantoGlassTokens::textMuted(), 0.5));
         m_live->setFont(ShellWidgets::font(11, QFont::Medium));
         ShellWidgets::setTextColor(m_live, VantoGlassTokens::textMuted());
         m_live->setText(text(u"Stopped"_s, u"Kapalı"_s));

@@ -12,6 +12,7 @@ class PillTag;
 class QAbstractButton;
 class QBoxLayout;
 class QLabel;
+class VantoDot;
 class VantoStyledButton;
 
 // What the clone list shows of one clone: icon with its status dot, name, favourite star, hot
@@ -56,7 +57,7 @@ private:
     VantoStyledButton *m_focus = nullptr;
     VantoStyledButton *m_stop = nullptr;
     VantoStyledButton *m_launch = nullptr;
-    QWidget *m_statusDot = nullptr;
+    VantoDot *m_statusDot = nullptr;
     QLabel *m_live = nullptr;
     QWidget *m_disk = nullptr;
     QLabel *m_diskText = nullptr;

@@ -25,25 +25,11 @@
 
 using namespace Qt::StringLiterals;
 using namespace VantoAISettingsViewParts;
+using VantoCreditsViewParts::healthColor;
 using VantoCreditsViewParts::holder;
 using VantoCreditsViewParts::refill;
 
 namespace {
-
-QColor healthColor(VantoCreditsHealthStatus health)
-{
-    switch (health) {
-    case VantoCreditsHealthStatus::healthy:
-        return VantoGlassTokens::success();
-    case VantoCreditsHealthStatus::warning:
-        return VantoGlassTokens::warning();
-    case VantoCreditsHealthStatus::critical:
-        return VantoGlassTokens::danger();
-    case VantoCreditsHealthStatus::disconnected:
-        break;
-    }
-    return VantoGlassTokens::textMuted();
-}
 
 QVBoxLayout *column(QWidget *widget, int spacing)
 {

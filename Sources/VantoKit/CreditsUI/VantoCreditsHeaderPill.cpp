@@ -3,6 +3,7 @@
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Credits/VantoCreditsAccountStore.h"
 #include "VantoKit/Credits/VantoCreditsUIFormatter.h"
+#include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/CreditsUI/VantoCreditsWalletPopover.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -96,17 +97,7 @@ QString VantoCreditsHeaderPill::tooltipText() const
 
 QColor VantoCreditsHeaderPill::dotColor() const
 {
-    switch (m_store ? m_store->healthStatus() : VantoCreditsHealthStatus::disconnected) {
-    case VantoCreditsHealthStatus::healthy:
-        return VantoGlassTokens::success();
-    case VantoCreditsHealthStatus::warning:
-        return VantoGlassTokens::warning();
-    case VantoCreditsHealthStatus::critical:
-        return VantoGlassTokens::danger();
-    case VantoCreditsHealthStatus::disconnected:
-        break;
-    }
-    return VantoGlassTokens::textMuted();
+    return VantoCreditsViewParts::healthColor(m_store ? m_store->healthStatus() : VantoCreditsHealthStatus::disconnected);
 }
 
 QColor VantoCreditsHeaderPill::borderColor() const

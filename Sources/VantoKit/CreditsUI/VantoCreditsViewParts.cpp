@@ -16,6 +16,21 @@ using namespace Qt::StringLiterals;
 
 namespace VantoCreditsViewParts {
 
+QColor healthColor(VantoCreditsHealthStatus health)
+{
+    switch (health) {
+    case VantoCreditsHealthStatus::healthy:
+        return VantoGlassTokens::success();
+    case VantoCreditsHealthStatus::warning:
+        return VantoGlassTokens::warning();
+    case VantoCreditsHealthStatus::critical:
+        return VantoGlassTokens::danger();
+    case VantoCreditsHealthStatus::disconnected:
+        break;
+    }
+    return VantoGlassTokens::textMuted();
+}
+
 QString cssColor(const QColor &color, qreal opacity)
 {
     return u"rgba(%1, %2, %3, %4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF() * opacity);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VantoKit/Credits/VantoCreditsHealthStatus.h"
+
 #include <QColor>
 #include <QString>
 
@@ -10,6 +12,8 @@ class QWidget;
 // Pieces the credits views share.
 namespace VantoCreditsViewParts {
 
+// The colour of the account's health: its dot, the pill's dot.
+QColor healthColor(VantoCreditsHealthStatus health);
 // `color` at `opacity` as a style-sheet colour.
 QString cssColor(const QColor &color, qreal opacity = 1);
 // A small capsule of text in `color` on the same colour at 16 %.

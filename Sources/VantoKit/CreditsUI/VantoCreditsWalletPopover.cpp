@@ -1,5 +1,6 @@
 #include "VantoKit/CreditsUI/VantoCreditsWalletPopover.h"
 
+#include "VantoKit/Chrome/VantoDot.h"
 #include "VantoKit/Chrome/VantoFlowLayout.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
@@ -33,41 +34,6 @@ namespace {
 
 constexpr int popoverWidth = 352;
 const QColor background(18, 21, 40, qRound(0.97 * 255));
-
-QColor healthColor(VantoCreditsHealthStatus health)
-{
-    switch (health) {
-    case VantoCreditsHealthStatus::healthy:
-        return VantoGlassTokens::success();
-    case VantoCreditsHealthStatus::warning:
-        return VantoGlassTokens::warning();
-    case VantoCreditsHealthStatus::critical:
-        return VantoGlassTokens::danger();
-    case VantoCreditsHealthStatus::disconnected:
-        break;
-    }
-    return VantoGlassTokens::textMuted();
-}
-
-// A filled circle.
-class Dot : public QWidget {
-public:
-    Dot(const QColor &color, int size, QWidget *parent) : QWidget(parent), m_color(color) { setFixedSize(size, size); }
-    const QColor &color() const { return m_color; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
-};
 
 double credits(qint64 micros, qint64 unit) { return double(micros) / double(unit >= 2 ? unit : 1); }
 
@@ -200,7 +166,7 @@ QWidget *VantoCreditsWalletPopover::header()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto *dot = new Dot(healthColor(m_store ? m_store->healthStatus() : VantoCreditsHealthStatus::disconnected), 8, row);
+    auto *dot = new VantoDot(8, healthColor(m_store ? m_store->healthStatus() : VantoCreditsHealthStatus::disconnected), row);
     dot->setObjectName(u"healthDot"_s);
     layout->addWidget(dot);
     layout->addWidget(vantoPlainLabel(new QLabel(row), t(u"Tavenmoor Credits"_s, u"Tavenmoor Kredisi"_s),

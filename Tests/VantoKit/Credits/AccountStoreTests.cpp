@@ -39,28 +39,7 @@ T resultOf(const QFuture<T> &task)
         return task.isFinished() ? task.result() : T();
 }
 
-struct AccountStore : ::testing::Test {
-    LanguageEnvironment environment{"en"};
-    LocalHttpServer gateway;
-    std::shared_ptr<FakeTime> time = std::make_shared<FakeTime>();
-    std::shared_ptr<Manager> manager;
-    std::unique_ptr<Store> store;
-    QList<QUrl> opened;
-    std::optional<Platform::UrlOpener::ScopedHandler> recorder;
-
-    void SetUp() override
-    {
-        environment.set("TAVENMOOR_ACCOUNT_DIR", std::nullopt);
-        environment.set("GLENVAR_ACCOUNT_DIR", std::nullopt);
-        environment.set("TAVENMOOR_API_URL", gateway.baseUrl().toUtf8());
-        manager = std::make_shared<Manager>();
-        store = std::make_unique<Store>(manager, time, time);
-        recorder.emplace([this](const QUrl &url) {
-            opened.append(url);
-            return true;
-        });
-    }
-
+struct AccountStore : CreditsAccountTest {
     void signInWith(const QByteArray &profile)
     {
         ASSERT_TRUE(manager->saveToken(u"tok"_s));

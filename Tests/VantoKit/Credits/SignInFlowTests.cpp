@@ -29,28 +29,7 @@ QByteArray deviceStart(qint64 expiresIn, qint64 interval, const QByteArray &comp
 
 Response pollAnswer(const QByteArray &error) { return json(400, R"({"error":")" + error + R"("})"); }
 
-struct SignInFlows : ::testing::Test {
-    LanguageEnvironment environment{"en"};
-    LocalHttpServer gateway;
-    std::shared_ptr<FakeTime> time = std::make_shared<FakeTime>();
-    std::shared_ptr<Manager> manager;
-    std::unique_ptr<Store> store;
-    QList<QUrl> opened;
-    std::optional<Platform::UrlOpener::ScopedHandler> recorder;
-
-    void SetUp() override
-    {
-        environment.set("TAVENMOOR_ACCOUNT_DIR", std::nullopt);
-        environment.set("GLENVAR_ACCOUNT_DIR", std::nullopt);
-        environment.set("TAVENMOOR_API_URL", gateway.baseUrl().toUtf8());
-        manager = std::make_shared<Manager>();
-        store = std::make_unique<Store>(manager, time, time);
-        recorder.emplace([this](const QUrl &url) {
-            opened.append(url);
-            return true;
-        });
-    }
-
+struct SignInFlows : CreditsAccountTest {
     bool flowEnded() { return waitUntil([&] { return !store->isSigningIn(); }); }
     qsizetype polls() const { return gateway.requestsFor(u"/v1/device/token"_s).size(); }
     quint16 callbackPort() const

@@ -39,28 +39,7 @@ inline QString labelText(const QWidget *root, const QString &name)
     return label ? label->text() : QStringLiteral("<none>");
 }
 
-struct CreditsView : ::testing::Test {
-    LanguageEnvironment environment{"en"};
-    LocalHttpServer gateway;
-    std::shared_ptr<FakeTime> time = std::make_shared<FakeTime>();
-    std::shared_ptr<VantoCreditsAccountManager> manager;
-    std::unique_ptr<VantoCreditsAccountStore> store;
-    QList<QUrl> opened;
-    std::optional<Platform::UrlOpener::ScopedHandler> recorder;
-
-    void SetUp() override
-    {
-        environment.set("TAVENMOOR_ACCOUNT_DIR", std::nullopt);
-        environment.set("GLENVAR_ACCOUNT_DIR", std::nullopt);
-        environment.set("TAVENMOOR_API_URL", gateway.baseUrl().toUtf8());
-        manager = std::make_shared<VantoCreditsAccountManager>();
-        store = std::make_unique<VantoCreditsAccountStore>(manager, time, time);
-        recorder.emplace([this](const QUrl &url) {
-            opened.append(url);
-            return true;
-        });
-    }
-
+struct CreditsView : CreditsAccountTest {
     // Signs the store in with this profile from the gateway.
     void signInWith(const QByteArray &profile)
     {
