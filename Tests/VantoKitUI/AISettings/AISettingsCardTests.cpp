@@ -108,32 +108,19 @@ void save(QWidget &widget, const QString &name)
     Screenshots::save(image, u"VantoKitUI-AISettings"_s, name);
 }
 
-struct AISettingsCard : ::testing::Test {
-    LanguageEnvironment environment{"en"};
-    LocalHttpServer server;
-    std::shared_ptr<FakeTime> time = std::make_shared<FakeTime>();
-    std::shared_ptr<VantoCreditsAccountManager> manager;
-    std::unique_ptr<VantoCreditsAccountStore> credits;
+struct AISettingsCard : CreditsAccountTest {
+    // The test server plays the gateway, the catalogue site, Ollama and LM Studio.
+    LocalHttpServer &server = gateway;
+    std::unique_ptr<VantoCreditsAccountStore> &credits = store;
     std::shared_ptr<VantoAIModelRegistry> registry;
     std::unique_ptr<VantoAIModelCatalogStore> catalog;
-    QList<QUrl> opened;
-    std::optional<Platform::UrlOpener::ScopedHandler> recorder;
     QList<VantoAIConfig> written;
 
     void SetUp() override
     {
-        environment.set("TAVENMOOR_ACCOUNT_DIR", std::nullopt);
-        environment.set("GLENVAR_ACCOUNT_DIR", std::nullopt);
-        // The test server plays the gateway, the catalogue site, Ollama and LM Studio.
-        environment.set("TAVENMOOR_API_URL", server.baseUrl().toUtf8());
-        manager = std::make_shared<VantoCreditsAccountManager>();
-        credits = std::make_unique<VantoCreditsAccountStore>(manager, time, time);
+        CreditsAccountTest::SetUp();
         registry = std::make_shared<VantoAIModelRegistry>(environment.home().filePath(u"AI"_s), server.url(u"/models.json"_s), time);
         catalog = std::make_unique<VantoAIModelCatalogStore>(registry, server.baseUrl(), server.url(u"/v1"_s));
-        recorder.emplace([this](const QUrl &url) {
-            opened.append(url);
-            return true;
-        });
         serveCatalogue(browserCatalogue());
         serveLocal(R"({"models":[]})", R"({"data":[]})");
     }
