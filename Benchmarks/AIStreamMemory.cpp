@@ -1,6 +1,8 @@
 // Resident memory while a long streamed chat reply is consumed piece by piece: prints the
 // growth over the resident set before the request, at its highest (sampled every 1,000
-// pieces), in MB, and the bytes of text received. Usage: ai-stream-memory <endpoint address>
+// pieces), in MB, and the bytes of text received. With a work time, the reader spends that
+// many microseconds on each piece, as a consumer that renders or parses would.
+// Usage: ai-stream-memory <endpoint address> [work microseconds per piece]
 #include "Platform/Processes/Processes.h"
 #include "VantoKit/AI/VantoAIClient.h"
 #include "VantoKit/Credits/VantoCreditsAccountManager.h"
@@ -8,15 +10,18 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ai-stream-memory <endpoint address>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: ai-stream-memory <endpoint address> [work microseconds per piece]\n");
         return 2;
     }
+    const auto work = std::chrono::microseconds(argc == 3 ? std::atol(argv[2]) : 0);
     VantoCreditsAccountManager manager;
     const VantoAIClient client(manager, {});
     const VantoAIConfig config = VantoAIConfig::make(VantoAIProvider::openAI, QString::fromLocal8Bit(argv[1]));
@@ -30,6 +35,8 @@ int main(int argc, char **argv)
     try {
         while (const std::optional<QString> piece = stream->next()) {
             received += piece->size();
+            for (const auto until = std::chrono::steady_clock::now() + work; std::chrono::steady_clock::now() < until;) {
+            }
             if (++pieces % 1000 == 0)
                 highest = std::max(highest, Platform::processResidentBytes(self));
         }

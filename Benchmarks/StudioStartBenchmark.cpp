@@ -28,16 +28,29 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::string windowName(xcb_connection_t *connection, xcb_window_t window)
+xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
-    if (!reply)
-        return {};
-    std::string name(static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
     free(reply);
-    return name;
+    return found;
+}
+
+// The process that owns the window, as Qt writes it in _NET_WM_PID; 0 when it says none. The
+// window is found by its owner, not its title: the title is translated, and Qt writes WM_NAME
+// as compound text for a title that is not Latin-1.
+uint32_t windowOwner(xcb_connection_t *connection, xcb_atom_t netWmPid, xcb_window_t window)
+{
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, netWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    if (!reply)
+        return 0;
+    uint32_t pid = 0;
+    if (xcb_get_property_value_length(reply) >= int(sizeof pid))
+        std::memcpy(&pid, xcb_get_property_value(reply), sizeof pid);
+    free(reply);
+    return pid;
 }
 
 // The pixel at the window's centre, or 0 (black, what Xvfb shows before anything is drawn).
@@ -115,22 +128,36 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    // The studio's window is mapped, then painted: wait for the map, then for a drawn pixel.
+    // The studio's window is mapped, then painted: wait for the map of a window of its own
+    // (not a pop-up), then for a drawn pixel; give up after a minute or when the studio ends.
+    const xcb_atom_t netWmPid = atom(connection, "_NET_WM_PID");
     xcb_window_t studio = XCB_WINDOW_NONE;
     while (studio == XCB_WINDOW_NONE) {
-        xcb_generic_event_t *event = xcb_wait_for_event(connection);
-        if (!event)
+        if (millisecondsSince(start) > 60000 || waitpid(pid, nullptr, WNOHANG) == pid) {
+            std::fprintf(stderr, "the studio showed no window\n");
             return 1;
+        }
+        xcb_generic_event_t *event = xcb_poll_for_event(connection);
+        if (!event) {
+            if (xcb_connection_has_error(connection))
+                return 1;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            continue;
+        }
         if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-            const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
-            if (windowName(connection, window).rfind("Parvel \xe2\x80\x94", 0) == 0)
-                studio = window;
+            const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+            if (!map->override_redirect && windowOwner(connection, netWmPid, map->window) == uint32_t(pid))
+                studio = map->window;
         }
         free(event);
     }
     while (centrePixel(connection, studio) == 0) {
-        if (millisecondsSince(start) > 60000)
+        if (millisecondsSince(start) > 60000) {
+            std::fprintf(stderr, "the studio's window stayed unpainted\n");
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
             return 1;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     const double paintedMs = millisecondsSince(start);

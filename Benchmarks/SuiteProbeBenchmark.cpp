@@ -3,6 +3,7 @@
 #include "VantoKit/Suite/VantoSuiteApp.h"
 
 #include "Platform/Formats/PropertyList.h"
+#include "Platform/Processes/RunningApplications.h"
 
 #include "BareProcessScan.h"
 
@@ -79,6 +80,7 @@ const VantoSuiteApp kProbed[] = {VantoSuiteApp::kilnor, VantoSuiteApp::dravon, V
 void SuiteProbeOfThreeSiblings(benchmark::State &state)
 {
     for (auto _ : state) {
+        const Platform::RunningApplications::SharedLook look;
         for (const VantoSuiteApp app : kProbed) {
             bool available = app.isCLIAvailable();
             bool running = app.isRunning();

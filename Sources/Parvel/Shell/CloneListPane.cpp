@@ -7,12 +7,12 @@
 #include "ParvelCore/Model/CloneSortOrder.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoLazyCardList.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -135,15 +135,18 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     connect(m_cleanCaches, &QAbstractButton::clicked, this, [this] { m_viewModel.cleanAllCaches(); });
     strip->addWidget(m_cleanCaches);
     m_rows->addWidget(m_strip);
+    m_list = new VantoLazyCardList(*m_scroll, m_rows->spacing(), [this](qsizetype row) -> QWidget * {
+        const QList<CloneInstance> clones = m_viewModel.filteredClones();
+        return new CloneRowCard(m_viewModel, clones.at(row));
+    });
+    m_list->setObjectName(u"cloneRows"_s);
+    m_rows->addWidget(m_list);
     m_rows->addStretch(1);
     m_scroll->setWidget(content);
     // The list lies on the window's ground (the scroll area would fill it).
     content->setAutoFillBackground(false);
     m_pages->addWidget(m_scroll);
 
-    m_scroll->viewport()->installEventFilter(this);
-    content->installEventFilter(this);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &CloneListPane::fillVisibleSlots);
     for (auto signal : {&CloneStudioViewModel::clonesChanged, &CloneStudioViewModel::selectedSectionChanged,
                         &CloneStudioViewModel::searchQueryChanged, &CloneStudioViewModel::sortOrderChanged,
                         &CloneStudioViewModel::runtimeStatusesChanged, &CloneStudioViewModel::storageBreakdownsChanged,
@@ -171,62 +174,36 @@ QString CloneListPane::sectionHeaderTitle(CloneSidebarSection section, qsizetype
 QList<CloneRowCard *> CloneListPane::cards() const
 {
     QList<CloneRowCard *> made;
-    for (const QUuid &id : m_shownIDs)
-        if (CloneRowCard *card = m_cards.value(id))
-            made.append(card);
+    for (QWidget *card : m_list->cards())
+        made.append(static_cast<CloneRowCard *>(card));
     return made;
 }
+
+qsizetype CloneListPane::rowCount() const { return m_list->keys().size(); }
+
+QString CloneListPane::cardKey(const QUuid &id) { return id.toString(QUuid::Id128); }
 
 void CloneListPane::showClones()
 {
     const QList<CloneInstance> clones = m_viewModel.filteredClones();
-    QList<QUuid> ids;
-    ids.reserve(clones.size());
+    QList<QString> keys;
+    keys.reserve(clones.size());
     for (const CloneInstance &clone : clones)
-        ids.append(clone.id);
+        keys.append(cardKey(clone.id));
     m_empty->refresh();
     m_pages->setCurrentWidget(clones.isEmpty() ? static_cast<QWidget *>(m_empty) : m_scroll);
     refreshHeader(clones.size());
-
-    if (ids != m_shownIDs) {
-        // Another list or order: new holders; cards of clones still listed move into theirs.
-        QHash<QUuid, CloneRowCard *> kept;
-        for (const QUuid &id : ids)
-            if (CloneRowCard *card = m_cards.take(id))
-                kept.insert(id, card);
-        for (CloneRowCard *card : std::as_const(m_cards))
-            ShellWidgets::discard(card);
-        m_cards = kept;
-        for (CloneRowCard *card : std::as_const(m_cards))
-            card->setParent(nullptr);
-        for (QWidget *slot : std::as_const(m_slots))
-            ShellWidgets::discard(slot);
-        m_slots.clear();
-        const int firstSlot = m_rows->indexOf(m_strip) + 1;
-        for (qsizetype row = 0; row < ids.size(); ++row) {
-            auto *slot = new QWidget;
-            slot->setObjectName(u"cloneRowSlot"_s);
-            QBoxLayout *holder = ShellWidgets::column(slot, 0);
-            if (CloneRowCard *card = m_cards.value(ids.at(row)))
-                holder->addWidget(card);
-            else
-                slot->setFixedHeight(m_estimatedCardHeight);
-            m_rows->insertWidget(firstSlot + int(row), slot);
-            m_slots.append(slot);
-        }
-        m_shownIDs = ids;
-    }
+    m_list->setKeys(keys);
     // The cards made so far follow the record and the live figures in place.
     for (qsizetype row = 0; row < clones.size(); ++row) {
-        if (CloneRowCard *card = m_cards.value(ids.at(row))) {
+        if (auto *card = static_cast<CloneRowCard *>(m_list->cardAt(row))) {
             if (card->clone() == clones.at(row))
                 card->refresh();
             else
                 card->setClone(clones.at(row));
         }
     }
-    m_rows->activate();
-    fillVisibleSlots();
+    m_list->fillVisible();
 }
 
 void CloneListPane::refreshHeader(qsizetype count)
@@ -257,46 +234,4 @@ void CloneListPane::refreshHeader(qsizetype count)
     ShellWidgets::setSymbolTitle(m_cleanCaches, u"sparkles"_s, text(u"Clean Caches"_s, u"Önbellek Temizle"_s));
     m_cleanCaches->setToolTip(text(u"Safely clear browser/Electron caches across all clones without logging out"_s,
                                    u"Oturumları kapatmadan tüm klonlardaki geçici önbellekleri güvenle temizle"_s));
-}
-
-void CloneListPane::fillVisibleSlots()
-{
-    if (m_slots.isEmpty() || !m_scroll->isVisible())
-        return;
-    const QWidget *viewport = m_scroll->viewport();
-    // What shows, and one screen more below it. The rows' places are added up here: the
-    // layout may not have placed new holders yet.
-    const int top = m_scroll->verticalScrollBar()->value();
-    const int bottom = top + viewport->height() * 2;
-    const int spacing = m_rows->spacing();
-    int y = m_rows->contentsMargins().top() + m_header->sizeHint().height() + spacing;
-    if (m_strip->isVisibleTo(this))
-        y += m_strip->sizeHint().height() + spacing;
-    const QList<CloneInstance> clones = m_viewModel.filteredClones();
-    bool made = false;
-    for (qsizetype row = 0; row < m_slots.size() && row < clones.size() && y < bottom; ++row) {
-        CloneRowCard *card = m_cards.value(m_shownIDs.at(row));
-        QWidget *slot = m_slots.at(row);
-        if (!card && y + slot->minimumHeight() >= top) {
-            card = new CloneRowCard(m_viewModel, clones.at(row));
-            m_cards.insert(m_shownIDs.at(row), card);
-            slot->setMinimumHeight(0);
-            slot->setMaximumHeight(QWIDGETSIZE_MAX);
-            slot->layout()->addWidget(card);
-            m_estimatedCardHeight = card->sizeHint().height();
-            made = true;
-        }
-        // A holder without its card keeps the height it was given.
-        y += (card ? card->sizeHint().height() : slot->minimumHeight()) + spacing;
-    }
-    if (made)
-        m_rows->activate();
-}
-
-bool CloneListPane::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((watched == m_scroll->viewport() || watched == m_scroll->widget()) &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        fillVisibleSlots();
-    return QWidget::eventFilter(watched, event);
 }

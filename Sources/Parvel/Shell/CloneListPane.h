@@ -3,7 +3,6 @@
 #include "Parvel/ViewModel/CloneSidebarSection.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
-#include <QHash>
 #include <QList>
 #include <QUuid>
 #include <QWidget>
@@ -16,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
+class VantoLazyCardList;
 class VantoStyledButton;
 
 // The clone list of the four clone sections: a header with the title, sort menu, stop-all
@@ -31,15 +31,12 @@ public:
     static QString sectionHeaderTitle(CloneSidebarSection section, qsizetype count, VantoLanguage language);
     // The cards made so far, in list order.
     QList<CloneRowCard *> cards() const;
-    qsizetype rowCount() const { return m_shownIDs.size(); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    qsizetype rowCount() const;
 
 private:
+    static QString cardKey(const QUuid &id);
     void showClones();
     void refreshHeader(qsizetype count);
-    void fillVisibleSlots();
 
     CloneStudioViewModel &m_viewModel;
     QStackedLayout *m_pages;
@@ -57,9 +54,5 @@ private:
     QLabel *m_diskValue;
     VantoStyledButton *m_cleanCaches;
     QBoxLayout *m_rows;
-    QList<QUuid> m_shownIDs;
-    // One holder per row, in list order; a holder gets its card when it comes into view.
-    QList<QWidget *> m_slots;
-    QHash<QUuid, CloneRowCard *> m_cards;
-    int m_estimatedCardHeight = 132;
+    VantoLazyCardList *m_list;
 };

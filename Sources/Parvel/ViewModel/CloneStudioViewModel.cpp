@@ -72,26 +72,34 @@ void CloneStudioViewModel::setLanguage(VantoLanguage language)
 
 void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)
 {
-    if (assign(m_selectedSection, section))
+    if (assign(m_selectedSection, section)) {
+        m_filteredClones.reset();
         emit selectedSectionChanged();
+    }
 }
 
 void CloneStudioViewModel::setSearchQuery(const QString &query)
 {
-    if (assign(m_searchQuery, query))
+    if (assign(m_searchQuery, query)) {
+        m_filteredClones.reset();
         emit searchQueryChanged();
+    }
 }
 
 void CloneStudioViewModel::setSortOrder(CloneSortOrder order)
 {
-    if (assign(m_sortOrder, order))
+    if (assign(m_sortOrder, order)) {
+        m_filteredClones.reset();
         emit sortOrderChanged();
+    }
 }
 
 void CloneStudioViewModel::setClones(const QList<CloneInstance> &clones)
 {
-    if (assign(m_clones, clones))
+    if (assign(m_clones, clones)) {
+        m_filteredClones.reset();
         emit clonesChanged();
+    }
 }
 
 void CloneStudioViewModel::setGroups(const QList<CloneWorkspaceGroup> &groups)
@@ -120,8 +128,10 @@ void CloneStudioViewModel::setSelectedCloneID(const QUuid &id)
 
 void CloneStudioViewModel::setRuntimeStatuses(CloneRuntimeStatusMap statuses)
 {
-    if (assign(m_runtimeStatuses, std::move(statuses)))
+    if (assign(m_runtimeStatuses, std::move(statuses))) {
+        m_filteredClones.reset();
         emit runtimeStatusesChanged();
+    }
 }
 
 void CloneStudioViewModel::setDockPinnedCloneIDs(CloneIDSet ids)
@@ -132,8 +142,10 @@ void CloneStudioViewModel::setDockPinnedCloneIDs(CloneIDSet ids)
 
 void CloneStudioViewModel::setStorageBreakdowns(CloneStorageBreakdownMap breakdowns)
 {
-    if (assign(m_storageBreakdowns, std::move(breakdowns)))
+    if (assign(m_storageBreakdowns, std::move(breakdowns))) {
+        m_filteredClones.reset();
         emit storageBreakdownsChanged();
+    }
 }
 
 void CloneStudioViewModel::setProfileSizes(CloneProfileSizeMap sizes)

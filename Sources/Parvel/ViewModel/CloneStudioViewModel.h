@@ -193,7 +193,8 @@ public:
 
     // ---- The clone list ------------------------------------------------------------------
 
-    // The selected section's clones that match the search text, in the chosen order.
+    // The selected section's clones that match the search text, in the chosen order. Kept until
+    // the clones, the section, the search, the order or the figures it sorts by change.
     QList<CloneInstance> filteredClones() const;
     QList<InstalledMacApp> filteredInstalledApps() const;
     std::optional<CloneInstance> selectedClone() const;
@@ -408,6 +409,7 @@ private:
     QString m_searchQuery;
     CloneSortOrder m_sortOrder = CloneSortOrder::smartFavorites;
     QList<CloneInstance> m_clones;
+    mutable std::optional<QList<CloneInstance>> m_filteredClones;
     QList<CloneWorkspaceGroup> m_groups;
     QList<InstalledMacApp> m_installedApps;
     ParvelSettings m_settings;

@@ -36,12 +36,16 @@ bool inSection(const CloneInstance &clone, CloneSidebarSection section, const Cl
 
 QList<CloneInstance> CloneStudioViewModel::filteredClones() const
 {
+    if (m_filteredClones)
+        return *m_filteredClones;
     const QString search = searchText(m_searchQuery);
     QList<CloneInstance> found;
+    found.reserve(m_clones.size());
     for (const CloneInstance &clone : m_clones)
         if (inSection(clone, m_selectedSection, *this) && (search.isEmpty() || matches(clone, search)))
             found.append(clone);
-    return sortClones(std::move(found));
+    m_filteredClones = sortClones(std::move(found));
+    return *m_filteredClones;
 }
 
 QList<CloneInstance> CloneStudioViewModel::sortClones(QList<CloneInstance> clones) const

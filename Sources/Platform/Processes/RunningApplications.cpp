@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <climits>
+#include <mutex>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -98,14 +101,82 @@ std::optional<QString> scriptOf(qint32 pid, const QString &executable)
     return candidate;
 }
 
+// Whether the executable is a script interpreter: only then does the process's command line
+// say more about it (which script it runs). Versioned names count ("python3.11", "perl5.36").
+bool isInterpreter(const QString &executable)
+{
+    static const QLatin1String names[] = {
+        QLatin1String("sh"),   QLatin1String("bash"),    QLatin1String("dash"), QLatin1String("zsh"),
+        QLatin1String("ksh"),  QLatin1String("mksh"),    QLatin1String("fish"), QLatin1String("csh"),
+        QLatin1String("tcsh"), QLatin1String("busybox"), QLatin1String("python"), QLatin1String("perl"),
+        QLatin1String("ruby"), QLatin1String("node"),    QLatin1String("nodejs"), QLatin1String("php"),
+        QLatin1String("lua"),  QLatin1String("tclsh"),   QLatin1String("wish"),   QLatin1String("osascript"),
+    };
+    const QStringView name = QStringView(executable).mid(executable.lastIndexOf(QLatin1Char('/')) + 1);
+    for (const QLatin1String interpreter : names) {
+        if (!name.startsWith(interpreter))
+            continue;
+        const QStringView version = name.mid(interpreter.size());
+        if (std::all_of(version.begin(), version.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); }))
+            return true;
+    }
+    return false;
+}
+
+// What the scan learnt of interpreter processes, kept between looks: a process's script does
+// not change while it runs the same interpreter, so its command line is read once. A reused
+// identifier is told apart by its start time, an exec by its executable.
+struct ScriptMemo {
+    std::optional<QDateTime> startTime;
+    QString executable;
+    std::optional<QString> script;
+};
+
+class ScriptMemory {
+public:
+    std::optional<QString> script(qint32 pid, const QString &executable)
+    {
+        const std::optional<QDateTime> started = processStartTime(pid);
+        {
+            const std::lock_guard locker(m_lock);
+            const auto found = m_memos.constFind(pid);
+            if (found != m_memos.cend() && found->startTime && found->startTime == started && found->executable == executable)
+                return found->script;
+        }
+        std::optional<QString> script = scriptOf(pid, executable);
+        const std::lock_guard locker(m_lock);
+        m_memos.insert(pid, {started, executable, script});
+        return script;
+    }
+    // Forgets the processes that are gone.
+    void keepOnly(const QList<qint32> &pids)
+    {
+        const std::lock_guard locker(m_lock);
+        if (m_memos.size() <= pids.size() / 2)
+            return;
+        const QSet<qint32> alive(pids.cbegin(), pids.cend());
+        m_memos.removeIf([&alive](const auto &entry) { return !alive.contains(entry.key()); });
+    }
+
+private:
+    std::mutex m_lock;
+    QHash<qint32, ScriptMemo> m_memos;
+};
+
+ScriptMemory &scriptMemory()
+{
+    static ScriptMemory memory;
+    return memory;
+}
+
 std::optional<QString> bundleOfProcess(qint32 pid)
 {
     const std::optional<QString> executable = executableOf(pid);
     if (!executable)
         return std::nullopt;
     std::optional<QString> bundle = bundleHolding(*executable);
-    if (!bundle)
-        if (const std::optional<QString> script = scriptOf(pid, *executable))
+    if (!bundle && isInterpreter(*executable))
+        if (const std::optional<QString> script = scriptMemory().script(pid, *executable))
             bundle = bundleHolding(*script);
     if (!bundle || !isOwnProcess(pid))
         return std::nullopt;
@@ -152,9 +223,25 @@ QList<RunningApplication> all(const ProcessTable &table)
     return applicationsAmong(pids, [&table](qint32 pid) { return std::optional(table.find(pid)->startTime); });
 }
 
+namespace {
+// The list of the innermost SharedLook of this thread, once taken.
+thread_local std::optional<QList<RunningApplication>> *sharedList = nullptr;
+} // namespace
+
+SharedLook::SharedLook() : m_outer(sharedList) { sharedList = &m_list; }
+
+SharedLook::~SharedLook() { sharedList = m_outer; }
+
 QList<RunningApplication> all()
 {
-    return applicationsAmong(processIdentifiers(), [](qint32 pid) { return processStartTime(pid); });
+    if (sharedList && *sharedList)
+        return **sharedList;
+    const QList<qint32> pids = processIdentifiers();
+    QList<RunningApplication> applications = applicationsAmong(pids, [](qint32 pid) { return processStartTime(pid); });
+    scriptMemory().keepOnly(pids);
+    if (sharedList)
+        *sharedList = applications;
+    return applications;
 }
 
 bool activate(const RunningApplication &application)

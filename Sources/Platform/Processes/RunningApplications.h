@@ -29,8 +29,23 @@ namespace RunningApplications {
 // In ascending process identifier order.
 QList<RunningApplication> all(const ProcessTable &table);
 // The same without a table: reads no more of a process than deciding whether it is one needs
-// (for callers that only ask which applications run).
+// (for callers that only ask which applications run). Inside a SharedLook, the first call
+// scans and the others of this thread answer from that scan.
 QList<RunningApplication> all();
+
+// One evaluation that asks several times which applications run (whether this sibling runs,
+// and that one…) shares one scan of the processes while it lives on the caller's stack.
+class SharedLook {
+public:
+    SharedLook();
+    ~SharedLook();
+    SharedLook(const SharedLook &) = delete;
+    SharedLook &operator=(const SharedLook &) = delete;
+
+private:
+    std::optional<QList<RunningApplication>> m_list;
+    std::optional<QList<RunningApplication>> *m_outer;
+};
 // Brings the application's windows to the front; false when none came forward.
 bool activate(const RunningApplication &application);
 

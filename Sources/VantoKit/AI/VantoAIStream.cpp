@@ -2,13 +2,19 @@
 
 void VantoAIStream::Feed::yield(QString piece)
 {
+    VantoAIStream &stream = m_stream;
     {
-        const std::lock_guard locker(m_stream.m_lock);
-        if (m_stream.m_cancelled)
+        std::unique_lock locker(stream.m_lock);
+        stream.m_taken.wait(locker, [&stream] {
+            return stream.m_cancelled ||
+                   (stream.m_pieces.size() < maxQueuedPieces && stream.m_queuedCharacters < maxQueuedCharacters);
+        });
+        if (stream.m_cancelled)
             return;
-        m_stream.m_pieces.push_back(std::move(piece));
+        stream.m_queuedCharacters += piece.size();
+        stream.m_pieces.push_back(std::move(piece));
     }
-    m_stream.m_changed.notify_all();
+    stream.m_changed.notify_all();
 }
 
 std::stop_token VantoAIStream::Feed::stopToken() const { return m_stream.m_stop.get_token(); }
@@ -53,6 +59,9 @@ std::optional<QString> VantoAIStream::next()
     if (!m_pieces.empty()) {
         QString piece = std::move(m_pieces.front());
         m_pieces.pop_front();
+        m_queuedCharacters -= piece.size();
+        locker.unlock();
+        m_taken.notify_all();
         return piece;
     }
     if (m_error)
@@ -68,8 +77,10 @@ void VantoAIStream::cancel()
             return;
         m_cancelled = true;
         m_pieces.clear();
+        m_queuedCharacters = 0;
         m_error = nullptr;
     }
     m_stop.request_stop();
     m_changed.notify_all();
+    m_taken.notify_all();
 }

@@ -13,14 +13,17 @@
 #include <thread>
 
 // The text pieces of one streamed completion, in the order they arrived. A thread of its own
-// produces them from the moment the stream is made; they wait here until read. The stream
-// ends once: normally, with one error, or on cancellation. Cancelling, or letting the stream
-// go, stops the producer and its transfer.
+// produces them from the moment the stream is made; they wait here until read, a bounded
+// number at a time: a producer ahead of its reader waits, so a slow reader slows the transfer
+// instead of holding the whole reply in memory. The stream ends once: normally, with one
+// error, or on cancellation. Cancelling, or letting the stream go, stops the producer and its
+// transfer.
 class VantoAIStream {
 public:
     // What the producer hands its pieces to.
     class Feed {
     public:
+        // Waits while the reader is a full queue behind; returns at once once cancelled.
         void yield(QString piece);
         // Requested when the consumer cancels or lets the stream go.
         std::stop_token stopToken() const;
@@ -33,6 +36,10 @@ public:
     // Runs on the stream's thread. Returning ends the stream normally; an exception ends it
     // with that error, unless the stream was cancelled.
     using Producer = std::function<void(Feed &)>;
+
+    // How far the producer may run ahead of the reader: whichever limit is reached first.
+    static constexpr std::size_t maxQueuedPieces = 64;
+    static constexpr qsizetype maxQueuedCharacters = 256 * 1024;
 
     explicit VantoAIStream(Producer producer);
     // Cancels and waits for the producer to stop.
@@ -51,7 +58,9 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_changed;
+    std::condition_variable m_taken;
     std::deque<QString> m_pieces;
+    qsizetype m_queuedCharacters = 0;
     bool m_finished = false;
     bool m_cancelled = false;
     std::exception_ptr m_error;

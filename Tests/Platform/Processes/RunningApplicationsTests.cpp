@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -104,4 +105,24 @@ TEST_F(RunningApplications, FoundByTheirExecutableOrTheirScript)
         EXPECT_FALSE(findIn(all, pid)) << pid;
     for (qsizetype i = 1; i < all.size(); ++i)
         EXPECT_LT(all[i - 1].pid, all[i].pid);
+}
+
+TEST_F(RunningApplications, OneSharedLookAnswersFromOneScanAndTheNextLooksAfresh)
+{
+    const QString script = makeScriptBundle(dir.path(), QStringLiteral("Late"), QStringLiteral("com.example.late"),
+                                            "#!/bin/sh\nwhile :; do sleep 1; done\n");
+    qint64 latePID = 0;
+    {
+        const Platform::RunningApplications::SharedLook look;
+        const QList<Platform::RunningApplication> first = Platform::RunningApplications::all();
+        latePID = run(script + QStringLiteral("/Contents/MacOS/Late")).processId();
+        QThread::msleep(300);
+        // Started after the look's scan: this evaluation does not see it.
+        EXPECT_EQ(Platform::RunningApplications::all().size(), first.size());
+        EXPECT_FALSE(findIn(Platform::RunningApplications::all(), latePID));
+    }
+    EXPECT_TRUE(eventually([&] { return findIn(Platform::RunningApplications::all(), latePID).has_value(); }));
+    // An ended process leaves the list, whatever was remembered of its script.
+    processes.clear();
+    EXPECT_TRUE(eventually([&] { return !findIn(Platform::RunningApplications::all(), latePID).has_value(); }));
 }

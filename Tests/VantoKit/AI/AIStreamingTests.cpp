@@ -4,6 +4,9 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <QTest>
+
+#include <atomic>
 #include <exception>
 
 namespace {
@@ -212,4 +215,44 @@ TEST_F(AIStreaming, WithoutABillingHandlerTheSharedStoreShowsTheBalance)
     });
     ASSERT_TRUE(CreditsTesting::finished(streaming));
     EXPECT_TRUE(streaming.result());
+}
+
+TEST(AIStreamQueue, AProducerAheadOfItsReaderWaitsAndACancelReleasesIt)
+{
+    std::atomic<int> yielded = 0;
+    std::atomic<bool> returned = false;
+    auto stream = std::make_unique<VantoAIStream>([&](VantoAIStream::Feed &feed) {
+        for (int i = 0; i < 10'000; ++i) {
+            feed.yield(QString::number(i));
+            ++yielded;
+        }
+        returned = true;
+    });
+    // Nothing read: the producer stops at the bound instead of queueing all 10,000.
+    const auto settle = [](const std::atomic<int> &count, int expected) {
+        for (int i = 0; i < 500 && count.load() < expected; ++i)
+            QTest::qWait(10);
+        QTest::qWait(100);
+    };
+    settle(yielded, int(VantoAIStream::maxQueuedPieces));
+    EXPECT_EQ(yielded.load(), int(VantoAIStream::maxQueuedPieces));
+    // Reading frees room; order is kept.
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(stream->next(), QString::number(i));
+    // A producer blocked on a full queue is released by a cancel, and the stream can go.
+    stream->cancel();
+    EXPECT_EQ(stream->next(), std::nullopt);
+    stream.reset();
+    EXPECT_TRUE(returned.load());
+
+    // Large pieces are bounded by their size, not only their count.
+    std::atomic<int> large = 0;
+    VantoAIStream bulky([&](VantoAIStream::Feed &feed) {
+        for (int i = 0; i < 64; ++i) {
+            feed.yield(QString(100'000, QLatin1Char('x')));
+            ++large;
+        }
+    });
+    settle(large, 3);
+    EXPECT_EQ(large.load(), 3);
 }
