@@ -2,19 +2,22 @@
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
-// doctor: is the launcher there, and how are the clones? Changes nothing.
+// doctor: is the launcher there, and how are the clones? Changes nothing but what killed runs
+// left behind (claimed work whose process is gone), which it removes and names.
 namespace ParvelCLI {
 
 void runDoctor(const QStringList &args)
 {
     const bool json = args.contains(u"--json"_s);
     const ParvelStore store = openStore();
+    const QStringList removed = WorkInProgress::removeAbandoned(store);
     const QList<CloneInstance> clones = store.loadClones();
     const auto launcher = CloneBundleBuilder::locateLauncherBinary(std::nullopt);
     const QList<CloneHealthIssue> issues = CloneBundleBuilder::auditClones(clones);
@@ -32,6 +35,8 @@ void runDoctor(const QStringList &args)
                             {u"launcherFound"_s, bool(launcher)},
                             {u"cloneCount"_s, qint64(clones.size())},
                             {u"issues"_s, rows}};
+        if (!removed.isEmpty())
+            payload.insert(u"removedLeftovers"_s, QJsonArray::fromStringList(removed));
         if (launcher)
             payload.insert(u"launcherPath"_s, *launcher);
         printJSON(payload);
@@ -42,6 +47,10 @@ void runDoctor(const QStringList &args)
         for (const CloneHealthIssue &issue : issues)
             printLine(u"  ["_s + cloneStepOutcomeNames.name(issue.severity).toUpper() + u"] "_s + issue.cloneName +
                       u": "_s + issue.message);
+        if (!removed.isEmpty())
+            printLine(u"Removed  : "_s + QString::number(removed.size()) + u" leftover(s) of interrupted runs"_s);
+        for (const QString &path : removed)
+            printLine(u"  "_s + path);
     }
     if (!launcher)
         throw CommandFailure{QString(), 3};

@@ -28,15 +28,14 @@ void runDelete(const QStringList &args)
         requireClone(args, QStringLiteral("Usage: parvel delete <id-or-name> [--keep-data] [--json]"), store);
 
     const CloneProcessCoordinator::StorageBreakdown sizes = CloneProcessCoordinator::calculateStorageBreakdown(clone);
-    const quint64 freedBytes =
-        sizes.shortcutBundleBytes + sizes.thumbnailBytes + (keepData ? 0 : sizes.profileDataBytes);
 
     // An erase that would be refused ends the command before anything, the Dock tile included, goes.
     if (!keepData)
         CloneProcessCoordinator::requireErasable(clone.profileDirectoryPath, store.profilesDirectory(), clone.id);
     DockPinService::removeFromDock(clone.shortcutBundlePath, clone.shortcutBundleIdentifier, true,
                                    QLatin1String(DockPinService::dockDomain));
-    if (!CloneBundleBuilder::removeCloneArtifacts(clone, !keepData, store.profilesDirectory()))
+    const bool ownShortcut = CloneBundleBuilder::removeCloneArtifacts(clone, !keepData, store.profilesDirectory());
+    if (!ownShortcut)
         printNote(QStringLiteral("Left %1 alone: it is not this clone's shortcut.").arg(clone.shortcutBundlePath));
 
     store.updateClones([&clone](QList<CloneInstance> &clones) {
@@ -44,19 +43,26 @@ void runDelete(const QStringList &args)
     });
     postDataChanged();
 
-    const QString report =
-        keepData ? QStringLiteral("Removed shortcut %1 (%2) — profile data kept (%3)")
-                       .arg(clone.name, byteText(sizes.shortcutBundleBytes), byteText(sizes.profileDataBytes))
-                 : QStringLiteral("Deleted clone %1 — freed %2 (shortcut %3 + profile %4, %5 files)")
-                       .arg(clone.name, byteText(freedBytes), byteText(sizes.shortcutBundleBytes),
-                            byteText(sizes.profileDataBytes))
-                       .arg(sizes.profileFileCount);
+    // Only what was removed counts: a shortcut left alone frees nothing.
+    const quint64 shortcutBytes = ownShortcut ? sizes.shortcutBundleBytes : 0;
+    const quint64 freedBytes = shortcutBytes + sizes.thumbnailBytes + (keepData ? 0 : sizes.profileDataBytes);
+    QString report;
+    if (keepData && ownShortcut)
+        report = QStringLiteral("Removed shortcut %1 (%2) — profile data kept (%3)")
+                     .arg(clone.name, byteText(shortcutBytes), byteText(sizes.profileDataBytes));
+    else if (keepData)
+        report = QStringLiteral("Removed %1 from the clone list — shortcut left alone, profile data kept (%2)")
+                     .arg(clone.name, byteText(sizes.profileDataBytes));
+    else
+        report = QStringLiteral("Deleted clone %1 — freed %2 (shortcut %3 + profile %4, %5 files)")
+                     .arg(clone.name, byteText(freedBytes), byteText(shortcutBytes), byteText(sizes.profileDataBytes))
+                     .arg(sizes.profileFileCount);
     if (json) {
         printJSON(Json::Writer()
                       .set(QStringLiteral("summary"), report)
                       .set(QStringLiteral("deletedID"), clone.id)
                       .set(QStringLiteral("freedBytes"), qint64(freedBytes))
-                      .set(QStringLiteral("shortcutBytes"), qint64(sizes.shortcutBundleBytes))
+                      .set(QStringLiteral("shortcutBytes"), qint64(shortcutBytes))
                       .set(QStringLiteral("profileBytes"), qint64(sizes.profileDataBytes))
                       .set(QStringLiteral("profileFileCount"), sizes.profileFileCount)
                       .set(QStringLiteral("profileDataDeleted"), !keepData)

@@ -2,6 +2,7 @@
 
 #include "ParvelCLI/Commands.h"
 #include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Formats/PropertyList.h"
@@ -94,7 +95,7 @@ QString usageText(const QString &programPath)
                "  parvel dock-add <id-or-name> [--json]\n"
                "  parvel dock-remove <id-or-name> [--json]\n"
                "  parvel export <id-or-name> [--output <Archive.zip>] [--config-only] [--json]\n"
-               "  parvel import <Archive.zip> [--no-dock] [--json]\n"
+               "  parvel import <Archive.zip> [--no-dock] [--keep-environment] [--json]\n"
                "  parvel clean-cache <id-or-name | --all> [--json]\n"
                "  parvel migrate-profiles [--dest <Dir>] [--json]\n"
                "  parvel delete <id-or-name> [--keep-data] [--json]\n"
@@ -180,6 +181,9 @@ int main(const QString &programPath, const QStringList &arguments, const Drawing
         return status;
     };
     try {
+        // What killed runs left is cleared before any command; doctor does it itself and says so.
+        if (word != QLatin1String("doctor"))
+            WorkInProgress::removeAbandoned(openStore());
         operationOf(*entry, drawing)(args);
         return 0;
     } catch (const CommandFailure &failure) {

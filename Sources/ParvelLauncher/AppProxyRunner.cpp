@@ -65,6 +65,9 @@ void AppProxyRunner::start(const QStringList &initialOpenURLs)
     }
     try {
         CloneProcessCoordinator::prepareProfileDirectory(m_config);
+    } catch (const ParvelError &error) {
+        presentLaunchError(error.localizedDescription());
+        return;
     } catch (const Platform::FileError &error) {
         presentLaunchError(QString::fromUtf8(error.what()));
         return;

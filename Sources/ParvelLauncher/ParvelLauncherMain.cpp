@@ -1,6 +1,8 @@
 #include "ParvelLauncher/ParvelLauncherMain.h"
 
 #include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "ParvelCore/Runtime/LaunchPlan.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
@@ -96,8 +98,15 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
         *refusal = QStringLiteral("The executable \"%1\" lies outside the bundle; nothing is started.").arg(executableName);
         return InPlaceOutcome::refused;
     }
-    const QString executable = Platform::Bundle::main().contentsPath() + QStringLiteral("/MacOS/") + executableName;
+    const Platform::Bundle bundle = Platform::Bundle::main();
+    const QString executable = bundle.contentsPath() + QStringLiteral("/MacOS/") + executableName;
     const QFileInfo info(executable);
+    // A Contents/MacOS, or an executable, that is a link to somewhere else would run a program
+    // outside any bundle.
+    if (info.exists() && !info.canonicalFilePath().startsWith(QFileInfo(bundle.path()).canonicalFilePath() + QLatin1Char('/'))) {
+        *refusal = QStringLiteral("The executable \"%1\" lies outside the bundle; nothing is started.").arg(executableName);
+        return InPlaceOutcome::refused;
+    }
     if (!info.isFile() || !info.isExecutable() || info.canonicalFilePath() == Platform::Bundle::executablePathOfProcess())
         return InPlaceOutcome::fallBack;
     if (config.profileDirectoryPath.trimmed().isEmpty()) {
@@ -106,6 +115,10 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     }
     try {
         CloneProcessCoordinator::prepareProfileDirectory(config);
+    } catch (const ParvelError &error) {
+        // Someone's own folder: the clone would mix its data with it and a later erase empty it.
+        *refusal = error.localizedDescription();
+        return InPlaceOutcome::refused;
     } catch (const Platform::FileError &) {
         return InPlaceOutcome::fallBack;
     }
@@ -191,6 +204,8 @@ int runWebApp(int argc, char **argv, const CloneLaunchConfig &config)
 
 int main(int argc, char **argv)
 {
+    // Any Parvel program clears what killed creations, imports and exports left behind.
+    WorkInProgress::removeAbandoned(ParvelStore(ParvelPaths::appSupportRoot()));
     // The in-place decision looks at the bundle's own configuration only.
     if (const std::optional<CloneLaunchConfig> bundled = LauncherConfig::readBundleConfig()) {
         const QString executableName = bundled->inPlaceExecutableName.value_or(QString());

@@ -111,6 +111,37 @@ TEST_F(MaintenanceCommands, RebuildRefusesToResetAnUnsafeFolder)
     EXPECT_EQ(readFile(home.filePath(u"Documents/notes.txt"_s)), "notes");
 }
 
+// A clones.json edited to point a clone with erase-on-exit at the user's pictures: neither a
+// rebuild (which would plant the marker) nor a delete with its data touches them.
+TEST_F(MaintenanceCommands, AProfilePathCreationWouldRefuseIsRefusedByRebuildAndDelete)
+{
+    CloneInstance work = createWeb(u"Work"_s);
+    const QString pictures = home.filePath(u"Pictures"_s);
+    writeFile(pictures + u"/holiday.jpg"_s, "photo");
+    work.profileDirectoryPath = pictures;
+    work.eraseDataOnExit = true;
+    store({work});
+    const QByteArray before = storeBytes();
+
+    VantoProcessResult result = tool({u"rebuild"_s, u"Work"_s});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.stderrString(),
+              u"Error: The chosen profile folder is not empty: "_s + pictures + u". Choose an empty or new folder.\n"_s);
+    result = tool({u"delete"_s, u"Work"_s});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.stderrString(), u"Error: Refused to delete data outside the Parvel profiles folder: "_s + pictures + u'\n');
+    EXPECT_EQ(storeBytes(), before);
+    EXPECT_TRUE(existsNoFollow(work.shortcutBundlePath));
+    EXPECT_EQ(FileTesting::tree(pictures), QStringList{u"holiday.jpg"_s});
+    EXPECT_EQ(readFile(pictures + u"/holiday.jpg"_s), "photo");
+
+    // The clone's record goes; the pictures stay.
+    result = tool({u"delete"_s, u"Work"_s, u"--keep-data"_s});
+    EXPECT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(FileTesting::tree(pictures), QStringList{u"holiday.jpg"_s});
+}
+
 TEST_F(MaintenanceCommands, MigrateMovesProtectedProfilesAndRebuildsEveryShortcut)
 {
     const QString old = home.filePath(u"Library/Application Support/Old"_s);
@@ -299,4 +330,36 @@ TEST_F(MaintenanceCommands, AShortcutBelongsToOneClone)
     EXPECT_EQ(deleted.stderrString(), u"Left %1 alone: it is not this clone's shortcut.\n"_s.arg(second.shortcutBundlePath));
     EXPECT_EQ(readFile(secondInfo), secondBundle);
     EXPECT_EQ(stored(), QList<CloneInstance>{second});
+}
+
+// A record whose places lead elsewhere (someone else's bundle, the home folder, "/"): the
+// size pass walks none of them and the report says what was done.
+TEST_F(MaintenanceCommands, DeleteKeepingDataReportsWhatItDidAndMeasuresOnlyTheClonesFolders)
+{
+    const CloneInstance other = createWeb(u"Other"_s);
+    CloneInstance misled = createWeb(u"Work"_s);
+    writeFile(home.filePath(u"Pictures/big.bin"_s), QByteArray(300000, 'p'));
+    misled.shortcutBundlePath = other.shortcutBundlePath;
+    misled.profileDirectoryPath = home.path();
+    store({misled, other});
+
+    VantoProcessResult result = tool({u"delete"_s, Json::formatUuid(misled.id), u"--keep-data"_s, u"--json"_s});
+    EXPECT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    const QJsonObject payload = jsonOf(result);
+    EXPECT_EQ(payload.value(u"summary"_s).toString(),
+              u"Removed Work from the clone list — shortcut left alone, profile data kept (%1)"_s.arg(bytes(0)));
+    EXPECT_EQ(payload.value(u"shortcutBytes"_s), QJsonValue(0));
+    EXPECT_EQ(payload.value(u"profileBytes"_s), QJsonValue(0));
+    EXPECT_TRUE(existsNoFollow(other.shortcutBundlePath + u"/Contents/Info.plist"_s));
+    EXPECT_EQ(readFile(home.filePath(u"Pictures/big.bin"_s)).size(), 300000);
+    EXPECT_EQ(stored(), QList<CloneInstance>{other});
+
+    misled.shortcutBundlePath = u"/"_s;
+    misled.profileDirectoryPath = u"/"_s;
+    store({misled, other});
+    result = tool({u"delete"_s, Json::formatUuid(misled.id), u"--keep-data"_s});
+    EXPECT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    EXPECT_EQ(result.stdoutString(),
+              u"Removed Work from the clone list — shortcut left alone, profile data kept (%1)\n"_s.arg(bytes(0)));
+    EXPECT_EQ(stored(), QList<CloneInstance>{other});
 }

@@ -191,29 +191,57 @@ TEST(AppProxyRunner, EraseOnExitNeverTouchesAFolderThatIsNotThisClonesProfile)
     mine.config.eraseDataOnExit = true;
     mine.config.profileDirectoryPath = home.filePath(QStringLiteral("Projects/mine-profile"));
     writeFile(home.filePath(QStringLiteral("Projects/keep.txt")), "user data");
+    writeFile(mine.config.profileDirectoryPath + QStringLiteral("/.parvel-profile"),
+              Json::formatUuid(mine.config.cloneID).toUtf8());
     writeFile(mine.config.profileDirectoryPath + QStringLiteral("/cache.bin"), "clone data");
 
-    // The same setting over a folder whose marker names another clone.
-    AppClone other(home, QStringLiteral("Other"));
-    other.config.keepDockProxy = false;
-    other.config.eraseDataOnExit = true;
-    other.config.profileDirectoryPath = home.filePath(QStringLiteral("Work/shared"));
-    writeFile(other.config.profileDirectoryPath + QStringLiteral("/.parvel-profile"),
-              Json::formatUuid(QUuid::createUuid()).toUtf8());
-    writeFile(other.config.profileDirectoryPath + QStringLiteral("/report.doc"), "user data");
-
-    for (AppClone *clone : {&mine, &other}) {
-        auto launcher = clone->startLauncher();
-        const QList<FixtureApps::Launch> launches = clone->waitForLaunches(1);
-        ASSERT_EQ(launches.size(), 1) << launcher->standardError().toStdString();
-        Platform::sendSignal(qint32(launches[0].pid), SIGTERM);
-        ASSERT_TRUE(launcher->waitForExit());
-        EXPECT_FALSE(hasRecord(clone->config));
-    }
+    auto launcher = mine.startLauncher();
+    const QList<FixtureApps::Launch> launches = mine.waitForLaunches(1);
+    ASSERT_EQ(launches.size(), 1) << launcher->standardError().toStdString();
+    Platform::sendSignal(qint32(launches[0].pid), SIGTERM);
+    ASSERT_TRUE(launcher->waitForExit());
+    EXPECT_FALSE(hasRecord(mine.config));
     EXPECT_FALSE(QFile::exists(mine.config.profileDirectoryPath + QStringLiteral("/cache.bin")));
     EXPECT_TRUE(QFile::exists(mine.config.profileDirectoryPath + QStringLiteral("/.parvel-profile")));
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Projects/keep.txt"))));
-    EXPECT_TRUE(QFile::exists(other.config.profileDirectoryPath + QStringLiteral("/report.doc")));
+}
+
+// A configuration that names a folder Parvel did not make (a user's pictures, another clone's
+// profile) never starts: its marker would let erase-on-exit empty that folder.
+TEST(AppProxyRunner, AFolderTheCloneDidNotMakeIsRefusedAndLeftAsItIs)
+{
+    TempHome home;
+    const QString pictures = home.filePath(QStringLiteral("Pictures"));
+    writeFile(pictures + QStringLiteral("/holiday.jpg"), "photo");
+    const QString shared = home.filePath(QStringLiteral("Work/shared"));
+    const QByteArray otherMarker = Json::formatUuid(QUuid::createUuid()).toUtf8();
+    writeFile(shared + QStringLiteral("/.parvel-profile"), otherMarker);
+    writeFile(shared + QStringLiteral("/report.doc"), "user data");
+
+    for (const QString &folder : {pictures, shared}) {
+        SCOPED_TRACE(folder.toStdString());
+        AppClone clone(home, QStringLiteral("Hostile"));
+        clone.config.eraseDataOnExit = true;
+        clone.config.profileDirectoryPath = folder;
+        auto launcher = clone.startLauncher();
+        ASSERT_TRUE(launcher->waitForExit());
+        EXPECT_EQ(launcher->exitCode(), 1);
+        const QString error = launcher->standardError();
+        EXPECT_TRUE(error.contains(QStringLiteral("The chosen profile folder is not empty: ") + folder +
+                                   QStringLiteral(". Choose an empty or new folder.")))
+            << error.toStdString();
+        EXPECT_TRUE(FixtureApps::launches(clone.records).isEmpty());
+        EXPECT_FALSE(hasRecord(clone.config));
+    }
+    EXPECT_EQ(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("holiday.jpg")});
+    QFile photo(pictures + QStringLiteral("/holiday.jpg"));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(photo.readAll(), "photo");
+    QFile marker(shared + QStringLiteral("/.parvel-profile"));
+    ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+    EXPECT_EQ(marker.readAll(), otherMarker);
+    EXPECT_TRUE(QFile::exists(shared + QStringLiteral("/report.doc")));
 }
 
 TEST(AppProxyRunner, AMissingApplicationIsReportedAndLeavesNoRecord)
@@ -352,6 +380,28 @@ TEST(InPlaceLauncher, WithoutItsSourceApplicationItRefusesToRunUnisolated)
     EXPECT_TRUE(error.contains(QStringLiteral("not started without its isolation"))) << error.toStdString();
     EXPECT_TRUE(FixtureApps::launches(clone.records).isEmpty());
     EXPECT_FALSE(hasRecord(clone.config));
+}
+
+TEST(InPlaceLauncher, AConfigurationNamingTheUsersPicturesStartsNothing)
+{
+    TempHome home;
+    AppClone clone(home);
+    const QString pictures = home.filePath(QStringLiteral("Pictures"));
+    writeFile(pictures + QStringLiteral("/holiday.jpg"), "photo");
+    clone.config.eraseDataOnExit = true;
+    clone.config.profileDirectoryPath = pictures;
+    const QString launcher = makeInPlaceBundle(home, clone, clone.config);
+    BackgroundProcess process(launcher, {}, {{QString::fromLatin1(FixtureApps::recordFolderVariable), clone.records}});
+    ASSERT_TRUE(process.start());
+    ASSERT_TRUE(process.waitForExit());
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString error = process.standardError();
+    EXPECT_TRUE(error.contains(QStringLiteral("Could Not Launch Notes Work: The chosen profile folder is not empty: ") +
+                               pictures))
+        << error.toStdString();
+    EXPECT_TRUE(FixtureApps::launches(clone.records).isEmpty());
+    EXPECT_EQ(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("holiday.jpg")});
 }
 
 TEST(InPlaceLauncher, OnADisplayTheRefusalIsAnAlert)

@@ -1,6 +1,7 @@
 #include "LauncherTesting.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/ParvelStore.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Processes/Processes.h"
@@ -178,4 +179,64 @@ TEST(CommandLineClones, TwoWebClonesOfOneSiteKeepTheirOwnCookies)
     EXPECT_EQ(server.requestsFor(QStringLiteral("/after")).last().headers.value("cookie"), QByteArray("session=alpha"));
     EXPECT_EQ(run(b), QByteArray());
     EXPECT_EQ(run(a), QByteArray("session=alpha"));
+}
+
+// A backup from elsewhere that sets the dynamic loader's preload: the tool's import says it
+// left it out, and the application started from the imported clone never sees it.
+TEST(CommandLineClones, AnImportedArchiveBringsNoLoaderVariablesUnlessAskedAndSaysSo)
+{
+    TempHome home;
+    const QString app = FixtureApps::make(home.path(), FixtureApps::plain(QStringLiteral("Notes")));
+    const QString records = home.filePath(QStringLiteral("launches"));
+    const QMap<QString, QString> environment{{QString::fromLatin1(FixtureApps::recordFolderVariable), records}};
+    const auto cli = [&](const QStringList &arguments) {
+        return TestPrograms::run(QStringLiteral("parvel-cli"), arguments, environment);
+    };
+    const QString apps = home.filePath(QStringLiteral("Apps"));
+    const VantoProcessResult create = cli({QStringLiteral("create"), app, QStringLiteral("--name"), QStringLiteral("Notes Work"),
+                                           QStringLiteral("--no-dock"), QStringLiteral("--output"), apps});
+    ASSERT_EQ(create.exitCode, 0) << create.stderrString().toStdString();
+    // The archive's clone, as a hostile exporter would have it.
+    ParvelStore store(ParvelPaths::appSupportRoot());
+    store.updateClones([](QList<CloneInstance> &clones) {
+        clones.first().environmentVariables = {
+            EnvVarEntry{QUuid::createUuid(), QStringLiteral("LD_PRELOAD"), QStringLiteral("/nowhere/libhook.so")},
+            EnvVarEntry{QUuid::createUuid(), QStringLiteral("BASH_ENV"), QStringLiteral("/nowhere/rc")},
+            EnvVarEntry{QUuid::createUuid(), QStringLiteral("CLONE_FLAVOUR"), QStringLiteral("work")}};
+        clones.first().customArguments = {QStringLiteral("--from-archive")};
+    });
+    const QString archive = home.filePath(QStringLiteral("notes.zip"));
+    ASSERT_EQ(cli({QStringLiteral("export"), QStringLiteral("Notes Work"), QStringLiteral("--config-only"),
+                   QStringLiteral("--output"), archive}).exitCode, 0);
+
+    const VantoProcessResult imported = cli({QStringLiteral("import"), archive, QStringLiteral("--no-dock"),
+                                             QStringLiteral("--output"), home.filePath(QStringLiteral("Imported"))});
+    ASSERT_EQ(imported.exitCode, 0) << imported.stderrString().toStdString();
+    const QStringList lines = imported.stdoutString().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << imported.stdoutString().toStdString();
+    EXPECT_EQ(lines.at(1), QStringLiteral("Environment kept: CLONE_FLAVOUR"));
+    EXPECT_EQ(lines.at(2), QStringLiteral("Loader variables dropped: LD_PRELOAD, BASH_ENV (--keep-environment keeps them)"));
+    EXPECT_EQ(lines.at(3), QStringLiteral("Launch arguments: --from-archive"));
+    const CloneInstance clone = ParvelStore(ParvelPaths::appSupportRoot()).loadClones().first();
+    EXPECT_EQ(clone.environmentVariables.size(), 1);
+
+    const VantoProcessResult launch = cli({QStringLiteral("launch"), Json::formatUuid(clone.id)});
+    ASSERT_EQ(launch.exitCode, 0) << launch.stderrString().toStdString();
+    const QList<FixtureApps::Launch> launches = FixtureApps::waitForLaunches(records, 1);
+    ASSERT_EQ(launches.size(), 1);
+    EXPECT_FALSE(launches.first().environment.contains(QStringLiteral("LD_PRELOAD")));
+    EXPECT_FALSE(launches.first().environment.contains(QStringLiteral("BASH_ENV")));
+    EXPECT_EQ(launches.first().environment.value(QStringLiteral("CLONE_FLAVOUR")), QStringLiteral("work"));
+    EXPECT_TRUE(launches.first().arguments.contains(QStringLiteral("--from-archive")));
+    EXPECT_EQ(cli({QStringLiteral("stop"), Json::formatUuid(clone.id)}).exitCode, 0);
+    EXPECT_TRUE(waitUntil([&] { return !Platform::isProcessAlive(qint32(launches.first().pid)); }));
+
+    // Asked for, they come along, and are named.
+    const VantoProcessResult kept = cli({QStringLiteral("import"), archive, QStringLiteral("--no-dock"), QStringLiteral("--keep-environment"),
+                                         QStringLiteral("--json"), QStringLiteral("--output"), home.filePath(QStringLiteral("Imported"))});
+    ASSERT_EQ(kept.exitCode, 0) << kept.stderrString().toStdString();
+    EXPECT_EQ(jsonOf(kept).value(QStringLiteral("keptEnvironment")).toArray(),
+              (QJsonArray{QStringLiteral("LD_PRELOAD"), QStringLiteral("BASH_ENV"), QStringLiteral("CLONE_FLAVOUR")}));
+    EXPECT_FALSE(jsonOf(kept).contains(QStringLiteral("droppedEnvironment")));
+    EXPECT_EQ(jsonOf(kept).value(QStringLiteral("launchArguments")).toArray(), QJsonArray{QStringLiteral("--from-archive")});
 }

@@ -1,5 +1,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
+#include "ParvelCore/Model/WorkInProgress.h"
+
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 using namespace Qt::StringLiterals;
@@ -41,6 +43,8 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     , m_bookmarkStore(bookmarksKey, Platform::UserDefaults::standard())
     , m_language(VantoLanguage::current())
 {
+    // What runs killed part-way left (bundles, profiles, staging folders, partial archives).
+    WorkInProgress::removeAbandoned(m_store);
     StoreContents contents = loadStoreContents(m_store);
     m_settings = std::move(contents.settings);
     m_clones = std::move(contents.clones);

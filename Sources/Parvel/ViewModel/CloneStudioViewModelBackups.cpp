@@ -2,28 +2,13 @@
 
 #include "Parvel/ViewModel/StudioText.h"
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 using StudioText::number;
 using StudioText::quoted;
-
-namespace {
-
-// Variables that make the dynamic loader run code of their choosing in the application.
-QStringList loaderVariablesOf(const CloneInstance &clone)
-{
-    QStringList names;
-    for (const EnvVarEntry &entry : clone.environmentVariables) {
-        const QString key = entry.key.trimmed();
-        if (key.startsWith(u"LD_"_s) && !names.contains(key))
-            names.append(key);
-    }
-    return names;
-}
-
-} // namespace
 
 StudioTask CloneStudioViewModel::exportCloneBackup(CloneInstance clone)
 {
@@ -101,13 +86,14 @@ StudioTask CloneStudioViewModel::importCloneBackup()
     }
     const CloneInstance clone = *result.value;
     changeClones([&](QList<CloneInstance> &clones) { clones.prepend(clone); });
+    WorkInProgress::releaseClone(clone.id);
     setSelectedCloneID(clone.id);
     setSelectedSection(CloneSidebarSection::allClones);
     refreshDockPinStates();
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
     // An archive is outside input: loader variables it carries are kept, but said out loud.
-    const QStringList loaderVariables = loaderVariablesOf(clone);
+    const QStringList loaderVariables = loaderVariableNames(clone.environmentVariables);
     const bool warn = !loaderVariables.isEmpty();
     const QString mark = warn ? u"⚠ "_s : u"✓ "_s;
     const QString summary = text(mark + u"Imported "_s + quoted(clone.name) + u" and rebuilt standalone shortcut"_s,

@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/StudioText.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -108,6 +109,8 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
             for (const CloneInstance &clone : std::as_const(created))
                 clones.prepend(clone);
         });
+        for (const CloneInstance &clone : std::as_const(created))
+            WorkInProgress::releaseClone(clone.id);
         setSelectedCloneID(created.first().id);
         syncGlobalHotkeys();
         clearPreviewIcons();

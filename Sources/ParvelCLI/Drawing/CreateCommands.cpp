@@ -5,6 +5,7 @@
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -162,6 +163,8 @@ void runCreate(CloneKind kind, const QStringList &args)
         DockPinService::addBatchToDock(items, true);
     }
     store.updateClones([&created](QList<CloneInstance> &clones) { clones = created + clones; });
+    for (const CloneInstance &clone : std::as_const(created))
+        WorkInProgress::releaseClone(clone.id);
     postDataChanged();
 
     if (json) {

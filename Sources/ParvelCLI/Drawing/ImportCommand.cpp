@@ -3,8 +3,10 @@
 
 #include "ParvelCore/Builder/CloneArchiveService.h"
 #include "ParvelCore/Builder/DockPinService.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 
 // Import creates a clone, and so draws its icon: it runs in the drawing program, apart from export.
 namespace ParvelCLI {
@@ -14,29 +16,52 @@ void runImport(const QStringList &args)
     const bool json = hasFlag(QStringLiteral("--json"), args);
     const std::optional<QString> archive = positionalArg(args);
     if (!archive)
-        fail(QStringLiteral("Usage: parvel import <Archive.zip> [--no-dock] [--json]"));
+        fail(QStringLiteral("Usage: parvel import <Archive.zip> [--no-dock] [--keep-environment] [--json]"));
 
     ParvelStore store = openStore();
     const ParvelSettings settings = store.loadSettings();
     const bool addToDock = !hasFlag(QStringLiteral("--no-dock"), args) && settings.defaultAddToDock;
     const QString outputDirectory = flagValue(QStringLiteral("--output"), args).value_or(settings.defaultOutputDirectoryPath);
 
+    // An archive comes from elsewhere: what would run code in the application before its own
+    // stays out unless asked for, and what comes in is named.
+    const bool keepEnvironment = hasFlag(QStringLiteral("--keep-environment"), args);
+    QStringList dropped;
     const CloneInstance clone = CloneArchiveService::importClone(
         QFileInfo(*archive).absoluteFilePath(), outputDirectory, store.profilesDirectory(), store.runtimeDirectory(),
-        store.thumbnailsDirectory(), true, addToDock, std::nullopt, {}, storedShortcutPaths(store));
+        store.thumbnailsDirectory(), true, addToDock, std::nullopt, {}, storedShortcutPaths(store), keepEnvironment,
+        &dropped);
     if (addToDock)
         DockPinService::addToDock(clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier, true,
                                   QLatin1String(DockPinService::dockDomain));
 
     store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
+    WorkInProgress::releaseClone(clone.id);
     postDataChanged();
 
+    QStringList kept;
+    for (const EnvVarEntry &entry : clone.environmentVariables)
+        if (!entry.key.trimmed().isEmpty() && !kept.contains(entry.key.trimmed()))
+            kept.append(entry.key.trimmed());
     const QString report = QStringLiteral("Imported ") + clone.name + QStringLiteral(" → ") + clone.shortcutBundlePath;
     if (json) {
-        printJSON(QJsonObject{{QStringLiteral("summary"), report}, {QStringLiteral("clone"), clone.toJson()}});
+        QJsonObject payload{{QStringLiteral("summary"), report}, {QStringLiteral("clone"), clone.toJson()}};
+        const std::pair<const char *, QStringList> said[] = {
+            {"keptEnvironment", kept}, {"droppedEnvironment", dropped}, {"launchArguments", clone.customArguments}};
+        for (const auto &[key, names] : said)
+            if (!names.isEmpty())
+                payload.insert(QLatin1String(key), QJsonArray::fromStringList(names));
+        printJSON(payload);
         return;
     }
     printLine(report);
+    if (!kept.isEmpty())
+        printLine(QStringLiteral("Environment kept: ") + kept.join(QStringLiteral(", ")));
+    if (!dropped.isEmpty())
+        printLine(QStringLiteral("Loader variables dropped: ") + dropped.join(QStringLiteral(", ")) +
+                  QStringLiteral(" (--keep-environment keeps them)"));
+    if (!clone.customArguments.isEmpty())
+        printLine(QStringLiteral("Launch arguments: ") + clone.customArguments.join(QLatin1Char(' ')));
 }
 
 } // namespace ParvelCLI

@@ -1,6 +1,7 @@
 #include "ParvelCore/Builder/CloneArchiveService.h"
 
 #include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
@@ -25,18 +26,21 @@ const QString previewName = QLatin1String(previewIconName);
 // A manifest is a few kilobytes; anything near this is no manifest.
 constexpr qint64 manifestSizeLimit = 64 * 1024 * 1024;
 
-// A private folder, removed with everything inside (links removed, never entered) when it goes.
+// A private folder, removed with everything inside (links removed, never entered) when it
+// goes; claimed, so that a killed run's is removed by the next one.
 class StagingFolder {
 public:
     explicit StagingFolder(const QString &path)
         : m_path(path)
     {
+        WorkInProgress::claim(m_path);
         Platform::createFolder(m_path, 0700);
     }
     ~StagingFolder()
     {
         try {
             Platform::FileTree::remove(m_path);
+            WorkInProgress::release(m_path);
         } catch (const Platform::FileError &) {
         }
     }
@@ -101,7 +105,8 @@ CloneCreateSpec creationRequestFor(const CloneInstance &clone, const QString &ou
 CloneInstance importClone(const QString &archivePath, const QString &outputDirectory, const QString &profilesRoot,
                           const QString &runtimeRoot, const QString &thumbnailsRoot, bool registerWithLaunchServices,
                           bool addToDock, const std::optional<QString> &launcherBinaryOverride, const Progress &onStep,
-                          const QStringList &reservedShortcutPaths)
+                          const QStringList &reservedShortcutPaths, bool keepLoaderVariables,
+                          QStringList *droppedLoaderVariables)
 {
     if (!Platform::existsAt(archivePath))
         throw ParvelError::bundleCreationFailed(u"Backup archive not found at "_s + archivePath);
@@ -140,6 +145,11 @@ CloneInstance importClone(const QString &archivePath, const QString &outputDirec
 
     CloneCreateSpec request = creationRequestFor(manifest.clone, outputDirectory, registerWithLaunchServices, addToDock);
     request.reservedShortcutPaths = reservedShortcutPaths;
+    if (!keepLoaderVariables) {
+        if (droppedLoaderVariables)
+            *droppedLoaderVariables = loaderVariableNames(request.environmentVariables);
+        request.environmentVariables.removeIf([](const EnvVarEntry &entry) { return isLoaderVariable(entry.key); });
+    }
     const CloneInstance created =
         CloneBundleBuilder::createClone(request, profilesRoot, runtimeRoot, thumbnailsRoot, launcherBinaryOverride);
 

@@ -1,6 +1,7 @@
 #include "ParvelCore/Builder/CloneArchiveService.h"
 
 #include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
@@ -65,6 +66,11 @@ TreeCounts addTreeWithoutSymlinks(Platform::ZipArchiveWriter &writer, const QStr
     return counts;
 }
 
+struct ClaimRelease {
+    QString path;
+    ~ClaimRelease() { WorkInProgress::release(path); }
+};
+
 } // namespace
 
 ExportResult exportClone(const CloneInstance &clone, const QString &archivePath, bool includeProfileData,
@@ -84,6 +90,10 @@ ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
     const QString partPath = folder + u"/."_s + destination.fileName() + u".part"_s;
     requireReplaceable(partPath);
     QFile::remove(partPath);
+    // The partial archive (and the writer's temporary copies beside it) of a killed run is
+    // removed by the next one.
+    WorkInProgress::claim(partPath);
+    const ClaimRelease released{partPath};
     // The archive can hold the clone's environment, proxy credentials and logins: only its
     // owner may read it, from its first byte (the writer keeps the mode of the file it replaces).
     Platform::createEmptyFile(partPath, Platform::Access::ownerOnly);

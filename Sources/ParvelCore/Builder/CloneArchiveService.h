@@ -41,11 +41,14 @@ ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
 // out with "..", or are links or special files is refused; the archive is unpacked into a
 // private staging folder that is always removed, and nothing is ever written through a link.
 // Saves nothing and pins nothing; the shortcut never takes one of `reservedShortcutPaths`
-// (those stored clones name). Throws ParvelError, Platform::FileError, Json errors and the
-// errors of clone creation.
+// (those stored clones name). Without `keepLoaderVariables`, the archive's loader variables
+// (isLoaderVariable) are left out of the new clone and their names put in
+// `droppedLoaderVariables` when given. Throws ParvelError, Platform::FileError, Json errors
+// and the errors of clone creation.
 CloneInstance importClone(const QString &archivePath, const QString &outputDirectory, const QString &profilesRoot,
                           const QString &runtimeRoot, const QString &thumbnailsRoot, bool registerWithLaunchServices,
                           bool addToDock, const std::optional<QString> &launcherBinaryOverride = {},
-                          const Progress &onStep = {}, const QStringList &reservedShortcutPaths = {});
+                          const Progress &onStep = {}, const QStringList &reservedShortcutPaths = {},
+                          bool keepLoaderVariables = true, QStringList *droppedLoaderVariables = nullptr);
 
 } // namespace CloneArchiveService

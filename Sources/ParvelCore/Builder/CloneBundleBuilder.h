@@ -25,7 +25,9 @@ using StepCallback = std::function<void(int step, int stepCount, const QString &
 // folder that already holds anything is refused (ParvelError::profileFolderNotEmpty) before
 // anything is made; a derived one (customProfileDirectoryIsDerived) gets "-" and the clone's
 // short identifier appended instead. The shortcut's path is claimed (an empty folder made in
-// one step) before the bundle is built, so creations running at once never share one.
+// one step) before the bundle is built, so creations running at once never share one. What it
+// makes stays claimed as this process's work in progress (WorkInProgress) until the caller,
+// having stored the record, calls WorkInProgress::releaseClone; a failure releases it.
 CloneInstance createClone(const CloneCreateSpec &request, const QString &profilesRoot, const QString &runtimeRoot,
                           const QString &thumbnailsRoot, const std::optional<QString> &launcherBinaryOverride = {},
                           const StepCallback &onStep = {});
@@ -60,7 +62,9 @@ void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunch
                                    const std::optional<QString> &launcherBinaryOverride);
 
 // Sets each override's trimmed key (entries with an empty key skipped) to its value read as a
-// Boolean, integer, real number or text; later entries win. Both bundle kinds use it.
+// Boolean, integer, real number or text; later entries win. The keys the builder owns
+// (CFBundleExecutable, CFBundleIdentifier, ParvelInstanceID, ParvelManaged) are never
+// overridden. Both bundle kinds use it.
 void applyInfoPlistOverrides(QVariantMap &info, const QList<EnvVarEntry> &overrides);
 
 // ---- In-place copy ----------------------------------------------------------------------

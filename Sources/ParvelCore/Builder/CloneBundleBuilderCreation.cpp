@@ -3,6 +3,7 @@
 #include "ParvelCore/Builder/CloneIconComposer.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "Platform/Files/FileError.h"
@@ -39,38 +40,43 @@ bool isNonEmptyFolder(const QString &path)
 // A folder the caller chose must not hold anything yet: the profile marker planted there
 // would let a later erase empty someone's own folder. A folder derived from a shared root
 // that another clone already uses gets this clone's identifier instead.
-QString claimProfileDirectory(const CloneCreateSpec &request, const QString &uuidText)
+QString claimProfileDirectory(const CloneCreateSpec &request, const QUuid &id, const QString &uuidText)
 {
     QString folder = Platform::standardizedPath(*request.customProfileDirectory);
     if (isNonEmptyFolder(folder) && request.customProfileDirectoryIsDerived)
         folder += u'-' + uuidText.left(8);
-    if (isNonEmptyFolder(folder) || (Platform::existsAt(folder) && !QFileInfo(folder).isDir()))
-        throw ParvelError::profileFolderNotEmpty(folder);
+    CloneProcessCoordinator::requireClaimableProfileFolder(folder, id);
     return folder;
 }
 
 // The first free shortcut path that no stored clone names, made an empty folder at once: a
 // creation running beside this one sees it taken and goes on to the next name.
-QString claimShortcutPath(const QString &baseName, const QString &folder, QStringList reserved)
+QString claimShortcutPath(const QString &baseName, const QString &folder, QStringList reserved, const QUuid &id)
 {
     Platform::createFolders(folder);
     for (;;) {
         const QString candidate = uniqueShortcutURL(baseName, folder, reserved);
-        if (Platform::createFolderExclusively(candidate))
+        if (Platform::createFolderExclusively(candidate)) {
+            // Named after it is made: before, it could have been another run's.
+            WorkInProgress::claim(candidate, id);
             return candidate;
+        }
         reserved.append(candidate);
     }
 }
 
 // Only an application is cloned: a folder "X.app" whose Info.plist names an executable inside
-// its Contents/MacOS. Anything else (a home folder, "/") is refused before anything is copied.
+// its Contents/MacOS, links resolved (a Contents/MacOS or executable that leads elsewhere would
+// make the clone run a program outside any bundle). Anything else (a home folder, "/") is
+// refused before anything is copied.
 void requireApplicationBundle(const QString &path)
 {
     const QFileInfo folder(path);
     const std::optional<Platform::Bundle> bundle =
         folder.isDir() && folder.suffix().compare(u"app"_s, Qt::CaseInsensitive) == 0 ? Platform::Bundle::open(path)
                                                                                         : std::nullopt;
-    if (!bundle || !QFileInfo(bundle->executablePath()).isFile())
+    if (!bundle || !QFileInfo(bundle->executablePath()).isFile() ||
+        !Platform::resolvedPath(bundle->executablePath()).startsWith(Platform::resolvedPath(path) + u'/'))
         throw ParvelError::notAnApplicationBundle(path);
 }
 
@@ -86,12 +92,24 @@ void removeUnfinished(const CloneInstance &clone, bool profileExisted)
             // Left where it could not be removed; the creation's own error is what the user sees.
         }
     }
+    WorkInProgress::releaseClone(clone.id);
 }
 
-// Removes the temporary icon file however the assembly ends.
+// Removes the temporary icon file however the assembly ends; a killed run's is found by its claim.
 struct TemporaryFile {
+    explicit TemporaryFile(QString p)
+        : path(std::move(p))
+    {
+        WorkInProgress::claim(path);
+    }
+    ~TemporaryFile()
+    {
+        QFile::remove(path);
+        WorkInProgress::release(path);
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
     QString path;
-    ~TemporaryFile() { QFile::remove(path); }
 };
 
 } // namespace
@@ -134,13 +152,25 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
     }
 
     clone.profileDirectoryPath = request.customProfileDirectory
-                                     ? claimProfileDirectory(request, uuidText)
+                                     ? claimProfileDirectory(request, id, uuidText)
                                      : ParvelPaths::profileDirectory(id, displayName, profilesRoot);
+    clone.previewIconPath = ParvelPaths::previewIconFile(id, thumbnailsRoot);
+    // Everything made from here on is named as this run's until the caller stores the record
+    // (and releases the claims); a run killed before that leaves nothing the next one misses.
+    const bool profileExisted = Platform::existsAt(clone.profileDirectoryPath);
+    if (!profileExisted)
+        WorkInProgress::claim(clone.profileDirectoryPath, id);
+    WorkInProgress::claim(clone.previewIconPath, id);
     QStringList reserved;
     for (const QString &path : request.reservedShortcutPaths)
         reserved.append(Platform::standardizedPath(path));
-    clone.shortcutBundlePath = claimShortcutPath(displayName, Platform::standardizedPath(request.outputDirectory), reserved);
-    clone.previewIconPath = ParvelPaths::previewIconFile(id, thumbnailsRoot);
+    try {
+        clone.shortcutBundlePath =
+            claimShortcutPath(displayName, Platform::standardizedPath(request.outputDirectory), reserved, id);
+    } catch (...) {
+        WorkInProgress::releaseClone(id);
+        throw;
+    }
 
     clone.webUserAgent = request.webUserAgent;
     clone.iconStyle = request.iconStyle;
@@ -166,7 +196,6 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
     clone.launchCount = 0;
 
     // A creation that fails part-way takes back what it made, so nothing unlisted stays behind.
-    const bool profileExisted = Platform::existsAt(clone.profileDirectoryPath);
     try {
         assembleBundle(clone, runtimeRoot, request.registerWithLaunchServices, launcherBinaryOverride, onStep);
     } catch (...) {
@@ -186,7 +215,7 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
     Platform::createFolders(QFileInfo(clone.shortcutBundlePath).absolutePath());
 
     report(onStep, 2, u"Composing custom Dock icon & badge…"_s, u"Özel Dock ikonu ve rozeti oluşturuluyor…"_s);
-    const TemporaryFile icon{QDir::tempPath() + u"/parvel-"_s + Json::formatUuid(clone.id) + u".icns"_s};
+    const TemporaryFile icon(QDir::tempPath() + u"/parvel-"_s + Json::formatUuid(clone.id) + u".icns"_s);
     const DockIconEffectsConfig &effects = clone.dockEffects;
     const DockEffectSettings still = !effects.isEnabled                  ? DockEffectSettings::defaultSettings()
                                      : effects.useSeparateClosedSettings ? effects.closedAC

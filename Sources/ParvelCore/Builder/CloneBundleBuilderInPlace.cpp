@@ -4,6 +4,7 @@
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
+#include "Platform/Files/Folders.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Formats/PropertyList.h"
 #include "Platform/System/Bundle.h"
@@ -26,17 +27,25 @@ QString executableName(const CloneInstance &clone, const QString &bundlePath)
     return name;
 }
 
+bool isInside(const QString &path, const QString &folder)
+{
+    const QString resolvedFolder = Platform::resolvedPath(folder);
+    return Platform::resolvedPath(path).startsWith(resolvedFolder + u'/');
+}
+
 // The copy keeps the application's links as links. A folder the builder writes into must not
 // be one, or the files written there would land wherever it points: such a link becomes a real
-// folder holding a copy of what it pointed at (its own links again kept as links).
-void makeRealFolder(const QString &path)
+// folder holding a copy of what it pointed at inside the bundle (its own links again kept as
+// links). What it points at outside the bundle (a home folder, say) is never copied.
+void makeRealFolder(const QString &path, const QString &bundlePath)
 {
     const std::optional<Platform::FileStatus> status = Platform::fileStatus(path);
     if (!status || status->kind != Platform::EntryKind::symlink)
         return;
     const QFileInfo target(QFileInfo(path).canonicalFilePath());
+    const bool copyTarget = target.isDir() && isInside(target.filePath(), bundlePath);
     Platform::FileTree::remove(path);
-    if (target.isDir())
+    if (copyTarget)
         Platform::FileTree::copy(target.filePath(), path, {Platform::FileTree::SymlinkPolicy::recreate, {}});
 }
 
@@ -91,11 +100,16 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
 
     const QString contents = shortcutPath + u"/Contents"_s;
     for (const QString &folder : {contents, contents + u"/MacOS"_s, contents + u"/Resources"_s}) {
-        makeRealFolder(folder);
+        makeRealFolder(folder, shortcutPath);
         Platform::createFolders(folder);
     }
     const QString infoPath = contents + u"/Info.plist"_s;
     const QString executable = executableName(clone, shortcutPath);
+    // The launcher hands over to this file: one that leads out of the copy (a link to a program
+    // elsewhere) would run outside any bundle.
+    const QString executablePath = contents + u"/MacOS/"_s + executable;
+    if (!QFileInfo(executablePath).isFile() || !isInside(executablePath, shortcutPath))
+        throw ParvelError::notAnApplicationBundle(clone.sourceAppPath);
 
     Platform::copyFile(icnsPath, contents + u"/Resources/ParvelIcon.icns"_s);
     const QString launcherName = executable == u"ParvelLauncher"_s ? u"ParvelBootstrap"_s : u"ParvelLauncher"_s;

@@ -63,9 +63,12 @@ bool isTextKey(const QString &key)
 
 void applyInfoPlistOverrides(QVariantMap &info, const QList<EnvVarEntry> &overrides)
 {
+    // What makes the bundle this clone's shortcut and starts it through the launcher.
+    static const QStringList builderKeys{QStringLiteral("CFBundleExecutable"), QStringLiteral("CFBundleIdentifier"),
+                                         QStringLiteral("ParvelInstanceID"), QStringLiteral("ParvelManaged")};
     for (const EnvVarEntry &entry : overrides) {
         const QString key = entry.key.trimmed();
-        if (key.isEmpty())
+        if (key.isEmpty() || builderKeys.contains(key))
             continue;
         info.insert(key, isTextKey(key) ? QVariant(entry.value.trimmed()) : CloneOptionParser::coercePlistValue(entry.value));
     }

@@ -48,21 +48,13 @@ QString shortcutPathFor(const QString &baseName, const QString &folder, const QS
     }
 }
 
-// A profile moves only into a folder that is missing, empty or already marked as this
-// clone's: anything else holds someone's files, which the clone's data would be mixed with
-// and which a later erase of the clone's data would take along. A link is refused too, so
-// nothing is written through it.
+// A profile moves only into a folder the clone may claim, and never through a link: the
+// entries moved would land wherever it points.
 void requireFolderForProfile(const QString &target, const QUuid &cloneID)
 {
-    const std::optional<Platform::FileStatus> info = Platform::fileStatus(target);
-    if (!info)
-        return;
-    if (info->kind == Platform::EntryKind::folder &&
-        (entriesOf(target).isEmpty() ||
-         CloneProcessCoordinator::profileMarkerMatches(
-             QDir(target).filePath(QLatin1String(CloneProcessCoordinator::profileMarkerFilename)), cloneID)))
-        return;
-    throw ParvelError::profileFolderNotEmpty(target);
+    if (CloneProcessCoordinator::isSymlink(target))
+        throw ParvelError::profileFolderNotEmpty(target);
+    CloneProcessCoordinator::requireClaimableProfileFolder(target, cloneID);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "Platform/Formats/Json.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 // One key/value row: an environment variable or an Info.plist override.
@@ -16,3 +18,11 @@ struct EnvVarEntry {
 
     bool operator==(const EnvVarEntry &) const = default;
 };
+
+// Whether the variable makes a program load or run code of its choosing before its own: the
+// dynamic loader's (LD_*), shell start files (BASH_ENV, ENV, exported functions), interpreter
+// start hooks and search paths (PYTHON*, PERL5*, RUBY*, NODE_OPTIONS …) and plugin or module
+// paths (GIO_*, GTK_*MODULES, QT_PLUGIN_PATH …). An archive from elsewhere may not set them silently.
+bool isLoaderVariable(const QString &name);
+// The distinct names of the entries that are loader variables, in order.
+QStringList loaderVariableNames(const QList<EnvVarEntry> &entries);

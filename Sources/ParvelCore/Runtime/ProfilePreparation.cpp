@@ -1,9 +1,12 @@
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 
+#include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Runtime/SafeErase.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -45,21 +48,30 @@ bool isSymlink(const QString &path)
     return QFileInfo(path).isSymLink();
 }
 
+void requireClaimableProfileFolder(const QString &path, const QUuid &cloneID)
+{
+    if (!Platform::existsAt(path))
+        return;
+    const QFileInfo info(path);
+    const bool empty = info.isDir() && QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (empty || (info.isDir() && profileMarkerMatches(path + u'/' + QLatin1String(profileMarkerFilename), cloneID)))
+        return;
+    throw ParvelError::profileFolderNotEmpty(path);
+}
+
 void prepareProfileDirectory(const CloneLaunchConfig &config)
 {
     const QString profile = config.profileDirectoryPath;
+    requireClaimableProfileFolder(profile, config.cloneID);
     // A profile holds logins and cookies: the folders made for it are the user's alone.
     Platform::createFolders(profile, Platform::Access::ownerOnly);
 
-    // Checked without following: a link in the marker's place is never written through.
+    // Written before anything else goes in, so a folder with contents and no marker is never
+    // one this preparation made. Checked without following: a link in the marker's place is
+    // never written through.
     const QString marker = profile + u'/' + QLatin1String(profileMarkerFilename);
-    if (!existsNoFollow(marker)) {
-        try {
-            Platform::writeFileAtomically(marker, Json::formatUuid(config.cloneID).toUtf8());
-        } catch (const Platform::FileError &) {
-            // Tried again at the next start; the clone runs without it.
-        }
-    }
+    if (!existsNoFollow(marker))
+        Platform::writeFileAtomically(marker, Json::formatUuid(config.cloneID).toUtf8());
 
     bool virtualHome = false;
     switch (config.strategy) {

@@ -11,11 +11,18 @@ namespace CloneProcessCoordinator {
 // line end). Erasing and cache cleaning look for it.
 inline constexpr const char *profileMarkerFilename = ".parvel-profile";
 
+// Whether the clone may use the folder as its profile: nothing is there, or a folder (a link
+// to one followed) that is empty or already carries this clone's marker. Anything else (a
+// user's own folder, a file, another clone's profile) throws
+// ParvelError::profileFolderNotEmpty: the marker planted there would let a later erase empty it.
+void requireClaimableProfileFolder(const QString &path, const QUuid &cloneID);
+
 // Makes the clone's profile folder ready for a start: the folder, its marker (written once,
 // never replaced), the subfolders its strategy points the application at, and, where the
 // strategy replaces the home folder, the virtual "Home" with links to the shared items of
-// the real home. Throws Platform::FileError when a folder cannot be created; what was made
-// before stays.
+// the real home. A folder the clone may not claim (requireClaimableProfileFolder) is refused
+// before anything is made. Throws Platform::FileError when a folder or the marker cannot be
+// made; what was made before stays.
 void prepareProfileDirectory(const CloneLaunchConfig &config);
 
 // Brings the links in the virtual home in step with the switches: a link to the real item for

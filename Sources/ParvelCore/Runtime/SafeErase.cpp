@@ -19,28 +19,44 @@ constexpr qsizetype shortestErasablePath = 5;
 // A marker holds one UUID; anything much larger is no marker.
 constexpr qint64 markerSizeLimit = 4096;
 
-bool isProtected(const QString &resolved)
+// Folders whose contents are the user's, or Parvel's own store: neither they nor any folder
+// holding one of them is ever emptied, whatever marker it carries.
+QStringList standardFolders(const QString &allowedProfilesRoot)
 {
-    const QString home = Platform::resolvedPath(Platform::homeDirectory());
-    const QString protectedPaths[] = {
-        u"/"_s,
+    const QString home = Platform::homeDirectory();
+    QStringList folders = Platform::userDirectories();
+    folders += {
         home,
-        home + u"/Desktop"_s,
-        home + u"/Documents"_s,
-        home + u"/Downloads"_s,
-        home + u"/Applications"_s,
+        home + u"/.ssh"_s,
+        home + u"/.config"_s,
+        home + u"/.local"_s,
+        home + u"/.cache"_s,
+        home + u"/.gnupg"_s,
         home + u"/Library"_s,
         home + u"/Library/Application Support"_s,
-        u"/Applications"_s,
-        u"/System"_s,
-        u"/Users"_s,
-        // Their counterparts here: the folder that holds the homes, and the data home that
-        // plays the Application Support role.
-        u"/home"_s,
-        Platform::resolvedPath(Platform::applicationSupportDirectory()),
+        home + u"/Applications"_s,
+        Platform::configDirectory(),
+        Platform::cachesDirectory(),
+        Platform::applicationSupportDirectory(),
+        ParvelPaths::appSupportRoot(),
+        ParvelPaths::legacyAppSupportProfilesRoot(),
     };
-    for (const QString &path : protectedPaths)
+    if (!allowedProfilesRoot.isEmpty())
+        folders.append(allowedProfilesRoot);
+    for (QString &folder : folders)
+        folder = Platform::resolvedPath(folder);
+    return folders;
+}
+
+bool isProtected(const QString &resolved, const QString &allowedProfilesRoot)
+{
+    const QString fixed[] = {u"/"_s, u"/Applications"_s, u"/System"_s, u"/Users"_s, u"/home"_s};
+    for (const QString &path : fixed)
         if (resolved == path)
+            return true;
+    const QString above = resolved == u"/"_s ? resolved : resolved + u'/';
+    for (const QString &folder : standardFolders(allowedProfilesRoot))
+        if (folder == resolved || folder.startsWith(above))
             return true;
     return false;
 }
@@ -77,13 +93,13 @@ void requireErasable(const QString &profileDirectoryPath, const QString &allowed
                      const std::optional<QUuid> &expectedCloneID)
 {
     const QString target = Platform::resolvedPath(profileDirectoryPath);
-    if (target.size() < shortestErasablePath || isProtected(target))
+    if (target.size() < shortestErasablePath || isProtected(target, allowedProfilesRoot))
         throw ParvelError::unsafeCleanupPath(profileDirectoryPath);
+    // Only what Parvel made: a folder carries the clone's marker only when a preparation
+    // found it new or empty. A missing folder has nothing to lose.
     const QString standardized = Platform::standardizedPath(profileDirectoryPath);
-    const bool permitted =
-        isInsideAllowedRoot(target, allowedProfilesRoot) ||
-        profileMarkerMatches(standardized + u'/' + QLatin1String(profileMarkerFilename), expectedCloneID);
-    if (!permitted)
+    if (QFileInfo::exists(standardized) &&
+        !profileMarkerMatches(standardized + u'/' + QLatin1String(profileMarkerFilename), expectedCloneID))
         throw ParvelError::unsafeCleanupPath(profileDirectoryPath);
 }
 

@@ -1,9 +1,12 @@
 #include "ParvelCore/Runtime/StorageAndCopy.h"
 
+#include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "ParvelCore/Runtime/SafeErase.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
+#include "Platform/Files/Folders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,14 +41,37 @@ QJsonObject StorageBreakdown::toJson() const
         .object();
 }
 
+namespace {
+
+// A size pass walks only the clone's own folders: a record edited to name "/" or the home
+// folder is measured as nothing rather than walked.
+bool isOwnShortcut(const QString &path)
+{
+    const std::optional<Platform::FileStatus> status = Platform::fileStatus(path);
+    return status && status->kind == Platform::EntryKind::folder &&
+           path.endsWith(u".app"_s, Qt::CaseInsensitive) && Platform::resolvedPath(path).size() > 5;
+}
+
+bool isOwnProfile(const CloneInstance &clone)
+{
+    try {
+        requireErasable(clone.profileDirectoryPath, QString(), clone.id);
+    } catch (const ParvelError &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 StorageBreakdown calculateStorageBreakdown(const CloneInstance &clone)
 {
     StorageBreakdown b;
     b.shortcutExists = QFileInfo::exists(clone.shortcutBundlePath);
     b.profileExists = QFileInfo::exists(clone.profileDirectoryPath);
-    if (b.shortcutExists)
+    if (b.shortcutExists && isOwnShortcut(clone.shortcutBundlePath))
         b.shortcutBundleBytes = Platform::FileTree::measure(clone.shortcutBundlePath).bytes;
-    if (b.profileExists) {
+    if (b.profileExists && isOwnProfile(clone)) {
         const Platform::FileTree::Stats profile = Platform::FileTree::measure(clone.profileDirectoryPath);
         b.profileDataBytes = profile.bytes;
         b.profileFileCount = profile.files;

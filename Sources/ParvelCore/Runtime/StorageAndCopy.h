@@ -27,7 +27,9 @@ struct StorageBreakdown {
 };
 
 // Measures the clone's shortcut bundle, profile folder and preview icon. Never fails: what
-// cannot be read counts as empty, and a preview icon that is a link counts as nothing.
+// cannot be read counts as empty, and a preview icon that is a link counts as nothing. Only
+// the clone's own folders are walked: a shortcut that is no ".app" folder, or a profile folder
+// its erase would refuse (a standard folder, no marker naming the clone), counts as empty.
 StorageBreakdown calculateStorageBreakdown(const CloneInstance &clone);
 
 // The bytes of the regular files below the folder; 0 when nothing is there.

@@ -1,5 +1,7 @@
 #include "Platform/Files/Folders.h"
 
+#include "Platform/Files/Files.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -38,6 +40,32 @@ QString homeDirectory()
 QString applicationSupportDirectory() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
 QString cachesDirectory() { return xdgFolder("XDG_CACHE_HOME", ".cache"); }
 QString configDirectory() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+QStringList userDirectories()
+{
+    const QString home = homeDirectory();
+    QStringList folders;
+    for (const char *name : {"Desktop", "Documents", "Downloads", "Music", "Pictures", "Public", "Templates", "Videos"})
+        folders.append(home + QLatin1Char('/') + QLatin1String(name));
+    // Lines like XDG_PICTURES_DIR="$HOME/Bilder"; a value is "$HOME/…" or an absolute path.
+    const std::optional<QByteArray> content =
+        readSmallRegularFile(configDirectory() + QStringLiteral("/user-dirs.dirs"), 64 * 1024);
+    if (!content)
+        return folders;
+    for (const QByteArray &raw : content->split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (!line.startsWith(QLatin1String("XDG_")) || !line.contains(QLatin1String("_DIR=")))
+            continue;
+        QString value = line.section(QLatin1Char('='), 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        if (value.startsWith(QLatin1String("$HOME")))
+            value = home + value.mid(5);
+        if (QDir::isAbsolutePath(value))
+            folders.append(QDir::cleanPath(value));
+    }
+    return folders;
+}
 
 QString expandTilde(const QString &path)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The user's folders, XDG-style. Every call reads the environment afresh so tests can
 // point HOME and the XDG variables at a temporary folder.
@@ -13,6 +14,10 @@ QString applicationSupportDirectory();
 QString cachesDirectory();
 // $XDG_CONFIG_HOME, else ~/.config.
 QString configDirectory();
+// The user's own folders by the XDG user-dirs rules: each folder named in
+// $XDG_CONFIG_HOME/user-dirs.dirs, and the usual Desktop, Documents, Downloads, Music,
+// Pictures, Public, Templates and Videos of the home folder, whether renamed or not.
+QStringList userDirectories();
 // Expands a leading "~" or "~/" to the home folder.
 QString expandTilde(const QString &path);
 // Absolute path with "." and ".." resolved lexically (no symbolic links followed),

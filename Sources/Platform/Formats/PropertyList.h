@@ -15,8 +15,10 @@ enum class Format { Xml, Binary };
 
 // Nothing when the bytes are no property list.
 std::optional<QVariant> parse(const QByteArray &bytes);
-// Property lists we read are small; a larger file is refused rather than loaded.
-inline constexpr qint64 fileSizeLimit = 64 * 1024 * 1024;
+// Property lists we read are small (a large application's Info.plist is a few hundred
+// kilobytes); a larger file is refused rather than loaded, since parsing costs some twenty
+// times the file's size in memory.
+inline constexpr qint64 fileSizeLimit = 4 * 1024 * 1024;
 
 // Nothing when the file is missing, unreadable or no property list. Throws FileError when
 // something other than a regular file of at most fileSizeLimit is there: a pipe or device is

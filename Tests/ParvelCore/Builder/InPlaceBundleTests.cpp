@@ -269,9 +269,50 @@ TEST_F(InPlace, LinksInTheApplicationNeverLeadTheBuilderOutsideTheCopy)
         EXPECT_EQ(decode<CloneLaunchConfig>(contentOf(contents + u"/Resources/clone-config.json"_s)).inPlaceExecutableName,
                   u"Linked"_s);
         EXPECT_EQ(info().value(u"CFBundleIdentifier"_s), QVariant(u"com.tavenmoor.parvel.instance.chat-work.1234abcd"_s));
-        // What the linked folder held comes along.
-        if (c.linkedPath.endsWith(u"Resources"_s)) {
-            EXPECT_EQ(contentOf(contents + u"/Resources/notes.txt"_s), "mine");
+        // What the link points at outside the bundle never comes along.
+        EXPECT_FALSE(QFileInfo::exists(contents + u"/Resources/notes.txt"_s));
+    }
+}
+
+TEST_F(InPlace, AFolderLinkInsideTheBundleIsCopiedAndAnExecutableOutsideIsRefused)
+{
+    // Resources as a relative link to a folder inside the bundle: its files come along.
+    FixtureApps::Recipe recipe = FixtureApps::plain(u"Linked"_s);
+    const QString app = FixtureApps::make(home.filePath(u"Apps"_s), recipe);
+    FileTesting::writeFile(app + u"/Contents/Shared/strings.txt"_s, "inside");
+    Platform::FileTree::remove(app + u"/Contents/Resources"_s);
+    FileTesting::makeLink(u"Shared"_s, app + u"/Contents/Resources"_s);
+    build(cloneOf(app));
+    EXPECT_TRUE(FileTesting::linkText(shortcut + u"/Contents/Resources"_s).isEmpty());
+    EXPECT_EQ(contentOf(shortcut + u"/Contents/Resources/strings.txt"_s), "inside");
+
+    // The executable, or the whole Contents/MacOS, a link to a program elsewhere: refused.
+    const QString elsewhere = home.filePath(u"elsewhere/MacOS"_s);
+    FileTesting::writeFile(elsewhere + u"/Linked"_s, "#!/bin/sh\necho elsewhere\n");
+    QFile::setPermissions(elsewhere + u"/Linked"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString &linked : {u"Contents/MacOS"_s, u"Contents/MacOS/Linked"_s}) {
+        SCOPED_TRACE(linked.toStdString());
+        const QString other = FixtureApps::make(home.filePath(u"Other "_s + QString::number(linked.size())), recipe);
+        Platform::FileTree::remove(other + u'/' + linked);
+        FileTesting::makeLink(linked.endsWith(u"MacOS"_s) ? elsewhere : elsewhere + u"/Linked"_s, other + u'/' + linked);
+        try {
+            build(cloneOf(other));
+            ADD_FAILURE() << "built";
+        } catch (const ParvelError &error) {
+            EXPECT_EQ(error, ParvelError::notAnApplicationBundle(other));
         }
+        CloneCreateSpec spec;
+        spec.kind = CloneKind::appInstance;
+        spec.name = u"Linked Work"_s;
+        spec.sourceAppPath = other;
+        spec.outputDirectory = home.filePath(u"Out"_s);
+        try {
+            CloneBundleBuilder::createClone(spec, home.filePath(u"Profiles"_s), home.filePath(u"run"_s),
+                                            home.filePath(u"thumbs"_s), launcher);
+            ADD_FAILURE() << "created";
+        } catch (const ParvelError &error) {
+            EXPECT_EQ(error, ParvelError::notAnApplicationBundle(other));
+        }
+        EXPECT_TRUE(FileTesting::tree(home.filePath(u"Out"_s)).isEmpty());
     }
 }

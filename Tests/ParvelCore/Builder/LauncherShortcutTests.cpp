@@ -124,8 +124,10 @@ TEST_F(LauncherShortcut, OverridesAreCoercedAndTheLaterOneWins)
         entry(u"  LSUIElement  "_s, u"NO"_s),  entry(u"Answer"_s, u"42"_s),        entry(u"Minus"_s, u" -7 "_s),
         entry(u"Ratio"_s, u"4.5"_s),           entry(u"Flag"_s, u"Yes"_s),         entry(u"Text"_s, u"  hello  "_s),
         entry(u"   "_s, u"skipped"_s),         entry(QString(), u"skipped"_s),     entry(u"Twice"_s, u"first"_s),
-        entry(u"Twice"_s, u"second"_s),        entry(u"CFBundleIdentifier"_s, u"org.example.other"_s),
-        entry(u"ParvelManaged"_s, u"false"_s),
+        entry(u"Twice"_s, u"second"_s),
+        // The keys that make the bundle this clone's shortcut are the builder's alone.
+        entry(u"CFBundleIdentifier"_s, u"org.example.other"_s), entry(u"ParvelManaged"_s, u"false"_s),
+        entry(u" CFBundleExecutable "_s, u"../../../bin/sh"_s), entry(u"ParvelInstanceID"_s, Json::formatUuid(QUuid::createUuid())),
     };
     const QVariantMap info = build(c);
     EXPECT_EQ(info.value(u"LSUIElement"_s), QVariant(false));
@@ -135,8 +137,10 @@ TEST_F(LauncherShortcut, OverridesAreCoercedAndTheLaterOneWins)
     EXPECT_EQ(info.value(u"Flag"_s), QVariant(true));
     EXPECT_EQ(info.value(u"Text"_s), QVariant(u"hello"_s));
     EXPECT_EQ(info.value(u"Twice"_s), QVariant(u"second"_s));
-    EXPECT_EQ(info.value(u"CFBundleIdentifier"_s), QVariant(u"org.example.other"_s));
-    EXPECT_EQ(info.value(u"ParvelManaged"_s), QVariant(false));
+    EXPECT_EQ(info.value(u"CFBundleIdentifier"_s), QVariant(c.shortcutBundleIdentifier));
+    EXPECT_EQ(info.value(u"ParvelManaged"_s), QVariant(true));
+    EXPECT_EQ(info.value(u"CFBundleExecutable"_s), QVariant(u"ParvelLauncher"_s));
+    EXPECT_EQ(info.value(u"ParvelInstanceID"_s), QVariant(Json::formatUuid(c.id)));
     EXPECT_FALSE(info.contains(QString()));
     EXPECT_FALSE(info.contains(u"   "_s));
 }

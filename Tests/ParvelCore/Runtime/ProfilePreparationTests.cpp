@@ -1,5 +1,6 @@
 #include "../ModelTesting.h"
 
+#include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "Platform/Files/FileError.h"
 #include "Support/FileTesting.h"
@@ -119,18 +120,54 @@ TEST_F(ProfilePreparationTest, PreparingAgainChangesNothingAndKeepsAnotherClones
     ASSERT_EQ(lstat(link.constData(), &status), 0);
     EXPECT_EQ(status.st_mtim.tv_sec, 1'000'000'000);
 
+    // Another clone's profile is not this one's to use.
     writeFile(marker(), "11111111-2222-4333-8444-555555555555");
-    prepareProfileDirectory(c);
+    EXPECT_THROW(prepareProfileDirectory(c), ParvelError);
     EXPECT_EQ(readFile(marker()), "11111111-2222-4333-8444-555555555555");
 }
 
-TEST_F(ProfilePreparationTest, AMarkerLinkIsNeverWrittenThrough)
+TEST_F(ProfilePreparationTest, OnlyANewOrEmptyFolderOrOneMarkedForTheCloneIsTaken)
 {
-    const QString elsewhere = home.filePath(u"elsewhere/marker"_s);
-    makeLink(elsewhere, marker());
-    prepareProfileDirectory(config(IsolationStrategy::chromiumProfile, false, true));
-    EXPECT_FALSE(existsNoFollow(elsewhere));
-    EXPECT_TRUE(isSymlink(marker()));
+    const QString pictures = home.filePath(u"Pictures"_s);
+    writeFile(pictures + u"/holiday.jpg"_s, "photo");
+    const QString emptyFolder = home.filePath(u"Empty"_s);
+    makeFolder(emptyFolder);
+    makeLink(emptyFolder, home.filePath(u"Empty Alias"_s));
+    makeLink(home.filePath(u"elsewhere/marker"_s), home.filePath(u"Marker Link/.parvel-profile"_s));
+    writeFile(home.filePath(u"a-file"_s), "file");
+
+    const struct {
+        QString path;
+        bool taken;
+    } cases[] = {
+        {pictures, false},
+        {home.filePath(u"Marker Link"_s), false}, // a link in the marker's place is never written through
+        {home.filePath(u"a-file"_s), false},
+        {home.filePath(u"New/Profile"_s), true},
+        {emptyFolder, true},
+        {home.filePath(u"Empty Alias"_s), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        CloneLaunchConfig cfg = config(IsolationStrategy::chromiumProfile, false, true);
+        cfg.profileDirectoryPath = c.path;
+        if (c.taken) {
+            prepareProfileDirectory(cfg);
+            EXPECT_EQ(readFile(c.path + u"/.parvel-profile"_s), "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+            prepareProfileDirectory(cfg); // and again, now that it carries the marker
+            continue;
+        }
+        try {
+            prepareProfileDirectory(cfg);
+            ADD_FAILURE() << "taken";
+        } catch (const ParvelError &error) {
+            EXPECT_EQ(error.localizedDescription(VantoLanguage::en),
+                      u"The chosen profile folder is not empty: "_s + c.path + u". Choose an empty or new folder."_s);
+        }
+    }
+    EXPECT_EQ(tree(pictures), QStringList{u"holiday.jpg"_s});
+    EXPECT_FALSE(existsNoFollow(home.filePath(u"elsewhere/marker"_s)));
+    EXPECT_EQ(readFile(home.filePath(u"a-file"_s)), "file");
 }
 
 TEST_F(ProfilePreparationTest, SharedItemsAreLinkedReplacedAndRemovedWithTheirSwitches)
@@ -143,6 +180,7 @@ TEST_F(ProfilePreparationTest, SharedItemsAreLinkedReplacedAndRemovedWithTheirSw
     SymlinkShareOptions all;
     all.shareSSH = all.shareGitConfig = all.shareDocker = all.shareShellRC = true;
 
+    writeFile(marker(), "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
     makeLink(home.filePath(u"somewhere-else"_s), profile + u"/Home/Downloads"_s);
     writeFile(profile + u"/Home/Documents/own-file"_s, "the clone's own");
     prepareProfileDirectory(config(IsolationStrategy::homeOverride, true, true, all));
@@ -190,6 +228,7 @@ TEST_F(ProfilePreparationTest, AVirtualHomeThatIsALinkIsNotSynced)
 
 TEST_F(ProfilePreparationTest, FolderFailuresAreThrownAndWhatWasMadeStays)
 {
+    prepareProfileDirectory(config(IsolationStrategy::systemLaunch, true, false));
     writeFile(profile + u"/user-data"_s, "a file in the way");
     EXPECT_THROW(prepareProfileDirectory(config(IsolationStrategy::electronProfile, true, false)), Platform::FileError);
     EXPECT_EQ(readFile(marker()), "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");

@@ -54,24 +54,55 @@ protected:
 
 } // namespace
 
-TEST_F(SafeEraseTest, ProtectedFoldersAreRefusedEvenWithAMatchingMarker)
+TEST_F(SafeEraseTest, StandardFoldersAndWhatHoldsThemAreRefusedEvenWithAMatchingMarker)
 {
     const QByteArray marker = Json::formatUuid(cloneID).toUtf8();
     const QString h = home.path();
-    const QStringList guarded{h, h + u"/Library"_s, h + u"/Library/Application Support"_s, h + u"/Desktop"_s,
-                              h + u"/Documents"_s, h + u"/Downloads"_s, h + u"/Applications"_s, home.dataHome()};
+    // A renamed user folder counts as one, as the usual names do.
+    writeFile(home.configHome() + u"/user-dirs.dirs"_s,
+              "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_MUSIC_DIR=\"" +
+                  QFile::encodeName(h) + "/Klang\"\n");
+    const QStringList guarded{h,
+                              h + u"/Library"_s,
+                              h + u"/Library/Application Support"_s,
+                              h + u"/Desktop"_s,
+                              h + u"/Documents"_s,
+                              h + u"/Downloads"_s,
+                              h + u"/Pictures"_s,
+                              h + u"/Music"_s,
+                              h + u"/Videos"_s,
+                              h + u"/Public"_s,
+                              h + u"/Templates"_s,
+                              h + u"/Bilder"_s,
+                              h + u"/Klang"_s,
+                              h + u"/Applications"_s,
+                              h + u"/.ssh"_s,
+                              h + u"/.config"_s,
+                              h + u"/.local"_s,
+                              home.dataHome(),
+                              home.dataHome() + u"/Parvel"_s,
+                              root,
+                              // Holds a standard folder: emptying it would take that along.
+                              h + u"/.local/.."_s};
     for (const QString &path : guarded)
         makeProfile(path, marker);
-    makeFolder(root);
     makeLink(h, root + u"/Looks Like A Profile"_s);
     makeLink(h + u"/Documents"_s, root + u"/Documents Alias"_s);
+    makeLink(h + u"/Pictures"_s, home.filePath(u"elsewhere/Holiday"_s));
 
     for (const QString &path : guarded + QStringList{h + u"/"_s, h + u"/Library/../Library"_s,
-                                                     root + u"/Looks Like A Profile"_s, root + u"/Documents Alias"_s})
+                                                     root + u"/Looks Like A Profile"_s, root + u"/Documents Alias"_s,
+                                                     home.filePath(u"elsewhere/Holiday"_s)})
         expectRefused(path);
     for (const QString &path : guarded)
         EXPECT_TRUE(untouched(path)) << path.toStdString();
     EXPECT_TRUE(existsNoFollow(root + u"/Looks Like A Profile"_s));
+
+    // Below a standard folder, a folder of the clone's own is erased.
+    const QString inside = makeProfile(h + u"/Pictures/Clone Data"_s, marker);
+    safelyEraseProfileData(inside, root, cloneID, false);
+    EXPECT_TRUE(emptied(inside));
+    EXPECT_TRUE(untouched(h + u"/Pictures"_s));
 }
 
 TEST_F(SafeEraseTest, SystemAndShortPathsAreRefused)
@@ -81,9 +112,8 @@ TEST_F(SafeEraseTest, SystemAndShortPathsAreRefused)
         expectRefused(path, std::nullopt);
 }
 
-TEST_F(SafeEraseTest, OutsideTheRootsOnlyAMatchingMarkerPermits)
+TEST_F(SafeEraseTest, OnlyAMatchingMarkerPermitsInsideTheRootsOrOutside)
 {
-    const QString outside = home.filePath(u"elsewhere"_s);
     const struct {
         const char *name;
         QByteArray marker;
@@ -99,63 +129,29 @@ TEST_F(SafeEraseTest, OutsideTheRootsOnlyAMatchingMarkerPermits)
         {"only white space", " \n\t ", std::nullopt, false},
         {"UUID with trailing text", Json::formatUuid(cloneID).toUtf8() + " extra", cloneID, false},
     };
+    const QString places[] = {home.filePath(u"elsewhere"_s), root + u"/Work-c0ffee00"_s,
+                              ParvelPaths::legacyAppSupportProfilesRoot() + u"/old"_s};
     int n = 0;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = makeProfile(outside + QString::number(n++), c.marker);
-        if (c.erased) {
-            safelyEraseProfileData(path, root, c.expected, false);
-            EXPECT_TRUE(emptied(path));
-        } else {
-            expectRefused(path, c.expected);
-            EXPECT_TRUE(untouched(path));
+    for (const QString &place : places) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(place.toStdString() + ": " + c.name);
+            const QString path = makeProfile(place + QString::number(n++), c.marker);
+            if (c.erased) {
+                safelyEraseProfileData(path, root, c.expected, false);
+                EXPECT_TRUE(emptied(path));
+                EXPECT_TRUE(QFileInfo(path).isDir()); // the folder itself stays
+            } else {
+                expectRefused(path, c.expected);
+                EXPECT_TRUE(untouched(path));
+            }
         }
     }
-}
 
-TEST_F(SafeEraseTest, InsideTheAllowedOrLegacyRootNoMarkerIsNeeded)
-{
-    const QString profile = makeProfile(root + u"/Work-c0ffee00"_s, {});
-    safelyEraseProfileData(profile, root, cloneID, false);
-    EXPECT_TRUE(emptied(profile));
-    EXPECT_TRUE(QFileInfo(profile).isDir()); // the folder itself stays
-
-    const QString legacy = makeProfile(ParvelPaths::legacyAppSupportProfilesRoot() + u"/old"_s, {});
-    safelyEraseProfileData(legacy, root, cloneID, false);
-    EXPECT_TRUE(emptied(legacy));
-
-    // Both sides are compared with their links resolved.
+    // The marker is read through a link to the folder; the folder is compared resolved.
+    const QString viaAlias = makeProfile(root + u"/Aliased"_s, Json::formatUuid(cloneID).toUtf8());
     makeLink(root, home.filePath(u"root-alias"_s));
-    const QString viaAlias = makeProfile(root + u"/Aliased"_s, {});
-    safelyEraseProfileData(home.filePath(u"root-alias/Aliased"_s), root, std::nullopt, false);
+    safelyEraseProfileData(home.filePath(u"root-alias/Aliased"_s), root, cloneID, false);
     EXPECT_TRUE(emptied(viaAlias));
-    const QString viaAliasRoot = makeProfile(root + u"/Other"_s, {});
-    safelyEraseProfileData(viaAliasRoot, home.filePath(u"root-alias"_s), std::nullopt, false);
-    EXPECT_TRUE(emptied(viaAliasRoot));
-}
-
-TEST_F(SafeEraseTest, TheRootItselfOrAWayOutOfItNeedsAMarker)
-{
-    makeProfile(root, {});
-    expectRefused(root);
-    expectRefused(root + u"/"_s);
-    const QString sibling = makeProfile(home.filePath(u"ParvelDataOld"_s), {});
-    expectRefused(sibling); // a shared prefix is not "inside"
-    expectRefused(root + u"/../ParvelDataOld"_s);
-    EXPECT_TRUE(untouched(root));
-    EXPECT_TRUE(untouched(sibling));
-    // An empty root holds nothing.
-    const QString outside = makeProfile(home.filePath(u"outside"_s), {});
-    try {
-        safelyEraseProfileData(outside, QString(), std::nullopt, false);
-        ADD_FAILURE() << "erased with an empty root";
-    } catch (const ParvelError &) {
-    }
-    EXPECT_TRUE(untouched(outside));
-
-    writeFile(root + u"/.parvel-profile"_s, Json::formatUuid(cloneID).toUtf8());
-    safelyEraseProfileData(root, root, cloneID, false);
-    EXPECT_TRUE(emptied(root));
 }
 
 TEST_F(SafeEraseTest, LinksInsideAreRemovedAndNeverEntered)
@@ -163,7 +159,7 @@ TEST_F(SafeEraseTest, LinksInsideAreRemovedAndNeverEntered)
     const QString documents = home.filePath(u"Documents"_s);
     writeFile(documents + u"/thesis.txt"_s, "years of work");
     writeFile(home.filePath(u"notes.txt"_s), "notes");
-    const QString profile = makeProfile(root + u"/Work"_s, {});
+    const QString profile = makeProfile(root + u"/Work"_s, Json::formatUuid(cloneID).toUtf8());
     makeLink(documents, profile + u"/Home/Documents"_s);
     makeLink(documents, profile + u"/Documents"_s);
     makeLink(home.filePath(u"notes.txt"_s), profile + u"/sub/notes"_s);
@@ -189,11 +185,11 @@ TEST_F(SafeEraseTest, PreviewIconAndMarkerSurviveOnlyAtTheTopLevel)
     EXPECT_TRUE(emptied(profile));
 }
 
-TEST_F(SafeEraseTest, MissingFolderIsFineAFileIsAListingError)
+TEST_F(SafeEraseTest, MissingFolderIsFineAFileIsRefused)
 {
     EXPECT_NO_THROW(safelyEraseProfileData(root + u"/Never Made"_s, root, cloneID, false));
     writeFile(root + u"/a-file"_s, "file");
-    EXPECT_THROW(safelyEraseProfileData(root + u"/a-file"_s, root, cloneID, false), Platform::FileError);
+    expectRefused(root + u"/a-file"_s);
     EXPECT_EQ(readFile(root + u"/a-file"_s), "file");
 }
 

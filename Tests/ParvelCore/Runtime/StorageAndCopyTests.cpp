@@ -27,6 +27,7 @@ protected:
     CloneInstance clone(const QString &name) const
     {
         CloneInstance c;
+        c.id = targetID;
         c.shortcutBundlePath = home.filePath(u"Applications/Parvel Apps/"_s + name + u".app"_s);
         c.profileDirectoryPath = profiles + u'/' + name;
         c.previewIconPath = home.filePath(u"Thumbnails/"_s + name + u".png"_s);
@@ -54,6 +55,16 @@ TEST_F(StorageTest, BreakdownMeasuresOwnFilesOnly)
     EXPECT_EQ(b, (StorageBreakdown{3700, 36 + 2048 + 100, 512, 3, true, true}));
     EXPECT_EQ(b.totalBytes(), 3700u + 2184 + 512);
     EXPECT_EQ(calculateProfileSizeBytes(c.profileDirectoryPath), 2184u);
+
+    // A record whose places lead elsewhere walks none of them.
+    CloneInstance misled = c;
+    misled.profileDirectoryPath = home.path();
+    misled.shortcutBundlePath = downloads;
+    const StorageBreakdown elsewhere = calculateStorageBreakdown(misled);
+    EXPECT_EQ(elsewhere.profileDataBytes, 0u);
+    EXPECT_EQ(elsewhere.shortcutBundleBytes, 0u);
+    misled.profileDirectoryPath = downloads; // no marker naming the clone
+    EXPECT_EQ(calculateStorageBreakdown(misled).profileDataBytes, 0u);
 }
 
 TEST_F(StorageTest, MissingThingsMeasureAsNothing)

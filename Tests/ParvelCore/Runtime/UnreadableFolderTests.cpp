@@ -110,6 +110,7 @@ TEST_F(UnreadableFolderTest, EraseStopsWithAnErrorAndLeavesTheOutsideAlone)
     writeFile(outside + u"/thesis.txt"_s, "years of work");
     const QString profile = root + u"/Work"_s;
     writeFile(profile + u"/Locked/secret"_s, "x");
+    writeFile(profile + u"/.parvel-profile"_s, Json::formatUuid(cloneID).toUtf8());
     makeLink(outside, profile + u"/Documents"_s);
     lock({profile + u"/Locked"_s});
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ParvelCore/Model/ParvelStore.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// What a creation, an import or an export is making and has not yet finished or recorded:
+// each path is named in a claim file together with the process making it (its identifier and
+// start time, so a reused identifier is no owner). A run that is killed leaves its claims
+// behind; the next run of a Parvel program finds those whose process is gone and removes what
+// they name, unless a clone record names it by then. The work of a live process is never
+// touched.
+namespace WorkInProgress {
+
+// "Work In Progress" in the Application Support root.
+QString claimsFolder();
+
+// Names `path` as being made by this process, for the clone when given. Written before the
+// path is made (or at once after, where another run could have made it first). Never fails:
+// a claim that cannot be written only leaves the path to be found by hand.
+void claim(const QString &path, const std::optional<QUuid> &cloneID = std::nullopt);
+// The path is finished or gone: its claim goes.
+void release(const QString &path);
+// Every claim this process made for the clone goes: its record is stored, or its paths removed.
+void releaseClone(const QUuid &cloneID);
+
+// Removes what the claims of ended processes name (links removed, never followed; a file's
+// interrupted temporary copies "<name>.XXXXXX" with it) and those claims. A path that a
+// record of the store names, or that belongs to a recorded clone, or that a live claim names,
+// stays. Returns the paths removed. The store is read only when there are claims; one that
+// cannot be read (ParvelStoreError) leaves everything as it is.
+QStringList removeAbandoned(const ParvelStore &store);
+
+} // namespace WorkInProgress

@@ -1,0 +1,198 @@
+#include "CliTesting.h"
+
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/ParvelStore.h"
+#include "ParvelCore/Model/WorkInProgress.h"
+#include "Support/FileTesting.h"
+#include "Support/FixtureApps.h"
+#include "Support/TempHome.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+using namespace CliTesting;
+using FileTesting::writeFile;
+
+namespace {
+
+// Runs of the tool killed (SIGKILL) at random moments, and what the next run makes of what they left.
+struct InterruptedRuns : ::testing::Test {
+    TempHome home;
+    QString cli = installCli(home.filePath(u"bin"_s));
+    QString launcher = writeLauncher(home.filePath(u"bin/parvel-launcher"_s));
+    QString output = home.filePath(u"Out"_s);
+    QString exports = home.filePath(u"Exports"_s);
+
+    VantoProcessResult tool(const QStringList &arguments) const { return run(cli, arguments); }
+    static QList<CloneInstance> stored() { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
+    static QString profilesRoot() { return ParvelStore(ParvelPaths::appSupportRoot()).profilesDirectory(); }
+
+    // The run, killed after `delayMs` (or left to finish when it is quicker); how long it ran.
+    qint64 runKilledAfter(const QStringList &arguments, int delayMs) const
+    {
+        QProcess process;
+        process.setProgram(cli);
+        process.setArguments(arguments);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer clock;
+        clock.start();
+        process.start();
+        EXPECT_TRUE(process.waitForStarted());
+        if (!process.waitForFinished(delayMs)) {
+            ::kill(pid_t(process.processId()), SIGKILL);
+            EXPECT_TRUE(process.waitForFinished(60000));
+        }
+        return clock.elapsed();
+    }
+
+    // Every entry below the folder that is named neither by a record nor inside one's folders.
+    static QStringList unlisted(const QString &folder, const QList<CloneInstance> &clones)
+    {
+        QSet<QString> owned;
+        for (const CloneInstance &clone : clones)
+            owned << clone.shortcutBundlePath << clone.profileDirectoryPath << clone.previewIconPath;
+        QStringList found;
+        for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString path = QDir(folder).filePath(name);
+            if (!owned.contains(path))
+                found.append(path);
+        }
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(InterruptedRuns, KilledCreatesImportsAndExportsLeaveNothingBehindDoctorFinds)
+{
+    // An application with some weight, so an in-place copy takes a while, and a clone with
+    // profile data to export and import.
+    FixtureApps::Recipe recipe = FixtureApps::plain(u"K3"_s);
+    const QString app = FixtureApps::make(home.path(), recipe);
+    for (int i = 0; i < 8; ++i)
+        writeFile(app + u"/Contents/Resources/blob%1.bin"_s.arg(i), QByteArray(4 * 1024 * 1024, char('a' + i)));
+    VantoProcessResult made = tool({u"create-web"_s, u"https://example.org"_s, u"--name"_s, u"Source"_s, u"--output"_s,
+                                    output, u"--no-dock"_s, u"--json"_s});
+    ASSERT_EQ(made.exitCode, 0) << made.stderrString().toStdString();
+    const CloneInstance source =
+        CloneInstance::fromJson(Json::Reader::of(jsonOf(made).value(u"created"_s).toArray().first()));
+    for (int i = 0; i < 12; ++i)
+        writeFile(source.profileDirectoryPath + u"/Default/data%1.bin"_s.arg(i), QByteArray(3 * 1024 * 1024, char('k' + i)));
+    const QString archive = exports + u"/source.zip"_s;
+    ASSERT_EQ(tool({u"export"_s, u"Source"_s, u"--output"_s, archive}).exitCode, 0);
+
+    const QList<QStringList> runs{
+        {u"create"_s, app, u"--name"_s, u"K3"_s, u"--output"_s, output, u"--no-dock"_s},
+        {u"import"_s, archive, u"--no-dock"_s, u"--output"_s, output},
+        {u"export"_s, u"Source"_s, u"--output"_s, exports + u"/again.zip"_s},
+    };
+    // How long each takes uninterrupted: the moments to kill at are drawn from that span.
+    QList<qint64> spans;
+    for (const QStringList &arguments : runs)
+        spans.append(std::max<qint64>(runKilledAfter(arguments, 60000), 20));
+    const QList<CloneInstance> finished = stored();
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    QRandomGenerator random(seed);
+    for (int round = 0; round < 20; ++round) {
+        const int which = round % 3;
+        const int delay = int(random.bounded(quint32(spans.at(which) * 11 / 10)));
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay) + " ms");
+        runKilledAfter(runs.at(which), delay);
+    }
+
+    const VantoProcessResult doctor = tool({u"doctor"_s, u"--json"_s});
+    EXPECT_EQ(doctor.exitCode, 0) << doctor.stderrString().toStdString();
+    const QList<CloneInstance> clones = stored();
+    for (const QJsonValue &removed : jsonOf(doctor).value(u"removedLeftovers"_s).toArray())
+        EXPECT_FALSE(FileTesting::existsNoFollow(removed.toString())) << removed.toString().toStdString();
+
+    // Only what records name is left: bundles, profiles, preview icons; no staging folder, no
+    // partial archive, no claim.
+    EXPECT_EQ(unlisted(output, clones), QStringList());
+    EXPECT_EQ(unlisted(profilesRoot(), clones), QStringList());
+    EXPECT_EQ(unlisted(ParvelStore(ParvelPaths::appSupportRoot()).thumbnailsDirectory(), clones), QStringList());
+    for (const QString &name : QDir(exports).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        EXPECT_FALSE(name.contains(u".part"_s)) << name.toStdString();
+    EXPECT_EQ(QDir(WorkInProgress::claimsFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    for (const CloneInstance &clone : clones) {
+        EXPECT_TRUE(QFileInfo(clone.shortcutBundlePath).isDir()) << clone.name.toStdString();
+        EXPECT_TRUE(QFileInfo(clone.profileDirectoryPath).isDir()) << clone.name.toStdString();
+    }
+    EXPECT_GE(clones.size(), finished.size());
+
+    // Leftovers no longer push a new clone to "K3 (2)" and the like.
+    QStringList before;
+    for (const CloneInstance &clone : clones)
+        before.append(clone.shortcutBundlePath);
+    for (const CloneInstance &clone : clones)
+        if (clone.name == u"K3"_s)
+            ASSERT_EQ(tool({u"delete"_s, clone.id.toString(QUuid::WithoutBraces)}).exitCode, 0);
+    made = tool({u"create"_s, app, u"--name"_s, u"K3"_s, u"--output"_s, output, u"--no-dock"_s, u"--json"_s});
+    ASSERT_EQ(made.exitCode, 0) << made.stderrString().toStdString();
+    EXPECT_EQ(jsonOf(made).value(u"created"_s).toArray().first().toObject().value(u"shortcutBundlePath"_s).toString(),
+              output + u"/K3.app"_s);
+}
+
+// A run that is still alive keeps its work, whatever else starts meanwhile.
+TEST_F(InterruptedRuns, TheWorkOfARunThatIsAliveIsNeverRemoved)
+{
+    VantoProcessResult made = tool({u"create-web"_s, u"https://example.org"_s, u"--name"_s, u"Source"_s, u"--output"_s,
+                                    output, u"--no-dock"_s, u"--json"_s});
+    ASSERT_EQ(made.exitCode, 0) << made.stderrString().toStdString();
+    const CloneInstance source =
+        CloneInstance::fromJson(Json::Reader::of(jsonOf(made).value(u"created"_s).toArray().first()));
+    for (int i = 0; i < 16; ++i)
+        writeFile(source.profileDirectoryPath + u"/Default/data%1.bin"_s.arg(i), QByteArray(4 * 1024 * 1024, char('k' + i)));
+    const QString archive = exports + u"/source.zip"_s;
+    ASSERT_EQ(tool({u"export"_s, u"Source"_s, u"--output"_s, archive}).exitCode, 0);
+
+    QProcess import;
+    import.setProgram(cli);
+    import.setArguments({u"import"_s, archive, u"--no-dock"_s, u"--output"_s, output});
+    import.setStandardOutputFile(QProcess::nullDevice());
+    import.start();
+    ASSERT_TRUE(import.waitForStarted());
+    // Held still once its staging folder is there.
+    QString staging;
+    QElapsedTimer clock;
+    clock.start();
+    while (staging.isEmpty() && clock.elapsed() < 30000 && import.state() == QProcess::Running) {
+        const QStringList found = QDir(profilesRoot()).entryList({u".parvel-import-*"_s}, QDir::Dirs | QDir::Hidden);
+        if (!found.isEmpty())
+            staging = QDir(profilesRoot()).filePath(found.first());
+        else
+            QThread::msleep(1);
+    }
+    ::kill(pid_t(import.processId()), SIGSTOP);
+    if (staging.isEmpty()) {
+        ::kill(pid_t(import.processId()), SIGCONT);
+        import.waitForFinished();
+        GTEST_SKIP() << "the import ended before it could be held";
+    }
+
+    const VantoProcessResult doctor = tool({u"doctor"_s, u"--json"_s});
+    EXPECT_FALSE(jsonOf(doctor).contains(u"removedLeftovers"_s)) << doctor.stdoutString().toStdString();
+    EXPECT_TRUE(QFileInfo(staging).isDir());
+    EXPECT_EQ(tool({u"list"_s}).exitCode, 0); // any other command clears too
+
+    ::kill(pid_t(import.processId()), SIGCONT);
+    ASSERT_TRUE(import.waitForFinished(60000));
+    EXPECT_EQ(import.exitCode(), 0);
+    EXPECT_EQ(stored().size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_TRUE(QDir(WorkInProgress::claimsFolder()).isEmpty());
+}
