@@ -3,7 +3,6 @@
 #include "ParvelCore/Model/ParvelStore.h"
 #include "Platform/Processes/Processes.h"
 #include "Support/FileTesting.h"
-#include "Support/FixtureApps.h"
 #include "Support/PrivateXServer.h"
 #include "Support/TempHome.h"
 
@@ -104,18 +103,11 @@ std::string describe(const CloneInstance &clone)
         .toStdString();
 }
 
-QString wrap(const QString &folder, const FixtureApps::Recipe &recipe, const QString &program)
+// Two clones of a desktop entry, named by its id as a user would.
+QList<CloneInstance> createTwo(const QString &entryID, const QString &name)
 {
-    const QString app = FixtureApps::make(folder, recipe);
-    const QString executable = app + u"/Contents/MacOS/"_s + recipe.name;
-    FileTesting::writeFile(executable, (u"#!/bin/sh\nexec "_s + program + u" \"$@\"\n"_s).toUtf8());
-    QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return app;
-}
-
-QList<CloneInstance> createTwo(const QString &app)
-{
-    const VantoProcessResult created = cli({u"create"_s, app, u"--count"_s, u"2"_s, u"--no-dock"_s, u"--json"_s});
+    const VantoProcessResult created =
+        cli({u"create"_s, entryID, u"--name"_s, name, u"--count"_s, u"2"_s, u"--no-dock"_s, u"--json"_s});
     EXPECT_EQ(created.exitCode, 0) << created.stderrString().toStdString();
     QList<CloneInstance> clones;
     for (const QJsonValue &clone : jsonOf(created).value(u"created"_s).toArray())
@@ -125,13 +117,13 @@ QList<CloneInstance> createTwo(const QString &app)
 
 } // namespace
 
-// The installed chromium and firefox-esr, each wrapped in a bundle by a script that execs it,
-// two clones of each, all four running at once under a private X server.
+// The installed chromium and firefox-esr, cloned from their desktop entries, two clones of
+// each, all four running at once under a private X server.
 TEST(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
 {
-    for (const char *program : {"/usr/bin/chromium", "/usr/bin/firefox-esr"})
-        if (!QFileInfo(QString::fromLatin1(program)).isExecutable())
-            GTEST_SKIP() << program << " is not installed (scripts/setup installs it)";
+    for (const char *entry : {"/usr/share/applications/chromium.desktop", "/usr/share/applications/firefox-esr.desktop"})
+        if (!QFileInfo::exists(QString::fromLatin1(entry)))
+            GTEST_SKIP() << entry << " is not installed (scripts/setup installs it)";
     TempHome home;
     // Whatever a failed step left running goes with the test (while the home is still this one).
     const auto stopAll = qScopeGuard([] {
@@ -144,10 +136,8 @@ TEST(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
     ASSERT_FALSE(xserver.display().isEmpty());
     xserver.makeCurrent();
 
-    const QList<CloneInstance> chromiums =
-        createTwo(wrap(home.path(), FixtureApps::chromium(u"Chromium"_s), u"/usr/bin/chromium"_s));
-    const QList<CloneInstance> firefoxes =
-        createTwo(wrap(home.path(), FixtureApps::gecko(u"Firefox"_s), u"/usr/bin/firefox-esr"_s));
+    const QList<CloneInstance> chromiums = createTwo(u"chromium.desktop"_s, u"A"_s);
+    const QList<CloneInstance> firefoxes = createTwo(u"firefox-esr.desktop"_s, u"B"_s);
     ASSERT_EQ(chromiums.size(), 2);
     ASSERT_EQ(firefoxes.size(), 2);
     if (::geteuid() == 0) {
@@ -161,10 +151,14 @@ TEST(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
             ASSERT_EQ(cli({u"rebuild"_s, Json::formatUuid(clone.id)}).exitCode, 0);
     }
     const QList<CloneInstance> all = chromiums + firefoxes;
-    for (const CloneInstance &clone : chromiums)
+    for (const CloneInstance &clone : chromiums) {
         EXPECT_EQ(clone.strategy, IsolationStrategy::chromiumProfile);
-    for (const CloneInstance &clone : firefoxes)
+        EXPECT_EQ(clone.sourceAppPath, u"/usr/share/applications/chromium.desktop"_s);
+    }
+    for (const CloneInstance &clone : firefoxes) {
         EXPECT_EQ(clone.strategy, IsolationStrategy::geckoProfile);
+        EXPECT_EQ(clone.sourceAppPath, u"/usr/share/applications/firefox-esr.desktop"_s);
+    }
 
     for (const CloneInstance &clone : all) {
         const VantoProcessResult launched = cli({u"launch"_s, Json::formatUuid(clone.id)});

@@ -6,6 +6,7 @@
 #include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/System/UserDefaults.h"
 #include "Support/DesktopFiles.h"
+#include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/TempHome.h"
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -361,4 +363,34 @@ TEST_F(CreateCommand, TheDockDecisionPinsTheWholeBatchOnce)
 
     ASSERT_EQ(createWeb({u"example.com"_s, u"--output"_s, output, u"--add-to-dock"_s}).exitCode, 0);
     EXPECT_EQ(tiles().size(), 3);
+}
+
+TEST_F(CreateCommand, DesktopEntriesAreClonedByIdOrPathUnlessTheyCannotBe)
+{
+    const QString share = home.filePath(u"share"_s);
+    qputenv("XDG_DATA_DIRS", share.toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_DATA_DIRS"); });
+    QFile::copy(QStringLiteral(PARVEL_BIN_DIR "/parvel-entry-exec"), home.filePath(u"bin/parvel-entry-exec"_s));
+    const QString program = writeLauncher(home.filePath(u"opt/viewer/viewer"_s));
+    const QString viewer = share + u"/applications/viewer.desktop"_s;
+    FileTesting::writeFile(viewer, "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + program.toUtf8() + " %U\n");
+    FileTesting::writeFile(share + u"/applications/flat.desktop"_s,
+                           "[Desktop Entry]\nType=Application\nName=Flat\nExec=/usr/bin/flatpak run org.example.Flat\n"
+                           "X-Flatpak=org.example.Flat\n");
+
+    const VantoProcessResult created = create({u"viewer.desktop"_s, u"--name"_s, u"A"_s, u"--output"_s, output, u"--json"_s});
+    ASSERT_EQ(created.exitCode, 0) << created.stderrString().toStdString();
+    const QList<CloneInstance> clones = createdIn(created);
+    ASSERT_EQ(clones.size(), 1);
+    EXPECT_EQ(clones.first().sourceAppPath, viewer);
+    EXPECT_EQ(clones.first().sourceBundleIdentifier, u"viewer.desktop"_s);
+    EXPECT_EQ(clones.first().sourceAppName, u"Viewer"_s);
+    EXPECT_TRUE(QFileInfo(ParvelPaths::desktopEntryBundle(viewer) + u"/Contents/MacOS/viewer"_s).isExecutable());
+
+    const QByteArray before = storeBytes();
+    const VantoProcessResult refused = create({u"flat.desktop"_s, u"--output"_s, output});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.stderrString(), u"Error: Flat: Flatpak app: its own sandbox keeps its own home folder, so Parvel "
+                                      "cannot give a clone a profile of its own.\n"_s);
+    EXPECT_EQ(storeBytes(), before);
 }

@@ -4,6 +4,8 @@
 #include "Support/Programs.h"
 #include "Support/TempHome.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -73,4 +75,27 @@ TEST(DetectCommand, FailsWithoutAnApplicationBundle)
     // Option values are not stepped over: "Chat" is taken as the path.
     FixtureApps::make(home.path(), FixtureApps::electron(u"Chat"_s));
     expectFailure(detect({u"--name"_s, u"Chat"_s, u"Chat.app"_s}, home.path()), u"Could not inspect macOS app bundle at Chat"_s);
+}
+
+// The desktop's own browsers, as Debian installs them: detected from their desktop entries,
+// by path or by id, through the wrapper script /usr/bin/chromium.
+TEST(DetectCommand, TheInstalledBrowsersAreDetectedFromTheirEntries)
+{
+    for (const char *entry : {"/usr/share/applications/chromium.desktop", "/usr/share/applications/firefox-esr.desktop"})
+        if (!QFileInfo::exists(QString::fromLatin1(entry)))
+            GTEST_SKIP() << entry << " is not installed (scripts/setup installs it)";
+    TempHome home;
+    const VantoProcessResult chromium = detect({u"/usr/share/applications/chromium.desktop"_s});
+    EXPECT_EQ(chromium.exitCode, 0) << chromium.stderrString().toStdString();
+    EXPECT_TRUE(chromium.stdoutString().startsWith(u"App       : Chromium Web Browser (chromium.desktop)\n"_s))
+        << chromium.stdoutString().toStdString();
+    EXPECT_TRUE(chromium.stdoutString().contains(u"\nEngine    : chromium\n"_s));
+    EXPECT_TRUE(chromium.stdoutString().contains(u"\nStrategy  : chromiumProfile\n"_s));
+    EXPECT_FALSE(chromium.stdoutString().contains(u"\nVersion   : \n"_s));
+
+    const QJsonObject firefox = Json::parse(detect({u"firefox-esr.desktop"_s, u"--json"_s}).standardOutput).toObject();
+    EXPECT_EQ(firefox.value(u"summary"_s), u"Firefox ESR: gecko → recommended geckoProfile"_s);
+    EXPECT_EQ(firefox.value(u"app"_s).toObject().value(u"path"_s), u"/usr/share/applications/firefox-esr.desktop"_s);
+    // An id no folder holds is nothing to inspect.
+    expectFailure(detect({u"no-such-app.desktop"_s}), u"Could not inspect macOS app bundle at no-such-app.desktop"_s);
 }

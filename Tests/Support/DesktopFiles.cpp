@@ -1,5 +1,6 @@
 #include "Support/DesktopFiles.h"
 
+#include "Platform/Formats/DesktopEntry.h"
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"
 
 #include <QFile>
@@ -39,33 +40,7 @@ QMap<QString, QString> read(const QString &path)
 
 QStringList execArguments(const QString &exec)
 {
-    QStringList arguments;
-    QString current;
-    bool quoted = false;
-    bool inWord = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec.at(i);
-        if (quoted) {
-            if (c == u'\\' && i + 1 < exec.size())
-                current += exec.at(++i);
-            else if (c == u'"')
-                quoted = false;
-            else
-                current += c;
-        } else if (c == u'"') {
-            quoted = inWord = true;
-        } else if (c == u' ') {
-            if (inWord)
-                arguments.append(current);
-            current.clear();
-            inWord = false;
-        } else {
-            current += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        arguments.append(current);
+    QStringList arguments = Platform::DesktopEntryFile::splitExec(exec).value_or(QStringList());
     for (QString &argument : arguments)
         argument.replace(QStringLiteral("%%"), QStringLiteral("%"));
     return arguments;

@@ -13,6 +13,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
@@ -188,5 +189,13 @@ QWidget *InstalledAppsCatalogPane::appCard(const InstalledMacApp &app)
             [this, path = app.path] { m_viewModel.openCreateWizard(CloneKind::appInstance, path); });
     buttonRow->addWidget(customize);
     row->addWidget(buttons);
+    // Listed with the reason it cannot be cloned (its note), dimmed, nothing to press.
+    if (app.unavailableReason) {
+        buttons->setEnabled(false);
+        card->setToolTip(app.compatibilityNote(language));
+        auto *dimmed = new QGraphicsOpacityEffect(card);
+        dimmed->setOpacity(0.45);
+        card->setGraphicsEffect(dimmed);
+    }
     return card;
 }

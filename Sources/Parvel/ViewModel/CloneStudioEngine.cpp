@@ -1,11 +1,13 @@
 #include "Parvel/ViewModel/CloneStudioEngine.h"
 
 #include "ParvelCore/Builder/CloneIconComposer.h"
+#include "ParvelCore/Builder/CloneIconLabels.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelCore/Runtime/SafeErase.h"
+#include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Permissions/VantoPermissionCenter.h"
@@ -162,7 +164,15 @@ QImage CloneStudioEngine::composePreviewImage(const CloneInstance &clone) const
 
 std::optional<QImage> CloneStudioEngine::applicationIcon(const QString &appPath) const
 {
-    return CloneIconComposer::applicationIcon(appPath);
+    if (std::optional<QImage> icon = CloneIconComposer::applicationIcon(appPath))
+        return icon;
+    // A desktop entry whose icon the theme does not have shows its name's letters.
+    const auto entry = Platform::DesktopApplications::isEntryPath(appPath) ? Platform::DesktopApplications::read(appPath)
+                                                                           : std::nullopt;
+    if (!entry)
+        return std::nullopt;
+    return CloneIconLabels::renderWebAppMonogramIcon(entry->name, std::nullopt,
+                                                     CloneIconComposer::parseHexColor(IconStyleConfig().badgeColorHex), 128);
 }
 
 QString CloneStudioEngine::describe(std::exception_ptr error, VantoLanguage language)

@@ -144,11 +144,11 @@ StudioTask CloneStudioViewModel::scanInstalledApps(bool showReport)
     SteadyTime start;
     if (showReport) {
         report = beginActionReport(text(u"Scan Installed Applications"_s, u"Kurulu Uygulamaları Tara"_s),
-                                   text(u"Scanning /Applications, ~/Applications & /System/Applications…"_s,
-                                        u"/Applications, ~/Applications ve /System/Applications taranıyor…"_s));
+                                   text(u"Scanning the desktop's applications (~/.local/share/applications, /usr/share/applications) & ~/Applications…"_s,
+                                        u"Masaüstünün uygulamaları (~/.local/share/applications, /usr/share/applications) ve ~/Applications taranıyor…"_s));
         start = m_services.clock->steadyNow();
-        step = addRunningStep(report, text(u"Inspecting bundles & detecting Chromium/Electron/Gecko/Sandbox engines…"_s,
-                                           u"Uygulama paketleri ve Chromium/Electron/Gecko/Sandbox motorları taranıyor…"_s));
+        step = addRunningStep(report, text(u"Inspecting desktop entries & bundles, detecting Chromium/Electron/Gecko/Sandbox engines…"_s,
+                                           u"Masaüstü girdileri, uygulama paketleri ve Chromium/Electron/Gecko/Sandbox motorları taranıyor…"_s));
     }
     const auto engine = m_services.engine;
     const auto work = runOnWorker([engine] { return engine->scanInstalledApps(); }, m_language);
@@ -160,6 +160,6 @@ StudioTask CloneStudioViewModel::scanInstalledApps(bool showReport)
     const QString n = number(m_installedApps.size());
     completeStep(report, step, CloneStepOutcome::success, n + u" apps"_s, start);
     finishActionReport(report, CloneStepOutcome::success,
-                       text(u"✓ Discovered "_s + n + u" Mac applications ready to clone"_s,
-                            u"✓ Klonlamaya hazır "_s + n + u" Mac uygulaması bulundu"_s));
+                       text(u"✓ Discovered "_s + n + u" applications ready to clone"_s,
+                            u"✓ Klonlamaya hazır "_s + n + u" uygulama bulundu"_s));
 }

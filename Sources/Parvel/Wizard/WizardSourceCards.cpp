@@ -70,7 +70,8 @@ QHBoxLayout *row(QWidget *owner, int spacing)
 
 // One application of the picker's strip: its icon (34) over its name (11, one line, 82 wide),
 // on a rounded rectangle that lights up while the application is the chosen one. Tiles are
-// kept and given other applications as the search changes.
+// kept and given other applications as the search changes. One that cannot be cloned is
+// dimmed, says why as its help text and cannot be chosen.
 class AppTile : public QAbstractButton {
 public:
     AppTile(CloneStudioViewModel &viewModel, QColor accent) : m_viewModel(viewModel), m_accent(std::move(accent))
@@ -93,6 +94,8 @@ public:
         m_selected = selected;
         setText(app.name);
         setProperty("appPath", app.path);
+        setEnabled(!app.unavailableReason);
+        setToolTip(app.unavailableReason ? app.compatibilityNote(m_viewModel.language()) : QString());
         update();
     }
 
@@ -102,6 +105,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!isEnabled())
+            painter.setOpacity(0.4);
         if (m_selected)
             VantoGlassShape::paint(painter, QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 10, withOpacity(m_accent, 0.24));
         else

@@ -1,11 +1,13 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 
 #include "ParvelCore/Builder/CloneIconComposer.h"
+#include "ParvelCore/Builder/DesktopEntryBundle.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/WorkInProgress.h"
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
@@ -140,11 +142,17 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
         clone.strategy = IsolationStrategy::homeOverride;
     } else {
         // An empty path would name the current folder; it names no application.
-        if (request.sourceAppPath.isEmpty() || !Platform::existsAt(request.sourceAppPath))
+        const bool desktopEntry = Platform::DesktopApplications::isEntryPath(request.sourceAppPath);
+        if (desktopEntry)
+            clone.sourceAppPath = Platform::DesktopApplications::locate(request.sourceAppPath).value_or(QString());
+        if (clone.sourceAppPath.isEmpty() || !Platform::existsAt(clone.sourceAppPath))
             throw ParvelError::targetAppNotFound(request.sourceAppPath);
         // Inspection first: it names the file it could not read (a pipe for an Info.plist, say).
-        const auto inspected = AppCompatibilityDetector::inspectApp(request.sourceAppPath);
-        requireApplicationBundle(request.sourceAppPath);
+        const auto inspected = AppCompatibilityDetector::inspectApp(clone.sourceAppPath);
+        if (desktopEntry && (!inspected || inspected->unavailableReason))
+            throw ParvelError::notAnApplicationBundle(clone.sourceAppPath);
+        if (!desktopEntry)
+            requireApplicationBundle(clone.sourceAppPath);
         clone.sourceAppName = inspected ? inspected->name : displayName;
         clone.sourceBundleIdentifier = inspected ? inspected->bundleIdentifier : QString();
         clone.detectedEngine = inspected ? inspected->engine : DetectedAppEngine::nativeMacOS;
@@ -209,6 +217,10 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
                     const std::optional<QString> &launcherBinaryOverride, const StepCallback &onStep)
 {
     const CloneLaunchConfig config = clone.makeLaunchConfig(runtimeRoot);
+    // A desktop entry's clone runs the bundle made from the entry, made again when the entry
+    // changed (a package update) since.
+    if (clone.kind == CloneKind::appInstance && Platform::DesktopApplications::isEntryPath(clone.sourceAppPath))
+        DesktopEntryBundle::refresh(clone.sourceAppPath, launcherBinaryOverride);
 
     report(onStep, 1, u"Preparing isolated profile container…"_s, u"İzole profil konteyneri hazırlanıyor…"_s);
     CloneProcessCoordinator::prepareProfileDirectory(config);
@@ -221,7 +233,7 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
                                      : effects.useSeparateClosedSettings ? effects.closedAC
                                                                          : effects.runningAC;
     CloneIconComposer::writeICNS(clone.kind,
-                                 clone.kind == CloneKind::appInstance ? std::optional(clone.sourceAppPath)
+                                 clone.kind == CloneKind::appInstance ? std::optional(config.targetAppPath)
                                                                       : std::nullopt,
                                  clone.name, clone.webURL, clone.iconStyle, still, icon.path, clone.previewIconPath);
 

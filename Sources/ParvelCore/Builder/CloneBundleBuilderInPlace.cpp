@@ -93,7 +93,7 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
     // A copy made here rather than by a copying tool: file blocks are shared where the file
     // system can, links inside the bundle (framework versions) are made again as links.
     try {
-        Platform::FileTree::copy(clone.sourceAppPath, shortcutPath, {Platform::FileTree::SymlinkPolicy::recreate, {}});
+        Platform::FileTree::copy(launchConfig.targetAppPath, shortcutPath, {Platform::FileTree::SymlinkPolicy::recreate, {}});
     } catch (const Platform::FileError &error) {
         throw ParvelError::bundleCreationFailed(QString::fromUtf8(error.what()));
     }
@@ -125,7 +125,7 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
         infoPath, editedInfo(Platform::PropertyList::readDictionary(infoPath).value_or(QVariantMap()), clone,
                              launcherName));
 
-    const auto entitlements = extractSafeEntitlements(clone.sourceAppPath);
+    const auto entitlements = extractSafeEntitlements(launchConfig.targetAppPath);
     signBinaryOrBundle(contents + u"/MacOS/"_s + executable, false, entitlements);
     signBinaryOrBundle(launcherCopy, false, entitlements);
     signBinaryOrBundle(shortcutPath, false, entitlements);

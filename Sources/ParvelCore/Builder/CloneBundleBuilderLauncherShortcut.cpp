@@ -127,7 +127,7 @@ void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunch
     };
     if (appClone && clone.enableOpenWithAndURLForwarding) {
         const auto source =
-            Platform::PropertyList::readDictionary(clone.sourceAppPath + QStringLiteral("/Contents/Info.plist"));
+            Platform::PropertyList::readDictionary(launchConfig.targetAppPath + QStringLiteral("/Contents/Info.plist"));
         for (const char *key : {"CFBundleDocumentTypes", "CFBundleURLTypes"}) {
             if (source && source->contains(QLatin1String(key)))
                 info.insert(QLatin1String(key), source->value(QLatin1String(key)));

@@ -3,6 +3,7 @@
 #include "ParvelCore/Builder/CloneIconFilters.h"
 #include "ParvelCore/Builder/CloneIconLabels.h"
 #include "ParvelCore/Model/ParvelError.h"
+#include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/System/Bundle.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
@@ -258,6 +259,11 @@ QByteArray encodePNG(const QImage &image)
 
 std::optional<QImage> applicationIcon(const QString &appPath)
 {
+    if (Platform::DesktopApplications::isEntryPath(appPath)) {
+        const auto entry = Platform::DesktopApplications::read(appPath);
+        const auto file = entry ? Platform::DesktopApplications::iconFile(entry->icon) : std::nullopt;
+        return file ? loadPicture(*file) : std::nullopt;
+    }
     const auto bundle = Platform::Bundle::open(appPath);
     if (!bundle)
         return std::nullopt;

@@ -30,7 +30,8 @@ void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, cons
                const std::optional<QString> &previewPNGPath);
 
 // The icon the desktop would show for an application bundle: the picture file its Info.plist
-// names (an icon file gives its largest entry). Nothing when it names none or it cannot be read.
+// names (an icon file gives its largest entry); for a desktop entry, its icon from the icon
+// theme. Nothing when it names none or it cannot be read.
 std::optional<QImage> applicationIcon(const QString &appPath);
 
 // "#RRGGBB" (or "0xRRGGBB", surrounding punctuation ignored); #3B82F6 when no hexadecimal

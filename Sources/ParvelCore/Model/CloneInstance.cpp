@@ -1,5 +1,7 @@
 #include "ParvelCore/Model/CloneInstance.h"
 
+#include "ParvelCore/Model/ParvelPaths.h"
+
 using namespace Qt::StringLiterals;
 
 CloneLaunchConfig CloneInstance::makeLaunchConfig(const QString &runtimeDirectoryPath) const
@@ -9,7 +11,7 @@ CloneLaunchConfig CloneInstance::makeLaunchConfig(const QString &runtimeDirector
     c.cloneID = id;
     c.displayName = name;
     c.kind = kind;
-    c.targetAppPath = sourceAppPath;
+    c.targetAppPath = ParvelPaths::sourceApplicationBundle(sourceAppPath);
     c.targetBundleIdentifier = sourceBundleIdentifier;
     c.webURL = webURL;
     c.webUserAgent = webUserAgent;

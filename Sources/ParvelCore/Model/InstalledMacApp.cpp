@@ -24,6 +24,9 @@ InstalledMacApp InstalledMacApp::fromJson(const Json::Reader &r)
     app.compatibilityNoteEN = r.string(u"compatibilityNoteEN");
     app.compatibilityNoteTR = r.string(u"compatibilityNoteTR");
     app.isVerifiedCompatible = r.boolean(u"isVerifiedCompatible");
+    if (r.has(u"unavailableReason"))
+        app.unavailableReason = r.enumeration(u"unavailableReason", CloneUnavailableReason::programMissing,
+                                              cloneUnavailableReasonNames);
     return app;
 }
 
@@ -40,5 +43,7 @@ QJsonObject InstalledMacApp::toJson() const
         .set(u"compatibilityNoteEN"_s, compatibilityNoteEN)
         .set(u"compatibilityNoteTR"_s, compatibilityNoteTR)
         .set(u"isVerifiedCompatible"_s, isVerifiedCompatible)
+        .setOptional(u"unavailableReason"_s, unavailableReason ? std::optional(cloneUnavailableReasonNames.name(*unavailableReason))
+                                                                : std::nullopt)
         .object();
 }

@@ -5,7 +5,21 @@
 
 #include <QString>
 
-// One inspected application bundle; `path` is its identity. Every JSON key is required.
+#include <optional>
+
+// Why an installed application is listed but cannot be cloned: a sandbox of its own (Flatpak,
+// Snap) keeps its own home, or the program its desktop entry runs is not installed.
+enum class CloneUnavailableReason { flatpak, snap, programMissing };
+
+inline constexpr Json::EnumNames<CloneUnavailableReason, 3> cloneUnavailableReasonNames{{{
+    {CloneUnavailableReason::flatpak, "flatpak"},
+    {CloneUnavailableReason::snap, "snap"},
+    {CloneUnavailableReason::programMissing, "programMissing"},
+}}};
+
+// One inspected application: a bundle, or a desktop entry (then `path` is the entry file and
+// `bundleIdentifier` its id); `path` is its identity. Every JSON key but unavailableReason is
+// required.
 struct InstalledMacApp {
     QString name;
     QString path;
@@ -18,6 +32,8 @@ struct InstalledMacApp {
     QString compatibilityNoteTR;
     // True exactly for engines whose isolation is known to work.
     bool isVerifiedCompatible = false;
+    // Set when it is listed but cannot be cloned; the notes then say why.
+    std::optional<CloneUnavailableReason> unavailableReason;
 
     const QString &id() const { return path; }
     QString compatibilityNote(VantoLanguage language) const;

@@ -1,9 +1,11 @@
 #include "ParvelCore/Model/ParvelPaths.h"
 
+#include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/Text/Characters.h"
 
+#include <QCryptographicHash>
 #include <QList>
 
 #include <algorithm>
@@ -99,6 +101,21 @@ QString clonesManifestURL() { return appSupportRoot() + u"/clones.json"_s; }
 QString groupsManifestURL() { return appSupportRoot() + u"/groups.json"_s; }
 QString settingsURL() { return appSupportRoot() + u"/settings.json"_s; }
 QString thumbnailsRoot() { return appSupportRoot() + u"/Thumbnails"_s; }
+QString desktopEntryBundle(const QString &entryPath)
+{
+    const QString path = Platform::standardizedPath(entryPath);
+    QString id = Platform::DesktopApplications::entryID(path);
+    id.chop(int(qstrlen(".desktop")));
+    const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(8);
+    return appSupportRoot() + u"/Desktop Applications/"_s + sanitizeFileName(id) + u'-' + QString::fromLatin1(hash) +
+           u".app"_s;
+}
+
+QString sourceApplicationBundle(const QString &sourceAppPath)
+{
+    return Platform::DesktopApplications::isEntryPath(sourceAppPath) ? desktopEntryBundle(sourceAppPath) : sourceAppPath;
+}
+
 QString legacyAppSupportProfilesRoot() { return appSupportRoot() + u"/Profiles"_s; }
 QString profilesRoot() { return Platform::homeDirectory() + u"/ParvelData"_s; }
 QString defaultShortcutsDirectory() { return Platform::homeDirectory() + u"/Applications/Parvel Apps"_s; }

@@ -15,6 +15,13 @@ QString clonesManifestURL();
 QString groupsManifestURL();
 QString settingsURL();
 QString thumbnailsRoot();
+// The application bundle that stands for a desktop entry (the entry's standardized path):
+// "Desktop Applications/<id without .desktop>-<8 hex of the path's hash>.app" in the app
+// support root, so entries of one id in different folders never share one.
+QString desktopEntryBundle(const QString &entryPath);
+// The application bundle a clone's source names: the desktop entry's bundle for an entry,
+// else the source path itself.
+QString sourceApplicationBundle(const QString &sourceAppPath);
 // Where earlier versions kept profile folders; still an allowed root for the profile eraser.
 QString legacyAppSupportProfilesRoot();
 QString profilesRoot();

@@ -1,6 +1,8 @@
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 
+#include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/Files/FileError.h"
+#include "Platform/System/DebianPackages.h"
 #include "Platform/System/Bundle.h"
 #include "Platform/System/CodeSignature.h"
 #include "Platform/Files/Folders.h"
@@ -29,6 +31,9 @@ const QSet<QString> &vscodeBundleIDs()
     static const QSet<QString> ids{
         u"com.microsoft.vscode"_s,           u"com.microsoft.vscodeinsiders"_s, u"com.todesktop.230313mzl4w4u92"_s,
         u"com.exafunction.windsurf"_s,       u"com.vscodium"_s,                 u"com.google.antigravity"_s,
+        // The same applications' desktop entries.
+        u"code.desktop"_s, u"code-insiders.desktop"_s, u"cursor.desktop"_s, u"windsurf.desktop"_s, u"codium.desktop"_s,
+        u"antigravity.desktop"_s,
     };
     return ids;
 }
@@ -41,6 +46,10 @@ const QSet<QString> &chromiumBundleIDs()
         u"com.microsoft.edgemac"_s,     u"com.microsoft.edgemac.beta"_s,  u"com.vivaldi.vivaldi"_s,
         u"com.operasoftware.opera"_s,   u"com.operasoftware.operagx"_s,   u"company.thebrowser.browser"_s,
         u"org.chromium.chromium"_s,     u"com.sigmaos.sigmaos.macos"_s,   u"com.kagi.kagimacos"_s,
+        u"google-chrome.desktop"_s,     u"google-chrome-beta.desktop"_s,  u"google-chrome-unstable.desktop"_s,
+        u"brave-browser.desktop"_s,     u"brave-browser-beta.desktop"_s,  u"brave-browser-nightly.desktop"_s,
+        u"microsoft-edge.desktop"_s,    u"microsoft-edge-beta.desktop"_s, u"vivaldi-stable.desktop"_s,
+        u"opera.desktop"_s,             u"chromium.desktop"_s,            u"chromium-browser.desktop"_s,
     };
     return ids;
 }
@@ -51,13 +60,18 @@ const QSet<QString> &geckoBundleIDs()
         u"org.mozilla.firefox"_s,    u"org.mozilla.firefoxdeveloperedition"_s, u"org.mozilla.nightly"_s,
         u"app.zen-browser.zen"_s,    u"org.mozilla.thunderbird"_s,             u"net.waterfox.waterfox"_s,
         u"org.librewolf-community.librewolf"_s, u"one.ablaze.floorp"_s,
+        u"firefox.desktop"_s,        u"firefox-esr.desktop"_s,                 u"firefox-developer-edition.desktop"_s,
+        u"firefox-nightly.desktop"_s, u"zen.desktop"_s,                         u"thunderbird.desktop"_s,
+        u"waterfox.desktop"_s,       u"librewolf.desktop"_s,                   u"floorp.desktop"_s,
     };
     return ids;
 }
 
 const QSet<QString> &qtOrTelegramBundleIDs()
 {
-    static const QSet<QString> ids{u"ru.keepcoder.telegram"_s, u"org.telegram.desktop"_s, u"com.tdesktop.telegram"_s};
+    static const QSet<QString> ids{u"ru.keepcoder.telegram"_s, u"org.telegram.desktop"_s, u"com.tdesktop.telegram"_s,
+                                   u"org.telegram.desktop.desktop"_s, u"telegramdesktop.desktop"_s,
+                                   u"telegram-desktop.desktop"_s};
     return ids;
 }
 
@@ -85,42 +99,75 @@ QSet<QString> frameworkEntryNames(const QString &appPath)
     return names;
 }
 
-bool existsInBundle(const QString &appPath, const QString &relative)
+bool existsIn(const QString &folder, const QString &relative)
 {
-    return QFileInfo::exists(appPath + u'/' + relative);
+    return QFileInfo::exists(folder + u'/' + relative);
 }
 
-DetectedAppEngine detectEngine(const QString &lowerBundleID, const QString &appNameLower,
-                               const QSet<QString> &frameworkNames, const QString &appPath, bool isSandboxed)
+bool existsAny(const QString &folder, std::initializer_list<const char16_t *> names)
 {
-    if (vscodeBundleIDs().contains(lowerBundleID) || lowerBundleID.contains(u"vscode"_s) ||
-        lowerBundleID.contains(u"vscodium"_s) || appNameLower.contains(u"visual studio code"_s))
-        return DetectedAppEngine::vscodeFamily;
+    return std::any_of(names.begin(), names.end(), [&folder](const char16_t *name) {
+        return existsIn(folder, QString::fromUtf16(name));
+    });
+}
 
+// What an application's files say about its engine.
+struct EngineMarkers {
+    bool chromium = false;
+    bool electron = false;
+    bool gecko = false;
+    bool qt = false;
+};
+
+EngineMarkers bundleMarkers(const QString &appPath)
+{
     static const QStringList chromiumMarkers{
         u"google chrome framework"_s, u"brave browser framework"_s, u"microsoft edge framework"_s,
         u"chromium framework"_s,      u"vivaldi framework"_s,       u"opera framework"_s,
     };
-    if (chromiumBundleIDs().contains(lowerBundleID) || anyEntry(frameworkNames, [](const QString &name) {
-            return std::any_of(chromiumMarkers.begin(), chromiumMarkers.end(),
-                               [&name](const QString &marker) { return name.contains(marker); });
-        }))
+    const QSet<QString> frameworks = frameworkEntryNames(appPath);
+    EngineMarkers markers;
+    markers.chromium = anyEntry(frameworks, [](const QString &name) {
+        return std::any_of(chromiumMarkers.begin(), chromiumMarkers.end(),
+                           [&name](const QString &marker) { return name.contains(marker); });
+    });
+    markers.electron = anyEntry(frameworks, [](const QString &name) { return name.contains(u"electron framework"_s); }) ||
+                       existsAny(appPath, {u"Contents/Resources/app.asar", u"Contents/Resources/electron.asar"});
+    markers.gecko = existsAny(appPath, {u"Contents/MacOS/XUL", u"Contents/Resources/omni.ja"});
+    markers.qt = anyEntry(frameworks, [](const QString &name) {
+        return name.startsWith(u"qtcore"_s) || name.startsWith(u"qtgui"_s);
+    });
+    return markers;
+}
+
+// The files beside a Linux program: Electron keeps its application in resources/, Chromium
+// its .pak resources (which Electron ships too), Gecko application.ini and omni.ja, a program
+// with its own Qt the Qt libraries.
+EngineMarkers programMarkers(const QString &program)
+{
+    const QString folder = QFileInfo(program).absolutePath();
+    EngineMarkers markers;
+    markers.electron = existsAny(folder, {u"resources/app.asar", u"resources/app", u"resources/electron.asar"});
+    markers.chromium = !markers.electron && existsAny(folder, {u"resources.pak", u"chrome_100_percent.pak"});
+    markers.gecko = existsIn(folder, u"application.ini"_s) && existsIn(folder, u"omni.ja"_s);
+    markers.qt = existsAny(folder, {u"libQt5Core.so.5", u"libQt6Core.so.6", u"lib/libQt5Core.so.5", u"lib/libQt6Core.so.6"});
+    return markers;
+}
+
+DetectedAppEngine detectEngine(const QString &lowerBundleID, const QString &appNameLower, const EngineMarkers &markers,
+                               bool isSandboxed)
+{
+    if (vscodeBundleIDs().contains(lowerBundleID) || lowerBundleID.contains(u"vscode"_s) ||
+        lowerBundleID.contains(u"vscodium"_s) || appNameLower.contains(u"visual studio code"_s))
+        return DetectedAppEngine::vscodeFamily;
+    if (chromiumBundleIDs().contains(lowerBundleID) || markers.chromium)
         return DetectedAppEngine::chromium;
-
-    if (anyEntry(frameworkNames, [](const QString &name) { return name.contains(u"electron framework"_s); }) ||
-        existsInBundle(appPath, u"Contents/Resources/app.asar"_s) ||
-        existsInBundle(appPath, u"Contents/Resources/electron.asar"_s))
+    if (markers.electron)
         return DetectedAppEngine::electron;
-
-    if (geckoBundleIDs().contains(lowerBundleID) || existsInBundle(appPath, u"Contents/MacOS/XUL"_s) ||
-        existsInBundle(appPath, u"Contents/Resources/omni.ja"_s))
+    if (geckoBundleIDs().contains(lowerBundleID) || markers.gecko)
         return DetectedAppEngine::gecko;
-
-    if (qtOrTelegramBundleIDs().contains(lowerBundleID) || anyEntry(frameworkNames, [](const QString &name) {
-            return name.startsWith(u"qtcore"_s) || name.startsWith(u"qtgui"_s);
-        }))
+    if (qtOrTelegramBundleIDs().contains(lowerBundleID) || markers.qt)
         return DetectedAppEngine::qtOrTelegram;
-
     return isSandboxed ? DetectedAppEngine::sandboxedNative : DetectedAppEngine::nativeMacOS;
 }
 
@@ -179,6 +226,72 @@ bool isVerifiedCompatible(DetectedAppEngine engine)
     return false;
 }
 
+std::optional<CloneUnavailableReason> unavailableReason(Platform::DesktopApplications::Restriction restriction)
+{
+    switch (restriction) {
+    case Platform::DesktopApplications::Restriction::flatpak: return CloneUnavailableReason::flatpak;
+    case Platform::DesktopApplications::Restriction::snap: return CloneUnavailableReason::snap;
+    case Platform::DesktopApplications::Restriction::programMissing: return CloneUnavailableReason::programMissing;
+    case Platform::DesktopApplications::Restriction::none: break;
+    }
+    return std::nullopt;
+}
+
+Recommendation unavailableNotes(CloneUnavailableReason reason, const QString &program)
+{
+    switch (reason) {
+    case CloneUnavailableReason::flatpak:
+        return {IsolationStrategy::systemLaunch,
+                u"Flatpak app: its own sandbox keeps its own home folder, so Parvel cannot give a clone a profile of its own."_s,
+                u"Flatpak uygulaması: kendi korumalı alanı kendi ev klasörünü tutar; Parvel bir klona ayrı profil veremez."_s};
+    case CloneUnavailableReason::snap:
+        return {IsolationStrategy::systemLaunch,
+                u"Snap app: its own sandbox keeps its own home folder, so Parvel cannot give a clone a profile of its own."_s,
+                u"Snap uygulaması: kendi korumalı alanı kendi ev klasörünü tutar; Parvel bir klona ayrı profil veremez."_s};
+    case CloneUnavailableReason::programMissing:
+        break;
+    }
+    return {IsolationStrategy::homeOverride, u"The program this entry runs is not installed: "_s + program + u'.',
+            u"Bu girdinin çalıştırdığı program kurulu değil: "_s + program + u'.'};
+}
+
+InstalledMacApp inspectDesktopApplication(const Platform::DesktopApplications::Application &entry,
+                                          Platform::DebianPackages &packages)
+{
+    InstalledMacApp app;
+    app.path = entry.path;
+    app.name = entry.name;
+    app.bundleIdentifier = entry.id;
+    app.version = packages.versionOfOwner(entry.path).value_or(QString());
+    app.unavailableReason = unavailableReason(entry.restriction);
+    const QString lowerID = entry.id.toLower();
+    if (app.unavailableReason) {
+        // A sandbox of its own is what sandboxedNative stands for; a missing program is nothing.
+        app.isSandboxed = *app.unavailableReason != CloneUnavailableReason::programMissing;
+        app.engine = app.isSandboxed ? DetectedAppEngine::sandboxedNative : DetectedAppEngine::nativeMacOS;
+        Recommendation notes = unavailableNotes(*app.unavailableReason, entry.exec.value(0));
+        app.recommendedStrategy = notes.strategy;
+        app.compatibilityNoteEN = std::move(notes.noteEN);
+        app.compatibilityNoteTR = std::move(notes.noteTR);
+        return app;
+    }
+    app.engine = detectEngine(lowerID, app.name.toLower(),
+                              programMarkers(Platform::DesktopApplications::realProgram(entry.program)), false);
+    Recommendation recommendation = recommendStrategy(app.engine, lowerID);
+    app.recommendedStrategy = recommendation.strategy;
+    app.compatibilityNoteEN = std::move(recommendation.noteEN);
+    app.compatibilityNoteTR = std::move(recommendation.noteTR);
+    app.isVerifiedCompatible = isVerifiedCompatible(app.engine);
+    return app;
+}
+
+// Parvel's own programs and the desktop entries of its clone shortcuts.
+bool isParvelOwn(const Platform::DesktopApplications::Application &entry, const QString &ownFolder)
+{
+    return !entry.registeredBundle.isEmpty() || entry.id.toLower().startsWith(u"com.tavenmoor.parvel"_s) ||
+           (!entry.program.isEmpty() && QFileInfo(QFileInfo(entry.program).canonicalFilePath()).absolutePath() == ownFolder);
+}
+
 bool hasAppExtension(const QString &path)
 {
     return QFileInfo(path).suffix().toLower() == u"app"_s;
@@ -188,6 +301,12 @@ bool hasAppExtension(const QString &path)
 
 std::optional<InstalledMacApp> inspectApp(const QString &bundlePath)
 {
+    if (Platform::DesktopApplications::isEntryPath(bundlePath)) {
+        const std::optional<QString> file = Platform::DesktopApplications::locate(bundlePath);
+        const auto entry = file ? Platform::DesktopApplications::read(*file) : std::nullopt;
+        Platform::DebianPackages packages;
+        return entry ? std::optional(inspectDesktopApplication(*entry, packages)) : std::nullopt;
+    }
     const QString path = Platform::standardizedPath(bundlePath);
     if (!hasAppExtension(path) || !QFileInfo::exists(path))
         return std::nullopt;
@@ -205,7 +324,7 @@ std::optional<InstalledMacApp> inspectApp(const QString &bundlePath)
     app.version = infoString("CFBundleShortVersionString").value_or(infoString("CFBundleVersion").value_or(QString()));
     app.isSandboxed = checkIsSandboxed(path);
     const QString lowerBundleID = app.bundleIdentifier.toLower();
-    app.engine = detectEngine(lowerBundleID, app.name.toLower(), frameworkEntryNames(path), path, app.isSandboxed);
+    app.engine = detectEngine(lowerBundleID, app.name.toLower(), bundleMarkers(path), app.isSandboxed);
     Recommendation recommendation = recommendStrategy(app.engine, lowerBundleID);
     app.recommendedStrategy = recommendation.strategy;
     app.compatibilityNoteEN = std::move(recommendation.noteEN);
@@ -252,6 +371,12 @@ QList<InstalledMacApp> scanInstalledApps(const QStringList &additionalDirectorie
             apps.append(std::move(*app));
         }
     }
+
+    Platform::DebianPackages packages;
+    const QString ownFolder = QFileInfo(Platform::Bundle::executablePathOfProcess()).absolutePath();
+    for (const Platform::DesktopApplications::Application &entry : Platform::DesktopApplications::installed())
+        if (!excludeParvelShortcuts || !isParvelOwn(entry, ownFolder))
+            apps.append(inspectDesktopApplication(entry, packages));
 
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);

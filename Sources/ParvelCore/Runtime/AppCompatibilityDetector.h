@@ -12,8 +12,9 @@
 // Reads bundles only; never writes, keeps no state.
 namespace AppCompatibilityDetector {
 
-// The inspection of an ".app" bundle (the extension in any letter case), or nothing when the
-// path has another extension or nothing exists there. A missing or broken Info.plist, frameworks
+// The inspection of an ".app" bundle (the extension in any letter case) or of a desktop entry
+// (its path or its id, "chromium.desktop"), or nothing when the path has another extension or
+// nothing exists there. An entry's engine is read from the program its Exec line runs. A missing or broken Info.plist, frameworks
 // folder or entitlements list only empties the fields they would fill; an Info.plist that is a
 // pipe, a device or an oversized file is not read: Platform::FileError.
 std::optional<InstalledMacApp> inspectApp(const QString &bundlePath);
@@ -23,9 +24,10 @@ std::optional<InstalledMacApp> inspectApp(const QString &bundlePath);
 IsolationStrategy resolveStrategy(IsolationStrategy requested, const std::optional<InstalledMacApp> &detectedApp);
 
 // The applications directly inside the standard application folders, then inside the
-// additional folders, each inspected once, sorted by name (case-insensitively, in the user's
-// locale; equal names keep their scan order). With `excludeParvelShortcuts`, this system's own
-// clone shortcuts are left out.
+// additional folders, then the desktop entries the desktop's menu lists, each inspected once,
+// sorted by name (case-insensitively, in the user's locale; equal names keep their scan
+// order). With `excludeParvelShortcuts`, this system's own clone shortcuts and programs are
+// left out.
 QList<InstalledMacApp> scanInstalledApps(const QStringList &additionalDirectories, bool excludeParvelShortcuts);
 
 } // namespace AppCompatibilityDetector

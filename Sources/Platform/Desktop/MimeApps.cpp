@@ -52,7 +52,7 @@ QStringList lookupFiles()
     for (const QString &folder : folderList("XDG_CONFIG_DIRS", u"/etc/xdg"_s))
         appendLists(files, folder);
     appendLists(files, applicationSupportDirectory() + u"/applications"_s);
-    for (const QString &folder : folderList("XDG_DATA_DIRS", u"/usr/local/share:/usr/share"_s))
+    for (const QString &folder : dataDirectories())
         appendLists(files, folder + u"/applications"_s);
     return files;
 }

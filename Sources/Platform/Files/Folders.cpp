@@ -38,6 +38,16 @@ QString homeDirectory()
 }
 
 QString applicationSupportDirectory() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
+QStringList dataDirectories()
+{
+    QStringList folders;
+    const QString value = qEnvironmentVariable("XDG_DATA_DIRS");
+    for (const QString &folder : value.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(folder))
+            folders.append(QDir::cleanPath(folder));
+    return folders.isEmpty() ? QStringList{QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")} : folders;
+}
+
 QString cachesDirectory() { return xdgFolder("XDG_CACHE_HOME", ".cache"); }
 QString configDirectory() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
 

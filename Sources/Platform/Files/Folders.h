@@ -10,6 +10,8 @@ namespace Platform {
 QString homeDirectory();
 // Stands in for "Application Support": $XDG_DATA_HOME, else ~/.local/share.
 QString applicationSupportDirectory();
+// $XDG_DATA_DIRS (its absolute entries, in order), else /usr/local/share and /usr/share.
+QStringList dataDirectories();
 // $XDG_CACHE_HOME, else ~/.cache.
 QString cachesDirectory();
 // $XDG_CONFIG_HOME, else ~/.config.

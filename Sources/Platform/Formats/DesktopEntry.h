@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // One freedesktop desktop entry file (the "[Desktop Entry]" group), with every value escaped
 // as the Desktop Entry Specification asks, so outside text (names, paths) can never add a
@@ -32,6 +35,39 @@ private:
     DesktopEntry &setRaw(const QString &key, const QString &escaped);
 
     QList<QPair<QString, QString>> m_values;
+};
+
+// A desktop entry file as the desktop reads it: the keys of its "[Desktop Entry]" group.
+class DesktopEntryFile {
+public:
+    // Nothing, with the reason in `error`, when a line of the group is neither a comment, a
+    // blank, a group header nor "Key=Value" with a valid key, or when the group is missing.
+    static std::optional<DesktopEntryFile> parse(const QByteArray &bytes, QString *error = nullptr);
+
+    bool contains(const QString &key) const { return m_values.contains(key); }
+    // The string value unescaped (\s \n \t \r \\); empty when absent.
+    QString value(const QString &key) const;
+    // The value for the first of `locales` (as localeVariants gives them) that has one, else
+    // the plain value.
+    QString localizedValue(const QString &key, const QStringList &locales) const;
+    // "true" (or "1"); anything else, or nothing, is false.
+    bool boolean(const QString &key) const;
+    // A ";"-separated list ("\;" is a semicolon inside an item), empty items dropped.
+    QStringList list(const QString &key) const;
+
+    // The lookup order of a locale name such as "tr_TR.UTF-8@euro": tr_TR@euro, tr_TR,
+    // tr@euro, tr.
+    static QStringList localeVariants(const QString &locale);
+
+    // The Exec value split into arguments by the quoting rules: words apart at spaces, a word
+    // in double quotes keeping its spaces, with \" \` \$ \\ inside. Field codes stay as
+    // written ("%U", "%%"). Nothing, with the reason in `error`, for an unbalanced quote, a
+    // field code inside quotes or one the specification does not know, a second file or URL
+    // code, or %F / %U inside a longer word.
+    static std::optional<QStringList> splitExec(const QString &exec, QString *error = nullptr);
+
+private:
+    QHash<QString, QString> m_values;
 };
 
 } // namespace Platform

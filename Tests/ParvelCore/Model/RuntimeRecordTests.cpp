@@ -17,7 +17,8 @@ namespace {
 InstalledMacApp sampleApp()
 {
     return {u"Example"_s, u"/Applications/Example.app"_s, u"com.example.app"_s, u"1.2"_s, true,
-            DetectedAppEngine::electron, IsolationStrategy::electronProfile, u"Works well."_s, u"İyi çalışır."_s, true};
+            DetectedAppEngine::electron, IsolationStrategy::electronProfile, u"Works well."_s, u"İyi çalışır."_s, true,
+            std::nullopt};
 }
 
 } // namespace

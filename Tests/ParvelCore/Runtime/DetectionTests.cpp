@@ -7,6 +7,7 @@
 #include "Support/TempHome.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,10 @@ namespace {
 
 class DetectionTest : public ::testing::Test {
 protected:
+    // The system's own desktop entries stay out of these scans.
+    DetectionTest() { qputenv("XDG_DATA_DIRS", home.filePath(u"share"_s).toUtf8()); }
+    ~DetectionTest() override { qunsetenv("XDG_DATA_DIRS"); }
+
     TempHome home;
     QString apps = home.filePath(u"apps"_s);
 
@@ -310,4 +315,111 @@ TEST_F(DetectionTest, NamesEqualButForCaseKeepTheirScanOrder)
               (QStringList{u"Alpha"_s, u"alpha"_s, u"beta"_s}));
     EXPECT_EQ(scanNames(home.filePath(u"two"_s), {u"beta"_s, u"alpha"_s, u"Alpha"_s}),
               (QStringList{u"alpha"_s, u"Alpha"_s, u"beta"_s}));
+}
+
+namespace {
+
+// A program folder as a package installs one: the program and the files beside it.
+QString installProgram(const QString &folder, const QString &name, const QStringList &besides = {})
+{
+    const QString program = folder + u'/' + name;
+    FileTesting::writeFile(program, "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString &file : besides)
+        FileTesting::writeFile(folder + u'/' + file, "x");
+    return program;
+}
+
+QString writeEntry(const QString &dataFolder, const QString &id, const QByteArray &body)
+{
+    const QString path = dataFolder + u"/applications/"_s + id;
+    FileTesting::writeFile(path, "[Desktop Entry]\nType=Application\n" + body);
+    return path;
+}
+
+} // namespace
+
+TEST_F(DetectionTest, DesktopEntriesAreDetectedByTheProgramTheyRun)
+{
+    const QString share = home.filePath(u"share"_s);
+    const QString opt = home.filePath(u"opt"_s);
+    const QString browser = installProgram(opt + u"/browser"_s, u"browser"_s, {u"resources.pak"_s, u"chrome_100_percent.pak"_s});
+    // The distribution's wrapper in a bin folder, reached through a link.
+    const QString wrapper = installProgram(home.filePath(u"bin"_s), u"browser-launcher"_s);
+    FileTesting::writeFile(wrapper, "#!/bin/sh\nLIBDIR=" + QFileInfo(browser).absolutePath().toUtf8() +
+                                        "\nexec $LIBDIR/browser --flag \"$@\"\n");
+    FileTesting::makeLink(wrapper, home.filePath(u"bin/browser"_s));
+    installProgram(opt + u"/chat"_s, u"chat"_s, {u"resources.pak"_s, u"resources/app.asar"_s});
+    installProgram(opt + u"/fox"_s, u"fox"_s, {u"application.ini"_s, u"omni.ja"_s});
+    installProgram(opt + u"/messenger"_s, u"messenger"_s, {u"lib/libQt6Core.so.6"_s});
+    installProgram(opt + u"/plain"_s, u"plain"_s);
+
+    struct Case {
+        QString id;
+        QByteArray body;
+        DetectedAppEngine engine;
+        IsolationStrategy strategy;
+        std::optional<CloneUnavailableReason> unavailable;
+    };
+    using E = DetectedAppEngine;
+    using S = IsolationStrategy;
+    const QByteArray o = opt.toUtf8();
+    const QList<Case> cases{
+        {u"web.desktop"_s, "Name=Web\nExec=" + home.filePath(u"bin/browser"_s).toUtf8() + " %U\n", E::chromium, S::chromiumProfile, {}},
+        {u"chat.desktop"_s, "Name=Chat\nExec=" + o + "/chat/chat %U\n", E::electron, S::electronProfile, {}},
+        {u"fox.desktop"_s, "Name=Fox\nExec=" + o + "/fox/fox %u\n", E::gecko, S::geckoProfile, {}},
+        {u"messenger.desktop"_s, "Name=Messenger\nExec=" + o + "/messenger/messenger -- %u\n", E::qtOrTelegram, S::homeOverride, {}},
+        {u"plain.desktop"_s, "Name=Plain\nExec=" + o + "/plain/plain\n", E::nativeMacOS, S::homeOverride, {}},
+        // The Linux identifiers beside the bundle identifiers.
+        {u"code.desktop"_s, "Name=Editor\nExec=" + o + "/plain/plain\n", E::vscodeFamily, S::electronProfile, {}},
+        {u"firefox-esr.desktop"_s, "Name=ESR\nExec=" + o + "/plain/plain\n", E::gecko, S::geckoProfile, {}},
+        {u"chromium.desktop"_s, "Name=Chromium\nExec=" + o + "/plain/plain\n", E::chromium, S::chromiumProfile, {}},
+        {u"flat.desktop"_s, "Name=Flat\nExec=/usr/bin/flatpak run org.example.Flat\nX-Flatpak=org.example.Flat\n",
+         E::sandboxedNative, S::systemLaunch, CloneUnavailableReason::flatpak},
+        {u"snappy.desktop"_s, "Name=Snappy\nExec=/snap/bin/snappy\n", E::sandboxedNative, S::systemLaunch, CloneUnavailableReason::snap},
+        {u"gone.desktop"_s, "Name=Gone\nExec=/opt/gone/gone\n", E::nativeMacOS, S::homeOverride, CloneUnavailableReason::programMissing},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        const QString path = writeEntry(share, c.id, c.body);
+        const std::optional<InstalledMacApp> app = Detector::inspectApp(c.id);
+        ASSERT_TRUE(app.has_value());
+        EXPECT_EQ(app, Detector::inspectApp(path));
+        EXPECT_EQ(app->path, path);
+        EXPECT_EQ(app->bundleIdentifier, c.id);
+        EXPECT_EQ(app->engine, c.engine);
+        EXPECT_EQ(app->recommendedStrategy, c.strategy);
+        EXPECT_EQ(app->unavailableReason, c.unavailable);
+        EXPECT_EQ(app->isVerifiedCompatible, !c.unavailable && c.engine != E::nativeMacOS);
+        EXPECT_FALSE(app->compatibilityNoteEN.isEmpty());
+        EXPECT_FALSE(app->compatibilityNoteTR.isEmpty());
+        // The JSON form carries the reason, and only when there is one.
+        EXPECT_EQ(InstalledMacApp::fromJson(Json::Reader(app->toJson())), *app);
+        EXPECT_EQ(app->toJson().contains(u"unavailableReason"_s), c.unavailable.has_value());
+    }
+    EXPECT_EQ(Detector::inspectApp(u"gone.desktop"_s)->compatibilityNoteEN,
+              u"The program this entry runs is not installed: /opt/gone/gone."_s);
+    EXPECT_EQ(Detector::inspectApp(u"absent.desktop"_s), std::nullopt);
+    EXPECT_EQ(Detector::inspectApp(home.filePath(u"nowhere/absent.desktop"_s)), std::nullopt);
+}
+
+TEST_F(DetectionTest, TheScanListsEntriesBesideBundlesButNotThisSystemsOwn)
+{
+    const QString share = home.filePath(u"share"_s);
+    const QString program = installProgram(home.filePath(u"opt"_s), u"tool"_s);
+    FixtureApps::make(apps, FixtureApps::plain(u"Bundle"_s));
+    writeEntry(share, u"entry.desktop"_s, "Name=Entry\nExec=" + program.toUtf8() + "\n");
+    writeEntry(share, u"gone.desktop"_s, "Name=Gone\nExec=/opt/gone/gone\n");
+    writeEntry(share, u"shortcut.desktop"_s, "Name=Shortcut\nExec=" + program.toUtf8() + "\nX-Tavenmoor-Bundle=/x/A.app\n");
+    writeEntry(share, u"com.tavenmoor.parvel.shortcut-1.desktop"_s, "Name=Own\nExec=" + program.toUtf8() + "\n");
+
+    const auto names = [&](bool exclude) {
+        QStringList result;
+        for (const InstalledMacApp &app : Detector::scanInstalledApps({apps}, exclude))
+            result.append(app.name);
+        return result;
+    };
+    // A missing program is listed, with its reason.
+    EXPECT_EQ(names(true), (QStringList{u"Bundle"_s, u"Entry"_s, u"Gone"_s}));
+    EXPECT_EQ(names(false), (QStringList{u"Bundle"_s, u"Entry"_s, u"Gone"_s, u"Own"_s, u"Shortcut"_s}));
 }

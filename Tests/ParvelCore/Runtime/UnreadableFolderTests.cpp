@@ -31,6 +31,10 @@ const QUuid cloneID = QUuid::fromString(u"0DDBA11E-0000-4000-8000-00000000CAFE"_
 
 class UnreadableFolderTest : public ::testing::Test {
 protected:
+    // The system's own desktop entries stay out of the scan.
+    UnreadableFolderTest() { qputenv("XDG_DATA_DIRS", home.filePath(u"share"_s).toUtf8()); }
+    ~UnreadableFolderTest() override { qunsetenv("XDG_DATA_DIRS"); }
+
     TempHome home;
     QString root = home.filePath(u"ParvelData"_s);
     QStringList locked;

@@ -67,6 +67,85 @@ TEST(DesktopEntry, EscapedValuesReadBackAndValidate)
     }
 }
 
+TEST(DesktopEntry, WrittenEntriesReadBackThroughTheReader)
+{
+    for (const QString &text : awkwardTexts) {
+        SCOPED_TRACE(text.toStdString());
+        Platform::DesktopEntry entry;
+        entry.set(u"Name"_s, text).setExec({u"/opt/My App/bin/run"_s, text}, u"%U"_s);
+        const auto file = Platform::DesktopEntryFile::parse(entry.toBytes());
+        ASSERT_TRUE(file.has_value());
+        EXPECT_EQ(file->value(u"Name"_s), expectedReadBack(text));
+        QStringList words = Platform::DesktopEntryFile::splitExec(file->value(u"Exec"_s)).value_or(QStringList());
+        ASSERT_EQ(words.size(), 3);
+        EXPECT_EQ(words[1].replace(u"%%"_s, u"%"_s), expectedReadBack(text));
+        EXPECT_EQ(words.at(2), u"%U"_s);
+    }
+}
+
+TEST(DesktopEntryFile, KeysGroupsAndLocales)
+{
+    const auto file = Platform::DesktopEntryFile::parse("# comment\n\n[Desktop Entry]\r\nName = Viewer \nName[tr_TR]=Görüntüleyici\n"
+                                                        "Name[tr]=Gösterici\nName=Second\nNoDisplay=true\nHidden=1\n"
+                                                        "Categories=A;B\\;C;;D\nComment=a\\sb\\tc\\\\d\n"
+                                                        "[Desktop Action New]\nName=Action\nExec=other\n");
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->value(u"Name"_s), u"Viewer"_s);
+    EXPECT_EQ(file->localizedValue(u"Name"_s, Platform::DesktopEntryFile::localeVariants(u"tr_TR.UTF-8"_s)), u"Görüntüleyici"_s);
+    EXPECT_EQ(file->localizedValue(u"Name"_s, Platform::DesktopEntryFile::localeVariants(u"tr_CY"_s)), u"Gösterici"_s);
+    EXPECT_EQ(file->localizedValue(u"Name"_s, {}), u"Viewer"_s);
+    EXPECT_TRUE(file->boolean(u"NoDisplay"_s));
+    EXPECT_TRUE(file->boolean(u"Hidden"_s));
+    EXPECT_FALSE(file->contains(u"Exec"_s));
+    EXPECT_EQ(file->list(u"Categories"_s), (QStringList{u"A"_s, u"B;C"_s, u"D"_s}));
+    EXPECT_EQ(file->value(u"Comment"_s), u"a b\tc\\d"_s);
+    EXPECT_EQ(Platform::DesktopEntryFile::localeVariants(u"sr_RS.UTF-8@latin"_s),
+              (QStringList{u"sr_RS@latin"_s, u"sr_RS"_s, u"sr@latin"_s, u"sr"_s}));
+    EXPECT_TRUE(Platform::DesktopEntryFile::localeVariants(u"C.UTF-8"_s).isEmpty());
+
+    QString error;
+    for (const QByteArray &broken : {QByteArray("[Desktop Entry]\nName=x\njust words\n"), QByteArray("[Desktop Entry\nName=x\n"),
+                                     QByteArray("Name=x\n"), QByteArray("[Desktop Entry]\nNa me=x\n"),
+                                     QByteArray("[Desktop Entry]\nName[tr=x\n")}) {
+        SCOPED_TRACE(broken.toStdString());
+        EXPECT_EQ(Platform::DesktopEntryFile::parse(broken, &error), std::nullopt);
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(DesktopEntryFile, ExecIsSplitByTheQuotingRules)
+{
+    struct Case {
+        QString exec;
+        std::optional<QStringList> words;
+    };
+    const QList<Case> cases{
+        {u"app"_s, QStringList{u"app"_s}},
+        {u"  /usr/bin/app   --flag  %U "_s, QStringList{u"/usr/bin/app"_s, u"--flag"_s, u"%U"_s}},
+        {u"\"/opt/My App/run\" \"a \\\"b\\\" \\$c \\\\d \\`e\" %f"_s,
+         QStringList{u"/opt/My App/run"_s, u"a \"b\" $c \\d `e"_s, u"%f"_s}},
+        {u"app --file=%f --name %c %i %k 100%%"_s,
+         QStringList{u"app"_s, u"--file=%f"_s, u"--name"_s, u"%c"_s, u"%i"_s, u"%k"_s, u"100%%"_s}},
+        {u"app \"100%%\" x\"y z\""_s, QStringList{u"app"_s, u"100%%"_s, u"xy z"_s}},
+        {u"app %d %D %n %N %v %m"_s, QStringList{u"app"_s, u"%d"_s, u"%D"_s, u"%n"_s, u"%N"_s, u"%v"_s, u"%m"_s}},
+        {u"app \"\""_s, QStringList{u"app"_s, u""_s}},
+        // Faults: each leaves the entry out.
+        {u"app \"open"_s, std::nullopt},
+        {u"app %z"_s, std::nullopt},
+        {u"app %"_s, std::nullopt},
+        {u"app \"%U\""_s, std::nullopt},
+        {u"app %f %U"_s, std::nullopt},
+        {u"app --all=%U"_s, std::nullopt},
+        {u"   "_s, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.exec.toStdString());
+        QString error;
+        EXPECT_EQ(Platform::DesktopEntryFile::splitExec(c.exec, &error), c.words);
+        EXPECT_EQ(error.isEmpty(), c.words.has_value());
+    }
+}
+
 TEST(DesktopEntry, LaterValuesReplaceEarlierOnesInPlace)
 {
     Platform::DesktopEntry entry;

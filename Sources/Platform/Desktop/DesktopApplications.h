@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The desktop's own applications: the desktop entries ("applications/*.desktop") of the XDG
+// data folders, read as the desktop's menu reads them. An entry's id is its path below its
+// applications folder with "/" turned into "-"; an id in an earlier folder shadows the same
+// id in later ones.
+namespace Platform::DesktopApplications {
+
+// Why an entry's application cannot run apart from the user's own: a sandbox of its own
+// keeps its own home, or its program is not installed.
+enum class Restriction { none, flatpak, snap, programMissing };
+
+struct Application {
+    QString id;
+    // The entry file.
+    QString path;
+    // Name in the user's language where the entry has it.
+    QString name;
+    // The Icon value as written.
+    QString icon;
+    // The Exec value split into words, field codes as written.
+    QStringList exec;
+    // The Exec program as found (absolute, or on PATH); empty when it is not installed.
+    QString program;
+    Restriction restriction = Restriction::none;
+    // X-Tavenmoor-Bundle: the bundle of a registered clone shortcut.
+    QString registeredBundle;
+};
+
+// "<data home>/applications", then "<dir>/applications" for every XDG data folder.
+QStringList applicationFolders();
+// Whether a path or argument names a desktop entry (ends in ".desktop").
+bool isEntryPath(const QString &path);
+// The id of an entry file: its path below the applications folder that holds it, else its
+// file name.
+QString entryID(const QString &path);
+// The entry file an argument names: an existing file as given, else the file of that id in
+// the first applications folder that has one. Nothing when neither exists.
+std::optional<QString> locate(const QString &pathOrID);
+
+// One entry file, any Type. Nothing, with the reason in `error`, for a file that is no small
+// regular file (a pipe, a link loop, over 1 MiB), a malformed line, no Name, or an Exec line
+// that cannot be split.
+std::optional<Application> read(const QString &path, QString *error = nullptr);
+// Every application the desktop's menu would list: Type=Application, neither Hidden nor
+// NoDisplay, shown in the current desktop (OnlyShowIn, NotShowIn) and with its TryExec
+// program found, each id once. Entries that cannot be read are left out with a warning.
+QList<Application> installed();
+
+// A program name as the desktop finds it: an absolute path as it is, a bare name on PATH.
+// Empty when it is no executable file.
+QString findProgram(const QString &name);
+// The program that really runs: links resolved, and a wrapper script that ends in
+// "exec <program>" (after its simple NAME=value assignments) followed to that program.
+QString realProgram(const QString &program);
+// The image file of an Icon value: an absolute path inside the icon folders, else the
+// largest picture of that name in the hicolor theme or the pixmaps folder. An absolute path
+// elsewhere is refused with a warning.
+std::optional<QString> iconFile(const QString &icon);
+
+} // namespace Platform::DesktopApplications
