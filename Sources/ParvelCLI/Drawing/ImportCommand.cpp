@@ -25,8 +25,7 @@ void runImport(const QStringList &args)
         QFileInfo(*archive).absoluteFilePath(), outputDirectory, store.profilesDirectory(), store.runtimeDirectory(),
         store.thumbnailsDirectory(), true, addToDock, std::nullopt, {}, storedShortcutPaths(store));
     if (addToDock)
-        DockPinService::addToDock(clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier, true,
-                                  QLatin1String(DockPinService::dockDomain));
+        pinNewShortcuts({clone.shortcutBundlePath});
 
     store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
     postDataChanged();
