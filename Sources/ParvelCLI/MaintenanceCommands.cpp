@@ -32,8 +32,11 @@ void runDelete(const QStringList &args)
     // An erase that would be refused ends the command before anything, the Dock tile included, goes.
     if (!keepData)
         CloneProcessCoordinator::requireErasable(clone.profileDirectoryPath, store.profilesDirectory(), clone.id);
-    DockPinService::removeFromDock(clone.shortcutBundlePath, clone.shortcutBundleIdentifier, true,
-                                   QLatin1String(DockPinService::dockDomain));
+    try {
+        DockPinService::removeFromDock(clone.shortcutBundlePath);
+    } catch (const DockPinService::WriteRefused &refused) {
+        printNote(QString::fromStdString(refused.what()));
+    }
     const bool ownShortcut = CloneBundleBuilder::removeCloneArtifacts(clone, !keepData, store.profilesDirectory());
     if (!ownShortcut)
         printNote(QStringLiteral("Left %1 alone: it is not this clone's shortcut.").arg(clone.shortcutBundlePath));
@@ -115,18 +118,29 @@ void runDockPin(const QStringList &args, bool add)
     const CloneInstance clone =
         requireClone(args, QStringLiteral("Usage: parvel ") + command + QStringLiteral(" <id-or-name> [--json]"), store);
 
-    const QString domain = QLatin1String(DockPinService::dockDomain);
-    if (!DockPinService::hasReadablePinnedList(domain))
-        fail(QStringLiteral("The Dock's pinned list (\"persistent-apps\" in %1) is not a list; nothing was changed.")
-                 .arg(Platform::UserDefaults(domain).filePath()));
+    switch (DockPinService::dockState()) {
+    case DockPinService::DockState::available:
+        break;
+    case DockPinService::DockState::noDock:
+        fail(DockPinService::noDockText(VantoLanguage::en) + QStringLiteral(" Nothing was changed."));
+        break;
+    case DockPinService::DockState::unreadableList:
+        fail(QStringLiteral("The desktop's favourites (\"favorite-apps\" of org.gnome.shell) are not a list of names; "
+                            "nothing was changed."));
+        break;
+    }
     bool changed = false;
     QString report;
+    try {
+        changed = add ? DockPinService::addToDock(clone.shortcutBundlePath)
+                      : DockPinService::removeFromDock(clone.shortcutBundlePath);
+    } catch (const DockPinService::WriteRefused &refused) {
+        fail(QString::fromStdString(refused.what()));
+    }
     if (add) {
-        changed = DockPinService::addToDock(clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier, true, domain);
         report = changed ? QStringLiteral("Added ") + clone.name + QStringLiteral(" to macOS Dock")
                          : clone.name + QStringLiteral(" was already pinned in macOS Dock");
     } else {
-        changed = DockPinService::removeFromDock(clone.shortcutBundlePath, clone.shortcutBundleIdentifier, true, domain);
         report = changed ? QStringLiteral("Removed ") + clone.name + QStringLiteral(" from macOS Dock")
                          : clone.name + QStringLiteral(" was not in macOS Dock");
     }

@@ -1,11 +1,13 @@
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "ParvelCLI/Commands.h"
+#include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/WorkInProgress.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Formats/PropertyList.h"
+#include "Platform/System/ProjectVersion.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,7 +54,8 @@ void writeTo(FILE *stream, const QString &text)
 
 QString resolvedVersionString(const QString &programPath)
 {
-    const QString fallback = QStringLiteral("1.0.5 (build 105)");
+    const QString build = QLatin1String(Platform::ProjectVersion::buildNumber);
+    const QString fallback = QLatin1String(Platform::ProjectVersion::shortVersion) + QStringLiteral(" (build ") + build + u')';
     // A relative program path (a bare name found on PATH included) is taken from the current folder.
     const QString resolved = QFileInfo(QDir::current(), programPath).canonicalFilePath();
     if (resolved.isEmpty())
@@ -70,8 +73,8 @@ QString resolvedVersionString(const QString &programPath)
     const QVariant shortVersion = info->value(QStringLiteral("CFBundleShortVersionString"));
     if (shortVersion.typeId() != QMetaType::QString)
         return fallback;
-    const QVariant build = info->value(QStringLiteral("CFBundleVersion"));
-    const QString buildText = build.typeId() == QMetaType::QString ? build.toString() : QStringLiteral("105");
+    const QVariant bundleBuild = info->value(QStringLiteral("CFBundleVersion"));
+    const QString buildText = bundleBuild.typeId() == QMetaType::QString ? bundleBuild.toString() : build;
     return shortVersion.toString() + QStringLiteral(" (build ") + buildText + QLatin1Char(')');
 }
 
@@ -141,6 +144,19 @@ AppearanceOverride parseAppearance(const std::optional<QString> &value)
 void printLine(const QString &line) { writeTo(stdout, printableText(line) + QLatin1Char('\n')); }
 
 void printNote(const QString &line) { writeTo(stderr, printableText(line) + QLatin1Char('\n')); }
+
+void pinNewShortcuts(const QStringList &shortcutPaths)
+{
+    if (DockPinService::dockState() == DockPinService::DockState::noDock) {
+        printNote(DockPinService::noDockText(VantoLanguage::en));
+        return;
+    }
+    try {
+        DockPinService::addBatchToDock(shortcutPaths);
+    } catch (const DockPinService::WriteRefused &refused) {
+        printNote(QString::fromStdString(refused.what()));
+    }
+}
 
 void printJSON(const QJsonValue &payload)
 {

@@ -39,6 +39,9 @@ QString printableText(const QString &text, bool keepLineBreaks = false);
 void printLine(const QString &line);
 // Standard error, one line: a remark beside a command's result.
 void printNote(const QString &line);
+// Pins new shortcuts in the desktop's dock; where it has none, or refuses the change, says so
+// on standard error: the shortcuts themselves were made.
+void pinNewShortcuts(const QStringList &shortcutPaths);
 // One JSON document, pretty-printed with sorted keys.
 void printJSON(const QJsonValue &payload);
 

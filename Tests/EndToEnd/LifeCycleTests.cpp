@@ -10,6 +10,7 @@
 #include "Support/LocalHttpServer.h"
 #include "Support/QtPrinters.h"
 #include "Support/TempHome.h"
+#include "Support/TestDesktop.h"
 #include "Support/TestProcess.h"
 
 #include <QCoreApplication>
@@ -82,10 +83,7 @@ struct LifeCycle : ::testing::Test {
                 return row.toObject();
         return {};
     }
-    static QList<QVariant> dockTiles()
-    {
-        return Platform::UserDefaults(QLatin1String(DockPinService::dockDomain)).value(u"persistent-apps"_s).toList();
-    }
+    static QStringList dockTiles() { return TestDesktop::favorites(); }
 };
 
 } // namespace

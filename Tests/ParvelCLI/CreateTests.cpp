@@ -10,6 +10,7 @@
 #include "Support/FixtureApps.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/TempHome.h"
+#include "Support/TestDesktop.h"
 #include "Support/Unprivileged.h"
 
 #include <QJsonArray>
@@ -346,9 +347,7 @@ TEST_F(CreateCommand, AnApplicationThatCannotBeReadIsAClearError)
 
 TEST_F(CreateCommand, TheDockDecisionPinsTheWholeBatchOnce)
 {
-    const auto tiles = [] {
-        return Platform::UserDefaults(QLatin1String(DockPinService::dockDomain)).value(u"persistent-apps"_s).toList();
-    };
+    const auto tiles = [] { return TestDesktop::favorites(); };
     ASSERT_EQ(create({app, u"--output"_s, output, u"--no-dock"_s, u"--add-to-dock"_s}).exitCode, 0);
     EXPECT_TRUE(tiles().isEmpty());
 
@@ -358,8 +357,7 @@ TEST_F(CreateCommand, TheDockDecisionPinsTheWholeBatchOnce)
     const QList<CloneInstance> created = createdIn(result);
     ASSERT_EQ(tiles().size(), 2);
     for (qsizetype i = 0; i < 2; ++i)
-        EXPECT_EQ(tiles().at(i).toMap().value(u"tile-data"_s).toMap().value(u"bundle-identifier"_s),
-                  created.at(i).shortcutBundleIdentifier);
+        EXPECT_EQ(tiles().at(i), DockPinService::desktopFileId(created.at(i).shortcutBundlePath));
 
     ASSERT_EQ(createWeb({u"example.com"_s, u"--output"_s, output, u"--add-to-dock"_s}).exitCode, 0);
     EXPECT_EQ(tiles().size(), 3);

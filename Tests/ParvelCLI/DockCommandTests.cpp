@@ -1,14 +1,17 @@
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
+#include "Platform/Desktop/Dock.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/System/UserDefaults.h"
 #include "Support/FileTesting.h"
 #include "Support/Programs.h"
 #include "Support/TempHome.h"
+#include "Support/TestDesktop.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -26,12 +29,24 @@ protected:
         FileTesting::makeFolder(work.shortcutBundlePath + u"/Contents"_s);
         ParvelStore(ParvelPaths::appSupportRoot()).saveClones({work});
     }
-    static VantoProcessResult cli(const QStringList &arguments) { return TestPrograms::run(u"parvel-cli"_s, arguments); }
-    static QVariantList tiles()
+    static VantoProcessResult cli(const QStringList &arguments, const QMap<QString, QString> &environment = {})
     {
-        return Platform::UserDefaults(QLatin1String(DockPinService::dockDomain)).value(u"persistent-apps"_s).toList();
+        return TestPrograms::run(u"parvel-cli"_s, arguments, environment);
     }
+    static QStringList favorites() { return TestDesktop::favorites(); }
     static QJsonObject json(const VantoProcessResult &result) { return Json::parse(result.standardOutput).toObject(); }
+    QString keyfile() const { return home.configHome() + u"/glib-2.0/settings/keyfile"_s; }
+    // A folder of compiled schemas made from `xml`; none at all when it is empty.
+    QString schemas(const QString &name, const QByteArray &xml) const
+    {
+        const QString folder = home.filePath(name);
+        QDir().mkpath(folder);
+        if (!xml.isEmpty()) {
+            FileTesting::writeFile(folder + u"/org.gnome.shell.gschema.xml"_s, xml);
+            EXPECT_EQ(QProcess::execute(u"glib-compile-schemas"_s, {folder}), 0);
+        }
+        return folder;
+    }
 
     TempHome home;
     CloneInstance work;
@@ -41,28 +56,26 @@ protected:
 
 TEST_F(DockCommands, PinAndUnpinWithTheirFourOutcomes)
 {
+    ASSERT_FALSE(Platform::Dock::current().setFavorites({u"firefox-esr.desktop"_s, u"org.gnome.Terminal.desktop"_s}));
+    const QString workId = DockPinService::desktopFileId(work.shortcutBundlePath);
+
     VantoProcessResult result = cli({u"dock-add"_s, u"work"_s});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.stdoutString(), u"Added Work: Mail to macOS Dock\n"_s);
-    ASSERT_EQ(tiles().size(), 1);
-    const QVariantMap data = tiles().first().toMap().value(u"tile-data"_s).toMap();
-    EXPECT_EQ(data.value(u"file-label"_s), work.name);
-    EXPECT_EQ(data.value(u"bundle-identifier"_s), work.shortcutBundleIdentifier);
-    EXPECT_EQ(data.value(u"file-data"_s).toMap().value(u"_CFURLString"_s),
-              QString(u"file://"_s + home.path() + u"/Applications/Parvel%20Apps/Work-%20Mail.app/"_s));
+    EXPECT_EQ(favorites(), (QStringList{u"firefox-esr.desktop"_s, u"org.gnome.Terminal.desktop"_s, workId}));
 
     result = cli({u"dock-add"_s, u"--json"_s, u"Work: Mail"_s});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(json(result), (QJsonObject{{u"summary"_s, u"Work: Mail was already pinned in macOS Dock"_s},
                                          {u"pinned"_s, true},
                                          {u"changed"_s, false}}));
-    EXPECT_EQ(tiles().size(), 1) << "one tile per pinned shortcut";
+    EXPECT_EQ(favorites().count(workId), 1) << "one entry per pinned shortcut";
 
     result = cli({u"dock-remove"_s, u"Work"_s, u"--json"_s});
     EXPECT_EQ(json(result), (QJsonObject{{u"summary"_s, u"Removed Work: Mail from macOS Dock"_s},
                                          {u"pinned"_s, false},
                                          {u"changed"_s, true}}));
-    EXPECT_TRUE(tiles().isEmpty());
+    EXPECT_EQ(favorites(), (QStringList{u"firefox-esr.desktop"_s, u"org.gnome.Terminal.desktop"_s}));
 
     result = cli({u"dock-remove"_s, u"Work"_s});
     EXPECT_EQ(result.exitCode, 0);
@@ -89,37 +102,67 @@ TEST_F(DockCommands, LookupFailuresPrintOnlyTheErrorLine)
         EXPECT_EQ(result.stderrString(), c.error);
         EXPECT_TRUE(result.standardOutput.isEmpty());
     }
-    EXPECT_FALSE(QFileInfo::exists(Platform::UserDefaults(QLatin1String(DockPinService::dockDomain)).filePath()));
+    EXPECT_FALSE(QFileInfo::exists(keyfile()));
 }
 
-TEST_F(DockCommands, CorruptDockFileIsKeptAside)
+// A desktop without the shell's settings, or a session of another desktop, has no dock to pin
+// to; favourites that are not a list of names are never replaced. Each fails and changes nothing.
+TEST_F(DockCommands, WithoutAUsableDockBothCommandsFailAndChangeNothing)
 {
-    const QString file = Platform::UserDefaults(QLatin1String(DockPinService::dockDomain)).filePath();
+    ASSERT_FALSE(Platform::Dock::current().setFavorites({u"firefox-esr.desktop"_s}));
+    const QByteArray before = FileTesting::readFile(keyfile());
+    const QString noDataDirs = home.filePath(u"no-data-dirs"_s);
+    QDir().mkpath(noDataDirs);
+    const QString noDock = u"Error: This desktop has no dock to pin to. Nothing was changed.\n"_s;
+    const struct {
+        const char *name;
+        QMap<QString, QString> environment;
+        QString error;
+    } cases[] = {
+        {"no schema", {{u"GSETTINGS_SCHEMA_DIR"_s, schemas(u"empty"_s, {})}, {u"XDG_DATA_DIRS"_s, noDataDirs}}, noDock},
+        {"another desktop", {{u"XDG_CURRENT_DESKTOP"_s, u"KDE"_s}}, noDock},
+        {"not a list of names",
+         {{u"GSETTINGS_SCHEMA_DIR"_s,
+           schemas(u"odd"_s, "<schemalist><schema id=\"org.gnome.shell\" path=\"/org/gnome/shell/\">"
+                             "<key name=\"favorite-apps\" type=\"s\"><default>''</default></key></schema></schemalist>")},
+          {u"XDG_DATA_DIRS"_s, noDataDirs}},
+         u"Error: The desktop's favourites (\"favorite-apps\" of org.gnome.shell) are not a list of names; nothing was "
+         "changed.\n"_s},
+    };
+    for (const auto &c : cases) {
+        for (const QString &command : {u"dock-add"_s, u"dock-remove"_s}) {
+            const VantoProcessResult result = cli({command, u"Work"_s}, c.environment);
+            EXPECT_EQ(result.exitCode, 1) << c.name << ' ' << command.toStdString();
+            EXPECT_TRUE(result.standardOutput.isEmpty()) << c.name;
+            EXPECT_EQ(result.stderrString(), c.error) << c.name;
+            EXPECT_EQ(FileTesting::readFile(keyfile()), before) << c.name;
+        }
+    }
+    // Made without a dock, clones are made all the same, and the tool says why none was pinned.
+    const QString app = home.filePath(u"Applications/Parvel Apps"_s);
+    const VantoProcessResult created = cli({u"create-web"_s, u"http://127.0.0.1/app"_s, u"--output"_s, app, u"--add-to-dock"_s},
+                                           cases[1].environment);
+    EXPECT_EQ(created.exitCode, 0) << created.stderrString().toStdString();
+    EXPECT_TRUE(created.stderrString().contains(u"This desktop has no dock to pin to."_s));
+    EXPECT_EQ(FileTesting::readFile(keyfile()), before);
+}
+
+// The pins the old defaults file kept come over once; a file that cannot be read is left as it is.
+TEST_F(DockCommands, TheOldDockFileIsReadOnceAndNeverWritten)
+{
+    const QString file = Platform::UserDefaults(u"com.apple.dock"_s).filePath();
+    const QVariantMap tile{{u"tile-data"_s, QVariantMap{{u"file-data"_s, QVariantMap{{u"_CFURLString"_s, work.shortcutBundlePath}}}}}};
+    ASSERT_TRUE(Platform::UserDefaults(u"com.apple.dock"_s).setValue(u"persistent-apps"_s, QVariantList{tile}));
+    VantoProcessResult result = cli({u"dock-add"_s, u"Work"_s});
+    EXPECT_EQ(result.stdoutString(), u"Work: Mail was already pinned in macOS Dock\n"_s);
+    EXPECT_EQ(favorites(), QStringList{DockPinService::desktopFileId(work.shortcutBundlePath)});
+    EXPECT_FALSE(Platform::UserDefaults(u"com.apple.dock"_s).value(u"persistent-apps"_s).isValid());
+
     const QByteArray garbage("bplist00\x01\x02 cut short", 20);
     FileTesting::writeFile(file, garbage);
-    const VantoProcessResult result = cli({u"dock-add"_s, u"Work"_s});
+    result = cli({u"dock-remove"_s, u"Work"_s});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.stdoutString(), u"Added Work: Mail to macOS Dock\n"_s);
-    EXPECT_EQ(tiles().size(), 1);
-    const QStringList aside = QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + u".corrupt-*"_s}, QDir::Files);
-    ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(FileTesting::readFile(QFileInfo(file).dir().filePath(aside.first())), garbage);
-}
-
-// A pinned list that is no list cannot be read, so nothing is pinned into it or taken from it:
-// both commands say so and fail, and the Dock file stays as it was.
-TEST_F(DockCommands, APinnedListThatIsNoListIsAnError)
-{
-    Platform::UserDefaults dock(QLatin1String(DockPinService::dockDomain));
-    ASSERT_TRUE(dock.setValue(u"persistent-apps"_s, u"not a list"_s));
-    const QByteArray before = FileTesting::readFile(dock.filePath());
-    for (const QString &command : {u"dock-add"_s, u"dock-remove"_s}) {
-        const VantoProcessResult result = cli({command, u"Work"_s});
-        EXPECT_EQ(result.exitCode, 1) << command.toStdString();
-        EXPECT_TRUE(result.standardOutput.isEmpty());
-        EXPECT_EQ(result.stderrString(),
-                  u"Error: The Dock's pinned list (\"persistent-apps\" in %1) is not a list; nothing was changed.\n"_s.arg(
-                      dock.filePath()));
-        EXPECT_EQ(FileTesting::readFile(dock.filePath()), before);
-    }
+    EXPECT_EQ(result.stdoutString(), u"Removed Work: Mail from macOS Dock\n"_s);
+    EXPECT_TRUE(favorites().isEmpty());
+    EXPECT_EQ(FileTesting::readFile(file), garbage);
 }

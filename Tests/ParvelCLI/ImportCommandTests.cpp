@@ -6,6 +6,7 @@
 #include "Platform/System/UserDefaults.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"
+#include "Support/TestDesktop.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -37,10 +38,7 @@ struct ImportCommand : ::testing::Test {
     }
     static QList<CloneInstance> stored() { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
     static QByteArray storeBytes() { return readFile(ParvelPaths::clonesManifestURL()); }
-    static QVariantList tiles()
-    {
-        return Platform::UserDefaults(QLatin1String(DockPinService::dockDomain)).value(u"persistent-apps"_s).toList();
-    }
+    static QStringList tiles() { return TestDesktop::favorites(); }
     // Every regular file below the profile but its marker, with its content and mode.
     static QMap<QString, QByteArray> contentsOf(const QString &profile)
     {
@@ -96,8 +94,7 @@ TEST_F(ImportCommand, ExportDeleteImportRestoresAWorkingClone)
     EXPECT_TRUE(QFileInfo(imported.shortcutBundlePath + u"/Contents/Resources/clone-config.json"_s).isFile());
     // Pinned, since the settings pin new clones by default.
     ASSERT_EQ(tiles().size(), 1);
-    EXPECT_EQ(tiles().first().toMap().value(u"tile-data"_s).toMap().value(u"bundle-identifier"_s),
-              imported.shortcutBundleIdentifier);
+    EXPECT_EQ(tiles().first(), DockPinService::desktopFileId(imported.shortcutBundlePath));
 
     // Once more, without pinning: a second clone, first in the store.
     result = tool({u"import"_s, u"--no-dock"_s, archive, u"--output"_s, output});

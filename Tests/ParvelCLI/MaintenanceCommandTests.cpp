@@ -10,6 +10,7 @@
 #include "Support/FileTesting.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/TempHome.h"
+#include "Support/TestDesktop.h"
 
 #include <QJsonArray>
 #include <QProcess>
@@ -45,10 +46,7 @@ struct MaintenanceCommands : ::testing::Test {
     static QList<CloneInstance> stored() { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
     static void store(const QList<CloneInstance> &clones) { ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones); }
     static QByteArray storeBytes() { return readFile(ParvelPaths::clonesManifestURL()); }
-    static QVariantList tiles()
-    {
-        return Platform::UserDefaults(QLatin1String(DockPinService::dockDomain)).value(u"persistent-apps"_s).toList();
-    }
+    static QStringList tiles() { return TestDesktop::favorites(); }
     static QString bytes(quint64 count) { return Platform::formatByteCount(qint64(count), Platform::ByteCountStyle::File); }
 };
 
@@ -93,8 +91,7 @@ TEST_F(MaintenanceCommands, ARebuildThatMovesTheBundleIsStored)
     EXPECT_FALSE(existsNoFollow(output + u"/Work.app"_s));
     EXPECT_FALSE(QFileInfo::exists(Platform::ApplicationRegistry::entryPath(output + u"/Work.app"_s)));
     ASSERT_EQ(tiles().size(), 1);
-    EXPECT_TRUE(tiles().first().toMap().value(u"tile-data"_s).toMap().value(u"file-data"_s).toMap()
-                    .value(u"_CFURLString"_s).toString().endsWith(u"/Work-%20Mail.app/"_s));
+    EXPECT_EQ(tiles().first(), DockPinService::desktopFileId(moved));
 }
 
 TEST_F(MaintenanceCommands, RebuildRefusesToResetAnUnsafeFolder)

@@ -75,7 +75,7 @@ TEST_F(Backups, AnExportedCloneComesBackAsANewSelectedFirstClone)
     EXPECT_EQ(report().steps.first().detail, imported.name);
     EXPECT_EQ(report().summary, u"✓ Imported \"Work/Mail: \"Main\"\" and rebuilt standalone shortcut"_s);
     EXPECT_FALSE(studio.toastIsError());
-    EXPECT_FALSE(DockPinService::isPinned(imported.shortcutBundlePath, imported.shortcutBundleIdentifier));
+    EXPECT_FALSE(DockPinService::isPinned(imported.shortcutBundlePath));
 
     // With the Dock setting on, the import pins its shortcut.
     ParvelSettings settings = studio.settings();
@@ -84,7 +84,7 @@ TEST_F(Backups, AnExportedCloneComesBackAsANewSelectedFirstClone)
     prompts->answers = {archive};
     ASSERT_TRUE(finishes(studio.importCloneBackup()));
     const CloneInstance pinned = studio.clones().first();
-    EXPECT_TRUE(DockPinService::isPinned(pinned.shortcutBundlePath, pinned.shortcutBundleIdentifier));
+    EXPECT_TRUE(DockPinService::isPinned(pinned.shortcutBundlePath));
     EXPECT_TRUE(eventuallyWithEvents([&] { return studio.dockPinnedCloneIDs().contains(pinned.id); }));
 }
 

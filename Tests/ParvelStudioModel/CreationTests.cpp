@@ -1,6 +1,7 @@
 #include "StudioTesting.h"
 
 #include "Platform/Files/Files.h"
+#include "Support/FakeDock.h"
 
 #include <QElapsedTimer>
 
@@ -88,6 +89,25 @@ TEST_F(Creating, ABatchGoesOnPastAFailureAndListsTheLastMadeFirst)
     EXPECT_EQ(seen.first()->count, 4);
     EXPECT_FALSE(seen.first()->label.isEmpty());
     EXPECT_EQ(studio.activeProgress(), std::nullopt);
+}
+
+// Where the desktop has no dock, the pinning step is skipped and says why.
+TEST_F(Creating, WithoutADockThePinningStepSaysWhyItWasSkipped)
+{
+    FakeDock dock;
+    dock.available = false;
+    CloneStudioViewModel &studio = modelWith({});
+    CloneCreateSpec spec = request(u"One"_s, app);
+    spec.addToDock = true;
+    const StudioTaskOf<QList<CloneInstance>> batch = studio.createBatchClones({spec});
+    ASSERT_TRUE(finishes(batch));
+    ASSERT_EQ(batch.result().size(), 1);
+    ASSERT_EQ(report().steps.size(), 2);
+    EXPECT_EQ(report().steps.at(1).outcome, CloneStepOutcome::warning);
+    EXPECT_EQ(report().steps.at(1).detail, u"This desktop has no dock to pin to."_s);
+    EXPECT_TRUE(studio.dockPinnedCloneIDs().isEmpty());
+    EXPECT_EQ(studio.dockUnavailableReason(), u"This desktop has no dock to pin to."_s);
+    EXPECT_EQ(dock.writes, 0);
 }
 
 TEST_F(Creating, ASingleFailureChangesNothingAndIsAnErrorToast)

@@ -65,7 +65,7 @@ TEST_F(Deleting, ACloneWithItsDataLeavesTheDiskAndEveryListMeasuredBefore)
     EXPECT_TRUE(studio.groups().at(1).cloneIDs.isEmpty()); // an emptied group stays
     EXPECT_EQ(ParvelStore(ParvelPaths::appSupportRoot()).loadGroups().at(0).cloneIDs, QList<QUuid>{a.id});
     EXPECT_FALSE(studio.dockPinnedCloneIDs().contains(b.id));
-    EXPECT_FALSE(DockPinService::isPinned(b.shortcutBundlePath, b.shortcutBundleIdentifier));
+    EXPECT_FALSE(DockPinService::isPinned(b.shortcutBundlePath));
     EXPECT_FALSE(studio.profileSizes().contains(b.id));
     EXPECT_FALSE(studio.storageBreakdowns().contains(b.id));
     EXPECT_EQ(studio.selectedCloneID(), a.id);

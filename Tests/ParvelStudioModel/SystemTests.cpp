@@ -3,6 +3,7 @@
 #include "ParvelCore/Builder/DockPinService.h"
 #include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
+#include "Support/FakeDock.h"
 #include "Support/FileManagerProbe.h"
 #include "Support/PrivateSessionBus.h"
 
@@ -83,7 +84,7 @@ TEST_F(StudioTest, DockTogglesFollowTheRequestAndSayWhatTheDockDid)
     mail.shortcutBundleIdentifier = u"com.tavenmoor.parvel.instance.mail-1234abcd"_s;
     CloneStudioViewModel &studio = makeModel();
     studio.setClones({mail});
-    const auto inDock = [&] { return DockPinService::isPinned(mail.shortcutBundlePath, mail.shortcutBundleIdentifier); };
+    const auto inDock = [&] { return DockPinService::isPinned(mail.shortcutBundlePath); };
     const auto toggle = [&](const QString &summary, bool pinned) {
         ASSERT_TRUE(finishes(studio.toggleDockPin(mail)));
         const CloneActionReport report = *studio.activeActionReport();
@@ -105,9 +106,9 @@ TEST_F(StudioTest, DockTogglesFollowTheRequestAndSayWhatTheDockDid)
     EXPECT_FALSE(inDock());
 
     // The Dock changed behind the model's back.
-    DockPinService::addToDock(mail.shortcutBundlePath, mail.name, mail.shortcutBundleIdentifier, false);
+    DockPinService::addToDock(mail.shortcutBundlePath);
     toggle(u"✓ \"Mail\" is already pinned in macOS Dock"_s, true);
-    DockPinService::removeFromDock(mail.shortcutBundlePath, mail.shortcutBundleIdentifier, false);
+    DockPinService::removeFromDock(mail.shortcutBundlePath);
     toggle(u"✓ \"Mail\" was not in the macOS Dock"_s, false);
     studio.setLanguage(VantoLanguage::tr);
     toggle(u"✓ \"Mail\" macOS Dock'a eklendi"_s, true);
@@ -116,11 +117,45 @@ TEST_F(StudioTest, DockTogglesFollowTheRequestAndSayWhatTheDockDid)
     // A refresh brings the set in line with the Dock.
     CloneInstance chat = cloneNamed(u"Chat"_s);
     chat.shortcutBundlePath = home.filePath(u"Apps/Chat.app"_s);
-    DockPinService::removeFromDock(mail.shortcutBundlePath, mail.shortcutBundleIdentifier, false);
-    DockPinService::addToDock(chat.shortcutBundlePath, chat.name, std::nullopt, false);
+    DockPinService::removeFromDock(mail.shortcutBundlePath);
+    DockPinService::addToDock(chat.shortcutBundlePath);
     studio.setClones({mail, chat});
     ASSERT_TRUE(finishes(studio.refreshDockPinStates()));
     EXPECT_EQ(studio.dockPinnedCloneIDs(), CloneIDSet{chat.id});
+}
+
+// Without a dock the model says why, in its language; nothing is pinned, and a toggle only says
+// so. A change the desktop refuses ends in a failure, not a success.
+TEST_F(StudioTest, WithoutADockNothingClaimsToBePinned)
+{
+    CloneInstance mail = cloneNamed(u"Mail"_s);
+    mail.shortcutBundlePath = home.filePath(u"Apps/Mail.app"_s);
+    FakeDock dock;
+    dock.available = false;
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({mail});
+    QSignalSpy reasons(&studio, &CloneStudioViewModel::dockUnavailableReasonChanged);
+    EXPECT_TRUE(studio.dockUnavailableReason().isEmpty()) << "known after the first refresh";
+    ASSERT_TRUE(finishes(studio.refreshDockPinStates()));
+    EXPECT_EQ(reasons.size(), 1);
+    EXPECT_EQ(studio.dockUnavailableReason(), u"This desktop has no dock to pin to."_s);
+    studio.setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(studio.dockUnavailableReason(), u"Bu masaüstünde sabitlenecek bir dock yok."_s);
+
+    ASSERT_TRUE(finishes(studio.toggleDockPin(mail)));
+    EXPECT_EQ(studio.toastMessage(), u"Bu masaüstünde sabitlenecek bir dock yok."_s);
+    EXPECT_TRUE(studio.toastIsError());
+    EXPECT_TRUE(studio.dockPinnedCloneIDs().isEmpty());
+    EXPECT_EQ(dock.writes, 0);
+
+    dock.available = true;
+    dock.refusal = u"\"favorite-apps\" of org.gnome.shell is locked"_s;
+    ASSERT_TRUE(finishes(studio.refreshDockPinStates()));
+    EXPECT_TRUE(studio.dockUnavailableReason().isEmpty());
+    ASSERT_TRUE(finishes(studio.toggleDockPin(mail)));
+    EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::failure);
+    EXPECT_TRUE(studio.toastIsError());
+    EXPECT_TRUE(studio.dockPinnedCloneIDs().isEmpty());
 }
 
 TEST_F(StudioTest, TheDataRootRefusesProtectedAndRelativeFoldersAndStoresTheNormalisedOne)

@@ -1,3 +1,5 @@
+#include "Support/TestDesktop.h"
+
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -5,6 +7,7 @@
 // Tests render with the offscreen platform unless the caller asks for another one.
 int main(int argc, char **argv)
 {
+    TestDesktop::install();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);

@@ -1,3 +1,4 @@
+#include "Support/TestDesktop.h"
 #include "Support/PrivateXServer.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 // that is started here, before the application connects, and stopped after it has gone.
 int main(int argc, char **argv)
 {
+    TestDesktop::install();
     std::optional<PrivateXServer> xvfb;
     if (qEnvironmentVariableIsSet("PARVEL_TEST_XVFB")) {
         xvfb.emplace();

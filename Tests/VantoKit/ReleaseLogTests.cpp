@@ -1,3 +1,4 @@
+#include "Platform/System/ProjectVersion.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Foundation/ReleaseLog/VantoReleaseLogReader.h"
 
@@ -135,7 +136,8 @@ TEST(ReleaseLog, TheShippedLogIsFoundBesideTheBuiltPrograms)
     QFile file(*path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(records.size(), file.readAll().trimmed().split('\n').size());
-    EXPECT_EQ(records.first().toVersion, QStringLiteral(PARVEL_PROJECT_VERSION));
+    EXPECT_EQ(records.first().toVersion, QLatin1String(Platform::ProjectVersion::shortVersion));
+    EXPECT_EQ(QString::number(records.first().toBuild), QLatin1String(Platform::ProjectVersion::buildNumber));
     for (const VantoReleaseLogRecord &record : records) {
         EXPECT_FALSE(record.summary.isEmpty());
         EXPECT_NE(record.localizedSummary(VantoLanguage::tr), record.summary);

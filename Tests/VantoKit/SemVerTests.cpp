@@ -1,4 +1,5 @@
 #include "Platform/Formats/PropertyList.h"
+#include "Platform/System/ProjectVersion.h"
 #include "Support/TempHome.h"
 #include "KitProbe.h"
 #include "VantoKit/Foundation/Versions/VantoAppVersion.h"
@@ -256,16 +257,17 @@ TEST(AppVersion, ReadsTheBundleWithFallbacks)
     const QString buildKey = QStringLiteral("CFBundleVersion");
 
     const VantoAppVersion trimmed = versionWith({{shortKey, QStringLiteral(" 2.0.1\n")}});
-    EXPECT_EQ(trimmed, (VantoAppVersion{QStringLiteral("2.0.1"), QStringLiteral("100")}));
+    const QString projectBuild = QLatin1String(Platform::ProjectVersion::buildNumber);
+    const VantoAppVersion project{QLatin1String(Platform::ProjectVersion::shortVersion), projectBuild};
+    EXPECT_EQ(trimmed, (VantoAppVersion{QStringLiteral("2.0.1"), projectBuild}));
     EXPECT_EQ(trimmed.tag(), QStringLiteral("v2.0.1"));
-    EXPECT_EQ(trimmed.detailedDisplay(), QStringLiteral("v2.0.1 (100)"));
+    EXPECT_EQ(trimmed.detailedDisplay(), QStringLiteral("v2.0.1 (") + projectBuild + u')');
     EXPECT_EQ(trimmed.semVer(), v(2, 0, 1));
 
     EXPECT_EQ(versionWith({{shortKey, QStringLiteral("1.4.2")}, {buildKey, QStringLiteral(" 120 ")}}),
               (VantoAppVersion{QStringLiteral("1.4.2"), QStringLiteral("120")}));
-    // Not text, or blank: the fallbacks, taken as passed.
-    EXPECT_EQ(versionWith({{shortKey, qint64(3)}, {buildKey, QStringLiteral("  ")}}),
-              (VantoAppVersion{QStringLiteral("1.0.0"), QStringLiteral("100")}));
+    // Not text, or blank: the fallbacks (by default the project's own version), taken as passed.
+    EXPECT_EQ(versionWith({{shortKey, qint64(3)}, {buildKey, QStringLiteral("  ")}}), project);
     EXPECT_EQ(VantoAppVersion::current(*Platform::Bundle::open(app), QStringLiteral(" 9.9 "), QStringLiteral("x")),
               (VantoAppVersion{QStringLiteral(" 9.9 "), QStringLiteral("x")}));
 
@@ -282,5 +284,7 @@ TEST(AppVersion, DefaultsToTheMainBundle)
         {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("3.1.4")}, {QStringLiteral("CFBundleVersion"), QStringLiteral("314")}});
     EXPECT_EQ(KitProbe::run(probe, {QStringLiteral("version")}), QStringLiteral("v3.1.4 (314)"));
     const QString loose = KitProbe::installAt(home.filePath(QStringLiteral("loose")), QStringLiteral("probe"));
-    EXPECT_EQ(KitProbe::run(loose, {QStringLiteral("version")}), QStringLiteral("v1.0.0 (100)"));
+    EXPECT_EQ(KitProbe::run(loose, {QStringLiteral("version")}),
+              QStringLiteral("v%1 (%2)").arg(QLatin1String(Platform::ProjectVersion::shortVersion),
+                                              QLatin1String(Platform::ProjectVersion::buildNumber)));
 }

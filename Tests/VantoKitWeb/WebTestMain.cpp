@@ -1,3 +1,5 @@
+#include "Support/TestDesktop.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 // switched off for these tests only.
 int main(int argc, char **argv)
 {
+    TestDesktop::install();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

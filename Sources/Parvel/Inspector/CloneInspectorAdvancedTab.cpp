@@ -1,5 +1,6 @@
 #include "Parvel/Inspector/CloneInspectorTabs.h"
 
+#include "Parvel/Shell/CloneRowCard.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
 #include "Parvel/Wizard/EditorControls.h"
@@ -7,7 +8,6 @@
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/WebAppUserAgentPreset.h"
 #include "ParvelCore/Runtime/LaunchPlan.h"
-#include "Platform/Desktop/FileManager.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
@@ -117,15 +117,6 @@ void fetchFavicon(const Context &c)
     }));
 }
 
-// Creates the data folder with its parents and shows it; nothing for a path that is not full.
-void revealDataFolder(const QString &path)
-{
-    if (path.isEmpty() || QDir::isRelativePath(path))
-        return;
-    QDir().mkpath(path);
-    Platform::FileManager::showItems({QDir::cleanPath(path)});
-}
-
 QWidget *dataStorageCard(const Context &c)
 {
     const VantoLanguage l = c.viewModel.language();
@@ -200,7 +191,7 @@ QWidget *dataStorageCard(const Context &c)
     QObject::connect(move, &QAbstractButton::clicked, state, [model, state] { model->relocateCloneProfileFolder(state->draft()); });
     VantoStyledButton *reveal = glassButton(u"revealFolderButton"_s, u"arrow.up.forward.square"_s, QString(), false, content);
     reveal->setMinimumWidth(28);
-    QObject::connect(reveal, &QAbstractButton::clicked, state, [state] { revealDataFolder(state->draft().profileDirectoryPath); });
+    QObject::connect(reveal, &QAbstractButton::clicked, state, [model, state] { CloneFolders::showDataFolder(*model, state->draft()); });
     folderRow->addWidget(move, 1);
     folderRow->addWidget(reveal);
     layout->addLayout(folderRow);

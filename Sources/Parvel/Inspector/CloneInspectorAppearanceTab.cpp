@@ -109,11 +109,15 @@ QWidget *identityCard(const Context &c, QWidget *parent)
         dockButton->setTitle(pinned ? vantoText(u"Remove"_s, u"Kaldır"_s, language)
                                     : vantoText(u"Add to Dock"_s, u"Dock'a Ekle"_s, language));
         dockButton->setActive(pinned);
+        const QString noDock = model->dockUnavailableReason();
+        dockButton->setEnabled(noDock.isEmpty());
+        dockButton->setToolTip(noDock);
         recorder->setHotkey(draft.globalHotkey);
         recorder->setConflictingCloneName(model->conflictingHotkeyOwner(draft.globalHotkey, draft.id));
     };
     QObject::connect(state, &CloneInspectorUIState::draftChanged, content, sync);
     QObject::connect(model, &CloneStudioViewModel::dockPinnedCloneIDsChanged, content, sync);
+    QObject::connect(model, &CloneStudioViewModel::dockUnavailableReasonChanged, content, sync);
     QObject::connect(model, &CloneStudioViewModel::clonesChanged, content, sync);
     sync();
     return new VantoGlassCard(12, 14, content, parent);

@@ -92,6 +92,8 @@ CloneSettingsSheetView::CloneSettingsSheetView(CloneStudioViewModel &viewModel, 
     connect(&m_state, &CloneSettingsUIState::selectedTabChanged, this, &CloneSettingsSheetView::showTab);
     connect(&m_state, &CloneSettingsUIState::launchAtLoginChanged, this, &CloneSettingsSheetView::render);
     connect(&m_viewModel, &CloneStudioViewModel::settingsChanged, this, &CloneSettingsSheetView::render);
+    connect(&m_viewModel, &CloneStudioViewModel::isSystemTrayAvailableChanged, this, &CloneSettingsSheetView::render);
+    connect(&m_viewModel, &CloneStudioViewModel::dockUnavailableReasonChanged, this, &CloneSettingsSheetView::render);
     connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, [this] {
         render();
         // The panel is made in one language: a new one in the new language.
@@ -182,6 +184,9 @@ QWidget *CloneSettingsSheetView::makeLanguageCard()
     };
     settingToggle(u"showMenuBarToggle"_s, &ParvelSettings::showMenuBarController,
                   u"Show quick launcher icon in macOS Menu Bar"_s, u"macOS Menü Çubuğunda hızlı başlatıcı ikonunu göster"_s);
+    m_trayNote = EditorControls::label(u"showMenuBarNote"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary());
+    m_trayNote->setContentsMargins(24, 0, 0, 0); // under the switch's text, not its box
+    lines->addWidget(m_trayNote);
     m_launchAtLogin = makeToggle(u"launchAtLoginToggle"_s);
     connect(m_launchAtLogin, &QAbstractButton::clicked, this, [this](bool checked) {
         m_state.changeLaunchAtLogin(checked);
@@ -278,7 +283,7 @@ void CloneSettingsSheetView::showTab()
     if (preferences)
         return;
     m_versionAndLogs = new VantoVersionAndLogsView(
-        u"Parvel"_s, VantoAppVersion::current(m_bundle, u"1.0.0"_s, u"100"_s), m_viewModel.logger(), m_palette,
+        u"Parvel"_s, VantoAppVersion::current(m_bundle), m_viewModel.logger(), m_palette,
         m_viewModel.language(), defaultReleaseRecords(), {}, m_bundle);
     m_body->addWidget(m_versionAndLogs);
     m_versionAndLogs->show();
@@ -301,6 +306,15 @@ void CloneSettingsSheetView::render()
         const QSignalBlocker blocker(toggle.box);
         toggle.box->setText(text(toggle.english, toggle.turkish));
         toggle.box->setChecked(settings.*toggle.field);
+    }
+    m_trayNote->setText(text(u"This desktop shows no tray icons."_s, u"Bu masaüstü tepsi simgelerini göstermiyor."_s));
+    m_trayNote->setVisible(!m_viewModel.isSystemTrayAvailable());
+    for (const SettingToggle &toggle : std::as_const(m_settingToggles)) {
+        if (toggle.field != &ParvelSettings::defaultAddToDock)
+            continue;
+        const QString noDock = m_viewModel.dockUnavailableReason();
+        toggle.box->setEnabled(noDock.isEmpty());
+        toggle.box->setToolTip(noDock);
     }
     {
         const QSignalBlocker blocker(m_launchAtLogin);

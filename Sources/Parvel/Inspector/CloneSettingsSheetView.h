@@ -86,6 +86,8 @@ private:
     VantoLanguagePicker *m_languagePicker = nullptr;
     QCheckBox *m_launchAtLogin = nullptr;
     QList<SettingToggle> m_settingToggles;
+    // Under the tray switch while the desktop shows no tray icons.
+    QLabel *m_trayNote = nullptr;
     QWidget *m_foldersHeading = nullptr;
     QLabel *m_outputCaption = nullptr;
     ElidedLabel *m_outputPath = nullptr;

@@ -1,7 +1,6 @@
 #include "Parvel/Inspector/CloneSettingsUIState.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
-#include "Platform/Desktop/FileManager.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Permissions/VantoLaunchAtLogin.h"
@@ -72,7 +71,7 @@ void CloneSettingsUIState::openProfilesFolder()
         return;
     // A folder that cannot be made is still asked for: the file manager says what it finds.
     QDir().mkpath(*folder);
-    Platform::FileManager::showItems({*folder});
+    m_viewModel.revealInFileManager(*folder);
 }
 
 CloneSettingsUIState::SignatureLine CloneSettingsUIState::signatureLine(const VantoCodeSignatureStatus &status,

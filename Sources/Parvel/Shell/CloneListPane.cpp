@@ -151,7 +151,8 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
                         &CloneStudioViewModel::searchQueryChanged, &CloneStudioViewModel::sortOrderChanged,
                         &CloneStudioViewModel::runtimeStatusesChanged, &CloneStudioViewModel::storageBreakdownsChanged,
                         &CloneStudioViewModel::languageChanged, &CloneStudioViewModel::selectedCloneIDChanged,
-                        &CloneStudioViewModel::dockPinnedCloneIDsChanged})
+                        &CloneStudioViewModel::dockPinnedCloneIDsChanged,
+                        &CloneStudioViewModel::dockUnavailableReasonChanged})
         connect(&m_viewModel, signal, this, &CloneListPane::showClones);
     showClones();
 }

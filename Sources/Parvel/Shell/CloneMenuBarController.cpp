@@ -5,6 +5,8 @@
 #include "VantoKit/Emblems/VantoEmblemRenderer.h"
 
 #include <QCursor>
+#include <QPainter>
+#include <QPixmap>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -19,30 +21,68 @@ CloneMenuBarController::CloneMenuBarController(CloneStudioViewModel &viewModel, 
     , m_onOpenStudio(std::move(onOpenStudio))
     , m_tray(std::move(tray))
 {
+    m_trayWatch.setInterval(trayWatchMilliseconds);
+    connect(&m_trayWatch, &QTimer::timeout, this, &CloneMenuBarController::checkTray);
+    m_viewModel.setSystemTrayAvailable(m_tray && m_tray->isAvailable());
 }
 
 CloneMenuBarController::~CloneMenuBarController() { delete m_popover; }
 
 void CloneMenuBarController::setVisible(bool visible)
 {
+    m_wanted = visible;
     if (visible) {
         ensureStatusItem();
+        if (!m_statusItem && m_tray)
+            m_trayWatch.start();
         return;
     }
+    m_trayWatch.stop();
     closePopover();
     m_statusItem.reset();
+}
+
+void CloneMenuBarController::checkTray()
+{
+    const bool available = m_tray && m_tray->isAvailable();
+    m_viewModel.setSystemTrayAvailable(available);
+    if (!available)
+        return;
+    m_trayWatch.stop();
+    if (m_wanted)
+        ensureStatusItem();
+}
+
+QImage CloneMenuBarController::trayImage(int pixels)
+{
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal rim = std::max(1.0, pixels / 16.0);
+    const QRectF disc = QRectF(image.rect()).adjusted(rim / 2, rim / 2, -rim / 2, -rim / 2);
+    painter.setPen(QPen(QColor(255, 255, 255, 200), rim));
+    painter.setBrush(VantoProductPalette(VantoProductPalette::deepCobalt).accentColor());
+    painter.drawEllipse(disc);
+    const int inset = int(pixels * 0.18);
+    painter.drawImage(QRect(inset, inset, pixels - 2 * inset, pixels - 2 * inset),
+                      VantoEmblemRenderer::bitmap(VantoAppIdentity::parvel, pixels - 2 * inset));
+    return image;
 }
 
 void CloneMenuBarController::ensureStatusItem()
 {
     if (m_statusItem || !m_tray)
         return;
-    const std::optional<VantoEmblemImage> emblem = VantoEmblemRenderer::image(VantoAppIdentity::parvel, 16, 2, true);
-    m_statusItem = m_tray->addItem(emblem ? emblem->icon() : QIcon(), toolTip,
-                                   [self = QPointer(this)] {
-                                       if (self)
-                                           self->togglePopover();
-                                   });
+    QIcon icon;
+    for (const int pixels : {16, 22, 32, 48}) // the sizes trays ask for
+        icon.addPixmap(QPixmap::fromImage(trayImage(pixels)));
+    m_statusItem = m_tray->addItem(icon, toolTip, [self = QPointer(this)] {
+        if (self)
+            self->togglePopover();
+    });
+    if (m_statusItem)
+        m_viewModel.setSystemTrayAvailable(true);
 }
 
 void CloneMenuBarController::closePopover()

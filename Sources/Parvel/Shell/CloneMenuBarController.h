@@ -2,9 +2,11 @@
 
 #include "Parvel/Shell/TrayHost.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -19,14 +21,19 @@ class CloneMenuBarController : public QObject {
 public:
     static constexpr QSize popoverSize{340, 420};
     static inline const QString toolTip = QStringLiteral("Parvel — App Cloner & Multi-Instance Launcher");
+    // How often a desktop without a tray is asked again whether one has come.
+    static constexpr int trayWatchMilliseconds = 2000;
 
     CloneMenuBarController(CloneStudioViewModel &viewModel, std::function<void()> onOpenStudio,
                            std::shared_ptr<TrayHost> tray, QObject *parent = nullptr);
     ~CloneMenuBarController() override;
 
-    // Shown: one icon in the tray (made when missing). Hidden: the popover closed and the icon
-    // removed.
+    // Shown: one icon in the tray (made when missing; without a tray, made as soon as one
+    // comes). Hidden: the popover closed and the icon removed.
     void setVisible(bool visible);
+    // The tray icon, `pixels` square: the white emblem on a disc of the studio's accent with a
+    // light rim, so it reads on light and dark panels alike (Linux trays do not tint masks).
+    static QImage trayImage(int pixels);
     bool hasStatusItem() const { return m_statusItem != nullptr; }
     // The icon's action: closes an open popover, else opens a new one under the icon.
     void togglePopover();
@@ -35,6 +42,8 @@ public:
 
 private:
     void ensureStatusItem();
+    // Asks the desktop whether it has a tray, tells the model, and adds the icon when it is wanted.
+    void checkTray();
     void closePopover();
     QPoint popoverOrigin() const;
 
@@ -43,4 +52,6 @@ private:
     std::shared_ptr<TrayHost> m_tray;
     std::unique_ptr<TrayHost::Item> m_statusItem;
     QPointer<QWidget> m_popover;
+    bool m_wanted = false;
+    QTimer m_trayWatch;
 };

@@ -6,7 +6,6 @@
 #include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
-#include "Platform/Desktop/FileManager.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Chrome/VantoDot.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
@@ -115,7 +114,7 @@ TintedGlassButton *iconButton(const QString &objectName, const QString &symbol, 
 
 namespace CloneFolders {
 
-void showDataFolder(const CloneInstance &clone)
+void showDataFolder(CloneStudioViewModel &viewModel, const CloneInstance &clone)
 {
     const QString &path = clone.profileDirectoryPath;
     // Made and shown only where the record names a real place: a blank or relative path
@@ -123,10 +122,13 @@ void showDataFolder(const CloneInstance &clone)
     if (path.isEmpty() || QDir::isRelativePath(path))
         return;
     QDir().mkpath(path);
-    Platform::FileManager::showItems({QDir::cleanPath(path)});
+    viewModel.revealInFileManager(QDir::cleanPath(path));
 }
 
-void revealShortcut(const CloneInstance &clone) { Platform::FileManager::showItems({clone.shortcutBundlePath}); }
+void revealShortcut(CloneStudioViewModel &viewModel, const CloneInstance &clone)
+{
+    viewModel.revealInFileManager(clone.shortcutBundlePath);
+}
 
 } // namespace CloneFolders
 
@@ -291,12 +293,12 @@ void CloneRowCard::build()
     connect(m_folder, &QAbstractButton::clicked, this, [this] {
         // A missing shortcut is rebuilt instead of looked for.
         if (QFileInfo::exists(m_clone.shortcutBundlePath))
-            CloneFolders::revealShortcut(m_clone);
+            CloneFolders::revealShortcut(m_viewModel, m_clone);
         else
             m_viewModel.rebuildClone(m_clone);
     });
     m_dataFolder = iconButton(u"dataFolderButton"_s, u"externaldrive"_s, {});
-    connect(m_dataFolder, &QAbstractButton::clicked, this, [this] { CloneFolders::showDataFolder(m_clone); });
+    connect(m_dataFolder, &QAbstractButton::clicked, this, [this] { CloneFolders::showDataFolder(m_viewModel, m_clone); });
     m_delete = iconButton(u"deleteButton"_s, u"trash"_s, VantoGlassTokens::danger());
     connect(m_delete, &QAbstractButton::clicked, this, [this] { m_viewModel.setPendingDeleteClone(m_clone); });
     for (QWidget *button : {m_dock, m_duplicate, m_folder, m_dataFolder, m_delete})
@@ -372,6 +374,10 @@ void CloneRowCard::refresh()
     m_dock->setToolTip(pinned ? text(u"Pinned in macOS Dock — click to remove from Dock"_s,
                                      u"macOS Dock'ta sabit — Dock'tan kaldırmak için tıklayın"_s)
                               : text(u"Add this clone to macOS Dock"_s, u"Bu klonu macOS Dock'a ekle"_s));
+    const QString noDock = m_viewModel.dockUnavailableReason();
+    m_dock->setEnabled(noDock.isEmpty());
+    if (!noDock.isEmpty())
+        m_dock->setToolTip(noDock);
     m_duplicate->setToolTip(text(u"Create another isolated copy of this app"_s, u"Bu uygulamanın bir klonunu daha oluştur"_s));
     m_folder->setToolTip(text(u"Reveal .app shortcut in Finder (drag to Dock from here)"_s,
                               u".app kısayolunu Finder'da göster (buradan Dock'a sürükleyin)"_s));

@@ -73,8 +73,8 @@ namespace CloneFolders {
 
 // Shows the clone's data folder selected in the file manager, made first when missing. A blank
 // or relative stored path is neither made nor shown.
-void showDataFolder(const CloneInstance &clone);
+void showDataFolder(CloneStudioViewModel &viewModel, const CloneInstance &clone);
 // Shows the shortcut selected in the file manager.
-void revealShortcut(const CloneInstance &clone);
+void revealShortcut(CloneStudioViewModel &viewModel, const CloneInstance &clone);
 
 } // namespace CloneFolders

@@ -35,12 +35,18 @@ CloneRowContextMenu::CloneRowContextMenu(CloneStudioViewModel &viewModel, const 
     if (running)
         item(text(u"Stop Clone"_s, u"Klonu Durdur"_s), u"stop.fill"_s, [model, clone] { model->stopClone(clone, false); });
     addSeparator();
-    item(pinned ? text(u"Remove from macOS Dock"_s, u"macOS Dock'tan Kaldır"_s) : text(u"Add to macOS Dock"_s, u"macOS Dock'a Ekle"_s),
-         u"dock.rectangle"_s, [model, clone] { model->toggleDockPin(clone); });
+    QAction *dock = item(pinned ? text(u"Remove from macOS Dock"_s, u"macOS Dock'tan Kaldır"_s)
+                                : text(u"Add to macOS Dock"_s, u"macOS Dock'a Ekle"_s),
+                         u"dock.rectangle"_s, [model, clone] { model->toggleDockPin(clone); });
+    if (const QString noDock = viewModel.dockUnavailableReason(); !noDock.isEmpty()) {
+        dock->setEnabled(false);
+        dock->setToolTip(noDock);
+        setToolTipsVisible(true);
+    }
     item(text(u"Reveal .app in Finder"_s, u".app Kısayolunu Finder'da Göster"_s), u"folder"_s,
-         [clone] { CloneFolders::revealShortcut(clone); });
+         [model, clone] { CloneFolders::revealShortcut(*model, clone); });
     item(text(u"Open Data Folder ("_s + profileText + u')', u"Veri Klasörünü Aç ("_s + profileText + u')'), u"externaldrive"_s,
-         [clone] { CloneFolders::showDataFolder(clone); });
+         [model, clone] { CloneFolders::showDataFolder(*model, clone); });
     item(text(u"Create Another Copy (Fresh Profile)"_s, u"Bir Kopya Daha Oluştur (Temiz Profil)"_s), u"plus.square.on.square"_s,
          [model, clone] { model->duplicateExistingClone(clone, false); });
     item(text(u"Fork Copy with Settings & Data (APFS)"_s, u"Ayar + Veri ile Kopyala (APFS Fork)"_s), u"doc.on.doc.fill"_s,

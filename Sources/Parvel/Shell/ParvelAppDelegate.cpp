@@ -40,7 +40,7 @@ void ParvelAppDelegate::showStudioWindow()
 void ParvelAppDelegate::applicationDidFinishLaunching()
 {
     CloneStudioViewModel &model = *m_viewModel;
-    const VantoAppVersion version = VantoAppVersion::current(Platform::Bundle::main(), u"1.0.0"_s, u"100"_s);
+    const VantoAppVersion version = VantoAppVersion::current();
     model.logger().info(VantoAppActivationDelegate::launchMessage(u"Parvel"_s, version), u"lifecycle"_s);
     model.bookmarkStore().startAccessingAllSavedBookmarks();
 

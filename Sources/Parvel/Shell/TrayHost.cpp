@@ -26,10 +26,12 @@ class SystemTrayHost : public TrayHost {
 public:
     std::unique_ptr<Item> addItem(const QIcon &icon, const QString &toolTip, std::function<void()> onClick) override
     {
-        if (!QSystemTrayIcon::isSystemTrayAvailable())
+        if (!isAvailable())
             return nullptr;
         return std::make_unique<SystemTrayItem>(icon, toolTip, std::move(onClick));
     }
+
+    bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
 };
 
 } // namespace

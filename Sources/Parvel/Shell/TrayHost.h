@@ -22,6 +22,8 @@ public:
     virtual ~TrayHost() = default;
     // A new icon that calls `onClick` when clicked; none when the desktop has no tray.
     virtual std::unique_ptr<Item> addItem(const QIcon &icon, const QString &toolTip, std::function<void()> onClick) = 0;
+    // Whether the desktop shows tray icons now.
+    virtual bool isAvailable() const = 0;
 
     // The desktop's system tray (QSystemTrayIcon).
     static std::shared_ptr<TrayHost> system();

@@ -14,11 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-CloneStudioEngine::CloneStudioEngine(QString dockDomain)
-    : m_dockDomain(std::move(dockDomain))
-{
-}
-
 QList<CloneRuntimeStatus> CloneStudioEngine::runtimeStatuses(const QList<CloneInstance> &clones,
                                                              const QString &runtimeRoot) const
 {
@@ -41,30 +36,26 @@ CloneProcessCoordinator::StorageBreakdown CloneStudioEngine::calculateStorageBre
     return CloneProcessCoordinator::calculateStorageBreakdown(clone);
 }
 
+DockPinService::DockState CloneStudioEngine::dockState() const { return DockPinService::dockState(); }
+
 bool CloneStudioEngine::isPinned(const CloneInstance &clone) const
 {
-    return DockPinService::isPinned(clone.shortcutBundlePath, clone.shortcutBundleIdentifier, m_dockDomain);
+    return DockPinService::isPinned(clone.shortcutBundlePath);
 }
 
 bool CloneStudioEngine::addToDock(const CloneInstance &clone) const
 {
-    return DockPinService::addToDock(clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier, true,
-                                     m_dockDomain);
+    return DockPinService::addToDock(clone.shortcutBundlePath);
 }
 
 bool CloneStudioEngine::removeFromDock(const CloneInstance &clone) const
 {
-    return DockPinService::removeFromDock(clone.shortcutBundlePath, clone.shortcutBundleIdentifier, true, m_dockDomain);
+    return DockPinService::removeFromDock(clone.shortcutBundlePath);
 }
 
-int CloneStudioEngine::addBatchToDock(const QList<DockPinService::DockPinItem> &items) const
+int CloneStudioEngine::addBatchToDock(const QStringList &shortcutPaths) const
 {
-    return DockPinService::addBatchToDock(items, true, m_dockDomain);
-}
-
-void CloneStudioEngine::refreshDock() const
-{
-    DockPinService::refreshDockIfNeeded(m_dockDomain);
+    return DockPinService::addBatchToDock(shortcutPaths);
 }
 
 CloneInstance CloneStudioEngine::createClone(const CloneCreateSpec &spec, const QString &profilesRoot,

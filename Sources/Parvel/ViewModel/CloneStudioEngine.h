@@ -33,10 +33,7 @@ public:
     // Progress of a long call: the step (from 1), the number of steps and what it is doing.
     using Progress = CloneBundleBuilder::StepCallback;
 
-    explicit CloneStudioEngine(QString dockDomain = QLatin1String(DockPinService::dockDomain));
     virtual ~CloneStudioEngine() = default;
-
-    const QString &dockDomain() const { return m_dockDomain; }
 
     // The clones' live statuses, in their order, from one look at the process table.
     virtual QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, const QString &runtimeRoot) const;
@@ -44,15 +41,15 @@ public:
     virtual bool stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot) const;
     virtual CloneProcessCoordinator::StorageBreakdown calculateStorageBreakdown(const CloneInstance &clone) const;
 
-    // The clone's shortcut in the Dock's pinned list; adding and removing restart the Dock.
+    // Whether the desktop has a dock whose favourites can take the shortcuts.
+    virtual DockPinService::DockState dockState() const;
+    // The clone's shortcut among the dock's favourites. Adding and removing throw when the
+    // desktop refuses the change.
     virtual bool isPinned(const CloneInstance &clone) const;
     virtual bool addToDock(const CloneInstance &clone) const;
     virtual bool removeFromDock(const CloneInstance &clone) const;
-
-    // Every tile not pinned yet, the Dock restarted once; the number added.
-    virtual int addBatchToDock(const QList<DockPinService::DockPinItem> &items) const;
-    // Restarts the Dock, so its tiles show new icons.
-    virtual void refreshDock() const;
+    // Every shortcut not pinned yet, in one change; the number added.
+    virtual int addBatchToDock(const QStringList &shortcutPaths) const;
 
     // ---- Clones on disk (no launcher override: the one the studio carries) ----------------
 
@@ -108,7 +105,6 @@ public:
     static QString describe(std::exception_ptr error, VantoLanguage language);
 
 private:
-    QString m_dockDomain;
 };
 
 // What a worker's call gave: its value, or the text of what it threw.

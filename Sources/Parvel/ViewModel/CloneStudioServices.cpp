@@ -23,7 +23,7 @@ CloneStudioServices CloneStudioServices::completed() &&
     if (!copyToClipboard)
         copyToClipboard = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
     if (!revealInFileManager)
-        revealInFileManager = [](const QString &path) { Platform::FileManager::showItems({path}); };
+        revealInFileManager = [](const QString &path) { return Platform::FileManager::showItems({path}); };
     if (!logger)
         logger = &VantoAppLogger::shared(u"Parvel"_s);
     if (!applicationEvents)

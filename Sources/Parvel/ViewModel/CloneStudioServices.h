@@ -27,8 +27,9 @@ struct CloneStudioServices {
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Sleeper> sleeper;
     std::function<void(const QString &text)> copyToClipboard;
-    // Opens the file manager with the item selected.
-    std::function<void(const QString &path)> revealInFileManager;
+    // Opens the file manager with the item selected (or the desktop's opener on its folder);
+    // false when nothing could be asked to.
+    std::function<bool(const QString &path)> revealInFileManager;
     VantoAppLogger *logger = nullptr;
     // Starts and ends of applications; started by CloneStudioViewModel::startObservingRuntimeEvents().
     std::shared_ptr<Platform::ApplicationEvents> applicationEvents;

@@ -144,6 +144,23 @@ void CloneStudioViewModel::setDockPinnedCloneIDs(CloneIDSet ids)
         emit dockPinnedCloneIDsChanged();
 }
 
+void CloneStudioViewModel::setDockState(DockPinService::DockState state)
+{
+    if (assign(m_dockState, state))
+        emit dockUnavailableReasonChanged();
+}
+
+void CloneStudioViewModel::setSystemTrayAvailable(bool available)
+{
+    if (assign(m_isSystemTrayAvailable, available))
+        emit isSystemTrayAvailableChanged();
+}
+
+QString CloneStudioViewModel::dockUnavailableReason() const
+{
+    return DockPinService::stateText(m_dockState, m_language);
+}
+
 void CloneStudioViewModel::setStorageBreakdowns(CloneStorageBreakdownMap breakdowns)
 {
     if (assign(m_storageBreakdowns, std::move(breakdowns))) {

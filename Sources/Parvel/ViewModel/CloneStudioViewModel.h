@@ -53,6 +53,8 @@ class CloneStudioViewModel : public QObject {
     Q_PROPERTY(QUuid selectedCloneID READ selectedCloneID WRITE setSelectedCloneID NOTIFY selectedCloneIDChanged)
     Q_PROPERTY(CloneRuntimeStatusMap runtimeStatuses READ runtimeStatuses NOTIFY runtimeStatusesChanged)
     Q_PROPERTY(CloneIDSet dockPinnedCloneIDs READ dockPinnedCloneIDs NOTIFY dockPinnedCloneIDsChanged)
+    Q_PROPERTY(QString dockUnavailableReason READ dockUnavailableReason NOTIFY dockUnavailableReasonChanged)
+    Q_PROPERTY(bool isSystemTrayAvailable READ isSystemTrayAvailable WRITE setSystemTrayAvailable NOTIFY isSystemTrayAvailableChanged)
     Q_PROPERTY(CloneProfileSizeMap profileSizes READ profileSizes NOTIFY profileSizesChanged)
     Q_PROPERTY(CloneStorageBreakdownMap storageBreakdowns READ storageBreakdowns NOTIFY storageBreakdownsChanged)
     Q_PROPERTY(std::optional<CloneInstance> pendingDeleteClone READ pendingDeleteClone WRITE setPendingDeleteClone NOTIFY pendingDeleteCloneChanged)
@@ -110,6 +112,12 @@ public:
     void setSelectedCloneID(const QUuid &id);
     const CloneRuntimeStatusMap &runtimeStatuses() const { return m_runtimeStatuses; }
     const CloneIDSet &dockPinnedCloneIDs() const { return m_dockPinnedCloneIDs; }
+    // Why nothing can be pinned on this desktop, in the published language; empty while the
+    // dock's favourites can be changed. Known after the first pin refresh.
+    QString dockUnavailableReason() const;
+    // Whether the desktop shows tray icons, as the shell last found; true until it says otherwise.
+    bool isSystemTrayAvailable() const { return m_isSystemTrayAvailable; }
+    void setSystemTrayAvailable(bool available);
     const CloneProfileSizeMap &profileSizes() const { return m_profileSizes; }
     const CloneStorageBreakdownMap &storageBreakdowns() const { return m_storageBreakdowns; }
     const std::optional<CloneInstance> &pendingDeleteClone() const { return m_pendingDeleteClone; }
@@ -230,6 +238,9 @@ public:
     void chooseDefaultProfilesDirectory();
     void presentBrowseAppPanel();
     void revealOutputFolderInFinder();
+    // Every "show in the file manager" of the studio: the item selected in its folder. When
+    // nothing on the desktop can open it, an error toast names the folder.
+    void revealInFileManager(const QString &path);
 
     // ---- Creating and duplicating --------------------------------------------------------
 
@@ -295,6 +306,8 @@ signals:
     void selectedCloneIDChanged();
     void runtimeStatusesChanged();
     void dockPinnedCloneIDsChanged();
+    void dockUnavailableReasonChanged();
+    void isSystemTrayAvailableChanged();
     void profileSizesChanged();
     void storageBreakdownsChanged();
     void pendingDeleteCloneChanged();
@@ -330,6 +343,7 @@ private:
 
     void setRuntimeStatuses(CloneRuntimeStatusMap statuses);
     void setDockPinnedCloneIDs(CloneIDSet ids);
+    void setDockState(DockPinService::DockState state);
     void setStorageBreakdowns(CloneStorageBreakdownMap breakdowns);
     void setProfileSizes(CloneProfileSizeMap sizes);
     void setIsScanningApps(bool scanning);
@@ -416,6 +430,8 @@ private:
     QUuid m_selectedCloneID;
     CloneRuntimeStatusMap m_runtimeStatuses;
     CloneIDSet m_dockPinnedCloneIDs;
+    DockPinService::DockState m_dockState = DockPinService::DockState::available;
+    bool m_isSystemTrayAvailable = true;
     CloneProfileSizeMap m_profileSizes;
     CloneStorageBreakdownMap m_storageBreakdowns;
     std::optional<CloneInstance> m_pendingDeleteClone;

@@ -73,8 +73,13 @@ StudioTask CloneStudioViewModel::importCloneBackup()
          onStep = progress.report] {
             const CloneInstance clone =
                 engine->importClone(path, output, profiles, root, thumbnails, registering, pin, onStep);
-            if (pin)
-                engine->addToDock(clone);
+            if (pin && engine->dockState() == DockPinService::DockState::available) {
+                try {
+                    engine->addToDock(clone);
+                } catch (const DockPinService::WriteRefused &) {
+                    // The clone is imported; the desktop kept its favourites as they were.
+                }
+            }
             return clone;
         },
         m_language);

@@ -55,7 +55,7 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
     const QString thumbnailsRoot = m_store.thumbnailsDirectory();
     const auto engine = m_services.engine;
     const auto progress = beginProgress();
-    QList<DockPinService::DockPinItem> dockItems;
+    QStringList dockItems;
     QList<QUuid> dockCloneIDs;
     qsizetype failures = 0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -80,7 +80,7 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
         const CloneInstance &clone = *result.value;
         created.append(clone);
         if (spec.addToDock) {
-            dockItems.append({clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier});
+            dockItems.append(clone.shortcutBundlePath);
             dockCloneIDs.append(clone.id);
         }
         completeStep(report, step, CloneStepOutcome::success, QFileInfo(clone.shortcutBundlePath).fileName(), start);
@@ -93,14 +93,28 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
         const SteadyTime start = m_services.clock->steadyNow();
         const QUuid step = addRunningStep(report, text(u"Adding "_s + d + u" clone(s) to macOS Dock…"_s,
                                                        d + u" klon macOS Dock'a ekleniyor…"_s));
-        const auto work = runOnWorker([engine, dockItems] { return engine->addBatchToDock(dockItems); }, m_language);
-        const EngineResult<int> added = co_await work;
-        pinned = added.value.value_or(0);
-        CloneIDSet ids = m_dockPinnedCloneIDs;
-        for (const QUuid &id : std::as_const(dockCloneIDs))
-            ids.insert(id);
-        setDockPinnedCloneIDs(ids);
-        completeStep(report, step, CloneStepOutcome::success, u"+"_s + number(pinned) + u" Dock"_s, start);
+        // Skipped, with the reason, where the desktop has no dock.
+        const auto work = runOnWorker(
+            [engine, dockItems] {
+                const DockPinService::DockState state = engine->dockState();
+                return std::pair(state, state == DockPinService::DockState::available ? engine->addBatchToDock(dockItems) : 0);
+            },
+            m_language);
+        const EngineResult<std::pair<DockPinService::DockState, int>> added = co_await work;
+        if (added.succeeded())
+            setDockState(added.value->first);
+        if (!added.succeeded()) {
+            completeStep(report, step, CloneStepOutcome::warning, added.error, start);
+        } else if (added.value->first != DockPinService::DockState::available) {
+            completeStep(report, step, CloneStepOutcome::warning, dockUnavailableReason(), start);
+        } else {
+            pinned = added.value->second;
+            CloneIDSet ids = m_dockPinnedCloneIDs;
+            for (const QUuid &id : std::as_const(dockCloneIDs))
+                ids.insert(id);
+            setDockPinnedCloneIDs(ids);
+            completeStep(report, step, CloneStepOutcome::success, u"+"_s + number(pinned) + u" Dock"_s, start);
+        }
     }
 
     if (!created.isEmpty()) {

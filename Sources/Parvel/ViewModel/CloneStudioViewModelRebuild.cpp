@@ -88,11 +88,10 @@ StudioTask CloneStudioViewModel::rebuildClone(CloneInstance clone)
     const QUuid step = addRunningStep(report, text(u"Rebuilding "_s + bundle + u"…"_s, bundle + u" yeniden derleniyor…"_s));
     const auto engine = m_services.engine;
     const auto work = runOnWorker(
+        // The desktop's dock shows the icon of the shortcut's application entry, which the
+        // rebuild writes again: it needs no refresh of its own.
         [engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices] {
-            const CloneInstance updated = engine->rebuildShortcut(clone, root, registering);
-            if (engine->isPinned(updated))
-                engine->refreshDock();
-            return updated;
+            return engine->rebuildShortcut(clone, root, registering);
         },
         m_language);
     const EngineResult<CloneInstance> result = co_await work;

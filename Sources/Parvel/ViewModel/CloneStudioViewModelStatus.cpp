@@ -119,15 +119,19 @@ StudioTask CloneStudioViewModel::refreshDockPinStates()
     const auto work = runOnWorker(
         [engine, clones] {
             CloneIDSet pinned;
-            for (const CloneInstance &clone : clones)
-                if (engine->isPinned(clone))
-                    pinned.insert(clone.id);
-            return pinned;
+            const DockPinService::DockState state = engine->dockState();
+            if (state == DockPinService::DockState::available)
+                for (const CloneInstance &clone : clones)
+                    if (engine->isPinned(clone))
+                        pinned.insert(clone.id);
+            return std::pair(state, pinned);
         },
         m_language);
-    const EngineResult<CloneIDSet> result = co_await work;
-    if (result.succeeded())
-        setDockPinnedCloneIDs(*result.value);
+    const EngineResult<std::pair<DockPinService::DockState, CloneIDSet>> result = co_await work;
+    if (result.succeeded()) {
+        setDockState(result.value->first);
+        setDockPinnedCloneIDs(result.value->second);
+    }
 }
 
 void CloneStudioViewModel::updateTelemetryTicker()

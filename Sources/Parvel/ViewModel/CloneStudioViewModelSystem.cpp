@@ -3,6 +3,7 @@
 #include "Parvel/ViewModel/StudioText.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "Platform/Files/Folders.h"
+#include "VantoKit/Foundation/Localization/VantoFolderText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,6 +76,10 @@ std::optional<QString> CloneStudioViewModel::conflictingHotkeyOwner(const std::o
 
 StudioTask CloneStudioViewModel::toggleDockPin(CloneInstance clone)
 {
+    if (const QString reason = dockUnavailableReason(); !reason.isEmpty()) {
+        showToast(reason, true);
+        co_return;
+    }
     const bool wasPinned = m_dockPinnedCloneIDs.contains(clone.id);
     const QString name = clone.name;
     const QString bundleName = QFileInfo(clone.shortcutBundlePath).fileName();
@@ -94,7 +99,11 @@ StudioTask CloneStudioViewModel::toggleDockPin(CloneInstance clone)
         [engine, clone, wasPinned] { return wasPinned ? engine->removeFromDock(clone) : engine->addToDock(clone); },
         m_language);
     const EngineResult<bool> result = co_await work;
-    const bool changed = result.value.value_or(false);
+    if (!result.succeeded()) {
+        finishWithFailure(report, step, result.error, start);
+        co_return;
+    }
+    const bool changed = *result.value;
     // The set follows what was asked; the next Dock refresh brings it in line with the Dock.
     CloneIDSet pinned = m_dockPinnedCloneIDs;
     if (wasPinned)
@@ -194,5 +203,12 @@ void CloneStudioViewModel::revealOutputFolderInFinder()
     if (!folder)
         return;
     QDir().mkpath(*folder);
-    m_services.revealInFileManager(*folder);
+    revealInFileManager(*folder);
+}
+
+void CloneStudioViewModel::revealInFileManager(const QString &path)
+{
+    if (m_services.revealInFileManager(path))
+        return;
+    showToast(vantoFolderNotOpenedText(path, m_language), true);
 }

@@ -107,6 +107,9 @@ CreateCloneWizardSheet::CreateCloneWizardSheet(CloneStudioViewModel &viewModel, 
         preselected = resolvePreselectedApp(viewModel.installedApps(), *preselectedAppPath);
     m_state = new CreateWizardUIState(initialKind, preselected, settings.defaultKeepDockProxy, settings.defaultAddToDock,
                                       settings.defaultProfilesDirectoryPath, viewModel.language(), this);
+    m_state->setDockUnavailableReason(viewModel.dockUnavailableReason());
+    connect(&m_viewModel, &CloneStudioViewModel::dockUnavailableReasonChanged, m_state,
+            [this] { m_state->setDockUnavailableReason(m_viewModel.dockUnavailableReason()); });
 
     m_ground = new VantoGroundBackground(m_palette, this);
     m_ground->lower();

@@ -129,6 +129,12 @@ MultiCopyCard::MultiCopyCard(CreateWizardUIState &state, VantoLanguage language,
     connect(dock, &QCheckBox::toggled, &m_state, &CreateWizardUIState::setAddToDock);
     connect(&m_state, &CreateWizardUIState::addToDockChanged, dock, [this, dock] { dock->setChecked(m_state.addToDock()); });
     dock->setChecked(m_state.addToDock());
+    const auto showDockReason = [this, dock] {
+        dock->setEnabled(m_state.dockUnavailableReason().isEmpty());
+        dock->setToolTip(m_state.dockUnavailableReason());
+    };
+    connect(&m_state, &CreateWizardUIState::dockUnavailableReasonChanged, dock, showDockReason);
+    showDockReason();
 
     for (auto signal : {&CreateWizardUIState::instanceCountChanged, &CreateWizardUIState::customLabelsChanged,
                         &CreateWizardUIState::customDataFoldersChanged, &CreateWizardUIState::iconStyleChanged,

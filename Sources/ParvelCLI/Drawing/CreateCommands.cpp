@@ -166,10 +166,10 @@ void runCreate(CloneKind kind, const QStringList &args)
     }
 
     if (addToDock && !created.isEmpty()) {
-        QList<DockPinService::DockPinItem> items;
+        QStringList shortcuts;
         for (const CloneInstance &clone : created)
-            items.append({clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier});
-        DockPinService::addBatchToDock(items, true);
+            shortcuts.append(clone.shortcutBundlePath);
+        pinNewShortcuts(shortcuts);
     }
     store.updateClones([&created](QList<CloneInstance> &clones) { clones = created + clones; });
     for (const CloneInstance &clone : std::as_const(created))

@@ -32,8 +32,7 @@ void runImport(const QStringList &args)
         store.thumbnailsDirectory(), true, addToDock, std::nullopt, {}, storedShortcutPaths(store), keepEnvironment,
         &dropped);
     if (addToDock)
-        DockPinService::addToDock(clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier, true,
-                                  QLatin1String(DockPinService::dockDomain));
+        pinNewShortcuts({clone.shortcutBundlePath});
 
     store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
     WorkInProgress::releaseClone(clone.id);

@@ -65,8 +65,7 @@ CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtime
     CloneInstance updated = clone;
     const QString oldPath = clone.shortcutBundlePath;
     const QString baseName = ParvelPaths::sanitizeFileName(clone.name);
-    const QString domain = QLatin1String(DockPinService::dockDomain);
-    const bool wasPinned = DockPinService::isPinned(oldPath, clone.shortcutBundleIdentifier, domain);
+    const bool wasPinned = DockPinService::isPinned(oldPath);
 
     QString retired;
     if (Platform::existsAt(oldPath) && !isShortcutOf(oldPath, clone.id)) {
@@ -86,9 +85,12 @@ CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtime
         unregisterLaunchServices(retired);
         removeQuietly(retired);
         if (wasPinned) {
-            DockPinService::removeFromDock(retired, clone.shortcutBundleIdentifier, false, domain);
-            DockPinService::addBatchToDock({{updated.shortcutBundlePath, updated.name, updated.shortcutBundleIdentifier}},
-                                           true, domain);
+            try {
+                DockPinService::removeFromDock(retired);
+                DockPinService::addToDock(updated.shortcutBundlePath);
+            } catch (const DockPinService::WriteRefused &) {
+                // The pin stays where the desktop keeps it; the rebuilt shortcut is what matters here.
+            }
         }
     }
     return updated;

@@ -1,25 +1,27 @@
 #include "ParvelCore/Builder/DockPinService.h"
 
-#include "Platform/Files/FileBookmark.h"
+#include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Desktop/Dock.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/System/UserDefaults.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QFileInfo>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace DockPinService {
 namespace {
 
-const QString persistentAppsKey = u"persistent-apps"_s;
-const QString tileDataKey = u"tile-data"_s;
-const QString fileDataKey = u"file-data"_s;
-const QString urlStringKey = u"_CFURLString"_s;
-const QString bundleIdentifierKey = u"bundle-identifier"_s;
+// Where pins were kept before the desktop's favourites were used: the tiles of
+// "persistent-apps" in the "com.apple.dock" defaults file.
+const QString legacyDomain = u"com.apple.dock"_s;
+const QString legacyKey = u"persistent-apps"_s;
 
 QString canonicalPath(const QString &path)
 {
@@ -31,147 +33,127 @@ QString canonicalPath(const QString &path)
     return result.normalized(QString::NormalizationForm_C);
 }
 
-QString trimmedOrEmpty(const std::optional<QString> &text) { return text ? text->trimmed() : QString(); }
-
-bool entryMatches(const QVariant &tile, const QString &targetPath, const std::optional<QString> &bundleIdentifier)
+// The shortcut a tile of the old list named, from its file URL or plain path.
+QString legacyTilePath(const QVariant &tile)
 {
-    if (tile.typeId() != QMetaType::QVariantMap)
-        return false;
-    const QVariant tileData = tile.toMap().value(tileDataKey);
-    if (tileData.typeId() != QMetaType::QVariantMap)
-        return false;
-    const QVariantMap data = tileData.toMap();
-
-    const QVariant identifier = data.value(bundleIdentifierKey);
-    if (bundleIdentifier && !bundleIdentifier->isEmpty() && identifier.typeId() == QMetaType::QString &&
-        identifier.toString().compare(*bundleIdentifier, Qt::CaseInsensitive) == 0)
-        return true;
-
-    const QVariant fileData = data.value(fileDataKey);
-    if (fileData.typeId() != QMetaType::QVariantMap)
-        return false;
-    const QVariant urlString = fileData.toMap().value(urlStringKey);
-    if (urlString.typeId() != QMetaType::QString)
-        return false;
-    const QUrl url(urlString.toString(), QUrl::StrictMode);
-    const QString location = url.isValid() && url.scheme() == "file"_L1 ? url.path(QUrl::FullyDecoded)
-                                                                          : urlString.toString();
-    return canonicalPath(location) == targetPath;
+    const QVariant location =
+        tile.toMap().value(u"tile-data"_s).toMap().value(u"file-data"_s).toMap().value(u"_CFURLString"_s);
+    if (location.typeId() != QMetaType::QString)
+        return {};
+    const QUrl url(location.toString(), QUrl::StrictMode);
+    return canonicalPath(url.isValid() && url.scheme() == "file"_L1 ? url.path(QUrl::FullyDecoded) : location.toString());
 }
 
-QVariantMap makePersistentAppTile(const DockPinItem &item)
+void write(Platform::Dock &dock, const QStringList &favorites)
 {
-    const QString path = canonicalPath(item.appPath);
-    const QUrl url = QUrl::fromLocalFile(path.endsWith(u'/') ? path : path + u'/');
-    QString label = trimmedOrEmpty(item.label);
-    if (label.isEmpty())
-        label = QFileInfo(path).completeBaseName();
+    if (const std::optional<QString> error = dock.setFavorites(favorites))
+        throw WriteRefused("The desktop's favourites were not changed: " + error->toStdString() + '.');
+}
 
-    QVariantMap data{
-        {fileDataKey, QVariantMap{{urlStringKey, url.toString(QUrl::FullyEncoded)}, {u"_CFURLStringType"_s, qint64(15)}}},
-        {u"file-type"_s, qint64(1)},
-        {u"dock-extra"_s, false},
-        {u"file-label"_s, label},
-    };
-    if (const QString identifier = trimmedOrEmpty(item.bundleIdentifier); !identifier.isEmpty())
-        data.insert(bundleIdentifierKey, identifier);
-    try {
-        data.insert(u"book"_s, Platform::FileBookmark::create(path));
-    } catch (const Platform::FileBookmark::Error &) {
-        // Nothing there to bookmark: the tile goes without one.
+// The favourites, with the pins of the old defaults file carried over once: the first read
+// that finds them appends their ids and takes them out of that file.
+std::optional<QStringList> readFavorites(Platform::Dock &dock)
+{
+    std::optional<QStringList> favorites = dock.favorites();
+    if (!favorites)
+        return favorites;
+    Platform::UserDefaults legacy(legacyDomain);
+    const QVariant tiles = legacy.value(legacyKey);
+    if (tiles.typeId() != QMetaType::QVariantList)
+        return favorites;
+    QStringList carried = *favorites;
+    for (const QVariant &tile : tiles.toList()) {
+        const QString path = legacyTilePath(tile);
+        if (!path.isEmpty() && !carried.contains(desktopFileId(path)))
+            carried.append(desktopFileId(path));
     }
-    return {{u"tile-type"_s, u"file-tile"_s}, {tileDataKey, data}};
-}
-
-// The pinned list, or nothing when the value is there but is no list: such a value is never
-// replaced. Entries that are not tiles stay where they are and match nothing.
-std::optional<QVariantList> readPinnedList(const Platform::UserDefaults &defaults)
-{
-    const QVariant value = defaults.value(persistentAppsKey);
-    if (!value.isValid())
-        return QVariantList();
-    if (value.typeId() != QMetaType::QVariantList)
-        return std::nullopt;
-    return value.toList();
-}
-
-bool anyMatches(const QVariantList &tiles, const QString &targetPath, const std::optional<QString> &bundleIdentifier)
-{
-    for (const QVariant &tile : tiles)
-        if (entryMatches(tile, targetPath, bundleIdentifier))
-            return true;
-    return false;
-}
-
-void writePinnedList(Platform::UserDefaults &defaults, const QVariantList &tiles, bool restartDock)
-{
-    defaults.setValue(persistentAppsKey, tiles);
-    if (restartDock)
-        refreshDockIfNeeded(defaults.domain());
+    try {
+        if (carried != *favorites)
+            write(dock, carried);
+    } catch (const WriteRefused &) {
+        return favorites; // tried again next time
+    }
+    legacy.remove(legacyKey);
+    return carried;
 }
 
 } // namespace
 
-bool hasReadablePinnedList(const QString &domain)
+DockState dockState()
 {
-    return readPinnedList(Platform::UserDefaults(domain)).has_value();
+    Platform::Dock &dock = Platform::Dock::current();
+    if (!dock.isAvailable())
+        return DockState::noDock;
+    return dock.favorites() ? DockState::available : DockState::unreadableList;
 }
 
-bool isPinned(const QString &appPath, const std::optional<QString> &bundleIdentifier, const QString &domain)
+QString noDockText(VantoLanguage language)
 {
-    const std::optional<QVariantList> tiles = readPinnedList(Platform::UserDefaults(domain));
-    return tiles && anyMatches(*tiles, canonicalPath(appPath), bundleIdentifier);
+    return vantoText(u"This desktop has no dock to pin to."_s, u"Bu masaüstünde sabitlenecek bir dock yok."_s, language);
 }
 
-bool addToDock(const QString &appPath, const std::optional<QString> &label,
-               const std::optional<QString> &bundleIdentifier, bool restartDock, const QString &domain)
+QString stateText(DockState state, VantoLanguage language)
 {
-    return addBatchToDock({DockPinItem{appPath, label, bundleIdentifier}}, restartDock, domain) > 0;
+    switch (state) {
+    case DockState::available:
+        return {};
+    case DockState::noDock:
+        return noDockText(language);
+    case DockState::unreadableList:
+        return vantoText(u"The dock's favourites cannot be read; they are left as they are."_s,
+                         u"Dock'un sık kullanılanlar listesi okunamıyor; olduğu gibi bırakıldı."_s, language);
+    }
+    return {};
 }
 
-int addBatchToDock(const QList<DockPinItem> &items, bool restartDock, const QString &domain)
+QString desktopFileId(const QString &appPath)
 {
-    if (items.isEmpty())
+    return QFileInfo(Platform::ApplicationRegistry::entryPath(canonicalPath(appPath))).fileName();
+}
+
+bool isPinned(const QString &appPath)
+{
+    const QString path = canonicalPath(appPath);
+    if (path.isEmpty())
+        return false;
+    const std::optional<QStringList> favorites = readFavorites(Platform::Dock::current());
+    return favorites && favorites->contains(desktopFileId(path));
+}
+
+bool addToDock(const QString &appPath) { return addBatchToDock({appPath}) > 0; }
+
+int addBatchToDock(const QStringList &appPaths)
+{
+    if (appPaths.isEmpty())
         return 0;
-    Platform::UserDefaults defaults(domain);
-    std::optional<QVariantList> tiles = readPinnedList(defaults);
-    if (!tiles)
+    Platform::Dock &dock = Platform::Dock::current();
+    std::optional<QStringList> favorites = readFavorites(dock);
+    if (!favorites)
         return 0;
     int added = 0;
-    for (const DockPinItem &item : items) {
-        const QString path = canonicalPath(item.appPath);
-        if (path.isEmpty() || anyMatches(*tiles, path, item.bundleIdentifier))
+    for (const QString &appPath : appPaths) {
+        const QString path = canonicalPath(appPath);
+        if (path.isEmpty() || favorites->contains(desktopFileId(path)))
             continue;
-        tiles->append(makePersistentAppTile(item));
+        favorites->append(desktopFileId(path));
         ++added;
     }
     if (added > 0)
-        writePinnedList(defaults, *tiles, restartDock);
+        write(dock, *favorites);
     return added;
 }
 
-bool removeFromDock(const QString &appPath, const std::optional<QString> &bundleIdentifier, bool restartDock,
-                    const QString &domain)
+bool removeFromDock(const QString &appPath)
 {
-    Platform::UserDefaults defaults(domain);
-    const std::optional<QVariantList> tiles = readPinnedList(defaults);
-    if (!tiles)
-        return false;
+    Platform::Dock &dock = Platform::Dock::current();
+    std::optional<QStringList> favorites = readFavorites(dock);
     const QString path = canonicalPath(appPath);
-    QVariantList kept;
-    for (const QVariant &tile : *tiles)
-        if (!entryMatches(tile, path, bundleIdentifier))
-            kept.append(tile);
-    if (kept.size() == tiles->size())
+    if (!favorites || path.isEmpty())
         return false;
-    writePinnedList(defaults, kept, restartDock);
+    if (favorites->removeAll(desktopFileId(path)) == 0)
+        return false;
+    write(dock, *favorites);
     return true;
-}
-
-void refreshDockIfNeeded(const QString &domain)
-{
-    if (domain == QLatin1String(dockDomain))
-        Platform::Dock::current().restart();
 }
 
 } // namespace DockPinService

@@ -1,43 +1,48 @@
 #pragma once
 
-#include <QList>
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
+
 #include <QString>
+#include <QStringList>
 
-#include <optional>
+#include <stdexcept>
 
-// Pins shortcuts in the Dock and unpins them: the tiles of "persistent-apps" in a defaults
-// domain. Every call reads the whole list afresh and writes it at most once; there is no lock
-// between processes, so the last writer wins. Nothing here reports an error.
+// Pins shortcuts in the desktop's dock and unpins them: the desktop-file ids of their
+// application entries in the dock's favourites (Platform::Dock). New ids go after the existing
+// ones, which keep their order; every entry of a shortcut goes when it is unpinned. Every call
+// reads the whole list afresh and writes it at most once; there is no lock between processes,
+// so the last writer wins.
 namespace DockPinService {
 
-inline constexpr const char *dockDomain = "com.apple.dock";
-
-struct DockPinItem {
-    QString appPath;
-    std::optional<QString> label;
-    std::optional<QString> bundleIdentifier;
-
-    bool operator==(const DockPinItem &) const = default;
+enum class DockState {
+    available,
+    // The desktop has no list of favourites: nothing can be pinned.
+    noDock,
+    // The list is there but is not a list of names: it is never replaced.
+    unreadableList,
 };
 
-// True when a tile names the bundle identifier (any letter case) or the same location.
-bool isPinned(const QString &appPath, const std::optional<QString> &bundleIdentifier,
-              const QString &domain = QLatin1String(dockDomain));
-// True when a tile was added.
-bool addToDock(const QString &appPath, const std::optional<QString> &label,
-               const std::optional<QString> &bundleIdentifier, bool restartDock,
-               const QString &domain = QLatin1String(dockDomain));
-// Appends one tile per item not pinned yet and restarts the Dock at most once. Returns the
-// number of tiles added.
-int addBatchToDock(const QList<DockPinItem> &items, bool restartDock,
-                   const QString &domain = QLatin1String(dockDomain));
-// Removes every tile of the location or the bundle identifier. True when one went.
-bool removeFromDock(const QString &appPath, const std::optional<QString> &bundleIdentifier, bool restartDock,
-                    const QString &domain = QLatin1String(dockDomain));
-// False when "persistent-apps" is there but is no list: then nothing can be added to it or
-// taken from it (and nothing is, rather than lose what could not be read).
-bool hasReadablePinnedList(const QString &domain = QLatin1String(dockDomain));
-// Restarts the Dock, for its own domain only.
-void refreshDockIfNeeded(const QString &domain);
+// A write the desktop refused; nothing was written.
+struct WriteRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+DockState dockState();
+// "This desktop has no dock to pin to.", in the language.
+QString noDockText(VantoLanguage language);
+// Why nothing can be pinned, in the language; empty when the dock is available.
+QString stateText(DockState state, VantoLanguage language);
+
+// The id the shortcut's application entry has, which the favourites name.
+QString desktopFileId(const QString &appPath);
+
+// False without a readable list.
+bool isPinned(const QString &appPath);
+// True when the shortcut was added. Throws WriteRefused.
+bool addToDock(const QString &appPath);
+// Appends every shortcut not pinned yet, in one write; the number added. Throws WriteRefused.
+int addBatchToDock(const QStringList &appPaths);
+// Removes every entry of the shortcut; true when one went. Throws WriteRefused.
+bool removeFromDock(const QString &appPath);
 
 } // namespace DockPinService

@@ -8,8 +8,10 @@
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 #include "VantoKit/Chrome/VantoLogEntryRow.h"
 #include "VantoKit/Chrome/VantoSymbolButton.h"
+#include "VantoKit/Chrome/VantoToastBanner.h"
 #include "VantoKit/Chrome/VantoVersionLogsViewState.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoFolderText.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
@@ -25,11 +27,15 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// How long a banner about a folder that did not open stays.
+constexpr int toastMilliseconds = 4000;
 
 QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName = {})
 {
@@ -158,6 +164,7 @@ VantoVersionAndLogsView::VantoVersionAndLogsView(const QString &appName, const V
     connect(m_state, &VantoVersionLogsViewState::releasesChanged, this, &VantoVersionAndLogsView::showReleases);
     connect(m_state, &VantoVersionLogsViewState::entriesChanged, this, &VantoVersionAndLogsView::showEntries);
     connect(m_state, &VantoVersionLogsViewState::selectedMinLevelChanged, this, &VantoVersionAndLogsView::showLevel);
+    connect(m_state, &VantoVersionLogsViewState::folderNotOpened, this, &VantoVersionAndLogsView::showFolderNotOpened);
     connect(m_state, &VantoVersionLogsViewState::copiedToastChanged, this, [this](bool copied) {
         m_copyButton->setTitle(copied ? text(u"Copied"_s, u"Kopyalandı"_s) : text(u"Copy"_s, u"Kopyala"_s));
     });
@@ -380,6 +387,8 @@ QWidget *VantoVersionAndLogsView::makeLogsCard()
     connect(clear, &QAbstractButton::clicked, m_state, &VantoVersionLogsViewState::clearLog);
     controls->addWidget(clear);
     layout->addLayout(controls);
+    m_folderToast = new QVBoxLayout;
+    layout->addLayout(m_folderToast);
 
     m_logList = new QWidget;
     m_logList->setObjectName(u"logList"_s);
@@ -387,6 +396,18 @@ QWidget *VantoVersionAndLogsView::makeLogsCard()
     auto *card = new VantoGlassCard(16, 14, content);
     card->setObjectName(u"logsCard"_s);
     return card;
+}
+
+void VantoVersionAndLogsView::showFolderNotOpened(const QString &folder)
+{
+    while (QLayoutItem *item = m_folderToast->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto *toast = new VantoToastBanner(vantoFolderNotOpenedText(folder, m_language), true);
+    toast->setObjectName(u"folderNotOpenedToast"_s);
+    m_folderToast->addWidget(toast);
+    QTimer::singleShot(toastMilliseconds, toast, &QObject::deleteLater);
 }
 
 void VantoVersionAndLogsView::showEntries()

@@ -20,6 +20,8 @@ class VantoVersionLogsViewState;
 // With `onClose` (shown as a sheet) it draws its own ground and a header with a close button,
 // and Escape calls `onClose`; without, it is plain content for its host. Each time it comes on
 // screen it starts anew (all levels, "Copy") and reloads both lists.
+class QVBoxLayout;
+
 class VantoVersionAndLogsView : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +44,8 @@ private:
     void showReleases();
     void showEntries();
     void showLevel();
+    // An error banner under the log controls for a few seconds.
+    void showFolderNotOpened(const QString &folder);
     QString text(const QString &english, const QString &turkish) const;
 
     QString m_appName;
@@ -54,4 +58,5 @@ private:
     QWidget *m_logList = nullptr;
     QList<QAbstractButton *> m_levelSegments;
     VantoStyledButton *m_copyButton = nullptr;
+    QVBoxLayout *m_folderToast = nullptr;
 };

@@ -56,7 +56,8 @@ void VantoVersionLogsViewState::copyLog()
 
 void VantoVersionLogsViewState::revealLogFolder()
 {
-    m_logger.revealInFinder();
+    if (!m_logger.revealInFinder())
+        emit folderNotOpened(m_logger.logDirectory());
 }
 
 void VantoVersionLogsViewState::clearLog()

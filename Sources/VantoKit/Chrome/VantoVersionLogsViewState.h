@@ -45,6 +45,8 @@ public:
     void reloadEntries();
     // Puts the export of up to copyLimit entries at the selected level on the clipboard.
     void copyLog();
+    // Shows the log in the file manager; when nothing on the desktop can, folderNotOpened names
+    // the log folder.
     void revealLogFolder();
     // Deletes the log and its rotated files without asking, then reloads the entries.
     void clearLog();
@@ -57,6 +59,7 @@ signals:
     void entriesChanged();
     void releasesChanged();
     void copiedToastChanged(bool copied);
+    void folderNotOpened(const QString &folder);
 
 private:
     void setEntries(QList<VantoLogEntry> entries);

@@ -8,9 +8,9 @@
 #include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Desktop/Dock.h"
 #include "Platform/Files/FileError.h"
-#include "Platform/System/UserDefaults.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"
+#include "Support/TestDesktop.h"
 #include "Platform/Files/FileTree.h"
 
 #include <QProcess>
@@ -30,16 +30,7 @@ using FileTesting::writeFile;
 
 namespace {
 
-class CountingDock final : public Platform::Dock {
-public:
-    void restart() override { ++restarts; }
-    int restarts = 0;
-};
-
 struct Maintenance : ::testing::Test {
-    void SetUp() override { Platform::Dock::setCurrent(&dock); }
-    void TearDown() override { Platform::Dock::setCurrent(nullptr); }
-
     CloneInstance create(const QString &name) const
     {
         CloneCreateSpec request;
@@ -66,13 +57,9 @@ struct Maintenance : ::testing::Test {
     {
         return QFileInfo::exists(Platform::ApplicationRegistry::entryPath(bundle));
     }
-    static QVariantList tiles()
-    {
-        return Platform::UserDefaults(QLatin1String(DockPinService::dockDomain)).value(u"persistent-apps"_s).toList();
-    }
+    static QStringList favorites() { return TestDesktop::favorites(); }
 
     TempHome home;
-    CountingDock dock;
     QString launcher = writeScript(home.filePath(u"tools/parvel-launcher"_s), u"exit 0\n"_s);
     QString profiles = home.filePath(u"ParvelData"_s);
     QString runtime = home.filePath(u"runtime"_s);
@@ -85,8 +72,8 @@ struct Maintenance : ::testing::Test {
 TEST_F(Maintenance, RebuildUnderTheSameNameStaysInPlace)
 {
     CloneInstance clone = create(u"Work"_s);
-    ASSERT_TRUE(DockPinService::addToDock(clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier, false));
-    const QVariantList pinned = tiles();
+    ASSERT_TRUE(DockPinService::addToDock(clone.shortcutBundlePath));
+    const QStringList pinned = favorites();
 
     // A bundle that went missing comes back at its recorded path.
     Platform::FileTree::remove(clone.shortcutBundlePath);
@@ -95,15 +82,15 @@ TEST_F(Maintenance, RebuildUnderTheSameNameStaysInPlace)
     EXPECT_EQ(rebuilt, clone);
     EXPECT_EQ(configIn(clone.shortcutBundlePath).customArguments, QStringList{u"--changed"_s});
     EXPECT_TRUE(registered(clone.shortcutBundlePath));
-    EXPECT_EQ(tiles(), pinned);
-    EXPECT_EQ(dock.restarts, 0);
+    EXPECT_EQ(favorites(), pinned);
 }
 
 TEST_F(Maintenance, RenamingMovesTheBundleItsRegistrationAndItsDockTile)
 {
     CloneInstance clone = create(u"Work"_s);
     const QString old = clone.shortcutBundlePath;
-    ASSERT_TRUE(DockPinService::addToDock(old, clone.name, clone.shortcutBundleIdentifier, false));
+    ASSERT_TRUE(Platform::Dock::current().setFavorites({u"firefox-esr.desktop"_s}) == std::nullopt);
+    ASSERT_TRUE(DockPinService::addToDock(old));
     ASSERT_TRUE(registered(old));
 
     clone.name = u"Work: Mail"_s;
@@ -117,12 +104,9 @@ TEST_F(Maintenance, RenamingMovesTheBundleItsRegistrationAndItsDockTile)
     EXPECT_TRUE(registered(rebuilt.shortcutBundlePath));
     EXPECT_EQ(configIn(rebuilt.shortcutBundlePath).displayName, u"Work: Mail"_s);
 
-    const QVariantList list = tiles();
-    ASSERT_EQ(list.size(), 1);
-    const QVariantMap data = list.first().toMap().value(u"tile-data"_s).toMap();
-    EXPECT_EQ(data.value(u"file-label"_s), u"Work: Mail"_s);
-    EXPECT_TRUE(data.value(u"file-data"_s).toMap().value(u"_CFURLString"_s).toString().endsWith(u"/Work-%20Mail.app/"_s));
-    EXPECT_EQ(dock.restarts, 1);
+    // The pin moves to the new shortcut's entry, after the desktop's own favourites.
+    EXPECT_EQ(favorites(), (QStringList{u"firefox-esr.desktop"_s, DockPinService::desktopFileId(rebuilt.shortcutBundlePath)}));
+    EXPECT_NE(DockPinService::desktopFileId(rebuilt.shortcutBundlePath), DockPinService::desktopFileId(old));
 }
 
 TEST_F(Maintenance, ANumberedBundleKeepsItsNumber)
@@ -148,8 +132,8 @@ TEST_F(Maintenance, ANumberedBundleKeepsItsNumber)
 TEST_F(Maintenance, AFailedRenameLeavesTheOldBundleRegisteredAndPinned)
 {
     CloneInstance clone = create(u"Work"_s);
-    ASSERT_TRUE(DockPinService::addToDock(clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier, false));
-    const QVariantList pinned = tiles();
+    ASSERT_TRUE(DockPinService::addToDock(clone.shortcutBundlePath));
+    const QStringList pinned = favorites();
     writeFile(home.filePath(u"blocker"_s), "a file where a folder must go");
     clone.previewIconPath = home.filePath(u"blocker/preview.png"_s);
     clone.name = u"Renamed"_s;
@@ -157,8 +141,7 @@ TEST_F(Maintenance, AFailedRenameLeavesTheOldBundleRegisteredAndPinned)
     EXPECT_THROW(rebuild(clone), Platform::FileError);
     EXPECT_TRUE(registered(output + u"/Work.app"_s));
     EXPECT_TRUE(QFileInfo(output + u"/Work.app/Contents/Info.plist"_s).isFile());
-    EXPECT_EQ(tiles(), pinned);
-    EXPECT_EQ(dock.restarts, 0);
+    EXPECT_EQ(favorites(), pinned);
 }
 
 TEST_F(Maintenance, RelocationMovesEntriesWithoutReplacingOrFollowing)

@@ -123,3 +123,23 @@ TEST(CreateWizardState, PreselectedPathsAndThePickerFilter)
 }
 
 } // namespace
+
+// Without a dock the wizard's Dock switch stays off, whatever the settings' default or a click.
+TEST(CreateWizardState, ADesktopWithoutADockKeepsTheDockSwitchOff)
+{
+    CreateWizardUIState state(CloneKind::webApp, std::nullopt, false, true, u"/data/root"_s, VantoLanguage::en);
+    QSignalSpy dock(&state, &CreateWizardUIState::addToDockChanged);
+    QSignalSpy reason(&state, &CreateWizardUIState::dockUnavailableReasonChanged);
+    state.setDockUnavailableReason(u"This desktop has no dock to pin to."_s);
+    EXPECT_FALSE(state.addToDock());
+    EXPECT_EQ(dock.size(), 1);
+    EXPECT_EQ(reason.size(), 1);
+    state.setAddToDock(true);
+    EXPECT_FALSE(state.addToDock());
+    EXPECT_EQ(dock.size(), 1);
+
+    state.setDockUnavailableReason({});
+    state.setAddToDock(true);
+    EXPECT_TRUE(state.addToDock());
+    EXPECT_EQ(reason.size(), 2);
+}

@@ -3,10 +3,12 @@
 #include "Parvel/Shell/ElidedLabel.h"
 #include "Parvel/Shell/PillTag.h"
 #include "PanesTesting.h"
+#include "Support/TestDesktop.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -168,17 +170,44 @@ TEST_F(RowCard, TheDataFolderIsMadeOnlyWhereTheRecordNamesARealPlace)
     start();
     CloneInstance clone = fixture.clones[0];
     clone.profileDirectoryPath = home.filePath(u"ParvelData/Slack Work"_s);
-    CloneFolders::showDataFolder(clone);
+    CloneFolders::showDataFolder(*model, clone);
     EXPECT_TRUE(QFileInfo(clone.profileDirectoryPath).isDir());
 
     const QString working = QDir::currentPath();
     QDir::setCurrent(home.path());
     for (const QString &path : {QString(), u"relative/profile"_s}) {
         clone.profileDirectoryPath = path;
-        CloneFolders::showDataFolder(clone);
+        CloneFolders::showDataFolder(*model, clone);
     }
     EXPECT_FALSE(QFileInfo::exists(home.filePath(u"relative"_s)));
     QDir::setCurrent(working);
+}
+
+// No file manager answers on the bus: "Open Data Folder" hands the folder to the desktop's
+// opener, and where there is none an error toast names the folder.
+TEST_F(RowCard, OpenDataFolderWorksWithoutAFileManager)
+{
+    start();
+    CloneInstance clone = fixture.clones[0];
+    clone.profileDirectoryPath = home.filePath(u"ParvelData/Slack Work"_s);
+    const auto openDataFolder = [&] {
+        CloneRowContextMenu menu(*model, clone);
+        for (QAction *action : menu.actions())
+            if (action->text().startsWith(u"Open Data Folder"_s))
+                action->trigger();
+    };
+    {
+        TestDesktop::OpenerLog opener;
+        openDataFolder();
+        EXPECT_EQ(opener.opened(), QStringList{clone.profileDirectoryPath});
+        EXPECT_EQ(model->toastMessage(), std::nullopt);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(home.path()));
+    openDataFolder();
+    qputenv("PATH", path);
+    EXPECT_EQ(model->toastMessage(), u"Nothing on this desktop can open the folder “"_s + clone.profileDirectoryPath + u"”."_s);
+    EXPECT_TRUE(model->toastIsError());
 }
 
 TEST_F(RowCard, TheMenuListsItsItemsByStateAndCopiesTheLink)

@@ -5,6 +5,7 @@
 #include "Parvel/Inspector/CloneSettingsSheetView.h"
 #include "Parvel/Shell/ElidedLabel.h"
 #include "Platform/Desktop/AutostartEntry.h"
+#include "Support/FakeDock.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/FileManagerProbe.h"
 #include "Support/PrivateSessionBus.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -160,6 +162,38 @@ TEST_F(SettingsSheet, AFailedSaveKeepsTheValueInMemoryAndSaysSoInAnErrorToast)
     }
     EXPECT_TRUE(QFileInfo(settingsFile() + u"/kept"_s).isDir());
     EXPECT_EQ(menuBarCalls.size(), 2);
+}
+
+// A desktop without a tray or a dock says so where the switches are: a line under the tray switch,
+// the Dock switch off limits with the reason as its tooltip; both go once the desktop has them.
+TEST_F(SettingsSheet, TheTrayAndDockSwitchesSayWhatThisDesktopLacks)
+{
+    FakeDock dock;
+    dock.available = false;
+    ASSERT_TRUE(finishes(model->refreshDockPinStates()));
+    model->setSystemTrayAvailable(false);
+    open();
+    QLabel *note = child<QLabel>(sheet.get(), u"showMenuBarNote"_s);
+    QCheckBox *addToDock = child<QCheckBox>(sheet.get(), u"addToDockToggle"_s);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), u"This desktop shows no tray icons."_s);
+    EXPECT_FALSE(addToDock->isEnabled());
+    EXPECT_EQ(addToDock->toolTip(), u"This desktop has no dock to pin to."_s);
+    EXPECT_TRUE(child<QCheckBox>(sheet.get(), u"showMenuBarToggle"_s)->isEnabled()) << "the icon comes with a tray";
+    save(u"no-tray-no-dock"_s);
+    model->setLanguage(VantoLanguage::tr);
+    settle();
+    EXPECT_EQ(note->text(), u"Bu masaüstü tepsi simgelerini göstermiyor."_s);
+    EXPECT_EQ(addToDock->toolTip(), u"Bu masaüstünde sabitlenecek bir dock yok."_s);
+    save(u"no-tray-no-dock-tr"_s);
+
+    model->setSystemTrayAvailable(true);
+    dock.available = true;
+    ASSERT_TRUE(finishes(model->refreshDockPinStates()));
+    settle();
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(addToDock->isEnabled());
+    EXPECT_TRUE(addToDock->toolTip().isEmpty());
 }
 
 TEST_F(SettingsSheet, TheLoginItemSwitchWritesAndRemovesTheAutostartEntryAndShowsWhatTheDesktopHas)

@@ -2,6 +2,7 @@
 #include "Parvel/Shell/CloneStudioWindowController.h"
 #include "Parvel/Shell/ParvelAppDelegate.h"
 #include "Parvel/Shell/StudioDesktopEntry.h"
+#include "Platform/System/ProjectVersion.h"
 #include "Platform/System/OperatingSystem.h"
 #include "ShellTesting.h"
 
@@ -54,7 +55,8 @@ TEST_F(AppDelegate, LaunchingShowsTheWindowLogsOnceAndPutsTheEmblemInTheTray)
     const QList<VantoLogEntry> entries = logger.recentEntries(50, VantoLogLevel::debug);
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.constFirst().category, u"lifecycle"_s);
-    EXPECT_EQ(entries.constFirst().message, u"Parvel v1.0.0 (100) launched ("_s + Platform::OperatingSystem::prettyName() + u')');
+    EXPECT_EQ(entries.constFirst().message, u"Parvel v%1 (%2) launched ("_s.arg(QLatin1String(Platform::ProjectVersion::shortVersion),
+                                                             QLatin1String(Platform::ProjectVersion::buildNumber)) + Platform::OperatingSystem::prettyName() + u')');
     EXPECT_TRUE(QFile::exists(StudioDesktopEntry::filePath()));
 
     // The settings' menu-bar switch reaches the tray whenever the settings are saved.

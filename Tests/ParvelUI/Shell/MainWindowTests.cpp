@@ -6,6 +6,8 @@
 #include "Parvel/Shell/SidebarRail.h"
 #include "Parvel/Shell/ToastOverlay.h"
 #include "ShellTesting.h"
+#include "Platform/System/ProjectVersion.h"
+#include "Support/Programs.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
 #include <QDialog>
@@ -104,6 +106,22 @@ TEST_F(MainWindow, TheFrameHoldsHeaderSidebarContentAndTheirTexts)
     model->setLanguage(VantoLanguage::ar);
     EXPECT_EQ(view->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(view->locale().language(), QLocale::Arabic);
+}
+
+// The studio runs from the build folder without an Info.plist, as the command-line tool and the
+// kit's probe do: all three name the project's version and build.
+TEST_F(MainWindow, TheVersionBadgeNamesTheVersionTheOtherProgramsPrint)
+{
+    const QString shortVersion = QLatin1String(Platform::ProjectVersion::shortVersion);
+    const QString build = QLatin1String(Platform::ProjectVersion::buildNumber);
+    QWidget *badge = child(child(view, u"versionBadgeButton"_s), u"versionBadgeCapsule"_s);
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->toolTip(), u"Version v%1 (%2) — Click to view Release History & Logs"_s.arg(shortVersion, build));
+    EXPECT_EQ(TestPrograms::run(u"parvel-cli"_s, {u"--version"_s}).stdoutString(),
+              u"parvel %1 (build %2)\n"_s.arg(shortVersion, build));
+    EXPECT_EQ(TestPrograms::run(u"kit-probe"_s, {u"version"_s}).stdoutString(), u"v%1 (%2)\n"_s.arg(shortVersion, build));
+    EXPECT_NE(shortVersion, u"1.0.0"_s);
+    saveShot(child(view, u"headerBar"_s), u"header-version-badge"_s);
 }
 
 TEST_F(MainWindow, SidebarCountsSelectAndTurnGreenWhileClonesRun)

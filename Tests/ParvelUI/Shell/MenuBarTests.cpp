@@ -6,6 +6,9 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QSet>
+#include <QSignalSpy>
 #include <QPointer>
 #include <QTest>
 
@@ -58,6 +61,60 @@ protected:
 };
 
 } // namespace
+
+// Without a tray the model says so (the settings show it); a tray that comes later gets the icon
+// without a restart.
+TEST_F(MenuBarExtra, ATrayThatComesLaterGetsTheIcon)
+{
+    tray->state->available = false;
+    controller = std::make_unique<CloneMenuBarController>(*model, [] {}, tray);
+    EXPECT_FALSE(model->isSystemTrayAvailable());
+    controller->setVisible(true);
+    EXPECT_EQ(tray->state->made, 0);
+
+    QSignalSpy availability(model.get(), &CloneStudioViewModel::isSystemTrayAvailableChanged);
+    tray->state->available = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tray->state->icons == 1; }, 3 * CloneMenuBarController::trayWatchMilliseconds));
+    EXPECT_TRUE(model->isSystemTrayAvailable());
+    EXPECT_EQ(availability.size(), 1);
+    EXPECT_TRUE(tray->state->iconHasImage);
+
+    // Hidden while there is no tray: nothing waits for one.
+    controller->setVisible(false);
+    tray->state->available = false;
+    controller->setVisible(false);
+    tray->state->available = true;
+    QTest::qWait(CloneMenuBarController::trayWatchMilliseconds + 200);
+    EXPECT_EQ(tray->state->made, 1);
+}
+
+// Linux trays do not tint a mask: the icon itself must stand out from a light panel and from a
+// dark one.
+TEST_F(MenuBarExtra, TheTrayIconReadsOnLightAndDarkPanels)
+{
+    const QImage icon = CloneMenuBarController::trayImage(32);
+    ASSERT_EQ(icon.size(), QSize(32, 32));
+    for (const QColor panel : {QColor(Qt::white), QColor(0xF0, 0xF0, 0xF0), QColor(0x30, 0x30, 0x30), QColor(Qt::black)}) {
+        QImage shown(40, 40, QImage::Format_ARGB32);
+        shown.fill(panel);
+        QPainter(&shown).drawImage(4, 4, icon);
+        Screenshots::save(shown, u"ParvelUI"_s, u"tray-icon-on-"_s + panel.name().mid(1));
+        // The icon's own area differs clearly from the panel, and the emblem from its disc.
+        double difference = 0;
+        int counted = 0;
+        QSet<QRgb> colours;
+        for (int y = 8; y < 32; ++y)
+            for (int x = 8; x < 32; ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                difference += std::max({std::abs(pixel.redF() - panel.redF()), std::abs(pixel.greenF() - panel.greenF()),
+                                        std::abs(pixel.blueF() - panel.blueF())});
+                ++counted;
+                colours.insert(pixel.rgb() & 0xF0F0F0);
+            }
+        EXPECT_GT(difference / counted, 0.35) << panel.name().toStdString();
+        EXPECT_GT(colours.size(), 3) << "an emblem on a disc, not a flat mask";
+    }
+}
 
 TEST_F(MenuBarExtra, OneIconWhileShownAndNoneOnceHidden)
 {

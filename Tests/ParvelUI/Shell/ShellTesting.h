@@ -19,10 +19,13 @@ public:
         bool iconHasImage = false;
         std::function<void()> click;
         QRect geometry;
+        bool available = true;
     };
 
     std::unique_ptr<Item> addItem(const QIcon &icon, const QString &toolTip, std::function<void()> onClick) override
     {
+        if (!state->available)
+            return nullptr;
         ++state->icons;
         ++state->made;
         state->toolTip = toolTip;
@@ -30,6 +33,8 @@ public:
         state->click = std::move(onClick);
         return std::make_unique<FakeItem>(state);
     }
+
+    bool isAvailable() const override { return state->available; }
 
     std::shared_ptr<State> state = std::make_shared<State>();
 

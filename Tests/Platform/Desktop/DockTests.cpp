@@ -1,27 +1,69 @@
 #include "Platform/Desktop/Dock.h"
+#include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 
-#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
-TEST(Dock, RestartEndsTheUsersDockProcess)
+namespace {
+
+// The desktop shell's settings tool, on the same settings (the tests' schema and keyfile).
+QString gsettings(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(u"gsettings"_s, arguments);
+    tool.waitForFinished();
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+TEST(Dock, TheFavouritesAreTheShellsOwnSetting)
 {
     TempHome home;
-    const QString dock = home.filePath(u"Dock"_s);
-    ASSERT_TRUE(QFile::copy(u"/bin/sleep"_s, dock));
-    QProcess process;
-    process.start(dock, {u"600"_s});
-    ASSERT_TRUE(process.waitForStarted());
+    Platform::Dock &dock = Platform::Dock::current();
+    ASSERT_TRUE(dock.isAvailable());
+    EXPECT_EQ(dock.favorites(), QStringList()) << "the schema's default";
 
-    Platform::Dock::current().restart();
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
-    EXPECT_EQ(process.exitCode(), SIGTERM);
+    EXPECT_EQ(dock.setFavorites({u"firefox-esr.desktop"_s, u"com.example.Ünïcode.desktop"_s}), std::nullopt);
+    EXPECT_EQ(gsettings({u"get"_s, u"org.gnome.shell"_s, u"favorite-apps"_s}),
+              u"['firefox-esr.desktop', 'com.example.Ünïcode.desktop']"_s);
+    gsettings({u"set"_s, u"org.gnome.shell"_s, u"favorite-apps"_s, u"['org.gnome.Terminal.desktop']"_s});
+    EXPECT_EQ(dock.favorites(), QStringList{u"org.gnome.Terminal.desktop"_s}) << "read afresh, never cached";
+}
 
-    // Without a Dock it does nothing.
-    Platform::Dock::current().restart();
+TEST(Dock, OnlyAGnomeSessionReadsTheShellsFavourites)
+{
+    TempHome home;
+    const QByteArray saved = qgetenv("XDG_CURRENT_DESKTOP");
+    const struct {
+        const char *desktop;
+        bool available;
+    } cases[] = {{"", true}, {"GNOME", true}, {"ubuntu:GNOME", true}, {"gnome", true}, {"KDE", false}, {"XFCE", false}};
+    for (const auto &c : cases) {
+        qputenv("XDG_CURRENT_DESKTOP", c.desktop);
+        EXPECT_EQ(Platform::Dock::current().isAvailable(), c.available) << c.desktop;
+        EXPECT_EQ(Platform::Dock::current().favorites().has_value(), c.available) << c.desktop;
+        EXPECT_EQ(Platform::Dock::current().setFavorites({u"a.desktop"_s}).has_value(), !c.available) << c.desktop;
+    }
+    qputenv("XDG_CURRENT_DESKTOP", saved);
+}
+
+TEST(Dock, WhatIsNoDesktopFileIdIsRefusedAndNothingWritten)
+{
+    TempHome home;
+    Platform::Dock &dock = Platform::Dock::current();
+    ASSERT_EQ(dock.setFavorites({u"firefox-esr.desktop"_s}), std::nullopt);
+    const QString keyfile = home.configHome() + u"/glib-2.0/settings/keyfile"_s;
+    const QByteArray before = FileTesting::readFile(keyfile);
+    for (const QString &bad : {u"two\nlines.desktop"_s, u"a/b.desktop"_s, u"no-suffix"_s, u".desktop"_s, u"nul\0.desktop"_s}) {
+        const std::optional<QString> error = dock.setFavorites({u"firefox-esr.desktop"_s, bad});
+        ASSERT_TRUE(error) << bad.toStdString();
+        EXPECT_TRUE(error->endsWith(u"is not a desktop-file id"_s)) << error->toStdString();
+    }
+    EXPECT_EQ(FileTesting::readFile(keyfile), before);
+    EXPECT_EQ(dock.favorites(), QStringList{u"firefox-esr.desktop"_s});
 }

@@ -1,4 +1,5 @@
 #include "../KitProbe.h"
+#include "Platform/System/ProjectVersion.h"
 #include "Platform/System/OperatingSystem.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/Programs.h"
@@ -65,6 +66,9 @@ TEST(KitApplication, LogsTheLaunchUnderTheBundlesName)
     PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning());
     const QString system = u" launched ("_s + Platform::OperatingSystem::prettyName() + u')';
+    // A bundle without version keys reports the project's own version.
+    const QString projectVersion = u"v%1 (%2)"_s.arg(QLatin1String(Platform::ProjectVersion::shortVersion),
+                                                      QLatin1String(Platform::ProjectVersion::buildNumber));
     const struct {
         QString bundle;
         QVariantMap info;
@@ -74,9 +78,9 @@ TEST(KitApplication, LogsTheLaunchUnderTheBundlesName)
         {u"Shown"_s, {{u"CFBundleDisplayName"_s, u"Shown App"_s}, {u"CFBundleName"_s, u"Hidden"_s},
                       {u"CFBundleShortVersionString"_s, u" 2.5 "_s}, {u"CFBundleVersion"_s, u"7"_s}},
          u"Shown App"_s, u"v2.5 (7)"_s},
-        {u"Named"_s, {{u"CFBundleDisplayName"_s, 12}, {u"CFBundleName"_s, u"Named App"_s}}, u"Named App"_s, u"v1.0.0 (100)"_s},
+        {u"Named"_s, {{u"CFBundleDisplayName"_s, 12}, {u"CFBundleName"_s, u"Named App"_s}}, u"Named App"_s, projectVersion},
         // Blank names fall through to the process name.
-        {u"Blank"_s, {{u"CFBundleDisplayName"_s, u"  "_s}, {u"CFBundleName"_s, u""_s}}, u"blank-exe"_s, u"v1.0.0 (100)"_s},
+        {u"Blank"_s, {{u"CFBundleDisplayName"_s, u"  "_s}, {u"CFBundleName"_s, u""_s}}, u"blank-exe"_s, projectVersion},
     };
     for (const auto &c : cases) {
         const QString executable = c.bundle.toLower() + u"-exe"_s;

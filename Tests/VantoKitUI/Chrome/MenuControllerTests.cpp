@@ -1,4 +1,5 @@
 #include "Platform/Desktop/UrlOpener.h"
+#include "Platform/System/ProjectVersion.h"
 #include "Platform/System/UserDefaults.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/QtPrinters.h"
@@ -345,8 +346,8 @@ TEST(VantoAppMenuController, SendFeedbackOpensTheFeatureRequestPage)
     const QUrlQuery query(opened.first());
     EXPECT_EQ(query.queryItemValue(u"type"_s), u"feature"_s);
     EXPECT_EQ(query.queryItemValue(u"app"_s), u"kitco"_s);
-    // The test program has no bundle, so no version keys.
-    EXPECT_EQ(query.queryItemValue(u"version"_s), u"1.0.0"_s);
+    // The test program has no bundle, so no version keys: the project's own version.
+    EXPECT_EQ(query.queryItemValue(u"version"_s), QLatin1String(Platform::ProjectVersion::shortVersion));
 }
 
 TEST(VantoAppMenuController, WindowMenuListsTheWindowsAndHideMinimisesThem)

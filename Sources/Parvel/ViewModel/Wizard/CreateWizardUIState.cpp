@@ -57,7 +57,17 @@ void CreateWizardUIState::setInfoPlistOverridesText(const QString &value) { assi
 void CreateWizardUIState::setEnableOpenWithAndURLForwarding(bool value) { assign(this, m_enableOpenWithAndURLForwarding, value, &CreateWizardUIState::enableOpenWithAndURLForwardingChanged); }
 void CreateWizardUIState::setAppearance(AppearanceOverride value) { assign(this, m_appearance, value, &CreateWizardUIState::appearanceChanged); }
 void CreateWizardUIState::setKeepDockProxy(bool value) { assign(this, m_keepDockProxy, value, &CreateWizardUIState::keepDockProxyChanged); }
-void CreateWizardUIState::setAddToDock(bool value) { assign(this, m_addToDock, value, &CreateWizardUIState::addToDockChanged); }
+void CreateWizardUIState::setAddToDock(bool value)
+{
+    assign(this, m_addToDock, value && m_dockUnavailableReason.isEmpty(), &CreateWizardUIState::addToDockChanged);
+}
+
+void CreateWizardUIState::setDockUnavailableReason(const QString &value)
+{
+    assign(this, m_dockUnavailableReason, value, &CreateWizardUIState::dockUnavailableReasonChanged);
+    if (!value.isEmpty())
+        setAddToDock(false);
+}
 void CreateWizardUIState::setAutoRestartOnExit(bool value) { assign(this, m_autoRestartOnExit, value, &CreateWizardUIState::autoRestartOnExitChanged); }
 void CreateWizardUIState::setWebUserAgentPreset(WebAppUserAgentPreset value) { assign(this, m_webUserAgentPreset, value, &CreateWizardUIState::webUserAgentPresetChanged); }
 void CreateWizardUIState::setProxy(const CloneProxyConfig &value) { assign(this, m_proxy, value, &CreateWizardUIState::proxyChanged); }

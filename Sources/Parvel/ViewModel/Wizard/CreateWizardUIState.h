@@ -39,6 +39,7 @@ class CreateWizardUIState : public QObject {
     Q_PROPERTY(AppearanceOverride appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(bool keepDockProxy READ keepDockProxy WRITE setKeepDockProxy NOTIFY keepDockProxyChanged)
     Q_PROPERTY(bool addToDock READ addToDock WRITE setAddToDock NOTIFY addToDockChanged)
+    Q_PROPERTY(QString dockUnavailableReason READ dockUnavailableReason WRITE setDockUnavailableReason NOTIFY dockUnavailableReasonChanged)
     Q_PROPERTY(bool autoRestartOnExit READ autoRestartOnExit WRITE setAutoRestartOnExit NOTIFY autoRestartOnExitChanged)
     Q_PROPERTY(WebAppUserAgentPreset webUserAgentPreset READ webUserAgentPreset WRITE setWebUserAgentPreset NOTIFY webUserAgentPresetChanged)
     Q_PROPERTY(CloneProxyConfig proxy READ proxy WRITE setProxy NOTIFY proxyChanged)
@@ -97,7 +98,11 @@ public:
     bool keepDockProxy() const { return m_keepDockProxy; }
     void setKeepDockProxy(bool value);
     bool addToDock() const { return m_addToDock; }
+    // Stays off while the desktop has no dock to pin to.
     void setAddToDock(bool value);
+    // Why the desktop has no dock to pin to; empty when it has one. A reason turns addToDock off.
+    const QString &dockUnavailableReason() const { return m_dockUnavailableReason; }
+    void setDockUnavailableReason(const QString &value);
     bool autoRestartOnExit() const { return m_autoRestartOnExit; }
     void setAutoRestartOnExit(bool value);
     WebAppUserAgentPreset webUserAgentPreset() const { return m_webUserAgentPreset; }
@@ -147,6 +152,7 @@ signals:
     void appearanceChanged();
     void keepDockProxyChanged();
     void addToDockChanged();
+    void dockUnavailableReasonChanged();
     void autoRestartOnExitChanged();
     void webUserAgentPresetChanged();
     void proxyChanged();
@@ -178,6 +184,7 @@ private:
     AppearanceOverride m_appearance = AppearanceOverride::followSystem;
     bool m_keepDockProxy;
     bool m_addToDock;
+    QString m_dockUnavailableReason;
     bool m_autoRestartOnExit = false;
     WebAppUserAgentPreset m_webUserAgentPreset = WebAppUserAgentPreset::safariDesktop;
     CloneProxyConfig m_proxy;

@@ -219,11 +219,10 @@ void VantoAppLogger::clear()
         QFile::remove(rotatedFile(i));
 }
 
-void VantoAppLogger::revealInFinder() const
+bool VantoAppLogger::revealInFinder() const
 {
     QDir().mkpath(m_logDirectory);
     if (QFileInfo::exists(m_currentLogFile))
-        Platform::FileManager::showItems({m_currentLogFile});
-    else
-        Platform::FileManager::showFolders({m_logDirectory});
+        return Platform::FileManager::showItems({m_currentLogFile});
+    return Platform::FileManager::showFolders({m_logDirectory});
 }

@@ -51,8 +51,9 @@ public:
     QString exportPlainText(qsizetype limit, VantoLogLevel minimumLevel) const;
     // Deletes the current and the rotated files; the folder stays.
     void clear();
-    // Shows the current file in the file manager, or the log folder while there is none.
-    void revealInFinder() const;
+    // Shows the current file in the file manager, or the log folder while there is none; false
+    // when nothing on the desktop could be asked to.
+    bool revealInFinder() const;
 
     // Replaces bearer tokens, API keys, Basic credentials and the values of api key,
     // token, secret and password fields by markers.

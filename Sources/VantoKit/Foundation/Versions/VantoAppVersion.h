@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/System/Bundle.h"
+#include "Platform/System/ProjectVersion.h"
 #include "VantoKit/Foundation/Versions/VantoSemVer.h"
 
 #include <QString>
@@ -13,10 +14,12 @@ struct VantoAppVersion {
     QString buildNumber;  // e.g. "100"
 
     // CFBundleShortVersionString and CFBundleVersion, trimmed; a key that is missing, not
-    // text or blank gives its fallback. Reads the bundle afresh on every call.
+    // text or blank gives its fallback, by default this project's own version and build (the
+    // programs run from the build folder, which holds no Info.plist). Reads the bundle afresh
+    // on every call.
     static VantoAppVersion current(const Platform::Bundle &bundle = Platform::Bundle::main(),
-                                   const QString &fallbackVersion = QStringLiteral("1.0.0"),
-                                   const QString &fallbackBuild = QStringLiteral("100"));
+                                   const QString &fallbackVersion = QLatin1String(Platform::ProjectVersion::shortVersion),
+                                   const QString &fallbackBuild = QLatin1String(Platform::ProjectVersion::buildNumber));
 
     QString tag() const;             // "v1.4.2"
     QString detailedDisplay() const; // "v1.4.2 (100)"
