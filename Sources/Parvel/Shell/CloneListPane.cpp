@@ -241,7 +241,7 @@ void CloneListPane::refreshHeader(qsizetype count)
         m_sort->setItemText(index, title(CloneSortOrder(m_sort->itemData(index).toInt()), language));
     // At least 148 wide, and as wide as its longest entry in this language.
     m_sort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_sort->setMinimumWidth(sortMenuWidth);
+    m_sort->setMinimumWidth(qMax(sortMenuWidth, m_sort->sizeHint().width()));
     m_sort->setCurrentIndex(m_sort->findData(int(m_viewModel.sortOrder())));
     m_stopAll->setVisible(running >= 2);
     const QString runningTail = QString::number(running) + u')';

@@ -137,6 +137,9 @@ void MainCloneStudioView::present(QPointer<QDialog> &slot, QDialog *sheet, const
         slot = nullptr;
         onClosed();
     });
+    // As tall as its wrapped lines are at its width.
+    sheet->ensurePolished();
+    sheet->adjustSize();
     placeSheet(sheet);
     sheet->open();
     placeSheet(sheet);

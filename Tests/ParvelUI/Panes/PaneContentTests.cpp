@@ -110,6 +110,7 @@ TEST_F(PaneContent, TheEmptyStateShowsItsWholeMessageAtAnyWidth)
             shot(name);
         }
     }
+    model->setLanguage(VantoLanguage::en);
 }
 
 TEST_F(PaneContent, TheCatalogueListsCountsAndFiltersTheScannedApps)
