@@ -155,6 +155,26 @@ TEST_F(StudioTest, AFailedLaunchIsReportedToastedAndLogged)
     EXPECT_EQ(sleeper->count(500ms), 0); // no pause, no refresh after a failure
 }
 
+// The launch waits for the start: a launcher that ends in its first moments is a failure, told
+// with the last lines it wrote, never "✓ Launched".
+TEST_F(Launching, ALauncherThatEndsAtOnceIsAFailureWithItsLastWords)
+{
+    CloneInstance web = cloneNamed(u"Web"_s);
+    web.kind = CloneKind::webApp;
+    web.shortcutBundlePath = FixtureApps::make(home.filePath(u"Apps"_s), FixtureApps::plain(u"Web"_s));
+    QFile script(web.shortcutBundlePath + u"/Contents/MacOS/Web"_s);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\nsleep 1\necho 'The web engine could not start.' >&2\nexit 1\n");
+    script.close();
+    CloneStudioViewModel &studio = modelWith({web});
+    ASSERT_TRUE(finishes(studio.launchClone(web)));
+    EXPECT_EQ(report().outcome, CloneStepOutcome::failure);
+    EXPECT_TRUE(report().summary.startsWith(u"✕ "_s)) << report().summary.toStdString();
+    EXPECT_TRUE(report().summary.endsWith(u"saying:\nThe web engine could not start."_s)) << report().summary.toStdString();
+    EXPECT_TRUE(studio.toastIsError());
+    EXPECT_EQ(stored().constFirst().launchCount, 0);
+}
+
 TEST_F(Launching, AGroupLaunchesItsMembersInListOrderPausingAfterEachSuccessButTheLast)
 {
     const CloneInstance a = build(u"Alpha"_s);

@@ -151,6 +151,7 @@ QWidget *dataStorageCard(const Context &c)
     auto *fetch = static_cast<VantoGlassButtonStyle *>(glassButton(
         u"fetchFaviconButton"_s, u"sparkles.rectangle.stack"_s,
         vantoText(u"Fetch Site Favicon as Icon"_s, u"Site İkonunu Otomatik Getir"_s, l), false, web));
+    fetch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const Context context = c;
     QObject::connect(fetch, &QAbstractButton::clicked, state, [context] { fetchFavicon(context); });
     webLayout->addWidget(address);

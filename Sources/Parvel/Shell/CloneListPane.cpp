@@ -4,6 +4,7 @@
 #include "Parvel/Shell/EmptyClonesState.h"
 #include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/Wizard/EditorControls.h"
 #include "ParvelCore/Model/CloneSortOrder.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
@@ -23,6 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int sortMenuWidth = 148;
 constexpr CloneSortOrder sortOrders[] = {CloneSortOrder::smartFavorites, CloneSortOrder::nameAscending,
                                          CloneSortOrder::recentlyLaunched, CloneSortOrder::largestDisk};
 const QColor diskCyan(56, 232, 255);
@@ -95,8 +97,8 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     headerRow->addSpacing(6);
     m_sort = new QComboBox;
     m_sort->setObjectName(u"sortMenu"_s);
-    m_sort->setFixedWidth(148);
     m_sort->setFont(ShellWidgets::font(12));
+    EditorControls::applyPopUpLook(m_sort);
     for (CloneSortOrder order : sortOrders)
         m_sort->addItem({}, QVariant::fromValue(int(order)));
     connect(m_sort, &QComboBox::activated, this,
@@ -215,6 +217,9 @@ void CloneListPane::refreshHeader(qsizetype count)
     m_title->setText(sectionHeaderTitle(m_viewModel.selectedSection(), count, language));
     for (int index = 0; index < m_sort->count(); ++index)
         m_sort->setItemText(index, title(CloneSortOrder(m_sort->itemData(index).toInt()), language));
+    // At least 148 wide, and as wide as its longest entry in this language.
+    m_sort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_sort->setMinimumWidth(qMax(sortMenuWidth, m_sort->sizeHint().width()));
     m_sort->setCurrentIndex(m_sort->findData(int(m_viewModel.sortOrder())));
     m_stopAll->setVisible(running >= 2);
     const QString runningTail = QString::number(running) + u')';

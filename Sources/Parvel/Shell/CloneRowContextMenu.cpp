@@ -3,7 +3,6 @@
 #include "Parvel/Shell/CloneRowCard.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Platform/Text/ByteCountFormatter.h"
-#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
@@ -22,11 +21,12 @@ CloneRowContextMenu::CloneRowContextMenu(CloneStudioViewModel &viewModel, const 
     const QString profileText = Platform::formatByteCount(qint64(breakdown.profileDataBytes));
     const QString totalText = Platform::formatByteCount(qint64(breakdown.totalBytes()));
     CloneStudioViewModel *model = &viewModel;
-    const auto item = [this](const QString &title, const QString &symbol, std::function<void()> action) {
+    // Symbols in the menu's own text colour: the menu is the desktop's, light or dark.
+    const QColor symbolColor = palette().color(QPalette::WindowText);
+    const auto item = [this, symbolColor](const QString &title, const QString &symbol, std::function<void()> action) {
         QAction *added = addAction(vantoActionText(title), this, std::move(action));
         added->setProperty("symbol", symbol);
-        if (VantoSymbolImage::isKnown(symbol))
-            added->setIcon(VantoSymbolImage::icon(symbol, VantoGlassTokens::textPrimary()));
+        added->setIcon(VantoSymbolImage::icon(symbol, symbolColor));
         return added;
     };
 

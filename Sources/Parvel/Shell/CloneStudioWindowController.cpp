@@ -3,6 +3,7 @@
 #include "Parvel/Shell/MainCloneStudioView.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Platform/Desktop/WindowFrames.h"
+#include "Platform/X11/NativeWindow.h"
 #include "VantoKit/Chrome/VantoUnifiedTitlebar.h"
 #include "VantoKit/Chrome/VantoUnifiedTitlebarLayout.h"
 #include "VantoKit/Chrome/VantoWindows.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,12 @@ CloneStudioWindowController::~CloneStudioWindowController()
 void CloneStudioWindowController::show()
 {
     QMainWindow *window = ensureWindow();
+    // Another program may have destroyed the native window (without a window manager, closing
+    // a window often does): the window is given a new one rather than shown in no place.
+    if (window->isVisible() && !Platform::NativeWindow::exists(window->winId())) {
+        window->windowHandle()->destroy();
+        window->hide();
+    }
     VantoWindows::bringForward(window);
     m_wasMinimized = false;
     m_viewModel.setStudioWindowVisible(true);

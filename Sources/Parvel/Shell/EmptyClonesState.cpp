@@ -12,29 +12,50 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr int margin = 32;
+constexpr int messageWidth = 560;
+
+// A centred paragraph of a set width (at most 560, less in a narrower column): as tall as its
+// lines are at that width, however wide the column around it is.
+class CappedParagraph : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override { return QLabel::heightForWidth(qMin(width, maximumWidth())); }
+};
+
+} // namespace
+
 EmptyClonesState::EmptyClonesState(CloneStudioViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
 {
     setObjectName(u"emptyClonesState"_s);
     QBoxLayout *stack = ShellWidgets::column(this, 18);
-    stack->setContentsMargins(32, 32, 32, 32);
+    stack->setContentsMargins(margin, margin, margin, margin);
     stack->addStretch(1);
     stack->addWidget(new VantoBrandMark(54, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)), 0, Qt::AlignHCenter);
     auto *texts = new QWidget;
     QBoxLayout *textColumn = ShellWidgets::column(texts, 6);
+    // Every line is shown whole: the title wraps in a narrow column, the message at 560 px.
     m_title = ShellWidgets::label(u"emptyTitle"_s, 19, QFont::Bold, VantoGlassTokens::textPrimary());
-    m_message = ShellWidgets::label(u"emptyMessage"_s, 12.5, QFont::Normal, VantoGlassTokens::textSecondary());
+    m_title->setWordWrap(true);
+    m_title->setAlignment(Qt::AlignHCenter);
+    textColumn->addWidget(m_title);
+    m_message = new CappedParagraph;
+    m_message->setObjectName(u"emptyMessage"_s);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setFont(ShellWidgets::font(12.5));
+    ShellWidgets::setTextColor(m_message, VantoGlassTokens::textSecondary());
     m_message->setWordWrap(true);
-    m_message->setMaximumWidth(560);
-    for (QLabel *label : {m_title, m_message}) {
-        label->setAlignment(Qt::AlignHCenter);
-        textColumn->addWidget(label, 0, Qt::AlignHCenter);
-    }
-    stack->addWidget(texts, 0, Qt::AlignHCenter);
+    m_message->setAlignment(Qt::AlignHCenter);
+    m_message->setFixedWidth(messageWidth);
+    textColumn->addWidget(m_message, 0, Qt::AlignHCenter);
+    stack->addWidget(texts);
 
     auto *buttons = new QWidget;
-    QBoxLayout *buttonRow = ShellWidgets::row(buttons, 10);
+    m_buttonRow = ShellWidgets::row(buttons, 10);
     m_cloneApp = new VantoPrimaryButtonStyle({});
     m_cloneApp->setObjectName(u"cloneAppButton"_s);
     connect(m_cloneApp, &QAbstractButton::clicked, this, [this] { m_viewModel.openCreateWizard(CloneKind::appInstance, std::nullopt); });
@@ -45,12 +66,12 @@ EmptyClonesState::EmptyClonesState(CloneStudioViewModel &viewModel, QWidget *par
     m_browse->setObjectName(u"browseInstalledAppsButton"_s);
     connect(m_browse, &QAbstractButton::clicked, this, [this] { m_viewModel.setSelectedSection(CloneSidebarSection::installedApps); });
     for (QWidget *button : {static_cast<QWidget *>(m_cloneApp), static_cast<QWidget *>(m_webApp), static_cast<QWidget *>(m_browse)})
-        buttonRow->addWidget(button);
+        m_buttonRow->addWidget(button, 0, Qt::AlignHCenter);
     stack->addWidget(buttons, 0, Qt::AlignHCenter);
     m_tip = ShellWidgets::label(u"emptyTip"_s, 11, QFont::Normal, VantoGlassTokens::textMuted());
     m_tip->setWordWrap(true);
     m_tip->setAlignment(Qt::AlignHCenter);
-    stack->addWidget(m_tip, 0, Qt::AlignHCenter);
+    stack->addWidget(m_tip);
     stack->addStretch(1);
     refresh();
 }
@@ -74,6 +95,25 @@ void EmptyClonesState::refresh()
                                  text(u"Clone a Mac App (×1 / ×2 / ×3)"_s, u"Mac Uygulaması Klonla (×1 / ×2 / ×3)"_s));
     ShellWidgets::setSymbolTitle(m_webApp, u"globe"_s, text(u"New Isolated Web App"_s, u"Yeni İzole Web Uygulaması"_s));
     ShellWidgets::setSymbolTitle(m_browse, u"square.grid.2x2"_s, text(u"Browse Installed Apps"_s, u"Kurulu Uygulamalara Göz At"_s));
+    fitToWidth();
     m_tip->setText(text(u"Tip: Drag and drop any .app directly onto this window to clone it instantly."_s,
                         u"İpucu: Anında klonlamak için herhangi bir .app uygulamasını doğrudan bu pencereye sürükleyip bırakabilirsiniz."_s));
+}
+
+void EmptyClonesState::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToWidth();
+}
+
+void EmptyClonesState::fitToWidth()
+{
+    m_message->setFixedWidth(qBound(1, width() - 2 * margin, messageWidth));
+    // Side by side where the three fit whole, else one above the other, none of them cut.
+    int row = m_buttonRow->spacing() * 2;
+    for (const QWidget *button : {static_cast<QWidget *>(m_cloneApp), static_cast<QWidget *>(m_webApp), static_cast<QWidget *>(m_browse)})
+        row += button->sizeHint().width();
+    const auto direction = width() - 2 * margin >= row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_buttonRow->direction() != direction)
+        m_buttonRow->setDirection(direction);
 }

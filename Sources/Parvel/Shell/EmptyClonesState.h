@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class CloneStudioViewModel;
+class QBoxLayout;
 class QLabel;
 class VantoStyledButton;
 
@@ -15,7 +16,12 @@ public:
 
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void fitToWidth();
+
     CloneStudioViewModel &m_viewModel;
     QLabel *m_title;
     QLabel *m_message;
@@ -23,4 +29,5 @@ private:
     VantoStyledButton *m_cloneApp;
     VantoStyledButton *m_webApp;
     VantoStyledButton *m_browse;
+    QBoxLayout *m_buttonRow;
 };

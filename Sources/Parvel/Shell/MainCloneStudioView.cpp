@@ -14,6 +14,7 @@
 #include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -123,6 +124,9 @@ void MainCloneStudioView::updateInspector()
 void MainCloneStudioView::present(QPointer<QDialog> &slot, QDialog *sheet, const QString &role, std::function<void()> onClosed)
 {
     slot = sheet;
+    // A sheet is part of its window: no title bar of its own, placed on the window (below the
+    // header, centred) and kept there when the window moves.
+    sheet->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     sheet->setWindowRole(role);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -133,7 +137,36 @@ void MainCloneStudioView::present(QPointer<QDialog> &slot, QDialog *sheet, const
         slot = nullptr;
         onClosed();
     });
+    // As tall as its wrapped lines are at its width.
+    sheet->ensurePolished();
+    sheet->adjustSize();
+    placeSheet(sheet);
     sheet->open();
+    placeSheet(sheet);
+}
+
+void MainCloneStudioView::placeSheet(QDialog *sheet)
+{
+    QWidget *owner = window();
+    if (sheet == owner)
+        return;
+    if (m_watchedWindow != owner) {
+        m_watchedWindow = owner;
+        owner->installEventFilter(this);
+    }
+    const QRect area(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+    const QSize size = sheet->size().expandedTo(sheet->minimumSize());
+    const int top = area.height() - size.height() >= sheetTop ? sheetTop : qMax(0, area.height() - size.height());
+    sheet->move(area.left() + (area.width() - size.width()) / 2, area.top() + top);
+}
+
+bool MainCloneStudioView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window() && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        for (const QPointer<QDialog> &sheet : {m_wizardSheet, m_settingsSheet, m_deleteSheet})
+            if (sheet && sheet->isVisible())
+                placeSheet(sheet);
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainCloneStudioView::dismiss(QPointer<QDialog> &slot)

@@ -19,6 +19,8 @@ class MainCloneStudioView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int inspectorWidth = 344;
+    // Sheets hang this far below the window's top edge: under the header strip.
+    static constexpr int sheetTop = 52;
 
     MainCloneStudioView(CloneStudioViewModel &viewModel, VantoProductPalette palette, QWidget *parent = nullptr);
     ~MainCloneStudioView() override;
@@ -37,6 +39,12 @@ private:
     // request when the sheet is closed.
     void present(QPointer<QDialog> &slot, QDialog *sheet, const QString &role, std::function<void()> onClosed);
     static void dismiss(QPointer<QDialog> &slot);
+    void placeSheet(QDialog *sheet);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
 
     CloneStudioViewModel &m_viewModel;
     MainCloneUIState *m_uiState;
@@ -49,4 +57,5 @@ private:
     QPointer<QDialog> m_settingsSheet;
     QPointer<QDialog> m_deleteSheet;
     QUuid m_deleteSheetCloneID;
+    QPointer<QWidget> m_watchedWindow;
 };

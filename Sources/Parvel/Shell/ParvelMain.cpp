@@ -115,7 +115,7 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"Parvel"_s);
-    QApplication::setApplicationDisplayName(u"Parvel"_s);
+    // No display name: Qt would add it to every window title ("… Launcher — Parvel").
     QApplication::setDesktopFileName(u"com.tavenmoor.parvel"_s);
     WidgetProbe::startIfAsked(&application);
     auto delegate = std::make_unique<ParvelAppDelegate>();

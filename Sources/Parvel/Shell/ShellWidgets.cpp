@@ -1,6 +1,7 @@
 #include "Parvel/Shell/ShellWidgets.h"
 
 #include "Parvel/Shell/GlassStandIns.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
@@ -77,7 +78,13 @@ QLabel *symbol(const QString &symbolName, qreal pixelSize, const QColor &color, 
 
 void setSymbolTitle(VantoStyledButton *button, const QString &symbolName, const QString &title)
 {
+    if (VantoSymbolImage::isKnown(symbolName)) {
+        button->setSymbol(symbolName);
+        button->setTitle(title);
+        return;
+    }
     const QString glyph = GlassStandIns::symbolGlyph(symbolName);
+    button->setSymbol({});
     button->setTitle(title.isEmpty() ? glyph : glyph + u' ' + title);
 }
 

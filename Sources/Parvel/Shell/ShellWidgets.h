@@ -28,7 +28,7 @@ QWidget *divider(Qt::Orientation orientation, QWidget *parent = nullptr);
 QColor accent();
 // A named symbol at a size in logical pixels, in one colour.
 QLabel *symbol(const QString &symbolName, qreal pixelSize, const QColor &color, QWidget *parent = nullptr);
-// A kit button's title after its symbol.
+// A kit button's title after its symbol (drawn from the symbol table, else a stand-in glyph).
 void setSymbolTitle(VantoStyledButton *button, const QString &symbolName, const QString &title);
 // Takes the widgets out of the layout (or the direct child widgets out of the widget) and
 // deletes them once control is back in the event loop: one of them may be the button whose

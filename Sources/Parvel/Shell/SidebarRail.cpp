@@ -4,6 +4,7 @@
 #include "Parvel/Shell/GlassStandIns.h"
 #include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "VantoKit/Chrome/VantoFocusMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
@@ -132,13 +133,19 @@ void SidebarButton::paintEvent(QPaintEvent *)
         trailing = int(capsule.left()) - spacing;
     }
 
-    const QFont titleFont = ShellWidgets::font(12.5, m_selected ? QFont::DemiBold : QFont::Medium);
-    painter.setFont(titleFont);
-    painter.setPen(m_selected ? VantoGlassTokens::textPrimary() : VantoGlassTokens::textSecondary());
     const QRect titleRect(content.left() + iconWidth + spacing, content.top(), trailing - (content.left() + iconWidth + spacing),
                           content.height());
+    // A title a little wider than its room (fonts run wider here than the design's) is set a
+    // little smaller rather than cut; only a much longer one is cut.
+    QFont titleFont = ShellWidgets::font(12.5, m_selected ? QFont::DemiBold : QFont::Medium);
+    for (int size = 12; size >= 11 && QFontMetrics(titleFont).horizontalAdvance(text()) > titleRect.width(); --size)
+        titleFont.setPixelSize(size);
+    painter.setFont(titleFont);
+    painter.setPen(m_selected ? VantoGlassTokens::textPrimary() : VantoGlassTokens::textSecondary());
     painter.drawText(visual(titleRect), Qt::AlignVCenter | Qt::AlignLeading,
                      QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, titleRect.width()));
+    if (VantoFocusMark::isShown(this))
+        VantoFocusMark::paint(painter, rect(), 8);
 }
 
 SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)

@@ -194,6 +194,7 @@ void WorkspaceGroupsPane::refreshForm()
         chip->setObjectName(u"cloneChip"_s);
         chip->setProperty("cloneID", clone.id);
         ShellWidgets::setSymbolTitle(chip, picked ? u"checkmark.circle.fill"_s : u"circle"_s, clone.name);
+        chip->setSymbolColor(picked ? VantoGlassTokens::success() : VantoGlassTokens::textMuted());
         connect(chip, &QAbstractButton::clicked, this, [this, id = clone.id] {
             QSet<QUuid> ids = m_uiState.selectedGroupCloneIDs();
             if (!ids.remove(id))

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtMath>
 #include <QtConcurrent/QtConcurrentRun>
@@ -122,6 +123,14 @@ CreateCloneWizardSheet::CreateCloneWizardSheet(CloneStudioViewModel &viewModel, 
                         &CreateWizardUIState::kindChanged})
         connect(m_state, signal, this, &CreateCloneWizardSheet::sync);
     connect(&m_viewModel, &CloneStudioViewModel::settingsChanged, this, &CreateCloneWizardSheet::sync);
+    // The error line sits below the step's cards: a new error is scrolled into sight.
+    connect(m_state, &CreateWizardUIState::validationErrorChanged, this, [this] {
+        if (m_state->validationError())
+            QTimer::singleShot(0, this, [this] {
+                if (m_pageArea && m_errorLine && m_errorLine->isVisible())
+                    m_pageArea->ensureWidgetVisible(m_errorLine, 0, 16);
+            });
+    });
     // Texts are chosen as the views are built: a new language builds them again.
     connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &CreateCloneWizardSheet::build);
     connect(&m_viewModel, &CloneStudioViewModel::showCreateWizardChanged, this, [this] {

@@ -1,7 +1,9 @@
 #include "Parvel/Wizard/EditorControls.h"
 
+#include "VantoKit/Chrome/VantoFocusMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 
@@ -12,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolButton>
@@ -69,7 +72,7 @@ public:
     QSize sizeHint() const override
     {
         const QSize line = fontMetrics().size(Qt::TextSingleLine, text());
-        return {textLeft() + line.width(), qMax(indicatorSize().height(), line.height())};
+        return {textLeft() + iconRoom() + line.width(), qMax(indicatorSize().height(), line.height())};
     }
     QSize minimumSizeHint() const override
     {
@@ -78,7 +81,7 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        const QRect text = fontMetrics().boundingRect(QRect(0, 0, qMax(1, width - textLeft()), 10000),
+        const QRect text = fontMetrics().boundingRect(QRect(0, 0, qMax(1, width - textLeft() - iconRoom()), 10000),
                                                       Qt::TextWordWrap, this->text());
         return qMax(indicatorSize().height(), text.height());
     }
@@ -88,24 +91,53 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QSize indicator = indicatorSize();
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            painter.setOpacity(0.45);
+        // Laid out left to right, then mirrored in a right-to-left window.
+        const auto place = [this](const QRect &r) { return QStyle::visualRect(layoutDirection(), rect(), r); };
         const int lineHeight = fontMetrics().height();
-        option.rect = QRect(QPoint(0, qMax(0, (lineHeight - indicator.height()) / 2)), indicator);
-        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
-        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        painter.drawText(QRect(textLeft(), 0, width() - textLeft(), height()), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-                         text());
+        const QSize indicator = indicatorSize();
+        paintIndicator(painter, QRectF(place(QRect(QPoint(0, qMax(0, (lineHeight - indicator.height()) / 2)), indicator)))
+                                    .adjusted(0.5, 0.5, -0.5, -0.5));
+        int left = textLeft();
+        if (!icon().isNull()) {
+            const QSize side = iconSize();
+            icon().paint(&painter, place(QRect(QPoint(left, (lineHeight - side.height()) / 2), side)));
+            left += iconRoom();
+        }
+        painter.setPen(palette().color(QPalette::Active, QPalette::WindowText));
+        painter.drawText(place(QRect(left, 0, width() - left, height())),
+                         Qt::TextWordWrap | Qt::AlignTop | Qt::AlignLeading, text());
     }
 
 private:
-    QSize indicatorSize() const
+    // On the dark glass a checked box is the brightest thing in its row: filled with the
+    // accent, a white tick; an unchecked one is an outlined glass square.
+    void paintIndicator(QPainter &painter, const QRectF &box) const
     {
-        return {style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this),
-                style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this)};
+        const QColor accent = VantoProductPalette(VantoProductPalette::deepCobalt).accentColor();
+        QPainterPath shape;
+        shape.addRoundedRect(box, 4, 4);
+        if (isChecked()) {
+            painter.fillPath(shape, accent);
+            QPainterPath tick;
+            tick.moveTo(box.left() + box.width() * 0.24, box.top() + box.height() * 0.52);
+            tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.70);
+            tick.lineTo(box.left() + box.width() * 0.77, box.top() + box.height() * 0.31);
+            painter.setPen(QPen(Qt::white, qMax<qreal>(1.6, box.width() / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPath(tick);
+        } else {
+            painter.fillPath(shape, VantoGlassTokens::surface2());
+            painter.setPen(QPen(VantoGlassTokens::borderStrong(), 1));
+            painter.drawPath(shape);
+        }
+        if (VantoFocusMark::isShown(this))
+            VantoFocusMark::paint(painter, box.adjusted(-2, -2, 2, 2), 6);
     }
-    int textLeft() const { return indicatorSize().width() + 6; }
+    QSize indicatorSize() const { return {16, 16}; }
+    int iconRoom() const { return icon().isNull() ? 0 : iconSize().width() + 5; }
+    int textLeft() const { return indicatorSize().width() + 7; }
 };
 
 } // namespace
@@ -137,10 +169,12 @@ void applyPopUpLook(QComboBox *picker)
     };
     picker->setStyleSheet(
         u"QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 3px 8px; }"
+        "QComboBox:focus { border-color: %5; }"
         "QComboBox::drop-down { border: none; width: 16px; }"
         "QComboBox QAbstractItemView { background: #1E2A44; color: %2; selection-background-color: %4; }"_s
             .arg(rgba(VantoGlassTokens::surface2()), rgba(VantoGlassTokens::textPrimary()),
-                 rgba(VantoGlassTokens::borderSubtle()), rgba(VantoGlassTokens::surface3())));
+                 rgba(VantoGlassTokens::borderSubtle()), rgba(VantoGlassTokens::surface3()),
+                 rgba(VantoGlassTokens::accentCyan())));
 }
 
 VantoStyledButton *glassButton(const QString &objectName, const QString &symbol, const QString &title, bool isActive,
@@ -196,6 +230,23 @@ void setHeadingColor(QWidget *heading, const QColor &color)
     }
 }
 
+namespace {
+
+// A segment is a glass button with less room beside its title: segments share one row, and
+// their titles are what must fit.
+class Segment : public VantoGlassButtonStyle {
+public:
+    Segment(const QString &title, QWidget *parent)
+        : VantoGlassButtonStyle(title, false, parent)
+    {
+        Metrics narrow = metrics();
+        narrow.horizontalPadding = 5;
+        setMetrics(narrow);
+    }
+};
+
+} // namespace
+
 SegmentedPicker::SegmentedPicker(const QString &objectName, const QStringList &titles, QWidget *parent)
     : QWidget(parent)
     , m_group(new QButtonGroup(this))
@@ -205,7 +256,7 @@ SegmentedPicker::SegmentedPicker(const QString &objectName, const QStringList &t
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     for (qsizetype i = 0; i < titles.size(); ++i) {
-        auto *segment = new VantoGlassButtonStyle(titles.at(i), false, this);
+        auto *segment = new Segment(titles.at(i), this);
         segment->setObjectName(objectName + u"Segment"_s + QString::number(i));
         segment->setCheckable(true);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

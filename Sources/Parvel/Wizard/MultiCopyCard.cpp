@@ -119,10 +119,8 @@ MultiCopyCard::MultiCopyCard(CreateWizardUIState &state, VantoLanguage language,
 
     layout->addWidget(EditorControls::divider(Qt::Horizontal));
     // The toggle's label is the Dock symbol, then its text.
-    auto *dock = new QCheckBox(vantoText(u"Add clone(s) to macOS Dock automatically"_s, u"Klonu otomatik olarak macOS Dock'a ekle"_s, l));
-    dock->setObjectName(u"addToDockToggle"_s);
-    dock->setFont(vantoSystemFont(12, QFont::DemiBold));
-    EditorControls::setTextColor(dock, VantoGlassTokens::textPrimary());
+    QCheckBox *dock = EditorControls::toggle(u"addToDockToggle"_s, vantoSystemFont(12, QFont::DemiBold), VantoGlassTokens::textPrimary());
+    dock->setText(vantoText(u"Add clone(s) to macOS Dock automatically"_s, u"Klonu otomatik olarak macOS Dock'a ekle"_s, l));
     dock->setIcon(VantoSymbolImage::icon(u"dock.rectangle"_s, accent));
     dock->setIconSize(QSize(14, 14));
     layout->addWidget(dock);

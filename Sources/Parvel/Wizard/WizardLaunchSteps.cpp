@@ -294,10 +294,10 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
     };
     QObject::connect(state, &CreateWizardUIState::appearanceChanged, appearance, showAppearance);
     showAppearance();
-    // The picker with its visible label, 240 wide together.
+    // The picker itself is 240 wide, its visible label before it.
+    appearance->setFixedWidth(240);
     QWidget *appearanceBox = inRow(6, {appearanceLabel, appearance});
     appearanceBox->setObjectName(u"appearanceRow"_s);
-    appearanceBox->setFixedWidth(240);
     QCheckBox *dockProxy = boundToggle(state, u"dockProxyToggle"_s, u"Dock Proxy"_s, bottomFont, VantoGlassTokens::textPrimary(),
                                        &CreateWizardUIState::keepDockProxy, &CreateWizardUIState::setKeepDockProxy,
                                        &CreateWizardUIState::keepDockProxyChanged);

@@ -1,6 +1,7 @@
 #include "ParvelCore/Runtime/LaunchAndStop.h"
 
 #include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
@@ -26,8 +27,10 @@ namespace CloneProcessCoordinator {
 namespace {
 
 // How long a launch is watched for an early end, and how long a clone whose record appeared
-// must keep running to count as started.
+// must keep running to count as started. A web app's launcher hosts the web engine, which can
+// take seconds to come up or to give up: it is watched until it has written its record.
 constexpr auto launchWatch = 2000ms;
+constexpr auto webAppLaunchWatch = 15000ms;
 constexpr auto launchSettle = 1000ms;
 // How long each step of a stop waits for the processes to end before the next, harder one.
 constexpr auto politeQuitWait = 10000ms;
@@ -99,16 +102,28 @@ QString lastLinesOf(const QString &log, qint32 logWriterPID)
     return lines.mid(std::max<qsizetype>(0, lines.size() - reportedLines)).join(u'\n');
 }
 
-// Watches a fresh start: returns once the clone runs (its record or processes seen for a
-// moment, or still starting when the watch ends); throws when the launcher ended and nothing
-// of the clone runs.
+// Whether a fresh start has come up: for a web app (where records are kept) its record, which
+// its launcher writes once the web engine runs; for an application clone its record or
+// processes.
+bool hasStarted(const CloneInstance &clone, const QString &runtimeRoot, bool recordsKept)
+{
+    if (clone.kind == CloneKind::webApp && recordsKept &&
+        !QFileInfo::exists(ParvelPaths::runtimeFile(clone.id, runtimeRoot)))
+        return false;
+    return runtimeStatus(clone, runtimeRoot).isRunning;
+}
+
+// Watches a fresh start: returns once the clone runs (seen for a moment, or still starting
+// when the watch ends); throws when the launcher ended before the clone came up.
 void watchStart(const CloneInstance &clone, const QString &runtimeRoot,
                 const Platform::ApplicationLauncher::OpenedInstance &opened, const QString &log)
 {
-    const QDeadlineTimer deadline(launchWatch);
+    // The log is kept only where records are.
+    const bool recordsKept = !log.isEmpty();
+    const QDeadlineTimer deadline(clone.kind == CloneKind::webApp && recordsKept ? webAppLaunchWatch : launchWatch);
     std::optional<QDeadlineTimer> settled;
     for (;;) {
-        if (runtimeStatus(clone, runtimeRoot).isRunning) {
+        if (hasStarted(clone, runtimeRoot, recordsKept)) {
             if (!settled)
                 settled = QDeadlineTimer(launchSettle);
             if (settled->hasExpired())

@@ -16,8 +16,9 @@ struct LaunchOutcome {
 };
 
 // Brings a running clone's windows to the front; a clone that runs is never started a second
-// time. Otherwise opens its shortcut bundle as a new instance and waits (two seconds at most)
-// until the clone runs. Throws ParvelError::bundleCreationFailed when the shortcut is missing,
+// time. Otherwise opens its shortcut bundle as a new instance and waits until the clone runs:
+// two seconds at most, a web app until its launcher has brought the web engine up (its
+// record), fifteen at most. Throws ParvelError::bundleCreationFailed when the shortcut is missing,
 // ParvelError::targetAppNotFound when an app clone's source application is gone, and
 // Platform::ApplicationLaunchError when it cannot be opened or ends right after it started;
 // then the error carries the last lines the program wrote on its standard error, whose start

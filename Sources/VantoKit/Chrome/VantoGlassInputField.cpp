@@ -44,6 +44,14 @@ void vantoGlassInputField(QLineEdit *field, double cornerRadius, double horizont
     field->setFrame(false);
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
     field->setFont(vantoSystemFont(12.5));
+    // A style sheet of its own: under an ancestor's style sheet the field would otherwise be
+    // painted with the application's base colour (a white bar, white text on it).
+    const QColor text = VantoGlassTokens::textPrimary();
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: rgba(%1, %2, %3, %4); }")
+                             .arg(text.red())
+                             .arg(text.green())
+                             .arg(text.blue())
+                             .arg(text.alpha()));
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, VantoGlassTokens::textPrimary());

@@ -1,5 +1,6 @@
 #include "VantoKit/Chrome/VantoStyledButton.h"
 
+#include "VantoKit/Chrome/VantoFocusMark.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
@@ -147,6 +148,8 @@ void VantoStyledButton::paintEvent(QPaintEvent *)
         painter.drawText(geometry.title, Qt::AlignCenter | Qt::TextSingleLine,
                          metrics.elidedText(title(), Qt::ElideRight, geometry.title.width() + 0.5));
     }
+    if (VantoFocusMark::isShown(this))
+        VantoFocusMark::paint(painter, bounds, m_metrics.cornerRadius);
 }
 
 void VantoStyledButton::resizeEvent(QResizeEvent *)

@@ -164,6 +164,23 @@ TEST_F(LaunchAndStop, AStartThatEndsAtOnceIsReportedWithWhatTheProgramSaid)
     EXPECT_EQ(FileTesting::modeOf(ParvelPaths::launchLogFile(clone.id, root)), 0600u);
 }
 
+// A web app's launcher runs for a while (it is the web engine's host) before the engine gives
+// up: running for a second is no start until it has written its record.
+TEST_F(LaunchAndStop, AWebAppWhoseEngineGivesUpAfterSomeSecondsIsNoLaunch)
+{
+    clone.kind = CloneKind::webApp;
+    QFile script(bundle + u"/Contents/MacOS/Work"_s);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\nsleep 2.5\necho 'Running as root without --no-sandbox is not supported.' >&2\nexit 1\n");
+    script.close();
+    try {
+        launchOrFocus(clone, root);
+        FAIL() << "reported as launched";
+    } catch (const Platform::ApplicationLaunchError &error) {
+        EXPECT_TRUE(error.message().endsWith(u"saying:\nRunning as root without --no-sandbox is not supported."_s)) << error.what();
+    }
+}
+
 TEST_F(LaunchAndStop, AMissingShortcutFailsBeforeAnythingIsOpened)
 {
     clone.shortcutBundlePath = dir.filePath(u"Gone.app"_s);

@@ -90,7 +90,10 @@ TEST_F(CloneList, TheSortMenuAndTheStripSpeakTurkishWhereTheyShould)
     showPane();
     auto *sort = child<QComboBox>(pane, u"sortMenu"_s);
     ASSERT_TRUE(sort);
-    EXPECT_EQ(sort->width(), 148);
+    // At least 148 wide, and wide enough for its longest entry in the language shown.
+    EXPECT_GE(sort->width(), 148);
+    EXPECT_GE(sort->width(), sort->sizeHint().width());
+    EXPECT_GT(sort->width(), sort->fontMetrics().horizontalAdvance(u"Favoriler & Çalışanlar"_s) + 16);
     QStringList items;
     for (int index = 0; index < sort->count(); ++index)
         items.append(sort->itemText(index));

@@ -4,6 +4,7 @@
 #include "Parvel/Shell/PillTag.h"
 #include "PanesTesting.h"
 #include "Support/TestDesktop.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -234,6 +235,23 @@ TEST_F(RowCard, TheMenuListsItsItemsByStateAndCopiesTheLink)
 
     CloneRowContextMenu menu(*model, clone);
     const QList<QAction *> actions = menu.actions();
+    // Every item shows its symbol, drawn in the icon column of its row.
+    menu.adjustSize();
+    const QImage picture = menu.grab().toImage();
+    Screenshots::save(picture, u"ParvelUI"_s, u"clone-row-menu"_s);
+    for (QAction *action : actions) {
+        if (action->isSeparator())
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        EXPECT_TRUE(VantoSymbolImage::isKnown(action->property("symbol").toString()));
+        const QRect row = menu.actionGeometry(action);
+        const QColor ground = picture.pixelColor(row.right() - 2, row.center().y());
+        int marked = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x < row.left() + 30; ++x)
+                marked += qAbs(qGray(picture.pixel(x, y)) - qGray(ground.rgb())) > 80;
+        EXPECT_GT(marked, 12);
+    }
     QAction *link = *std::find_if(actions.cbegin(), actions.cend(),
                                   [](QAction *action) { return action->property("symbol").toString() == u"link"_s; });
     link->trigger();

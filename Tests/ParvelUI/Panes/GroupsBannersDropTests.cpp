@@ -1,4 +1,5 @@
 #include "Parvel/Shell/ApplicationDropTarget.h"
+#include "Parvel/Shell/MainContentPane.h"
 #include "Parvel/Shell/MainWindowBanners.h"
 #include "Parvel/Shell/PillTag.h"
 #include "Parvel/Shell/WorkspaceGroupsPane.h"
@@ -127,6 +128,53 @@ TEST_F(Panes, TheNewGroupFormKeepsItsInputUntilItCreates)
     EXPECT_EQ(model->toastMessage(), std::nullopt);
     EXPECT_FALSE(uiState.showNewGroupForm());
     EXPECT_TRUE(uiState.newGroupName().isEmpty());
+}
+
+// Read from the rendered pixels, in the content pane as the window shows it (inside its scroll
+// view): the name field is glass with its placeholder, typed text light on it; a picked chip's
+// check is green.
+TEST_F(Panes, TheNameFieldIsGlassAndAPickedChipShowsAGreenCheck)
+{
+    start();
+    model->setSelectedSection(CloneSidebarSection::groups);
+    auto *pane = show(new MainContentPane(*model, uiState), {760, 600});
+    uiState.setShowNewGroupForm(true);
+    settle();
+    auto *field = child<QLineEdit>(pane, u"newGroupName"_s);
+    ASSERT_TRUE(field && field->isVisible());
+    EXPECT_EQ(field->placeholderText(), u"Group name (e.g. Work Accounts)"_s);
+    const auto brightest = [&](const QImage &image, const QRect &area) {
+        int best = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                best = qMax(best, qGray(image.pixel(x, y)));
+        return best;
+    };
+    const auto fieldImage = [&] { return field->grab().toImage(); };
+    QImage image = fieldImage();
+    const QRect text(10, 7, 200, field->height() - 14);
+    const QRect empty(field->width() - 60, field->height() / 2 - 3, 40, 6);
+    EXPECT_LT(qGray(image.pixel(empty.center())), 110) << "a dark glass ground";
+    const int placeholder = brightest(image, text);
+    EXPECT_GT(placeholder, qGray(image.pixel(empty.center())) + 40) << "the placeholder shows";
+    QTest::keyClicks(field, u"Work Accounts"_s);
+    image = fieldImage();
+    EXPECT_LT(qGray(image.pixel(empty.center())), 110);
+    EXPECT_GT(brightest(image, text), 200) << "typed text is light on the glass";
+    EXPECT_GT(brightest(image, text), placeholder);
+
+    QTest::mouseClick(chipOf(pane, fixture.clones[0].id), Qt::LeftButton);
+    settle();
+    QWidget *chip = chipOf(pane, fixture.clones[0].id);
+    const QImage chipImage = chip->grab().toImage();
+    int green = 0;
+    for (int y = 0; y < chipImage.height(); ++y)
+        for (int x = 0; x < chipImage.height() + 12; ++x) {
+            const QColor pixel = chipImage.pixelColor(x, y);
+            green += pixel.green() > 150 && pixel.green() > pixel.red() + 60 && pixel.green() > pixel.blue() + 20;
+        }
+    EXPECT_GT(green, 20) << "the picked chip's check is green";
+    shot(u"groups-form-in-content-pane"_s);
 }
 
 TEST_F(Panes, WithoutClonesTheFormWarnsAndStillCloses)

@@ -75,6 +75,44 @@ TEST_F(PaneContent, TheEmptyStateSpeaksForItsSectionAndLeadsOn)
     EXPECT_EQ(model->selectedSection(), CloneSidebarSection::installedApps);
 }
 
+// Every line of the first screen shows whole: beside the inspector at the window's minimum
+// size (470 wide) and at full screen, in English and Turkish.
+TEST_F(PaneContent, TheEmptyStateShowsItsWholeMessageAtAnyWidth)
+{
+    start();
+    auto *empty = show(new EmptyClonesState(*model));
+    for (const VantoLanguage language : {VantoLanguage::en, VantoLanguage::tr}) {
+        model->setLanguage(language);
+        empty->refresh();
+        for (const QSize size : {QSize(470, 614), QSize(1604, 1000)}) {
+            const QString name = u"empty-state-%1-%2"_s.arg(language == VantoLanguage::en ? u"en"_s : u"tr"_s).arg(size.width());
+            SCOPED_TRACE(name.toStdString());
+            window->resize(size);
+            settle();
+            for (const QString &text : {u"emptyTitle"_s, u"emptyMessage"_s, u"emptyTip"_s}) {
+                auto *label = child<QLabel>(empty, text);
+                const QRect shown(label->mapTo(empty, QPoint()), label->size());
+                EXPECT_TRUE(empty->rect().adjusted(31, 0, -31, 0).contains(shown)) << text.toStdString();
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text.toStdString();
+            }
+            auto *message = child<QLabel>(empty, u"emptyMessage"_s);
+            EXPECT_LE(message->width(), 560);
+            EXPECT_EQ(message->width(), qMin(560, empty->width() - 64));
+            const QRect messageShown(message->mapTo(empty, QPoint()), message->size());
+            EXPECT_LE(qAbs(messageShown.center().x() - empty->rect().center().x()), 1);
+            for (const QString &button : {u"cloneAppButton"_s, u"newWebAppButton"_s, u"browseInstalledAppsButton"_s}) {
+                auto *shown = child(empty, button);
+                EXPECT_GE(shown->width(), shown->sizeHint().width()) << button.toStdString();
+                EXPECT_TRUE(empty->rect().contains(QRect(shown->mapTo(empty, QPoint()), shown->size()))) << button.toStdString();
+            }
+            const QWidget *tip = child(empty, u"emptyTip"_s);
+            EXPECT_LE(tip->mapTo(empty, QPoint(0, tip->height())).y(), empty->height());
+            shot(name);
+        }
+    }
+    model->setLanguage(VantoLanguage::en);
+}
+
 TEST_F(PaneContent, TheCatalogueListsCountsAndFiltersTheScannedApps)
 {
     start();

@@ -235,7 +235,20 @@ TEST_F(StudioProgramOnX11, ASecondStartHandsItsArgumentsToTheFirst)
     ASSERT_TRUE(within([&] { return studioWindow() == 0; }));
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(handOver({}), 0);
-    EXPECT_TRUE(within([&] { return studioWindow() != 0; }));
+    EXPECT_TRUE(within([&] { return (window = studioWindow()) != 0; }));
+    // The title is the window's own, without the program's name added again.
+    EXPECT_EQ(QString::fromUtf8(xdotool({u"getwindowname"_s, QString::number(window)}).value(0).toLatin1()),
+              u"Parvel — Mac App Cloner & Multi-Instance Launcher"_s);
+
+    // Without a window manager another program may destroy the window outright (xdotool's
+    // "windowclose" does); a start, or a link, still brings a window back.
+    for (const QStringList &arguments : {QStringList(), QStringList{u"parvel://settings"_s}}) {
+        xdotool({u"windowclose"_s, QString::number(window)});
+        ASSERT_TRUE(within([&] { return studioWindow() == 0; }));
+        EXPECT_EQ(first.state(), QProcess::Running);
+        EXPECT_EQ(handOver(arguments), 0);
+        EXPECT_TRUE(within([&] { return (window = studioWindow()) != 0; })) << arguments.join(u' ').toStdString();
+    }
 
     // A link for the web-app wizard.
     EXPECT_EQ(handOver({u"parvel://new/web"_s}), 0);

@@ -70,6 +70,18 @@ TEST_F(DeleteThroughShell, ThePendingCloneGetsItsConfirmationSheetWhichEndsTheRe
     EXPECT_EQ(sheet->windowRole(), u"deleteCloneConfirmSheet"_s);
     EXPECT_EQ(labelText(sheet, u"title"_s), u"Delete Clone \"Mail\"?"_s);
     Screenshots::save(sheet->grab().toImage(), u"ParvelUI"_s, u"DeleteSheet-in-shell"_s);
+    // A sheet of its window: no title bar of its own, centred on the window below its header,
+    // and it follows the window when that moves.
+    EXPECT_TRUE(sheet->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(sheet->width(), 620);
+    const auto placedOnWindow = [&] {
+        const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+        return sheet->pos() == QPoint(origin.x() + (window->width() - sheet->width()) / 2, origin.y() + 52);
+    };
+    EXPECT_TRUE(placedOnWindow());
+    window->move(window->pos() + QPoint(37, 21));
+    settle();
+    EXPECT_TRUE(placedOnWindow());
 
     QTest::keyClick(sheet, Qt::Key_Escape);
     settle();

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The symbols the kit's views, the studio's editors, inspector and creation wizard, and the web-app window name.
+// The symbols the kit's views, the studio's windows, editors, inspector and creation wizard, and the web-app window name.
 const QStringList kNames{
     u"chevron.left"_s, u"chevron.right"_s, u"chevron.up"_s, u"chevron.down"_s, u"xmark"_s,
     u"xmark.circle.fill"_s, u"checkmark.circle.fill"_s, u"exclamationmark.triangle.fill"_s, u"arrow.clockwise"_s,
@@ -36,7 +36,8 @@ const QStringList kNames{
     u"textformat.abc.dottedunderline"_s, u"square.stack.3d.up.fill"_s, u"folder.fill.badge.plus"_s,
     u"exclamationmark.octagon.fill"_s, u"gauge.with.dots.needle.33percent"_s, u"qrcode"_s, u"key.fill"_s,
     u"magnifyingglass"_s, u"info.circle"_s, u"checkmark.shield.fill"_s, u"desktopcomputer"_s,
-    u"arrow.triangle.2.circlepath"_s,
+    u"arrow.triangle.2.circlepath"_s, u"play.fill"_s, u"stop.fill"_s, u"plus"_s, u"macwindow"_s, u"externaldrive"_s,
+    u"doc.on.doc.fill"_s, u"hammer"_s, u"square.grid.2x2"_s,
 };
 
 // Without an icon theme (as on CI), every symbol is drawn here.

@@ -585,6 +585,29 @@ const Symbol kSymbols[] = {
      }},
     {"arrow.triangle.2.circlepath", "view-refresh",
      [] { return circularArrow(7.5, 160, -140, 2).united(circularArrow(7.5, -20, -140, 2)); }},
+    {"play.fill", "media-playback-start", [] { return roundedPolygon({{7, 4.5}, {19.5, 12}, {7, 19.5}}, 1.5); }},
+    {"stop.fill", "media-playback-stop", [] { return roundedRect(QRectF(5, 5, 14, 14), 2.5); }},
+    {"plus", "list-add", [] { return line(12, 4.5, 12, 19.5, 2.4).united(line(4.5, 12, 19.5, 12, 2.4)); }},
+    {"macwindow", "window-new",
+     [] { return outline(roundedRect(QRectF(2.5, 4, 19, 16), 2.5), 1.8).united(line(2.5, 8.5, 21.5, 8.5, 1.6)); }},
+    {"externaldrive", "drive-removable-media",
+     [] { return outline(roundedRect(QRectF(2.5, 8, 19, 9), 2.5), 1.8).united(disk(17.5, 12.5, 1.3)); }},
+    {"doc.on.doc.fill", "edit-copy",
+     [] {
+         const QRectF front(3.5, 7, 12, 15);
+         return document(QRectF(8.5, 2, 12, 15))
+             .subtracted(roundedRect(front.adjusted(-1.5, -1.5, 1.5, 1.5), 3))
+             .united(roundedRect(front, 2));
+     }},
+    {"hammer", nullptr,
+     [] { return outline(roundedRect(QRectF(4, 3.5, 14, 5.5), 1.5), 1.6).united(line(11, 9, 11, 21.5, 2.4)); }},
+    {"square.grid.2x2", nullptr,
+     [] {
+         QPainterPath grid;
+         for (const QPointF &at : {QPointF(3, 3), QPointF(13, 3), QPointF(3, 13), QPointF(13, 13)})
+             grid = grid.united(outline(roundedRect(QRectF(at, QSizeF(8, 8)), 2), 1.6));
+         return grid;
+     }},
     // Shown for a name the table does not know.
     {"", nullptr,
      [] { return outline(roundedRect(QRectF(3, 3, 18, 18), 2), 1.6).united(xmark(6.5, 1.4)); }},
