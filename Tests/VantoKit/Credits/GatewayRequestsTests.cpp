@@ -221,7 +221,8 @@ TEST_F(GatewayRequests, ATokenThatCannotBeStoredFailsTheSignIn)
     const std::optional<Error> redeemed = creditsError([&] { named.redeemConnectCode(u"c"_s, u"v"_s); });
     ASSERT_TRUE(redeemed);
     EXPECT_EQ(redeemed->kind(), Error::Kind::signInFailed);
-    EXPECT_EQ(redeemed->errorDescription(), u"The account token could not be saved on this computer."_s);
+    EXPECT_EQ(redeemed->errorDescription(), u"The account token could not be saved: the folder "_s + open +
+                                                u" (permissions 0755) must belong to you and have permissions 0700."_s);
     EXPECT_EQ(creditsError([&] { named.pollDeviceSignIn(u"dc"_s); }), redeemed);
     EXPECT_EQ(named.savedToken(), std::nullopt);
 }
