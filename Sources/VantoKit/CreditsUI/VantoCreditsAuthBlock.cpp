@@ -38,6 +38,15 @@ std::optional<QUrl> approvalPage(const VantoDeviceSignInStart &start)
     return std::nullopt;
 }
 
+// A row in a widget of its own, so that it shows and hides as one.
+QHBoxLayout *rowOf(QWidget *row, int spacing)
+{
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
 } // namespace
 
 VantoCreditsAuthBlock::VantoCreditsAuthBlock(VantoCreditsAccountStore &store, const QColor &accentColor,
@@ -136,9 +145,7 @@ QWidget *VantoCreditsAuthBlock::buildAuthButtons()
 QWidget *VantoCreditsAuthBlock::buildStatusRow(QWidget *parent)
 {
     m_statusRow = new QWidget(parent);
-    auto *row = new QHBoxLayout(m_statusRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    QHBoxLayout *row = rowOf(m_statusRow, 8);
     row->addWidget(new VantoSpinner(VantoSpinner::small, m_statusRow));
     m_status = vantoPlainLabel(new QLabel(m_statusRow), QString(), vantoSystemFont(11), VantoGlassTokens::textSecondary());
     m_status->setObjectName(u"signInStatus"_s);
@@ -166,9 +173,7 @@ QWidget *VantoCreditsAuthBlock::buildStatusRow(QWidget *parent)
 QWidget *VantoCreditsAuthBlock::buildDeviceRow(QWidget *parent)
 {
     m_deviceRow = new QWidget(parent);
-    auto *row = new QHBoxLayout(m_deviceRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    QHBoxLayout *row = rowOf(m_deviceRow, 8);
     m_userCode = vantoPlainLabel(new QLabel(m_deviceRow), QString(), vantoMonospaced(vantoSystemFont(14, QFont::Bold)),
                                  m_accentColor);
     m_userCode->setObjectName(u"userCode"_s);
@@ -223,9 +228,7 @@ QWidget *VantoCreditsAuthBlock::buildOptions(QWidget *parent)
 QWidget *VantoCreditsAuthBlock::buildManualRow(QWidget *parent)
 {
     m_manualRow = new QWidget(parent);
-    auto *row = new QHBoxLayout(m_manualRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    QHBoxLayout *row = rowOf(m_manualRow, 6);
     m_field = new QLineEdit(m_uiState.manualTokenInput(), m_manualRow);
     m_field->setObjectName(u"connectionCodeField"_s);
     // A secret: masked, never offered to other programs through drag or copy.
