@@ -286,6 +286,9 @@ void LocalHttpServer::sendPieces(QTcpSocket *socket, const std::shared_ptr<Strea
     const Response &response = stream->response;
     const qsizetype total = response.pieces.size() * response.repeatPieces;
     while (stream->next < total && socket->bytesToWrite() < 4 * bodyPiece) {
+        // A flush below may come back here through bytesWritten and start a pause: it holds.
+        if (stream->waiting)
+            return;
         if (stream->next == response.holdFrom && !m_released) {
             stream->waiting = true;
             m_held.append([this, socket = QPointer(socket), stream] {

@@ -17,8 +17,9 @@ PrivateFolderCheck checkPrivateFolder(const QString &path)
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
-    const auto refused = [&path](const QString &reason) {
-        return PrivateFolderCheck{true, false, QStringLiteral("%1 %2").arg(path, reason)};
+    const QString permissions = QString::number(info.st_mode & 0777, 8).rightJustified(4, QLatin1Char('0'));
+    const auto refused = [&](const QString &reason) {
+        return PrivateFolderCheck{true, false, QStringLiteral("%1 %2").arg(path, reason), permissions};
     };
     if (S_ISLNK(info.st_mode))
         return refused(QStringLiteral("is a symbolic link"));
@@ -27,9 +28,8 @@ PrivateFolderCheck checkPrivateFolder(const QString &path)
     if (info.st_uid != ::geteuid())
         return refused(QStringLiteral("belongs to user %1, not to user %2").arg(info.st_uid).arg(::geteuid()));
     if ((info.st_mode & 0777) != 0700)
-        return refused(QStringLiteral("has permissions %1 instead of 0700")
-                           .arg(QString::number(info.st_mode & 0777, 8).rightJustified(4, QLatin1Char('0'))));
-    return {true, true, {}};
+        return refused(QStringLiteral("has permissions %1 instead of 0700").arg(permissions));
+    return {true, true, {}, permissions};
 }
 
 PrivateFolderCheck makePrivateFolder(const QString &path)

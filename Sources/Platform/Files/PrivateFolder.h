@@ -11,6 +11,8 @@ struct PrivateFolderCheck {
     bool isPrivate = false;
     // Why an existing folder is not private; empty otherwise.
     QString problem;
+    // Of what is at the path, as "0755"; empty when nothing is there.
+    QString permissions;
 };
 
 PrivateFolderCheck checkPrivateFolder(const QString &path);

@@ -5,6 +5,7 @@
 #include "VantoKit/Credits/VantoCreditsAccountManager.h"
 #include "VantoKit/Credits/VantoCreditsAccountStore.h"
 #include "VantoKit/Foundation/Async/VantoMainThread.h"
+#include "VantoKit/Foundation/Network/VantoServiceAddress.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,12 +17,12 @@ bool isWebAddress(const QUrl &url)
     return url.isValid() && !url.host().isEmpty() && (scheme == u"https"_s || scheme == u"http"_s);
 }
 
-// The saved gateway token goes to the gateway only.
+// The saved gateway token goes to the gateway only, and never in the clear over the network.
 bool isGatewayAddress(const QUrl &url)
 {
     const QUrl gateway(VantoCreditsAccountManager::resolvedGatewayURL(), QUrl::StrictMode);
     const auto defaultPort = [](const QUrl &u) { return u.scheme().toLower() == u"https"_s ? 443 : 80; };
-    return isWebAddress(gateway) && url.scheme().toLower() == gateway.scheme().toLower() &&
+    return gateway.isValid() && VantoServiceAddress::isSecureOrLocal(gateway) && url.scheme().toLower() == gateway.scheme().toLower() &&
            url.host().toLower() == gateway.host().toLower() &&
            url.port(defaultPort(url)) == gateway.port(defaultPort(gateway));
 }

@@ -3,6 +3,7 @@
 #include "Platform/Formats/Json.h"
 #include "VantoKit/AI/VantoAIChatRequest.h"
 #include "VantoKit/Credits/VantoCreditsAccountManager.h"
+#include "VantoKit/Credits/VantoCreditsAccountStore.h"
 #include "VantoKit/Foundation/Localization/VantoGraphemeString.h"
 
 #include <QJsonArray>
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int plainTimeoutSeconds = 90;
 constexpr int streamTimeoutSeconds = 180;
+// Bounds a stream that keeps trickling in past the idle limit: far longer than any answer.
+constexpr int maxStreamSeconds = 1800;
 // Bounds a reply that keeps trickling in past the idle limit.
 constexpr int maxPlainRequestSeconds = 600;
 constexpr qint64 maxPlainReplyBytes = 8 * 1024 * 1024;
@@ -262,7 +265,7 @@ void VantoAIClient::stream(VantoAIStream::Feed &feed, const QString &systemPromp
         return true;
     };
 
-    VantoHTTPClient client({.idleTimeoutMs = streamTimeoutSeconds * 1000, .totalTimeoutMs = 0});
+    VantoHTTPClient client({.idleTimeoutMs = streamTimeoutSeconds * 1000, .totalTimeoutMs = maxStreamSeconds * 1000});
     const VantoHTTPResponse response = client.send(request, feed.stopToken(), sink);
     if (feed.stopToken().stop_requested())
         return;
@@ -274,8 +277,16 @@ void VantoAIClient::stream(VantoAIStream::Feed &feed, const QString &systemPromp
         running = extractBillingBalance(&response, nullptr);
     if (!ended)
         handleLine(lines.rest());
-    if (credits && !running.isEmpty())
-        notifyBillingUpdate(running);
+    if (!credits || running.isEmpty())
+        return;
+    if (m_onBillingUpdate)
+        m_onBillingUpdate(running.availableUSD, running.creditsAvailable);
+    else
+        // The consumer may be waiting on the main thread: queue the balance there rather than
+        // wait for it.
+        feed.beforeEndOnMainThread([running] {
+            VantoCreditsAccountStore::shared().applyLiveBillingBalance(running.availableUSD, running.creditsAvailable);
+        });
 }
 
 VantoHTTPClient::Limits VantoAIClient::plainLimits()

@@ -11,8 +11,8 @@
 #include "VantoKit/Foundation/Bundle/VantoKitResourceBundle.h"
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
 #include "VantoKit/Foundation/Network/VantoHTTPClient.h"
+#include "VantoKit/Foundation/Network/VantoServiceAddress.h"
 
-#include <QHostAddress>
 
 #include <cmath>
 
@@ -26,6 +26,9 @@ constexpr int catalogTotalTimeoutMs = 60'000;
 constexpr qint64 maxCatalogBytes = 8 * 1024 * 1024;
 constexpr qint64 maxMetaBytes = 1024 * 1024;
 constexpr int discoveryTimeoutMs = 1400;
+// Far beyond any real catalogue or model shelf, near enough that the card stays quick.
+constexpr qsizetype maxCatalogModels = 2000;
+constexpr qsizetype maxModelsPerServer = 500;
 constexpr qint64 minimumFreshSeconds = 300;
 
 void logWarning(const QString &message)
@@ -39,7 +42,13 @@ std::optional<VantoAIModelCatalogDocument> decodeDocument(const std::optional<QB
     if (!bytes)
         return std::nullopt;
     try {
-        return VantoAIModelCatalogDocument::decode(*bytes);
+        VantoAIModelCatalogDocument document = VantoAIModelCatalogDocument::decode(*bytes);
+        if (document.models.size() > maxCatalogModels) {
+            logWarning(u"The AI model catalogue lists %1 models; only the first %2 are used."_s.arg(document.models.size())
+                           .arg(maxCatalogModels));
+            document.models.resize(maxCatalogModels);
+        }
+        return document;
     } catch (const Json::DecodeError &) {
         return std::nullopt;
     }
@@ -139,15 +148,6 @@ QString VantoAIModelRegistry::resolvedCatalogURL(const std::optional<QString> &o
     return defaultCatalogURL();
 }
 
-bool VantoAIModelRegistry::isTrustedAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"https"_s)
-        return !url.host().isEmpty();
-    const QString host = url.host().toLower();
-    return scheme == u"http"_s && (host == u"localhost"_s || QHostAddress(host).isLoopback());
-}
-
 VantoAIModelCatalogDocument VantoAIModelRegistry::loadBundledFallback()
 {
     const std::optional<Platform::Bundle> &bundle = VantoKitResourceBundle::shared();
@@ -228,7 +228,8 @@ VantoAIModelRegistry::SyncResult VantoAIModelRegistry::syncIfNeeded(bool force)
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return unchanged;
-    if (!isTrustedAddress(url)) {
+    // The catalogue decides where the user's own key goes.
+    if (!VantoServiceAddress::isSecureOrLocal(url)) {
         logWarning(u"The AI model catalogue is not fetched from %1: only https addresses, or http on this machine"_s.arg(
             url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
         return unchanged;
@@ -287,15 +288,17 @@ QList<VantoAIDiscoveredLocalModel> VantoAIModelRegistry::discoverLocalModels(con
 {
     const VantoAIModelCatalogDocument document = loadCurrent().document;
     QList<VantoAIDiscoveredLocalModel> found;
+    qsizetype fromServer = 0;
     if (const std::optional<QJsonObject> tags = askLocalServer(trimmedSlashes(ollamaBaseURL) + u"/api/tags"_s))
         if (const std::optional<QList<QJsonObject>> models = objectsOf(tags->value(u"models"_s)))
             for (const QJsonObject &model : *models)
-                if (const QString name = model.value(u"name"_s).toString(); !name.isEmpty())
+                if (const QString name = model.value(u"name"_s).toString(); !name.isEmpty() && fromServer++ < maxModelsPerServer)
                     found.append(discovered(document, u"ollama"_s, u"Ollama"_s, name, sizeInBytes(model.value(u"size"_s))));
+    fromServer = 0;
     if (const std::optional<QJsonObject> list = askLocalServer(trimmedSlashes(lmStudioBaseURL) + u"/models"_s))
         if (const std::optional<QList<QJsonObject>> models = objectsOf(list->value(u"data"_s)))
             for (const QJsonObject &model : *models)
-                if (const QString name = model.value(u"id"_s).toString(); !name.isEmpty())
+                if (const QString name = model.value(u"id"_s).toString(); !name.isEmpty() && fromServer++ < maxModelsPerServer)
                     found.append(discovered(document, u"lmstudio"_s, u"LM Studio"_s, name, std::nullopt));
     return found;
 }

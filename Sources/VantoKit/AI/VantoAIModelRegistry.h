@@ -17,7 +17,8 @@
 // The local state of the AI model catalogue: the cached copy of the remote catalogue with its
 // sync record, the built-in fallback, conditional syncs and the models installed in local
 // Ollama and LM Studio servers. Calls from any thread are served one at a time, except while
-// one waits for the network. Nothing fails: every failure keeps what is there.
+// one waits for the network. Nothing fails: every failure keeps what is there. A catalogue is
+// used up to its first 2,000 models.
 class VantoAIModelRegistry {
 public:
     struct Current {
@@ -41,10 +42,6 @@ public:
     static QString resolvedCatalogURL(const std::optional<QString> &override);
     // The catalogue in the kit's resource bundle, else a minimal one without models.
     static VantoAIModelCatalogDocument loadBundledFallback();
-    // An https address with a host, or http on a loopback host. The catalogue decides where the
-    // user's own key goes, so only such addresses are asked or trusted as provider addresses.
-    static bool isTrustedAddress(const QUrl &url);
-
     // Without a folder the cache lives in "<Application Support>/Tavenmoor/AI"; nothing is
     // created before the first write.
     explicit VantoAIModelRegistry(std::optional<QString> cacheDirectory = std::nullopt,
@@ -60,8 +57,8 @@ public:
     // live, never more often than every 300 seconds) or when forced, with its entity tag
     // unless forced. Only an https address, or http on a loopback host, is asked.
     SyncResult syncIfNeeded(bool force);
-    // The models the two servers list, Ollama's first, each matched against the catalogue; a
-    // server that is not there, slow or odd gives none.
+    // The models the two servers list (the first 500 of each), Ollama's first, each matched
+    // against the catalogue; a server that is not there, slow or odd gives none.
     QList<VantoAIDiscoveredLocalModel> discoverLocalModels(const QString &ollamaBaseURL, const QString &lmStudioBaseURL);
 
 private:

@@ -25,6 +25,11 @@ public:
     public:
         // Waits while the reader is a full queue behind; returns at once once cancelled.
         void yield(QString piece);
+        // Work for the main thread that must be done before the end is reported, handed over
+        // as the producer's last act. It is queued there, so the stream's thread never waits
+        // on the main thread: a consumer that reads the end on the main thread runs it
+        // itself when it has not run yet, one on another thread waits until it has.
+        void beforeEndOnMainThread(std::function<void()> work);
         // Requested when the consumer cancels or lets the stream go.
         std::stop_token stopToken() const;
 
@@ -54,6 +59,7 @@ public:
     void cancel();
 
 private:
+    class MainThreadStep;
     void finish(std::exception_ptr error);
 
     std::mutex m_lock;
@@ -64,6 +70,7 @@ private:
     bool m_finished = false;
     bool m_cancelled = false;
     std::exception_ptr m_error;
+    std::shared_ptr<MainThreadStep> m_beforeEnd;
     std::stop_source m_stop;
     std::thread m_thread;
 };

@@ -1,6 +1,6 @@
 #include "VantoKit/AISettings/VantoAIModelSelection.h"
 
-#include "VantoKit/AI/VantoAIModelRegistry.h"
+#include "VantoKit/Foundation/Network/VantoServiceAddress.h"
 
 #include <QUrl>
 
@@ -39,7 +39,7 @@ QString trimSlashes(const QString &text)
 std::optional<QString> trustedProviderEndpoint(const VantoAIProviderSpec &entry)
 {
     const QString base = trimSlashes(entry.defaultBaseUrl);
-    if (!VantoAIModelRegistry::isTrustedAddress(QUrl(base)))
+    if (!VantoServiceAddress::isSecureOrLocal(QUrl(base)))
         return std::nullopt;
     return base + entry.chatPath;
 }

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace VantoAISettingsViewParts;
 
@@ -71,8 +73,16 @@ private:
         manual->addWidget(vantoPlainLabel(new QLabel(content),
                                           t(u"Manual Endpoint & Model Override"_s, u"Manuel Uç Nokta & Model Ayarı"_s),
                                           vantoSystemFont(11, QFont::DemiBold), VantoGlassTokens::textSecondary()));
-        m_endpoint = field(manual, t(u"Endpoint"_s, u"Uç Nokta"_s), u"endpointField"_s, content);
-        m_model = field(manual, t(u"Model ID"_s, u"Model Kimliği"_s), u"modelField"_s, content);
+        QList<QLabel *> labels;
+        m_endpoint = field(manual, t(u"Endpoint"_s, u"Uç Nokta"_s), u"endpointField"_s, labels, content);
+        m_model = field(manual, t(u"Model ID"_s, u"Model Kimliği"_s), u"modelField"_s, labels, content);
+        // 72 wide, or as wide as the longer label where this system's font needs more, so that
+        // both fields start at the same place and no label is cut.
+        int labelWidth = 72;
+        for (const QLabel *label : labels)
+            labelWidth = std::max(labelWidth, label->sizeHint().width());
+        for (QLabel *label : labels)
+            label->setFixedWidth(labelWidth);
         VantoAIUnifiedSettingsUIState &state = m_card.uiState();
         connect(m_endpoint, &QLineEdit::textEdited, &state, &VantoAIUnifiedSettingsUIState::setEndpointURL);
         connect(m_model, &QLineEdit::textEdited, &state, &VantoAIUnifiedSettingsUIState::setModel);
@@ -82,13 +92,15 @@ private:
         return content;
     }
 
-    static QLineEdit *field(QVBoxLayout *column, const QString &labelText, const QString &name, QWidget *parent)
+    static QLineEdit *field(QVBoxLayout *column, const QString &labelText, const QString &name, QList<QLabel *> &labels,
+                            QWidget *parent)
     {
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         QLabel *label = vantoPlainLabel(new QLabel(parent), labelText, vantoSystemFont(11.5, QFont::Medium),
                                         VantoGlassTokens::textSecondary());
-        label->setFixedWidth(72);
+        label->setObjectName(name + u"Label"_s);
+        labels.append(label);
         row->addWidget(label);
         auto *edit = new QLineEdit(parent);
         edit->setObjectName(name);

@@ -39,6 +39,8 @@ QVBoxLayout *column(QWidget *widget, int spacing)
     return layout;
 }
 
+// Its widgets are made once per form (signed in or out) and changed in place: a balance
+// update or a refresh keeps the keyboard where it was.
 class CreditsSection : public VantoGlassCard {
 public:
     explicit CreditsSection(VantoAIUnifiedSettingsCard &card)
@@ -48,10 +50,9 @@ public:
     {
         setObjectName(u"creditsSection"_s);
         QVBoxLayout *layout = column(content(), 12);
-        m_header = holder(content());
         m_account = holder(content());
         m_error = holder(content());
-        layout->addWidget(m_header);
+        layout->addWidget(buildHeader());
         layout->addWidget(m_account);
         layout->addWidget(m_error);
         if (!m_store)
@@ -78,86 +79,85 @@ private:
     QString t(const QString &en, const QString &tr) const { return m_card.t(en, tr); }
     bool isConnected() const { return m_store && m_store->isSignedIn() && m_store->profile(); }
 
-    void refreshHeader()
+    QWidget *buildHeader()
     {
-        auto *row = new QWidget;
+        auto *row = new QWidget(content());
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
-        const QColor dotColor = healthColor(m_store->healthStatus());
-        auto *dot = new ShapedLabel(QString(), font(), dotColor, dotColor, QColor(), VantoGlassShape::capsule, {}, row);
-        dot->setObjectName(u"healthDot"_s);
-        dot->setFixedSize(9, 9);
-        layout->addWidget(dot);
+        m_dot = new ShapedLabel(QString(), font(), QColor(), QColor(), QColor(), VantoGlassShape::capsule, {}, row);
+        m_dot->setObjectName(u"healthDot"_s);
+        m_dot->setFixedSize(9, 9);
+        layout->addWidget(m_dot);
         QLabel *title = vantoPlainLabel(new QLabel(row),
                                         t(u"1. Tavenmoor Account (Easiest Way)"_s, u"1. Tavenmoor Hesabı (En Kolay Yol)"_s),
                                         vantoSystemFont(13.5, QFont::Bold), VantoGlassTokens::textPrimary());
         title->setObjectName(u"creditsTitle"_s);
         layout->addWidget(title);
         layout->addStretch();
-        if (m_store->isSignedIn()) {
-            auto *refresh = new VantoGlassButtonStyle(t(u"Refresh"_s, u"Yenile"_s), false, row);
-            refresh->setObjectName(u"refresh"_s);
-            refresh->setFont(vantoSystemFont(11.5, QFont::Medium));
-            refresh->setSymbol(u"arrow.clockwise"_s);
-            refresh->setBusy(m_store->isRefreshing());
-            refresh->setEnabled(!m_store->isRefreshing());
-            connect(refresh, &QAbstractButton::clicked, this, [this] {
-                if (m_store)
-                    m_store->refresh();
-            });
-            layout->addWidget(refresh);
-        } else {
-            auto *badge = new ShapedLabel(t(u"Not connected"_s, u"Bağlı değil"_s), vantoSystemFont(11, QFont::Medium),
-                                          VantoGlassTokens::textSecondary(), VantoGlassTokens::surface2(), QColor(),
-                                          VantoGlassShape::capsule, QMargins(9, 3, 9, 3), row);
-            badge->setObjectName(u"notConnected"_s);
-            layout->addWidget(badge);
-        }
-        refill(m_header, row);
+        m_refresh = new VantoGlassButtonStyle(t(u"Refresh"_s, u"Yenile"_s), false, row);
+        m_refresh->setObjectName(u"refresh"_s);
+        m_refresh->setFont(vantoSystemFont(11.5, QFont::Medium));
+        m_refresh->setSymbol(u"arrow.clockwise"_s);
+        connect(m_refresh, &QAbstractButton::clicked, this, [this] {
+            if (m_store)
+                m_store->refresh();
+        });
+        layout->addWidget(m_refresh);
+        m_notConnected = new ShapedLabel(t(u"Not connected"_s, u"Bağlı değil"_s), vantoSystemFont(11, QFont::Medium),
+                                         VantoGlassTokens::textSecondary(), VantoGlassTokens::surface2(), QColor(),
+                                         VantoGlassShape::capsule, QMargins(9, 3, 9, 3), row);
+        m_notConnected->setObjectName(u"notConnected"_s);
+        layout->addWidget(m_notConnected);
+        return row;
+    }
+
+    void refreshHeader()
+    {
+        const bool signedIn = m_store && m_store->isSignedIn();
+        const bool refreshing = m_store && m_store->isRefreshing();
+        const QColor dotColor = healthColor(m_store ? m_store->healthStatus() : VantoCreditsHealthStatus::disconnected);
+        m_dot->setFill(dotColor);
+        QPalette palette = m_dot->palette();
+        palette.setColor(QPalette::WindowText, dotColor);
+        m_dot->setPalette(palette);
+        m_refresh->setVisible(signedIn);
+        m_refresh->setBusy(refreshing);
+        m_refresh->setEnabled(!refreshing);
+        m_notConnected->setVisible(!signedIn);
     }
 
     void refreshAccount()
     {
         const bool connected = isConnected();
-        if (connected && m_shownConnected == true) {
+        if (m_shownConnected != connected) {
+            m_shownConnected = connected;
+            refill(m_account, connected ? buildConnected() : buildSignIn());
+        }
+        if (connected)
             refreshBalance();
-            return;
-        }
-        if (m_shownConnected == connected)
-            return;
-        m_shownConnected = connected;
-        auto *part = new QWidget;
-        QVBoxLayout *layout = column(part, 12);
-        if (connected) {
-            m_balance = holder(part);
-            m_budgetToggle = holder(part);
-            m_budgetEditor = holder(part);
-            layout->addWidget(m_balance);
-            layout->addWidget(m_budgetToggle);
-            layout->addWidget(m_budgetEditor);
-        } else {
-            QLabel *introduction = vantoPlainLabel(
-                new QLabel(part),
-                t(u"Use all AI models right away with one account — no API keys or technical setup needed."_s,
-                  u"API anahtarı veya teknik kurulum gerekmeden tek hesapla tüm AI modellerini hemen kullanın."_s),
-                vantoSystemFont(12), VantoGlassTokens::textSecondary());
-            introduction->setObjectName(u"introduction"_s);
-            introduction->setWordWrap(true);
-            layout->addWidget(introduction);
-            layout->addWidget(new VantoCreditsAuthBlock(*m_store, m_card.accentColor(), m_card.language(), false, part));
-        }
-        refill(m_account, part);
-        if (connected) {
-            refreshBalance();
-            refreshBudgetToggle();
-        }
     }
 
-    // The balance row and, when there is anything to sum up, the budget summary.
-    void refreshBalance()
+    QWidget *buildSignIn()
     {
-        const VantoCreditAccountProfile profile = *m_store->profile();
+        auto *part = new QWidget;
+        QVBoxLayout *layout = column(part, 12);
+        QLabel *introduction = vantoPlainLabel(
+            new QLabel(part),
+            t(u"Use all AI models right away with one account — no API keys or technical setup needed."_s,
+              u"API anahtarı veya teknik kurulum gerekmeden tek hesapla tüm AI modellerini hemen kullanın."_s),
+            vantoSystemFont(12), VantoGlassTokens::textSecondary());
+        introduction->setObjectName(u"introduction"_s);
+        introduction->setWordWrap(true);
+        layout->addWidget(introduction);
+        layout->addWidget(new VantoCreditsAuthBlock(*m_store, m_card.accentColor(), m_card.language(), false, part));
+        return part;
+    }
+
+    // The balance row, the budget summary when there is anything to sum up, the budget switch
+    // and, while it is on, the editor.
+    QWidget *buildConnected()
+    {
         auto *part = new QWidget;
         QVBoxLayout *layout = column(part, 12);
 
@@ -167,28 +167,17 @@ private:
         figures->setSpacing(3);
         auto *amounts = new QHBoxLayout;
         amounts->setSpacing(8);
-        const double unit = profile.creditUnitMicros > 1 ? double(profile.creditUnitMicros) : 1.0;
-        QLabel *credits = vantoPlainLabel(
-            new QLabel(part),
-            VantoCreditsUIFormatter::formatCredits(double(profile.availableMicros) / unit, m_card.language()) + u' ' +
-                t(u"cr"_s, u"kr"_s),
-            vantoSystemFont(21, QFont::Bold), VantoGlassTokens::textPrimary());
-        credits->setObjectName(u"creditsFigure"_s);
-        amounts->addWidget(credits, 0, Qt::AlignBaseline);
-        double dollars = double(profile.availableMicros) / 1000000.0;
-        if (!std::isfinite(dollars) || dollars < 0)
-            dollars = 0;
-        QLabel *usd = vantoPlainLabel(new QLabel(part), u"≈ "_s + QString::asprintf("$%.2f", dollars), vantoSystemFont(12),
-                                      VantoGlassTokens::textSecondary());
-        usd->setObjectName(u"dollarFigure"_s);
-        amounts->addWidget(usd, 0, Qt::AlignBaseline);
+        m_credits = vantoPlainLabel(new QLabel(part), QString(), vantoSystemFont(21, QFont::Bold), VantoGlassTokens::textPrimary());
+        m_credits->setObjectName(u"creditsFigure"_s);
+        amounts->addWidget(m_credits, 0, Qt::AlignBaseline);
+        m_dollars = vantoPlainLabel(new QLabel(part), QString(), vantoSystemFont(12), VantoGlassTokens::textSecondary());
+        m_dollars->setObjectName(u"dollarFigure"_s);
+        amounts->addWidget(m_dollars, 0, Qt::AlignBaseline);
         amounts->addStretch();
         figures->addLayout(amounts);
-        if (profile.email && !profile.email->isEmpty()) {
-            QLabel *email = vantoPlainLabel(new QLabel(part), *profile.email, vantoSystemFont(11.5), VantoGlassTokens::textSecondary());
-            email->setObjectName(u"email"_s);
-            figures->addWidget(email);
-        }
+        m_email = vantoPlainLabel(new QLabel(part), QString(), vantoSystemFont(11.5), VantoGlassTokens::textSecondary());
+        m_email->setObjectName(u"email"_s);
+        figures->addWidget(m_email);
         row->addLayout(figures);
         row->addStretch();
 
@@ -214,27 +203,51 @@ private:
         row->addWidget(buttons);
         layout->addLayout(row);
 
-        if (!m_store->budgetWarnings().isEmpty() || m_store->currentAppBudget()) {
-            layout->addWidget(VantoCreditsViewParts::divider(part));
-            layout->addWidget(new VantoAppBudgetSummaryBlock(m_store->currentAppName(), m_store->currentAppBudget(),
-                                                             m_store->budgetWarnings(), m_card.language(), part));
-        }
-        refill(m_balance, part);
+        m_summary = holder(part);
+        layout->addWidget(m_summary);
+        layout->addWidget(buildBudgetToggle(part));
+        m_budgetEditor = holder(part);
+        layout->addWidget(m_budgetEditor);
+        refreshBudgetToggle();
+        return part;
     }
 
-    void refreshBudgetToggle()
+    void refreshBalance()
     {
-        if (!m_budgetToggle)
-            return;
-        const bool open = m_card.uiState().showBudgetEditor();
-        QAbstractButton *toggle = VantoCreditsViewParts::plainRowButton(nullptr);
+        const VantoCreditAccountProfile profile = *m_store->profile();
+        const double unit = profile.creditUnitMicros > 1 ? double(profile.creditUnitMicros) : 1.0;
+        m_credits->setText(VantoCreditsUIFormatter::formatCredits(double(profile.availableMicros) / unit, m_card.language()) +
+                           u' ' + t(u"cr"_s, u"kr"_s));
+        double dollars = double(profile.availableMicros) / 1000000.0;
+        if (!std::isfinite(dollars) || dollars < 0)
+            dollars = 0;
+        m_dollars->setText(u"≈ "_s + QString::asprintf("$%.2f", dollars));
+        const bool hasEmail = profile.email && !profile.email->isEmpty();
+        m_email->setText(hasEmail ? *profile.email : QString());
+        m_email->setVisible(hasEmail);
+
+        // The summary only shows figures: making it anew takes nothing from the keyboard.
+        QWidget *summary = nullptr;
+        if (!m_store->budgetWarnings().isEmpty() || m_store->currentAppBudget()) {
+            summary = new QWidget;
+            QVBoxLayout *layout = column(summary, 12);
+            layout->addWidget(VantoCreditsViewParts::divider(summary));
+            layout->addWidget(new VantoAppBudgetSummaryBlock(m_store->currentAppName(), m_store->currentAppBudget(),
+                                                             m_store->budgetWarnings(), m_card.language(), summary));
+        }
+        refill(m_summary, summary);
+    }
+
+    QWidget *buildBudgetToggle(QWidget *parent)
+    {
+        QAbstractButton *toggle = VantoCreditsViewParts::plainRowButton(parent);
         toggle->setObjectName(u"budgetToggle"_s);
         auto *row = new QHBoxLayout(toggle);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(5);
-        auto *chevron = new VantoSymbolView(open ? u"chevron.down"_s : u"chevron.right"_s, 9, VantoGlassTokens::textMuted(), toggle);
-        chevron->setObjectName(u"budgetChevron"_s);
-        row->addWidget(chevron);
+        m_budgetChevron = new VantoSymbolView(u"chevron.right"_s, 9, VantoGlassTokens::textMuted(), toggle);
+        m_budgetChevron->setObjectName(u"budgetChevron"_s);
+        row->addWidget(m_budgetChevron);
         row->addWidget(vantoPlainLabel(new QLabel(toggle),
                                        t(u"Spending limits & low-balance alerts"_s, u"Harcama limiti ve düşük bakiye uyarısı"_s),
                                        vantoSystemFont(11.5, QFont::Medium), VantoGlassTokens::textSecondary()));
@@ -242,10 +255,18 @@ private:
         connect(toggle, &QAbstractButton::clicked, this, [this] {
             m_card.uiState().setShowBudgetEditor(!m_card.uiState().showBudgetEditor());
         });
-        refill(m_budgetToggle, toggle);
-        const bool editorBuilt =
-            m_budgetEditor && m_budgetEditor->findChild<VantoAppBudgetEditorBlock *>(QString(), Qt::FindDirectChildrenOnly);
-        if (open != editorBuilt || !open)
+        return toggle;
+    }
+
+    // Switching the editor off and on gives a fresh, closed editor.
+    void refreshBudgetToggle()
+    {
+        if (!m_budgetEditor)
+            return;
+        const bool open = m_card.uiState().showBudgetEditor();
+        m_budgetChevron->setSymbolName(open ? u"chevron.down"_s : u"chevron.right"_s);
+        const bool editorBuilt = m_budgetEditor->findChild<VantoAppBudgetEditorBlock *>(QString(), Qt::FindDirectChildrenOnly);
+        if (open != editorBuilt)
             refill(m_budgetEditor, open ? new VantoAppBudgetEditorBlock(*m_store, m_card.language()) : nullptr);
     }
 
@@ -263,12 +284,18 @@ private:
 
     VantoAIUnifiedSettingsCard &m_card;
     QPointer<VantoCreditsAccountStore> m_store;
-    QWidget *m_header;
+    ShapedLabel *m_dot = nullptr;
+    VantoGlassButtonStyle *m_refresh = nullptr;
+    ShapedLabel *m_notConnected = nullptr;
     QWidget *m_account;
     QWidget *m_error;
     std::optional<bool> m_shownConnected;
-    QPointer<QWidget> m_balance;
-    QPointer<QWidget> m_budgetToggle;
+    // The connected form's parts; gone with it.
+    QPointer<QLabel> m_credits;
+    QPointer<QLabel> m_dollars;
+    QPointer<QLabel> m_email;
+    QPointer<QWidget> m_summary;
+    QPointer<VantoSymbolView> m_budgetChevron;
     QPointer<QWidget> m_budgetEditor;
 };
 

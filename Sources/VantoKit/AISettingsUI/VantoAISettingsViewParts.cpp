@@ -34,6 +34,14 @@ ShapedLabel::ShapedLabel(const QString &text, const QFont &font, const QColor &c
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void ShapedLabel::setFill(const QColor &fill)
+{
+    if (m_fill == fill)
+        return;
+    m_fill = fill;
+    update();
+}
+
 void ShapedLabel::paintEvent(QPaintEvent *event)
 {
     {

@@ -24,6 +24,9 @@ public:
     ShapedLabel(const QString &text, const QFont &font, const QColor &color, const QColor &fill, const QColor &border,
                 qreal cornerRadius, QMargins padding, QWidget *parent);
 
+    const QColor &fill() const { return m_fill; }
+    void setFill(const QColor &fill);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

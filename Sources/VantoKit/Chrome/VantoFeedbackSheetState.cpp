@@ -3,10 +3,11 @@
 #include "VantoKit/Feedback/VantoFeedbackError.h"
 #include "VantoKit/Feedback/VantoFeedbackService.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
-#include "VantoKit/Foundation/Network/VantoNetworkSession.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +18,14 @@ QString tooManyText() { return VantoFeedbackError::tooManyScreenshots(VantoFeedb
 QString tooLargeText()
 {
     return VantoFeedbackError::screenshotTooLarge(int(VantoFeedbackService::maxScreenshotBytes / (1024 * 1024))).errorDescription();
+}
+
+bool decodesAsImage(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return !QImageReader(&buffer).read().isNull();
 }
 
 QList<QUuid> idsOf(const QList<VantoFeedbackScreenshot> &screenshots)
@@ -138,7 +147,7 @@ void VantoFeedbackSheetState::submitFeedback()
         .language = m_language,
         .baseURL = m_baseURL,
     };
-    VantoFeedbackService::submit(note, VantoNetworkSession::shared(), this,
+    VantoFeedbackService::submit(note, this,
                                  [this](const VantoFeedbackService::SubmitResult &result) {
                                      setSubmitting(false);
                                      if (const auto *receipt = std::get_if<VantoFeedbackReceipt>(&result))
@@ -208,6 +217,10 @@ void VantoFeedbackSheetState::attachFiles(const QStringList &paths)
             setErrorMessage(tooLargeText());
             continue;
         }
+        // Only a picture goes out as one: a file such as /proc/self/environ passes every
+        // check above.
+        if (!decodesAsImage(data))
+            continue;
         attached.append({QUuid::createUuid(), info.fileName(), VantoFeedbackScreenshot::mimeTypeForFileName(info.fileName()), data});
     }
     setScreenshots(attached);

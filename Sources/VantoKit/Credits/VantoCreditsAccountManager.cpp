@@ -59,7 +59,7 @@ std::optional<QMap<QString, QString>> decodeMap(const QByteArray &bytes)
 std::optional<QUrl> portalPage(const QString &portalBase, const QString &page)
 {
     const QUrl url(VantoServiceAddress::withoutOuterSlashes(portalBase) + page, QUrl::StrictMode);
-    if (!url.isValid() || !VantoServiceAddress::isBrowsablePage(url))
+    if (!url.isValid() || !VantoServiceAddress::isSecureOrLocal(url))
         return std::nullopt;
     return url;
 }

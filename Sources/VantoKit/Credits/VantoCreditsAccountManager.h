@@ -53,16 +53,18 @@ public:
     static std::optional<QUrl> topUpURL(const QString &portalBase, VantoLanguage language);
     static std::optional<QUrl> budgetsURL(const QString &portalBase, VantoLanguage language);
 
-    // A gateway request as every caller builds it: the resolved address plus `path` (an
-    // http or https address, else invalidGatewayURL), "Authorization" and "X-Tavenor-App"
-    // when a token is given, and a compact JSON body with its "Content-Type".
+    // A gateway request as every caller builds it: the resolved address plus `path` (https,
+    // or http to this machine, else invalidGatewayURL), "Authorization" and "X-Tavenor-App"
+    // when a token is given, and a compact JSON body with its "Content-Type". It counts as
+    // carrying credentials, so it follows no redirect to another origin.
     static VantoHTTPRequest gatewayRequest(const QByteArray &method, const QString &path,
                                            const std::optional<QString> &token,
                                            const std::optional<QJsonObject> &body = std::nullopt,
                                            const std::optional<QString> &gatewayURLOverride = std::nullopt);
 
     // Why a sign-in fails when the token it received could not be stored.
-    static VantoCreditsError tokenNotSaved();
+    // When the account folder is the reason, the error names it and its permissions.
+    VantoCreditsError tokenNotSaved() const;
 
     QString primaryAccountFile() const { return m_primaryAccountFile; }
     std::optional<QString> legacyGlenvarAccountFile() const { return m_legacyGlenvarAccountFile; }

@@ -247,7 +247,7 @@ VantoTask<bool> VantoCreditsAccountStore::saveManualToken(QString token)
     QFuture<bool> saving = QtConcurrent::run([manager = m_manager, trimmed] { return manager->saveToken(trimmed); });
     const bool saved = co_await saving;
     if (!saved) {
-        setLastError(VantoCreditsAccountManager::tokenNotSaved().errorDescription());
+        setLastError(m_manager->tokenNotSaved().errorDescription());
         co_return false;
     }
     const QFuture<void> refreshed = refresh();

@@ -1,9 +1,12 @@
 // The gateway requests of VantoCreditsAccountManager: how each is built, sent and answered.
 #include "VantoKit/Credits/VantoCreditsAccountManager.h"
 
+#include "Platform/Files/PrivateFolder.h"
 #include "VantoKit/Credits/VantoCreditsLog.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/Network/VantoServiceAddress.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
@@ -85,10 +88,11 @@ VantoHTTPRequest VantoCreditsAccountManager::gatewayRequest(const QByteArray &me
                                                             const std::optional<QString> &gatewayURLOverride)
 {
     const QUrl url(resolvedGatewayURL(gatewayURLOverride) + path, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"https"_s && scheme != u"http"_s))
+    // Tokens and sign-in codes never cross the network in the clear.
+    if (!url.isValid() || !VantoServiceAddress::isSecureOrLocal(url))
         throw VantoCreditsError::invalidGatewayURL();
-    VantoHTTPRequest request{.method = method, .url = url};
+    // Every gateway request holds a token or a sign-in step: none follows a redirect elsewhere.
+    VantoHTTPRequest request{.method = method, .url = url, .carriesCredentials = true};
     if (token) {
         request.headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + token->toUtf8()));
         request.headers.append(qMakePair(QByteArray("X-Tavenor-App"), currentAppHeader().toUtf8()));
@@ -123,8 +127,15 @@ VantoHTTPResponse VantoCreditsAccountManager::send(const VantoHTTPRequest &reque
     }
 }
 
-VantoCreditsError VantoCreditsAccountManager::tokenNotSaved()
+VantoCreditsError VantoCreditsAccountManager::tokenNotSaved() const
 {
+    const QString folder = QFileInfo(accountFiles().first().path).absolutePath();
+    if (const Platform::PrivateFolderCheck check = Platform::checkPrivateFolder(folder); check.exists && !check.isPrivate)
+        return VantoCreditsError::signInFailed(
+            vantoText(u"The account token could not be saved: the folder %1 (permissions %2) must belong to you and have permissions 0700."_s,
+                      u"Hesap jetonu kaydedilemedi: %1 klasörü (izinler %2) size ait olmalı ve izinleri 0700 olmalı."_s,
+                      VantoLanguage::current())
+                .arg(folder, check.permissions));
     return VantoCreditsError::signInFailed(vantoText(u"The account token could not be saved on this computer."_s,
                                                      u"Hesap jetonu bu bilgisayara kaydedilemedi."_s,
                                                      VantoLanguage::current()));

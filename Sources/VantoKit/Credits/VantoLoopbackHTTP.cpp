@@ -18,7 +18,9 @@ namespace VantoLoopbackHTTP {
 namespace {
 
 constexpr qsizetype maxRequestLineBytes = 8192;
-constexpr seconds requestLineLimit{5};
+// A browser sends its request line at once; a client that does not is dropped quickly, so
+// that silent or trickling connections cannot keep the real callback waiting.
+constexpr seconds requestLineLimit{1};
 // Far enough for any caller, near enough that the deadline cannot overflow.
 constexpr double maxWaitSeconds = 7 * 24 * 3600;
 

@@ -25,24 +25,27 @@ VantoAppBudgetEditorBlock::VantoAppBudgetEditorBlock(VantoCreditsAccountStore &s
     : QWidget(parent)
     , m_store(&store)
     , m_language(language)
-    , m_column(new QVBoxLayout(this))
 {
-    m_column->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(buildHeader());
+    column->addWidget(buildPanel());
     for (auto signal : {&VantoBudgetEditorUIState::validationErrorChanged, &VantoBudgetEditorUIState::savedNoticeChanged})
-        connect(&m_uiState, signal, this, &VantoAppBudgetEditorBlock::rebuild);
-    connect(&m_uiState, &VantoBudgetEditorUIState::isExpandedChanged, this, &VantoAppBudgetEditorBlock::rebuild);
-    // Typing changes only the state; a change from elsewhere (a clear) reaches the field.
+        connect(&m_uiState, signal, this, &VantoAppBudgetEditorBlock::showState);
+    connect(&m_uiState, &VantoBudgetEditorUIState::isExpandedChanged, this, &VantoAppBudgetEditorBlock::showState);
+    // Typing changes only the state; a change from elsewhere (opening, a clear) reaches the field.
     connect(&m_uiState, &VantoBudgetEditorUIState::dailyLimitTextChanged, this, [this](const QString &text) {
-        if (m_daily && m_daily->text() != text)
+        if (m_daily->text() != text)
             m_daily->setText(text);
     });
     connect(&m_uiState, &VantoBudgetEditorUIState::monthlyLimitTextChanged, this, [this](const QString &text) {
-        if (m_monthly && m_monthly->text() != text)
+        if (m_monthly->text() != text)
             m_monthly->setText(text);
     });
-    connect(&store, &VantoCreditsAccountStore::isSavingBudgetChanged, this, &VantoAppBudgetEditorBlock::rebuild);
-    connect(&store, &VantoCreditsAccountStore::profileChanged, this, &VantoAppBudgetEditorBlock::rebuild);
-    rebuild();
+    connect(&store, &VantoCreditsAccountStore::isSavingBudgetChanged, this, &VantoAppBudgetEditorBlock::showState);
+    connect(&store, &VantoCreditsAccountStore::profileChanged, this, &VantoAppBudgetEditorBlock::showState);
+    showState();
 }
 
 QString VantoAppBudgetEditorBlock::t(const QString &en, const QString &tr) const { return vantoText(en, tr, m_language); }
@@ -89,33 +92,24 @@ void VantoAppBudgetEditorBlock::clearCaps()
     });
 }
 
-void VantoAppBudgetEditorBlock::rebuild()
+QWidget *VantoAppBudgetEditorBlock::buildHeader()
 {
-    VantoCreditsViewParts::retire(m_body);
-    m_body = new QWidget(this);
-    auto *column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-
-    const bool open = m_uiState.isExpanded();
-    QAbstractButton *header = VantoCreditsViewParts::plainRowButton(m_body);
+    QAbstractButton *header = VantoCreditsViewParts::plainRowButton(this);
     header->setObjectName(u"header"_s);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    row->addWidget(new VantoSymbolView(open ? u"chevron.down"_s : u"chevron.right"_s, 10, VantoGlassTokens::textSecondary(), header));
+    m_chevron = new VantoSymbolView(u"chevron.right"_s, 10, VantoGlassTokens::textSecondary(), header);
+    row->addWidget(m_chevron);
     row->addWidget(vantoPlainLabel(new QLabel(header), t(u"App Spending Caps"_s, u"Uygulama Harcama Limitleri"_s),
                                    vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::textPrimary()));
     row->addStretch();
-    QLabel *edit = vantoPlainLabel(new QLabel(header), open ? t(u"Hide"_s, u"Gizle"_s) : t(u"Edit"_s, u"Düzenle"_s),
-                                   vantoSystemFont(11, QFont::Medium), VantoGlassTokens::textSecondary());
-    edit->setObjectName(u"headerAction"_s);
-    row->addWidget(edit);
+    m_headerAction = vantoPlainLabel(new QLabel(header), QString(), vantoSystemFont(11, QFont::Medium),
+                                     VantoGlassTokens::textSecondary());
+    m_headerAction->setObjectName(u"headerAction"_s);
+    row->addWidget(m_headerAction);
     connect(header, &QAbstractButton::clicked, this, &VantoAppBudgetEditorBlock::toggle);
-    column->addWidget(header);
-    if (open)
-        column->addWidget(buildPanel());
-    m_column->addWidget(m_body);
+    return header;
 }
 
 QWidget *VantoAppBudgetEditorBlock::buildPanel()
@@ -127,13 +121,12 @@ QWidget *VantoAppBudgetEditorBlock::buildPanel()
 
     auto *fields = new QHBoxLayout;
     fields->setSpacing(8);
-    const auto field = [&](const QString &name, const QString &label, const QString &text,
-                           void (VantoBudgetEditorUIState::*set)(const QString &)) {
+    const auto field = [&](const QString &name, const QString &label, void (VantoBudgetEditorUIState::*set)(const QString &)) {
         auto *stack = new QVBoxLayout;
         stack->setSpacing(3);
         stack->addWidget(vantoPlainLabel(new QLabel(panel), label, vantoSystemFont(10.5, QFont::Medium),
                                          VantoGlassTokens::textSecondary()));
-        auto *edit = new QLineEdit(text, panel);
+        auto *edit = new QLineEdit(panel);
         edit->setObjectName(name);
         edit->setPlaceholderText(t(u"Unlimited"_s, u"Limitsiz"_s));
         vantoGlassInputField(edit, 8, 8, 5);
@@ -142,42 +135,52 @@ QWidget *VantoAppBudgetEditorBlock::buildPanel()
         fields->addLayout(stack);
         return edit;
     };
-    m_daily = field(u"dailyLimit"_s, t(u"Daily Cap (cr)"_s, u"Günlük Limit (kr)"_s), m_uiState.dailyLimitText(),
-                    &VantoBudgetEditorUIState::setDailyLimitText);
-    m_monthly = field(u"monthlyLimit"_s, t(u"Monthly Cap (cr)"_s, u"Aylık Limit (kr)"_s), m_uiState.monthlyLimitText(),
+    m_daily = field(u"dailyLimit"_s, t(u"Daily Cap (cr)"_s, u"Günlük Limit (kr)"_s), &VantoBudgetEditorUIState::setDailyLimitText);
+    m_monthly = field(u"monthlyLimit"_s, t(u"Monthly Cap (cr)"_s, u"Aylık Limit (kr)"_s),
                       &VantoBudgetEditorUIState::setMonthlyLimitText);
     column->addLayout(fields);
 
-    if (const auto error = m_uiState.validationError()) {
-        QLabel *message = vantoPlainLabel(new QLabel(panel), *error, vantoSystemFont(11), VantoGlassTokens::danger());
-        message->setObjectName(u"validationError"_s);
-        message->setWordWrap(true);
-        column->addWidget(message);
-    } else if (const auto notice = m_uiState.savedNotice()) {
-        QLabel *message = vantoPlainLabel(new QLabel(panel), *notice, vantoSystemFont(11), VantoGlassTokens::success());
-        message->setObjectName(u"savedNotice"_s);
-        column->addWidget(message);
-    }
+    m_message = vantoPlainLabel(new QLabel(panel), QString(), vantoSystemFont(11), VantoGlassTokens::danger());
+    m_message->setWordWrap(true);
+    column->addWidget(m_message);
 
-    const bool saving = m_store && m_store->isSavingBudget();
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto *save = new VantoPrimaryButtonStyle(t(u"Save Caps"_s, u"Limitleri Kaydet"_s), panel);
-    save->setObjectName(u"save"_s);
-    save->setBusy(saving);
-    save->setEnabled(!saving);
-    connect(save, &QAbstractButton::clicked, this, &VantoAppBudgetEditorBlock::saveCaps);
-    buttons->addWidget(save);
-    if (const auto budget = m_store ? m_store->currentAppBudget() : std::nullopt; budget && budget->hasAnyLimit()) {
-        auto *clear = new VantoGlassButtonStyle(t(u"Clear"_s, u"Kaldır"_s), false, panel);
-        clear->setObjectName(u"clear"_s);
-        clear->setEnabled(!saving);
-        connect(clear, &QAbstractButton::clicked, this, &VantoAppBudgetEditorBlock::clearCaps);
-        buttons->addWidget(clear);
-    }
+    m_save = new VantoPrimaryButtonStyle(t(u"Save Caps"_s, u"Limitleri Kaydet"_s), panel);
+    m_save->setObjectName(u"save"_s);
+    connect(m_save, &QAbstractButton::clicked, this, &VantoAppBudgetEditorBlock::saveCaps);
+    buttons->addWidget(m_save);
+    m_clear = new VantoGlassButtonStyle(t(u"Clear"_s, u"Kaldır"_s), false, panel);
+    m_clear->setObjectName(u"clear"_s);
+    connect(m_clear, &QAbstractButton::clicked, this, &VantoAppBudgetEditorBlock::clearCaps);
+    buttons->addWidget(m_clear);
     buttons->addStretch();
     column->addLayout(buttons);
-    auto *card = new VantoGlassCard(10, 10, panel, m_body);
-    card->setObjectName(u"panel"_s);
-    return card;
+    m_panel = new VantoGlassCard(10, 10, panel, this);
+    m_panel->setObjectName(u"panel"_s);
+    return m_panel;
+}
+
+void VantoAppBudgetEditorBlock::showState()
+{
+    const bool open = m_uiState.isExpanded();
+    m_chevron->setSymbolName(open ? u"chevron.down"_s : u"chevron.right"_s);
+    m_headerAction->setText(open ? t(u"Hide"_s, u"Gizle"_s) : t(u"Edit"_s, u"Düzenle"_s));
+    m_panel->setVisible(open);
+
+    const std::optional<QString> error = m_uiState.validationError();
+    const std::optional<QString> notice = error ? std::nullopt : m_uiState.savedNotice();
+    m_message->setObjectName(error ? u"validationError"_s : u"savedNotice"_s);
+    m_message->setText(error.value_or(notice.value_or(QString())));
+    QPalette palette = m_message->palette();
+    palette.setColor(QPalette::WindowText, error ? VantoGlassTokens::danger() : VantoGlassTokens::success());
+    m_message->setPalette(palette);
+    m_message->setVisible(error || notice);
+
+    const bool saving = m_store && m_store->isSavingBudget();
+    m_save->setBusy(saving);
+    m_save->setEnabled(!saving);
+    const auto budget = m_store ? m_store->currentAppBudget() : std::nullopt;
+    m_clear->setVisible(budget && budget->hasAnyLimit());
+    m_clear->setEnabled(!saving);
 }

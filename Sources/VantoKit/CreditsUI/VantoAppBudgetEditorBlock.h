@@ -6,12 +6,17 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
-class QVBoxLayout;
 class VantoCreditsAccountStore;
+class VantoGlassButtonStyle;
+class VantoPrimaryButtonStyle;
+class VantoSymbolView;
 
 // A collapsible editor of the running application's daily and monthly caps on the gateway:
 // Save sends both (blank or 0: no cap), Clear removes them. Everything goes through the store.
+// Its widgets are made once and changed in place, so a balance update never takes the
+// keyboard from a field being typed into.
 class VantoAppBudgetEditorBlock : public QWidget {
     Q_OBJECT
 public:
@@ -26,14 +31,19 @@ public:
 
 private:
     QString t(const QString &en, const QString &tr) const;
-    void rebuild();
+    QWidget *buildHeader();
     QWidget *buildPanel();
+    void showState();
 
     QPointer<VantoCreditsAccountStore> m_store;
     VantoLanguage m_language;
     VantoBudgetEditorUIState m_uiState;
-    QVBoxLayout *m_column;
-    QPointer<QWidget> m_body;
-    QPointer<QLineEdit> m_daily;
-    QPointer<QLineEdit> m_monthly;
+    VantoSymbolView *m_chevron = nullptr;
+    QLabel *m_headerAction = nullptr;
+    QWidget *m_panel = nullptr;
+    QLineEdit *m_daily = nullptr;
+    QLineEdit *m_monthly = nullptr;
+    QLabel *m_message = nullptr;
+    VantoPrimaryButtonStyle *m_save = nullptr;
+    VantoGlassButtonStyle *m_clear = nullptr;
 };

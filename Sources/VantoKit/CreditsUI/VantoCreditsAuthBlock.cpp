@@ -38,6 +38,15 @@ std::optional<QUrl> approvalPage(const VantoDeviceSignInStart &start)
     return std::nullopt;
 }
 
+// A row in a widget of its own, so that it shows and hides as one.
+QHBoxLayout *rowOf(QWidget *row, int spacing)
+{
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
 } // namespace
 
 VantoCreditsAuthBlock::VantoCreditsAuthBlock(VantoCreditsAccountStore &store, const QColor &accentColor,
@@ -46,17 +55,30 @@ VantoCreditsAuthBlock::VantoCreditsAuthBlock(VantoCreditsAccountStore &store, co
     , m_store(&store)
     , m_accentColor(accentColor)
     , m_language(language)
-    , m_column(new QVBoxLayout(this))
 {
-    m_column->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_switchAccount = disclosureRow(u"switchAccount"_s, t(u"Switch Account"_s, u"Hesap Değiştir"_s), 10,
+                                    VantoGlassTokens::textSecondary(), this);
+    connect(m_switchAccount, &QAbstractButton::clicked, this,
+            [this] { m_uiState.setShowReconnectOptions(!m_uiState.showReconnectOptions()); });
+    column->addWidget(m_switchAccount);
+    column->addWidget(buildAuthButtons());
+
     for (auto signal : {&VantoCreditsAccountStore::isSignedInChanged, &VantoCreditsAccountStore::isSigningInChanged})
-        connect(&store, signal, this, &VantoCreditsAuthBlock::rebuild);
+        connect(&store, signal, this, &VantoCreditsAuthBlock::showState);
     for (auto signal : {&VantoCreditsAccountStore::pendingDeviceSignInChanged, &VantoCreditsAccountStore::pendingConnectURLChanged})
-        connect(&store, signal, this, &VantoCreditsAuthBlock::rebuild);
+        connect(&store, signal, this, &VantoCreditsAuthBlock::showState);
     for (auto signal : {&VantoCreditsAuthUIState::showOtherOptionsChanged, &VantoCreditsAuthUIState::showManualTokenChanged,
                         &VantoCreditsAuthUIState::showReconnectOptionsChanged, &VantoCreditsAuthUIState::copiedCodeChanged})
-        connect(&m_uiState, signal, this, &VantoCreditsAuthBlock::rebuild);
-    rebuild();
+        connect(&m_uiState, signal, this, &VantoCreditsAuthBlock::showState);
+    connect(&m_uiState, &VantoCreditsAuthUIState::manualTokenInputChanged, this, [this](const QString &input) {
+        m_saveCode->setEnabled(!input.trimmed().isEmpty());
+        if (m_field->text() != input)
+            m_field->setText(input);
+    });
+    showState();
 }
 
 QString VantoCreditsAuthBlock::t(const QString &en, const QString &tr) const { return vantoText(en, tr, m_language); }
@@ -76,15 +98,15 @@ void VantoCreditsAuthBlock::saveManualToken()
     });
 }
 
-QWidget *VantoCreditsAuthBlock::disclosureRow(const QString &name, bool open, const QString &text, qreal chevronSize,
-                                              const QColor &chevronColor)
+QAbstractButton *VantoCreditsAuthBlock::disclosureRow(const QString &name, const QString &text, qreal chevronSize,
+                                                      const QColor &chevronColor, QWidget *parent)
 {
-    QAbstractButton *button = VantoCreditsViewParts::plainRowButton(m_body);
+    QAbstractButton *button = VantoCreditsViewParts::plainRowButton(parent);
     button->setObjectName(name);
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(chevronSize < 10 ? 5 : 6);
-    auto *chevron = new VantoSymbolView(open ? u"chevron.down"_s : u"chevron.right"_s, qRound(chevronSize), chevronColor, button);
+    auto *chevron = new VantoSymbolView(u"chevron.right"_s, qRound(chevronSize), chevronColor, button);
     chevron->setObjectName(u"chevron"_s);
     row->addWidget(chevron);
     row->addWidget(vantoPlainLabel(new QLabel(button), text, vantoSystemFont(11, QFont::Medium), VantoGlassTokens::textSecondary()));
@@ -92,156 +114,169 @@ QWidget *VantoCreditsAuthBlock::disclosureRow(const QString &name, bool open, co
     return button;
 }
 
-void VantoCreditsAuthBlock::rebuild()
+QWidget *VantoCreditsAuthBlock::buildAuthButtons()
 {
-    VantoCreditsViewParts::retire(m_body);
-    m_body = new QWidget(this);
-    auto *column = new QVBoxLayout(m_body);
+    m_authButtons = new QWidget(this);
+    auto *column = new QVBoxLayout(m_authButtons);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    if (m_store && m_store->isSignedIn()) {
-        QWidget *row = disclosureRow(u"switchAccount"_s, m_uiState.showReconnectOptions(),
-                                     t(u"Switch Account"_s, u"Hesap Değiştir"_s), 10, VantoGlassTokens::textSecondary());
-        connect(static_cast<QAbstractButton *>(row), &QAbstractButton::clicked, this,
-                [this] { m_uiState.setShowReconnectOptions(!m_uiState.showReconnectOptions()); });
-        column->addWidget(row);
-        if (m_uiState.showReconnectOptions())
-            addAuthButtons(column);
-    } else {
-        addAuthButtons(column);
-    }
-    m_column->addWidget(m_body);
-}
-
-void VantoCreditsAuthBlock::addAuthButtons(QVBoxLayout *column)
-{
-    const bool signingIn = m_store && m_store->isSigningIn();
-    const std::optional<VantoDeviceSignInStart> device = m_store ? m_store->pendingDeviceSignIn() : std::nullopt;
-    const std::optional<QUrl> connectURL = m_store ? m_store->pendingConnectURL() : std::nullopt;
-
-    auto *browser = new VantoPrimaryButtonStyle(t(u"Sign In via Browser ↗"_s, u"Tarayıcı Üzerinden Giriş Yap ↗"_s), m_body);
-    browser->setObjectName(u"browserSignIn"_s);
-    browser->setSymbol(u"safari"_s);
-    browser->setBusy(signingIn && !device);
-    browser->setEnabled(!signingIn);
-    connect(browser, &QAbstractButton::clicked, this, [this] {
+    m_browser = new VantoPrimaryButtonStyle(t(u"Sign In via Browser ↗"_s, u"Tarayıcı Üzerinden Giriş Yap ↗"_s), m_authButtons);
+    m_browser->setObjectName(u"browserSignIn"_s);
+    m_browser->setSymbol(u"safari"_s);
+    connect(m_browser, &QAbstractButton::clicked, this, [this] {
         if (m_store)
             m_store->startOneClickSignIn();
     });
-    column->addWidget(browser);
-
-    if (signingIn) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
-        row->addWidget(new VantoSpinner(VantoSpinner::small, m_body));
-        QLabel *status = vantoPlainLabel(new QLabel(m_body),
-                                         device ? t(u"Waiting for device approval in browser…"_s, u"Tarayıcıda cihaz onayı bekleniyor…"_s)
-                                                : t(u"Complete sign-in in your browser…"_s, u"Tarayıcıda oturum açmayı tamamlayın…"_s),
-                                         vantoSystemFont(11), VantoGlassTokens::textSecondary());
-        status->setObjectName(u"signInStatus"_s);
-        // Wraps rather than pushing the buttons out of the popover's narrow column.
-        status->setWordWrap(true);
-        // The label takes the row's free space, so it wraps only when the buttons need the room.
-        row->addWidget(status, 1);
-        if (!device && connectURL) {
-            auto *open = new VantoGlassButtonStyle(t(u"Open Browser ↗"_s, u"Tarayıcıda Aç ↗"_s), false, m_body);
-            open->setObjectName(u"openBrowser"_s);
-            connect(open, &QAbstractButton::clicked, this, [url = *connectURL] { VantoCreditsBrowser::open(url); });
-            row->addWidget(open);
-        }
-        auto *cancel = new VantoGlassButtonStyle(t(u"Cancel"_s, u"İptal"_s), false, m_body);
-        cancel->setObjectName(u"cancelSignIn"_s);
-        connect(cancel, &QAbstractButton::clicked, this, [this] {
-            if (m_store)
-                m_store->cancelPendingSignIn();
-        });
-        row->addWidget(cancel);
-        column->addLayout(row);
-    }
-
-    if (device) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
-        QLabel *code = vantoPlainLabel(new QLabel(m_body), device->userCode,
-                                       vantoMonospaced(vantoSystemFont(14, QFont::Bold)), m_accentColor);
-        code->setObjectName(u"userCode"_s);
-        code->setStyleSheet(u"QLabel { background: %1; border-radius: 8px; padding: 5px 10px; }"_s.arg(
-            VantoCreditsViewParts::cssColor(VantoGlassTokens::surface2())));
-        code->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        row->addWidget(code);
-        auto *copy = new VantoGlassButtonStyle(m_uiState.copiedCode() ? t(u"Copied"_s, u"Kopyalandı"_s) : t(u"Copy"_s, u"Kopyala"_s),
-                                               false, m_body);
-        copy->setObjectName(u"copyCode"_s);
-        connect(copy, &QAbstractButton::clicked, this, [this, userCode = device->userCode] {
-            QGuiApplication::clipboard()->clear();
-            QGuiApplication::clipboard()->setText(userCode);
-            m_uiState.setCopiedCode(true);
-        });
-        row->addWidget(copy);
-        if (const std::optional<QUrl> page = approvalPage(*device)) {
-            auto *open = new VantoGlassButtonStyle(t(u"Open ↗"_s, u"Aç ↗"_s), false, m_body);
-            open->setObjectName(u"openApproval"_s);
-            connect(open, &QAbstractButton::clicked, this, [url = *page] { VantoCreditsBrowser::open(url); });
-            row->addWidget(open);
-        }
-        row->addStretch();
-        column->addLayout(row);
-    }
-
-    QWidget *other = disclosureRow(u"otherOptions"_s, m_uiState.showOtherOptions(),
+    column->addWidget(m_browser);
+    column->addWidget(buildStatusRow(m_authButtons));
+    column->addWidget(buildDeviceRow(m_authButtons));
+    m_otherOptions = disclosureRow(u"otherOptions"_s,
                                    t(u"Other sign-in options (Device Code, Connection Code)"_s,
                                      u"Diğer giriş yöntemleri (Cihaz Kodu, Bağlantı Kodu)"_s),
-                                   9.5, VantoGlassTokens::textMuted());
-    connect(static_cast<QAbstractButton *>(other), &QAbstractButton::clicked, this,
+                                   9.5, VantoGlassTokens::textMuted(), m_authButtons);
+    connect(m_otherOptions, &QAbstractButton::clicked, this,
             [this] { m_uiState.setShowOtherOptions(!m_uiState.showOtherOptions()); });
-    column->addWidget(other);
-    if (!m_uiState.showOtherOptions())
-        return;
+    column->addWidget(m_otherOptions);
+    column->addWidget(buildOptions(m_authButtons));
+    column->addWidget(buildManualRow(m_authButtons));
+    return m_authButtons;
+}
 
-    auto *options = new QWidget(m_body);
-    auto *flow = new VantoFlowLayout(7, 7, options);
-    auto *deviceCode = new VantoGlassButtonStyle(t(u"Device Code"_s, u"Cihaz Koduyla Bağlan"_s), false, options);
-    deviceCode->setObjectName(u"deviceCode"_s);
-    deviceCode->setSymbol(u"qrcode"_s);
-    deviceCode->setEnabled(!signingIn);
-    connect(deviceCode, &QAbstractButton::clicked, this, [this] {
+QWidget *VantoCreditsAuthBlock::buildStatusRow(QWidget *parent)
+{
+    m_statusRow = new QWidget(parent);
+    QHBoxLayout *row = rowOf(m_statusRow, 8);
+    row->addWidget(new VantoSpinner(VantoSpinner::small, m_statusRow));
+    m_status = vantoPlainLabel(new QLabel(m_statusRow), QString(), vantoSystemFont(11), VantoGlassTokens::textSecondary());
+    m_status->setObjectName(u"signInStatus"_s);
+    // Wraps rather than pushing the buttons out of the popover's narrow column.
+    m_status->setWordWrap(true);
+    // The label takes the row's free space, so it wraps only when the buttons need the room.
+    row->addWidget(m_status, 1);
+    m_openBrowser = new VantoGlassButtonStyle(t(u"Open Browser ↗"_s, u"Tarayıcıda Aç ↗"_s), false, m_statusRow);
+    m_openBrowser->setObjectName(u"openBrowser"_s);
+    connect(m_openBrowser, &QAbstractButton::clicked, this, [this] {
+        if (const std::optional<QUrl> url = m_store ? m_store->pendingConnectURL() : std::nullopt)
+            VantoCreditsBrowser::open(*url);
+    });
+    row->addWidget(m_openBrowser);
+    auto *cancel = new VantoGlassButtonStyle(t(u"Cancel"_s, u"İptal"_s), false, m_statusRow);
+    cancel->setObjectName(u"cancelSignIn"_s);
+    connect(cancel, &QAbstractButton::clicked, this, [this] {
+        if (m_store)
+            m_store->cancelPendingSignIn();
+    });
+    row->addWidget(cancel);
+    return m_statusRow;
+}
+
+QWidget *VantoCreditsAuthBlock::buildDeviceRow(QWidget *parent)
+{
+    m_deviceRow = new QWidget(parent);
+    QHBoxLayout *row = rowOf(m_deviceRow, 8);
+    m_userCode = vantoPlainLabel(new QLabel(m_deviceRow), QString(), vantoMonospaced(vantoSystemFont(14, QFont::Bold)),
+                                 m_accentColor);
+    m_userCode->setObjectName(u"userCode"_s);
+    m_userCode->setStyleSheet(u"QLabel { background: %1; border-radius: 8px; padding: 5px 10px; }"_s.arg(
+        VantoCreditsViewParts::cssColor(VantoGlassTokens::surface2())));
+    m_userCode->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(m_userCode);
+    m_copy = new VantoGlassButtonStyle(QString(), false, m_deviceRow);
+    m_copy->setObjectName(u"copyCode"_s);
+    connect(m_copy, &QAbstractButton::clicked, this, [this] {
+        const std::optional<VantoDeviceSignInStart> device = m_store ? m_store->pendingDeviceSignIn() : std::nullopt;
+        if (!device)
+            return;
+        QGuiApplication::clipboard()->clear();
+        QGuiApplication::clipboard()->setText(device->userCode);
+        m_uiState.setCopiedCode(true);
+    });
+    row->addWidget(m_copy);
+    m_openApproval = new VantoGlassButtonStyle(t(u"Open ↗"_s, u"Aç ↗"_s), false, m_deviceRow);
+    m_openApproval->setObjectName(u"openApproval"_s);
+    connect(m_openApproval, &QAbstractButton::clicked, this, [this] {
+        if (const std::optional<VantoDeviceSignInStart> device = m_store ? m_store->pendingDeviceSignIn() : std::nullopt)
+            if (const std::optional<QUrl> page = approvalPage(*device))
+                VantoCreditsBrowser::open(*page);
+    });
+    row->addWidget(m_openApproval);
+    row->addStretch();
+    return m_deviceRow;
+}
+
+QWidget *VantoCreditsAuthBlock::buildOptions(QWidget *parent)
+{
+    m_options = new QWidget(parent);
+    auto *flow = new VantoFlowLayout(7, 7, m_options);
+    m_deviceCode = new VantoGlassButtonStyle(t(u"Device Code"_s, u"Cihaz Koduyla Bağlan"_s), false, m_options);
+    m_deviceCode->setObjectName(u"deviceCode"_s);
+    m_deviceCode->setSymbol(u"qrcode"_s);
+    connect(m_deviceCode, &QAbstractButton::clicked, this, [this] {
         if (m_store)
             m_store->startDeviceSignIn();
     });
-    flow->addWidget(deviceCode);
-    auto *connectionCode = new VantoGlassButtonStyle(t(u"Connection Code"_s, u"Bağlantı Kodu Gir"_s),
-                                                     m_uiState.showManualToken(), options);
-    connectionCode->setObjectName(u"connectionCode"_s);
-    connectionCode->setSymbol(u"key.fill"_s);
-    connect(connectionCode, &QAbstractButton::clicked, this,
+    flow->addWidget(m_deviceCode);
+    m_connectionCode = new VantoGlassButtonStyle(t(u"Connection Code"_s, u"Bağlantı Kodu Gir"_s), false, m_options);
+    m_connectionCode->setObjectName(u"connectionCode"_s);
+    m_connectionCode->setSymbol(u"key.fill"_s);
+    connect(m_connectionCode, &QAbstractButton::clicked, this,
             [this] { m_uiState.setShowManualToken(!m_uiState.showManualToken()); });
-    flow->addWidget(connectionCode);
-    column->addWidget(options);
-    if (!m_uiState.showManualToken())
-        return;
+    flow->addWidget(m_connectionCode);
+    return m_options;
+}
 
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
-    auto *field = new QLineEdit(m_uiState.manualTokenInput(), m_body);
-    field->setObjectName(u"connectionCodeField"_s);
+QWidget *VantoCreditsAuthBlock::buildManualRow(QWidget *parent)
+{
+    m_manualRow = new QWidget(parent);
+    QHBoxLayout *row = rowOf(m_manualRow, 6);
+    m_field = new QLineEdit(m_uiState.manualTokenInput(), m_manualRow);
+    m_field->setObjectName(u"connectionCodeField"_s);
     // A secret: masked, never offered to other programs through drag or copy.
-    field->setEchoMode(QLineEdit::Password);
+    m_field->setEchoMode(QLineEdit::Password);
     const QString host = QUrl(VantoCreditsAccountManager::defaultPortalURL()).host();
     const QString prefix = QString::fromUtf16(connectionCodePrefix);
-    field->setPlaceholderText(t(u"Paste "_s + host + u" connection code ("_s + prefix + u"…)…"_s,
-                                host + u" bağlantı kodunu yapıştırın ("_s + prefix + u"…)…"_s));
-    vantoGlassInputField(field, 8, 8, 6);
-    row->addWidget(field, 1);
-    auto *save = new VantoPrimaryButtonStyle(t(u"Save"_s, u"Kaydet"_s), m_body);
-    save->setObjectName(u"saveConnectionCode"_s);
-    save->setEnabled(!m_uiState.manualTokenInput().trimmed().isEmpty());
-    connect(field, &QLineEdit::textEdited, &m_uiState, &VantoCreditsAuthUIState::setManualTokenInput);
-    connect(&m_uiState, &VantoCreditsAuthUIState::manualTokenInputChanged, save, [save, field](const QString &input) {
-        save->setEnabled(!input.trimmed().isEmpty());
-        if (field->text() != input)
-            field->setText(input);
-    });
-    connect(save, &QAbstractButton::clicked, this, &VantoCreditsAuthBlock::saveManualToken);
-    row->addWidget(save);
-    column->addLayout(row);
+    m_field->setPlaceholderText(t(u"Paste "_s + host + u" connection code ("_s + prefix + u"…)…"_s,
+                                  host + u" bağlantı kodunu yapıştırın ("_s + prefix + u"…)…"_s));
+    vantoGlassInputField(m_field, 8, 8, 6);
+    connect(m_field, &QLineEdit::textEdited, &m_uiState, &VantoCreditsAuthUIState::setManualTokenInput);
+    row->addWidget(m_field, 1);
+    m_saveCode = new VantoPrimaryButtonStyle(t(u"Save"_s, u"Kaydet"_s), m_manualRow);
+    m_saveCode->setObjectName(u"saveConnectionCode"_s);
+    m_saveCode->setEnabled(!m_uiState.manualTokenInput().trimmed().isEmpty());
+    connect(m_saveCode, &QAbstractButton::clicked, this, &VantoCreditsAuthBlock::saveManualToken);
+    row->addWidget(m_saveCode);
+    return m_manualRow;
+}
+
+void VantoCreditsAuthBlock::showState()
+{
+    const bool signedIn = m_store && m_store->isSignedIn();
+    const bool signingIn = m_store && m_store->isSigningIn();
+    const std::optional<VantoDeviceSignInStart> device = m_store ? m_store->pendingDeviceSignIn() : std::nullopt;
+    const std::optional<QUrl> connectURL = m_store ? m_store->pendingConnectURL() : std::nullopt;
+    const auto setChevron = [](QWidget *row, bool open) {
+        row->findChild<VantoSymbolView *>(u"chevron"_s)->setSymbolName(open ? u"chevron.down"_s : u"chevron.right"_s);
+    };
+
+    m_switchAccount->setVisible(signedIn);
+    setChevron(m_switchAccount, m_uiState.showReconnectOptions());
+    m_authButtons->setVisible(!signedIn || m_uiState.showReconnectOptions());
+
+    m_browser->setBusy(signingIn && !device);
+    m_browser->setEnabled(!signingIn);
+    m_statusRow->setVisible(signingIn);
+    m_status->setText(device ? t(u"Waiting for device approval in browser…"_s, u"Tarayıcıda cihaz onayı bekleniyor…"_s)
+                             : t(u"Complete sign-in in your browser…"_s, u"Tarayıcıda oturum açmayı tamamlayın…"_s));
+    m_openBrowser->setVisible(!device && connectURL);
+
+    m_deviceRow->setVisible(device.has_value());
+    m_userCode->setText(device ? device->userCode : QString());
+    m_copy->setTitle(m_uiState.copiedCode() ? t(u"Copied"_s, u"Kopyalandı"_s) : t(u"Copy"_s, u"Kopyala"_s));
+    m_openApproval->setVisible(device && approvalPage(*device));
+
+    setChevron(m_otherOptions, m_uiState.showOtherOptions());
+    m_options->setVisible(m_uiState.showOtherOptions());
+    m_deviceCode->setEnabled(!signingIn);
+    m_connectionCode->setActive(m_uiState.showManualToken());
+    m_manualRow->setVisible(m_uiState.showOtherOptions() && m_uiState.showManualToken());
 }

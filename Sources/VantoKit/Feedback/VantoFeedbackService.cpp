@@ -43,7 +43,7 @@ std::optional<QUrl> VantoFeedbackService::webFeedbackURL(const QString &appName,
 {
     const QString path = language == VantoLanguage::tr ? u"/tr/geri-bildirim"_s : u"/"_s + language.rawValue() + u"/feedback"_s;
     QUrl url(resolvedBaseURL(baseURL) + path, QUrl::StrictMode);
-    if (!url.isValid() || !VantoServiceAddress::isBrowsablePage(url))
+    if (!url.isValid() || !VantoServiceAddress::isSecureOrLocal(url))
         return std::nullopt;
     QStringList items{u"type="_s + kind.rawValue(), u"source=desktop_app"_s, u"os="_s + queryValue(currentOSDescription())};
     if (const QString slug = normalizedAppSlug(appName); !slug.isEmpty())
@@ -58,7 +58,7 @@ std::optional<QUrl> VantoFeedbackService::submissionURL(const std::optional<QStr
 {
     // The note carries the user's e-mail address: never in the clear to another machine.
     QUrl url(resolvedBaseURL(baseURL) + u"/api/v1/feedback"_s, QUrl::StrictMode);
-    if (!url.isValid() || !VantoServiceAddress::isBrowsablePage(url))
+    if (!url.isValid() || !VantoServiceAddress::isSecureOrLocal(url))
         return std::nullopt;
     return url;
 }

@@ -17,7 +17,6 @@
 #include <optional>
 #include <variant>
 
-class QNetworkAccessManager;
 class QObject;
 
 // One note for the feedback server, with the values as the user typed them: the service
@@ -49,6 +48,10 @@ public:
     static constexpr int maxScreenshots = 5;
     static constexpr qint64 maxScreenshotBytes = 5242880; // 5 MiB
     static constexpr std::chrono::milliseconds submissionTimeout{25000};
+    // A server that trickles its answer cannot keep a note "sending" for longer.
+    static constexpr std::chrono::milliseconds maxSubmissionTime{120000};
+    // A receipt needs a few hundred bytes: a longer reply is cut off rather than gathered.
+    static constexpr qint64 maxReplyBytes = 16 * 1024;
 
     // The first of the override, TAVENMOOR_FEEDBACK_BASE_URL and the user default
     // "com.tavenmoor.feedbackBaseURL" that is not blank, trimmed and without "/" at either
@@ -89,12 +92,15 @@ public:
 
     using SubmitResult = std::variant<VantoFeedbackReceipt, VantoFeedbackError>;
     using SubmitCompletion = std::function<void(const SubmitResult &result)>;
-    // Validates the note, then POSTs it through `session` and hands the server's receipt or
-    // the error to `completion`, always later and only while `context` lives; gone, the
-    // request still runs to its end. `context` lives on the session's thread. Nothing is sent
-    // when the note fails validation. Redirects are not followed.
-    static void submit(const VantoFeedbackSubmission &submission, QNetworkAccessManager &session, QObject *context,
-                       SubmitCompletion completion, std::chrono::milliseconds timeout = submissionTimeout);
+    // Validates the note, then POSTs it on a worker and hands the server's receipt or the
+    // error to `completion` on the thread of `context` (which runs an event loop), always
+    // later and only while `context` lives; gone, the request still runs to its end. Nothing
+    // is sent when the note fails validation. Redirects are not followed. `timeout` bounds
+    // each pause of the exchange, `totalTimeout` the whole of it; a reply is read up to
+    // maxReplyBytes.
+    static void submit(const VantoFeedbackSubmission &submission, QObject *context, SubmitCompletion completion,
+                       std::chrono::milliseconds timeout = submissionTimeout,
+                       std::chrono::milliseconds totalTimeout = maxSubmissionTime);
 
     // The clipboard's image as PNG: its PNG data unchanged, else its TIFF data or its image
     // encoded as PNG; named "clipboard-<Unix seconds>.png". Main thread.

@@ -5,11 +5,12 @@
 #include "VantoKit/Foundation/Localization/VantoGraphemeString.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
+#include "VantoKit/Foundation/Network/VantoHTTPClient.h"
+
+#include <QFutureWatcher>
 #include <QMetaObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -45,19 +46,10 @@ std::optional<Json::Reader> replyObject(const QByteArray &body)
     return std::nullopt;
 }
 
-VantoFeedbackService::SubmitResult resultOf(QNetworkReply &reply, qint64 screenshotsSent, VantoLanguage language)
+VantoFeedbackService::SubmitResult resultOf(const VantoHTTPResponse &reply, qint64 screenshotsSent, VantoLanguage language)
 {
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return VantoFeedbackError::networkFailure(reply.error() != QNetworkReply::NoError ? reply.errorString()
-                                                                                          : u"Invalid HTTP response"_s);
-    // Qt reports error statuses as errors too; only a failure of the connection itself (the
-    // network layer's codes) means the answer did not arrive whole.
-    if (reply.error() > QNetworkReply::NoError && reply.error() < QNetworkReply::ProxyConnectionRefusedError)
-        return VantoFeedbackError::networkFailure(reply.errorString());
-
-    const int code = status.toInt();
-    const std::optional<Json::Reader> body = replyObject(reply.readAll());
+    const int code = reply.statusCode;
+    const std::optional<Json::Reader> body = replyObject(reply.body);
     if (code >= 200 && code <= 299) {
         return VantoFeedbackReceipt{
             .referenceCode = member(body, [](const Json::Reader &r) { return r.optionalString(u"reference_code"); })
@@ -118,8 +110,8 @@ QByteArray VantoFeedbackService::buildMultipartBody(const QString &boundary, con
     return body;
 }
 
-void VantoFeedbackService::submit(const VantoFeedbackSubmission &submission, QNetworkAccessManager &session,
-                                  QObject *context, SubmitCompletion completion, std::chrono::milliseconds timeout)
+void VantoFeedbackService::submit(const VantoFeedbackSubmission &submission, QObject *context, SubmitCompletion completion,
+                                  std::chrono::milliseconds timeout, std::chrono::milliseconds totalTimeout)
 {
     const auto failLater = [&](const VantoFeedbackError &error) {
         QMetaObject::invokeMethod(context, [completion, error] { completion(error); }, Qt::QueuedConnection);
@@ -139,20 +131,32 @@ void VantoFeedbackService::submit(const VantoFeedbackSubmission &submission, QNe
     const QString boundary = u"VantoFeedback-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     QString agentName = submission.appName;
     agentName.remove(u'\r').remove(u'\n');
-    QNetworkRequest request(*url);
-    request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary.toUtf8());
-    request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("User-Agent", "Tavenmoor/" + agentName.toUtf8() + " VantoKit");
     // A redirected POST comes back as a GET whose answer would read as success: an answer
     // that points elsewhere is the server's answer, not a place to go.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(int(timeout.count()));
-
-    QNetworkReply *reply =
-        session.post(request, buildMultipartBody(boundary, formFields(submission), submission.screenshots));
+    const VantoHTTPRequest request{
+        .method = "POST",
+        .url = *url,
+        .headers = {{"Content-Type", "multipart/form-data; boundary=" + boundary.toUtf8()},
+                    {"Accept", "application/json"},
+                    {"User-Agent", "Tavenmoor/" + agentName.toUtf8() + " VantoKit"}},
+        .body = buildMultipartBody(boundary, formFields(submission), submission.screenshots),
+        .followsRedirects = false,
+    };
     const qint64 sent = submission.screenshots.size();
     const VantoLanguage language = submission.language;
-    QObject::connect(reply, &QNetworkReply::finished, context,
-                     [reply, sent, language, completion] { completion(resultOf(*reply, sent, language)); });
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    const VantoHTTPClient::Limits limits{
+        .idleTimeoutMs = int(timeout.count()), .totalTimeoutMs = int(totalTimeout.count()), .maximumBytes = maxReplyBytes};
+    // The watcher goes with the context, and with it the completion.
+    auto *watcher = new QFutureWatcher<SubmitResult>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, completion] {
+        watcher->deleteLater();
+        completion(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([request, limits, sent, language]() -> SubmitResult {
+        try {
+            return resultOf(VantoHTTPClient(limits).send(request), sent, language);
+        } catch (const VantoHTTPError &error) {
+            return VantoFeedbackError::networkFailure(error.errorDescription(language));
+        }
+    }));
 }

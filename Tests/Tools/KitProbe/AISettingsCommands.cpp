@@ -68,6 +68,9 @@ ShownView settingsCard(const QStringList &options)
                 print(u"config: "_s + VantoAIProviders::rawValue(config.provider) + u" "_s + config.endpointURL + u" "_s +
                       config.model);
                 print(u"models: "_s + QString::number(card->rows().size()));
+            },
+            [card, &credits, &catalog] {
+                return card->appearance().isFinished() && !credits.isRefreshing() && !catalog.isSyncing();
             }};
 }
 

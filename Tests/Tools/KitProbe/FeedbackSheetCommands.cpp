@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-#include <QNetworkAccessManager>
 
 #include <cstdio>
 
@@ -78,10 +77,9 @@ int submit(const QStringList &arguments)
         note.screenshots.append({QUuid::createUuid(), name, VantoFeedbackScreenshot::mimeTypeForFileName(name), file.readAll()});
     }
 
-    QNetworkAccessManager session;
     QEventLoop loop;
     int status = 1;
-    VantoFeedbackService::submit(note, session, &loop, [&](const VantoFeedbackService::SubmitResult &result) {
+    VantoFeedbackService::submit(note, &loop, [&](const VantoFeedbackService::SubmitResult &result) {
         if (const auto *receipt = std::get_if<VantoFeedbackReceipt>(&result)) {
             print(u"receipt: %1|%2|%3"_s.arg(receipt->referenceCode).arg(receipt->attachmentsCount).arg(receipt->message));
             status = 0;

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -94,6 +95,19 @@ int show(const QStringList &arguments)
     std::unique_ptr<QWidget> widget(shown.widget);
     widget->show();
     QApplication::processEvents();
+    // Work a view starts when it shows (a refresh, a catalogue sync) ends before anything is
+    // read or grabbed; then the widgets it replaced are really gone.
+    if (shown.settled) {
+        const QDeadlineTimer deadline(30000);
+        while (!shown.settled() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!shown.settled()) {
+            fail(u"the view did not settle within 30 seconds"_s);
+            return 1;
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
     print(widget->layoutDirection() == Qt::RightToLeft ? u"direction: rtl"_s : u"direction: ltr"_s);
     printTexts(widget.get());
     if (shown.afterTexts)

@@ -21,6 +21,7 @@ bool add(const QString &word, Needs needs, const QString &usage, Command command
 struct ShownView {
     QWidget *widget = nullptr;                 // owned by the show command from here on
     std::function<void()> afterTexts;          // extra lines a view prints after its texts
+    std::function<bool()> settled = {};        // once shown, texts and picture wait for this
 };
 using ViewBuilder = std::function<ShownView(const QStringList &options)>;
 bool addView(const QString &name, const QString &usage, ViewBuilder builder);

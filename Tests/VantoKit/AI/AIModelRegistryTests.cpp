@@ -278,3 +278,29 @@ TEST_F(AIModelRegistry, DiscoversLocalModels)
                    Response{.contentType = "application/json", .body = R"({"data":[{"id":"late"}]})", .delayMs = 5000});
     EXPECT_TRUE(models.discoverLocalModels(ollama.baseUrl(), lmStudio.url(u"/v1"_s)).isEmpty());
 }
+
+TEST_F(AIModelRegistry, HugeListsAreCut)
+{
+    QJsonArray many;
+    for (int i = 0; i < 2500; ++i)
+        many.append(Fixtures::model(u"m%1"_s.arg(i), u"openai"_s));
+    catalogue = Fixtures::bytes(Fixtures::document(many));
+    server.route(u"/models.json"_s, catalogueReply());
+    VantoAIModelRegistry models = registry();
+    const VantoAIModelRegistry::SyncResult synced = models.syncIfNeeded(true);
+    ASSERT_TRUE(synced.updated);
+    EXPECT_EQ(synced.document.models.size(), 2000);
+    EXPECT_EQ(synced.document.models.last().id, u"m1999"_s);
+    EXPECT_EQ(models.loadCurrent().document.models.size(), 2000);
+
+    // A server listing 130,000 models gives its first 500.
+    QByteArray tags = R"({"models":[)";
+    for (int i = 0; i < 130'000; ++i)
+        tags += (i ? ",{\"name\":\"m" : "{\"name\":\"m") + QByteArray::number(i) + "\"}";
+    tags += "]}";
+    LocalHttpServer ollama;
+    ollama.route("GET", u"/api/tags"_s, Response{.contentType = "application/json", .body = tags});
+    const QList<VantoAIDiscoveredLocalModel> found = models.discoverLocalModels(ollama.baseUrl(), u"http://127.0.0.1:9"_s);
+    ASSERT_EQ(found.size(), 500);
+    EXPECT_EQ(found.last().apiModelId, u"m499"_s);
+}

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -255,4 +256,30 @@ TEST(AIStreamQueue, AProducerAheadOfItsReaderWaitsAndACancelReleasesIt)
     });
     settle(large, 3);
     EXPECT_EQ(large.load(), 3);
+TEST_F(AIStreaming, ACreditsStreamReadOnTheMainThreadEndsAfterTheStoreHasTheBalance)
+{
+    VantoCreditsAccountStore &store = VantoCreditsAccountStore::shared();
+    ASSERT_TRUE(manager->saveToken(u"tok"_s));
+    const VantoAIClient client(*manager, {});
+    server.route("POST", u"/v1/ai/chat/completions"_s,
+                 streamed({"data: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\n",
+                           "data: {\"choices\":[{\"delta\":{\"content\":\"b\"}}],\"tavenmoor_billing\":{\"available_usd\":7}}\n",
+                           "data: [DONE]\n"}));
+    const std::unique_ptr<VantoAIStream> stream =
+        client.completeStreaming(u"S"_s, u"U"_s, VantoAIConfig::make(Provider::tavenmoorCredits), std::nullopt);
+    // Should the end never come, the watchdog cancels the stream and the checks below fail.
+    std::atomic<bool> done = false;
+    std::thread watchdog([&] {
+        for (int i = 0; i < 200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done)
+            stream->cancel();
+    });
+    const Outcome outcome = drain(*stream);
+    const bool balanceBeforeEnd = store.profile() && store.profile()->availableMicros == 7'000'000;
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.pieces, (QStringList{u"a"_s, u"b"_s}));
+    EXPECT_TRUE(balanceBeforeEnd);
 }

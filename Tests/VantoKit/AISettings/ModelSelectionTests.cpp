@@ -1,4 +1,5 @@
 #include "Support/LanguageEnvironment.h"
+#include "VantoKit/AI/VantoAIModelRegistry.h"
 #include "VantoKit/AISettings/VantoAIModelSelection.h"
 #include "VantoKit/AISettings/VantoUnifiedCatalogBuilder.h"
 
@@ -168,4 +169,15 @@ TEST(ModelSelection, SelectingAProviderWritesItsDefaultsAndMovesTheFilter)
         EXPECT_EQ(result.config, c.config) << VantoAIProviders::rawValue(c.provider).toStdString();
         EXPECT_EQ(result.category, c.category) << VantoAIProviders::rawValue(c.provider).toStdString();
     }
+}
+
+TEST(ModelSelection, TheBuiltInCatalogueFillsAllFourQuickPicksOffline)
+{
+    LanguageEnvironment environment("en");
+    const QList<Row> rows =
+        VantoUnifiedCatalogBuilder::buildRows(VantoAIModelRegistry::loadBundledFallback(), {}, VantoLanguage::en);
+    EXPECT_EQ(tierId(rows, Tier::automatic), u"tavenmoor/tavenmoor-auto"_s);
+    EXPECT_EQ(tierId(rows, Tier::fast), u"openai/gpt-5-mini"_s);
+    EXPECT_EQ(tierId(rows, Tier::capable), u"openai/gpt-5"_s);
+    EXPECT_EQ(tierId(rows, Tier::local), u"ollama/llama3.2"_s);
 }

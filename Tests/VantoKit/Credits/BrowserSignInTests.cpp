@@ -298,6 +298,28 @@ TEST_F(BrowserSignIn, ATricklingClientIsCutOffAndTheRealCallbackStillComes)
     expectEverythingClosed(signIn.port());
 }
 
+TEST_F(BrowserSignIn, SilentClientsAheadOfTheCallbackHoldItASecondEachAtMost)
+{
+    gateway.route("POST", u"/v1/connect/token"_s, json(200, R"({"access_token":"tok"})"));
+    SignIn signIn(*manager);
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 4; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->connectToHost(QHostAddress::LocalHost, signIn.port());
+        ASSERT_TRUE(silent.back()->waitForConnected(10000));
+        silent.back()->write("G");
+        silent.back()->flush();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    browse(signIn.port(), "/cb?code=abc&state=" + signIn.state());
+    EXPECT_EQ(std::get<QString>(signIn.outcome()), u"tok"_s);
+    // Four dropped after a second each, with room for a loaded machine; five each before.
+    EXPECT_LT(clock.elapsed(), 9000);
+    silent.clear();
+    expectEverythingClosed(signIn.port());
+}
+
 TEST_F(BrowserSignIn, ATimeLimitOfZeroStillWaitsASecond)
 {
     QElapsedTimer clock;
@@ -321,7 +343,6 @@ TEST_F(BrowserSignIn, TheTimeLimitCutsShortAConnectionThatSendsNothing)
     silent.waitForBytesWritten(1000);
     clock.start();
     EXPECT_EQ(creditsError(signIn.outcome()), Error::signInTimedOut());
-    // Well before the 5 seconds a request line may take.
     EXPECT_LT(clock.elapsed(), 4500);
     silent.close();
     expectEverythingClosed(port);
@@ -378,7 +399,10 @@ TEST_F(BrowserSignIn, ATokenThatCannotBeSavedIsNoConnection)
     gateway.route("POST", u"/v1/connect/token"_s, json(200, R"({"access_token":"tok"})"));
     SignIn signIn(unsaved);
     const QByteArray answer = browse(signIn.port(), "/cb?code=abc&state=" + signIn.state());
-    EXPECT_EQ(creditsError(signIn.outcome()), Manager::tokenNotSaved());
+    // The error says which folder and what is wrong with it.
+    EXPECT_EQ(creditsError(signIn.outcome()),
+              Error::signInFailed(u"The account token could not be saved: the folder "_s + folder +
+                                  u" (permissions 0705) must belong to you and have permissions 0700."_s));
     EXPECT_TRUE(answer.contains("<title>Connection code expired or invalid</title>"));
     EXPECT_FALSE(QFile::exists(folder + u"/account.json"_s));
 }

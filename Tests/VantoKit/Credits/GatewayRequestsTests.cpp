@@ -128,7 +128,9 @@ TEST_F(GatewayRequests, NothingIsSentWithoutATokenAnAppNameOrAnAddress)
     EXPECT_EQ(creditsError([&] { manager->deleteAppBudget(u"\t"_s); }), missingApp);
     EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), Error::invalidGatewayURL());
     // The token key follows the address, so the other addresses get the token as an override.
-    for (const QByteArray &address : {QByteArray("not a url"), QByteArray("ftp://gateway.example"), QByteArray("file:///etc")}) {
+    // Plain http carries tokens and sign-in codes to this machine only.
+    for (const QByteArray &address : {QByteArray("not a url"), QByteArray("ftp://gateway.example"), QByteArray("file:///etc"),
+                                      QByteArray("http://gateway.example"), QByteArray("http://127.attacker.example.com")}) {
         environment.set("TAVENMOOR_API_URL", address);
         EXPECT_EQ(creditsError([&] { manager->fetchProfile(u"tok"_s); }), Error::invalidGatewayURL()) << address.toStdString();
         EXPECT_EQ(creditsError([&] { manager->startDeviceSignIn(u"Parvel"_s); }), Error::invalidGatewayURL());
@@ -221,7 +223,8 @@ TEST_F(GatewayRequests, ATokenThatCannotBeStoredFailsTheSignIn)
     const std::optional<Error> redeemed = creditsError([&] { named.redeemConnectCode(u"c"_s, u"v"_s); });
     ASSERT_TRUE(redeemed);
     EXPECT_EQ(redeemed->kind(), Error::Kind::signInFailed);
-    EXPECT_EQ(redeemed->errorDescription(), u"The account token could not be saved on this computer."_s);
+    EXPECT_EQ(redeemed->errorDescription(), u"The account token could not be saved: the folder "_s + open +
+                                                u" (permissions 0755) must belong to you and have permissions 0700."_s);
     EXPECT_EQ(creditsError([&] { named.pollDeviceSignIn(u"dc"_s); }), redeemed);
     EXPECT_EQ(named.savedToken(), std::nullopt);
 }

@@ -2,6 +2,7 @@
 #include "Support/LanguageEnvironment.h"
 #include "Support/Programs.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 
@@ -19,8 +20,15 @@ TEST(VantoFeedbackSheetProbe, ShowsTheSheetAfterChoosingAndPasting)
         out.write(data);
         return out.fileName();
     };
-    const QString png = file(u"diagram.png"_s, "\x89PNG not really");
-    const QString gif = file(u"anim.GIF"_s, "GIF89a");
+    // Only pictures attach; the type follows the name.
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray picture;
+    QBuffer buffer(&picture);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QString png = file(u"diagram.png"_s, picture);
+    const QString gif = file(u"anim.GIF"_s, picture);
     const QString png2 = home.filePath(u"shots.png"_s);
     QImage(4, 4, QImage::Format_RGB32).save(png2);
     const auto show = [&](const QStringList &options) {
@@ -36,7 +44,8 @@ TEST(VantoFeedbackSheetProbe, ShowsTheSheetAfterChoosingAndPasting)
     EXPECT_TRUE(lines.contains(u"My App v1.0.0"_s));
     EXPECT_EQ(lines.value(3), u"Konu türü"_s);    // no close button before it
     EXPECT_EQ(lines.mid(lines.size() - 2),
-              (QStringList{u"screenshot: diagram.png image/png 15"_s, u"screenshot: anim.GIF image/gif 6"_s}));
+              (QStringList{u"screenshot: diagram.png image/png %1"_s.arg(picture.size()),
+                           u"screenshot: anim.GIF image/gif %1"_s.arg(picture.size())}));
     EXPECT_FALSE(QImage(home.filePath(u"sheet.png"_s)).isNull());
 
     // Five attached: the paste is refused with the too-many error.

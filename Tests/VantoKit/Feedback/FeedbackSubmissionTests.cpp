@@ -8,15 +8,15 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +250,31 @@ TEST(VantoFeedbackSubmission, UnreachableAndSilentServersAreNetworkFailures)
     EXPECT_EQ(silent.requests().size(), 1);
 }
 
+TEST(VantoFeedbackSubmission, EndlessAndTricklingRepliesAreBounded)
+{
+    using namespace std::chrono_literals;
+    LanguageEnvironment environment("en");
+    LocalHttpServer server;
+    // An answer that never ends is read up to the cap: the note arrived, the rest is dropped.
+    server.route(u"/api/v1/feedback"_s, {.status = 201, .pieces = {QByteArray(64 * 1024, 'x')}, .repeatPieces = 100'000});
+    QElapsedTimer clock;
+    clock.start();
+    const auto endless = receiptOf(submitAndWait(note(server.baseUrl())));
+    ASSERT_TRUE(endless);
+    EXPECT_EQ(endless->referenceCode, u"VANT-FB-OK"_s);
+    EXPECT_TRUE(server.waitForAbandonedAnswers(1));
+
+    // A byte now and then keeps the idle limit at bay, never the overall one.
+    LocalHttpServer trickling;
+    trickling.route(u"/api/v1/feedback"_s,
+                    {.status = 200, .pieces = {QByteArray("{"), QByteArray(" ")}, .repeatPieces = 1000, .pieceDelayMs = 100});
+    const auto slow = errorOf(submitAndWait(note(trickling.baseUrl()), 1000ms, 1500ms));
+    ASSERT_TRUE(slow);
+    EXPECT_EQ(slow->kind(), Error::Kind::networkFailure);
+    EXPECT_EQ(slow->text(), u"İstek zaman aşımına uğradı."_s);    // in the note's language
+    EXPECT_LT(clock.elapsed(), 30000);
+}
+
 TEST(VantoFeedbackSubmission, ValidationComesFirstAndSendsNothing)
 {
     LanguageEnvironment environment("en");
@@ -287,24 +312,21 @@ TEST(VantoFeedbackSubmission, CompletionComesLaterAndNeverToAGoneContext)
     LanguageEnvironment environment("en");
     LocalHttpServer server;
     server.route(u"/api/v1/feedback"_s, json(201, {}));
-    QNetworkAccessManager session;
-    int finishedReplies = 0;
-    QObject::connect(&session, &QNetworkAccessManager::finished, [&] { ++finishedReplies; });
-
     bool called = false;
     QObject context;
-    Service::submit(note(u"http://example.com"_s), session, &context, [&](const auto &) { called = true; });
+    Service::submit(note(u"http://example.com"_s), &context, [&](const auto &) { called = true; });
     EXPECT_FALSE(called);    // not from inside submit()
     ASSERT_TRUE(processEventsUntil([&] { return called; }));
 
     called = false;
     auto *gone = new QObject;
-    Service::submit(note(server.baseUrl()), session, gone, [&](const auto &) { called = true; });
+    Service::submit(note(server.baseUrl()), gone, [&](const auto &) { called = true; });
     auto *goneEarly = new QObject;
-    Service::submit(note(u"http://example.com"_s), session, goneEarly, [&](const auto &) { called = true; });
+    Service::submit(note(u"http://example.com"_s), goneEarly, [&](const auto &) { called = true; });
     delete gone;
     delete goneEarly;
-    ASSERT_TRUE(processEventsUntil([&] { return finishedReplies == 1; }));
+    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
     EXPECT_EQ(server.requests().size(), 1);

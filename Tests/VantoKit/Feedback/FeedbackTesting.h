@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
 #include <QTimer>
 
 #include <optional>
@@ -29,12 +28,12 @@ bool processEventsUntil(Condition condition, int timeoutMs = 60000)
 
 // Submits and waits for the outcome.
 inline std::optional<VantoFeedbackService::SubmitResult> submitAndWait(
-    const VantoFeedbackSubmission &note, std::chrono::milliseconds timeout = VantoFeedbackService::submissionTimeout)
+    const VantoFeedbackSubmission &note, std::chrono::milliseconds timeout = VantoFeedbackService::submissionTimeout,
+    std::chrono::milliseconds totalTimeout = VantoFeedbackService::maxSubmissionTime)
 {
-    QNetworkAccessManager session;
     QObject context;
     std::optional<VantoFeedbackService::SubmitResult> outcome;
-    VantoFeedbackService::submit(note, session, &context, [&](const auto &result) { outcome = result; }, timeout);
+    VantoFeedbackService::submit(note, &context, [&](const auto &result) { outcome = result; }, timeout, totalTimeout);
     processEventsUntil([&] { return outcome.has_value(); });
     return outcome;
 }

@@ -1,6 +1,7 @@
 #include "Support/LocalHttpServer.h"
 #include "VantoKit/Foundation/Network/VantoHTTPClient.h"
 
+#include <QFile>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -131,4 +132,149 @@ TEST(HTTPClient, SaysWhyNoAnswerCame)
     EXPECT_EQ(large.statusCode, 500);
     EXPECT_TRUE(large.bodyTooLarge);
     EXPECT_TRUE(large.body.isEmpty());
+}
+
+namespace {
+
+// What a request ended with: its status, or the kind of error it threw.
+struct Outcome {
+    int status = 0;
+    std::optional<VantoHTTPError::Kind> error = std::nullopt;
+    int errorStatus = 0;
+    QString errorDetail = {};
+};
+
+// The most this process has held in memory so far, in KiB.
+qint64 peakResidentKiB()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+Outcome outcomeOf(const VantoHTTPRequest &request)
+{
+    try {
+        return {.status = VantoHTTPClient(shortLimits()).send(request).statusCode};
+    } catch (const VantoHTTPError &error) {
+        return {.error = error.kind(), .errorStatus = error.status(), .errorDetail = error.detail()};
+    }
+}
+
+} // namespace
+
+TEST(HTTPClient, CredentialsFollowNoRedirectToAnotherOrigin)
+{
+    using Kind = VantoHTTPError::Kind;
+    LocalHttpServer origin({}, sameClock);
+    LocalHttpServer elsewhere({}, sameClock);
+    elsewhere.route(u"/landing"_s, {.body = "there"});
+    origin.route(u"/here"_s, {.body = "here"});
+    const QByteArray away = elsewhere.url(u"/landing"_s).toUtf8();
+    const QString elsewhereHost = u"127.0.0.1:%1"_s.arg(elsewhere.port());
+    struct Case {
+        const char *what;
+        VantoHTTPRequest request;
+        int status;
+        QByteArray location;
+        Outcome expected;
+        qsizetype elsewhereRequests;
+    };
+    const QByteArray bearer = "Bearer secret";
+    const QList<Case> cases{
+        {"no credentials: followed", {}, 302, away, {.status = 200}, 1},
+        {"no credentials, 308 POST: followed", {.method = "POST", .body = "x"}, 308, away, {.status = 200}, 1},
+        {"Authorization", {.headers = {{"Authorization", bearer}}}, 302, away,
+         {.error = Kind::redirectToOtherHost, .errorStatus = 302, .errorDetail = elsewhereHost}, 0},
+        {"API key header", {.headers = {{"x-api-key", "k"}}}, 301, away,
+         {.error = Kind::redirectToOtherHost, .errorStatus = 301, .errorDetail = elsewhereHost}, 0},
+        {"cookie", {.headers = {{"Cookie", "s=1"}}}, 303, away,
+         {.error = Kind::redirectToOtherHost, .errorStatus = 303, .errorDetail = elsewhereHost}, 0},
+        {"token in the body", {.method = "POST", .body = R"({"code":"c"})", .carriesCredentials = true}, 307, away,
+         {.error = Kind::redirectToOtherHost, .errorStatus = 307, .errorDetail = elsewhereHost}, 0},
+        {"Authorization, same origin: followed", {.headers = {{"Authorization", bearer}}}, 302, "/here", {.status = 200}, 0},
+        {"not followed at all", {.headers = {{"Authorization", bearer}}, .followsRedirects = false}, 302, away,
+         {.status = 302}, 0},
+        {"no Location", {}, 302, {}, {.error = Kind::unusableRedirect, .errorStatus = 302}, 0},
+        {"ftp Location", {}, 302, "ftp://127.0.0.1/x", {.error = Kind::unusableRedirect, .errorStatus = 302, .errorDetail = u"ftp://127.0.0.1/x"_s}, 0},
+        {"file Location", {}, 307, "file:///etc/passwd", {.error = Kind::unusableRedirect, .errorStatus = 307, .errorDetail = u"file:///etc/passwd"_s}, 0},
+        {"Location without host", {}, 302, "http:///x", {.error = Kind::unusableRedirect, .errorStatus = 302, .errorDetail = u"http:///x"_s}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = elsewhere.requests().size();
+        LocalHttpServer::Response redirect{.status = c.status, .body = "moved"};
+        if (!c.location.isEmpty())
+            redirect.headers = {{"Location", c.location}};
+        origin.route(u"/start"_s, redirect);
+        VantoHTTPRequest request = c.request;
+        request.url = QUrl(origin.url(u"/start"_s));
+        const Outcome outcome = outcomeOf(request);
+        EXPECT_EQ(outcome.status, c.expected.status);
+        EXPECT_EQ(outcome.error, c.expected.error);
+        EXPECT_EQ(outcome.errorStatus, c.expected.errorStatus);
+        if (c.expected.error) {
+            EXPECT_EQ(outcome.errorDetail, c.expected.errorDetail);
+        }
+        const QList<LocalHttpServer::Request> arrived = elsewhere.requests().mid(before);
+        ASSERT_EQ(arrived.size(), c.elsewhereRequests);
+        for (const LocalHttpServer::Request &r : arrived) {
+            EXPECT_FALSE(r.headers.contains("authorization"));
+            EXPECT_FALSE(r.headers.contains("cookie"));
+        }
+    }
+    // A 307/308 keeps the method and body; a 303 (and a 301 or 302 of a POST) turns into a GET.
+    const QList<LocalHttpServer::Request> landed = elsewhere.requests();
+    EXPECT_EQ(landed.value(1).method, "POST");
+    EXPECT_EQ(landed.value(1).body, "x");
+    origin.route(u"/form"_s, {.status = 303, .headers = {{"Location", "/here"}}});
+    EXPECT_EQ(outcomeOf({.method = "POST", .url = QUrl(origin.url(u"/form"_s)),
+                         .headers = {{"Content-Type", "application/json"}}, .body = "{}"})
+                  .status,
+              200);
+    const LocalHttpServer::Request followed = origin.requests().last();
+    EXPECT_EQ(followed.target, "/here");
+    EXPECT_EQ(followed.method, "GET");
+    EXPECT_TRUE(followed.body.isEmpty());
+    EXPECT_FALSE(followed.headers.contains("content-type"));
+}
+
+TEST(HTTPClient, HostileRedirectsEndInAClearErrorWithoutReadingTheirBody)
+{
+    using Kind = VantoHTTPError::Kind;
+    // On threads of their own: they see the client hang up while the test waits.
+    LocalHttpServer origin;
+    LocalHttpServer elsewhere;
+    origin.route(u"/loop"_s, {.status = 302, .headers = {{"Location", "/loop"}}});
+    const Outcome loop = outcomeOf({.url = QUrl(origin.url(u"/loop"_s))});
+    EXPECT_EQ(loop.error, Kind::tooManyRedirects);
+    // The first request and ten redirects, then no more.
+    EXPECT_EQ(origin.requests().size(), 11);
+
+    // 100 MB behind a redirect, to another origin with a token, or to nowhere: the head is
+    // enough, the body is never taken in.
+    LocalHttpServer::Response huge{.status = 302, .pieces = {QByteArray(1024 * 1024, 'x')}, .repeatPieces = 100};
+    huge.headers = {{"Location", elsewhere.url(u"/x"_s).toUtf8()}};
+    origin.route(u"/huge-away"_s, huge);
+    huge.headers = {};
+    origin.route(u"/huge-nowhere"_s, huge);
+    const qint64 peakBefore = peakResidentKiB();
+    EXPECT_EQ(outcomeOf({.url = QUrl(origin.url(u"/huge-away"_s)), .headers = {{"Authorization", "Bearer t"}}}).error,
+              Kind::redirectToOtherHost);
+    EXPECT_EQ(outcomeOf({.url = QUrl(origin.url(u"/huge-nowhere"_s))}).error, Kind::unusableRedirect);
+    EXPECT_TRUE(origin.waitForAbandonedAnswers(2));
+    // A few MiB of buffers at most, nowhere near the 100 MiB sent.
+    EXPECT_LT(peakResidentKiB() - peakBefore, 32 * 1024);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+
+    // The texts name the status and the host.
+    const VantoHTTPError away(Kind::redirectToOtherHost, u"evil.example"_s, 302);
+    EXPECT_EQ(away.errorDescription(VantoLanguage(VantoLanguage::en)),
+              u"The server answered HTTP 302 with a redirect to another host, evil.example; the request was not sent there."_s);
+    EXPECT_EQ(away.errorDescription(VantoLanguage(VantoLanguage::tr)),
+              u"Sunucu HTTP 302 ile başka bir sunucuya (evil.example) yönlendirdi; istek oraya gönderilmedi."_s);
 }

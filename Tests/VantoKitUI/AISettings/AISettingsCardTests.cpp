@@ -176,7 +176,7 @@ TEST_F(AISettingsCard, ShowingRefreshesAccountThenCatalogueAndShowsTheBalance)
     EXPECT_EQ(text(*shown, u"email"_s), u"<b>me</b>@b.c"_s);
     EXPECT_EQ(child<QLabel>(*shown, u"email"_s)->textFormat(), Qt::PlainText);
     EXPECT_EQ(child<QLabel>(*shown, u"healthDot"_s)->palette().color(QPalette::WindowText), VantoGlassTokens::success());
-    EXPECT_EQ(shown->findChild<QWidget *>(u"notConnected"_s), nullptr);
+    EXPECT_FALSE(child(*shown, u"notConnected"_s)->isVisibleTo(shown.get()));
     EXPECT_EQ(shown->findChild<QWidget *>(u"errorBanner"_s), nullptr);
     save(*child(*shown, u"creditsSection"_s), u"credits-signed-in"_s);
 
@@ -212,7 +212,7 @@ TEST_F(AISettingsCard, SignedOutShowsTheIntroductionAndTheSignIn)
     EXPECT_EQ(text(*shown, u"introduction"_s),
               u"Use all AI models right away with one account — no API keys or technical setup needed."_s);
     EXPECT_NE(shown->findChild<VantoCreditsAuthBlock *>(), nullptr);
-    EXPECT_EQ(shown->findChild<QWidget *>(u"refresh"_s), nullptr);
+    EXPECT_FALSE(child(*shown, u"refresh"_s)->isVisibleTo(shown.get()));
     EXPECT_EQ(child<QLabel>(*shown, u"healthDot"_s)->palette().color(QPalette::WindowText), VantoGlassTokens::textMuted());
     save(*shown, u"card-signed-out"_s);
 
@@ -481,4 +481,25 @@ TEST_F(AISettingsCard, AdvancedCountsRowsUpdatesAndKeepsWhatIsTyped)
     EXPECT_EQ(endpoint->text(), VantoAIProviders::defaultEndpoint(VantoAIProvider::openAI));
     EXPECT_EQ(model->placeholderText(), u"gpt-4o-mini"_s);
     save(*shown, u"card-all-open"_s);
+}
+
+TEST_F(AISettingsCard, TheAdvancedLabelsFitInBothLanguages)
+{
+    for (const VantoLanguage language : {VantoLanguage(VantoLanguage::en), VantoLanguage(VantoLanguage::tr)}) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        const std::unique_ptr<VantoAIUnifiedSettingsCard> shown = card(VantoAIConfig::make(VantoAIProvider::ollamaLocal), language);
+        show(*shown);
+        auto *section = child(*shown, u"advancedSection"_s);
+        click(*section, u"disclosureHeader"_s);
+        const auto *endpointLabel = child<QLabel>(*section, u"endpointFieldLabel"_s);
+        const auto *modelLabel = child<QLabel>(*section, u"modelFieldLabel"_s);
+        for (const QLabel *label : {endpointLabel, modelLabel})
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString();
+        EXPECT_GE(modelLabel->width(), 72);
+        // Both fields start at the same place.
+        EXPECT_EQ(child(*section, u"endpointField"_s)->mapTo(section, QPoint()).x(),
+                  child(*section, u"modelField"_s)->mapTo(section, QPoint()).x());
+        save(*section, u"advanced-labels-"_s + language.rawValue());
+    }
 }

@@ -6,6 +6,7 @@
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -29,6 +30,11 @@ T *child(QWidget &root, const QString &name)
 
 void click(QWidget &root, const QString &name)
 {
+    // On screen, so the button has the size it shows with.
+    if (!root.isVisible()) {
+        root.show();
+        QCoreApplication::processEvents();
+    }
     auto *button = child<QAbstractButton>(root, name);
     ASSERT_NE(button, nullptr) << name.toStdString();
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
@@ -41,10 +47,10 @@ struct AuthBlock : CreditsView {};
 TEST_F(AuthBlock, SignedOutShowsTheWaysInAndSignedInOnlySwitchAccount)
 {
     VantoCreditsAuthBlock block(*store, VantoGlassTokens::accentCyan(), VantoLanguage::en, true);
-    EXPECT_NE(child(block, u"browserSignIn"_s), nullptr);
-    EXPECT_NE(child(block, u"otherOptions"_s), nullptr);
-    EXPECT_EQ(child(block, u"switchAccount"_s), nullptr);
-    EXPECT_EQ(child(block, u"deviceCode"_s), nullptr);
+    EXPECT_TRUE(shown(&block, u"browserSignIn"_s));
+    EXPECT_TRUE(shown(&block, u"otherOptions"_s));
+    EXPECT_FALSE(shown(&block, u"switchAccount"_s));
+    EXPECT_FALSE(shown(&block, u"deviceCode"_s));
     click(block, u"otherOptions"_s);
     click(block, u"connectionCode"_s);
     EXPECT_TRUE(child<VantoGlassButtonStyle>(block, u"connectionCode"_s)->isActive());
@@ -53,12 +59,12 @@ TEST_F(AuthBlock, SignedOutShowsTheWaysInAndSignedInOnlySwitchAccount)
     savePanel(&block, u"auth-signed-out"_s);
 
     signInWith(R"({"available_micros":9000000})");
-    EXPECT_EQ(child(block, u"browserSignIn"_s), nullptr);
-    ASSERT_NE(child(block, u"switchAccount"_s), nullptr);
+    EXPECT_FALSE(shown(&block, u"browserSignIn"_s));
+    ASSERT_TRUE(shown(&block, u"switchAccount"_s));
     EXPECT_EQ(child<VantoSymbolView>(*child(block, u"switchAccount"_s), u"chevron"_s)->symbolName(), u"chevron.right"_s);
     savePanel(&block, u"auth-signed-in"_s);
     click(block, u"switchAccount"_s);
-    EXPECT_NE(child(block, u"browserSignIn"_s), nullptr);
+    EXPECT_TRUE(shown(&block, u"browserSignIn"_s));
     EXPECT_EQ(child<VantoSymbolView>(*child(block, u"switchAccount"_s), u"chevron"_s)->symbolName(), u"chevron.down"_s);
 }
 
@@ -66,7 +72,7 @@ TEST_F(AuthBlock, ABrowserSignInWaitsAndCancels)
 {
     VantoCreditsAuthBlock block(*store, VantoGlassTokens::accentCyan(), VantoLanguage::en, true);
     click(block, u"browserSignIn"_s);
-    ASSERT_TRUE(waitUntil([&] { return child(block, u"openBrowser"_s) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return shown(&block, u"openBrowser"_s); }));
     EXPECT_TRUE(child<VantoStyledButton>(block, u"browserSignIn"_s)->isBusy());
     EXPECT_FALSE(child<QWidget>(block, u"browserSignIn"_s)->isEnabled());
     EXPECT_EQ(labelText(&block, u"signInStatus"_s), u"Complete sign-in in your browser…"_s);
@@ -79,7 +85,7 @@ TEST_F(AuthBlock, ABrowserSignInWaitsAndCancels)
 
     click(block, u"cancelSignIn"_s);
     EXPECT_FALSE(store->isSigningIn());
-    EXPECT_EQ(child(block, u"signInStatus"_s), nullptr);
+    EXPECT_FALSE(shown(&block, u"signInStatus"_s));
     EXPECT_TRUE(child<QWidget>(block, u"browserSignIn"_s)->isEnabled());
 }
 
@@ -91,11 +97,11 @@ TEST_F(AuthBlock, ADeviceSignInShowsTheCodeToCopyAndOpen)
     VantoCreditsAuthBlock block(*store, VantoGlassTokens::accentCyan(), VantoLanguage::en, true);
     click(block, u"otherOptions"_s);
     click(block, u"deviceCode"_s);
-    ASSERT_TRUE(waitUntil([&] { return child(block, u"userCode"_s) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return shown(&block, u"userCode"_s); }));
     EXPECT_EQ(labelText(&block, u"userCode"_s), u"WXYZ-1234"_s);
     EXPECT_EQ(labelText(&block, u"signInStatus"_s), u"Waiting for device approval in browser…"_s);
     EXPECT_FALSE(child<VantoStyledButton>(block, u"browserSignIn"_s)->isBusy());
-    EXPECT_EQ(child(block, u"openBrowser"_s), nullptr);
+    EXPECT_FALSE(shown(&block, u"openBrowser"_s));
     EXPECT_FALSE(child<QWidget>(block, u"deviceCode"_s)->isEnabled());
     savePanel(&block, u"auth-device-waiting"_s);
 
@@ -131,5 +137,35 @@ TEST_F(AuthBlock, AConnectionCodeIsSavedAndEverythingFolds)
     EXPECT_EQ(block.uiState().manualTokenInput(), u""_s);
     EXPECT_FALSE(block.uiState().showManualToken());
     EXPECT_FALSE(block.uiState().showReconnectOptions());
-    EXPECT_EQ(child(block, u"connectionCodeField"_s), nullptr);
+    EXPECT_FALSE(shown(&block, u"connectionCodeField"_s));
+}
+
+TEST_F(AuthBlock, TypingAConnectionCodeGoesOnThroughAccountChanges)
+{
+    gateway.route("POST", u"/v1/device/code"_s, json(200, deviceStart()));
+    gateway.route("POST", u"/v1/device/token"_s, json(400, R"({"error":"authorization_pending"})"));
+    time->holdPauses = true;
+    VantoCreditsAuthBlock block(*store, VantoGlassTokens::accentCyan(), VantoLanguage::en, true);
+    block.resize(324, 300);
+    block.show();
+    block.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&block));
+    click(block, u"otherOptions"_s);
+    click(block, u"connectionCode"_s);
+    auto *field = child<QLineEdit>(block, u"connectionCodeField"_s);
+    field->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), u"tvm_"_s);
+
+    // A device sign-in starts and is cancelled meanwhile: rows come and go around the field.
+    store->startDeviceSignIn();
+    ASSERT_TRUE(waitUntil([&] { return shown(&block, u"userCode"_s); }));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    savePanel(&block, u"auth-typing-through-changes"_s);
+    store->cancelPendingSignIn();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown(&block, u"userCode"_s));
+    EXPECT_EQ(child<QLineEdit>(block, u"connectionCodeField"_s), field);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClicks(QApplication::focusWidget(), u"abc"_s);
+    EXPECT_EQ(block.uiState().manualTokenInput(), u"tvm_abc"_s);
 }

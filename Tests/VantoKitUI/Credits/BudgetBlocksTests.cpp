@@ -5,6 +5,7 @@
 #include "VantoKit/CreditsUI/VantoCompactProgressBar.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -108,7 +109,7 @@ TEST_F(BudgetEditor, OpensWithTheCapsSavesTypedOnesAndClears)
     const qsizetype signInRequests = gateway.requests().size();
     VantoAppBudgetEditorBlock editor(*store, VantoLanguage::en);
     savePanel(&editor, u"editor-closed"_s);
-    EXPECT_EQ(editor.findChild<QLineEdit *>(u"dailyLimit"_s), nullptr);
+    EXPECT_FALSE(shown(&editor, u"dailyLimit"_s));
     EXPECT_EQ(labelText(&editor, u"headerAction"_s), u"Edit"_s);
 
     QTest::mouseClick(editor.findChild<QAbstractButton *>(u"header"_s), Qt::LeftButton);
@@ -118,7 +119,7 @@ TEST_F(BudgetEditor, OpensWithTheCapsSavesTypedOnesAndClears)
     EXPECT_EQ(daily->text(), u"12.50"_s);
     EXPECT_EQ(monthly->text(), u"200"_s);
     EXPECT_EQ(labelText(&editor, u"headerAction"_s), u"Hide"_s);
-    ASSERT_NE(editor.findChild<QWidget *>(u"clear"_s), nullptr);
+    ASSERT_TRUE(shown(&editor, u"clear"_s));
     savePanel(&editor, u"editor-open"_s);
 
     // Invalid input sends nothing.
@@ -157,6 +158,35 @@ TEST_F(BudgetEditor, OpensWithTheCapsSavesTypedOnesAndClears)
     EXPECT_EQ(gateway.requestsFor(u"/v1/app-budgets/Mail"_s).first().method, "DELETE");
     EXPECT_EQ(editor.findChild<QLineEdit *>(u"dailyLimit"_s)->text(), u""_s);
     EXPECT_EQ(editor.findChild<QLineEdit *>(u"monthlyLimit"_s)->text(), u""_s);
-    EXPECT_EQ(editor.findChild<QWidget *>(u"clear"_s), nullptr);    // no cap above 0 now
+    EXPECT_FALSE(shown(&editor, u"clear"_s));    // no cap above 0 now
     savePanel(&editor, u"editor-cleared"_s);
+}
+
+TEST_F(BudgetEditor, TypingGoesOnThroughABalanceUpdateAndARefresh)
+{
+    signInWith(R"({"available_micros":9000000,"current_app_budget":{"app":"Mail","daily_limit_credits":12.5}})");
+    VantoAppBudgetEditorBlock editor(*store, VantoLanguage::en);
+    editor.resize(324, 200);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    QTest::mouseClick(editor.findChild<QAbstractButton *>(u"header"_s), Qt::LeftButton);
+    auto *daily = editor.findChild<QLineEdit *>(u"dailyLimit"_s);
+    ASSERT_TRUE(daily);
+    daily->setFocus();
+    daily->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), u"4"_s);
+
+    // A metered reply's balance, then a refresh that brings a new profile.
+    store->applyLiveBillingBalance(3.5, std::nullopt);
+    gateway.route("GET", u"/v1/me"_s, json(200, R"({"available_micros":3500000,"current_app_budget":{"app":"Mail","daily_limit_credits":20}})"));
+    ASSERT_TRUE(finished(QFuture<void>(store->refresh())));
+    EXPECT_EQ(store->profile()->availableMicros, 3'500'000);
+
+    EXPECT_EQ(editor.findChild<QLineEdit *>(u"dailyLimit"_s), daily);
+    EXPECT_EQ(QApplication::focusWidget(), daily);
+    QTest::keyClicks(QApplication::focusWidget(), u"2"_s);
+    EXPECT_EQ(daily->text(), u"42"_s);
+    EXPECT_EQ(editor.uiState().dailyLimitText(), u"42"_s);
+    savePanel(&editor, u"editor-typing-through-update"_s);
 }

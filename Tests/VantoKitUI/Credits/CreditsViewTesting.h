@@ -39,6 +39,13 @@ inline QString labelText(const QWidget *root, const QString &name)
     return label ? label->text() : QStringLiteral("<none>");
 }
 
+// The named child is there and not hidden below `root`.
+inline bool shown(const QWidget *root, const QString &name)
+{
+    const auto *widget = root->findChild<QWidget *>(name);
+    return widget && widget->isVisibleTo(root);
+}
+
 struct CreditsView : CreditsAccountTest {
     // Signs the store in with this profile from the gateway.
     void signInWith(const QByteArray &profile)

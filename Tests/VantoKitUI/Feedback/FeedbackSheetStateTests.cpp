@@ -5,6 +5,7 @@
 #include "VantoKit/Chrome/VantoFeedbackSheetState.h"
 #include "VantoKit/Feedback/VantoFeedbackService.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,18 @@ QString writeFile(const TempHome &home, const QString &name, const QByteArray &d
     file.open(QIODevice::WriteOnly);
     file.write(data);
     return path;
+}
+
+// A small picture in that format's bytes.
+QByteArray imageBytes(const char *format, QColor color = Qt::blue)
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 void putOnClipboard(const QString &type, const QByteArray &data)
@@ -107,7 +120,8 @@ TEST(VantoFeedbackSheetState, SendsTheNoteAsItWasWhenSendWasPressed)
     state->setSenderName(u"Ada"_s);
     state->setSubject(u"Crash"_s);
     state->setMessage(u"The app crashes on launch"_s);
-    state->attachFiles({writeFile(environment.home(), u"a.png"_s, "A"), writeFile(environment.home(), u"b.png"_s, "B")});
+    state->attachFiles({writeFile(environment.home(), u"a.png"_s, imageBytes("PNG")),
+                        writeFile(environment.home(), u"b.png"_s, imageBytes("PNG", Qt::red))});
     QSignalSpy receipt(state.get(), &State::receiptChanged);
 
     state->submitFeedback();
@@ -153,7 +167,8 @@ TEST(VantoFeedbackSheetState, AStateDeletedWhileSendingIsLeftAlone)
     state->submitFeedback();
     delete state;
     // The request still goes out and finishes; its completion finds nothing to touch.
-    EXPECT_TRUE(replies.waitFor(1));
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_TRUE(replies.waitForAll());
     EXPECT_EQ(server.requests().size(), 1);
 }
 
@@ -212,18 +227,22 @@ TEST(VantoFeedbackSheetState, ChosenFilesAttachInOrderWithinTheLimits)
     QFile huge(home.filePath(u"huge.png"_s));
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 32));    // sparse: never read
     huge.close();
-    chosen = {writeFile(home, u"SHOT.JPG"_s, "jpeg"),
+    const QByteArray jpeg = imageBytes("JPEG");
+    // The type follows the name; the bytes must be a picture of any kind.
+    chosen = {writeFile(home, u"SHOT.JPG"_s, jpeg),
               writeFile(home, u"big.png"_s, QByteArray(kLimit + 1, 'b')),
               huge.fileName(),
               writeFile(home, u"empty.png"_s, {}),
               home.filePath(u"gone.png"_s),
               home.path(),
-              writeFile(home, u"anim.GIF"_s, "gif"),
-              writeFile(home, u"diagram.png"_s, "png")};
+              writeFile(home, u"anim.GIF"_s, imageBytes("PNG")),
+              writeFile(home, u"notes.png"_s, "these bytes are no picture"),
+              u"/proc/self/environ"_s,
+              writeFile(home, u"diagram.png"_s, imageBytes("PNG"))};
     state->pickScreenshotsFromDisk();
     EXPECT_EQ(namesOf(state->screenshots()),
               (QStringList{u"SHOT.JPG image/jpeg"_s, u"anim.GIF image/gif"_s, u"diagram.png image/png"_s}));
-    EXPECT_EQ(state->screenshots().first().data, "jpeg");
+    EXPECT_EQ(state->screenshots().first().data, jpeg);
     // The too-large error stays after the action.
     EXPECT_EQ(state->errorMessage(), u"Each screenshot must be smaller than 5 MB."_s);
 
@@ -235,7 +254,7 @@ TEST(VantoFeedbackSheetState, ChosenFilesAttachInOrderWithinTheLimits)
 
     // Three attached, seven chosen: two attach, then the too-many error.
     for (int i = 0; i < 7; ++i)
-        chosen.append(writeFile(home, u"s%1.webp"_s.arg(i), "webp"));
+        chosen.append(writeFile(home, u"s%1.webp"_s.arg(i), imageBytes("PNG")));
     state->pickScreenshotsFromDisk();
     EXPECT_EQ(namesOf(state->screenshots()).mid(3), (QStringList{u"s0.webp image/webp"_s, u"s1.webp image/webp"_s}));
     EXPECT_EQ(state->errorMessage(), u"You can attach up to 5 screenshots."_s);

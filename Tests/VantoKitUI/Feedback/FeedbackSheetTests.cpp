@@ -1,4 +1,5 @@
 #include "../Chrome/ChromeTesting.h"
+#include "Platform/Text/ByteCountFormatter.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
 #include "SessionReplies.h"
@@ -234,7 +235,8 @@ TEST(VantoFeedbackSheet, ASheetDeletedWhileSendingIsNeverTouched)
     sheet->uiState().setMessage(u"The app crashes on launch"_s);
     QTest::mouseClick(child(*sheet, u"sendButton"_s), Qt::LeftButton);
     sheet.reset();
-    EXPECT_TRUE(replies.waitFor(1));
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_TRUE(replies.waitForAll());
     EXPECT_EQ(server.requests().size(), 1);
 }
 
@@ -243,8 +245,11 @@ TEST(VantoFeedbackSheet, ScreenshotTilesShowThumbnailsSizesAndRemoveButtons)
     LanguageEnvironment environment("en");
     const auto sheet = newSheet(VantoLanguage::tr);
     const TempHome &home = environment.home();
+    const QByteArray notes = pngBytes(QColor(120, 120, 140));
+    // A file that is no picture is not attached.
     QStringList chosen{writeFile(home, u"diagram.png"_s, pngBytes(QColor(56, 232, 255))),
-                       writeFile(home, u"notes \"1\".png"_s, "these bytes are no image"),
+                       writeFile(home, u"plain.png"_s, "these bytes are no image"),
+                       writeFile(home, u"notes \"1\".png"_s, notes),
                        writeFile(home, u"SHOT.JPG"_s, pngBytes(QColor(255, 184, 77)))};
     sheet->uiState().setFilePicker([&] { return chosen; });
     QTest::mouseClick(child(*sheet, u"chooseButton"_s), Qt::LeftButton);
@@ -258,9 +263,10 @@ TEST(VantoFeedbackSheet, ScreenshotTilesShowThumbnailsSizesAndRemoveButtons)
     EXPECT_FALSE(shown(*sheet, u"errorRow"_s));
     const QList<QWidget *> tiles = sheet->findChildren<QWidget *>(u"screenshotTile"_s);
     ASSERT_EQ(tiles.size(), 3);
-    EXPECT_TRUE(tiles.at(0)->findChild<QWidget *>(u"thumbnail"_s));
-    EXPECT_FALSE(tiles.at(1)->findChild<QWidget *>(u"thumbnail"_s));    // no image: no thumbnail, the rest stays
-    EXPECT_EQ(tiles.at(1)->findChild<QLabel *>(u"sizeLabel"_s)->text(), u"24 bytes"_s);
+    for (const QWidget *tile : tiles)
+        EXPECT_TRUE(tile->findChild<QWidget *>(u"thumbnail"_s));
+    EXPECT_EQ(tiles.at(1)->findChild<QLabel *>(u"sizeLabel"_s)->text(),
+              Platform::formatByteCount(notes.size(), Platform::ByteCountStyle::File));
     EXPECT_TRUE(tiles.at(1)->findChild<QWidget *>(u"removeButton"_s));
     EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-screenshots"_s));
 

@@ -1,14 +1,55 @@
 #include "VantoKit/Foundation/Network/VantoHTTPClient.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
 namespace {
 
-constexpr qint64 sinkReadBufferBytes = 1024 * 1024;
+constexpr qint64 readBufferBytes = 1024 * 1024;
+constexpr int maxRedirects = 10;
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool isWebScheme(const QString &scheme) { return scheme == u"http"_s || scheme == u"https"_s; }
+
+bool isSameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &url) { return url.port(url.scheme() == u"https"_s ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
+// The request to send where the redirect points, or the reason it may not go there.
+VantoHTTPRequest redirected(const VantoHTTPRequest &from, int status, const std::optional<QByteArray> &location)
+{
+    using Kind = VantoHTTPError::Kind;
+    const QString target = QString::fromUtf8(location.value_or(QByteArray()));
+    const QUrl url = from.url.resolved(QUrl(target, QUrl::StrictMode));
+    const bool downgrade = from.url.scheme() == u"https"_s && url.scheme() == u"http"_s;
+    if (target.trimmed().isEmpty() || !url.isValid() || url.host().isEmpty() || !isWebScheme(url.scheme()) || downgrade)
+        throw VantoHTTPError(Kind::unusableRedirect, target, status);
+    if (from.hasCredentials() && !isSameOrigin(from.url, url))
+        throw VantoHTTPError(Kind::redirectToOtherHost,
+                             url.port() < 0 ? url.host() : url.host() + u':' + QString::number(url.port()), status);
+    VantoHTTPRequest next = from;
+    next.url = url;
+    if (from.method != "HEAD" && (status == 303 || ((status == 301 || status == 302) && from.method == "POST"))) {
+        next.method = "GET";
+        next.body.clear();
+        next.headers.removeIf([](const auto &header) { return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0; });
+    }
+    return next;
+}
 
 // A line break or NUL in a header would let the value start a header, or a request, of its own.
 bool isSafeHeaderText(const QByteArray &text)
@@ -43,7 +84,7 @@ VantoHTTPError transportError(QNetworkReply::NetworkError error, const QString &
 VantoHTTPClient::VantoHTTPClient(const Limits &limits)
     : m_limits(limits), m_manager(std::make_unique<QNetworkAccessManager>())
 {
-    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 VantoHTTPClient::~VantoHTTPClient() = default;
@@ -58,27 +99,55 @@ VantoHTTPResponse VantoHTTPClient::send(const VantoHTTPRequest &request, std::st
     return exchange(request, stop, &sink);
 }
 
+// One request and its answer, or the redirect it was answered with.
+struct VantoHTTPClient::Hop {
+    VantoHTTPResponse response = {};
+    bool redirect = false;
+    std::optional<QByteArray> location = std::nullopt;
+};
+
 VantoHTTPResponse VantoHTTPClient::exchange(const VantoHTTPRequest &request, std::stop_token stop, const BodySink *sink)
 {
     if (!request.url.isValid() || !isSafeHeaderText(request.method))
         throw VantoHTTPError(VantoHTTPError::Kind::invalidRequest);
-    QNetworkRequest networkRequest(request.url);
-    networkRequest.setTransferTimeout(m_limits.idleTimeoutMs);
-    for (const auto &[name, value] : request.headers) {
+    for (const auto &[name, value] : request.headers)
         if (!isSafeHeaderText(name) || !isSafeHeaderText(value))
             throw VantoHTTPError(VantoHTTPError::Kind::invalidRequest);
-        networkRequest.setRawHeader(name, value);
+    QElapsedTimer clock;
+    clock.start();
+    VantoHTTPRequest current = request;
+    for (int redirects = 0;; ++redirects) {
+        int remainingMs = 0;
+        if (m_limits.totalTimeoutMs > 0) {
+            remainingMs = m_limits.totalTimeoutMs - int(clock.elapsed());
+            if (remainingMs <= 0)
+                throw VantoHTTPError(VantoHTTPError::Kind::timedOut);
+        }
+        Hop hop = transfer(current, remainingMs, stop, sink);
+        if (!hop.redirect)
+            return std::move(hop.response);
+        if (redirects == maxRedirects)
+            throw VantoHTTPError(VantoHTTPError::Kind::tooManyRedirects, {}, hop.response.statusCode);
+        current = redirected(current, hop.response.statusCode, hop.location);
     }
+}
+
+VantoHTTPClient::Hop VantoHTTPClient::transfer(const VantoHTTPRequest &request, int totalTimeoutMs, std::stop_token stop,
+                                               const BodySink *sink)
+{
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setTransferTimeout(m_limits.idleTimeoutMs);
+    for (const auto &[name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
     if (stop.stop_requested())
         throw VantoHTTPError(VantoHTTPError::Kind::cancelled);
 
     const std::unique_ptr<QNetworkReply> reply(
         request.body.isEmpty() ? m_manager->sendCustomRequest(networkRequest, request.method)
                                : m_manager->sendCustomRequest(networkRequest, request.method, request.body));
-    // A sink takes the body as fast as it can; what it has not taken yet stays on the network
-    // rather than piling up in memory.
-    if (sink)
-        reply->setReadBufferSize(sinkReadBufferBytes);
+    // What has not been taken yet (by the sink, or past the cap, or a redirect's body before
+    // its head is looked at) stays on the network rather than piling up in memory.
+    reply->setReadBufferSize(readBufferBytes);
     const qint64 cap = m_limits.maximumBytes;
     QByteArray body;
     int status = 0;
@@ -86,6 +155,7 @@ VantoHTTPResponse VantoHTTPClient::exchange(const VantoHTTPRequest &request, std
     bool timedOut = false;
     bool cancelled = false;
     bool sinkEnded = false;
+    bool redirect = false;
     const auto abandonIfTooLarge = [&](qint64 size) {
         if (!sink && size > cap && !tooLarge) {
             tooLarge = true;
@@ -103,12 +173,19 @@ VantoHTTPResponse VantoHTTPClient::exchange(const VantoHTTPRequest &request, std
         return !sinkEnded;
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
-        if (sink)
-            reply->setReadBufferSize(sinkReadBufferBytes);
+        reply->setReadBufferSize(readBufferBytes);
         status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // Whatever a redirect's body holds, it is not the answer: the head is enough.
+        if (request.followsRedirects && isRedirectStatus(status)) {
+            redirect = true;
+            reply->abort();
+            return;
+        }
         abandonIfTooLarge(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
+        if (redirect)
+            return;
         if (sink) {
             if (!feedSink())
                 reply->abort();
@@ -127,8 +204,8 @@ VantoHTTPResponse VantoHTTPClient::exchange(const VantoHTTPRequest &request, std
         timedOut = true;
         reply->abort();
     });
-    if (m_limits.totalTimeoutMs > 0)
-        deadline.start(m_limits.totalTimeoutMs);
+    if (totalTimeoutMs > 0)
+        deadline.start(totalTimeoutMs);
     // The stop may come from any thread; the abort runs here, inside the loop. Declared after
     // the reply, so it is gone before the reply is.
     const std::stop_callback onStop(stop, [&reply, &cancelled] {
@@ -143,14 +220,16 @@ VantoHTTPResponse VantoHTTPClient::exchange(const VantoHTTPRequest &request, std
     if (!reply->isFinished())
         loop.exec();
 
-    if (const int finalStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); finalStatus > 0)
-        status = finalStatus;
     if (cancelled)
         throw VantoHTTPError(VantoHTTPError::Kind::cancelled);
+    if (redirect)
+        return {.response = {.statusCode = status}, .redirect = true, .location = head().header("Location")};
+    if (const int finalStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); finalStatus > 0)
+        status = finalStatus;
     if (sinkEnded)
-        return head();
+        return {head()};
     if (tooLarge && status > 0)
-        return VantoHTTPResponse{status, {}, true, reply->rawHeaderPairs()};
+        return {{status, {}, true, reply->rawHeaderPairs()}};
     if (timedOut)
         throw VantoHTTPError(VantoHTTPError::Kind::timedOut, reply->errorString());
     // An error status still is an answer; a transport failure or an abandoned request is not.
@@ -160,12 +239,22 @@ VantoHTTPResponse VantoHTTPClient::exchange(const VantoHTTPRequest &request, std
         throw transportError(error, reply->errorString());
     if (sink) {
         feedSink();
-        return head();
+        return {head()};
     }
     body += reply->read(cap + 1 - body.size());
     if (body.size() > cap)
-        return VantoHTTPResponse{status, {}, true, reply->rawHeaderPairs()};
-    return VantoHTTPResponse{status, body, false, reply->rawHeaderPairs()};
+        return {{status, {}, true, reply->rawHeaderPairs()}};
+    return {{status, body, false, reply->rawHeaderPairs()}};
+}
+
+bool VantoHTTPRequest::hasCredentials() const
+{
+    static const QByteArrayView secretHeaders[] = {"Authorization", "Proxy-Authorization", "Cookie", "X-Api-Key", "Api-Key"};
+    return carriesCredentials || std::any_of(headers.begin(), headers.end(), [](const auto &header) {
+               return std::any_of(std::begin(secretHeaders), std::end(secretHeaders), [&](QByteArrayView name) {
+                   return header.first.compare(name, Qt::CaseInsensitive) == 0;
+               });
+           });
 }
 
 std::optional<QByteArray> VantoHTTPResponse::header(QByteArrayView name) const

@@ -20,6 +20,15 @@ struct VantoHTTPRequest {
     QList<QPair<QByteArray, QByteArray>> headers = {};
     // Sent when not empty.
     QByteArray body = {};
+    // A secret rides in the body or the address (a token, a sign-in code). Like an
+    // "Authorization", "Cookie" or API-key header, it keeps the request at its origin: a
+    // redirect to another scheme, host or port is refused.
+    bool carriesCredentials = false;
+    // Off: a redirect is the server's answer, returned as it came.
+    bool followsRedirects = true;
+
+    // Whether a redirect elsewhere could carry a secret away.
+    bool hasCredentials() const;
 };
 
 // What a server answered: its status and the whole body.
@@ -56,10 +65,13 @@ public:
     VantoHTTPClient(const VantoHTTPClient &) = delete;
     VantoHTTPClient &operator=(const VantoHTTPClient &) = delete;
 
-    // Sends the request, following redirects that stay as safe as the address (never https
-    // to http), and returns the server's answer, whatever its status. Throws VantoHTTPError
-    // when no answer came: the server could not be reached, went silent for longer than the
-    // idle limit, took longer than the total limit, closed the connection, or `stop` was
+    // Sends the request and returns the server's answer, whatever its status. Redirects are
+    // followed to http or https addresses, never from https to http, and for a request with
+    // credentials only within its origin (same scheme, host and port); a 301, 302 or 303 turns
+    // a POST into a GET without body. The body of a redirect is never read. Throws
+    // VantoHTTPError when no answer came: the server could not be reached, went silent for
+    // longer than the idle limit, took longer than the total limit (over all redirects),
+    // closed the connection, sent a redirect that may not be followed, or `stop` was
     // requested (from any thread). Header values holding a line break or NUL are refused
     // before anything is sent.
     VantoHTTPResponse send(const VantoHTTPRequest &request, std::stop_token stop = {});
@@ -75,7 +87,9 @@ public:
     std::optional<VantoHTTPResponse> get(const QUrl &url);
 
 private:
+    struct Hop;
     VantoHTTPResponse exchange(const VantoHTTPRequest &request, std::stop_token stop, const BodySink *sink);
+    Hop transfer(const VantoHTTPRequest &request, int totalTimeoutMs, std::stop_token stop, const BodySink *sink);
 
     Limits m_limits;
     std::unique_ptr<QNetworkAccessManager> m_manager;

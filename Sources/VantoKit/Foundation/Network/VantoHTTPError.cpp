@@ -4,9 +4,10 @@
 
 using namespace Qt::StringLiterals;
 
-VantoHTTPError::VantoHTTPError(Kind kind, QString detail)
+VantoHTTPError::VantoHTTPError(Kind kind, QString detail, int status)
     : m_kind(kind)
     , m_detail(std::move(detail))
+    , m_status(status)
 {
 }
 
@@ -25,6 +26,18 @@ QString VantoHTTPError::errorDescription(VantoLanguage language) const
         return vantoText(u"The request was cancelled."_s, u"İstek iptal edildi."_s, language);
     case Kind::failed:
         return vantoText(u"The request failed: "_s + m_detail, u"İstek başarısız oldu: "_s + m_detail, language);
+    case Kind::redirectToOtherHost:
+        return vantoText(u"The server answered HTTP %1 with a redirect to another host, %2; the request was not sent there."_s,
+                         u"Sunucu HTTP %1 ile başka bir sunucuya (%2) yönlendirdi; istek oraya gönderilmedi."_s, language)
+            .arg(m_status)
+            .arg(m_detail);
+    case Kind::unusableRedirect:
+        return vantoText(u"The server answered HTTP %1 with a redirect that cannot be followed."_s,
+                         u"Sunucu HTTP %1 ile izlenemeyen bir yönlendirme gönderdi."_s, language)
+            .arg(m_status);
+    case Kind::tooManyRedirects:
+        return vantoText(u"The server redirected the request too many times."_s,
+                         u"Sunucu isteği çok fazla kez yönlendirdi."_s, language);
     }
     return {};
 }

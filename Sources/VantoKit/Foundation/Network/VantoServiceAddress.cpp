@@ -2,24 +2,14 @@
 
 #include "Platform/System/UserDefaults.h"
 
+#include <QHostAddress>
 #include <QStringList>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace VantoServiceAddress {
-
-namespace {
-
-bool isLoopbackHost(const QString &host)
-{
-    const QString lowered = host.toLower();
-    if (lowered == u"localhost"_s || lowered == u"::1"_s)
-        return true;
-    const QStringList parts = lowered.split(u'.');
-    return parts.size() == 4 && parts.first() == u"127"_s;
-}
-
-} // namespace
 
 QString withoutOuterSlashes(const QString &text)
 {
@@ -55,7 +45,33 @@ QString resolve(const std::optional<QString> &override, const char *environmentV
     return builtIn;
 }
 
-bool isBrowsablePage(const QUrl &url)
+bool isLoopbackHost(const QString &host)
+{
+    const QString name = host.toLower();
+    if (name == u"localhost"_s || name == u"localhost."_s)
+        return true;
+    if (name.contains(u':')) {
+        const QString bare = name.startsWith(u'[') && name.endsWith(u']') ? name.sliced(1, name.size() - 2) : name;
+        const QHostAddress address(bare);
+        return address.protocol() == QAbstractSocket::IPv6Protocol && address == QHostAddress(QHostAddress::LocalHostIPv6);
+    }
+    // Four decimal parts of at most three digits, no leading zero (which some readers take
+    // as octal), each up to 255.
+    const QStringList parts = name.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok, 10);
+        const bool digitsOnly = std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (!ok || !digitsOnly || part.isEmpty() || part.size() > 3 || (part.size() > 1 && part.startsWith(u'0')) ||
+            value > 255)
+            return false;
+    }
+    return parts.first() == u"127"_s;
+}
+
+bool isSecureOrLocal(const QUrl &url)
 {
     if (url.host().isEmpty())
         return false;

@@ -18,7 +18,12 @@ std::optional<QString> usableBase(const QString &candidate);
 // as it is. Read afresh on every call.
 QString resolve(const std::optional<QString> &override, const char *environmentVariable, const QString &defaultsKey,
                 const QString &builtIn);
-// An address the browser may be sent to: https, or http to this machine, with a host.
-bool isBrowsablePage(const QUrl &url);
+// This machine and nothing else: an IPv4 address of 127.0.0.0/8 written in four decimal
+// parts, ::1, or the name "localhost" (with or without its final dot). Names that merely
+// begin or end like one, other spellings of an address and IPv4-mapped ones are not.
+bool isLoopbackHost(const QString &host);
+// An address that keeps what is sent to it off the network in the clear: https, or http to
+// this machine, with a host.
+bool isSecureOrLocal(const QUrl &url);
 
 } // namespace VantoServiceAddress
