@@ -6,7 +6,6 @@
 #include "ParvelCore/Runtime/CacheCleaning.h"
 #include "ParvelCore/Runtime/SafeErase.h"
 #include "ParvelCore/Runtime/StorageAndCopy.h"
-#include "Platform/System/UserDefaults.h"
 #include "Platform/Text/ByteCountFormatter.h"
 
 namespace ParvelCLI {

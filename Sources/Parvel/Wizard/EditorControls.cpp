@@ -32,6 +32,11 @@ void setTextColor(QWidget *widget, const QColor &color)
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::ButtonText, color);
     palette.setColor(QPalette::Text, color);
+    // A control that cannot be used shows it.
+    QColor dimmed = color;
+    dimmed.setAlphaF(color.alphaF() * 0.45);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, dimmed);
     widget->setPalette(palette);
 }
 

@@ -2,7 +2,6 @@
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "ParvelCore/Builder/CloneArchiveService.h"
-#include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/WorkInProgress.h"
 
 #include <QFileInfo>

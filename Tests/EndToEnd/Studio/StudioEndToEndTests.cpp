@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -456,4 +458,30 @@ TEST_F(StudioEndToEnd, AUserCreatesLaunchesStopsRenamesAndDeletesAClone)
     ASSERT_NO_FATAL_FAILURE(showsAQuickExitAsStopped());
     ASSERT_NO_FATAL_FAILURE(refusesAMissingSource());
     ASSERT_NO_FATAL_FAILURE(ignoresAGarbageLink());
+}
+
+// A desktop without a tray when the studio starts: the icon comes with the tray, without a
+// restart (trayer, an X11 tray, started afterwards).
+TEST_F(StudioEndToEnd, TheTrayIconComesWithATrayStartedLater)
+{
+    if (QStandardPaths::findExecutable(u"trayer"_s).isEmpty())
+        GTEST_SKIP() << "trayer is not installed";
+    run.beginStep(u"tray-01-none"_s);
+    run.startStudio();
+    ASSERT_TRUE(soon([&] { return !run.studioWindow().isEmpty(); })) << failed(u"one studio window"_s);
+    EXPECT_TRUE(run.find(u"QSystemTrayIconSys"_s).isEmpty());
+    run.grab();
+
+    run.beginStep(u"tray-02-comes"_s);
+    QProcess tray;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_s, run.environment().value(u"DISPLAY"_s));
+    tray.setProcessEnvironment(environment);
+    tray.start(u"trayer"_s, {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"request"_s,
+                             u"--height"_s, u"32"_s, u"--transparent"_s, u"false"_s});
+    ASSERT_TRUE(tray.waitForStarted());
+    EXPECT_TRUE(soon([&] { return !run.find(u"QSystemTrayIconSys"_s).isEmpty(); })) << failed(u"the icon in the tray"_s);
+    run.grab();
+    tray.kill();
+    tray.waitForFinished();
 }

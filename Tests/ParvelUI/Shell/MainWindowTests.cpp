@@ -121,7 +121,7 @@ TEST_F(MainWindow, TheVersionBadgeNamesTheVersionTheOtherProgramsPrint)
               u"parvel %1 (build %2)\n"_s.arg(shortVersion, build));
     EXPECT_EQ(TestPrograms::run(u"kit-probe"_s, {u"version"_s}).stdoutString(), u"v%1 (%2)\n"_s.arg(shortVersion, build));
     EXPECT_NE(shortVersion, u"1.0.0"_s);
-    saveShot(child(view, u"headerBar"_s), u"header-version-badge"_s);
+    saveShot(window.get(), u"main-window-version-badge"_s);
 }
 
 TEST_F(MainWindow, SidebarCountsSelectAndTurnGreenWhileClonesRun)

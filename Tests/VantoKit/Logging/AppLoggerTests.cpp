@@ -1,3 +1,4 @@
+#include "Platform/System/ProjectVersion.h"
 #include "Support/FileManagerProbe.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/FileTesting.h"
@@ -104,12 +105,13 @@ TEST(VantoAppLogger, SharedRegistryKeepsOneLoggerPerExactName)
     again.info(QStringLiteral("hello"), QStringLiteral("test"));
     EXPECT_EQ(first.recentEntries(1, VantoLogLevel::debug).first().version, QStringLiteral("1.4.2"));
 
-    // Without a provider the main bundle's version is used, with its fallbacks.
+    // Without a provider the main bundle's version is used, with its fallbacks: the test
+    // program has no Info.plist, so the project's own version.
     VantoAppLogger &plain = VantoAppLogger::shared(QStringLiteral("Registry Default"));
     plain.warn(QStringLiteral("x"), QStringLiteral("test"));
     const VantoLogEntry entry = plain.recentEntries(1, VantoLogLevel::debug).first();
-    EXPECT_EQ(entry.version, QStringLiteral("1.0.0"));
-    EXPECT_EQ(entry.build, QStringLiteral("100"));
+    EXPECT_EQ(entry.version, QLatin1String(Platform::ProjectVersion::shortVersion));
+    EXPECT_EQ(entry.build, QLatin1String(Platform::ProjectVersion::buildNumber));
 }
 
 TEST(VantoAppLogger, FirstWriteCreatesTheFileWithOneJsonLine)

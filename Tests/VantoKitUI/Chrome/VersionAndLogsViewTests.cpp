@@ -2,6 +2,7 @@
 #include "Support/FileManagerProbe.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/Programs.h"
+#include "Support/Screenshots.h"
 #include "VersionTesting.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoFeedbackButton.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEnterEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
@@ -294,6 +296,31 @@ TEST(VantoVersionAndLogsView, FolderButtonRevealsTheLog)
     panel->show();
     QTest::mouseClick(panel->findChild<QAbstractButton *>(u"revealLogs"_s), Qt::LeftButton);
     EXPECT_EQ(fileManager.nextRequest(), FileManagerProbe::request(u"ShowItems"_s, fixture.logger->currentLogFile()));
+}
+
+// Without a file manager or an opener nothing can show the log: a banner names its folder.
+TEST(VantoVersionAndLogsView, FolderButtonSaysWhenNothingCanOpenTheFolder)
+{
+    PanelFixture fixture;
+    appendLogEntries(*fixture.logger, sampleEntries());
+    auto panel = fixture.panel(VantoLanguage::tr, true, emptyBundle(fixture.home));
+    panel->show();
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("PATH", QFile::encodeName(fixture.home.path()));
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QTest::mouseClick(panel->findChild<QAbstractButton *>(u"revealLogs"_s), Qt::LeftButton);
+    qputenv("PATH", path);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    QWidget *toast = panel->findChild<QWidget *>(u"folderNotOpenedToast"_s);
+    ASSERT_TRUE(toast);
+    ASSERT_TRUE(toast->findChild<QLabel *>());
+    EXPECT_EQ(toast->findChild<QLabel *>()->text(),
+              u"Bu masaüstünde “"_s + fixture.logger->logDirectory() + u"” klasörünü açabilecek bir uygulama yok."_s);
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+    EXPECT_TRUE(toast->isVisible());
+    Screenshots::save(panel->grab().toImage(), u"VantoKitUI"_s, u"logs-folder-not-opened"_s);
 }
 
 TEST(VantoVersionAndLogsView, ProbeShowsThePanel)
