@@ -100,7 +100,7 @@ StudioTask CloneStudioViewModel::importCloneBackup()
         co_return;
     }
     const CloneInstance clone = *result.value;
-    changeClones([&](QList<CloneInstance> &clones) { clones.prepend(clone); });
+    changeClones([clone](QList<CloneInstance> &clones) { insertNew(clones, {clone}); });
     setSelectedCloneID(clone.id);
     setSelectedSection(CloneSidebarSection::allClones);
     refreshDockPinStates();
