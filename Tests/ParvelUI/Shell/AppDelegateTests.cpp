@@ -57,10 +57,11 @@ TEST_F(AppDelegate, LaunchingShowsTheWindowLogsOnceAndPutsTheEmblemInTheTray)
     EXPECT_EQ(entries.constFirst().message, u"Parvel v1.0.0 (100) launched ("_s + Platform::OperatingSystem::prettyName() + u')');
     EXPECT_TRUE(QFile::exists(StudioDesktopEntry::filePath()));
 
-    // The settings' menu-bar switch reaches the tray whenever the settings are saved.
+    // The stored menu-bar switch reaches the tray whenever the settings are saved (here it was
+    // turned off elsewhere).
     ParvelSettings settings = vm().settings();
     settings.showMenuBarController = false;
-    vm().setSettings(settings);
+    ParvelStore(ParvelPaths::appSupportRoot()).saveSettings(settings);
     prompts->answers = {home.filePath(u"Shortcuts"_s)};
     vm().chooseOutputDirectory();
     EXPECT_EQ(tray->state->icons, 0);
