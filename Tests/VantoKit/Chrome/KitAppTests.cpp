@@ -135,33 +135,28 @@ TEST(KitApplication, AReopenWithoutAShownWindowPostsTheNotificationOnce)
 }
 
 // A running instance whose main thread is busy for longer than a hand-over used to be waited
-// for: the second start waits for its answer and never runs beside it.
-TEST(KitApplication, ASecondStartWaitsForABusyInstanceAndNeverRunsBesideIt)
+// for: the second start waits for its answer and never runs beside it. Only when the busy
+// instance ends before it answers does the waiting start take over, with its items.
+TEST(KitApplication, ASecondStartWaitsForABusyInstanceAndTakesOverOnlyWhenItEnds)
 {
     TempHome home;
     PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning());
     const QString probe = TestPrograms::path(u"kit-probe"_s);
-    KitApp first(probe, {u"--no-window"_s, u"--busy-seconds"_s, u"8"_s});
-    ASSERT_TRUE(first.waitFor(u"busy"_s));
-    QElapsedTimer waited;
-    waited.start();
-    const VantoProcessResult second =
-        VantoProcessRunner::run(probe, {u"kit-app"_s, u"--no-window"_s, u"parvel://launch/Busy"_s});
-    EXPECT_EQ(second.exitCode, 0) << second.stderrString().toStdString();
-    EXPECT_FALSE(second.stdoutString().contains(u"launched"_s)) << second.stdoutString().toStdString();
-    EXPECT_GT(waited.elapsed(), 5000);
-    EXPECT_TRUE(first.waitFor(u"open parvel://launch/Busy"_s));
-    EXPECT_EQ(first.lines(), (QStringList{u"launched"_s, u"busy"_s, u"free"_s, u"open parvel://launch/Busy"_s}));
-}
+    {
+        KitApp first(probe, {u"--no-window"_s, u"--busy-seconds"_s, u"8"_s});
+        ASSERT_TRUE(first.waitFor(u"busy"_s));
+        QElapsedTimer waited;
+        waited.start();
+        const VantoProcessResult second =
+            VantoProcessRunner::run(probe, {u"kit-app"_s, u"--no-window"_s, u"parvel://launch/Busy"_s});
+        EXPECT_EQ(second.exitCode, 0) << second.stderrString().toStdString();
+        EXPECT_FALSE(second.stdoutString().contains(u"launched"_s)) << second.stdoutString().toStdString();
+        EXPECT_GT(waited.elapsed(), 5000);
+        EXPECT_TRUE(first.waitFor(u"open parvel://launch/Busy"_s));
+        EXPECT_EQ(first.lines(), (QStringList{u"launched"_s, u"busy"_s, u"free"_s, u"open parvel://launch/Busy"_s}));
+    }
 
-// The busy instance ends before it answers: the waiting start takes over, with its items.
-TEST(KitApplication, ASecondStartTakesOverWhenTheBusyInstanceEndsBeforeAnswering)
-{
-    TempHome home;
-    PrivateSessionBus bus;
-    ASSERT_TRUE(bus.isRunning());
-    const QString probe = TestPrograms::path(u"kit-probe"_s);
     KitApp first(probe, {u"--no-window"_s, u"--busy-seconds"_s, u"60"_s});
     ASSERT_TRUE(first.waitFor(u"busy"_s));
     KitApp second(probe, {u"--no-window"_s, u"parvel://launch/Waiting"_s});
