@@ -44,7 +44,8 @@ TEST_F(Deleting, ACloneWithItsDataLeavesTheDiskAndEveryListMeasuredBefore)
     CloneWorkspaceGroup only;
     only.name = u"Only"_s;
     only.cloneIDs = {b.id};
-    studio.setGroups({both, only});
+    ParvelStore(ParvelPaths::appSupportRoot()).saveGroups({both, only});
+    ASSERT_TRUE(finishes(studio.reloadFromDisk()));
     studio.setSelectedCloneID(b.id);
     ASSERT_TRUE(finishes(studio.toggleDockPin(b)));
     ASSERT_TRUE(finishes(studio.refreshProfileSizes()));

@@ -129,7 +129,8 @@ TEST_F(Health, TheAutoFixRebuildsWhatARebuildCanMend)
     EXPECT_EQ(titles, QStringList{u"Clone Health Check (Doctor)"_s});
 
     // With the bare one too: it is rebuilt, the orphan's issue remains.
-    studio.setClones(clones);
+    ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones);
+    ASSERT_TRUE(finishes(studio.reloadFromDisk()));
     ASSERT_TRUE(finishes(studio.runDoctorAudit()));
     titles.clear();
     ASSERT_TRUE(finishes(studio.autoFixDoctorIssues()));

@@ -301,8 +301,8 @@ TEST_F(StudioTest, FavouritesAndGroupsAreSavedAndToasted)
     const CloneInstance mail = cloneNamed(u"Mail"_s);
     const auto fakeClock = std::make_shared<FakeClock>();
     clock = fakeClock;
+    ParvelStore(ParvelPaths::appSupportRoot()).saveClones({mail});
     CloneStudioViewModel &studio = makeModel();
-    studio.setClones({mail});
     const ParvelStore store(ParvelPaths::appSupportRoot());
 
     studio.toggleFavorite(mail);

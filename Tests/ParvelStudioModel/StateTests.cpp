@@ -113,6 +113,9 @@ TEST_F(StudioTest, ADamagedStoreLoadsEmptyAndIsKeptAsideByTheFirstSave)
 
     CloneStudioViewModel &studio = makeModel();
     EXPECT_TRUE(studio.clones().isEmpty());
+    studio.createGroup(u"Team"_s, u"#10B981"_s, {});
+    EXPECT_TRUE(QDir(ParvelPaths::appSupportRoot()).entryList({u"clones.json.corrupt-*"_s}).isEmpty());
+    // A change of the clone list is applied to what the file holds: nothing, once kept aside.
     const CloneInstance mail = cloneNamed(u"Mail"_s);
     studio.setClones({mail});
     studio.toggleFavorite(mail);
@@ -122,9 +125,10 @@ TEST_F(StudioTest, ADamagedStoreLoadsEmptyAndIsKeptAsideByTheFirstSave)
     QFile copy(ParvelPaths::appSupportRoot() + u'/' + kept.first());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("[{\"id\": "));
-    const QList<CloneInstance> saved = ParvelStore(ParvelPaths::appSupportRoot()).loadClones();
-    ASSERT_EQ(saved.size(), 1);
-    EXPECT_TRUE(saved.first().isFavorite);
+    QFile saved(ParvelPaths::appSupportRoot() + u"/clones.json"_s);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Json::parse(saved.readAll()), QJsonValue(QJsonArray()));
+    EXPECT_TRUE(studio.clones().isEmpty());
 }
 
 TEST(StudioModelLibrary, LoadsNoWidgets)

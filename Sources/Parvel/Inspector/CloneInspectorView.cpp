@@ -163,8 +163,10 @@ void CloneInspectorView::save()
         return;
     m_uiState->applyTextFieldsToDraft();
     const CloneInstance copy = m_uiState->draft();
+    const CloneInstance base = m_uiState->base();
+    m_uiState->markSaved();
     m_uiState->setSaving(true);
-    const StudioTask task = m_viewModel.saveAndRebuildClone(copy);
+    const StudioTask task = m_viewModel.saveAndRebuildClone(copy, base);
     // The state goes with the inspector; a save that ends later touches nothing.
     auto *watcher = new QFutureWatcher<void>(m_uiState);
     connect(watcher, &QFutureWatcherBase::finished, m_uiState, [this, watcher] {

@@ -37,19 +37,14 @@ void CloneSettingsUIState::setLaunchAtLogin(bool enabled)
 
 void CloneSettingsUIState::writeSetting(bool ParvelSettings::*field, bool value)
 {
-    ParvelSettings settings = m_viewModel.settings();
-    settings.*field = value;
-    m_viewModel.setSettings(settings);
-    try {
-        m_viewModel.store().saveSettings(settings);
-    } catch (const ParvelStoreError &error) {
-        const QString message = error.message();
-        m_viewModel.showToast(vantoText(u"Settings could not be saved: "_s + message,
-                                        u"Ayarlar kaydedilemedi: "_s + message, m_viewModel.language()),
+    if (const std::optional<QString> failure =
+            m_viewModel.changeSettings([field, value](ParvelSettings &settings) { settings.*field = value; })) {
+        m_viewModel.showToast(vantoText(u"Settings could not be saved: "_s + *failure,
+                                        u"Ayarlar kaydedilemedi: "_s + *failure, m_viewModel.language()),
                               true);
     }
     if (const auto &callback = m_viewModel.onMenuBarVisibilityChanged())
-        callback(settings.showMenuBarController);
+        callback(m_viewModel.settings().showMenuBarController);
 }
 
 void CloneSettingsUIState::changeLaunchAtLogin(bool enabled)

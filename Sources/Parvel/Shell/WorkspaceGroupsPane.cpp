@@ -13,6 +13,7 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -170,10 +171,77 @@ void WorkspaceGroupsPane::refresh()
     refreshForm();
 
     ShellWidgets::discard(m_groups);
+    m_slots.clear();
     if (m_viewModel.groups().isEmpty())
         m_groups->addWidget(emptyCard());
-    for (const CloneWorkspaceGroup &group : m_viewModel.groups())
-        m_groups->addWidget(groupCard(group));
+    m_slots.reserve(m_viewModel.groups().size());
+    for (qsizetype index = 0; index < m_viewModel.groups().size(); ++index) {
+        auto *slot = new QWidget;
+        slot->setObjectName(u"groupSlot"_s);
+        ShellWidgets::column(slot, 0);
+        slot->setFixedHeight(m_estimatedCardHeight);
+        m_groups->addWidget(slot);
+        m_slots.append(slot);
+    }
+    scheduleFill();
+}
+
+void WorkspaceGroupsPane::scheduleFill()
+{
+    if (std::exchange(m_fillScheduled, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fillScheduled = false;
+            fillVisibleSlots();
+        },
+        Qt::QueuedConnection);
+}
+
+void WorkspaceGroupsPane::fillVisibleSlots()
+{
+    if (m_slots.isEmpty() || !isVisible())
+        return;
+    const QList<CloneWorkspaceGroup> &groups = m_viewModel.groups();
+    // Each card made moves the holders below it: their places are read again after each pass.
+    for (bool made = true; made;) {
+        made = false;
+        layout()->activate();
+        const QRect shown = visibleRegion().boundingRect();
+        if (shown.isEmpty())
+            return;
+        const int bottom = shown.bottom() + shown.height();
+        for (qsizetype index = 0; index < m_slots.size() && index < groups.size(); ++index) {
+            QWidget *slot = m_slots.at(index);
+            const int top = slot->mapTo(this, QPoint(0, 0)).y();
+            if (top > bottom)
+                break;
+            if (slot->layout()->count() > 0 || top + slot->height() < shown.top())
+                continue;
+            QWidget *card = groupCard(groups.at(index));
+            slot->setMinimumHeight(0);
+            slot->setMaximumHeight(QWIDGETSIZE_MAX);
+            slot->layout()->addWidget(card);
+            m_estimatedCardHeight = card->sizeHint().height();
+            made = true;
+        }
+    }
+}
+
+bool WorkspaceGroupsPane::event(QEvent *event)
+{
+    // Scrolling moves the pane in its scroll area; a resize or a show changes what is in view.
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        scheduleFill();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 void WorkspaceGroupsPane::refreshForm()

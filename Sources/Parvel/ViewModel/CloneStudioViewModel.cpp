@@ -21,6 +21,16 @@ auto loadOrDefault(Load load) -> decltype(load())
     }
 }
 
+// One change that applies every waiting change, in the order they were made.
+template <class T>
+StoreChange<T> applyingAll(const QList<StoreChange<T>> &changes)
+{
+    return [&changes](T &value) {
+        for (const StoreChange<T> &change : changes)
+            change(value);
+    };
+}
+
 CloneStudioServices withPrompts(std::shared_ptr<Prompts> prompts)
 {
     CloneStudioServices services;
@@ -254,44 +264,87 @@ void CloneStudioViewModel::openCreateWizard(CloneKind kind, const std::optional<
     setShowCreateWizard(true);
 }
 
-void CloneStudioViewModel::changeClones(const std::function<void(QList<CloneInstance> &)> &change)
+template <class T>
+std::optional<QString> CloneStudioViewModel::commitChange(QList<StoreChange<T>> &unsaved, StoreChange<T> change,
+                                                          T &shown, StoreUpdate<T> update)
+{
+    unsaved.append(std::move(change));
+    try {
+        shown = (m_store.*update)(applyingAll(unsaved));
+        unsaved.clear();
+        ++m_storeSaves;
+        return std::nullopt;
+    } catch (const ParvelStoreError &error) {
+        showToast(saveFailureText(error.message()), true);
+        // What is shown already holds the changes that failed before.
+        unsaved.last()(shown);
+        return error.message();
+    }
+}
+
+bool CloneStudioViewModel::changeClones(StoreChange<QList<CloneInstance>> change)
 {
     QList<CloneInstance> clones = m_clones;
-    change(clones);
+    const bool saved = !commitChange(m_unsavedCloneChanges, std::move(change), clones, &ParvelStore::updateClones);
     setClones(clones);
-    saveClones();
+    return saved;
 }
 
-void CloneStudioViewModel::changeGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change)
+bool CloneStudioViewModel::changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change)
 {
     QList<CloneWorkspaceGroup> groups = m_groups;
-    change(groups);
+    const bool saved = !commitChange(m_unsavedGroupChanges, std::move(change), groups, &ParvelStore::updateGroups);
     setGroups(groups);
-    saveGroups();
+    return saved;
 }
 
-void CloneStudioViewModel::saveClones()
+std::optional<QString> CloneStudioViewModel::changeSettings(StoreChange<ParvelSettings> change)
 {
+    ParvelSettings settings = m_settings;
+    const std::optional<QString> failure =
+        commitChange(m_unsavedSettingsChanges, std::move(change), settings, &ParvelStore::updateSettings);
+    setSettings(settings);
+    return failure;
+}
+
+template <class T>
+void CloneStudioViewModel::saveWaiting(T &read, QList<StoreChange<T>> &unsaved, StoreUpdate<T> update)
+{
+    if (unsaved.isEmpty())
+        return;
+    applyingAll(unsaved)(read);
     try {
-        m_store.saveClones(m_clones);
+        read = (m_store.*update)(applyingAll(unsaved));
+        unsaved.clear();
     } catch (const ParvelStoreError &) {
     }
 }
 
-void CloneStudioViewModel::saveGroups()
+void CloneStudioViewModel::insertNew(QList<CloneInstance> &clones, const QList<CloneInstance> &fresh)
 {
-    try {
-        m_store.saveGroups(m_groups);
-    } catch (const ParvelStoreError &) {
-    }
+    for (const CloneInstance &clone : fresh)
+        if (std::none_of(clones.cbegin(), clones.cend(), [&](const CloneInstance &c) { return c.id == clone.id; }))
+            clones.prepend(clone);
 }
 
-void CloneStudioViewModel::saveSettingsAndNotify()
+void CloneStudioViewModel::publishStoreContents(StoreContents contents)
 {
-    try {
-        m_store.saveSettings(m_settings);
-    } catch (const ParvelStoreError &) {
-    }
+    saveWaiting(contents.clones, m_unsavedCloneChanges, &ParvelStore::updateClones);
+    saveWaiting(contents.groups, m_unsavedGroupChanges, &ParvelStore::updateGroups);
+    saveWaiting(contents.settings, m_unsavedSettingsChanges, &ParvelStore::updateSettings);
+    setClones(contents.clones);
+    setGroups(contents.groups);
+    setSettings(contents.settings);
+}
+
+void CloneStudioViewModel::notifyMenuBarVisibility()
+{
     if (m_onMenuBarVisibilityChanged)
         m_onMenuBarVisibilityChanged(m_settings.showMenuBarController);
+}
+
+QString CloneStudioViewModel::saveFailureText(const QString &message) const
+{
+    return text(u"Changes could not be saved: "_s + message + u" — they are kept and saved with the next change."_s,
+                u"Değişiklikler kaydedilemedi: "_s + message + u" — saklanıyor ve bir sonraki değişiklikle kaydedilecek."_s);
 }

@@ -34,6 +34,9 @@ using CloneRuntimeStatusMap = QHash<QUuid, CloneRuntimeStatus>;
 using CloneStorageBreakdownMap = QHash<QUuid, CloneProcessCoordinator::StorageBreakdown>;
 using CloneProfileSizeMap = QHash<QUuid, quint64>;
 using CloneIDSet = QSet<QUuid>;
+// One change to a store file's contents, applied to them as they are on disk at the time.
+template <class T>
+using StoreChange = std::function<void(T &)>;
 
 // The one model behind every window, sheet, menu, deep link and the tray popover of the
 // studio: all the state they show, and every operation they ask for. It lives on the main
@@ -107,6 +110,10 @@ public:
     void setInstalledApps(const QList<InstalledMacApp> &apps);
     const ParvelSettings &settings() const { return m_settings; }
     void setSettings(const ParvelSettings &settings);
+    // Applies the change to settings.json as it is now, under its lock, and publishes what was
+    // saved. When it cannot be saved: the error's text; the change is shown, kept and saved
+    // with the next one.
+    std::optional<QString> changeSettings(StoreChange<ParvelSettings> change);
     // Null when nothing is selected.
     QUuid selectedCloneID() const { return m_selectedCloneID; }
     void setSelectedCloneID(const QUuid &id);
@@ -261,8 +268,10 @@ public:
     // Rebuilds and relocations of one clone run one after the other, in the order asked.
 
     StudioTask rebuildClone(CloneInstance clone);
-    // Stores the edited record, registers the hot keys again and rebuilds the shortcut.
-    StudioTask saveAndRebuildClone(CloneInstance edited);
+    // Stores the fields of `edited` that differ from `base` (the record the editing started
+    // from; without one, the published record) into the stored record, registers the hot keys
+    // again and rebuilds the shortcut from the stored record.
+    StudioTask saveAndRebuildClone(CloneInstance edited, std::optional<CloneInstance> base = std::nullopt);
     StudioTask relocateCloneProfileFolder(CloneInstance clone);
     StudioTask migrateProtectedAppSupportClones();
 
@@ -349,9 +358,6 @@ private:
     void setIsScanningApps(bool scanning);
     void setHealthIssues(QList<CloneHealthIssue> issues);
     void setActiveProgress(std::optional<CloneStudioProgress> progress);
-    // Applies the change to the published list and saves it; a failed write is dropped.
-    void changeClones(const std::function<void(QList<CloneInstance> &)> &change);
-    void changeGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change);
     struct StoreContents {
         QList<CloneInstance> clones;
         QList<CloneWorkspaceGroup> groups;
@@ -360,10 +366,32 @@ private:
     // Settings, clones and groups, in that order; a file the store cannot use gives the
     // default settings or an empty list.
     static StoreContents loadStoreContents(const ParvelStore &store);
-    // Saves the published list; a failed write is dropped and the next save writes it.
-    void saveClones();
-    void saveGroups();
-    void saveSettingsAndNotify();
+    // Applies the change (its own insert, delete or edited fields, found by id) to the file as
+    // it is on disk now, under the file's lock, and publishes what was saved: another
+    // program's changes made meanwhile are kept. A change that cannot be saved is shown with
+    // an error toast, kept, and applied again, before the next change, or at the next reload.
+    // True when it was saved.
+    bool changeClones(StoreChange<QList<CloneInstance>> change);
+    bool changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change);
+    template <class T>
+    using StoreUpdate = T (ParvelStore::*)(const StoreChange<T> &);
+    // Saves the changes waiting and the new one; `shown` becomes what was saved, or, when
+    // nothing could be, gets the new change too. The error's text when nothing was saved.
+    template <class T>
+    std::optional<QString> commitChange(QList<StoreChange<T>> &unsaved, StoreChange<T> change, T &shown,
+                                        StoreUpdate<T> update);
+    // Changes that wait for a save go onto what was read, and are saved when that works now.
+    template <class T>
+    void saveWaiting(T &read, QList<StoreChange<T>> &unsaved, StoreUpdate<T> update);
+    // Puts the records at the head of the list, the last one first, leaving out any whose id
+    // is listed already.
+    static void insertNew(QList<CloneInstance> &clones, const QList<CloneInstance> &fresh);
+    // Saves what waits of changes that could not be saved before; publishes the stored
+    // contents given with whatever still cannot be saved applied to them.
+    void publishStoreContents(StoreContents contents);
+    // Tells the menu-bar callback the stored settings' switch.
+    void notifyMenuBarVisibility();
+    QString saveFailureText(const QString &message) const;
 
     void updateTelemetryTicker();
     StudioTask runTelemetryTicker(quint64 generation);
@@ -464,6 +492,12 @@ private:
     std::shared_ptr<ProgressRelay> m_progressRelay;
     SteadyTime m_lastProgressAt{};
     QHash<QUuid, QFuture<void>> m_bundleTurns;
+    // Changes not saved yet, in the order made.
+    QList<StoreChange<QList<CloneInstance>>> m_unsavedCloneChanges;
+    QList<StoreChange<QList<CloneWorkspaceGroup>>> m_unsavedGroupChanges;
+    QList<StoreChange<ParvelSettings>> m_unsavedSettingsChanges;
+    // Counts the model's own saves: a reload that read the files before one is read again.
+    quint64 m_storeSaves = 0;
     bool m_isObserving = false;
     bool m_statusRefreshScheduled = false;
     bool m_reloadScheduled = false;

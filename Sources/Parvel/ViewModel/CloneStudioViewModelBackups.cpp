@@ -90,7 +90,7 @@ StudioTask CloneStudioViewModel::importCloneBackup()
         co_return;
     }
     const CloneInstance clone = *result.value;
-    changeClones([&](QList<CloneInstance> &clones) { clones.prepend(clone); });
+    changeClones([clone](QList<CloneInstance> &clones) { insertNew(clones, {clone}); });
     WorkInProgress::releaseClone(clone.id);
     setSelectedCloneID(clone.id);
     setSelectedSection(CloneSidebarSection::allClones);

@@ -119,10 +119,7 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
 
     if (!created.isEmpty()) {
         // Into the list as it is now: the last one made comes first.
-        changeClones([&](QList<CloneInstance> &clones) {
-            for (const CloneInstance &clone : std::as_const(created))
-                clones.prepend(clone);
-        });
+        changeClones([created](QList<CloneInstance> &clones) { insertNew(clones, created); });
         for (const CloneInstance &clone : std::as_const(created))
             WorkInProgress::releaseClone(clone.id);
         setSelectedCloneID(created.first().id);

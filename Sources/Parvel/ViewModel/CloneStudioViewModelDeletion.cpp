@@ -66,8 +66,8 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
     completeStep(report, data, CloneStepOutcome::success,
                  deleteProfileData ? u"-"_s + profile : text(u"Kept"_s, u"Korundu"_s), dataStart);
 
-    changeClones([&](QList<CloneInstance> &clones) {
-        clones.removeIf([&](const CloneInstance &c) { return c.id == clone.id; });
+    changeClones([id = clone.id](QList<CloneInstance> &clones) {
+        clones.removeIf([&](const CloneInstance &c) { return c.id == id; });
     });
     CloneStorageBreakdownMap breakdowns = m_storageBreakdowns;
     breakdowns.remove(clone.id);
@@ -75,9 +75,9 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
     CloneProfileSizeMap profileSizes = m_profileSizes;
     profileSizes.remove(clone.id);
     setProfileSizes(profileSizes);
-    changeGroups([&](QList<CloneWorkspaceGroup> &groups) {
+    changeGroups([id = clone.id](QList<CloneWorkspaceGroup> &groups) {
         for (CloneWorkspaceGroup &group : groups)
-            group.cloneIDs.removeAll(clone.id);
+            group.cloneIDs.removeAll(id);
     });
     if (m_selectedCloneID == clone.id)
         setSelectedCloneID(m_clones.isEmpty() ? QUuid() : m_clones.first().id);

@@ -53,20 +53,22 @@ StudioTask CloneStudioViewModel::launchClone(CloneInstance clone)
         co_return;
     }
     const CloneProcessCoordinator::LaunchOutcome &outcome = *result.value;
-    QList<CloneInstance> clones = m_clones;
-    for (CloneInstance &stored : clones) {
-        if (stored.id != clone.id)
-            continue;
-        stored.lastLaunchedAt = m_services.clock->now();
-        if (!outcome.alreadyRunning)
-            ++stored.launchCount;
-        setClones(clones);
-        saveClones();
-        break;
-    }
+    // Only this launch's own fields, on the record as stored now: one deleted meanwhile stays deleted.
+    const bool saved = changeClones(
+        [id = clone.id, now = m_services.clock->now(), started = !outcome.alreadyRunning](QList<CloneInstance> &clones) {
+            for (CloneInstance &stored : clones) {
+                if (stored.id != id)
+                    continue;
+                stored.lastLaunchedAt = now;
+                if (started)
+                    ++stored.launchCount;
+            }
+        });
     completeStep(report, step, CloneStepOutcome::success, outcome.alreadyRunning ? u"Focused"_s : u"Launched"_s, start);
     finishActionReport(report, CloneStepOutcome::success, u"✓ "_s + outcome.message);
-    showToast(outcome.message, false);
+    // A save that failed keeps its error on show.
+    if (saved)
+        showToast(outcome.message, false);
     const QFuture<void> pause = m_services.sleeper->sleep(launchSettleTime);
     co_await pause;
     const StudioTask refresh = refreshRuntimeStatuses();
@@ -244,14 +246,18 @@ StudioTask CloneStudioViewModel::launchStartupClonesIfNeeded()
 
 void CloneStudioViewModel::toggleFavorite(const CloneInstance &clone)
 {
-    QList<CloneInstance> clones = m_clones;
-    for (CloneInstance &stored : clones) {
-        if (stored.id != clone.id)
+    for (const CloneInstance &shown : std::as_const(m_clones)) {
+        if (shown.id != clone.id)
             continue;
-        stored.isFavorite = !stored.isFavorite;
-        const bool favorite = stored.isFavorite;
-        setClones(clones);
-        saveClones();
+        // The mark the user saw, turned over: the same result however often it is applied.
+        const bool favorite = !shown.isFavorite;
+        const bool saved = changeClones([id = clone.id, favorite](QList<CloneInstance> &clones) {
+            for (CloneInstance &stored : clones)
+                if (stored.id == id)
+                    stored.isFavorite = favorite;
+        });
+        if (!saved)
+            return;
         showToast(favorite ? text(u"Pinned "_s + quoted(clone.name) + u" to favorites"_s,
                                   quoted(clone.name) + u" favorilere sabitlendi"_s)
                            : text(u"Removed "_s + quoted(clone.name) + u" from favorites"_s,
@@ -273,18 +279,17 @@ void CloneStudioViewModel::createGroup(const QString &name, const QString &color
     group.cloneIDs = cloneIDs;
     group.launchDelayMilliseconds = 350;
     group.createdAt = m_services.clock->now();
-    setGroups(m_groups + QList<CloneWorkspaceGroup>{group});
-    saveGroups();
+    if (!changeGroups([group](QList<CloneWorkspaceGroup> &groups) { groups.append(group); }))
+        return;
     showToast(text(u"Workspace group "_s + quoted(trimmed) + u" created"_s, quoted(trimmed) + u" çalışma grubu oluşturuldu"_s),
               false);
 }
 
 void CloneStudioViewModel::deleteGroup(const CloneWorkspaceGroup &group)
 {
-    QList<CloneWorkspaceGroup> groups = m_groups;
-    groups.removeIf([&](const CloneWorkspaceGroup &g) { return g.id == group.id; });
-    setGroups(groups);
-    saveGroups();
+    changeGroups([id = group.id](QList<CloneWorkspaceGroup> &groups) {
+        groups.removeIf([&](const CloneWorkspaceGroup &g) { return g.id == id; });
+    });
 }
 
 StudioTask CloneStudioViewModel::stopAndWait(CloneInstance clone, bool withReport, std::shared_ptr<bool> stopped)

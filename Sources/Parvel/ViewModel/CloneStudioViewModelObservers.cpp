@@ -64,17 +64,21 @@ StudioTask CloneStudioViewModel::refreshAllOnStartup()
 StudioTask CloneStudioViewModel::reloadFromDisk()
 {
     // Read on a worker with a store of its own: the files may be large, and the model may be
-    // gone before they are read.
-    const auto work = runOnWorker(
-        [root = m_store.rootDirectory(), profiles = m_store.profilesDirectoryOverride(),
-         runtime = m_store.runtimeDirectoryOverride()] { return loadStoreContents(ParvelStore(root, profiles, runtime)); },
-        m_language);
-    const EngineResult<StoreContents> loaded = co_await work;
-    if (!loaded.succeeded())
-        co_return;
-    setClones(loaded.value->clones);
-    setGroups(loaded.value->groups);
-    setSettings(loaded.value->settings);
+    // gone before they are read. What was read before one of the model's own saves is older
+    // than what that save published, so it is read again.
+    EngineResult<StoreContents> loaded;
+    quint64 savesBefore = 0;
+    do {
+        savesBefore = m_storeSaves;
+        const auto work = runOnWorker(
+            [root = m_store.rootDirectory(), profiles = m_store.profilesDirectoryOverride(),
+             runtime = m_store.runtimeDirectoryOverride()] { return loadStoreContents(ParvelStore(root, profiles, runtime)); },
+            m_language);
+        loaded = co_await work;
+        if (!loaded.succeeded())
+            co_return;
+    } while (savesBefore != m_storeSaves);
+    publishStoreContents(std::move(*loaded.value));
     syncGlobalHotkeys();
     refreshRuntimeStatuses();
     refreshDockPinStates();

@@ -49,7 +49,7 @@ bool CloneStudioViewModel::adoptLocations(const QList<CloneInstance> &updated, b
     });
     if (!listed)
         return false;
-    const auto merge = [&](QList<CloneInstance> &clones) { mergeLocations(clones, updated); };
+    const auto merge = [updated](QList<CloneInstance> &clones) { mergeLocations(clones, updated); };
     if (save) {
         changeClones(merge);
     } else {
@@ -108,14 +108,20 @@ StudioTask CloneStudioViewModel::rebuildClone(CloneInstance clone)
     showToast(summary, false);
 }
 
-StudioTask CloneStudioViewModel::saveAndRebuildClone(CloneInstance edited)
+StudioTask CloneStudioViewModel::saveAndRebuildClone(CloneInstance edited, std::optional<CloneInstance> base)
 {
-    if (std::any_of(m_clones.cbegin(), m_clones.cend(), [&](const CloneInstance &c) { return c.id == edited.id; })) {
-        changeClones([&](QList<CloneInstance> &clones) {
+    const auto shown = std::find_if(m_clones.cbegin(), m_clones.cend(), [&](const CloneInstance &c) { return c.id == edited.id; });
+    if (shown != m_clones.cend()) {
+        const QJsonObject edits = CloneInstance::changedFields(base.value_or(*shown), edited);
+        changeClones([edits, id = edited.id](QList<CloneInstance> &clones) {
             for (CloneInstance &clone : clones)
-                if (clone.id == edited.id)
-                    clone = edited;
+                if (clone.id == id)
+                    clone = clone.withFields(edits);
         });
+        // The shortcut is built from the record as stored, with the changes of others in it.
+        for (const CloneInstance &stored : std::as_const(m_clones))
+            if (stored.id == edited.id)
+                edited = stored;
     }
     syncGlobalHotkeys();
     const StudioTask rebuild = rebuildClone(edited);
@@ -232,7 +238,7 @@ StudioTask CloneStudioViewModel::migrateProtectedAppSupportClones()
         completeStep(report, step, CloneStepOutcome::success, destinationName, start);
     }
     // One save for the whole run.
-    changeClones([&](QList<CloneInstance> &clones) { mergeLocations(clones, migrated); });
+    changeClones([migrated](QList<CloneInstance> &clones) { mergeLocations(clones, migrated); });
     clearPreviewIcons();
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;

@@ -144,10 +144,8 @@ void CloneStudioViewModel::adoptSettingsFolder(const QString &folder, QString Pa
     } catch (...) {
         // Without a bookmark the folder is still used; only later runs may not reach it.
     }
-    ParvelSettings settings = m_settings;
-    settings.*setting = folder;
-    setSettings(settings);
-    saveSettingsAndNotify();
+    changeSettings([folder, setting](ParvelSettings &settings) { settings.*setting = folder; });
+    notifyMenuBarVisibility();
 }
 
 void CloneStudioViewModel::chooseOutputDirectory()

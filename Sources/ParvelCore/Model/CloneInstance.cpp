@@ -122,3 +122,25 @@ QJsonObject CloneInstance::toJson() const
         w.set(u"globalHotkey"_s, globalHotkey->toJson());
     return w.object();
 }
+
+QJsonObject CloneInstance::changedFields(const CloneInstance &base, const CloneInstance &edited)
+{
+    const QJsonObject before = base.toJson();
+    const QJsonObject after = edited.toJson();
+    QJsonObject changed;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (before.value(it.key()) != it.value())
+            changed.insert(it.key(), it.value());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!after.contains(it.key()))
+            changed.insert(it.key(), QJsonValue::Null);
+    return changed;
+}
+
+CloneInstance CloneInstance::withFields(const QJsonObject &fields) const
+{
+    QJsonObject object = toJson();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        object.insert(it.key(), it.value());
+    return fromJson(Json::Reader(object, u"clone"_s));
+}

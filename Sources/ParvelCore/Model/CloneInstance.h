@@ -51,6 +51,11 @@ struct CloneInstance {
     // Dates are whole-second ISO 8601 texts.
     static CloneInstance fromJson(const Json::Reader &reader);
     QJsonObject toJson() const;
+    // The fields, in their JSON form, whose values differ from `base` to `edited`; a field
+    // `edited` leaves out is null.
+    static QJsonObject changedFields(const CloneInstance &base, const CloneInstance &edited);
+    // This record with those fields set (a null one unset).
+    CloneInstance withFields(const QJsonObject &fields) const;
 
     bool operator==(const CloneInstance &) const = default;
 };

@@ -6,6 +6,9 @@
 #include "Platform/Files/Files.h"
 
 #include <QDir>
+#include <QHash>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -22,14 +25,36 @@ constexpr qint64 storeFileLimit = 64 * 1024 * 1024;
 // A save takes milliseconds; a temporary file this old was left by one that was killed.
 constexpr std::chrono::seconds staleTemporaryAge = 60s;
 
+// Groups are made one at a time by hand and list clones: far more of either is not a file
+// the studio wrote, and would only cost memory and time to show.
+constexpr qsizetype groupLimit = 10'000;
+constexpr qsizetype groupMemberLimit = 10'000;
+
+// Two records with one id would share one profile, and what is done to one would be done to
+// both: such a list is refused as a whole, as a file that does not decode is.
 QList<CloneInstance> decodeClones(const QJsonValue &value)
 {
-    return Json::records<CloneInstance>(value, CloneInstance::fromJson, clonesFile);
+    QList<CloneInstance> clones = Json::records<CloneInstance>(value, CloneInstance::fromJson, clonesFile);
+    QHash<QUuid, qsizetype> seen;
+    seen.reserve(clones.size());
+    for (qsizetype i = 0; i < clones.size(); ++i) {
+        if (const auto first = seen.constFind(clones.at(i).id); first != seen.cend())
+            throw Json::DecodeError(u"%1: records %2 and %3 have the same id %4"_s.arg(clonesFile).arg(*first).arg(i).arg(
+                Json::formatUuid(clones.at(i).id)));
+        seen.insert(clones.at(i).id, i);
+    }
+    return clones;
 }
 
 QList<CloneWorkspaceGroup> decodeGroups(const QJsonValue &value)
 {
-    return Json::records<CloneWorkspaceGroup>(value, CloneWorkspaceGroup::fromJson, groupsFile);
+    if (value.isArray() && value.toArray().size() > groupLimit)
+        throw Json::DecodeError(u"%1: more than %2 groups"_s.arg(groupsFile).arg(groupLimit));
+    QList<CloneWorkspaceGroup> groups = Json::records<CloneWorkspaceGroup>(value, CloneWorkspaceGroup::fromJson, groupsFile);
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        if (groups.at(i).cloneIDs.size() > groupMemberLimit)
+            throw Json::DecodeError(u"%1[%2]: more than %3 members"_s.arg(groupsFile).arg(i).arg(groupMemberLimit));
+    return groups;
 }
 
 ParvelSettings decodeSettings(const QJsonValue &value)
@@ -99,13 +124,16 @@ T updateFile(const QString &root, const QString &path, Decode decode, Encode enc
     if (const std::optional<QByteArray> bytes = readStoreFile(path, true)) {
         try {
             value = decode(Json::parse(*bytes));
-        } catch (const Json::DecodeError &) {
+        } catch (const Json::DecodeError &decodeError) {
             // A file that no longer decodes would load as empty; keep it before it is replaced.
+            QString kept;
             try {
-                Platform::moveAsideCorrupt(path);
+                kept = Platform::moveAsideCorrupt(path);
             } catch (const Platform::FileError &error) {
                 throw ParvelStoreError(u"Could not move the unreadable file %1 aside: %2"_s.arg(path, error.reason()));
             }
+            std::fprintf(stderr, "%s could not be used (%s); it was kept as %s and a new one started.\n",
+                         qUtf8Printable(path), decodeError.what(), qUtf8Printable(kept));
         }
     }
     change(value);

@@ -43,7 +43,8 @@ public:
     QString runtimeDirectory() const;
 
     // A missing, unreadable or undecodable file gives the empty list or the default settings,
-    // and the file is left alone. Something other than a small regular file in the file's
+    // and the file is left alone. Two clones with one id, more than 10,000 groups or a group
+    // of more than 10,000 members do not decode. Something other than a small regular file in the file's
     // place (a pipe, a device, a folder, a file over its cap) is not read: ParvelStoreError.
     QList<CloneInstance> loadClones() const;
     QList<CloneWorkspaceGroup> loadGroups() const;
@@ -52,14 +53,16 @@ public:
     // Applies `change` to the value as stored now and saves the result, under the file's lock
     // between processes; returns what was saved. A file that no longer decodes is first moved
     // aside as "<name>.corrupt-<UTC timestamp>" and the change applied to the empty value, so
-    // replacing it loses nothing; temporary files that interrupted saves left are removed.
+    // replacing it loses nothing (and standard error says so); temporary files that
+    // interrupted saves left are removed.
     // Throws ParvelStoreError, with nothing changed, when the folder, the lock file or the
     // store file cannot be used (one that exists but cannot be read is never replaced) or the
     // write fails. What `change` throws passes through, and nothing is saved.
     QList<CloneInstance> updateClones(const std::function<void(QList<CloneInstance> &)> &change);
     QList<CloneWorkspaceGroup> updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change);
     ParvelSettings updateSettings(const std::function<void(ParvelSettings &)> &change);
-    // The same, replacing the whole value.
+    // The same, replacing the whole value: for seeding a store (tests, tools). The programs
+    // never write a whole list they hold over the file; each applies only its own change.
     void saveClones(const QList<CloneInstance> &clones);
     void saveGroups(const QList<CloneWorkspaceGroup> &groups);
     void saveSettings(const ParvelSettings &settings);

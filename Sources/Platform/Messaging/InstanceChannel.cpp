@@ -62,17 +62,35 @@ bool InstanceChannel::claim(const QString &serviceName)
     return true;
 }
 
-bool InstanceChannel::forward(const QString &serviceName, const QStringList &openedItems)
+bool InstanceChannel::isAvailable() { return busAvailable(); }
+
+bool InstanceChannel::forward(const QString &serviceName, const QStringList &openedItems,
+                              std::chrono::milliseconds answerWait)
 {
     if (!busAvailable())
         return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnectionInterface *busInterface = bus.interface();
+    if (!busInterface)
+        return false;
+    // Sent to the owner's own connection: if it ends, the request is not passed on to a later
+    // owner behind the caller's back, and the bus says it ended.
+    const QDBusReply<QString> owner = busInterface->serviceOwner(serviceName);
+    if (!owner.isValid() || owner.value().isEmpty())
+        return false;
     QDBusMessage call = openedItems.isEmpty()
-                            ? QDBusMessage::createMethodCall(serviceName, kPath, kInterface, QStringLiteral("Reopen"))
-                            : QDBusMessage::createMethodCall(serviceName, kPath, kInterface, QStringLiteral("Open"));
+                            ? QDBusMessage::createMethodCall(owner.value(), kPath, kInterface, QStringLiteral("Reopen"))
+                            : QDBusMessage::createMethodCall(owner.value(), kPath, kInterface, QStringLiteral("Open"));
     if (!openedItems.isEmpty())
         call << openedItems;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, int(answerWait.count()));
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return true;
+    // No answer yet: a busy owner reads the request once it is free. An owner that ended
+    // (the bus answers for it at once) or refused the call took nothing.
+    const bool unanswered = reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply") ||
+                            reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.Timeout");
+    return unanswered && busInterface->isServiceRegistered(owner.value()).value();
 }
 
 void InstanceChannel::Open(const QStringList &items) { emit openRequested(items); }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <chrono>
+
 // Routes a second start of a program to the instance that already runs, as the desktop does
 // for a running application: the first instance owns a name on the session bus, and a later
 // start hands it the files and addresses it was opened with (or, with none, a reopen).
@@ -18,10 +20,17 @@ public:
     // A bus name made only of letters, digits and underscores after `prefix`, from any text.
     static QString serviceName(const QString &prefix, const QString &key);
 
+    // Whether there is a session bus to claim names on.
+    static bool isAvailable();
     // Owns the name. False when another process owns it, or without a session bus.
     bool claim(const QString &serviceName);
-    // Gives the items (none: a reopen) to the owner of the name. False when nobody took them.
-    static bool forward(const QString &serviceName, const QStringList &openedItems);
+    // Gives the items (none: a reopen) to the process that owns the name now, waiting for its
+    // answer as long as it takes, up to `answerWait`. True when it answered, or is still there
+    // without answering yet (busy: the request waits in its queue and is read once it is
+    // free). False when nobody owns the name, the owner ended before it answered, or it
+    // refused the request.
+    static bool forward(const QString &serviceName, const QStringList &openedItems,
+                        std::chrono::milliseconds answerWait = std::chrono::seconds(20));
 
 signals:
     void openRequested(const QStringList &items);

@@ -10,12 +10,18 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace VantoAppKitLauncher {
 namespace {
+
+// Tries to reach a running instance that refuses requests before giving up.
+constexpr int handOverAttempts = 5;
 
 // Owned here for as long as the event loop runs.
 std::unique_ptr<VantoApplicationDelegate> strongDelegate;
@@ -66,12 +72,21 @@ int run(QApplication &application, std::unique_ptr<VantoApplicationDelegate> del
     const QList<QUrl> urls = openedURLs(openedItems);
     const QString serviceName = instanceServiceName();
     Platform::InstanceChannel channel;
-    if (!channel.claim(serviceName)) {
-        QStringList forwarded;
-        for (const QUrl &url : urls)
-            forwarded.append(url.toString(QUrl::FullyEncoded));
+    // While another instance owns the name, this start never runs on its own: it hands its
+    // items over, waiting for a busy instance, and claims the name itself only once the other
+    // has ended. Without a session bus every start runs on its own.
+    QStringList forwarded;
+    for (const QUrl &url : urls)
+        forwarded.append(url.toString(QUrl::FullyEncoded));
+    for (int attempt = 0; !channel.claim(serviceName) && Platform::InstanceChannel::isAvailable(); ++attempt) {
         if (Platform::InstanceChannel::forward(serviceName, forwarded))
             return 0;
+        if (attempt == handOverAttempts) {
+            std::fprintf(stderr, "%s is already running but did not take the request.\n",
+                         qUtf8Printable(QCoreApplication::applicationName()));
+            return 1;
+        }
+        QThread::msleep(100); // an instance that is ending lets go of the name
     }
 
     strongDelegate = std::move(delegate);

@@ -449,3 +449,58 @@ TEST_F(ParvelStoreTest, AFileThatCannotBeReadIsNeverReplaced)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(readFile(path), before);
 }
+
+// Two records with one id would share one profile, and a delete of one would take both: such
+// a list is refused as a file that does not decode is, and kept aside before the next save.
+TEST_F(ParvelStoreTest, TwoClonesWithOneIdAreRefusedAndKeptAside)
+{
+    const char *id = "6F1D2A2C-3C55-4C1B-9D7A-1F2E3D4C5B6A";
+    const QString path = root + u"/clones.json"_s;
+    writeFile(path, Json::encodePretty(QJsonArray{named(u"One"_s, id).toJson(), named(u"Other"_s).toJson(),
+                                                  named(u"Two"_s, id).toJson()}));
+    const QByteArray duplicated = readFile(path);
+    ParvelStore store(root);
+    EXPECT_TRUE(store.loadClones().isEmpty());
+    EXPECT_FALSE(store.findClone(u"One"_s));
+    EXPECT_EQ(readFile(path), duplicated);
+
+    const QList<CloneInstance> saved =
+        store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"New"_s)); });
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(store.loadClones(), saved);
+    const QStringList aside = corruptCopies(root);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(root + u'/' + aside.first()), duplicated);
+}
+
+// groups.json has caps, as clones.json has its size: beyond them the list is refused whole.
+TEST_F(ParvelStoreTest, GroupsBeyondTheCapsAreRefusedAndKeptAside)
+{
+    const auto groupsWith = [](qsizetype groups, qsizetype members) {
+        QJsonArray memberIDs;
+        for (qsizetype i = 0; i < members; ++i)
+            memberIDs.append(Json::formatUuid(QUuid::createUuid()));
+        QJsonArray list;
+        for (qsizetype i = 0; i < groups; ++i)
+            list.append(QJsonObject{{u"name"_s, u"G%1"_s.arg(i)}, {u"cloneIDs"_s, i == 0 ? memberIDs : QJsonArray()}});
+        return Json::encodePretty(list);
+    };
+    const struct {
+        qsizetype groups;
+        qsizetype members;
+        bool loads;
+    } cases[] = {{10'000, 10'000, true}, {10'001, 0, false}, {100'000, 0, false}, {1, 10'001, false}};
+    const QString path = root + u"/groups.json"_s;
+    for (const auto &c : cases) {
+        QDir(root).removeRecursively();
+        writeFile(path, groupsWith(c.groups, c.members));
+        ParvelStore store(root);
+        const QList<CloneWorkspaceGroup> groups = store.loadGroups();
+        EXPECT_EQ(groups.size(), c.loads ? c.groups : 0) << c.groups << " groups, " << c.members << " members";
+        if (c.loads)
+            continue;
+        store.updateGroups([](QList<CloneWorkspaceGroup> &list) { list.append(CloneWorkspaceGroup()); });
+        EXPECT_EQ(store.loadGroups().size(), 1);
+        EXPECT_EQ(corruptCopies(root).size(), 1);
+    }
+}

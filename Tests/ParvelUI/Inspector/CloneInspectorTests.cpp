@@ -199,7 +199,9 @@ TEST_F(InspectorTest, AwkwardTextsSurviveSavingExactly)
     CloneInstance clone = appClone();
     clone.customArguments = {u"--title=\"Work\""_s, u"it's"_s, u"C:\\path"_s, u"tab\there"_s, u"a;b=c"_s};
     clone.environmentVariables = {{QUuid::createUuid(), u"Q"_s, u"say \"hi\"; x=y \\ \t it's"_s}};
-    model->setClones({clone, webClone()});
+    ParvelStore(ParvelPaths::appSupportRoot()).saveClones({clone, webClone()});
+    model->reloadFromDisk();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return model->clones().first() == clone; }));
     auto view = inspect(clone, 2);
     find<QAbstractButton>(*view, u"saveRebuildButton"_s)->click();
     ASSERT_TRUE(eventuallyWithEvents([&] { return !view->uiState().isSaving(); }));

@@ -11,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -81,6 +82,40 @@ TEST_F(Panes, GroupCardsShowTheirExistingMembersOnceInListOrder)
     model->setLanguage(VantoLanguage::tr);
     EXPECT_EQ(textOf(pane, u"emptyGroupsTitle"_s), u"Henüz Çalışma Grubu Yok"_s);
     shot(u"groups-empty-tr"_s);
+}
+
+// A long list of groups (as many as the store takes) makes cards only where they show, and
+// scrolling brings the others.
+TEST_F(Panes, GroupCardsAreMadeAsTheyScrollIntoView)
+{
+    QList<CloneWorkspaceGroup> many;
+    for (int i = 0; i < 10'000; ++i) {
+        CloneWorkspaceGroup group;
+        group.name = u"Group %1"_s.arg(i);
+        group.cloneIDs = {fixture.clones[0].id};
+        many.append(group);
+    }
+    ParvelStore(ParvelPaths::appSupportRoot()).saveGroups(many);
+    start();
+    auto *pane = showGroups();
+    const QList<QWidget *> first = groupCards(pane);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_LT(first.size(), 40);
+    EXPECT_EQ(textOf(first.first(), u"groupName"_s), u"Group 0"_s);
+    EXPECT_EQ(pane->findChildren<QWidget *>(u"groupSlot"_s).size(), 10'000);
+    shot(u"groups-many"_s);
+
+    QScrollBar *bar = window->findChild<QScrollArea *>()->verticalScrollBar();
+    for (int pass = 0; pass < 3; ++pass) {
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    QStringList names;
+    for (QWidget *card : groupCards(pane))
+        names.append(textOf(card, u"groupName"_s));
+    EXPECT_TRUE(names.contains(u"Group 9999"_s)) << names.join(u", "_s).toStdString();
+    EXPECT_LT(names.size(), 100);
+    shot(u"groups-many-end"_s);
 }
 
 TEST_F(Panes, TheNewGroupFormKeepsItsInputUntilItCreates)

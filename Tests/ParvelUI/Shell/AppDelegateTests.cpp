@@ -59,10 +59,11 @@ TEST_F(AppDelegate, LaunchingShowsTheWindowLogsOnceAndPutsTheEmblemInTheTray)
                                                              QLatin1String(Platform::ProjectVersion::buildNumber)) + Platform::OperatingSystem::prettyName() + u')');
     EXPECT_TRUE(QFile::exists(StudioDesktopEntry::filePath()));
 
-    // The settings' menu-bar switch reaches the tray whenever the settings are saved.
+    // The stored menu-bar switch reaches the tray whenever the settings are saved (here it was
+    // turned off elsewhere).
     ParvelSettings settings = vm().settings();
     settings.showMenuBarController = false;
-    vm().setSettings(settings);
+    ParvelStore(ParvelPaths::appSupportRoot()).saveSettings(settings);
     prompts->answers = {home.filePath(u"Shortcuts"_s)};
     vm().chooseOutputDirectory();
     EXPECT_EQ(tray->state->icons, 0);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QThread>
 
 using namespace ProbeCommands;
 using namespace Qt::StringLiterals;
@@ -76,16 +77,27 @@ int menuDump(const QStringList &arguments)
 // The probe's delegate: the kit's activation delegate, saying what happens.
 class ProbeDelegate : public VantoAppActivationDelegate {
 public:
+    explicit ProbeDelegate(int busySeconds) : m_busySeconds(busySeconds) {}
+
     void applicationDidFinishLaunching() override
     {
         VantoAppActivationDelegate::applicationDidFinishLaunching();
         print(u"launched"_s);
+        if (m_busySeconds <= 0)
+            return;
+        // The main thread does nothing else for that long, as a studio deep in work would.
+        print(u"busy"_s);
+        QThread::sleep(m_busySeconds);
+        print(u"free"_s);
     }
     void applicationOpenURLs(const QList<QUrl> &urls) override
     {
         for (const QUrl &url : urls)
             print(u"open "_s + url.toString(QUrl::FullyEncoded));
     }
+
+private:
+    int m_busySeconds;
 };
 
 int kitApp(const QStringList &arguments)
@@ -97,7 +109,7 @@ int kitApp(const QStringList &arguments)
         window->resize(320, 200);
         window->show();
     }
-    auto delegate = std::make_unique<ProbeDelegate>();
+    auto delegate = std::make_unique<ProbeDelegate>(option(arguments, u"--busy-seconds"_s, u"0"_s).toInt());
     QObject::connect(delegate.get(), &VantoAppActivationDelegate::broughtToFront,
                      [](QWidget *shown) { print(u"raised "_s + shown->windowTitle()); });
     QObject::connect(&VantoNotificationCenter::shared(), &VantoNotificationCenter::reopenStudioWindow,
@@ -107,7 +119,7 @@ int kitApp(const QStringList &arguments)
     menus.closeWindowKeyEquivalent = u"w"_s;
     QStringList items;
     for (const QString &argument : arguments)
-        if (!argument.startsWith(u"--"_s))
+        if (!argument.startsWith(u"--"_s) && !options(arguments, u"--busy-seconds"_s).contains(argument))
             items.append(argument);
     return VantoAppKitLauncher::run(*qApp, std::move(delegate), std::move(menus), items);
 }
@@ -118,7 +130,7 @@ const bool registered = [] {
         u"the main menu, one line per item"_s,
         menuDump);
     add(u"kit-app"_s, Needs::Widgets,
-        u"kit-app [--no-window] [ITEM]...   a kit application with one main window \"Probe\"; prints what its delegate does"_s,
+        u"kit-app [--no-window] [--busy-seconds N] [ITEM]...   a kit application with one main window \"Probe\"; prints what its delegate does"_s,
         kitApp);
     return true;
 }();

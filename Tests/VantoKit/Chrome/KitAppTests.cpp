@@ -9,6 +9,10 @@
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +44,7 @@ public:
         return m_output.split(u'\n', Qt::SkipEmptyParts);
     }
     bool isRunning() { return m_process.process().state() == QProcess::Running; }
+    void kill() { ::kill(pid_t(m_process.pid()), SIGKILL); }
 
 private:
     TestProcess m_process;
@@ -131,6 +136,40 @@ TEST(KitApplication, AReopenWithoutAShownWindowPostsTheNotificationOnce)
     EXPECT_TRUE(first.waitFor(u"reopen-notification"_s));
     EXPECT_EQ(first.lines(), (QStringList{u"launched"_s, u"reopen-notification"_s}));
     EXPECT_TRUE(first.isRunning());
+}
+
+// A running instance whose main thread is busy for longer than a hand-over used to be waited
+// for: the second start waits for its answer and never runs beside it. Only when the busy
+// instance ends before it answers does the waiting start take over, with its items.
+TEST(KitApplication, ASecondStartWaitsForABusyInstanceAndTakesOverOnlyWhenItEnds)
+{
+    TempHome home;
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    const QString probe = TestPrograms::path(u"kit-probe"_s);
+    {
+        KitApp first(probe, {u"--no-window"_s, u"--busy-seconds"_s, u"8"_s});
+        ASSERT_TRUE(first.waitFor(u"busy"_s));
+        QElapsedTimer waited;
+        waited.start();
+        const VantoProcessResult second =
+            VantoProcessRunner::run(probe, {u"kit-app"_s, u"--no-window"_s, u"parvel://launch/Busy"_s});
+        EXPECT_EQ(second.exitCode, 0) << second.stderrString().toStdString();
+        EXPECT_FALSE(second.stdoutString().contains(u"launched"_s)) << second.stdoutString().toStdString();
+        EXPECT_GT(waited.elapsed(), 5000);
+        EXPECT_TRUE(first.waitFor(u"open parvel://launch/Busy"_s));
+        EXPECT_EQ(first.lines(), (QStringList{u"launched"_s, u"busy"_s, u"free"_s, u"open parvel://launch/Busy"_s}));
+    }
+
+    KitApp first(probe, {u"--no-window"_s, u"--busy-seconds"_s, u"60"_s});
+    ASSERT_TRUE(first.waitFor(u"busy"_s));
+    KitApp second(probe, {u"--no-window"_s, u"parvel://launch/Waiting"_s});
+    QThread::msleep(1500);
+    EXPECT_TRUE(second.lines().isEmpty()) << second.lines().join(u'\n').toStdString();
+    first.kill();
+    EXPECT_TRUE(second.waitFor(u"open parvel://launch/Waiting"_s));
+    EXPECT_EQ(second.lines(), (QStringList{u"launched"_s, u"open parvel://launch/Waiting"_s}));
+    EXPECT_TRUE(second.isRunning());
 }
 
 TEST(KitApplication, WithoutASessionBusEveryStartRunsOnItsOwn)

@@ -18,6 +18,7 @@ void assign(CloneInspectorUIState *state, T &field, const T &value, Signal chang
 CloneInspectorUIState::CloneInspectorUIState(const CloneInstance &clone, QObject *parent)
     : QObject(parent)
     , m_draft(clone)
+    , m_base(clone)
     , m_customArgsText(CloneOptionParser::formatCLIArguments(clone.customArguments))
     , m_envText(CloneOptionParser::formatKeyValuePairs(clone.environmentVariables))
     , m_infoPlistText(CloneOptionParser::formatKeyValuePairs(clone.infoPlistOverrides))
@@ -49,14 +50,18 @@ void CloneInspectorUIState::adoptStoredRecord(const CloneInstance &stored)
 {
     if (stored.id != m_draft.id)
         return;
+    const auto follow = [&stored](CloneInstance &record) {
+        record.shortcutBundlePath = stored.shortcutBundlePath;
+        record.shortcutBundleIdentifier = stored.shortcutBundleIdentifier;
+        record.profileDirectoryPath = stored.profileDirectoryPath;
+        record.previewIconPath = stored.previewIconPath;
+        record.createdAt = stored.createdAt;
+        record.lastLaunchedAt = stored.lastLaunchedAt;
+        record.launchCount = stored.launchCount;
+        record.isFavorite = stored.isFavorite;
+    };
+    follow(m_base);
     CloneInstance draft = m_draft;
-    draft.shortcutBundlePath = stored.shortcutBundlePath;
-    draft.shortcutBundleIdentifier = stored.shortcutBundleIdentifier;
-    draft.profileDirectoryPath = stored.profileDirectoryPath;
-    draft.previewIconPath = stored.previewIconPath;
-    draft.createdAt = stored.createdAt;
-    draft.lastLaunchedAt = stored.lastLaunchedAt;
-    draft.launchCount = stored.launchCount;
-    draft.isFavorite = stored.isFavorite;
+    follow(draft);
     setDraft(draft);
 }

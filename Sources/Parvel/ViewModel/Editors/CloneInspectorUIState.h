@@ -30,6 +30,11 @@ public:
     void setSelectedTab(int tab);
     const CloneInstance &draft() const { return m_draft; }
     void setDraft(const CloneInstance &draft);
+    // The record as the editing began, or as last saved: what differs from it in the draft is
+    // what the user edited, and only that is saved.
+    const CloneInstance &base() const { return m_base; }
+    // The draft was handed over to be saved.
+    void markSaved() { m_base = m_draft; }
     const QString &customArgsText() const { return m_customArgsText; }
     void setCustomArgsText(const QString &text);
     const QString &envText() const { return m_envText; }
@@ -63,6 +68,7 @@ signals:
 private:
     int m_selectedTab = appearanceTab;
     CloneInstance m_draft;
+    CloneInstance m_base;
     QString m_customArgsText;
     QString m_envText;
     QString m_infoPlistText;

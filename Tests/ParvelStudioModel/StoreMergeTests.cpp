@@ -1,0 +1,245 @@
+#include "StudioTesting.h"
+
+#include "Platform/Formats/Json.h"
+#include "Support/Programs.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRandomGenerator>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Launches that take no time and find nothing running: the studio saves after each one as
+// after a real launch, while the test decides how often.
+class InstantEngine : public CloneStudioEngine {
+public:
+    CloneProcessCoordinator::LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &) const override
+    {
+        return {false, u"Launched "_s + clone.name};
+    }
+    QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &, const QString &) const override { return {}; }
+};
+
+// The records of clones.json, read strictly: a file that does not decode fails the test.
+QList<CloneInstance> storedStrictly()
+{
+    QFile file(ParvelPaths::appSupportRoot() + u"/clones.json"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return Json::records<CloneInstance>(Json::parse(file.readAll()), CloneInstance::fromJson);
+}
+
+QSet<QUuid> idsOf(const QList<CloneInstance> &clones)
+{
+    QSet<QUuid> ids;
+    for (const CloneInstance &clone : clones)
+        ids.insert(clone.id);
+    return ids;
+}
+
+// Runs parvel-cli with each argument list at once, keeping the event loop (and so the
+// studio) going until all have ended.
+std::vector<std::unique_ptr<QProcess>> runAtOnce(const QList<QStringList> &runs)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList &arguments : runs) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(TestPrograms::path(u"parvel-cli"_s), arguments);
+    }
+    const auto allEnded = [&] {
+        return std::all_of(processes.cbegin(), processes.cend(),
+                           [](const auto &process) { return process->state() == QProcess::NotRunning; });
+    };
+    EXPECT_TRUE(eventuallyWithEvents(allEnded));
+    return processes;
+}
+
+class StudioBesideTheCommandLine : public CloneStudioTest, public ::testing::WithParamInterface<bool> {
+protected:
+    StudioBesideTheCommandLine()
+    {
+        // Without a bus the studio hears nothing of the command line's changes.
+        if (!GetParam())
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        engine = std::make_shared<InstantEngine>();
+    }
+};
+
+class StudioSaves : public CloneStudioTest {
+protected:
+    StudioSaves() { engine = std::make_shared<InstantEngine>(); }
+};
+
+} // namespace
+
+// The studio launches two clones every 100 ms, saving after each launch, while the command line
+// creates ten clones at once and then deletes five of them, ten times over: every record the
+// command line made and kept is there at the end, none it deleted came back, no delete
+// failed, and the studio's own launches are counted.
+TEST_P(StudioBesideTheCommandLine, EveryRecordTheCommandLineKeepsStaysAndNoneItDeletedComesBack)
+{
+    const bool withBus = GetParam();
+    const CloneInstance own = build(u"Studio Own"_s);
+    CloneStudioViewModel &studio = modelWith({own});
+    if (withBus)
+        studio.startObservingRuntimeEvents();
+
+    // Every record the studio ever listed may be launched again, deleted ones included.
+    QHash<QUuid, CloneInstance> seen;
+    QList<StudioTask> launches;
+    QTimer launcher;
+    QObject::connect(&launcher, &QTimer::timeout, [&] {
+        for (const CloneInstance &clone : studio.clones())
+            seen.insert(clone.id, clone);
+        const QList<CloneInstance> known = seen.values();
+        launches.append(studio.launchClone(known.at(QRandomGenerator::global()->bounded(int(known.size())))));
+        launches.append(studio.launchClone(own));
+    });
+    launcher.start(100);
+
+    QSet<QUuid> kept;
+    QSet<QUuid> deleted;
+    for (int round = 0; round < 10; ++round) {
+        QList<QStringList> creates;
+        for (int i = 0; i < 10; ++i)
+            creates.append({u"create"_s, app, u"--no-dock"_s, u"--json"_s, u"--name"_s, u"R%1 N%2"_s.arg(round).arg(i)});
+        QList<QUuid> made;
+        for (const auto &process : runAtOnce(creates)) {
+            ASSERT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+            const QJsonObject created =
+                QJsonDocument::fromJson(process->readAllStandardOutput()).object().value(u"created"_s).toArray().first().toObject();
+            made.append(*Json::parseUuid(created.value(u"id"_s).toString()));
+        }
+        QList<QStringList> deletes;
+        for (int i = 0; i < made.size(); ++i) {
+            if (i % 2 == 0) {
+                deletes.append({u"delete"_s, Json::formatUuid(made.at(i))});
+                deleted.insert(made.at(i));
+            } else {
+                kept.insert(made.at(i));
+            }
+        }
+        for (const auto &process : runAtOnce(deletes))
+            EXPECT_EQ(process->exitCode(), 0) << "round " << round << ": " << process->readAllStandardError().toStdString();
+    }
+    launcher.stop();
+    for (const StudioTask &launch : std::as_const(launches))
+        ASSERT_TRUE(finishes(launch));
+    // One more, after the command line's last change: the studio then lists what is stored.
+    ASSERT_TRUE(finishes(studio.launchClone(own)));
+
+    QList<CloneInstance> stored;
+    ASSERT_NO_THROW(stored = storedStrictly());
+    const QSet<QUuid> ids = idsOf(stored);
+    EXPECT_EQ(ids.size(), stored.size()) << "two records share an id";
+    EXPECT_EQ(QSet<QUuid>(kept).subtract(ids), QSet<QUuid>()) << "records the command line kept were lost";
+    EXPECT_EQ(QSet<QUuid>(deleted).intersect(ids), QSet<QUuid>()) << "records the command line deleted came back";
+    EXPECT_EQ(stored.size(), kept.size() + 1);
+    for (const CloneInstance &clone : stored) {
+        if (clone.id == own.id) {
+            EXPECT_GT(clone.launchCount, 0);
+        }
+    }
+    EXPECT_GT(launches.size(), 20);
+    // The studio's list is what it last saved: the same records.
+    EXPECT_EQ(idsOf(studio.clones()), ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(, StudioBesideTheCommandLine, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "WithASessionBus" : "WithoutASessionBus";
+                         });
+
+// Each of the studio's saves applies only its own change to what another program stored
+// meanwhile, and the studio shows the merged result.
+TEST_F(StudioSaves, EachSaveAppliesOnlyItsOwnChangeToWhatIsStoredNow)
+{
+    const CloneInstance work = build(u"Work"_s);
+    CloneStudioViewModel &studio = modelWith({work});
+    ParvelStore elsewhere(ParvelPaths::appSupportRoot());
+    const CloneInstance outside = cloneNamed(u"Outside"_s);
+
+    // The inspector edits the name while another program writes notes and adds a clone.
+    CloneInstance edited = studio.clones().first();
+    const CloneInstance base = edited;
+    edited.name = u"Work Renamed"_s;
+    elsewhere.updateClones([&](QList<CloneInstance> &clones) {
+        clones.first().notes = u"written elsewhere"_s;
+        clones.append(outside);
+    });
+    ASSERT_TRUE(finishes(studio.saveAndRebuildClone(edited, base)));
+    QList<CloneInstance> stored = storedStrictly();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored.at(0).name, u"Work Renamed"_s);
+    EXPECT_EQ(stored.at(0).notes, u"written elsewhere"_s);
+    EXPECT_EQ(stored.at(1).id, outside.id);
+    EXPECT_EQ(studio.clones(), stored);
+
+    // A favourite mark and a launch touch their own fields only.
+    elsewhere.updateClones([](QList<CloneInstance> &clones) { clones.first().notes = u"again"_s; });
+    studio.toggleFavorite(studio.clones().first());
+    ASSERT_TRUE(finishes(studio.launchClone(studio.clones().first())));
+    stored = storedStrictly();
+    EXPECT_TRUE(stored.at(0).isFavorite);
+    EXPECT_EQ(stored.at(0).launchCount, 1);
+    EXPECT_EQ(stored.at(0).notes, u"again"_s);
+
+    // A launch of a clone deleted elsewhere brings nothing back.
+    elsewhere.updateClones([&](QList<CloneInstance> &clones) {
+        clones.removeIf([&](const CloneInstance &c) { return c.id == outside.id; });
+    });
+    ASSERT_TRUE(finishes(studio.launchClone(outside)));
+    EXPECT_EQ(idsOf(storedStrictly()), QSet<QUuid>{work.id});
+
+    // Groups: one made elsewhere stays beside the studio's.
+    CloneWorkspaceGroup other;
+    other.name = u"Other"_s;
+    elsewhere.saveGroups({other});
+    studio.createGroup(u"Mine"_s, u"#3B82F6"_s, {work.id});
+    QStringList names;
+    for (const CloneWorkspaceGroup &group : elsewhere.loadGroups())
+        names.append(group.name);
+    EXPECT_EQ(names, (QStringList{u"Other"_s, u"Mine"_s}));
+    ASSERT_EQ(studio.groups().size(), 2);
+    EXPECT_EQ(studio.groups().first().id, other.id);
+    studio.deleteGroup(studio.groups().constLast());
+    ASSERT_EQ(elsewhere.loadGroups().size(), 1);
+    EXPECT_EQ(elsewhere.loadGroups().first().id, other.id);
+
+    // Settings: a folder chosen in the studio keeps a switch turned elsewhere.
+    elsewhere.updateSettings([](ParvelSettings &settings) { settings.defaultAddToDock = false; });
+    prompts->answers = {home.filePath(u"Shortcuts"_s)};
+    studio.chooseOutputDirectory();
+    const ParvelSettings settings = elsewhere.loadSettings();
+    EXPECT_FALSE(settings.defaultAddToDock);
+    EXPECT_EQ(settings.defaultOutputDirectoryPath, home.filePath(u"Shortcuts"_s));
+    EXPECT_EQ(studio.settings(), settings);
+}
+
+// A change that cannot be saved is shown, said in an error toast, and saved with the next
+// change once the file can be written again: nothing the user did is lost.
+TEST_F(StudioSaves, AChangeThatCannotBeSavedIsKeptAndSavedWithTheNextOne)
+{
+    const CloneInstance work = build(u"Work"_s);
+    CloneStudioViewModel &studio = modelWith({work});
+    const QString lock = ParvelPaths::appSupportRoot() + u"/clones.json.lock"_s;
+    QFile::remove(lock);
+    ASSERT_TRUE(QDir().mkpath(lock)); // no lock can be taken: no save
+
+    studio.toggleFavorite(work);
+    EXPECT_TRUE(studio.clones().first().isFavorite);
+    ASSERT_TRUE(studio.toastMessage());
+    EXPECT_TRUE(studio.toastIsError());
+    EXPECT_TRUE(studio.toastMessage()->startsWith(u"Changes could not be saved: "_s)) << studio.toastMessage()->toStdString();
+    EXPECT_FALSE(storedStrictly().first().isFavorite);
+
+    ASSERT_TRUE(QDir(lock).removeRecursively());
+    ASSERT_TRUE(finishes(studio.launchClone(studio.clones().first())));
+    const QList<CloneInstance> stored = storedStrictly();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored.first().isFavorite);
+    EXPECT_EQ(stored.first().launchCount, 1);
+}
