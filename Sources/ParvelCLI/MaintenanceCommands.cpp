@@ -117,12 +117,12 @@ void runDockPin(const QStringList &args, bool add)
     QString report;
     if (add) {
         changed = DockPinService::addToDock(clone.shortcutBundlePath, clone.name, clone.shortcutBundleIdentifier, true, domain);
-        report = changed ? QStringLiteral("Added ") + clone.name + QStringLiteral(" to macOS Dock")
-                         : clone.name + QStringLiteral(" was already pinned in macOS Dock");
+        report = changed ? QStringLiteral("Added ") + clone.name + QStringLiteral(" to the Dock")
+                         : clone.name + QStringLiteral(" was already pinned in the Dock");
     } else {
         changed = DockPinService::removeFromDock(clone.shortcutBundlePath, clone.shortcutBundleIdentifier, true, domain);
-        report = changed ? QStringLiteral("Removed ") + clone.name + QStringLiteral(" from macOS Dock")
-                         : clone.name + QStringLiteral(" was not in macOS Dock");
+        report = changed ? QStringLiteral("Removed ") + clone.name + QStringLiteral(" from the Dock")
+                         : clone.name + QStringLiteral(" was not in the Dock");
     }
 
     if (json) {

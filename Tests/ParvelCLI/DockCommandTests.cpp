@@ -43,7 +43,7 @@ TEST_F(DockCommands, PinAndUnpinWithTheirFourOutcomes)
 {
     VantoProcessResult result = cli({u"dock-add"_s, u"work"_s});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.stdoutString(), u"Added Work: Mail to macOS Dock\n"_s);
+    EXPECT_EQ(result.stdoutString(), u"Added Work: Mail to the Dock\n"_s);
     ASSERT_EQ(tiles().size(), 1);
     const QVariantMap data = tiles().first().toMap().value(u"tile-data"_s).toMap();
     EXPECT_EQ(data.value(u"file-label"_s), work.name);
@@ -53,20 +53,20 @@ TEST_F(DockCommands, PinAndUnpinWithTheirFourOutcomes)
 
     result = cli({u"dock-add"_s, u"--json"_s, u"Work: Mail"_s});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(json(result), (QJsonObject{{u"summary"_s, u"Work: Mail was already pinned in macOS Dock"_s},
+    EXPECT_EQ(json(result), (QJsonObject{{u"summary"_s, u"Work: Mail was already pinned in the Dock"_s},
                                          {u"pinned"_s, true},
                                          {u"changed"_s, false}}));
     EXPECT_EQ(tiles().size(), 1) << "one tile per pinned shortcut";
 
     result = cli({u"dock-remove"_s, u"Work"_s, u"--json"_s});
-    EXPECT_EQ(json(result), (QJsonObject{{u"summary"_s, u"Removed Work: Mail from macOS Dock"_s},
+    EXPECT_EQ(json(result), (QJsonObject{{u"summary"_s, u"Removed Work: Mail from the Dock"_s},
                                          {u"pinned"_s, false},
                                          {u"changed"_s, true}}));
     EXPECT_TRUE(tiles().isEmpty());
 
     result = cli({u"dock-remove"_s, u"Work"_s});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.stdoutString(), u"Work: Mail was not in macOS Dock\n"_s);
+    EXPECT_EQ(result.stdoutString(), u"Work: Mail was not in the Dock\n"_s);
     result = cli({u"dock-remove"_s, u"Work"_s, u"--json"_s});
     EXPECT_EQ(json(result).value(u"changed"_s), false);
     EXPECT_EQ(json(result).value(u"pinned"_s), false);
@@ -99,7 +99,7 @@ TEST_F(DockCommands, CorruptDockFileIsKeptAside)
     FileTesting::writeFile(file, garbage);
     const VantoProcessResult result = cli({u"dock-add"_s, u"Work"_s});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.stdoutString(), u"Added Work: Mail to macOS Dock\n"_s);
+    EXPECT_EQ(result.stdoutString(), u"Added Work: Mail to the Dock\n"_s);
     EXPECT_EQ(tiles().size(), 1);
     const QStringList aside = QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + u".corrupt-*"_s}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);

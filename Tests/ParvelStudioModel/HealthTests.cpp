@@ -169,7 +169,7 @@ TEST_F(Health, AScanAskedForDuringOneDoesNothing)
     const QString n = QString::number(studio.installedApps().size());
     EXPECT_EQ(report().actionTitle, u"Scan Installed Applications"_s);
     EXPECT_EQ(report().steps.first().detail, n + u" apps"_s);
-    EXPECT_EQ(report().summary, u"✓ Discovered "_s + n + u" Mac applications ready to clone"_s);
+    EXPECT_EQ(report().summary, u"✓ Discovered "_s + n + u" applications ready to clone"_s);
 
     // Without a report nothing else shows.
     studio.setActiveActionReport(std::nullopt);

@@ -35,9 +35,9 @@ CloneRowContextMenu::CloneRowContextMenu(CloneStudioViewModel &viewModel, const 
     if (running)
         item(text(u"Stop Clone"_s, u"Klonu Durdur"_s), u"stop.fill"_s, [model, clone] { model->stopClone(clone, false); });
     addSeparator();
-    item(pinned ? text(u"Remove from macOS Dock"_s, u"macOS Dock'tan Kaldır"_s) : text(u"Add to macOS Dock"_s, u"macOS Dock'a Ekle"_s),
+    item(pinned ? text(u"Remove from Dock"_s, u"Dock'tan Kaldır"_s) : text(u"Add to Dock"_s, u"Dock'a Ekle"_s),
          u"dock.rectangle"_s, [model, clone] { model->toggleDockPin(clone); });
-    item(text(u"Reveal .app in Finder"_s, u".app Kısayolunu Finder'da Göster"_s), u"folder"_s,
+    item(text(u"Reveal .app in File Manager"_s, u".app Kısayolunu Dosya Yöneticisinde Göster"_s), u"folder"_s,
          [clone] { CloneFolders::revealShortcut(clone); });
     item(text(u"Open Data Folder ("_s + profileText + u')', u"Veri Klasörünü Aç ("_s + profileText + u')'), u"externaldrive"_s,
          [clone] { CloneFolders::showDataFolder(clone); });

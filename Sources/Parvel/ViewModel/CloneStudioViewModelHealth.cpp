@@ -88,8 +88,8 @@ StudioTask CloneStudioViewModel::autoFixDoctorIssues()
 
     const QString n = number(toRebuild.size());
     const QUuid report = beginActionReport(text(u"Auto-Repair "_s + n + u" Clone(s)"_s, n + u" Klonu Otomatik Onar"_s),
-                                           text(u"Rebuilding & re-signing affected shortcut bundles…"_s,
-                                                u"Etkilenen kısayol paketleri yenilenip imzalanıyor…"_s));
+                                           text(u"Rebuilding affected shortcut bundles…"_s,
+                                                u"Etkilenen kısayol paketleri yenileniyor…"_s));
     const auto engine = m_services.engine;
     const bool registering = m_settings.autoRegisterWithLaunchServices;
     QList<CloneInstance> repaired;
@@ -160,6 +160,6 @@ StudioTask CloneStudioViewModel::scanInstalledApps(bool showReport)
     const QString n = number(m_installedApps.size());
     completeStep(report, step, CloneStepOutcome::success, n + u" apps"_s, start);
     finishActionReport(report, CloneStepOutcome::success,
-                       text(u"✓ Discovered "_s + n + u" Mac applications ready to clone"_s,
-                            u"✓ Klonlamaya hazır "_s + n + u" Mac uygulaması bulundu"_s));
+                       text(u"✓ Discovered "_s + n + u" applications ready to clone"_s,
+                            u"✓ Klonlamaya hazır "_s + n + u" uygulama bulundu"_s));
 }

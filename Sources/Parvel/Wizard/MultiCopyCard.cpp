@@ -119,7 +119,7 @@ MultiCopyCard::MultiCopyCard(CreateWizardUIState &state, VantoLanguage language,
 
     layout->addWidget(EditorControls::divider(Qt::Horizontal));
     // The toggle's label is the Dock symbol, then its text.
-    auto *dock = new QCheckBox(vantoText(u"Add clone(s) to macOS Dock automatically"_s, u"Klonu otomatik olarak macOS Dock'a ekle"_s, l));
+    auto *dock = new QCheckBox(vantoText(u"Add clone(s) to the Dock automatically"_s, u"Klonu otomatik olarak Dock'a ekle"_s, l));
     dock->setObjectName(u"addToDockToggle"_s);
     dock->setFont(vantoSystemFont(12, QFont::DemiBold));
     EditorControls::setTextColor(dock, VantoGlassTokens::textPrimary());
