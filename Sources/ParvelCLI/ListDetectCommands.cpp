@@ -102,7 +102,7 @@ void runDetect(const QStringList &args)
         fail(QStringLiteral("Usage: parvel detect <AppPath.app> [--json]"));
     const std::optional<InstalledMacApp> app = AppCompatibilityDetector::inspectApp(*path);
     if (!app)
-        fail(QStringLiteral("Could not inspect macOS app bundle at ") + *path);
+        fail(QStringLiteral("Could not inspect application bundle at ") + *path);
 
     const QString engine = detectedAppEngineNames.name(app->engine);
     const QString strategy = isolationStrategyNames.name(app->recommendedStrategy);

@@ -137,11 +137,11 @@ void runDockPin(const QStringList &args, bool add)
         fail(QString::fromStdString(refused.what()));
     }
     if (add) {
-        report = changed ? QStringLiteral("Added ") + clone.name + QStringLiteral(" to macOS Dock")
-                         : clone.name + QStringLiteral(" was already pinned in macOS Dock");
+        report = changed ? QStringLiteral("Added ") + clone.name + QStringLiteral(" to the Dock")
+                         : clone.name + QStringLiteral(" was already pinned in the Dock");
     } else {
-        report = changed ? QStringLiteral("Removed ") + clone.name + QStringLiteral(" from macOS Dock")
-                         : clone.name + QStringLiteral(" was not in macOS Dock");
+        report = changed ? QStringLiteral("Removed ") + clone.name + QStringLiteral(" from the Dock")
+                         : clone.name + QStringLiteral(" was not in the Dock");
     }
 
     if (json) {

@@ -175,11 +175,11 @@ TEST_F(LifeCycle, FromCreationThroughBackupAndRestoreToDeletion)
     EXPECT_EQ(strictlyDecodedClones().size(), 3);
 
     // Dock: one tile while pinned, none after.
-    EXPECT_EQ(ok({u"dock-add"_s, u"Browser Work"_s}), u"Added Browser Work to macOS Dock\n"_s);
-    EXPECT_EQ(ok({u"dock-add"_s, u"Browser Work"_s}), u"Browser Work was already pinned in macOS Dock\n"_s);
+    EXPECT_EQ(ok({u"dock-add"_s, u"Browser Work"_s}), u"Added Browser Work to the Dock\n"_s);
+    EXPECT_EQ(ok({u"dock-add"_s, u"Browser Work"_s}), u"Browser Work was already pinned in the Dock\n"_s);
     EXPECT_EQ(dockTiles().size(), 1);
-    EXPECT_EQ(ok({u"dock-remove"_s, u"Browser Work"_s}), u"Removed Browser Work from macOS Dock\n"_s);
-    EXPECT_EQ(ok({u"dock-remove"_s, u"Browser Work"_s}), u"Browser Work was not in macOS Dock\n"_s);
+    EXPECT_EQ(ok({u"dock-remove"_s, u"Browser Work"_s}), u"Removed Browser Work from the Dock\n"_s);
+    EXPECT_EQ(ok({u"dock-remove"_s, u"Browser Work"_s}), u"Browser Work was not in the Dock\n"_s);
     EXPECT_TRUE(dockTiles().isEmpty());
 
     // Export, then delete the clone with its data.

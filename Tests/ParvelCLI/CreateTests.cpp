@@ -341,7 +341,7 @@ TEST_F(CreateCommand, AnApplicationThatCannotBeReadIsAClearError)
     QFile file(errors);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(text.startsWith(u"Error: Could not inspect macOS app bundle at "_s)) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(u"Error: Could not inspect application bundle at "_s)) << text.toStdString();
     EXPECT_EQ(storeBytes(), QByteArray("(none)"));
 }
 

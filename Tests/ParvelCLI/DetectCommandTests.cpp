@@ -70,11 +70,11 @@ TEST(DetectCommand, FailsWithoutAnApplicationBundle)
     expectFailure(detect({}), usage);
     expectFailure(detect({u"--json"_s}), usage);
     expectFailure(detect({home.filePath(u"Plain Folder"_s), u"--json"_s}),
-                  u"Could not inspect macOS app bundle at "_s + home.filePath(u"Plain Folder"_s));
-    expectFailure(detect({u"Missing.app"_s}, home.path()), u"Could not inspect macOS app bundle at Missing.app"_s);
+                  u"Could not inspect application bundle at "_s + home.filePath(u"Plain Folder"_s));
+    expectFailure(detect({u"Missing.app"_s}, home.path()), u"Could not inspect application bundle at Missing.app"_s);
     // Option values are not stepped over: "Chat" is taken as the path.
     FixtureApps::make(home.path(), FixtureApps::electron(u"Chat"_s));
-    expectFailure(detect({u"--name"_s, u"Chat"_s, u"Chat.app"_s}, home.path()), u"Could not inspect macOS app bundle at Chat"_s);
+    expectFailure(detect({u"--name"_s, u"Chat"_s, u"Chat.app"_s}, home.path()), u"Could not inspect application bundle at Chat"_s);
 }
 
 // The desktop's own browsers, as Debian installs them: detected from their desktop entries,

@@ -61,25 +61,25 @@ TEST_F(DockCommands, PinAndUnpinWithTheirFourOutcomes)
 
     VantoProcessResult result = cli({u"dock-add"_s, u"work"_s});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.stdoutString(), u"Added Work: Mail to macOS Dock\n"_s);
+    EXPECT_EQ(result.stdoutString(), u"Added Work: Mail to the Dock\n"_s);
     EXPECT_EQ(favorites(), (QStringList{u"firefox-esr.desktop"_s, u"org.gnome.Terminal.desktop"_s, workId}));
 
     result = cli({u"dock-add"_s, u"--json"_s, u"Work: Mail"_s});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(json(result), (QJsonObject{{u"summary"_s, u"Work: Mail was already pinned in macOS Dock"_s},
+    EXPECT_EQ(json(result), (QJsonObject{{u"summary"_s, u"Work: Mail was already pinned in the Dock"_s},
                                          {u"pinned"_s, true},
                                          {u"changed"_s, false}}));
     EXPECT_EQ(favorites().count(workId), 1) << "one entry per pinned shortcut";
 
     result = cli({u"dock-remove"_s, u"Work"_s, u"--json"_s});
-    EXPECT_EQ(json(result), (QJsonObject{{u"summary"_s, u"Removed Work: Mail from macOS Dock"_s},
+    EXPECT_EQ(json(result), (QJsonObject{{u"summary"_s, u"Removed Work: Mail from the Dock"_s},
                                          {u"pinned"_s, false},
                                          {u"changed"_s, true}}));
     EXPECT_EQ(favorites(), (QStringList{u"firefox-esr.desktop"_s, u"org.gnome.Terminal.desktop"_s}));
 
     result = cli({u"dock-remove"_s, u"Work"_s});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.stdoutString(), u"Work: Mail was not in macOS Dock\n"_s);
+    EXPECT_EQ(result.stdoutString(), u"Work: Mail was not in the Dock\n"_s);
     result = cli({u"dock-remove"_s, u"Work"_s, u"--json"_s});
     EXPECT_EQ(json(result).value(u"changed"_s), false);
     EXPECT_EQ(json(result).value(u"pinned"_s), false);
@@ -162,7 +162,7 @@ TEST_F(DockCommands, TheOldDockFileIsReadOnceAndNeverWritten)
     FileTesting::writeFile(file, garbage);
     result = cli({u"dock-remove"_s, u"Work"_s});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.stdoutString(), u"Removed Work: Mail from macOS Dock\n"_s);
+    EXPECT_EQ(result.stdoutString(), u"Removed Work: Mail from the Dock\n"_s);
     EXPECT_TRUE(favorites().isEmpty());
     EXPECT_EQ(FileTesting::readFile(file), garbage);
 }

@@ -69,7 +69,7 @@ TEST_F(Creating, ABatchGoesOnPastAFailureAndListsTheLastMadeFirst)
     EXPECT_TRUE(report().steps.at(1).detail->contains(home.filePath(u"Gone.app"_s)));
     EXPECT_EQ(report().steps.at(2).detail, u"Three.app"_s);
     // One was asked to be pinned, and is.
-    EXPECT_EQ(report().steps.at(3).title, u"Adding 1 clone(s) to macOS Dock…"_s);
+    EXPECT_EQ(report().steps.at(3).title, u"Adding 1 clone(s) to the Dock…"_s);
     EXPECT_EQ(report().steps.at(3).detail, u"+1 Dock"_s);
     EXPECT_EQ(studio.dockPinnedCloneIDs(), CloneIDSet{created.first().id});
     EXPECT_EQ(report().outcome, CloneStepOutcome::warning);

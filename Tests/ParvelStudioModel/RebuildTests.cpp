@@ -75,8 +75,8 @@ TEST_F(Rebuilding, ARenamedCloneGetsANewBundleAndKeepsWhatWasEditedMeanwhile)
     EXPECT_EQ(report().steps.first().title, u"Rebuilding Mail.app…"_s);
     EXPECT_EQ(entriesOf(home.filePath(u"Apps"_s)), QStringList{u"Mail.app"_s});
     EXPECT_FALSE(QFileInfo::exists(oldBundle));
-    EXPECT_EQ(report().summary, u"✓ Rebuilt & signed \"Mail\""_s);
-    EXPECT_EQ(studio.toastMessage(), u"✓ Rebuilt & signed \"Mail\""_s);
+    EXPECT_EQ(report().summary, u"✓ Rebuilt \"Mail\" (not code-signed on Linux)"_s);
+    EXPECT_EQ(studio.toastMessage(), u"✓ Rebuilt \"Mail\" (not code-signed on Linux)"_s);
 
     // A record that is not listed is rebuilt, and nothing is saved.
     const QByteArray before = bytesOf(ParvelPaths::appSupportRoot() + u"/clones.json"_s);
@@ -98,7 +98,7 @@ TEST_F(Rebuilding, ARelocationMovesTheDataButNeverIntoSomeonesFilesNorUnderARunn
     ASSERT_TRUE(finishes(studio.relocateCloneProfileFolder(work)));
     EXPECT_EQ(reports.count(), 0);
     EXPECT_EQ(studio.toastMessage(),
-              u"Cannot place profile inside ~/Library/Application Support/ because macOS restricts cross-app data access there."_s);
+              u"Cannot place profile inside ~/.local/share/ because applications keep their own data there."_s);
     EXPECT_TRUE(studio.toastIsError());
 
     // Someone's folder: the engine refuses, nothing moves.
@@ -167,7 +167,7 @@ TEST_F(Rebuilding, AMigrationGoesOnPastAFailureAndSavesOnce)
 
     ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
     EXPECT_TRUE(unsavedBeforeTheLast);
-    EXPECT_EQ(report().actionTitle, u"Migrate 3 Clone(s) to TCC-Safe Folders"_s);
+    EXPECT_EQ(report().actionTitle, u"Migrate 3 Clone(s) to Safe Folders"_s);
     ASSERT_EQ(report().steps.size(), 3);
     EXPECT_EQ(report().steps.at(0).title, u"[1/3] Alpha → "_s + QFileInfo(ParvelPaths::profileDirectory(clones.at(0).id, u"Alpha"_s, root)).fileName());
     EXPECT_EQ(report().steps.at(0).outcome, CloneStepOutcome::success);
@@ -190,5 +190,5 @@ TEST_F(Rebuilding, AMigrationGoesOnPastAFailureAndSavesOnce)
     EXPECT_EQ(report().summary, u"✓ Migrated 1/1 clone(s) into "_s + root + u" and rebuilt shortcuts"_s);
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
     ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
-    EXPECT_EQ(studio.toastMessage(), u"All clones already use TCC-safe folders."_s);
+    EXPECT_EQ(studio.toastMessage(), u"All clones already use safe folders."_s);
 }

@@ -96,22 +96,22 @@ TEST_F(StudioTest, DockTogglesFollowTheRequestAndSayWhatTheDockDid)
         EXPECT_EQ(report.steps.first().detail, pinned ? u"Pinned"_s : u"Unpinned"_s);
     };
 
-    toggle(u"✓ Added \"Mail\" to macOS Dock"_s, true);
+    toggle(u"✓ Added \"Mail\" to the Dock"_s, true);
     EXPECT_EQ(studio.activeActionReport()->actionTitle, u"Add to Dock: Mail"_s);
     EXPECT_EQ(studio.activeActionReport()->steps.first().title, u"Adding Mail.app to Dock…"_s);
     EXPECT_TRUE(inDock());
-    toggle(u"✓ Removed \"Mail\" from macOS Dock"_s, false);
+    toggle(u"✓ Removed \"Mail\" from the Dock"_s, false);
     EXPECT_EQ(studio.activeActionReport()->actionTitle, u"Remove from Dock: Mail"_s);
-    EXPECT_EQ(studio.activeActionReport()->steps.first().title, u"Updating com.apple.dock & refreshing Dock…"_s);
+    EXPECT_EQ(studio.activeActionReport()->steps.first().title, u"Updating favorite-apps & refreshing Dock…"_s);
     EXPECT_FALSE(inDock());
 
     // The Dock changed behind the model's back.
     DockPinService::addToDock(mail.shortcutBundlePath);
-    toggle(u"✓ \"Mail\" is already pinned in macOS Dock"_s, true);
+    toggle(u"✓ \"Mail\" is already pinned in the Dock"_s, true);
     DockPinService::removeFromDock(mail.shortcutBundlePath);
-    toggle(u"✓ \"Mail\" was not in the macOS Dock"_s, false);
+    toggle(u"✓ \"Mail\" was not in the Dock"_s, false);
     studio.setLanguage(VantoLanguage::tr);
-    toggle(u"✓ \"Mail\" macOS Dock'a eklendi"_s, true);
+    toggle(u"✓ \"Mail\" Dock'a eklendi"_s, true);
     EXPECT_EQ(studio.activeActionReport()->actionTitle, u"Dock'a Ekle: Mail"_s);
 
     // A refresh brings the set in line with the Dock.
@@ -170,14 +170,14 @@ TEST_F(StudioTest, TheDataRootRefusesProtectedAndRelativeFoldersAndStoresTheNorm
     for (int i = 0; i < 2; ++i) {
         studio.setToastMessage(std::nullopt);
         studio.chooseDefaultProfilesDirectory();
-        EXPECT_EQ(studio.toastMessage(), u"Avoid ~/Library/Application Support/ — macOS blocks other apps from accessing it."_s);
+        EXPECT_EQ(studio.toastMessage(), u"Avoid ~/.local/share/ — applications keep their own data there."_s);
         EXPECT_TRUE(studio.toastIsError());
     }
     ASSERT_EQ(prompts->asked.size(), 2);
     const Prompts::OpenPanel &panel = prompts->asked.first();
     EXPECT_EQ(panel.choose, Prompts::OpenPanel::Choose::folder);
     EXPECT_EQ(panel.title, u"Choose Default Root Folder for Clone Data Profiles"_s);
-    EXPECT_TRUE(panel.message.startsWith(u"Choose a folder outside ~/Library/Application Support/"_s));
+    EXPECT_TRUE(panel.message.startsWith(u"Choose a folder outside ~/.local/share/"_s));
     EXPECT_EQ(panel.startDirectory, before.defaultProfilesDirectoryPath);
 
     // Cancelled, or a relative answer: nothing happens.
@@ -233,7 +233,14 @@ TEST_F(StudioTest, BrowsingTakesOnlyAnApplicationBundle)
     EXPECT_FALSE(studio.showCreateWizard());
     const Prompts::OpenPanel &panel = prompts->asked.first();
     EXPECT_EQ(panel.choose, Prompts::OpenPanel::Choose::applicationBundle);
-    EXPECT_EQ(panel.title, u"Select a macOS Application (.app) to Clone"_s);
+    EXPECT_EQ(panel.title, u"Select an Application Bundle (.app) to Clone"_s);
+    // Each refused choice says why; the cancelled panel says nothing.
+    ASSERT_EQ(prompts->alerts.size(), 2);
+    for (const Prompts::Alert &alert : std::as_const(prompts->alerts))
+        EXPECT_EQ(alert.message, u"Not an Application Bundle"_s);
+    EXPECT_EQ(prompts->alerts.first().informativeText,
+              home.filePath(u"Folder"_s) + u" is not an application bundle (a folder named “Name.app”). Choose the bundle itself."_s);
+    EXPECT_EQ(prompts->alerts.last().informativeText.left(home.filePath(u"File.app"_s).size()), home.filePath(u"File.app"_s));
     EXPECT_EQ(panel.startDirectory, QFileInfo(u"/Applications"_s).isDir() ? u"/Applications"_s : home.path());
 
     prompts->answers = {home.filePath(u"Loud.APP"_s)};

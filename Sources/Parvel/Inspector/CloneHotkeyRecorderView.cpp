@@ -269,7 +269,7 @@ void CloneHotkeyRecorderView::sync()
         setSymbol(m_mainSymbol, u"record.circle.fill"_s, VantoGlassTokens::danger());
         m_mainText->setFont(vantoSystemFont(11, QFont::DemiBold));
         m_mainText->setText(
-            vantoText(u"Press shortcut (e.g. ⌃⌥1)…"_s, u"Tuş kombinasyonuna basın (ör. ⌃⌥1)…"_s, m_language));
+            vantoText(u"Press shortcut (e.g. Ctrl+Alt+1)…"_s, u"Tuş kombinasyonuna basın (ör. Ctrl+Alt+1)…"_s, m_language));
     } else if (m_hotkey) {
         setSymbol(m_mainSymbol, u"command"_s, m_accent);
         m_mainText->setFont(vantoMonospaced(vantoSystemFont(12, QFont::Bold)));

@@ -141,8 +141,8 @@ QWidget *dataStorageCard(const Context &c)
     QLabel *agentCaption = label(u"userAgentCaption"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary(), web);
     agentCaption->setText(u"User-Agent"_s);
     QComboBox *agentPicker = popUpPicker(u"userAgentPicker"_s, web);
-    agentPicker->addItem(vantoText(u"Default WebKit"_s, u"Varsayılan WebKit"_s, l));
-    agentPicker->addItems({u"Safari (macOS)"_s, u"Chrome (macOS)"_s, u"Safari (iPhone)"_s});
+    for (const WebAppUserAgentPreset preset : userAgents)
+        agentPicker->addItem(title(preset, l));
     QObject::connect(agentPicker, &QComboBox::activated, state, [state](int index) {
         editDraft(*state, [&](CloneInstance &d) { d.webUserAgent = userAgentString(userAgents[index]); });
     });
@@ -180,9 +180,10 @@ QWidget *dataStorageCard(const Context &c)
     layout->addWidget(path);
     QLabel *warning = label(u"protectedWarning"_s, vantoSystemFont(10.5), VantoGlassTokens::warning(), content);
     warning->setWordWrap(true);
+    const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
     warning->setText(vantoText(
-        u"Inside ~/Library/Application Support/ — move to ~/ParvelData or custom folder to prevent macOS restrictions."_s,
-        u"~/Library/Application Support/ içinde — macOS kısıtlamasını önlemek için ~/ParvelData veya özel klasöre taşıyın."_s, l));
+        u"Inside "_s + dataHome + u" — move to ~/ParvelData or custom folder to keep it apart from other applications' data."_s,
+        dataHome + u" içinde — diğer uygulamaların verilerinden ayırmak için ~/ParvelData veya özel klasöre taşıyın."_s, l));
     layout->addWidget(warning);
     auto *folderRow = new QHBoxLayout;
     folderRow->setSpacing(6);
@@ -202,13 +203,13 @@ QWidget *dataStorageCard(const Context &c)
                                             u"Uygulama kapandığında bu kısayolun verilerini otomatik sil"_s, l),
                                   vantoSystemFont(11.5), VantoGlassTokens::warning(), &CloneInstance::eraseDataOnExit, content));
     QCheckBox *isolate = draftToggle(c, u"isolateHomeToggle"_s,
-                                     vantoText(u"Full Account Isolation (Virtual HOME + Keychain)"_s,
-                                               u"Tam Hesap İzolasyonu (Sanal HOME + Anahtar Zinciri)"_s, l),
+                                     vantoText(u"Full Account Isolation (Virtual HOME + Keyring)"_s,
+                                               u"Tam Hesap İzolasyonu (Sanal HOME + Anahtarlık)"_s, l),
                                      vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::success(),
                                      &CloneInstance::isolateHomeAndKeychain, content);
     isolate->setToolTip(vantoText(
-        u"Redirects HOME, CFFIXED_USER_HOME, Application Support, ~/.gemini, ~/.claude, ~/.cursor and passes --use-mock-keychain so existing accounts never leak into this clone."_s,
-        u"HOME, CFFIXED_USER_HOME, Application Support, ~/.gemini, ~/.claude, ~/.cursor yollarını izole eder ve --use-mock-keychain ile mevcut hesabın klona sızmasını engeller."_s,
+        u"Redirects HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, ~/.gemini, ~/.claude, ~/.cursor and passes --password-store=basic so existing accounts never leak into this clone."_s,
+        u"HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, ~/.gemini, ~/.claude, ~/.cursor yollarını izole eder ve --password-store=basic ile mevcut hesabın klona sızmasını engeller."_s,
         l));
     layout->addWidget(isolate);
     QCheckBox *shareExtensions = draftToggle(
@@ -455,8 +456,8 @@ QWidget *proxyCard(const Context &c)
     QLabel *note = label(u"proxyNote"_s, vantoSystemFont(10), VantoGlassTokens::textMuted(), details);
     note->setWordWrap(true);
     note->setText(vantoText(
-        u"Applies natively to WebKit Web Apps, Chromium/Electron flags, and HTTP_PROXY/ALL_PROXY env vars."_s,
-        u"WebKit Web Uygulamalarına, Chromium/Electron bayraklarına ve HTTP_PROXY/ALL_PROXY ortamına otomatik uygulanır."_s, l));
+        u"Applies natively to Qt WebEngine Web Apps, Chromium/Electron flags, and HTTP_PROXY/ALL_PROXY env vars."_s,
+        u"Qt WebEngine Web Uygulamalarına, Chromium/Electron bayraklarına ve HTTP_PROXY/ALL_PROXY ortamına otomatik uygulanır."_s, l));
     detailsLayout->addWidget(note);
     layout->addWidget(details);
 

@@ -104,8 +104,8 @@ QWidget *identityCard(const Context &c, QWidget *parent)
         const bool pinned = model->dockPinnedCloneIDs().contains(draft.id);
         setSymbol(dockSymbol, u"dock.rectangle"_s, pinned ? VantoGlassTokens::success() : accent);
         const VantoLanguage language = model->language();
-        dockStatus->setText(pinned ? vantoText(u"Pinned in macOS Dock"_s, u"macOS Dock'ta Sabit"_s, language)
-                                   : vantoText(u"macOS Dock Shortcut"_s, u"macOS Dock Kısayolu"_s, language));
+        dockStatus->setText(pinned ? vantoText(u"Pinned in the Dock"_s, u"Dock'ta Sabit"_s, language)
+                                   : vantoText(u"Dock Shortcut"_s, u"Dock Kısayolu"_s, language));
         dockButton->setTitle(pinned ? vantoText(u"Remove"_s, u"Kaldır"_s, language)
                                     : vantoText(u"Add to Dock"_s, u"Dock'a Ekle"_s, language));
         dockButton->setActive(pinned);

@@ -183,7 +183,7 @@ QWidget *CloneSettingsSheetView::makeLanguageCard()
         lines->addWidget(box);
     };
     settingToggle(u"showMenuBarToggle"_s, &ParvelSettings::showMenuBarController,
-                  u"Show quick launcher icon in macOS Menu Bar"_s, u"macOS Menü Çubuğunda hızlı başlatıcı ikonunu göster"_s);
+                  u"Show quick launcher icon in the system tray"_s, u"Sistem tepsisinde hızlı başlatıcı ikonunu göster"_s);
     m_trayNote = EditorControls::label(u"showMenuBarNote"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary());
     m_trayNote->setContentsMargins(24, 0, 0, 0); // under the switch's text, not its box
     lines->addWidget(m_trayNote);
@@ -194,8 +194,8 @@ QWidget *CloneSettingsSheetView::makeLanguageCard()
     });
     lines->addWidget(m_launchAtLogin);
     settingToggle(u"addToDockToggle"_s, &ParvelSettings::defaultAddToDock,
-                  u"Automatically add new clones to the macOS Dock"_s,
-                  u"Yeni oluşturulan klonları otomatik olarak macOS Dock'a ekle"_s);
+                  u"Automatically add new clones to the Dock"_s,
+                  u"Yeni oluşturulan klonları otomatik olarak Dock'a ekle"_s);
     settingToggle(u"keepDockProxyToggle"_s, &ParvelSettings::defaultKeepDockProxy,
                   u"Enable Dock Proxy Mode by default for new clones"_s, u"Yeni klonlar için Dock Proxy Modunu varsayılan aç"_s);
     settingToggle(u"confirmResetToggle"_s, &ParvelSettings::confirmBeforeDeletingData,
@@ -318,7 +318,7 @@ void CloneSettingsSheetView::render()
     }
     {
         const QSignalBlocker blocker(m_launchAtLogin);
-        m_launchAtLogin->setText(text(u"Launch Parvel at macOS login"_s, u"Mac açılışında Parvel'u başlat"_s));
+        m_launchAtLogin->setText(text(u"Launch Parvel at login"_s, u"Oturum açılışında Parvel'u başlat"_s));
         m_launchAtLogin->setChecked(m_state.launchAtLogin());
     }
 
@@ -326,7 +326,7 @@ void CloneSettingsSheetView::render()
     m_outputCaption->setText(text(u"Generated .app Shortcuts Folder:"_s, u"Oluşturulan .app Kısayollar Klasörü:"_s));
     m_outputPath->setText(settings.defaultOutputDirectoryPath);
     m_profilesCaption->setText(
-        text(u"Default Clone Data Profiles Root (TCC-Safe):"_s, u"Varsayılan Klon Veri Klasörü Kökü (macOS Kısıtlamasız):"_s));
+        text(u"Default Clone Data Profiles Root:"_s, u"Varsayılan Klon Veri Klasörü Kökü:"_s));
     m_profilesPath->setText(settings.defaultProfilesDirectoryPath);
     for (VantoStyledButton *choose : {m_chooseOutput, m_chooseProfiles})
         choose->setTitle(text(u"Choose…"_s, u"Seç…"_s));

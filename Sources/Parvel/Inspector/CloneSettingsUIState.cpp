@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Permissions/VantoLaunchAtLogin.h"
 
@@ -74,11 +75,15 @@ CloneSettingsUIState::SignatureLine CloneSettingsUIState::signatureLine(const Va
 {
     if (status.kind() == VantoCodeSignatureStatus::Kind::stableCertificate)
         return {u"checkmark.seal.fill"_s, VantoGlassTokens::success(),
-                vantoText(u"Stable persistent code signature active — macOS permissions persist across updates."_s,
-                          u"Kalıcı yerel kod imzası aktif — macOS izinleri güncellemelerde korunur."_s, language)};
-    // The detail ("unsigned", "unknown" or the requirement) is the same in every language.
+                vantoText(u"Stable persistent code signature active."_s, u"Kalıcı yerel kod imzası aktif."_s, language)};
+    // No signature is expected here, so its absence is information, not a warning.
+    if (status.kind() != VantoCodeSignatureStatus::Kind::adHocCDHash)
+        return {u"info.circle.fill"_s, VantoGlassTokens::textSecondary(),
+                vantoText(u"Parvel and its shortcuts: "_s, u"Parvel ve kısayolları: "_s, language) +
+                    VantoPlatformTerms::notCodeSigned(language)};
+    // The detail (the requirement) is the same in every language.
     const QString detail = status.requirementSummary();
-    return {u"info.circle.fill"_s, VantoGlassTokens::warning(),
+    return {u"info.circle.fill"_s, VantoGlassTokens::textSecondary(),
             vantoText(u"Running with ad-hoc/development signature: "_s + detail,
                       u"Geliştirici/ad-hoc imza ile çalışıyor: "_s + detail, language)};
 }

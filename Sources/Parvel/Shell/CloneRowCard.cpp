@@ -371,16 +371,15 @@ void CloneRowCard::refresh()
 
     static_cast<TintedGlassButton *>(m_dock)->setTint(pinned ? ShellWidgets::accent() : VantoGlassTokens::textPrimary());
     static_cast<TintedGlassButton *>(m_dock)->setActive(pinned);
-    m_dock->setToolTip(pinned ? text(u"Pinned in macOS Dock — click to remove from Dock"_s,
-                                     u"macOS Dock'ta sabit — Dock'tan kaldırmak için tıklayın"_s)
-                              : text(u"Add this clone to macOS Dock"_s, u"Bu klonu macOS Dock'a ekle"_s));
+    m_dock->setToolTip(pinned ? text(u"Pinned in the Dock — click to remove from Dock"_s,
+                                     u"Dock'ta sabit — Dock'tan kaldırmak için tıklayın"_s)
+                              : text(u"Add this clone to the Dock"_s, u"Bu klonu Dock'a ekle"_s));
     const QString noDock = m_viewModel.dockUnavailableReason();
     m_dock->setEnabled(noDock.isEmpty());
     if (!noDock.isEmpty())
         m_dock->setToolTip(noDock);
     m_duplicate->setToolTip(text(u"Create another isolated copy of this app"_s, u"Bu uygulamanın bir klonunu daha oluştur"_s));
-    m_folder->setToolTip(text(u"Reveal .app shortcut in Finder (drag to Dock from here)"_s,
-                              u".app kısayolunu Finder'da göster (buradan Dock'a sürükleyin)"_s));
+    m_folder->setToolTip(text(u"Reveal .app shortcut in the file manager"_s, u".app kısayolunu dosya yöneticisinde göster"_s));
     m_dataFolder->setToolTip(text(u"Open isolated data folder ("_s + profileText + u')',
                                   u"İzole veri klasörünü aç ("_s + profileText + u')'));
     m_delete->setToolTip(text(u"Delete clone & inspect freed MB ("_s + totalText + u')',

@@ -35,15 +35,15 @@ CloneRowContextMenu::CloneRowContextMenu(CloneStudioViewModel &viewModel, const 
     if (running)
         item(text(u"Stop Clone"_s, u"Klonu Durdur"_s), u"stop.fill"_s, [model, clone] { model->stopClone(clone, false); });
     addSeparator();
-    QAction *dock = item(pinned ? text(u"Remove from macOS Dock"_s, u"macOS Dock'tan Kaldır"_s)
-                                : text(u"Add to macOS Dock"_s, u"macOS Dock'a Ekle"_s),
+    QAction *dock = item(pinned ? text(u"Remove from Dock"_s, u"Dock'tan Kaldır"_s)
+                                : text(u"Add to Dock"_s, u"Dock'a Ekle"_s),
                          u"dock.rectangle"_s, [model, clone] { model->toggleDockPin(clone); });
     if (const QString noDock = viewModel.dockUnavailableReason(); !noDock.isEmpty()) {
         dock->setEnabled(false);
         dock->setToolTip(noDock);
         setToolTipsVisible(true);
     }
-    item(text(u"Reveal .app in Finder"_s, u".app Kısayolunu Finder'da Göster"_s), u"folder"_s,
+    item(text(u"Reveal .app in File Manager"_s, u".app Kısayolunu Dosya Yöneticisinde Göster"_s), u"folder"_s,
          [model, clone] { CloneFolders::revealShortcut(*model, clone); });
     item(text(u"Open Data Folder ("_s + profileText + u')', u"Veri Klasörünü Aç ("_s + profileText + u')'), u"externaldrive"_s,
          [model, clone] { CloneFolders::showDataFolder(*model, clone); });

@@ -53,7 +53,7 @@ QMainWindow *CloneStudioWindowController::ensureWindow()
         return m_window;
     auto *window = new QMainWindow;
     window->setObjectName(u"cloneStudioWindow"_s);
-    window->setWindowTitle(u"Parvel — Mac App Cloner & Multi-Instance Launcher"_s);
+    window->setWindowTitle(u"Parvel — App Cloner & Multi-Instance Launcher"_s);
     window->setMinimumSize(minimumSize);
     auto *root = new MainCloneStudioView(m_viewModel, VantoProductPalette::deepCobalt);
     window->setCentralWidget(root);

@@ -82,17 +82,17 @@ void EmptyClonesState::refresh()
     const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
     if (m_viewModel.selectedSection() == CloneSidebarSection::runningNow) {
         m_title->setText(text(u"No Clones Running Right Now"_s, u"Şu An Çalışan Klon Yok"_s));
-        m_message->setText(text(u"Launch any of your clones from All Clones or your macOS Dock to see live PID and RAM usage here."_s,
+        m_message->setText(text(u"Launch any of your clones from All Clones or your Dock to see live PID and RAM usage here."_s,
                                 u"Canlı PID ve RAM kullanımını görmek için herhangi bir klonu Tüm Klonlar'dan veya Dock'tan başlatın."_s));
     } else {
-        m_title->setText(text(u"Run Any Mac App 2, 3 or More Times Side-by-Side"_s,
-                              u"Herhangi Bir Mac Uygulamasını Yan Yana 2–3 Kez Çalıştırın"_s));
+        m_title->setText(text(u"Run Any App 2, 3 or More Times Side-by-Side"_s,
+                              u"Herhangi Bir Uygulamayı Yan Yana 2–3 Kez Çalıştırın"_s));
         m_message->setText(text(
             u"Create lightweight standalone .app shortcuts with separate profiles, custom badged Dock icons, selective HOME isolation, or isolated WebKit Web Apps — without duplicating gigabytes of app binaries."_s,
             u"Uygulama dosyalarını gigabaytlarca kopyalamadan; ayrı profil verileri, özel rozetli Dock ikonları, seçici HOME izolasyonu veya izole WebKit Web Uygulamaları ile bağımsız .app kısayolları oluşturun."_s));
     }
     ShellWidgets::setSymbolTitle(m_cloneApp, u"plus.square.on.square"_s,
-                                 text(u"Clone a Mac App (×1 / ×2 / ×3)"_s, u"Mac Uygulaması Klonla (×1 / ×2 / ×3)"_s));
+                                 text(u"Clone an App (×1 / ×2 / ×3)"_s, u"Uygulama Klonla (×1 / ×2 / ×3)"_s));
     ShellWidgets::setSymbolTitle(m_webApp, u"globe"_s, text(u"New Isolated Web App"_s, u"Yeni İzole Web Uygulaması"_s));
     ShellWidgets::setSymbolTitle(m_browse, u"square.grid.2x2"_s, text(u"Browse Installed Apps"_s, u"Kurulu Uygulamalara Göz At"_s));
     fitToWidth();

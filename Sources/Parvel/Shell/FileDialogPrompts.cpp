@@ -4,15 +4,50 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Qt's own dialog, with the panel's message (else its title, which not every window manager
+// shows) in a line above the list: the desktop's dialog has no place for one.
+void showMessage(QFileDialog &dialog, const QString &title, const QString &message)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    auto *grid = qobject_cast<QGridLayout *>(dialog.layout());
+    const QString line = message.isEmpty() ? title : message;
+    if (!grid || line.isEmpty())
+        return;
+    struct Placed {
+        QLayoutItem *item;
+        int row, column, rows, columns;
+    };
+    QList<Placed> placed;
+    while (grid->count() > 0) {
+        Placed p{};
+        grid->getItemPosition(0, &p.row, &p.column, &p.rows, &p.columns);
+        p.item = grid->takeAt(0);
+        placed.append(p);
+    }
+    for (const Placed &p : std::as_const(placed))
+        grid->addItem(p.item, p.row + 1, p.column, p.rows, p.columns, p.item->alignment());
+    auto *label = new QLabel(line, &dialog);
+    label->setObjectName(u"panelMessage"_s);
+    label->setTextFormat(Qt::PlainText); // names and paths come from outside
+    label->setWordWrap(true);
+    grid->addWidget(label, 0, 0, 1, grid->columnCount());
+}
+
+} // namespace
+
 std::optional<QString> FileDialogPrompts::openPanel(const OpenPanel &panel)
 {
-    // The desktop's dialog has no place for a message above its list.
     QFileDialog dialog(QApplication::activeWindow(), panel.title, panel.startDirectory);
+    showMessage(dialog, panel.title, panel.message);
     if (panel.choose == OpenPanel::Choose::zipArchive) {
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(u"ZIP (*.zip *.ZIP)"_s);
@@ -30,6 +65,7 @@ std::optional<QString> FileDialogPrompts::openPanel(const OpenPanel &panel)
 std::optional<QString> FileDialogPrompts::savePanel(const SavePanel &panel)
 {
     QFileDialog dialog(QApplication::activeWindow(), panel.title);
+    showMessage(dialog, panel.title, panel.message);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(u"ZIP (*.zip)"_s);

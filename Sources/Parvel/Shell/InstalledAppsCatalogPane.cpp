@@ -108,7 +108,7 @@ void InstalledAppsCatalogPane::refresh()
     const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
     const QList<InstalledMacApp> apps = m_viewModel.filteredInstalledApps();
     const QString count = QString::number(apps.size()) + u')';
-    m_title->setText(text(u"Installed Mac Applications ("_s + count, u"Kurulu Mac Uygulamaları ("_s + count));
+    m_title->setText(text(u"Installed Applications ("_s + count, u"Kurulu Uygulamalar ("_s + count));
     m_subtitle->setText(text(u"Click ×1, ×2, or ×3 to generate independent isolated clones immediately."_s,
                              u"Bağımsız izole klonları anında oluşturmak için ×1, ×2 veya ×3'e tıklayın."_s));
     ShellWidgets::setSymbolTitle(m_browse, u"folder"_s, text(u"Browse .app…"_s, u".app Seç…"_s));

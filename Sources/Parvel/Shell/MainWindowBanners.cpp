@@ -3,6 +3,7 @@
 #include "Parvel/Shell/ElidedLabel.h"
 #include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "ParvelCore/Model/ParvelPaths.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
@@ -107,11 +108,12 @@ void MigrationGuidanceBanner::refresh()
 {
     const VantoLanguage language = m_viewModel.language();
     const QString count = QString::number(m_viewModel.clonesInProtectedAppSupport().size());
-    m_title->setText(vantoText(count + u" clone(s) still store data inside ~/Library/Application Support/"_s,
-                               count + u" klon hâlâ ~/Library/Application Support/ altında veri tutuyor"_s, language));
+    const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
+    m_title->setText(vantoText(count + u" clone(s) still store data inside "_s + dataHome,
+                               count + u" klon hâlâ "_s + dataHome + u" altında veri tutuyor"_s, language));
     m_explanation->setText(vantoText(
-        u"macOS restricts other apps from accessing Parvel's Application Support folder. Move profiles to ~/ParvelData/ and upgrade shortcuts in 1 click."_s,
-        u"macOS diğer uygulamaların Parvel'un Application Support klasörüne erişmesini kısıtlar. Tek tıkla ~/ParvelData/ altına taşıyıp kısayolları yenileyin."_s,
+        dataHome + u" is where the desktop and its applications keep their own data. Move profiles to ~/ParvelData/ and upgrade shortcuts in 1 click."_s,
+        dataHome + u" masaüstünün ve uygulamaların kendi verilerini tuttuğu klasördür. Tek tıkla ~/ParvelData/ altına taşıyıp kısayolları yenileyin."_s,
         language));
     ShellWidgets::setSymbolTitle(m_move, u"arrow.right.doc.on.clipboard"_s, vantoText(u"Move & Fix Now"_s, u"Taşı ve Düzelt"_s, language));
 }

@@ -5,6 +5,8 @@
 #include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoKeyEquivalent.h"
+#include "VantoKit/Chrome/VantoMenuElement.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
@@ -232,16 +234,26 @@ void MainWindowHeaderBar::retranslate()
     m_titleLine->insertWidget(1, m_versionBadge);
     m_subtitle->setText(vantoText(u"Multi-Instance App Cloner & Web Apps"_s, u"Çoklu Oturum & Uygulama Klonlayıcı"_s, language));
     m_searchText->setPlaceholderText(vantoText(u"Search clones or apps…"_s, u"Klon veya uygulama ara…"_s, language));
-    m_doctor->setToolTip(vantoText(u"System Check (Doctor) — Verify shortcuts, profiles, and signatures (⇧⌘D)"_s,
-                                   u"Sistem Denetimi — Kısayol, profil ve imzaları doğrula (⇧⌘D)"_s, language));
+    // The keys of the menu commands behind the buttons, as the menus show them.
+    const auto keys = [](const QString &key, quint64 modifiers) {
+        return u" ("_s + vantoShortcut(key, modifiers).toString(QKeySequence::PortableText) + u')';
+    };
+    constexpr quint64 command = VantoModifier::command;
+    constexpr quint64 commandShift = VantoModifier::command | VantoModifier::shift;
+    m_doctor->setToolTip(vantoText(u"System Check (Doctor) — Verify shortcuts, profiles, and signatures"_s,
+                                   u"Sistem Denetimi — Kısayol, profil ve imzaları doğrula"_s, language) +
+                         keys(u"d"_s, commandShift));
     m_webApp->setTitle(GlassStandIns::symbolGlyph(u"globe"_s) + u' ' + u"Web App"_s);
-    m_webApp->setToolTip(vantoText(u"Turn any website into an isolated standalone app (⇧⌘N)"_s,
-                                   u"Herhangi bir web sitesini izole uygulamaya dönüştür (⇧⌘N)"_s, language));
+    m_webApp->setToolTip(vantoText(u"Turn any website into an isolated standalone app"_s,
+                                   u"Herhangi bir web sitesini izole uygulamaya dönüştür"_s, language) +
+                         keys(u"n"_s, commandShift));
     m_newClone->setTitle(GlassStandIns::symbolGlyph(u"plus.square.on.square"_s) + u' ' +
                         vantoText(u"New Clone"_s, u"Yeni Klon"_s, language));
-    m_newClone->setToolTip(vantoText(u"Clone any Mac app 1, 2, 3+ times side-by-side (⌘N)"_s,
-                                     u"Herhangi bir Mac uygulamasını yan yana 1, 2, 3+ kez klonla (⌘N)"_s, language));
-    m_settings->setToolTip(vantoText(u"Settings, Language & Logs (⌘,)"_s, u"Ayarlar, Dil ve Loglar (⌘,)"_s, language));
+    m_newClone->setToolTip(vantoText(u"Clone any app 1, 2, 3+ times side-by-side"_s,
+                                     u"Herhangi bir uygulamayı yan yana 1, 2, 3+ kez klonla"_s, language) +
+                           keys(u"n"_s, command));
+    m_settings->setToolTip(vantoText(u"Settings, Language & Logs"_s, u"Ayarlar, Dil ve Loglar"_s, language) +
+                           keys(u","_s, command));
     updateGeometry();
 }
 

@@ -41,7 +41,7 @@ constexpr Entry entries[] = {
     {CloneSidebarSection::appClones, u"app.badge.checkmark.fill", u"App Clones", u"Uygulama Klonları"},
     {CloneSidebarSection::webApps, u"globe", u"Web Apps", u"Web Uygulamaları"},
     {CloneSidebarSection::runningNow, u"bolt.circle.fill", u"Running Now", u"Çalışanlar"},
-    {CloneSidebarSection::installedApps, u"square.grid.2x2.fill", u"Installed Apps", u"Mac Uygulamaları"},
+    {CloneSidebarSection::installedApps, u"square.grid.2x2.fill", u"Installed Apps", u"Kurulu Uygulamalar"},
     {CloneSidebarSection::groups, u"rectangle.stack.fill", u"Workspace Groups", u"Çalışma Grupları"},
 };
 
@@ -246,7 +246,7 @@ void SidebarRail::refresh()
     m_folderHeading->setText(vantoText(u"Shortcuts Folder"_s, u"Kısayollar Klasörü"_s, language));
     m_folderName->setText(folderName(m_viewModel.settings().defaultOutputDirectoryPath));
     m_openFolder->setTitle((GlassStandIns::symbolGlyph(u"arrow.up.forward.square"_s) + u' ' +
-                                          vantoText(u"Open in Finder"_s, u"Finder'da Aç"_s, language)));
+                                          vantoText(u"Open in File Manager"_s, u"Dosya Yöneticisinde Aç"_s, language)));
     m_importBackup->setTitle((GlassStandIns::symbolGlyph(u"square.and.arrow.down"_s) + u' ' +
                                             vantoText(u"Import Backup…"_s, u"Yedekten Aktar…"_s, language)));
 }

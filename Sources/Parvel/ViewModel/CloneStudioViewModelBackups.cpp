@@ -60,8 +60,8 @@ StudioTask CloneStudioViewModel::importCloneBackup()
     const QString file = QFileInfo(*archive).fileName();
     const QUuid report = beginActionReport(
         text(u"Import Backup: "_s + file, u"Yedekten İçe Aktar: "_s + file),
-        text(u"Validating archive (Zip-Slip guard), restoring profile & signing shortcut…"_s,
-             u"Arşiv doğrulanıyor, profil geri yükleniyor ve kısayol imzalanıyor…"_s));
+        text(u"Validating archive (Zip-Slip guard), restoring profile & rebuilding shortcut…"_s,
+             u"Arşiv doğrulanıyor, profil geri yükleniyor ve kısayol yeniden oluşturuluyor…"_s));
     const SteadyTime start = m_services.clock->steadyNow();
     const QUuid step = addRunningStep(report, file);
     const bool pin = m_settings.defaultAddToDock;

@@ -91,8 +91,8 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
     if (!dockItems.isEmpty()) {
         const QString d = number(dockItems.size());
         const SteadyTime start = m_services.clock->steadyNow();
-        const QUuid step = addRunningStep(report, text(u"Adding "_s + d + u" clone(s) to macOS Dock…"_s,
-                                                       d + u" klon macOS Dock'a ekleniyor…"_s));
+        const QUuid step = addRunningStep(report, text(u"Adding "_s + d + u" clone(s) to the Dock…"_s,
+                                                       d + u" klon Dock'a ekleniyor…"_s));
         // Skipped, with the reason, where the desktop has no dock.
         const auto work = runOnWorker(
             [engine, dockItems] {
@@ -149,11 +149,11 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
                        u"✓ Yan yana çalışmaya hazır "_s + number(c) + u" izole klon oluşturuldu"_s);
     } else if (c == 1) {
         const QString name = quoted(created.first().name);
-        summary = text(u"✓ Created "_s + name + u" and pinned to macOS Dock"_s,
-                       u"✓ "_s + name + u" oluşturuldu ve macOS Dock'a eklendi"_s);
+        summary = text(u"✓ Created "_s + name + u" and pinned to the Dock"_s,
+                       u"✓ "_s + name + u" oluşturuldu ve Dock'a eklendi"_s);
     } else {
-        summary = text(u"✓ Created "_s + number(c) + u" isolated clones and added "_s + number(pinned) + u" to macOS Dock"_s,
-                       u"✓ "_s + number(c) + u" izole klon oluşturuldu ve "_s + number(pinned) + u" tanesi macOS Dock'a eklendi"_s);
+        summary = text(u"✓ Created "_s + number(c) + u" isolated clones and added "_s + number(pinned) + u" to the Dock"_s,
+                       u"✓ "_s + number(c) + u" izole klon oluşturuldu ve "_s + number(pinned) + u" tanesi Dock'a eklendi"_s);
     }
     finishActionReport(report, outcome, summary);
     showToast(summary, outcome == CloneStepOutcome::failure);

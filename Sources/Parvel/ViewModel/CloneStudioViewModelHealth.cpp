@@ -88,8 +88,8 @@ StudioTask CloneStudioViewModel::autoFixDoctorIssues()
 
     const QString n = number(toRebuild.size());
     const QUuid report = beginActionReport(text(u"Auto-Repair "_s + n + u" Clone(s)"_s, n + u" Klonu Otomatik Onar"_s),
-                                           text(u"Rebuilding & re-signing affected shortcut bundles…"_s,
-                                                u"Etkilenen kısayol paketleri yenilenip imzalanıyor…"_s));
+                                           text(u"Rebuilding affected shortcut bundles…"_s,
+                                                u"Etkilenen kısayol paketleri yenileniyor…"_s));
     const auto engine = m_services.engine;
     const bool registering = m_settings.autoRegisterWithLaunchServices;
     QList<CloneInstance> repaired;

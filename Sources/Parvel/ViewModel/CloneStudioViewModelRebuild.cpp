@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/StudioText.h"
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 
 #include <QFileInfo>
 
@@ -81,8 +82,8 @@ StudioTask CloneStudioViewModel::rebuildClone(CloneInstance clone)
     const QString name = clone.name;
     const QUuid report = beginActionReport(
         text(u"Rebuild Shortcut: "_s + name, u"Kısayolu Yeniden Oluştur: "_s + name),
-        text(u"Rebuilding icon, config, code signature & LaunchServices entry…"_s,
-             u"İkon, yapılandırma, kod imzası ve LaunchServices kaydı yenileniyor…"_s));
+        text(u"Rebuilding icon, config & application menu entry…"_s,
+             u"İkon, yapılandırma ve uygulama menüsü kaydı yenileniyor…"_s));
     const QString bundle = QFileInfo(clone.shortcutBundlePath).fileName();
     const SteadyTime start = m_services.clock->steadyNow();
     const QUuid step = addRunningStep(report, text(u"Rebuilding "_s + bundle + u"…"_s, bundle + u" yeniden derleniyor…"_s));
@@ -102,7 +103,8 @@ StudioTask CloneStudioViewModel::rebuildClone(CloneInstance clone)
     adoptLocations({*result.value}, true);
     refreshDockPinStates();
     clearPreviewIcons();
-    const QString summary = text(u"✓ Rebuilt & signed "_s + quoted(name), u"✓ "_s + quoted(name) + u" kısayolu yenilendi ve imzalandı"_s);
+    const QString summary = text(u"✓ Rebuilt "_s + quoted(name), u"✓ "_s + quoted(name) + u" kısayolu yenilendi"_s) + u" ("_s +
+                            VantoPlatformTerms::notCodeSigned(m_language) + u')';
     completeStep(report, step, CloneStepOutcome::success, std::nullopt, start);
     finishActionReport(report, CloneStepOutcome::success, summary);
     showToast(summary, false);
@@ -131,17 +133,18 @@ StudioTask CloneStudioViewModel::saveAndRebuildClone(CloneInstance edited, std::
 StudioTask CloneStudioViewModel::relocateCloneProfileFolder(CloneInstance clone)
 {
     const QString name = clone.name;
+    const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
     const std::optional<QString> folder = askForLocation(
         {Prompts::OpenPanel::Choose::folder,
          text(u"Choose Data Folder for "_s + quoted(name), quoted(name) + u" İçin Veri Klasörü Seçin"_s),
-         text(u"Pick a dedicated folder for this clone's profile, cookies, and settings (outside ~/Library/Application Support/)."_s,
-              u"Bu klonun profil, çerez ve ayarları için kendine özel bir klasör seçin (~/Library/Application Support/ dışında)."_s),
+         text(u"Pick a dedicated folder for this clone's profile, cookies, and settings (outside "_s + dataHome + u")."_s,
+              u"Bu klonun profil, çerez ve ayarları için kendine özel bir klasör seçin ("_s + dataHome + u" dışında)."_s),
          m_settings.defaultProfilesDirectoryPath});
     if (!folder)
         co_return;
     if (ParvelPaths::isInsideProtectedAppSupport(*folder)) {
-        showToast(text(u"Cannot place profile inside ~/Library/Application Support/ because macOS restricts cross-app data access there."_s,
-                       u"macOS diğer uygulama verilerine erişimi kısıtladığı için profil ~/Library/Application Support/ içine konulamaz."_s),
+        showToast(text(u"Cannot place profile inside "_s + dataHome + u" because applications keep their own data there."_s,
+                       u"Uygulamalar kendi verilerini orada tuttuğu için profil "_s + dataHome + u" içine konulamaz."_s),
                   true);
         co_return;
     }
@@ -194,14 +197,14 @@ StudioTask CloneStudioViewModel::migrateProtectedAppSupportClones()
 {
     const QList<CloneInstance> snapshot = clonesInProtectedAppSupport();
     if (snapshot.isEmpty()) {
-        showToast(text(u"All clones already use TCC-safe folders."_s, u"Tüm klonlar zaten güvenli klasörlerde."_s), false);
+        showToast(text(u"All clones already use safe folders."_s, u"Tüm klonlar zaten güvenli klasörlerde."_s), false);
         co_return;
     }
     const QString n = number(snapshot.size());
     const QUuid report = beginActionReport(
-        text(u"Migrate "_s + n + u" Clone(s) to TCC-Safe Folders"_s, n + u" Klonu Güvenli Klasörlere Taşı"_s),
-        text(u"Moving profiles out of ~/Library/Application Support/ to eliminate macOS restrictions…"_s,
-             u"macOS kısıtlamasını kaldırmak için profiller ~/Library/Application Support/ dışına taşınıyor…"_s));
+        text(u"Migrate "_s + n + u" Clone(s) to Safe Folders"_s, n + u" Klonu Güvenli Klasörlere Taşı"_s),
+        text(u"Moving profiles out of "_s + ParvelPaths::protectedAppSupportDisplayPath() + u" into folders of their own…"_s,
+             u"Profiller "_s + ParvelPaths::protectedAppSupportDisplayPath() + u" dışına, kendi klasörlerine taşınıyor…"_s));
     const QString destinationRoot = profilesRootFolder();
     const QString thumbnails = m_store.thumbnailsDirectory();
     const bool registering = m_settings.autoRegisterWithLaunchServices;

@@ -85,14 +85,14 @@ StudioTask CloneStudioViewModel::toggleDockPin(CloneInstance clone)
     const QString bundleName = QFileInfo(clone.shortcutBundlePath).fileName();
     const QUuid report =
         wasPinned ? beginActionReport(text(u"Remove from Dock: "_s + name, u"Dock'tan Kaldır: "_s + name),
-                                      text(u"Removing shortcut tile from macOS Dock…"_s,
-                                           u"Kısayol simgesi macOS Dock'tan kaldırılıyor…"_s))
+                                      text(u"Removing shortcut tile from the Dock…"_s,
+                                           u"Kısayol simgesi Dock'tan kaldırılıyor…"_s))
                   : beginActionReport(text(u"Add to Dock: "_s + name, u"Dock'a Ekle: "_s + name),
-                                      text(u"Pinning shortcut app to macOS Dock…"_s,
-                                           u"Kısayol uygulaması macOS Dock'a sabitleniyor…"_s));
+                                      text(u"Pinning shortcut app to the Dock…"_s,
+                                           u"Kısayol uygulaması Dock'a sabitleniyor…"_s));
     const SteadyTime start = m_services.clock->steadyNow();
     const QUuid step = addRunningStep(
-        report, wasPinned ? text(u"Updating com.apple.dock & refreshing Dock…"_s, u"macOS Dock güncelleniyor ve yenileniyor…"_s)
+        report, wasPinned ? text(u"Updating favorite-apps & refreshing Dock…"_s, u"favorite-apps güncelleniyor ve Dock yenileniyor…"_s)
                           : text(u"Adding "_s + bundleName + u" to Dock…"_s, bundleName + u" Dock'a ekleniyor…"_s));
     const auto engine = m_services.engine;
     const auto work = runOnWorker(
@@ -113,14 +113,14 @@ StudioTask CloneStudioViewModel::toggleDockPin(CloneInstance clone)
     setDockPinnedCloneIDs(pinned);
     QString summary;
     if (wasPinned && changed)
-        summary = text(u"✓ Removed "_s + quoted(name) + u" from macOS Dock"_s, u"✓ "_s + quoted(name) + u" macOS Dock'tan kaldırıldı"_s);
+        summary = text(u"✓ Removed "_s + quoted(name) + u" from the Dock"_s, u"✓ "_s + quoted(name) + u" Dock'tan kaldırıldı"_s);
     else if (wasPinned)
-        summary = text(u"✓ "_s + quoted(name) + u" was not in the macOS Dock"_s, u"✓ "_s + quoted(name) + u" zaten Dock'ta değildi"_s);
+        summary = text(u"✓ "_s + quoted(name) + u" was not in the Dock"_s, u"✓ "_s + quoted(name) + u" zaten Dock'ta değildi"_s);
     else if (changed)
-        summary = text(u"✓ Added "_s + quoted(name) + u" to macOS Dock"_s, u"✓ "_s + quoted(name) + u" macOS Dock'a eklendi"_s);
+        summary = text(u"✓ Added "_s + quoted(name) + u" to the Dock"_s, u"✓ "_s + quoted(name) + u" Dock'a eklendi"_s);
     else
-        summary = text(u"✓ "_s + quoted(name) + u" is already pinned in macOS Dock"_s,
-                       u"✓ "_s + quoted(name) + u" zaten macOS Dock'ta sabit"_s);
+        summary = text(u"✓ "_s + quoted(name) + u" is already pinned in the Dock"_s,
+                       u"✓ "_s + quoted(name) + u" zaten Dock'ta sabit"_s);
     completeStep(report, step, CloneStepOutcome::success, wasPinned ? u"Unpinned"_s : u"Pinned"_s, start);
     finishActionReport(report, CloneStepOutcome::success, summary);
     showToast(summary, false);
@@ -164,17 +164,18 @@ void CloneStudioViewModel::chooseOutputDirectory()
 
 void CloneStudioViewModel::chooseDefaultProfilesDirectory()
 {
+    const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
     const std::optional<QString> folder = askForLocation(
         {Prompts::OpenPanel::Choose::folder,
          text(u"Choose Default Root Folder for Clone Data Profiles"_s, u"Klon Profil Verileri İçin Varsayılan Kök Klasörü Seçin"_s),
-         text(u"Choose a folder outside ~/Library/Application Support/ (e.g. ~/ParvelData or an external drive) so macOS never blocks apps from reading their own profile data."_s,
-              u"macOS'un 'diğer programların verilerine erişim' uyarısı vermemesi için ~/Library/Application Support/ dışında bir klasör seçin (ör. ~/ParvelData veya harici disk)."_s),
+         text(u"Choose a folder outside "_s + dataHome + u" (e.g. ~/ParvelData or an external drive) so clone profiles stay apart from other applications' data."_s,
+              u"Klon profilleri diğer uygulamaların verilerinden ayrı dursun diye "_s + dataHome + u" dışında bir klasör seçin (ör. ~/ParvelData veya harici disk)."_s),
          m_settings.defaultProfilesDirectoryPath});
     if (!folder)
         return;
     if (ParvelPaths::isInsideProtectedAppSupport(*folder)) {
-        showToast(text(u"Avoid ~/Library/Application Support/ — macOS blocks other apps from accessing it."_s,
-                       u"~/Library/Application Support/ seçmeyin — macOS diğer uygulamaların erişimini kısıtlar."_s),
+        showToast(text(u"Avoid "_s + dataHome + u" — applications keep their own data there."_s,
+                       dataHome + u" seçmeyin — uygulamalar kendi verilerini orada tutar."_s),
                   true);
         return;
     }
@@ -188,11 +189,20 @@ void CloneStudioViewModel::presentBrowseAppPanel()
     const QString applications = u"/Applications"_s;
     const std::optional<QString> bundle = askForLocation(
         {Prompts::OpenPanel::Choose::applicationBundle,
-         text(u"Select a macOS Application (.app) to Clone"_s, u"Klonlanacak macOS Uygulamasını (.app) Seçin"_s),
+         text(u"Select an Application Bundle (.app) to Clone"_s, u"Klonlanacak Uygulama Paketini (.app) Seçin"_s),
          {},
          QFileInfo(applications).isDir() ? applications : Platform::homeDirectory()});
-    if (bundle && isApplicationBundle(*bundle))
-        openCreateWizard(CloneKind::appInstance, *bundle);
+    if (!bundle)
+        return;
+    if (!isApplicationBundle(*bundle)) {
+        m_services.prompts->alert({Prompts::Alert::Style::warning,
+                                   text(u"Not an Application Bundle"_s, u"Uygulama Paketi Değil"_s),
+                                   text(*bundle + u" is not an application bundle (a folder named “Name.app”). Choose the bundle itself."_s,
+                                        *bundle + u" bir uygulama paketi (“Ad.app” adlı bir klasör) değil. Paketin kendisini seçin."_s),
+                                   {text(u"OK"_s, u"Tamam"_s)}});
+        return;
+    }
+    openCreateWizard(CloneKind::appInstance, *bundle);
 }
 
 void CloneStudioViewModel::revealOutputFolderInFinder()

@@ -195,7 +195,7 @@ QWidget *CreateCloneWizardSheet::header()
     layout->addWidget(title);
     layout->addStretch(1);
     auto *kind = new EditorControls::SegmentedPicker(
-        u"kindSwitch"_s, {vantoText(u"Mac App Clone"_s, u"Mac Uygulaması"_s, l), vantoText(u"Isolated Web App"_s, u"İzole Web App"_s, l)});
+        u"kindSwitch"_s, {vantoText(u"App Clone"_s, u"Uygulama Klonu"_s, l), vantoText(u"Isolated Web App"_s, u"İzole Web App"_s, l)});
     kind->setFixedWidth(260);
     kind->setCurrentIndex(m_state->kind() == CloneKind::webApp ? 1 : 0);
     connect(kind, &EditorControls::SegmentedPicker::activated, m_state,
@@ -350,10 +350,13 @@ void CreateCloneWizardSheet::browseAppForWizard()
     m_state->setValidationError(std::nullopt);
 }
 
-bool CreateCloneWizardSheet::acceptFolder(const QString &path, const QString &refusal)
+bool CreateCloneWizardSheet::acceptFolder(const QString &path)
 {
     if (ParvelPaths::isInsideProtectedAppSupport(path)) {
-        m_state->setValidationError(refusal);
+        const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
+        m_state->setValidationError(vantoText(u"Do not pick "_s + dataHome + u" — applications keep their own data there."_s,
+                                              dataHome + u" seçmeyin — uygulamalar kendi verilerini orada tutar."_s,
+                                              m_viewModel.language()));
         return false;
     }
     try {
@@ -374,9 +377,7 @@ void CreateCloneWizardSheet::chooseDataFolder(int index, const QString &suggeste
     const std::optional<QString> folder = m_viewModel.askForLocation(
         {Prompts::OpenPanel::Choose::folder,
          vantoText(u"Choose Data Folder for "_s + suggestedName, suggestedName + u" İçin Veri Klasörü Seçin"_s, l), {}, root});
-    if (!folder
-        || !acceptFolder(*folder, vantoText(u"Do not pick ~/Library/Application Support/ — macOS restricts cross-app data access."_s,
-                                            u"~/Library/Application Support/ seçmeyin — macOS diğer uygulamaların erişimini kısıtlar."_s, l)))
+    if (!folder || !acceptFolder(*folder))
         return;
     QList<std::optional<QString>> folders = m_state->customDataFolders();
     folders[index] = *folder;
@@ -390,9 +391,7 @@ void CreateCloneWizardSheet::chooseSharedDataRoot()
     const std::optional<QString> folder = m_viewModel.askForLocation(
         {Prompts::OpenPanel::Choose::folder, vantoText(u"Choose Data Storage Folder"_s, u"Veri Depolama Klasörünü Seçin"_s, l), {},
          m_state->sharedDataRootPath()});
-    if (!folder
-        || !acceptFolder(*folder, vantoText(u"Do not pick ~/Library/Application Support/ — macOS blocks cross-app data access there."_s,
-                                            u"~/Library/Application Support/ seçmeyin — macOS diğer uygulamaların erişimini kısıtlar."_s, l)))
+    if (!folder || !acceptFolder(*folder))
         return;
     m_state->setSharedDataRootPath(*folder);
     m_state->setValidationError(std::nullopt);

@@ -58,8 +58,8 @@ private:
     QWidget *errorLine();
     // Shows the page, pills, footer buttons and error line the state asks for.
     void sync();
-    // A refused or accepted folder choice: the refusal text, or the path kept with its bookmark.
-    bool acceptFolder(const QString &path, const QString &refusal);
+    // A refused or accepted folder choice: the refusal shown, or the path kept with its bookmark.
+    bool acceptFolder(const QString &path);
 
     CloneStudioViewModel &m_viewModel;
     VantoProductPalette m_palette;

@@ -120,7 +120,7 @@ MultiCopyCard::MultiCopyCard(CreateWizardUIState &state, VantoLanguage language,
     layout->addWidget(EditorControls::divider(Qt::Horizontal));
     // The toggle's label is the Dock symbol, then its text.
     QCheckBox *dock = EditorControls::toggle(u"addToDockToggle"_s, vantoSystemFont(12, QFont::DemiBold), VantoGlassTokens::textPrimary());
-    dock->setText(vantoText(u"Add clone(s) to macOS Dock automatically"_s, u"Klonu otomatik olarak macOS Dock'a ekle"_s, l));
+    dock->setText(vantoText(u"Add clone(s) to the Dock automatically"_s, u"Klonu otomatik olarak Dock'a ekle"_s, l));
     dock->setIcon(VantoSymbolImage::icon(u"dock.rectangle"_s, accent));
     dock->setIconSize(QSize(14, 14));
     layout->addWidget(dock);

@@ -224,8 +224,8 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
     layout->addWidget(labeledFieldRow(u"dataPathRow"_s, text(u"Data Storage Path:"_s, u"Veri Depolama Yolu:"_s), inRow(6, {dataPath, browse})));
 
     QCheckBox *isolate = boundToggle(state, u"isolateToggle"_s,
-                                     text(u"Full Account Isolation — isolate Virtual HOME, ~/.gemini / ~/.claude / ~/.cursor & Keychain (recommended for fresh login)"_s,
-                                          u"Tam Hesap İzolasyonu — Sanal HOME, ~/.gemini / ~/.claude / ~/.cursor ve Anahtar Zincirini ayır (yeni hesapla açılış için önerilir)"_s),
+                                     text(u"Full Account Isolation — isolate Virtual HOME, ~/.gemini / ~/.claude / ~/.cursor & keyring (recommended for fresh login)"_s,
+                                          u"Tam Hesap İzolasyonu — Sanal HOME, ~/.gemini / ~/.claude / ~/.cursor ve anahtarlığı ayır (yeni hesapla açılış için önerilir)"_s),
                                      vantoSystemFont(12, QFont::DemiBold), VantoGlassTokens::success(), &CreateWizardUIState::isolateHomeAndKeychain,
                                      &CreateWizardUIState::setIsolateHomeAndKeychain, &CreateWizardUIState::isolateHomeAndKeychainChanged);
     layout->addWidget(isolate);
@@ -266,7 +266,7 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
                                           &CreateWizardUIState::enableOpenWithAndURLForwardingChanged));
     QLabel *help = EditorControls::label(u"openWithHelp"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary());
     help->setWordWrap(true);
-    help->setText(text(u"Mirrors the source app's document & URL handlers so this clone appears in Finder's 'Open With' menu alongside the original app."_s,
+    help->setText(text(u"Mirrors the source app's document & URL handlers so this clone appears in the file manager's 'Open With' menu alongside the original app."_s,
                        u"Bu kısayolun 'Birlikte Aç (Open With)' menüsünde ve URL işleyici olarak orijinal uygulamayla yan yana görünmesini sağlar."_s));
     openWithLayout->addWidget(help);
     layout->addWidget(openWith);

@@ -385,8 +385,8 @@ QWidget *webAppSourceCard(CreateCloneWizardSheet &sheet)
     agent->setFixedWidth(185);
     const WebAppUserAgentPreset agents[] = {WebAppUserAgentPreset::defaultWebKit, WebAppUserAgentPreset::safariDesktop,
                                             WebAppUserAgentPreset::chromeDesktop, WebAppUserAgentPreset::mobileSafari};
-    agent->addItems({vantoText(u"Default WebKit"_s, u"Varsayılan WebKit"_s, l), u"Safari (macOS)"_s, u"Chrome (macOS)"_s,
-                     u"Safari (iPhone)"_s});
+    for (const WebAppUserAgentPreset preset : agents)
+        agent->addItem(title(preset, l));
     QObject::connect(agent, &QComboBox::activated, state, [state, agents](int index) {
         if (index >= 0 && index < 4)
             state->setWebUserAgentPreset(agents[index]);

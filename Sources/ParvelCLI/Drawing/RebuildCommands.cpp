@@ -101,7 +101,7 @@ void runMigrateProfiles(const QStringList &args)
     if (failure)
         std::rethrow_exception(failure);
 
-    const QString report = QStringLiteral("Migrated & rebuilt %1 clone(s) into TCC-safe folders").arg(migrated.size());
+    const QString report = QStringLiteral("Migrated & rebuilt %1 clone(s) into safe folders").arg(migrated.size());
     if (json) {
         printJSON(Json::Writer()
                       .set(QStringLiteral("summary"), report)

@@ -29,6 +29,7 @@ QStringList missingLauncherModules(const QString &shortcutPath)
 QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones)
 {
     const VantoLanguage language = VantoLanguage::current();
+    const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
     QList<CloneHealthIssue> issues;
     for (const CloneInstance &clone : clones) {
         const auto add = [&](CloneStepOutcome severity, const QString &en, const QString &tr) {
@@ -39,10 +40,10 @@ QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones)
                 u"Kaynak uygulama artık şu konumda bulunmuyor: "_s + clone.sourceAppPath + u'.');
         if (ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath))
             add(CloneStepOutcome::warning,
-                u"Profile folder is inside ~/Library/Application Support/, which triggers macOS 'access data from "
-                "other apps' prompts. Move it to ~/ParvelData or a custom folder."_s,
-                u"Profil klasörü ~/Library/Application Support/ içinde olduğu için macOS 'diğer programların "
-                "verilerine erişimi kısıtladı' uyarısı verebilir. ~/ParvelData veya özel bir klasöre taşıyın."_s);
+                u"Profile folder is inside "_s + dataHome +
+                    u", where applications keep their own data. Move it to ~/ParvelData or a custom folder."_s,
+                u"Profil klasörü, uygulamaların kendi verilerini tuttuğu "_s + dataHome +
+                    u" içinde. ~/ParvelData veya özel bir klasöre taşıyın."_s);
         if (!Platform::existsAt(clone.shortcutBundlePath))
             add(CloneStepOutcome::warning, u"Shortcut app bundle is missing; run Rebuild Shortcut to restore it."_s,
                 u"Kısayol uygulaması silinmiş; geri yüklemek için 'Kısayolu Yeniden Oluştur' çalıştırın."_s);

@@ -237,8 +237,7 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
                                                                       : std::nullopt,
                                  clone.name, clone.webURL, clone.iconStyle, still, icon.path, clone.previewIconPath);
 
-    report(onStep, 3, u"Assembling & signing standalone .app bundle…"_s,
-           u"Bağımsız .app paketi oluşturulup imzalanıyor…"_s);
+    report(onStep, 3, u"Assembling standalone .app bundle…"_s, u"Bağımsız .app paketi oluşturuluyor…"_s);
     if (shouldUseUnifiedInPlaceBundle(clone)) {
         assembleUnifiedInPlaceBundle(clone, config, clone.shortcutBundlePath, icon.path, launcherBinaryOverride);
     } else {
@@ -247,8 +246,8 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
     }
 
     if (registerWithLaunchServices) {
-        report(onStep, 4, u"Registering shortcut with macOS LaunchServices…"_s,
-               u"Kısayol macOS LaunchServices'a kaydediliyor…"_s);
+        report(onStep, 4, u"Adding shortcut to the desktop's application menu…"_s,
+               u"Kısayol masaüstünün uygulama menüsüne ekleniyor…"_s);
         registerLaunchServices(clone.shortcutBundlePath);
     } else {
         report(onStep, 4, u"Finalizing shortcut bundle…"_s, u"Kısayol paketi tamamlanıyor…"_s);

@@ -40,15 +40,13 @@ QString CloneHotkeyConfig::keyName(quint32 keyCode, const std::optional<QString>
 QString CloneHotkeyConfig::formatLabel(quint32 keyCode, quint32 carbonModifiers,
                                        const std::optional<QString> &fallbackCharacters)
 {
+    // The keys as this desktop names them: Command is grabbed as Super.
+    static const std::pair<quint32, QString> modifiers[] = {
+        {0x1000, u"Ctrl"_s}, {0x0800, u"Alt"_s}, {0x0200, u"Shift"_s}, {0x0100, u"Super"_s}};
     QString label;
-    if (carbonModifiers & 0x1000)
-        label += u"⌃"_s;
-    if (carbonModifiers & 0x0800)
-        label += u"⌥"_s;
-    if (carbonModifiers & 0x0200)
-        label += u"⇧"_s;
-    if (carbonModifiers & 0x0100)
-        label += u"⌘"_s;
+    for (const auto &[mask, name] : modifiers)
+        if (carbonModifiers & mask)
+            label += name + u'+';
     return label + keyName(keyCode, fallbackCharacters);
 }
 

@@ -18,7 +18,7 @@ struct CloneHotkeyConfig {
     // The form the global hot key service registers; the label plays no part.
     VantoHotkeyDescriptor descriptor() const { return {keyCode, carbonModifiers}; }
 
-    // Modifier symbols in the order Control, Option, Shift, Command, then the key's name.
+    // "Ctrl+Alt+Shift+Super+" for the modifiers held (Control, Option, Shift, Command), then the key's name.
     static QString formatLabel(quint32 keyCode, quint32 carbonModifiers,
                                const std::optional<QString> &fallbackCharacters = std::nullopt);
     // The named key, else the trimmed characters upper-cased, else "#" and the code.

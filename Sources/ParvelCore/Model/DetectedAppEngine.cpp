@@ -15,9 +15,9 @@ QString displayName(DetectedAppEngine engine, VantoLanguage language)
     case DetectedAppEngine::qtOrTelegram:
         return vantoText(u"Qt / Native Cross-Platform"_s, u"Qt / Çoklu Platform"_s, language);
     case DetectedAppEngine::sandboxedNative:
-        return vantoText(u"Sandboxed macOS App"_s, u"Sandbox macOS Uygulaması"_s, language);
+        return vantoText(u"Sandboxed App"_s, u"Sandbox Uygulaması"_s, language);
     case DetectedAppEngine::nativeMacOS:
-        return vantoText(u"Native macOS App"_s, u"Yerel macOS Uygulaması"_s, language);
+        return vantoText(u"Native App"_s, u"Yerel Uygulama"_s, language);
     }
     return {};
 }

@@ -19,7 +19,7 @@ QString title(IsolationStrategy strategy, VantoLanguage language)
     case IsolationStrategy::homeOverride:
         return vantoText(u"Virtual HOME Override"_s, u"Sanal HOME İzolasyonu"_s, language);
     case IsolationStrategy::systemLaunch:
-        return vantoText(u"macOS Multi-Instance (open -n)"_s, u"macOS Çoklu Açılış (open -n)"_s, language);
+        return vantoText(u"System Multi-Instance Launch"_s, u"Sistem Çoklu Açılış"_s, language);
     case IsolationStrategy::apfsBundleClone:
         return vantoText(u"APFS Zero-Copy Bundle Clone"_s, u"APFS Sıfır-Yer Paket Klonu"_s, language);
     }
@@ -72,10 +72,10 @@ QString summary(IsolationStrategy strategy, VantoLanguage language)
                          ".ssh, .gitconfig) sembolik bağla paylaşır."_s,
                          language);
     case IsolationStrategy::systemLaunch:
-        return vantoText(u"Uses macOS LaunchServices (open -n) for apps that reject direct spawning or rely on Apple "
-                         "App Sandbox containers."_s,
-                         u"Doğrudan başlatmayı reddeden veya Apple App Sandbox kullanan uygulamalar için macOS open -n "
-                         "modunu kullanır."_s,
+        return vantoText(u"Starts the app's own executable as a new, detached instance, for apps that reject direct "
+                         "spawning or rely on App Sandbox containers."_s,
+                         u"Doğrudan başlatmayı reddeden veya App Sandbox kullanan uygulamaları kendi çalıştırılabilir "
+                         "dosyasından yeni, bağımsız bir oturum olarak başlatır."_s,
                          language);
     case IsolationStrategy::apfsBundleClone:
         return vantoText(u"Creates a zero-extra-space APFS Copy-on-Write app bundle with a distinct Bundle ID and "

@@ -51,8 +51,8 @@ QString ParvelError::localizedDescription(VantoLanguage language) const
                          u"Seçilen profil klasörü boş değil: "_s + p + u". Boş ya da yeni bir klasör seçin."_s,
                          language);
     case Kind::notAnApplicationBundle:
-        return vantoText(u"Could not inspect macOS app bundle at "_s + p,
-                         p + u" konumundaki macOS uygulama paketi incelenemedi"_s, language);
+        return vantoText(u"Could not inspect application bundle at "_s + p,
+                         p + u" konumundaki uygulama paketi incelenemedi"_s, language);
     }
     return {};
 }

@@ -188,4 +188,12 @@ bool isInsideProtectedAppSupport(const QString &path)
     return false;
 }
 
+QString protectedAppSupportDisplayPath()
+{
+    const QString data = Platform::standardizedPath(Platform::applicationSupportDirectory());
+    const QString home = Platform::standardizedPath(Platform::homeDirectory());
+    const QString shown = data.startsWith(home + u'/') ? u'~' + data.mid(home.size()) : data;
+    return shown.endsWith(u'/') ? shown : shown + u'/';
+}
+
 } // namespace ParvelPaths

@@ -55,5 +55,8 @@ QString launchLogFile(const QUuid &cloneID, const QString &root);
 // Library/Application Support, Library/Containers and Library/Group Containers, and the XDG
 // data home, which plays the Application Support role here.
 bool isInsideProtectedAppSupport(const QString &path);
+// The XDG data home as texts name it: "~/.local/share/", or its full path when it lies
+// outside the home folder.
+QString protectedAppSupportDisplayPath();
 
 } // namespace ParvelPaths

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 QString title(WebAppUserAgentPreset preset, VantoLanguage language)
 {
     switch (preset) {
-    case WebAppUserAgentPreset::defaultWebKit: return vantoText(u"Default WebKit"_s, u"Varsayılan WebKit"_s, language);
+    case WebAppUserAgentPreset::defaultWebKit: return vantoText(u"Default Web Engine"_s, u"Varsayılan Web Motoru"_s, language);
     case WebAppUserAgentPreset::safariDesktop: return u"Safari (macOS)"_s;
     case WebAppUserAgentPreset::chromeDesktop: return u"Chrome (macOS)"_s;
     case WebAppUserAgentPreset::mobileSafari: return u"Safari (iPhone)"_s;

@@ -197,11 +197,11 @@ Recommendation recommendStrategy(DetectedAppEngine engine, const QString &lowerB
     case DetectedAppEngine::sandboxedNative:
         if (lowerBundleID.startsWith(u"com.apple."_s))
             return {IsolationStrategy::systemLaunch,
-                    u"Apple-signed system app. Uses macOS open -n multi-instance launch (Apple App Sandbox enforces shared container)."_s,
-                    u"Apple imzalı sistem uygulaması. macOS open -n çoklu açılış modu kullanılır (App Sandbox ortak konteyner uygular)."_s};
+                    u"Apple-signed system app. Starts as a new, detached instance (App Sandbox enforces a shared container)."_s,
+                    u"Apple imzalı sistem uygulaması. Yeni, bağımsız bir oturum olarak başlatılır (App Sandbox ortak konteyner uygular)."_s};
         return {IsolationStrategy::systemLaunch,
-                u"App Sandbox entitlement detected. Starts reliably via macOS open -n; if this app also has a web version, Isolated Web App mode gives full multi-account separation."_s,
-                u"App Sandbox izni algılandı. macOS open -n ile güvenle açılır; uygulamanın web sürümü varsa İzole Web Uygulaması tam hesap ayrımı sunar."_s};
+                u"App Sandbox entitlement detected. Starts reliably as a new, detached instance; if this app also has a web version, Isolated Web App mode gives full multi-account separation."_s,
+                u"App Sandbox izni algılandı. Yeni, bağımsız bir oturum olarak güvenle açılır; uygulamanın web sürümü varsa İzole Web Uygulaması tam hesap ayrımı sunar."_s};
     case DetectedAppEngine::nativeMacOS:
         break;
     }

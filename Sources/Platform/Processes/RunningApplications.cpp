@@ -24,13 +24,13 @@ namespace {
 // "X.app" for a file directly inside "X.app/Contents/MacOS/".
 std::optional<QString> bundleHolding(const QString &file)
 {
-    static const QString macOS = QStringLiteral("/Contents/MacOS");
+    static const QString executables = QStringLiteral("/Contents/MacOS");
     if (!file.startsWith(QLatin1Char('/')))
         return std::nullopt;
     const QString folder = file.left(file.lastIndexOf(QLatin1Char('/')));
-    if (!folder.endsWith(macOS))
+    if (!folder.endsWith(executables))
         return std::nullopt;
-    const QString bundle = folder.chopped(macOS.size());
+    const QString bundle = folder.chopped(executables.size());
     if (!bundle.endsWith(QLatin1String(".app"), Qt::CaseInsensitive) || bundle.contains(QLatin1String("/../")))
         return std::nullopt;
     return bundle;

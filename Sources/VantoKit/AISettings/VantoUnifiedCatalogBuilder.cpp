@@ -103,8 +103,8 @@ VantoUnifiedModelRowItem installedRow(const VantoAIDiscoveredLocalModel &model, 
     row.localSizeBytes = model.sizeBytes;
     row.ramFit = VantoAIRamFit::comfortable;
     row.supportsTools = true;
-    row.summaryText = vantoText(u"Installed locally on this Mac ("_s + model.providerId + u"). 100% offline."_s,
-                                u"Bu Mac'te yerel olarak kurulu ("_s + model.providerId + u"). %100 çevrimdışı."_s, language);
+    row.summaryText = vantoText(u"Installed locally on this computer ("_s + model.providerId + u"). 100% offline."_s,
+                                u"Bu bilgisayarda yerel olarak kurulu ("_s + model.providerId + u"). %100 çevrimdışı."_s, language);
     row.tags = {u"local"_s, u"installed"_s, model.providerId};
     row.sortPriority = 10 + position;
     if (ollama)

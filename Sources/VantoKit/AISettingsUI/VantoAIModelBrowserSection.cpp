@@ -270,7 +270,7 @@ private:
         if (row.isManagedAutoRouter)
             header->addWidget(chip(t(u"Recommended"_s, u"Önerilen"_s), accent, button));
         if (row.isInstalledLocally)
-            header->addWidget(chip(t(u"Ready on Mac"_s, u"Mac'te Hazır"_s), VantoGlassTokens::success(), button));
+            header->addWidget(chip(t(u"Ready Locally"_s, u"Yerelde Hazır"_s), VantoGlassTokens::success(), button));
         header->addStretch();
         header->addSpacing(4);
         QLabel *vendor = vantoPlainLabel(new QLabel(button), row.vendor, vantoSystemFont(10.5, QFont::Medium),

@@ -9,6 +9,7 @@
 #include "VantoKit/Credits/VantoCreditsAccountStore.h"
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -206,7 +207,7 @@ private:
         block->setParent(outer);
 
         auto *header = new QHBoxLayout;
-        header->addWidget(vantoPlainLabel(new QLabel(block), t(u"API Key (macOS Keychain)"_s, u"API Anahtarı (macOS Keychain)"_s),
+        header->addWidget(vantoPlainLabel(new QLabel(block), t(u"API Key"_s, u"API Anahtarı"_s) + u" ("_s + VantoPlatformTerms::keyring(m_card.language()) + u')',
                                           vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::textSecondary()));
         header->addStretch();
         const bool saved = m_card.hasSavedAPIKey();
@@ -228,8 +229,8 @@ private:
         m_keyField->setObjectName(u"apiKeyField"_s);
         m_keyField->setEchoMode(QLineEdit::Password);
         vantoGlassInputField(m_keyField, 9, 10, 7);
-        m_keyField->setPlaceholderText(saved ? t(u"Saved in Keychain — enter a new key to replace…"_s,
-                                                 u"Keychain'de kayıtlı — değiştirmek için yeni anahtar girin…"_s)
+        m_keyField->setPlaceholderText(saved ? t(u"Saved in the desktop keyring — enter a new key to replace…"_s,
+                                                 u"Masaüstü anahtarlığında kayıtlı — değiştirmek için yeni anahtar girin…"_s)
                                              : u"sk-…"_s);
         m_keyField->setText(m_card.uiState().apiKeyInput());
         connect(m_keyField, &QLineEdit::textEdited, &m_card.uiState(), &VantoAIUnifiedSettingsUIState::setApiKeyInput);

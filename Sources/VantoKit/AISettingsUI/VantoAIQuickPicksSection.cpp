@@ -66,11 +66,11 @@ private:
         }
         const bool installed = row.isInstalledLocally;
         return {t(u"Free (Local)"_s, u"Ücretsiz (Yerel)"_s),
-                installed ? t(u"Ready on Mac"_s, u"Mac'te Hazır"_s) : t(u"Offline"_s, u"Çevrimdışı"_s),
+                installed ? t(u"Ready Locally"_s, u"Yerelde Hazır"_s) : t(u"Offline"_s, u"Çevrimdışı"_s),
                 VantoGlassTokens::success(),
-                installed ? t(u"Runs right on your Mac with zero credits."_s,
+                installed ? t(u"Runs right on your computer with zero credits."_s,
                               u"Kredi harcamadan doğrudan bilgisayarınızda çalışır."_s)
-                          : t(u"Runs free on your Mac when Ollama is open."_s,
+                          : t(u"Runs free on your computer when Ollama is open."_s,
                               u"Ollama kuruluysa kredi harcamadan bilgisayarınızda ücretsiz çalışır."_s),
                 u"localTile"_s};
     }

@@ -7,6 +7,7 @@
 #include "Platform/System/Bundle.h"
 #include "VantoKit/Credits/VantoCreditsLog.h"
 #include "VantoKit/Feedback/VantoFeedbackService.h"
+#include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Network/VantoServiceAddress.h"
 #include "VantoKit/Foundation/Versions/VantoAppVersion.h"
 
@@ -102,7 +103,8 @@ QString VantoCreditsAccountManager::currentAppHeader()
     const Platform::Bundle bundle = Platform::Bundle::main();
     // The gateway reads the platform word at the end.
     return VantoFeedbackService::resolvedCurrentAppName(bundle, u"Tavenmoor"_s) + u'/' +
-           VantoAppVersion::current(bundle, u"1.0.0"_s, u"100"_s).shortVersion + u" macOS"_s;
+           VantoAppVersion::current(bundle, u"1.0.0"_s, u"100"_s).shortVersion + u' ' +
+           VantoPlatformTerms::platformName();
 }
 
 std::optional<QUrl> VantoCreditsAccountManager::topUpURL(const QString &portalBase, VantoLanguage language)

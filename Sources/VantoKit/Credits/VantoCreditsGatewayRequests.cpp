@@ -3,6 +3,7 @@
 
 #include "Platform/Files/PrivateFolder.h"
 #include "VantoKit/Credits/VantoCreditsLog.h"
+#include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Network/VantoServiceAddress.h"
 
@@ -152,7 +153,7 @@ QString VantoCreditsAccountManager::storeReceivedToken(const QString &token)
 VantoDeviceSignInStart VantoCreditsAccountManager::startDeviceSignIn(const QString &clientName, std::stop_token stop)
 {
     const VantoHTTPRequest request = gatewayRequest("POST", u"/v1/device/code"_s, std::nullopt,
-                                                    QJsonObject{{u"client"_s, clientName + u" macOS"_s}},
+                                                    QJsonObject{{u"client"_s, clientName + u' ' + VantoPlatformTerms::platformName()}},
                                                     m_gatewayURLOverride);
     const VantoHTTPResponse response = send(request, 15, stop);
     checkStatus(request, response, false);

@@ -416,7 +416,7 @@ VantoVirtualMemoryGaugeCard::VantoVirtualMemoryGaugeCard(const VantoVirtualMemor
         pill->setObjectName(name);
         pillGrid->addWidget(pill);
     };
-    addPill(u"swapPill"_s, summary.swapFileCount < 1 ? u"macOS Swap"_s : u"macOS Swap (%1)"_s.arg(summary.swapFileCount),
+    addPill(u"swapPill"_s, summary.swapFileCount < 1 ? u"Swap"_s : u"Swap (%1)"_s.arg(summary.swapFileCount),
             format(summary.swapUsedBytes) + u" / "_s + format(summary.swapTotalBytes),
             summary.swapTotalBytes < 1 ? QString()
                                        : u"%1% • %2"_s.arg(roundedPercent(summary.swapUsedPercent()))

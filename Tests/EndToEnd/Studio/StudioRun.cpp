@@ -141,7 +141,7 @@ int StudioRun::secondStart(const QStringList &arguments) const
 
 QString StudioRun::studioWindow() const
 {
-    const QStringList windows = xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"Mac App Cloner"_s});
+    const QStringList windows = xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"App Cloner"_s});
     return windows.size() == 1 ? windows.first() : QString();
 }
 

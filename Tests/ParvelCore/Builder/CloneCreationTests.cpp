@@ -115,8 +115,8 @@ TEST_F(Creation, AnApplicationCloneFromEndToEnd)
     const QList<std::tuple<int, int, QString>> expectedSteps{
         {1, 4, u"Preparing isolated profile container…"_s},
         {2, 4, u"Composing custom Dock icon & badge…"_s},
-        {3, 4, u"Assembling & signing standalone .app bundle…"_s},
-        {4, 4, u"Registering shortcut with macOS LaunchServices…"_s},
+        {3, 4, u"Assembling standalone .app bundle…"_s},
+        {4, 4, u"Adding shortcut to the desktop's application menu…"_s},
     };
     EXPECT_EQ(steps, expectedSteps);
 }
@@ -273,7 +273,7 @@ TEST_F(Creation, OnlyApplicationsAreCloned)
                 ADD_FAILURE() << "created from " << source.toStdString();
             } catch (const ParvelError &error) {
                 EXPECT_EQ(error, ParvelError::notAnApplicationBundle(source));
-                EXPECT_EQ(error.localizedDescription(VantoLanguage::en), u"Could not inspect macOS app bundle at "_s + source);
+                EXPECT_EQ(error.localizedDescription(VantoLanguage::en), u"Could not inspect application bundle at "_s + source);
             }
         }
     }

@@ -88,7 +88,7 @@ TEST(Enumerations, TitlesInEnglishAndTurkish)
         {u"Chromium Browser"_s, u"Chromium Tarayıcı"_s, [](auto l) { return displayName(DetectedAppEngine::chromium, l); }},
         {u"VS Code / Cursor IDE"_s, u"VS Code / Cursor IDE"_s,
          [](auto l) { return displayName(DetectedAppEngine::vscodeFamily, l); }},
-        {u"Native macOS App"_s, u"Yerel macOS Uygulaması"_s,
+        {u"Native App"_s, u"Yerel Uygulama"_s,
          [](auto l) { return displayName(DetectedAppEngine::nativeMacOS, l); }},
         {u"Firefox / Gecko (-no-remote -profile)"_s, u"Firefox / Gecko (-no-remote -profile)"_s,
          [](auto l) { return title(IsolationStrategy::geckoProfile, l); }},
@@ -102,7 +102,7 @@ TEST(Enumerations, TitlesInEnglishAndTurkish)
         {u"Accent Tint"_s, u"Vurgu Tonu"_s, [](auto l) { return title(IconColorFilter::subtleTint, l); }},
         {u"None"_s, u"Yok"_s, [](auto l) { return title(IconMaskStyle::none, l); }},
         {u"Rotate"_s, u"Dönüş"_s, [](auto l) { return title(DockAnimationStyle::spin, l); }},
-        {u"Default WebKit"_s, u"Varsayılan WebKit"_s, [](auto l) { return title(WebAppUserAgentPreset::defaultWebKit, l); }},
+        {u"Default Web Engine"_s, u"Varsayılan Web Motoru"_s, [](auto l) { return title(WebAppUserAgentPreset::defaultWebKit, l); }},
         {u"Safari (iPhone)"_s, u"Safari (iPhone)"_s, [](auto l) { return title(WebAppUserAgentPreset::mobileSafari, l); }},
         {u"Name (A–Z)"_s, u"Ad (A–Z)"_s, [](auto l) { return title(CloneSortOrder::nameAscending, l); }},
     };

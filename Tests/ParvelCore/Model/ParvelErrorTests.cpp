@@ -39,8 +39,8 @@ TEST(ParvelError, DescriptionsInBothLanguages)
         {ParvelError::profileFolderNotEmpty(u"/home/u/Work"_s),
          u"The chosen profile folder is not empty: /home/u/Work. Choose an empty or new folder."_s,
          u"Seçilen profil klasörü boş değil: /home/u/Work. Boş ya da yeni bir klasör seçin."_s},
-        {ParvelError::notAnApplicationBundle(u"/home/u"_s), u"Could not inspect macOS app bundle at /home/u"_s,
-         u"/home/u konumundaki macOS uygulama paketi incelenemedi"_s},
+        {ParvelError::notAnApplicationBundle(u"/home/u"_s), u"Could not inspect application bundle at /home/u"_s,
+         u"/home/u konumundaki uygulama paketi incelenemedi"_s},
     };
     int code = 0;
     for (const Case &c : cases) {

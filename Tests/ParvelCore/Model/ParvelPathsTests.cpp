@@ -155,3 +155,24 @@ TEST(ParvelPaths, ProtectedFolders)
     for (const Case &c : cases)
         EXPECT_EQ(ParvelPaths::isInsideProtectedAppSupport(c.path), c.inside) << c.path.toStdString();
 }
+
+// Texts name the data home the way the user finds it: from the home folder when it is there.
+TEST(ParvelPaths, ProtectedFolderAsTextsNameIt)
+{
+    const TempHome home;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    const struct {
+        QString dataHome;
+        QString shown;
+    } cases[] = {
+        {home.dataHome(), u"~/.local/share/"_s},
+        {home.filePath(u"data/"_s), u"~/data/"_s},
+        {home.path() + u"-other/share"_s, home.path() + u"-other/share/"_s},
+        {u"/srv/data"_s, u"/srv/data/"_s},
+    };
+    for (const auto &c : cases) {
+        qputenv("XDG_DATA_HOME", c.dataHome.toUtf8());
+        EXPECT_EQ(ParvelPaths::protectedAppSupportDisplayPath(), c.shown) << c.dataHome.toStdString();
+    }
+    qputenv("XDG_DATA_HOME", saved);
+}

@@ -42,12 +42,12 @@ TEST(CloneHotkeyConfig, Labels)
         QString label;
     };
     const Case cases[] = {
-        {40, 0x1100, std::nullopt, u"⌃⌘K"_s},
-        {1, 0x0B00, std::nullopt, u"⌥⇧⌘S"_s},
-        {0, 0x1A00 | 0x0100, u"x"_s, u"⌃⌥⇧⌘A"_s},
+        {40, 0x1100, std::nullopt, u"Ctrl+Super+K"_s},
+        {1, 0x0B00, std::nullopt, u"Alt+Shift+Super+S"_s},
+        {0, 0x1A00 | 0x0100, u"x"_s, u"Ctrl+Alt+Shift+Super+A"_s},
         {0, 0x0001, std::nullopt, u"A"_s}, // other bits are ignored
         {49, 0, u"   "_s, u"Space"_s},
-        {122, 0x100, std::nullopt, u"⌘F1"_s},
+        {122, 0x100, std::nullopt, u"Super+F1"_s},
         {111, 0, std::nullopt, u"F12"_s},
         {29, 0, std::nullopt, u"0"_s},
         {27, 0, u"-"_s, u"-"_s},

@@ -28,16 +28,16 @@ TEST(HotkeyRecorderState, KeyPressesWhileRecording)
         {53, cmd | shift, std::nullopt, Response::cancel, 0, u""}, // Escape with Command
         {51, 0, std::nullopt, Response::clear, 0, u""},           // Delete
         {51, shift, std::nullopt, Response::clear, 0, u""},
-        {51, cmd, std::nullopt, Response::record, cmd, u"⌘#51"},
+        {51, cmd, std::nullopt, Response::record, cmd, u"Super+#51"},
         {0, shift, u"A"_s, Response::refuse, 0, u""},    // Shift + letter
         {0, 0, u"a"_s, Response::refuse, 0, u""},        // a plain letter
         {0x7A, 0, std::nullopt, Response::refuse, 0, u""}, // F1 alone
-        {40, cmd | shift, u"k"_s, Response::record, 0x300, u"⇧⌘K"},
-        {18, ctrl | opt, u"1"_s, Response::record, ctrl | opt, u"⌃⌥1"},
-        {0x31, ctrl, u" "_s, Response::record, ctrl, u"⌃Space"},
-        {0x1B, opt, u"-"_s, Response::record, opt, u"⌥-"},
-        {0x7A, ctrl | opt | shift | cmd, std::nullopt, Response::record, 0x1B00, u"⌃⌥⇧⌘F1"},
-        {0x7E, ctrl | 0x10000, std::nullopt, Response::record, ctrl, u"⌃#126"}, // other bits dropped
+        {40, cmd | shift, u"k"_s, Response::record, 0x300, u"Shift+Super+K"},
+        {18, ctrl | opt, u"1"_s, Response::record, ctrl | opt, u"Ctrl+Alt+1"},
+        {0x31, ctrl, u" "_s, Response::record, ctrl, u"Ctrl+Space"},
+        {0x1B, opt, u"-"_s, Response::record, opt, u"Alt+-"},
+        {0x7A, ctrl | opt | shift | cmd, std::nullopt, Response::record, 0x1B00, u"Ctrl+Alt+Shift+Super+F1"},
+        {0x7E, ctrl | 0x10000, std::nullopt, Response::record, ctrl, u"Ctrl+#126"}, // other bits dropped
         {std::nullopt, ctrl, u"ğ"_s, Response::refuse, 0, u""},                  // no Mac key
     };
     for (const auto &c : cases) {

@@ -66,9 +66,9 @@ TEST(WizardSubmission, ValidationInOrderWithItsStep)
         std::optional<WizardValidationFailure> failure;
     } cases[] = {
         {"no application", CloneKind::appInstance, [](CreateWizardUIState &s) { s.setSelectedApp(std::nullopt); }, VantoLanguage::en,
-         WizardValidationFailure{u"Select a source Mac application first (Step 1)."_s, 0}},
+         WizardValidationFailure{u"Select a source application first (Step 1)."_s, 0}},
         {"no application, Turkish", CloneKind::appInstance, [](CreateWizardUIState &s) { s.setSelectedApp(std::nullopt); }, VantoLanguage::tr,
-         WizardValidationFailure{u"Önce klonlanacak bir Mac uygulaması seçin (1. Adım)."_s, 0}},
+         WizardValidationFailure{u"Önce klonlanacak bir uygulama seçin (1. Adım)."_s, 0}},
         {"untouched address", CloneKind::webApp, {}, VantoLanguage::en,
          WizardValidationFailure{u"Please enter a valid web address (https://…). Value provided: https://"_s, 0}},
         {"file address", CloneKind::webApp, [](CreateWizardUIState &s) { s.setWebURL(u"file:///etc"_s); }, VantoLanguage::en,
@@ -79,10 +79,10 @@ TEST(WizardSubmission, ValidationInOrderWithItsStep)
          std::nullopt},
         {"protected root with blanks", CloneKind::appInstance,
          [&](CreateWizardUIState &s) { s.setSharedDataRootPath(u"  "_s + appSupport + u"\n"_s); }, VantoLanguage::en,
-         WizardValidationFailure{u"Data Storage Path cannot be inside ~/Library/Application Support/."_s, 2}},
+         WizardValidationFailure{u"Data Storage Path cannot be inside ~/.local/share/."_s, 2}},
         {"protected root typed with a tilde", CloneKind::appInstance,
          [](CreateWizardUIState &s) { s.setSharedDataRootPath(u"~/Library/Containers/x"_s); }, VantoLanguage::tr,
-         WizardValidationFailure{u"Veri Depolama Yolu ~/Library/Application Support/ içinde olamaz."_s, 2}},
+         WizardValidationFailure{u"Veri Depolama Yolu ~/.local/share/ içinde olamaz."_s, 2}},
         {"relative root", CloneKind::appInstance, [](CreateWizardUIState &s) { s.setSharedDataRootPath(u"Clones"_s); }, VantoLanguage::en,
          WizardValidationFailure{u"Data Storage Path must be a full folder path."_s, 2}},
         {"relative root, Turkish", CloneKind::appInstance, [](CreateWizardUIState &s) { s.setSharedDataRootPath(u"./x"_s); },
@@ -92,7 +92,7 @@ TEST(WizardSubmission, ValidationInOrderWithItsStep)
              s.setSelectedApp(std::nullopt);
              s.setSharedDataRootPath(u"Clones"_s);
          },
-         VantoLanguage::en, WizardValidationFailure{u"Select a source Mac application first (Step 1)."_s, 0}},
+         VantoLanguage::en, WizardValidationFailure{u"Select a source application first (Step 1)."_s, 0}},
         {"one folder for two copies", CloneKind::appInstance,
          [](CreateWizardUIState &s) {
              QList<std::optional<QString>> folders(10);

@@ -265,13 +265,13 @@ TEST_F(InspectorTest, DockRowFollowsThePinState)
         const bool en = language == VantoLanguage::en;
         const bool pinned = model->dockPinnedCloneIDs().contains(appClone().id);
         EXPECT_EQ(labelText(view.get(), u"dockStatusText"_s),
-                  pinned ? (en ? u"Pinned in macOS Dock"_s : u"macOS Dock'ta Sabit"_s)
-                         : (en ? u"macOS Dock Shortcut"_s : u"macOS Dock Kısayolu"_s));
+                  pinned ? (en ? u"Pinned in the Dock"_s : u"Dock'ta Sabit"_s)
+                         : (en ? u"Dock Shortcut"_s : u"Dock Kısayolu"_s));
         find<QAbstractButton>(*view, u"dockPinButton"_s)->click();
         ASSERT_TRUE(eventuallyWithEvents([&] { return model->dockPinnedCloneIDs().contains(appClone().id) != pinned; }));
         EXPECT_EQ(labelText(view.get(), u"dockStatusText"_s),
-                  !pinned ? (en ? u"Pinned in macOS Dock"_s : u"macOS Dock'ta Sabit"_s)
-                          : (en ? u"macOS Dock Shortcut"_s : u"macOS Dock Kısayolu"_s));
+                  !pinned ? (en ? u"Pinned in the Dock"_s : u"Dock'ta Sabit"_s)
+                          : (en ? u"Dock Shortcut"_s : u"Dock Kısayolu"_s));
         EXPECT_EQ(find<VantoStyledButton>(*view, u"dockPinButton"_s)->title(),
                   !pinned ? (en ? u"Remove"_s : u"Kaldır"_s) : (en ? u"Add to Dock"_s : u"Dock'a Ekle"_s));
         // Acting on the Dock saves nothing of the draft.
@@ -420,7 +420,7 @@ TEST_F(InspectorTest, UserAgentChoicesWriteTheDraft)
     web.webUserAgent = u"MyAgent/1.0"_s;
     auto view = inspect(web, 2);
     auto *agent = find<QComboBox>(*view, u"userAgentPicker"_s);
-    EXPECT_EQ(agent->currentText(), u"Default WebKit"_s);
+    EXPECT_EQ(agent->currentText(), u"Default Web Engine"_s);
     EXPECT_EQ(view->uiState().draft().webUserAgent, u"MyAgent/1.0"_s); // shown as default, kept
     agent->activated(3);
     EXPECT_EQ(view->uiState().draft().webUserAgent, userAgentString(WebAppUserAgentPreset::mobileSafari));

@@ -47,10 +47,10 @@ TEST(HotkeyRecorderOnX11, RealKeysGiveTheirMacKeyCodes)
         quint32 modifiers;
         const char16_t *label;
     } cases[] = {
-        {u"ctrl+alt+1", 18, 0x1800, u"⌃⌥1"},
-        {u"ctrl+shift+k", 40, 0x1200, u"⌃⇧K"},
-        {u"alt+F5", 96, 0x800, u"⌥F5"},
-        {u"ctrl+minus", 27, 0x1000, u"⌃-"},
+        {u"ctrl+alt+1", 18, 0x1800, u"Ctrl+Alt+1"},
+        {u"ctrl+shift+k", 40, 0x1200, u"Ctrl+Shift+K"},
+        {u"alt+F5", 96, 0x800, u"Alt+F5"},
+        {u"ctrl+minus", 27, 0x1000, u"Ctrl+-"},
     };
     for (const auto &c : cases) {
         recorder->beginRecording();

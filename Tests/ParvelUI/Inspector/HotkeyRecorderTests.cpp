@@ -70,12 +70,12 @@ TEST(HotkeyRecorder, KeyPressesWhileRecording)
         {Qt::Key_Escape, Qt::MetaModifier, false, false, std::nullopt},
         {Qt::Key_Backspace, Qt::NoModifier, false, false, std::optional<CloneHotkeyConfig>()},
         {Qt::Key_Backspace, Qt::ShiftModifier, false, false, std::optional<CloneHotkeyConfig>()},
-        {Qt::Key_Backspace, Qt::MetaModifier, false, false, CloneHotkeyConfig{51, 0x100, u"⌘#51"_s}},
-        {Qt::Key_K, Qt::MetaModifier | Qt::ShiftModifier, false, false, CloneHotkeyConfig{40, 0x300, u"⇧⌘K"_s}},
-        {Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, false, false, CloneHotkeyConfig{18, 0x1800, u"⌃⌥1"_s}},
-        {Qt::Key_F12, Qt::ControlModifier, false, false, CloneHotkeyConfig{111, 0x1000, u"⌃F12"_s}},
-        {Qt::Key_Space, Qt::AltModifier, false, false, CloneHotkeyConfig{49, 0x800, u"⌥Space"_s}},
-        {Qt::Key_Minus, Qt::ControlModifier, false, false, CloneHotkeyConfig{27, 0x1000, u"⌃-"_s}},
+        {Qt::Key_Backspace, Qt::MetaModifier, false, false, CloneHotkeyConfig{51, 0x100, u"Super+#51"_s}},
+        {Qt::Key_K, Qt::MetaModifier | Qt::ShiftModifier, false, false, CloneHotkeyConfig{40, 0x300, u"Shift+Super+K"_s}},
+        {Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, false, false, CloneHotkeyConfig{18, 0x1800, u"Ctrl+Alt+1"_s}},
+        {Qt::Key_F12, Qt::ControlModifier, false, false, CloneHotkeyConfig{111, 0x1000, u"Ctrl+F12"_s}},
+        {Qt::Key_Space, Qt::AltModifier, false, false, CloneHotkeyConfig{49, 0x800, u"Alt+Space"_s}},
+        {Qt::Key_Minus, Qt::ControlModifier, false, false, CloneHotkeyConfig{27, 0x1000, u"Ctrl+-"_s}},
     };
     for (const auto &c : cases) {
         RecorderWindow w(stored);
@@ -112,7 +112,7 @@ TEST(HotkeyRecorder, WhileRecordingNoMenuShortcutFires)
     settle();
     EXPECT_EQ(w.triggered.count(), 1);
     ASSERT_EQ(w.edits.count(), 1);
-    EXPECT_EQ(w.recorder->hotkey(), (CloneHotkeyConfig{45, 0x1000, u"⌃N"_s}));
+    EXPECT_EQ(w.recorder->hotkey(), (CloneHotkeyConfig{45, 0x1000, u"Ctrl+N"_s}));
     EXPECT_FALSE(w.recorder->uiState().isRecording());
 }
 
@@ -127,7 +127,7 @@ TEST(HotkeyRecorder, ButtonsAndLinesFollowTheState)
 
     main->click();
     EXPECT_TRUE(w.recorder->uiState().isRecording());
-    EXPECT_EQ(labelText(w.recorder, u"recordHotkeyText"_s), u"Press shortcut (e.g. ⌃⌥1)…"_s);
+    EXPECT_EQ(labelText(w.recorder, u"recordHotkeyText"_s), u"Press shortcut (e.g. Ctrl+Alt+1)…"_s);
     EXPECT_EQ(child<VantoSymbolView>(w.recorder, u"recordHotkeySymbol"_s)->symbolName(), u"record.circle.fill"_s);
     EXPECT_EQ(child<VantoSymbolView>(w.recorder, u"recordHotkeySymbol"_s)->color(), VantoGlassTokens::danger());
     saveView(&w.window, u"hotkey-recorder-recording"_s, 320);

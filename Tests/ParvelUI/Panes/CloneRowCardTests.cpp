@@ -216,7 +216,7 @@ TEST_F(RowCard, TheMenuListsItsItemsByStateAndCopiesTheLink)
     start();
     const CloneInstance clone = fixture.clones[0];
     const QStringList stopped = menuTitles(clone);
-    EXPECT_EQ(stopped, (QStringList{u"Launch Clone"_s, u"—"_s, u"Add to macOS Dock"_s, u"Reveal .app in Finder"_s,
+    EXPECT_EQ(stopped, (QStringList{u"Launch Clone"_s, u"—"_s, u"Add to Dock"_s, u"Reveal .app in File Manager"_s,
                                     u"Open Data Folder (Zero KB)"_s, u"Create Another Copy (Fresh Profile)"_s,
                                     u"Fork Copy with Settings && Data (APFS)"_s, u"Copy Automation Deep-Link (parvel://)"_s,
                                     u"Rebuild Shortcut"_s, u"Export Backup (.zip)…"_s, u"—"_s, u"Clean Caches (Keep Logins)"_s,

@@ -45,11 +45,11 @@ TEST_F(PaneContent, TheEmptyStateSpeaksForItsSectionAndLeadsOn)
         VantoLanguage language;
         QString title;
     } cases[] = {
-        {CloneSidebarSection::allClones, VantoLanguage::en, u"Run Any Mac App 2, 3 or More Times Side-by-Side"_s},
-        {CloneSidebarSection::webApps, VantoLanguage::en, u"Run Any Mac App 2, 3 or More Times Side-by-Side"_s},
+        {CloneSidebarSection::allClones, VantoLanguage::en, u"Run Any App 2, 3 or More Times Side-by-Side"_s},
+        {CloneSidebarSection::webApps, VantoLanguage::en, u"Run Any App 2, 3 or More Times Side-by-Side"_s},
         {CloneSidebarSection::runningNow, VantoLanguage::en, u"No Clones Running Right Now"_s},
         {CloneSidebarSection::runningNow, VantoLanguage::tr, u"Şu An Çalışan Klon Yok"_s},
-        {CloneSidebarSection::appClones, VantoLanguage::tr, u"Herhangi Bir Mac Uygulamasını Yan Yana 2–3 Kez Çalıştırın"_s},
+        {CloneSidebarSection::appClones, VantoLanguage::tr, u"Herhangi Bir Uygulamayı Yan Yana 2–3 Kez Çalıştırın"_s},
     };
     for (const auto &[section, language, title] : cases) {
         model->setSelectedSection(section);
@@ -118,7 +118,7 @@ TEST_F(PaneContent, TheCatalogueListsCountsAndFiltersTheScannedApps)
     start();
     scanned();
     auto *pane = show(new InstalledAppsCatalogPane(*model), {800, 520}, true);
-    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Mac Applications (3)"_s);
+    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Applications (3)"_s);
     ASSERT_EQ(cards(pane).size(), 3);
     EXPECT_EQ(child<PillTag>(cards(pane).at(0), u"engineTag"_s)->text(), u"Electron App"_s);
     // The long name is cut; the buttons keep their width.
@@ -129,13 +129,13 @@ TEST_F(PaneContent, TheCatalogueListsCountsAndFiltersTheScannedApps)
     shot(u"catalogue"_s);
 
     model->setSearchQuery(u"electron"_s);
-    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Mac Applications (2)"_s);
+    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Applications (2)"_s);
     model->setSearchQuery(u"nothing like it"_s);
-    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Mac Applications (0)"_s);
+    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Applications (0)"_s);
     EXPECT_TRUE(cards(pane).isEmpty());
     model->setSearchQuery({});
     model->setLanguage(VantoLanguage::tr);
-    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Kurulu Mac Uygulamaları (3)"_s);
+    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Kurulu Uygulamalar (3)"_s);
     EXPECT_EQ(textOf(cards(pane).at(0), u"quickClone1"_s), u"×1"_s);
     EXPECT_EQ(child(cards(pane).at(0), u"quickClone3"_s)->toolTip(), u"Yan yana 3 izole klon oluştur"_s);
     shot(u"catalogue-tr"_s);
@@ -169,7 +169,7 @@ TEST_F(PaneContent, CatalogueButtonsCloneCustomizeAndScanOnlyOnce)
     EXPECT_TRUE(eventuallyWithEvents([&] { return !model->isScanningApps(); }));
     EXPECT_EQ(panesEngine->scans(), scansBefore + 1);
     EXPECT_FALSE(rescan->isBusy());
-    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Mac Applications (2)"_s);
+    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Applications (2)"_s);
     // Should a second scan have started, it is let go.
     panesEngine->holdScans = false;
     panesEngine->releaseScan();

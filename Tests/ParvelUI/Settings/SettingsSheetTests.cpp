@@ -232,20 +232,18 @@ TEST_F(SettingsSheet, TheSignatureRowForEveryStatusInBothLanguages)
         QString shot;
     };
     const QString requirement = u"cdhash H\"4f2a9c\""_s;
+    // Linux asks no code signature: a missing one is told in a neutral colour, not as a warning.
+    const QString none = u"Parvel and its shortcuts: not code-signed on Linux"_s;
+    const QString noneTR = u"Parvel ve kısayolları: Linux'ta kod imzası yok"_s;
     const QList<Case> cases{
         {Status::stableCertificate(u"anchor apple generic and certificate leaf = H\"ab\""_s), u"checkmark.seal.fill"_s,
-         VantoGlassTokens::success(),
-         u"Stable persistent code signature active — macOS permissions persist across updates."_s,
-         u"Kalıcı yerel kod imzası aktif — macOS izinleri güncellemelerde korunur."_s, u"stable"_s},
-        {Status::adHocCDHash(requirement), u"info.circle.fill"_s, VantoGlassTokens::warning(),
+         VantoGlassTokens::success(), u"Stable persistent code signature active."_s, u"Kalıcı yerel kod imzası aktif."_s,
+         u"stable"_s},
+        {Status::adHocCDHash(requirement), u"info.circle.fill"_s, VantoGlassTokens::textSecondary(),
          u"Running with ad-hoc/development signature: "_s + requirement,
          u"Geliştirici/ad-hoc imza ile çalışıyor: "_s + requirement, u"adhoc"_s},
-        {Status::unsignedCode(), u"info.circle.fill"_s, VantoGlassTokens::warning(),
-         u"Running with ad-hoc/development signature: unsigned"_s, u"Geliştirici/ad-hoc imza ile çalışıyor: unsigned"_s,
-         u"unsigned"_s},
-        {Status::unknown(), u"info.circle.fill"_s, VantoGlassTokens::warning(),
-         u"Running with ad-hoc/development signature: unknown"_s, u"Geliştirici/ad-hoc imza ile çalışıyor: unknown"_s,
-         u"unknown"_s},
+        {Status::unsignedCode(), u"info.circle.fill"_s, VantoGlassTokens::textSecondary(), none, noneTR, u"unsigned"_s},
+        {Status::unknown(), u"info.circle.fill"_s, VantoGlassTokens::textSecondary(), none, noneTR, u"unknown"_s},
     };
     for (const Case &shown : cases) {
         SCOPED_TRACE(shown.shot.toStdString());
@@ -259,7 +257,7 @@ TEST_F(SettingsSheet, TheSignatureRowForEveryStatusInBothLanguages)
         EXPECT_EQ(labelText(sheet.get(), u"signatureText"_s), shown.english);
         model->setLanguage(VantoLanguage::tr);
         EXPECT_EQ(labelText(sheet.get(), u"signatureText"_s), shown.turkish);
-        if (shown.shot == u"stable"_s || shown.shot == u"adhoc"_s)
+        if (shown.shot != u"unsigned"_s)
             save(u"signature-"_s + shown.shot + u"-tr"_s);
     }
 }
@@ -280,25 +278,25 @@ TEST_F(SettingsSheet, ALanguageChoiceRendersEveryTextAgain)
         {u"settingsTabPickerSegment1"_s, u"Version & Logs"_s, u"Sürüm & Loglar"_s},
         {u"languageHeadingTitle"_s, u"Language & General"_s, u"Dil ve Genel"_s},
         {u"languageCaption"_s, u"Application Language"_s, u"Uygulama Dili"_s},
-        {u"showMenuBarToggle"_s, u"Show quick launcher icon in macOS Menu Bar"_s,
-         u"macOS Menü Çubuğunda hızlı başlatıcı ikonunu göster"_s},
-        {u"launchAtLoginToggle"_s, u"Launch Parvel at macOS login"_s, u"Mac açılışında Parvel'u başlat"_s},
-        {u"addToDockToggle"_s, u"Automatically add new clones to the macOS Dock"_s,
-         u"Yeni oluşturulan klonları otomatik olarak macOS Dock'a ekle"_s},
+        {u"showMenuBarToggle"_s, u"Show quick launcher icon in the system tray"_s,
+         u"Sistem tepsisinde hızlı başlatıcı ikonunu göster"_s},
+        {u"launchAtLoginToggle"_s, u"Launch Parvel at login"_s, u"Oturum açılışında Parvel'u başlat"_s},
+        {u"addToDockToggle"_s, u"Automatically add new clones to the Dock"_s,
+         u"Yeni oluşturulan klonları otomatik olarak Dock'a ekle"_s},
         {u"keepDockProxyToggle"_s, u"Enable Dock Proxy Mode by default for new clones"_s,
          u"Yeni klonlar için Dock Proxy Modunu varsayılan aç"_s},
         {u"confirmResetToggle"_s, u"Ask confirmation before resetting profile data"_s,
          u"Profil verisini sıfırlamadan önce onay iste"_s},
         {u"foldersHeadingTitle"_s, u"Shortcuts, Data Profiles & Code Signing"_s, u"Kısayollar, Veri Klasörü & Kod İmzası"_s},
         {u"outputCaption"_s, u"Generated .app Shortcuts Folder:"_s, u"Oluşturulan .app Kısayollar Klasörü:"_s},
-        {u"profilesCaption"_s, u"Default Clone Data Profiles Root (TCC-Safe):"_s,
-         u"Varsayılan Klon Veri Klasörü Kökü (macOS Kısıtlamasız):"_s},
+        {u"profilesCaption"_s, u"Default Clone Data Profiles Root:"_s,
+         u"Varsayılan Klon Veri Klasörü Kökü:"_s},
         {u"chooseOutputButton"_s, u"Choose…"_s, u"Seç…"_s},
         {u"openOutputButton"_s, u"Open"_s, u"Aç"_s},
         {u"chooseProfilesButton"_s, u"Choose…"_s, u"Seç…"_s},
         {u"openProfilesButton"_s, u"Open"_s, u"Aç"_s},
-        {u"signatureText"_s, u"Running with ad-hoc/development signature: unsigned"_s,
-         u"Geliştirici/ad-hoc imza ile çalışıyor: unsigned"_s},
+        {u"signatureText"_s, u"Parvel and its shortcuts: not code-signed on Linux"_s,
+         u"Parvel ve kısayolları: Linux'ta kod imzası yok"_s},
         {u"commandLineHeadingTitle"_s, u"Headless Companion CLI (parvel)"_s, u"Komut Satırı Aracı (parvel)"_s},
     };
     const auto shownText = [&](const QString &objectName) {

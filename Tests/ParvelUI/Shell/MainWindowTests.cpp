@@ -76,7 +76,12 @@ TEST_F(MainWindow, TheFrameHoldsHeaderSidebarContentAndTheirTexts)
     EXPECT_EQ(child<QLineEdit>(view, u"searchText"_s)->placeholderText(), u"Search clones or apps…"_s);
     EXPECT_TRUE(textOf(view, u"newCloneButton"_s).endsWith(u"New Clone"_s));
     EXPECT_TRUE(textOf(view, u"webAppButton"_s).endsWith(u"Web App"_s));
-    EXPECT_EQ(child(view, u"settingsButton"_s)->toolTip(), u"Settings, Language & Logs (⌘,)"_s);
+    // The hints name the keys the menus use here.
+    EXPECT_EQ(child(view, u"settingsButton"_s)->toolTip(), u"Settings, Language & Logs (Ctrl+,)"_s);
+    EXPECT_EQ(child(view, u"doctorButton"_s)->toolTip(),
+              u"System Check (Doctor) — Verify shortcuts, profiles, and signatures (Ctrl+Shift+D)"_s);
+    EXPECT_EQ(child(view, u"webAppButton"_s)->toolTip(), u"Turn any website into an isolated standalone app (Ctrl+Shift+N)"_s);
+    EXPECT_EQ(child(view, u"newCloneButton"_s)->toolTip(), u"Clone any app 1, 2, 3+ times side-by-side (Ctrl+N)"_s);
     EXPECT_EQ(textOf(view, u"workspaceHeader"_s), u"WORKSPACE"_s);
     EXPECT_EQ(textOf(view, u"discoverHeader"_s), u"DISCOVER & LAUNCH"_s);
     EXPECT_EQ(textOf(view, u"folderCardHeading"_s), u"Shortcuts Folder"_s);
@@ -89,13 +94,14 @@ TEST_F(MainWindow, TheFrameHoldsHeaderSidebarContentAndTheirTexts)
     EXPECT_TRUE(textOf(view, u"newCloneButton"_s).endsWith(u"Yeni Klon"_s));
     EXPECT_TRUE(textOf(view, u"webAppButton"_s).endsWith(u"Web App"_s));
     EXPECT_EQ(textOf(view, u"headerTitle"_s), u"Parvel"_s);
-    EXPECT_EQ(child(view, u"doctorButton"_s)->toolTip(), u"Sistem Denetimi — Kısayol, profil ve imzaları doğrula (⇧⌘D)"_s);
+    EXPECT_EQ(child(view, u"doctorButton"_s)->toolTip(), u"Sistem Denetimi — Kısayol, profil ve imzaları doğrula (Ctrl+Shift+D)"_s);
+    EXPECT_EQ(child(view, u"newCloneButton"_s)->toolTip(), u"Herhangi bir uygulamayı yan yana 1, 2, 3+ kez klonla (Ctrl+N)"_s);
     EXPECT_EQ(textOf(view, u"workspaceHeader"_s), u"ÇALIŞMA ALANI"_s);
     EXPECT_EQ(textOf(view, u"discoverHeader"_s), u"KEŞFET & BAŞLAT"_s);
     EXPECT_EQ(textOf(view, u"folderCardHeading"_s), u"Kısayollar Klasörü"_s);
-    EXPECT_TRUE(textOf(view, u"openShortcutsFolderButton"_s).endsWith(u"Finder'da Aç"_s));
+    EXPECT_TRUE(textOf(view, u"openShortcutsFolderButton"_s).endsWith(u"Dosya Yöneticisinde Aç"_s));
     const QStringList expected{u"Tüm Klonlar"_s, u"Uygulama Klonları"_s, u"Web Uygulamaları"_s, u"Çalışanlar"_s,
-                               u"Mac Uygulamaları"_s, u"Çalışma Grupları"_s};
+                               u"Kurulu Uygulamalar"_s, u"Çalışma Grupları"_s};
     QStringList shown;
     for (SidebarButton *button : view->findChildren<SidebarButton *>())
         shown.append(button->text());
@@ -199,13 +205,13 @@ TEST_F(MainWindow, ALongToastShowsEveryLineOfItsMessage)
     auto *overlay = child<ToastOverlay>(view, u"toastOverlay"_s);
     ASSERT_TRUE(overlay);
     const QString name = u"\"Customer Success — Europe, Middle East & Africa Workspace (Shared Inbox, Escalations)\""_s;
-    const QString wrapped = u"✓ Created "_s + name + u" and pinned to macOS Dock, "_s + name + u" and "_s + name + u" too"_s;
+    const QString wrapped = u"✓ Created "_s + name + u" and pinned to the Dock, "_s + name + u" and "_s + name + u" too"_s;
     const struct {
         QString message;
         bool replacesAShownToast;
         const char *shot;
     } cases[] = {
-        {u"✓ Created \"Slack Work\" and pinned to macOS Dock"_s, false, "main-window-toast-created"},
+        {u"✓ Created \"Slack Work\" and pinned to the Dock"_s, false, "main-window-toast-created"},
         {wrapped, false, "main-window-toast-wrapped"},
         {u"⚠ "_s + wrapped, true, "main-window-toast-replaced"},
     };

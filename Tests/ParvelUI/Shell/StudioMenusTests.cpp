@@ -95,7 +95,7 @@ TEST_F(StudioMenus, TitlesOrderAndShortcutsInEnglishAndTurkish)
                                     u"New Isolated Web App…\tCtrl+Shift+N"_s,
                                     u"—"_s,
                                     u"Browse Any .app to Clone…\tCtrl+O"_s,
-                                    u"Open Shortcuts Folder in Finder\tCtrl+Shift+F"_s,
+                                    u"Open Shortcuts Folder in File Manager\tCtrl+Shift+F"_s,
                                     u"—"_s,
                                     u"Export Selected Clone Backup…\tCtrl+Shift+E (off)"_s,
                                     u"Import Clone from Backup (.zip)…\tCtrl+Shift+I"_s,
@@ -108,7 +108,7 @@ TEST_F(StudioMenus, TitlesOrderAndShortcutsInEnglishAndTurkish)
                                       u"Delete Selected Clone…\tCtrl+Backspace (off)"_s,
                                       u"—"_s,
                                       u"Run Health Check (Doctor)\tCtrl+Shift+D"_s,
-                                      u"Rescan Installed Mac Apps\tCtrl+R"_s,
+                                      u"Rescan Installed Apps\tCtrl+R"_s,
                                       u"—"_s,
                                       u"▸ Language"_s,
                                   }));
@@ -122,7 +122,7 @@ TEST_F(StudioMenus, TitlesOrderAndShortcutsInEnglishAndTurkish)
                                     u"Yeni İzole Web Uygulaması…\tCtrl+Shift+N"_s,
                                     u"—"_s,
                                     u"Klonlanacak .app Seç…\tCtrl+O"_s,
-                                    u"Kısayollar Klasörünü Finder'da Aç\tCtrl+Shift+F"_s,
+                                    u"Kısayollar Klasörünü Dosya Yöneticisinde Aç\tCtrl+Shift+F"_s,
                                     u"—"_s,
                                     u"Seçili Klonu Yedekle…\tCtrl+Shift+E (off)"_s,
                                     u"Yedekten Klon İçe Aktar (.zip)…\tCtrl+Shift+I"_s,
@@ -135,7 +135,7 @@ TEST_F(StudioMenus, TitlesOrderAndShortcutsInEnglishAndTurkish)
                                       u"Seçili Klonu Sil…\tCtrl+Backspace (off)"_s,
                                       u"—"_s,
                                       u"Sağlık Denetimi Çalıştır\tCtrl+Shift+D"_s,
-                                      u"Kurulu Mac Uygulamalarını Tara\tCtrl+R"_s,
+                                      u"Kurulu Uygulamaları Tara\tCtrl+R"_s,
                                       u"—"_s,
                                       u"▸ Dil"_s,
                                   }));
@@ -197,7 +197,7 @@ TEST_F(StudioMenus, ItemsThatOpenSomethingShowTheWindowFirstAndTheOthersDoNot)
     window->close();
     ASSERT_FALSE(window->isVisible());
 
-    action(fileMenu(), u"Open Shortcuts Folder in Finder"_s)->trigger();
+    action(fileMenu(), u"Open Shortcuts Folder in File Manager"_s)->trigger();
     EXPECT_FALSE(window->isVisible());
     action(fileMenu(), u"New Isolated Web App…"_s)->trigger();
     EXPECT_TRUE(window->isVisible());

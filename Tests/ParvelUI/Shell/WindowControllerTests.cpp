@@ -42,7 +42,7 @@ TEST_F(StudioWindow, TheFirstShowMakesOneCentredWindowAtItsFullSize)
     QMainWindow *window = windows.window();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle(), u"Parvel — Mac App Cloner & Multi-Instance Launcher"_s);
+    EXPECT_EQ(window->windowTitle(), u"Parvel — App Cloner & Multi-Instance Launcher"_s);
     EXPECT_EQ(window->size(), QSize(1320, 840));
     EXPECT_EQ(window->minimumSize(), QSize(1040, 680));
     EXPECT_EQ(window->geometry().center(), screenArea().center());

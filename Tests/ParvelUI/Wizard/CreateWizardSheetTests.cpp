@@ -364,7 +364,7 @@ TEST_F(WizardSheet, AProtectedFolderIsRefusedAndTheSharedRootIsMadeEvenOnCancel)
     EXPECT_TRUE(QFileInfo(root).isDir());
     EXPECT_EQ(prompts->asked[0].startDirectory, root);
     QTest::mouseClick(child(sheet.get(), u"copyFolder1"_s), Qt::LeftButton);
-    EXPECT_EQ(state().validationError(), u"Do not pick ~/Library/Application Support/ — macOS restricts cross-app data access."_s);
+    EXPECT_EQ(state().validationError(), u"Do not pick ~/.local/share/ — applications keep their own data there."_s);
     EXPECT_EQ(state().customDataFolders()[1], std::nullopt);
     EXPECT_EQ(title(sheet.get(), u"copyFolder1"_s), u"Pick Folder…"_s);
     EXPECT_FALSE(child<VantoGlassButtonStyle>(sheet.get(), u"copyFolder1"_s)->isActive());
@@ -414,7 +414,7 @@ TEST_F(WizardSheet, WebCardChipsUserAgentAndRows)
 
     auto *agent = child<QComboBox>(sheet.get(), u"userAgentPicker"_s);
     EXPECT_EQ(agent->count(), 4);
-    EXPECT_EQ(agent->itemText(0), u"Default WebKit"_s);
+    EXPECT_EQ(agent->itemText(0), u"Default Web Engine"_s);
     agent->activated(0);
     EXPECT_EQ(state().webUserAgentPreset(), WebAppUserAgentPreset::defaultWebKit);
 
@@ -508,7 +508,7 @@ TEST_F(WizardSheet, LaunchOptionsBindTheStateAndTheProxyRowFollowsItsSwitch)
     QDir().mkpath(ordinary);
     prompts->answers = {home.filePath(u"Library/Application Support/X"_s), ordinary};
     QTest::mouseClick(child(sheet.get(), u"browseDataPathButton"_s), Qt::LeftButton);
-    EXPECT_EQ(state().validationError(), u"Do not pick ~/Library/Application Support/ — macOS blocks cross-app data access there."_s);
+    EXPECT_EQ(state().validationError(), u"Do not pick ~/.local/share/ — applications keep their own data there."_s);
     EXPECT_EQ(prompts->asked[0].title, u"Choose Data Storage Folder"_s);
     QTest::mouseClick(child(sheet.get(), u"browseDataPathButton"_s), Qt::LeftButton);
     EXPECT_EQ(state().validationError(), std::nullopt);

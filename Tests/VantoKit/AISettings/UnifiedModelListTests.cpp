@@ -145,7 +145,7 @@ TEST(UnifiedModelList, InstalledAndCatalogueModelsAppearOnce)
     EXPECT_EQ(phi.vendor, u"LM Studio"_s);
     EXPECT_FALSE(phi.ollamaTag);
     EXPECT_EQ(phi.tags, (QStringList{u"local"_s, u"installed"_s, u"lmstudio"_s}));
-    EXPECT_EQ(phi.summaryText, u"Installed locally on this Mac (lmstudio). 100% offline."_s);
+    EXPECT_EQ(phi.summaryText, u"Installed locally on this computer (lmstudio). 100% offline."_s);
     const Row &installedLlama = *find(rows, u"ollama/Llama3.2"_s);
     EXPECT_EQ(installedLlama.vendor, u"Ollama"_s);
     EXPECT_EQ(installedLlama.ollamaTag, u"Llama3.2"_s);

@@ -289,9 +289,9 @@ TEST_F(AccountTokenFile, GatewayAddressApplicationHeaderAndPortalPages)
     const QString probe = KitProbe::installInBundle(environment.home().path(), u"Probe"_s, u"probe"_s,
                                                     {{u"CFBundleDisplayName"_s, u" Probe App "_s},
                                                      {u"CFBundleShortVersionString"_s, u"2.5"_s}});
-    EXPECT_EQ(KitProbe::run(probe, {u"credits-header"_s}), u"Probe App/2.5 macOS"_s);
+    EXPECT_EQ(KitProbe::run(probe, {u"credits-header"_s}), u"Probe App/2.5 Linux"_s);
     const QString loose = KitProbe::installAt(environment.home().filePath(u"loose"_s), u"loose-probe"_s);
-    EXPECT_EQ(KitProbe::run(loose, {u"credits-header"_s}), u"loose-probe/1.0.0 macOS"_s);
+    EXPECT_EQ(KitProbe::run(loose, {u"credits-header"_s}), u"loose-probe/1.0.0 Linux"_s);
 
     const auto page = [](const std::optional<QUrl> &url) { return url ? url->toString() : u"none"_s; };
     EXPECT_EQ(page(Manager::topUpURL(u"https://portal.example//"_s, VantoLanguage::tr)), u"https://portal.example/kredi"_s);

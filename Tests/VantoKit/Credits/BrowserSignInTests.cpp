@@ -156,7 +156,7 @@ TEST_F(BrowserSignIn, TheBrowserComesBackWithTheCodeThatIsRedeemedWithTheVerifie
                                    "&state=([A-Za-z0-9_-]{22})&client="_s +
                                    QRegularExpression::escape(client) + u"$"_s);
     EXPECT_TRUE(shape.match(address).hasMatch()) << address.toStdString();
-    EXPECT_TRUE(client.endsWith(u"%20macOS"_s));
+    EXPECT_TRUE(client.endsWith(u"%20Linux"_s));
     ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
     signIn.order.append(u"opened"_s);
     EXPECT_EQ(signIn.order, QStringList({u"ready"_s, u"opened"_s}));

@@ -85,7 +85,7 @@ TEST_F(GatewayRequests, TheProfileRequestCarriesTheTokenAndTheApplication)
     EXPECT_EQ(request.target, "/v1/me");
     EXPECT_EQ(request.headers.value("authorization"), "Bearer tok");
     EXPECT_EQ(request.headers.value("x-tavenor-app"), Manager::currentAppHeader().toUtf8());
-    EXPECT_TRUE(request.headers.value("x-tavenor-app").endsWith("/1.0.0 macOS"));
+    EXPECT_TRUE(request.headers.value("x-tavenor-app").endsWith("/1.0.0 Linux"));
     EXPECT_FALSE(request.headers.contains("content-type"));
     EXPECT_TRUE(request.body.isEmpty());
 
@@ -153,7 +153,7 @@ TEST_F(GatewayRequests, DeviceSignInStartsWithoutCredentials)
     EXPECT_EQ(manager->startDeviceSignIn(u"Parvel"_s).userCode, u"ABCD"_s);
     const LocalHttpServer::Request request = onlyRequest();
     EXPECT_EQ(request.method, "POST");
-    EXPECT_EQ(request.body, R"({"client":"Parvel macOS"})");
+    EXPECT_EQ(request.body, R"({"client":"Parvel Linux"})");
     EXPECT_EQ(request.headers.value("content-type"), "application/json");
     EXPECT_FALSE(request.headers.contains("authorization"));
     EXPECT_FALSE(request.headers.contains("x-tavenor-app"));

@@ -61,7 +61,7 @@ TEST_F(SignInFlows, DeviceCodeExpiresAfterAMinuteOfPolls)
     EXPECT_EQ(polls(), 20);
     EXPECT_EQ(gateway.requestsFor(u"/v1/device/token"_s).first().body, R"({"device_code":"d"})");
     EXPECT_EQ(QJsonDocument::fromJson(gateway.requestsFor(u"/v1/device/code"_s).first().body)["client"].toString(),
-              store->currentAppName() + u" macOS"_s);
+              store->currentAppName() + u" Linux"_s);
     EXPECT_FALSE(store->isSignedIn());
 }
 

@@ -405,7 +405,7 @@ TEST_F(AISettingsCard, OwnKeyGoesToTheHostAndFailuresSaySo)
     shown->setHasSavedAPIKey(true);
     EXPECT_EQ(text(*section, u"savedBadge"_s), u"Saved securely"_s);
     EXPECT_EQ(child<QLineEdit>(*section, u"apiKeyField"_s)->placeholderText(),
-              u"Saved in Keychain — enter a new key to replace…"_s);
+              u"Saved in the desktop keyring — enter a new key to replace…"_s);
     QTest::keyClicks(child<QLineEdit>(*section, u"apiKeyField"_s), u"typed"_s);
     click(*section, u"clearKey"_s);
     EXPECT_EQ(cleared, 1);

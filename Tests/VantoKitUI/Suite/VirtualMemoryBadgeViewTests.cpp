@@ -129,7 +129,7 @@ TEST(VantoVirtualMemoryGaugeCard, AllZeroWithoutTheMemoryTool)
     layOut(card, 620, u"vm-card-zero"_s);
     EXPECT_EQ(shownTexts(&card), (QStringList{u"Virtual Memory & Kilnor Pools"_s, u"STANDBY"_s, u"Physical RAM"_s,
                                               u"0 B / 0 B (0%)"_s, u"Virtual RAM Area (Swap + Kilnor)"_s, u"0 B (Standby)"_s,
-                                              u"macOS Swap"_s, u"0 B / 0 B"_s, u"mmap Disk Pools"_s, u"Off"_s,
+                                              u"Swap"_s, u"0 B / 0 B"_s, u"mmap Disk Pools"_s, u"Off"_s,
                                               u"Virtual APFS Disk"_s, u"Off"_s, u"RAM-Disk / Frozen"_s, u"0 frozen"_s}));
     EXPECT_FALSE(card.findChild<QWidget *>(u"actions"_s)) << "neither tool nor bundle";
     EXPECT_EQ(VantoVirtualMemoryGaugeCard::statusColor(summaryWith()), VantoGlassTokens::success());
@@ -180,7 +180,7 @@ TEST(VantoVirtualMemoryGaugeCard, FiguresBadgesAndPills)
     EXPECT_EQ(badge(u"capacityBadge"_s)->text(), u"Effective: 87.18 GB"_s);    // 17.18 + 2 + 64 + 4
     EXPECT_EQ(textOf(card.findChild<QWidget *>(u"physicalGauge"_s), u"value"_s), u"8.20 GB / 17.18 GB (48%)"_s);
     EXPECT_EQ(textOf(card.findChild<QWidget *>(u"virtualGauge"_s), u"value"_s), u"4.00 GB / 70.00 GB (6%)"_s);
-    EXPECT_EQ(pillTexts(card, u"swapPill"_s), (QStringList{u"macOS Swap (3)"_s, u"1.00 GB / 4.00 GB"_s, u"25% • Plain"_s}));
+    EXPECT_EQ(pillTexts(card, u"swapPill"_s), (QStringList{u"Swap (3)"_s, u"1.00 GB / 4.00 GB"_s, u"25% • Plain"_s}));
     EXPECT_EQ(valueColor(card, u"swapPill"_s), QColor(56, 232, 255));
     EXPECT_EQ(pillTexts(card, u"poolPill"_s), (QStringList{u"mmap Disk Pools"_s, u"1.00 GB / 64.00 GB"_s, u"Scratch"_s}));
     EXPECT_EQ(valueColor(card, u"poolPill"_s), QColor(169, 139, 255));

@@ -56,8 +56,8 @@ std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(c
                                                                                VantoLanguage language)
 {
     if (state.kind() == CloneKind::appInstance && !state.selectedApp())
-        return WizardValidationFailure{vantoText(u"Select a source Mac application first (Step 1)."_s,
-                                                 u"Önce klonlanacak bir Mac uygulaması seçin (1. Adım)."_s, language),
+        return WizardValidationFailure{vantoText(u"Select a source application first (Step 1)."_s,
+                                                 u"Önce klonlanacak bir uygulama seçin (1. Adım)."_s, language),
                                        0};
     if (state.kind() == CloneKind::webApp) {
         try {
@@ -73,8 +73,8 @@ std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(c
                                                  u"Veri Depolama Yolu tam bir klasör yolu olmalı."_s, language),
                                        2};
     if (!sharedRoot.isEmpty() && ParvelPaths::isInsideProtectedAppSupport(sharedRoot))
-        return WizardValidationFailure{vantoText(u"Data Storage Path cannot be inside ~/Library/Application Support/."_s,
-                                                 u"Veri Depolama Yolu ~/Library/Application Support/ içinde olamaz."_s, language),
+        return WizardValidationFailure{vantoText(u"Data Storage Path cannot be inside "_s + ParvelPaths::protectedAppSupportDisplayPath() + u'.',
+                                                 u"Veri Depolama Yolu "_s + ParvelPaths::protectedAppSupportDisplayPath() + u" içinde olamaz."_s, language),
                                        2};
 
     const QList<EnvVarEntry> environment = CloneOptionParser::parseKeyValuePairs(state.envVarsText());

@@ -1,0 +1,18 @@
+#include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
+
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
+using namespace Qt::StringLiterals;
+
+namespace VantoPlatformTerms {
+
+QString platformName() { return u"Linux"_s; }
+
+QString keyring(VantoLanguage language) { return vantoText(u"desktop keyring"_s, u"masaüstü anahtarlığı"_s, language); }
+
+QString notCodeSigned(VantoLanguage language)
+{
+    return vantoText(u"not code-signed on Linux"_s, u"Linux'ta kod imzası yok"_s, language);
+}
+
+} // namespace VantoPlatformTerms
