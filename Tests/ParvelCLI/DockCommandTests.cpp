@@ -154,7 +154,7 @@ TEST_F(DockCommands, TheOldDockFileIsReadOnceAndNeverWritten)
     const QVariantMap tile{{u"tile-data"_s, QVariantMap{{u"file-data"_s, QVariantMap{{u"_CFURLString"_s, work.shortcutBundlePath}}}}}};
     ASSERT_TRUE(Platform::UserDefaults(u"com.apple.dock"_s).setValue(u"persistent-apps"_s, QVariantList{tile}));
     VantoProcessResult result = cli({u"dock-add"_s, u"Work"_s});
-    EXPECT_EQ(result.stdoutString(), u"Work: Mail was already pinned in macOS Dock\n"_s);
+    EXPECT_EQ(result.stdoutString(), u"Work: Mail was already pinned in the Dock\n"_s);
     EXPECT_EQ(favorites(), QStringList{DockPinService::desktopFileId(work.shortcutBundlePath)});
     EXPECT_FALSE(Platform::UserDefaults(u"com.apple.dock"_s).value(u"persistent-apps"_s).isValid());
 
