@@ -264,6 +264,7 @@ QWidget *CreateCloneWizardSheet::footer()
     auto *shortcuts = new ElidedLabel;
     shortcuts->setObjectName(u"shortcutsLine"_s);
     shortcuts->setFont(vantoMonospaced(vantoSystemFont(10.5)));
+    shortcuts->setElideMode(Qt::ElideMiddle);
     EditorControls::setTextColor(shortcuts, VantoGlassTokens::textMuted());
     m_shortcutsLine = shortcuts;
     layout->addWidget(shortcuts, 0);
@@ -355,10 +356,15 @@ bool CreateCloneWizardSheet::acceptFolder(const QString &path, const QString &re
 void CreateCloneWizardSheet::chooseDataFolder(int index, const QString &suggestedName)
 {
     const VantoLanguage l = m_viewModel.language();
-    const QString root = m_state->sharedDataRootPath();
-    // The panel opens in the shared root, so it is made first, even when the user cancels.
-    if (!root.isEmpty())
+    // The panel opens in the shared root, so it is made first, even when the user cancels; a
+    // root that is no full path makes nothing (the line under its field says why).
+    QString root = normalizedFolder(m_state->sharedDataRootPath());
+    if (const std::optional<QString> problem = dataStoragePathProblem(m_state->sharedDataRootPath(), l)) {
+        m_state->setValidationError(problem);
+        root = QDir::homePath();
+    } else if (!root.isEmpty()) {
         QDir().mkpath(root);
+    }
     const std::optional<QString> folder = m_viewModel.askForLocation(
         {Prompts::OpenPanel::Choose::folder,
          vantoText(u"Choose Data Folder for "_s + suggestedName, suggestedName + u" İçin Veri Klasörü Seçin"_s, l), {}, root});
@@ -377,7 +383,7 @@ void CreateCloneWizardSheet::chooseSharedDataRoot()
     const VantoLanguage l = m_viewModel.language();
     const std::optional<QString> folder = m_viewModel.askForLocation(
         {Prompts::OpenPanel::Choose::folder, vantoText(u"Choose Data Storage Folder"_s, u"Veri Depolama Klasörünü Seçin"_s, l), {},
-         m_state->sharedDataRootPath()});
+         normalizedFolder(m_state->sharedDataRootPath())});
     if (!folder
         || !acceptFolder(*folder, vantoText(u"Do not pick ~/Library/Application Support/ — macOS blocks cross-app data access there."_s,
                                             u"~/Library/Application Support/ seçmeyin — macOS diğer uygulamaların erişimini kısıtlar."_s, l)))

@@ -36,7 +36,7 @@ const QStringList kNames{
     u"textformat.abc.dottedunderline"_s, u"square.stack.3d.up.fill"_s, u"folder.fill.badge.plus"_s,
     u"exclamationmark.octagon.fill"_s, u"gauge.with.dots.needle.33percent"_s, u"qrcode"_s, u"key.fill"_s,
     u"magnifyingglass"_s, u"info.circle"_s, u"checkmark.shield.fill"_s, u"desktopcomputer"_s,
-    u"arrow.triangle.2.circlepath"_s,
+    u"arrow.triangle.2.circlepath"_s, u"app.fill"_s,
 };
 
 // Without an icon theme (as on CI), every symbol is drawn here.
