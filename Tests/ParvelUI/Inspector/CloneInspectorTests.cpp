@@ -369,7 +369,7 @@ TEST_F(InspectorTest, AppearanceTabInBothLanguages)
         for (const CloneInstance &clone : {appClone(), webClone()}) {
             auto view = inspect(clone);
             const bool isWeb = clone.kind == CloneKind::webApp;
-            EXPECT_EQ(labelText(view.get(), u"sourceValue"_s), isWeb ? u"https://notion.so"_s : u"Slack Work"_s);
+            EXPECT_EQ(find<ElidedLabel>(*view, u"sourceValue"_s)->text(), isWeb ? u"https://notion.so"_s : u"Slack Work"_s);
             EXPECT_EQ(find<QLineEdit>(*view, u"notesField"_s)->text(), clone.notes);
             shot(*view, u"inspector-appearance-"_s + (isWeb ? u"web-"_s : u"app-"_s) + suffix);
         }
