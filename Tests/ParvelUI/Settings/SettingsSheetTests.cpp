@@ -415,6 +415,9 @@ TEST_F(SettingsSheet, TheLogsCardTitleKeepsOneLineInBothLanguages)
             const QRect place(control->mapTo(card, QPoint(0, 0)), control->size());
             EXPECT_TRUE(card->rect().contains(place)) << name.toStdString();
         }
+        for (QWidget *up = card->parentWidget(); up; up = up->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(up))
+                scroll->ensureWidgetVisible(card, 0, 0);
         save(u"logs-card-"_s + language.rawValue());
     }
     sheet.reset();
