@@ -199,6 +199,7 @@ TEST_F(WizardSheet, TheFooterCutsALongShortcutsFolderInTheMiddle)
     ParvelSettings settings = model->settings();
     settings.defaultOutputDirectoryPath = home.filePath(u"Clones "_s + QString(400, u'c') + u" end"_s);
     model->setSettings(settings);
+    model->setLanguage(VantoLanguage::en);
     open();
     auto *line = child<ElidedLabel>(sheet.get(), u"shortcutsLine"_s);
     EXPECT_TRUE(line->shownText().startsWith(u"Shortcuts: Clones"_s)) << line->shownText().toStdString();
