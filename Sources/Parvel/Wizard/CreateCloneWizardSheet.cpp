@@ -16,6 +16,7 @@
 #include "VantoKit/Chrome/VantoSymbolButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
@@ -129,6 +130,8 @@ CreateCloneWizardSheet::CreateCloneWizardSheet(CloneStudioViewModel &viewModel, 
 
 void CreateCloneWizardSheet::build()
 {
+    // A window of its own: it takes the interface's direction itself.
+    vantoContentLayoutDirection(this, m_viewModel.language());
     if (m_content) {
         // Out of the sheet at once, deleted once back in the event loop.
         m_content->hide();
