@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QTcpServer>
 #include <QToolButton>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -215,6 +216,11 @@ TEST(IsolatedWebAppRunner, AfterAFailedStartPageTheWindowStaysUsable)
     EXPECT_TRUE(runner.mainWindow()->isVisible());
     EXPECT_TRUE(QFile::exists(ParvelPaths::runtimeFile(config.cloneID, config.runtimeDirectoryPath)));
     EXPECT_EQ(urlField(runner)->text(), unreachable);
+    // No error page of the engine's: the page holds no text at all.
+    std::optional<QString> pageText;
+    runner.webView()->page()->toPlainText([&](const QString &text) { pageText = text; });
+    ASSERT_TRUE(waitUntil([&] { return pageText.has_value(); }));
+    EXPECT_EQ(pageText->trimmed(), QString());
     EXPECT_FALSE(Screenshots::save(runner.mainWindow()->grab().toImage(), u"ParvelLauncher"_s, u"WebAppAfterFailedStart"_s).isEmpty());
 
     typeAddress(runner, server.url(QStringLiteral("/Recovered")));

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include <csignal>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +76,37 @@ TEST_F(Launching, ACloneLaunchesRunsIsFocusedAndStops)
     EXPECT_EQ(report().summary, u"✓ Work was already stopped"_s);
     EXPECT_EQ(report().steps.first().detail, u"Already stopped"_s);
     EXPECT_EQ(studio.toastMessage(), std::nullopt);
+}
+
+// A process of the clone that may not be signalled is no "already stopped": the engine
+// raises the refusal, and the model reports its text, for one clone and for a member of a
+// group.
+TEST_F(StudioTest, ARefusedStopReportsTheEnginesText)
+{
+    const CloneInstance guarded = cloneNamed(u"Guarded"_s);
+    class RefusingEngine : public CloneStudioEngine {
+    public:
+        bool stopClone(const CloneInstance &, bool, const QString &) const override
+        {
+            throw std::runtime_error("Process 4242 could not be signalled: Operation not permitted");
+        }
+    };
+    engine = std::make_shared<RefusingEngine>();
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({guarded});
+    const QString refusal = u"Process 4242 could not be signalled: Operation not permitted"_s;
+    ASSERT_TRUE(finishes(studio.stopClone(guarded, false)));
+    EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::failure);
+    EXPECT_EQ(studio.activeActionReport()->summary, u"✕ "_s + refusal);
+    EXPECT_EQ(studio.activeActionReport()->steps.first().outcome, CloneStepOutcome::failure);
+    EXPECT_EQ(studio.activeActionReport()->steps.first().detail, refusal);
+    EXPECT_EQ(studio.toastMessage(), refusal);
+    EXPECT_TRUE(studio.toastIsError());
+
+    studio.createGroup(u"Team"_s, u"#10B981"_s, {guarded.id});
+    ASSERT_TRUE(finishes(studio.stopGroup(studio.groups().first())));
+    EXPECT_EQ(studio.activeActionReport()->steps.first().outcome, CloneStepOutcome::failure);
+    EXPECT_EQ(studio.activeActionReport()->steps.first().detail, refusal);
 }
 
 // A clone that comes back is never reported stopped. One that ignores the polite request is

@@ -1,6 +1,7 @@
 #include "Parvel/Inspector/CloneInspectorTabs.h"
 
 #include "Parvel/Shell/CloneRowCard.h"
+#include "Parvel/Shell/ElidedLabel.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
 #include "Parvel/Wizard/EditorControls.h"
@@ -11,8 +12,10 @@
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
+#include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QCheckBox>
@@ -22,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -59,20 +63,35 @@ QVBoxLayout *captioned(QLabel *caption, QWidget *field)
     return pair;
 }
 
-// A read-only line that can be selected: the data folder's path.
-QLineEdit *selectableLine(const QString &objectName, const QFont &font, const QColor &color, QWidget *parent)
+// A path or address cut in its middle, so both its start and its end stay in sight.
+ElidedLabel *middleElided(const QString &objectName, const QFont &font, const QColor &color, int lines, QWidget *parent)
 {
-    auto *line = new QLineEdit(parent);
-    line->setObjectName(objectName);
-    line->setReadOnly(true);
-    line->setFrame(false);
-    line->setFont(font);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, color);
-    line->setPalette(palette);
-    return line;
+    auto *text = new ElidedLabel(parent);
+    text->setObjectName(objectName);
+    text->setFont(font);
+    text->setElideMode(Qt::ElideMiddle);
+    text->setMaximumLineCount(lines);
+    setTextColor(text, color);
+    return text;
 }
+
+// The launch command's block: black at 24 % on a rounded rectangle of radius 7.
+class CommandBlock : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 61));
+        painter.drawPath(VantoGlassShape::path(rect(), 7));
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
 
 QCheckBox *draftToggle(const Context &c, const QString &objectName, const QString &text, const QFont &font,
                        const QColor &color, bool CloneInstance::*field, QWidget *parent)
@@ -176,7 +195,7 @@ QWidget *dataStorageCard(const Context &c)
     appLayout->addWidget(summaryText);
     layout->addWidget(app);
 
-    QLineEdit *path = selectableLine(u"profilePathText"_s, vantoMonospaced(vantoSystemFont(10.5)), VantoGlassTokens::textSecondary(), content);
+    ElidedLabel *path = middleElided(u"profilePathText"_s, vantoMonospaced(vantoSystemFont(10.5)), VantoGlassTokens::textSecondary(), 2, content);
     layout->addWidget(path);
     QLabel *warning = label(u"protectedWarning"_s, vantoSystemFont(10.5), VantoGlassTokens::warning(), content);
     warning->setWordWrap(true);
@@ -273,8 +292,10 @@ QWidget *dataStorageCard(const Context &c)
         const bool isWeb = draft.kind == CloneKind::webApp;
         web->setVisible(isWeb);
         app->setVisible(!isWeb);
-        if (address->text() != draft.webURL.value_or(QString()))
+        if (address->text() != draft.webURL.value_or(QString())) {
             address->setText(draft.webURL.value_or(QString()));
+            address->setCursorPosition(0); // the start of a long address, as the other fields show
+        }
         agentPicker->setCurrentIndex(int(matchingUserAgentPreset(draft.webUserAgent)));
         fetch->setEnabled(!state->isFetchingFavicon());
         fetch->setBusy(state->isFetchingFavicon());
@@ -291,10 +312,7 @@ QWidget *dataStorageCard(const Context &c)
         modePicker->setCurrentIndex(draft.strategy == IsolationStrategy::autoDetect ? 0 : modePicker->findData(int(draft.strategy)));
         summaryText->setText(summary(draft.strategy, language));
 
-        if (path->text() != draft.profileDirectoryPath) {
-            path->setText(draft.profileDirectoryPath);
-            path->setCursorPosition(0);
-        }
+        path->setText(draft.profileDirectoryPath);
         warning->setVisible(isProtected);
         move->setActive(isProtected);
         shareExtensions->setVisible(draft.strategy == IsolationStrategy::electronProfile);
@@ -499,18 +517,14 @@ QWidget *launchCommandCard(const Context &c)
     body->setObjectName(u"launchCommandBody"_s);
     QVBoxLayout *bodyLayout = stack(body, 8);
     bodyLayout->setContentsMargins(0, 8, 0, 0);
-    QLabel *command = label(u"launchCommandText"_s, vantoMonospaced(vantoSystemFont(10)), VantoGlassTokens::textSecondary(), body);
+    auto *command = new CommandBlock(body);
+    vantoPlainLabel(command, QString(), vantoMonospaced(vantoSystemFont(10)), VantoGlassTokens::textSecondary());
+    command->setObjectName(u"launchCommandText"_s);
     command->setWordWrap(true);
     command->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     command->setTextInteractionFlags(Qt::TextSelectableByMouse);
     command->setContentsMargins(8, 8, 8, 8);
-    command->setAutoFillBackground(true);
-    QPalette shade = command->palette();
-    shade.setColor(QPalette::Window, QColor(0, 0, 0, 61));
-    command->setPalette(shade);
-    QLabel *url = label(u"automationURLText"_s, vantoMonospaced(vantoSystemFont(10)), c.accent, body);
-    url->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    url->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ElidedLabel *url = middleElided(u"automationURLText"_s, vantoMonospaced(vantoSystemFont(10)), c.accent, 1, body);
     auto *copyRow = new QHBoxLayout;
     copyRow->setSpacing(6);
     VantoStyledButton *copyCommand = glassButton(u"copyCommandButton"_s, u"doc.on.doc"_s,

@@ -1,6 +1,7 @@
 #include "Parvel/Inspector/CloneInspectorTabs.h"
 
 #include "Parvel/Inspector/CloneHotkeyRecorderView.h"
+#include "Parvel/Shell/ElidedLabel.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
 #include "Parvel/Wizard/DockEffectsEditorView.h"
@@ -59,8 +60,11 @@ QWidget *identityCard(const Context &c, QWidget *parent)
     sourceRow->setSpacing(6);
     QLabel *sourceCaption = label(u"sourceCaption"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted(), content);
     sourceCaption->setText(vantoText(u"Source:"_s, u"Uygulama:"_s, l));
-    QLabel *source = label(u"sourceValue"_s, vantoSystemFont(10.5, QFont::Medium), VantoGlassTokens::textSecondary(), content);
-    source->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One line, cut with "…" where a long address runs out of room.
+    auto *source = new ElidedLabel(content);
+    source->setObjectName(u"sourceValue"_s);
+    source->setFont(vantoSystemFont(10.5, QFont::Medium));
+    setTextColor(source, VantoGlassTokens::textSecondary());
     sourceRow->addWidget(sourceCaption);
     sourceRow->addWidget(source, 1);
     layout->addLayout(sourceRow);

@@ -114,6 +114,7 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
     footerLayout->addWidget(m_saveButton, 1);
     layout->addWidget(footer);
 
+    connect(m_uiState, &CloneInspectorUIState::isSavingChanged, this, &CloneInspectorView::showSaving);
     connect(m_uiState, &CloneInspectorUIState::selectedTabChanged, this, &CloneInspectorView::rebuildBody);
     connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &CloneInspectorView::applyLanguage);
     connect(&m_viewModel, &CloneStudioViewModel::clonesChanged, this, &CloneInspectorView::followStoredRecord);
@@ -128,7 +129,21 @@ void CloneInspectorView::applyLanguage()
     m_deleteButton->setToolTip(
         vantoText(u"Delete this clone and inspect freed MB"_s, u"Bu klonu sil ve silinecek MB boyutunu gör"_s, l));
     m_saveButton->setTitle(vantoText(u"Save & Rebuild Shortcut"_s, u"Kaydet ve Kısayolu Yenile"_s, l));
+    showSaving();
     rebuildBody();
+}
+
+void CloneInspectorView::showSaving()
+{
+    // A run never overlaps another: the button waits with a spinner, and says that edits made
+    // meanwhile stay in the draft for the next press.
+    const bool saving = m_uiState->isSaving();
+    m_saveButton->setBusy(saving);
+    m_saveButton->setEnabled(!saving);
+    m_saveButton->setToolTip(saving ? vantoText(u"Saving and rebuilding… Edits made meanwhile are saved by the next press."_s,
+                                                u"Kaydediliyor ve yenileniyor… Bu sırada yapılan değişiklikler sonraki basışta kaydedilir."_s,
+                                                m_viewModel.language())
+                                    : QString());
 }
 
 void CloneInspectorView::rebuildBody()

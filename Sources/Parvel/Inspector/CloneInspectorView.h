@@ -34,6 +34,7 @@ public:
 
 private:
     void applyLanguage();
+    void showSaving();
     // Makes the selected tab's body anew (a fresh Dock editor state, a collapsed disclosure).
     void rebuildBody();
     void followStoredRecord();

@@ -11,6 +11,7 @@
 #include "VantoKit/Chrome/VantoVersionAndLogsView.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguagePicker.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -292,6 +293,7 @@ void CloneSettingsSheetView::showTab()
 void CloneSettingsSheetView::render()
 {
     const VantoLanguage language = m_viewModel.language();
+    vantoContentLayoutDirection(this, language); // a window of its own
     const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
     const ParvelSettings &settings = m_viewModel.settings();
 

@@ -11,6 +11,7 @@
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -241,6 +242,7 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
         if (id == m_clone.id)
             render();
     });
+    connect(&m_viewModel, &CloneStudioViewModel::previewIconsChanged, this, &DeleteCloneConfirmSheet::render);
     connect(&m_viewModel, &CloneStudioViewModel::pendingDeleteCloneChanged, this, [this] {
         const auto &pending = m_viewModel.pendingDeleteClone();
         if (!pending || pending->id != m_clone.id)
@@ -336,6 +338,7 @@ QWidget *DeleteCloneConfirmSheet::breakdownRow(const QString &icon, QLabel *&tit
 void DeleteCloneConfirmSheet::render()
 {
     const VantoLanguage language = m_viewModel.language();
+    vantoContentLayoutDirection(this, language); // a window of its own
     const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
     const CloneInstance &clone = m_clone;
     const std::optional<CloneProcessCoordinator::StorageBreakdown> &sizes = m_state.breakdown();

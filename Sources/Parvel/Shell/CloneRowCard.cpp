@@ -144,6 +144,8 @@ CloneRowCard::CloneRowCard(CloneStudioViewModel &viewModel, const CloneInstance 
         if (id == m_clone.id)
             m_icon->update();
     });
+    // A rebuild that keeps the preview's key (hue, label font) still changes its picture.
+    connect(&m_viewModel, &CloneStudioViewModel::previewIconsChanged, m_icon, qOverload<>(&QWidget::update));
     refresh();
 }
 

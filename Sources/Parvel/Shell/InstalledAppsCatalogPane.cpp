@@ -10,6 +10,7 @@
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -52,7 +53,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QImage icon = m_viewModel.appIcon(m_app);
-        if (!icon.isNull())
+        // Where the icon theme has no generic application icon either: the kit's plain tile.
+        if (icon.isNull())
+            VantoSymbolImage::paint(painter, u"app.fill"_s, rect(), VantoGlassTokens::textMuted());
+        else
             painter.drawImage(QRectF(rect()), icon);
     }
 

@@ -41,6 +41,7 @@ public:
             if (id == m_clone.id)
                 update();
         });
+        connect(&m_viewModel, &CloneStudioViewModel::previewIconsChanged, this, qOverload<>(&QWidget::update));
     }
 
 protected:

@@ -12,6 +12,8 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Permissions/VantoPermissionCenter.h"
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 QList<CloneRuntimeStatus> CloneStudioEngine::runtimeStatuses(const QList<CloneInstance> &clones,
@@ -28,7 +30,11 @@ CloneProcessCoordinator::LaunchOutcome CloneStudioEngine::launchOrFocus(const Cl
 
 bool CloneStudioEngine::stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot) const
 {
-    return CloneProcessCoordinator::stopClone(clone, force, runtimeRoot).stopped;
+    const CloneProcessCoordinator::StopOutcome outcome = CloneProcessCoordinator::stopClone(clone, force, runtimeRoot);
+    // Nothing asked and a process refused: that is no "already stopped".
+    if (!outcome.stopped && !outcome.failure.isEmpty())
+        throw std::runtime_error(outcome.failure.toStdString());
+    return outcome.stopped;
 }
 
 CloneProcessCoordinator::StorageBreakdown CloneStudioEngine::calculateStorageBreakdown(const CloneInstance &clone) const

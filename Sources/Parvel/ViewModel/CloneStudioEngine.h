@@ -38,6 +38,8 @@ public:
     // The clones' live statuses, in their order, from one look at the process table.
     virtual QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, const QString &runtimeRoot) const;
     virtual CloneProcessCoordinator::LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRoot) const;
+    // Whether a process of the clone was asked to end; throws the refusal when one could not
+    // be signalled and none was.
     virtual bool stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot) const;
     virtual CloneProcessCoordinator::StorageBreakdown calculateStorageBreakdown(const CloneInstance &clone) const;
 

@@ -90,7 +90,10 @@ StudioTask CloneStudioViewModel::stopClone(CloneInstance clone, bool force)
     co_await pause;
     const StudioTask refresh = refreshRuntimeStatuses();
     co_await refresh;
-    if (!asked.value.value_or(false)) {
+    if (!asked.succeeded()) {
+        logger().error(u"Stop failed for "_s + clone.name + u": "_s + asked.error, u"runtime"_s);
+        finishWithFailure(report, step, asked.error, start);
+    } else if (!*asked.value) {
         completeStep(report, step, CloneStepOutcome::success, u"Already stopped"_s, start);
         finishActionReport(report, CloneStepOutcome::success,
                            text(u"✓ "_s + clone.name + u" was already stopped"_s, u"✓ "_s + clone.name + u" zaten kapalıydı"_s));
@@ -157,7 +160,9 @@ StudioTask CloneStudioViewModel::stopMember(QUuid reportID, CloneInstance clone,
     const auto work =
         runOnWorker([engine, clone, root = m_runtimeRoot] { return engine->stopClone(clone, false, root); }, m_language);
     const EngineResult<bool> asked = co_await work;
-    if (asked.value.value_or(false)) {
+    if (!asked.succeeded()) {
+        completeStep(reportID, step, CloneStepOutcome::failure, asked.error, start);
+    } else if (*asked.value) {
         ++*stoppedCount;
         completeStep(reportID, step, CloneStepOutcome::success, text(u"Stopped"_s, u"Durduruldu"_s), start);
     } else {

@@ -16,6 +16,7 @@
 #include "VantoKit/Chrome/VantoSymbolButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
@@ -141,6 +142,8 @@ CreateCloneWizardSheet::CreateCloneWizardSheet(CloneStudioViewModel &viewModel, 
 
 void CreateCloneWizardSheet::build()
 {
+    // A window of its own: it takes the interface's direction itself.
+    vantoContentLayoutDirection(this, m_viewModel.language());
     if (m_content) {
         // Out of the sheet at once, deleted once back in the event loop.
         m_content->hide();
@@ -276,6 +279,7 @@ QWidget *CreateCloneWizardSheet::footer()
     auto *shortcuts = new ElidedLabel;
     shortcuts->setObjectName(u"shortcutsLine"_s);
     shortcuts->setFont(vantoMonospaced(vantoSystemFont(10.5)));
+    shortcuts->setElideMode(Qt::ElideMiddle);
     EditorControls::setTextColor(shortcuts, VantoGlassTokens::textMuted());
     m_shortcutsLine = shortcuts;
     layout->addWidget(shortcuts, 0);
@@ -370,10 +374,15 @@ bool CreateCloneWizardSheet::acceptFolder(const QString &path)
 void CreateCloneWizardSheet::chooseDataFolder(int index, const QString &suggestedName)
 {
     const VantoLanguage l = m_viewModel.language();
-    const QString root = m_state->sharedDataRootPath();
-    // The panel opens in the shared root, so it is made first, even when the user cancels.
-    if (!root.isEmpty())
+    // The panel opens in the shared root, so it is made first, even when the user cancels; a
+    // root that is no full path makes nothing (the line under its field says why).
+    QString root = normalizedFolder(m_state->sharedDataRootPath());
+    if (const std::optional<QString> problem = dataStoragePathProblem(m_state->sharedDataRootPath(), l)) {
+        m_state->setValidationError(problem);
+        root = QDir::homePath();
+    } else if (!root.isEmpty()) {
         QDir().mkpath(root);
+    }
     const std::optional<QString> folder = m_viewModel.askForLocation(
         {Prompts::OpenPanel::Choose::folder,
          vantoText(u"Choose Data Folder for "_s + suggestedName, suggestedName + u" İçin Veri Klasörü Seçin"_s, l), {}, root});
@@ -390,7 +399,7 @@ void CreateCloneWizardSheet::chooseSharedDataRoot()
     const VantoLanguage l = m_viewModel.language();
     const std::optional<QString> folder = m_viewModel.askForLocation(
         {Prompts::OpenPanel::Choose::folder, vantoText(u"Choose Data Storage Folder"_s, u"Veri Depolama Klasörünü Seçin"_s, l), {},
-         m_state->sharedDataRootPath()});
+         normalizedFolder(m_state->sharedDataRootPath())});
     if (!folder || !acceptFolder(*folder))
         return;
     m_state->setSharedDataRootPath(*folder);

@@ -28,6 +28,9 @@ namespace EditorControls {
 
 void setTextColor(QWidget *widget, const QColor &color)
 {
+    // A glass button draws its label itself, in a colour of its own.
+    if (auto *button = qobject_cast<VantoGlassButtonStyle *>(widget))
+        button->setLabelColor(color);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::ButtonText, color);
@@ -360,6 +363,7 @@ ColorWell::ColorWell(const QString &objectName, QWidget *parent)
 {
     setObjectName(objectName);
     setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void ColorWell::setColor(const QColor &color)

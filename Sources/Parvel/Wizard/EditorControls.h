@@ -101,6 +101,8 @@ public:
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
     QSize sizeHint() const override { return {38, 22}; }
+    // Narrower where a row runs short (the inspector's column), never below a fingertip.
+    QSize minimumSizeHint() const override { return {24, 22}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

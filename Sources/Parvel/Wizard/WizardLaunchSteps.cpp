@@ -1,6 +1,7 @@
 #include "Parvel/Wizard/WizardPages.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/Wizard/WizardSubmission.h"
 #include "Parvel/Wizard/CreateCloneWizardSheet.h"
 #include "Parvel/Wizard/DockEffectsEditorView.h"
 #include "Parvel/Wizard/EditorControls.h"
@@ -222,6 +223,18 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
     VantoStyledButton *browse = EditorControls::glassButton(u"browseDataPathButton"_s, QString(), text(u"Browse"_s, u"Gözat"_s));
     QObject::connect(browse, &QAbstractButton::clicked, owner, &CreateCloneWizardSheet::chooseSharedDataRoot);
     layout->addWidget(labeledFieldRow(u"dataPathRow"_s, text(u"Data Storage Path:"_s, u"Veri Depolama Yolu:"_s), inRow(6, {dataPath, browse})));
+    // Under the field, as it is typed: a path that is no full folder once "~" is expanded.
+    QLabel *dataPathProblem = EditorControls::label(u"dataPathProblem"_s, vantoSystemFont(11), VantoGlassTokens::warning());
+    dataPathProblem->setWordWrap(true);
+    QWidget *dataPathProblemRow = labeledFieldRow(u"dataPathProblemRow"_s, QString(), dataPathProblem);
+    const auto showDataPathProblem = [dataPathProblem, dataPathProblemRow, state, l] {
+        const std::optional<QString> problem = dataStoragePathProblem(state->sharedDataRootPath(), l);
+        dataPathProblem->setText(problem.value_or(QString()));
+        dataPathProblemRow->setVisible(problem.has_value());
+    };
+    QObject::connect(state, &CreateWizardUIState::sharedDataRootPathChanged, dataPathProblem, showDataPathProblem);
+    showDataPathProblem();
+    layout->addWidget(dataPathProblemRow);
 
     QCheckBox *isolate = boundToggle(state, u"isolateToggle"_s,
                                      text(u"Full Account Isolation — isolate Virtual HOME, ~/.gemini / ~/.claude / ~/.cursor & keyring (recommended for fresh login)"_s,

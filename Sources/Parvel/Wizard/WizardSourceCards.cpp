@@ -15,6 +15,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
@@ -119,8 +120,11 @@ protected:
         }
         // Looked up as it is drawn: only tiles on show ask for their icons.
         const QImage icon = m_viewModel.appIcon(m_app);
-        if (!icon.isNull())
-            painter.drawImage(QRectF((width() - 34) / 2.0, 7, 34, 34), icon);
+        const QRectF iconPlace((width() - 34) / 2.0, 7, 34, 34);
+        if (icon.isNull())
+            VantoSymbolImage::paint(painter, u"app.fill"_s, iconPlace, VantoGlassTokens::textMuted());
+        else
+            painter.drawImage(iconPlace, icon);
         painter.setFont(nameFont(m_selected));
         painter.setPen(VantoGlassTokens::textPrimary());
         const QRectF name(7, 7 + 34 + 5, 82, height() - 7 - 34 - 5 - 7);

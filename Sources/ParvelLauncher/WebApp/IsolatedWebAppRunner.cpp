@@ -131,6 +131,8 @@ QWebEngineProfile *IsolatedWebAppRunner::makeDataStore()
     QWebEngineSettings *settings = profile->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    // A page that cannot be loaded leaves the view as it was: no error page of the engine's.
+    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     return profile;
 }
 

@@ -6,6 +6,7 @@
 #include "VantoKit/Feedback/VantoFeedbackService.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
+#include "VantoKit/Foundation/Notifications/VantoNotificationCenter.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
 
 #include <QAction>
@@ -38,6 +39,17 @@ VantoAppMenuController::VantoAppMenuController(VantoMainMenuDescription descript
     }
     buildWindowsMenu();
     qApp->installEventFilter(this);
+    // A menu bar in the window shows its titles all the time: they follow a language change
+    // at once, on a later turn, once the application has taken the new language itself.
+    connect(&VantoNotificationCenter::shared(), &VantoNotificationCenter::languageDidChange, this,
+            [this] { QMetaObject::invokeMethod(this, &VantoAppMenuController::updateMenuTitles, Qt::QueuedConnection); });
+}
+
+void VantoAppMenuController::updateMenuTitles()
+{
+    for (QMenu *menu : std::as_const(m_menus))
+        if (const auto title = m_menuTitleUpdaters.value(menu))
+            menu->setTitle(vantoActionText(title()));
 }
 
 VantoAppMenuController::~VantoAppMenuController() { qDeleteAll(m_menus); }

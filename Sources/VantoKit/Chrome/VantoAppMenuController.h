@@ -67,6 +67,7 @@ private:
     void unregisterBindings(QMenu *menu);
 
     void updateMenu(QMenu *menu);
+    void updateMenuTitles();
     void updateItem(QAction *action, bool withTitle);
     void updateWindowList();
     void refreshShortcutStates();

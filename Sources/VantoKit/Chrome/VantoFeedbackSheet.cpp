@@ -301,6 +301,8 @@ QWidget *VantoFeedbackSheet::buildComposer()
 {
     auto *composer = new QWidget;
     composer->setObjectName(u"composerForm"_s);
+    // As tall as its parts ask, never taller: a sheet's spare height lies below the form.
+    composer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     QBoxLayout *layout = column(composer, 14);
     layout->addWidget(buildKindCard());
     layout->addWidget(buildFieldsCard());

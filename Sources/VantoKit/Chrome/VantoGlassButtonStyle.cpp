@@ -35,9 +35,17 @@ void VantoGlassButtonStyle::setActive(bool active)
     emit activeChanged(active);
 }
 
+void VantoGlassButtonStyle::setLabelColor(const QColor &color)
+{
+    if (m_labelColor == color)
+        return;
+    m_labelColor = color;
+    update();
+}
+
 QColor VantoGlassButtonStyle::labelColor() const
 {
-    return VantoGlassTokens::textPrimary();
+    return m_labelColor.isValid() ? m_labelColor : VantoGlassTokens::textPrimary();
 }
 
 void VantoGlassButtonStyle::preparePainter(QPainter &painter)

@@ -13,6 +13,8 @@ public:
     // True when set active, or when the button is checkable and checked.
     bool isActive() const;
     void setActive(bool active);
+    // The title's (and symbol's) colour; the primary text colour when invalid (the default).
+    void setLabelColor(const QColor &color);
 
 signals:
     void activeChanged(bool active);
@@ -24,4 +26,5 @@ protected:
 
 private:
     bool m_active;
+    QColor m_labelColor;
 };

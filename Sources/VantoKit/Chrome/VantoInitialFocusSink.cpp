@@ -32,8 +32,8 @@ void VantoInitialFocusSink::showEvent(QShowEvent *event)
     if (m_hasShown)
         return;
     // Shown together with the window, before its first activation lets the toolkit choose a
-    // focus: what has the focus now, the application chose.
+    // focus: what has the focus now, the application chose; otherwise the sink takes it.
     m_hasShown = true;
-    QWidget *chosen = window()->focusWidget();
-    m_initialFirstResponder = chosen ? chosen : this;
+    if (!window()->focusWidget())
+        setFocus(Qt::OtherFocusReason);
 }

@@ -76,9 +76,6 @@ void VantoTitlebarObserver::clearSpuriousInitialFocusIfNeeded()
     QWidget *focus = m_window->focusWidget();
     if (focus == sink || isTextInput(focus))
         return;
-    // A focus the application chose before the window was first shown stays.
-    if (focus && focus != m_window && focus == sink->initialFirstResponder())
-        return;
     sink->setFocus(Qt::ActiveWindowFocusReason);
 }
 

@@ -84,6 +84,64 @@ QHBoxLayout *makeRow(int spacing)
     return row;
 }
 
+// Row 1 of the logs card: the title beside its controls where both fit on one line, else the
+// title on a line of its own above them, so it never wraps into a narrow column.
+class LogsCardHeader : public QWidget {
+public:
+    LogsCardHeader(QWidget *title, QWidget *controls)
+        : m_title(title)
+        , m_controls(controls)
+    {
+        m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(8);
+        m_layout->addWidget(title, 1);
+        m_layout->addWidget(controls, 0, Qt::AlignTrailing);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        return {m_controls->sizeHint().width(), m_layout->totalMinimumSize().height()};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int controls = m_controls->sizeHint().height();
+        if (fitsOneLine(width))
+            return qMax(controls, m_title->sizeHint().height());
+        const int title = m_title->heightForWidth(width);
+        return (title < 0 ? m_title->sizeHint().height() : title) + m_layout->spacing() + controls;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        const QBoxLayout::Direction direction = fitsOneLine(width()) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_layout->direction() != direction) {
+            m_layout->setDirection(direction);
+            updateGeometry();
+        }
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    // The title on one line, without wrapping, and the controls at their natural width.
+    bool fitsOneLine(int width) const
+    {
+        const auto *label = m_title->findChild<QLabel *>();
+        const int titleWidth = m_title->sizeHint().width() - (label ? label->sizeHint().width() : 0) +
+                               (label ? label->fontMetrics().horizontalAdvance(label->text()) + 1 : 0);
+        return titleWidth + m_layout->spacing() + m_controls->sizeHint().width() <= width;
+    }
+
+    QWidget *m_title;
+    QWidget *m_controls;
+    QBoxLayout *m_layout;
+};
+
 // A list is built apart and put in place whole: each row added to a list on screen would start
 // another layout pass over the rows before it.
 void replaceList(QWidget *&current, QWidget *replacement)
@@ -324,10 +382,8 @@ QWidget *VantoVersionAndLogsView::makeLogsCard()
     QWidget *content = makeColumn(12, &layout);
 
     QHBoxLayout *controls = makeRow(8);
-    controls->addWidget(makeCardTitle(u"doc.text.magnifyingglass"_s,
-                                      text(u"Rotating Runtime Logs"_s, u"Uygulama Çalışma Logları"_s),
-                                      VantoGlassTokens::textPrimary(), u"logsCardTitle"_s),
-                        1);
+    QWidget *title = makeCardTitle(u"doc.text.magnifyingglass"_s, text(u"Rotating Runtime Logs"_s, u"Uygulama Çalışma Logları"_s),
+                                   VantoGlassTokens::textPrimary(), u"logsCardTitle"_s);
 
     auto *filter = new QWidget;
     filter->setObjectName(u"logLevelFilter"_s);
@@ -386,7 +442,11 @@ QWidget *VantoVersionAndLogsView::makeLogsCard()
     clear->setFont(caption);
     connect(clear, &QAbstractButton::clicked, m_state, &VantoVersionLogsViewState::clearLog);
     controls->addWidget(clear);
-    layout->addLayout(controls);
+    auto *controlsBox = new QWidget;
+    controlsBox->setLayout(controls);
+    auto *header = new LogsCardHeader(title, controlsBox);
+    header->setObjectName(u"logsCardHeader"_s);
+    layout->addWidget(header);
     m_folderToast = new QVBoxLayout;
     layout->addLayout(m_folderToast);
 

@@ -1,5 +1,6 @@
 #include "Parvel/Inspector/CloneInspectorView.h"
 #include "Parvel/Inspector/CloneHotkeyRecorderView.h"
+#include "Parvel/Shell/ElidedLabel.h"
 #include "Parvel/Wizard/DockEffectsEditorView.h"
 #include "Parvel/Wizard/EditorControls.h"
 #include "ParvelStudioModel/StudioTesting.h"
@@ -9,6 +10,7 @@
 #include "Support/PrivateSessionBus.h"
 #include "ParvelCore/Model/WebAppUserAgentPreset.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
 #include <QBuffer>
@@ -136,24 +138,151 @@ TEST_F(InspectorTest, SaveSendsOneCopyAndTheDraftFollowsTheRebuiltBundle)
     EXPECT_EQ(stored(appClone().id).name, u"Slack Work"_s); // nothing saved yet
 
     inspectorEngine->hold = true;
-    find<QAbstractButton>(*view, u"saveRebuildButton"_s)->click();
+    auto *save = find<VantoStyledButton>(*view, u"saveRebuildButton"_s);
+    save->click();
     ASSERT_TRUE(eventuallyWithEvents([&] { return inspectorEngine->rebuilds == 1; }));
     EXPECT_TRUE(view->uiState().isSaving());
     EXPECT_EQ(stored(appClone().id).name, u"Slack Mail"_s);
-    // A second press while the first save runs is ignored.
-    find<QAbstractButton>(*view, u"saveRebuildButton"_s)->click();
+    // While the run goes on the button waits with the kit's spinner and says what a press
+    // will do later; an edit made meanwhile stays in the draft.
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(save->isBusy());
+    EXPECT_EQ(save->toolTip(), u"Saving and rebuilding… Edits made meanwhile are saved by the next press."_s);
+    shot(*view, u"inspector-saving-en"_s);
+    save->click();
+    type(find<QLineEdit>(*view, u"notesField"_s), u"second"_s);
     inspectorEngine->gate.release();
     ASSERT_TRUE(eventuallyWithEvents([&] { return !view->uiState().isSaving(); }));
     EXPECT_EQ(inspectorEngine->rebuilds, 1);
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_FALSE(save->isBusy());
+    EXPECT_EQ(save->toolTip(), QString());
+    EXPECT_NE(stored(appClone().id).notes, u"second"_s);
+    EXPECT_EQ(view->uiState().draft().notes, u"second"_s);
     // The rebuilt bundle's path reached the draft, so the next save keeps it.
     EXPECT_EQ(view->uiState().draft().shortcutBundlePath, u"/apps/Slack Mail.app"_s);
     inspectorEngine->hold = false;
-    type(find<QLineEdit>(*view, u"notesField"_s), u"second"_s);
-    find<QAbstractButton>(*view, u"saveRebuildButton"_s)->click();
+    save->click();
     ASSERT_TRUE(eventuallyWithEvents([&] { return !view->uiState().isSaving() && inspectorEngine->rebuilds == 2; }));
     const CloneInstance saved = stored(appClone().id);
     EXPECT_EQ(saved.notes, u"second"_s);
     EXPECT_EQ(saved.shortcutBundlePath, u"/apps/Slack Mail.app"_s);
+}
+
+// A clone with the worst outside texts: a 4,000-character data path, a name of 255 bytes of
+// combining marks, a right-to-left name and a long address.
+CloneInstance awkward(CloneInstance clone)
+{
+    clone.profileDirectoryPath = u"/data/"_s + QString(3994, u'd');
+    clone.name = u"a"_s + QString(127, QChar(0x0301));
+    if (clone.kind == CloneKind::webApp) {
+        clone.name = u"חשבון העבודה שלי"_s;
+        clone.webURL = u"https://example.com/"_s + QString(300, u'w');
+    }
+    return clone;
+}
+
+// Each page, laid out in the column, keeps the page's margin on both sides: no card and
+// nothing in a card reaches past it, and the scroll bar takes none of it. Both languages,
+// every tab, with ordinary and awkward clones.
+TEST_F(InspectorTest, EveryPageFitsTheColumnInBothLanguages)
+{
+    modelWithClones();
+    const QList<CloneInstance> clones{appClone(), webClone(), awkward(appClone()), awkward(webClone())};
+    for (VantoLanguage language : {VantoLanguage::en, VantoLanguage::tr}) {
+        model->setLanguage(language);
+        for (qsizetype which = 0; which < clones.size(); ++which) {
+            for (int tab : {0, 1, 2}) {
+                auto view = inspect(clones.at(which), tab);
+                if (tab == 2)
+                    find<QAbstractButton>(*view, u"launchCommandDisclosure"_s)->click();
+                settle();
+                auto *scroll = find<QScrollArea>(*view, u"inspectorScroll"_s);
+                QWidget *page = scroll->widget();
+                const int column = scroll->viewport()->width();
+                const std::string where = std::string(language == VantoLanguage::en ? "en" : "tr") + " clone " +
+                                          std::to_string(which) + " tab " + std::to_string(tab);
+                EXPECT_LE(page->width(), column) << where;
+                EXPECT_GE(column, CloneInspectorView::width - 16) << where; // a thin scroll bar
+                for (QWidget *shown : page->findChildren<QWidget *>()) {
+                    if (!shown->isVisibleTo(page) || shown->size().isEmpty())
+                        continue;
+                    const QRect place(shown->mapTo(page, QPoint(0, 0)), shown->size());
+                    EXPECT_GE(place.left(), 14) << where << " " << shown->metaObject()->className() << " "
+                                                << shown->objectName().toStdString();
+                    EXPECT_LE(place.right() + 1, column - 14) << where << " " << shown->metaObject()->className() << " "
+                                                              << shown->objectName().toStdString();
+                }
+                if (which == 0 || which == 3)
+                    shot(*view, u"inspector-fit-"_s + QString::number(which) + u"-tab"_s + QString::number(tab) + u'-' +
+                                    (language == VantoLanguage::en ? u"en"_s : u"tr"_s));
+            }
+        }
+    }
+}
+
+// How many pixels of the widget, drawn on the ground, are (nearly) `color`.
+int pixelsOf(QWidget *widget, const QColor &color)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(QColor(0x0B, 0x12, 0x20));
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - color.red()) + qAbs(pixel.green() - color.green()) + qAbs(pixel.blue() - color.blue()) < 45)
+                ++count;
+        }
+    return count;
+}
+
+// "Delete Clone…" is red and the launch command's heading has the accent colour, as drawn.
+TEST_F(InspectorTest, ColouredButtonLabelsShowTheirColour)
+{
+    modelWithClones();
+    auto view = inspect(appClone(), 2);
+    const QColor accent = VantoProductPalette(VantoProductPalette::deepCobalt).accentColor();
+    const struct {
+        const char16_t *name;
+        QColor color;
+    } cases[] = {{u"deleteCloneCardButton", VantoGlassTokens::danger()}, {u"launchCommandDisclosure", accent}};
+    for (const auto &c : cases) {
+        QWidget *button = find(*view, QString::fromUtf16(c.name));
+        EXPECT_GT(pixelsOf(button, c.color), 25) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_LT(pixelsOf(button, VantoGlassTokens::textPrimary()), 5) << QString::fromUtf16(c.name).toStdString();
+    }
+    // The other buttons keep the primary text colour.
+    EXPECT_GT(pixelsOf(find(*view, u"resetDataButton"_s), VantoGlassTokens::textPrimary()), 25);
+}
+
+// A long data path and address keep their start and end; the command block has round corners.
+TEST_F(InspectorTest, LongPathsAreCutInTheMiddleAndTheCommandBlockIsRounded)
+{
+    modelWithClones();
+    CloneInstance clone = awkward(appClone());
+    clone.profileDirectoryPath = u"/data/start/"_s + QString(3980, u'x') + u"/the-end"_s;
+    clone.name = u"Name "_s + QString(200, u'n') + u" Last"_s;
+    auto view = inspect(clone, 2);
+    find<QAbstractButton>(*view, u"launchCommandDisclosure"_s)->click();
+    shot(*view, u"inspector-long-path-en"_s);
+    auto *path = find<ElidedLabel>(*view, u"profilePathText"_s);
+    EXPECT_EQ(path->text(), clone.profileDirectoryPath);
+    EXPECT_TRUE(path->shownText().startsWith(u"/data/start/"_s));
+    EXPECT_TRUE(path->shownText().endsWith(u"/the-end"_s));
+    EXPECT_TRUE(path->shownText().contains(QChar(0x2026)));
+    EXPECT_EQ(path->height(), 2 * path->fontMetrics().lineSpacing()); // two lines at most
+    auto *address = find<ElidedLabel>(*view, u"automationURLText"_s);
+    EXPECT_TRUE(address->shownText().startsWith(u"parvel://launch/Name"_s));
+    EXPECT_TRUE(address->shownText().endsWith(u"%20Last"_s));
+
+    // The block's corner pixel shows the card behind it; a pixel inside shows the block.
+    QWidget *block = find(*view, u"launchCommandText"_s);
+    QImage image(block->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    block->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_LT(image.pixelColor(7, block->height() / 2).red(), 230);
 }
 
 TEST_F(InspectorTest, TheAdvancedTextsAreParsedWhenSaving)
@@ -242,7 +371,7 @@ TEST_F(InspectorTest, AppearanceTabInBothLanguages)
         for (const CloneInstance &clone : {appClone(), webClone()}) {
             auto view = inspect(clone);
             const bool isWeb = clone.kind == CloneKind::webApp;
-            EXPECT_EQ(labelText(view.get(), u"sourceValue"_s), isWeb ? u"https://notion.so"_s : u"Slack Work"_s);
+            EXPECT_EQ(find<ElidedLabel>(*view, u"sourceValue"_s)->text(), isWeb ? u"https://notion.so"_s : u"Slack Work"_s);
             EXPECT_EQ(find<QLineEdit>(*view, u"notesField"_s)->text(), clone.notes);
             shot(*view, u"inspector-appearance-"_s + (isWeb ? u"web-"_s : u"app-"_s) + suffix);
         }
@@ -440,7 +569,7 @@ TEST_F(InspectorTest, CopyButtonsPutTheShownTextsOnTheClipboard)
     EXPECT_FALSE(isShown(find(*view, u"launchCommandBody"_s)));
     find<QAbstractButton>(*view, u"launchCommandDisclosure"_s)->click();
     EXPECT_TRUE(isShown(find(*view, u"launchCommandBody"_s)));
-    EXPECT_EQ(labelText(view.get(), u"automationURLText"_s), u"parvel://launch/My%20App"_s);
+    EXPECT_EQ(find<ElidedLabel>(*view, u"automationURLText"_s)->text(), u"parvel://launch/My%20App"_s);
     find<QAbstractButton>(*view, u"copyCommandButton"_s)->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), labelText(view.get(), u"launchCommandText"_s));
     EXPECT_FALSE(labelText(view.get(), u"launchCommandText"_s).isEmpty());

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -209,6 +210,34 @@ TEST_F(RowCard, OpenDataFolderWorksWithoutAFileManager)
     qputenv("PATH", path);
     EXPECT_EQ(model->toastMessage(), u"Nothing on this desktop can open the folder “"_s + clone.profileDirectoryPath + u"”."_s);
     EXPECT_TRUE(model->toastIsError());
+}
+
+// A rebuild that keeps the preview's key (the hue or the label's font changed) still gives a
+// new picture: the card shows it at once, as the window shows it, not only when next painted.
+TEST_F(RowCard, ARebuildRedrawsTheIconWhosePreviewKeyStayed)
+{
+    start();
+    CloneInstance clone = fixture.clones[0];
+    clone.previewIconPath = home.filePath(u"preview.png"_s);
+    const auto writePreview = [&](const QColor &color) {
+        QImage image(128, 128, QImage::Format_ARGB32);
+        image.fill(color);
+        ASSERT_TRUE(image.save(clone.previewIconPath));
+    };
+    writePreview(Qt::red);
+    model->setClones({clone});
+    showCard(clone);
+    QWidget *icon = child(card, u"cardIcon"_s);
+    // What the window holds on screen now, at the middle of the icon.
+    const auto shownPixel = [&] {
+        settle();
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(card->window()->winId()).toImage();
+        return screen.pixelColor(icon->mapTo(card->window(), QPoint(23, 23)) * screen.devicePixelRatio());
+    };
+    EXPECT_EQ(shownPixel(), QColor(Qt::red));
+    writePreview(Qt::blue);
+    ASSERT_TRUE(finishes(model->rebuildClone(clone)));
+    EXPECT_EQ(shownPixel(), QColor(Qt::blue));
 }
 
 TEST_F(RowCard, TheMenuListsItsItemsByStateAndCopiesTheLink)

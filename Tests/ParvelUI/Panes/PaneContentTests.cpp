@@ -126,6 +126,14 @@ TEST_F(PaneContent, TheCatalogueListsCountsAndFiltersTheScannedApps)
     EXPECT_TRUE(longName->shownText().endsWith(u'…'));
     auto *quick = child<VantoStyledButton>(cards(pane).at(2), u"quickClone2"_s);
     EXPECT_GE(quick->width(), quick->sizeHint().width());
+    // No icon of their own and no icon theme here: each card shows the kit's plain tile.
+    for (QWidget *card : cards(pane)) {
+        QWidget *icon = child(card, u"appIcon"_s);
+        QImage drawn(icon->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        icon->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_GT(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2).alpha(), 80);
+    }
     shot(u"catalogue"_s);
 
     model->setSearchQuery(u"electron"_s);

@@ -427,6 +427,35 @@ TEST_F(SettingsSheet, OpenMakesTheProfilesFolderAndShowsItButNeverForAnEmptyOrRe
     EXPECT_EQ(nextShown(), showItems(home.filePath(u"After"_s)));
 }
 
+// In the sheet's fixed size the logs card's title keeps one line in both languages: beside
+// its controls where they fit, else above them; the controls stay whole.
+TEST_F(SettingsSheet, TheLogsCardTitleKeepsOneLineInBothLanguages)
+{
+    for (VantoLanguage language : {VantoLanguage::en, VantoLanguage::tr}) {
+        model->setLanguage(language);
+        open();
+        click(u"settingsTabPickerSegment1"_s);
+        settle();
+        auto *title = child<QLabel>(sheet.get(), u"logsCardTitle"_s);
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->height(), title->fontMetrics().height()) << language.rawValue().toStdString();
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+        QWidget *card = child(sheet.get(), u"logsCard"_s);
+        for (const QString &name : {u"logLevelFilter"_s, u"refreshLogs"_s, u"copyLogs"_s, u"revealLogs"_s, u"clearLogs"_s}) {
+            QWidget *control = child(sheet.get(), name);
+            EXPECT_GE(control->width(), control->minimumSizeHint().width()) << name.toStdString();
+            const QRect place(control->mapTo(card, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(card->rect().contains(place)) << name.toStdString();
+        }
+        for (QWidget *up = card->parentWidget(); up; up = up->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(up))
+                scroll->ensureWidgetVisible(card, 0, 0);
+        save(u"logs-card-"_s + language.rawValue());
+    }
+    sheet.reset();
+    model->setLanguage(VantoLanguage::en);
+}
+
 TEST_F(SettingsSheet, VersionAndLogsListsTheBuiltInRecordsOnlyWithoutAStudioRecordAndReopeningShowsPreferences)
 {
     open();

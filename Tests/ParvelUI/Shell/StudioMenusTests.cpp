@@ -244,10 +244,15 @@ TEST_F(StudioMenus, ShortcutsActOnlyWhileTheirItemIsEnabledAndLeaveTextEditingAl
     QMainWindow *window = delegate->windowController()->window();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    settle();
 
-    // In the search field Ctrl+Backspace deletes a word; the clone stays.
+    // The first focus is the window's invisible sink, not the search field with its caret.
     auto *search = window->findChild<QLineEdit *>(u"searchText"_s);
     ASSERT_TRUE(search);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), u"vantoInitialFocusSink"_s);
+
+    // In the search field Ctrl+Backspace deletes a word; the clone stays.
     search->setFocus();
     QTest::keyClicks(search, u"slack work"_s);
     QTest::keyClick(search, Qt::Key_Backspace, Qt::ControlModifier);

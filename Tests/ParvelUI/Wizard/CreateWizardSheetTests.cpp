@@ -13,6 +13,7 @@
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -191,6 +192,22 @@ TEST_F(WizardSheet, TurkishTextsAndTheShortcutsFolder)
     EXPECT_TRUE(isShown(child(sheet.get(), u"step3Page"_s)));
 }
 
+// A shortcuts folder with a long name keeps the footer's start and its closing "/".
+TEST_F(WizardSheet, TheFooterCutsALongShortcutsFolderInTheMiddle)
+{
+    modelWith({});
+    ParvelSettings settings = model->settings();
+    settings.defaultOutputDirectoryPath = home.filePath(u"Clones "_s + QString(400, u'c') + u" end"_s);
+    model->setSettings(settings);
+    model->setLanguage(VantoLanguage::en);
+    open();
+    auto *line = child<ElidedLabel>(sheet.get(), u"shortcutsLine"_s);
+    EXPECT_TRUE(line->shownText().startsWith(u"Shortcuts: Clones"_s)) << line->shownText().toStdString();
+    EXPECT_TRUE(line->shownText().endsWith(u" end/"_s)) << line->shownText().toStdString();
+    EXPECT_TRUE(line->shownText().contains(QChar(0x2026)));
+    save(u"footer-long-folder"_s);
+}
+
 TEST_F(WizardSheet, EscapeTheCloseButtonAndCancelCloseFromEveryStep)
 {
     for (int step = 0; step < 3; ++step) {
@@ -249,6 +266,12 @@ TEST_F(WizardSheet, PickerTilesFilterAndChoose)
     EXPECT_EQ(tiles.first()->property("appPath").toString(), app);
     EXPECT_EQ(tiles.last()->property("appPath").toString(), u"/Applications/App 38.app"_s);
     save(u"picker-first40"_s);
+    // An application without an icon, where no icon theme has one either: the kit's tile.
+    QImage drawn(tiles.last()->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::black);
+    tiles.last()->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor middle = drawn.pixelColor(drawn.width() / 2, 7 + 17);
+    EXPECT_GT(middle.red() + middle.green() + middle.blue(), 3 * 60);
 
     auto *search = child<QLineEdit>(sheet.get(), u"appSearchField"_s);
     type(search, u"  CHROME "_s);
@@ -369,6 +392,46 @@ TEST_F(WizardSheet, AProtectedFolderIsRefusedAndTheSharedRootIsMadeEvenOnCancel)
     EXPECT_EQ(title(sheet.get(), u"copyFolder1"_s), u"Pick Folder…"_s);
     EXPECT_FALSE(child<VantoGlassButtonStyle>(sheet.get(), u"copyFolder1"_s)->isActive());
     save(u"copies-refused"_s);
+}
+
+// A typed "~/X" is the home folder's X; a path that is no full path once "~" is expanded
+// makes no folder anywhere: the line under the Data Storage Path field says why.
+TEST_F(WizardSheet, ATypedDataPathMakesAFolderOnlyWhenItIsAFullPath)
+{
+    open();
+    const QString working = QDir::currentPath();
+    const QString scratch = home.filePath(u"working"_s);
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    QDir::setCurrent(scratch);
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(working); });
+
+    state().setSharedDataRootPath(u"  ~/Typed Root "_s);
+    prompts->answers = {std::nullopt};
+    QTest::mouseClick(child(sheet.get(), u"copyFolder0"_s), Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo(home.filePath(u"Typed Root"_s)).isDir());
+    EXPECT_EQ(prompts->asked.last().startDirectory, home.filePath(u"Typed Root"_s));
+    EXPECT_EQ(state().validationError(), std::nullopt);
+    EXPECT_TRUE(child(sheet.get(), u"dataPathProblemRow"_s)->isHidden());
+
+    for (const QString &typed : {u"relative/root"_s, u"~other/root"_s, u"."_s}) {
+        SCOPED_TRACE(typed.toStdString());
+        state().setSharedDataRootPath(typed);
+        prompts->answers = {std::nullopt};
+        QTest::mouseClick(child(sheet.get(), u"copyFolder0"_s), Qt::LeftButton);
+        EXPECT_TRUE(QDir(scratch).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        EXPECT_EQ(prompts->asked.last().startDirectory, QDir::homePath());
+        EXPECT_EQ(state().validationError(), u"Data Storage Path must be a full folder path."_s);
+        EXPECT_FALSE(child(sheet.get(), u"dataPathProblemRow"_s)->isHidden());
+        EXPECT_EQ(labelText(sheet.get(), u"dataPathProblem"_s), u"Data Storage Path must be a full folder path."_s);
+    }
+    state().setStep(2);
+    save(u"data-path-problem-en"_s);
+    model->setLanguage(VantoLanguage::tr);
+    settle();
+    EXPECT_EQ(labelText(sheet.get(), u"dataPathProblem"_s), u"Veri Depolama Yolu tam bir klasör yolu olmalı."_s);
+    save(u"data-path-problem-tr"_s);
+    state().setSharedDataRootPath(home.filePath(u"Fine"_s));
+    EXPECT_TRUE(child(sheet.get(), u"dataPathProblemRow"_s)->isHidden());
 }
 
 TEST_F(WizardSheet, PreviewsAreComposedOnlyWhenTheirInputsChange)

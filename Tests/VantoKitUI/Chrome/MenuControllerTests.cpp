@@ -311,10 +311,13 @@ TEST(VantoAppMenuController, LanguageSubmenuIsRebuiltAtEveryOpening)
     EXPECT_EQ(turkish.first(), u"Sistem Dili (English)"_s);
     EXPECT_EQ(turkish.filter(u"✓"_s), QStringList{u"✓ Türkçe (Turkish)"_s});
     EXPECT_EQ(vantoShownText(language->title()), u"Dil"_s);
-    // Other menus keep their titles until they open.
-    EXPECT_EQ(vantoShownText(menuTitled(controller, u"Edit"_s)->title()), u"Edit"_s);
+    // A menu bar in a window shows every title at once in the new language, none opened.
+    QCoreApplication::processEvents();
+    QStringList titles;
+    for (QMenu *menu : controller.menus())
+        titles.append(vantoShownText(menu->title()));
+    EXPECT_EQ(titles, (QStringList{u"Parvel"_s, u"Düzen"_s, u"Klonlar"_s, u"Pencere"_s}));
     opened(clones);
-    EXPECT_EQ(vantoShownText(clones->title()), u"Klonlar"_s);
     EXPECT_EQ(vantoShownText(languageItem->text()), u"Dil"_s);
 
     // The system entry: "system" stays stored while the application takes English.

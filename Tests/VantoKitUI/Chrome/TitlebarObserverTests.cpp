@@ -128,20 +128,29 @@ TEST(VantoTitlebarObserver, TheFirstActivationOfEachShowingMovesAControlsFocusTo
     EXPECT_EQ(QApplication::focusWidget(), sinkOf(*window));
 }
 
-TEST(VantoTitlebarObserver, TextInputsAndTheApplicationsOwnChoiceKeepTheFocus)
+// The sink, not the first field of the Tab chain, has the first focus; a text input the
+// application focused keeps it, a control it focused gives it to the sink.
+TEST(VantoTitlebarObserver, TheSinkHasTheFirstFocusAndOnlyAFocusedTextInputKeepsIt)
 {
     auto *field = new QLineEdit;
     auto window = windowWith({field, new QPushButton(QStringLiteral("Add"))});
     vantoUnifiedTitlebarWindow(window.get());
     showActive(*window);
-    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(QApplication::focusWidget(), sinkOf(*window));
+
+    auto *typed = new QLineEdit;
+    auto second = windowWith({new QLineEdit, typed});
+    vantoUnifiedTitlebarWindow(second.get());
+    typed->setFocus();   // before the window is shown
+    showActive(*second);
+    EXPECT_EQ(QApplication::focusWidget(), typed);
 
     auto *chosen = new QPushButton(QStringLiteral("Chosen"));
-    auto second = windowWith({new QPushButton(QStringLiteral("First")), chosen});
-    vantoUnifiedTitlebarWindow(second.get());
-    chosen->setFocus();   // before the window is shown
-    showActive(*second);
-    EXPECT_EQ(QApplication::focusWidget(), chosen);
+    auto third = windowWith({new QPushButton(QStringLiteral("First")), chosen});
+    vantoUnifiedTitlebarWindow(third.get());
+    chosen->setFocus();
+    showActive(*third);
+    EXPECT_EQ(QApplication::focusWidget(), sinkOf(*third));
 }
 
 TEST(VantoInitialFocusSink, TabStartsTheTabChainAndOtherKeysGoToTheParent)

@@ -279,6 +279,80 @@ TEST(VantoFeedbackSheet, ScreenshotTilesShowThumbnailsSizesAndRemoveButtons)
     EXPECT_EQ(sheet->findChildren<QWidget *>(u"screenshotTile"_s).size(), 2);
 }
 
+// A sheet taller than its form keeps the form as it is at the minimum size: the screenshots
+// card and the action row do not grow apart; the spare height lies below the form.
+TEST(VantoFeedbackSheet, SpareHeightGoesBelowTheForm)
+{
+    LanguageEnvironment environment("en");
+    for (VantoLanguage language : {VantoLanguage::en, VantoLanguage::tr}) {
+        const auto sheet = newSheet(language);
+        const QStringList chosen{writeFile(environment.home(), u"diagram.png"_s, pngBytes(QColor(56, 232, 255)))};
+        sheet->uiState().setFilePicker([&] { return chosen; });
+        QTest::mouseClick(child(*sheet, u"chooseButton"_s), Qt::LeftButton);
+        const auto form = [&] {
+            settle();
+            QWidget *content = child(*sheet, u"feedbackSheetContent"_s);
+            QList<QRect> places;
+            for (const QString &name : {u"screenshotsCard"_s, u"thumbnailStrip"_s, u"actionRow"_s}) {
+                QWidget *part = child(*sheet, name);
+                places.append(QRect(part->mapTo(content, QPoint(0, 0)), part->size()));
+            }
+            return places;
+        };
+        sheet->resize(sheet->minimumSize().width(), 1400);
+        const QList<QRect> tall = form();
+        EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-tall-"_s + language.rawValue()));
+        sheet->resize(sheet->minimumSize().width(), sheet->minimumSize().height() + 400);
+        const QList<QRect> lower = form();
+        EXPECT_EQ(tall, lower) << language.rawValue().toStdString();
+        // Below the action row, only the spare height and the padding.
+        EXPECT_LT(tall.last().bottom(), 1400 - 100) << language.rawValue().toStdString();
+    }
+}
+
+// The columns of `widget` as drawn on black where light pixels (its text) are: first, last.
+std::pair<int, int> inkColumns(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int first = image.width();
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) > 90) {
+                first = qMin(first, x);
+                last = qMax(last, x);
+            }
+    return {first, last};
+}
+
+// In a right-to-left language a caption and a placeholder stand at the right, even when the
+// text itself is English; in a left-to-right one at the left.
+TEST(VantoFeedbackSheet, TextsStandOnTheLeadingSideOfTheLayout)
+{
+    LanguageEnvironment environment("en");
+    for (VantoLanguage language : {VantoLanguage::en, VantoLanguage::he}) {
+        const auto sheet = newSheet(language);
+        const bool rightToLeft = language == VantoLanguage::he;
+        for (const QString &name : {u"versionText"_s, u"subjectField"_s}) {
+            QWidget *widget = child(*sheet, name);
+            widget->setFixedWidth(300);
+            settle();
+            const auto [first, last] = inkColumns(widget);
+            ASSERT_LE(first, last) << name.toStdString();
+            if (rightToLeft) {
+                EXPECT_GT(first, 120) << name.toStdString();
+                EXPECT_GT(last, 300 - 20) << name.toStdString();
+            } else {
+                EXPECT_LT(first, 20) << name.toStdString();
+                EXPECT_LT(last, 300 - 120) << name.toStdString();
+            }
+        }
+        EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-alignment-"_s + language.rawValue()));
+    }
+}
+
 TEST(VantoFeedbackSheet, SymbolsFromTheKitsTableAndAccentFilledSendAndDone)
 {
     LanguageEnvironment environment("en");

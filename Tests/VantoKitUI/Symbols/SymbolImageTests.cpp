@@ -37,7 +37,7 @@ const QStringList kNames{
     u"exclamationmark.octagon.fill"_s, u"gauge.with.dots.needle.33percent"_s, u"qrcode"_s, u"key.fill"_s,
     u"magnifyingglass"_s, u"info.circle"_s, u"checkmark.shield.fill"_s, u"desktopcomputer"_s,
     u"arrow.triangle.2.circlepath"_s, u"play.fill"_s, u"stop.fill"_s, u"plus"_s, u"macwindow"_s, u"externaldrive"_s,
-    u"doc.on.doc.fill"_s, u"hammer"_s, u"square.grid.2x2"_s,
+    u"doc.on.doc.fill"_s, u"hammer"_s, u"square.grid.2x2"_s, u"app.fill"_s,
 };
 
 // Without an icon theme (as on CI), every symbol is drawn here.

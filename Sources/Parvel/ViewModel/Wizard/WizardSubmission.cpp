@@ -19,18 +19,6 @@ namespace {
 
 constexpr int pickerLimit = 40;
 
-// A folder the user typed: trimmed, "~" at its start for the home folder, cleaned. Empty for
-// an empty text; relative stays relative, for the caller to refuse.
-QString normalizedFolder(const QString &typed)
-{
-    QString path = typed.trimmed();
-    if (path.isEmpty())
-        return path;
-    if (path == u"~"_s || path.startsWith(u"~/"_s))
-        path = QDir::homePath() + path.mid(1);
-    return QDir::cleanPath(path);
-}
-
 // The copy's data folder and whether it was derived from the shared root.
 struct DataFolder {
     std::optional<QString> path;
@@ -51,6 +39,28 @@ DataFolder dataFolderOf(const CreateWizardUIState &state, int copy, const QStrin
 
 } // namespace
 
+QString normalizedFolder(const QString &typed)
+{
+    QString path = typed.trimmed();
+    if (path.isEmpty())
+        return path;
+    if (path == u"~"_s || path.startsWith(u"~/"_s))
+        path = QDir::homePath() + path.mid(1);
+    return QDir::cleanPath(path);
+}
+
+std::optional<QString> dataStoragePathProblem(const QString &typed, VantoLanguage language)
+{
+    const QString root = normalizedFolder(typed);
+    if (!root.isEmpty() && QDir::isRelativePath(root))
+        return vantoText(u"Data Storage Path must be a full folder path."_s, u"Veri Depolama Yolu tam bir klasör yolu olmalı."_s,
+                         language);
+    if (!root.isEmpty() && ParvelPaths::isInsideProtectedAppSupport(root))
+        return vantoText(u"Data Storage Path cannot be inside "_s + ParvelPaths::protectedAppSupportDisplayPath() + u'.',
+                         u"Veri Depolama Yolu "_s + ParvelPaths::protectedAppSupportDisplayPath() + u" içinde olamaz."_s, language);
+    return std::nullopt;
+}
+
 std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(const CreateWizardUIState &state,
                                                                                const ParvelSettings &settings,
                                                                                VantoLanguage language)
@@ -67,15 +77,9 @@ std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(c
         }
     }
     // The shared root is checked and used in one form: trimmed, "~" expanded, full.
+    if (const std::optional<QString> problem = dataStoragePathProblem(state.sharedDataRootPath(), language))
+        return WizardValidationFailure{*problem, 2};
     const QString sharedRoot = normalizedFolder(state.sharedDataRootPath());
-    if (!sharedRoot.isEmpty() && QDir::isRelativePath(sharedRoot))
-        return WizardValidationFailure{vantoText(u"Data Storage Path must be a full folder path."_s,
-                                                 u"Veri Depolama Yolu tam bir klasör yolu olmalı."_s, language),
-                                       2};
-    if (!sharedRoot.isEmpty() && ParvelPaths::isInsideProtectedAppSupport(sharedRoot))
-        return WizardValidationFailure{vantoText(u"Data Storage Path cannot be inside "_s + ParvelPaths::protectedAppSupportDisplayPath() + u'.',
-                                                 u"Veri Depolama Yolu "_s + ParvelPaths::protectedAppSupportDisplayPath() + u" içinde olamaz."_s, language),
-                                       2};
 
     const QList<EnvVarEntry> environment = CloneOptionParser::parseKeyValuePairs(state.envVarsText());
     const QStringList arguments = CloneOptionParser::parseCLIArguments(state.cliArgsText());

@@ -19,6 +19,13 @@ struct WizardValidationFailure {
     bool operator==(const WizardValidationFailure &) const = default;
 };
 
+// A folder the user typed: trimmed, "~" at its start for the home folder, cleaned. Empty for
+// an empty text; relative stays relative, for the caller to refuse.
+QString normalizedFolder(const QString &typed);
+// What is wrong with a typed Data Storage Path (not a full path once "~" is expanded, or in
+// the protected Application Support area); nothing for an empty or good one.
+std::optional<QString> dataStoragePathProblem(const QString &typed, VantoLanguage language);
+
 // The creation requests of a wizard, one per copy, or the first thing that stops them: no
 // application chosen, an address that is not a web address, a data folder that is not a
 // full path or lies in the protected Application Support area, one folder chosen for two

@@ -224,6 +224,8 @@ const Symbol kSymbols[] = {
      [] { return roundedPolygon({{2.5, 5}, {9, 5}, {11, 7.5}, {21.5, 7.5}, {21.5, 20}, {2.5, 20}}, 1.5); }},
     {"internaldrive.fill", "drive-harddisk",
      [] { return roundedRect(QRectF(2, 7, 20, 10), 2.5).subtracted(disk(17.5, 12, 1.4)); }},
+    // An application without a picture of its own: a plain rounded tile.
+    {"app.fill", nullptr, [] { return roundedRect(QRectF(3, 3, 18, 18), 4.5); }},
     {"app.badge", nullptr,
      [] { return outline(roundedRect(QRectF(3, 6, 14.5, 14.5), 3.5), 1.8).united(disk(18.5, 5.5, 3.5)); }},
     {"trash", "user-trash",
