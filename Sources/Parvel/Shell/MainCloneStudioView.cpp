@@ -137,6 +137,8 @@ void MainCloneStudioView::present(QPointer<QDialog> &slot, QDialog *sheet, const
         slot = nullptr;
         onClosed();
     });
+    // A window of its own does not inherit the view's reading direction.
+    sheet->setLayoutDirection(layoutDirection());
     // As tall as its wrapped lines are at its width.
     sheet->ensurePolished();
     sheet->adjustSize();

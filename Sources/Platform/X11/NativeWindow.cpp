@@ -2,14 +2,11 @@
 
 #include "Platform/X11/Xcb.h"
 
-#include <QGuiApplication>
-
 namespace Platform::NativeWindow {
 
 bool exists(quintptr windowId)
 {
-    auto *application = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *c = application ? application->connection() : nullptr;
+    xcb_connection_t *c = Xcb::applicationConnection();
     if (!c || windowId == 0)
         return true;
     xcb_generic_error_t *error = nullptr;

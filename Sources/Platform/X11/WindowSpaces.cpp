@@ -2,14 +2,11 @@
 
 #include "Platform/X11/Xcb.h"
 
-#include <QGuiApplication>
-
 namespace Platform::WindowSpaces {
 
 bool joinAllSpaces(quintptr windowId)
 {
-    auto *application = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *c = application ? application->connection() : nullptr;
+    xcb_connection_t *c = Xcb::applicationConnection();
     if (!c || windowId == 0)
         return false;
     const auto window = xcb_window_t(windowId);

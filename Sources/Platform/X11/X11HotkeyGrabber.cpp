@@ -77,8 +77,8 @@ std::unique_ptr<HotkeyGrabber> HotkeyGrabber::createForSession()
 
 std::unique_ptr<X11HotkeyGrabber> X11HotkeyGrabber::forApplication()
 {
-    auto *application = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!application || !application->connection())
+    xcb_connection_t *connection = Xcb::applicationConnection();
+    if (!connection)
         return nullptr;
     // The screen named by $DISPLAY, as the application's connection was opened with it.
     char *host = nullptr;
@@ -87,7 +87,7 @@ std::unique_ptr<X11HotkeyGrabber> X11HotkeyGrabber::forApplication()
     if (!xcb_parse_display(nullptr, &host, &display, &screen))
         screen = 0;
     std::free(host);
-    return std::unique_ptr<X11HotkeyGrabber>(new X11HotkeyGrabber(application->connection(), screen, false));
+    return std::unique_ptr<X11HotkeyGrabber>(new X11HotkeyGrabber(connection, screen, false));
 }
 
 std::unique_ptr<X11HotkeyGrabber> X11HotkeyGrabber::open(const QString &displayName)

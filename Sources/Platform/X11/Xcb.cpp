@@ -1,8 +1,16 @@
 #include "Platform/X11/Xcb.h"
 
+#include <QGuiApplication>
+
 #include <cstring>
 
 namespace Platform::Xcb {
+
+xcb_connection_t *applicationConnection()
+{
+    auto *application = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return application ? application->connection() : nullptr;
+}
 
 xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {

@@ -21,6 +21,10 @@ Reply<T> reply(T *value)
     return Reply<T>(value, &std::free);
 }
 
+// The application's own X connection (the toolkit's), so requests are ordered with the
+// toolkit's; null when the application does not run on X11.
+xcb_connection_t *applicationConnection();
+
 // XCB_ATOM_NONE when the server cannot be asked.
 xcb_atom_t atom(xcb_connection_t *connection, const char *name);
 

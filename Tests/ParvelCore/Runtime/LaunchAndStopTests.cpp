@@ -148,36 +148,33 @@ TEST_F(LaunchAndStop, ARunningCloneIsNeverStartedTwice)
 }
 
 // A start that ends at once is no launch: the error says so, with the program's own last words.
-TEST_F(LaunchAndStop, AStartThatEndsAtOnceIsReportedWithWhatTheProgramSaid)
+// A web app's launcher runs for a while (it hosts the web engine) before the engine gives up:
+// running for a second is no start until it has written its record.
+TEST_F(LaunchAndStop, AStartThatEndsEarlyIsReportedWithWhatTheProgramSaid)
 {
-    QFile script(bundle + u"/Contents/MacOS/Work"_s);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    script.write("#!/bin/sh\necho 'some noise' >&2\necho 'Running as root without --no-sandbox is not supported.' >&2\nexit 1\n");
-    script.close();
-    try {
-        launchOrFocus(clone, root);
-        FAIL() << "reported as launched";
-    } catch (const Platform::ApplicationLaunchError &error) {
-        EXPECT_TRUE(error.message().contains(u"ended right after it started"_s)) << error.what();
-        EXPECT_TRUE(error.message().endsWith(u"some noise\nRunning as root without --no-sandbox is not supported."_s)) << error.what();
-    }
-    EXPECT_EQ(FileTesting::modeOf(ParvelPaths::launchLogFile(clone.id, root)), 0600u);
-}
-
-// A web app's launcher runs for a while (it is the web engine's host) before the engine gives
-// up: running for a second is no start until it has written its record.
-TEST_F(LaunchAndStop, AWebAppWhoseEngineGivesUpAfterSomeSecondsIsNoLaunch)
-{
-    clone.kind = CloneKind::webApp;
-    QFile script(bundle + u"/Contents/MacOS/Work"_s);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    script.write("#!/bin/sh\nsleep 2.5\necho 'Running as root without --no-sandbox is not supported.' >&2\nexit 1\n");
-    script.close();
-    try {
-        launchOrFocus(clone, root);
-        FAIL() << "reported as launched";
-    } catch (const Platform::ApplicationLaunchError &error) {
-        EXPECT_TRUE(error.message().endsWith(u"saying:\nRunning as root without --no-sandbox is not supported."_s)) << error.what();
+    const struct {
+        CloneKind kind;
+        QByteArray program;
+    } cases[] = {
+        {CloneKind::appInstance, "#!/bin/sh\necho 'some noise' >&2\necho 'Running as root without --no-sandbox is not supported.' >&2\nexit 1\n"},
+        {CloneKind::webApp, "#!/bin/sh\nsleep 2.5\necho 'some noise' >&2\necho 'Running as root without --no-sandbox is not supported.' >&2\nexit 1\n"},
+    };
+    for (const auto &[kind, program] : cases) {
+        SCOPED_TRACE(int(kind));
+        clone.kind = kind;
+        QFile script(bundle + u"/Contents/MacOS/Work"_s);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(program);
+        script.close();
+        try {
+            launchOrFocus(clone, root);
+            ADD_FAILURE() << "reported as launched";
+        } catch (const Platform::ApplicationLaunchError &error) {
+            EXPECT_TRUE(error.message().contains(u"ended right after it started"_s)) << error.what();
+            EXPECT_TRUE(error.message().endsWith(u"some noise\nRunning as root without --no-sandbox is not supported."_s))
+                << error.what();
+        }
+        EXPECT_EQ(FileTesting::modeOf(ParvelPaths::launchLogFile(clone.id, root)), 0600u);
     }
 }
 
