@@ -37,6 +37,21 @@ struct InterruptedRuns : ::testing::Test {
     static QList<CloneInstance> stored() { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
     static QString profilesRoot() { return ParvelStore(ParvelPaths::appSupportRoot()).profilesDirectory(); }
 
+    // A web clone "Source" whose profile holds `megabytes` of data, exported with it; the
+    // archive's path, empty when that failed.
+    QString exportedSource(int megabytes) const
+    {
+        const VantoProcessResult made = tool({u"create-web"_s, u"https://example.org"_s, u"--name"_s, u"Source"_s,
+                                              u"--output"_s, output, u"--no-dock"_s, u"--json"_s});
+        EXPECT_EQ(made.exitCode, 0) << made.stderrString().toStdString();
+        const QString profile = jsonOf(made).value(u"created"_s).toArray().first().toObject()
+                                    .value(u"profileDirectoryPath"_s).toString();
+        for (int i = 0; i < megabytes; ++i)
+            writeFile(profile + u"/Default/data%1.bin"_s.arg(i), QByteArray(1024 * 1024, char('k' + i % 16)));
+        const QString archive = exports + u"/source.zip"_s;
+        return tool({u"export"_s, u"Source"_s, u"--output"_s, archive}).exitCode == 0 ? archive : QString();
+    }
+
     // The run, killed after `delayMs` (or left to finish when it is quicker); how long it ran.
     qint64 runKilledAfter(const QStringList &arguments, int delayMs) const
     {
@@ -82,15 +97,8 @@ TEST_F(InterruptedRuns, KilledCreatesImportsAndExportsLeaveNothingBehindDoctorFi
     const QString app = FixtureApps::make(home.path(), recipe);
     for (int i = 0; i < 8; ++i)
         writeFile(app + u"/Contents/Resources/blob%1.bin"_s.arg(i), QByteArray(4 * 1024 * 1024, char('a' + i)));
-    VantoProcessResult made = tool({u"create-web"_s, u"https://example.org"_s, u"--name"_s, u"Source"_s, u"--output"_s,
-                                    output, u"--no-dock"_s, u"--json"_s});
-    ASSERT_EQ(made.exitCode, 0) << made.stderrString().toStdString();
-    const CloneInstance source =
-        CloneInstance::fromJson(Json::Reader::of(jsonOf(made).value(u"created"_s).toArray().first()));
-    for (int i = 0; i < 12; ++i)
-        writeFile(source.profileDirectoryPath + u"/Default/data%1.bin"_s.arg(i), QByteArray(3 * 1024 * 1024, char('k' + i)));
-    const QString archive = exports + u"/source.zip"_s;
-    ASSERT_EQ(tool({u"export"_s, u"Source"_s, u"--output"_s, archive}).exitCode, 0);
+    const QString archive = exportedSource(36);
+    ASSERT_FALSE(archive.isEmpty());
 
     const QList<QStringList> runs{
         {u"create"_s, app, u"--name"_s, u"K3"_s, u"--output"_s, output, u"--no-dock"_s},
@@ -141,7 +149,7 @@ TEST_F(InterruptedRuns, KilledCreatesImportsAndExportsLeaveNothingBehindDoctorFi
     for (const CloneInstance &clone : clones)
         if (clone.name == u"K3"_s)
             ASSERT_EQ(tool({u"delete"_s, clone.id.toString(QUuid::WithoutBraces)}).exitCode, 0);
-    made = tool({u"create"_s, app, u"--name"_s, u"K3"_s, u"--output"_s, output, u"--no-dock"_s, u"--json"_s});
+    const VantoProcessResult made = tool({u"create"_s, app, u"--name"_s, u"K3"_s, u"--output"_s, output, u"--no-dock"_s, u"--json"_s});
     ASSERT_EQ(made.exitCode, 0) << made.stderrString().toStdString();
     EXPECT_EQ(jsonOf(made).value(u"created"_s).toArray().first().toObject().value(u"shortcutBundlePath"_s).toString(),
               output + u"/K3.app"_s);
@@ -150,15 +158,8 @@ TEST_F(InterruptedRuns, KilledCreatesImportsAndExportsLeaveNothingBehindDoctorFi
 // A run that is still alive keeps its work, whatever else starts meanwhile.
 TEST_F(InterruptedRuns, TheWorkOfARunThatIsAliveIsNeverRemoved)
 {
-    VantoProcessResult made = tool({u"create-web"_s, u"https://example.org"_s, u"--name"_s, u"Source"_s, u"--output"_s,
-                                    output, u"--no-dock"_s, u"--json"_s});
-    ASSERT_EQ(made.exitCode, 0) << made.stderrString().toStdString();
-    const CloneInstance source =
-        CloneInstance::fromJson(Json::Reader::of(jsonOf(made).value(u"created"_s).toArray().first()));
-    for (int i = 0; i < 16; ++i)
-        writeFile(source.profileDirectoryPath + u"/Default/data%1.bin"_s.arg(i), QByteArray(4 * 1024 * 1024, char('k' + i)));
-    const QString archive = exports + u"/source.zip"_s;
-    ASSERT_EQ(tool({u"export"_s, u"Source"_s, u"--output"_s, archive}).exitCode, 0);
+    const QString archive = exportedSource(64);
+    ASSERT_FALSE(archive.isEmpty());
 
     QProcess import;
     import.setProgram(cli);

@@ -218,9 +218,10 @@ TEST(AppProxyRunner, AFolderTheCloneDidNotMakeIsRefusedAndLeftAsItIs)
     writeFile(shared + QStringLiteral("/.parvel-profile"), otherMarker);
     writeFile(shared + QStringLiteral("/report.doc"), "user data");
 
+    int n = 0;
     for (const QString &folder : {pictures, shared}) {
         SCOPED_TRACE(folder.toStdString());
-        AppClone clone(home, QStringLiteral("Hostile"));
+        AppClone clone(home, QStringLiteral("Hostile") + QString::number(++n));
         clone.config.eraseDataOnExit = true;
         clone.config.profileDirectoryPath = folder;
         auto launcher = clone.startLauncher();

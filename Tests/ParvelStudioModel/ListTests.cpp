@@ -120,8 +120,11 @@ TEST_F(StudioTest, TheFourSortsAreStable)
     small.profileDirectoryPath = home.filePath(u"Profiles/Small"_s);
     CloneInstance large = made(u"Large"_s, 1);
     large.profileDirectoryPath = home.filePath(u"Profiles/Large"_s);
-    Platform::writeFileAtomically(small.profileDirectoryPath + u"/data"_s, QByteArray(1000, 's'));
-    Platform::writeFileAtomically(large.profileDirectoryPath + u"/data"_s, QByteArray(3000, 'l'));
+    // Only a folder marked as the clone's is measured: 36 bytes of marker each.
+    for (const CloneInstance &clone : {small, large})
+        Platform::writeFileAtomically(clone.profileDirectoryPath + u"/.parvel-profile"_s, Json::formatUuid(clone.id).toUtf8());
+    Platform::writeFileAtomically(small.profileDirectoryPath + u"/data"_s, QByteArray(964, 's'));
+    Platform::writeFileAtomically(large.profileDirectoryPath + u"/data"_s, QByteArray(2964, 'l'));
     const CloneInstance empty = made(u"Empty"_s, 1);
     studio.setClones({empty, small, large});
     ASSERT_TRUE(finishes(studio.refreshProfileSizes()));
