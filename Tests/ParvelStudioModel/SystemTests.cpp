@@ -7,6 +7,7 @@
 #include "Support/PrivateSessionBus.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -206,6 +207,18 @@ TEST_F(StudioTest, BrowsingTakesOnlyAnApplicationBundle)
     EXPECT_TRUE(studio.showCreateWizard());
     EXPECT_EQ(studio.wizardInitialKind(), CloneKind::appInstance);
     EXPECT_EQ(studio.wizardPreselectedAppPath(), home.filePath(u"Loud.APP"_s));
+
+    // A desktop entry file is an application too; a folder named like one is not.
+    FileTesting::writeFile(home.filePath(u"viewer.desktop"_s), "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true\n");
+    QDir().mkpath(home.filePath(u"folder.desktop"_s));
+    studio.setShowCreateWizard(false);
+    prompts->answers = {home.filePath(u"folder.desktop"_s)};
+    studio.presentBrowseAppPanel();
+    EXPECT_FALSE(studio.showCreateWizard());
+    prompts->answers = {home.filePath(u"viewer.desktop"_s)};
+    studio.presentBrowseAppPanel();
+    EXPECT_TRUE(studio.showCreateWizard());
+    EXPECT_EQ(studio.wizardPreselectedAppPath(), home.filePath(u"viewer.desktop"_s));
 }
 
 TEST_F(StudioTest, RevealingTheShortcutsFolderMakesItFirst)
@@ -223,4 +236,28 @@ TEST_F(StudioTest, RevealingTheShortcutsFolderMakesItFirst)
     studio.revealOutputFolderInFinder();
     EXPECT_TRUE(QFileInfo(settings.defaultOutputDirectoryPath).isDir());
     EXPECT_EQ(fileManager.nextRequest(), FileManagerProbe::request(u"ShowItems"_s, settings.defaultOutputDirectoryPath));
+}
+
+TEST_F(StudioTest, AnEntrysIconComesFromTheThemeElseItsLettersAreDrawn)
+{
+    const QString share = home.filePath(u"share"_s);
+    qputenv("XDG_DATA_DIRS", share.toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_DATA_DIRS"); });
+    QImage red(64, 64, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QDir().mkpath(share + u"/icons/hicolor/64x64/apps"_s);
+    ASSERT_TRUE(red.save(share + u"/icons/hicolor/64x64/apps/painted.png"_s));
+    FileTesting::writeFile(share + u"/applications/painted.desktop"_s, "[Desktop Entry]\nType=Application\nName=Painted\nIcon=painted\nExec=true\n");
+    FileTesting::writeFile(share + u"/applications/plain.desktop"_s, "[Desktop Entry]\nType=Application\nName=Plain Text\nIcon=none\nExec=true\n");
+    const CloneStudioEngine engine;
+    const std::optional<QImage> painted = engine.applicationIcon(share + u"/applications/painted.desktop"_s);
+    ASSERT_TRUE(painted.has_value());
+    EXPECT_EQ(painted->pixelColor(32, 32), QColor(Qt::red));
+    const std::optional<QImage> lettered = engine.applicationIcon(share + u"/applications/plain.desktop"_s);
+    ASSERT_TRUE(lettered.has_value());
+    EXPECT_EQ(lettered->size(), QSize(128, 128));
+    EXPECT_NE(lettered->pixelColor(64, 64), QColor(Qt::red));
+    EXPECT_GT(lettered->pixelColor(64, 64).alpha(), 0);
+    // A bundle without an icon still has none.
+    EXPECT_EQ(engine.applicationIcon(FixtureApps::make(home.path(), FixtureApps::plain(u"Bare"_s))), std::nullopt);
 }

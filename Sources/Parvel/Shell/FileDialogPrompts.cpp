@@ -4,23 +4,51 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Takes an application as it is chosen: a bundle folder is not opened like other folders, and
+// a desktop entry file is taken as well.
+class ApplicationDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        const QFileInfo info(chosen.value(0));
+        if (!chosen.isEmpty() && ((info.isDir() && info.suffix().compare(u"app"_s, Qt::CaseInsensitive) == 0) ||
+                                  (info.isFile() && info.fileName().endsWith(u".desktop"_s)))) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
 std::optional<QString> FileDialogPrompts::openPanel(const OpenPanel &panel)
 {
     // The desktop's dialog has no place for a message above its list.
-    QFileDialog dialog(QApplication::activeWindow(), panel.title, panel.startDirectory);
-    if (panel.choose == OpenPanel::Choose::zipArchive) {
+    ApplicationDialog dialog(QApplication::activeWindow(), panel.title, panel.startDirectory);
+    if (panel.choose == OpenPanel::Choose::applicationBundle) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::ReadOnly, true);
+        dialog.setNameFilter(u"*.desktop *.app *.APP"_s);
+    } else if (panel.choose == OpenPanel::Choose::zipArchive) {
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(u"ZIP (*.zip *.ZIP)"_s);
     } else {
-        // Bundles are folders here: both choices pick one folder; the caller checks what it got.
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
-        dialog.setOption(QFileDialog::ReadOnly, panel.choose == OpenPanel::Choose::applicationBundle);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/StudioText.h"
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/Files/Folders.h"
 
 #include <QDir>
@@ -14,10 +15,12 @@ using StudioText::quoted;
 namespace {
 
 // On this system an application bundle is a folder named "*.app".
-bool isApplicationBundle(const QString &path)
+// A bundle folder or a desktop entry file.
+bool isApplication(const QString &path)
 {
     const QFileInfo info(path);
-    return info.isDir() && info.suffix().compare(u"app"_s, Qt::CaseInsensitive) == 0;
+    return (info.isDir() && info.suffix().compare(u"app"_s, Qt::CaseInsensitive) == 0) ||
+           (info.isFile() && Platform::DesktopApplications::isEntryPath(path));
 }
 
 } // namespace
@@ -184,7 +187,7 @@ void CloneStudioViewModel::presentBrowseAppPanel()
          text(u"Select a macOS Application (.app) to Clone"_s, u"Klonlanacak macOS Uygulamasını (.app) Seçin"_s),
          {},
          QFileInfo(applications).isDir() ? applications : Platform::homeDirectory()});
-    if (bundle && isApplicationBundle(*bundle))
+    if (bundle && isApplication(*bundle))
         openCreateWizard(CloneKind::appInstance, *bundle);
 }
 
