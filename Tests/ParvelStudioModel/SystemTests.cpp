@@ -8,6 +8,7 @@
 #include "Support/PrivateSessionBus.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -233,13 +234,14 @@ TEST_F(StudioTest, BrowsingTakesOnlyAnApplicationBundle)
     EXPECT_FALSE(studio.showCreateWizard());
     const Prompts::OpenPanel &panel = prompts->asked.first();
     EXPECT_EQ(panel.choose, Prompts::OpenPanel::Choose::applicationBundle);
-    EXPECT_EQ(panel.title, u"Select an Application Bundle (.app) to Clone"_s);
+    EXPECT_EQ(panel.title, u"Select an Application (.desktop or .app) to Clone"_s);
     // Each refused choice says why; the cancelled panel says nothing.
     ASSERT_EQ(prompts->alerts.size(), 2);
     for (const Prompts::Alert &alert : std::as_const(prompts->alerts))
-        EXPECT_EQ(alert.message, u"Not an Application Bundle"_s);
+        EXPECT_EQ(alert.message, u"Not an Application"_s);
     EXPECT_EQ(prompts->alerts.first().informativeText,
-              home.filePath(u"Folder"_s) + u" is not an application bundle (a folder named “Name.app”). Choose the bundle itself."_s);
+              home.filePath(u"Folder"_s) +
+                  u" is neither an application bundle (a folder named “Name.app”) nor a desktop entry (“name.desktop”). Choose the application itself."_s);
     EXPECT_EQ(prompts->alerts.last().informativeText.left(home.filePath(u"File.app"_s).size()), home.filePath(u"File.app"_s));
     EXPECT_EQ(panel.startDirectory, QFileInfo(u"/Applications"_s).isDir() ? u"/Applications"_s : home.path());
 
@@ -248,6 +250,18 @@ TEST_F(StudioTest, BrowsingTakesOnlyAnApplicationBundle)
     EXPECT_TRUE(studio.showCreateWizard());
     EXPECT_EQ(studio.wizardInitialKind(), CloneKind::appInstance);
     EXPECT_EQ(studio.wizardPreselectedAppPath(), home.filePath(u"Loud.APP"_s));
+
+    // A desktop entry file is an application too; a folder named like one is not.
+    FileTesting::writeFile(home.filePath(u"viewer.desktop"_s), "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true\n");
+    QDir().mkpath(home.filePath(u"folder.desktop"_s));
+    studio.setShowCreateWizard(false);
+    prompts->answers = {home.filePath(u"folder.desktop"_s)};
+    studio.presentBrowseAppPanel();
+    EXPECT_FALSE(studio.showCreateWizard());
+    prompts->answers = {home.filePath(u"viewer.desktop"_s)};
+    studio.presentBrowseAppPanel();
+    EXPECT_TRUE(studio.showCreateWizard());
+    EXPECT_EQ(studio.wizardPreselectedAppPath(), home.filePath(u"viewer.desktop"_s));
 }
 
 TEST_F(StudioTest, RevealingTheShortcutsFolderMakesItFirst)
@@ -265,4 +279,28 @@ TEST_F(StudioTest, RevealingTheShortcutsFolderMakesItFirst)
     studio.revealOutputFolderInFinder();
     EXPECT_TRUE(QFileInfo(settings.defaultOutputDirectoryPath).isDir());
     EXPECT_EQ(fileManager.nextRequest(), FileManagerProbe::request(u"ShowItems"_s, settings.defaultOutputDirectoryPath));
+}
+
+TEST_F(StudioTest, AnEntrysIconComesFromTheThemeElseItsLettersAreDrawn)
+{
+    const QString share = home.filePath(u"share"_s);
+    qputenv("XDG_DATA_DIRS", share.toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_DATA_DIRS"); });
+    QImage red(64, 64, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QDir().mkpath(share + u"/icons/hicolor/64x64/apps"_s);
+    ASSERT_TRUE(red.save(share + u"/icons/hicolor/64x64/apps/painted.png"_s));
+    FileTesting::writeFile(share + u"/applications/painted.desktop"_s, "[Desktop Entry]\nType=Application\nName=Painted\nIcon=painted\nExec=true\n");
+    FileTesting::writeFile(share + u"/applications/plain.desktop"_s, "[Desktop Entry]\nType=Application\nName=Plain Text\nIcon=none\nExec=true\n");
+    const CloneStudioEngine engine;
+    const std::optional<QImage> painted = engine.applicationIcon(share + u"/applications/painted.desktop"_s);
+    ASSERT_TRUE(painted.has_value());
+    EXPECT_EQ(painted->pixelColor(32, 32), QColor(Qt::red));
+    const std::optional<QImage> lettered = engine.applicationIcon(share + u"/applications/plain.desktop"_s);
+    ASSERT_TRUE(lettered.has_value());
+    EXPECT_EQ(lettered->size(), QSize(128, 128));
+    EXPECT_NE(lettered->pixelColor(64, 64), QColor(Qt::red));
+    EXPECT_GT(lettered->pixelColor(64, 64).alpha(), 0);
+    // A bundle without an icon still has none.
+    EXPECT_EQ(engine.applicationIcon(FixtureApps::make(home.path(), FixtureApps::plain(u"Bare"_s))), std::nullopt);
 }

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -42,20 +43,42 @@ void showMessage(QFileDialog &dialog, const QString &title, const QString &messa
     grid->addWidget(label, 0, 0, 1, grid->columnCount());
 }
 
+// Takes an application as it is chosen: a bundle folder is not opened like other folders, and
+// a desktop entry file is taken as well.
+class ApplicationDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        const QFileInfo info(chosen.value(0));
+        if (!chosen.isEmpty() && ((info.isDir() && info.suffix().compare(u"app"_s, Qt::CaseInsensitive) == 0) ||
+                                  (info.isFile() && info.fileName().endsWith(u".desktop"_s)))) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 } // namespace
 
 std::optional<QString> FileDialogPrompts::openPanel(const OpenPanel &panel)
 {
-    QFileDialog dialog(QApplication::activeWindow(), panel.title, panel.startDirectory);
+    ApplicationDialog dialog(QApplication::activeWindow(), panel.title, panel.startDirectory);
     showMessage(dialog, panel.title, panel.message);
-    if (panel.choose == OpenPanel::Choose::zipArchive) {
+    if (panel.choose == OpenPanel::Choose::applicationBundle) {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::ReadOnly, true);
+        dialog.setNameFilter(u"*.desktop *.app *.APP"_s);
+    } else if (panel.choose == OpenPanel::Choose::zipArchive) {
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(u"ZIP (*.zip *.ZIP)"_s);
     } else {
-        // Bundles are folders here: both choices pick one folder; the caller checks what it got.
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
-        dialog.setOption(QFileDialog::ReadOnly, panel.choose == OpenPanel::Choose::applicationBundle);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

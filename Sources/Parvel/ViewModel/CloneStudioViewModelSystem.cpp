@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/StudioText.h"
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/Files/Folders.h"
 #include "VantoKit/Foundation/Localization/VantoFolderText.h"
 
@@ -14,11 +15,12 @@ using StudioText::quoted;
 
 namespace {
 
-// On this system an application bundle is a folder named "*.app".
-bool isApplicationBundle(const QString &path)
+// A bundle folder or a desktop entry file.
+bool isApplication(const QString &path)
 {
     const QFileInfo info(path);
-    return info.isDir() && info.suffix().compare(u"app"_s, Qt::CaseInsensitive) == 0;
+    return (info.isDir() && info.suffix().compare(u"app"_s, Qt::CaseInsensitive) == 0) ||
+           (info.isFile() && Platform::DesktopApplications::isEntryPath(path));
 }
 
 } // namespace
@@ -189,16 +191,16 @@ void CloneStudioViewModel::presentBrowseAppPanel()
     const QString applications = u"/Applications"_s;
     const std::optional<QString> bundle = askForLocation(
         {Prompts::OpenPanel::Choose::applicationBundle,
-         text(u"Select an Application Bundle (.app) to Clone"_s, u"Klonlanacak Uygulama Paketini (.app) Seçin"_s),
+         text(u"Select an Application (.desktop or .app) to Clone"_s, u"Klonlanacak Uygulamayı (.desktop ya da .app) Seçin"_s),
          {},
          QFileInfo(applications).isDir() ? applications : Platform::homeDirectory()});
     if (!bundle)
         return;
-    if (!isApplicationBundle(*bundle)) {
+    if (!isApplication(*bundle)) {
         m_services.prompts->alert({Prompts::Alert::Style::warning,
-                                   text(u"Not an Application Bundle"_s, u"Uygulama Paketi Değil"_s),
-                                   text(*bundle + u" is not an application bundle (a folder named “Name.app”). Choose the bundle itself."_s,
-                                        *bundle + u" bir uygulama paketi (“Ad.app” adlı bir klasör) değil. Paketin kendisini seçin."_s),
+                                   text(u"Not an Application"_s, u"Uygulama Değil"_s),
+                                   text(*bundle + u" is neither an application bundle (a folder named “Name.app”) nor a desktop entry (“name.desktop”). Choose the application itself."_s,
+                                        *bundle + u" ne bir uygulama paketi (“Ad.app” adlı bir klasör) ne de bir masaüstü girdisi (“ad.desktop”). Uygulamanın kendisini seçin."_s),
                                    {text(u"OK"_s, u"Tamam"_s)}});
         return;
     }

@@ -17,7 +17,8 @@ public:
         enum class Choose {
             // One folder; new folders may be made.
             folder,
-            // One application bundle: on this system a folder named "*.app" (any letter case).
+            // One application: on this system a folder named "*.app" (any letter case) or a
+            // desktop entry file.
             applicationBundle,
             // One ".zip" file.
             zipArchive,

@@ -316,7 +316,7 @@ QWidget *appPickerCard(CreateCloneWizardSheet &sheet)
                                                 vantoSystemFont(13, QFont::Bold), sheet.accent()));
     titleRow->addStretch(1);
     VantoStyledButton *browse =
-        EditorControls::glassButton(u"browseAppButton"_s, u"folder"_s, vantoText(u"Browse Any .app…"_s, u"Farklı .app Seç…"_s, l));
+        EditorControls::glassButton(u"browseAppButton"_s, u"folder"_s, vantoText(u"Browse Any App…"_s, u"Farklı Uygulama Seç…"_s, l));
     QObject::connect(browse, &QAbstractButton::clicked, &sheet, &CreateCloneWizardSheet::browseAppForWizard);
     titleRow->addWidget(browse);
     layout->addLayout(titleRow);

@@ -10,6 +10,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -255,14 +256,29 @@ Recommendation unavailableNotes(CloneUnavailableReason reason, const QString &pr
             u"Bu girdinin çalıştırdığı program kurulu değil: "_s + program + u'.'};
 }
 
+// What one inspection run reads once: dpkg's database and, per program, the files beside the
+// program it really runs (many entries share one).
+struct EntryInspection {
+    Platform::DebianPackages packages;
+    QHash<QString, EngineMarkers> markers;
+
+    const EngineMarkers &markersOf(const QString &program)
+    {
+        auto found = markers.find(program);
+        if (found == markers.end())
+            found = markers.insert(program, programMarkers(Platform::DesktopApplications::realProgram(program)));
+        return *found;
+    }
+};
+
 InstalledMacApp inspectDesktopApplication(const Platform::DesktopApplications::Application &entry,
-                                          Platform::DebianPackages &packages)
+                                          EntryInspection &inspection)
 {
     InstalledMacApp app;
     app.path = entry.path;
     app.name = entry.name;
     app.bundleIdentifier = entry.id;
-    app.version = packages.versionOfOwner(entry.path).value_or(QString());
+    app.version = inspection.packages.versionOfOwner(entry.path).value_or(QString());
     app.unavailableReason = unavailableReason(entry.restriction);
     const QString lowerID = entry.id.toLower();
     if (app.unavailableReason) {
@@ -275,8 +291,7 @@ InstalledMacApp inspectDesktopApplication(const Platform::DesktopApplications::A
         app.compatibilityNoteTR = std::move(notes.noteTR);
         return app;
     }
-    app.engine = detectEngine(lowerID, app.name.toLower(),
-                              programMarkers(Platform::DesktopApplications::realProgram(entry.program)), false);
+    app.engine = detectEngine(lowerID, app.name.toLower(), inspection.markersOf(entry.program), false);
     Recommendation recommendation = recommendStrategy(app.engine, lowerID);
     app.recommendedStrategy = recommendation.strategy;
     app.compatibilityNoteEN = std::move(recommendation.noteEN);
@@ -304,8 +319,8 @@ std::optional<InstalledMacApp> inspectApp(const QString &bundlePath)
     if (Platform::DesktopApplications::isEntryPath(bundlePath)) {
         const std::optional<QString> file = Platform::DesktopApplications::locate(bundlePath);
         const auto entry = file ? Platform::DesktopApplications::read(*file) : std::nullopt;
-        Platform::DebianPackages packages;
-        return entry ? std::optional(inspectDesktopApplication(*entry, packages)) : std::nullopt;
+        EntryInspection inspection;
+        return entry ? std::optional(inspectDesktopApplication(*entry, inspection)) : std::nullopt;
     }
     const QString path = Platform::standardizedPath(bundlePath);
     if (!hasAppExtension(path) || !QFileInfo::exists(path))
@@ -372,11 +387,11 @@ QList<InstalledMacApp> scanInstalledApps(const QStringList &additionalDirectorie
         }
     }
 
-    Platform::DebianPackages packages;
+    EntryInspection inspection;
     const QString ownFolder = QFileInfo(Platform::Bundle::executablePathOfProcess()).absolutePath();
     for (const Platform::DesktopApplications::Application &entry : Platform::DesktopApplications::installed())
         if (!excludeParvelShortcuts || !isParvelOwn(entry, ownFolder))
-            apps.append(inspectDesktopApplication(entry, packages));
+            apps.append(inspectDesktopApplication(entry, inspection));
 
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);

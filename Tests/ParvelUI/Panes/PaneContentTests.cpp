@@ -182,3 +182,39 @@ TEST_F(PaneContent, CatalogueButtonsCloneCustomizeAndScanOnlyOnce)
     panesEngine->holdScans = false;
     panesEngine->releaseScan();
 }
+
+TEST_F(PaneContent, AnEntryThatCannotBeClonedIsListedDimmedWithItsReason)
+{
+    start();
+    InstalledMacApp flat = app(u"Flat Viewer"_s, DetectedAppEngine::sandboxedNative, u"flat.desktop"_s);
+    flat.path = u"/usr/share/applications/flat.desktop"_s;
+    flat.unavailableReason = CloneUnavailableReason::flatpak;
+    flat.compatibilityNoteEN = u"Flatpak app: its own sandbox keeps its own home folder, so Parvel cannot give a clone a profile of its own."_s;
+    panesEngine->installed = {app(u"Chromium"_s, DetectedAppEngine::chromium, u"chromium.desktop"_s), flat};
+    ASSERT_TRUE(finishes(model->scanInstalledApps(false)));
+    auto *pane = show(new InstalledAppsCatalogPane(*model), {800, 520}, true);
+    ASSERT_EQ(cards(pane).size(), 2);
+    QWidget *dimmed = cards(pane).at(1);
+    EXPECT_EQ(dimmed->toolTip(), flat.compatibilityNoteEN);
+    EXPECT_EQ(textOf(dimmed, u"compatibilityNote"_s), flat.compatibilityNoteEN);
+    for (const QString &button : {u"quickClone1"_s, u"quickClone2"_s, u"quickClone3"_s, u"customizeButton"_s})
+        EXPECT_FALSE(child(dimmed, button)->isEnabled()) << button.toStdString();
+    EXPECT_TRUE(child(cards(pane).at(0), u"quickClone1"_s)->isEnabled());
+    QTest::mouseClick(child(dimmed, u"quickClone1"_s), Qt::LeftButton);
+    EXPECT_TRUE(panesEngine->created().isEmpty());
+    shot(u"catalogue-unavailable"_s);
+    // Drawn at under half strength: its name stands out from its card less than the other's.
+    const QImage image = pane->grab().toImage();
+    const auto contrast = [&image, pane](QWidget *card) {
+        const QRect area(card->mapTo(pane, QPoint(60, 8)), QSize(120, 20));
+        int lowest = 255;
+        int highest = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                lowest = std::min(lowest, qGray(image.pixel(x, y)));
+                highest = std::max(highest, qGray(image.pixel(x, y)));
+            }
+        return highest - lowest;
+    };
+    EXPECT_LT(contrast(dimmed) * 2, contrast(cards(pane).at(0)) + 10);
+}

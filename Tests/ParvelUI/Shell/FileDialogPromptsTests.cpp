@@ -57,9 +57,9 @@ TEST(FileDialogPrompts, PanelsShowTheirMessageAboveTheList)
 
     const Shown bundle = whileOpen(u"FileDialogBrowseTitle"_s, [&] {
         return prompts.openPanel(
-            {Prompts::OpenPanel::Choose::applicationBundle, u"Select an Application Bundle (.app) to Clone"_s, {}, start.path()});
+            {Prompts::OpenPanel::Choose::applicationBundle, u"Select an Application (.desktop or .app) to Clone"_s, {}, start.path()});
     });
-    EXPECT_EQ(bundle.message, u"Select an Application Bundle (.app) to Clone"_s);
+    EXPECT_EQ(bundle.message, u"Select an Application (.desktop or .app) to Clone"_s);
     EXPECT_TRUE(bundle.messageAboveList);
 
     const QString markup = u"<b>Saves</b> the clone into a portable .zip archive."_s;

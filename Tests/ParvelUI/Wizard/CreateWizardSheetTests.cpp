@@ -320,6 +320,38 @@ TEST_F(WizardSheet, PickerTilesFilterAndChoose)
     EXPECT_EQ(child<QLineEdit>(sheet.get(), u"baseNameField"_s)->text(), u"Work"_s);
 }
 
+TEST_F(WizardSheet, AnEntryThatCannotBeClonedIsADimmedTileThatSaysWhy)
+{
+    InstalledMacApp snap = installed(u"Snappy"_s, u"snappy.desktop"_s, u"/usr/share/applications/snappy.desktop"_s);
+    snap.unavailableReason = CloneUnavailableReason::snap;
+    snap.compatibilityNoteEN = u"Snap app: its own sandbox keeps its own home folder, so Parvel cannot give a clone a profile of its own."_s;
+    snap.compatibilityNoteTR = u"Snap uygulaması: kendi korumalı alanı kendi ev klasörünü tutar; Parvel bir klona ayrı profil veremez."_s;
+    open(CloneKind::appInstance, {snap});
+    QWidget *tile = tileFor(snap.path);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_FALSE(tile->isEnabled());
+    EXPECT_EQ(tile->toolTip(), snap.compatibilityNoteEN);
+    EXPECT_TRUE(tileFor(app)->isEnabled());
+    EXPECT_TRUE(tileFor(app)->toolTip().isEmpty());
+    QTest::mouseClick(tile, Qt::LeftButton);
+    EXPECT_EQ(state().selectedApp(), std::nullopt);
+    save(u"picker-unavailable"_s);
+    // Drawn at under half strength: its tile stands out from the card less than the other.
+    const QImage image = sheet->grab().toImage();
+    const auto contrast = [&](QWidget *shown) {
+        const QRect area(shown->mapTo(sheet.get(), QPoint(0, 0)), shown->size());
+        int lowest = 255;
+        int highest = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                lowest = std::min(lowest, qGray(image.pixel(x, y)));
+                highest = std::max(highest, qGray(image.pixel(x, y)));
+            }
+        return highest - lowest;
+    };
+    EXPECT_LT(contrast(tile), contrast(tileFor(app)));
+}
+
 TEST_F(WizardSheet, BrowsingToAnApplicationOutsideTheStripSelectsIt)
 {
     open();

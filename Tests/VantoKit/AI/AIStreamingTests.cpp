@@ -256,6 +256,8 @@ TEST(AIStreamQueue, AProducerAheadOfItsReaderWaitsAndACancelReleasesIt)
     });
     settle(large, 3);
     EXPECT_EQ(large.load(), 3);
+}
+
 TEST_F(AIStreaming, ACreditsStreamReadOnTheMainThreadEndsAfterTheStoreHasTheBalance)
 {
     VantoCreditsAccountStore &store = VantoCreditsAccountStore::shared();
