@@ -146,9 +146,11 @@ TEST_F(InterruptedRuns, KilledCreatesImportsAndExportsLeaveNothingBehindDoctorFi
     QStringList before;
     for (const CloneInstance &clone : clones)
         before.append(clone.shortcutBundlePath);
-    for (const CloneInstance &clone : clones)
-        if (clone.name == u"K3"_s)
+    for (const CloneInstance &clone : clones) {
+        if (clone.name == u"K3"_s) {
             ASSERT_EQ(tool({u"delete"_s, clone.id.toString(QUuid::WithoutBraces)}).exitCode, 0);
+        }
+    }
     const VantoProcessResult made = tool({u"create"_s, app, u"--name"_s, u"K3"_s, u"--output"_s, output, u"--no-dock"_s, u"--json"_s});
     ASSERT_EQ(made.exitCode, 0) << made.stderrString().toStdString();
     EXPECT_EQ(jsonOf(made).value(u"created"_s).toArray().first().toObject().value(u"shortcutBundlePath"_s).toString(),
