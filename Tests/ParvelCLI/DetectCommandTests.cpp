@@ -97,5 +97,5 @@ TEST(DetectCommand, TheInstalledBrowsersAreDetectedFromTheirEntries)
     EXPECT_EQ(firefox.value(u"summary"_s), u"Firefox ESR: gecko → recommended geckoProfile"_s);
     EXPECT_EQ(firefox.value(u"app"_s).toObject().value(u"path"_s), u"/usr/share/applications/firefox-esr.desktop"_s);
     // An id no folder holds is nothing to inspect.
-    expectFailure(detect({u"no-such-app.desktop"_s}), u"Could not inspect macOS app bundle at no-such-app.desktop"_s);
+    expectFailure(detect({u"no-such-app.desktop"_s}), u"Could not inspect application bundle at no-such-app.desktop"_s);
 }

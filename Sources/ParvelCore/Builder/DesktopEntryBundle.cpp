@@ -147,6 +147,8 @@ QString refresh(const QString &entryPath, const std::optional<QString> &launcher
     // Made aside and moved into place, so a launcher never starts a half-made bundle.
     const QString helper = locateExecHelper(launcherBinaryOverride);
     const QString parent = QFileInfo(bundle).absolutePath();
+    // The store's folder, when this makes it, is its owner's alone.
+    Platform::createFolders(ParvelPaths::appSupportRoot(), Platform::Access::ownerOnly);
     Platform::createFolders(parent);
     const QString staging = parent + u"/.staging-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
     try {

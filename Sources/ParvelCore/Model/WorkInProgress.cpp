@@ -104,6 +104,8 @@ void claim(const QString &path, const std::optional<QUuid> &cloneID)
     if (cloneID)
         writer.set(u"cloneID"_s, Json::formatUuid(*cloneID));
     try {
+        // Made for the owner alone, as the store's folder it may be the first to make.
+        Platform::createFolders(claimsFolder(), Platform::Access::ownerOnly);
         Platform::writeFileAtomically(claimFile(path, pid), Json::encodeCompact(writer.object()),
                                       Platform::Access::ownerOnly);
     } catch (const Platform::FileError &) {
