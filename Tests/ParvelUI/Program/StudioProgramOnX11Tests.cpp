@@ -238,7 +238,7 @@ TEST_F(StudioProgramOnX11, ASecondStartHandsItsArgumentsToTheFirst)
     EXPECT_TRUE(within([&] { return (window = studioWindow()) != 0; }));
     // The title is the window's own, without the program's name added again.
     EXPECT_EQ(QString::fromUtf8(xdotool({u"getwindowname"_s, QString::number(window)}).value(0).toLatin1()),
-              u"Parvel — Mac App Cloner & Multi-Instance Launcher"_s);
+              u"Parvel — App Cloner & Multi-Instance Launcher"_s);
 
     // Without a window manager another program may destroy the window outright (xdotool's
     // "windowclose" does); a start, or a link, still brings a window back.
