@@ -62,7 +62,7 @@ public:
     // The Exec value split into arguments by the quoting rules: words apart at spaces, a word
     // in double quotes keeping its spaces, with \" \` \$ \\ inside. Field codes stay as
     // written ("%U", "%%"). Nothing, with the reason in `error`, for an unbalanced quote, a
-    // field code inside quotes or one the specification does not know, a second file or URL
+    // field code inside quotes or one the desktop entry format does not know, a second file or URL
     // code, or %F / %U inside a longer word.
     static std::optional<QStringList> splitExec(const QString &exec, QString *error = nullptr);
 
