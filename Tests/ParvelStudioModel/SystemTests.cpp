@@ -281,7 +281,7 @@ TEST_F(StudioTest, RevealingTheShortcutsFolderMakesItFirst)
     EXPECT_EQ(fileManager.nextRequest(), FileManagerProbe::request(u"ShowItems"_s, settings.defaultOutputDirectoryPath));
 }
 
-TEST_F(StudioTest, AnEntrysIconComesFromTheThemeElseItsLettersAreDrawn)
+TEST_F(StudioTest, AnApplicationsIconComesFromItsFilesElseItsLettersAreDrawn)
 {
     const QString share = home.filePath(u"share"_s);
     qputenv("XDG_DATA_DIRS", share.toUtf8());
@@ -301,6 +301,10 @@ TEST_F(StudioTest, AnEntrysIconComesFromTheThemeElseItsLettersAreDrawn)
     EXPECT_EQ(lettered->size(), QSize(128, 128));
     EXPECT_NE(lettered->pixelColor(64, 64), QColor(Qt::red));
     EXPECT_GT(lettered->pixelColor(64, 64).alpha(), 0);
-    // A bundle without an icon still has none.
-    EXPECT_EQ(engine.applicationIcon(FixtureApps::make(home.path(), FixtureApps::plain(u"Bare"_s))), std::nullopt);
+    // A bundle without an icon file shows its letters too, as its clones do.
+    const std::optional<QImage> bare = engine.applicationIcon(FixtureApps::make(home.path(), FixtureApps::plain(u"Bare"_s)));
+    ASSERT_TRUE(bare.has_value());
+    EXPECT_EQ(bare->size(), QSize(128, 128));
+    EXPECT_GT(bare->pixelColor(64, 64).alpha(), 0);
+    EXPECT_EQ(engine.applicationIcon(home.filePath(u"Missing.app"_s)), std::nullopt);
 }

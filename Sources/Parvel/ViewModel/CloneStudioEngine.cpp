@@ -163,12 +163,17 @@ std::optional<QImage> CloneStudioEngine::applicationIcon(const QString &appPath)
 {
     if (std::optional<QImage> icon = CloneIconComposer::applicationIcon(appPath))
         return icon;
-    // A desktop entry whose icon the theme does not have shows its name's letters.
-    const auto entry = Platform::DesktopApplications::isEntryPath(appPath) ? Platform::DesktopApplications::read(appPath)
-                                                                           : std::nullopt;
-    if (!entry)
+    // An application without an icon of its own shows its name's letters, as its clones do.
+    QString name;
+    if (Platform::DesktopApplications::isEntryPath(appPath)) {
+        if (const auto entry = Platform::DesktopApplications::read(appPath))
+            name = entry->name;
+    } else if (const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(appPath)) {
+        name = bundle->displayName();
+    }
+    if (name.isEmpty())
         return std::nullopt;
-    return CloneIconLabels::renderWebAppMonogramIcon(entry->name, std::nullopt,
+    return CloneIconLabels::renderWebAppMonogramIcon(name, std::nullopt,
                                                      CloneIconComposer::parseHexColor(IconStyleConfig().badgeColorHex), 128);
 }
 

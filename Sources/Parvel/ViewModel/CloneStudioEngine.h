@@ -98,8 +98,8 @@ public:
 
     // The clone's icon as its row shows it: its style, no Dock effect, 128 pixels.
     virtual QImage composePreviewImage(const CloneInstance &clone) const;
-    // The picture an application bundle names as its icon, a desktop entry's theme icon or
-    // else its lettered tile; nothing when a bundle has none.
+    // The picture an application bundle names as its icon, a desktop entry's theme icon, else
+    // the application's lettered tile; nothing when it cannot be read at all.
     virtual std::optional<QImage> applicationIcon(const QString &appPath) const;
 
     // The text to show for what a call threw: an engine error's description in `language`,
