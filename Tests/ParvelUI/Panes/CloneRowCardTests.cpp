@@ -42,12 +42,15 @@ protected:
     CloneRowCard *card = nullptr;
 };
 
+// What lies below the root, but for the folder the desktop's settings backend makes for itself
+// the first time the dock's favourites are read.
 QStringList listing(const QString &root)
 {
     QStringList entries;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())
-        entries.append(it.next());
+        if (const QString entry = it.next(); !entry.contains(u"/.config/glib-2.0"_s))
+            entries.append(entry);
     entries.sort();
     return entries;
 }
@@ -159,8 +162,14 @@ TEST_F(RowCard, TheFolderButtonRebuildsAMissingShortcutAndDeleteOnlyAsks)
     showCard(fixture.clones[0]);
     QTest::mouseClick(child(card, u"folderButton"_s), Qt::LeftButton);
     EXPECT_TRUE(eventuallyWithEvents([&] { return panesEngine->rebuilt() == QStringList{u"Slack Work"_s}; }));
+    // The rebuild's own store writes may still be under way: wait until the home stops changing.
+    QStringList before = listing(home.path());
+    EXPECT_TRUE(eventuallyWithEvents([&] {
+        settle();
+        const QStringList now = listing(home.path());
+        return std::exchange(before, now) == now;
+    }));
 
-    const QStringList before = listing(home.path());
     QTest::mouseClick(child(card, u"deleteButton"_s), Qt::LeftButton);
     EXPECT_EQ(model->pendingDeleteClone(), fixture.clones[0]);
     settle();
