@@ -199,3 +199,31 @@ TEST_F(InterruptedRuns, TheWorkOfARunThatIsAliveIsNeverRemoved)
     EXPECT_FALSE(QFileInfo::exists(staging));
     EXPECT_TRUE(QDir(WorkInProgress::claimsFolder()).isEmpty());
 }
+
+// A run killed after naming a shortcut folder but before making it: its claim reaches only an
+// empty folder, so a folder of the same name that holds something (the user's, or another
+// run's) stays.
+TEST_F(InterruptedRuns, AFolderNamedBeforeItWasMadeIsRemovedOnlyWhileEmpty)
+{
+    QProcess ended;
+    ended.start(u"true"_s, QStringList());
+    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 pid = ended.processId() > 0 ? ended.processId() : 999999;
+    const QString mine = output + u"/Mine.app"_s;
+    const QString left = output + u"/Left.app"_s;
+    writeFile(mine + u"/Contents/Info.plist"_s, "kept");
+    QDir().mkpath(left);
+    QDir().mkpath(WorkInProgress::claimsFolder());
+    for (const QString &path : {mine, left})
+        writeFile(WorkInProgress::claimsFolder() + u'/' + QFileInfo(path).baseName() + u"-1.claim"_s,
+                  QStringLiteral(R"({"path":"%1","pid":%2,"processStartedAt":1,"emptyFolderOnly":true})")
+                      .arg(path)
+                      .arg(pid)
+                      .toUtf8());
+
+    const VantoProcessResult doctor = tool({u"doctor"_s, u"--json"_s});
+    EXPECT_EQ(doctor.exitCode, 0) << doctor.stderrString().toStdString();
+    EXPECT_TRUE(QFileInfo(mine + u"/Contents/Info.plist"_s).isFile());
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QDir(WorkInProgress::claimsFolder()).isEmpty());
+}

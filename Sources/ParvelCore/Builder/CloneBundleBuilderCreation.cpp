@@ -58,11 +58,14 @@ QString claimShortcutPath(const QString &baseName, const QString &folder, QStrin
     Platform::createFolders(folder);
     for (;;) {
         const QString candidate = uniqueShortcutURL(baseName, folder, reserved);
+        // Named before it is made, so a kill in between leaves nothing unnamed; until it is
+        // made, the claim reaches only an empty folder, since the path may be another's.
+        WorkInProgress::claimEmptyFolder(candidate, id);
         if (Platform::createFolderExclusively(candidate)) {
-            // Named after it is made: before, it could have been another run's.
             WorkInProgress::claim(candidate, id);
             return candidate;
         }
+        WorkInProgress::release(candidate);
         reserved.append(candidate);
     }
 }

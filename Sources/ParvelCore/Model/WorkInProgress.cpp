@@ -30,6 +30,8 @@ struct Claim {
     qint32 pid = 0;
     qint64 startedAt = 0;
     std::optional<QUuid> cloneID;
+    // Named before it was made: only an empty folder there can be this run's.
+    bool emptyFolderOnly = false;
 };
 
 qint64 startTimeOf(qint32 pid)
@@ -65,6 +67,7 @@ std::optional<Claim> readClaim(const QString &file)
         c.pid = qint32(r.integer(u"pid"));
         c.startedAt = r.integer(u"processStartedAt");
         c.cloneID = r.optionalUuid(u"cloneID");
+        c.emptyFolderOnly = r.boolean(u"emptyFolderOnly", false);
         if (!QDir::isAbsolutePath(c.path))
             return std::nullopt;
         return c;
@@ -94,7 +97,9 @@ bool removePath(const QString &path)
 
 QString claimsFolder() { return ParvelPaths::appSupportRoot() + u"/Work In Progress"_s; }
 
-void claim(const QString &path, const std::optional<QUuid> &cloneID)
+namespace {
+
+void writeClaim(const QString &path, const std::optional<QUuid> &cloneID, bool emptyFolderOnly)
 {
     const qint32 pid = qint32(::getpid());
     Json::Writer writer;
@@ -103,6 +108,8 @@ void claim(const QString &path, const std::optional<QUuid> &cloneID)
         .set(u"processStartedAt"_s, ownStartTime());
     if (cloneID)
         writer.set(u"cloneID"_s, Json::formatUuid(*cloneID));
+    if (emptyFolderOnly)
+        writer.set(u"emptyFolderOnly"_s, true);
     try {
         // Made for the owner alone, as the store's folder it may be the first to make.
         Platform::createFolders(claimsFolder(), Platform::Access::ownerOnly);
@@ -111,6 +118,12 @@ void claim(const QString &path, const std::optional<QUuid> &cloneID)
     } catch (const Platform::FileError &) {
     }
 }
+
+} // namespace
+
+void claim(const QString &path, const std::optional<QUuid> &cloneID) { writeClaim(path, cloneID, false); }
+
+void claimEmptyFolder(const QString &path, const std::optional<QUuid> &cloneID) { writeClaim(path, cloneID, true); }
 
 void release(const QString &path)
 {
@@ -176,7 +189,7 @@ QStringList removeAbandoned(const ParvelStore &store)
         const bool keep = kept.contains(c.path) || (c.cloneID && recorded.contains(*c.cloneID));
         if (!keep) {
             try {
-                if (removePath(c.path))
+                if (c.emptyFolderOnly ? QDir().rmdir(c.path) : removePath(c.path))
                     removed.append(c.path);
             } catch (const Platform::FileError &) {
                 continue; // tried again by the next run

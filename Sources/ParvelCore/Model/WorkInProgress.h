@@ -23,6 +23,9 @@ QString claimsFolder();
 // path is made (or at once after, where another run could have made it first). Never fails:
 // a claim that cannot be written only leaves the path to be found by hand.
 void claim(const QString &path, const std::optional<QUuid> &cloneID = std::nullopt);
+// Names a folder this process is about to make, where another run or the user may have made
+// it first: until `claim` names it made, a run that ends leaves it removed only while empty.
+void claimEmptyFolder(const QString &path, const std::optional<QUuid> &cloneID = std::nullopt);
 // The path is finished or gone: its claim goes.
 void release(const QString &path);
 // Every claim this process made for the clone goes: its record is stored, or its paths removed.
