@@ -259,9 +259,11 @@ TEST_F(StudioMenus, ShortcutsActOnlyWhileTheirItemIsEnabledAndLeaveTextEditingAl
     EXPECT_EQ(search->text(), u"slack "_s);
     EXPECT_FALSE(vm().pendingDeleteClone());
 
-    // Elsewhere it asks to delete the selected clone.
+    // Elsewhere it asks to delete the selected clone (listed again once the search is cleared).
+    search->clear();
     search->clearFocus();
     window->setFocus();
+    settle();
     QTest::keyClick(window, Qt::Key_Backspace, Qt::ControlModifier);
     ASSERT_TRUE(vm().pendingDeleteClone());
     // The delete sheet came up over the window; it goes and the window is active again.
