@@ -97,9 +97,9 @@ TEST_F(Creating, WithoutADockThePinningStepSaysWhyItWasSkipped)
     FakeDock dock;
     dock.available = false;
     CloneStudioViewModel &studio = modelWith({});
-    CloneCreateSpec spec = request(u"One"_s, app);
-    spec.addToDock = true;
-    const StudioTaskOf<QList<CloneInstance>> batch = studio.createBatchClones({spec});
+    CloneCreateSpec withDock = request(u"One"_s, app);
+    withDock.addToDock = true;
+    const StudioTaskOf<QList<CloneInstance>> batch = studio.createBatchClones({withDock});
     ASSERT_TRUE(finishes(batch));
     ASSERT_EQ(batch.result().size(), 1);
     ASSERT_EQ(report().steps.size(), 2);

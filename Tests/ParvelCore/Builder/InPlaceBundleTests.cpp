@@ -301,13 +301,13 @@ TEST_F(InPlace, AFolderLinkInsideTheBundleIsCopiedAndAnExecutableOutsideIsRefuse
         } catch (const ParvelError &error) {
             EXPECT_EQ(error, ParvelError::notAnApplicationBundle(other));
         }
-        CloneCreateSpec spec;
-        spec.kind = CloneKind::appInstance;
-        spec.name = u"Linked Work"_s;
-        spec.sourceAppPath = other;
-        spec.outputDirectory = home.filePath(u"Out"_s);
+        CloneCreateSpec throughLink;
+        throughLink.kind = CloneKind::appInstance;
+        throughLink.name = u"Linked Work"_s;
+        throughLink.sourceAppPath = other;
+        throughLink.outputDirectory = home.filePath(u"Out"_s);
         try {
-            CloneBundleBuilder::createClone(spec, home.filePath(u"Profiles"_s), home.filePath(u"run"_s),
+            CloneBundleBuilder::createClone(throughLink, home.filePath(u"Profiles"_s), home.filePath(u"run"_s),
                                             home.filePath(u"thumbs"_s), launcher);
             ADD_FAILURE() << "created";
         } catch (const ParvelError &error) {
