@@ -134,7 +134,7 @@ TEST_F(LauncherOnX11, AWebAppWhoseStartPageFailsKeepsItsWindowAndRecordUntilClos
         // The main window, titled with the clone's name (and the engine's error page's title).
         EXPECT_TRUE(waitUntil([&] { return shownTitles(u"Offline"_s).size() == 1; }))
             << shownTitles(u"Offline"_s).join(u" | "_s).toStdString();
-        EXPECT_TRUE(readRecord(config).has_value());
+        EXPECT_TRUE(waitUntil([&] { return readRecord(config).has_value(); }));
         launcher.signal(SIGTERM);
         ASSERT_TRUE(launcher.waitForExit());
         EXPECT_EQ(launcher.exitCode(), 0) << launcher.standardError().toStdString();

@@ -1,7 +1,6 @@
 #include "StudioTesting.h"
 
 #include "Platform/Files/Files.h"
-#include "Support/PrivateSessionBus.h"
 #include "Support/Programs.h"
 
 #include <QMutex>
@@ -105,7 +104,6 @@ TEST_F(Observing, StartUpRunsInItsOrder)
 
 TEST_F(Observing, AnOutsideWriterIsReloadedAndRuntimeNewsRefreshesOnce)
 {
-    const PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning());
     CloneInstance work = build(u"Work"_s);
     work.globalHotkey = hotkey(40);

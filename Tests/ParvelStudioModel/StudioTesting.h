@@ -7,6 +7,7 @@
 #include "Support/FakeApplicationEvents.h"
 #include "Support/FakeHotkeyGrabber.h"
 #include "Support/FixtureApps.h"
+#include "Support/PrivateSessionBus.h"
 #include "Support/QtPrinters.h"
 #include "Support/TempHome.h"
 #include "Support/TestProcess.h"
@@ -314,6 +315,9 @@ protected:
 
     QString unstoppableReady() const { return home.filePath(u"unstoppable-ready"_s); }
 
+    // A bus of its own: another test's announced save would make this model reload from its
+    // own store and drop the clones the test listed.
+    PrivateSessionBus bus;
     TempHome home;
     const QString runtimeRoot = home.filePath(u"runtime"_s);
     std::shared_ptr<const CloneStudioEngine> engine;

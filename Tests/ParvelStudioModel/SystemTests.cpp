@@ -5,7 +5,6 @@
 #include "Support/FixtureApps.h"
 #include "Support/FakeDock.h"
 #include "Support/FileManagerProbe.h"
-#include "Support/PrivateSessionBus.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -266,7 +265,6 @@ TEST_F(StudioTest, BrowsingTakesOnlyAnApplicationBundle)
 
 TEST_F(StudioTest, RevealingTheShortcutsFolderMakesItFirst)
 {
-    PrivateSessionBus bus;
     if (!bus.isRunning())
         GTEST_SKIP() << "no dbus-daemon";
     FileManagerProbe fileManager;

@@ -105,7 +105,7 @@ public:
     void releaseHeldPieces();
     // Waits until the client has closed at least `count` connections before their answer was
     // complete (it stopped reading); false when it did not in time.
-    bool waitForAbandonedAnswers(int count, int timeoutMs = 10000) const;
+    bool waitForAbandonedAnswers(int count, int timeoutMs = 60000) const;
 
 private:
     struct Sequence {

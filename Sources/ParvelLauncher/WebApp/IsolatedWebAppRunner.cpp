@@ -104,13 +104,13 @@ void IsolatedWebAppRunner::start()
     m_mainWindow->showNormal();
     m_mainWindow->raise();
     m_mainWindow->activateWindow();
+    writeRuntimeRecord();
 
     // Without a usable address the window stays open, empty, for one to be typed.
     if (const std::optional<QUrl> url = startAddress())
         loadAddress(*url);
     else
         logLine(u"%1: the stored web address \"%2\" is not usable."_s.arg(m_config.displayName, m_config.webURL.value_or(QString())));
-    writeRuntimeRecord();
 }
 
 QWebEngineProfile *IsolatedWebAppRunner::makeDataStore()

@@ -7,7 +7,6 @@
 #include "ParvelUI/ViewTesting.h"
 #include "Support/LocalHttpServer.h"
 #include "Support/FileManagerProbe.h"
-#include "Support/PrivateSessionBus.h"
 #include "ParvelCore/Model/WebAppUserAgentPreset.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
@@ -602,7 +601,6 @@ TEST_F(InspectorTest, DeleteAfterARenameAsksWithTheNewName)
 
 TEST_F(InspectorTest, RevealMakesAMissingFolderAndAsksTheFileManager)
 {
-    PrivateSessionBus bus;
     if (!bus.isRunning())
         GTEST_SKIP() << "no dbus-daemon";
     FileManagerProbe fileManager;

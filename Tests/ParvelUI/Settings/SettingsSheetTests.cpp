@@ -8,7 +8,6 @@
 #include "Support/FakeDock.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/FileManagerProbe.h"
-#include "Support/PrivateSessionBus.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Chrome/VantoVersionLogsViewState.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
@@ -396,7 +395,6 @@ TEST_F(SettingsSheet, LongFolderPathsAreCutInTheMiddle)
 
 TEST_F(SettingsSheet, OpenMakesTheProfilesFolderAndShowsItButNeverForAnEmptyOrRelativePath)
 {
-    PrivateSessionBus bus;
     if (!bus.isRunning())
         GTEST_SKIP() << "no dbus-daemon";
     FileManagerProbe fileManager;
