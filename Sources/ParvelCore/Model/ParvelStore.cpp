@@ -32,7 +32,7 @@ constexpr qsizetype groupMemberLimit = 10'000;
 
 // Two records with one id would share one profile, and what is done to one would be done to
 // both: such a list is refused as a whole, as a file that does not decode is.
-QList<CloneInstance> decodeClones(const QJsonValue &value)
+QList<CloneInstance> decodeClones(const Json::Value &value)
 {
     QList<CloneInstance> clones = Json::records<CloneInstance>(value, CloneInstance::fromJson, clonesFile);
     QHash<QUuid, qsizetype> seen;
@@ -46,9 +46,9 @@ QList<CloneInstance> decodeClones(const QJsonValue &value)
     return clones;
 }
 
-QList<CloneWorkspaceGroup> decodeGroups(const QJsonValue &value)
+QList<CloneWorkspaceGroup> decodeGroups(const Json::Value &value)
 {
-    if (value.isArray() && value.toArray().size() > groupLimit)
+    if (value.size() > groupLimit)
         throw Json::DecodeError(u"%1: more than %2 groups"_s.arg(groupsFile).arg(groupLimit));
     QList<CloneWorkspaceGroup> groups = Json::records<CloneWorkspaceGroup>(value, CloneWorkspaceGroup::fromJson, groupsFile);
     for (qsizetype i = 0; i < groups.size(); ++i)
@@ -57,7 +57,7 @@ QList<CloneWorkspaceGroup> decodeGroups(const QJsonValue &value)
     return groups;
 }
 
-ParvelSettings decodeSettings(const QJsonValue &value)
+ParvelSettings decodeSettings(const Json::Value &value)
 {
     return ParvelSettings::fromJson(Json::Reader::of(value, settingsFile));
 }
@@ -98,7 +98,8 @@ T loadFile(const QString &path, Decode decode, T fallback)
     if (!bytes)
         return fallback;
     try {
-        return decode(Json::parse(*bytes));
+        const Json::Document document = Json::Document::parse(*bytes);
+        return decode(document.root());
     } catch (const Json::DecodeError &) {
         return fallback;
     }
@@ -123,7 +124,8 @@ T updateFile(const QString &root, const QString &path, Decode decode, Encode enc
     Platform::removeStaleTemporaryFiles(path, staleTemporaryAge);
     if (const std::optional<QByteArray> bytes = readStoreFile(path, true)) {
         try {
-            value = decode(Json::parse(*bytes));
+            const Json::Document document = Json::Document::parse(*bytes);
+            value = decode(document.root());
         } catch (const Json::DecodeError &decodeError) {
             // A file that no longer decodes would load as empty; keep it before it is replaced.
             QString kept;

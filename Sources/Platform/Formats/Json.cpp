@@ -72,26 +72,13 @@ std::optional<QUuid> parseUuid(const QString &text)
 
 // ---- Reader ----------------------------------------------------------------------------
 
-namespace {
-
-// A number with no fractional part that fits 64 bits, read exactly; nothing otherwise.
-std::optional<qint64> exactInteger(const QJsonValue &v)
+Reader::Reader(QJsonObject object, QString context)
+    : m_object(QJsonValue(std::move(object)))
+    , m_context(std::move(context))
 {
-    if (!v.isDouble())
-        return std::nullopt;
-    const QVariant variant = v.toVariant();
-    if (variant.typeId() == QMetaType::LongLong)
-        return variant.toLongLong();
-    const double d = v.toDouble();
-    // 2^63 itself does not fit; everything below it does.
-    if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-        return std::nullopt;
-    return qint64(d);
 }
 
-} // namespace
-
-Reader::Reader(QJsonObject object, QString context)
+Reader::Reader(Value object, QString context)
     : m_object(std::move(object))
     , m_context(std::move(context))
 {
@@ -99,16 +86,19 @@ Reader::Reader(QJsonObject object, QString context)
 
 Reader Reader::of(const QJsonValue &value, const QString &context)
 {
-    if (!value.isObject())
-        throw DecodeError(QStringLiteral("%1: expected an object").arg(context.isEmpty() ? QStringLiteral("value") : context));
-    return Reader(value.toObject(), context);
+    return of(Value(value), context);
 }
 
-QJsonValue Reader::value(QStringView key) const { return m_object.value(key); }
+Reader Reader::of(const Value &value, const QString &context)
+{
+    if (!value.isObject())
+        throw DecodeError(QStringLiteral("%1: expected an object").arg(context.isEmpty() ? QStringLiteral("value") : context));
+    return Reader(value, context);
+}
 
 bool Reader::has(QStringView key) const
 {
-    const QJsonValue v = value(key);
+    const Value v = member(key);
     return !v.isUndefined() && !v.isNull();
 }
 
@@ -134,7 +124,7 @@ QString Reader::string(QStringView key, const QString &fallback) const
 
 std::optional<QString> Reader::optionalString(QStringView key) const
 {
-    const QJsonValue v = value(key);
+    const Value v = member(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isString())
@@ -144,7 +134,7 @@ std::optional<QString> Reader::optionalString(QStringView key) const
 
 bool Reader::boolean(QStringView key, bool fallback) const
 {
-    const QJsonValue v = value(key);
+    const Value v = member(key);
     if (v.isUndefined() || v.isNull())
         return fallback;
     if (!v.isBool())
@@ -154,10 +144,10 @@ bool Reader::boolean(QStringView key, bool fallback) const
 
 std::optional<qint64> Reader::optionalInteger(QStringView key) const
 {
-    const QJsonValue v = value(key);
+    const Value v = member(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
-    const std::optional<qint64> number = exactInteger(v);
+    const std::optional<qint64> number = v.exactInteger();
     if (!number)
         fail(key, "an integer");
     return number;
@@ -185,10 +175,9 @@ qint32 Reader::int32(QStringView key, qint32 fallback) const
 
 quint64 Reader::unsignedInteger(QStringView key, quint64 fallback) const
 {
-    const QJsonValue v = value(key);
-    if (v.isUndefined() || v.isNull())
-        return fallback;
     const std::optional<qint64> signedValue = optionalInteger(key);
+    if (!signedValue)
+        return fallback;
     if (*signedValue < 0)
         fail(key, "an unsigned integer");
     return quint64(*signedValue);
@@ -201,7 +190,7 @@ double Reader::number(QStringView key, double fallback) const
 
 std::optional<double> Reader::optionalNumber(QStringView key) const
 {
-    const QJsonValue v = value(key);
+    const Value v = member(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isDouble())
@@ -241,20 +230,28 @@ QDateTime Reader::date(QStringView key, const QDateTime &fallback, DatePrecision
     return optionalDate(key, precision).value_or(fallback);
 }
 
-QJsonArray Reader::array(QStringView key) const
+QList<Value> Reader::list(QStringView key) const
 {
-    const QJsonValue v = value(key);
+    const Value v = member(key);
     if (v.isUndefined() || v.isNull())
         return {};
     if (!v.isArray())
         fail(key, "a list");
-    return v.toArray();
+    return v.elements();
+}
+
+QJsonArray Reader::array(QStringView key) const
+{
+    QJsonArray result;
+    for (const Value &item : list(key))
+        result.append(item.toJsonValue());
+    return result;
 }
 
 QStringList Reader::stringList(QStringView key) const
 {
     QStringList result;
-    for (const QJsonValue &item : array(key)) {
+    for (const Value &item : list(key)) {
         if (!item.isString())
             fail(key, "a list of texts");
         result.append(item.toString());
@@ -265,8 +262,8 @@ QStringList Reader::stringList(QStringView key) const
 QList<qint32> Reader::int32List(QStringView key) const
 {
     QList<qint32> result;
-    for (const QJsonValue &item : array(key)) {
-        const std::optional<qint64> number = exactInteger(item);
+    for (const Value &item : list(key)) {
+        const std::optional<qint64> number = item.exactInteger();
         if (!number || *number < std::numeric_limits<qint32>::min() || *number > std::numeric_limits<qint32>::max())
             fail(key, "a list of 32-bit integers");
         result.append(qint32(*number));
@@ -277,7 +274,7 @@ QList<qint32> Reader::int32List(QStringView key) const
 QList<QUuid> Reader::uuidList(QStringView key) const
 {
     QList<QUuid> result;
-    for (const QJsonValue &item : array(key)) {
+    for (const Value &item : list(key)) {
         const std::optional<QUuid> uuid = item.isString() ? parseUuid(item.toString()) : std::nullopt;
         if (!uuid)
             fail(key, "a list of UUID texts");
@@ -288,13 +285,12 @@ QList<QUuid> Reader::uuidList(QStringView key) const
 
 quint32 Reader::uint32(QStringView key, quint32 fallback) const
 {
-    const QJsonValue v = value(key);
-    if (v.isUndefined() || v.isNull())
+    const std::optional<qint64> number = optionalInteger(key);
+    if (!number)
         return fallback;
-    const qint64 number = *optionalInteger(key);
-    if (number < 0 || number > qint64(std::numeric_limits<quint32>::max()))
+    if (*number < 0 || *number > qint64(std::numeric_limits<quint32>::max()))
         fail(key, "an unsigned 32-bit integer");
-    return quint32(number);
+    return quint32(*number);
 }
 
 const Reader &Reader::require(std::initializer_list<QStringView> keys) const
@@ -307,17 +303,16 @@ const Reader &Reader::require(std::initializer_list<QStringView> keys) const
 
 QMap<QString, QString> Reader::stringMap(QStringView key) const
 {
-    const QJsonValue v = value(key);
+    const Value v = member(key);
     if (v.isUndefined() || v.isNull())
         return {};
     if (!v.isObject())
         fail(key, "an object of texts");
     QMap<QString, QString> result;
-    const QJsonObject object = v.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isString())
+    for (const auto &[name, item] : v.members()) {
+        if (!item.isString())
             fail(key, "an object of texts");
-        result.insert(it.key(), it.value().toString());
+        result.insert(name, item.toString());
     }
     return result;
 }

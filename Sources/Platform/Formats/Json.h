@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // The one JSON codec of the project. Decoding is tolerant about what is missing and strict
 // about what is wrong: a missing key or null gives the caller's default, while a value of
@@ -69,16 +70,108 @@ QString formatUuid(const QUuid &uuid);
 // Only the 36-character hyphenated form, either letter case.
 std::optional<QUuid> parseUuid(const QString &text);
 
+class Document;
+
+// One value of a document, read either from Qt's JSON types or in place from the bytes a
+// Document parsed: the typed reads below work the same on both.
+class Value {
+public:
+    enum class Type { Undefined, Null, Bool, Number, String, Array, Object };
+
+    Value() = default;
+    Value(const QJsonValue &value);
+
+    Type type() const { return m_type; }
+    bool isUndefined() const { return m_type == Type::Undefined; }
+    bool isNull() const { return m_type == Type::Null; }
+    bool isBool() const { return m_type == Type::Bool; }
+    bool isDouble() const { return m_type == Type::Number; }
+    bool isString() const { return m_type == Type::String; }
+    bool isArray() const { return m_type == Type::Array; }
+    bool isObject() const { return m_type == Type::Object; }
+
+    bool toBool() const;
+    double toDouble() const;
+    QString toString() const;
+    // A number with no fractional part that fits 64 bits, read exactly; nothing otherwise.
+    std::optional<qint64> exactInteger() const;
+    // An array's elements, an object's members (the last of a repeated key, in key order).
+    QList<Value> elements() const;
+    qsizetype size() const;
+    QList<std::pair<QString, Value>> members() const;
+    // An object's member (the last one of that key); undefined when it has none.
+    Value member(QStringView key) const;
+    QJsonValue toJsonValue() const;
+
+private:
+    friend class Document;
+    Value(const Document *document, qsizetype node);
+
+    Type m_type = Type::Undefined;
+    QJsonValue m_json;
+    const Document *m_document = nullptr;
+    qsizetype m_node = 0;
+};
+
+// A parsed document. Plain JSON is read in place: one small entry per value over the bytes,
+// strings decoded only when asked for, so a long list decodes straight into records. What
+// that reader does not take (malformed JSON, or what only Qt's parser reads: a byte order
+// mark, a scalar at the top, control characters or lone surrogates in strings, numbers out
+// of range, very deep nesting) goes through parse(), which accepts and refuses exactly as
+// before, with the same errors.
+class Document {
+public:
+    // Throws DecodeError for malformed JSON, as parse() does.
+    static Document parse(const QByteArray &bytes);
+
+    Value root() const;
+    // Whether the bytes were read in place (for tests).
+    bool readInPlace() const { return !m_nodes.empty(); }
+
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+    Document(Document &&) = default;
+
+private:
+    friend class Value;
+    struct Node {
+        Value::Type type;
+        bool escaped = false; // strings: holds backslash escapes
+        bool ascii = true;    // strings: nothing but ASCII
+        bool integer = false; // numbers: read as a 64-bit integer
+        qint32 count = 0;     // containers: elements or members
+        // Strings: where the text starts in the bytes; containers: the node after their last.
+        qsizetype position = 0;
+        union {
+            qsizetype length = 0; // strings
+            qint64 integerValue;
+            double doubleValue;
+            bool truth;
+        };
+    };
+    class Parser;
+    Document() = default;
+    QString text(const Node &node) const;
+    // The node after `node` and everything inside it.
+    qsizetype after(qsizetype node) const;
+    bool keyEquals(const Node &node, QStringView key) const;
+
+    QByteArray m_bytes;
+    std::vector<Node> m_nodes;
+    QJsonValue m_fallback;
+};
+
 // One enumeration value on its own: a JSON string holding exactly a case name.
 template <class E, std::size_t N>
-E enumeration(const QJsonValue &value, const EnumNames<E, N> &names, const QString &context = {})
+E enumeration(const Value &value, const EnumNames<E, N> &names, const QString &context = {})
 {
     const QString where = context.isEmpty() ? QStringLiteral("value") : context;
     if (!value.isString())
         throw DecodeError(QStringLiteral("%1: expected text").arg(where));
-    if (auto parsed = names.parse(value.toString()))
+    const QString text = value.toString();
+    if (auto parsed = names.parse(text))
         return *parsed;
-    throw DecodeError(QStringLiteral("%1: unexpected value '%2'").arg(where, value.toString()));
+    throw DecodeError(QStringLiteral("%1: unexpected value '%2'").arg(where, text));
 }
 
 // Reads the members of one JSON object.
@@ -87,8 +180,9 @@ public:
     explicit Reader(QJsonObject object, QString context = {});
     // Throws unless the value is an object.
     static Reader of(const QJsonValue &value, const QString &context = {});
+    static Reader of(const Value &value, const QString &context = {});
 
-    const QJsonObject &object() const { return m_object; }
+    QJsonObject object() const { return m_object.toJsonValue().toObject(); }
     // Present and not null.
     bool has(QStringView key) const;
 
@@ -121,7 +215,7 @@ public:
     template <class E, std::size_t N>
     E enumeration(QStringView key, E fallback, const EnumNames<E, N> &names) const
     {
-        const QJsonValue v = value(key);
+        const Value v = member(key);
         if (v.isUndefined() || v.isNull())
             return fallback;
         return Json::enumeration(v, names, path(key));
@@ -131,7 +225,7 @@ public:
     template <class T, class Decode>
     T record(QStringView key, const T &fallback, Decode decode) const
     {
-        const QJsonValue v = value(key);
+        const Value v = member(key);
         if (v.isUndefined() || v.isNull())
             return fallback;
         return decode(Reader::of(v, path(key)));
@@ -139,7 +233,7 @@ public:
     template <class T, class Decode>
     std::optional<T> optionalRecord(QStringView key, Decode decode) const
     {
-        const QJsonValue v = value(key);
+        const Value v = member(key);
         if (v.isUndefined() || v.isNull())
             return std::nullopt;
         return decode(Reader::of(v, path(key)));
@@ -148,26 +242,29 @@ public:
     QList<T> records(QStringView key, Decode decode) const;
 
     // The raw value (undefined when missing).
-    QJsonValue value(QStringView key) const;
+    QJsonValue value(QStringView key) const { return member(key).toJsonValue(); }
+    Value member(QStringView key) const { return m_object.member(key); }
     QJsonArray array(QStringView key) const;
 
 private:
+    Reader(Value object, QString context);
+    QList<Value> list(QStringView key) const;
     QString path(QStringView key) const;
     [[noreturn]] void fail(QStringView key, const char *expected) const;
     [[noreturn]] void failValue(QStringView key, const QString &value) const;
 
-    QJsonObject m_object;
+    Value m_object;
     QString m_context;
 };
 
 // A JSON array whose elements are records decoded by `decode(const Reader &)`; anything
 // else (or any element that fails) throws.
 template <class T, class Decode>
-QList<T> records(const QJsonValue &value, Decode decode, const QString &context = {})
+QList<T> records(const Value &value, Decode decode, const QString &context = {})
 {
     if (!value.isArray())
         throw DecodeError(QStringLiteral("%1: expected a list").arg(context.isEmpty() ? QStringLiteral("value") : context));
-    const QJsonArray items = value.toArray();
+    const QList<Value> items = value.elements();
     QList<T> result;
     result.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
@@ -178,7 +275,7 @@ QList<T> records(const QJsonValue &value, Decode decode, const QString &context 
 template <class T, class Decode>
 QList<T> Reader::records(QStringView key, Decode decode) const
 {
-    const QJsonValue v = value(key);
+    const Value v = member(key);
     if (v.isUndefined() || v.isNull())
         return {};
     if (!v.isArray())

@@ -1,7 +1,6 @@
 #include "Platform/Processes/RunningApplications.h"
 
 #include "Platform/System/Bundle.h"
-#include "Platform/X11/WindowFocus.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -242,11 +241,6 @@ QList<RunningApplication> all()
     if (sharedList)
         *sharedList = applications;
     return applications;
-}
-
-bool activate(const RunningApplication &application)
-{
-    return WindowFocus::activateWindowsOf(application.pid) > 0;
 }
 
 } // namespace Platform::RunningApplications

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Processes/Processes.h"
+#include "Platform/X11/WindowFocus.h"
 
 #include <QDateTime>
 #include <QList>
@@ -47,7 +48,10 @@ private:
     std::optional<QList<RunningApplication>> *m_outer;
 };
 // Brings the application's windows to the front; false when none came forward.
-bool activate(const RunningApplication &application);
+inline bool activate(const RunningApplication &application)
+{
+    return WindowFocus::activateWindowsOf(application.pid) > 0;
+}
 
 } // namespace RunningApplications
 } // namespace Platform

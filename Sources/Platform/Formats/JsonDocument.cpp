@@ -1,0 +1,520 @@
+#include "Platform/Formats/Json.h"
+
+#include <QMap>
+#include <QVariant>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace Json {
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isContainer(Value::Type type)
+{
+    return type == Value::Type::Array || type == Value::Type::Object;
+}
+
+} // namespace
+
+// Reads plain JSON (RFC 8259) into nodes, refusing anything else: what it refuses goes to
+// Qt's parser, which decides. So it must never take what Qt's parser refuses, nor read a value
+// differently; wherever the two could differ it refuses.
+class Document::Parser {
+public:
+    Parser(const QByteArray &bytes, std::vector<Node> &nodes)
+        : m_begin(bytes.constData()), m_at(m_begin), m_end(m_begin + bytes.size()), m_nodes(nodes)
+    {
+    }
+
+    bool document()
+    {
+        skipSpace();
+        if (m_at == m_end || (*m_at != '{' && *m_at != '['))
+            return false;
+        if (!value(0))
+            return false;
+        skipSpace();
+        return m_at == m_end;
+    }
+
+private:
+    // Far below Qt's own limit, far above what any file of ours holds.
+    static constexpr int depthLimit = 512;
+
+    void skipSpace()
+    {
+        while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+            ++m_at;
+    }
+
+    bool literal(const char *word, Value::Type type, bool truth)
+    {
+        const qsizetype length = qsizetype(qstrlen(word));
+        if (m_end - m_at < length || memcmp(m_at, word, size_t(length)) != 0)
+            return false;
+        m_at += length;
+        Node node{type};
+        node.truth = truth;
+        m_nodes.push_back(node);
+        return true;
+    }
+
+    bool value(int depth)
+    {
+        if (m_at == m_end)
+            return false;
+        switch (*m_at) {
+        case '{': return container(depth, Value::Type::Object, '}');
+        case '[': return container(depth, Value::Type::Array, ']');
+        case '"': return string();
+        case 't': return literal("true", Value::Type::Bool, true);
+        case 'f': return literal("false", Value::Type::Bool, false);
+        case 'n': return literal("null", Value::Type::Null, false);
+        default: return number();
+        }
+    }
+
+    bool container(int depth, Value::Type type, char close)
+    {
+        if (depth >= depthLimit)
+            return false;
+        const qsizetype index = qsizetype(m_nodes.size());
+        m_nodes.push_back(Node{type});
+        ++m_at;
+        skipSpace();
+        qsizetype count = 0;
+        if (m_at < m_end && *m_at == close) {
+            ++m_at;
+        } else {
+            for (;;) {
+                if (type == Value::Type::Object) {
+                    if (m_at == m_end || *m_at != '"' || !string())
+                        return false;
+                    skipSpace();
+                    if (m_at == m_end || *m_at != ':')
+                        return false;
+                    ++m_at;
+                    skipSpace();
+                }
+                if (!value(depth + 1))
+                    return false;
+                ++count;
+                skipSpace();
+                if (m_at == m_end)
+                    return false;
+                if (*m_at == close) {
+                    ++m_at;
+                    break;
+                }
+                if (*m_at != ',')
+                    return false;
+                ++m_at;
+                skipSpace();
+            }
+        }
+        if (count > std::numeric_limits<qint32>::max())
+            return false;
+        m_nodes[size_t(index)].count = qint32(count);
+        m_nodes[size_t(index)].position = qsizetype(m_nodes.size());
+        return true;
+    }
+
+    // Well-formed UTF-8 of a character that is neither a surrogate nor a noncharacter.
+    bool multibyte()
+    {
+        const auto byte = [this](qsizetype i) { return uchar(m_at[i]); };
+        const uchar lead = byte(0);
+        int length = 0;
+        char32_t c = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            c = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            c = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (m_end - m_at < length)
+            return false;
+        for (int i = 1; i < length; ++i) {
+            if ((byte(i) & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (byte(i) & 0x3F);
+        }
+        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xFDD0 && c <= 0xFDEF) ||
+            (c & 0xFFFE) == 0xFFFE)
+            return false;
+        m_at += length;
+        return true;
+    }
+
+    bool string()
+    {
+        ++m_at;
+        Node node{Value::Type::String};
+        node.position = m_at - m_begin;
+        while (m_at < m_end && *m_at != '"') {
+            const uchar c = uchar(*m_at);
+            if (c < 0x20)
+                return false;
+            if (c >= 0x80) {
+                node.ascii = false;
+                if (!multibyte())
+                    return false;
+                continue;
+            }
+            if (c == '\\') {
+                node.escaped = true;
+                if (m_end - m_at < 2)
+                    return false;
+                const char escaped = m_at[1];
+                if (escaped == 'u') {
+                    if (m_end - m_at < 6)
+                        return false;
+                    int unit = 0;
+                    for (int i = 2; i < 6; ++i) {
+                        const int digit = hexDigit(m_at[i]);
+                        if (digit < 0)
+                            return false;
+                        unit = unit * 16 + digit;
+                    }
+                    if (unit >= 0xD800 && unit <= 0xDFFF)
+                        return false;
+                    m_at += 6;
+                    continue;
+                }
+                if (!strchr("\"\\/bfnrt", escaped) || escaped == 0)
+                    return false;
+                m_at += 2;
+                continue;
+            }
+            ++m_at;
+        }
+        if (m_at == m_end)
+            return false;
+        node.length = m_at - m_begin - node.position;
+        ++m_at;
+        m_nodes.push_back(node);
+        return true;
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    bool number()
+    {
+        const char *start = m_at;
+        const auto digits = [this] {
+            const char *first = m_at;
+            while (m_at < m_end && isDigit(*m_at))
+                ++m_at;
+            return m_at > first;
+        };
+        if (m_at < m_end && *m_at == '-')
+            ++m_at;
+        if (m_at < m_end && *m_at == '0')
+            ++m_at;
+        else if (!digits())
+            return false;
+        bool integer = true;
+        if (m_at < m_end && *m_at == '.') {
+            ++m_at;
+            integer = false;
+            if (!digits())
+                return false;
+        }
+        if (m_at < m_end && (*m_at == 'e' || *m_at == 'E')) {
+            ++m_at;
+            integer = false;
+            if (m_at < m_end && (*m_at == '+' || *m_at == '-'))
+                ++m_at;
+            if (!digits())
+                return false;
+        }
+        // Qt's parser refuses a number that ends the document; a document never ends in one here.
+        if (m_at == m_end)
+            return false;
+        Node node{Value::Type::Number};
+        if (integer) {
+            const auto [end, error] = std::from_chars(start, m_at, node.integerValue);
+            if (error != std::errc() || end != m_at)
+                return false;
+            node.integer = true;
+        } else {
+            const auto [end, error] = std::from_chars(start, m_at, node.doubleValue);
+            if (error != std::errc() || end != m_at || !std::isfinite(node.doubleValue))
+                return false;
+        }
+        m_nodes.push_back(node);
+        return true;
+    }
+
+    const char *const m_begin;
+    const char *m_at;
+    const char *const m_end;
+    std::vector<Node> &m_nodes;
+};
+
+Document Document::parse(const QByteArray &bytes)
+{
+    Document document;
+    document.m_bytes = bytes;
+    document.m_nodes.reserve(size_t(bytes.size() / 16 + 1));
+    if (Parser(document.m_bytes, document.m_nodes).document())
+        return document;
+    document.m_nodes.clear();
+    document.m_nodes.shrink_to_fit();
+    document.m_bytes.clear();
+    document.m_fallback = Json::parse(bytes);
+    return document;
+}
+
+qsizetype Document::after(qsizetype node) const
+{
+    const Node &at = m_nodes[size_t(node)];
+    return isContainer(at.type) ? at.position : node + 1;
+}
+
+Value Document::root() const
+{
+    return m_nodes.empty() ? Value(m_fallback) : Value(this, 0);
+}
+
+QString Document::text(const Node &node) const
+{
+    const char *begin = m_bytes.constData() + node.position;
+    if (!node.escaped)
+        return node.ascii ? QString::fromLatin1(begin, node.length) : QString::fromUtf8(begin, node.length);
+    QString result;
+    result.reserve(node.length);
+    const char *end = begin + node.length;
+    for (const char *at = begin; at < end;) {
+        const char *run = at;
+        while (at < end && *at != '\\')
+            ++at;
+        result += QString::fromUtf8(run, at - run);
+        if (at == end)
+            break;
+        const char escaped = at[1];
+        at += 2;
+        switch (escaped) {
+        case 'b': result += QChar(u'\b'); break;
+        case 'f': result += QChar(u'\f'); break;
+        case 'n': result += QChar(u'\n'); break;
+        case 'r': result += QChar(u'\r'); break;
+        case 't': result += QChar(u'\t'); break;
+        case 'u': {
+            char16_t unit = 0;
+            for (int i = 0; i < 4; ++i)
+                unit = char16_t(unit * 16 + hexDigit(at[i]));
+            result += QChar(unit);
+            at += 4;
+            break;
+        }
+        default: result += QLatin1Char(escaped); break;
+        }
+    }
+    return result;
+}
+
+bool Document::keyEquals(const Node &node, QStringView key) const
+{
+    if (node.escaped || !node.ascii)
+        return text(node) == key;
+    if (node.length != key.size())
+        return false;
+    const char *bytes = m_bytes.constData() + node.position;
+    for (qsizetype i = 0; i < node.length; ++i)
+        if (char16_t(bytes[i]) != key[i].unicode())
+            return false;
+    return true;
+}
+
+// ---- Value ----------------------------------------------------------------------------
+
+namespace {
+
+Value::Type typeOf(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null: return Value::Type::Null;
+    case QJsonValue::Bool: return Value::Type::Bool;
+    case QJsonValue::Double: return Value::Type::Number;
+    case QJsonValue::String: return Value::Type::String;
+    case QJsonValue::Array: return Value::Type::Array;
+    case QJsonValue::Object: return Value::Type::Object;
+    case QJsonValue::Undefined: break;
+    }
+    return Value::Type::Undefined;
+}
+
+std::optional<qint64> exactInteger(double d)
+{
+    // 2^63 itself does not fit; everything below it does.
+    if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        return std::nullopt;
+    return qint64(d);
+}
+
+} // namespace
+
+Value::Value(const QJsonValue &value)
+    : m_type(typeOf(value))
+    , m_json(value)
+{
+}
+
+Value::Value(const Document *document, qsizetype node)
+    : m_type(document->m_nodes[size_t(node)].type)
+    , m_document(document)
+    , m_node(node)
+{
+}
+
+bool Value::toBool() const
+{
+    return m_document ? m_document->m_nodes[size_t(m_node)].truth : m_json.toBool();
+}
+
+double Value::toDouble() const
+{
+    if (!m_document)
+        return m_json.toDouble();
+    const Document::Node &node = m_document->m_nodes[size_t(m_node)];
+    if (node.type != Type::Number)
+        return 0;
+    return node.integer ? double(node.integerValue) : node.doubleValue;
+}
+
+QString Value::toString() const
+{
+    if (!m_document)
+        return m_json.toString();
+    const Document::Node &node = m_document->m_nodes[size_t(m_node)];
+    return node.type == Type::String ? m_document->text(node) : QString();
+}
+
+std::optional<qint64> Value::exactInteger() const
+{
+    if (m_type != Type::Number)
+        return std::nullopt;
+    if (m_document) {
+        const Document::Node &node = m_document->m_nodes[size_t(m_node)];
+        return node.integer ? std::optional<qint64>(node.integerValue) : Json::exactInteger(node.doubleValue);
+    }
+    const QVariant variant = m_json.toVariant();
+    if (variant.typeId() == QMetaType::LongLong)
+        return variant.toLongLong();
+    return Json::exactInteger(m_json.toDouble());
+}
+
+qsizetype Value::size() const
+{
+    if (!m_document)
+        return m_type == Type::Array ? m_json.toArray().size() : 0;
+    return m_type == Type::Array ? m_document->m_nodes[size_t(m_node)].count : 0;
+}
+
+QList<Value> Value::elements() const
+{
+    QList<Value> result;
+    if (m_type != Type::Array)
+        return result;
+    if (!m_document) {
+        const QJsonArray array = m_json.toArray();
+        result.reserve(array.size());
+        for (const QJsonValue &item : array)
+            result.append(Value(item));
+        return result;
+    }
+    const auto &nodes = m_document->m_nodes;
+    result.reserve(nodes[size_t(m_node)].count);
+    for (qsizetype child = m_node + 1; child < nodes[size_t(m_node)].position;) {
+        result.append(Value(m_document, child));
+        child = m_document->after(child);
+    }
+    return result;
+}
+
+QList<std::pair<QString, Value>> Value::members() const
+{
+    QList<std::pair<QString, Value>> result;
+    if (m_type != Type::Object)
+        return result;
+    if (!m_document) {
+        const QJsonObject object = m_json.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            result.append({it.key(), Value(it.value())});
+        return result;
+    }
+    // As Qt keeps them: the last member of each key, in key order.
+    QMap<QString, Value> byKey;
+    const auto &nodes = m_document->m_nodes;
+    for (qsizetype key = m_node + 1; key < nodes[size_t(m_node)].position; key = m_document->after(key + 1))
+        byKey.insert(m_document->text(nodes[size_t(key)]), Value(m_document, key + 1));
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        result.append({it.key(), it.value()});
+    return result;
+}
+
+Value Value::member(QStringView key) const
+{
+    if (m_type != Type::Object)
+        return {};
+    if (!m_document)
+        return Value(m_json.toObject().value(key));
+    const auto &nodes = m_document->m_nodes;
+    qsizetype found = -1;
+    for (qsizetype name = m_node + 1; name < nodes[size_t(m_node)].position; name = m_document->after(name + 1))
+        if (m_document->keyEquals(nodes[size_t(name)], key))
+            found = name + 1;
+    return found < 0 ? Value() : Value(m_document, found);
+}
+
+QJsonValue Value::toJsonValue() const
+{
+    if (!m_document)
+        return m_json;
+    switch (m_type) {
+    case Type::Undefined: return QJsonValue(QJsonValue::Undefined);
+    case Type::Null: return QJsonValue();
+    case Type::Bool: return toBool();
+    case Type::Number: {
+        const Document::Node &node = m_document->m_nodes[size_t(m_node)];
+        return node.integer ? QJsonValue(node.integerValue) : QJsonValue(node.doubleValue);
+    }
+    case Type::String: return toString();
+    case Type::Array: {
+        QJsonArray array;
+        for (const Value &item : elements())
+            array.append(item.toJsonValue());
+        return array;
+    }
+    case Type::Object: {
+        QJsonObject object;
+        for (const auto &[name, item] : members())
+            object.insert(name, item.toJsonValue());
+        return object;
+    }
+    }
+    return {};
+}
+
+} // namespace Json
