@@ -48,7 +48,7 @@ PY
 # import only copy the launcher into the shortcuts. Sets $cli.
 install_cli_with_stand_in_launcher() {
   mkdir -p "$scratch/bin"
-  cp "$build/bin/parvel-cli" "$build/bin/parvel-cli-graphics" "$scratch/bin/"
+  cp "$build/bin/parvel-cli" "$build/bin/parvel-cli-graphics" "$build/bin/libparvel-session.so" "$scratch/bin/"
   printf '#!/bin/sh\nexit 0\n' >"$scratch/bin/parvel-launcher"
   chmod 755 "$scratch/bin/parvel-launcher"
   cli="$scratch/bin/parvel-cli"

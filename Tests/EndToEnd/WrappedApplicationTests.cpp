@@ -66,6 +66,7 @@ TEST(WrappedApplication, IsFoundStartedOnceAndAskedToQuit)
     const VantoProcessResult again = cli({u"launch"_s, u"Wrapped Work"_s});
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_TRUE(again.stdoutString().startsWith(u"Wrapped Work is already running (PID "_s)) << again.stdoutString().toStdString();
+    EXPECT_TRUE(again.stdoutString().endsWith(u") — focused its windows.\n"_s)) << again.stdoutString().toStdString();
     EXPECT_FALSE(QFile::exists(said)) << "a second copy was started";
 
     // A start from the desktop runs the shortcut once more: the program hands over and ends,

@@ -12,11 +12,12 @@
 // Copies of the command-line tool in folders a test lays out, and the runs of them.
 namespace CliTesting {
 
-// parvel-cli and parvel-cli-graphics copied into the folder; the path of the copied parvel-cli.
+// parvel-cli, parvel-cli-graphics and the session module copied into the folder; the path of
+// the copied parvel-cli.
 inline QString installCli(const QString &folder)
 {
     QDir().mkpath(folder);
-    for (const char *program : {"parvel-cli", "parvel-cli-graphics"}) {
+    for (const char *program : {"parvel-cli", "parvel-cli-graphics", "libparvel-session.so"}) {
         const QString name = QString::fromLatin1(program);
         QFile::remove(folder + u'/' + name);
         QFile::copy(TestPrograms::path(name), folder + u'/' + name);

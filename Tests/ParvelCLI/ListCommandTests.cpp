@@ -1,11 +1,13 @@
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "Support/PrivateSessionBus.h"
 #include "Support/Programs.h"
 #include "Support/TempHome.h"
 #include "Support/TestProcess.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,32 @@ TEST_F(ListCommand, AStaleRecordNamingAnUnrelatedProcessIsStopped)
     EXPECT_EQ(stop.exitCode, 0);
     EXPECT_EQ(stop.stdoutString(), u"Mail was not running\n"_s);
     EXPECT_EQ(stranger->process().state(), QProcess::Running);
+}
+
+// The tool loads the session bus only when a command needs it: a stop still tells the studio
+// on the bus that the clone's runtime changed.
+TEST_F(ListCommand, AStopAnnouncesTheRuntimeChangeOnTheBus)
+{
+    const PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    const auto launcher = TestProcess::sleeper();
+    const CloneInstance clone = add(u"Mail"_s, IsolationStrategy::chromiumProfile);
+    save();
+    record(clone, launcher->pid());
+    QProcess observer;
+    observer.start(TestPrograms::path(u"notify-probe"_s),
+                   {u"observe"_s, QString::fromLatin1(ParvelPaths::distributedRuntimeChangedNotification), u"60000"_s});
+    ASSERT_TRUE(observer.waitForReadyRead(10000));
+    ASSERT_EQ(observer.readLine().trimmed(), QByteArray("ready"));
+
+    const VantoProcessResult stop = TestPrograms::run(u"parvel-cli"_s, {u"stop"_s, u"Mail"_s, u"--force"_s});
+    EXPECT_EQ(stop.exitCode, 0) << stop.stderrString().toStdString();
+    EXPECT_EQ(stop.stdoutString(), u"Stopped Mail\n"_s);
+    while (!observer.canReadLine())
+        ASSERT_TRUE(observer.waitForReadyRead(10000));
+    EXPECT_EQ(QString::fromUtf8(observer.readLine().trimmed()), Json::formatUuid(clone.id));
+    observer.kill();
+    observer.waitForFinished();
 }
 
 // Names from a store or an archive are shown as text: they can neither move the cursor nor

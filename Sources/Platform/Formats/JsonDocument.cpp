@@ -22,6 +22,14 @@ int hexDigit(char c)
     return -1;
 }
 
+std::optional<qint64> exactInteger(double d)
+{
+    // 2^63 itself does not fit; everything below it does.
+    if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        return std::nullopt;
+    return qint64(d);
+}
+
 bool isContainer(Value::Type type)
 {
     return type == Value::Type::Array || type == Value::Type::Object;
@@ -258,9 +266,17 @@ private:
                 return false;
             node.integer = true;
         } else {
-            const auto [end, error] = std::from_chars(start, m_at, node.doubleValue);
-            if (error != std::errc() || end != m_at || !std::isfinite(node.doubleValue))
+            double number = 0;
+            const auto [end, error] = std::from_chars(start, m_at, number);
+            if (error != std::errc() || end != m_at || !std::isfinite(number))
                 return false;
+            // As Qt's parser does, a number that is a whole 64-bit integer is kept as one.
+            if (const std::optional<qint64> whole = exactInteger(number)) {
+                node.integer = true;
+                node.integerValue = *whole;
+            } else {
+                node.doubleValue = number;
+            }
         }
         m_nodes.push_back(node);
         return true;
@@ -363,14 +379,6 @@ Value::Type typeOf(const QJsonValue &value)
     case QJsonValue::Undefined: break;
     }
     return Value::Type::Undefined;
-}
-
-std::optional<qint64> exactInteger(double d)
-{
-    // 2^63 itself does not fit; everything below it does.
-    if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-        return std::nullopt;
-    return qint64(d);
 }
 
 } // namespace

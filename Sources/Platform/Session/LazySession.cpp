@@ -11,8 +11,7 @@
 #include <QFileInfo>
 
 // These definitions take the place of PlatformSession's in a program that links them: each
-// opens libparvel-session.so (beside the program, else in the build's program folder) when it
-// is first called and hands the call on. Without the module the program behaves as it does
+// opens libparvel-session.so beside the program when it is first called and hands the call on. Without the module the program behaves as it does
 // without a session bus, an X display or a dock, and says once why.
 namespace Platform {
 namespace {
@@ -20,11 +19,7 @@ namespace {
 const PlatformSessionInterface *session()
 {
     static const PlatformSessionInterface *const loaded = [] () -> const PlatformSessionInterface * {
-        QStringList folders{QFileInfo(Bundle::executablePathOfProcess()).absolutePath()};
-#ifdef PARVEL_MODULE_DIR
-        folders.append(QStringLiteral(PARVEL_MODULE_DIR));
-#endif
-        folders.removeDuplicates();
+        const QStringList folders{QFileInfo(Bundle::executablePathOfProcess()).absolutePath()};
         QString error;
         const auto entry = reinterpret_cast<PlatformSessionEntry>(
             loadModuleEntry(folders, SessionModule::file, SessionModule::entryName, &error));

@@ -1,20 +1,44 @@
 #include "Platform/Formats/Json.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
+
+#include <deque>
 
 using Json::DecodeError;
 using Json::Reader;
 
 namespace {
 
-Reader readerFor(const char *json)
-{
-    return Reader::of(Json::parse(QByteArray(json)));
-}
+// Every reading test runs on both ways into a Reader: Qt's document, and the bytes read in
+// place.
+enum class Decoder { qtDocument, inPlace };
+
+class JsonReading : public ::testing::TestWithParam<Decoder> {
+protected:
+    Reader readerFor(const char *json)
+    {
+        const QByteArray bytes(json);
+        if (GetParam() == Decoder::qtDocument)
+            return Reader::of(Json::parse(bytes));
+        const Json::Document &document = m_documents.emplace_back(Json::Document::parse(bytes));
+        EXPECT_TRUE(document.readInPlace()) << json;
+        return Reader::of(document.root());
+    }
+
+private:
+    std::deque<Json::Document> m_documents;
+};
+
+INSTANTIATE_TEST_SUITE_P(Decoders, JsonReading, ::testing::Values(Decoder::qtDocument, Decoder::inPlace),
+                         [](const ::testing::TestParamInfo<Decoder> &info) {
+                             return info.param == Decoder::qtDocument ? "QtDocument" : "InPlace";
+                         });
 
 } // namespace
 
-TEST(Json, MissingAndNullTakeTheDefault)
+TEST_P(JsonReading, MissingAndNullTakeTheDefault)
 {
     const Reader reader = readerFor(R"({"b": null})");
     EXPECT_EQ(reader.string(u"a", QStringLiteral("x")), QStringLiteral("x"));
@@ -24,7 +48,7 @@ TEST(Json, MissingAndNullTakeTheDefault)
     EXPECT_FALSE(reader.optionalUuid(u"b").has_value());
 }
 
-TEST(Json, WrongTypesFail)
+TEST_P(JsonReading, WrongTypesFail)
 {
     const Reader reader = readerFor(R"({"s": 1, "b": "true", "i": 1.5, "n": "1", "l": {}, "u": "nope", "big": 1e300})");
     EXPECT_THROW(reader.string(u"s"), DecodeError);
@@ -36,7 +60,7 @@ TEST(Json, WrongTypesFail)
     EXPECT_THROW(reader.integer(u"big"), DecodeError);
 }
 
-TEST(Json, IntegersStayExact)
+TEST_P(JsonReading, IntegersStayExact)
 {
     const Reader reader = readerFor(R"({"max": 9223372036854775807, "min": -9223372036854775808, "whole": 3.0})");
     EXPECT_EQ(reader.integer(u"max"), std::numeric_limits<qint64>::max());
@@ -121,11 +145,139 @@ TEST(Json, MalformedInputIsAnError)
 }
 
 namespace {
+
+// The value with its types spelled out, integers apart from other numbers, so two reads
+// compare exactly.
+QString described(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        return value.toVariant().typeId() == QMetaType::LongLong
+                   ? QStringLiteral("i%1").arg(value.toInteger())
+                   : QStringLiteral("d%1").arg(value.toDouble(), 0, 'g', 17);
+    case QJsonValue::String: return QStringLiteral("s'%1'").arg(value.toString());
+    case QJsonValue::Array: {
+        QStringList items;
+        for (const QJsonValue &item : value.toArray())
+            items.append(described(item));
+        return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    case QJsonValue::Object: {
+        QStringList members;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            members.append(it.key() + QLatin1Char('=') + described(it.value()));
+        return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+    case QJsonValue::Undefined: break;
+    }
+    return QStringLiteral("undefined");
+}
+
+// What Qt's parser makes of the bytes, and what the document read in place makes of them:
+// the value, or the error's text.
+std::pair<QString, QString> bothReads(const QByteArray &bytes)
+{
+    QString qt, inPlace;
+    try {
+        qt = described(Json::parse(bytes));
+    } catch (const DecodeError &error) {
+        qt = QStringLiteral("error: ") + error.message();
+    }
+    try {
+        inPlace = described(Json::Document::parse(bytes).root().toJsonValue());
+    } catch (const DecodeError &error) {
+        inPlace = QStringLiteral("error: ") + error.message();
+    }
+    return {qt, inPlace};
+}
+
+} // namespace
+
+TEST(JsonDocument, ReadsPlainJsonInPlaceAsQtDoes)
+{
+    const QByteArray deep = QByteArray(400, '[') + QByteArray(400, ']');
+    for (const QByteArray &plain : {QByteArray("{}"), QByteArray(" [ ] "), QByteArray("[1, -0, 0.5, 1e3, 1E-3, -12.5e+2, 3.0]"),
+                                    QByteArray(R"({"a": "\u00e7\u20AC\n\"\/\\\b\f\r\t", "\u0061b": 1})"),
+                                    QByteArray("{\"k\": \"\xc3\xa7" "a\xc4\x9f\xf0\x9f\x98\x80\"}"),
+                                    QByteArray(R"({"a": 1, "b": [true, false, null], "a": "last"})"),
+                                    QByteArray("\n\t{\"a\" : [ ] }\r\n"),
+                                    QByteArray("[9223372036854775807, -9223372036854775808, 1e300]"), deep}) {
+        const Json::Document document = Json::Document::parse(plain);
+        EXPECT_TRUE(document.readInPlace()) << plain.constData();
+        const auto [qt, inPlace] = bothReads(plain);
+        EXPECT_EQ(inPlace.toStdString(), qt.toStdString()) << plain.constData();
+    }
+}
+
+// What only Qt's parser reads, or what it refuses, goes to it: the outcome, value or error
+// text, is the same either way.
+TEST(JsonDocument, LeavesEverythingElseToQtsParser)
+{
+    const QByteArray cases[] = {
+        "\xef\xbb\xbf{\"a\": 1}", "\xef\xbb\xbf[]", R"(["\ud83d\ude00"])", R"(["\ud800"])", R"(["\udc00x"])",
+        "[\"a\tb\"]", "[\"\x01\"]", "[9223372036854775808]", "[-9223372036854775809]", "[1e400]", "[1e-400]",
+        "[1.]", "[.5]", "[01]", "[-]", "[+1]", "[1e]", "[1e+]", "[-01]", "42", "\"text\"", "null", "[\"\xef\xbf\xbf\"]",
+        "[\"\xef\xb7\x90\"]", R"(["\uFFFF"])", "[\"\xed\xa0\x80\"]", "[\"\xc0\xaf\"]", "[\"\xf4\x90\x80\x80\"]",
+        "[\"\xe2\x82\"]", "[\"\xff\"]", QByteArray(600, '[') + QByteArray(600, ']'), QByteArray(2000, '['),
+        "[1,]", "{\"a\":1,}", "{\"a\" 1}", "{1:2}", "[1 2]", "[", "{\"a\":1}x", "", "   ", "nul", "[nul]", "[tru]",
+        "[True]", R"(["\x"])", R"(["\u12"])", R"(["\u12G4"])", "[\"abc", "{\"a\":", "{\"a\"}", "[1,,2]", "[,1]",
+        "{\"a\":1 \"b\":2}", "[\"a\"\"b\"]", "[1]]", "[]\x00", "[\x0b]", "[\f]",
+    };
+    for (const QByteArray &bytes : cases) {
+        const auto [qt, inPlace] = bothReads(bytes);
+        EXPECT_EQ(inPlace.toStdString(), qt.toStdString()) << bytes.toHex().constData();
+    }
+}
+
+// A store-like document damaged at random, thousands of times: each read accepts and refuses
+// alike, with the same values and the same error texts.
+TEST(JsonDocument, DamagedDocumentsReadAsQtReadsThem)
+{
+    const QByteArray original = Json::encodePretty(QJsonArray{
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E")},
+                    {QStringLiteral("name"), QStringLiteral("Work \"Mail\" \u00e7\U0001F600\n")},
+                    {QStringLiteral("customArguments"), QJsonArray{QStringLiteral("--flag"), QStringLiteral("a\\b")}},
+                    {QStringLiteral("launchCount"), 12},
+                    {QStringLiteral("hue"), -0.25},
+                    {QStringLiteral("big"), 1.5e300},
+                    {QStringLiteral("isFavorite"), true},
+                    {QStringLiteral("webURL"), QJsonValue()},
+                    {QStringLiteral("iconStyle"), QJsonObject{{QStringLiteral("badge"), QStringLiteral("W")},
+                                                              {QStringLiteral("size"), 9007199254740993.0}}}},
+        QJsonObject{{QStringLiteral("environmentVariables"), QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("LANG")}}}}},
+    });
+    const QByteArray alphabet("{}[]\":,\\/-+.0123456789eEtrufalsn \n\t\x01\x7f\xc3\xa7\xef\xbb\xbf\xed\xff");
+    QRandomGenerator random(50);
+    int accepted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray bytes = original;
+        for (int change = 1 + int(random.bounded(3)); change > 0; --change) {
+            const qsizetype at = qsizetype(random.bounded(int(bytes.size())));
+            const char byte = alphabet.at(qsizetype(random.bounded(int(alphabet.size()))));
+            switch (random.bounded(3)) {
+            case 0: bytes[at] = byte; break;
+            case 1: bytes.remove(at, 1 + qsizetype(random.bounded(4))); break;
+            default: bytes.insert(at, byte); break;
+            }
+            if (bytes.isEmpty())
+                bytes = "[";
+        }
+        const auto [qt, inPlace] = bothReads(bytes);
+        ASSERT_EQ(inPlace.toStdString(), qt.toStdString()) << bytes.toHex().constData();
+        accepted += qt.startsWith(QStringLiteral("error: ")) ? 0 : 1;
+    }
+    EXPECT_GT(accepted, 2000) << "the damage should leave many documents readable";
+}
+
+namespace {
 enum class Fruit { apple, pear };
 constexpr Json::EnumNames<Fruit, 2> fruitNames{{{{Fruit::apple, "apple"}, {Fruit::pear, "pear"}}}};
 } // namespace
 
-TEST(Json, EnumerationTextsMustBeExactCaseNames)
+TEST_P(JsonReading, EnumerationTextsMustBeExactCaseNames)
 {
     EXPECT_EQ(readerFor(R"({"f": "pear"})").enumeration(u"f", Fruit::apple, fruitNames), Fruit::pear);
     EXPECT_EQ(readerFor(R"({})").enumeration(u"f", Fruit::pear, fruitNames), Fruit::pear);
@@ -133,7 +285,7 @@ TEST(Json, EnumerationTextsMustBeExactCaseNames)
     EXPECT_THROW(readerFor(R"({"f": 1})").enumeration(u"f", Fruit::apple, fruitNames), DecodeError);
 }
 
-TEST(Json, RequiredKeysUnsignedIntegersUuidListsAndRecordLists)
+TEST_P(JsonReading, RequiredKeysUnsignedIntegersUuidListsAndRecordLists)
 {
     const Reader reader = readerFor(R"({"a": 1, "n": null, "u": 4294967295, "neg": -1,
         "ids": ["0f8fad5b-d9cb-469f-a165-70867728950e"], "badIds": ["x"], "objects": [{"v": 1}, {"v": 2}]})");
