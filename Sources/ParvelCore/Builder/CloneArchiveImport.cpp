@@ -73,27 +73,13 @@ CloneCreateSpec creationRequestFor(const CloneInstance &clone, const QString &ou
                                    bool registerWithLaunchServices, bool addToDock)
 {
     CloneCreateSpec request;
+    request.launchOptions() = clone.launchOptions();
     request.kind = clone.kind;
     request.name = clone.name;
     request.sourceAppPath = clone.sourceAppPath;
     request.webURL = clone.webURL;
-    request.webUserAgent = clone.webUserAgent;
     request.strategy = clone.strategy;
     request.outputDirectory = outputDirectory;
-    request.iconStyle = clone.iconStyle;
-    request.dockEffects = clone.dockEffects;
-    request.appearance = clone.appearance;
-    request.keepDockProxy = clone.keepDockProxy;
-    request.autoRestartOnExit = clone.autoRestartOnExit;
-    request.eraseDataOnExit = clone.eraseDataOnExit;
-    request.shareVSCodeExtensions = clone.shareVSCodeExtensions;
-    request.isolateHomeAndKeychain = clone.isolateHomeAndKeychain;
-    request.customArguments = clone.customArguments;
-    request.environmentVariables = clone.environmentVariables;
-    request.infoPlistOverrides = clone.infoPlistOverrides;
-    request.enableOpenWithAndURLForwarding = clone.enableOpenWithAndURLForwarding;
-    request.symlinkShare = clone.symlinkShare;
-    request.proxy = clone.proxy;
     request.notes = clone.notes;
     request.registerWithLaunchServices = registerWithLaunchServices;
     request.addToDock = addToDock;

@@ -183,21 +183,7 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
         throw;
     }
 
-    clone.webUserAgent = request.webUserAgent;
-    clone.iconStyle = request.iconStyle;
-    clone.dockEffects = request.dockEffects;
-    clone.appearance = request.appearance;
-    clone.keepDockProxy = request.keepDockProxy;
-    clone.autoRestartOnExit = request.autoRestartOnExit;
-    clone.eraseDataOnExit = request.eraseDataOnExit;
-    clone.shareVSCodeExtensions = request.shareVSCodeExtensions;
-    clone.isolateHomeAndKeychain = request.isolateHomeAndKeychain;
-    clone.customArguments = request.customArguments;
-    clone.environmentVariables = request.environmentVariables;
-    clone.infoPlistOverrides = request.infoPlistOverrides;
-    clone.enableOpenWithAndURLForwarding = request.enableOpenWithAndURLForwarding;
-    clone.symlinkShare = request.symlinkShare;
-    clone.proxy = request.proxy;
+    clone.launchOptions() = request.launchOptions();
     clone.notes = request.notes;
     clone.globalHotkey = std::nullopt;
     clone.isFavorite = false;

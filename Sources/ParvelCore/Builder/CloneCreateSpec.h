@@ -8,13 +8,12 @@
 
 // One request to create a clone. The name is taken as typed; creation trims it and derives
 // the file-safe names itself.
-struct CloneCreateSpec {
+struct CloneCreateSpec : CloneLaunchOptions {
     CloneKind kind = CloneKind::appInstance;
     QString name;
     // Checked for existence for application clones only; stored unchanged in every case.
     QString sourceAppPath;
     std::optional<QString> webURL;
-    std::optional<QString> webUserAgent;
     IsolationStrategy strategy = IsolationStrategy::autoDetect;
     QString outputDirectory;
     // A profile folder of the caller's choosing; none: a new folder under the profiles root.
@@ -23,20 +22,6 @@ struct CloneCreateSpec {
     // clones: a folder already in use then gets the clone's identifier appended instead of
     // being refused.
     bool customProfileDirectoryIsDerived = false;
-    IconStyleConfig iconStyle = IconStyleConfig::cloneDefault();
-    DockIconEffectsConfig dockEffects;
-    AppearanceOverride appearance = AppearanceOverride::followSystem;
-    bool keepDockProxy = true;
-    bool autoRestartOnExit = false;
-    bool eraseDataOnExit = false;
-    bool shareVSCodeExtensions = true;
-    bool isolateHomeAndKeychain = true;
-    QStringList customArguments;
-    QList<EnvVarEntry> environmentVariables;
-    QList<EnvVarEntry> infoPlistOverrides;
-    bool enableOpenWithAndURLForwarding = false;
-    SymlinkShareOptions symlinkShare;
-    CloneProxyConfig proxy;
     QString notes;
     bool registerWithLaunchServices = true;
     // Read by the caller (pinning), never by creation.

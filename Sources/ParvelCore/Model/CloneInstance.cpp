@@ -7,6 +7,7 @@ using namespace Qt::StringLiterals;
 CloneLaunchConfig CloneInstance::makeLaunchConfig(const QString &runtimeDirectoryPath) const
 {
     CloneLaunchConfig c;
+    c.launchOptions() = launchOptions();
     c.schemaVersion = CloneLaunchConfig::currentSchemaVersion;
     c.cloneID = id;
     c.displayName = name;
@@ -14,24 +15,9 @@ CloneLaunchConfig CloneInstance::makeLaunchConfig(const QString &runtimeDirector
     c.targetAppPath = ParvelPaths::sourceApplicationBundle(sourceAppPath);
     c.targetBundleIdentifier = sourceBundleIdentifier;
     c.webURL = webURL;
-    c.webUserAgent = webUserAgent;
     c.strategy = strategy;
     c.profileDirectoryPath = profileDirectoryPath;
     c.runtimeDirectoryPath = runtimeDirectoryPath;
-    c.appearance = appearance;
-    c.keepDockProxy = keepDockProxy;
-    c.autoRestartOnExit = autoRestartOnExit;
-    c.eraseDataOnExit = eraseDataOnExit;
-    c.shareVSCodeExtensions = shareVSCodeExtensions;
-    c.isolateHomeAndKeychain = isolateHomeAndKeychain;
-    c.customArguments = customArguments;
-    c.environmentVariables = environmentVariables;
-    c.infoPlistOverrides = infoPlistOverrides;
-    c.enableOpenWithAndURLForwarding = enableOpenWithAndURLForwarding;
-    c.iconStyle = iconStyle;
-    c.dockEffects = dockEffects;
-    c.symlinkShare = symlinkShare;
-    c.proxy = proxy;
     c.inPlaceExecutableName = std::nullopt;
     c.badgeColorHex = iconStyle.badgeColorHex;
     return c;
@@ -51,25 +37,11 @@ CloneInstance CloneInstance::fromJson(const Json::Reader &r)
     c.detectedEngine = r.enumeration(u"detectedEngine", c.detectedEngine, detectedAppEngineNames);
     c.strategy = r.enumeration(u"strategy", c.strategy, isolationStrategyNames);
     c.webURL = r.optionalString(u"webURL");
-    c.webUserAgent = r.optionalString(u"webUserAgent");
     c.shortcutBundlePath = r.string(u"shortcutBundlePath");
     c.shortcutBundleIdentifier = r.string(u"shortcutBundleIdentifier");
     c.profileDirectoryPath = r.string(u"profileDirectoryPath");
     c.previewIconPath = r.string(u"previewIconPath");
-    c.iconStyle = r.record(u"iconStyle", c.iconStyle, IconStyleConfig::fromJson);
-    c.dockEffects = r.record(u"dockEffects", c.dockEffects, DockIconEffectsConfig::fromJson);
-    c.appearance = r.enumeration(u"appearance", c.appearance, appearanceOverrideNames);
-    c.keepDockProxy = r.boolean(u"keepDockProxy", c.keepDockProxy);
-    c.autoRestartOnExit = r.boolean(u"autoRestartOnExit", c.autoRestartOnExit);
-    c.eraseDataOnExit = r.boolean(u"eraseDataOnExit", c.eraseDataOnExit);
-    c.shareVSCodeExtensions = r.boolean(u"shareVSCodeExtensions", c.shareVSCodeExtensions);
-    c.isolateHomeAndKeychain = r.boolean(u"isolateHomeAndKeychain", c.isolateHomeAndKeychain);
-    c.customArguments = r.stringList(u"customArguments");
-    c.environmentVariables = r.records<EnvVarEntry>(u"environmentVariables", EnvVarEntry::fromJson);
-    c.infoPlistOverrides = r.records<EnvVarEntry>(u"infoPlistOverrides", EnvVarEntry::fromJson);
-    c.enableOpenWithAndURLForwarding = r.boolean(u"enableOpenWithAndURLForwarding", c.enableOpenWithAndURLForwarding);
-    c.symlinkShare = r.record(u"symlinkShare", c.symlinkShare, SymlinkShareOptions::fromJson);
-    c.proxy = r.record(u"proxy", c.proxy, CloneProxyConfig::fromJson);
+    c.readJson(r);
     c.globalHotkey = r.optionalRecord<CloneHotkeyConfig>(u"globalHotkey", CloneHotkeyConfig::fromJson);
     c.isFavorite = r.boolean(u"isFavorite", c.isFavorite);
     c.launchAtStartup = r.boolean(u"launchAtStartup", c.launchAtStartup);
@@ -82,7 +54,6 @@ CloneInstance CloneInstance::fromJson(const Json::Reader &r)
 
 QJsonObject CloneInstance::toJson() const
 {
-    const auto entry = [](const EnvVarEntry &e) { return e.toJson(); };
     Json::Writer w;
     w.set(u"id"_s, id)
         .set(u"name"_s, name)
@@ -93,31 +64,17 @@ QJsonObject CloneInstance::toJson() const
         .setEnum(u"detectedEngine"_s, detectedEngine, detectedAppEngineNames)
         .setEnum(u"strategy"_s, strategy, isolationStrategyNames)
         .setOptional(u"webURL"_s, webURL)
-        .setOptional(u"webUserAgent"_s, webUserAgent)
         .set(u"shortcutBundlePath"_s, shortcutBundlePath)
         .set(u"shortcutBundleIdentifier"_s, shortcutBundleIdentifier)
         .set(u"profileDirectoryPath"_s, profileDirectoryPath)
         .set(u"previewIconPath"_s, previewIconPath)
-        .set(u"iconStyle"_s, iconStyle.toJson())
-        .set(u"dockEffects"_s, dockEffects.toJson())
-        .setEnum(u"appearance"_s, appearance, appearanceOverrideNames)
-        .set(u"keepDockProxy"_s, keepDockProxy)
-        .set(u"autoRestartOnExit"_s, autoRestartOnExit)
-        .set(u"eraseDataOnExit"_s, eraseDataOnExit)
-        .set(u"shareVSCodeExtensions"_s, shareVSCodeExtensions)
-        .set(u"isolateHomeAndKeychain"_s, isolateHomeAndKeychain)
-        .set(u"customArguments"_s, customArguments)
-        .setList(u"environmentVariables"_s, environmentVariables, entry)
-        .setList(u"infoPlistOverrides"_s, infoPlistOverrides, entry)
-        .set(u"enableOpenWithAndURLForwarding"_s, enableOpenWithAndURLForwarding)
-        .set(u"symlinkShare"_s, symlinkShare.toJson())
-        .set(u"proxy"_s, proxy.toJson())
         .set(u"isFavorite"_s, isFavorite)
         .set(u"launchAtStartup"_s, launchAtStartup)
         .set(u"notes"_s, notes)
         .setDate(u"createdAt"_s, createdAt)
         .setOptionalDate(u"lastLaunchedAt"_s, lastLaunchedAt)
         .set(u"launchCount"_s, launchCount);
+    writeJson(w);
     if (globalHotkey)
         w.set(u"globalHotkey"_s, globalHotkey->toJson());
     return w.object();

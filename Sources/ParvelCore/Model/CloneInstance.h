@@ -8,7 +8,7 @@
 
 // One clone as stored in clones.json. Members have the values that decoding gives missing
 // keys, except that sourceAppName follows the decoded name, and a fresh id and creation time.
-struct CloneInstance {
+struct CloneInstance : CloneLaunchOptions {
     QUuid id = QUuid::createUuid();
     QString name = QStringLiteral("Cloned App");
     CloneKind kind = CloneKind::appInstance;
@@ -18,25 +18,10 @@ struct CloneInstance {
     DetectedAppEngine detectedEngine = DetectedAppEngine::nativeMacOS;
     IsolationStrategy strategy = IsolationStrategy::homeOverride;
     std::optional<QString> webURL;
-    std::optional<QString> webUserAgent;
     QString shortcutBundlePath;
     QString shortcutBundleIdentifier;
     QString profileDirectoryPath;
     QString previewIconPath;
-    IconStyleConfig iconStyle = IconStyleConfig::cloneDefault();
-    DockIconEffectsConfig dockEffects;
-    AppearanceOverride appearance = AppearanceOverride::followSystem;
-    bool keepDockProxy = true;
-    bool autoRestartOnExit = false;
-    bool eraseDataOnExit = false;
-    bool shareVSCodeExtensions = true;
-    bool isolateHomeAndKeychain = true;
-    QStringList customArguments;
-    QList<EnvVarEntry> environmentVariables;
-    QList<EnvVarEntry> infoPlistOverrides;
-    bool enableOpenWithAndURLForwarding = false;
-    SymlinkShareOptions symlinkShare;
-    CloneProxyConfig proxy;
     std::optional<CloneHotkeyConfig> globalHotkey;
     bool isFavorite = false;
     bool launchAtStartup = false;
@@ -45,7 +30,7 @@ struct CloneInstance {
     std::optional<QDateTime> lastLaunchedAt;
     qint64 launchCount = 0;
 
-    // The configuration its shortcut carries: copied fields, nothing checked or derived.
+    // The configuration its shortcut carries: copied fields and options, nothing checked or derived.
     CloneLaunchConfig makeLaunchConfig(const QString &runtimeDirectoryPath) const;
 
     // Dates are whole-second ISO 8601 texts.

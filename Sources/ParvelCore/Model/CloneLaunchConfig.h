@@ -1,24 +1,17 @@
 #pragma once
 
-#include "ParvelCore/Model/AppearanceOverride.h"
 #include "ParvelCore/Model/CloneKind.h"
-#include "ParvelCore/Model/CloneProxyConfig.h"
-#include "ParvelCore/Model/DockIconEffectsConfig.h"
-#include "ParvelCore/Model/EnvVarEntry.h"
-#include "ParvelCore/Model/IconStyleConfig.h"
+#include "ParvelCore/Model/CloneLaunchOptions.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
-#include "ParvelCore/Model/SymlinkShareOptions.h"
 
-#include <QList>
 #include <QString>
-#include <QStringList>
 #include <QUuid>
 
 #include <optional>
 
 // Everything needed to start one clone; every shortcut carries one as clone-config.json and
 // its launcher reads nothing else. Members have the values that decoding gives missing keys.
-struct CloneLaunchConfig {
+struct CloneLaunchConfig : CloneLaunchOptions {
     static constexpr qint64 currentSchemaVersion = 2;
 
     qint64 schemaVersion = 1;
@@ -28,25 +21,10 @@ struct CloneLaunchConfig {
     QString targetAppPath;
     QString targetBundleIdentifier;
     std::optional<QString> webURL;
-    std::optional<QString> webUserAgent;
     IsolationStrategy strategy = IsolationStrategy::homeOverride;
     QString profileDirectoryPath;
     // Empty, or a protected folder, stands for ParvelPaths::runtimeRoot().
     QString runtimeDirectoryPath;
-    AppearanceOverride appearance = AppearanceOverride::followSystem;
-    bool keepDockProxy = true;
-    bool autoRestartOnExit = false;
-    bool eraseDataOnExit = false;
-    bool shareVSCodeExtensions = true;
-    bool isolateHomeAndKeychain = true;
-    QStringList customArguments;
-    QList<EnvVarEntry> environmentVariables;
-    QList<EnvVarEntry> infoPlistOverrides;
-    bool enableOpenWithAndURLForwarding = false;
-    IconStyleConfig iconStyle = IconStyleConfig::cloneDefault();
-    DockIconEffectsConfig dockEffects;
-    SymlinkShareOptions symlinkShare;
-    CloneProxyConfig proxy;
     // Set only for an in-place copy: the application's own executable, which the launcher becomes.
     std::optional<QString> inPlaceExecutableName;
     QString badgeColorHex = QStringLiteral("#3B82F6");

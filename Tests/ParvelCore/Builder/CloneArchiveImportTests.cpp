@@ -1,9 +1,11 @@
 #include "Support/ArchiveTesting.h"
+#include "../EarlierFiles.h"
 #include "BuilderTesting.h"
 
 #include "ParvelCore/Builder/CloneArchiveService.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "Platform/Files/FileError.h"
+#include "Platform/Formats/ZipArchiveReader.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"
@@ -118,6 +120,31 @@ TEST_F(ArchiveImport, ExportThenImportRestoresTheData)
     EXPECT_EQ(second.shortcutBundlePath, output + u"/Work Mail (2).app"_s);
     EXPECT_EQ(dataOf(second.profileDirectoryPath), expected);
     EXPECT_TRUE(QDir(profiles).entryList({u".parvel-import-*"_s}, QDir::Dirs | QDir::Hidden).isEmpty());
+}
+
+// A backup archive exported by an earlier build: its manifest encodes to the same bytes, and
+// importing it gives a clone with every launch option and the profile data it carried.
+TEST_F(ArchiveImport, EarlierArchiveReadsBackTheSame)
+{
+    const QString archive = EarlierFiles::path(u"backup.zip"_s);
+    const QString unpacked = home.filePath(u"unpacked"_s);
+    QDir().mkpath(unpacked);
+    Platform::ZipArchiveReader(archive).extractAll(unpacked);
+    const QString top = unpacked + u"/parvel-export-DD6A0FC6-F8F0-41F4-BA16-2C97B68D2E0C"_s;
+    const QByteArray manifestBytes = readFile(top + u"/clone-manifest.json"_s);
+    const auto manifest = CloneArchiveService::CloneArchiveManifest::decode(manifestBytes);
+    EXPECT_TRUE(manifest.includesProfileData);
+    EXPECT_EQ(manifest.clone.name, u"Mail Work"_s);
+    EarlierFiles::expectFixtureOptions(manifest.clone);
+    EXPECT_EQ(manifest.encoded(), manifestBytes);
+
+    const CloneInstance imported = import(archive);
+    EXPECT_NE(imported.id, manifest.clone.id);
+    EXPECT_EQ(imported.kind, CloneKind::webApp);
+    EXPECT_EQ(imported.webURL, u"https://mail.example.org"_s);
+    EXPECT_EQ(imported.notes, u"Fixture notes"_s);
+    EarlierFiles::expectFixtureOptions(imported);
+    EXPECT_EQ(readFile(imported.profileDirectoryPath + u"/Home/notes.txt"_s), "kept\n");
 }
 
 TEST_F(ArchiveImport, ConfigOnlyArchiveGivesAFreshProfile)
