@@ -7,8 +7,10 @@
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"
+#include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
@@ -40,12 +42,6 @@ QSet<QUuid> &runningDeletions()
 {
     static QSet<QUuid> ids;
     return ids;
-}
-
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
 }
 
 QLabel *label(const QFont &font, const QColor &color, const QString &objectName)
@@ -125,9 +121,8 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
     // Header.
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    m_icon = new QLabel;
+    m_icon = new VantoRoundedImageView(QSize(48, 48), 11);
     m_icon->setObjectName(u"previewIcon"_s);
-    m_icon->setFixedSize(48, 48);
     m_title = label(vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary(), u"title"_s);
     m_subtitle = label(vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), u"subtitle"_s);
     m_title->setWordWrap(true);
@@ -343,20 +338,7 @@ void DeleteCloneConfirmSheet::render()
     const CloneInstance &clone = m_clone;
     const std::optional<CloneProcessCoordinator::StorageBreakdown> &sizes = m_state.breakdown();
 
-    const QImage preview = m_viewModel.previewIcon(clone);
-    if (!preview.isNull()) {
-        QPixmap rounded(48 * devicePixelRatio(), 48 * devicePixelRatio());
-        rounded.setDevicePixelRatio(devicePixelRatio());
-        rounded.fill(Qt::transparent);
-        QPainter painter(&rounded);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        QPainterPath corners;
-        corners.addRoundedRect(QRectF(0, 0, 48, 48), 11, 11);
-        painter.setClipPath(corners);
-        painter.drawImage(QRectF(0, 0, 48, 48), preview);
-        painter.end();
-        m_icon->setPixmap(rounded);
-    }
+    m_icon->setImage(m_viewModel.previewIcon(clone));
     m_title->setText(text(u"Delete Clone \""_s + clone.name + u"\"?"_s, u"\""_s + clone.name + u"\" Klonu Silinsin mi?"_s));
     m_subtitle->setText(text(u"Original app ("_s + clone.sourceAppName +
                                  u") and linked Desktop/Documents/Downloads are never touched."_s,

@@ -14,6 +14,7 @@ class CloneStudioViewModel;
 class QLabel;
 class QWidget;
 class VantoGlassButtonStyle;
+class VantoRoundedImageView;
 class VantoSpinner;
 class VantoStyledButton;
 
@@ -53,7 +54,7 @@ private:
     QFutureWatcher<CloneProcessCoordinator::StorageBreakdown> m_measuring;
 
     QWidget *m_ground;
-    QLabel *m_icon;
+    VantoRoundedImageView *m_icon;
     QLabel *m_title;
     QLabel *m_subtitle;
     QLabel *m_cardHeading;

@@ -1,12 +1,12 @@
 #include "Parvel/Shell/ApplicationDropTarget.h"
 
-#include "Parvel/Shell/GlassStandIns.h"
 #include "Parvel/Shell/MainCloneUIState.h"
 #include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -39,12 +39,11 @@ void DropOverlay::paintEvent(QPaintEvent *)
 
     const QFont symbolFont = ShellWidgets::font(46);
     const QFont textFont = ShellWidgets::font(18, QFont::Bold);
-    const QString symbol = GlassStandIns::symbolGlyph(u"plus.square.on.square"_s);
+    const qreal symbolSide = VantoSymbolImage::sizeFor(symbolFont);
     const QString text = message();
-    const QFontMetricsF symbolMetrics(symbolFont);
     const QFontMetricsF textMetrics(textFont);
-    const qreal contentWidth = std::max(symbolMetrics.horizontalAdvance(symbol), textMetrics.horizontalAdvance(text));
-    const qreal contentHeight = symbolMetrics.height() + 12 + textMetrics.height();
+    const qreal contentWidth = std::max(symbolSide, textMetrics.horizontalAdvance(text));
+    const qreal contentHeight = symbolSide + 12 + textMetrics.height();
     const QSizeF cardSize(contentWidth + 64, contentHeight + 64);
     const QRectF card(QPointF((width() - cardSize.width()) / 2, (height() - cardSize.height()) / 2), cardSize);
     VantoGlassShape::paint(painter, card, 18, VantoGlassTokens::surface2());
@@ -56,10 +55,8 @@ void DropOverlay::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(VantoGlassShape::path(card.adjusted(1, 1, -1, -1), 17));
 
-    QRectF line(card.left(), card.top() + 32, card.width(), symbolMetrics.height());
-    painter.setFont(symbolFont);
-    painter.setPen(ShellWidgets::accent());
-    painter.drawText(line, Qt::AlignCenter, symbol);
+    QRectF line(card.left(), card.top() + 32, card.width(), symbolSide);
+    VantoSymbolImage::paint(painter, u"plus.square.on.square"_s, line, ShellWidgets::accent());
     line = QRectF(card.left(), line.bottom() + 12, card.width(), textMetrics.height());
     painter.setFont(textFont);
     painter.setPen(Qt::white);

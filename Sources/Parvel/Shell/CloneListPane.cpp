@@ -8,9 +8,12 @@
 #include "ParvelCore/Model/CloneSortOrder.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoLazyCardList.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -27,31 +30,14 @@ namespace {
 constexpr int sortMenuWidth = 148;
 constexpr CloneSortOrder sortOrders[] = {CloneSortOrder::smartFavorites, CloneSortOrder::nameAscending,
                                          CloneSortOrder::recentlyLaunched, CloneSortOrder::largestDisk};
-const QColor diskCyan(56, 232, 255);
-
-// The overview strip's ground: surface1 at 75 % in a rounded rectangle with a subtle border.
-class StripGround : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = VantoGlassTokens::surface1();
-        fill.setAlphaF(fill.alphaF() * 0.75f);
-        VantoGlassShape::paint(painter, rect(), 10, fill, VantoGlassTokens::borderSubtle());
-    }
-};
 
 // One chip of the strip: symbol, label, value. Returns the value label; `icon` gets the symbol.
-QLabel *metricChip(QBoxLayout *strip, const QString &name, const QString &symbol, const QColor &color, QLabel **icon)
+QLabel *metricChip(QBoxLayout *strip, const QString &name, const QString &symbol, const QColor &color, VantoSymbolView **icon)
 {
     auto *chip = new QWidget;
     chip->setObjectName(name + u"Chip"_s);
     QBoxLayout *row = ShellWidgets::row(chip, 5);
-    QLabel *glyph = ShellWidgets::symbol(symbol, 10.5, color);
+    VantoSymbolView *glyph = ShellWidgets::symbol(symbol, 10.5, color);
     row->addWidget(glyph);
     if (icon)
         *icon = glyph;
@@ -122,13 +108,14 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     headerRow->addWidget(m_refresh);
     m_rows->addWidget(header);
 
-    m_strip = new StripGround;
+    // The overview strip's ground: surface1 at 75 % with a subtle border.
+    m_strip = new VantoGlassSurface(10, withOpacity(VantoGlassTokens::surface1(), 0.75), VantoGlassTokens::borderSubtle());
     m_strip->setObjectName(u"liveOverviewStrip"_s);
     QBoxLayout *strip = ShellWidgets::row(m_strip, 10);
     strip->setContentsMargins(12, 8, 12, 8);
     m_runningValue = metricChip(strip, u"running"_s, u"bolt.circle.fill"_s, VantoGlassTokens::textMuted(), &m_runningIcon);
     m_memoryValue = metricChip(strip, u"memory"_s, u"memorychip"_s, ShellWidgets::accent(), nullptr);
-    m_diskValue = metricChip(strip, u"disk"_s, u"internaldrive"_s, diskCyan, nullptr);
+    m_diskValue = metricChip(strip, u"disk"_s, u"internaldrive"_s, VantoGlassTokens::accentCyan(), nullptr);
     strip->addStretch(1);
     strip->addSpacing(4);
     m_cleanCaches = new VantoGlassButtonStyle({});
@@ -227,7 +214,7 @@ void CloneListPane::refreshHeader(qsizetype count)
     m_refresh->setToolTip(text(u"Refresh live status, RAM & disk sizes"_s, u"Canlı durum, RAM ve disk boyutlarını yenile"_s));
 
     m_strip->setVisible(!m_viewModel.clones().isEmpty());
-    ShellWidgets::setTextColor(m_runningIcon, running >= 1 ? VantoGlassTokens::success() : VantoGlassTokens::textMuted());
+    m_runningIcon->setColor(running >= 1 ? VantoGlassTokens::success() : VantoGlassTokens::textMuted());
     m_strip->findChild<QLabel *>(u"runningLabel"_s)->setText(text(u"Running"_s, u"Çalışan"_s));
     m_runningValue->setText(QString::number(running) + u'/' + QString::number(m_viewModel.clones().size()));
     m_strip->findChild<QLabel *>(u"memoryLabel"_s)->setText(u"RAM"_s);

@@ -13,6 +13,7 @@ class EmptyClonesState;
 class QBoxLayout;
 class QComboBox;
 class QLabel;
+class VantoSymbolView;
 class QScrollArea;
 class QStackedLayout;
 class VantoLazyCardList;
@@ -48,7 +49,7 @@ private:
     VantoStyledButton *m_stopAll;
     VantoStyledButton *m_refresh;
     QWidget *m_strip;
-    QLabel *m_runningIcon;
+    VantoSymbolView *m_runningIcon;
     QLabel *m_runningValue;
     QLabel *m_memoryValue;
     QLabel *m_diskValue;

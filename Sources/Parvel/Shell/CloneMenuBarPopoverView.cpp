@@ -1,20 +1,20 @@
 #include "Parvel/Shell/CloneMenuBarPopoverView.h"
 
 #include "Parvel/Shell/ElidedLabel.h"
-#include "Parvel/Shell/GlassStandIns.h"
 #include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
-#include "VantoKit/Chrome/VantoDot.h"
-#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
-#include "VantoKit/Chrome/VantoGroundBackground.h"
-#include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Chrome/VantoAppKitLauncher.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
-#include "VantoKit/Foundation/Design/VantoColor.h"
+#include "VantoKit/Chrome/VantoDot.h"
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoGroundBackground.h"
+#include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
 
 #include <QAbstractButton>
@@ -53,39 +53,16 @@ private:
     bool m_outlined;
 };
 
-// The clone's preview, 28 px, in a rounded square of radius 6.
-class PreviewIcon : public QWidget {
-public:
-    explicit PreviewIcon(const QImage &image) : m_image(image) { setFixedSize(28, 28); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.setClipPath(clip);
-        if (m_image.isNull())
-            painter.fillRect(rect(), VantoGlassTokens::surface2());
-        else
-            painter.drawImage(QRectF(rect()), m_image);
-    }
-
-private:
-    QImage m_image;
-};
-
 QToolButton *symbolButton(const QString &objectName, const QString &symbol, const QColor &color, const QString &help)
 {
     auto *button = new QToolButton;
     button->setObjectName(objectName);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setText(GlassStandIns::symbolGlyph(symbol));
+    button->setIcon(VantoSymbolImage::icon(symbol, color));
+    const int side = VantoSymbolImage::sizeFor(ShellWidgets::font(12));
+    button->setIconSize({side, side});
     button->setToolTip(help);
-    button->setFont(ShellWidgets::font(12));
     button->setStyleSheet(u"QToolButton { border: 1px solid rgba(255,255,255,36); border-radius: 6px;"
                           " background: rgba(255,255,255,26); padding: 2px 6px; color: %1; }"_s.arg(color.name(QColor::HexArgb)));
     return button;
@@ -212,8 +189,8 @@ QWidget *CloneMenuBarPopoverView::makeBody()
             auto *panel = new RowPanel(VantoGlassTokens::surface2(), 9, false);
             panel->setObjectName(u"groupRow"_s);
             QHBoxLayout *line = row(panel, 8, 10, 6);
-            QLabel *icon = ShellWidgets::label(u"groupIcon"_s, 11.5, QFont::Normal, accent);
-            icon->setText(GlassStandIns::symbolGlyph(u"rectangle.stack.fill"_s));
+            QWidget *icon = ShellWidgets::symbol(u"rectangle.stack.fill"_s, 11.5, accent);
+            icon->setObjectName(u"groupIcon"_s);
             line->addWidget(icon);
             auto *name = new ElidedLabel;
             name->setObjectName(u"groupName"_s);
@@ -243,7 +220,9 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         panel->setObjectName(u"cloneRow"_s);
         panel->setProperty("cloneID", clone.id);
         QHBoxLayout *line = row(panel, 10, 10, 7);
-        line->addWidget(new PreviewIcon(m_viewModel.previewIcon(clone)));
+        // The clone's preview in a rounded square of radius 6.
+        line->addWidget(new VantoRoundedImageView(QSize(28, 28), 6, m_viewModel.previewIcon(clone), Qt::IgnoreAspectRatio,
+                                                  VantoGlassTokens::surface2()));
 
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -256,8 +235,7 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         name->setText(clone.name);
         first->addWidget(name, 1);
         if (clone.globalHotkey) {
-            const QColor violet = vantoColor(0xA98BFF);
-            QLabel *chip = ShellWidgets::label(u"hotkeyChip"_s, 9.5, QFont::Normal, violet);
+            QLabel *chip = ShellWidgets::label(u"hotkeyChip"_s, 9.5, QFont::Normal, VantoGlassTokens::accentViolet());
             chip->setFont(ShellWidgets::monospaced(9.5));
             chip->setText(clone.globalHotkey->displayLabel);
             chip->setStyleSheet(u"QLabel { background: rgba(169,139,255,41); border-radius: 7px; padding: 1px 4px; }"_s);
@@ -319,18 +297,18 @@ QWidget *CloneMenuBarPopoverView::makeEmptyState()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
     column->addStretch(1);
-    QLabel *symbol = ShellWidgets::label(u"emptySymbol"_s, 28, QFont::Normal, VantoGlassTokens::textMuted());
-    symbol->setText(GlassStandIns::symbolGlyph(u"square.on.square.dashed"_s));
+    QWidget *symbol = ShellWidgets::symbol(u"square.on.square.dashed"_s, 28, VantoGlassTokens::textMuted());
+    symbol->setObjectName(u"emptySymbol"_s);
     QLabel *message = ShellWidgets::label(u"emptyText"_s, 12.5, QFont::DemiBold, VantoGlassTokens::textPrimary());
     message->setText(text(u"No clones created yet"_s, u"Henüz klon oluşturulmadı"_s));
-    QAbstractButton *create = new VantoPrimaryButtonStyle(GlassStandIns::symbolGlyph(u"plus"_s) + u' ' +
-                                                           text(u"Create First Clone"_s, u"İlk Klonu Oluştur"_s));
+    auto *create = new VantoPrimaryButtonStyle(QString());
+    ShellWidgets::setSymbolTitle(create, u"plus"_s, text(u"Create First Clone"_s, u"İlk Klonu Oluştur"_s));
     create->setObjectName(u"createFirstCloneButton"_s);
     connect(create, &QAbstractButton::clicked, this, [this] {
         m_onOpenStudio();
         m_viewModel.openCreateWizard(CloneKind::appInstance, std::nullopt);
     });
-    for (QWidget *widget : {static_cast<QWidget *>(symbol), static_cast<QWidget *>(message), static_cast<QWidget *>(create)})
+    for (QWidget *widget : std::initializer_list<QWidget *>{symbol, message, create})
         column->addWidget(widget, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return empty;
@@ -340,8 +318,8 @@ QWidget *CloneMenuBarPopoverView::makeFooter()
 {
     auto *footer = new QWidget;
     QHBoxLayout *line = row(footer, 6, 12, 8);
-    QAbstractButton *newClone = new VantoGlassButtonStyle(GlassStandIns::symbolGlyph(u"plus"_s) + u' ' +
-                                                           text(u"New Clone"_s, u"Yeni Klon"_s));
+    auto *newClone = new VantoGlassButtonStyle(QString());
+    ShellWidgets::setSymbolTitle(newClone, u"plus"_s, text(u"New Clone"_s, u"Yeni Klon"_s));
     newClone->setObjectName(u"newCloneButton"_s);
     newClone->setFont(ShellWidgets::font(11.5, QFont::Medium));
     connect(newClone, &QAbstractButton::clicked, this, [this] {

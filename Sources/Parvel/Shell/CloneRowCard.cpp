@@ -9,7 +9,10 @@
 #include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Chrome/VantoDot.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "VantoKit/Chrome/VantoRoundedImage.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
@@ -27,15 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor cyan(56, 232, 255);
-const QColor lavender(169, 139, 255);
 const QColor amber(245, 158, 11);
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
-}
 
 QString fileBytes(quint64 bytes) { return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::File); }
 
@@ -64,19 +59,10 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, qRound(0.35 * 255 * 0.5)));
         painter.drawRoundedRect(icon.translated(0, 2).adjusted(-1, -1, 1, 1), 12, 12);
-        QPainterPath clip;
-        clip.addRoundedRect(icon, 11, 11);
-        const QImage preview = m_viewModel.previewIcon(m_clone);
-        if (preview.isNull()) {
-            painter.fillPath(clip, VantoGlassTokens::surface2());
-        } else {
-            painter.save();
-            painter.setClipPath(clip);
-            painter.drawImage(icon, preview);
-            painter.restore();
-        }
+        vantoPaintRoundedImage(painter, icon, 11, m_viewModel.previewIcon(m_clone), Qt::IgnoreAspectRatio,
+                               VantoGlassTokens::surface2());
         const QRectF dot(icon.right() - 11 + 2, icon.bottom() - 11 + 2, 11, 11);
-        painter.setBrush(m_running ? VantoGlassTokens::success() : withAlpha(QColor(Qt::gray), 0.55));
+        painter.setBrush(m_running ? VantoGlassTokens::success() : withOpacity(QColor(Qt::gray), 0.55));
         painter.setPen(QPen(QColor(0, 0, 0, qRound(0.75 * 255)), 1.5));
         painter.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
     }
@@ -85,20 +71,6 @@ private:
     CloneStudioViewModel &m_viewModel;
     CloneInstance m_clone;
     bool m_running = false;
-};
-
-// The disk figure on its capsule.
-class DiskCapsule : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        VantoGlassShape::paint(painter, rect(), VantoGlassShape::capsule, withAlpha(VantoGlassTokens::surface2(), 0.75));
-    }
 };
 
 TintedGlassButton *iconButton(const QString &objectName, const QString &symbol, const QColor &tint)
@@ -169,17 +141,17 @@ QList<std::pair<QString, QColor>> CloneRowCard::metaTags(const CloneInstance &cl
 {
     QList<std::pair<QString, QColor>> tags;
     if (clone.kind == CloneKind::webApp)
-        tags.append({u"WebKit"_s, cyan});
+        tags.append({u"WebKit"_s, VantoGlassTokens::accentCyan()});
     else
         tags.append({shortBadge(clone.strategy, language), ShellWidgets::accent()});
     if (clone.proxy.isActiveAndValid())
-        tags.append({displayName(clone.proxy.scheme), cyan});
+        tags.append({displayName(clone.proxy.scheme), VantoGlassTokens::accentCyan()});
     if (clone.launchAtStartup)
         tags.append({vantoText(u"Startup"_s, u"Oto-Başlat"_s, language), VantoGlassTokens::success()});
     if (clone.eraseDataOnExit)
         tags.append({vantoText(u"Ephemeral"_s, u"Geçici"_s, language), VantoGlassTokens::warning()});
     if (clone.autoRestartOnExit)
-        tags.append({vantoText(u"Auto-Restart"_s, u"Oto-Yeniden"_s, language), lavender});
+        tags.append({vantoText(u"Auto-Restart"_s, u"Oto-Yeniden"_s, language), VantoGlassTokens::accentViolet()});
     if (!shortcutExists)
         tags.append({vantoText(u"Missing Bundle"_s, u"Paket Eksik"_s, language), VantoGlassTokens::danger()});
     return tags;
@@ -213,7 +185,7 @@ void CloneRowCard::build()
     connect(star, &QToolButton::clicked, this, [this] { m_viewModel.toggleFavorite(m_clone); });
     m_favorite = star;
     nameRow->addWidget(star);
-    m_hotkey = new PillTag({}, lavender);
+    m_hotkey = new PillTag({}, VantoGlassTokens::accentViolet());
     m_hotkey->setObjectName(u"hotkeyTag"_s);
     nameRow->addWidget(m_hotkey);
     nameRow->addStretch(1);
@@ -254,7 +226,7 @@ void CloneRowCard::build()
     rule->setFixedHeight(1);
     rule->setAutoFillBackground(true);
     QPalette rulePalette = rule->palette();
-    rulePalette.setColor(QPalette::Window, withAlpha(VantoGlassTokens::borderSubtle(), 0.65));
+    rulePalette.setColor(QPalette::Window, withOpacity(VantoGlassTokens::borderSubtle(), 0.65));
     rule->setPalette(rulePalette);
     stack->addWidget(rule);
 
@@ -271,7 +243,8 @@ void CloneRowCard::build()
     QLabel *separator = ShellWidgets::label(u"statusSeparator"_s, 11, QFont::Normal, VantoGlassTokens::textMuted());
     separator->setText(u"·"_s);
     statusRow->addWidget(separator);
-    m_disk = new DiskCapsule;
+    // The disk figure on its capsule.
+    m_disk = new VantoGlassSurface(VantoGlassShape::capsule, withOpacity(VantoGlassTokens::surface2(), 0.75));
     m_disk->setObjectName(u"diskCapsule"_s);
     QBoxLayout *diskRow = ShellWidgets::row(m_disk, 4);
     diskRow->setContentsMargins(7, 2, 7, 2);
@@ -332,7 +305,7 @@ void CloneRowCard::refresh()
     static_cast<CardIcon *>(m_icon)->show(m_clone, status.isRunning);
     m_name->setText(m_clone.name);
     m_favorite->setText(m_clone.isFavorite ? u"★"_s : u"☆"_s);
-    ShellWidgets::setTextColor(m_favorite, m_clone.isFavorite ? amber : withAlpha(VantoGlassTokens::textMuted(), 0.65));
+    ShellWidgets::setTextColor(m_favorite, m_clone.isFavorite ? amber : withOpacity(VantoGlassTokens::textMuted(), 0.65));
     m_favorite->setToolTip(m_clone.isFavorite ? text(u"Remove from favorites"_s, u"Favorilerden çıkar"_s)
                                               : text(u"Pin to favorites"_s, u"Favorilere sabitle"_s));
     m_hotkey->setVisible(m_clone.globalHotkey.has_value());
@@ -362,7 +335,7 @@ void CloneRowCard::refresh()
         ShellWidgets::setTextColor(m_live, VantoGlassTokens::success());
         m_live->setText(liveText(status, language));
     } else {
-        m_statusDot->setColor(withAlpha(VantoGlassTokens::textMuted(), 0.5));
+        m_statusDot->setColor(withOpacity(VantoGlassTokens::textMuted(), 0.5));
         m_live->setFont(ShellWidgets::font(11, QFont::Medium));
         ShellWidgets::setTextColor(m_live, VantoGlassTokens::textMuted());
         m_live->setText(text(u"Stopped"_s, u"Kapalı"_s));
@@ -399,7 +372,7 @@ void CloneRowCard::paintEvent(QPaintEvent *)
     const QRectF box(rect());
     VantoGlassShape::paint(painter, box, 13, m_selected ? VantoGlassTokens::surface2() : VantoGlassTokens::surface1());
     if (m_selected) {
-        painter.setPen(QPen(withAlpha(ShellWidgets::accent(), 0.75), 1.5));
+        painter.setPen(QPen(withOpacity(ShellWidgets::accent(), 0.75), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(VantoGlassShape::path(box.adjusted(0.75, 0.75, -0.75, -0.75), 12.25));
     } else {

@@ -7,6 +7,7 @@
 #include "ParvelCore/Model/DetectedAppEngine.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -20,19 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class AppCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        VantoGlassShape::paint(painter, rect(), 12, VantoGlassTokens::surface1(), VantoGlassTokens::borderSubtle());
-    }
-};
 
 // The application's icon, 38 px, drawn again when the model has read it.
 class AppIcon : public QWidget {
@@ -132,7 +120,7 @@ QWidget *InstalledAppsCatalogPane::appCard(const InstalledMacApp &app)
 {
     const VantoLanguage language = m_viewModel.language();
     const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
-    auto *card = new AppCard;
+    auto *card = new VantoGlassSurface(12, VantoGlassTokens::surface1(), VantoGlassTokens::borderSubtle());
     card->setObjectName(u"installedAppCard"_s);
     card->setProperty("appPath", app.path);
     QBoxLayout *row = ShellWidgets::row(card, 12);

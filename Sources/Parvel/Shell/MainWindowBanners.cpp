@@ -5,6 +5,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
@@ -17,20 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The step list's ground: black at 22 % in a rounded rectangle.
-class StepsGround : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        VantoGlassShape::paint(painter, rect(), 8, QColor(0, 0, 0, qRound(0.22 * 255)));
-    }
-};
 
 QWidget *stepRow(const CloneActionStep &step)
 {
@@ -162,7 +149,8 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     for (QWidget *button : {static_cast<QWidget *>(m_autoFix), static_cast<QWidget *>(m_toggle), static_cast<QWidget *>(m_close)})
         headerRow->addWidget(button);
     column->addWidget(header);
-    m_steps = new StepsGround;
+    // The step list's ground: black at 22 %.
+    m_steps = new VantoGlassSurface(8, QColor(0, 0, 0, qRound(0.22 * 255)));
     m_steps->setObjectName(u"reportSteps"_s);
     ShellWidgets::column(m_steps, 4)->setContentsMargins(8, 8, 8, 8);
     column->addWidget(m_steps);
@@ -197,7 +185,7 @@ void ActionReportBanner::refresh()
         const QString icon = report->outcome == CloneStepOutcome::success   ? u"checkmark.circle.fill"_s
                              : report->outcome == CloneStepOutcome::warning ? u"exclamationmark.triangle.fill"_s
                                                                             : u"xmark.circle.fill"_s;
-        QLabel *symbol = ShellWidgets::symbol(icon, 15, m_tint);
+        QWidget *symbol = ShellWidgets::symbol(icon, 15, m_tint);
         symbol->setObjectName(u"reportOutcomeIcon"_s);
         symbol->setProperty("symbol", icon);
         m_status->layout()->addWidget(symbol);

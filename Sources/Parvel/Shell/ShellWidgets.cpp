@@ -1,10 +1,10 @@
 #include "Parvel/Shell/ShellWidgets.h"
 
-#include "Parvel/Shell/GlassStandIns.h"
-#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 
 #include <QBoxLayout>
 #include <QFontDatabase>
@@ -68,24 +68,18 @@ QWidget *divider(Qt::Orientation orientation, QWidget *parent)
 
 QColor accent() { return VantoProductPalette(VantoProductPalette::deepCobalt).accentColor(); }
 
-QLabel *symbol(const QString &symbolName, qreal pixelSize, const QColor &color, QWidget *parent)
+VantoSymbolView *symbol(const QString &symbolName, qreal pixelSize, const QColor &color, QWidget *parent)
 {
-    QLabel *glyph = label(u"symbol_"_s + symbolName, pixelSize, QFont::Normal, color, parent);
-    glyph->setText(GlassStandIns::symbolGlyph(symbolName));
-    glyph->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return glyph;
+    auto *view = new VantoSymbolView(symbolName, VantoSymbolImage::sizeFor(font(pixelSize)), color, parent);
+    view->setObjectName(u"symbol_"_s + symbolName);
+    view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return view;
 }
 
 void setSymbolTitle(VantoStyledButton *button, const QString &symbolName, const QString &title)
 {
-    if (VantoSymbolImage::isKnown(symbolName)) {
-        button->setSymbol(symbolName);
-        button->setTitle(title);
-        return;
-    }
-    const QString glyph = GlassStandIns::symbolGlyph(symbolName);
-    button->setSymbol({});
-    button->setTitle(title.isEmpty() ? glyph : glyph + u' ' + title);
+    button->setSymbol(symbolName);
+    button->setTitle(title);
 }
 
 void discard(QWidget *widget)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 
 #include <QColor>
 #include <QFont>
@@ -26,9 +27,9 @@ void setTextColor(QWidget *widget, const QColor &color);
 QWidget *divider(Qt::Orientation orientation, QWidget *parent = nullptr);
 // The studio's accent, of its deep cobalt palette.
 QColor accent();
-// A named symbol at a size in logical pixels, in one colour.
-QLabel *symbol(const QString &symbolName, qreal pixelSize, const QColor &color, QWidget *parent = nullptr);
-// A kit button's title after its symbol (drawn from the symbol table, else a stand-in glyph).
+// A named symbol sized to text of `pixelSize` logical pixels, in one colour.
+VantoSymbolView *symbol(const QString &symbolName, qreal pixelSize, const QColor &color, QWidget *parent = nullptr);
+// A kit button's title after its symbol.
 void setSymbolTitle(VantoStyledButton *button, const QString &symbolName, const QString &title);
 // Takes the widgets out of the layout (or the direct child widgets out of the widget) and
 // deletes them once control is back in the event loop: one of them may be the button whose

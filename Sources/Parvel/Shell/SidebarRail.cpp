@@ -1,7 +1,6 @@
 #include "Parvel/Shell/SidebarRail.h"
 
 #include "Parvel/Shell/ElidedLabel.h"
-#include "Parvel/Shell/GlassStandIns.h"
 #include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "VantoKit/Chrome/VantoFocusMark.h"
@@ -10,6 +9,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -109,10 +109,10 @@ void SidebarButton::paintEvent(QPaintEvent *)
     const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
 
     const QColor accent = VantoProductPalette(VantoProductPalette::deepCobalt).accentColor();
-    painter.setFont(ShellWidgets::font(12.5, QFont::Medium));
-    painter.setPen(m_green ? VantoGlassTokens::success() : m_selected ? accent : VantoGlassTokens::textSecondary());
-    painter.drawText(visual(QRect(content.left(), content.top(), iconWidth, content.height())), Qt::AlignCenter,
-                     GlassStandIns::symbolGlyph(m_symbol));
+    const int side = VantoSymbolImage::sizeFor(ShellWidgets::font(12.5, QFont::Medium));
+    const QRect icon(content.left() + (iconWidth - side) / 2, content.top() + (content.height() - side) / 2, side, side);
+    VantoSymbolImage::paint(painter, m_symbol, visual(icon),
+                            m_green ? VantoGlassTokens::success() : m_selected ? accent : VantoGlassTokens::textSecondary());
 
     int trailing = content.right() + 1;
     if (m_count >= 1) {
@@ -180,9 +180,9 @@ SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)
     card->setSpacing(6);
     auto *headingRow = new QHBoxLayout;
     headingRow->setSpacing(6);
-    QLabel *folderIcon = ShellWidgets::label(u"folderCardIcon"_s, 11.5, QFont::Normal,
-                                             VantoProductPalette(VantoProductPalette::deepCobalt).accentColor());
-    folderIcon->setText(GlassStandIns::symbolGlyph(u"folder.badge.gearshape"_s));
+    QWidget *folderIcon = ShellWidgets::symbol(u"folder.badge.gearshape"_s, 11.5,
+                                               VantoProductPalette(VantoProductPalette::deepCobalt).accentColor());
+    folderIcon->setObjectName(u"folderCardIcon"_s);
     headingRow->addWidget(folderIcon);
     m_folderHeading = ShellWidgets::label(u"folderCardHeading"_s, 11, QFont::DemiBold, VantoGlassTokens::textPrimary());
     headingRow->addWidget(m_folderHeading, 1);
@@ -245,10 +245,10 @@ void SidebarRail::refresh()
     m_discoverHeader->setText(vantoText(u"DISCOVER & LAUNCH"_s, u"KEŞFET & BAŞLAT"_s, language));
     m_folderHeading->setText(vantoText(u"Shortcuts Folder"_s, u"Kısayollar Klasörü"_s, language));
     m_folderName->setText(folderName(m_viewModel.settings().defaultOutputDirectoryPath));
-    m_openFolder->setTitle((GlassStandIns::symbolGlyph(u"arrow.up.forward.square"_s) + u' ' +
-                                          vantoText(u"Open in File Manager"_s, u"Dosya Yöneticisinde Aç"_s, language)));
-    m_importBackup->setTitle((GlassStandIns::symbolGlyph(u"square.and.arrow.down"_s) + u' ' +
-                                            vantoText(u"Import Backup…"_s, u"Yedekten Aktar…"_s, language)));
+    ShellWidgets::setSymbolTitle(m_openFolder, u"arrow.up.forward.square"_s,
+                                 vantoText(u"Open in File Manager"_s, u"Dosya Yöneticisinde Aç"_s, language));
+    ShellWidgets::setSymbolTitle(m_importBackup, u"square.and.arrow.down"_s,
+                                 vantoText(u"Import Backup…"_s, u"Yedekten Aktar…"_s, language));
 }
 
 void SidebarRail::paintEvent(QPaintEvent *)

@@ -9,6 +9,7 @@
 #include "VantoKit/Chrome/VantoGlassInputField.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
@@ -50,14 +51,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         VantoGlassShape::paint(painter, rect(), VantoGlassShape::capsule, VantoGlassTokens::surface2());
-        const QImage icon = m_viewModel.previewIcon(m_clone);
-        if (icon.isNull())
-            return;
-        const QRectF place(8, (height() - 18) / 2.0, 18, 18);
-        QPainterPath clip;
-        clip.addRoundedRect(place, 4, 4);
-        painter.setClipPath(clip);
-        painter.drawImage(place, icon);
+        vantoPaintRoundedImage(painter, QRectF(8, (height() - 18) / 2.0, 18, 18), 4, m_viewModel.previewIcon(m_clone));
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoSymbolButton.h"
@@ -34,8 +35,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
-using WizardPages::filledBox;
-using WizardPages::withOpacity;
 
 namespace {
 
@@ -217,7 +216,7 @@ QWidget *CreateCloneWizardSheet::header()
 QWidget *CreateCloneWizardSheet::stepRibbon()
 {
     const VantoLanguage l = m_viewModel.language();
-    auto *ribbon = filledBox(withOpacity(Qt::black, 0.14), 0);
+    auto *ribbon = new VantoGlassSurface(0, withOpacity(Qt::black, 0.14));
     ribbon->setObjectName(u"stepRibbon"_s);
     QHBoxLayout *layout = row(ribbon, 8, {16, 8, 16, 8});
     const struct {
@@ -247,7 +246,7 @@ QWidget *CreateCloneWizardSheet::stepRibbon()
 
 QWidget *CreateCloneWizardSheet::errorLine()
 {
-    m_errorLine = filledBox(withOpacity(VantoGlassTokens::warning(), 0.16), 10);
+    m_errorLine = new VantoGlassSurface(10, withOpacity(VantoGlassTokens::warning(), 0.16));
     m_errorLine->setObjectName(u"errorLine"_s);
     QHBoxLayout *layout = row(m_errorLine, 8, {10, 10, 10, 10});
     layout->addWidget(EditorControls::symbolView(u"errorSymbol"_s, u"exclamationmark.triangle.fill"_s, 14,
@@ -262,7 +261,7 @@ QWidget *CreateCloneWizardSheet::errorLine()
 QWidget *CreateCloneWizardSheet::footer()
 {
     const VantoLanguage l = m_viewModel.language();
-    auto *bar = filledBox(withOpacity(Qt::black, 0.18), 0);
+    auto *bar = new VantoGlassSurface(0, withOpacity(Qt::black, 0.18));
     bar->setObjectName(u"footer"_s);
     QHBoxLayout *layout = row(bar, 6, {14, 14, 14, 14});
     m_leftButton = new VantoGlassButtonStyle(QString(), false);

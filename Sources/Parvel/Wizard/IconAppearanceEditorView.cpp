@@ -3,6 +3,7 @@
 #include "Parvel/ViewModel/Editors/AppearanceReadouts.h"
 #include "ParvelCore/Builder/CloneIconComposer.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
+#include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -48,42 +49,6 @@ double stepped(double value, int direction, double minimum, double maximum)
         return minimum;
     return std::clamp(value + direction, minimum, maximum);
 }
-
-// The 64-point preview: the rendered picture clipped to a rounded square.
-class IconPreview : public QWidget {
-public:
-    explicit IconPreview(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(u"iconPreview"_s);
-        setFixedSize(64, 64);
-        auto *shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setColor(QColor(0, 0, 0, 89));
-        shadow->setBlurRadius(12);
-        shadow->setOffset(0, 2);
-        setGraphicsEffect(shadow);
-    }
-    void setImage(const QImage &image)
-    {
-        m_image = image;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 14, 14);
-        painter.setClipPath(clip);
-        painter.drawImage(QRectF(rect()), m_image);
-    }
-
-private:
-    QImage m_image;
-};
 
 // One badge colour: a 17-point circle; the selected one has a white ring and glow.
 class Swatch : public QAbstractButton {
@@ -240,9 +205,15 @@ QWidget *IconAppearanceEditorView::buildPreviewHeader()
     auto *layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    auto *preview = new IconPreview(header);
-    m_previewView = preview;
-    layout->addWidget(preview);
+    // The 64-point preview: the rendered picture clipped to a rounded square, on a shadow.
+    m_previewView = new VantoRoundedImageView(QSize(64, 64), 14, {}, Qt::IgnoreAspectRatio, QColor(), header);
+    m_previewView->setObjectName(u"iconPreview"_s);
+    auto *shadow = new QGraphicsDropShadowEffect(m_previewView);
+    shadow->setColor(QColor(0, 0, 0, 89));
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 2);
+    m_previewView->setGraphicsEffect(shadow);
+    layout->addWidget(m_previewView);
 
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
@@ -391,7 +362,7 @@ void IconAppearanceEditorView::sync()
     if (m_showPreviewHeader) {
         m_previewImage = composeClonePreview(m_composer, m_preview, m_style, DockEffectSettings::defaultSettings(), 0,
                                              previewPixels);
-        static_cast<IconPreview *>(m_previewView)->setImage(m_previewImage);
+        m_previewView->setImage(m_previewImage);
         m_resetArtButton->setEnabled(m_style.customIconImagePath.has_value() ||
                                      m_style.colorFilter != IconColorFilter::original);
     }

@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class VantoRoundedImageView;
 class VantoStyledButton;
 
 // The editor of one clone's icon style: custom art, label style and text, the outlined
@@ -69,7 +70,7 @@ private:
     std::shared_ptr<ColorChooser> m_colorChooser = ColorChooser::desktop();
     QImage m_previewImage;
 
-    QWidget *m_previewView = nullptr;
+    VantoRoundedImageView *m_previewView = nullptr;
     QLabel *m_artworkTitle = nullptr;
     VantoStyledButton *m_browseButton = nullptr;
     VantoStyledButton *m_resetArtButton = nullptr;

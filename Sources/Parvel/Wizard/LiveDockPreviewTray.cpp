@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/Editors/DockPreviewAnimation.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Identity/VantoAppIdentity.h"
 
 #include <QPainter>
@@ -17,12 +18,6 @@ constexpr int tileSpacing = 12;
 constexpr int paddingX = 14;
 constexpr int paddingY = 10;
 constexpr int framePixels = 128;
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
 
 } // namespace
 
@@ -125,14 +120,14 @@ void LiveDockPreviewTray::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setPen(QPen(withAlpha(Qt::white, 0.28), 1));
-    painter.setBrush(withAlpha(Qt::white, 0.16));
+    painter.setPen(QPen(withOpacity(Qt::white, 0.28), 1));
+    painter.setBrush(withOpacity(Qt::white, 0.16));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 
     const Tiles places = tiles();
     for (const QRectF &square : places.placeholders) {
-        painter.setPen(QPen(withAlpha(Qt::white, 0.22), 1));
-        painter.setBrush(withAlpha(m_accent, 0.28));
+        painter.setPen(QPen(withOpacity(Qt::white, 0.22), 1));
+        painter.setBrush(withOpacity(m_accent, 0.28));
         painter.drawRoundedRect(square.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
         const QSizeF markSize = m_placeholderMark.deviceIndependentSize();
         painter.setOpacity(0.72);
@@ -143,7 +138,7 @@ void LiveDockPreviewTray::paintEvent(QPaintEvent *)
     painter.drawImage(places.clone, m_frame);
     if (m_running) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(Qt::white, 0.9));
+        painter.setBrush(withOpacity(Qt::white, 0.9));
         painter.drawEllipse(QRectF(places.clone.center().x() - dotSize / 2, places.clone.bottom() + dotGap, dotSize, dotSize));
     }
 }

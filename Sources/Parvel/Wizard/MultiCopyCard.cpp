@@ -5,6 +5,7 @@
 #include "Parvel/Wizard/WizardPages.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
@@ -31,7 +32,7 @@ public:
     {
         setFixedSize(52, 52);
         auto *shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setColor(WizardPages::withOpacity(Qt::black, 0.35));
+        shadow->setColor(withOpacity(Qt::black, 0.35));
         shadow->setBlurRadius(10);
         shadow->setOffset(0, 2);
         setGraphicsEffect(shadow);
@@ -145,7 +146,7 @@ MultiCopyCard::MultiCopyCard(CreateWizardUIState &state, VantoLanguage language,
 QWidget *MultiCopyCard::buildTile(int index)
 {
     Tile &tile = m_tiles[index];
-    tile.box = WizardPages::filledBox(WizardPages::withOpacity(Qt::black, 0.20), 11);
+    tile.box = new VantoGlassSurface(11, withOpacity(Qt::black, 0.20));
     tile.box->setObjectName(u"copyTile"_s + QString::number(index));
     auto *column = new QVBoxLayout(tile.box);
     column->setContentsMargins(8, 8, 8, 8);

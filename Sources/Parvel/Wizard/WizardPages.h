@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Parvel/Wizard/ClonePreview.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 
 #include <QColor>
 #include <QString>
@@ -33,8 +34,5 @@ QLineEdit *glassField(const QString &objectName, const QString &placeholder, dou
                       double horizontalPadding = 10, double verticalPadding = 7);
 // Shows `text` in the field unless it already does, so typing keeps its cursor.
 void showText(QLineEdit *field, const QString &text);
-// A box filled with one colour, in a rounded rectangle of that radius (0: a plain strip).
-QWidget *filledBox(const QColor &fill, qreal cornerRadius);
-QColor withOpacity(QColor color, qreal opacity);
 
 } // namespace WizardPages

@@ -12,6 +12,8 @@
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -32,26 +34,6 @@ using namespace Qt::StringLiterals;
 namespace WizardPages {
 
 namespace {
-
-class FilledBox : public QWidget {
-public:
-    FilledBox(const QColor &fill, qreal cornerRadius) : m_fill(fill), m_radius(cornerRadius) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (m_radius > 0)
-            VantoGlassShape::paint(painter, rect(), m_radius, m_fill);
-        else
-            painter.fillRect(rect(), m_fill);
-    }
-
-private:
-    QColor m_fill;
-    qreal m_radius;
-};
 
 QVBoxLayout *column(QWidget *owner, int spacing)
 {
@@ -199,7 +181,7 @@ QWidget *detailsRow(CreateCloneWizardSheet &sheet)
 {
     CreateWizardUIState *state = &sheet.uiState();
     const VantoLanguage l = sheet.viewModel().language();
-    QWidget *box = filledBox(withOpacity(Qt::black, 0.22), 8);
+    QWidget *box = new VantoGlassSurface(8, withOpacity(Qt::black, 0.22));
     box->setObjectName(u"appDetailsRow"_s);
     QHBoxLayout *layout = row(box, 8);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -266,14 +248,6 @@ private:
 };
 
 } // namespace
-
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
-QWidget *filledBox(const QColor &fill, qreal cornerRadius) { return new FilledBox(fill, cornerRadius); }
 
 ClonePreviewInputs previewInputs(const CreateWizardUIState &state)
 {
