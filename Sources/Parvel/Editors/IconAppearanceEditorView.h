@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Parvel/Wizard/AppearanceChoosers.h"
-#include "Parvel/Wizard/ClonePreview.h"
-#include "Parvel/Wizard/EditorControls.h"
+#include "Parvel/Editors/AppearanceChoosers.h"
+#include "Parvel/Editors/ClonePreview.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
 #include <QColor>
@@ -92,7 +92,7 @@ private:
     QAbstractButton *m_outlineWell = nullptr;
     QWidget *m_positionRow = nullptr;
     QLabel *m_positionLabel = nullptr;
-    EditorControls::SteppedSlider *m_positionSlider = nullptr;
+    StudioWidgets::SteppedSlider *m_positionSlider = nullptr;
     VantoStyledButton *m_positionReset = nullptr;
     QWidget *m_badgeColorRow = nullptr;
     QLabel *m_badgeColorLabel = nullptr;
@@ -101,7 +101,7 @@ private:
     QComboBox *m_filterPicker = nullptr;
     QWidget *m_hueRow = nullptr;
     QLabel *m_hueLabel = nullptr;
-    EditorControls::SteppedSlider *m_hueSlider = nullptr;
+    StudioWidgets::SteppedSlider *m_hueSlider = nullptr;
     QLabel *m_hueReadout = nullptr;
     QCheckBox *m_ringToggle = nullptr;
 };

@@ -1,9 +1,11 @@
-#include "Parvel/Wizard/EditorControls.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 
 #include "VantoKit/Chrome/VantoFocusMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoGlassInputField.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 
@@ -11,8 +13,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -24,7 +28,23 @@
 
 using namespace Qt::StringLiterals;
 
-namespace EditorControls {
+namespace StudioWidgets {
+
+QFont font(qreal pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(int(std::ceil(pixelSize)));
+    font.setWeight(weight);
+    return font;
+}
+
+QFont monospaced(qreal pixelSize, QFont::Weight weight)
+{
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(int(std::ceil(pixelSize)));
+    fixed.setWeight(weight);
+    return fixed;
+}
 
 void setTextColor(QWidget *widget, const QColor &color)
 {
@@ -48,6 +68,11 @@ QLabel *label(const QString &objectName, const QFont &font, const QColor &color,
     QLabel *shown = vantoPlainLabel(new QLabel(parent), QString(), font, color);
     shown->setObjectName(objectName);
     return shown;
+}
+
+QLabel *label(const QString &objectName, qreal pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    return label(objectName, font(pixelSize, weight), color, parent);
 }
 
 QWidget *divider(Qt::Orientation orientation, QWidget *parent)
@@ -194,7 +219,8 @@ VantoStyledButton *glassButton(const QString &objectName, const QString &symbol,
     return button;
 }
 
-QWidget *symbolView(const QString &objectName, const QString &symbol, int size, const QColor &color, QWidget *parent)
+VantoSymbolView *symbolView(const QString &objectName, const QString &symbol, int size, const QColor &color,
+                            QWidget *parent)
 {
     auto *view = new VantoSymbolView(symbol, size, color, parent);
     view->setObjectName(objectName);
@@ -387,4 +413,74 @@ void ColorWell::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(bounds.adjusted(3, 3, -3, -3), 3, 3);
 }
 
-} // namespace EditorControls
+QColor accent() { return VantoProductPalette(VantoProductPalette::deepCobalt).accentColor(); }
+
+VantoSymbolView *symbol(const QString &symbolName, qreal pixelSize, const QColor &color, QWidget *parent)
+{
+    VantoSymbolView *view = symbolView(u"symbol_"_s + symbolName, symbolName, VantoSymbolImage::sizeFor(font(pixelSize)),
+                                       color, parent);
+    view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return view;
+}
+
+void setSymbolTitle(VantoStyledButton *button, const QString &symbolName, const QString &title)
+{
+    button->setSymbol(symbolName);
+    button->setTitle(title);
+}
+
+QLineEdit *glassField(const QString &objectName, const QString &placeholder, double cornerRadius,
+                      double horizontalPadding, double verticalPadding, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(placeholder);
+    vantoGlassInputField(field, cornerRadius, horizontalPadding, verticalPadding);
+    return field;
+}
+
+void showText(QLineEdit *field, const QString &text)
+{
+    if (field->text() != text)
+        field->setText(text);
+}
+
+void discard(QWidget *widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+void discard(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            discard(widget);
+        delete item;
+    }
+}
+
+void discardChildren(QWidget *widget)
+{
+    for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        discard(child);
+}
+
+QHBoxLayout *row(QWidget *owner, int spacing)
+{
+    auto *layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QVBoxLayout *column(QWidget *owner, int spacing)
+{
+    auto *layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace StudioWidgets

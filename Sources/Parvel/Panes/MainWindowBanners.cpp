@@ -1,8 +1,8 @@
-#include "Parvel/Shell/MainWindowBanners.h"
+#include "Parvel/Panes/MainWindowBanners.h"
 
-#include "Parvel/Shell/ElidedLabel.h"
-#include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
@@ -23,7 +23,7 @@ QWidget *stepRow(const CloneActionStep &step)
 {
     auto *row = new QWidget;
     row->setObjectName(u"reportStep"_s);
-    QBoxLayout *line = ShellWidgets::row(row, 8);
+    QBoxLayout *line = StudioWidgets::row(row, 8);
     switch (step.outcome) {
     case CloneStepOutcome::running: {
         auto *spinner = new VantoSpinner(VantoSpinner::mini);
@@ -33,32 +33,32 @@ QWidget *stepRow(const CloneActionStep &step)
         break;
     }
     case CloneStepOutcome::success:
-        line->addWidget(ShellWidgets::symbol(u"checkmark"_s, 10, VantoGlassTokens::success()));
+        line->addWidget(StudioWidgets::symbol(u"checkmark"_s, 10, VantoGlassTokens::success()));
         break;
     case CloneStepOutcome::warning:
-        line->addWidget(ShellWidgets::symbol(u"exclamationmark.triangle"_s, 10, VantoGlassTokens::warning()));
+        line->addWidget(StudioWidgets::symbol(u"exclamationmark.triangle"_s, 10, VantoGlassTokens::warning()));
         break;
     case CloneStepOutcome::failure:
-        line->addWidget(ShellWidgets::symbol(u"xmark"_s, 10, VantoGlassTokens::danger()));
+        line->addWidget(StudioWidgets::symbol(u"xmark"_s, 10, VantoGlassTokens::danger()));
         break;
     }
     auto *title = new ElidedLabel;
     title->setObjectName(u"stepTitle"_s);
-    title->setFont(ShellWidgets::font(11));
-    ShellWidgets::setTextColor(title, VantoGlassTokens::textSecondary());
+    title->setFont(StudioWidgets::font(11));
+    StudioWidgets::setTextColor(title, VantoGlassTokens::textSecondary());
     title->setText(step.title);
     line->addWidget(title, 1);
     if (step.detail && !step.detail->isEmpty()) {
         auto *detail = new ElidedLabel;
         detail->setObjectName(u"stepDetail"_s);
-        detail->setFont(ShellWidgets::monospaced(10.5));
-        ShellWidgets::setTextColor(detail, VantoGlassTokens::textMuted());
+        detail->setFont(StudioWidgets::monospaced(10.5));
+        StudioWidgets::setTextColor(detail, VantoGlassTokens::textMuted());
         detail->setText(*step.detail);
         line->addWidget(detail);
     }
     if (step.durationMs) {
-        QLabel *duration = ShellWidgets::label(u"stepDuration"_s, 10, QFont::Normal, VantoGlassTokens::textMuted());
-        duration->setFont(ShellWidgets::monospaced(10));
+        QLabel *duration = StudioWidgets::label(u"stepDuration"_s, 10, QFont::Normal, VantoGlassTokens::textMuted());
+        duration->setFont(StudioWidgets::monospaced(10));
         duration->setText(QString::number(*step.durationMs) + u" ms"_s);
         line->addWidget(duration);
     }
@@ -72,12 +72,12 @@ MigrationGuidanceBanner::MigrationGuidanceBanner(CloneStudioViewModel &viewModel
     , m_viewModel(viewModel)
 {
     setObjectName(u"tccMigrationGuidanceBanner"_s);
-    QBoxLayout *row = ShellWidgets::row(this, 12);
-    row->addWidget(ShellWidgets::symbol(u"exclamationmark.shield.fill"_s, 18, VantoGlassTokens::warning()));
+    QBoxLayout *row = StudioWidgets::row(this, 12);
+    row->addWidget(StudioWidgets::symbol(u"exclamationmark.shield.fill"_s, 18, VantoGlassTokens::warning()));
     auto *texts = new QWidget;
-    QBoxLayout *column = ShellWidgets::column(texts, 2);
-    m_title = ShellWidgets::label(u"migrationTitle"_s, 12.5, QFont::Bold, VantoGlassTokens::textPrimary());
-    m_explanation = ShellWidgets::label(u"migrationExplanation"_s, 11, QFont::Normal, VantoGlassTokens::textSecondary());
+    QBoxLayout *column = StudioWidgets::column(texts, 2);
+    m_title = StudioWidgets::label(u"migrationTitle"_s, 12.5, QFont::Bold, VantoGlassTokens::textPrimary());
+    m_explanation = StudioWidgets::label(u"migrationExplanation"_s, 11, QFont::Normal, VantoGlassTokens::textSecondary());
     m_explanation->setWordWrap(true);
     column->addWidget(m_title);
     column->addWidget(m_explanation);
@@ -102,34 +102,34 @@ void MigrationGuidanceBanner::refresh()
         dataHome + u" is where the desktop and its applications keep their own data. Move profiles to ~/ParvelData/ and upgrade shortcuts in 1 click."_s,
         dataHome + u" masaüstünün ve uygulamaların kendi verilerini tuttuğu klasördür. Tek tıkla ~/ParvelData/ altına taşıyıp kısayolları yenileyin."_s,
         language));
-    ShellWidgets::setSymbolTitle(m_move, u"arrow.right.doc.on.clipboard"_s, vantoText(u"Move & Fix Now"_s, u"Taşı ve Düzelt"_s, language));
+    StudioWidgets::setSymbolTitle(m_move, u"arrow.right.doc.on.clipboard"_s, vantoText(u"Move & Fix Now"_s, u"Taşı ve Düzelt"_s, language));
 }
 
 ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
-    , m_tint(ShellWidgets::accent())
+    , m_tint(StudioWidgets::accent())
 {
     setObjectName(u"actionReportBanner"_s);
-    QBoxLayout *column = ShellWidgets::column(this, 8);
+    QBoxLayout *column = StudioWidgets::column(this, 8);
     auto *header = new QWidget;
-    QBoxLayout *headerRow = ShellWidgets::row(header, 10);
+    QBoxLayout *headerRow = StudioWidgets::row(header, 10);
     m_status = new QWidget;
     m_status->setObjectName(u"reportStatus"_s);
-    ShellWidgets::row(m_status, 0);
+    StudioWidgets::row(m_status, 0);
     headerRow->addWidget(m_status);
     auto *texts = new QWidget;
-    QBoxLayout *textColumn = ShellWidgets::column(texts, 2);
+    QBoxLayout *textColumn = StudioWidgets::column(texts, 2);
     auto *titleLine = new QWidget;
-    QBoxLayout *titleRow = ShellWidgets::row(titleLine, 8);
-    m_title = ShellWidgets::label(u"reportTitle"_s, 12, QFont::Bold, VantoGlassTokens::textPrimary());
-    m_duration = ShellWidgets::label(u"reportDuration"_s, 10.5, QFont::Normal, VantoGlassTokens::textMuted());
-    m_duration->setFont(ShellWidgets::monospaced(10.5));
+    QBoxLayout *titleRow = StudioWidgets::row(titleLine, 8);
+    m_title = StudioWidgets::label(u"reportTitle"_s, 12, QFont::Bold, VantoGlassTokens::textPrimary());
+    m_duration = StudioWidgets::label(u"reportDuration"_s, 10.5, QFont::Normal, VantoGlassTokens::textMuted());
+    m_duration->setFont(StudioWidgets::monospaced(10.5));
     titleRow->addWidget(m_title);
     titleRow->addWidget(m_duration);
     titleRow->addStretch(1);
     textColumn->addWidget(titleLine);
-    m_summary = ShellWidgets::label(u"reportSummary"_s, 11.5, QFont::Medium, m_tint);
+    m_summary = StudioWidgets::label(u"reportSummary"_s, 11.5, QFont::Medium, m_tint);
     m_summary->setWordWrap(true);
     textColumn->addWidget(m_summary);
     headerRow->addWidget(texts, 1);
@@ -138,13 +138,13 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     connect(m_autoFix, &QAbstractButton::clicked, this, [this] { m_viewModel.autoFixDoctorIssues(); });
     m_toggle = new VantoGlassButtonStyle({});
     m_toggle->setObjectName(u"stepListToggle"_s);
-    m_toggle->setFont(ShellWidgets::font(10.5, QFont::DemiBold));
+    m_toggle->setFont(StudioWidgets::font(10.5, QFont::DemiBold));
     connect(m_toggle, &QAbstractButton::clicked, this,
             [this] { m_viewModel.setShowReportStepDetails(!m_viewModel.showReportStepDetails()); });
     m_close = new VantoGlassButtonStyle({});
     m_close->setObjectName(u"closeReportButton"_s);
-    m_close->setFont(ShellWidgets::font(10.5, QFont::DemiBold));
-    ShellWidgets::setSymbolTitle(m_close, u"xmark"_s, {});
+    m_close->setFont(StudioWidgets::font(10.5, QFont::DemiBold));
+    StudioWidgets::setSymbolTitle(m_close, u"xmark"_s, {});
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_viewModel.setActiveActionReport(std::nullopt); });
     for (QWidget *button : {static_cast<QWidget *>(m_autoFix), static_cast<QWidget *>(m_toggle), static_cast<QWidget *>(m_close)})
         headerRow->addWidget(button);
@@ -152,7 +152,7 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     // The step list's ground: black at 22 %.
     m_steps = new VantoGlassSurface(8, QColor(0, 0, 0, qRound(0.22 * 255)));
     m_steps->setObjectName(u"reportSteps"_s);
-    ShellWidgets::column(m_steps, 4)->setContentsMargins(8, 8, 8, 8);
+    StudioWidgets::column(m_steps, 4)->setContentsMargins(8, 8, 8, 8);
     column->addWidget(m_steps);
 
     for (auto signal : {&CloneStudioViewModel::activeActionReportChanged, &CloneStudioViewModel::showReportStepDetailsChanged,
@@ -175,7 +175,7 @@ void ActionReportBanner::refresh()
     if (!report)
         return;
     const VantoLanguage language = m_viewModel.language();
-    ShellWidgets::discard(m_status->layout());
+    StudioWidgets::discard(m_status->layout());
     if (report->isRunning) {
         auto *spinner = new VantoSpinner(qRound(VantoSpinner::small * 0.85));
         spinner->setObjectName(u"reportSpinner"_s);
@@ -185,7 +185,7 @@ void ActionReportBanner::refresh()
         const QString icon = report->outcome == CloneStepOutcome::success   ? u"checkmark.circle.fill"_s
                              : report->outcome == CloneStepOutcome::warning ? u"exclamationmark.triangle.fill"_s
                                                                             : u"xmark.circle.fill"_s;
-        QWidget *symbol = ShellWidgets::symbol(icon, 15, m_tint);
+        QWidget *symbol = StudioWidgets::symbol(icon, 15, m_tint);
         symbol->setObjectName(u"reportOutcomeIcon"_s);
         symbol->setProperty("symbol", icon);
         m_status->layout()->addWidget(symbol);
@@ -193,16 +193,16 @@ void ActionReportBanner::refresh()
     m_title->setText(report->actionTitle);
     m_duration->setText(report->durationFormatted());
     m_summary->setText(report->summary);
-    ShellWidgets::setTextColor(m_summary, m_tint);
+    StudioWidgets::setTextColor(m_summary, m_tint);
 
     m_autoFix->setVisible(!report->isRunning && !m_viewModel.healthIssues().isEmpty());
-    ShellWidgets::setSymbolTitle(m_autoFix, u"wrench.and.screwdriver.fill"_s, vantoText(u"Auto-Fix All"_s, u"Tamamını Onar"_s, language));
+    StudioWidgets::setSymbolTitle(m_autoFix, u"wrench.and.screwdriver.fill"_s, vantoText(u"Auto-Fix All"_s, u"Tamamını Onar"_s, language));
     const bool hasSteps = !report->steps.isEmpty();
     m_toggle->setVisible(hasSteps);
-    ShellWidgets::setSymbolTitle(m_toggle, m_viewModel.showReportStepDetails() ? u"chevron.up"_s : u"chevron.down"_s, {});
+    StudioWidgets::setSymbolTitle(m_toggle, m_viewModel.showReportStepDetails() ? u"chevron.up"_s : u"chevron.down"_s, {});
     m_close->setVisible(!report->isRunning);
 
-    ShellWidgets::discard(m_steps->layout());
+    StudioWidgets::discard(m_steps->layout());
     m_steps->setVisible(hasSteps && m_viewModel.showReportStepDetails());
     if (hasSteps && m_viewModel.showReportStepDetails())
         for (const CloneActionStep &step : report->steps)

@@ -1,4 +1,4 @@
-#include "Parvel/Wizard/AppearanceChoosers.h"
+#include "Parvel/Editors/AppearanceChoosers.h"
 
 #include <QColorDialog>
 #include <QFileDialog>

@@ -1,10 +1,9 @@
-#include "Parvel/Shell/CloneListPane.h"
+#include "Parvel/Panes/CloneListPane.h"
 
-#include "Parvel/Shell/CloneRowCard.h"
-#include "Parvel/Shell/EmptyClonesState.h"
-#include "Parvel/Shell/ShellWidgets.h"
+#include "Parvel/Panes/CloneRowCard.h"
+#include "Parvel/Panes/EmptyClonesState.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
-#include "Parvel/Wizard/EditorControls.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/CloneSortOrder.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
@@ -36,14 +35,14 @@ QLabel *metricChip(QBoxLayout *strip, const QString &name, const QString &symbol
 {
     auto *chip = new QWidget;
     chip->setObjectName(name + u"Chip"_s);
-    QBoxLayout *row = ShellWidgets::row(chip, 5);
-    VantoSymbolView *glyph = ShellWidgets::symbol(symbol, 10.5, color);
+    QBoxLayout *row = StudioWidgets::row(chip, 5);
+    VantoSymbolView *glyph = StudioWidgets::symbol(symbol, 10.5, color);
     row->addWidget(glyph);
     if (icon)
         *icon = glyph;
-    row->addWidget(ShellWidgets::label(name + u"Label"_s, 10.5, QFont::Normal, VantoGlassTokens::textMuted()));
-    QLabel *value = ShellWidgets::label(name + u"Value"_s, 11, QFont::Bold, VantoGlassTokens::textPrimary());
-    value->setFont(ShellWidgets::monospaced(11, QFont::Bold));
+    row->addWidget(StudioWidgets::label(name + u"Label"_s, 10.5, QFont::Normal, VantoGlassTokens::textMuted()));
+    QLabel *value = StudioWidgets::label(name + u"Value"_s, 11, QFont::Bold, VantoGlassTokens::textPrimary());
+    value->setFont(StudioWidgets::monospaced(11, QFont::Bold));
     row->addWidget(value);
     strip->addWidget(chip);
     return value;
@@ -69,22 +68,22 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     m_scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     auto *content = new QWidget;
     content->setObjectName(u"cloneListContent"_s);
-    m_rows = ShellWidgets::column(content, 10);
+    m_rows = StudioWidgets::column(content, 10);
     m_rows->setContentsMargins(16, 16, 16, 16);
 
     auto *header = new QWidget;
     m_header = header;
     header->setObjectName(u"cloneListHeader"_s);
-    QBoxLayout *headerRow = ShellWidgets::row(header, 8);
+    QBoxLayout *headerRow = StudioWidgets::row(header, 8);
     headerRow->setContentsMargins(0, 0, 0, 2);
-    m_title = ShellWidgets::label(u"sectionHeaderTitle"_s, 13.5, QFont::Bold, VantoGlassTokens::textPrimary());
+    m_title = StudioWidgets::label(u"sectionHeaderTitle"_s, 13.5, QFont::Bold, VantoGlassTokens::textPrimary());
     headerRow->addWidget(m_title);
     headerRow->addStretch(1);
     headerRow->addSpacing(6);
     m_sort = new QComboBox;
     m_sort->setObjectName(u"sortMenu"_s);
-    m_sort->setFont(ShellWidgets::font(12));
-    EditorControls::applyPopUpLook(m_sort);
+    m_sort->setFont(StudioWidgets::font(12));
+    StudioWidgets::applyPopUpLook(m_sort);
     for (CloneSortOrder order : sortOrders)
         m_sort->addItem({}, QVariant::fromValue(int(order)));
     connect(m_sort, &QComboBox::activated, this,
@@ -96,7 +95,7 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     headerRow->addWidget(m_stopAll);
     m_refresh = new VantoGlassButtonStyle({});
     m_refresh->setObjectName(u"refreshButton"_s);
-    ShellWidgets::setSymbolTitle(m_refresh, u"arrow.clockwise"_s, {});
+    StudioWidgets::setSymbolTitle(m_refresh, u"arrow.clockwise"_s, {});
     connect(m_refresh, &QAbstractButton::clicked, this, [this] {
         m_viewModel.refreshRuntimeStatuses();
         // At once, before the sizes come back (a measure may end before the call returns).
@@ -111,16 +110,16 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     // The overview strip's ground: surface1 at 75 % with a subtle border.
     m_strip = new VantoGlassSurface(10, withOpacity(VantoGlassTokens::surface1(), 0.75), VantoGlassTokens::borderSubtle());
     m_strip->setObjectName(u"liveOverviewStrip"_s);
-    QBoxLayout *strip = ShellWidgets::row(m_strip, 10);
+    QBoxLayout *strip = StudioWidgets::row(m_strip, 10);
     strip->setContentsMargins(12, 8, 12, 8);
     m_runningValue = metricChip(strip, u"running"_s, u"bolt.circle.fill"_s, VantoGlassTokens::textMuted(), &m_runningIcon);
-    m_memoryValue = metricChip(strip, u"memory"_s, u"memorychip"_s, ShellWidgets::accent(), nullptr);
+    m_memoryValue = metricChip(strip, u"memory"_s, u"memorychip"_s, StudioWidgets::accent(), nullptr);
     m_diskValue = metricChip(strip, u"disk"_s, u"internaldrive"_s, VantoGlassTokens::accentCyan(), nullptr);
     strip->addStretch(1);
     strip->addSpacing(4);
     m_cleanCaches = new VantoGlassButtonStyle({});
     m_cleanCaches->setObjectName(u"cleanCachesButton"_s);
-    m_cleanCaches->setFont(ShellWidgets::font(11, QFont::Medium));
+    m_cleanCaches->setFont(StudioWidgets::font(11, QFont::Medium));
     connect(m_cleanCaches, &QAbstractButton::clicked, this, [this] { m_viewModel.cleanAllCaches(); });
     strip->addWidget(m_cleanCaches);
     m_rows->addWidget(m_strip);
@@ -210,7 +209,7 @@ void CloneListPane::refreshHeader(qsizetype count)
     m_sort->setCurrentIndex(m_sort->findData(int(m_viewModel.sortOrder())));
     m_stopAll->setVisible(running >= 2);
     const QString runningTail = QString::number(running) + u')';
-    ShellWidgets::setSymbolTitle(m_stopAll, u"stop.circle.fill"_s, text(u"Stop All ("_s + runningTail, u"Tümünü Durdur ("_s + runningTail));
+    StudioWidgets::setSymbolTitle(m_stopAll, u"stop.circle.fill"_s, text(u"Stop All ("_s + runningTail, u"Tümünü Durdur ("_s + runningTail));
     m_refresh->setToolTip(text(u"Refresh live status, RAM & disk sizes"_s, u"Canlı durum, RAM ve disk boyutlarını yenile"_s));
 
     m_strip->setVisible(!m_viewModel.clones().isEmpty());
@@ -224,7 +223,7 @@ void CloneListPane::refreshHeader(qsizetype count)
                                                                     Platform::ByteCountStyle::Memory));
     m_strip->findChild<QLabel *>(u"diskLabel"_s)->setText(u"Disk"_s);
     m_diskValue->setText(Platform::formatByteCount(qint64(m_viewModel.totalStorageBytes()), Platform::ByteCountStyle::File));
-    ShellWidgets::setSymbolTitle(m_cleanCaches, u"sparkles"_s, text(u"Clean Caches"_s, u"Önbellek Temizle"_s));
+    StudioWidgets::setSymbolTitle(m_cleanCaches, u"sparkles"_s, text(u"Clean Caches"_s, u"Önbellek Temizle"_s));
     m_cleanCaches->setToolTip(text(u"Safely clear browser/Electron caches across all clones without logging out"_s,
                                    u"Oturumları kapatmadan tüm klonlardaki geçici önbellekleri güvenle temizle"_s));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Parvel/Inspector/CloneSettingsUIState.h"
+#include "Parvel/ViewModel/Settings/CloneSettingsUIState.h"
 #include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Permissions/VantoPermissionCenter.h"
@@ -23,7 +23,7 @@ class VantoLanguagePicker;
 class VantoStyledButton;
 class VantoSymbolView;
 class VantoVersionAndLogsView;
-namespace EditorControls {
+namespace StudioWidgets {
 class SegmentedPicker;
 }
 
@@ -75,7 +75,7 @@ private:
     CloneSettingsUIState m_state;
 
     QLabel *m_title = nullptr;
-    EditorControls::SegmentedPicker *m_tabPicker = nullptr;
+    StudioWidgets::SegmentedPicker *m_tabPicker = nullptr;
     VantoStyledButton *m_close = nullptr;
     QVBoxLayout *m_body = nullptr;
     QScrollArea *m_preferences = nullptr;

@@ -1,6 +1,6 @@
-#include "Parvel/Shell/CloneRowContextMenu.h"
+#include "Parvel/Panes/CloneRowContextMenu.h"
 
-#include "Parvel/Shell/CloneRowCard.h"
+#include "Parvel/Panes/CloneRowCard.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"

@@ -1,6 +1,6 @@
-#include "Parvel/Shell/PillTag.h"
+#include "Parvel/Panes/PillTag.h"
 
-#include "Parvel/Shell/ShellWidgets.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 
 #include <QPainter>
@@ -20,7 +20,7 @@ PillTag::PillTag(const QString &text, const QColor &color, QWidget *parent)
     , m_color(color)
 {
     setObjectName(u"pillTag"_s);
-    setFont(ShellWidgets::font(10, QFont::DemiBold));
+    setFont(StudioWidgets::font(10, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -7,21 +10,51 @@
 #include <QStringList>
 #include <QWidget>
 
-class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
+class QLayout;
+class QLineEdit;
+class QVBoxLayout;
 class VantoStyledButton;
 
-// The controls the appearance editors and the inspector are built from, in the glass look.
-namespace EditorControls {
+// The small building blocks the studio's views share, in the glass look.
+namespace StudioWidgets {
 
+// The system font at a size in logical pixels (half pixels round up).
+QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+// The system's fixed-width font at a size in logical pixels.
+QFont monospaced(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 // A label that shows its text as plain text, in the font and colour given.
 QLabel *label(const QString &objectName, const QFont &font, const QColor &color, QWidget *parent = nullptr);
+QLabel *label(const QString &objectName, qreal pixelSize, QFont::Weight weight, const QColor &color,
+              QWidget *parent = nullptr);
+// The text colour of a label, a control or a glass button; dimmed while it cannot be used.
 void setTextColor(QWidget *widget, const QColor &color);
 // A one-pixel line in the subtle border colour.
 QWidget *divider(Qt::Orientation orientation, QWidget *parent = nullptr);
+// The studio's accent, of its deep cobalt palette.
+QColor accent();
+// A named symbol sized to text of `pixelSize` logical pixels, in one colour.
+VantoSymbolView *symbol(const QString &symbolName, qreal pixelSize, const QColor &color, QWidget *parent = nullptr);
+// A kit button's title after its symbol.
+void setSymbolTitle(VantoStyledButton *button, const QString &symbolName, const QString &title);
+// A single-line glass field.
+QLineEdit *glassField(const QString &objectName, const QString &placeholder, double cornerRadius = 9,
+                      double horizontalPadding = 10, double verticalPadding = 7, QWidget *parent = nullptr);
+// Shows `text` in the field unless it already does, so typing keeps its cursor.
+void showText(QLineEdit *field, const QString &text);
+// Takes the widgets out of the layout (or the direct child widgets out of the widget) and
+// deletes them once control is back in the event loop: one of them may be the button whose
+// click led here.
+void discard(QLayout *layout);
+void discardChildren(QWidget *widget);
+void discard(QWidget *widget);
+// A row or column without margins.
+QHBoxLayout *row(QWidget *owner, int spacing);
+QVBoxLayout *column(QWidget *owner, int spacing);
 // A check box with its title in the font and colour given, wrapped onto more lines when the
 // width runs short.
 QCheckBox *toggle(const QString &objectName, const QFont &font, const QColor &color, QWidget *parent = nullptr);
@@ -33,7 +66,7 @@ void applyPopUpLook(QComboBox *picker);
 VantoStyledButton *glassButton(const QString &objectName, const QString &symbol, const QString &title,
                                bool isActive = false, QWidget *parent = nullptr);
 // A square showing one named symbol.
-QWidget *symbolView(const QString &objectName, const QString &symbol, int size, const QColor &color,
+VantoSymbolView *symbolView(const QString &objectName, const QString &symbol, int size, const QColor &color,
                     QWidget *parent = nullptr);
 // Sets the symbol of a button made by glassButton() or of a view made by symbolView().
 void setSymbol(QWidget *widget, const QString &symbol, const QColor &color = {});
@@ -111,4 +144,26 @@ private:
     QColor m_color;
 };
 
-} // namespace EditorControls
+} // namespace StudioWidgets
+
+// A glass button whose label takes a colour of its own (a red stop, an accent Dock pin).
+class TintedGlassButton : public VantoGlassButtonStyle {
+public:
+    TintedGlassButton(const QString &title, const QColor &tint, QWidget *parent = nullptr)
+        : VantoGlassButtonStyle(title, false, parent)
+        , m_tint(tint)
+    {
+    }
+    void setTint(const QColor &tint)
+    {
+        m_tint = tint;
+        update();
+    }
+
+protected:
+    QColor labelColor() const override { return m_tint.isValid() ? m_tint : VantoGlassButtonStyle::labelColor(); }
+
+private:
+    QColor m_tint;
+};
+

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Parvel/Inspector/DeleteConfirmUIState.h"
+#include "Parvel/ViewModel/DeleteConfirmUIState.h"
 #include "ParvelCore/Model/CloneInstance.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 

@@ -1,4 +1,4 @@
-#include "Parvel/Inspector/CloneSettingsSheetView.h"
+#include "Parvel/Settings/CloneSettingsSheetView.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "Parvel/Inspector/DeleteCloneConfirmSheet.h"
+#include "Parvel/Shell/DeleteCloneConfirmSheet.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/StudioText.h"

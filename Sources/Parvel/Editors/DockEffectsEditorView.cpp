@@ -1,7 +1,7 @@
-#include "Parvel/Wizard/DockEffectsEditorView.h"
+#include "Parvel/Editors/DockEffectsEditorView.h"
 
+#include "Parvel/Editors/LiveDockPreviewTray.h"
 #include "Parvel/ViewModel/Editors/AppearanceReadouts.h"
-#include "Parvel/Wizard/LiveDockPreviewTray.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -17,7 +17,7 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using namespace EditorControls;
+using namespace StudioWidgets;
 
 namespace {
 
@@ -29,13 +29,6 @@ constexpr IconMaskStyle masks[] = {IconMaskStyle::none, IconMaskStyle::superelli
 
 // No top alignment on the layout: Qt then caps a column of wrapping lines at its one-line height
 // and cuts its last rows. The editor's own column ends in a stretch instead.
-QVBoxLayout *column(QWidget *owner, int spacing)
-{
-    auto *layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 QHBoxLayout *row(int spacing)
 {
@@ -138,7 +131,7 @@ QWidget *DockEffectsEditorView::buildLeftColumn()
 
     auto selectorRow = [&](const QString &name, QLabel *&label, SegmentedPicker *&picker, auto setter) {
         QHBoxLayout *line = row(8);
-        label = EditorControls::label(name + u"Label"_s, rowFont, VantoGlassTokens::textSecondary(), left);
+        label = StudioWidgets::label(name + u"Label"_s, rowFont, VantoGlassTokens::textSecondary(), left);
         label->setFixedWidth(48);
         picker = new SegmentedPicker(name + u"Picker"_s, {QString(), QString()}, left);
         connect(picker, &SegmentedPicker::activated, m_uiState, setter);

@@ -1,9 +1,9 @@
-#include "Parvel/Shell/WorkspaceGroupsPane.h"
+#include "Parvel/Panes/WorkspaceGroupsPane.h"
 
-#include "Parvel/Shell/MainCloneUIState.h"
-#include "Parvel/Shell/PillTag.h"
-#include "Parvel/Shell/ShellWidgets.h"
+#include "Parvel/Panes/PillTag.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/MainCloneUIState.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoFlowLayout.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
@@ -31,11 +31,11 @@ public:
     {
         setObjectName(u"memberChip"_s);
         setProperty("cloneID", clone.id);
-        QBoxLayout *row = ShellWidgets::row(this, 6);
+        QBoxLayout *row = StudioWidgets::row(this, 6);
         row->setContentsMargins(8, 4, 8, 4);
         // Room for the icon and its gap (a layout adds no spacing beside a spacer).
         row->addSpacing(18 + 6);
-        QLabel *name = ShellWidgets::label(u"memberName"_s, 11.5, QFont::Normal, VantoGlassTokens::textPrimary());
+        QLabel *name = StudioWidgets::label(u"memberName"_s, 11.5, QFont::Normal, VantoGlassTokens::textPrimary());
         name->setText(clone.name);
         row->addWidget(name);
         connect(&m_viewModel, &CloneStudioViewModel::previewIconReady, this, [this](const QUuid &id) {
@@ -76,15 +76,15 @@ WorkspaceGroupsPane::WorkspaceGroupsPane(CloneStudioViewModel &viewModel, MainCl
     , m_uiState(uiState)
 {
     setObjectName(u"workspaceGroupsPane"_s);
-    QBoxLayout *column = ShellWidgets::column(this, 14);
+    QBoxLayout *column = StudioWidgets::column(this, 14);
     column->setContentsMargins(16, 16, 16, 16);
 
     auto *header = new QWidget;
-    QBoxLayout *headerRow = ShellWidgets::row(header, 6);
+    QBoxLayout *headerRow = StudioWidgets::row(header, 6);
     auto *texts = new QWidget;
-    QBoxLayout *textColumn = ShellWidgets::column(texts, 2);
-    m_title = ShellWidgets::label(u"groupsTitle"_s, 14.5, QFont::Bold, VantoGlassTokens::textPrimary());
-    m_subtitle = ShellWidgets::label(u"groupsSubtitle"_s, 11.5, QFont::Normal, VantoGlassTokens::textSecondary());
+    QBoxLayout *textColumn = StudioWidgets::column(texts, 2);
+    m_title = StudioWidgets::label(u"groupsTitle"_s, 14.5, QFont::Bold, VantoGlassTokens::textPrimary());
+    m_subtitle = StudioWidgets::label(u"groupsSubtitle"_s, 11.5, QFont::Normal, VantoGlassTokens::textSecondary());
     m_subtitle->setWordWrap(true);
     textColumn->addWidget(m_title);
     textColumn->addWidget(m_subtitle);
@@ -96,22 +96,22 @@ WorkspaceGroupsPane::WorkspaceGroupsPane(CloneStudioViewModel &viewModel, MainCl
     column->addWidget(header);
 
     auto *formContent = new QWidget;
-    QBoxLayout *form = ShellWidgets::column(formContent, 10);
+    QBoxLayout *form = StudioWidgets::column(formContent, 10);
     m_name = new QLineEdit;
     m_name->setObjectName(u"newGroupName"_s);
     vantoGlassInputField(m_name, 9, 10, 7);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &name) { m_uiState.setNewGroupName(name); });
     form->addWidget(m_name);
-    m_noClones = ShellWidgets::label(u"noClonesWarning"_s, 11.5, QFont::Normal, VantoGlassTokens::warning());
+    m_noClones = StudioWidgets::label(u"noClonesWarning"_s, 11.5, QFont::Normal, VantoGlassTokens::warning());
     m_noClones->setWordWrap(true);
     form->addWidget(m_noClones);
-    m_pickCaption = ShellWidgets::label(u"pickCaption"_s, 11.5, QFont::DemiBold, VantoGlassTokens::textSecondary());
+    m_pickCaption = StudioWidgets::label(u"pickCaption"_s, 11.5, QFont::DemiBold, VantoGlassTokens::textSecondary());
     form->addWidget(m_pickCaption);
     m_chips = new QWidget;
-    ShellWidgets::column(m_chips, 0);
+    StudioWidgets::column(m_chips, 0);
     form->addWidget(m_chips);
     auto *buttons = new QWidget;
-    QBoxLayout *buttonRow = ShellWidgets::row(buttons, 6);
+    QBoxLayout *buttonRow = StudioWidgets::row(buttons, 6);
     buttonRow->addStretch(1);
     m_cancel = new VantoGlassButtonStyle({});
     m_cancel->setObjectName(u"cancelGroupButton"_s);
@@ -128,7 +128,7 @@ WorkspaceGroupsPane::WorkspaceGroupsPane(CloneStudioViewModel &viewModel, MainCl
     column->addWidget(m_form);
 
     auto *groups = new QWidget;
-    m_groups = ShellWidgets::column(groups, 14);
+    m_groups = StudioWidgets::column(groups, 14);
     column->addWidget(groups);
     column->addStretch(1);
 
@@ -156,7 +156,7 @@ void WorkspaceGroupsPane::refresh()
     m_title->setText(text(u"Workspace Launch Groups"_s, u"Çalışma Alanı Başlatma Grupları"_s));
     m_subtitle->setText(text(u"Launch or stop multiple app/web clones together in 1 click (e.g., Work Stack, Client B)."_s,
                              u"Birden fazla uygulama/web klonunu tek tıkla birlikte başlatın veya durdurun (ör. İş Paketi, Müşteri B)."_s));
-    ShellWidgets::setSymbolTitle(m_newGroup, u"plus"_s, text(u"New Group"_s, u"Yeni Grup"_s));
+    StudioWidgets::setSymbolTitle(m_newGroup, u"plus"_s, text(u"New Group"_s, u"Yeni Grup"_s));
     m_name->setPlaceholderText(text(u"Group name (e.g. Work Accounts)"_s, u"Grup adı (ör. İş Hesapları)"_s));
     m_noClones->setText(text(u"Create at least one clone first to add it into a group."_s,
                              u"Gruba eklemek için önce en az bir klon oluşturun."_s));
@@ -165,7 +165,7 @@ void WorkspaceGroupsPane::refresh()
     m_create->setTitle(text(u"Create Group"_s, u"Grubu Oluştur"_s));
     refreshForm();
 
-    ShellWidgets::discard(m_groups);
+    StudioWidgets::discard(m_groups);
     m_slots.clear();
     if (m_viewModel.groups().isEmpty())
         m_groups->addWidget(emptyCard());
@@ -173,7 +173,7 @@ void WorkspaceGroupsPane::refresh()
     for (qsizetype index = 0; index < m_viewModel.groups().size(); ++index) {
         auto *slot = new QWidget;
         slot->setObjectName(u"groupSlot"_s);
-        ShellWidgets::column(slot, 0);
+        StudioWidgets::column(slot, 0);
         slot->setFixedHeight(m_estimatedCardHeight);
         m_groups->addWidget(slot);
         m_slots.append(slot);
@@ -247,7 +247,7 @@ void WorkspaceGroupsPane::refreshForm()
     const QList<CloneInstance> &clones = m_viewModel.clones();
     m_noClones->setVisible(clones.isEmpty());
     m_pickCaption->setVisible(!clones.isEmpty());
-    ShellWidgets::discardChildren(m_chips);
+    StudioWidgets::discardChildren(m_chips);
     if (clones.isEmpty())
         return;
     QList<QWidget *> chips;
@@ -256,7 +256,7 @@ void WorkspaceGroupsPane::refreshForm()
         auto *chip = new VantoGlassButtonStyle({}, picked);
         chip->setObjectName(u"cloneChip"_s);
         chip->setProperty("cloneID", clone.id);
-        ShellWidgets::setSymbolTitle(chip, picked ? u"checkmark.circle.fill"_s : u"circle"_s, clone.name);
+        StudioWidgets::setSymbolTitle(chip, picked ? u"checkmark.circle.fill"_s : u"circle"_s, clone.name);
         chip->setSymbolColor(picked ? VantoGlassTokens::success() : VantoGlassTokens::textMuted());
         connect(chip, &QAbstractButton::clicked, this, [this, id = clone.id] {
             QSet<QUuid> ids = m_uiState.selectedGroupCloneIDs();
@@ -287,13 +287,13 @@ QWidget *WorkspaceGroupsPane::emptyCard()
 {
     const VantoLanguage language = m_viewModel.language();
     auto *content = new QWidget;
-    QBoxLayout *row = ShellWidgets::row(content, 12);
-    row->addWidget(ShellWidgets::symbol(u"rectangle.stack.badge.plus"_s, 26, ShellWidgets::accent()));
+    QBoxLayout *row = StudioWidgets::row(content, 12);
+    row->addWidget(StudioWidgets::symbol(u"rectangle.stack.badge.plus"_s, 26, StudioWidgets::accent()));
     auto *texts = new QWidget;
-    QBoxLayout *column = ShellWidgets::column(texts, 3);
-    QLabel *title = ShellWidgets::label(u"emptyGroupsTitle"_s, 13.5, QFont::DemiBold, VantoGlassTokens::textPrimary());
+    QBoxLayout *column = StudioWidgets::column(texts, 3);
+    QLabel *title = StudioWidgets::label(u"emptyGroupsTitle"_s, 13.5, QFont::DemiBold, VantoGlassTokens::textPrimary());
     title->setText(vantoText(u"No Workspace Groups Yet"_s, u"Henüz Çalışma Grubu Yok"_s, language));
-    QLabel *message = ShellWidgets::label(u"emptyGroupsMessage"_s, 11.5, QFont::Normal, VantoGlassTokens::textSecondary());
+    QLabel *message = StudioWidgets::label(u"emptyGroupsMessage"_s, 11.5, QFont::Normal, VantoGlassTokens::textSecondary());
     message->setWordWrap(true);
     message->setText(vantoText(
         u"Group your Work Chrome, Work Slack, and Work WhatsApp Web clones to launch your entire workspace in one click."_s,
@@ -311,27 +311,27 @@ QWidget *WorkspaceGroupsPane::groupCard(const CloneWorkspaceGroup &group)
     const VantoLanguage language = m_viewModel.language();
     const QList<CloneInstance> found = members(group, m_viewModel.clones());
     auto *content = new QWidget;
-    QBoxLayout *column = ShellWidgets::column(content, 10);
+    QBoxLayout *column = StudioWidgets::column(content, 10);
     auto *titleLine = new QWidget;
-    QBoxLayout *titleRow = ShellWidgets::row(titleLine, 6);
-    QLabel *name = ShellWidgets::label(u"groupName"_s, 14, QFont::Bold, VantoGlassTokens::textPrimary());
+    QBoxLayout *titleRow = StudioWidgets::row(titleLine, 6);
+    QLabel *name = StudioWidgets::label(u"groupName"_s, 14, QFont::Bold, VantoGlassTokens::textPrimary());
     name->setText(group.name);
     titleRow->addWidget(name);
-    auto *count = new PillTag(QString::number(found.size()), ShellWidgets::accent());
+    auto *count = new PillTag(QString::number(found.size()), StudioWidgets::accent());
     count->setObjectName(u"memberCount"_s);
     titleRow->addWidget(count);
     titleRow->addStretch(1);
     auto *launch = new VantoPrimaryButtonStyle({});
     launch->setObjectName(u"launchGroupButton"_s);
-    ShellWidgets::setSymbolTitle(launch, u"play.fill"_s, vantoText(u"Launch All"_s, u"Tümünü Başlat"_s, language));
+    StudioWidgets::setSymbolTitle(launch, u"play.fill"_s, vantoText(u"Launch All"_s, u"Tümünü Başlat"_s, language));
     connect(launch, &QAbstractButton::clicked, this, [this, group] { m_viewModel.launchGroup(group); });
     auto *stop = new VantoGlassButtonStyle({});
     stop->setObjectName(u"stopGroupButton"_s);
-    ShellWidgets::setSymbolTitle(stop, u"stop.fill"_s, vantoText(u"Stop All"_s, u"Tümünü Durdur"_s, language));
+    StudioWidgets::setSymbolTitle(stop, u"stop.fill"_s, vantoText(u"Stop All"_s, u"Tümünü Durdur"_s, language));
     connect(stop, &QAbstractButton::clicked, this, [this, group] { m_viewModel.stopGroup(group); });
     auto *remove = new TintedGlassButton({}, VantoGlassTokens::danger());
     remove->setObjectName(u"deleteGroupButton"_s);
-    ShellWidgets::setSymbolTitle(remove, u"trash"_s, {});
+    StudioWidgets::setSymbolTitle(remove, u"trash"_s, {});
     // At once, without a question.
     connect(remove, &QAbstractButton::clicked, this, [this, group] { m_viewModel.deleteGroup(group); });
     for (QWidget *button : {static_cast<QWidget *>(launch), static_cast<QWidget *>(stop), static_cast<QWidget *>(remove)})

@@ -1,9 +1,9 @@
-#include "Parvel/Shell/InstalledAppsCatalogPane.h"
+#include "Parvel/Panes/InstalledAppsCatalogPane.h"
 
-#include "Parvel/Shell/ElidedLabel.h"
-#include "Parvel/Shell/PillTag.h"
-#include "Parvel/Shell/ShellWidgets.h"
+#include "Parvel/Panes/PillTag.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/DetectedAppEngine.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
@@ -60,15 +60,15 @@ InstalledAppsCatalogPane::InstalledAppsCatalogPane(CloneStudioViewModel &viewMod
     , m_viewModel(viewModel)
 {
     setObjectName(u"installedAppsCatalogPane"_s);
-    QBoxLayout *column = ShellWidgets::column(this, 10);
+    QBoxLayout *column = StudioWidgets::column(this, 10);
     column->setContentsMargins(16, 16, 16, 16);
     auto *header = new QWidget;
-    QBoxLayout *headerRow = ShellWidgets::row(header, 6);
+    QBoxLayout *headerRow = StudioWidgets::row(header, 6);
     headerRow->setContentsMargins(0, 0, 0, 4);
     auto *texts = new QWidget;
-    QBoxLayout *textColumn = ShellWidgets::column(texts, 2);
-    m_title = ShellWidgets::label(u"catalogTitle"_s, 14, QFont::Bold, VantoGlassTokens::textPrimary());
-    m_subtitle = ShellWidgets::label(u"catalogSubtitle"_s, 11.5, QFont::Normal, VantoGlassTokens::textSecondary());
+    QBoxLayout *textColumn = StudioWidgets::column(texts, 2);
+    m_title = StudioWidgets::label(u"catalogTitle"_s, 14, QFont::Bold, VantoGlassTokens::textPrimary());
+    m_subtitle = StudioWidgets::label(u"catalogSubtitle"_s, 11.5, QFont::Normal, VantoGlassTokens::textSecondary());
     m_subtitle->setWordWrap(true);
     textColumn->addWidget(m_title);
     textColumn->addWidget(m_subtitle);
@@ -84,7 +84,7 @@ InstalledAppsCatalogPane::InstalledAppsCatalogPane(CloneStudioViewModel &viewMod
     headerRow->addWidget(m_rescan);
     column->addWidget(header);
     auto *cards = new QWidget;
-    m_cards = ShellWidgets::column(cards, 10);
+    m_cards = StudioWidgets::column(cards, 10);
     column->addWidget(cards);
     column->addStretch(1);
 
@@ -103,15 +103,15 @@ void InstalledAppsCatalogPane::refresh()
     m_title->setText(text(u"Installed Applications ("_s + count, u"Kurulu Uygulamalar ("_s + count));
     m_subtitle->setText(text(u"Click ×1, ×2, or ×3 to generate independent isolated clones immediately."_s,
                              u"Bağımsız izole klonları anında oluşturmak için ×1, ×2 veya ×3'e tıklayın."_s));
-    ShellWidgets::setSymbolTitle(m_browse, u"folder"_s, text(u"Browse .app…"_s, u".app Seç…"_s));
+    StudioWidgets::setSymbolTitle(m_browse, u"folder"_s, text(u"Browse .app…"_s, u".app Seç…"_s));
     // The rescan button's indicator: the spinner while a scan runs, else the arrow.
     m_rescan->setBusy(m_viewModel.isScanningApps());
     if (m_viewModel.isScanningApps())
         m_rescan->setTitle(text(u"Rescan"_s, u"Yeniden Tara"_s));
     else
-        ShellWidgets::setSymbolTitle(m_rescan, u"arrow.clockwise"_s, text(u"Rescan"_s, u"Yeniden Tara"_s));
+        StudioWidgets::setSymbolTitle(m_rescan, u"arrow.clockwise"_s, text(u"Rescan"_s, u"Yeniden Tara"_s));
 
-    ShellWidgets::discard(m_cards);
+    StudioWidgets::discard(m_cards);
     for (const InstalledMacApp &app : apps)
         m_cards->addWidget(appCard(app));
 }
@@ -123,21 +123,21 @@ QWidget *InstalledAppsCatalogPane::appCard(const InstalledMacApp &app)
     auto *card = new VantoGlassSurface(12, VantoGlassTokens::surface1(), VantoGlassTokens::borderSubtle());
     card->setObjectName(u"installedAppCard"_s);
     card->setProperty("appPath", app.path);
-    QBoxLayout *row = ShellWidgets::row(card, 12);
+    QBoxLayout *row = StudioWidgets::row(card, 12);
     row->setContentsMargins(11, 11, 11, 11);
     row->addWidget(new AppIcon(m_viewModel, app));
 
     auto *info = new QWidget;
-    QBoxLayout *infoColumn = ShellWidgets::column(info, 3);
+    QBoxLayout *infoColumn = StudioWidgets::column(info, 3);
     auto *nameLine = new QWidget;
-    QBoxLayout *nameRow = ShellWidgets::row(nameLine, 6);
+    QBoxLayout *nameRow = StudioWidgets::row(nameLine, 6);
     auto *name = new ElidedLabel;
     name->setObjectName(u"appName"_s);
-    name->setFont(ShellWidgets::font(13.5, QFont::DemiBold));
-    ShellWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
+    name->setFont(StudioWidgets::font(13.5, QFont::DemiBold));
+    StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
     name->setText(app.name);
     nameRow->addWidget(name);
-    auto *engine = new PillTag(displayName(app.engine, language), ShellWidgets::accent());
+    auto *engine = new PillTag(displayName(app.engine, language), StudioWidgets::accent());
     engine->setObjectName(u"engineTag"_s);
     nameRow->addWidget(engine);
     auto *strategy = new PillTag(shortBadge(app.recommendedStrategy, language), VantoGlassTokens::success());
@@ -145,7 +145,7 @@ QWidget *InstalledAppsCatalogPane::appCard(const InstalledMacApp &app)
     nameRow->addWidget(strategy);
     nameRow->addStretch(1);
     infoColumn->addWidget(nameLine);
-    QLabel *note = ShellWidgets::label(u"compatibilityNote"_s, 11, QFont::Normal, VantoGlassTokens::textSecondary());
+    QLabel *note = StudioWidgets::label(u"compatibilityNote"_s, 11, QFont::Normal, VantoGlassTokens::textSecondary());
     note->setWordWrap(true);
     // At most two lines.
     note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2);
@@ -155,7 +155,7 @@ QWidget *InstalledAppsCatalogPane::appCard(const InstalledMacApp &app)
     row->addSpacing(8);
 
     auto *buttons = new QWidget;
-    QBoxLayout *buttonRow = ShellWidgets::row(buttons, 5);
+    QBoxLayout *buttonRow = StudioWidgets::row(buttons, 5);
     const struct {
         int count;
         QString tip;
@@ -167,7 +167,7 @@ QWidget *InstalledAppsCatalogPane::appCard(const InstalledMacApp &app)
         VantoStyledButton *button = copies == 3 ? static_cast<VantoStyledButton *>(new VantoPrimaryButtonStyle(label))
                                                 : new VantoGlassButtonStyle(label);
         button->setObjectName(u"quickClone"_s + QString::number(copies));
-        button->setFont(ShellWidgets::monospaced(11.5, QFont::Bold));
+        button->setFont(StudioWidgets::monospaced(11.5, QFont::Bold));
         button->setToolTip(tip);
         connect(button, &QAbstractButton::clicked, this,
                 [this, app, copies] { m_viewModel.quickCloneInstalledApp(app, copies); });
@@ -175,7 +175,7 @@ QWidget *InstalledAppsCatalogPane::appCard(const InstalledMacApp &app)
     }
     auto *customize = new VantoGlassButtonStyle({});
     customize->setObjectName(u"customizeButton"_s);
-    ShellWidgets::setSymbolTitle(customize, u"slider.horizontal.3"_s, {});
+    StudioWidgets::setSymbolTitle(customize, u"slider.horizontal.3"_s, {});
     customize->setToolTip(text(u"Customize badge, color & isolation options"_s, u"Rozet, renk ve izolasyon seçeneklerini özelleştir"_s));
     connect(customize, &QAbstractButton::clicked, this,
             [this, path = app.path] { m_viewModel.openCreateWizard(CloneKind::appInstance, path); });

@@ -1,7 +1,7 @@
-#include "Parvel/Shell/EmptyClonesState.h"
+#include "Parvel/Panes/EmptyClonesState.h"
 
-#include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
@@ -32,22 +32,22 @@ EmptyClonesState::EmptyClonesState(CloneStudioViewModel &viewModel, QWidget *par
     , m_viewModel(viewModel)
 {
     setObjectName(u"emptyClonesState"_s);
-    QBoxLayout *stack = ShellWidgets::column(this, 18);
+    QBoxLayout *stack = StudioWidgets::column(this, 18);
     stack->setContentsMargins(margin, margin, margin, margin);
     stack->addStretch(1);
     stack->addWidget(new VantoBrandMark(54, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)), 0, Qt::AlignHCenter);
     auto *texts = new QWidget;
-    QBoxLayout *textColumn = ShellWidgets::column(texts, 6);
+    QBoxLayout *textColumn = StudioWidgets::column(texts, 6);
     // Every line is shown whole: the title wraps in a narrow column, the message at 560 px.
-    m_title = ShellWidgets::label(u"emptyTitle"_s, 19, QFont::Bold, VantoGlassTokens::textPrimary());
+    m_title = StudioWidgets::label(u"emptyTitle"_s, 19, QFont::Bold, VantoGlassTokens::textPrimary());
     m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignHCenter);
     textColumn->addWidget(m_title);
     m_message = new CappedParagraph;
     m_message->setObjectName(u"emptyMessage"_s);
     m_message->setTextFormat(Qt::PlainText);
-    m_message->setFont(ShellWidgets::font(12.5));
-    ShellWidgets::setTextColor(m_message, VantoGlassTokens::textSecondary());
+    m_message->setFont(StudioWidgets::font(12.5));
+    StudioWidgets::setTextColor(m_message, VantoGlassTokens::textSecondary());
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignHCenter);
     m_message->setFixedWidth(messageWidth);
@@ -55,7 +55,7 @@ EmptyClonesState::EmptyClonesState(CloneStudioViewModel &viewModel, QWidget *par
     stack->addWidget(texts);
 
     auto *buttons = new QWidget;
-    m_buttonRow = ShellWidgets::row(buttons, 10);
+    m_buttonRow = StudioWidgets::row(buttons, 10);
     m_cloneApp = new VantoPrimaryButtonStyle({});
     m_cloneApp->setObjectName(u"cloneAppButton"_s);
     connect(m_cloneApp, &QAbstractButton::clicked, this, [this] { m_viewModel.openCreateWizard(CloneKind::appInstance, std::nullopt); });
@@ -68,7 +68,7 @@ EmptyClonesState::EmptyClonesState(CloneStudioViewModel &viewModel, QWidget *par
     for (QWidget *button : {static_cast<QWidget *>(m_cloneApp), static_cast<QWidget *>(m_webApp), static_cast<QWidget *>(m_browse)})
         m_buttonRow->addWidget(button, 0, Qt::AlignHCenter);
     stack->addWidget(buttons, 0, Qt::AlignHCenter);
-    m_tip = ShellWidgets::label(u"emptyTip"_s, 11, QFont::Normal, VantoGlassTokens::textMuted());
+    m_tip = StudioWidgets::label(u"emptyTip"_s, 11, QFont::Normal, VantoGlassTokens::textMuted());
     m_tip->setWordWrap(true);
     m_tip->setAlignment(Qt::AlignHCenter);
     stack->addWidget(m_tip);
@@ -91,10 +91,10 @@ void EmptyClonesState::refresh()
             u"Create lightweight standalone .app shortcuts with separate profiles, custom badged Dock icons, selective HOME isolation, or isolated WebKit Web Apps — without duplicating gigabytes of app binaries."_s,
             u"Uygulama dosyalarını gigabaytlarca kopyalamadan; ayrı profil verileri, özel rozetli Dock ikonları, seçici HOME izolasyonu veya izole WebKit Web Uygulamaları ile bağımsız .app kısayolları oluşturun."_s));
     }
-    ShellWidgets::setSymbolTitle(m_cloneApp, u"plus.square.on.square"_s,
+    StudioWidgets::setSymbolTitle(m_cloneApp, u"plus.square.on.square"_s,
                                  text(u"Clone an App (×1 / ×2 / ×3)"_s, u"Uygulama Klonla (×1 / ×2 / ×3)"_s));
-    ShellWidgets::setSymbolTitle(m_webApp, u"globe"_s, text(u"New Isolated Web App"_s, u"Yeni İzole Web Uygulaması"_s));
-    ShellWidgets::setSymbolTitle(m_browse, u"square.grid.2x2"_s, text(u"Browse Installed Apps"_s, u"Kurulu Uygulamalara Göz At"_s));
+    StudioWidgets::setSymbolTitle(m_webApp, u"globe"_s, text(u"New Isolated Web App"_s, u"Yeni İzole Web Uygulaması"_s));
+    StudioWidgets::setSymbolTitle(m_browse, u"square.grid.2x2"_s, text(u"Browse Installed Apps"_s, u"Kurulu Uygulamalara Göz At"_s));
     fitToWidth();
     m_tip->setText(text(u"Tip: Drag and drop any .app directly onto this window to clone it instantly."_s,
                         u"İpucu: Anında klonlamak için herhangi bir .app uygulamasını doğrudan bu pencereye sürükleyip bırakabilirsiniz."_s));

@@ -1,4 +1,4 @@
-#include "Parvel/Inspector/CloneSettingsUIState.h"
+#include "Parvel/ViewModel/Settings/CloneSettingsUIState.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"

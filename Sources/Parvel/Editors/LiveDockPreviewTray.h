@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Parvel/Wizard/ClonePreview.h"
+#include "Parvel/Editors/ClonePreview.h"
 
 #include <QDateTime>
 #include <QImage>

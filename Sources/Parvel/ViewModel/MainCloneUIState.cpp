@@ -1,4 +1,4 @@
-#include "Parvel/Shell/MainCloneUIState.h"
+#include "Parvel/ViewModel/MainCloneUIState.h"
 
 namespace {
 

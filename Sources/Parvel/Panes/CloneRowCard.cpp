@@ -1,10 +1,10 @@
-#include "Parvel/Shell/CloneRowCard.h"
+#include "Parvel/Panes/CloneRowCard.h"
 
-#include "Parvel/Shell/CloneRowContextMenu.h"
-#include "Parvel/Shell/ElidedLabel.h"
-#include "Parvel/Shell/PillTag.h"
-#include "Parvel/Shell/ShellWidgets.h"
+#include "Parvel/Panes/CloneRowContextMenu.h"
+#include "Parvel/Panes/PillTag.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Chrome/VantoDot.h"
@@ -77,8 +77,8 @@ TintedGlassButton *iconButton(const QString &objectName, const QString &symbol, 
 {
     auto *button = new TintedGlassButton({}, tint);
     button->setObjectName(objectName);
-    button->setFont(ShellWidgets::font(11.5));
-    ShellWidgets::setSymbolTitle(button, symbol, {});
+    button->setFont(StudioWidgets::font(11.5));
+    StudioWidgets::setSymbolTitle(button, symbol, {});
     return button;
 }
 
@@ -143,7 +143,7 @@ QList<std::pair<QString, QColor>> CloneRowCard::metaTags(const CloneInstance &cl
     if (clone.kind == CloneKind::webApp)
         tags.append({u"WebKit"_s, VantoGlassTokens::accentCyan()});
     else
-        tags.append({shortBadge(clone.strategy, language), ShellWidgets::accent()});
+        tags.append({shortBadge(clone.strategy, language), StudioWidgets::accent()});
     if (clone.proxy.isActiveAndValid())
         tags.append({displayName(clone.proxy.scheme), VantoGlassTokens::accentCyan()});
     if (clone.launchAtStartup)
@@ -159,28 +159,28 @@ QList<std::pair<QString, QColor>> CloneRowCard::metaTags(const CloneInstance &cl
 
 void CloneRowCard::build()
 {
-    QBoxLayout *stack = ShellWidgets::column(this, 10);
+    QBoxLayout *stack = StudioWidgets::column(this, 10);
     stack->setContentsMargins(14, 12, 14, 12);
 
     // Top row: icon, identity column, run controls.
     auto *top = new QWidget;
-    QBoxLayout *topRow = ShellWidgets::row(top, 12);
+    QBoxLayout *topRow = StudioWidgets::row(top, 12);
     m_icon = new CardIcon(m_viewModel, top);
     topRow->addWidget(m_icon);
     auto *identity = new QWidget;
-    QBoxLayout *identityColumn = ShellWidgets::column(identity, 4);
+    QBoxLayout *identityColumn = StudioWidgets::column(identity, 4);
     auto *nameLine = new QWidget;
-    QBoxLayout *nameRow = ShellWidgets::row(nameLine, 6);
+    QBoxLayout *nameRow = StudioWidgets::row(nameLine, 6);
     m_name = new ElidedLabel;
     m_name->setObjectName(u"cardName"_s);
-    m_name->setFont(ShellWidgets::font(14, QFont::Bold));
-    ShellWidgets::setTextColor(m_name, VantoGlassTokens::textPrimary());
+    m_name->setFont(StudioWidgets::font(14, QFont::Bold));
+    StudioWidgets::setTextColor(m_name, VantoGlassTokens::textPrimary());
     nameRow->addWidget(m_name, 0);
     auto *star = new QToolButton;
     star->setObjectName(u"favoriteButton"_s);
     star->setAutoRaise(true);
     star->setCursor(Qt::PointingHandCursor);
-    star->setFont(ShellWidgets::font(11));
+    star->setFont(StudioWidgets::font(11));
     star->setStyleSheet(u"QToolButton { border: none; background: transparent; padding: 0; }"_s);
     connect(star, &QToolButton::clicked, this, [this] { m_viewModel.toggleFavorite(m_clone); });
     m_favorite = star;
@@ -192,22 +192,22 @@ void CloneRowCard::build()
     identityColumn->addWidget(nameLine);
     auto *metaLine = new QWidget;
     metaLine->setObjectName(u"metaLine"_s);
-    m_tags = ShellWidgets::row(metaLine, 6);
+    m_tags = StudioWidgets::row(metaLine, 6);
     m_source = new ElidedLabel;
     m_source->setObjectName(u"sourceText"_s);
-    m_source->setFont(ShellWidgets::font(11.5));
-    ShellWidgets::setTextColor(m_source, VantoGlassTokens::textSecondary());
+    m_source->setFont(StudioWidgets::font(11.5));
+    StudioWidgets::setTextColor(m_source, VantoGlassTokens::textSecondary());
     m_tags->addWidget(m_source);
     identityColumn->addWidget(metaLine);
     m_notes = new ElidedLabel;
     m_notes->setObjectName(u"notesText"_s);
-    m_notes->setFont(ShellWidgets::font(11));
-    ShellWidgets::setTextColor(m_notes, VantoGlassTokens::textMuted());
+    m_notes->setFont(StudioWidgets::font(11));
+    StudioWidgets::setTextColor(m_notes, VantoGlassTokens::textMuted());
     identityColumn->addWidget(m_notes);
     topRow->addWidget(identity, 1);
 
     auto *controls = new QWidget;
-    QBoxLayout *controlRow = ShellWidgets::row(controls, 6);
+    QBoxLayout *controlRow = StudioWidgets::row(controls, 6);
     m_focus = new VantoGlassButtonStyle({}, true);
     m_focus->setObjectName(u"focusButton"_s);
     connect(m_focus, &QAbstractButton::clicked, this, [this] { m_viewModel.launchClone(m_clone); });
@@ -232,25 +232,25 @@ void CloneRowCard::build()
 
     // Bottom row: live status, disk use, icon buttons.
     auto *bottom = new QWidget;
-    QBoxLayout *bottomRow = ShellWidgets::row(bottom, 8);
+    QBoxLayout *bottomRow = StudioWidgets::row(bottom, 8);
     auto *status = new QWidget;
-    QBoxLayout *statusRow = ShellWidgets::row(status, 6);
+    QBoxLayout *statusRow = StudioWidgets::row(status, 6);
     m_statusDot = new VantoDot(6.5);
     m_statusDot->setObjectName(u"statusDot"_s);
     statusRow->addWidget(m_statusDot);
-    m_live = ShellWidgets::label(u"liveText"_s, 11, QFont::DemiBold, VantoGlassTokens::success());
+    m_live = StudioWidgets::label(u"liveText"_s, 11, QFont::DemiBold, VantoGlassTokens::success());
     statusRow->addWidget(m_live);
-    QLabel *separator = ShellWidgets::label(u"statusSeparator"_s, 11, QFont::Normal, VantoGlassTokens::textMuted());
+    QLabel *separator = StudioWidgets::label(u"statusSeparator"_s, 11, QFont::Normal, VantoGlassTokens::textMuted());
     separator->setText(u"·"_s);
     statusRow->addWidget(separator);
     // The disk figure on its capsule.
     m_disk = new VantoGlassSurface(VantoGlassShape::capsule, withOpacity(VantoGlassTokens::surface2(), 0.75));
     m_disk->setObjectName(u"diskCapsule"_s);
-    QBoxLayout *diskRow = ShellWidgets::row(m_disk, 4);
+    QBoxLayout *diskRow = StudioWidgets::row(m_disk, 4);
     diskRow->setContentsMargins(7, 2, 7, 2);
-    diskRow->addWidget(ShellWidgets::symbol(u"internaldrive"_s, 9.5, VantoGlassTokens::textMuted()));
-    m_diskText = ShellWidgets::label(u"diskText"_s, 10.5, QFont::Medium, VantoGlassTokens::textSecondary());
-    m_diskText->setFont(ShellWidgets::monospaced(10.5, QFont::Medium));
+    diskRow->addWidget(StudioWidgets::symbol(u"internaldrive"_s, 9.5, VantoGlassTokens::textMuted()));
+    m_diskText = StudioWidgets::label(u"diskText"_s, 10.5, QFont::Medium, VantoGlassTokens::textSecondary());
+    m_diskText->setFont(StudioWidgets::monospaced(10.5, QFont::Medium));
     diskRow->addWidget(m_diskText);
     m_disk->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     statusRow->addWidget(m_disk);
@@ -259,7 +259,7 @@ void CloneRowCard::build()
     bottomRow->addSpacing(6);
 
     auto *buttons = new QWidget;
-    QBoxLayout *buttonRow = ShellWidgets::row(buttons, 5);
+    QBoxLayout *buttonRow = StudioWidgets::row(buttons, 5);
     m_dock = iconButton(u"dockButton"_s, u"dock.rectangle"_s, VantoGlassTokens::textPrimary());
     connect(m_dock, &QAbstractButton::clicked, this, [this] { m_viewModel.toggleDockPin(m_clone); });
     m_duplicate = iconButton(u"duplicateButton"_s, u"plus.square.on.square"_s, {});
@@ -305,7 +305,7 @@ void CloneRowCard::refresh()
     static_cast<CardIcon *>(m_icon)->show(m_clone, status.isRunning);
     m_name->setText(m_clone.name);
     m_favorite->setText(m_clone.isFavorite ? u"★"_s : u"☆"_s);
-    ShellWidgets::setTextColor(m_favorite, m_clone.isFavorite ? amber : withOpacity(VantoGlassTokens::textMuted(), 0.65));
+    StudioWidgets::setTextColor(m_favorite, m_clone.isFavorite ? amber : withOpacity(VantoGlassTokens::textMuted(), 0.65));
     m_favorite->setToolTip(m_clone.isFavorite ? text(u"Remove from favorites"_s, u"Favorilerden çıkar"_s)
                                               : text(u"Pin to favorites"_s, u"Favorilere sabitle"_s));
     m_hotkey->setVisible(m_clone.globalHotkey.has_value());
@@ -325,26 +325,26 @@ void CloneRowCard::refresh()
     m_focus->setVisible(status.isRunning);
     m_stop->setVisible(status.isRunning);
     m_launch->setVisible(!status.isRunning);
-    ShellWidgets::setSymbolTitle(m_focus, u"macwindow"_s, text(u"Focus"_s, u"Odakla"_s));
-    ShellWidgets::setSymbolTitle(m_launch, u"play.fill"_s, text(u"Launch"_s, u"Başlat"_s));
+    StudioWidgets::setSymbolTitle(m_focus, u"macwindow"_s, text(u"Focus"_s, u"Odakla"_s));
+    StudioWidgets::setSymbolTitle(m_launch, u"play.fill"_s, text(u"Launch"_s, u"Başlat"_s));
     m_stop->setToolTip(text(u"Stop this running clone"_s, u"Çalışan klonu durdur"_s));
 
     if (status.isRunning) {
         m_statusDot->setColor(VantoGlassTokens::success());
-        m_live->setFont(ShellWidgets::monospaced(11, QFont::DemiBold));
-        ShellWidgets::setTextColor(m_live, VantoGlassTokens::success());
+        m_live->setFont(StudioWidgets::monospaced(11, QFont::DemiBold));
+        StudioWidgets::setTextColor(m_live, VantoGlassTokens::success());
         m_live->setText(liveText(status, language));
     } else {
         m_statusDot->setColor(withOpacity(VantoGlassTokens::textMuted(), 0.5));
-        m_live->setFont(ShellWidgets::font(11, QFont::Medium));
-        ShellWidgets::setTextColor(m_live, VantoGlassTokens::textMuted());
+        m_live->setFont(StudioWidgets::font(11, QFont::Medium));
+        StudioWidgets::setTextColor(m_live, VantoGlassTokens::textMuted());
         m_live->setText(text(u"Stopped"_s, u"Kapalı"_s));
     }
     m_diskText->setText(totalText);
     m_disk->setToolTip(text(u"Profile data: "_s + profileText + u" · Total with shortcut: "_s + totalText,
                             u"Profil verisi: "_s + profileText + u" · Kısayol dahil toplam: "_s + totalText));
 
-    static_cast<TintedGlassButton *>(m_dock)->setTint(pinned ? ShellWidgets::accent() : VantoGlassTokens::textPrimary());
+    static_cast<TintedGlassButton *>(m_dock)->setTint(pinned ? StudioWidgets::accent() : VantoGlassTokens::textPrimary());
     static_cast<TintedGlassButton *>(m_dock)->setActive(pinned);
     m_dock->setToolTip(pinned ? text(u"Pinned in the Dock — click to remove from Dock"_s,
                                      u"Dock'ta sabit — Dock'tan kaldırmak için tıklayın"_s)
@@ -372,7 +372,7 @@ void CloneRowCard::paintEvent(QPaintEvent *)
     const QRectF box(rect());
     VantoGlassShape::paint(painter, box, 13, m_selected ? VantoGlassTokens::surface2() : VantoGlassTokens::surface1());
     if (m_selected) {
-        painter.setPen(QPen(withOpacity(ShellWidgets::accent(), 0.75), 1.5));
+        painter.setPen(QPen(withOpacity(StudioWidgets::accent(), 0.75), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(VantoGlassShape::path(box.adjusted(0.75, 0.75, -0.75, -0.75), 12.25));
     } else {

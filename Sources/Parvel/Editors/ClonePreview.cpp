@@ -1,4 +1,4 @@
-#include "Parvel/Wizard/ClonePreview.h"
+#include "Parvel/Editors/ClonePreview.h"
 
 #include "ParvelCore/Builder/CloneIconComposer.h"
 

@@ -1,8 +1,8 @@
-#include "Parvel/Inspector/CloneSettingsSheetView.h"
+#include "Parvel/Settings/CloneSettingsSheetView.h"
 
-#include "Parvel/Shell/ElidedLabel.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
-#include "Parvel/Wizard/EditorControls.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
@@ -25,15 +25,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+using StudioWidgets::column;
 
-QVBoxLayout *column(QWidget *owner, int spacing)
-{
-    auto *layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
+namespace {
 
 QWidget *card(QWidget *content)
 {
@@ -42,7 +36,7 @@ QWidget *card(QWidget *content)
 
 QWidget *heading(const QString &objectName, const QString &symbol, const QColor &accent)
 {
-    return EditorControls::heading(objectName, symbol, QString(), vantoFont(VantoTextStyle::headline), accent);
+    return StudioWidgets::heading(objectName, symbol, QString(), vantoFont(VantoTextStyle::headline), accent);
 }
 
 void setHeading(QWidget *heading, const QString &title)
@@ -73,7 +67,7 @@ CloneSettingsSheetView::CloneSettingsSheetView(CloneStudioViewModel &viewModel, 
     auto *front = new QWidget;
     QVBoxLayout *rows = column(front, 0);
     rows->addWidget(makeHeader());
-    rows->addWidget(EditorControls::divider(Qt::Horizontal));
+    rows->addWidget(StudioWidgets::divider(Qt::Horizontal));
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
     m_preferences = new QScrollArea;
@@ -125,12 +119,12 @@ QWidget *CloneSettingsSheetView::makeHeader()
     auto *mark = new VantoBrandMark(24, VantoBrandMarkStyle::app(VantoAppIdentity::parvel));
     mark->setObjectName(u"settingsBrandMark"_s);
     row->addWidget(mark, 0, Qt::AlignVCenter);
-    m_title = EditorControls::label(u"settingsTitle"_s, vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary());
+    m_title = StudioWidgets::label(u"settingsTitle"_s, vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary());
     row->addWidget(m_title, 0, Qt::AlignVCenter);
     row->addStretch();
-    m_tabPicker = new EditorControls::SegmentedPicker(u"settingsTabPicker"_s, {QString(), QString()});
+    m_tabPicker = new StudioWidgets::SegmentedPicker(u"settingsTabPicker"_s, {QString(), QString()});
     m_tabPicker->setFixedWidth(260);
-    connect(m_tabPicker, &EditorControls::SegmentedPicker::activated, &m_state, &CloneSettingsUIState::setSelectedTab);
+    connect(m_tabPicker, &StudioWidgets::SegmentedPicker::activated, &m_state, &CloneSettingsUIState::setSelectedTab);
     row->addWidget(m_tabPicker, 0, Qt::AlignVCenter);
     m_close = new VantoSymbolButton(u"xmark.circle.fill"_s, vantoSystemFont(18), VantoGlassTokens::textSecondary(), QString());
     m_close->setObjectName(u"settingsClose"_s);
@@ -155,7 +149,7 @@ QWidget *CloneSettingsSheetView::makePreferences()
 
 QCheckBox *CloneSettingsSheetView::makeToggle(const QString &objectName)
 {
-    return EditorControls::toggle(objectName, vantoFont(VantoTextStyle::body), VantoGlassTokens::textPrimary());
+    return StudioWidgets::toggle(objectName, vantoFont(VantoTextStyle::body), VantoGlassTokens::textPrimary());
 }
 
 QWidget *CloneSettingsSheetView::makeLanguageCard()
@@ -166,13 +160,13 @@ QWidget *CloneSettingsSheetView::makeLanguageCard()
     lines->addWidget(m_languageHeading);
 
     auto *languageRow = new QHBoxLayout;
-    m_languageCaption = EditorControls::label(u"languageCaption"_s, vantoFont(VantoTextStyle::body), VantoGlassTokens::textSecondary());
+    m_languageCaption = StudioWidgets::label(u"languageCaption"_s, vantoFont(VantoTextStyle::body), VantoGlassTokens::textSecondary());
     languageRow->addWidget(m_languageCaption);
     languageRow->addStretch();
     m_languagePicker = new VantoLanguagePicker(std::nullopt, m_viewModel.language(), false,
                                                [this](VantoLanguage language) { m_state.chooseLanguage(language); });
     m_languagePicker->setObjectName(u"languagePicker"_s);
-    EditorControls::applyPopUpLook(m_languagePicker->comboBox());
+    StudioWidgets::applyPopUpLook(m_languagePicker->comboBox());
     languageRow->addWidget(m_languagePicker);
     lines->addLayout(languageRow);
 
@@ -185,7 +179,7 @@ QWidget *CloneSettingsSheetView::makeLanguageCard()
     };
     settingToggle(u"showMenuBarToggle"_s, &ParvelSettings::showMenuBarController,
                   u"Show quick launcher icon in the system tray"_s, u"Sistem tepsisinde hızlı başlatıcı ikonunu göster"_s);
-    m_trayNote = EditorControls::label(u"showMenuBarNote"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary());
+    m_trayNote = StudioWidgets::label(u"showMenuBarNote"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary());
     m_trayNote->setContentsMargins(24, 0, 0, 0); // under the switch's text, not its box
     lines->addWidget(m_trayNote);
     m_launchAtLogin = makeToggle(u"launchAtLoginToggle"_s);
@@ -209,7 +203,7 @@ QWidget *CloneSettingsSheetView::makeFolderRow(const QString &name, QLabel *&cap
 {
     auto *folder = new QWidget;
     QVBoxLayout *lines = column(folder, 4);
-    caption = EditorControls::label(name + u"Caption"_s, vantoSystemFont(11, QFont::DemiBold), VantoGlassTokens::textSecondary());
+    caption = StudioWidgets::label(name + u"Caption"_s, vantoSystemFont(11, QFont::DemiBold), VantoGlassTokens::textSecondary());
     lines->addWidget(caption);
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
@@ -217,7 +211,7 @@ QWidget *CloneSettingsSheetView::makeFolderRow(const QString &name, QLabel *&cap
     path->setElideMode(Qt::ElideMiddle);
     path->setObjectName(name + u"Path"_s);
     path->setFont(vantoMonospaced(vantoSystemFont(11.5)));
-    EditorControls::setTextColor(path, VantoGlassTokens::textPrimary());
+    StudioWidgets::setTextColor(path, VantoGlassTokens::textPrimary());
     row->addWidget(path, 1);
     choose = new VantoGlassButtonStyle(QString());
     choose->setObjectName(u"choose"_s + name.at(0).toUpper() + name.mid(1) + u"Button"_s);
@@ -248,7 +242,7 @@ QWidget *CloneSettingsSheetView::makeFoldersCard()
     m_signatureSymbol = new VantoSymbolView(QString(), QFontMetrics(font).height(), QColor());
     m_signatureSymbol->setObjectName(u"signatureSymbol"_s);
     status->addWidget(m_signatureSymbol, 0, Qt::AlignTop);
-    m_signatureText = EditorControls::label(u"signatureText"_s, font, VantoGlassTokens::textSecondary());
+    m_signatureText = StudioWidgets::label(u"signatureText"_s, font, VantoGlassTokens::textSecondary());
     m_signatureText->setWordWrap(true);
     status->addWidget(m_signatureText, 1);
     lines->addLayout(status);
@@ -264,7 +258,7 @@ QWidget *CloneSettingsSheetView::makeCommandLineCard()
     auto *block = new VantoGlassSurface(8, QColor(0, 0, 0, qRound(0.28 * 255)));
     block->setObjectName(u"commandLineBlock"_s);
     block->setContentsMargins(10, 10, 10, 10);
-    QLabel *examples = EditorControls::label(u"commandLineExamples"_s, vantoMonospaced(vantoSystemFont(11)),
+    QLabel *examples = StudioWidgets::label(u"commandLineExamples"_s, vantoMonospaced(vantoSystemFont(11)),
                                              VantoGlassTokens::textPrimary());
     examples->setText(CloneSettingsUIState::exampleCommands());
     examples->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

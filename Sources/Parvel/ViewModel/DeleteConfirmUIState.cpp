@@ -1,4 +1,4 @@
-#include "Parvel/Inspector/DeleteConfirmUIState.h"
+#include "Parvel/ViewModel/DeleteConfirmUIState.h"
 
 void DeleteConfirmUIState::setIsDeleting(bool deleting)
 {

@@ -1,4 +1,4 @@
-#include "Parvel/Wizard/IconAppearanceEditorView.h"
+#include "Parvel/Editors/IconAppearanceEditorView.h"
 
 #include "Parvel/ViewModel/Editors/AppearanceReadouts.h"
 #include "ParvelCore/Builder/CloneIconComposer.h"
@@ -23,7 +23,7 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using namespace EditorControls;
+using namespace StudioWidgets;
 
 namespace {
 

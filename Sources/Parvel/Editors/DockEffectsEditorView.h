@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Parvel/Editors/ClonePreview.h"
 #include "Parvel/ViewModel/Editors/DockEffectsEditorUIState.h"
-#include "Parvel/Wizard/ClonePreview.h"
-#include "Parvel/Wizard/EditorControls.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 
 #include <QColor>
 #include <QWidget>
@@ -50,7 +50,7 @@ private:
         std::function<void(DockEffectSettings &, double)> write;
         std::function<QString(const DockEffectSettings &)> readout;
         QLabel *label = nullptr;
-        EditorControls::SteppedSlider *slider = nullptr;
+        StudioWidgets::SteppedSlider *slider = nullptr;
         QLabel *readoutLabel = nullptr;
         VantoStyledButton *reset = nullptr;
     };
@@ -78,10 +78,10 @@ private:
     QWidget *m_body = nullptr;
     QCheckBox *m_separateClosedToggle = nullptr;
     QLabel *m_stateLabel = nullptr;
-    EditorControls::SegmentedPicker *m_statePicker = nullptr;
+    StudioWidgets::SegmentedPicker *m_statePicker = nullptr;
     QCheckBox *m_separateBatteryToggle = nullptr;
     QLabel *m_powerLabel = nullptr;
-    EditorControls::SegmentedPicker *m_powerPicker = nullptr;
+    StudioWidgets::SegmentedPicker *m_powerPicker = nullptr;
     QLabel *m_previewTitle = nullptr;
     LiveDockPreviewTray *m_tray = nullptr;
     QLabel *m_activeHeader = nullptr;
@@ -89,6 +89,6 @@ private:
     QComboBox *m_animationPicker = nullptr;
     std::vector<SliderRow> m_sliderRows;
     QLabel *m_maskLabel = nullptr;
-    EditorControls::SegmentedPicker *m_maskPicker = nullptr;
+    StudioWidgets::SegmentedPicker *m_maskPicker = nullptr;
     QCheckBox *m_animateLabelToggle = nullptr;
 };

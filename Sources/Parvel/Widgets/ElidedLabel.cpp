@@ -1,4 +1,4 @@
-#include "Parvel/Shell/ElidedLabel.h"
+#include "Parvel/Widgets/ElidedLabel.h"
 
 #include <QPainter>
 #include <QTextLayout>

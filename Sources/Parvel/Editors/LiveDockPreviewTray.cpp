@@ -1,4 +1,4 @@
-#include "Parvel/Wizard/LiveDockPreviewTray.h"
+#include "Parvel/Editors/LiveDockPreviewTray.h"
 
 #include "Parvel/ViewModel/Editors/DockPreviewAnimation.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
