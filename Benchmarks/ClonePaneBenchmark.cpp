@@ -3,8 +3,8 @@
 // - one runtime-status publish applied to the shown pane (one clone starts or stops); goal
 //   under 30 ms;
 // counters: the cards built (only those in view) and the resident memory the pane added.
-#include "Parvel/Shell/CloneListPane.h"
-#include "Parvel/Shell/CloneRowCard.h"
+#include "Parvel/Panes/CloneListPane.h"
+#include "Parvel/Panes/CloneRowCard.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 // first painted frame, offscreen).
 #include "VantoKit/Chrome/VantoVersionAndLogsView.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -61,7 +62,7 @@ void ShowPanelOverFullLog(benchmark::State &state)
         QApplication::processEvents();
         QPixmap frame = panel.grab();
         benchmark::DoNotOptimize(frame);
-        if (panel.findChildren<QWidget *>(QStringLiteral("logRow")).size() != 120) {
+        if (panel.findChild<QAbstractItemView *>(QStringLiteral("logList"))->model()->rowCount() != 120) {
             state.SkipWithError("the panel does not show 120 rows");
             return;
         }

@@ -1,6 +1,6 @@
 #include "Parvel/Inspector/CloneHotkeyRecorderView.h"
 
-#include "Parvel/Wizard/EditorControls.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "Platform/X11/X11KeySymbols.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using namespace EditorControls;
+using namespace StudioWidgets;
 
 namespace {
 
@@ -75,7 +75,7 @@ CloneHotkeyRecorderView::CloneHotkeyRecorderView(const std::optional<CloneHotkey
     label->setContentsMargins(10, 5, 10, 5);
     label->setSpacing(6);
     m_mainSymbol = symbolView(u"recordHotkeySymbol"_s, u"command"_s, 12, m_accent, m_mainButton);
-    m_mainText = EditorControls::label(u"recordHotkeyText"_s, vantoSystemFont(11.5, QFont::Medium),
+    m_mainText = StudioWidgets::label(u"recordHotkeyText"_s, vantoSystemFont(11.5, QFont::Medium),
                                        VantoGlassTokens::textPrimary(), m_mainButton);
     m_mainSymbol->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_mainText->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -107,7 +107,7 @@ CloneHotkeyRecorderView::CloneHotkeyRecorderView(const std::optional<CloneHotkey
     conflict->setSpacing(5);
     conflict->addWidget(symbolView(u"hotkeyConflictSymbol"_s, u"exclamationmark.triangle.fill"_s, 10,
                                    VantoGlassTokens::warning(), m_conflictLine));
-    m_conflictText = EditorControls::label(u"hotkeyConflictText"_s, vantoSystemFont(10.5), VantoGlassTokens::warning(),
+    m_conflictText = StudioWidgets::label(u"hotkeyConflictText"_s, vantoSystemFont(10.5), VantoGlassTokens::warning(),
                                            m_conflictLine);
     conflict->addWidget(m_conflictText, 1);
     layout->addWidget(m_conflictLine);

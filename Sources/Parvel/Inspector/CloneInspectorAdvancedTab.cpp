@@ -1,10 +1,10 @@
 #include "Parvel/Inspector/CloneInspectorTabs.h"
 
-#include "Parvel/Shell/CloneRowCard.h"
-#include "Parvel/Shell/ElidedLabel.h"
+#include "Parvel/Panes/CloneRowCard.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
-#include "Parvel/Wizard/EditorControls.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Builder/WebFaviconFetcher.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/WebAppUserAgentPreset.h"
@@ -32,7 +32,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
-using namespace EditorControls;
+using namespace StudioWidgets;
 
 namespace CloneInspectorTabs {
 
@@ -152,7 +152,7 @@ QWidget *dataStorageCard(const Context &c)
     auto *web = new QWidget(content);
     web->setObjectName(u"webControls"_s);
     QVBoxLayout *webLayout = stack(web, 10);
-    QLineEdit *address = glassField(u"webURLField"_s, u"https://…"_s, 5, web);
+    QLineEdit *address = glassField(u"webURLField"_s, u"https://…"_s, 7, 8, 5, web);
     QObject::connect(address, &QLineEdit::textEdited, state,
                      [state](const QString &text) { editDraft(*state, [&](CloneInstance &d) { d.webURL = text; }); });
     auto *agentRow = new QHBoxLayout;
@@ -357,7 +357,7 @@ QWidget *launchOptionsCard(const Context &c)
         return shown;
     };
     auto textField = [&](const QString &name, const QString &placeholder, void (CloneInspectorUIState::*setter)(const QString &)) {
-        QLineEdit *field = glassField(name, placeholder, 5, content);
+        QLineEdit *field = glassField(name, placeholder, 7, 8, 5, content);
         QObject::connect(field, &QLineEdit::textEdited, state, setter);
         return field;
     };
@@ -467,7 +467,7 @@ QWidget *proxyCard(const Context &c)
     detailsLayout->addLayout(serverRow);
     QLabel *bypassCaption = label(u"bypassCaption"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary(), details);
     bypassCaption->setText(vantoText(u"Bypass List (NO_PROXY):"_s, u"İstisna Listesi (NO_PROXY):"_s, l));
-    QLineEdit *bypass = glassField(u"bypassField"_s, u"localhost,127.0.0.1,::1"_s, 4, details);
+    QLineEdit *bypass = glassField(u"bypassField"_s, u"localhost,127.0.0.1,::1"_s, 7, 8, 4, details);
     QObject::connect(bypass, &QLineEdit::textEdited, state,
                      [state](const QString &text) { editDraft(*state, [&](CloneInstance &d) { d.proxy.bypassList = text; }); });
     detailsLayout->addLayout(captioned(bypassCaption, bypass));

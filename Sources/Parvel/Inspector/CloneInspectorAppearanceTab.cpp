@@ -1,12 +1,12 @@
 #include "Parvel/Inspector/CloneInspectorTabs.h"
 
+#include "Parvel/Editors/DockEffectsEditorView.h"
+#include "Parvel/Editors/IconAppearanceEditorView.h"
 #include "Parvel/Inspector/CloneHotkeyRecorderView.h"
-#include "Parvel/Shell/ElidedLabel.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
-#include "Parvel/Wizard/DockEffectsEditorView.h"
-#include "Parvel/Wizard/EditorControls.h"
-#include "Parvel/Wizard/IconAppearanceEditorView.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using namespace EditorControls;
+using namespace StudioWidgets;
 
 namespace CloneInspectorTabs {
 
@@ -41,12 +41,12 @@ QWidget *identityCard(const Context &c, QWidget *parent)
 
     QLabel *nameCaption = label(u"nameCaption"_s, captionFont, VantoGlassTokens::textSecondary(), content);
     nameCaption->setText(vantoText(u"Shortcut Name"_s, u"Kısayol Adı"_s, l));
-    QLineEdit *name = glassField(u"nameField"_s, vantoText(u"Shortcut display name"_s, u"Kısayol görünen adı"_s, l), 5, content);
+    QLineEdit *name = glassField(u"nameField"_s, vantoText(u"Shortcut display name"_s, u"Kısayol görünen adı"_s, l), 7, 8, 5, content);
     QLabel *notesCaption = label(u"notesCaption"_s, captionFont, VantoGlassTokens::textSecondary(), content);
     notesCaption->setText(vantoText(u"Account Note / Description"_s, u"Hesap Notu / Açıklama"_s, l));
     QLineEdit *notes = glassField(
-        u"notesField"_s, vantoText(u"e.g. work@company.example · Client B"_s, u"ör. is@sirket.example · Müşteri B"_s, l), 5,
-        content);
+        u"notesField"_s, vantoText(u"e.g. work@company.example · Client B"_s, u"ör. is@sirket.example · Müşteri B"_s, l), 7,
+        8, 5, content);
     CloneInspectorUIState *state = &c.state;
     QObject::connect(name, &QLineEdit::textEdited, state,
                      [state](const QString &text) { editDraft(*state, [&](CloneInstance &d) { d.name = text; }); });
@@ -179,15 +179,6 @@ void editDraft(CloneInspectorUIState &state, const std::function<void(CloneInsta
 ClonePreviewInputs previewOf(const CloneInstance &draft)
 {
     return {draft.kind, draft.sourceAppPath, draft.name, draft.webURL, draft.iconStyle};
-}
-
-QLineEdit *glassField(const QString &objectName, const QString &placeholder, double verticalPadding, QWidget *parent)
-{
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(objectName);
-    field->setPlaceholderText(placeholder);
-    vantoGlassInputField(field, 7, 8, verticalPadding);
-    return field;
 }
 
 QWidget *appearanceTab(const Context &c)

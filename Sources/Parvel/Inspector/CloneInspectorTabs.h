@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Parvel/Wizard/ClonePreview.h"
+#include "Parvel/Editors/ClonePreview.h"
 #include "ParvelCore/Model/CloneInstance.h"
 
 #include <QColor>
@@ -31,8 +31,6 @@ QWidget *advancedTab(const Context &context);
 // Changes a copy of the draft and stores it back.
 void editDraft(CloneInspectorUIState &state, const std::function<void(CloneInstance &)> &change);
 ClonePreviewInputs previewOf(const CloneInstance &draft);
-// A text field in the glass look (corner radius 7, 8 points at the sides).
-QLineEdit *glassField(const QString &objectName, const QString &placeholder, double verticalPadding, QWidget *parent);
 
 // Sets the view model's pending delete to the draft, which the delete sheet then shows.
 void requestDelete(const Context &context);

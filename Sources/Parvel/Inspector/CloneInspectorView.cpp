@@ -2,7 +2,7 @@
 
 #include "Parvel/Inspector/CloneInspectorTabs.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
-#include "Parvel/Wizard/EditorControls.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
@@ -78,11 +78,11 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
     auto *pickerArea = new Shade(0.12, this);
     auto *pickerLayout = new QVBoxLayout(pickerArea);
     pickerLayout->setContentsMargins(14, 10, 14, 10);
-    m_tabPicker = new EditorControls::SegmentedPicker(u"inspectorTabPicker"_s, {QString(), QString(), QString()}, pickerArea);
-    connect(m_tabPicker, &EditorControls::SegmentedPicker::activated, m_uiState, &CloneInspectorUIState::setSelectedTab);
+    m_tabPicker = new StudioWidgets::SegmentedPicker(u"inspectorTabPicker"_s, {QString(), QString(), QString()}, pickerArea);
+    connect(m_tabPicker, &StudioWidgets::SegmentedPicker::activated, m_uiState, &CloneInspectorUIState::setSelectedTab);
     pickerLayout->addWidget(m_tabPicker);
     layout->addWidget(pickerArea);
-    layout->addWidget(EditorControls::divider(Qt::Horizontal, this));
+    layout->addWidget(StudioWidgets::divider(Qt::Horizontal, this));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(u"inspectorScroll"_s);
@@ -95,7 +95,7 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
     m_scroll->setPalette(clear);
     m_scroll->viewport()->setAutoFillBackground(true);
     layout->addWidget(m_scroll, 1);
-    layout->addWidget(EditorControls::divider(Qt::Horizontal, this));
+    layout->addWidget(StudioWidgets::divider(Qt::Horizontal, this));
 
     auto *footer = new Shade(0.18, this);
     footer->setObjectName(u"inspectorFooter"_s);
@@ -107,7 +107,7 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
             [this] { CloneInspectorTabs::requestDelete({m_viewModel, *m_uiState, m_accent}); });
     m_saveButton = new VantoPrimaryButtonStyle(QString(), footer);
     m_saveButton->setObjectName(u"saveRebuildButton"_s);
-    EditorControls::setSymbol(m_saveButton, u"hammer.fill"_s);
+    StudioWidgets::setSymbol(m_saveButton, u"hammer.fill"_s);
     m_saveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_saveButton, &QAbstractButton::clicked, this, &CloneInspectorView::save);
     footerLayout->addWidget(m_deleteButton);

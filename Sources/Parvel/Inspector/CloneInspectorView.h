@@ -10,7 +10,7 @@ class QScrollArea;
 class QVBoxLayout;
 class VantoStyledButton;
 
-namespace EditorControls {
+namespace StudioWidgets {
 class SegmentedPicker;
 }
 
@@ -42,7 +42,7 @@ private:
     CloneStudioViewModel &m_viewModel;
     CloneInspectorUIState *m_uiState;
     QColor m_accent;
-    EditorControls::SegmentedPicker *m_tabPicker = nullptr;
+    StudioWidgets::SegmentedPicker *m_tabPicker = nullptr;
     QScrollArea *m_scroll = nullptr;
     VantoStyledButton *m_deleteButton = nullptr;
     VantoStyledButton *m_saveButton = nullptr;

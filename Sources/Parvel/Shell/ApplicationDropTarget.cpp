@@ -1,12 +1,12 @@
 #include "Parvel/Shell/ApplicationDropTarget.h"
 
-#include "Parvel/Shell/GlassStandIns.h"
-#include "Parvel/Shell/MainCloneUIState.h"
-#include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/MainCloneUIState.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -37,29 +37,26 @@ void DropOverlay::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), QColor(0, 0, 0, qRound(0.55 * 255)));
 
-    const QFont symbolFont = ShellWidgets::font(46);
-    const QFont textFont = ShellWidgets::font(18, QFont::Bold);
-    const QString symbol = GlassStandIns::symbolGlyph(u"plus.square.on.square"_s);
+    const QFont symbolFont = StudioWidgets::font(46);
+    const QFont textFont = StudioWidgets::font(18, QFont::Bold);
+    const qreal symbolSide = VantoSymbolImage::sizeFor(symbolFont);
     const QString text = message();
-    const QFontMetricsF symbolMetrics(symbolFont);
     const QFontMetricsF textMetrics(textFont);
-    const qreal contentWidth = std::max(symbolMetrics.horizontalAdvance(symbol), textMetrics.horizontalAdvance(text));
-    const qreal contentHeight = symbolMetrics.height() + 12 + textMetrics.height();
+    const qreal contentWidth = std::max(symbolSide, textMetrics.horizontalAdvance(text));
+    const qreal contentHeight = symbolSide + 12 + textMetrics.height();
     const QSizeF cardSize(contentWidth + 64, contentHeight + 64);
     const QRectF card(QPointF((width() - cardSize.width()) / 2, (height() - cardSize.height()) / 2), cardSize);
     VantoGlassShape::paint(painter, card, 18, VantoGlassTokens::surface2());
     // 2 px, 8 on and 6 off: QPen counts its dashes in pen widths.
-    QPen dashed(ShellWidgets::accent(), 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    QPen dashed(StudioWidgets::accent(), 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
     dashed.setDashPattern({4, 3});
     dashed.setMiterLimit(10);
     painter.setPen(dashed);
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(VantoGlassShape::path(card.adjusted(1, 1, -1, -1), 17));
 
-    QRectF line(card.left(), card.top() + 32, card.width(), symbolMetrics.height());
-    painter.setFont(symbolFont);
-    painter.setPen(ShellWidgets::accent());
-    painter.drawText(line, Qt::AlignCenter, symbol);
+    QRectF line(card.left(), card.top() + 32, card.width(), symbolSide);
+    VantoSymbolImage::paint(painter, u"plus.square.on.square"_s, line, StudioWidgets::accent());
     line = QRectF(card.left(), line.bottom() + 12, card.width(), textMetrics.height());
     painter.setFont(textFont);
     painter.setPen(Qt::white);

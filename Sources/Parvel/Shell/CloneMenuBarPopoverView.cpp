@@ -1,20 +1,20 @@
 #include "Parvel/Shell/CloneMenuBarPopoverView.h"
 
-#include "Parvel/Shell/ElidedLabel.h"
-#include "Parvel/Shell/GlassStandIns.h"
-#include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
-#include "VantoKit/Chrome/VantoDot.h"
-#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
-#include "VantoKit/Chrome/VantoGroundBackground.h"
-#include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Chrome/VantoAppKitLauncher.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
-#include "VantoKit/Foundation/Design/VantoColor.h"
+#include "VantoKit/Chrome/VantoDot.h"
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoGroundBackground.h"
+#include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
 
 #include <QAbstractButton>
@@ -53,39 +53,16 @@ private:
     bool m_outlined;
 };
 
-// The clone's preview, 28 px, in a rounded square of radius 6.
-class PreviewIcon : public QWidget {
-public:
-    explicit PreviewIcon(const QImage &image) : m_image(image) { setFixedSize(28, 28); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.setClipPath(clip);
-        if (m_image.isNull())
-            painter.fillRect(rect(), VantoGlassTokens::surface2());
-        else
-            painter.drawImage(QRectF(rect()), m_image);
-    }
-
-private:
-    QImage m_image;
-};
-
 QToolButton *symbolButton(const QString &objectName, const QString &symbol, const QColor &color, const QString &help)
 {
     auto *button = new QToolButton;
     button->setObjectName(objectName);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setText(GlassStandIns::symbolGlyph(symbol));
+    button->setIcon(VantoSymbolImage::icon(symbol, color));
+    const int side = VantoSymbolImage::sizeFor(StudioWidgets::font(12));
+    button->setIconSize({side, side});
     button->setToolTip(help);
-    button->setFont(ShellWidgets::font(12));
     button->setStyleSheet(u"QToolButton { border: 1px solid rgba(255,255,255,36); border-radius: 6px;"
                           " background: rgba(255,255,255,26); padding: 2px 6px; color: %1; }"_s.arg(color.name(QColor::HexArgb)));
     return button;
@@ -155,9 +132,9 @@ void CloneMenuBarPopoverView::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(makeHeader());
-    column->addWidget(ShellWidgets::divider(Qt::Horizontal));
+    column->addWidget(StudioWidgets::divider(Qt::Horizontal));
     column->addWidget(m_viewModel.clones().isEmpty() ? makeEmptyState() : makeBody(), 1);
-    column->addWidget(ShellWidgets::divider(Qt::Horizontal));
+    column->addWidget(StudioWidgets::divider(Qt::Horizontal));
     column->addWidget(makeFooter());
     static_cast<QGridLayout *>(layout())->addWidget(m_content, 0, 0);
 }
@@ -169,17 +146,17 @@ QWidget *CloneMenuBarPopoverView::makeHeader()
     line->addWidget(new VantoBrandMark(20, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    QLabel *title = ShellWidgets::label(u"popoverTitle"_s, 13.5, QFont::Bold, VantoGlassTokens::textPrimary());
+    QLabel *title = StudioWidgets::label(u"popoverTitle"_s, 13.5, QFont::Bold, VantoGlassTokens::textPrimary());
     title->setText(u"Parvel"_s);
     texts->addWidget(title);
-    QLabel *counts = ShellWidgets::label(u"countsLine"_s, 10.5, QFont::Normal, VantoGlassTokens::textSecondary());
+    QLabel *counts = StudioWidgets::label(u"countsLine"_s, 10.5, QFont::Normal, VantoGlassTokens::textSecondary());
     counts->setText(countsLine(m_viewModel.runningCount(), m_viewModel.clones().size(), m_viewModel.language()));
     texts->addWidget(counts);
     line->addLayout(texts);
     line->addStretch(1);
     QAbstractButton *open = new VantoGlassButtonStyle(text(u"Open Studio"_s, u"Stüdyoyu Aç"_s));
     open->setObjectName(u"openStudioButton"_s);
-    open->setFont(ShellWidgets::font(11, QFont::DemiBold));
+    open->setFont(StudioWidgets::font(11, QFont::DemiBold));
     connect(open, &QAbstractButton::clicked, this, [this] { m_onOpenStudio(); });
     line->addWidget(open);
     return header;
@@ -204,7 +181,7 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         auto *groups = new QVBoxLayout;
         groups->setSpacing(5);
         groups->setContentsMargins(0, 0, 0, 4);
-        QLabel *caption = ShellWidgets::label(u"groupsCaption"_s, 9.5, QFont::Bold, VantoGlassTokens::textMuted());
+        QLabel *caption = StudioWidgets::label(u"groupsCaption"_s, 9.5, QFont::Bold, VantoGlassTokens::textMuted());
         caption->setText(text(u"WORKSPACE GROUPS"_s, u"ÇALIŞMA GRUPLARI"_s));
         caption->setContentsMargins(4, 0, 4, 0);
         groups->addWidget(caption);
@@ -212,13 +189,13 @@ QWidget *CloneMenuBarPopoverView::makeBody()
             auto *panel = new RowPanel(VantoGlassTokens::surface2(), 9, false);
             panel->setObjectName(u"groupRow"_s);
             QHBoxLayout *line = row(panel, 8, 10, 6);
-            QLabel *icon = ShellWidgets::label(u"groupIcon"_s, 11.5, QFont::Normal, accent);
-            icon->setText(GlassStandIns::symbolGlyph(u"rectangle.stack.fill"_s));
+            QWidget *icon = StudioWidgets::symbol(u"rectangle.stack.fill"_s, 11.5, accent);
+            icon->setObjectName(u"groupIcon"_s);
             line->addWidget(icon);
             auto *name = new ElidedLabel;
             name->setObjectName(u"groupName"_s);
-            name->setFont(ShellWidgets::font(12, QFont::DemiBold));
-            ShellWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
+            name->setFont(StudioWidgets::font(12, QFont::DemiBold));
+            StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
             name->setText(group.name);
             line->addWidget(name, 1);
             QToolButton *play = symbolButton(u"groupPlayButton"_s, u"play.fill"_s, VantoGlassTokens::success(),
@@ -243,7 +220,9 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         panel->setObjectName(u"cloneRow"_s);
         panel->setProperty("cloneID", clone.id);
         QHBoxLayout *line = row(panel, 10, 10, 7);
-        line->addWidget(new PreviewIcon(m_viewModel.previewIcon(clone)));
+        // The clone's preview in a rounded square of radius 6.
+        line->addWidget(new VantoRoundedImageView(QSize(28, 28), 6, m_viewModel.previewIcon(clone), Qt::IgnoreAspectRatio,
+                                                  VantoGlassTokens::surface2()));
 
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -251,14 +230,13 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         first->setSpacing(5);
         auto *name = new ElidedLabel;
         name->setObjectName(u"cloneName"_s);
-        name->setFont(ShellWidgets::font(12.5, QFont::DemiBold));
-        ShellWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
+        name->setFont(StudioWidgets::font(12.5, QFont::DemiBold));
+        StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
         name->setText(clone.name);
         first->addWidget(name, 1);
         if (clone.globalHotkey) {
-            const QColor violet = vantoColor(0xA98BFF);
-            QLabel *chip = ShellWidgets::label(u"hotkeyChip"_s, 9.5, QFont::Normal, violet);
-            chip->setFont(ShellWidgets::monospaced(9.5));
+            QLabel *chip = StudioWidgets::label(u"hotkeyChip"_s, 9.5, QFont::Normal, VantoGlassTokens::accentViolet());
+            chip->setFont(StudioWidgets::monospaced(9.5));
             chip->setText(clone.globalHotkey->displayLabel);
             chip->setStyleSheet(u"QLabel { background: rgba(169,139,255,41); border-radius: 7px; padding: 1px 4px; }"_s);
             first->addWidget(chip);
@@ -267,13 +245,13 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         auto *second = new QHBoxLayout;
         second->setSpacing(5);
         second->addWidget(new VantoDot(6, status.isRunning ? VantoGlassTokens::success() : VantoGlassTokens::textMuted()));
-        QLabel *state = ShellWidgets::label(u"cloneState"_s, 10.5, QFont::Normal, VantoGlassTokens::textSecondary());
+        QLabel *state = StudioWidgets::label(u"cloneState"_s, 10.5, QFont::Normal, VantoGlassTokens::textSecondary());
         const QString running = text(u"Running"_s, u"Çalışıyor"_s);
         if (status.isRunning && status.memoryBytes > 0) {
             state->setText(running + u" · "_s +
                            Platform::formatByteCount(qint64(status.memoryBytes), Platform::ByteCountStyle::Memory));
-            state->setFont(ShellWidgets::monospaced(10.5));
-            ShellWidgets::setTextColor(state, VantoGlassTokens::success());
+            state->setFont(StudioWidgets::monospaced(10.5));
+            StudioWidgets::setTextColor(state, VantoGlassTokens::success());
         } else {
             state->setText(status.isRunning ? running : shortBadge(clone.strategy, m_viewModel.language()));
         }
@@ -319,18 +297,18 @@ QWidget *CloneMenuBarPopoverView::makeEmptyState()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
     column->addStretch(1);
-    QLabel *symbol = ShellWidgets::label(u"emptySymbol"_s, 28, QFont::Normal, VantoGlassTokens::textMuted());
-    symbol->setText(GlassStandIns::symbolGlyph(u"square.on.square.dashed"_s));
-    QLabel *message = ShellWidgets::label(u"emptyText"_s, 12.5, QFont::DemiBold, VantoGlassTokens::textPrimary());
+    QWidget *symbol = StudioWidgets::symbol(u"square.on.square.dashed"_s, 28, VantoGlassTokens::textMuted());
+    symbol->setObjectName(u"emptySymbol"_s);
+    QLabel *message = StudioWidgets::label(u"emptyText"_s, 12.5, QFont::DemiBold, VantoGlassTokens::textPrimary());
     message->setText(text(u"No clones created yet"_s, u"Henüz klon oluşturulmadı"_s));
-    QAbstractButton *create = new VantoPrimaryButtonStyle(GlassStandIns::symbolGlyph(u"plus"_s) + u' ' +
-                                                           text(u"Create First Clone"_s, u"İlk Klonu Oluştur"_s));
+    auto *create = new VantoPrimaryButtonStyle(QString());
+    StudioWidgets::setSymbolTitle(create, u"plus"_s, text(u"Create First Clone"_s, u"İlk Klonu Oluştur"_s));
     create->setObjectName(u"createFirstCloneButton"_s);
     connect(create, &QAbstractButton::clicked, this, [this] {
         m_onOpenStudio();
         m_viewModel.openCreateWizard(CloneKind::appInstance, std::nullopt);
     });
-    for (QWidget *widget : {static_cast<QWidget *>(symbol), static_cast<QWidget *>(message), static_cast<QWidget *>(create)})
+    for (QWidget *widget : std::initializer_list<QWidget *>{symbol, message, create})
         column->addWidget(widget, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return empty;
@@ -340,10 +318,10 @@ QWidget *CloneMenuBarPopoverView::makeFooter()
 {
     auto *footer = new QWidget;
     QHBoxLayout *line = row(footer, 6, 12, 8);
-    QAbstractButton *newClone = new VantoGlassButtonStyle(GlassStandIns::symbolGlyph(u"plus"_s) + u' ' +
-                                                           text(u"New Clone"_s, u"Yeni Klon"_s));
+    auto *newClone = new VantoGlassButtonStyle(QString());
+    StudioWidgets::setSymbolTitle(newClone, u"plus"_s, text(u"New Clone"_s, u"Yeni Klon"_s));
     newClone->setObjectName(u"newCloneButton"_s);
-    newClone->setFont(ShellWidgets::font(11.5, QFont::Medium));
+    newClone->setFont(StudioWidgets::font(11.5, QFont::Medium));
     connect(newClone, &QAbstractButton::clicked, this, [this] {
         m_onOpenStudio();
         m_viewModel.openCreateWizard(CloneKind::appInstance, std::nullopt);
@@ -358,7 +336,7 @@ QWidget *CloneMenuBarPopoverView::makeFooter()
     line->addStretch(1);
     QAbstractButton *quit = new VantoGlassButtonStyle(text(u"Quit"_s, u"Çık"_s));
     quit->setObjectName(u"quitButton"_s);
-    quit->setFont(ShellWidgets::font(11.5));
+    quit->setFont(StudioWidgets::font(11.5));
     connect(quit, &QAbstractButton::clicked, this, [] { VantoAppKitLauncher::terminate(); });
     line->addWidget(quit);
     return footer;

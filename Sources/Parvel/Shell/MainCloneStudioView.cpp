@@ -1,14 +1,14 @@
 #include "Parvel/Shell/MainCloneStudioView.h"
 
 #include "Parvel/Shell/ApplicationDropTarget.h"
-#include "Parvel/Shell/MainCloneUIState.h"
 #include "Parvel/Shell/MainContentPane.h"
 #include "Parvel/Shell/MainWindowHeaderBar.h"
 #include "Parvel/Shell/MainWindowParts.h"
-#include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/Shell/SidebarRail.h"
 #include "Parvel/Shell/ToastOverlay.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/MainCloneUIState.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 #include "VantoKit/Chrome/VantoUnifiedTitlebarLayout.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
@@ -44,13 +44,13 @@ MainCloneStudioView::MainCloneStudioView(CloneStudioViewModel &viewModel, VantoP
     auto *header = new MainWindowHeaderBar(m_viewModel);
     rows->addWidget(header);
     vantoUnifiedHeaderBar(header, 52, 16, 8, Qt::transparent);
-    rows->addWidget(ShellWidgets::divider(Qt::Horizontal));
+    rows->addWidget(StudioWidgets::divider(Qt::Horizontal));
     m_mainRow = new QHBoxLayout;
     m_mainRow->setSpacing(0);
     m_mainRow->addWidget(new SidebarRail(m_viewModel));
-    m_mainRow->addWidget(ShellWidgets::divider(Qt::Vertical));
+    m_mainRow->addWidget(StudioWidgets::divider(Qt::Vertical));
     m_mainRow->addWidget(new MainContentPane(m_viewModel, *m_uiState), 1);
-    m_inspectorDivider = ShellWidgets::divider(Qt::Vertical);
+    m_inspectorDivider = StudioWidgets::divider(Qt::Vertical);
     m_inspectorDivider->hide();
     m_mainRow->addWidget(m_inspectorDivider);
     rows->addLayout(m_mainRow, 1);

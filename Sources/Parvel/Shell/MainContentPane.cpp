@@ -1,6 +1,5 @@
 #include "Parvel/Shell/MainContentPane.h"
 
-#include "Parvel/Shell/GlassStandIns.h"
 #include "Parvel/Shell/MainWindowParts.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"

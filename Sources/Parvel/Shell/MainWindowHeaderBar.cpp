@@ -1,17 +1,17 @@
 #include "Parvel/Shell/MainWindowHeaderBar.h"
 
-#include "Parvel/Shell/ElidedLabel.h"
-#include "Parvel/Shell/GlassStandIns.h"
-#include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
+#include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoKeyEquivalent.h"
 #include "VantoKit/Chrome/VantoMenuElement.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
-#include "VantoKit/Chrome/VantoBrandMark.h"
+#include "VantoKit/Chrome/VantoVersionBadgeButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
-#include "VantoKit/Chrome/VantoVersionBadgeButton.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -109,9 +109,9 @@ protected:
 
 QAbstractButton *symbolOnlyButton(const QString &objectName, const QString &symbol, QWidget *parent)
 {
-    QAbstractButton *button = new VantoGlassButtonStyle(GlassStandIns::symbolGlyph(symbol), false, parent);
+    auto *button = new VantoGlassButtonStyle(QString(), false, parent);
     button->setObjectName(objectName);
-    button->setIconSize({14, 14});
+    button->setSymbol(symbol);
     return button;
 }
 
@@ -142,7 +142,7 @@ QWidget *MainWindowHeaderBar::makeTitleGroup()
     texts->setSpacing(1);
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(7);
-    QLabel *title = ShellWidgets::label(u"headerTitle"_s, 15.5, QFont::Bold, VantoGlassTokens::textPrimary());
+    QLabel *title = StudioWidgets::label(u"headerTitle"_s, 15.5, QFont::Bold, VantoGlassTokens::textPrimary());
     title->setText(u"Parvel"_s);
     title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     titleLine->addWidget(title);
@@ -151,8 +151,8 @@ QWidget *MainWindowHeaderBar::makeTitleGroup()
     texts->addLayout(titleLine);
     m_subtitle = new ElidedLabel;
     m_subtitle->setObjectName(u"headerSubtitle"_s);
-    m_subtitle->setFont(ShellWidgets::font(10.5));
-    ShellWidgets::setTextColor(m_subtitle, VantoGlassTokens::textSecondary());
+    m_subtitle->setFont(StudioWidgets::font(10.5));
+    StudioWidgets::setTextColor(m_subtitle, VantoGlassTokens::textSecondary());
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
     return group;
@@ -169,21 +169,22 @@ QWidget *MainWindowHeaderBar::makeSearchField()
     // 5.5 px above and below: the half pixel goes to the bottom.
     row->setContentsMargins(9, 5, 9, 6);
     row->setSpacing(6);
-    QLabel *glass = ShellWidgets::label(u"searchIcon"_s, 11.5, QFont::Normal, VantoGlassTokens::textMuted());
-    glass->setText(GlassStandIns::symbolGlyph(u"magnifyingglass"_s));
+    QWidget *glass = StudioWidgets::symbol(u"magnifyingglass"_s, 11.5, VantoGlassTokens::textMuted());
+    glass->setObjectName(u"searchIcon"_s);
     row->addWidget(glass);
     m_searchText = new QLineEdit;
     m_searchText->setObjectName(u"searchText"_s);
     m_searchText->setFrame(false);
-    m_searchText->setFont(ShellWidgets::font(12));
+    m_searchText->setFont(StudioWidgets::font(12));
     m_searchText->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_searchText->setStyleSheet(u"QLineEdit { background: transparent; color: rgba(255,255,255,245); border: none; padding: 0; }"_s);
     row->addWidget(m_searchText, 1);
     auto *clear = new QToolButton;
     clear->setObjectName(u"clearSearchButton"_s);
     clear->setAutoRaise(true);
-    clear->setText(GlassStandIns::symbolGlyph(u"xmark.circle.fill"_s));
-    clear->setFont(ShellWidgets::font(11));
+    clear->setIcon(VantoSymbolImage::icon(u"xmark.circle.fill"_s, QColor(255, 255, 255, 128)));
+    const int clearSide = VantoSymbolImage::sizeFor(StudioWidgets::font(11));
+    clear->setIconSize({clearSide, clearSide});
     clear->setCursor(Qt::PointingHandCursor);
     clear->setStyleSheet(u"QToolButton { border: none; background: transparent; color: rgba(255,255,255,128); padding: 0; }"_s);
     row->addWidget(clear);
@@ -243,12 +244,11 @@ void MainWindowHeaderBar::retranslate()
     m_doctor->setToolTip(vantoText(u"System Check (Doctor) — Verify shortcuts, profiles, and signatures"_s,
                                    u"Sistem Denetimi — Kısayol, profil ve imzaları doğrula"_s, language) +
                          keys(u"d"_s, commandShift));
-    m_webApp->setTitle(GlassStandIns::symbolGlyph(u"globe"_s) + u' ' + u"Web App"_s);
+    StudioWidgets::setSymbolTitle(m_webApp, u"globe"_s, u"Web App"_s);
     m_webApp->setToolTip(vantoText(u"Turn any website into an isolated standalone app"_s,
                                    u"Herhangi bir web sitesini izole uygulamaya dönüştür"_s, language) +
                          keys(u"n"_s, commandShift));
-    m_newClone->setTitle(GlassStandIns::symbolGlyph(u"plus.square.on.square"_s) + u' ' +
-                        vantoText(u"New Clone"_s, u"Yeni Klon"_s, language));
+    StudioWidgets::setSymbolTitle(m_newClone, u"plus.square.on.square"_s, vantoText(u"New Clone"_s, u"Yeni Klon"_s, language));
     m_newClone->setToolTip(vantoText(u"Clone any app 1, 2, 3+ times side-by-side"_s,
                                      u"Herhangi bir uygulamayı yan yana 1, 2, 3+ kez klonla"_s, language) +
                            keys(u"n"_s, command));

@@ -1,12 +1,12 @@
 #include "Parvel/Shell/MainWindowParts.h"
 
 #include "Parvel/Inspector/CloneInspectorView.h"
-#include "Parvel/Inspector/CloneSettingsSheetView.h"
-#include "Parvel/Inspector/DeleteCloneConfirmSheet.h"
-#include "Parvel/Shell/CloneListPane.h"
-#include "Parvel/Shell/InstalledAppsCatalogPane.h"
-#include "Parvel/Shell/MainWindowBanners.h"
-#include "Parvel/Shell/WorkspaceGroupsPane.h"
+#include "Parvel/Panes/CloneListPane.h"
+#include "Parvel/Panes/InstalledAppsCatalogPane.h"
+#include "Parvel/Panes/MainWindowBanners.h"
+#include "Parvel/Panes/WorkspaceGroupsPane.h"
+#include "Parvel/Settings/CloneSettingsSheetView.h"
+#include "Parvel/Shell/DeleteCloneConfirmSheet.h"
 #include "Parvel/Wizard/CreateCloneWizardSheet.h"
 
 #include <QDialog>

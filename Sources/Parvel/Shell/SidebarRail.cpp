@@ -1,15 +1,15 @@
 #include "Parvel/Shell/SidebarRail.h"
 
-#include "Parvel/Shell/ElidedLabel.h"
-#include "Parvel/Shell/GlassStandIns.h"
-#include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoFocusMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,7 +47,7 @@ constexpr Entry entries[] = {
 
 QLabel *groupHeader(const QString &objectName)
 {
-    QLabel *header = ShellWidgets::label(objectName, 10, QFont::Bold, VantoGlassTokens::textMuted());
+    QLabel *header = StudioWidgets::label(objectName, 10, QFont::Bold, VantoGlassTokens::textMuted());
     return header;
 }
 
@@ -84,13 +84,13 @@ void SidebarButton::setState(const QString &title, int count, bool green, bool s
     update();
 }
 
-QFont SidebarButton::countFont() const { return ShellWidgets::monospaced(10.5, QFont::DemiBold); }
+QFont SidebarButton::countFont() const { return StudioWidgets::monospaced(10.5, QFont::DemiBold); }
 
 QSize SidebarButton::sizeHint() const
 {
-    const int line = std::max(QFontMetrics(ShellWidgets::font(12.5, QFont::DemiBold)).height(),
+    const int line = std::max(QFontMetrics(StudioWidgets::font(12.5, QFont::DemiBold)).height(),
                               QFontMetrics(countFont()).height() + 4);
-    return {horizontalPadding * 2 + iconWidth + spacing + QFontMetrics(ShellWidgets::font(12.5, QFont::DemiBold)).horizontalAdvance(text()),
+    return {horizontalPadding * 2 + iconWidth + spacing + QFontMetrics(StudioWidgets::font(12.5, QFont::DemiBold)).horizontalAdvance(text()),
             line + verticalPadding * 2};
 }
 
@@ -109,10 +109,10 @@ void SidebarButton::paintEvent(QPaintEvent *)
     const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
 
     const QColor accent = VantoProductPalette(VantoProductPalette::deepCobalt).accentColor();
-    painter.setFont(ShellWidgets::font(12.5, QFont::Medium));
-    painter.setPen(m_green ? VantoGlassTokens::success() : m_selected ? accent : VantoGlassTokens::textSecondary());
-    painter.drawText(visual(QRect(content.left(), content.top(), iconWidth, content.height())), Qt::AlignCenter,
-                     GlassStandIns::symbolGlyph(m_symbol));
+    const int side = VantoSymbolImage::sizeFor(StudioWidgets::font(12.5, QFont::Medium));
+    const QRect icon(content.left() + (iconWidth - side) / 2, content.top() + (content.height() - side) / 2, side, side);
+    VantoSymbolImage::paint(painter, m_symbol, visual(icon),
+                            m_green ? VantoGlassTokens::success() : m_selected ? accent : VantoGlassTokens::textSecondary());
 
     int trailing = content.right() + 1;
     if (m_count >= 1) {
@@ -137,7 +137,7 @@ void SidebarButton::paintEvent(QPaintEvent *)
                           content.height());
     // A title a little wider than its room (fonts run wider here than the design's) is set a
     // little smaller rather than cut; only a much longer one is cut.
-    QFont titleFont = ShellWidgets::font(12.5, m_selected ? QFont::DemiBold : QFont::Medium);
+    QFont titleFont = StudioWidgets::font(12.5, m_selected ? QFont::DemiBold : QFont::Medium);
     for (int size = 12; size >= 11 && QFontMetrics(titleFont).horizontalAdvance(text()) > titleRect.width(); --size)
         titleFont.setPixelSize(size);
     painter.setFont(titleFont);
@@ -162,7 +162,7 @@ SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)
     column->addWidget(padded(m_workspaceHeader, 12, 14, 12, 2));
     for (const Entry &entry : entries) {
         if (entry.section == CloneSidebarSection::installedApps) {
-            QWidget *line = ShellWidgets::divider(Qt::Horizontal);
+            QWidget *line = StudioWidgets::divider(Qt::Horizontal);
             column->addWidget(padded(line, 10, 6, 10, 6));
             m_discoverHeader = groupHeader(u"discoverHeader"_s);
             column->addWidget(padded(m_discoverHeader, 12, 0, 12, 2));
@@ -180,17 +180,17 @@ SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)
     card->setSpacing(6);
     auto *headingRow = new QHBoxLayout;
     headingRow->setSpacing(6);
-    QLabel *folderIcon = ShellWidgets::label(u"folderCardIcon"_s, 11.5, QFont::Normal,
-                                             VantoProductPalette(VantoProductPalette::deepCobalt).accentColor());
-    folderIcon->setText(GlassStandIns::symbolGlyph(u"folder.badge.gearshape"_s));
+    QWidget *folderIcon = StudioWidgets::symbol(u"folder.badge.gearshape"_s, 11.5,
+                                               VantoProductPalette(VantoProductPalette::deepCobalt).accentColor());
+    folderIcon->setObjectName(u"folderCardIcon"_s);
     headingRow->addWidget(folderIcon);
-    m_folderHeading = ShellWidgets::label(u"folderCardHeading"_s, 11, QFont::DemiBold, VantoGlassTokens::textPrimary());
+    m_folderHeading = StudioWidgets::label(u"folderCardHeading"_s, 11, QFont::DemiBold, VantoGlassTokens::textPrimary());
     headingRow->addWidget(m_folderHeading, 1);
     card->addLayout(headingRow);
     m_folderName = new ElidedLabel;
     m_folderName->setObjectName(u"folderCardName"_s);
-    m_folderName->setFont(ShellWidgets::monospaced(10.5, QFont::Normal));
-    ShellWidgets::setTextColor(m_folderName, VantoGlassTokens::textSecondary());
+    m_folderName->setFont(StudioWidgets::monospaced(10.5, QFont::Normal));
+    StudioWidgets::setTextColor(m_folderName, VantoGlassTokens::textSecondary());
     card->addWidget(m_folderName);
     m_openFolder = new VantoGlassButtonStyle({});
     m_openFolder->setObjectName(u"openShortcutsFolderButton"_s);
@@ -199,7 +199,7 @@ SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)
     m_importBackup->setObjectName(u"importBackupButton"_s);
     connect(m_importBackup, &QAbstractButton::clicked, this, [this] { m_viewModel.importCloneBackup(); });
     for (QAbstractButton *button : {m_openFolder, m_importBackup}) {
-        button->setFont(ShellWidgets::font(11, QFont::Medium));
+        button->setFont(StudioWidgets::font(11, QFont::Medium));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         card->addWidget(button);
     }
@@ -245,10 +245,10 @@ void SidebarRail::refresh()
     m_discoverHeader->setText(vantoText(u"DISCOVER & LAUNCH"_s, u"KEŞFET & BAŞLAT"_s, language));
     m_folderHeading->setText(vantoText(u"Shortcuts Folder"_s, u"Kısayollar Klasörü"_s, language));
     m_folderName->setText(folderName(m_viewModel.settings().defaultOutputDirectoryPath));
-    m_openFolder->setTitle((GlassStandIns::symbolGlyph(u"arrow.up.forward.square"_s) + u' ' +
-                                          vantoText(u"Open in File Manager"_s, u"Dosya Yöneticisinde Aç"_s, language)));
-    m_importBackup->setTitle((GlassStandIns::symbolGlyph(u"square.and.arrow.down"_s) + u' ' +
-                                            vantoText(u"Import Backup…"_s, u"Yedekten Aktar…"_s, language)));
+    StudioWidgets::setSymbolTitle(m_openFolder, u"arrow.up.forward.square"_s,
+                                 vantoText(u"Open in File Manager"_s, u"Dosya Yöneticisinde Aç"_s, language));
+    StudioWidgets::setSymbolTitle(m_importBackup, u"square.and.arrow.down"_s,
+                                 vantoText(u"Import Backup…"_s, u"Yedekten Aktar…"_s, language));
 }
 
 void SidebarRail::paintEvent(QPaintEvent *)

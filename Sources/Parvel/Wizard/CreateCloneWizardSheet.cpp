@@ -1,9 +1,9 @@
 #include "Parvel/Wizard/CreateCloneWizardSheet.h"
 
-#include "Parvel/Shell/ElidedLabel.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/Wizard/WizardSubmission.h"
-#include "Parvel/Wizard/EditorControls.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "Parvel/Wizard/WizardPages.h"
 #include "ParvelCore/Builder/WebFaviconFetcher.h"
 #include "ParvelCore/Model/ParvelPaths.h"
@@ -11,6 +11,7 @@
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoSymbolButton.h"
@@ -34,8 +35,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
-using WizardPages::filledBox;
-using WizardPages::withOpacity;
 
 namespace {
 
@@ -155,9 +154,9 @@ void CreateCloneWizardSheet::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header());
-    column->addWidget(EditorControls::divider(Qt::Horizontal));
+    column->addWidget(StudioWidgets::divider(Qt::Horizontal));
     column->addWidget(stepRibbon());
-    column->addWidget(EditorControls::divider(Qt::Horizontal));
+    column->addWidget(StudioWidgets::divider(Qt::Horizontal));
 
     auto *pages = new QWidget;
     pages->setObjectName(u"wizardPages"_s);
@@ -181,7 +180,7 @@ void CreateCloneWizardSheet::build()
     pages->setAutoFillBackground(false);
     column->addWidget(m_pageArea, 1);
 
-    column->addWidget(EditorControls::divider(Qt::Horizontal));
+    column->addWidget(StudioWidgets::divider(Qt::Horizontal));
     column->addWidget(footer());
     layout()->addWidget(m_content);
     sync();
@@ -193,15 +192,15 @@ QWidget *CreateCloneWizardSheet::header()
     auto *bar = new QWidget;
     QHBoxLayout *layout = row(bar, 10, {16, 12, 16, 12});
     layout->addWidget(new VantoBrandMark(24, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)));
-    QLabel *title = EditorControls::label(u"wizardTitle"_s, vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary());
+    QLabel *title = StudioWidgets::label(u"wizardTitle"_s, vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary());
     title->setText(vantoText(u"Create Dizevoel Clone(s)"_s, u"Paralel Klon Oluştur"_s, l));
     layout->addWidget(title);
     layout->addStretch(1);
-    auto *kind = new EditorControls::SegmentedPicker(
+    auto *kind = new StudioWidgets::SegmentedPicker(
         u"kindSwitch"_s, {vantoText(u"App Clone"_s, u"Uygulama Klonu"_s, l), vantoText(u"Isolated Web App"_s, u"İzole Web App"_s, l)});
     kind->setFixedWidth(260);
     kind->setCurrentIndex(m_state->kind() == CloneKind::webApp ? 1 : 0);
-    connect(kind, &EditorControls::SegmentedPicker::activated, m_state,
+    connect(kind, &StudioWidgets::SegmentedPicker::activated, m_state,
             [this](int index) { m_state->setKind(index == 1 ? CloneKind::webApp : CloneKind::appInstance); });
     connect(m_state, &CreateWizardUIState::kindChanged, kind,
             [this, kind] { kind->setCurrentIndex(m_state->kind() == CloneKind::webApp ? 1 : 0); });
@@ -217,7 +216,7 @@ QWidget *CreateCloneWizardSheet::header()
 QWidget *CreateCloneWizardSheet::stepRibbon()
 {
     const VantoLanguage l = m_viewModel.language();
-    auto *ribbon = filledBox(withOpacity(Qt::black, 0.14), 0);
+    auto *ribbon = new VantoGlassSurface(0, withOpacity(Qt::black, 0.14));
     ribbon->setObjectName(u"stepRibbon"_s);
     QHBoxLayout *layout = row(ribbon, 8, {16, 8, 16, 8});
     const struct {
@@ -247,13 +246,13 @@ QWidget *CreateCloneWizardSheet::stepRibbon()
 
 QWidget *CreateCloneWizardSheet::errorLine()
 {
-    m_errorLine = filledBox(withOpacity(VantoGlassTokens::warning(), 0.16), 10);
+    m_errorLine = new VantoGlassSurface(10, withOpacity(VantoGlassTokens::warning(), 0.16));
     m_errorLine->setObjectName(u"errorLine"_s);
     QHBoxLayout *layout = row(m_errorLine, 8, {10, 10, 10, 10});
-    layout->addWidget(EditorControls::symbolView(u"errorSymbol"_s, u"exclamationmark.triangle.fill"_s, 14,
+    layout->addWidget(StudioWidgets::symbolView(u"errorSymbol"_s, u"exclamationmark.triangle.fill"_s, 14,
                                                  VantoGlassTokens::warning()),
                       0, Qt::AlignTop);
-    m_errorText = EditorControls::label(u"errorText"_s, vantoSystemFont(12), VantoGlassTokens::textPrimary());
+    m_errorText = StudioWidgets::label(u"errorText"_s, vantoSystemFont(12), VantoGlassTokens::textPrimary());
     m_errorText->setWordWrap(true);
     layout->addWidget(m_errorText, 1);
     return m_errorLine;
@@ -262,7 +261,7 @@ QWidget *CreateCloneWizardSheet::errorLine()
 QWidget *CreateCloneWizardSheet::footer()
 {
     const VantoLanguage l = m_viewModel.language();
-    auto *bar = filledBox(withOpacity(Qt::black, 0.18), 0);
+    auto *bar = new VantoGlassSurface(0, withOpacity(Qt::black, 0.18));
     bar->setObjectName(u"footer"_s);
     QHBoxLayout *layout = row(bar, 6, {14, 14, 14, 14});
     m_leftButton = new VantoGlassButtonStyle(QString(), false);
@@ -280,7 +279,7 @@ QWidget *CreateCloneWizardSheet::footer()
     shortcuts->setObjectName(u"shortcutsLine"_s);
     shortcuts->setFont(vantoMonospaced(vantoSystemFont(10.5)));
     shortcuts->setElideMode(Qt::ElideMiddle);
-    EditorControls::setTextColor(shortcuts, VantoGlassTokens::textMuted());
+    StudioWidgets::setTextColor(shortcuts, VantoGlassTokens::textMuted());
     m_shortcutsLine = shortcuts;
     layout->addWidget(shortcuts, 0);
     layout->addSpacing(8);

@@ -1,10 +1,11 @@
 #include "Parvel/Wizard/MultiCopyCard.h"
 
 #include "Parvel/ViewModel/Wizard/CreateWizardUIState.h"
-#include "Parvel/Wizard/EditorControls.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "Parvel/Wizard/WizardPages.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
@@ -31,7 +32,7 @@ public:
     {
         setFixedSize(52, 52);
         auto *shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setColor(WizardPages::withOpacity(Qt::black, 0.35));
+        shadow->setColor(withOpacity(Qt::black, 0.35));
         shadow->setBlurRadius(10);
         shadow->setOffset(0, 2);
         setGraphicsEffect(shadow);
@@ -73,7 +74,7 @@ MultiCopyCard::MultiCopyCard(CreateWizardUIState &state, VantoLanguage language,
     layout->setSpacing(10);
 
     auto *titleRow = new QHBoxLayout;
-    QWidget *heading = EditorControls::heading(
+    QWidget *heading = StudioWidgets::heading(
         u"copiesHeading"_s, u"square.stack.3d.up.fill"_s,
         vantoText(u"How Many Copies Side-by-Side? (Per-Copy Label & Data Folder)"_s,
                   u"Yan Yana Kaç Kopya? (Kopya Başına Etiket & Veri Klasörü)"_s, l),
@@ -89,8 +90,8 @@ MultiCopyCard::MultiCopyCard(CreateWizardUIState &state, VantoLanguage language,
         counts->addWidget(button);
         m_countButtons.append(button);
     }
-    auto *stepper = new EditorControls::Stepper(u"countStepper"_s);
-    connect(stepper, &EditorControls::Stepper::stepped, &m_state, [this](int direction) {
+    auto *stepper = new StudioWidgets::Stepper(u"countStepper"_s);
+    connect(stepper, &StudioWidgets::Stepper::stepped, &m_state, [this](int direction) {
         m_state.setInstanceCount(qBound(1, m_state.instanceCount() + direction, CreateWizardUIState::maximumCopies));
     });
     counts->addWidget(stepper);
@@ -117,9 +118,9 @@ MultiCopyCard::MultiCopyCard(CreateWizardUIState &state, VantoLanguage language,
     strip->setFixedHeight(m_tiles[0].box->sizeHint().height());
     layout->addWidget(strip);
 
-    layout->addWidget(EditorControls::divider(Qt::Horizontal));
+    layout->addWidget(StudioWidgets::divider(Qt::Horizontal));
     // The toggle's label is the Dock symbol, then its text.
-    QCheckBox *dock = EditorControls::toggle(u"addToDockToggle"_s, vantoSystemFont(12, QFont::DemiBold), VantoGlassTokens::textPrimary());
+    QCheckBox *dock = StudioWidgets::toggle(u"addToDockToggle"_s, vantoSystemFont(12, QFont::DemiBold), VantoGlassTokens::textPrimary());
     dock->setText(vantoText(u"Add clone(s) to the Dock automatically"_s, u"Klonu otomatik olarak Dock'a ekle"_s, l));
     dock->setIcon(VantoSymbolImage::icon(u"dock.rectangle"_s, accent));
     dock->setIconSize(QSize(14, 14));
@@ -145,7 +146,7 @@ MultiCopyCard::MultiCopyCard(CreateWizardUIState &state, VantoLanguage language,
 QWidget *MultiCopyCard::buildTile(int index)
 {
     Tile &tile = m_tiles[index];
-    tile.box = WizardPages::filledBox(WizardPages::withOpacity(Qt::black, 0.20), 11);
+    tile.box = new VantoGlassSurface(11, withOpacity(Qt::black, 0.20));
     tile.box->setObjectName(u"copyTile"_s + QString::number(index));
     auto *column = new QVBoxLayout(tile.box);
     column->setContentsMargins(8, 8, 8, 8);
@@ -154,7 +155,7 @@ QWidget *MultiCopyCard::buildTile(int index)
     preview->setObjectName(u"copyPreview"_s + QString::number(index));
     tile.preview = preview;
     column->addWidget(preview, 0, Qt::AlignHCenter);
-    tile.label = WizardPages::glassField(u"copyLabel"_s + QString::number(index), vantoText(u"Label"_s, u"Etiket"_s, m_language), 6, 6, 4);
+    tile.label = StudioWidgets::glassField(u"copyLabel"_s + QString::number(index), vantoText(u"Label"_s, u"Etiket"_s, m_language), 6, 6, 4);
     tile.label->setFixedWidth(112);
     tile.label->setAlignment(Qt::AlignCenter);
     connect(tile.label, &QLineEdit::textEdited, this, [this, index](const QString &text) { editLabel(index, text); });
@@ -213,7 +214,7 @@ void MultiCopyCard::syncTile(int index)
 {
     Tile &tile = m_tiles[index];
     const QString shown = shownLabel(index);
-    WizardPages::showText(tile.label, shown);
+    StudioWidgets::showText(tile.label, shown);
 
     const std::optional<QString> &folder = m_state.customDataFolders().value(index);
     auto *folderButton = static_cast<VantoGlassButtonStyle *>(tile.folder);

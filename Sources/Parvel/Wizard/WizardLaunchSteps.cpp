@@ -1,10 +1,10 @@
 #include "Parvel/Wizard/WizardPages.h"
 
+#include "Parvel/Editors/DockEffectsEditorView.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/Wizard/WizardSubmission.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "Parvel/Wizard/CreateCloneWizardSheet.h"
-#include "Parvel/Wizard/DockEffectsEditorView.h"
-#include "Parvel/Wizard/EditorControls.h"
 #include "Parvel/Wizard/MultiCopyCard.h"
 #include "ParvelCore/Model/AppearanceOverride.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
@@ -48,7 +48,7 @@ QWidget *labeledFieldRow(const QString &objectName, const QString &title, QWidge
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    QLabel *caption = EditorControls::label(objectName + u"Title"_s, vantoSystemFont(11.5, QFont::Medium), VantoGlassTokens::textSecondary());
+    QLabel *caption = StudioWidgets::label(objectName + u"Title"_s, vantoSystemFont(11.5, QFont::Medium), VantoGlassTokens::textSecondary());
     caption->setText(title);
     caption->setFixedWidth(175);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -76,9 +76,9 @@ QLineEdit *boundField(CreateWizardUIState *state, const QString &objectName, con
                       const QString &(CreateWizardUIState::*read)() const, void (CreateWizardUIState::*write)(const QString &),
                       void (CreateWizardUIState::*changed)())
 {
-    QLineEdit *field = glassField(objectName, placeholder);
+    QLineEdit *field = StudioWidgets::glassField(objectName, placeholder);
     QObject::connect(field, &QLineEdit::textEdited, state, write);
-    const auto show = [field, state, read] { showText(field, (state->*read)()); };
+    const auto show = [field, state, read] { StudioWidgets::showText(field, (state->*read)()); };
     QObject::connect(state, changed, field, show);
     show();
     return field;
@@ -88,7 +88,7 @@ QCheckBox *boundToggle(CreateWizardUIState *state, const QString &objectName, co
                        const QColor &color, bool (CreateWizardUIState::*read)() const, void (CreateWizardUIState::*write)(bool),
                        void (CreateWizardUIState::*changed)())
 {
-    QCheckBox *box = EditorControls::toggle(objectName, font, color);
+    QCheckBox *box = StudioWidgets::toggle(objectName, font, color);
     box->setText(text);
     box->setChecked((state->*read)());
     QObject::connect(box, &QCheckBox::toggled, state, write);
@@ -110,20 +110,20 @@ QWidget *proxySection(CreateWizardUIState *state, VantoLanguage l)
     auto *layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    QCheckBox *toggle = EditorControls::toggle(u"proxyToggle"_s, vantoSystemFont(12, QFont::DemiBold), VantoGlassTokens::textPrimary());
+    QCheckBox *toggle = StudioWidgets::toggle(u"proxyToggle"_s, vantoSystemFont(12, QFont::DemiBold), VantoGlassTokens::textPrimary());
     toggle->setText(vantoText(u"Route this clone through a dedicated Proxy (HTTP / HTTPS / SOCKS5)"_s,
                               u"Bu klonu özel bir Proxy üzerinden geçir (HTTP / HTTPS / SOCKS5)"_s, l));
     QObject::connect(toggle, &QCheckBox::toggled, state, [state](bool on) { editProxy(state, [on](CloneProxyConfig &p) { p.isEnabled = on; }); });
     layout->addWidget(toggle);
 
-    QComboBox *scheme = EditorControls::popUpPicker(u"proxySchemePicker"_s);
+    QComboBox *scheme = StudioWidgets::popUpPicker(u"proxySchemePicker"_s);
     scheme->addItems({u"HTTP"_s, u"HTTPS"_s, u"SOCKS5"_s});
     scheme->setFixedWidth(90);
     QObject::connect(scheme, &QComboBox::activated, state, [state](int index) {
         if (index >= 0 && index < 3)
             editProxy(state, [index](CloneProxyConfig &p) { p.scheme = proxySchemes[index]; });
     });
-    QLineEdit *host = glassField(u"proxyHostField"_s, u"127.0.0.1"_s);
+    QLineEdit *host = StudioWidgets::glassField(u"proxyHostField"_s, u"127.0.0.1"_s);
     QObject::connect(host, &QLineEdit::textEdited, state,
                      [state](const QString &text) { editProxy(state, [&](CloneProxyConfig &p) { p.host = text; }); });
     QLineEdit *port = boundField(state, u"proxyPortField"_s, u"8080"_s, &CreateWizardUIState::proxyPortText,
@@ -136,13 +136,13 @@ QWidget *proxySection(CreateWizardUIState *state, VantoLanguage l)
     const auto sync = [=] {
         const CloneProxyConfig &proxy = state->proxy();
         toggle->setChecked(proxy.isEnabled);
-        EditorControls::setTextColor(toggle, proxy.isEnabled ? proxyOnColor : VantoGlassTokens::textPrimary());
+        StudioWidgets::setTextColor(toggle, proxy.isEnabled ? proxyOnColor : VantoGlassTokens::textPrimary());
         // Off hides the server row; what it holds stays.
         server->setVisible(proxy.isEnabled);
         for (int index = 0; index < 3; ++index)
             if (proxySchemes[index] == proxy.scheme)
                 scheme->setCurrentIndex(index);
-        showText(host, proxy.host);
+        StudioWidgets::showText(host, proxy.host);
     };
     QObject::connect(state, &CreateWizardUIState::proxyChanged, section, sync);
     sync();
@@ -190,16 +190,16 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
-    QLabel *headerText = EditorControls::label(u"launchOptionsHeaderText"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary());
+    QLabel *headerText = StudioWidgets::label(u"launchOptionsHeaderText"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary());
     headerText->setWordWrap(true);
     headerText->setText(text(u"Advanced Launch Options — Configure storage path, env vars, CLI args, Info.plist overrides & Open With forwarding."_s,
                              u"Gelişmiş Başlatma Seçenekleri — Veri yolu, ortam değişkenleri, CLI argümanları, Info.plist geçersiz kılmaları ve Open With ayarları."_s));
-    QWidget *header = inRow(8, {EditorControls::symbolView(u"launchOptionsSymbol"_s, u"checkmark.seal.fill"_s, 14, VantoGlassTokens::success()),
+    QWidget *header = inRow(8, {StudioWidgets::symbolView(u"launchOptionsSymbol"_s, u"checkmark.seal.fill"_s, 14, VantoGlassTokens::success()),
                                 headerText});
     header->setObjectName(u"launchOptionsHeader"_s);
     layout->addWidget(header);
 
-    QComboBox *strategy = EditorControls::popUpPicker(u"strategyPicker"_s);
+    QComboBox *strategy = StudioWidgets::popUpPicker(u"strategyPicker"_s);
     for (IsolationStrategy each : strategies)
         strategy->addItem(title(each, l));
     // Wide enough for the longest title.
@@ -220,11 +220,11 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
     QLineEdit *dataPath = boundField(state, u"dataPathField"_s, text(u"Data storage folder root"_s, u"Veri Depolama Yolu"_s),
                                      &CreateWizardUIState::sharedDataRootPath, &CreateWizardUIState::setSharedDataRootPath,
                                      &CreateWizardUIState::sharedDataRootPathChanged);
-    VantoStyledButton *browse = EditorControls::glassButton(u"browseDataPathButton"_s, QString(), text(u"Browse"_s, u"Gözat"_s));
+    VantoStyledButton *browse = StudioWidgets::glassButton(u"browseDataPathButton"_s, QString(), text(u"Browse"_s, u"Gözat"_s));
     QObject::connect(browse, &QAbstractButton::clicked, owner, &CreateCloneWizardSheet::chooseSharedDataRoot);
     layout->addWidget(labeledFieldRow(u"dataPathRow"_s, text(u"Data Storage Path:"_s, u"Veri Depolama Yolu:"_s), inRow(6, {dataPath, browse})));
     // Under the field, as it is typed: a path that is no full folder once "~" is expanded.
-    QLabel *dataPathProblem = EditorControls::label(u"dataPathProblem"_s, vantoSystemFont(11), VantoGlassTokens::warning());
+    QLabel *dataPathProblem = StudioWidgets::label(u"dataPathProblem"_s, vantoSystemFont(11), VantoGlassTokens::warning());
     dataPathProblem->setWordWrap(true);
     QWidget *dataPathProblemRow = labeledFieldRow(u"dataPathProblemRow"_s, QString(), dataPathProblem);
     const auto showDataPathProblem = [dataPathProblem, dataPathProblemRow, state, l] {
@@ -277,25 +277,25 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
                                           &CreateWizardUIState::enableOpenWithAndURLForwarding,
                                           &CreateWizardUIState::setEnableOpenWithAndURLForwarding,
                                           &CreateWizardUIState::enableOpenWithAndURLForwardingChanged));
-    QLabel *help = EditorControls::label(u"openWithHelp"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary());
+    QLabel *help = StudioWidgets::label(u"openWithHelp"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary());
     help->setWordWrap(true);
     help->setText(text(u"Mirrors the source app's document & URL handlers so this clone appears in the file manager's 'Open With' menu alongside the original app."_s,
                        u"Bu kısayolun 'Birlikte Aç (Open With)' menüsünde ve URL işleyici olarak orijinal uygulamayla yan yana görünmesini sağlar."_s));
     openWithLayout->addWidget(help);
     layout->addWidget(openWith);
 
-    QWidget *firstDivider = EditorControls::divider(Qt::Horizontal);
+    QWidget *firstDivider = StudioWidgets::divider(Qt::Horizontal);
     firstDivider->setObjectName(u"proxyDividerAbove"_s);
     layout->addWidget(firstDivider);
     layout->addWidget(proxySection(state, l));
-    QWidget *secondDivider = EditorControls::divider(Qt::Horizontal);
+    QWidget *secondDivider = StudioWidgets::divider(Qt::Horizontal);
     secondDivider->setObjectName(u"proxyDividerBelow"_s);
     layout->addWidget(secondDivider);
 
     const QFont bottomFont = vantoSystemFont(11.5);
-    QLabel *appearanceLabel = EditorControls::label(u"appearanceLabel"_s, bottomFont, VantoGlassTokens::textPrimary());
+    QLabel *appearanceLabel = StudioWidgets::label(u"appearanceLabel"_s, bottomFont, VantoGlassTokens::textPrimary());
     appearanceLabel->setText(text(u"Appearance"_s, u"Tema"_s));
-    QComboBox *appearance = EditorControls::popUpPicker(u"appearancePicker"_s);
+    QComboBox *appearance = StudioWidgets::popUpPicker(u"appearancePicker"_s);
     for (AppearanceOverride each : appearances)
         appearance->addItem(title(each, l));
     QObject::connect(appearance, &QComboBox::activated, state, [state](int index) {

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "Parvel/Wizard/ClonePreview.h"
+#include "Parvel/Editors/ClonePreview.h"
+#include "Parvel/Widgets/StudioWidgets.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 
 #include <QColor>
 #include <QString>
 
 class CreateCloneWizardSheet;
 class CreateWizardUIState;
-class QLineEdit;
 class QWidget;
 
 // The pages of the creation wizard and the cards on them. Each is built for the language of
@@ -28,13 +29,5 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet);
 // What the editors' previews are drawn from: the chosen application (any kind), the base
 // name, and the address of a web app.
 ClonePreviewInputs previewInputs(const CreateWizardUIState &state);
-// A single-line glass field (corner radius 9, insets 10 and 7 unless given).
-QLineEdit *glassField(const QString &objectName, const QString &placeholder, double cornerRadius = 9,
-                      double horizontalPadding = 10, double verticalPadding = 7);
-// Shows `text` in the field unless it already does, so typing keeps its cursor.
-void showText(QLineEdit *field, const QString &text);
-// A box filled with one colour, in a rounded rectangle of that radius (0: a plain strip).
-QWidget *filledBox(const QColor &fill, qreal cornerRadius);
-QColor withOpacity(QColor color, qreal opacity);
 
 } // namespace WizardPages

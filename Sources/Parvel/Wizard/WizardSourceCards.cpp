@@ -1,10 +1,10 @@
 #include "Parvel/Wizard/WizardPages.h"
 
+#include "Parvel/Editors/IconAppearanceEditorView.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/Wizard/WizardSubmission.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "Parvel/Wizard/CreateCloneWizardSheet.h"
-#include "Parvel/Wizard/EditorControls.h"
-#include "Parvel/Wizard/IconAppearanceEditorView.h"
 #include "ParvelCore/Builder/CloneIconComposer.h"
 #include "ParvelCore/Model/WebAppPreset.h"
 #include "VantoKit/Chrome/VantoFlowLayout.h"
@@ -12,6 +12,8 @@
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -31,43 +33,10 @@ using namespace Qt::StringLiterals;
 
 namespace WizardPages {
 
+using StudioWidgets::column;
+using StudioWidgets::row;
+
 namespace {
-
-class FilledBox : public QWidget {
-public:
-    FilledBox(const QColor &fill, qreal cornerRadius) : m_fill(fill), m_radius(cornerRadius) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (m_radius > 0)
-            VantoGlassShape::paint(painter, rect(), m_radius, m_fill);
-        else
-            painter.fillRect(rect(), m_fill);
-    }
-
-private:
-    QColor m_fill;
-    qreal m_radius;
-};
-
-QVBoxLayout *column(QWidget *owner, int spacing)
-{
-    auto *layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QHBoxLayout *row(QWidget *owner, int spacing)
-{
-    auto *layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 // One application of the picker's strip: its icon (34) over its name (11, one line, 82 wide),
 // on a rounded rectangle that lights up while the application is the chosen one. Tiles are
@@ -199,13 +168,13 @@ QWidget *detailsRow(CreateCloneWizardSheet &sheet)
 {
     CreateWizardUIState *state = &sheet.uiState();
     const VantoLanguage l = sheet.viewModel().language();
-    QWidget *box = filledBox(withOpacity(Qt::black, 0.22), 8);
+    QWidget *box = new VantoGlassSurface(8, withOpacity(Qt::black, 0.22));
     box->setObjectName(u"appDetailsRow"_s);
     QHBoxLayout *layout = row(box, 8);
     layout->setContentsMargins(8, 8, 8, 8);
     auto *symbol = new VantoSymbolView(u"info.circle.fill"_s, 13, sheet.accent());
     symbol->setObjectName(u"appDetailsSymbol"_s);
-    QLabel *text = EditorControls::label(u"appDetailsText"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary());
+    QLabel *text = StudioWidgets::label(u"appDetailsText"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary());
     text->setWordWrap(true);
     layout->addWidget(symbol, 0, Qt::AlignTop);
     layout->addWidget(text, 1);
@@ -267,14 +236,6 @@ private:
 
 } // namespace
 
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
-QWidget *filledBox(const QColor &fill, qreal cornerRadius) { return new FilledBox(fill, cornerRadius); }
-
 ClonePreviewInputs previewInputs(const CreateWizardUIState &state)
 {
     ClonePreviewInputs inputs;
@@ -288,22 +249,6 @@ ClonePreviewInputs previewInputs(const CreateWizardUIState &state)
     return inputs;
 }
 
-QLineEdit *glassField(const QString &objectName, const QString &placeholder, double cornerRadius, double horizontalPadding,
-                      double verticalPadding)
-{
-    auto *field = new QLineEdit;
-    field->setObjectName(objectName);
-    field->setPlaceholderText(placeholder);
-    vantoGlassInputField(field, cornerRadius, horizontalPadding, verticalPadding);
-    return field;
-}
-
-void showText(QLineEdit *field, const QString &text)
-{
-    if (field->text() != text)
-        field->setText(text);
-}
-
 QWidget *appPickerCard(CreateCloneWizardSheet &sheet)
 {
     CreateWizardUIState *state = &sheet.uiState();
@@ -312,28 +257,28 @@ QWidget *appPickerCard(CreateCloneWizardSheet &sheet)
     QVBoxLayout *layout = column(content, 10);
 
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(EditorControls::heading(u"sourceAppHeading"_s, u"app.dashed"_s, vantoText(u"Source Application"_s, u"Uygulama"_s, l),
+    titleRow->addWidget(StudioWidgets::heading(u"sourceAppHeading"_s, u"app.dashed"_s, vantoText(u"Source Application"_s, u"Uygulama"_s, l),
                                                 vantoSystemFont(13, QFont::Bold), sheet.accent()));
     titleRow->addStretch(1);
     VantoStyledButton *browse =
-        EditorControls::glassButton(u"browseAppButton"_s, u"folder"_s, vantoText(u"Browse Any App…"_s, u"Farklı Uygulama Seç…"_s, l));
+        StudioWidgets::glassButton(u"browseAppButton"_s, u"folder"_s, vantoText(u"Browse Any App…"_s, u"Farklı Uygulama Seç…"_s, l));
     QObject::connect(browse, &QAbstractButton::clicked, &sheet, &CreateCloneWizardSheet::browseAppForWizard);
     titleRow->addWidget(browse);
     layout->addLayout(titleRow);
 
     auto *fields = new QHBoxLayout;
     fields->setSpacing(8);
-    QLineEdit *search = glassField(u"appSearchField"_s, vantoText(u"Filter installed apps (Antigravity, Chrome, Discord, Slack…)"_s,
+    QLineEdit *search = StudioWidgets::glassField(u"appSearchField"_s, vantoText(u"Filter installed apps (Antigravity, Chrome, Discord, Slack…)"_s,
                                                                   u"Kurulu uygulamaları filtrele (Antigravity, Chrome, Discord, Slack…)"_s, l));
-    QLineEdit *baseName = glassField(u"baseNameField"_s, vantoText(u"Shortcut base name"_s, u"Kısayol adı"_s, l));
+    QLineEdit *baseName = StudioWidgets::glassField(u"baseNameField"_s, vantoText(u"Shortcut base name"_s, u"Kısayol adı"_s, l));
     baseName->setFixedWidth(210);
     fields->addWidget(search, 1);
     fields->addWidget(baseName);
     layout->addLayout(fields);
     QObject::connect(search, &QLineEdit::textEdited, state, &CreateWizardUIState::setAppSearch);
     QObject::connect(baseName, &QLineEdit::textEdited, state, &CreateWizardUIState::setCustomBaseName);
-    const auto showSearch = [search, state] { showText(search, state->appSearch()); };
-    const auto showBaseName = [baseName, state] { showText(baseName, state->customBaseName()); };
+    const auto showSearch = [search, state] { StudioWidgets::showText(search, state->appSearch()); };
+    const auto showBaseName = [baseName, state] { StudioWidgets::showText(baseName, state->customBaseName()); };
     QObject::connect(state, &CreateWizardUIState::appSearchChanged, search, showSearch);
     QObject::connect(state, &CreateWizardUIState::customBaseNameChanged, baseName, showBaseName);
     showSearch();
@@ -360,15 +305,15 @@ QWidget *webAppSourceCard(CreateCloneWizardSheet &sheet)
     const VantoLanguage l = sheet.viewModel().language();
     auto *content = new QWidget;
     QVBoxLayout *layout = column(content, 10);
-    layout->addWidget(EditorControls::heading(u"webSourceHeading"_s, u"globe"_s,
+    layout->addWidget(StudioWidgets::heading(u"webSourceHeading"_s, u"globe"_s,
                                               vantoText(u"Website URL or 1-Click Preset"_s, u"Web Adresi veya Tek Tık Şablon"_s, l),
                                               vantoSystemFont(13, QFont::Bold), sheet.accent()));
 
     auto *fields = new QHBoxLayout;
     fields->setSpacing(8);
-    QLineEdit *name = glassField(u"webNameField"_s, vantoText(u"App Name (e.g. WhatsApp)"_s, u"Uygulama Adı (ör. WhatsApp)"_s, l));
+    QLineEdit *name = StudioWidgets::glassField(u"webNameField"_s, vantoText(u"App Name (e.g. WhatsApp)"_s, u"Uygulama Adı (ör. WhatsApp)"_s, l));
     name->setFixedWidth(190);
-    QLineEdit *address = glassField(u"webURLField"_s, u"https://web.whatsapp.com"_s);
+    QLineEdit *address = StudioWidgets::glassField(u"webURLField"_s, u"https://web.whatsapp.com"_s);
     auto *fetch = new VantoGlassButtonStyle(vantoText(u"Fetch Icon"_s, u"İkonu Getir"_s, l));
     fetch->setObjectName(u"fetchIconButton"_s);
     fetch->setSymbol(u"sparkles.rectangle.stack"_s);
@@ -382,10 +327,10 @@ QWidget *webAppSourceCard(CreateCloneWizardSheet &sheet)
 
     auto *agentRow = new QHBoxLayout;
     agentRow->setSpacing(8);
-    QLabel *agentCaption = EditorControls::label(u"userAgentCaption"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary());
+    QLabel *agentCaption = StudioWidgets::label(u"userAgentCaption"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary());
     agentCaption->setText(u"User-Agent:"_s);
     agentRow->addWidget(agentCaption);
-    QComboBox *agent = EditorControls::popUpPicker(u"userAgentPicker"_s);
+    QComboBox *agent = StudioWidgets::popUpPicker(u"userAgentPicker"_s);
     agent->setFixedWidth(185);
     const WebAppUserAgentPreset agents[] = {WebAppUserAgentPreset::defaultWebKit, WebAppUserAgentPreset::safariDesktop,
                                             WebAppUserAgentPreset::chromeDesktop, WebAppUserAgentPreset::mobileSafari};
@@ -416,8 +361,8 @@ QWidget *webAppSourceCard(CreateCloneWizardSheet &sheet)
     layout->addWidget(chips);
 
     const auto sync = [=] {
-        showText(name, state->customBaseName());
-        showText(address, state->webURL());
+        StudioWidgets::showText(name, state->customBaseName());
+        StudioWidgets::showText(address, state->webURL());
         for (const auto &[chip, url] : chipAddresses)
             chip->setActive(state->webURL() == url);
         for (int index = 0; index < 4; ++index)
@@ -456,7 +401,7 @@ QWidget *step1AppearanceAndCopies(CreateCloneWizardSheet &sheet)
 
     auto *styleContent = new QWidget;
     QVBoxLayout *styleLayout = column(styleContent, 8);
-    styleLayout->addWidget(EditorControls::heading(u"iconStyleHeading"_s, u"textformat.abc.dottedunderline"_s,
+    styleLayout->addWidget(StudioWidgets::heading(u"iconStyleHeading"_s, u"textformat.abc.dottedunderline"_s,
                                                    vantoText(u"Shortcut Icon & Label Style"_s, u"Kısayol Simgesi & Etiket Stili"_s, l),
                                                    vantoSystemFont(13, QFont::Bold), sheet.accent()));
     auto *editor = new IconAppearanceEditorView(state->iconStyle(), previewInputs(*state), l, true,

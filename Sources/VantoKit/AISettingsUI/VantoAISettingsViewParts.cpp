@@ -2,6 +2,7 @@
 
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
@@ -15,12 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace VantoAISettingsViewParts {
-
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
 
 ShapedLabel::ShapedLabel(const QString &text, const QFont &font, const QColor &color, const QColor &fill,
                          const QColor &border, qreal cornerRadius, QMargins padding, QWidget *parent)

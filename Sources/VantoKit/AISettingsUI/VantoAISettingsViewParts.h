@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VantoKit/Chrome/VantoGlassCard.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -14,8 +15,6 @@ class VantoSymbolView;
 
 // Pieces the AI settings card's sections share.
 namespace VantoAISettingsViewParts {
-
-QColor withOpacity(QColor color, qreal opacity);
 
 // A label on a shape of its own: `fill` behind it, `border` inside its edge when valid,
 // `padding` around the text. Text as given (plain).

@@ -8,7 +8,9 @@
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 #include "VantoKit/Chrome/VantoProminentButton.h"
+#include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Chrome/VantoSymbolButton.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Identity/VantoAppIdentity.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -36,12 +38,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, const QString &objectName = {})
 {
@@ -123,34 +119,6 @@ private:
     QLabel *m_title;
 };
 
-// The screenshot as a picture filling 112 by 68, cut to rounded corners.
-class Thumbnail : public QWidget {
-public:
-    explicit Thumbnail(QImage image)
-        : m_image(std::move(image))
-    {
-        setObjectName(u"thumbnail"_s);
-        setFixedSize(112, 68);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(rect(), 8, 8);
-        painter.setClipPath(clip);
-        const QSize filled = m_image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-        const QRect target(QPoint((width() - filled.width()) / 2, (height() - filled.height()) / 2), filled);
-        painter.drawImage(target, m_image);
-    }
-
-private:
-    QImage m_image;
-};
-
 QWidget *screenshotTile(const VantoFeedbackScreenshot &screenshot, const QString &removeTitle,
                         const std::function<void()> &onRemove)
 {
@@ -159,8 +127,12 @@ QWidget *screenshotTile(const VantoFeedbackScreenshot &screenshot, const QString
     tile->setProperty("filename", screenshot.filename);
     tile->setFixedWidth(124);
     QBoxLayout *layout = column(tile, 4, {6, 6, 6, 6});
-    if (const QImage image = QImage::fromData(screenshot.data); !image.isNull())
-        layout->addWidget(new Thumbnail(image));
+    if (const QImage image = QImage::fromData(screenshot.data); !image.isNull()) {
+        // The screenshot filling 112 by 68, cut to rounded corners.
+        auto *thumbnail = new VantoRoundedImageView(QSize(112, 68), 8, image, Qt::KeepAspectRatioByExpanding);
+        thumbnail->setObjectName(u"thumbnail"_s);
+        layout->addWidget(thumbnail);
+    }
 
     auto *footer = new QWidget;
     QBoxLayout *footerLayout = row(footer, 4);

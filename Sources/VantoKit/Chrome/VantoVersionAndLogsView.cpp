@@ -6,7 +6,8 @@
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"
-#include "VantoKit/Chrome/VantoLogEntryRow.h"
+#include "VantoKit/Chrome/VantoLogEntryModel.h"
+#include "VantoKit/Chrome/VantoLogListView.h"
 #include "VantoKit/Chrome/VantoSymbolButton.h"
 #include "VantoKit/Chrome/VantoToastBanner.h"
 #include "VantoKit/Chrome/VantoVersionLogsViewState.h"
@@ -450,7 +451,13 @@ QWidget *VantoVersionAndLogsView::makeLogsCard()
     m_folderToast = new QVBoxLayout;
     layout->addLayout(m_folderToast);
 
-    m_logList = new QWidget;
+    m_logEmpty = makeWrappingLabel(text(u"No runtime log entries match the filter yet."_s,
+                                        u"Filtreye uyan çalışma logu henüz yok."_s),
+                                   vantoFont(VantoTextStyle::caption), VantoGlassTokens::textSecondary(), u"logEmpty"_s);
+    m_logEmpty->setContentsMargins(0, 8, 0, 8);
+    layout->addWidget(m_logEmpty);
+    m_logEntries = new VantoLogEntryModel(m_palette.accentColor(), this);
+    m_logList = new VantoLogListView(m_logEntries);
     m_logList->setObjectName(u"logList"_s);
     layout->addWidget(m_logList);
     auto *card = new VantoGlassCard(16, 14, content);
@@ -472,20 +479,10 @@ void VantoVersionAndLogsView::showFolderNotOpened(const QString &folder)
 
 void VantoVersionAndLogsView::showEntries()
 {
-    QVBoxLayout *rows = nullptr;
-    QWidget *list = makeColumn(4, &rows);
     const QList<VantoLogEntry> &entries = m_state->entries();
-    if (entries.isEmpty()) {
-        QLabel *empty = makeWrappingLabel(text(u"No runtime log entries match the filter yet."_s,
-                                               u"Filtreye uyan çalışma logu henüz yok."_s),
-                                          vantoFont(VantoTextStyle::caption), VantoGlassTokens::textSecondary(),
-                                          u"logEmpty"_s);
-        empty->setContentsMargins(0, 8, 0, 8);
-        rows->addWidget(empty);
-    }
-    for (const VantoLogEntry &entry : entries)
-        rows->addWidget(new VantoLogEntryRow(entry, m_palette.accentColor()));
-    replaceList(m_logList, list);
+    m_logEntries->setEntries(entries);
+    m_logEmpty->setVisible(entries.isEmpty());
+    m_logList->setVisible(!entries.isEmpty());
 }
 
 void VantoVersionAndLogsView::showLevel()

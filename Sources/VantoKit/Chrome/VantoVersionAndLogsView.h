@@ -12,6 +12,9 @@
 #include <functional>
 
 class QAbstractButton;
+class QLabel;
+class VantoLogEntryModel;
+class VantoLogListView;
 class VantoStyledButton;
 class VantoVersionLogsViewState;
 
@@ -55,7 +58,9 @@ private:
     std::function<void()> m_onClose;
     VantoVersionLogsViewState *m_state;
     QWidget *m_releaseList = nullptr;
-    QWidget *m_logList = nullptr;
+    VantoLogEntryModel *m_logEntries = nullptr;
+    QLabel *m_logEmpty = nullptr;
+    VantoLogListView *m_logList = nullptr;
     QList<QAbstractButton *> m_levelSegments;
     VantoStyledButton *m_copyButton = nullptr;
     QVBoxLayout *m_folderToast = nullptr;

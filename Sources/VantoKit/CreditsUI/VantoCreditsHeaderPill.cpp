@@ -5,6 +5,7 @@
 #include "VantoKit/Credits/VantoCreditsUIFormatter.h"
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/CreditsUI/VantoCreditsWalletPopover.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
@@ -24,12 +25,6 @@ constexpr qreal spacing = 5;
 constexpr int symbolSize = 10;
 
 QFont labelFont() { return vantoSystemFont(11.5, QFont::DemiBold); }
-
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
 
 } // namespace
 

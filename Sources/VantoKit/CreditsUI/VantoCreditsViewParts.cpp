@@ -1,6 +1,8 @@
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
@@ -46,31 +48,6 @@ QLabel *badge(const QString &text, const QColor &color, QWidget *parent)
 
 namespace {
 
-// A rounded rectangle of one colour behind its children, bordered inside when asked.
-class TintedPanel : public QWidget {
-public:
-    TintedPanel(const QColor &fill, const QColor &border, qreal radius, QWidget *parent)
-        : QWidget(parent)
-        , m_fill(fill)
-        , m_border(border)
-        , m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        VantoGlassShape::paint(painter, rect(), m_radius, m_fill, m_border);
-    }
-
-private:
-    QColor m_fill;
-    QColor m_border;
-    qreal m_radius;
-};
-
 class PlainRowButton : public QAbstractButton {
 public:
     using QAbstractButton::QAbstractButton;
@@ -79,19 +56,13 @@ protected:
     void paintEvent(QPaintEvent *) override {}
 };
 
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
-
 } // namespace
 
 QWidget *messageRow(const QString &symbol, const QColor &symbolColor, const QString &message, const QColor &tint,
                     qreal textPixelSize, qreal fillOpacity, qreal borderOpacity, QWidget *parent)
 {
-    auto *row = new TintedPanel(withOpacity(tint, fillOpacity),
-                                borderOpacity > 0 ? withOpacity(tint, borderOpacity) : QColor(), 8, parent);
+    auto *row = new VantoGlassSurface(8, withOpacity(tint, fillOpacity),
+                                      borderOpacity > 0 ? withOpacity(tint, borderOpacity) : QColor(), parent);
     auto *layout = new QHBoxLayout(row);
     const int vertical = borderOpacity > 0 ? 6 : 8;
     layout->setContentsMargins(8, vertical, 8, vertical);
@@ -146,7 +117,7 @@ void refill(QWidget *holder, QWidget *content)
 
 QWidget *divider(QWidget *parent)
 {
-    auto *line = new TintedPanel(VantoGlassTokens::borderSubtle(), QColor(), 0, parent);
+    auto *line = new VantoGlassSurface(0, VantoGlassTokens::borderSubtle(), QColor(), parent);
     line->setFixedHeight(1);
     return line;
 }

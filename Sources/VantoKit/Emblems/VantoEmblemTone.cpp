@@ -1,10 +1,12 @@
 #include "VantoKit/Emblems/VantoEmblemTone.h"
 
+#include "VantoKit/Foundation/Design/VantoColor.h"
+
 #include <algorithm>
 
 const VantoEmblemTone &VantoEmblemTone::whiteGlass()
 {
-    static const VantoEmblemTone tone{withAlpha(Qt::white, 0.98), withAlpha(Qt::white, 0.72), true};
+    static const VantoEmblemTone tone{vantoWithOpacity(Qt::white, 0.98), vantoWithOpacity(Qt::white, 0.72), true};
     return tone;
 }
 
@@ -14,15 +16,6 @@ VantoEmblemTone VantoEmblemTone::flatLight(const QColor &primary, const QColor &
 }
 
 QColor VantoEmblemTone::lightColor() { return QColor(238, 241, 247); }
-
-QColor VantoEmblemTone::withAlpha(const QColor &color, qreal alpha)
-{
-    if (!color.isValid())
-        return color;
-    QColor copy = color;
-    copy.setAlphaF(float(alpha));
-    return copy;
-}
 
 VantoFlatPaint VantoEmblemTone::primary() const { return VantoFlatPaint::color(primaryColor); }
 
@@ -36,12 +29,12 @@ VantoFlatPaint VantoEmblemTone::stroke() const { return primaryAlpha(isWhiteGlas
 
 VantoFlatPaint VantoEmblemTone::primaryAlpha(qreal alpha) const
 {
-    return VantoFlatPaint::color(withAlpha(primaryColor, alpha));
+    return VantoFlatPaint::color(vantoWithOpacity(primaryColor, alpha));
 }
 
 VantoFlatPaint VantoEmblemTone::accentAlpha(qreal alpha) const
 {
-    return VantoFlatPaint::color(withAlpha(accentColor, alpha));
+    return VantoFlatPaint::color(vantoWithOpacity(accentColor, alpha));
 }
 
 VantoFlatPaint VantoEmblemTone::onPrimaryAccent() const
@@ -53,5 +46,5 @@ VantoFlatPaint VantoEmblemTone::cutout(qreal alpha) const
 {
     if (isWhiteGlass)
         return VantoFlatPaint::cutout(std::min(std::max(alpha * 1.15, 0.55), 1.0));
-    return VantoFlatPaint::color(withAlpha(lightColor(), alpha));
+    return VantoFlatPaint::color(vantoWithOpacity(lightColor(), alpha));
 }

@@ -18,8 +18,6 @@ struct VantoEmblemTone {
 
     // The light colour of flat details, #EEF1F7.
     static QColor lightColor();
-    // A copy of the colour whose alpha is replaced (not multiplied) by `alpha`.
-    static QColor withAlpha(const QColor &color, qreal alpha);
 
     VantoFlatPaint primary() const;
     VantoFlatPaint accent() const;

@@ -104,9 +104,9 @@ bool groupShown(VantoSuiteApp sibling, VantoSuiteApp host)
 
 } // namespace
 
-QColor VantoSuiteQuickActionsStrip::memoryViolet() { return QColor(169, 139, 255); }
+QColor VantoSuiteQuickActionsStrip::memoryViolet() { return VantoGlassTokens::accentViolet(); }
 QColor VantoSuiteQuickActionsStrip::killerPink() { return QColor(255, 107, 129); }
-QColor VantoSuiteQuickActionsStrip::pulseCyan() { return QColor(56, 232, 255); }
+QColor VantoSuiteQuickActionsStrip::pulseCyan() { return VantoGlassTokens::accentCyan(); }
 
 VantoSuiteQuickActionsStrip::VantoSuiteQuickActionsStrip(VantoSuiteApp currentApp,
                                                          const std::optional<VantoVirtualMemorySummary> &vmSummary,

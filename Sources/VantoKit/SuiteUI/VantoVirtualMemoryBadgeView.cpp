@@ -3,6 +3,7 @@
 #include "VantoKit/Chrome/VantoFlowLayout.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Formatting/VantoByteFormatter.h"
@@ -113,11 +114,11 @@ private:
 };
 
 // A panel on surface1 with rounded corners: the stat pills' ground.
-class StatPill : public QWidget {
+class StatPill : public VantoGlassSurface {
 public:
     StatPill(const QString &label, const QString &value, const QString &detail, const QColor &tint)
+        : VantoGlassSurface(8, VantoGlassTokens::surface1())
     {
-        setAttribute(Qt::WA_TranslucentBackground);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto *stack = new QVBoxLayout(this);
         stack->setContentsMargins(9, 7, 9, 7);
@@ -135,13 +136,6 @@ public:
             detailText->setElideMode(Qt::ElideMiddle);
             stack->addWidget(detailText);
         }
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        VantoGlassShape::paint(painter, rect(), 8, VantoGlassTokens::surface1());
     }
 };
 

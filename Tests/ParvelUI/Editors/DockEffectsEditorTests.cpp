@@ -1,6 +1,6 @@
+#include "Parvel/Editors/DockEffectsEditorView.h"
+#include "Parvel/Editors/LiveDockPreviewTray.h"
 #include "Parvel/ViewModel/Editors/AppearanceReadouts.h"
-#include "Parvel/Wizard/DockEffectsEditorView.h"
-#include "Parvel/Wizard/LiveDockPreviewTray.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelUI/ViewTesting.h"
 #include "Support/TempHome.h"
@@ -18,7 +18,7 @@
 #include <cmath>
 #include <numbers>
 
-using namespace EditorControls;
+using namespace StudioWidgets;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Parvel/Wizard/IconAppearanceEditorView.h"
+#include "Parvel/Editors/IconAppearanceEditorView.h"
 #include "ParvelCore/Builder/CloneIconComposer.h"
 #include "ParvelUI/ViewTesting.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-using namespace EditorControls;
+using namespace StudioWidgets;
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "Parvel/Inspector/CloneInspectorView.h"
+#include "Parvel/Editors/DockEffectsEditorView.h"
 #include "Parvel/Inspector/CloneHotkeyRecorderView.h"
-#include "Parvel/Shell/ElidedLabel.h"
-#include "Parvel/Wizard/DockEffectsEditorView.h"
-#include "Parvel/Wizard/EditorControls.h"
+#include "Parvel/Inspector/CloneInspectorView.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
+#include "ParvelCore/Model/WebAppUserAgentPreset.h"
 #include "ParvelStudioModel/StudioTesting.h"
 #include "ParvelUI/ViewTesting.h"
-#include "Support/LocalHttpServer.h"
 #include "Support/FileManagerProbe.h"
-#include "ParvelCore/Model/WebAppUserAgentPreset.h"
+#include "Support/LocalHttpServer.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
@@ -25,7 +25,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace EditorControls;
+using namespace StudioWidgets;
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "Parvel/Shell/CloneListPane.h"
-#include "Parvel/Shell/CloneRowCard.h"
-#include "Parvel/Shell/EmptyClonesState.h"
 #include "PanesTesting.h"
+#include "Parvel/Panes/CloneListPane.h"
+#include "Parvel/Panes/CloneRowCard.h"
+#include "Parvel/Panes/EmptyClonesState.h"
 
 #include <QComboBox>
 #include <QScrollBar>

@@ -1,8 +1,8 @@
-#include "Parvel/Shell/CloneRowCard.h"
-#include "Parvel/Shell/CloneRowContextMenu.h"
-#include "Parvel/Shell/ElidedLabel.h"
-#include "Parvel/Shell/PillTag.h"
 #include "PanesTesting.h"
+#include "Parvel/Panes/CloneRowCard.h"
+#include "Parvel/Panes/CloneRowContextMenu.h"
+#include "Parvel/Panes/PillTag.h"
+#include "Parvel/Widgets/ElidedLabel.h"
 #include "Support/TestDesktop.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 

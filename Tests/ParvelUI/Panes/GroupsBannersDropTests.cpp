@@ -1,11 +1,11 @@
+#include "PanesTesting.h"
+#include "Parvel/Panes/MainWindowBanners.h"
+#include "Parvel/Panes/PillTag.h"
+#include "Parvel/Panes/WorkspaceGroupsPane.h"
 #include "Parvel/Shell/ApplicationDropTarget.h"
 #include "Parvel/Shell/MainContentPane.h"
-#include "Parvel/Shell/MainWindowBanners.h"
-#include "Parvel/Shell/PillTag.h"
-#include "Parvel/Shell/WorkspaceGroupsPane.h"
-#include "PanesTesting.h"
-#include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
 #include <QDragEnterEvent>

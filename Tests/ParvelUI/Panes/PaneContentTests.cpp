@@ -1,8 +1,8 @@
-#include "Parvel/Shell/ElidedLabel.h"
-#include "Parvel/Shell/EmptyClonesState.h"
-#include "Parvel/Shell/InstalledAppsCatalogPane.h"
-#include "Parvel/Shell/PillTag.h"
 #include "PanesTesting.h"
+#include "Parvel/Panes/EmptyClonesState.h"
+#include "Parvel/Panes/InstalledAppsCatalogPane.h"
+#include "Parvel/Panes/PillTag.h"
+#include "Parvel/Widgets/ElidedLabel.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
 
 #include <QTest>

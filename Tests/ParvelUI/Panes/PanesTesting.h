@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../Shell/ShellTesting.h"
-#include "Parvel/Shell/MainCloneUIState.h"
+#include "Parvel/ViewModel/MainCloneUIState.h"
 
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 

@@ -1,4 +1,4 @@
-#include "Parvel/Inspector/CloneSettingsSheetView.h"
+#include "Parvel/Settings/CloneSettingsSheetView.h"
 #include "ParvelUI/Settings/ReleaseBundle.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Chrome/VantoVersionLogsViewState.h"

@@ -1,7 +1,7 @@
 #include "ParvelStudioModel/StudioTesting.h"
 #include "ParvelUI/ViewTesting.h"
 
-#include "Parvel/Inspector/DeleteCloneConfirmSheet.h"
+#include "Parvel/Shell/DeleteCloneConfirmSheet.h"
 #include "Parvel/Shell/MainCloneStudioView.h"
 #include "Support/Programs.h"
 

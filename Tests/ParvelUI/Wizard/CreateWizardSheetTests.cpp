@@ -1,9 +1,9 @@
 #include "ParvelStudioModel/StudioTesting.h"
 #include "ParvelUI/ViewTesting.h"
 
-#include "Parvel/Shell/ElidedLabel.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "Parvel/Wizard/CreateCloneWizardSheet.h"
-#include "Parvel/Wizard/EditorControls.h"
 #include "Parvel/Wizard/MultiCopyCard.h"
 #include "ParvelCore/Model/WebAppPreset.h"
 #include "Support/LocalHttpServer.h"
@@ -310,11 +310,11 @@ TEST_F(WizardSheet, PickerTilesFilterAndChoose)
 
     // A kind switch and back keeps the application, the search and the base name.
     type(search, u"wor"_s);
-    child<EditorControls::SegmentedPicker>(sheet.get(), u"kindSwitch"_s)->segment(1)->click();
+    child<StudioWidgets::SegmentedPicker>(sheet.get(), u"kindSwitch"_s)->segment(1)->click();
     EXPECT_EQ(state().kind(), CloneKind::webApp);
     EXPECT_TRUE(isShown(child(sheet.get(), u"webAppSourceCard"_s)));
     EXPECT_FALSE(isShown(child(sheet.get(), u"appPickerCard"_s)));
-    child<EditorControls::SegmentedPicker>(sheet.get(), u"kindSwitch"_s)->segment(0)->click();
+    child<StudioWidgets::SegmentedPicker>(sheet.get(), u"kindSwitch"_s)->segment(0)->click();
     EXPECT_EQ(state().selectedApp()->path, app);
     EXPECT_EQ(search->text(), u"wor"_s);
     EXPECT_EQ(child<QLineEdit>(sheet.get(), u"baseNameField"_s)->text(), u"Work"_s);

@@ -3,18 +3,18 @@
 #include "Support/PrivateSessionBus.h"
 #include "Support/Programs.h"
 #include "Support/Screenshots.h"
-#include "VersionTesting.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoFeedbackButton.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 #include "VantoKit/Chrome/VantoVersionAndLogsView.h"
 #include "VantoKit/Chrome/VantoVersionLogsViewState.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
+#include "VersionTesting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -66,10 +66,12 @@ QStringList labelsIn(const QWidget *widget)
     return found;
 }
 
-// Rows added while showing are laid out on the next turn of the event loop.
+// Rows added while showing, and a row whose button title grew, are laid out over the next
+// turns of the event loop.
 QString saveView(QWidget *view, const QString &name)
 {
-    QApplication::processEvents();
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
     return Screenshots::save(view->grab().toImage(), u"VantoKitUI"_s, name);
 }
 
@@ -172,23 +174,40 @@ TEST(VantoVersionAndLogsView, LogRowsFilterCopyAndClear)
     auto panel = fixture.panel(VantoLanguage::en, true, emptyBundle(fixture.home));
     panel->show();
 
-    ASSERT_EQ(panel->findChildren<QWidget *>(u"logRow"_s).size(), 4);
-    EXPECT_EQ(texts(panel.get(), u"logTime"_s), (QStringList{u"12:35:11"_s, u"12:35:10"_s, u"2024-05-"_s, u"12:34:56"_s}));
-    EXPECT_EQ(texts(panel.get(), u"logLevel"_s), (QStringList{u"ERROR"_s, u"WARN"_s, u"INFO"_s, u"DEBUG"_s}));
-    EXPECT_EQ(texts(panel.get(), u"logCategory"_s).at(2), u"[lifecycle]"_s);
-    const QList<QLabel *> levels = panel->findChildren<QLabel *>(u"logLevel"_s);
-    const QColor expected[] = {VantoGlassTokens::danger(), VantoGlassTokens::warning(), VantoGlassTokens::success(),
-                               VantoGlassTokens::textMuted()};
-    for (int index = 0; index < 4; ++index)
-        EXPECT_EQ(levels.at(index)->palette().color(QPalette::WindowText), expected[index]);
+    ASSERT_EQ(logRows(panel.get()), 4);
+    EXPECT_EQ(logColumn(panel.get(), VantoLogEntryModel::TimeRole),
+              (QStringList{u"12:35:11"_s, u"12:35:10"_s, u"2024-05-"_s, u"12:34:56"_s}));
+    EXPECT_EQ(logColumn(panel.get(), VantoLogEntryModel::LevelRole), (QStringList{u"ERROR"_s, u"WARN"_s, u"INFO"_s, u"DEBUG"_s}));
+    EXPECT_EQ(logColumn(panel.get(), VantoLogEntryModel::CategoryRole).at(2), u"[lifecycle]"_s);
+    // Each level is painted in its colour: the strongest pixel of its column is the token.
+    QApplication::processEvents();
+    VantoLogListView *list = logList(panel.get());
+    const QImage painted = list->grab().toImage();
+    const QColor expected[] = {VantoGlassTokens::danger(), VantoGlassTokens::warning(), VantoGlassTokens::success()};
+    for (int index = 0; index < 3; ++index) {
+        const QRect row = list->visualRect(list->model()->index(index, 0));
+        const QRect cell(row.left() + 6 + 66 + 8, row.top() + 3, 42, 14);
+        QColor strongest;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor pixel = painted.pixelColor(x, y);
+                if (!strongest.isValid() || pixel.saturation() + pixel.value() > strongest.saturation() + strongest.value())
+                    strongest = pixel;
+            }
+        EXPECT_LT(qAbs(strongest.red() - expected[index].red()) + qAbs(strongest.green() - expected[index].green()) +
+                      qAbs(strongest.blue() - expected[index].blue()),
+                  60)
+            << index << " " << strongest.name().toStdString();
+    }
     // Outside text stays text.
-    const QLabel *markup = panel->findChildren<QLabel *>(u"logMessage"_s).at(2);
+    EXPECT_EQ(logColumn(panel.get()).at(2), u"<img src=x> started"_s);
+    // The message can be selected once the pointer is over its row.
+    EXPECT_EQ(panel->findChild<QLabel *>(u"logMessage"_s), nullptr);
+    QTest::mouseMove(list->viewport(), list->visualRect(list->model()->index(2, 0)).center());
+    const QLabel *markup = panel->findChild<QLabel *>(u"logMessage"_s);
+    ASSERT_NE(markup, nullptr);
     EXPECT_EQ(markup->text(), u"<img src=x> started"_s);
     EXPECT_EQ(markup->textFormat(), Qt::PlainText);
-    // The message can be selected once the pointer is over its row.
-    QWidget *row = panel->findChildren<QWidget *>(u"logRow"_s).at(2);
-    QEnterEvent enter(QPointF(10, 5), row->mapTo(panel.get(), QPointF(10, 5)), row->mapToGlobal(QPointF(10, 5)));
-    QApplication::sendEvent(row, &enter);
     EXPECT_TRUE(markup->textInteractionFlags() & Qt::TextSelectableByMouse);
     saveView(panel.get(), u"version-panel-logs"_s);
 
@@ -199,7 +218,7 @@ TEST(VantoVersionAndLogsView, LogRowsFilterCopyAndClear)
     EXPECT_EQ(panel->findChild<QWidget *>(u"logLevelFilter"_s)->width(), 230);
     QTest::mouseClick(error, Qt::LeftButton);
     EXPECT_TRUE(error->isChecked());
-    EXPECT_EQ(texts(panel.get(), u"logLevel"_s), QStringList{u"ERROR"_s});
+    EXPECT_EQ(logColumn(panel.get(), VantoLogEntryModel::LevelRole), QStringList{u"ERROR"_s});
     EXPECT_EQ(copy->title(), u"Copy"_s);
     QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(),
@@ -210,13 +229,13 @@ TEST(VantoVersionAndLogsView, LogRowsFilterCopyAndClear)
     // Refresh picks up what was written since; the button stays "Copied".
     fixture.logger->error(u"written later"_s, u"store"_s);
     QTest::mouseClick(panel->findChild<QAbstractButton *>(u"refreshLogs"_s), Qt::LeftButton);
-    EXPECT_EQ(texts(panel.get(), u"logMessage"_s), (QStringList{u"written later"_s, u"Could not save clones.json"_s}));
+    EXPECT_EQ(logColumn(panel.get()), (QStringList{u"written later"_s, u"Could not save clones.json"_s}));
     EXPECT_EQ(copy->title(), u"Copied"_s);
 
     // Clear asks nothing and empties the list.
     QTest::mouseClick(panel->findChild<QAbstractButton *>(u"clearLogs"_s), Qt::LeftButton);
     EXPECT_FALSE(QFileInfo::exists(fixture.logger->currentLogFile()));
-    EXPECT_TRUE(panel->findChildren<QWidget *>(u"logRow"_s).isEmpty());
+    EXPECT_EQ(logRows(panel.get()), 0);
     EXPECT_EQ(texts(panel.get(), u"logEmpty"_s), QStringList{u"No runtime log entries match the filter yet."_s});
 
     // Shown anew, the panel starts over.
@@ -225,7 +244,7 @@ TEST(VantoVersionAndLogsView, LogRowsFilterCopyAndClear)
     panel->show();
     EXPECT_TRUE(all->isChecked());
     EXPECT_EQ(copy->title(), u"Copy"_s);
-    EXPECT_EQ(panel->findChildren<QWidget *>(u"logRow"_s).size(), 4);
+    EXPECT_EQ(logRows(panel.get()), 4);
 }
 
 TEST(VantoVersionAndLogsView, LongMessagesWrapWithinTheirRows)
@@ -244,22 +263,23 @@ TEST(VantoVersionAndLogsView, LongMessagesWrapWithinTheirRows)
     QApplication::processEvents();
     saveView(panel.get(), u"version-panel-long-messages"_s);
 
-    const QList<QWidget *> rows = panel->findChildren<QWidget *>(u"logRow"_s);
-    const QList<QLabel *> messages = panel->findChildren<QLabel *>(u"logMessage"_s);
-    ASSERT_EQ(rows.size(), 4);
-    const int line = messages.at(0)->fontMetrics().height();
-    EXPECT_LT(rows.at(0)->height(), 2 * line) << "one line";
-    EXPECT_GE(messages.at(1)->height(), 2 * line);
-    EXPECT_GE(rows.at(1)->height(), messages.at(1)->height() + 6);
-    EXPECT_GE(messages.at(2)->height(), 3 * line) << "the wrapped words";
+    const VantoLogListView *list = logList(panel.get());
+    ASSERT_EQ(logRows(panel.get()), 4);
+    const auto row = [list](int index) { return list->visualRect(list->model()->index(index, 0)); };
+    const auto message = [&](int index) { return list->messageRect(list->model()->index(index, 0), row(index)); };
+    const int line = QFontMetrics(vantoSystemFont(11)).height();
+    EXPECT_LT(row(0).height(), 2 * line) << "one line";
+    EXPECT_GE(message(1).height(), 2 * line);
+    EXPECT_GE(row(1).height(), message(1).height() + 6);
+    EXPECT_GE(message(2).height(), 3 * line) << "the wrapped words";
     // Nothing widens the panel; a word longer than the row is cut at its edge.
     const QWidget *column = panel->findChild<QWidget *>(u"versionAndLogsColumn"_s);
     EXPECT_LE(column->width(), panel->width());
-    for (const QWidget *row : rows)
-        EXPECT_LE(row->mapTo(panel.get(), QPoint(row->width(), 0)).x(), panel->width());
+    for (int index = 0; index < 4; ++index)
+        EXPECT_LE(list->viewport()->mapTo(panel.get(), row(index).topRight()).x(), panel->width());
     // Very long messages are cut for display, never for the copy.
-    EXPECT_EQ(messages.at(3)->text().size(), 2001);
-    EXPECT_TRUE(messages.at(3)->text().endsWith(u'…'));
+    EXPECT_EQ(logColumn(panel.get()).at(3).size(), 2001);
+    EXPECT_TRUE(logColumn(panel.get()).at(3).endsWith(u'…'));
 }
 
 TEST(VantoVersionAndLogsView, TurkishKeepsTheUntranslatedTexts)

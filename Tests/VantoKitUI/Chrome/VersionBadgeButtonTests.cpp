@@ -1,10 +1,10 @@
 #include "GlassTesting.h"
-#include "VersionTesting.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoFeedbackButton.h"
 #include "VantoKit/Chrome/VantoVersionAndLogsView.h"
 #include "VantoKit/Chrome/VantoVersionBadgeButton.h"
 #include "VantoKit/Chrome/VantoVersionSheetState.h"
+#include "VersionTesting.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -133,7 +133,7 @@ TEST(VantoVersionBadgeButton, ClickPresentsAFreshPanelEachTime)
     panel = sheet->findChild<VantoVersionAndLogsView *>();
     EXPECT_TRUE(panel->findChild<QAbstractButton *>(u"logLevelAll"_s)->isChecked());
     EXPECT_EQ(panel->findChild<VantoStyledButton *>(u"copyLogs"_s)->title(), u"Copy"_s);
-    EXPECT_EQ(panel->findChildren<QWidget *>(u"logRow"_s).size(), 2);
+    EXPECT_EQ(logRows(panel), 2);
 
     // Closed by the window system (or the dialog's own Escape): no longer presented.
     sheet->reject();
@@ -153,9 +153,6 @@ TEST(VantoVersionBadgeButton, WithoutALoggerTheSharedLoggerOfTheApp)
     QTest::mouseClick(badge->findChild<QAbstractButton *>(u"versionBadgeCapsule"_s), Qt::LeftButton);
     QDialog *sheet = openSheet(badge);
     ASSERT_NE(sheet, nullptr);
-    QStringList messages;
-    for (const QLabel *label : sheet->findChildren<QLabel *>(u"logMessage"_s))
-        messages.append(label->text());
-    EXPECT_EQ(messages, QStringList{u"from the shared logger"_s});
+    EXPECT_EQ(logColumn(sheet), QStringList{u"from the shared logger"_s});
     VantoAppLogger::shared(u"Badge Test App"_s).clear();
 }

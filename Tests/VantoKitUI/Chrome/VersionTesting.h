@@ -2,10 +2,13 @@
 
 #include "Support/QtPrinters.h"
 #include "Support/TempHome.h"
+#include "VantoKit/Chrome/VantoLogEntryModel.h"
+#include "VantoKit/Chrome/VantoLogListView.h"
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
 #include "VantoKit/Foundation/ReleaseLog/VantoReleaseLogRecord.h"
 
 #include <QDir>
+#include <QWidget>
 #include <QFile>
 #include <QJsonDocument>
 #include <QUuid>
@@ -85,3 +88,19 @@ inline Platform::Bundle emptyBundle(const TempHome &home)
     QDir().mkpath(home.filePath(QStringLiteral("Empty.app/Contents/Resources")));
     return *Platform::Bundle::open(home.filePath(QStringLiteral("Empty.app")));
 }
+
+// The log list a panel shows, and one role of each row it lists (none while it is hidden).
+inline VantoLogListView *logList(const QWidget *root) { return root->findChild<VantoLogListView *>(QStringLiteral("logList")); }
+
+inline QStringList logColumn(const QWidget *root, int role = Qt::DisplayRole)
+{
+    QStringList found;
+    const VantoLogListView *list = logList(root);
+    if (!list || list->isHidden())
+        return found;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        found.append(list->model()->index(row, 0).data(role).toString());
+    return found;
+}
+
+inline qsizetype logRows(const QWidget *root) { return logColumn(root).size(); }

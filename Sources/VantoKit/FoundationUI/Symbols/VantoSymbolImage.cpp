@@ -610,6 +610,102 @@ const Symbol kSymbols[] = {
              grid = grid.united(outline(roundedRect(QRectF(at, QSizeF(8, 8)), 2), 1.6));
          return grid;
      }},
+    {"stethoscope", nullptr,
+     [] {
+         QPainterPath tube(QPointF(6, 3));
+         tube.lineTo(6, 9);
+         tube.cubicTo(6, 14.5, 14, 14.5, 14, 9);
+         tube.lineTo(14, 3);
+         QPainterPath lead(QPointF(10, 13));
+         lead.lineTo(10, 16);
+         lead.cubicTo(10, 21.5, 18, 21.5, 18, 16.5);
+         return stroke(tube, 1.8).united(stroke(lead, 1.8)).united(outline(disk(18, 14.5, 2.3), 1.6));
+     }},
+    {"gearshape.fill", nullptr,
+     [] {
+         QPainterPath gear = disk(12, 12, 7.5);
+         for (int tooth = 0; tooth < 8; ++tooth) {
+             QTransform turn;
+             turn.translate(12, 12);
+             turn.rotate(45.0 * tooth);
+             turn.translate(-12, -12);
+             gear = gear.united(turn.map(roundedRect(QRectF(10, 1.5, 4, 5), 1)));
+         }
+         return gear.subtracted(disk(12, 12, 3));
+     }},
+    {"square.on.square.fill", nullptr,
+     [] {
+         const QRectF front(3, 7.5, 13.5, 13.5);
+         return outline(roundedRect(QRectF(7.5, 3, 13.5, 13.5), 3), 1.6)
+             .subtracted(roundedRect(front.adjusted(-1.5, -1.5, 1.5, 1.5), 4))
+             .united(roundedRect(front, 3));
+     }},
+    {"app.badge.checkmark.fill", nullptr,
+     [] {
+         return roundedRect(QRectF(3, 6, 14.5, 14.5), 3.5)
+             .subtracted(disk(18.5, 5.5, 6))
+             .united(disk(18.5, 5.5, 4.5).subtracted(stroke(polyline({{16.3, 5.6}, {17.9, 7.2}, {20.7, 4}}), 1.4)));
+     }},
+    {"rectangle.stack.fill", nullptr,
+     [] {
+         return roundedRect(QRectF(3, 9, 18, 12), 2.5).united(line(5.5, 6, 18.5, 6, 1.6)).united(line(8, 3, 16, 3, 1.6));
+     }},
+    {"square.and.arrow.down", nullptr,
+     [] {
+         return stroke(polyline({{8, 9}, {5, 9}, {5, 21}, {19, 21}, {19, 9}, {16, 9}}), 1.8)
+             .united(line(12, 2.5, 12, 15, 1.8))
+             .united(stroke(polyline({{8, 11.5}, {12, 15.5}, {16, 11.5}}), 1.8));
+     }},
+    {"stop.circle.fill", nullptr, [] { return disk(12, 12, 10.5).subtracted(roundedRect(QRectF(8, 8, 8, 8), 1.5)); }},
+    {"macwindow.on.rectangle", nullptr,
+     [] {
+         const QRectF front(2.5, 8, 15, 12.5);
+         return outline(roundedRect(QRectF(7, 3, 14.5, 12), 2.5), 1.6)
+             .subtracted(roundedRect(front.adjusted(-1.5, -1.5, 1.5, 1.5), 3))
+             .united(outline(roundedRect(front, 2.5), 1.7))
+             .united(line(2.5, 11.5, 17.5, 11.5, 1.5));
+     }},
+    {"square.on.square.dashed", nullptr,
+     [] {
+         QPainterPath dashes;
+         for (const qreal at : {10.0, 14.0, 18.0})
+             dashes = dashes.united(line(at - 0.9, 3.5, at + 0.9, 3.5, 1.6)).united(line(20.5, at - 5.1, 20.5, at - 3.3, 1.6));
+         return dashes.united(outline(roundedRect(QRectF(3, 8.5, 12.5, 12.5), 2.5), 1.7));
+     }},
+    {"checkmark", nullptr, [] { return stroke(polyline({{4.5, 12.5}, {9.5, 17.5}, {19.5, 6.5}}), 2.4); }},
+    {"exclamationmark.triangle", nullptr,
+     [] {
+         return outline(roundedPolygon({{12, 3.5}, {21.5, 20}, {2.5, 20}}, 1.5), 1.7).united(exclamation(12, 9.5, 13.8, 2));
+     }},
+    {"exclamationmark.shield.fill", nullptr,
+     [] {
+         return roundedPolygon({{12, 2.5}, {20, 5.5}, {20, 12}, {12, 21.5}, {4, 12}, {4, 5.5}}, 1.5)
+             .subtracted(exclamation(12, 6.5, 12, 2.2));
+     }},
+    {"arrow.right.doc.on.clipboard", nullptr,
+     [] {
+         return outline(roundedRect(QRectF(4.5, 4, 15, 18), 2.5), 1.8)
+             .subtracted(roundedRect(QRectF(7.5, 1.5, 9, 5.5), 1.5))
+             .united(roundedRect(QRectF(8.5, 2.5, 7, 3.5), 1.2))
+             .united(line(8, 14, 15.5, 14, 1.8))
+             .united(stroke(polyline({{12.5, 10.5}, {16, 14}, {12.5, 17.5}}), 1.8));
+     }},
+    {"wrench.and.screwdriver.fill", nullptr,
+     [] {
+         return line(4.5, 19.5, 14.5, 9.5, 3.2)
+             .united(disk(16.5, 7.5, 4.2).subtracted(disk(18.3, 5.7, 2)))
+             .united(line(5, 5, 12, 12, 2))
+             .united(line(14, 14, 19.5, 19.5, 4));
+     }},
+    {"internaldrive", nullptr,
+     [] { return outline(roundedRect(QRectF(2, 7, 20, 10), 2.5), 1.8).united(disk(17.5, 12, 1.3)); }},
+    {"rectangle.stack.badge.plus", nullptr,
+     [] {
+         return outline(roundedRect(QRectF(3, 9, 15, 12), 2.5), 1.7)
+             .united(line(5.5, 6, 13, 6, 1.6))
+             .united(line(19, 1.5, 19, 8.5, 1.8))
+             .united(line(15.5, 5, 22.5, 5, 1.8));
+     }},
     // Shown for a name the table does not know.
     {"", nullptr,
      [] { return outline(roundedRect(QRectF(3, 3, 18, 18), 2), 1.6).united(xmark(6.5, 1.4)); }},

@@ -1,0 +1,356 @@
+#include "Parvel/Editors/DockEffectsEditorView.h"
+
+#include "Parvel/Editors/LiveDockPreviewTray.h"
+#include "Parvel/ViewModel/Editors/AppearanceReadouts.h"
+#include "VantoKit/Chrome/VantoStyledButton.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using namespace StudioWidgets;
+
+namespace {
+
+constexpr DockAnimationStyle animationStyles[] = {
+    DockAnimationStyle::none,   DockAnimationStyle::pulse,  DockAnimationStyle::breatheOpacity, DockAnimationStyle::spin,
+    DockAnimationStyle::wobble, DockAnimationStyle::bounce, DockAnimationStyle::hueCycle,
+};
+constexpr IconMaskStyle masks[] = {IconMaskStyle::none, IconMaskStyle::superellipse, IconMaskStyle::circle};
+
+// No top alignment on the layout: Qt then caps a column of wrapping lines at its one-line height
+// and cuts its last rows. The editor's own column ends in a stretch instead.
+
+QHBoxLayout *row(int spacing)
+{
+    auto *layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+// The per-cent sliders: speed, opacity, desaturation and scale.
+auto percentField(double DockEffectSettings::*field)
+{
+    return std::tuple{[field](const DockEffectSettings &s) { return s.*field; },
+                      [field](DockEffectSettings &s, double value) { s.*field = value; },
+                      [field](const DockEffectSettings &s) { return AppearanceReadouts::percent(s.*field); }};
+}
+
+} // namespace
+
+DockEffectsEditorView::DockEffectsEditorView(const DockIconEffectsConfig &effects, const ClonePreviewInputs &preview,
+                                             VantoLanguage language, bool compact, const QColor &accent, QWidget *parent)
+    : QWidget(parent)
+    , m_effects(effects)
+    , m_preview(preview)
+    , m_language(language)
+    , m_compact(compact)
+    , m_accent(accent)
+    , m_uiState(new DockEffectsEditorUIState(this))
+{
+    setObjectName(u"dockEffectsEditor"_s);
+    const DockEffectSettings &defaults = DockEffectSettings::defaultSettings();
+    m_sliderRows.push_back({u"frameRate"_s, 1, 30, 1, double(defaults.fps),
+                            [](const DockEffectSettings &s) { return double(s.fps); },
+                            // Halves away from zero, like the slider's number rounds.
+                            [](DockEffectSettings &s, double value) { s.fps = qint64(std::round(value)); },
+                            [](const DockEffectSettings &s) { return QString::number(s.fps) + u" FPS"_s; }});
+    auto addPercent = [&](const QString &name, double minimum, double maximum, double resetValue,
+                          double DockEffectSettings::*field) {
+        auto [read, write, readout] = percentField(field);
+        m_sliderRows.push_back({name, minimum, maximum, 5, resetValue, read, write, readout});
+    };
+    addPercent(u"speed"_s, 25, 300, defaults.speedPercent, &DockEffectSettings::speedPercent);
+    addPercent(u"opacity"_s, 10, 100, defaults.opacityPercent, &DockEffectSettings::opacityPercent);
+    addPercent(u"desaturate"_s, 0, 100, defaults.desaturatePercent, &DockEffectSettings::desaturatePercent);
+    addPercent(u"scale"_s, 60, 115, defaults.scalePercent, &DockEffectSettings::scalePercent);
+
+    QVBoxLayout *layout = column(this, 12);
+    layout->addWidget(buildHeader());
+    m_body = new QWidget(this);
+    m_body->setObjectName(u"effectsBody"_s);
+    QWidget *left = buildLeftColumn();
+    QWidget *right = buildRightColumn();
+    if (m_compact) {
+        QVBoxLayout *stacked = column(m_body, 12);
+        stacked->addWidget(left);
+        stacked->addWidget(right);
+    } else {
+        auto *sideBySide = new QHBoxLayout(m_body);
+        sideBySide->setContentsMargins(0, 0, 0, 0);
+        sideBySide->setSpacing(16);
+        left->setFixedWidth(245);
+        sideBySide->addWidget(left, 0, Qt::AlignTop);
+        sideBySide->addWidget(divider(Qt::Vertical, m_body));
+        sideBySide->addWidget(right, 1, Qt::AlignTop);
+    }
+    layout->addWidget(m_body);
+    layout->addStretch();
+
+    connect(m_uiState, &DockEffectsEditorUIState::previewStateChanged, this, &DockEffectsEditorView::sync);
+    connect(m_uiState, &DockEffectsEditorUIState::previewPowerChanged, this, &DockEffectsEditorView::sync);
+    applyTexts();
+    sync();
+}
+
+QWidget *DockEffectsEditorView::buildHeader()
+{
+    auto *header = new QWidget(this);
+    QVBoxLayout *layout = column(header, 4);
+    m_enableToggle = toggle(u"enableEffectsToggle"_s, vantoSystemFont(12.5, QFont::DemiBold), VantoGlassTokens::textPrimary(), header);
+    connect(m_enableToggle, &QCheckBox::toggled, this, [this](bool on) { edit([on](DockIconEffectsConfig &e) { e.isEnabled = on; }); });
+    m_caption = label(u"effectsCaption"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary(), header);
+    m_caption->setWordWrap(true);
+    layout->addWidget(m_enableToggle);
+    layout->addWidget(m_caption);
+    return header;
+}
+
+QWidget *DockEffectsEditorView::buildLeftColumn()
+{
+    auto *left = new QWidget(m_body);
+    left->setObjectName(u"leftControlsColumn"_s);
+    QVBoxLayout *layout = column(left, 10);
+    const QFont toggleFont = vantoSystemFont(11.5);
+    const QFont rowFont = vantoSystemFont(11.5);
+
+    m_separateClosedToggle = toggle(u"separateClosedToggle"_s, toggleFont, VantoGlassTokens::textPrimary(), left);
+    connect(m_separateClosedToggle, &QCheckBox::toggled, this,
+            [this](bool on) { edit([on](DockIconEffectsConfig &e) { e.useSeparateClosedSettings = on; }); });
+    layout->addWidget(m_separateClosedToggle);
+
+    auto selectorRow = [&](const QString &name, QLabel *&label, SegmentedPicker *&picker, auto setter) {
+        QHBoxLayout *line = row(8);
+        label = StudioWidgets::label(name + u"Label"_s, rowFont, VantoGlassTokens::textSecondary(), left);
+        label->setFixedWidth(48);
+        picker = new SegmentedPicker(name + u"Picker"_s, {QString(), QString()}, left);
+        connect(picker, &SegmentedPicker::activated, m_uiState, setter);
+        line->addWidget(label);
+        line->addWidget(picker, 1);
+        layout->addLayout(line);
+    };
+    selectorRow(u"state"_s, m_stateLabel, m_statePicker, &DockEffectsEditorUIState::setPreviewState);
+
+    m_separateBatteryToggle = toggle(u"separateBatteryToggle"_s, toggleFont, VantoGlassTokens::textPrimary(), left);
+    connect(m_separateBatteryToggle, &QCheckBox::toggled, this,
+            [this](bool on) { edit([on](DockIconEffectsConfig &e) { e.useSeparateBatterySettings = on; }); });
+    layout->addWidget(m_separateBatteryToggle);
+    selectorRow(u"power"_s, m_powerLabel, m_powerPicker, &DockEffectsEditorUIState::setPreviewPower);
+
+    auto *preview = new QWidget(left);
+    QVBoxLayout *previewLayout = column(preview, 6);
+    previewLayout->setContentsMargins(0, 4, 0, 0);
+    m_previewTitle = label(u"previewTitle"_s, vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::textSecondary(), preview);
+    m_tray = new LiveDockPreviewTray(m_accent, preview);
+    previewLayout->addWidget(m_previewTitle);
+    previewLayout->addWidget(m_tray);
+    layout->addWidget(preview);
+    return left;
+}
+
+QWidget *DockEffectsEditorView::buildRightColumn()
+{
+    auto *right = new QWidget(m_body);
+    right->setObjectName(u"rightSlidersColumn"_s);
+    QVBoxLayout *layout = column(right, 9);
+    const int labelWidth = m_compact ? 86 : 108;
+
+    m_activeHeader = label(u"activeHeaderLabel"_s, vantoSystemFont(12, QFont::Bold), VantoGlassTokens::textPrimary(), right);
+    layout->addWidget(m_activeHeader);
+
+    QHBoxLayout *animationRow = row(8);
+    m_animationLabel = label(u"animationLabel"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), right);
+    m_animationLabel->setFixedWidth(labelWidth);
+    m_animationPicker = popUpPicker(u"animationPicker"_s, right);
+    for ([[maybe_unused]] DockAnimationStyle style : animationStyles)
+        m_animationPicker->addItem(QString());
+    connect(m_animationPicker, &QComboBox::activated, this, [this](int index) {
+        editProfile([index](DockEffectSettings &s) { s.animationStyle = animationStyles[index]; });
+    });
+    animationRow->addWidget(m_animationLabel);
+    animationRow->addWidget(m_animationPicker, 1);
+    layout->addLayout(animationRow);
+
+    for (size_t i = 0; i < m_sliderRows.size(); ++i)
+        layout->addWidget(buildSliderRow(i));
+
+    m_maskLabel = label(u"maskLabel"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), right);
+    m_maskPicker = new SegmentedPicker(u"maskPicker"_s, {QString(), QString(), QString()}, right);
+    connect(m_maskPicker, &SegmentedPicker::activated, this,
+            [this](int index) { editProfile([index](DockEffectSettings &s) { s.mask = masks[index]; }); });
+    if (m_compact) {
+        auto *maskStack = new QVBoxLayout;
+        maskStack->setSpacing(5);
+        maskStack->addWidget(m_maskLabel);
+        maskStack->addWidget(m_maskPicker);
+        layout->addLayout(maskStack);
+    } else {
+        QHBoxLayout *maskRow = row(8);
+        m_maskLabel->setFixedWidth(labelWidth);
+        maskRow->addWidget(m_maskLabel);
+        maskRow->addWidget(m_maskPicker, 1);
+        layout->addLayout(maskRow);
+    }
+
+    m_animateLabelToggle = toggle(u"animateLabelToggle"_s, vantoSystemFont(11.5), VantoGlassTokens::textPrimary(), right);
+    connect(m_animateLabelToggle, &QCheckBox::toggled, this,
+            [this](bool on) { editProfile([on](DockEffectSettings &s) { s.animateLabelWithIcon = on; }); });
+    layout->addWidget(m_animateLabelToggle);
+    return right;
+}
+
+QWidget *DockEffectsEditorView::buildSliderRow(size_t index)
+{
+    SliderRow &entry = m_sliderRows[index];
+    auto *line = new QWidget(m_body);
+    line->setObjectName(entry.name + u"Row"_s);
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    entry.label = label(entry.name + u"Label"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), line);
+    entry.label->setFixedWidth(m_compact ? 86 : 108);
+    entry.slider = new SteppedSlider(entry.name + u"Slider"_s, entry.minimum, entry.maximum, entry.step, line);
+    entry.readoutLabel = label(entry.name + u"Readout"_s, vantoMonospaced(vantoSystemFont(11)), VantoGlassTokens::textPrimary(), line);
+    entry.readoutLabel->setFixedWidth(46);
+    entry.readoutLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    entry.reset = glassButton(entry.name + u"Reset"_s, u"arrow.counterclockwise"_s, QString(), false, line);
+    entry.reset->setFont(vantoSystemFont(10));
+    connect(entry.slider, &SteppedSlider::edited, this, [this, index](double value) {
+        editProfile([&](DockEffectSettings &s) { m_sliderRows[index].write(s, value); });
+    });
+    connect(entry.reset, &QAbstractButton::clicked, this, [this, index] {
+        const SliderRow &row = m_sliderRows[index];
+        editProfile([&](DockEffectSettings &s) { row.write(s, row.resetValue); });
+    });
+    layout->addWidget(entry.label);
+    layout->addWidget(entry.slider, 1);
+    layout->addWidget(entry.readoutLabel);
+    layout->addWidget(entry.reset);
+    return line;
+}
+
+void DockEffectsEditorView::applyTexts()
+{
+    const VantoLanguage l = m_language;
+    m_enableToggle->setText(vantoText(u"Enable Dock icon effects for this shortcut"_s,
+                                      u"Bu kısayol için Dock simge efektlerini etkinleştir"_s, l));
+    m_caption->setText(vantoText(
+        u"Dock animations can increase CPU usage depending on FPS. Configure separate Running/Closed and AC/Battery effects (0% CPU when disabled or static)."_s,
+        u"Dock animasyonları FPS'e göre CPU kullanımını artırabilir. Çalışıyor/Kapalı ve AC/Pil için ayrı efektler ayarlayın (kapalı veya statikken %0 CPU)."_s,
+        l));
+    m_separateClosedToggle->setText(
+        vantoText(u"Use different settings when app is closed"_s, u"Uygulama kapalıyken farklı ayarlar kullan"_s, l));
+    m_stateLabel->setText(vantoText(u"State:"_s, u"Durum:"_s, l));
+    m_statePicker->setTitles({vantoText(u"Running"_s, u"Çalışıyor"_s, l), vantoText(u"Closed"_s, u"Kapalı"_s, l)});
+    m_separateBatteryToggle->setText(vantoText(u"Use different settings on battery"_s, u"Pilde farklı ayarlar kullan"_s, l));
+    m_powerLabel->setText(vantoText(u"Power:"_s, u"Güç:"_s, l));
+    m_powerPicker->setTitles({u"AC"_s, vantoText(u"Battery"_s, u"Pil"_s, l)});
+    m_previewTitle->setText(vantoText(u"Dock icon preview"_s, u"Dock simge önizleme"_s, l));
+    m_animationLabel->setText(vantoText(u"Animation:"_s, u"Animasyon:"_s, l));
+    for (int i = 0; i < m_animationPicker->count(); ++i)
+        m_animationPicker->setItemText(i, title(animationStyles[i], l));
+    const QString sliderTitles[][2] = {
+        {u"Frame rate:"_s, u"Kare hızı:"_s}, {u"Speed:"_s, u"Hız:"_s},           {u"Opacity:"_s, u"Opaklık:"_s},
+        {u"Desaturate:"_s, u"Doygunluğu azalt:"_s}, {u"Scale:"_s, u"Ölçek:"_s},
+    };
+    for (size_t i = 0; i < m_sliderRows.size(); ++i) {
+        m_sliderRows[i].label->setText(vantoText(sliderTitles[i][0], sliderTitles[i][1], l));
+        m_sliderRows[i].reset->setToolTip(vantoText(u"Reset to default"_s, u"Varsayılana sıfırla"_s, l));
+    }
+    m_maskLabel->setText(vantoText(u"Mask:"_s, u"Maske:"_s, l));
+    m_maskPicker->setTitles({title(masks[0], l), title(masks[1], l), title(masks[2], l)});
+    m_animateLabelToggle->setText(vantoText(u"Animate label + icon together"_s, u"Etiket + simge birlikte animasyon"_s, l));
+    m_activeHeader->setText(m_uiState->activeHeaderLabel(m_effects, l));
+}
+
+const DockEffectSettings &DockEffectsEditorView::activeSettings() const
+{
+    return m_effects.*(m_uiState->activeProfile(m_effects));
+}
+
+void DockEffectsEditorView::sync()
+{
+    const DockEffectSettings &settings = activeSettings();
+    const QList<QWidget *> controls = findChildren<QWidget *>();
+    for (QWidget *control : controls)
+        control->blockSignals(true);
+
+    m_enableToggle->setChecked(m_effects.isEnabled);
+    m_body->setEnabled(m_effects.isEnabled);
+    if (m_effects.isEnabled) {
+        m_body->setGraphicsEffect(nullptr);
+    } else if (!m_body->graphicsEffect()) {
+        auto *dimming = new QGraphicsOpacityEffect(m_body);
+        dimming->setOpacity(0.48);
+        m_body->setGraphicsEffect(dimming);
+    }
+    m_separateClosedToggle->setChecked(m_effects.useSeparateClosedSettings);
+    m_statePicker->setCurrentIndex(m_uiState->previewState());
+    m_statePicker->setEnabled(m_effects.useSeparateClosedSettings);
+    m_separateBatteryToggle->setChecked(m_effects.useSeparateBatterySettings);
+    m_powerPicker->setCurrentIndex(m_uiState->previewPower());
+    m_powerPicker->setEnabled(m_effects.useSeparateBatterySettings);
+    m_activeHeader->setText(m_uiState->activeHeaderLabel(m_effects, m_language));
+    m_animationPicker->setCurrentIndex(int(std::find(std::begin(animationStyles), std::end(animationStyles), settings.animationStyle) -
+                                           std::begin(animationStyles)));
+    for (SliderRow &row : m_sliderRows) {
+        row.slider->showValue(row.read(settings));
+        row.readoutLabel->setText(row.readout(settings));
+    }
+    m_maskPicker->setCurrentIndex(int(std::find(std::begin(masks), std::end(masks), settings.mask) - std::begin(masks)));
+    m_animateLabelToggle->setChecked(settings.animateLabelWithIcon);
+
+    for (QWidget *control : controls)
+        control->blockSignals(false);
+    m_tray->showProfile(m_preview, settings, m_effects.isEnabled,
+                        m_uiState->previewState() == DockEffectsEditorUIState::running);
+}
+
+void DockEffectsEditorView::edit(const std::function<void(DockIconEffectsConfig &)> &change)
+{
+    DockIconEffectsConfig changed = m_effects;
+    change(changed);
+    m_effects = changed;
+    emit effectsEdited(m_effects);
+    sync();
+}
+
+void DockEffectsEditorView::editProfile(const std::function<void(DockEffectSettings &)> &change)
+{
+    const DockEffectsEditorUIState::Profile profile = m_uiState->activeProfile(m_effects);
+    edit([&](DockIconEffectsConfig &e) { change(e.*profile); });
+}
+
+void DockEffectsEditorView::setEffects(const DockIconEffectsConfig &effects)
+{
+    if (m_effects == effects)
+        return;
+    m_effects = effects;
+    sync();
+}
+
+void DockEffectsEditorView::setPreviewInputs(const ClonePreviewInputs &preview)
+{
+    if (m_preview == preview)
+        return;
+    m_preview = preview;
+    sync();
+}
+
+void DockEffectsEditorView::setLanguage(VantoLanguage language)
+{
+    if (m_language == language)
+        return;
+    m_language = language;
+    applyTexts();
+}

@@ -1,0 +1,453 @@
+#include "Parvel/Editors/IconAppearanceEditorView.h"
+
+#include "Parvel/ViewModel/Editors/AppearanceReadouts.h"
+#include "ParvelCore/Builder/CloneIconComposer.h"
+#include "VantoKit/Chrome/VantoGlassInputField.h"
+#include "VantoKit/Chrome/VantoRoundedImage.h"
+#include "VantoKit/Chrome/VantoStyledButton.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using namespace StudioWidgets;
+
+namespace {
+
+constexpr IconBadgeStyle badgeStyles[] = {IconBadgeStyle::outlinedLabel, IconBadgeStyle::cornerPill,
+                                          IconBadgeStyle::bottomBanner,  IconBadgeStyle::topRightTag,
+                                          IconBadgeStyle::ringOnly,      IconBadgeStyle::none};
+constexpr IconColorFilter colorFilters[] = {IconColorFilter::original, IconColorFilter::hueShift,
+                                            IconColorFilter::subtleTint, IconColorFilter::grayscale};
+constexpr int labelColumnWidth = 74;
+constexpr int previewPixels = 192;
+
+template <class T, size_t N>
+int indexOf(const T (&cases)[N], T value)
+{
+    return int(std::find(std::begin(cases), std::end(cases), value) - std::begin(cases));
+}
+
+// A stepper moves by its step and stops at the ends of its range; a value that is no number
+// starts again from the lower end.
+double stepped(double value, int direction, double minimum, double maximum)
+{
+    if (std::isnan(value))
+        return minimum;
+    return std::clamp(value + direction, minimum, maximum);
+}
+
+// One badge colour: a 17-point circle; the selected one has a white ring and glow.
+class Swatch : public QAbstractButton {
+public:
+    Swatch(const QString &objectName, const QColor &color, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_color(color)
+    {
+        setObjectName(objectName);
+        setCheckable(true);
+        setFixedSize(23, 23);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(3, 3, 17, 17);
+        if (isChecked()) {
+            QColor glow(255, 255, 255, 89);
+            for (int ring = 3; ring > 0; --ring) {
+                glow.setAlphaF(0.35 / 3);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(glow);
+                painter.drawEllipse(circle.adjusted(-ring, -ring, ring, ring));
+            }
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawEllipse(circle);
+        if (isChecked()) {
+            painter.setPen(QPen(Qt::white, 2.2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(circle.adjusted(1.1, 1.1, -1.1, -1.1));
+        }
+    }
+
+private:
+    QColor m_color;
+};
+
+} // namespace
+
+IconAppearanceEditorView::IconAppearanceEditorView(const IconStyleConfig &style, const ClonePreviewInputs &preview,
+                                                   VantoLanguage language, bool showPreviewHeader, const QColor &accent,
+                                                   QWidget *parent)
+    : QWidget(parent)
+    , m_style(style)
+    , m_preview(preview)
+    , m_language(language)
+    , m_showPreviewHeader(showPreviewHeader)
+    , m_accent(accent)
+{
+    setObjectName(u"iconAppearanceEditor"_s);
+    // The accent marks the sliders' filled part and the check marks.
+    QPalette tinted = palette();
+    tinted.setColor(QPalette::Highlight, m_accent);
+    setPalette(tinted);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->setAlignment(Qt::AlignTop);
+    if (m_showPreviewHeader)
+        layout->addWidget(buildPreviewHeader());
+
+    m_labelStyleLabel = rowLabel(u"labelStyleLabel"_s);
+    m_labelStylePicker = popUpPicker(u"labelStylePicker"_s, this);
+    for ([[maybe_unused]] IconBadgeStyle badge : badgeStyles)
+        m_labelStylePicker->addItem(QString());
+    connect(m_labelStylePicker, &QComboBox::activated, this,
+            [this](int index) { edit([index](IconStyleConfig &s) { s.badgeStyle = badgeStyles[index]; }); });
+    QWidget *styleRow = labelledRow(u"labelStyleRow"_s, m_labelStyleLabel);
+    styleRow->layout()->addWidget(m_labelStylePicker);
+    layout->addWidget(styleRow);
+
+    m_labelTextLabel = rowLabel(u"labelTextLabel"_s);
+    m_labelTextField = new QLineEdit(this);
+    m_labelTextField->setObjectName(u"labelTextField"_s);
+    vantoGlassInputField(m_labelTextField, 7, 8, 5);
+    connect(m_labelTextField, &QLineEdit::textEdited, this,
+            [this](const QString &text) { edit([&](IconStyleConfig &s) { s.badgeText = text; }); });
+    m_clearLabelButton = glassButton(u"clearLabelButton"_s, u"xmark"_s, QString(), false, this);
+    m_clearLabelButton->setFont(vantoSystemFont(10, QFont::Bold));
+    connect(m_clearLabelButton, &QAbstractButton::clicked, this,
+            [this] { edit([](IconStyleConfig &s) { s.badgeText = QString(); }); });
+    QWidget *textRow = labelledRow(u"labelRow"_s, m_labelTextLabel, 6);
+    textRow->layout()->addWidget(m_labelTextField);
+    textRow->layout()->addWidget(m_clearLabelButton);
+    layout->addWidget(textRow);
+
+    buildOutlinedRows();
+    layout->addWidget(m_fontRow);
+    layout->addWidget(m_colorsRow);
+    layout->addWidget(m_positionRow);
+    buildBadgeColorRow();
+    layout->addWidget(m_badgeColorRow);
+
+    m_filterLabel = rowLabel(u"filterLabel"_s);
+    m_filterPicker = popUpPicker(u"filterPicker"_s, this);
+    for ([[maybe_unused]] IconColorFilter filter : colorFilters)
+        m_filterPicker->addItem(QString());
+    connect(m_filterPicker, &QComboBox::activated, this,
+            [this](int index) { edit([index](IconStyleConfig &s) { s.colorFilter = colorFilters[index]; }); });
+    QWidget *filterRow = labelledRow(u"filterRow"_s, m_filterLabel);
+    filterRow->layout()->addWidget(m_filterPicker);
+    layout->addWidget(filterRow);
+
+    m_hueLabel = rowLabel(u"hueLabel"_s, 11);
+    m_hueSlider = new SteppedSlider(u"hueSlider"_s, -180, 180, 15, this);
+    connect(m_hueSlider, &SteppedSlider::edited, this,
+            [this](double value) { edit([value](IconStyleConfig &s) { s.hueDegrees = value; }); });
+    m_hueReadout = label(u"hueReadout"_s, vantoMonospaced(vantoSystemFont(10.5)), VantoGlassTokens::textMuted(), this);
+    m_hueReadout->setFixedWidth(34);
+    m_hueReadout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_hueRow = labelledRow(u"hueRow"_s, m_hueLabel);
+    m_hueRow->layout()->addWidget(m_hueSlider);
+    m_hueRow->layout()->addWidget(m_hueReadout);
+    layout->addWidget(m_hueRow);
+
+    m_ringToggle = toggle(u"ringToggle"_s, vantoSystemFont(11.5), VantoGlassTokens::textPrimary(), this);
+    connect(m_ringToggle, &QCheckBox::toggled, this, [this](bool on) { edit([on](IconStyleConfig &s) { s.showRing = on; }); });
+    layout->addWidget(m_ringToggle);
+
+    applyTexts();
+    sync();
+}
+
+QLabel *IconAppearanceEditorView::rowLabel(const QString &objectName, qreal pixelSize)
+{
+    QLabel *shown = label(objectName, vantoSystemFont(pixelSize), VantoGlassTokens::textSecondary(), this);
+    shown->setFixedWidth(labelColumnWidth);
+    return shown;
+}
+
+QWidget *IconAppearanceEditorView::labelledRow(const QString &objectName, QLabel *label, int spacing)
+{
+    auto *line = new QWidget(this);
+    line->setObjectName(objectName);
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    label->setParent(line);
+    layout->addWidget(label);
+    return line;
+}
+
+QWidget *IconAppearanceEditorView::buildPreviewHeader()
+{
+    auto *header = new QWidget(this);
+    header->setObjectName(u"previewHeader"_s);
+    auto *layout = new QHBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    // The 64-point preview: the rendered picture clipped to a rounded square, on a shadow.
+    m_previewView = new VantoRoundedImageView(QSize(64, 64), 14, {}, Qt::IgnoreAspectRatio, QColor(), header);
+    m_previewView->setObjectName(u"iconPreview"_s);
+    auto *shadow = new QGraphicsDropShadowEffect(m_previewView);
+    shadow->setColor(QColor(0, 0, 0, 89));
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 2);
+    m_previewView->setGraphicsEffect(shadow);
+    layout->addWidget(m_previewView);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(6);
+    m_artworkTitle = label(u"iconArtworkTitle"_s, vantoSystemFont(12, QFont::Bold), VantoGlassTokens::textPrimary(), header);
+    column->addWidget(m_artworkTitle);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    m_browseButton = glassButton(u"browseIconButton"_s, QString(), QString(), false, header);
+    m_resetArtButton = glassButton(u"resetIconArtButton"_s, QString(), QString(), false, header);
+    connect(m_browseButton, &QAbstractButton::clicked, this, &IconAppearanceEditorView::browseCustomIcon);
+    connect(m_resetArtButton, &QAbstractButton::clicked, this, [this] {
+        // Three writes, as three separate changes of the bound style.
+        edit([](IconStyleConfig &s) { s.customIconImagePath.reset(); });
+        edit([](IconStyleConfig &s) { s.colorFilter = IconColorFilter::original; });
+        edit([](IconStyleConfig &s) { s.hueDegrees = 0; });
+    });
+    buttons->addWidget(m_browseButton);
+    buttons->addWidget(m_resetArtButton);
+    buttons->addStretch();
+    column->addLayout(buttons);
+    layout->addLayout(column);
+    layout->addStretch();
+    return header;
+}
+
+void IconAppearanceEditorView::buildOutlinedRows()
+{
+    m_fontLabel = rowLabel(u"fontLabel"_s);
+    m_fontPicker = popUpPicker(u"fontPicker"_s, this);
+    m_fontPicker->addItems(IconStyleConfig::fontChoices());
+    connect(m_fontPicker, &QComboBox::activated, this, [this](int index) {
+        edit([index](IconStyleConfig &s) { s.labelFontName = IconStyleConfig::fontChoices().at(index); });
+    });
+    m_fontSizeReadout = label(u"fontSizeReadout"_s, vantoMonospaced(vantoSystemFont(11.5, QFont::DemiBold)),
+                              VantoGlassTokens::textPrimary(), this);
+    m_fontSizeReadout->setFixedWidth(22);
+    m_fontSizeReadout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *sizeStepper = new Stepper(u"fontSizeStepper"_s, this);
+    connect(sizeStepper, &Stepper::stepped, this, [this](int direction) {
+        edit([direction](IconStyleConfig &s) { s.labelFontSize = stepped(s.labelFontSize, direction, 8, 40); });
+    });
+    m_fontRow = labelledRow(u"fontRow"_s, m_fontLabel);
+    m_fontRow->layout()->addWidget(m_fontPicker);
+    m_fontRow->layout()->addWidget(m_fontSizeReadout);
+    m_fontRow->layout()->addWidget(sizeStepper);
+
+    m_colorsLabel = rowLabel(u"colorsLabel"_s);
+    m_fillCaption = label(u"fillCaption"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted(), this);
+    auto *fillWell = new ColorWell(u"fillColorWell"_s, this);
+    m_fillWell = fillWell;
+    connect(fillWell, &QAbstractButton::clicked, this, [this] { pickColor(&IconStyleConfig::labelTextColorHex); });
+    m_outlineCaption = label(u"outlineCaption"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted(), this);
+    m_outlineWidthReadout = label(u"outlineWidthReadout"_s, vantoMonospaced(vantoSystemFont(10.5)),
+                                  VantoGlassTokens::textPrimary(), this);
+    m_outlineWidthReadout->setFixedWidth(28);
+    m_outlineWidthReadout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *widthStepper = new Stepper(u"outlineWidthStepper"_s, this);
+    connect(widthStepper, &Stepper::stepped, this, [this](int direction) {
+        edit([direction](IconStyleConfig &s) { s.labelOutlineWidthPx = stepped(s.labelOutlineWidthPx, direction, 0, 12); });
+    });
+    auto *outlineWell = new ColorWell(u"outlineColorWell"_s, this);
+    m_outlineWell = outlineWell;
+    connect(outlineWell, &QAbstractButton::clicked, this, [this] { pickColor(&IconStyleConfig::labelOutlineColorHex); });
+    m_colorsRow = labelledRow(u"colorsRow"_s, m_colorsLabel);
+    auto *colors = static_cast<QHBoxLayout *>(m_colorsRow->layout());
+    auto *fill = new QHBoxLayout;
+    fill->setSpacing(4);
+    fill->addWidget(m_fillCaption);
+    fill->addWidget(fillWell);
+    colors->addLayout(fill);
+    colors->addStretch();
+    colors->addSpacing(4);
+    auto *outline = new QHBoxLayout;
+    outline->setSpacing(4);
+    outline->addWidget(m_outlineCaption);
+    outline->addWidget(m_outlineWidthReadout);
+    outline->addWidget(widthStepper);
+    outline->addWidget(outlineWell);
+    colors->addLayout(outline);
+
+    m_positionLabel = rowLabel(u"positionLabel"_s);
+    m_positionSlider = new SteppedSlider(u"positionSlider"_s, 0.08, 0.92, 0.02, this);
+    connect(m_positionSlider, &SteppedSlider::edited, this,
+            [this](double value) { edit([value](IconStyleConfig &s) { s.labelPositionY = value; }); });
+    m_positionReset = glassButton(u"positionReset"_s, u"arrow.counterclockwise"_s, QString(), false, this);
+    m_positionReset->setFont(vantoSystemFont(10));
+    connect(m_positionReset, &QAbstractButton::clicked, this,
+            [this] { edit([](IconStyleConfig &s) { s.labelPositionY = 0.8; }); });
+    m_positionRow = labelledRow(u"positionRow"_s, m_positionLabel);
+    m_positionRow->layout()->addWidget(m_positionSlider);
+    m_positionRow->layout()->addWidget(m_positionReset);
+}
+
+void IconAppearanceEditorView::buildBadgeColorRow()
+{
+    m_badgeColorLabel = rowLabel(u"badgeColorLabel"_s);
+    m_badgeColorRow = labelledRow(u"badgeColorRow"_s, m_badgeColorLabel);
+    auto *swatches = new QHBoxLayout;
+    swatches->setSpacing(0);
+    const QStringList &hexes = IconStyleConfig::presetPaletteHexes();
+    for (qsizetype i = 0; i < hexes.size(); ++i) {
+        auto *swatch = new Swatch(u"badgeSwatch"_s + QString::number(i), CloneIconComposer::parseHexColor(hexes.at(i)),
+                                  m_badgeColorRow);
+        connect(swatch, &QAbstractButton::clicked, this, [this, hex = hexes.at(i)] {
+            edit([&](IconStyleConfig &s) { s.badgeColorHex = hex; });
+        });
+        m_swatches.append(swatch);
+        swatches->addWidget(swatch);
+    }
+    auto *layout = static_cast<QHBoxLayout *>(m_badgeColorRow->layout());
+    layout->addLayout(swatches);
+    layout->addStretch();
+}
+
+void IconAppearanceEditorView::applyTexts()
+{
+    const VantoLanguage l = m_language;
+    if (m_showPreviewHeader) {
+        m_artworkTitle->setText(vantoText(u"Icon Artwork"_s, u"Simge Görseli"_s, l));
+        m_browseButton->setTitle(vantoText(u"Browse…"_s, u"Gözat…"_s, l));
+        m_resetArtButton->setTitle(vantoText(u"Reset"_s, u"Sıfırla"_s, l));
+    }
+    m_labelStyleLabel->setText(vantoText(u"Label Style"_s, u"Etiket Stili"_s, l));
+    for (int i = 0; i < m_labelStylePicker->count(); ++i)
+        m_labelStylePicker->setItemText(i, title(badgeStyles[i], l));
+    m_labelTextLabel->setText(vantoText(u"Label"_s, u"Etiket"_s, l));
+    m_labelTextField->setPlaceholderText(vantoText(u"e.g. Work, Personal, 2"_s, u"ör. İş, Kişisel, 2"_s, l));
+    m_fontLabel->setText(vantoText(u"Font"_s, u"Yazı tipi"_s, l));
+    m_colorsLabel->setText(vantoText(u"Colors"_s, u"Renkler"_s, l));
+    m_fillCaption->setText(vantoText(u"Fill"_s, u"Metin"_s, l));
+    m_outlineCaption->setText(vantoText(u"Outline"_s, u"Anahat"_s, l));
+    m_positionLabel->setText(vantoText(u"Position"_s, u"Konum"_s, l));
+    m_positionReset->setToolTip(
+        vantoText(u"Reset label position to bottom"_s, u"Etiket konumunu varsayılana sıfırla"_s, l));
+    m_badgeColorLabel->setText(vantoText(u"Badge Color"_s, u"Rozet Rengi"_s, l));
+    m_filterLabel->setText(vantoText(u"Filter"_s, u"Filtre"_s, l));
+    for (int i = 0; i < m_filterPicker->count(); ++i)
+        m_filterPicker->setItemText(i, title(colorFilters[i], l));
+    m_hueLabel->setText(vantoText(u"Hue"_s, u"Ton"_s, l));
+    m_ringToggle->setText(vantoText(u"Draw colored accent ring around icon"_s, u"İkon çevresinde renkli halka çiz"_s, l));
+}
+
+void IconAppearanceEditorView::sync()
+{
+    const QSignalBlocker blockToggle(m_ringToggle);
+    if (m_showPreviewHeader) {
+        m_previewImage = composeClonePreview(m_composer, m_preview, m_style, DockEffectSettings::defaultSettings(), 0,
+                                             previewPixels);
+        m_previewView->setImage(m_previewImage);
+        m_resetArtButton->setEnabled(m_style.customIconImagePath.has_value() ||
+                                     m_style.colorFilter != IconColorFilter::original);
+    }
+    m_labelStylePicker->setCurrentIndex(indexOf(badgeStyles, m_style.badgeStyle));
+    if (m_labelTextField->text() != m_style.badgeText)
+        m_labelTextField->setText(m_style.badgeText);
+    m_clearLabelButton->setVisible(!m_style.badgeText.isEmpty());
+
+    const bool outlined = m_style.badgeStyle == IconBadgeStyle::outlinedLabel;
+    const bool badged = m_style.badgeStyle != IconBadgeStyle::outlinedLabel && m_style.badgeStyle != IconBadgeStyle::none;
+    m_fontRow->setVisible(outlined);
+    m_colorsRow->setVisible(outlined);
+    m_positionRow->setVisible(outlined);
+    m_badgeColorRow->setVisible(badged);
+    // A stored name that is not offered selects nothing and stays stored.
+    m_fontPicker->setCurrentIndex(int(IconStyleConfig::fontChoices().indexOf(m_style.labelFontName)));
+    m_fontSizeReadout->setText(AppearanceReadouts::wholeNumber(m_style.labelFontSize));
+    static_cast<ColorWell *>(m_fillWell)->setColor(CloneIconComposer::parseHexColor(m_style.labelTextColorHex));
+    static_cast<ColorWell *>(m_outlineWell)->setColor(CloneIconComposer::parseHexColor(m_style.labelOutlineColorHex));
+    m_outlineWidthReadout->setText(AppearanceReadouts::wholeNumber(m_style.labelOutlineWidthPx) + u"px"_s);
+    m_positionSlider->showValue(m_style.labelPositionY);
+    const QStringList &hexes = IconStyleConfig::presetPaletteHexes();
+    for (qsizetype i = 0; i < hexes.size(); ++i)
+        m_swatches.at(i)->setChecked(hexes.at(i).compare(m_style.badgeColorHex, Qt::CaseInsensitive) == 0);
+
+    m_filterPicker->setCurrentIndex(indexOf(colorFilters, m_style.colorFilter));
+    m_hueRow->setVisible(m_style.colorFilter == IconColorFilter::hueShift);
+    m_hueSlider->showValue(m_style.hueDegrees);
+    m_hueReadout->setText(AppearanceReadouts::wholeNumber(m_style.hueDegrees) + u"°"_s);
+    m_ringToggle->setChecked(m_style.showRing);
+}
+
+void IconAppearanceEditorView::edit(const std::function<void(IconStyleConfig &)> &change)
+{
+    IconStyleConfig changed = m_style;
+    change(changed);
+    m_style = changed;
+    emit styleEdited(m_style);
+    sync();
+}
+
+void IconAppearanceEditorView::pickColor(QString IconStyleConfig::*field)
+{
+    const std::optional<QColor> chosen = m_colorChooser->chooseColor(CloneIconComposer::parseHexColor(m_style.*field), this);
+    if (!chosen)
+        return;
+    const QString hex = CloneIconComposer::hexString(*chosen);
+    edit([&](IconStyleConfig &s) { s.*field = hex; });
+}
+
+void IconAppearanceEditorView::browseCustomIcon()
+{
+    const std::optional<QString> path = m_artChooser->chooseImage(
+        vantoText(u"Choose Custom Icon (.png, .jpg, .icns)"_s, u"Özel Simge Seç (.png, .jpg, .icns)"_s, m_language), this);
+    if (!path)
+        return;
+    edit([&](IconStyleConfig &s) { s.customIconImagePath = *path; });
+}
+
+void IconAppearanceEditorView::setStyle(const IconStyleConfig &style)
+{
+    if (m_style == style)
+        return;
+    m_style = style;
+    sync();
+}
+
+void IconAppearanceEditorView::setPreviewInputs(const ClonePreviewInputs &preview)
+{
+    if (m_preview == preview)
+        return;
+    m_preview = preview;
+    sync();
+}
+
+void IconAppearanceEditorView::setLanguage(VantoLanguage language)
+{
+    if (m_language == language)
+        return;
+    m_language = language;
+    applyTexts();
+}
+
+void IconAppearanceEditorView::setComposer(IconComposer composer)
+{
+    m_composer = std::move(composer);
+    sync();
+}

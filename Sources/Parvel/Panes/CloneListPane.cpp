@@ -1,0 +1,229 @@
+#include "Parvel/Panes/CloneListPane.h"
+
+#include "Parvel/Panes/CloneRowCard.h"
+#include "Parvel/Panes/EmptyClonesState.h"
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
+#include "ParvelCore/Model/CloneSortOrder.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
+#include "VantoKit/Chrome/VantoLazyCardList.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int sortMenuWidth = 148;
+constexpr CloneSortOrder sortOrders[] = {CloneSortOrder::smartFavorites, CloneSortOrder::nameAscending,
+                                         CloneSortOrder::recentlyLaunched, CloneSortOrder::largestDisk};
+
+// One chip of the strip: symbol, label, value. Returns the value label; `icon` gets the symbol.
+QLabel *metricChip(QBoxLayout *strip, const QString &name, const QString &symbol, const QColor &color, VantoSymbolView **icon)
+{
+    auto *chip = new QWidget;
+    chip->setObjectName(name + u"Chip"_s);
+    QBoxLayout *row = StudioWidgets::row(chip, 5);
+    VantoSymbolView *glyph = StudioWidgets::symbol(symbol, 10.5, color);
+    row->addWidget(glyph);
+    if (icon)
+        *icon = glyph;
+    row->addWidget(StudioWidgets::label(name + u"Label"_s, 10.5, QFont::Normal, VantoGlassTokens::textMuted()));
+    QLabel *value = StudioWidgets::label(name + u"Value"_s, 11, QFont::Bold, VantoGlassTokens::textPrimary());
+    value->setFont(StudioWidgets::monospaced(11, QFont::Bold));
+    row->addWidget(value);
+    strip->addWidget(chip);
+    return value;
+}
+
+} // namespace
+
+CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+{
+    setObjectName(u"clonesListPane"_s);
+    m_pages = new QStackedLayout(this);
+    m_empty = new EmptyClonesState(m_viewModel);
+    m_pages->addWidget(m_empty);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(u"cloneListScroll"_s);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    auto *content = new QWidget;
+    content->setObjectName(u"cloneListContent"_s);
+    m_rows = StudioWidgets::column(content, 10);
+    m_rows->setContentsMargins(16, 16, 16, 16);
+
+    auto *header = new QWidget;
+    m_header = header;
+    header->setObjectName(u"cloneListHeader"_s);
+    QBoxLayout *headerRow = StudioWidgets::row(header, 8);
+    headerRow->setContentsMargins(0, 0, 0, 2);
+    m_title = StudioWidgets::label(u"sectionHeaderTitle"_s, 13.5, QFont::Bold, VantoGlassTokens::textPrimary());
+    headerRow->addWidget(m_title);
+    headerRow->addStretch(1);
+    headerRow->addSpacing(6);
+    m_sort = new QComboBox;
+    m_sort->setObjectName(u"sortMenu"_s);
+    m_sort->setFont(StudioWidgets::font(12));
+    StudioWidgets::applyPopUpLook(m_sort);
+    for (CloneSortOrder order : sortOrders)
+        m_sort->addItem({}, QVariant::fromValue(int(order)));
+    connect(m_sort, &QComboBox::activated, this,
+            [this](int index) { m_viewModel.setSortOrder(CloneSortOrder(m_sort->itemData(index).toInt())); });
+    headerRow->addWidget(m_sort);
+    m_stopAll = new TintedGlassButton({}, VantoGlassTokens::danger());
+    m_stopAll->setObjectName(u"stopAllButton"_s);
+    connect(m_stopAll, &QAbstractButton::clicked, this, [this] { m_viewModel.stopAllRunningClones(); });
+    headerRow->addWidget(m_stopAll);
+    m_refresh = new VantoGlassButtonStyle({});
+    m_refresh->setObjectName(u"refreshButton"_s);
+    StudioWidgets::setSymbolTitle(m_refresh, u"arrow.clockwise"_s, {});
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] {
+        m_viewModel.refreshRuntimeStatuses();
+        // At once, before the sizes come back (a measure may end before the call returns).
+        m_viewModel.showToast(vantoText(u"Refreshed live status & profile sizes"_s, u"Canlı durum ve profil boyutları yenilendi"_s,
+                                        m_viewModel.language()),
+                              false);
+        m_viewModel.refreshProfileSizes();
+    });
+    headerRow->addWidget(m_refresh);
+    m_rows->addWidget(header);
+
+    // The overview strip's ground: surface1 at 75 % with a subtle border.
+    m_strip = new VantoGlassSurface(10, withOpacity(VantoGlassTokens::surface1(), 0.75), VantoGlassTokens::borderSubtle());
+    m_strip->setObjectName(u"liveOverviewStrip"_s);
+    QBoxLayout *strip = StudioWidgets::row(m_strip, 10);
+    strip->setContentsMargins(12, 8, 12, 8);
+    m_runningValue = metricChip(strip, u"running"_s, u"bolt.circle.fill"_s, VantoGlassTokens::textMuted(), &m_runningIcon);
+    m_memoryValue = metricChip(strip, u"memory"_s, u"memorychip"_s, StudioWidgets::accent(), nullptr);
+    m_diskValue = metricChip(strip, u"disk"_s, u"internaldrive"_s, VantoGlassTokens::accentCyan(), nullptr);
+    strip->addStretch(1);
+    strip->addSpacing(4);
+    m_cleanCaches = new VantoGlassButtonStyle({});
+    m_cleanCaches->setObjectName(u"cleanCachesButton"_s);
+    m_cleanCaches->setFont(StudioWidgets::font(11, QFont::Medium));
+    connect(m_cleanCaches, &QAbstractButton::clicked, this, [this] { m_viewModel.cleanAllCaches(); });
+    strip->addWidget(m_cleanCaches);
+    m_rows->addWidget(m_strip);
+    m_list = new VantoLazyCardList(*m_scroll, m_rows->spacing(), [this](qsizetype row) -> QWidget * {
+        const QList<CloneInstance> clones = m_viewModel.filteredClones();
+        return new CloneRowCard(m_viewModel, clones.at(row));
+    });
+    m_list->setObjectName(u"cloneRows"_s);
+    m_rows->addWidget(m_list);
+    m_rows->addStretch(1);
+    m_scroll->setWidget(content);
+    // The list lies on the window's ground (the scroll area would fill it).
+    content->setAutoFillBackground(false);
+    m_pages->addWidget(m_scroll);
+
+    for (auto signal : {&CloneStudioViewModel::clonesChanged, &CloneStudioViewModel::selectedSectionChanged,
+                        &CloneStudioViewModel::searchQueryChanged, &CloneStudioViewModel::sortOrderChanged,
+                        &CloneStudioViewModel::runtimeStatusesChanged, &CloneStudioViewModel::storageBreakdownsChanged,
+                        &CloneStudioViewModel::languageChanged, &CloneStudioViewModel::selectedCloneIDChanged,
+                        &CloneStudioViewModel::dockPinnedCloneIDsChanged,
+                        &CloneStudioViewModel::dockUnavailableReasonChanged})
+        connect(&m_viewModel, signal, this, &CloneListPane::showClones);
+    showClones();
+}
+
+QString CloneListPane::sectionHeaderTitle(CloneSidebarSection section, qsizetype count, VantoLanguage language)
+{
+    const QString tail = QString::number(count) + u')';
+    switch (section) {
+    case CloneSidebarSection::allClones: return vantoText(u"All Cloned Instances ("_s + tail, u"Tüm Klonlanmış Uygulamalar ("_s + tail, language);
+    case CloneSidebarSection::appClones:
+        return vantoText(u"Native & Desktop App Clones ("_s + tail, u"Masaüstü Uygulama Klonları ("_s + tail, language);
+    case CloneSidebarSection::webApps: return vantoText(u"Isolated Web Apps ("_s + tail, u"İzole Web Uygulamaları ("_s + tail, language);
+    case CloneSidebarSection::runningNow: return vantoText(u"Running Instances ("_s + tail, u"Şu An Çalışanlar ("_s + tail, language);
+    case CloneSidebarSection::groups:
+    case CloneSidebarSection::installedApps: return {};
+    }
+    return {};
+}
+
+QList<CloneRowCard *> CloneListPane::cards() const
+{
+    QList<CloneRowCard *> made;
+    for (QWidget *card : m_list->cards())
+        made.append(static_cast<CloneRowCard *>(card));
+    return made;
+}
+
+qsizetype CloneListPane::rowCount() const { return m_list->keys().size(); }
+
+QString CloneListPane::cardKey(const QUuid &id) { return id.toString(QUuid::Id128); }
+
+void CloneListPane::showClones()
+{
+    const QList<CloneInstance> clones = m_viewModel.filteredClones();
+    QList<QString> keys;
+    keys.reserve(clones.size());
+    for (const CloneInstance &clone : clones)
+        keys.append(cardKey(clone.id));
+    m_empty->refresh();
+    m_pages->setCurrentWidget(clones.isEmpty() ? static_cast<QWidget *>(m_empty) : m_scroll);
+    refreshHeader(clones.size());
+    m_list->setKeys(keys);
+    // The cards made so far follow the record and the live figures in place.
+    for (qsizetype row = 0; row < clones.size(); ++row) {
+        if (auto *card = static_cast<CloneRowCard *>(m_list->cardAt(row))) {
+            if (card->clone() == clones.at(row))
+                card->refresh();
+            else
+                card->setClone(clones.at(row));
+        }
+    }
+    m_list->fillVisible();
+}
+
+void CloneListPane::refreshHeader(qsizetype count)
+{
+    const VantoLanguage language = m_viewModel.language();
+    const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
+    const int running = m_viewModel.runningCount();
+    m_title->setText(sectionHeaderTitle(m_viewModel.selectedSection(), count, language));
+    for (int index = 0; index < m_sort->count(); ++index)
+        m_sort->setItemText(index, title(CloneSortOrder(m_sort->itemData(index).toInt()), language));
+    // At least 148 wide, and as wide as its longest entry in this language.
+    m_sort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_sort->setMinimumWidth(qMax(sortMenuWidth, m_sort->sizeHint().width()));
+    m_sort->setCurrentIndex(m_sort->findData(int(m_viewModel.sortOrder())));
+    m_stopAll->setVisible(running >= 2);
+    const QString runningTail = QString::number(running) + u')';
+    StudioWidgets::setSymbolTitle(m_stopAll, u"stop.circle.fill"_s, text(u"Stop All ("_s + runningTail, u"Tümünü Durdur ("_s + runningTail));
+    m_refresh->setToolTip(text(u"Refresh live status, RAM & disk sizes"_s, u"Canlı durum, RAM ve disk boyutlarını yenile"_s));
+
+    m_strip->setVisible(!m_viewModel.clones().isEmpty());
+    m_runningIcon->setColor(running >= 1 ? VantoGlassTokens::success() : VantoGlassTokens::textMuted());
+    m_strip->findChild<QLabel *>(u"runningLabel"_s)->setText(text(u"Running"_s, u"Çalışan"_s));
+    m_runningValue->setText(QString::number(running) + u'/' + QString::number(m_viewModel.clones().size()));
+    m_strip->findChild<QLabel *>(u"memoryLabel"_s)->setText(u"RAM"_s);
+    // Nothing runs: the statuses may still hold figures of clones that stopped.
+    m_memoryValue->setText(running == 0 ? u"0 MB"_s
+                                        : Platform::formatByteCount(qint64(m_viewModel.totalRunningMemoryBytes()),
+                                                                    Platform::ByteCountStyle::Memory));
+    m_strip->findChild<QLabel *>(u"diskLabel"_s)->setText(u"Disk"_s);
+    m_diskValue->setText(Platform::formatByteCount(qint64(m_viewModel.totalStorageBytes()), Platform::ByteCountStyle::File));
+    StudioWidgets::setSymbolTitle(m_cleanCaches, u"sparkles"_s, text(u"Clean Caches"_s, u"Önbellek Temizle"_s));
+    m_cleanCaches->setToolTip(text(u"Safely clear browser/Electron caches across all clones without logging out"_s,
+                                   u"Oturumları kapatmadan tüm klonlardaki geçici önbellekleri güvenle temizle"_s));
+}

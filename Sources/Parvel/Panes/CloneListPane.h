@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Parvel/ViewModel/CloneSidebarSection.h"
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
+
+#include <QList>
+#include <QUuid>
+#include <QWidget>
+
+class CloneRowCard;
+class CloneStudioViewModel;
+class EmptyClonesState;
+class QBoxLayout;
+class QComboBox;
+class QLabel;
+class VantoSymbolView;
+class QScrollArea;
+class QStackedLayout;
+class VantoLazyCardList;
+class VantoStyledButton;
+
+// The clone list of the four clone sections: a header with the title, sort menu, stop-all
+// and refresh, the live overview strip, and one row card per clone of the section. Cards are
+// made as they scroll into view and kept; a publish that leaves the list's order alone
+// updates them in place. An empty section shows the empty state instead.
+class CloneListPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent = nullptr);
+
+    // The title of the list of a section with that many clones.
+    static QString sectionHeaderTitle(CloneSidebarSection section, qsizetype count, VantoLanguage language);
+    // The cards made so far, in list order.
+    QList<CloneRowCard *> cards() const;
+    qsizetype rowCount() const;
+
+private:
+    static QString cardKey(const QUuid &id);
+    void showClones();
+    void refreshHeader(qsizetype count);
+
+    CloneStudioViewModel &m_viewModel;
+    QStackedLayout *m_pages;
+    EmptyClonesState *m_empty;
+    QScrollArea *m_scroll;
+    QWidget *m_header;
+    QLabel *m_title;
+    QComboBox *m_sort;
+    VantoStyledButton *m_stopAll;
+    VantoStyledButton *m_refresh;
+    QWidget *m_strip;
+    VantoSymbolView *m_runningIcon;
+    QLabel *m_runningValue;
+    QLabel *m_memoryValue;
+    QLabel *m_diskValue;
+    VantoStyledButton *m_cleanCaches;
+    QBoxLayout *m_rows;
+    VantoLazyCardList *m_list;
+};

@@ -1,0 +1,398 @@
+#include "Parvel/Panes/CloneRowCard.h"
+
+#include "Parvel/Panes/CloneRowContextMenu.h"
+#include "Parvel/Panes/PillTag.h"
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
+#include "ParvelCore/Model/IsolationStrategy.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "VantoKit/Chrome/VantoDot.h"
+#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
+#include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "VantoKit/Chrome/VantoRoundedImage.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor amber(245, 158, 11);
+
+QString fileBytes(quint64 bytes) { return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::File); }
+
+// The clone's preview, 46 px with rounded corners and a shadow, and its status dot.
+class CardIcon : public QWidget {
+public:
+    CardIcon(CloneStudioViewModel &viewModel, QWidget *parent) : QWidget(parent), m_viewModel(viewModel)
+    {
+        setObjectName(u"cardIcon"_s);
+        setFixedSize(50, 50);
+    }
+    void show(const CloneInstance &clone, bool running)
+    {
+        m_clone = clone;
+        m_running = running;
+        update();
+    }
+    bool isRunning() const { return m_running; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF icon(0, 0, 46, 46);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, qRound(0.35 * 255 * 0.5)));
+        painter.drawRoundedRect(icon.translated(0, 2).adjusted(-1, -1, 1, 1), 12, 12);
+        vantoPaintRoundedImage(painter, icon, 11, m_viewModel.previewIcon(m_clone), Qt::IgnoreAspectRatio,
+                               VantoGlassTokens::surface2());
+        const QRectF dot(icon.right() - 11 + 2, icon.bottom() - 11 + 2, 11, 11);
+        painter.setBrush(m_running ? VantoGlassTokens::success() : withOpacity(QColor(Qt::gray), 0.55));
+        painter.setPen(QPen(QColor(0, 0, 0, qRound(0.75 * 255)), 1.5));
+        painter.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
+    }
+
+private:
+    CloneStudioViewModel &m_viewModel;
+    CloneInstance m_clone;
+    bool m_running = false;
+};
+
+TintedGlassButton *iconButton(const QString &objectName, const QString &symbol, const QColor &tint)
+{
+    auto *button = new TintedGlassButton({}, tint);
+    button->setObjectName(objectName);
+    button->setFont(StudioWidgets::font(11.5));
+    StudioWidgets::setSymbolTitle(button, symbol, {});
+    return button;
+}
+
+} // namespace
+
+namespace CloneFolders {
+
+void showDataFolder(CloneStudioViewModel &viewModel, const CloneInstance &clone)
+{
+    const QString &path = clone.profileDirectoryPath;
+    // Made and shown only where the record names a real place: a blank or relative path
+    // would land in the studio's working folder.
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return;
+    QDir().mkpath(path);
+    viewModel.revealInFileManager(QDir::cleanPath(path));
+}
+
+void revealShortcut(CloneStudioViewModel &viewModel, const CloneInstance &clone)
+{
+    viewModel.revealInFileManager(clone.shortcutBundlePath);
+}
+
+} // namespace CloneFolders
+
+CloneRowCard::CloneRowCard(CloneStudioViewModel &viewModel, const CloneInstance &clone, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_clone(clone)
+{
+    setObjectName(u"cloneRowCard"_s);
+    setAttribute(Qt::WA_Hover, false);
+    build();
+    connect(&m_viewModel, &CloneStudioViewModel::previewIconReady, this, [this](const QUuid &id) {
+        if (id == m_clone.id)
+            m_icon->update();
+    });
+    // A rebuild that keeps the preview's key (hue, label font) still changes its picture.
+    connect(&m_viewModel, &CloneStudioViewModel::previewIconsChanged, m_icon, qOverload<>(&QWidget::update));
+    refresh();
+}
+
+QString CloneRowCard::text(const QString &en, const QString &tr) const { return vantoText(en, tr, m_viewModel.language()); }
+
+QString CloneRowCard::liveText(const CloneRuntimeStatus &status, VantoLanguage language)
+{
+    QString live = vantoText(u"Running"_s, u"Çalışıyor"_s, language) + u' ';
+    if (status.childPID)
+        live += u"PID "_s + QString::number(*status.childPID);
+    else if (status.launcherPID)
+        live += u"PID "_s + QString::number(*status.launcherPID);
+    if (status.memoryBytes > 0)
+        live += u" · "_s + Platform::formatByteCount(qint64(status.memoryBytes), Platform::ByteCountStyle::Memory);
+    if (status.processCount >= 2)
+        live += u" ("_s + QString::number(status.processCount) + u')';
+    return live;
+}
+
+QList<std::pair<QString, QColor>> CloneRowCard::metaTags(const CloneInstance &clone, bool shortcutExists, VantoLanguage language)
+{
+    QList<std::pair<QString, QColor>> tags;
+    if (clone.kind == CloneKind::webApp)
+        tags.append({u"WebKit"_s, VantoGlassTokens::accentCyan()});
+    else
+        tags.append({shortBadge(clone.strategy, language), StudioWidgets::accent()});
+    if (clone.proxy.isActiveAndValid())
+        tags.append({displayName(clone.proxy.scheme), VantoGlassTokens::accentCyan()});
+    if (clone.launchAtStartup)
+        tags.append({vantoText(u"Startup"_s, u"Oto-Başlat"_s, language), VantoGlassTokens::success()});
+    if (clone.eraseDataOnExit)
+        tags.append({vantoText(u"Ephemeral"_s, u"Geçici"_s, language), VantoGlassTokens::warning()});
+    if (clone.autoRestartOnExit)
+        tags.append({vantoText(u"Auto-Restart"_s, u"Oto-Yeniden"_s, language), VantoGlassTokens::accentViolet()});
+    if (!shortcutExists)
+        tags.append({vantoText(u"Missing Bundle"_s, u"Paket Eksik"_s, language), VantoGlassTokens::danger()});
+    return tags;
+}
+
+void CloneRowCard::build()
+{
+    QBoxLayout *stack = StudioWidgets::column(this, 10);
+    stack->setContentsMargins(14, 12, 14, 12);
+
+    // Top row: icon, identity column, run controls.
+    auto *top = new QWidget;
+    QBoxLayout *topRow = StudioWidgets::row(top, 12);
+    m_icon = new CardIcon(m_viewModel, top);
+    topRow->addWidget(m_icon);
+    auto *identity = new QWidget;
+    QBoxLayout *identityColumn = StudioWidgets::column(identity, 4);
+    auto *nameLine = new QWidget;
+    QBoxLayout *nameRow = StudioWidgets::row(nameLine, 6);
+    m_name = new ElidedLabel;
+    m_name->setObjectName(u"cardName"_s);
+    m_name->setFont(StudioWidgets::font(14, QFont::Bold));
+    StudioWidgets::setTextColor(m_name, VantoGlassTokens::textPrimary());
+    nameRow->addWidget(m_name, 0);
+    auto *star = new QToolButton;
+    star->setObjectName(u"favoriteButton"_s);
+    star->setAutoRaise(true);
+    star->setCursor(Qt::PointingHandCursor);
+    star->setFont(StudioWidgets::font(11));
+    star->setStyleSheet(u"QToolButton { border: none; background: transparent; padding: 0; }"_s);
+    connect(star, &QToolButton::clicked, this, [this] { m_viewModel.toggleFavorite(m_clone); });
+    m_favorite = star;
+    nameRow->addWidget(star);
+    m_hotkey = new PillTag({}, VantoGlassTokens::accentViolet());
+    m_hotkey->setObjectName(u"hotkeyTag"_s);
+    nameRow->addWidget(m_hotkey);
+    nameRow->addStretch(1);
+    identityColumn->addWidget(nameLine);
+    auto *metaLine = new QWidget;
+    metaLine->setObjectName(u"metaLine"_s);
+    m_tags = StudioWidgets::row(metaLine, 6);
+    m_source = new ElidedLabel;
+    m_source->setObjectName(u"sourceText"_s);
+    m_source->setFont(StudioWidgets::font(11.5));
+    StudioWidgets::setTextColor(m_source, VantoGlassTokens::textSecondary());
+    m_tags->addWidget(m_source);
+    identityColumn->addWidget(metaLine);
+    m_notes = new ElidedLabel;
+    m_notes->setObjectName(u"notesText"_s);
+    m_notes->setFont(StudioWidgets::font(11));
+    StudioWidgets::setTextColor(m_notes, VantoGlassTokens::textMuted());
+    identityColumn->addWidget(m_notes);
+    topRow->addWidget(identity, 1);
+
+    auto *controls = new QWidget;
+    QBoxLayout *controlRow = StudioWidgets::row(controls, 6);
+    m_focus = new VantoGlassButtonStyle({}, true);
+    m_focus->setObjectName(u"focusButton"_s);
+    connect(m_focus, &QAbstractButton::clicked, this, [this] { m_viewModel.launchClone(m_clone); });
+    m_stop = iconButton(u"stopButton"_s, u"stop.fill"_s, VantoGlassTokens::danger());
+    connect(m_stop, &QAbstractButton::clicked, this, [this] { m_viewModel.stopClone(m_clone, false); });
+    m_launch = new VantoPrimaryButtonStyle({});
+    m_launch->setObjectName(u"launchButton"_s);
+    connect(m_launch, &QAbstractButton::clicked, this, [this] { m_viewModel.launchClone(m_clone); });
+    for (QWidget *button : {static_cast<QWidget *>(m_focus), static_cast<QWidget *>(m_stop), static_cast<QWidget *>(m_launch)})
+        controlRow->addWidget(button);
+    topRow->addWidget(controls);
+    stack->addWidget(top);
+
+    auto *rule = new QWidget;
+    rule->setObjectName(u"cardRule"_s);
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette rulePalette = rule->palette();
+    rulePalette.setColor(QPalette::Window, withOpacity(VantoGlassTokens::borderSubtle(), 0.65));
+    rule->setPalette(rulePalette);
+    stack->addWidget(rule);
+
+    // Bottom row: live status, disk use, icon buttons.
+    auto *bottom = new QWidget;
+    QBoxLayout *bottomRow = StudioWidgets::row(bottom, 8);
+    auto *status = new QWidget;
+    QBoxLayout *statusRow = StudioWidgets::row(status, 6);
+    m_statusDot = new VantoDot(6.5);
+    m_statusDot->setObjectName(u"statusDot"_s);
+    statusRow->addWidget(m_statusDot);
+    m_live = StudioWidgets::label(u"liveText"_s, 11, QFont::DemiBold, VantoGlassTokens::success());
+    statusRow->addWidget(m_live);
+    QLabel *separator = StudioWidgets::label(u"statusSeparator"_s, 11, QFont::Normal, VantoGlassTokens::textMuted());
+    separator->setText(u"·"_s);
+    statusRow->addWidget(separator);
+    // The disk figure on its capsule.
+    m_disk = new VantoGlassSurface(VantoGlassShape::capsule, withOpacity(VantoGlassTokens::surface2(), 0.75));
+    m_disk->setObjectName(u"diskCapsule"_s);
+    QBoxLayout *diskRow = StudioWidgets::row(m_disk, 4);
+    diskRow->setContentsMargins(7, 2, 7, 2);
+    diskRow->addWidget(StudioWidgets::symbol(u"internaldrive"_s, 9.5, VantoGlassTokens::textMuted()));
+    m_diskText = StudioWidgets::label(u"diskText"_s, 10.5, QFont::Medium, VantoGlassTokens::textSecondary());
+    m_diskText->setFont(StudioWidgets::monospaced(10.5, QFont::Medium));
+    diskRow->addWidget(m_diskText);
+    m_disk->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    statusRow->addWidget(m_disk);
+    statusRow->addStretch(1);
+    bottomRow->addWidget(status, 1);
+    bottomRow->addSpacing(6);
+
+    auto *buttons = new QWidget;
+    QBoxLayout *buttonRow = StudioWidgets::row(buttons, 5);
+    m_dock = iconButton(u"dockButton"_s, u"dock.rectangle"_s, VantoGlassTokens::textPrimary());
+    connect(m_dock, &QAbstractButton::clicked, this, [this] { m_viewModel.toggleDockPin(m_clone); });
+    m_duplicate = iconButton(u"duplicateButton"_s, u"plus.square.on.square"_s, {});
+    connect(m_duplicate, &QAbstractButton::clicked, this, [this] { m_viewModel.duplicateExistingClone(m_clone, false); });
+    m_folder = iconButton(u"folderButton"_s, u"folder"_s, {});
+    connect(m_folder, &QAbstractButton::clicked, this, [this] {
+        // A missing shortcut is rebuilt instead of looked for.
+        if (QFileInfo::exists(m_clone.shortcutBundlePath))
+            CloneFolders::revealShortcut(m_viewModel, m_clone);
+        else
+            m_viewModel.rebuildClone(m_clone);
+    });
+    m_dataFolder = iconButton(u"dataFolderButton"_s, u"externaldrive"_s, {});
+    connect(m_dataFolder, &QAbstractButton::clicked, this, [this] { CloneFolders::showDataFolder(m_viewModel, m_clone); });
+    m_delete = iconButton(u"deleteButton"_s, u"trash"_s, VantoGlassTokens::danger());
+    connect(m_delete, &QAbstractButton::clicked, this, [this] { m_viewModel.setPendingDeleteClone(m_clone); });
+    for (QWidget *button : {m_dock, m_duplicate, m_folder, m_dataFolder, m_delete})
+        buttonRow->addWidget(static_cast<QWidget *>(button));
+    bottomRow->addWidget(buttons);
+    stack->addWidget(bottom);
+}
+
+void CloneRowCard::setClone(const CloneInstance &clone)
+{
+    if (clone == m_clone)
+        return;
+    m_clone = clone;
+    refresh();
+}
+
+void CloneRowCard::refresh()
+{
+    const VantoLanguage language = m_viewModel.language();
+    const CloneRuntimeStatus status = m_viewModel.runtimeStatus(m_clone.id);
+    const CloneProcessCoordinator::StorageBreakdown breakdown = m_viewModel.storageBreakdown(m_clone.id);
+    const QString profileText = fileBytes(breakdown.profileDataBytes);
+    const QString totalText = fileBytes(breakdown.totalBytes());
+    // Looked at on every refresh: the bundle may go at any time.
+    const bool shortcutExists = QFileInfo::exists(m_clone.shortcutBundlePath);
+    const bool pinned = m_viewModel.dockPinnedCloneIDs().contains(m_clone.id);
+    const bool selected = m_viewModel.selectedCloneID() == m_clone.id && !m_clone.id.isNull();
+
+    static_cast<CardIcon *>(m_icon)->show(m_clone, status.isRunning);
+    m_name->setText(m_clone.name);
+    m_favorite->setText(m_clone.isFavorite ? u"★"_s : u"☆"_s);
+    StudioWidgets::setTextColor(m_favorite, m_clone.isFavorite ? amber : withOpacity(VantoGlassTokens::textMuted(), 0.65));
+    m_favorite->setToolTip(m_clone.isFavorite ? text(u"Remove from favorites"_s, u"Favorilerden çıkar"_s)
+                                              : text(u"Pin to favorites"_s, u"Favorilere sabitle"_s));
+    m_hotkey->setVisible(m_clone.globalHotkey.has_value());
+    if (m_clone.globalHotkey)
+        m_hotkey->setText(m_clone.globalHotkey->displayLabel);
+
+    m_source->setText(m_clone.kind == CloneKind::webApp ? m_clone.webURL.value_or(QString()) : m_clone.sourceAppName);
+    while (m_tags->count() > 1)
+        delete m_tags->takeAt(1)->widget();
+    for (const auto &[tag, color] : metaTags(m_clone, shortcutExists, language))
+        m_tags->addWidget(new PillTag(tag, color));
+    m_tags->addStretch(1);
+    const QString notes = m_clone.notes.trimmed();
+    m_notes->setVisible(!notes.isEmpty());
+    m_notes->setText(notes);
+
+    m_focus->setVisible(status.isRunning);
+    m_stop->setVisible(status.isRunning);
+    m_launch->setVisible(!status.isRunning);
+    StudioWidgets::setSymbolTitle(m_focus, u"macwindow"_s, text(u"Focus"_s, u"Odakla"_s));
+    StudioWidgets::setSymbolTitle(m_launch, u"play.fill"_s, text(u"Launch"_s, u"Başlat"_s));
+    m_stop->setToolTip(text(u"Stop this running clone"_s, u"Çalışan klonu durdur"_s));
+
+    if (status.isRunning) {
+        m_statusDot->setColor(VantoGlassTokens::success());
+        m_live->setFont(StudioWidgets::monospaced(11, QFont::DemiBold));
+        StudioWidgets::setTextColor(m_live, VantoGlassTokens::success());
+        m_live->setText(liveText(status, language));
+    } else {
+        m_statusDot->setColor(withOpacity(VantoGlassTokens::textMuted(), 0.5));
+        m_live->setFont(StudioWidgets::font(11, QFont::Medium));
+        StudioWidgets::setTextColor(m_live, VantoGlassTokens::textMuted());
+        m_live->setText(text(u"Stopped"_s, u"Kapalı"_s));
+    }
+    m_diskText->setText(totalText);
+    m_disk->setToolTip(text(u"Profile data: "_s + profileText + u" · Total with shortcut: "_s + totalText,
+                            u"Profil verisi: "_s + profileText + u" · Kısayol dahil toplam: "_s + totalText));
+
+    static_cast<TintedGlassButton *>(m_dock)->setTint(pinned ? StudioWidgets::accent() : VantoGlassTokens::textPrimary());
+    static_cast<TintedGlassButton *>(m_dock)->setActive(pinned);
+    m_dock->setToolTip(pinned ? text(u"Pinned in the Dock — click to remove from Dock"_s,
+                                     u"Dock'ta sabit — Dock'tan kaldırmak için tıklayın"_s)
+                              : text(u"Add this clone to the Dock"_s, u"Bu klonu Dock'a ekle"_s));
+    const QString noDock = m_viewModel.dockUnavailableReason();
+    m_dock->setEnabled(noDock.isEmpty());
+    if (!noDock.isEmpty())
+        m_dock->setToolTip(noDock);
+    m_duplicate->setToolTip(text(u"Create another isolated copy of this app"_s, u"Bu uygulamanın bir klonunu daha oluştur"_s));
+    m_folder->setToolTip(text(u"Reveal .app shortcut in the file manager"_s, u".app kısayolunu dosya yöneticisinde göster"_s));
+    m_dataFolder->setToolTip(text(u"Open isolated data folder ("_s + profileText + u')',
+                                  u"İzole veri klasörünü aç ("_s + profileText + u')'));
+    m_delete->setToolTip(text(u"Delete clone & inspect freed MB ("_s + totalText + u')',
+                              u"Klonu sil ve silinecek boyutu gör ("_s + totalText + u')'));
+    if (selected != m_selected) {
+        m_selected = selected;
+        update();
+    }
+}
+
+void CloneRowCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    VantoGlassShape::paint(painter, box, 13, m_selected ? VantoGlassTokens::surface2() : VantoGlassTokens::surface1());
+    if (m_selected) {
+        painter.setPen(QPen(withOpacity(StudioWidgets::accent(), 0.75), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(VantoGlassShape::path(box.adjusted(0.75, 0.75, -0.75, -0.75), 12.25));
+    } else {
+        VantoGlassShape::paint(painter, box, 13, Qt::transparent, VantoGlassTokens::borderSubtle());
+    }
+}
+
+void CloneRowCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_viewModel.setSelectedCloneID(m_clone.id);
+    QWidget::mousePressEvent(event);
+}
+
+// A double click selects like a single one, and does nothing more.
+void CloneRowCard::mouseDoubleClickEvent(QMouseEvent *event) { mousePressEvent(event); }
+
+void CloneRowCard::contextMenuEvent(QContextMenuEvent *event)
+{
+    auto *menu = new CloneRowContextMenu(m_viewModel, m_clone, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}

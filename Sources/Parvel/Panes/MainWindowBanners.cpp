@@ -1,0 +1,210 @@
+#include "Parvel/Panes/MainWindowBanners.h"
+
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
+#include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "VantoKit/Chrome/VantoSpinner.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QWidget *stepRow(const CloneActionStep &step)
+{
+    auto *row = new QWidget;
+    row->setObjectName(u"reportStep"_s);
+    QBoxLayout *line = StudioWidgets::row(row, 8);
+    switch (step.outcome) {
+    case CloneStepOutcome::running: {
+        auto *spinner = new VantoSpinner(VantoSpinner::mini);
+        spinner->setColor(VantoGlassTokens::textSecondary());
+        spinner->setObjectName(u"stepSpinner"_s);
+        line->addWidget(spinner);
+        break;
+    }
+    case CloneStepOutcome::success:
+        line->addWidget(StudioWidgets::symbol(u"checkmark"_s, 10, VantoGlassTokens::success()));
+        break;
+    case CloneStepOutcome::warning:
+        line->addWidget(StudioWidgets::symbol(u"exclamationmark.triangle"_s, 10, VantoGlassTokens::warning()));
+        break;
+    case CloneStepOutcome::failure:
+        line->addWidget(StudioWidgets::symbol(u"xmark"_s, 10, VantoGlassTokens::danger()));
+        break;
+    }
+    auto *title = new ElidedLabel;
+    title->setObjectName(u"stepTitle"_s);
+    title->setFont(StudioWidgets::font(11));
+    StudioWidgets::setTextColor(title, VantoGlassTokens::textSecondary());
+    title->setText(step.title);
+    line->addWidget(title, 1);
+    if (step.detail && !step.detail->isEmpty()) {
+        auto *detail = new ElidedLabel;
+        detail->setObjectName(u"stepDetail"_s);
+        detail->setFont(StudioWidgets::monospaced(10.5));
+        StudioWidgets::setTextColor(detail, VantoGlassTokens::textMuted());
+        detail->setText(*step.detail);
+        line->addWidget(detail);
+    }
+    if (step.durationMs) {
+        QLabel *duration = StudioWidgets::label(u"stepDuration"_s, 10, QFont::Normal, VantoGlassTokens::textMuted());
+        duration->setFont(StudioWidgets::monospaced(10));
+        duration->setText(QString::number(*step.durationMs) + u" ms"_s);
+        line->addWidget(duration);
+    }
+    return row;
+}
+
+} // namespace
+
+MigrationGuidanceBanner::MigrationGuidanceBanner(CloneStudioViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+{
+    setObjectName(u"tccMigrationGuidanceBanner"_s);
+    QBoxLayout *row = StudioWidgets::row(this, 12);
+    row->addWidget(StudioWidgets::symbol(u"exclamationmark.shield.fill"_s, 18, VantoGlassTokens::warning()));
+    auto *texts = new QWidget;
+    QBoxLayout *column = StudioWidgets::column(texts, 2);
+    m_title = StudioWidgets::label(u"migrationTitle"_s, 12.5, QFont::Bold, VantoGlassTokens::textPrimary());
+    m_explanation = StudioWidgets::label(u"migrationExplanation"_s, 11, QFont::Normal, VantoGlassTokens::textSecondary());
+    m_explanation->setWordWrap(true);
+    column->addWidget(m_title);
+    column->addWidget(m_explanation);
+    row->addWidget(texts, 1);
+    m_move = new VantoPrimaryButtonStyle({});
+    m_move->setObjectName(u"moveAndFixButton"_s);
+    connect(m_move, &QAbstractButton::clicked, this, [this] { m_viewModel.migrateProtectedAppSupportClones(); });
+    row->addWidget(m_move);
+    connect(&m_viewModel, &CloneStudioViewModel::clonesChanged, this, &MigrationGuidanceBanner::refresh);
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &MigrationGuidanceBanner::refresh);
+    refresh();
+}
+
+void MigrationGuidanceBanner::refresh()
+{
+    const VantoLanguage language = m_viewModel.language();
+    const QString count = QString::number(m_viewModel.clonesInProtectedAppSupport().size());
+    const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
+    m_title->setText(vantoText(count + u" clone(s) still store data inside "_s + dataHome,
+                               count + u" klon hâlâ "_s + dataHome + u" altında veri tutuyor"_s, language));
+    m_explanation->setText(vantoText(
+        dataHome + u" is where the desktop and its applications keep their own data. Move profiles to ~/ParvelData/ and upgrade shortcuts in 1 click."_s,
+        dataHome + u" masaüstünün ve uygulamaların kendi verilerini tuttuğu klasördür. Tek tıkla ~/ParvelData/ altına taşıyıp kısayolları yenileyin."_s,
+        language));
+    StudioWidgets::setSymbolTitle(m_move, u"arrow.right.doc.on.clipboard"_s, vantoText(u"Move & Fix Now"_s, u"Taşı ve Düzelt"_s, language));
+}
+
+ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_tint(StudioWidgets::accent())
+{
+    setObjectName(u"actionReportBanner"_s);
+    QBoxLayout *column = StudioWidgets::column(this, 8);
+    auto *header = new QWidget;
+    QBoxLayout *headerRow = StudioWidgets::row(header, 10);
+    m_status = new QWidget;
+    m_status->setObjectName(u"reportStatus"_s);
+    StudioWidgets::row(m_status, 0);
+    headerRow->addWidget(m_status);
+    auto *texts = new QWidget;
+    QBoxLayout *textColumn = StudioWidgets::column(texts, 2);
+    auto *titleLine = new QWidget;
+    QBoxLayout *titleRow = StudioWidgets::row(titleLine, 8);
+    m_title = StudioWidgets::label(u"reportTitle"_s, 12, QFont::Bold, VantoGlassTokens::textPrimary());
+    m_duration = StudioWidgets::label(u"reportDuration"_s, 10.5, QFont::Normal, VantoGlassTokens::textMuted());
+    m_duration->setFont(StudioWidgets::monospaced(10.5));
+    titleRow->addWidget(m_title);
+    titleRow->addWidget(m_duration);
+    titleRow->addStretch(1);
+    textColumn->addWidget(titleLine);
+    m_summary = StudioWidgets::label(u"reportSummary"_s, 11.5, QFont::Medium, m_tint);
+    m_summary->setWordWrap(true);
+    textColumn->addWidget(m_summary);
+    headerRow->addWidget(texts, 1);
+    m_autoFix = new VantoPrimaryButtonStyle({});
+    m_autoFix->setObjectName(u"autoFixButton"_s);
+    connect(m_autoFix, &QAbstractButton::clicked, this, [this] { m_viewModel.autoFixDoctorIssues(); });
+    m_toggle = new VantoGlassButtonStyle({});
+    m_toggle->setObjectName(u"stepListToggle"_s);
+    m_toggle->setFont(StudioWidgets::font(10.5, QFont::DemiBold));
+    connect(m_toggle, &QAbstractButton::clicked, this,
+            [this] { m_viewModel.setShowReportStepDetails(!m_viewModel.showReportStepDetails()); });
+    m_close = new VantoGlassButtonStyle({});
+    m_close->setObjectName(u"closeReportButton"_s);
+    m_close->setFont(StudioWidgets::font(10.5, QFont::DemiBold));
+    StudioWidgets::setSymbolTitle(m_close, u"xmark"_s, {});
+    connect(m_close, &QAbstractButton::clicked, this, [this] { m_viewModel.setActiveActionReport(std::nullopt); });
+    for (QWidget *button : {static_cast<QWidget *>(m_autoFix), static_cast<QWidget *>(m_toggle), static_cast<QWidget *>(m_close)})
+        headerRow->addWidget(button);
+    column->addWidget(header);
+    // The step list's ground: black at 22 %.
+    m_steps = new VantoGlassSurface(8, QColor(0, 0, 0, qRound(0.22 * 255)));
+    m_steps->setObjectName(u"reportSteps"_s);
+    StudioWidgets::column(m_steps, 4)->setContentsMargins(8, 8, 8, 8);
+    column->addWidget(m_steps);
+
+    for (auto signal : {&CloneStudioViewModel::activeActionReportChanged, &CloneStudioViewModel::showReportStepDetailsChanged,
+                        &CloneStudioViewModel::healthIssuesChanged, &CloneStudioViewModel::languageChanged})
+        connect(&m_viewModel, signal, this, &ActionReportBanner::refresh);
+    refresh();
+}
+
+void ActionReportBanner::setTint(const QColor &tint)
+{
+    if (tint == m_tint)
+        return;
+    m_tint = tint;
+    refresh();
+}
+
+void ActionReportBanner::refresh()
+{
+    const std::optional<CloneActionReport> &report = m_viewModel.activeActionReport();
+    if (!report)
+        return;
+    const VantoLanguage language = m_viewModel.language();
+    StudioWidgets::discard(m_status->layout());
+    if (report->isRunning) {
+        auto *spinner = new VantoSpinner(qRound(VantoSpinner::small * 0.85));
+        spinner->setObjectName(u"reportSpinner"_s);
+        spinner->setColor(m_tint);
+        m_status->layout()->addWidget(spinner);
+    } else {
+        const QString icon = report->outcome == CloneStepOutcome::success   ? u"checkmark.circle.fill"_s
+                             : report->outcome == CloneStepOutcome::warning ? u"exclamationmark.triangle.fill"_s
+                                                                            : u"xmark.circle.fill"_s;
+        QWidget *symbol = StudioWidgets::symbol(icon, 15, m_tint);
+        symbol->setObjectName(u"reportOutcomeIcon"_s);
+        symbol->setProperty("symbol", icon);
+        m_status->layout()->addWidget(symbol);
+    }
+    m_title->setText(report->actionTitle);
+    m_duration->setText(report->durationFormatted());
+    m_summary->setText(report->summary);
+    StudioWidgets::setTextColor(m_summary, m_tint);
+
+    m_autoFix->setVisible(!report->isRunning && !m_viewModel.healthIssues().isEmpty());
+    StudioWidgets::setSymbolTitle(m_autoFix, u"wrench.and.screwdriver.fill"_s, vantoText(u"Auto-Fix All"_s, u"Tamamını Onar"_s, language));
+    const bool hasSteps = !report->steps.isEmpty();
+    m_toggle->setVisible(hasSteps);
+    StudioWidgets::setSymbolTitle(m_toggle, m_viewModel.showReportStepDetails() ? u"chevron.up"_s : u"chevron.down"_s, {});
+    m_close->setVisible(!report->isRunning);
+
+    StudioWidgets::discard(m_steps->layout());
+    m_steps->setVisible(hasSteps && m_viewModel.showReportStepDetails());
+    if (hasSteps && m_viewModel.showReportStepDetails())
+        for (const CloneActionStep &step : report->steps)
+            m_steps->layout()->addWidget(stepRow(step));
+}

@@ -1,0 +1,400 @@
+#include "Parvel/Shell/DeleteCloneConfirmSheet.h"
+
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/StudioText.h"
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoGlassCard.h"
+#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
+#include "VantoKit/Chrome/VantoGroundBackground.h"
+#include "VantoKit/Chrome/VantoRoundedImage.h"
+#include "VantoKit/Chrome/VantoSpinner.h"
+#include "VantoKit/Chrome/VantoStyledButton.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QSet>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+using namespace Qt::StringLiterals;
+using StudioText::fileSize;
+
+namespace {
+
+constexpr int sheetWidth = 620;
+constexpr int inset = 18;
+constexpr int buttonSpacing = 8;
+
+// Clones whose deletion a sheet started and that has not returned yet (main thread only).
+QSet<QUuid> &runningDeletions()
+{
+    static QSet<QUuid> ids;
+    return ids;
+}
+
+QLabel *label(const QFont &font, const QColor &color, const QString &objectName)
+{
+    QLabel *shown = vantoPlainLabel(new QLabel, QString(), font, color);
+    shown->setObjectName(objectName);
+    return shown;
+}
+
+QFont monospacedDigits(qreal pixelSize, QFont::Weight weight)
+{
+    return vantoMonospaced(vantoSystemFont(pixelSize, weight));
+}
+
+// One line of text cut in the middle with "…" when narrower than the text; text() stays whole.
+class MiddleElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+};
+
+// The red button: symbol (a spinner while busy) and text, semibold white on `danger`, radius 9.
+class DangerButton : public VantoStyledButton {
+public:
+    DangerButton()
+        : VantoStyledButton(QString(), {14, 7, 9, 6}, nullptr)
+    {
+        setFont(vantoSystemFont(12.5, QFont::DemiBold));
+        setSymbol(u"trash.fill"_s);
+    }
+
+protected:
+    QColor labelColor() const override { return Qt::white; }
+    void paintBackground(QPainter &painter, const QRectF &bounds) override
+    {
+        VantoGlassShape::paint(painter, bounds, 9, VantoGlassTokens::danger(), QColor());
+    }
+    void preparePainter(QPainter &painter) override
+    {
+        if (!isEnabled())
+            painter.setOpacity(0.5);
+        else if (isDown())
+            painter.setOpacity(0.78);
+    }
+};
+
+} // namespace
+
+DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel, CloneInstance clone,
+                                                 VantoProductPalette palette, QColor accent, QWidget *parent, Measure measure)
+    : QDialog(parent)
+    , m_viewModel(viewModel)
+    , m_clone(std::move(clone))
+    , m_accent(std::move(accent))
+{
+    setObjectName(u"deleteCloneConfirmSheet"_s);
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(sheetWidth);
+    // A sheet opened while this clone's deletion still runs must not start a second one.
+    m_state.setIsDeleting(isDeletionRunning(m_clone.id));
+
+    m_ground = new VantoGroundBackground(palette, this);
+    m_ground->lower();
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(inset, inset, inset, inset);
+    stack->setSpacing(14);
+
+    // Header.
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    m_icon = new VantoRoundedImageView(QSize(48, 48), 11);
+    m_icon->setObjectName(u"previewIcon"_s);
+    m_title = label(vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary(), u"title"_s);
+    m_subtitle = label(vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), u"subtitle"_s);
+    m_title->setWordWrap(true);
+    m_subtitle->setWordWrap(true);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(3);
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
+    header->addWidget(m_icon, 0, Qt::AlignTop);
+    header->addLayout(titles, 1);
+    stack->addLayout(header);
+
+    // Storage card.
+    auto *cardContent = new QWidget;
+    auto *lines = new QVBoxLayout(cardContent);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(10);
+    auto *headingRow = new QHBoxLayout;
+    headingRow->setSpacing(6);
+    headingRow->addWidget(new VantoSymbolView(u"internaldrive.fill"_s, 14, m_accent));
+    m_cardHeading = label(vantoFont(VantoTextStyle::headline), m_accent, u"cardHeading"_s);
+    headingRow->addWidget(m_cardHeading);
+    headingRow->addStretch();
+    m_calculating = new QWidget;
+    m_calculating->setObjectName(u"calculating"_s);
+    auto *calculatingRow = new QHBoxLayout(m_calculating);
+    calculatingRow->setContentsMargins(0, 0, 0, 0);
+    calculatingRow->setSpacing(6);
+    calculatingRow->addWidget(new VantoSpinner(VantoSpinner::mini));
+    m_calculatingText = label(vantoFont(VantoTextStyle::callout), VantoGlassTokens::textMuted(), u"calculatingText"_s);
+    calculatingRow->addWidget(m_calculatingText);
+    headingRow->addWidget(m_calculating);
+    m_totalCapsule = label(monospacedDigits(12, QFont::Black), VantoGlassTokens::danger(), u"totalCapsule"_s);
+    auto *capsule = new VantoGlassSurface(VantoGlassShape::capsule, withOpacity(VantoGlassTokens::danger(), 0.18));
+    capsule->setObjectName(u"totalCapsuleBox"_s);
+    capsule->setContentsMargins(9, 3, 9, 3);
+    (new QHBoxLayout(capsule))->addWidget(m_totalCapsule);
+    capsule->layout()->setContentsMargins(0, 0, 0, 0);
+    headingRow->addWidget(capsule);
+    lines->addLayout(headingRow);
+
+    m_details = new QWidget;
+    m_details->setObjectName(u"details"_s);
+    auto *details = new QVBoxLayout(m_details);
+    details->setContentsMargins(0, 0, 0, 0);
+    details->setSpacing(10);
+    const auto divider = [] {
+        auto *line = new QFrame;
+        line->setFixedHeight(1);
+        line->setAutoFillBackground(true);
+        QPalette colors = line->palette();
+        colors.setColor(QPalette::Window, VantoGlassTokens::borderSubtle());
+        line->setPalette(colors);
+        return line;
+    };
+    details->addWidget(divider());
+    details->addWidget(breakdownRow(u"app.badge"_s, m_shortcutTitle, m_shortcutPath, m_shortcutSize, u"shortcut"_s));
+    details->addWidget(breakdownRow(u"folder.fill"_s, m_profileTitle, m_profilePath, m_profileSize, u"profile"_s));
+    details->addWidget(divider());
+    auto *totalRow = new QHBoxLayout;
+    m_totalTitle = label(vantoFont(VantoTextStyle::body), VantoGlassTokens::textPrimary(), u"totalTitle"_s);
+    m_totalSize = label(monospacedDigits(13, QFont::Bold), VantoGlassTokens::success(), u"totalSize"_s);
+    totalRow->addWidget(m_totalTitle);
+    totalRow->addStretch();
+    totalRow->addWidget(m_totalSize);
+    details->addLayout(totalRow);
+    lines->addWidget(m_details);
+    stack->addWidget(new VantoGlassCard(14, 14, cardContent));
+
+    // Running warning.
+    m_warning = new VantoGlassSurface(9, withOpacity(VantoGlassTokens::warning(), 0.14));
+    m_warning->setObjectName(u"runningWarning"_s);
+    auto *warningRow = new QHBoxLayout(m_warning);
+    warningRow->setContentsMargins(9, 9, 9, 9);
+    warningRow->setSpacing(6);
+    warningRow->addWidget(new VantoSymbolView(u"bolt.circle.fill"_s, 14, VantoGlassTokens::warning()), 0, Qt::AlignTop);
+    m_warningText = label(vantoFont(VantoTextStyle::callout), VantoGlassTokens::warning(), u"runningWarningText"_s);
+    m_warningText->setWordWrap(true);
+    warningRow->addWidget(m_warningText, 1);
+    stack->addWidget(m_warning);
+
+    // Buttons.
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(buttonSpacing);
+    m_cancel = new VantoGlassButtonStyle(QString());
+    m_cancel->setObjectName(u"cancel"_s);
+    m_removeShortcut = new VantoGlassButtonStyle(QString());
+    m_removeShortcut->setObjectName(u"removeShortcutOnly"_s);
+    m_deleteAll = new DangerButton;
+    m_deleteAll->setObjectName(u"deleteCloneAndData"_s);
+    for (QAbstractButton *button : {static_cast<QAbstractButton *>(m_cancel), static_cast<QAbstractButton *>(m_removeShortcut),
+                                    static_cast<QAbstractButton *>(m_deleteAll)})
+    {
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    buttons->addWidget(m_cancel);
+    buttons->addStretch(); // at least the row's spacing
+    buttons->addWidget(m_removeShortcut);
+    buttons->addWidget(m_deleteAll);
+    stack->addLayout(buttons);
+
+    connect(m_cancel, &QAbstractButton::clicked, this, &DeleteCloneConfirmSheet::reject);
+    connect(m_removeShortcut, &QAbstractButton::clicked, this, [this] { performDelete(false); });
+    connect(m_deleteAll, &QAbstractButton::clicked, this, [this] { performDelete(true); });
+    connect(&m_state, &DeleteConfirmUIState::breakdownChanged, this, &DeleteCloneConfirmSheet::render);
+    connect(&m_state, &DeleteConfirmUIState::isCalculatingChanged, this, &DeleteCloneConfirmSheet::render);
+    connect(&m_state, &DeleteConfirmUIState::isDeletingChanged, this, &DeleteCloneConfirmSheet::render);
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &DeleteCloneConfirmSheet::render);
+    connect(&m_viewModel, &CloneStudioViewModel::runtimeStatusesChanged, this, &DeleteCloneConfirmSheet::render);
+    connect(&m_viewModel, &CloneStudioViewModel::previewIconReady, this, [this](const QUuid &id) {
+        if (id == m_clone.id)
+            render();
+    });
+    connect(&m_viewModel, &CloneStudioViewModel::previewIconsChanged, this, &DeleteCloneConfirmSheet::render);
+    connect(&m_viewModel, &CloneStudioViewModel::pendingDeleteCloneChanged, this, [this] {
+        const auto &pending = m_viewModel.pendingDeleteClone();
+        if (!pending || pending->id != m_clone.id)
+            done(QDialog::Rejected);
+    });
+    render();
+
+    // The watcher belongs to the sheet: a measurement that ends after the sheet has gone is dropped.
+    connect(&m_measuring, &QFutureWatcherBase::finished, this, [this] {
+        if (m_measuring.future().resultCount() > 0)
+            m_state.finishMeasuring(m_measuring.result());
+    });
+    m_measuring.setFuture(QtConcurrent::run([measure = std::move(measure), clone = m_clone] { return measure(clone); }));
+}
+
+void DeleteCloneConfirmSheet::resizeEvent(QResizeEvent *event)
+{
+    m_ground->setGeometry(rect());
+    QDialog::resizeEvent(event);
+}
+
+bool DeleteCloneConfirmSheet::isDeletionRunning(const QUuid &cloneID)
+{
+    return runningDeletions().contains(cloneID);
+}
+
+void DeleteCloneConfirmSheet::reject()
+{
+    const auto &pending = m_viewModel.pendingDeleteClone();
+    if (pending && pending->id == m_clone.id)
+        m_viewModel.setPendingDeleteClone(std::nullopt);
+    QDialog::reject();
+}
+
+void DeleteCloneConfirmSheet::performDelete(bool deleteProfileData)
+{
+    if (m_state.isDeleting() || isDeletionRunning(m_clone.id))
+        return;
+    m_state.setIsDeleting(true);
+    runningDeletions().insert(m_clone.id);
+    const StudioTask task = m_viewModel.executeDeleteClone(m_clone, deleteProfileData, m_state.breakdown());
+    // The end of the deletion outlives the sheet (Cancel closes it while the deletion goes on),
+    // and closes only a sheet that still shows this clone.
+    QPointer<DeleteConfirmUIState> state = &m_state;
+    QPointer<CloneStudioViewModel> viewModel = &m_viewModel;
+    const QUuid id = m_clone.id;
+    QFuture<void>(task).then(viewModel.data(), [state, viewModel, id] {
+        runningDeletions().remove(id);
+        if (state)
+            state->setIsDeleting(false);
+        if (viewModel && viewModel->pendingDeleteClone() && viewModel->pendingDeleteClone()->id == id)
+            viewModel->setPendingDeleteClone(std::nullopt);
+    }).onCanceled(viewModel.data(), [id] { runningDeletions().remove(id); });
+}
+
+QWidget *DeleteCloneConfirmSheet::breakdownRow(const QString &icon, QLabel *&title, QLabel *&path, QLabel *&size,
+                                               const QString &name)
+{
+    auto *row = new QWidget;
+    row->setObjectName(name + u"Row"_s);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *symbolColumn = new QWidget;
+    symbolColumn->setFixedWidth(18);
+    auto *symbolLayout = new QVBoxLayout(symbolColumn);
+    symbolLayout->setContentsMargins(0, 1, 0, 0);
+    symbolLayout->addWidget(new VantoSymbolView(icon, 14, m_accent), 0, Qt::AlignHCenter | Qt::AlignTop);
+    layout->addWidget(symbolColumn, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    // The title line carries a muted sub-detail: rich text built from escaped parts.
+    title = new QLabel;
+    title->setObjectName(name + u"Title"_s);
+    title->setTextFormat(Qt::RichText);
+    title->setFont(vantoFont(VantoTextStyle::body, QFont::DemiBold));
+    path = new MiddleElidedLabel;
+    path->setObjectName(name + u"Path"_s);
+    path->setTextFormat(Qt::PlainText);
+    path->setFont(vantoMonospaced(vantoFont(VantoTextStyle::caption)));
+    QPalette colors = path->palette();
+    colors.setColor(QPalette::WindowText, VantoGlassTokens::textSecondary());
+    path->setPalette(colors);
+    texts->addWidget(title);
+    texts->addWidget(path);
+    layout->addLayout(texts, 1);
+    layout->addSpacing(8);
+    size = label(monospacedDigits(13, QFont::Bold), VantoGlassTokens::textPrimary(), name + u"Size"_s);
+    layout->addWidget(size, 0, Qt::AlignTop);
+    return row;
+}
+
+void DeleteCloneConfirmSheet::render()
+{
+    const VantoLanguage language = m_viewModel.language();
+    vantoContentLayoutDirection(this, language); // a window of its own
+    const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
+    const CloneInstance &clone = m_clone;
+    const std::optional<CloneProcessCoordinator::StorageBreakdown> &sizes = m_state.breakdown();
+
+    m_icon->setImage(m_viewModel.previewIcon(clone));
+    m_title->setText(text(u"Delete Clone \""_s + clone.name + u"\"?"_s, u"\""_s + clone.name + u"\" Klonu Silinsin mi?"_s));
+    m_subtitle->setText(text(u"Original app ("_s + clone.sourceAppName +
+                                 u") and linked Desktop/Documents/Downloads are never touched."_s,
+                             u"Orijinal uygulama ("_s + clone.sourceAppName +
+                                 u") ve bağlı Masaüstü/Belgeler/İndirilenler klasörlerinize dokunulmaz."_s));
+    m_cardHeading->setText(text(u"Storage Space to Be Freed"_s, u"Silinecek Veriler & Kazanılacak Alan"_s));
+    m_calculatingText->setText(text(u"Calculating MB…"_s, u"Boyut hesaplanıyor…"_s));
+    m_calculating->setVisible(m_state.isCalculating());
+
+    const QString ellipsis = u"…"_s;
+    const QString shortcutSize = sizes ? fileSize(sizes->shortcutBundleBytes) : ellipsis;
+    const QString total = sizes ? fileSize(sizes->totalBytes()) : ellipsis;
+    m_totalCapsule->setText(total);
+    m_totalCapsule->parentWidget()->setVisible(!m_state.isCalculating() && sizes);
+    m_details->setVisible(bool(sizes));
+    if (sizes) {
+        const auto titleLine = [](const QString &title, const QString &detail) {
+            QString html = u"<span style=\"color:%1\">%2</span>"_s.arg(VantoGlassTokens::textPrimary().name(QColor::HexArgb),
+                                                                        title.toHtmlEscaped());
+            if (!detail.isEmpty())
+                html += u" <span style=\"color:%1;font-weight:normal\">· %2</span>"_s.arg(
+                    VantoGlassTokens::textMuted().name(QColor::HexArgb), detail.toHtmlEscaped());
+            return html;
+        };
+        m_shortcutTitle->setText(
+            titleLine(text(u"Shortcut App Bundle (.app)"_s, u"Kısayol Uygulama Paketi (.app)"_s), QString()));
+        m_shortcutPath->setText(clone.shortcutBundlePath);
+        m_shortcutSize->setText(sizes->shortcutExists ? shortcutSize : text(u"Not found"_s, u"Bulunamadı"_s));
+        const QString files = sizes->profileFileCount < 1
+                                  ? text(u"Empty folder"_s, u"Boş klasör"_s)
+                                  : QString::number(sizes->profileFileCount) + text(u" files"_s, u" dosya"_s);
+        m_profileTitle->setText(
+            titleLine(text(u"Isolated Profile, Cookies & Cache Data"_s, u"İzole Profil, Çerez & Önbellek Verisi"_s), files));
+        m_profilePath->setText(clone.profileDirectoryPath);
+        m_profileSize->setText(sizes->profileExists ? fileSize(sizes->profileDataBytes) : u"0 KB"_s);
+        m_totalTitle->setText(
+            text(u"Total Disk Space Freed (Clone + All Data):"_s, u"Toplam Kazanılacak Disk Alanı (Klon + Tüm Veriler):"_s));
+        m_totalSize->setText(total);
+    }
+
+    m_warning->setVisible(m_viewModel.isRunning(clone.id));
+    m_warningText->setText(text(u"This clone is currently running — it will be stopped cleanly before deletion."_s,
+                                u"Bu klon şu an çalışıyor — silinmeden önce düzenli olarak durdurulacaktır."_s));
+
+    m_cancel->setTitle(text(u"Cancel"_s, u"Vazgeç"_s));
+    m_removeShortcut->setTitle(
+        text(u"Remove Shortcut Only ("_s + shortcutSize + u")"_s, u"Yalnızca Kısayolu Sil ("_s + shortcutSize + u")"_s));
+    m_deleteAll->setTitle(text(u"Delete Clone & Data ("_s + total + u")"_s, u"Klonu ve Veriyi Sil ("_s + total + u")"_s));
+    const bool deleting = m_state.isDeleting();
+    m_removeShortcut->setEnabled(!deleting);
+    m_deleteAll->setEnabled(!deleting);
+    m_deleteAll->setBusy(deleting);
+    // The buttons keep their natural widths: where the fonts run wider than the sheet allows, the sheet widens.
+    int buttonRow = 2 * inset + 2 * buttonSpacing;
+    for (const QWidget *button : {static_cast<QWidget *>(m_cancel), static_cast<QWidget *>(m_removeShortcut),
+                                  static_cast<QWidget *>(m_deleteAll)})
+        buttonRow += button->sizeHint().width();
+    setFixedWidth(qMax(sheetWidth, buttonRow));
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Parvel/ViewModel/DeleteConfirmUIState.h"
+#include "ParvelCore/Model/CloneInstance.h"
+#include "VantoKit/Foundation/Design/VantoProductPalette.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QFutureWatcher>
+
+#include <functional>
+
+class CloneStudioViewModel;
+class QLabel;
+class QWidget;
+class VantoGlassButtonStyle;
+class VantoRoundedImageView;
+class VantoSpinner;
+class VantoStyledButton;
+
+// Asks whether to delete one clone, shows what each part of it takes on disk and deletes it
+// with or without its profile data. Measures the clone once as it opens, on a worker, and
+// hands the measurement to the deletion. Closes when the model's pending clone no longer is
+// this one; Cancel and Escape clear it.
+class DeleteCloneConfirmSheet : public QDialog {
+    Q_OBJECT
+public:
+    using Measure = std::function<CloneProcessCoordinator::StorageBreakdown(const CloneInstance &)>;
+
+    DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel, CloneInstance clone, VantoProductPalette palette, QColor accent,
+                            QWidget *parent = nullptr, Measure measure = CloneProcessCoordinator::calculateStorageBreakdown);
+
+    const CloneInstance &clone() const { return m_clone; }
+    DeleteConfirmUIState &uiState() { return m_state; }
+
+    // Whether a deletion started from a sheet runs for that clone now.
+    static bool isDeletionRunning(const QUuid &cloneID);
+
+public slots:
+    void reject() override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void performDelete(bool deleteProfileData);
+    void render();
+    QWidget *breakdownRow(const QString &icon, QLabel *&title, QLabel *&path, QLabel *&size, const QString &name);
+
+    CloneStudioViewModel &m_viewModel;
+    const CloneInstance m_clone;
+    const QColor m_accent;
+    DeleteConfirmUIState m_state;
+    QFutureWatcher<CloneProcessCoordinator::StorageBreakdown> m_measuring;
+
+    QWidget *m_ground;
+    VantoRoundedImageView *m_icon;
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    QLabel *m_cardHeading;
+    QWidget *m_calculating;
+    QLabel *m_calculatingText;
+    QLabel *m_totalCapsule;
+    QWidget *m_details;
+    QLabel *m_shortcutTitle;
+    QLabel *m_shortcutPath;
+    QLabel *m_shortcutSize;
+    QLabel *m_profileTitle;
+    QLabel *m_profilePath;
+    QLabel *m_profileSize;
+    QLabel *m_totalTitle;
+    QLabel *m_totalSize;
+    QWidget *m_warning;
+    QLabel *m_warningText;
+    VantoGlassButtonStyle *m_cancel;
+    VantoGlassButtonStyle *m_removeShortcut;
+    VantoStyledButton *m_deleteAll;
+};

@@ -1,0 +1,104 @@
+#include "Parvel/ViewModel/Settings/CloneSettingsUIState.h"
+
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/Permissions/VantoLaunchAtLogin.h"
+
+#include <QDir>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+CloneSettingsUIState::CloneSettingsUIState(CloneStudioViewModel &viewModel, VantoCodeSignatureStatus signatureStatus,
+                                           QObject *parent)
+    : QObject(parent)
+    , m_viewModel(viewModel)
+    , m_launchAtLogin(VantoLaunchAtLogin::isEnabled())
+    , m_signatureStatus(std::move(signatureStatus))
+{
+}
+
+void CloneSettingsUIState::setSelectedTab(int tab)
+{
+    if (m_selectedTab == tab)
+        return;
+    m_selectedTab = tab;
+    emit selectedTabChanged();
+}
+
+void CloneSettingsUIState::setLaunchAtLogin(bool enabled)
+{
+    if (m_launchAtLogin == enabled)
+        return;
+    m_launchAtLogin = enabled;
+    emit launchAtLoginChanged();
+}
+
+void CloneSettingsUIState::writeSetting(bool ParvelSettings::*field, bool value)
+{
+    if (const std::optional<QString> failure =
+            m_viewModel.changeSettings([field, value](ParvelSettings &settings) { settings.*field = value; })) {
+        m_viewModel.showToast(vantoText(u"Settings could not be saved: "_s + *failure,
+                                        u"Ayarlar kaydedilemedi: "_s + *failure, m_viewModel.language()),
+                              true);
+    }
+    if (const auto &callback = m_viewModel.onMenuBarVisibilityChanged())
+        callback(m_viewModel.settings().showMenuBarController);
+}
+
+void CloneSettingsUIState::changeLaunchAtLogin(bool enabled)
+{
+    VantoLaunchAtLogin::setEnabled(enabled);
+    setLaunchAtLogin(VantoLaunchAtLogin::isEnabled());
+}
+
+void CloneSettingsUIState::chooseLanguage(VantoLanguage language)
+{
+    VantoLanguage::setCurrent(language);
+    m_viewModel.setLanguage(language);
+}
+
+void CloneSettingsUIState::openProfilesFolder()
+{
+    const std::optional<QString> folder = CloneStudioViewModel::absolutePath(m_viewModel.settings().defaultProfilesDirectoryPath);
+    if (!folder)
+        return;
+    // A folder that cannot be made is still asked for: the file manager says what it finds.
+    QDir().mkpath(*folder);
+    m_viewModel.revealInFileManager(*folder);
+}
+
+CloneSettingsUIState::SignatureLine CloneSettingsUIState::signatureLine(const VantoCodeSignatureStatus &status,
+                                                                        VantoLanguage language)
+{
+    if (status.kind() == VantoCodeSignatureStatus::Kind::stableCertificate)
+        return {u"checkmark.seal.fill"_s, VantoGlassTokens::success(),
+                vantoText(u"Stable persistent code signature active."_s, u"Kalıcı yerel kod imzası aktif."_s, language)};
+    // No signature is expected here, so its absence is information, not a warning.
+    if (status.kind() != VantoCodeSignatureStatus::Kind::adHocCDHash)
+        return {u"info.circle.fill"_s, VantoGlassTokens::textSecondary(),
+                vantoText(u"Parvel and its shortcuts: "_s, u"Parvel ve kısayolları: "_s, language) +
+                    VantoPlatformTerms::notCodeSigned(language)};
+    // The detail (the requirement) is the same in every language.
+    const QString detail = status.requirementSummary();
+    return {u"info.circle.fill"_s, VantoGlassTokens::textSecondary(),
+            vantoText(u"Running with ad-hoc/development signature: "_s + detail,
+                      u"Geliştirici/ad-hoc imza ile çalışıyor: "_s + detail, language)};
+}
+
+QString CloneSettingsUIState::exampleCommands()
+{
+    const QString chrome = u"\"/Applications/Google Chrome.app\""_s;
+    return QStringList{
+        u"parvel list --json"_s,
+        u"parvel detect "_s + chrome + u" --json"_s,
+        u"parvel create "_s + chrome + u" --name \"Chrome\" --count 3"_s,
+        u"parvel create-web \"https://web.whatsapp.com\" --name \"WhatsApp\" --count 2"_s,
+        u"parvel launch \"Chrome — 2\""_s,
+        u"parvel stop \"Chrome — 2\""_s,
+        u"parvel doctor --json"_s,
+    }
+        .join(u'\n');
+}

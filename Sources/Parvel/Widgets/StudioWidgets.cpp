@@ -1,0 +1,486 @@
+#include "Parvel/Widgets/StudioWidgets.h"
+
+#include "VantoKit/Chrome/VantoFocusMark.h"
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoGlassInputField.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Design/VantoProductPalette.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
+
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace StudioWidgets {
+
+QFont font(qreal pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(int(std::ceil(pixelSize)));
+    font.setWeight(weight);
+    return font;
+}
+
+QFont monospaced(qreal pixelSize, QFont::Weight weight)
+{
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(int(std::ceil(pixelSize)));
+    fixed.setWeight(weight);
+    return fixed;
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    // A glass button draws its label itself, in a colour of its own.
+    if (auto *button = qobject_cast<VantoGlassButtonStyle *>(widget))
+        button->setLabelColor(color);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::Text, color);
+    // A control that cannot be used shows it.
+    QColor dimmed = color;
+    dimmed.setAlphaF(color.alphaF() * 0.45);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, dimmed);
+    widget->setPalette(palette);
+}
+
+QLabel *label(const QString &objectName, const QFont &font, const QColor &color, QWidget *parent)
+{
+    QLabel *shown = vantoPlainLabel(new QLabel(parent), QString(), font, color);
+    shown->setObjectName(objectName);
+    return shown;
+}
+
+QLabel *label(const QString &objectName, qreal pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    return label(objectName, font(pixelSize, weight), color, parent);
+}
+
+QWidget *divider(Qt::Orientation orientation, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, VantoGlassTokens::borderSubtle());
+    line->setPalette(palette);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    return line;
+}
+
+namespace {
+
+// A check box whose title wraps onto more lines when the width runs short.
+class WrappingCheckBox : public QCheckBox {
+public:
+    explicit WrappingCheckBox(QWidget *parent)
+        : QCheckBox(parent)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::CheckBox);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize line = fontMetrics().size(Qt::TextSingleLine, text());
+        return {textLeft() + iconRoom() + line.width(), qMax(indicatorSize().height(), line.height())};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {textLeft() + fontMetrics().averageCharWidth() * 6, qMax(indicatorSize().height(), fontMetrics().height())};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QRect text = fontMetrics().boundingRect(QRect(0, 0, qMax(1, width - textLeft() - iconRoom()), 10000),
+                                                      Qt::TextWordWrap, this->text());
+        return qMax(indicatorSize().height(), text.height());
+    }
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            painter.setOpacity(0.45);
+        // Laid out left to right, then mirrored in a right-to-left window.
+        const auto place = [this](const QRect &r) { return QStyle::visualRect(layoutDirection(), rect(), r); };
+        const int lineHeight = fontMetrics().height();
+        const QSize indicator = indicatorSize();
+        paintIndicator(painter, QRectF(place(QRect(QPoint(0, qMax(0, (lineHeight - indicator.height()) / 2)), indicator)))
+                                    .adjusted(0.5, 0.5, -0.5, -0.5));
+        int left = textLeft();
+        if (!icon().isNull()) {
+            const QSize side = iconSize();
+            icon().paint(&painter, place(QRect(QPoint(left, (lineHeight - side.height()) / 2), side)));
+            left += iconRoom();
+        }
+        painter.setPen(palette().color(QPalette::Active, QPalette::WindowText));
+        painter.drawText(place(QRect(left, 0, width() - left, height())),
+                         Qt::TextWordWrap | Qt::AlignTop | Qt::AlignLeading, text());
+    }
+
+private:
+    // On the dark glass a checked box is the brightest thing in its row: filled with the
+    // accent, a white tick; an unchecked one is an outlined glass square.
+    void paintIndicator(QPainter &painter, const QRectF &box) const
+    {
+        const QColor accent = VantoProductPalette(VantoProductPalette::deepCobalt).accentColor();
+        QPainterPath shape;
+        shape.addRoundedRect(box, 4, 4);
+        if (isChecked()) {
+            painter.fillPath(shape, accent);
+            QPainterPath tick;
+            tick.moveTo(box.left() + box.width() * 0.24, box.top() + box.height() * 0.52);
+            tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.70);
+            tick.lineTo(box.left() + box.width() * 0.77, box.top() + box.height() * 0.31);
+            painter.setPen(QPen(Qt::white, qMax<qreal>(1.6, box.width() / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPath(tick);
+        } else {
+            painter.fillPath(shape, VantoGlassTokens::surface2());
+            painter.setPen(QPen(VantoGlassTokens::borderStrong(), 1));
+            painter.drawPath(shape);
+        }
+        if (VantoFocusMark::isShown(this))
+            VantoFocusMark::paint(painter, box.adjusted(-2, -2, 2, 2), 6);
+    }
+    QSize indicatorSize() const { return {16, 16}; }
+    int iconRoom() const { return icon().isNull() ? 0 : iconSize().width() + 5; }
+    int textLeft() const { return indicatorSize().width() + 7; }
+};
+
+} // namespace
+
+QCheckBox *toggle(const QString &objectName, const QFont &font, const QColor &color, QWidget *parent)
+{
+    QCheckBox *box = new WrappingCheckBox(parent);
+    box->setObjectName(objectName);
+    box->setFont(font);
+    setTextColor(box, color);
+    return box;
+}
+
+QComboBox *popUpPicker(const QString &objectName, QWidget *parent)
+{
+    auto *picker = new QComboBox(parent);
+    picker->setObjectName(objectName);
+    // Long entries are cut in the closed picker rather than widening the column.
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker->setMinimumContentsLength(8);
+    applyPopUpLook(picker);
+    return picker;
+}
+
+void applyPopUpLook(QComboBox *picker)
+{
+    const auto rgba = [](const QColor &c) {
+        return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+    };
+    picker->setStyleSheet(
+        u"QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 3px 8px; }"
+        "QComboBox:focus { border-color: %5; }"
+        "QComboBox::drop-down { border: none; width: 16px; }"
+        "QComboBox QAbstractItemView { background: #1E2A44; color: %2; selection-background-color: %4; }"_s
+            .arg(rgba(VantoGlassTokens::surface2()), rgba(VantoGlassTokens::textPrimary()),
+                 rgba(VantoGlassTokens::borderSubtle()), rgba(VantoGlassTokens::surface3()),
+                 rgba(VantoGlassTokens::accentCyan())));
+}
+
+VantoStyledButton *glassButton(const QString &objectName, const QString &symbol, const QString &title, bool isActive,
+                               QWidget *parent)
+{
+    auto *button = new VantoGlassButtonStyle(title, isActive, parent);
+    button->setObjectName(objectName);
+    button->setSymbol(symbol);
+    return button;
+}
+
+VantoSymbolView *symbolView(const QString &objectName, const QString &symbol, int size, const QColor &color,
+                            QWidget *parent)
+{
+    auto *view = new VantoSymbolView(symbol, size, color, parent);
+    view->setObjectName(objectName);
+    return view;
+}
+
+void setSymbol(QWidget *widget, const QString &symbol, const QColor &color)
+{
+    if (auto *button = qobject_cast<VantoStyledButton *>(widget)) {
+        button->setSymbol(symbol);
+    } else if (auto *view = qobject_cast<VantoSymbolView *>(widget)) {
+        view->setSymbolName(symbol);
+        if (color.isValid())
+            view->setColor(color);
+    }
+}
+
+QWidget *heading(const QString &objectName, const QString &symbol, const QString &title, const QFont &font,
+                 const QColor &color, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(objectName);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(symbolView(objectName + u"Symbol"_s, symbol, QFontMetrics(font).height(), color, row));
+    QLabel *text = label(objectName + u"Title"_s, font, color, row);
+    text->setText(title);
+    text->setWordWrap(true);
+    layout->addWidget(text, 1);
+    return row;
+}
+
+void setHeadingColor(QWidget *heading, const QColor &color)
+{
+    for (QWidget *part : heading->findChildren<QWidget *>()) {
+        if (auto *view = qobject_cast<VantoSymbolView *>(part))
+            view->setColor(color);
+        else
+            setTextColor(part, color);
+    }
+}
+
+namespace {
+
+// A segment is a glass button with less room beside its title: segments share one row, and
+// their titles are what must fit.
+class Segment : public VantoGlassButtonStyle {
+public:
+    Segment(const QString &title, QWidget *parent)
+        : VantoGlassButtonStyle(title, false, parent)
+    {
+        Metrics narrow = metrics();
+        narrow.horizontalPadding = 5;
+        setMetrics(narrow);
+    }
+};
+
+} // namespace
+
+SegmentedPicker::SegmentedPicker(const QString &objectName, const QStringList &titles, QWidget *parent)
+    : QWidget(parent)
+    , m_group(new QButtonGroup(this))
+{
+    setObjectName(objectName);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        auto *segment = new Segment(titles.at(i), this);
+        segment->setObjectName(objectName + u"Segment"_s + QString::number(i));
+        segment->setCheckable(true);
+        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_group->addButton(segment, int(i));
+        row->addWidget(segment);
+    }
+    connect(m_group, &QButtonGroup::idClicked, this, &SegmentedPicker::activated);
+}
+
+void SegmentedPicker::setTitles(const QStringList &titles)
+{
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        if (auto *segment = qobject_cast<VantoStyledButton *>(m_group->button(int(i))))
+            segment->setTitle(titles.at(i));
+}
+
+int SegmentedPicker::currentIndex() const
+{
+    return m_group->checkedId();
+}
+
+void SegmentedPicker::setCurrentIndex(int index)
+{
+    if (QAbstractButton *segment = m_group->button(index)) {
+        segment->setChecked(true);
+        return;
+    }
+    // No segment: uncheck all, which an exclusive group does not allow by itself.
+    m_group->setExclusive(false);
+    for (QAbstractButton *segment : m_group->buttons())
+        segment->setChecked(false);
+    m_group->setExclusive(true);
+}
+
+QAbstractButton *SegmentedPicker::segment(int index) const
+{
+    return m_group->button(index);
+}
+
+SteppedSlider::SteppedSlider(const QString &objectName, double minimum, double maximum, double step, QWidget *parent)
+    : QSlider(Qt::Horizontal, parent)
+    , m_minimum(minimum)
+    , m_step(step)
+{
+    setObjectName(objectName);
+    setRange(0, int(std::lround((maximum - minimum) / step)));
+    setSingleStep(1);
+    setPageStep(1);
+    // Rounded to a billionth, so 0.08 + 36 × 0.02 is stored as 0.8.
+    connect(this, &QSlider::valueChanged, this,
+            [this](int position) { emit edited(std::round((m_minimum + position * m_step) * 1e9) / 1e9); });
+}
+
+void SteppedSlider::showValue(double value)
+{
+    const QSignalBlocker blocker(this);
+    if (std::isnan(value)) {
+        setValue(minimum());
+        return;
+    }
+    const double position = std::round((value - m_minimum) / m_step);
+    setValue(position <= minimum() ? minimum() : position >= maximum() ? maximum() : int(position));
+}
+
+double SteppedSlider::shownValue() const
+{
+    return std::round((m_minimum + value() * m_step) * 1e9) / 1e9;
+}
+
+Stepper::Stepper(const QString &objectName, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(objectName);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    const struct {
+        const char16_t *suffix;
+        Qt::ArrowType arrow;
+        int direction;
+    } arrows[] = {{u"Up", Qt::UpArrow, 1}, {u"Down", Qt::DownArrow, -1}};
+    for (const auto &arrow : arrows) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(objectName + QString::fromUtf16(arrow.suffix));
+        button->setArrowType(arrow.arrow);
+        button->setAutoRaise(true);
+        button->setFixedSize(16, 11);
+        setTextColor(button, VantoGlassTokens::textPrimary());
+        connect(button, &QAbstractButton::clicked, this, [this, direction = arrow.direction] { emit stepped(direction); });
+        column->addWidget(button);
+    }
+}
+
+ColorWell::ColorWell(const QString &objectName, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setObjectName(objectName);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ColorWell::setColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    update();
+}
+
+void ColorWell::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(VantoGlassTokens::borderStrong(), 1));
+    painter.setBrush(VantoGlassTokens::surface2());
+    painter.drawRoundedRect(bounds, 5, 5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color);
+    painter.drawRoundedRect(bounds.adjusted(3, 3, -3, -3), 3, 3);
+}
+
+QColor accent() { return VantoProductPalette(VantoProductPalette::deepCobalt).accentColor(); }
+
+VantoSymbolView *symbol(const QString &symbolName, qreal pixelSize, const QColor &color, QWidget *parent)
+{
+    VantoSymbolView *view = symbolView(u"symbol_"_s + symbolName, symbolName, VantoSymbolImage::sizeFor(font(pixelSize)),
+                                       color, parent);
+    view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return view;
+}
+
+void setSymbolTitle(VantoStyledButton *button, const QString &symbolName, const QString &title)
+{
+    button->setSymbol(symbolName);
+    button->setTitle(title);
+}
+
+QLineEdit *glassField(const QString &objectName, const QString &placeholder, double cornerRadius,
+                      double horizontalPadding, double verticalPadding, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(placeholder);
+    vantoGlassInputField(field, cornerRadius, horizontalPadding, verticalPadding);
+    return field;
+}
+
+void showText(QLineEdit *field, const QString &text)
+{
+    if (field->text() != text)
+        field->setText(text);
+}
+
+void discard(QWidget *widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+void discard(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            discard(widget);
+        delete item;
+    }
+}
+
+void discardChildren(QWidget *widget)
+{
+    for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        discard(child);
+}
+
+QHBoxLayout *row(QWidget *owner, int spacing)
+{
+    auto *layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QVBoxLayout *column(QWidget *owner, int spacing)
+{
+    auto *layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace StudioWidgets
