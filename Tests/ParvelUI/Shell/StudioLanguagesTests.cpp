@@ -152,14 +152,11 @@ protected:
     MainCloneStudioView *view = nullptr;
 };
 
-// As scripts/texts counts: three words or more.
+// As scripts/texts counts: three words or more, apart by spaces, with two letters each.
 bool isSentence(const QString &text)
 {
-    static const QRegularExpression word(u"[A-Za-z]{2,}"_s);
-    qsizetype words = 0;
-    for (auto it = word.globalMatch(text); it.hasNext(); it.next())
-        ++words;
-    return words >= 3;
+    static const QRegularExpression word(u"[A-Za-z].*[A-Za-z]"_s);
+    return text.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts).filter(word).size() >= 3;
 }
 
 // The columns of the image whose pixels differ from its left-most column's: the text's ink.
