@@ -77,7 +77,9 @@ TEST(VantoLanguagePicker, ListsTheSystemEntryAndEveryLanguage)
 
     environment.set("LANGUAGE", "fr_CA");
     picker.setLanguage(L::de);
-    EXPECT_EQ(box->itemText(0), QStringLiteral("System Language (Français)"));
+    // German words from its pack, the system language named in its own.
+    EXPECT_TRUE(box->itemText(0).endsWith(QStringLiteral(" (Français)"))) << box->itemText(0).toStdString();
+    EXPECT_NE(box->itemText(0), QStringLiteral("System Language (Français)"));
     EXPECT_EQ(VantoLanguagePicker(QStringLiteral("Sprache"), L::de, true, {}).title(), QStringLiteral("Sprache"));
 }
 
