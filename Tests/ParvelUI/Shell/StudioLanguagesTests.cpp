@@ -1,4 +1,7 @@
+#include "Parvel/Inspector/CloneInspectorView.h"
 #include "Parvel/Inspector/CloneSettingsSheetView.h"
+#include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
+#include "Parvel/Wizard/CreateCloneWizardSheet.h"
 #include "Parvel/Shell/MainCloneStudioView.h"
 #include "ShellTesting.h"
 #include "Support/TextCatalogue.h"
@@ -50,18 +53,33 @@ protected:
     {
         model->setLanguage(language);
         settle();
-        QList<Shown> texts = textsOf(window.get());
-        if (!shots.isEmpty())
-            saveShot(window.get(), shots + u"-main-window"_s);
+        QList<Shown> texts;
+        // Each of the inspector's tabs.
+        auto *inspector = view->findChild<CloneInspectorView *>(u"cloneInspectorView"_s);
+        EXPECT_TRUE(inspector);
+        for (int tab : {CloneInspectorUIState::appearanceTab, CloneInspectorUIState::dockEffectsTab,
+                        CloneInspectorUIState::advancedTab}) {
+            if (inspector)
+                inspector->uiState().setSelectedTab(tab);
+            settle();
+            texts += textsOf(window.get());
+            if (!shots.isEmpty())
+                saveShot(window.get(), shots + u"-main-window-tab"_s + QString::number(tab));
+        }
 
+        // Each step of the wizard.
         model->openCreateWizard(CloneKind::appInstance, std::nullopt);
         settle();
-        auto *wizard = window->findChild<QDialog *>(u"createCloneWizardSheet"_s);
+        auto *wizard = window->findChild<CreateCloneWizardSheet *>(u"createCloneWizardSheet"_s);
         EXPECT_TRUE(wizard);
         if (wizard) {
-            texts += textsOf(wizard);
-            if (!shots.isEmpty())
-                saveShot(wizard, shots + u"-wizard"_s);
+            for (int step = 0; step < 3; ++step) {
+                wizard->uiState().setStep(step);
+                settle();
+                texts += textsOf(wizard);
+                if (!shots.isEmpty())
+                    saveShot(wizard, shots + u"-wizard-step"_s + QString::number(step));
+            }
             wizard->reject();
             settle();
         }
