@@ -77,7 +77,9 @@ TEST(VantoLanguagePicker, ListsTheSystemEntryAndEveryLanguage)
 
     environment.set("LANGUAGE", "fr_CA");
     picker.setLanguage(L::de);
-    EXPECT_EQ(box->itemText(0), QStringLiteral("System Language (Français)"));
+    // German words from its pack, the system language named in its own.
+    EXPECT_TRUE(box->itemText(0).endsWith(QStringLiteral(" (Français)"))) << box->itemText(0).toStdString();
+    EXPECT_NE(box->itemText(0), QStringLiteral("System Language (Français)"));
     EXPECT_EQ(VantoLanguagePicker(QStringLiteral("Sprache"), L::de, true, {}).title(), QStringLiteral("Sprache"));
 }
 
@@ -180,11 +182,13 @@ TEST(VantoLanguageMenuButton, TheCheckFollowsTheChoice)
     VantoLanguageMenuButton button(&selection);
     button.show();
 
+    // The system entry first, in the words of the chosen language (German from its pack).
+    const auto systemEntry = [&] { return menuEntries(button).first(); };
     QList<QAction *> entries = menuEntries(button);
     ASSERT_EQ(entries.size(), 39);
-    EXPECT_EQ(entries[0]->text(), QStringLiteral("System Language (English)"));
+    EXPECT_TRUE(entries[0]->text().endsWith(QStringLiteral(" (English)"))) << entries[0]->text().toStdString();
     EXPECT_TRUE(entries[1]->isSeparator());
-    EXPECT_EQ(checkedEntries(button), QStringList{QStringLiteral("System Language (English)")});
+    EXPECT_EQ(checkedEntries(button), QStringList{entries[0]->text()});
 
     entryNamed(button, QStringLiteral("Deutsch (German)"))->trigger();
     EXPECT_EQ(selection, L(L::de));
@@ -196,10 +200,11 @@ TEST(VantoLanguageMenuButton, TheCheckFollowsTheChoice)
     EXPECT_EQ(button.text(), QStringLiteral("PT-PT"));
     EXPECT_EQ(stored().toString(), QStringLiteral("pt-PT"));
 
-    entryNamed(button, QStringLiteral("System Language (English)"))->trigger();
+    systemEntry()->trigger();
     EXPECT_EQ(selection, L(L::en));
     EXPECT_EQ(stored().toString(), QStringLiteral("system"));
     EXPECT_EQ(checkedEntries(button), QStringList{QStringLiteral("System Language (English)")});
+    EXPECT_EQ(systemEntry()->text(), QStringLiteral("System Language (English)"));
     QApplication::processEvents(); // the replaced actions go
 }
 

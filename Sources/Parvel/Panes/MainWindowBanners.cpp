@@ -96,8 +96,9 @@ void MigrationGuidanceBanner::refresh()
     const VantoLanguage language = m_viewModel.language();
     const QString count = QString::number(m_viewModel.clonesInProtectedAppSupport().size());
     const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
-    m_title->setText(vantoText(count + u" clone(s) still store data inside "_s + dataHome,
-                               count + u" klon hâlâ "_s + dataHome + u" altında veri tutuyor"_s, language));
+    // Filled in after the lookup: a text that begins and ends with a variable part matches no template.
+    m_title->setText(vantoText(u"%1 clone(s) still store data inside %2"_s, u"%1 klon hâlâ %2 altında veri tutuyor"_s, language)
+                         .arg(count, dataHome));
     m_explanation->setText(vantoText(
         dataHome + u" is where the desktop and its applications keep their own data. Move profiles to ~/ParvelData/ and upgrade shortcuts in 1 click."_s,
         dataHome + u" masaüstünün ve uygulamaların kendi verilerini tuttuğu klasördür. Tek tıkla ~/ParvelData/ altına taşıyıp kısayolları yenileyin."_s,

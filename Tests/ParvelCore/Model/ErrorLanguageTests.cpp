@@ -18,7 +18,8 @@ TEST(ParvelErrorLanguage, FollowsTheStoredInterfaceLanguage)
     EXPECT_EQ(error.localizedDescription(), QStringLiteral("'Work' ile eşleşen bir klon bulunamadı."));
 
     Platform::UserDefaults::standard().setValue(VantoLanguage::defaultsKey(), QStringLiteral("de"));
-    const QString folder = VantoLocalizationStore::sharedSuiteLocalizationsDirectory();
+    // The user's own packs win over the shipped ones.
+    const QString folder = VantoLocalizationStore::customLanguagePacksDirectory();
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile pack(folder + QStringLiteral("/de.json"));
     ASSERT_TRUE(pack.open(QIODevice::WriteOnly));

@@ -296,3 +296,47 @@ TEST_F(StudioProgramOnX11, WithoutASessionBusAndWithABrokenStoreTheStudioStillSt
     EXPECT_TRUE(within([&] { return studioWindow() != 0; }));
     EXPECT_EQ(studios.front()->state(), QProcess::Running);
 }
+
+// Started in German, Japanese and Arabic (the system's language, no stored choice), the studio
+// shows its packs' words; Arabic mirrors the window: flipped, it looks more like the English
+// one than as it is. Pictures of each under the build's screenshots.
+TEST_F(StudioProgramOnX11, StartsInTheSystemsPackLanguage)
+{
+    ParvelStore store(ParvelPaths::appSupportRoot());
+    writeFixtureStore(store);
+    // The window's blocks without their words: small and grey.
+    const auto shape = [](const QImage &image) {
+        return image.scaled(66, 42, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+    };
+    const auto difference = [](const QImage &a, const QImage &b) {
+        qint64 sum = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                sum += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+        return sum;
+    };
+    QMap<QString, QImage> shown;
+    for (const QString &code : {u"en"_s, u"de"_s, u"ja"_s, u"ar"_s}) {
+        SCOPED_TRACE(code.toStdString());
+        QProcessEnvironment system = environment();
+        system.insert(u"LANGUAGE"_s, code);
+        QProcess &studio = startStudio({}, system);
+        xcb_window_t window = 0;
+        ASSERT_TRUE(within([&] { return (window = studioWindow()) != 0; }));
+        // Painted once two looks a moment apart agree.
+        QImage image;
+        ASSERT_TRUE(within([&] {
+            const QImage before = grab(frame(window));
+            QThread::msleep(300);
+            image = grab(frame(window));
+            return !image.isNull() && image == before;
+        }));
+        shown.insert(code, shape(image));
+        EXPECT_FALSE(Screenshots::save(image, u"ParvelUI"_s, u"studio-x11-"_s + code).isEmpty());
+        studio.terminate();
+        ASSERT_TRUE(studio.waitForFinished(60000));
+        ASSERT_TRUE(within([&] { return studioWindow() == 0; }));
+    }
+    EXPECT_LT(difference(shown[u"en"_s], shown[u"ar"_s].mirrored(true, false)), difference(shown[u"en"_s], shown[u"ar"_s]));
+    EXPECT_LT(difference(shown[u"en"_s], shown[u"de"_s]), difference(shown[u"en"_s], shown[u"de"_s].mirrored(true, false)));
+}

@@ -6,6 +6,8 @@
 #include "VantoKit/Credits/VantoDeviceSignInStart.h"
 #include "VantoKit/Credits/VantoGatewayAIModelsResponse.h"
 
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -198,7 +200,11 @@ TEST(CreditsRecords, ErrorDescriptionsInEveryLanguage)
     EXPECT_EQ(Error::insufficientCredits(42).errorDescription(VantoLanguage::en),
               u"Insufficient Tavenmoor Credits. Top up at tavenmoor.com or switch to your own API key / local Ollama."_s);
     EXPECT_EQ(Error::invalidGatewayURL().errorDescription(VantoLanguage::tr), u"Geçersiz Tavenmoor API geçit adresi."_s);
-    EXPECT_EQ(Error::signInCancelled().errorDescription(VantoLanguage::de), u"Sign-in was cancelled."_s);
+    EXPECT_EQ(Error::signInCancelled().errorDescription(VantoLanguage::en), u"Sign-in was cancelled."_s);
+    // Any other language from its shipped pack.
+    EXPECT_EQ(Error::signInCancelled().errorDescription(VantoLanguage::de),
+              vantoText(u"Sign-in was cancelled."_s, QString(), VantoLanguage::de));
+    EXPECT_NE(Error::signInCancelled().errorDescription(VantoLanguage::de), u"Sign-in was cancelled."_s);
     EXPECT_EQ(Error::signInTimedOut().errorDescription(), u"Browser sign-in timed out. Please try connecting again."_s);
     EXPECT_STREQ(Error::unauthorized().what(),
                  "Your Tavenmoor session expired. Please reconnect your tavenmoor.com account.");

@@ -1,6 +1,7 @@
 #include "../KitProbe.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/Programs.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -51,7 +52,10 @@ TEST(VantoFeedbackSheetProbe, ShowsTheSheetAfterChoosingAndPasting)
     // Five attached: the paste is refused with the too-many error.
     lines = show({u"--lang"_s, u"he"_s, u"--with-close"_s, u"--choose"_s, QStringList(5, png).join(u','), u"--paste"_s, png2});
     EXPECT_EQ(lines.value(0), u"direction: rtl"_s);
-    EXPECT_EQ(lines.value(3), u"What is this about?"_s);    // the close button is a symbol, no text
+    // Hebrew from its shipped pack; the close button is a symbol, no text.
+    const auto hebrew = [](const QString &en) { return vantoText(en, QString(), VantoLanguage::he); };
+    EXPECT_EQ(lines.value(3), hebrew(u"What is this about?"_s));
+    // Errors are told in the interface language, English here.
     EXPECT_TRUE(lines.contains(u"You can attach up to 5 screenshots."_s));
     EXPECT_EQ(lines.filter(u"screenshot: "_s).size(), 5);
 

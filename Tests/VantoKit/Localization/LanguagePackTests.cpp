@@ -120,10 +120,10 @@ TEST(LanguagePacks, BadFilesAreSkippedWholeAndLogged)
         {"a text", "\"Open\""},
         {"empty", ""},
         {"binary", QByteArray("\x00\xff\xfe{", 4)},
-        {"a number among texts", R"({"Open": "Zahl", "Close": 3})"},
-        {"null among texts", R"({"Open": "Nichts", "Close": null})"},
+        {"a number among texts", R"({"Open": "Zahl", "Seal": 3})"},
+        {"null among texts", R"({"Open": "Nichts", "Seal": null})"},
         {"strings not an object", R"({"strings": ["Open", "Liste"]})"},
-        {"a number in strings", R"({"strings": {"Open": "Teil", "Close": 1}})"},
+        {"a number in strings", R"({"strings": {"Open": "Teil", "Seal": 1}})"},
         {"good strings, bad templates", R"({"strings": {"Open": "Teil"}, "templates": {"x {0} y": 2}})"},
         {"isRTL as text", R"({"isRTL": "no", "strings": {"Open": "Teil"}})"},
         {"code as number", R"({"code": 49, "strings": {"Open": "Teil"}})"},
@@ -136,7 +136,8 @@ TEST(LanguagePacks, BadFilesAreSkippedWholeAndLogged)
         PackFiles::writeJson(folders.b, QStringLiteral("de.json"), {{"Open", "Öffnen"}});
         WarningLog log;
         EXPECT_EQ(folders.german("Open"), QStringLiteral("Öffnen")) << c.what;
-        EXPECT_EQ(folders.german("Close"), QStringLiteral("Close")) << c.what;
+        // A text no pack translates, the shipped ones included.
+        EXPECT_EQ(folders.german("Seal"), QStringLiteral("Seal")) << c.what;
         const QStringList lines = log.lines();
         ASSERT_EQ(lines.size(), 1) << c.what;
         EXPECT_TRUE(lines.first().contains(folders.a + QStringLiteral("/de.json"))) << c.what;
@@ -150,8 +151,8 @@ TEST(LanguagePacks, FoldersAndUnreadableEntriesAreSkipped)
     ASSERT_TRUE(QDir().mkpath(folders.a + QStringLiteral("/de.json.lzfse")));
     PackFiles::writeJson(folders.b, QStringLiteral("de.json"), {{"Open", "Öffnen"}});
     EXPECT_EQ(folders.german("Open"), QStringLiteral("Öffnen"));
-    // A language without any pack is simply English.
-    EXPECT_EQ(folders.store.resolve({}, QStringLiteral("Open"), {}, L::fi), QStringLiteral("Open"));
+    // A text no pack of the language has is simply English.
+    EXPECT_EQ(folders.store.resolve({}, QStringLiteral("Seal"), {}, L::fi), QStringLiteral("Seal"));
 }
 
 TEST(LanguagePacks, CorruptCompressedPackFallsThroughToThePlainOne)

@@ -103,11 +103,12 @@ TEST(VantoLocalizationStore, ParentLanguageThenEnglishNeverTurkish)
     LanguageEnvironment environment;
     const QString packs = folder(environment, QStringLiteral("packs"));
     PackFiles::writeJson(packs, QStringLiteral("pt-BR.json"),
-                         {{QStringLiteral("Save"), QStringLiteral("Salvar")}, {QStringLiteral("File"), QStringLiteral("Arquivo")}});
+                         {{QStringLiteral("Vault save"), QStringLiteral("Salvar")}, {QStringLiteral("Vault file"), QStringLiteral("Arquivo")}});
     PackFiles::writeJson(packs, QStringLiteral("pt-PT.json"),
-                         {{QStringLiteral("File"), QStringLiteral("Ficheiro")}, {QStringLiteral("Undo"), QStringLiteral("Anular")}});
-    PackFiles::writeJson(packs, QStringLiteral("zh-Hans.json"), {{QStringLiteral("Save"), QStringLiteral("保存")}});
-    PackFiles::writeJson(packs, QStringLiteral("tr.json"), {{QStringLiteral("Quit"), QStringLiteral("Çık (paket)")}});
+                         {{QStringLiteral("Vault file"), QStringLiteral("Ficheiro")}, {QStringLiteral("Vault undo"), QStringLiteral("Anular")}});
+    PackFiles::writeJson(packs, QStringLiteral("zh-Hans.json"), {{QStringLiteral("Vault save"), QStringLiteral("保存")}});
+    PackFiles::writeJson(packs, QStringLiteral("tr.json"), {{QStringLiteral("Vault quit"), QStringLiteral("Çık (paket)")}});
+    // Texts of the test's own: the shipped packs translate none of them.
     VantoLocalizationStore store({packs});
 
     const struct {
@@ -115,13 +116,13 @@ TEST(VantoLocalizationStore, ParentLanguageThenEnglishNeverTurkish)
         L language;
         QString expected;
     } cases[] = {
-        {"File", L::ptPT, QStringLiteral("Ficheiro")},
-        {"Save", L::ptPT, QStringLiteral("Salvar")},   // from the parent
-        {"Undo", L::ptBR, QStringLiteral("Undo")},     // a parent never borrows from its child
-        {"Save", L::zhHant, QStringLiteral("保存")},
-        {"Quit", L::zhHant, QStringLiteral("Quit")},
-        {"Quit", L::de, QStringLiteral("Quit")},       // not the Turkish literal
-        {"Quit", L::tr, QStringLiteral("Çık")},        // Turkish comes from the call site only
+        {"Vault file", L::ptPT, QStringLiteral("Ficheiro")},
+        {"Vault save", L::ptPT, QStringLiteral("Salvar")},   // from the parent
+        {"Vault undo", L::ptBR, QStringLiteral("Vault undo")},     // a parent never borrows from its child
+        {"Vault save", L::zhHant, QStringLiteral("保存")},
+        {"Vault quit", L::zhHant, QStringLiteral("Vault quit")},
+        {"Vault quit", L::de, QStringLiteral("Vault quit")},       // not the Turkish literal
+        {"Vault quit", L::tr, QStringLiteral("Çık")},        // Turkish comes from the call site only
     };
     for (const auto &c : cases)
         EXPECT_EQ(store.resolve({}, QLatin1String(c.en), QStringLiteral("Çık"), c.language), c.expected)
@@ -211,7 +212,8 @@ TEST(VantoLocalizationStore, ErrorTextsFollowTheStoredLanguage)
     EXPECT_EQ(error.localizedDescription(), QStringLiteral("Gerekli 'codesign' aracı bulunamadı."));
 
     Platform::UserDefaults::standard().setValue(VantoLanguage::defaultsKey(), QStringLiteral("de"));
-    PackFiles::writeJson(VantoLocalizationStore::sharedSuiteLocalizationsDirectory(), QStringLiteral("de.json"),
+    // In the folder of the user's own packs, which wins over the shipped ones.
+    PackFiles::writeJson(VantoLocalizationStore::customLanguagePacksDirectory(), QStringLiteral("de.json"),
                          {{QStringLiteral("templates"),
                            QJsonObject{{QStringLiteral("Required executable '{0}' was not found."),
                                         QStringLiteral("Das benötigte Programm '{0}' wurde nicht gefunden.")}}}});

@@ -9,6 +9,7 @@
 #include "VantoKit/Chrome/VantoSymbolButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 
 #include <QAbstractButton>
@@ -105,13 +106,15 @@ TEST(VantoFeedbackSheet, ANewSheetInEnglishTurkishAndHebrew)
         QString featureChip;
         QString send;
     };
+    const auto hebrew = [](const QString &en) { return vantoText(en, QString(), VantoLanguage::he); };
     const QList<Case> cases{
         {VantoLanguage::en, Qt::LeftToRight, u"We continuously improve our programs by listening to you"_s,
          u"Feature & Improvement"_s, u"Send Feedback"_s},
         {VantoLanguage::tr, Qt::LeftToRight, u"Sizi dinleyerek programlarımızı sürekli geliştiriyoruz"_s,
          u"Özellik & İyileştirme"_s, u"Geri Bildirimi Gönder"_s},
-        {VantoLanguage::he, Qt::RightToLeft, u"We continuously improve our programs by listening to you"_s,
-         u"Feature & Improvement"_s, u"Send Feedback"_s},
+        // Hebrew from its shipped pack.
+        {VantoLanguage::he, Qt::RightToLeft, hebrew(u"We continuously improve our programs by listening to you"_s),
+         hebrew(u"Feature & Improvement"_s), hebrew(u"Send Feedback"_s)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language.rawValue().toStdString());
@@ -327,8 +330,8 @@ std::pair<int, int> inkColumns(QWidget *widget)
     return {first, last};
 }
 
-// In a right-to-left language a caption and a placeholder stand at the right, even when the
-// text itself is English; in a left-to-right one at the left.
+// In a right-to-left language a caption and a placeholder stand at the right; in a
+// left-to-right one at the left.
 TEST(VantoFeedbackSheet, TextsStandOnTheLeadingSideOfTheLayout)
 {
     LanguageEnvironment environment("en");
@@ -341,12 +344,13 @@ TEST(VantoFeedbackSheet, TextsStandOnTheLeadingSideOfTheLayout)
             settle();
             const auto [first, last] = inkColumns(widget);
             ASSERT_LE(first, last) << name.toStdString();
+            // Nearer the leading edge than the other, whatever the length of the translation.
             if (rightToLeft) {
-                EXPECT_GT(first, 120) << name.toStdString();
                 EXPECT_GT(last, 300 - 20) << name.toStdString();
+                EXPECT_LT(300 - 1 - last, first) << name.toStdString();
             } else {
                 EXPECT_LT(first, 20) << name.toStdString();
-                EXPECT_LT(last, 300 - 120) << name.toStdString();
+                EXPECT_LT(first, 300 - 1 - last) << name.toStdString();
             }
         }
         EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-alignment-"_s + language.rawValue()));

@@ -1,0 +1,271 @@
+#include "Parvel/Inspector/CloneInspectorView.h"
+#include "Parvel/Inspector/CloneSettingsSheetView.h"
+#include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
+#include "Parvel/Wizard/CreateCloneWizardSheet.h"
+#include "Parvel/Shell/MainCloneStudioView.h"
+#include "ShellTesting.h"
+#include "Support/TextCatalogue.h"
+#include "VantoKit/Foundation/Localization/CompiledTemplate.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The studio in one window with a clone selected, and its wizard and settings sheets when asked.
+class StudioLanguages : public StudioTest {
+protected:
+    StudioLanguages()
+    {
+        ParvelStore store(ParvelPaths::appSupportRoot());
+        fixture = writeFixtureStore(store);
+        engine = std::make_shared<ScriptedEngine>();
+        makeModel();
+        window = std::make_unique<QMainWindow>();
+        view = new MainCloneStudioView(*model, VantoProductPalette::deepCobalt);
+        window->setCentralWidget(view);
+        window->resize(1320, 840);
+        window->show();
+        model->setSelectedCloneID(fixture.clones[0].id);
+        settle();
+    }
+    ~StudioLanguages() override
+    {
+        window.reset();
+        settle();
+    }
+
+    struct Shown {
+        QString where;
+        QString text;
+    };
+
+    // Every text of the main window, the inspector, the wizard and the settings sheet in the
+    // language, each sheet opened and closed again. Pictures of them are saved under `shots`.
+    QList<Shown> shownIn(VantoLanguage language, const QString &shots = {})
+    {
+        model->setLanguage(language);
+        settle();
+        QList<Shown> texts;
+        // Each of the inspector's tabs.
+        auto *inspector = view->findChild<CloneInspectorView *>(u"cloneInspectorView"_s);
+        EXPECT_TRUE(inspector);
+        for (int tab : {CloneInspectorUIState::appearanceTab, CloneInspectorUIState::dockEffectsTab,
+                        CloneInspectorUIState::advancedTab}) {
+            if (inspector)
+                inspector->uiState().setSelectedTab(tab);
+            settle();
+            texts += textsOf(window.get());
+            if (!shots.isEmpty())
+                saveShot(window.get(), shots + u"-main-window-tab"_s + QString::number(tab));
+        }
+
+        // Each step of the wizard.
+        model->openCreateWizard(CloneKind::appInstance, std::nullopt);
+        settle();
+        auto *wizard = window->findChild<CreateCloneWizardSheet *>(u"createCloneWizardSheet"_s);
+        EXPECT_TRUE(wizard);
+        if (wizard) {
+            for (int step = 0; step < 3; ++step) {
+                wizard->uiState().setStep(step);
+                settle();
+                texts += textsOf(wizard);
+                if (!shots.isEmpty())
+                    saveShot(wizard, shots + u"-wizard-step"_s + QString::number(step));
+            }
+            wizard->reject();
+            settle();
+        }
+
+        model->setShowSettingsSheet(true);
+        settle();
+        auto *settings = window->findChild<CloneSettingsSheetView *>(u"cloneSettingsSheet"_s);
+        EXPECT_TRUE(settings);
+        if (settings) {
+            texts += textsOf(settings);
+            if (!shots.isEmpty())
+                saveShot(settings, shots + u"-settings"_s);
+        }
+        model->setShowSettingsSheet(false);
+        settle();
+        return texts;
+    }
+
+    // The texts a user reads or hears on the widgets below `root`, shown or not.
+    static QList<Shown> textsOf(QWidget *root)
+    {
+        QList<Shown> texts;
+        const auto add = [&](const QWidget *widget, const QString &text) {
+            if (!text.trimmed().isEmpty())
+                texts.append({QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName(), plain(text)});
+        };
+        QList<QWidget *> widgets = root->findChildren<QWidget *>();
+        widgets.prepend(root);
+        for (const QWidget *widget : widgets) {
+            add(widget, widget->toolTip());
+            add(widget, widget->accessibleName());
+            if (const auto *label = qobject_cast<const QLabel *>(widget))
+                add(widget, label->text());
+            else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+                add(widget, button->text());
+            else if (const auto *field = qobject_cast<const QLineEdit *>(widget))
+                add(widget, field->placeholderText());
+            else if (const auto *box = qobject_cast<const QComboBox *>(widget))
+                for (int i = 0; i < box->count(); ++i)
+                    add(widget, box->itemText(i));
+            else if (const auto *tabs = qobject_cast<const QTabBar *>(widget))
+                for (int i = 0; i < tabs->count(); ++i)
+                    add(widget, tabs->tabText(i));
+        }
+        return texts;
+    }
+
+    static QString plain(const QString &text)
+    {
+        if (!Qt::mightBeRichText(text))
+            return text;
+        QTextDocument document;
+        document.setHtml(text);
+        return document.toPlainText();
+    }
+
+    // The English sentences of the catalogue, fixed and composed, in the shown text.
+    static QStringList englishSentencesIn(const QString &text)
+    {
+        static const QList<TextCatalogue::Text> sentences = [] {
+            QList<TextCatalogue::Text> found;
+            for (const TextCatalogue::Text &entry : TextCatalogue::texts())
+                if (entry.isSentence)
+                    found.append(entry);
+            return found;
+        }();
+        static const QList<CompiledTemplate> templates = [] {
+            QList<CompiledTemplate> compiled;
+            for (const TextCatalogue::Text &entry : sentences)
+                if (entry.isTemplate)
+                    if (auto one = CompiledTemplate::compile(entry.en, entry.en))
+                        compiled.append(*one);
+            return compiled;
+        }();
+        QStringList found;
+        for (const TextCatalogue::Text &entry : sentences)
+            if (!entry.isTemplate && text.contains(entry.en))
+                found.append(entry.en);
+        for (const QString &line : text.split(u'\n'))
+            for (const CompiledTemplate &compiled : templates)
+                if (compiled.apply(line))
+                    found.append(compiled.sourceLiterals().join(u"{…}"_s));
+        return found;
+    }
+
+    FixtureStore fixture;
+    std::unique_ptr<QMainWindow> window;
+    MainCloneStudioView *view = nullptr;
+};
+
+// As scripts/texts counts: three words or more, apart by spaces, with two letters each.
+bool isSentence(const QString &text)
+{
+    static const QRegularExpression word(u"[A-Za-z].*[A-Za-z]"_s);
+    return text.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts).filter(word).size() >= 3;
+}
+
+// The columns of the image whose pixels differ from its left-most column's: the text's ink.
+std::pair<int, int> inkColumns(const QImage &image)
+{
+    int first = -1, last = -1;
+    for (int x = 1; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != image.pixel(0, y)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+} // namespace
+
+// The sentences the studio shows in English but not in Turkish are interface texts; none of
+// them, nor any English sentence of the sources, may show in a language that has a pack.
+TEST_F(StudioLanguages, ShowNoEnglishSentenceInGermanJapaneseAndArabic)
+{
+    QSet<QString> english;
+    for (const Shown &shown : shownIn(VantoLanguage::en))
+        if (isSentence(shown.text))
+            english.insert(shown.text);
+    for (const Shown &shown : shownIn(VantoLanguage::tr))
+        english.remove(shown.text);
+    ASSERT_GT(english.size(), 20);
+
+    for (VantoLanguage language : {VantoLanguage::de, VantoLanguage::ja, VantoLanguage::ar}) {
+        const std::string code = language.rawValue().toStdString();
+        int faults = 0;
+        for (const Shown &shown : shownIn(language, u"studio-"_s + language.rawValue())) {
+            QStringList left = englishSentencesIn(shown.text);
+            if (english.contains(shown.text))
+                left.prepend(shown.text);
+            if (!left.isEmpty() && ++faults <= 25)
+                ADD_FAILURE() << code << ": " << shown.where.toStdString() << " shows \"" << shown.text.toStdString()
+                              << "\" (English: " << left.join(u" | "_s).toStdString() << ")";
+        }
+        EXPECT_EQ(faults, 0) << code;
+    }
+}
+
+// Arabic mirrors the window: the sidebar moves to the right edge, the inspector to the left,
+// and the text of a label wider than its text hugs its right edge.
+TEST_F(StudioLanguages, RightToLeftLanguagesMirrorTheWindowAndAlignLabelsRight)
+{
+    const auto sidebarX = [&] {
+        QWidget *rail = child(view, u"sidebarRail"_s);
+        return rail ? rail->mapTo(window.get(), QPoint(rail->width() / 2, 0)).x() : -1;
+    };
+    const auto inspectorX = [&] {
+        QWidget *inspector = child(view, u"cloneInspectorView"_s);
+        return inspector ? inspector->mapTo(window.get(), QPoint(inspector->width() / 2, 0)).x() : -1;
+    };
+    model->setLanguage(VantoLanguage::en);
+    settle();
+    EXPECT_LT(sidebarX(), window->width() / 2);
+    EXPECT_GT(inspectorX(), window->width() / 2);
+
+    for (VantoLanguage language : {VantoLanguage::ar, VantoLanguage::he, VantoLanguage::fa}) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model->setLanguage(language);
+        settle();
+        EXPECT_EQ(view->layoutDirection(), Qt::RightToLeft);
+        EXPECT_GT(sidebarX(), window->width() / 2);
+        EXPECT_GT(inspectorX(), 0);
+        EXPECT_LT(inspectorX(), window->width() / 2);
+
+        // Labels of one line with room to spare beside their text, not centred.
+        int looked = 0;
+        for (QLabel *label : view->findChildren<QLabel *>()) {
+            const QString text = label->text();
+            if (!label->isVisible() || text.isEmpty() || text.contains(u'\n') || Qt::mightBeRichText(text) ||
+                label->wordWrap() || (label->alignment() & Qt::AlignHCenter) || !label->pixmap().isNull())
+                continue;
+            const int textWidth = label->fontMetrics().horizontalAdvance(text);
+            if (label->contentsRect().width() < textWidth + 24 || textWidth < 12)
+                continue;
+            const auto [first, last] = inkColumns(label->grab().toImage());
+            if (first < 0)
+                continue;
+            ++looked;
+            EXPECT_LT(label->width() - 1 - last, first)
+                << label->objectName().toStdString() << " \"" << text.toStdString() << "\": ink from " << first << " to "
+                << last << " of " << label->width();
+        }
+        EXPECT_GT(looked, 3);
+    }
+    saveShot(window.get(), u"studio-rtl-fa"_s);
+}

@@ -1,0 +1,178 @@
+#include "Support/LanguageEnvironment.h"
+#include "Support/TextCatalogue.h"
+#include "PackFiles.h"
+
+#include "Platform/Formats/Json.h"
+#include "VantoKit/Foundation/Localization/VantoLocalizationPack.h"
+#include "VantoKit/Foundation/Localization/VantoLocalizationStore.h"
+#include "VantoKit/Foundation/Process/VantoProcessRunner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<VantoLanguage> packLanguages()
+{
+    QList<VantoLanguage> languages = VantoLanguage::allCases();
+    languages.removeAll(VantoLanguage::en);
+    languages.removeAll(VantoLanguage::tr);
+    return languages;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::optional<VantoLocalizationPack> shippedPack(VantoLanguage language)
+{
+    const QByteArray bytes = bytesOf(TextCatalogue::shippedPacksFolder() + u'/' + language.rawValue() + u".json"_s);
+    try {
+        return VantoLocalizationPack::decodeStructured(Json::parse(bytes));
+    } catch (const Json::DecodeError &) {
+        return std::nullopt;
+    }
+}
+
+VantoProcessResult checkPacks(const QString &folder)
+{
+    VantoProcessOptions options;
+    options.captureFullStdout = true;
+    return VantoProcessRunner::run(TextCatalogue::script(), {u"--check"_s, u"--packs"_s, folder}, options);
+}
+
+// The English text of a template with its variable parts filled in, and its translation.
+QString filled(QString text)
+{
+    static const QRegularExpression placeholder(u"\\{(\\d+)\\}"_s);
+    return text.replace(placeholder, u"⟨\\1⟩"_s);
+}
+
+} // namespace
+
+TEST(ShippedLanguagePacks, EveryLanguageButEnglishAndTurkishShipsAStructuredPackThatNamesItRight)
+{
+    const QString folder = TextCatalogue::shippedPacksFolder();
+    QStringList expectedFiles;
+    for (VantoLanguage language : packLanguages()) {
+        const QString name = language.rawValue() + u".json"_s;
+        expectedFiles.append(name);
+        SCOPED_TRACE(name.toStdString());
+        const QFileInfo file(folder + u'/' + name);
+        ASSERT_TRUE(file.isFile());
+        EXPECT_LE(file.size(), VantoLocalizationStore::maxPackBytes);
+        const std::optional<VantoLocalizationPack> pack = shippedPack(language);
+        ASSERT_TRUE(pack) << "does not decode as a structured pack";
+        EXPECT_EQ(pack->code, language.rawValue());
+        EXPECT_EQ(pack->nativeName, language.nativeName());
+        EXPECT_EQ(pack->englishName, language.englishName());
+        EXPECT_EQ(pack->isRTL, language.isRTL());
+        EXPECT_FALSE(pack->strings.isEmpty() && pack->templates.isEmpty());
+        // The programs run from the build folder find the same pack beside them.
+        EXPECT_EQ(bytesOf(QCoreApplication::applicationDirPath() + u"/Localizations/"_s + name), bytesOf(file.filePath()));
+    }
+    // Nothing else ships there: no pack of a language the picker does not offer.
+    QStringList shipped = QDir(folder).entryList(QDir::Files);
+    expectedFiles.sort();
+    shipped.sort();
+    EXPECT_EQ(shipped, expectedFiles);
+}
+
+// One extractor: the check of scripts/texts names every missing, stale or faulty text.
+TEST(ShippedLanguagePacks, CoverEveryTextOfTheSourcesKeepingTheirPlaceholders)
+{
+    const VantoProcessResult result = checkPacks(TextCatalogue::shippedPacksFolder());
+    EXPECT_EQ(result.exitCode, 0) << result.stdoutString().toStdString() << result.stderrString().toStdString();
+}
+
+// Through the store, as the programs look texts up: each text, a composed one with values in
+// its variable parts included, comes out as its pack (or its parent's) says.
+TEST(ShippedLanguagePacks, EveryTextOfTheCatalogueResolvesToItsTranslation)
+{
+    LanguageEnvironment environment;
+    VantoLocalizationStore store({TextCatalogue::shippedPacksFolder()});
+    const QList<TextCatalogue::Text> &texts = TextCatalogue::texts();
+    for (VantoLanguage language : packLanguages()) {
+        const std::optional<VantoLocalizationPack> pack = shippedPack(language);
+        ASSERT_TRUE(pack) << language.rawValue().toStdString();
+        std::optional<VantoLocalizationPack> parent;
+        if (auto code = language.fallbackParent())
+            parent = shippedPack(*code);
+        qsizetype wrong = 0;
+        for (const TextCatalogue::Text &text : texts) {
+            const auto &own = text.isTemplate ? pack->templates : pack->strings;
+            QString expected = own.value(text.packName());
+            if (expected.isEmpty() && parent)
+                expected = (text.isTemplate ? parent->templates : parent->strings).value(text.packName());
+            if (expected.isEmpty())
+                continue; // reported by the coverage test
+            const QString en = text.isTemplate ? filled(text.en) : text.en;
+            const QString shown = store.resolve(text.key, en, text.tr, language);
+            if (shown != (text.isTemplate ? filled(expected) : expected) && ++wrong <= 10)
+                ADD_FAILURE() << language.rawValue().toStdString() << ": " << en.toStdString() << " shows "
+                              << shown.toStdString() << ", not " << filled(expected).toStdString();
+        }
+        EXPECT_EQ(wrong, 0) << language.rawValue().toStdString();
+    }
+}
+
+// The check itself, on a German pack with one fault of each kind, each in another text.
+TEST(ShippedLanguagePacks, TheCheckNamesMissingStaleAndFaultyTexts)
+{
+    LanguageEnvironment environment;
+    const QList<TextCatalogue::Text> &texts = TextCatalogue::texts();
+    QList<TextCatalogue::Text> sentences, templates;
+    // Texts JSON writes as they are, between quotation marks.
+    const QRegularExpression plain(u"^[^%\"\\\\\n]+$"_s);
+    for (const TextCatalogue::Text &text : texts)
+        if (plain.match(text.en).hasMatch())
+            (text.isTemplate ? templates : sentences).append(text);
+    sentences.removeIf([](const TextCatalogue::Text &text) { return !text.isSentence; });
+    ASSERT_GE(sentences.size(), 3);
+    ASSERT_GE(templates.size(), 2);
+
+    QJsonObject strings, translatedTemplates;
+    for (const TextCatalogue::Text &text : texts)
+        (text.isTemplate ? translatedTemplates : strings).insert(text.packName(), u"Ü "_s + text.en);
+    strings.remove(sentences[0].en);
+    strings.insert(sentences[1].en, u" "_s);
+    strings.insert(sentences[2].en, sentences[2].en);
+    strings.insert(u"A text no source has any more"_s, u"Weg"_s);
+    translatedTemplates.insert(templates[0].en, QString(templates[0].en).remove(u"{0}"_s));
+    translatedTemplates.insert(templates[1].en, templates[1].en + u" {0}"_s);
+    QJsonObject german = VantoLocalizationPack{u"de"_s, u"Deutsch"_s, u"German"_s, true, {}, {}}.toJson();
+    german.insert(u"strings"_s, strings);
+    german.insert(u"templates"_s, translatedTemplates);
+
+    const QString folder = environment.home().filePath(u"packs"_s);
+    for (VantoLanguage language : packLanguages()) {
+        const VantoLocalizationPack empty{language.rawValue(), language.nativeName(), language.englishName(),
+                                          language.isRTL(), {}, {}};
+        PackFiles::writeJson(folder, language.rawValue() + u".json"_s, language == VantoLanguage::de ? german : empty.toJson());
+    }
+    const VantoProcessResult result = checkPacks(folder);
+    EXPECT_EQ(result.exitCode, 1);
+    QStringList reported = result.stdoutString().split(u'\n').filter(QRegularExpression(u"^de\\.json: "_s));
+    const auto quoted = [](const QString &text) { return u'"' + text + u'"'; };
+    const QStringList expected{
+        u"de.json: \"isRTL\" is true, not false"_s,
+        u"de.json: missing string: "_s + quoted(sentences[0].en),
+        u"de.json: empty string: "_s + quoted(sentences[1].en),
+        u"de.json: untranslated string: "_s + quoted(sentences[2].en),
+        u"de.json: stale string: \"A text no source has any more\""_s,
+        u"de.json: template "_s + quoted(templates[0].en) + u": placeholders "_s,
+        u"de.json: template "_s + quoted(templates[1].en) + u": placeholders "_s,
+        u"de.json: %1 of %2 texts, 7 problems"_s.arg(texts.size() - 1).arg(texts.size()),
+    };
+    for (const QString &line : expected)
+        EXPECT_EQ(reported.filter(line).size(), 1) << line.toStdString() << "\n" << reported.join(u'\n').toStdString();
+    EXPECT_EQ(reported.size(), expected.size()) << reported.join(u'\n').toStdString();
+}
