@@ -21,14 +21,14 @@ Response streamed(QList<QByteArray> pieces, QList<QPair<QByteArray, QByteArray>>
 }
 
 // What a stream gave before it ended.
-struct StreamOutcome {
+struct Outcome {
     QStringList pieces;
     std::exception_ptr error;
 };
 
-StreamOutcome drain(VantoAIStream &stream)
+Outcome drain(VantoAIStream &stream)
 {
-    StreamOutcome outcome;
+    Outcome outcome;
     try {
         while (const std::optional<QString> piece = stream.next())
             outcome.pieces.append(*piece);
@@ -39,7 +39,7 @@ StreamOutcome drain(VantoAIStream &stream)
 }
 
 template <class E>
-std::optional<E> errorOf(const StreamOutcome &outcome)
+std::optional<E> errorOf(const Outcome &outcome)
 {
     try {
         if (outcome.error)
@@ -52,7 +52,7 @@ std::optional<E> errorOf(const StreamOutcome &outcome)
 }
 
 struct AIStreaming : AIClient {
-    StreamOutcome run(const VantoAIConfig &config, const std::optional<QString> &key = u"sk-1"_s)
+    Outcome run(const VantoAIConfig &config, const std::optional<QString> &key = u"sk-1"_s)
     {
         const std::unique_ptr<VantoAIStream> stream = client().completeStreaming(u"S"_s, u"U"_s, config, key);
         return drain(*stream);
@@ -76,7 +76,7 @@ TEST_F(AIStreaming, ServerSentEventsYieldTheirPiecesUntilDone)
                            "data: {\"choices\":[{\"delta\":{\"content\":\"!\"}}]}\n",
                            "data:[DONE]\n",
                            "data: {\"choices\":[{\"delta\":{\"content\":\"after\"}}]}\n"}));
-    const StreamOutcome outcome = run(config(Provider::openAI));
+    const Outcome outcome = run(config(Provider::openAI));
     EXPECT_FALSE(outcome.error);
     EXPECT_EQ(outcome.pieces, QStringList({u" Hel"_s, u"lo "_s, u"wor"_s, u"ld"_s, u"!"_s}));
 
@@ -95,7 +95,7 @@ TEST_F(AIStreaming, OllamaLinesEndAtDone)
                              "{\"message\":{\"content\":\"c\"},\"done\":true}\n",
                              "{\"message\":{\"content\":\"never\"}}\n"},
                   .holdFrom = 3});
-    const StreamOutcome outcome = run(config(Provider::ollamaLocal, u"/api/chat"_s));
+    const Outcome outcome = run(config(Provider::ollamaLocal, u"/api/chat"_s));
     EXPECT_FALSE(outcome.error);
     EXPECT_EQ(outcome.pieces, QStringList({u"a"_s, u"b"_s, u"c"_s}));
     // It stopped reading at "done": the held rest was never waited for.
@@ -157,7 +157,7 @@ TEST_F(AIStreaming, FailuresEndTheStreamWithTheirError)
     // text is the message.
     const QByteArray large = R"({"message":"m","padding":")" + QByteArray(20'000, 'x') + R"("})";
     server.route("POST", u"/unauthorized"_s, streamed({large.left(5000), large.mid(5000)}, {}, 401));
-    StreamOutcome outcome = run(config(Provider::openAI, u"/unauthorized"_s));
+    Outcome outcome = run(config(Provider::openAI, u"/unauthorized"_s));
     EXPECT_TRUE(outcome.pieces.isEmpty());
     EXPECT_EQ(errorOf<Error>(outcome), Error::httpError(401, QString::fromUtf8(large.left(300))));
 
@@ -211,7 +211,7 @@ TEST_F(AIStreaming, WithoutABillingHandlerTheSharedStoreShowsTheBalance)
                  streamed({"data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}],\"tavenmoor_billing\":{\"available_usd\":3}}\n"}));
     const QFuture<bool> streaming = QtConcurrent::run([&] {
         const std::unique_ptr<VantoAIStream> stream = client.completeStreaming(u"S"_s, u"U"_s, credits, std::nullopt);
-        const StreamOutcome outcome = drain(*stream);
+        const Outcome outcome = drain(*stream);
         return outcome.pieces == QStringList{u"x"_s} && store.profile()->availableMicros == 3'000'000;
     });
     ASSERT_TRUE(CreditsTesting::finished(streaming));
@@ -277,7 +277,7 @@ TEST_F(AIStreaming, ACreditsStreamReadOnTheMainThreadEndsAfterTheStoreHasTheBala
         if (!done)
             stream->cancel();
     });
-    const StreamOutcome outcome = drain(*stream);
+    const Outcome outcome = drain(*stream);
     const bool balanceBeforeEnd = store.profile() && store.profile()->availableMicros == 7'000'000;
     done = true;
     watchdog.join();

@@ -25,7 +25,7 @@ namespace {
 
 const QString chatPath = u"/v1/chat/completions"_s;
 
-Response chatJson(int status, const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers = {})
+Response json(int status, const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers = {})
 {
     return {.status = status, .contentType = "application/json", .body = body, .headers = std::move(headers)};
 }
@@ -36,7 +36,7 @@ Response reply(const QByteArray &content, const QByteArray &toolCalls = {})
     QByteArray message = R"({"content":)" + content;
     if (!toolCalls.isEmpty())
         message += R"(,"tool_calls":)" + toolCalls;
-    return chatJson(200, R"({"choices":[{"message":)" + message + "}}]}");
+    return json(200, R"({"choices":[{"message":)" + message + "}}]}");
 }
 
 Response callsSearch(const QByteArray &id = "call_1")
@@ -145,8 +145,8 @@ TEST_F(AgentChatEngine, FirstRequestCarriesTheToolsAndTheKeptHistory)
 TEST_F(AgentChatEngine, OllamaGetsNoKeyAndNoToolChoiceAndIsAskedAgainWithoutTools)
 {
     server.route("POST", chatPath,
-                 QList<Response>{chatJson(400, R"({"error":"registry/m1 does not support Tools"})"),
-                                 chatJson(200, R"({"message":{"role":"assistant","content":"plain"}})")});
+                 QList<Response>{json(400, R"({"error":"registry/m1 does not support Tools"})"),
+                                 json(200, R"({"message":{"role":"assistant","content":"plain"}})")});
     EXPECT_EQ(run(config(Provider::ollamaLocal), u"sk-1"_s), u"plain"_s);
     const QList<LocalHttpServer::Request> requests = server.requests();
     ASSERT_EQ(requests.size(), 2);
@@ -159,11 +159,11 @@ TEST_F(AgentChatEngine, OllamaGetsNoKeyAndNoToolChoiceAndIsAskedAgainWithoutTool
 
     // Anyone else's refusal is an error; so is Ollama's own for other reasons.
     LocalHttpServer other;
-    other.route("POST", chatPath, chatJson(400, R"({"error":"model does not support tools"})"));
+    other.route("POST", chatPath, json(400, R"({"error":"model does not support tools"})"));
     EXPECT_EQ(failure<VantoAIClientError>(VantoAIConfig::make(Provider::openAI, other.url(chatPath))),
               VantoAIClientError::httpError(400, u"model does not support tools"_s));
     EXPECT_EQ(other.requests().size(), 1);
-    other.route("POST", chatPath, chatJson(400, R"({"error":"bad request"})"));
+    other.route("POST", chatPath, json(400, R"({"error":"bad request"})"));
     EXPECT_EQ(failure<VantoAIClientError>(VantoAIConfig::make(Provider::ollamaLocal, other.url(chatPath))),
               VantoAIClientError::httpError(400, u"bad request"_s));
     EXPECT_EQ(other.requests().size(), 2);
@@ -299,7 +299,7 @@ TEST_F(AgentChatEngine, ReplyShapes)
         {"", std::nullopt},
     };
     for (const Case &c : cases) {
-        server.route("POST", chatPath, chatJson(200, c.body));
+        server.route("POST", chatPath, json(200, c.body));
         if (c.text)
             EXPECT_EQ(run(config(Provider::openAI)), *c.text) << c.body.constData();
         else
@@ -307,7 +307,7 @@ TEST_F(AgentChatEngine, ReplyShapes)
                 << c.body.constData();
     }
     environment.set("LANGUAGE", "tr");
-    server.route("POST", chatPath, chatJson(200, R"({"response":""})"));
+    server.route("POST", chatPath, json(200, R"({"response":""})"));
     EXPECT_EQ(run(config(Provider::openAI)), u"Tamamlandı."_s);
 }
 
@@ -337,9 +337,9 @@ TEST_F(AgentChatEngine, BillingIsAppliedOnTheMainThreadBeforeTheReplyIsRead)
 {
     ASSERT_TRUE(manager->saveToken(u"gateway-token"_s));
     server.route("POST", chatPath,
-                 QList<Response>{chatJson(200, R"({"tavenmoor_billing":{"available_usd":4.5},"choices":[{"message":{"content":null,
+                 QList<Response>{json(200, R"({"tavenmoor_billing":{"available_usd":4.5},"choices":[{"message":{"content":null,
                                      "tool_calls":[{"id":"c","function":{"name":"search"}}]}}]})"),
-                                 chatJson(402, R"({"error":"insufficient_credits","message":"Top up"})",
+                                 json(402, R"({"error":"insufficient_credits","message":"Top up"})",
                                       {{"X-Tavenor-Credits-Available", "0"}})});
     VantoCreditsAccountStore &store = VantoCreditsAccountStore::shared();
     QList<std::optional<VantoCreditAccountProfile>> profiles;

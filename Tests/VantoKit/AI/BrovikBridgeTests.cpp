@@ -23,7 +23,7 @@ namespace {
 const QString tokenText = u"0123456789abcdef"_s;
 const QString noToken = u"Brovik API token not found (~/.brovik/token)."_s;
 
-Response bridgeJson(int status, const QByteArray &body)
+Response json(int status, const QByteArray &body)
 {
     return {.status = status, .contentType = "application/json", .body = body};
 }
@@ -73,10 +73,10 @@ TEST_F(BrovikBridgeTest, DefaultsAndPaths)
 
 TEST_F(BrovikBridgeTest, CallSendsTheTokenAndTheBodyUnlessTheMethodIsGET)
 {
-    server.route(u"/api/x"_s, bridgeJson(200, R"({"v":1})"));
+    server.route(u"/api/x"_s, json(200, R"({"v":1})"));
     EXPECT_EQ(bridge.call(u"api/x"_s, u"GET"_s, QJsonObject{{u"a"_s, 1}}, 5), (QJsonObject{{u"v"_s, 1}}));
     EXPECT_EQ(bridge.call(u"/api/x"_s, u"get"_s, QJsonObject{{u"a"_s, 1}}, 5), (QJsonObject{{u"v"_s, 1}}));
-    server.route(u"/api/y"_s, bridgeJson(200, "not json"));
+    server.route(u"/api/y"_s, json(200, "not json"));
     EXPECT_EQ(bridge.call(u"/api/y"_s, u"POST"_s, std::nullopt, 5), QJsonObject());
 
     const QList<LocalHttpServer::Request> requests = server.requests();
@@ -136,9 +136,9 @@ TEST_F(BrovikBridgeTest, OnlyAPrivateFileOfThisUserHoldsAToken)
 
 TEST_F(BrovikBridgeTest, ErrorReplies)
 {
-    server.route(u"/a"_s, bridgeJson(404, R"({"error":"nope"})"));
-    server.route(u"/b"_s, bridgeJson(500, ""));
-    server.route(u"/c"_s, bridgeJson(503, R"({"error":{"message":"x"}})"));
+    server.route(u"/a"_s, json(404, R"({"error":"nope"})"));
+    server.route(u"/b"_s, json(500, ""));
+    server.route(u"/c"_s, json(503, R"({"error":{"message":"x"}})"));
     EXPECT_EQ(failure([&] { bridge.call(u"a"_s, u"POST"_s, QJsonObject(), 5); }), std::pair(404, u"nope"_s));
     EXPECT_EQ(failure([&] { bridge.call(u"b"_s, u"POST"_s, QJsonObject(), 5); }), std::pair(500, u"HTTP 500"_s));
     EXPECT_EQ(failure([&] { bridge.call(u"c"_s, u"POST"_s, QJsonObject(), 5); }), std::pair(503, u"HTTP 503"_s));
@@ -161,13 +161,13 @@ TEST_F(BrovikBridgeTest, Health)
         std::optional<QString> version;
     };
     const QList<Case> cases{
-        {bridgeJson(200, R"({"ok":true,"version":"2.1"})"), true, u"2.1"_s},
-        {bridgeJson(200, R"({"ok":true,"version":3})"), true, std::nullopt},
-        {bridgeJson(200, R"({"ok":"true"})"), false, std::nullopt},
-        {bridgeJson(200, R"({"ok":false})"), false, std::nullopt},
-        {bridgeJson(200, "[true]"), false, std::nullopt},
-        {bridgeJson(204, ""), false, std::nullopt},
-        {bridgeJson(201, R"({"ok":true})"), false, std::nullopt},
+        {json(200, R"({"ok":true,"version":"2.1"})"), true, u"2.1"_s},
+        {json(200, R"({"ok":true,"version":3})"), true, std::nullopt},
+        {json(200, R"({"ok":"true"})"), false, std::nullopt},
+        {json(200, R"({"ok":false})"), false, std::nullopt},
+        {json(200, "[true]"), false, std::nullopt},
+        {json(204, ""), false, std::nullopt},
+        {json(201, R"({"ok":true})"), false, std::nullopt},
         {{.closeWithoutReply = true}, false, std::nullopt},
     };
     QFile::remove(bridge.tokenFilePath());
@@ -182,8 +182,8 @@ TEST_F(BrovikBridgeTest, Health)
 
 TEST_F(BrovikBridgeTest, LookupReturnsTheSnapshotTextAndReleasesTheAgent)
 {
-    server.route("POST", u"/api/agent/open"_s, bridgeJson(200, R"({"snapshot":{"compactText":" PAGE \n"}})"));
-    server.route("POST", u"/api/agent/release"_s, bridgeJson(200, "{}"));
+    server.route("POST", u"/api/agent/open"_s, json(200, R"({"snapshot":{"compactText":" PAGE \n"}})"));
+    server.route("POST", u"/api/agent/release"_s, json(200, "{}"));
     EXPECT_EQ(bridge.ephemeralWebLookup(u"https://ex.test/a"_s, u"ag1"_s), u" PAGE \n"_s);
     ASSERT_TRUE(server.waitForRequests(2));
     const QList<LocalHttpServer::Request> requests = server.requests();
@@ -202,13 +202,13 @@ TEST_F(BrovikBridgeTest, LookupFallsBackToTheSnapshotRequest)
         std::optional<QString> text;    // none: the lookup fails with the snapshot's status
     };
     const QList<Case> cases{
-        {bridgeJson(200, R"({"compactText":"C","text":"T"})"), u"C"_s},
-        {bridgeJson(200, R"({"compactText":"","text":"T"})"), u"T"_s},
-        {bridgeJson(200, R"({"compactText":"","text":""})"), u"Loaded https://ex.test/a via Brovik."_s},
-        {bridgeJson(200, "oops"), u"Loaded https://ex.test/a via Brovik."_s},
-        {bridgeJson(500, ""), std::nullopt},
+        {json(200, R"({"compactText":"C","text":"T"})"), u"C"_s},
+        {json(200, R"({"compactText":"","text":"T"})"), u"T"_s},
+        {json(200, R"({"compactText":"","text":""})"), u"Loaded https://ex.test/a via Brovik."_s},
+        {json(200, "oops"), u"Loaded https://ex.test/a via Brovik."_s},
+        {json(500, ""), std::nullopt},
     };
-    server.route("POST", u"/api/agent/open"_s, bridgeJson(200, R"({"snapshot":{"compactText":""}})"));
+    server.route("POST", u"/api/agent/open"_s, json(200, R"({"snapshot":{"compactText":""}})"));
     for (const Case &c : cases) {
         server.route("POST", u"/api/agent/snapshot"_s, c.snapshot);
         const qsizetype before = server.requests().size();
@@ -225,7 +225,7 @@ TEST_F(BrovikBridgeTest, LookupFallsBackToTheSnapshotRequest)
     }
 
     // An open that fails releases nothing.
-    server.route("POST", u"/api/agent/open"_s, bridgeJson(404, R"({"error":"nope"})"));
+    server.route("POST", u"/api/agent/open"_s, json(404, R"({"error":"nope"})"));
     const qsizetype before = server.requests().size();
     EXPECT_EQ(failure([&] { bridge.ephemeralWebLookup(u"https://ex.test/a"_s, u"ag3"_s); }), std::pair(404, u"nope"_s));
     QThreadPool::globalInstance()->waitForDone();
@@ -234,13 +234,13 @@ TEST_F(BrovikBridgeTest, LookupFallsBackToTheSnapshotRequest)
 
 TEST_F(BrovikBridgeTest, OpenExternalLink)
 {
-    server.route("GET", u"/api/health"_s, bridgeJson(204, ""));
+    server.route("GET", u"/api/health"_s, json(204, ""));
     EXPECT_FALSE(bridge.openExternalLink(u"https://ex.test/b"_s, u"ag4"_s, true));
     EXPECT_EQ(server.targets(), QStringList{u"/api/health"_s});
 
-    server.route("GET", u"/api/health"_s, bridgeJson(200, R"({"ok":true})"));
-    server.route("POST", u"/api/agent/open"_s, bridgeJson(200, "{}"));
-    server.route("POST", u"/api/agent/release"_s, bridgeJson(500, ""));
+    server.route("GET", u"/api/health"_s, json(200, R"({"ok":true})"));
+    server.route("POST", u"/api/agent/open"_s, json(200, "{}"));
+    server.route("POST", u"/api/agent/release"_s, json(500, ""));
     EXPECT_TRUE(bridge.openExternalLink(u"https://ex.test/b"_s, u"ag4"_s, true));
     const QList<LocalHttpServer::Request> requests = server.requests();
     ASSERT_EQ(requests.size(), 4);

@@ -24,7 +24,7 @@ void PrintTo(const VantoCreditsError &error, std::ostream *out) { *out << error.
 
 namespace {
 
-Response gatewayJson(int status, const QByteArray &body) { return {.status = status, .contentType = "application/json", .body = body}; }
+Response json(int status, const QByteArray &body) { return {.status = status, .contentType = "application/json", .body = body}; }
 
 // What a call threw: the credits error, or nothing.
 template <class Call>
@@ -75,7 +75,7 @@ struct GatewayRequests : ::testing::Test {
 TEST_F(GatewayRequests, TheProfileRequestCarriesTheTokenAndTheApplication)
 {
     ASSERT_TRUE(manager->saveToken(u"tok"_s));
-    server.route("GET", u"/v1/me"_s, gatewayJson(200, R"({"email":"a@b.c","available_micros":5000})"));
+    server.route("GET", u"/v1/me"_s, json(200, R"({"email":"a@b.c","available_micros":5000})"));
     const VantoCreditAccountProfile profile = manager->fetchProfile();
     EXPECT_EQ(profile.email, u"a@b.c"_s);
     EXPECT_EQ(profile.availableMicros, 5000);
@@ -98,8 +98,8 @@ TEST_F(GatewayRequests, ProfileRepliesBecomeTheirErrors)
 {
     ASSERT_TRUE(manager->saveToken(u"tok"_s));
     server.route("GET", u"/v1/me"_s,
-                 {gatewayJson(401, "expired"), gatewayJson(402, "Payment required: top up first"), gatewayJson(403, R"({"error":"forbidden"})"),
-                  gatewayJson(500, "\xff\xfe broken"), gatewayJson(503, QByteArray(2 * 1024 * 1024, 'x'))});
+                 {json(401, "expired"), json(402, "Payment required: top up first"), json(403, R"({"error":"forbidden"})"),
+                  json(500, "\xff\xfe broken"), json(503, QByteArray(2 * 1024 * 1024, 'x'))});
     EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), Error::unauthorized());
     EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), Error::serverError(402, u"Payment required: top up first"_s));
     EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), Error::serverError(403, uR"({"error":"forbidden"})"_s));
@@ -107,8 +107,8 @@ TEST_F(GatewayRequests, ProfileRepliesBecomeTheirErrors)
     EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), Error::serverError(503, QString()));
 
     server.route("GET", u"/v1/me"_s,
-                 {gatewayJson(200, "not json"), gatewayJson(200, R"({"email":5})"), gatewayJson(200, "[]"),
-                  gatewayJson(200, "{\"name\":\"" + QByteArray(1024 * 1024, 'n') + "\"}")});
+                 {json(200, "not json"), json(200, R"({"email":5})"), json(200, "[]"),
+                  json(200, "{\"name\":\"" + QByteArray(1024 * 1024, 'n') + "\"}")});
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(failsToDecode([&] { manager->fetchProfile(); })) << i;
     EXPECT_EQ(manager->savedToken(), u"tok"_s);
@@ -149,7 +149,7 @@ TEST_F(GatewayRequests, DeviceSignInStartsWithoutCredentials)
 {
     ASSERT_TRUE(manager->saveToken(u"tok"_s));
     const QByteArray start = R"({"device_code":"dc","user_code":"ABCD","verification_uri":"https://v","verification_uri_complete":"https://v?c=ABCD","expires_in":600,"interval":5})";
-    server.route("POST", u"/v1/device/code"_s, {gatewayJson(200, start), gatewayJson(200, R"({"device_code":"dc"})")});
+    server.route("POST", u"/v1/device/code"_s, {json(200, start), json(200, R"({"device_code":"dc"})")});
     EXPECT_EQ(manager->startDeviceSignIn(u"Parvel"_s).userCode, u"ABCD"_s);
     const LocalHttpServer::Request request = onlyRequest();
     EXPECT_EQ(request.method, "POST");
@@ -166,16 +166,16 @@ TEST_F(GatewayRequests, DevicePollsAnswerWithTheirState)
         Response reply;
         std::optional<Poll> result;
     } cases[] = {
-        {gatewayJson(400, R"({"error":"authorization_pending"})"), Poll::of(Poll::Kind::pending)},
-        {gatewayJson(400, R"({"error":"slow_down"})"), Poll::of(Poll::Kind::slowDown)},
-        {gatewayJson(403, R"({"error":"access_denied"})"), Poll::of(Poll::Kind::denied)},
-        {gatewayJson(400, R"({"error":"expired_token"})"), Poll::of(Poll::Kind::expired)},
-        {gatewayJson(400, R"({"error":"invalid_grant"})"), Poll::of(Poll::Kind::expired)},
-        {gatewayJson(200, R"({"error":"authorization_pending","access_token":""})"), Poll::of(Poll::Kind::pending)},
-        {gatewayJson(400, R"({"error":"SLOW_DOWN"})"), std::nullopt},
-        {gatewayJson(200, R"({"access_token":""})"), std::nullopt},
-        {gatewayJson(200, "not json"), std::nullopt},
-        {gatewayJson(401, R"({"access_token":"t"})"), std::nullopt},
+        {json(400, R"({"error":"authorization_pending"})"), Poll::of(Poll::Kind::pending)},
+        {json(400, R"({"error":"slow_down"})"), Poll::of(Poll::Kind::slowDown)},
+        {json(403, R"({"error":"access_denied"})"), Poll::of(Poll::Kind::denied)},
+        {json(400, R"({"error":"expired_token"})"), Poll::of(Poll::Kind::expired)},
+        {json(400, R"({"error":"invalid_grant"})"), Poll::of(Poll::Kind::expired)},
+        {json(200, R"({"error":"authorization_pending","access_token":""})"), Poll::of(Poll::Kind::pending)},
+        {json(400, R"({"error":"SLOW_DOWN"})"), std::nullopt},
+        {json(200, R"({"access_token":""})"), std::nullopt},
+        {json(200, "not json"), std::nullopt},
+        {json(401, R"({"access_token":"t"})"), std::nullopt},
     };
     QList<Response> replies;
     for (const auto &c : cases)
@@ -194,7 +194,7 @@ TEST_F(GatewayRequests, DevicePollsAnswerWithTheirState)
     EXPECT_EQ(manager->savedToken(), std::nullopt);
 
     // Approval stores the token trimmed and hands it back as it came.
-    server.route("POST", u"/v1/device/token"_s, gatewayJson(200, R"({"access_token":" granted "})"));
+    server.route("POST", u"/v1/device/token"_s, json(200, R"({"access_token":" granted "})"));
     EXPECT_EQ(manager->pollDeviceSignIn(u"dc"_s), Poll::approved(u" granted "_s));
     EXPECT_EQ(manager->savedToken(), u"granted"_s);
 }
@@ -202,7 +202,7 @@ TEST_F(GatewayRequests, DevicePollsAnswerWithTheirState)
 TEST_F(GatewayRequests, ConnectCodesAreRedeemedForAToken)
 {
     server.route("POST", u"/v1/connect/token"_s,
-                 {gatewayJson(200, "{}"), gatewayJson(400, R"({"access_token":"no"})"), gatewayJson(200, R"({"access_token":"T"})")});
+                 {json(200, "{}"), json(400, R"({"access_token":"no"})"), json(200, R"({"access_token":"T"})")});
     EXPECT_EQ(creditsError([&] { manager->redeemConnectCode(u"c"_s, u"v"_s); }), Error::serverError(200, u"{}"_s));
     EXPECT_EQ(creditsError([&] { manager->redeemConnectCode(u"c"_s, u"v"_s); }),
               Error::serverError(400, uR"({"access_token":"no"})"_s));
@@ -218,8 +218,8 @@ TEST_F(GatewayRequests, ATokenThatCannotBeStoredFailsTheSignIn)
     QFile::setPermissions(open, QFileDevice::Permissions(0x7755));
     environment.set("TAVENMOOR_ACCOUNT_DIR", open.toUtf8());
     Manager named;
-    server.route("POST", u"/v1/connect/token"_s, gatewayJson(200, R"({"access_token":"T"})"));
-    server.route("POST", u"/v1/device/token"_s, gatewayJson(200, R"({"access_token":"T"})"));
+    server.route("POST", u"/v1/connect/token"_s, json(200, R"({"access_token":"T"})"));
+    server.route("POST", u"/v1/device/token"_s, json(200, R"({"access_token":"T"})"));
     const std::optional<Error> redeemed = creditsError([&] { named.redeemConnectCode(u"c"_s, u"v"_s); });
     ASSERT_TRUE(redeemed);
     EXPECT_EQ(redeemed->kind(), Error::Kind::signInFailed);
@@ -234,9 +234,9 @@ TEST_F(GatewayRequests, BudgetsAreSavedAndDeleted)
     ASSERT_TRUE(manager->saveToken(u"tok"_s));
     const QByteArray good = R"({"app":"Parvel","daily_limit_credits":5})";
     server.route("PUT", u"/v1/app-budgets"_s,
-                 {gatewayJson(200, good), gatewayJson(200, R"({"budget":)" + good + "}"), gatewayJson(200, R"({"app_budget":)" + good + "}"),
-                  gatewayJson(200, R"({"budget":{"daily_limit_credits":5},"app_budget":)" + good + "}"), gatewayJson(200, "{}"),
-                  gatewayJson(200, "not json"), gatewayJson(200, R"({"budget":null,"app_budget":)" + good + "}")});
+                 {json(200, good), json(200, R"({"budget":)" + good + "}"), json(200, R"({"app_budget":)" + good + "}"),
+                  json(200, R"({"budget":{"daily_limit_credits":5},"app_budget":)" + good + "}"), json(200, "{}"),
+                  json(200, "not json"), json(200, R"({"budget":null,"app_budget":)" + good + "}")});
     const VantoAppBudgetStatus expected{.app = u"Parvel"_s, .dailyLimitCredits = 5};
     EXPECT_EQ(manager->saveAppBudget(u" Parvel\n"_s, 0, std::nullopt, std::nullopt), expected);
     EXPECT_EQ(manager->saveAppBudget(u"Parvel"_s, 5.5, 100, 0), expected);
@@ -253,12 +253,12 @@ TEST_F(GatewayRequests, BudgetsAreSavedAndDeleted)
     EXPECT_EQ(saves.at(2).body,
               R"({"app":"Parvel","daily_limit_credits":null,"low_balance_threshold_credits":20,"monthly_limit_credits":null})");
 
-    server.route("PUT", u"/v1/app-budgets"_s, {gatewayJson(401, ""), gatewayJson(500, "down")});
+    server.route("PUT", u"/v1/app-budgets"_s, {json(401, ""), json(500, "down")});
     EXPECT_EQ(creditsError([&] { manager->saveAppBudget(u"Parvel"_s, 1, 1, std::nullopt); }), Error::unauthorized());
     EXPECT_EQ(creditsError([&] { manager->saveAppBudget(u"Parvel"_s, 1, 1, std::nullopt); }),
               Error::serverError(500, u"down"_s));
 
-    server.route("DELETE", u"/v1/app-budgets/My%20App%2Fbeta%3Fx%23"_s, gatewayJson(204, ""));
+    server.route("DELETE", u"/v1/app-budgets/My%20App%2Fbeta%3Fx%23"_s, json(204, ""));
     manager->deleteAppBudget(u" My App/beta?x# "_s);
     EXPECT_EQ(server.requests().last().method, "DELETE");
     EXPECT_EQ(server.targets().last(), u"/v1/app-budgets/My%20App%2Fbeta%3Fx%23"_s);
@@ -268,8 +268,8 @@ TEST_F(GatewayRequests, TheGatewaysProvidersAreListed)
 {
     ASSERT_TRUE(manager->saveToken(u"tok"_s));
     server.route("GET", u"/v1/ai/models"_s,
-                 {gatewayJson(200, R"({"credit_unit_micros":1000,"providers":[{"id":"p","name":"P","description":"d","status":"up","price_multiplier":1,"hold_usd":0.5,"models":["m"]}],"aliases":["auto"]})"),
-                  gatewayJson(200, R"({"credit_unit_micros":1000,"providers":[{"id":"p"}],"aliases":[]})")});
+                 {json(200, R"({"credit_unit_micros":1000,"providers":[{"id":"p","name":"P","description":"d","status":"up","price_multiplier":1,"hold_usd":0.5,"models":["m"]}],"aliases":["auto"]})"),
+                  json(200, R"({"credit_unit_micros":1000,"providers":[{"id":"p"}],"aliases":[]})")});
     const VantoGatewayAIModelsResponse reply = manager->fetchAvailableAIProviders();
     EXPECT_EQ(reply.providers.size(), 1);
     EXPECT_EQ(reply.aliases, QStringList{u"auto"_s});
@@ -280,7 +280,7 @@ TEST_F(GatewayRequests, TheGatewaysProvidersAreListed)
 TEST_F(GatewayRequests, SigningOutAlwaysClearsTheLocalToken)
 {
     ASSERT_TRUE(manager->saveToken(u"tok"_s));
-    server.route("POST", u"/v1/logout"_s, gatewayJson(500, "failed"));
+    server.route("POST", u"/v1/logout"_s, json(500, "failed"));
     manager->signOut();
     EXPECT_EQ(manager->savedToken(), std::nullopt);
     const LocalHttpServer::Request request = onlyRequest();
@@ -328,14 +328,14 @@ TEST_F(GatewayRequests, NoTokenReachesTheLog)
     const QString granted = u"granted-9876543210-secret"_s;
     ASSERT_TRUE(manager->saveToken(token));
     const QByteArray echo = "Bearer " + token.toUtf8();
-    server.route("GET", u"/v1/me"_s, {gatewayJson(200, "{}"), gatewayJson(401, echo), gatewayJson(500, echo)});
-    server.route("GET", u"/v1/ai/models"_s, gatewayJson(502, echo));
-    server.route("PUT", u"/v1/app-budgets"_s, gatewayJson(500, echo));
+    server.route("GET", u"/v1/me"_s, {json(200, "{}"), json(401, echo), json(500, echo)});
+    server.route("GET", u"/v1/ai/models"_s, json(502, echo));
+    server.route("PUT", u"/v1/app-budgets"_s, json(500, echo));
     server.route("DELETE", u"/v1/app-budgets/Parvel"_s, Response{.closeWithoutReply = true});
-    server.route("POST", u"/v1/device/code"_s, gatewayJson(500, echo));
-    server.route("POST", u"/v1/device/token"_s, {gatewayJson(200, R"({"access_token":")" + granted.toUtf8() + "\"}"), gatewayJson(418, echo)});
-    server.route("POST", u"/v1/connect/token"_s, gatewayJson(200, R"({"access_token":")" + token.toUtf8() + "\"}"));
-    server.route("POST", u"/v1/logout"_s, gatewayJson(500, echo));
+    server.route("POST", u"/v1/device/code"_s, json(500, echo));
+    server.route("POST", u"/v1/device/token"_s, {json(200, R"({"access_token":")" + granted.toUtf8() + "\"}"), json(418, echo)});
+    server.route("POST", u"/v1/connect/token"_s, json(200, R"({"access_token":")" + token.toUtf8() + "\"}"));
+    server.route("POST", u"/v1/logout"_s, json(500, echo));
 
     const auto attempt = [](auto call) {
         try {

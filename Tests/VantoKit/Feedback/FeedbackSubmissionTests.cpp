@@ -48,7 +48,7 @@ VantoFeedbackSubmission note(const QString &base)
             .baseURL = base};
 }
 
-Response feedbackJson(int status, const QByteArray &body) { return {.status = status, .contentType = "application/json", .body = body}; }
+Response json(int status, const QByteArray &body) { return {.status = status, .contentType = "application/json", .body = body}; }
 
 std::optional<VantoFeedbackReceipt> receiptOf(const std::optional<Service::SubmitResult> &result)
 {
@@ -104,7 +104,7 @@ TEST(VantoFeedbackSubmission, ArrivesAsOnePostInTheServersFormat)
 {
     LanguageEnvironment environment("en");
     LocalHttpServer server;
-    server.route(u"/api/v1/feedback"_s, feedbackJson(201, {}));
+    server.route(u"/api/v1/feedback"_s, json(201, {}));
     VantoFeedbackSubmission first = note(server.baseUrl());
     first.screenshots = {screenshot(u"one.png"_s, "PNGDATA"), screenshot(u"two.jpg"_s, "JPG\r\n--", u"image/jpeg"_s)};
 
@@ -151,7 +151,7 @@ TEST(VantoFeedbackSubmission, NamesAndSlugsFollowTheKindAndStayInTheirHeader)
 {
     LanguageEnvironment environment("en");
     LocalHttpServer server;
-    server.route(u"/api/v1/feedback"_s, feedbackJson(200, {}));
+    server.route(u"/api/v1/feedback"_s, json(200, {}));
     VantoFeedbackSubmission sent = note(server.baseUrl());
     sent.appName = u"Bad\r\nX-Injected: 1"_s;
     sent.kind = VantoFeedbackKind::general;
@@ -191,19 +191,19 @@ TEST(VantoFeedbackSubmission, RepliesBecomeReceiptsOrRejections)
         QString rejection;
     };
     const QList<Case> cases{
-        {"empty 201", feedbackJson(201, {}), VantoFeedbackReceipt{u"VANT-FB-OK"_s, 1, thanks}, {}},
-        {"members", feedbackJson(200, R"({"reference_code":"FB-42","attachments_count":3,"message":""})"),
+        {"empty 201", json(201, {}), VantoFeedbackReceipt{u"VANT-FB-OK"_s, 1, thanks}, {}},
+        {"members", json(200, R"({"reference_code":"FB-42","attachments_count":3,"message":""})"),
          VantoFeedbackReceipt{u"FB-42"_s, 3, u""_s}, {}},
-        {"mistyped members", feedbackJson(200, R"({"reference_code":42,"attachments_count":1.5,"message":["x"]})"),
+        {"mistyped members", json(200, R"({"reference_code":42,"attachments_count":1.5,"message":["x"]})"),
          VantoFeedbackReceipt{u"VANT-FB-OK"_s, 1, thanks}, {}},
-        {"a whole-number double", feedbackJson(202, R"({"attachments_count":4.0,"message":"Got it"})"),
+        {"a whole-number double", json(202, R"({"attachments_count":4.0,"message":"Got it"})"),
          VantoFeedbackReceipt{u"VANT-FB-OK"_s, 4, u"Got it"_s}, {}},
-        {"array", feedbackJson(200, "[1,2]"), VantoFeedbackReceipt{u"VANT-FB-OK"_s, 1, thanks}, {}},
+        {"array", json(200, "[1,2]"), VantoFeedbackReceipt{u"VANT-FB-OK"_s, 1, thanks}, {}},
         {"not JSON", {.status = 200, .body = "<html>ok</html>"}, VantoFeedbackReceipt{u"VANT-FB-OK"_s, 1, thanks}, {}},
-        {"422 without message", feedbackJson(422, R"({"message":""})"), std::nullopt, u"HTTP 422"_s},
-        {"503 with message", feedbackJson(503, R"({"message":"Down for maintenance"})"), std::nullopt, u"Down for maintenance"_s},
+        {"422 without message", json(422, R"({"message":""})"), std::nullopt, u"HTTP 422"_s},
+        {"503 with message", json(503, R"({"message":"Down for maintenance"})"), std::nullopt, u"Down for maintenance"_s},
         {"500 page", {.status = 500, .body = "<html>oops</html>"}, std::nullopt, u"HTTP 500"_s},
-        {"400", feedbackJson(400, "{}"), std::nullopt, u"HTTP 400"_s},
+        {"400", json(400, "{}"), std::nullopt, u"HTTP 400"_s},
         {"redirect", {.status = 302, .body = {}, .headers = {{"Location", "/thanks"}}}, std::nullopt, u"HTTP 302"_s},
     };
     for (const Case &c : cases) {
@@ -279,7 +279,7 @@ TEST(VantoFeedbackSubmission, ValidationComesFirstAndSendsNothing)
 {
     LanguageEnvironment environment("en");
     LocalHttpServer server;
-    server.route(u"/api/v1/feedback"_s, feedbackJson(201, {}));
+    server.route(u"/api/v1/feedback"_s, json(201, {}));
     const auto failure = [&](const std::function<void(VantoFeedbackSubmission &)> &change) {
         VantoFeedbackSubmission sent = note(server.baseUrl());
         change(sent);
@@ -311,7 +311,7 @@ TEST(VantoFeedbackSubmission, CompletionComesLaterAndNeverToAGoneContext)
 {
     LanguageEnvironment environment("en");
     LocalHttpServer server;
-    server.route(u"/api/v1/feedback"_s, feedbackJson(201, {}));
+    server.route(u"/api/v1/feedback"_s, json(201, {}));
     bool called = false;
     QObject context;
     Service::submit(note(u"http://example.com"_s), &context, [&](const auto &) { called = true; });
@@ -409,7 +409,7 @@ TEST(VantoFeedbackSubmission, TheProbeBuildsBodiesAndSubmits)
                          "--XY--\r\n"));
 
     LocalHttpServer server;
-    server.route(u"/api/v1/feedback"_s, feedbackJson(201, R"({"reference_code":"FB-7","message":"Merci"})"));
+    server.route(u"/api/v1/feedback"_s, json(201, R"({"reference_code":"FB-7","message":"Merci"})"));
     const QString shot = environment.home().filePath(u"SHOT.JPG"_s);
     QFile file(shot);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

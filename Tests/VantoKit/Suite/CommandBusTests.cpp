@@ -27,7 +27,7 @@ using A = VantoSuiteApp;
 
 namespace {
 
-bool commandBusHasSessionBus() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
+bool haveSessionBus() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
 
 // An English-speaking temporary home with a log of its own.
 class SuiteCommandBus : public ::testing::Test {
@@ -185,7 +185,7 @@ TEST_F(SuiteCommandBus, RefusedProcessIdentifiersWriteNothing)
 // seen by a process of its own.
 TEST_F(SuiteCommandBus, ExecuteDispatchesToARunningSibling)
 {
-    if (!commandBusHasSessionBus())
+    if (!haveSessionBus())
         GTEST_SKIP() << "no session bus";
     const VantoSuiteCommandBus bus(std::nullopt, &logger);
     const auto process = SuiteTesting::start(SuiteTesting::makeSibling(elsewhere(), u"Dravon"_s, u"com.tavenmoor.dravon"_s),
@@ -310,7 +310,7 @@ TEST_F(SuiteCommandBus, AFailedEnvelopeWriteIsLoggedWithItsCause)
 // its start, then one announced while it runs, and hears Kilnor's data-changed announcement.
 TEST_F(SuiteCommandBus, AListenerInAnotherProcessConsumesItsEnvelopes)
 {
-    if (!commandBusHasSessionBus())
+    if (!haveSessionBus())
         GTEST_SKIP() << "no session bus";
     const VantoSuiteCommandBus bus(std::nullopt, &logger);
     const QString probe = KitProbe::installInBundle(elsewhere(), u"Kilnor"_s, u"Kilnor"_s,
@@ -346,7 +346,7 @@ TEST_F(SuiteCommandBus, AListenerInAnotherProcessConsumesItsEnvelopes)
 
 TEST_F(SuiteCommandBus, ObserversInThisProcessRunOnTheMainThread)
 {
-    if (!commandBusHasSessionBus())
+    if (!haveSessionBus())
         GTEST_SKIP() << "no session bus";
     const VantoSuiteCommandBus bus(std::nullopt, &logger);
     const auto envelope = [](const QString &payload) {

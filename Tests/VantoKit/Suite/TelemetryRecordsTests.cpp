@@ -19,7 +19,7 @@ namespace {
 
 const QDateTime kWritten = QDateTime::fromString(u"2025-03-14T09:26:53.750Z"_s, Qt::ISODateWithMs);
 const QDateTime kWholeSecond = kWritten.addMSecs(-750);
-const qint32 kRecordsSelf = qint32(::getpid());
+const qint32 kSelf = qint32(::getpid());
 
 KilnorOffloadLiveProgress progressSample()
 {
@@ -30,25 +30,25 @@ KilnorOffloadLiveProgress progressSample()
 
 KilnorLiveStatus kilnorSample()
 {
-    return {kWritten, kRecordsSelf, 17'179'869'184, 10'737'418'240, 1'000, 62.5, 2'147'483'648, 1'073'741'824, 2, true,
+    return {kWritten, kSelf, 17'179'869'184, 10'737'418'240, 1'000, 62.5, 2'147'483'648, 1'073'741'824, 2, true,
             u"warning"_s, 87, 1, 64'000'000'000, 1'000'000, {u"Pool A"_s}, 1, 8'000'000'000, 2'000'000,
             {u"Work"_s}, 1, 4'000'000'000, {u"RAM"_s}, 2, {4242, 4243}, 900'000'000, progressSample()};
 }
 
 SorrelinLiveStatus sorrelinSample()
 {
-    return {kWritten, kRecordsSelf, 12.5, 3.25, 61.0, 0, 48.5, std::nullopt, 51.0, 1200, std::nullopt, 93, u"nominal"_s, 98};
+    return {kWritten, kSelf, 12.5, 3.25, 61.0, 0, 48.5, std::nullopt, 51.0, 1200, std::nullopt, 93, u"nominal"_s, 98};
 }
 
 DravonLiveStatus dravonSample()
 {
-    return {kWritten, kRecordsSelf, 512, 1, 3, {u"Frozen App"_s}, 2, {4242}, std::nullopt, 0, 17};
+    return {kWritten, kSelf, 512, 1, 3, {u"Frozen App"_s}, 2, {4242}, std::nullopt, 0, 17};
 }
 
 CorvathLiveStatus corvathSample()
 {
     return CorvathLiveStatus::make(
-        kWritten, kRecordsSelf, 0.8, u"Speakers"_s,
+        kWritten, kSelf, 0.8, u"Speakers"_s,
         {CorvathAudioAppItem::make(u"1"_s, u"com.example.a"_s, u"A"_s, true, false, 1.25, 0.5f),
          CorvathAudioAppItem::make(u"2"_s, u"com.example.b"_s, u"B"_s, true, true, 0.5, 0.125f),
          CorvathAudioAppItem::make(u"3"_s, u"com.example.c"_s, u"C"_s, false, true, 0, 0.0f)});
@@ -56,24 +56,24 @@ CorvathLiveStatus corvathSample()
 
 PelloryLiveStatus pellorySample()
 {
-    return PelloryLiveStatus::make(kWritten, kRecordsSelf, u"Song"_s, u"Artist"_s, u"Album"_s, u"Hi-Res"_s, true, 30, 120, 0.5);
+    return PelloryLiveStatus::make(kWritten, kSelf, u"Song"_s, u"Artist"_s, u"Album"_s, u"Hi-Res"_s, true, 30, 120, 0.5);
 }
 
 DunmarrowLiveStatus dunmarrowSample()
 {
-    return DunmarrowLiveStatus::make(kWritten, kRecordsSelf, true, false, u"deep50"_s, 375, 1500, u"Write"_s, u"T-1"_s,
+    return DunmarrowLiveStatus::make(kWritten, kSelf, true, false, u"deep50"_s, 375, 1500, u"Write"_s, u"T-1"_s,
                                      std::nullopt, u"Book"_s, true, 3, 12, false, true, 76, 4, 9, 5400.5, false);
 }
 
 PondrelLiveStatus pondrelSample()
 {
-    return PondrelLiveStatus::make(kWritten, kRecordsSelf, 5, 2, 1, 1, 240, 360, u"T-7"_s, u"Draft"_s, 25,
+    return PondrelLiveStatus::make(kWritten, kSelf, 5, 2, 1, 1, 240, 360, u"T-7"_s, u"Draft"_s, 25,
                                    VantoScreenRect::make(10, 20, 300, 200), std::nullopt, true);
 }
 
 VantoLiveActivityTile tileSample()
 {
-    return VantoLiveActivityTile::make(VantoSuiteApp::kilnor, kWritten, kRecordsSelf, u"Offloading"_s, u"Boşaltılıyor"_s,
+    return VantoLiveActivityTile::make(VantoSuiteApp::kilnor, kWritten, kSelf, u"Offloading"_s, u"Boşaltılıyor"_s,
                                        u"2.1 GB"_s, std::nullopt, 0.4, std::nullopt, Tone::active, 10);
 }
 

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 kGiB = 1024 * 1024 * 1024;
-const QDateTime kSummaryNow = QDateTime::fromString(u"2025-03-14T09:26:53Z"_s, Qt::ISODate);
+const QDateTime kNow = QDateTime::fromString(u"2025-03-14T09:26:53Z"_s, Qt::ISODate);
 
 VantoVirtualMemorySummary summary(qint64 swapTotal, qint64 swapUsed, qint64 poolVirtual = 0)
 {
@@ -138,7 +138,7 @@ TEST(VirtualMemorySummary, KernelFiguresAloneWithoutTheMemoryTool)
     const VantoSuiteTelemetryBus bus(proc.filePath(u"telemetry"_s),
                                      [&] { return Platform::readKernelMemory(proc.path(), proc.filePath(u"sys"_s)); },
                                      proc.filePath(u"Volumes"_s));
-    const VantoVirtualMemorySummary read = bus.readVirtualMemorySummary(kSummaryNow);
+    const VantoVirtualMemorySummary read = bus.readVirtualMemorySummary(kNow);
     EXPECT_EQ(read.physicalTotalBytes, 17'179'869'184);
     EXPECT_EQ(read.physicalUsedBytes, 10'737'418'240);
     EXPECT_FALSE(read.isKilnorRunning);
@@ -156,7 +156,7 @@ TEST(VirtualMemorySummary, PressureWordsOfTheKernelLevels)
     for (const auto &[level, word] : {std::pair{0, "normal"}, {1, "normal"}, {2, "warning"}, {3, "warning"},
                                       {4, "critical"}, {5, "critical"}}) {
         machine.kernel.pressureLevel = level;
-        EXPECT_EQ(machine.bus.readVirtualMemorySummary(kSummaryNow).pressureLevel, QLatin1String(word)) << level;
+        EXPECT_EQ(machine.bus.readVirtualMemorySummary(kNow).pressureLevel, QLatin1String(word)) << level;
     }
 }
 
@@ -165,9 +165,9 @@ TEST(VirtualMemorySummary, TheMemoryToolsFiguresWhileItsStatusIsFresh)
     MemoryMachine machine;
     machine.bundle(machine.pools(), u"Work.sparsebundle"_s);
     machine.bundle(machine.volumes, u"Work"_s);
-    machine.bus.publishRAMStatus(liveStatus(kSummaryNow.addSecs(-18)), false);
+    machine.bus.publishRAMStatus(liveStatus(kNow.addSecs(-18)), false);
 
-    const VantoVirtualMemorySummary merged = machine.bus.readVirtualMemorySummary(kSummaryNow);
+    const VantoVirtualMemorySummary merged = machine.bus.readVirtualMemorySummary(kNow);
     EXPECT_TRUE(merged.isKilnorRunning);
     EXPECT_EQ(merged.physicalTotalBytes, 16 * kGiB) << "the tool's 0 keeps the kernel's";
     EXPECT_EQ(merged.physicalUsedBytes, 9 * kGiB);
@@ -182,10 +182,10 @@ TEST(VirtualMemorySummary, TheMemoryToolsFiguresWhileItsStatusIsFresh)
     EXPECT_EQ(merged.frozenPIDs, QList<qint32>{4242});
     EXPECT_EQ(merged.mountedSparseDiskCount, 0) << "the tool's own count, no scan";
 
-    machine.bus.publishRAMStatus(liveStatus(kSummaryNow.addSecs(18)), false);
-    EXPECT_TRUE(machine.bus.readVirtualMemorySummary(kSummaryNow).isKilnorRunning) << "18 s ahead";
-    machine.bus.publishRAMStatus(liveStatus(kSummaryNow.addSecs(-18)), false);
-    const VantoVirtualMemorySummary stale = machine.bus.readVirtualMemorySummary(kSummaryNow.addMSecs(500));    // 18.5 s
+    machine.bus.publishRAMStatus(liveStatus(kNow.addSecs(18)), false);
+    EXPECT_TRUE(machine.bus.readVirtualMemorySummary(kNow).isKilnorRunning) << "18 s ahead";
+    machine.bus.publishRAMStatus(liveStatus(kNow.addSecs(-18)), false);
+    const VantoVirtualMemorySummary stale = machine.bus.readVirtualMemorySummary(kNow.addMSecs(500));    // 18.5 s
     EXPECT_FALSE(stale.isKilnorRunning);
     EXPECT_EQ(stale.physicalUsedBytes, 10 * kGiB);
     EXPECT_EQ(stale.swapTotalBytes, 2 * kGiB);
@@ -194,10 +194,10 @@ TEST(VirtualMemorySummary, TheMemoryToolsFiguresWhileItsStatusIsFresh)
     EXPECT_TRUE(stale.diskPoolNames.isEmpty());
     EXPECT_EQ(stale.sparseDiskNames, QStringList{u"Work"_s}) << "the scan ran";
 
-    KilnorLiveStatus gone = liveStatus(kSummaryNow);
+    KilnorLiveStatus gone = liveStatus(kNow);
     gone.senderPID = reapedPID();
     machine.bus.publishRAMStatus(gone, false);
-    EXPECT_FALSE(machine.bus.readVirtualMemorySummary(kSummaryNow).isKilnorRunning);
+    EXPECT_FALSE(machine.bus.readVirtualMemorySummary(kNow).isKilnorRunning);
 }
 
 // The sparse bundles of the default pool folder and of the configured one, each name once,
@@ -215,7 +215,7 @@ TEST(VirtualMemorySummary, MountedSparseBundlesAreCountedOnce)
     machine.bundle(custom, u"Media.sparsebundle"_s);
 
     const auto scanned = [&] {
-        const VantoVirtualMemorySummary read = machine.bus.readVirtualMemorySummary(kSummaryNow);
+        const VantoVirtualMemorySummary read = machine.bus.readVirtualMemorySummary(kNow);
         EXPECT_EQ(read.mountedSparseDiskCount, read.sparseDiskNames.size());
         if (read.mountedSparseDiskCount > 0) {
             EXPECT_GE(read.sparseDiskVirtualBytes, read.sparseDiskActualBytes);
