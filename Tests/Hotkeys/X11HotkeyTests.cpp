@@ -2,13 +2,13 @@
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"
 
 #include "Platform/X11/X11HotkeyGrabber.h"
+#include "Support/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,12 +25,7 @@ constexpr quint32 otherSignature = 0x4F544852;
 // Runs the event loop until the condition holds; the deadline only ends a test that failed.
 bool waitUntil(const std::function<bool()> &condition)
 {
-    QTimer wake;
-    wake.start(10);
-    const QDeadlineTimer deadline(20000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return condition();
+    return runEventsUntil(condition, QDeadlineTimer(20000));
 }
 
 void press(const QString &keys)

@@ -20,11 +20,6 @@ using namespace LauncherTesting;
 
 namespace {
 
-QJsonObject jsonOf(const VantoProcessResult &result)
-{
-    return QJsonDocument::fromJson(result.stdoutString().toUtf8()).object();
-}
-
 // The clone's entry in `list --json`.
 QJsonObject listed(const QMap<QString, QString> &environment, const QString &id)
 {

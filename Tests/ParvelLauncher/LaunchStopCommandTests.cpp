@@ -19,11 +19,6 @@ VantoProcessResult cli(const QStringList &arguments)
     return TestPrograms::run(QStringLiteral("parvel-cli"), arguments);
 }
 
-QJsonObject jsonOf(const VantoProcessResult &result)
-{
-    return QJsonDocument::fromJson(result.stdoutString().toUtf8()).object();
-}
-
 CloneInstance storedClone(const QString &name, const QString &shortcut)
 {
     CloneInstance clone;

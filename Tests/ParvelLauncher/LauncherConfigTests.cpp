@@ -10,7 +10,7 @@
 
 namespace {
 
-QString writeFile(const TempHome &home, const QString &name, const QByteArray &bytes)
+QString writeConfigFile(const TempHome &home, const QString &name, const QByteArray &bytes)
 {
     const QString path = home.filePath(name);
     QFile file(path);
@@ -24,7 +24,7 @@ QString writeFile(const TempHome &home, const QString &name, const QByteArray &b
 TEST(LauncherConfig, MissingKeysTakeTheDefaultsTheLauncherReliesOn)
 {
     TempHome home;
-    const CloneLaunchConfig config = LauncherConfig::read(writeFile(home, QStringLiteral("c.json"), "{}"));
+    const CloneLaunchConfig config = LauncherConfig::read(writeConfigFile(home, QStringLiteral("c.json"), "{}"));
     EXPECT_EQ(config.kind, CloneKind::appInstance);
     EXPECT_EQ(config.displayName, QStringLiteral("Cloned App"));
     EXPECT_TRUE(config.keepDockProxy);
@@ -52,7 +52,7 @@ TEST(LauncherConfig, UnusableFilesAreRefusedWithTheirReason)
         {"unknown-kind.json", "{\"kind\": \"browser\"}", "is malformed"},
     };
     for (const auto &entry : cases) {
-        const QString path = writeFile(home, QString::fromLatin1(entry.name), entry.bytes);
+        const QString path = writeConfigFile(home, QString::fromLatin1(entry.name), entry.bytes);
         try {
             LauncherConfig::read(path);
             ADD_FAILURE() << entry.name << " was accepted";

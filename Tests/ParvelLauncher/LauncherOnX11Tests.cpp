@@ -74,17 +74,6 @@ protected:
     std::optional<PrivateXServer> server;
 };
 
-CloneLaunchConfig webClone(const TempHome &home, const QString &name, const QString &address)
-{
-    CloneLaunchConfig config;
-    config.kind = CloneKind::webApp;
-    config.displayName = name;
-    config.webURL = address;
-    config.profileDirectoryPath = home.filePath(u"ParvelData/"_s + name);
-    config.runtimeDirectoryPath = home.filePath(u"run"_s);
-    return config;
-}
-
 } // namespace
 
 TEST_F(LauncherOnX11, AWebAppsWindowTitleCarriesTheClonesNameOnce)

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QThread>
 
@@ -31,6 +32,22 @@ bool waitUntil(const std::function<bool()> &condition, int limitMilliseconds)
 void writeConfig(const QString &path, const CloneLaunchConfig &config)
 {
     Platform::writeFileAtomically(path, Json::encodePretty(config.toJson()));
+}
+
+CloneLaunchConfig webClone(const TempHome &home, const QString &name, const QString &address)
+{
+    CloneLaunchConfig config;
+    config.kind = CloneKind::webApp;
+    config.displayName = name;
+    config.webURL = address;
+    config.profileDirectoryPath = home.filePath(QStringLiteral("ParvelData/") + name);
+    config.runtimeDirectoryPath = home.filePath(QStringLiteral("run"));
+    return config;
+}
+
+QJsonObject jsonOf(const VantoProcessResult &result)
+{
+    return QJsonDocument::fromJson(result.stdoutString().toUtf8()).object();
 }
 
 std::optional<CloneRuntimeRecord> readRecord(const CloneLaunchConfig &config)

@@ -3,8 +3,11 @@
 #include "ParvelCore/Model/CloneLaunchConfig.h"
 #include "ParvelCore/Model/CloneRuntimeRecord.h"
 #include "Support/LocalHttpServer.h"
+#include "Support/TempHome.h"
+#include "VantoKit/Foundation/Process/VantoProcessResult.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -23,6 +26,12 @@ bool waitUntil(const std::function<bool()> &condition, int limitMilliseconds = 9
 
 // Writes a configuration as its shortcut carries it.
 void writeConfig(const QString &path, const CloneLaunchConfig &config);
+
+// A web clone named `name` showing `address`, its profile and runtime folder in the home.
+CloneLaunchConfig webClone(const TempHome &home, const QString &name, const QString &address);
+
+// The JSON object a command printed.
+QJsonObject jsonOf(const VantoProcessResult &result);
 // The clone's runtime record in the configuration's runtime folder; nothing when there is
 // none or it does not read.
 std::optional<CloneRuntimeRecord> readRecord(const CloneLaunchConfig &config);

@@ -31,17 +31,6 @@ Response cookieSite(const Request &request)
     return response;
 }
 
-CloneLaunchConfig webClone(const TempHome &home, const QString &name, const QString &address)
-{
-    CloneLaunchConfig config;
-    config.kind = CloneKind::webApp;
-    config.displayName = name;
-    config.webURL = address;
-    config.profileDirectoryPath = home.filePath(QStringLiteral("ParvelData/") + name);
-    config.runtimeDirectoryPath = home.filePath(QStringLiteral("run"));
-    return config;
-}
-
 // Starts the web clone, waits until the server saw `path`, asks it to quit and waits for its
 // end. Returns the requests for `path`.
 QList<Request> visit(const TempHome &home, const CloneLaunchConfig &config, LocalHttpServer &server, const QString &path)

@@ -9,20 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList namesOf(const QList<CloneInstance> &clones)
-{
-    QStringList names;
-    for (const CloneInstance &clone : clones)
-        names.append(clone.name);
-    return names;
-}
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class Creating : public CloneStudioTest {
 protected:
     CloneCreateSpec request(const QString &name, const QString &source) const

@@ -7,12 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString fileSize(quint64 bytes)
 {
     return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::File);

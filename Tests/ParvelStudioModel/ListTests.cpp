@@ -8,14 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList namesOf(const QList<CloneInstance> &clones)
-{
-    QStringList names;
-    for (const CloneInstance &clone : clones)
-        names.append(clone.name);
-    return names;
-}
-
 QDateTime day(int n)
 {
     return QDateTime(QDate(2026, 1, n), QTime(12, 0), Qt::UTC);

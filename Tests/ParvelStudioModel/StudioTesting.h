@@ -247,6 +247,25 @@ inline CloneInstance cloneNamed(const QString &name, CloneKind kind = CloneKind:
     return clone;
 }
 
+inline QStringList namesOf(const QList<CloneInstance> &clones)
+{
+    QStringList names;
+    for (const CloneInstance &clone : clones)
+        names.append(clone.name);
+    return names;
+}
+
+inline QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 // A model on a temporary home: its store and runtime folder in there, a fake hot key
 // grabber, scripted panels, a fake sleeper, application starts the test announces and a log
 // of its own; the real engine, clock, clipboard and file manager unless a test gives others

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Desktop/UrlOpener.h"
+#include "Support/EventLoopWait.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
 #include "VantoKit/Credits/VantoCreditsAccountStore.h"
@@ -27,13 +28,7 @@ namespace CreditsTesting {
 
 inline bool waitUntil(const std::function<bool()> &condition, int limitMilliseconds = 20000)
 {
-    QDeadlineTimer deadline(limitMilliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return runEventsUntil(condition, QDeadlineTimer(limitMilliseconds));
 }
 
 template <class T>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/EventLoopWait.h"
 #include "Support/FixtureApps.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/TestProcess.h"
@@ -40,8 +41,8 @@ template <class Work>
 auto onWorker(Work work) -> decltype(work())
 {
     auto future = std::async(std::launch::async, std::move(work));
-    while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    runEventsUntil([&] { return future.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+                   QDeadlineTimer(QDeadlineTimer::Forever));
     return future.get();
 }
 

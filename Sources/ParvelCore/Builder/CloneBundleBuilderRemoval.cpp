@@ -14,7 +14,7 @@ namespace CloneBundleBuilder {
 namespace {
 
 // Removes a file, a link (never what it points at) or a folder tree; what cannot go stays.
-void removeQuietly(const QString &path)
+void removeBundleQuietly(const QString &path)
 {
     if (path.isEmpty() || !Platform::existsAt(path))
         return;
@@ -37,10 +37,10 @@ bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, co
         ownShortcut = isShortcutOf(clone.shortcutBundlePath, clone.id);
         if (ownShortcut) {
             unregisterLaunchServices(clone.shortcutBundlePath);
-            removeQuietly(clone.shortcutBundlePath);
+            removeBundleQuietly(clone.shortcutBundlePath);
         }
     }
-    removeQuietly(clone.previewIconPath);
+    removeBundleQuietly(clone.previewIconPath);
     if (deleteProfileData) {
         CloneProcessCoordinator::safelyEraseProfileData(clone.profileDirectoryPath, allowedProfilesRoot, clone.id, false);
         Platform::removeFolderIfEmpty(clone.profileDirectoryPath);

@@ -26,7 +26,7 @@ QStringList folderList(const char *variable, const QString &fallback)
 }
 
 // The desktops named in XDG_CURRENT_DESKTOP, lower-cased, as the per-desktop lists name them.
-QStringList currentDesktops()
+QStringList lowerCaseDesktops()
 {
     QStringList desktops;
     for (const QString &desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts))
@@ -36,7 +36,7 @@ QStringList currentDesktops()
 
 void appendLists(QStringList &files, const QString &folder)
 {
-    for (const QString &desktop : currentDesktops())
+    for (const QString &desktop : lowerCaseDesktops())
         files.append(folder + u'/' + desktop + u"-mimeapps.list"_s);
     files.append(folder + u"/mimeapps.list"_s);
 }

@@ -28,7 +28,7 @@ struct Entry {
     unsigned char type;
 };
 
-QByteArray encoded(const QString &path)
+QByteArray encodedPath(const QString &path)
 {
     return QFile::encodeName(path);
 }
@@ -41,7 +41,7 @@ QString joined(const QString &folder, const QByteArray &name)
 // The folder as named: a link at the path itself is followed.
 FileDescriptor openNamed(const QString &path)
 {
-    return FileDescriptor(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return FileDescriptor(::open(encodedPath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // The entries of an open folder except "." and ".."; false (errno set) when it cannot be listed.
@@ -186,7 +186,7 @@ public:
         , m_destinationRoot(destinationRoot)
     {
         for (const QString &name : options.excludedNames)
-            m_excluded.insert(encoded(name));
+            m_excluded.insert(encodedPath(name));
     }
 
     CopyResult result;
@@ -363,7 +363,7 @@ std::pair<QString, QByteArray> splitLast(QString path)
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     const QFileInfo info(path);
-    return {info.absolutePath(), encoded(info.fileName())};
+    return {info.absolutePath(), encodedPath(info.fileName())};
 }
 
 void moveFolderContents(int source, int destination, const QString &destinationPath, const QSet<QByteArray> &excluded)
@@ -434,7 +434,7 @@ QSet<QByteArray> encodedNames(const QSet<QString> &names)
 {
     QSet<QByteArray> result;
     for (const QString &name : names)
-        result.insert(encoded(name));
+        result.insert(encodedPath(name));
     return result;
 }
 
@@ -457,14 +457,14 @@ EntryKind entryKind(const QString &root, const QString &relative)
     struct stat status {};
     const QStringList components = componentsOf(relative);
     if (components.isEmpty()) {
-        if (::stat(encoded(root).constData(), &status) != 0)
+        if (::stat(encodedPath(root).constData(), &status) != 0)
             return EntryKind::missing;
     } else {
         FileDescriptor folder = openNamed(root);
         if (!folder.isValid())
             return errno == ENOENT || errno == ENOTDIR ? EntryKind::missing : EntryKind::other;
         for (qsizetype i = 0;; ++i) {
-            const QByteArray name = encoded(components.at(i));
+            const QByteArray name = encodedPath(components.at(i));
             if (::fstatat(folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
                 return EntryKind::missing;
             if (i == components.size() - 1)
@@ -527,7 +527,7 @@ CopyResult copy(const QString &source, const QString &destination, const CopyOpt
 
 void move(const QString &source, const QString &destination)
 {
-    if (::renameat2(AT_FDCWD, encoded(source).constData(), AT_FDCWD, encoded(destination).constData(),
+    if (::renameat2(AT_FDCWD, encodedPath(source).constData(), AT_FDCWD, encodedPath(destination).constData(),
                     RENAME_NOREPLACE) == 0)
         return;
     const int error = errno;
@@ -542,7 +542,7 @@ void move(const QString &source, const QString &destination)
             break;
         case EntryKind::symlink:
             if (const std::optional<QString> target = linkTarget(source);
-                !target || ::symlink(encoded(*target).constData(), encoded(destination).constData()) != 0)
+                !target || ::symlink(encodedPath(*target).constData(), encodedPath(destination).constData()) != 0)
                 throw FileError::fromErrno(destination, errno, QFileDevice::WriteError);
             break;
         default:
@@ -579,7 +579,7 @@ void walk(const QString &root, const QSet<QString> &excludedNames, const std::fu
     const FileDescriptor folder = openNamed(root);
     if (!folder.isValid())
         throw FileError::fromErrno(root, errno, QFileDevice::ReadError);
-    walkFolder(folder.get(), encoded(root), QByteArray(), encodedNames(excludedNames), visit);
+    walkFolder(folder.get(), encodedPath(root), QByteArray(), encodedNames(excludedNames), visit);
 }
 
 } // namespace Platform::FileTree

@@ -8,8 +8,8 @@
 namespace Platform {
 namespace {
 
-const QString kPath = QStringLiteral("/com/tavenmoor/InstanceChannel");
-const QString kInterface = QStringLiteral("com.tavenmoor.InstanceChannel");
+const QString kChannelPath = QStringLiteral("/com/tavenmoor/InstanceChannel");
+const QString kChannelInterface = QStringLiteral("com.tavenmoor.InstanceChannel");
 
 bool busAvailable()
 {
@@ -25,7 +25,7 @@ InstanceChannel::~InstanceChannel()
     if (m_claimed.isEmpty())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterObject(kPath);
+    bus.unregisterObject(kChannelPath);
     bus.unregisterService(m_claimed);
 }
 
@@ -50,12 +50,12 @@ bool InstanceChannel::claim(const QString &serviceName)
     if (!busInterface)
         return false;
     // The object is there before the name: a start that finds the name can always reach it.
-    if (!bus.registerObject(kPath, this, QDBusConnection::ExportScriptableSlots))
+    if (!bus.registerObject(kChannelPath, this, QDBusConnection::ExportScriptableSlots))
         return false;
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = busInterface->registerService(
         serviceName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
-        bus.unregisterObject(kPath);
+        bus.unregisterObject(kChannelPath);
         return false;
     }
     m_claimed = serviceName;
@@ -79,8 +79,8 @@ bool InstanceChannel::forward(const QString &serviceName, const QStringList &ope
     if (!owner.isValid() || owner.value().isEmpty())
         return false;
     QDBusMessage call = openedItems.isEmpty()
-                            ? QDBusMessage::createMethodCall(owner.value(), kPath, kInterface, QStringLiteral("Reopen"))
-                            : QDBusMessage::createMethodCall(owner.value(), kPath, kInterface, QStringLiteral("Open"));
+                            ? QDBusMessage::createMethodCall(owner.value(), kChannelPath, kChannelInterface, QStringLiteral("Reopen"))
+                            : QDBusMessage::createMethodCall(owner.value(), kChannelPath, kChannelInterface, QStringLiteral("Open"));
     if (!openedItems.isEmpty())
         call << openedItems;
     const QDBusMessage reply = bus.call(call, QDBus::Block, int(answerWait.count()));

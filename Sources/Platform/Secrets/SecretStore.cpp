@@ -8,23 +8,23 @@ namespace Platform {
 
 namespace {
 
-std::atomic<SecretStore *> replacement{nullptr};
+std::atomic<SecretStore *> replacementStore{nullptr};
 
 } // namespace
 
 SecretStore &SecretStore::system()
 {
-    if (SecretStore *store = replacement.load())
+    if (SecretStore *store = replacementStore.load())
         return *store;
     static SecretServiceStore secretService;
     return secretService;
 }
 
 SecretStore::ScopedReplacement::ScopedReplacement(SecretStore &store)
-    : m_previous(replacement.exchange(&store))
+    : m_previous(replacementStore.exchange(&store))
 {
 }
 
-SecretStore::ScopedReplacement::~ScopedReplacement() { replacement.store(m_previous); }
+SecretStore::ScopedReplacement::~ScopedReplacement() { replacementStore.store(m_previous); }
 
 } // namespace Platform

@@ -11,12 +11,12 @@ namespace Platform {
 namespace {
 
 const QString databaseFolder = u"/var/lib/dpkg"_s;
-constexpr qint64 maximumListBytes = 16 << 20;
+constexpr qint64 maximumPackageListBytes = 16 << 20;
 constexpr qint64 maximumStatusBytes = 64 << 20;
 
 bool listsFile(const QString &listFile, const QString &path)
 {
-    const std::optional<QByteArray> list = readSmallRegularFile(listFile, maximumListBytes);
+    const std::optional<QByteArray> list = readSmallRegularFile(listFile, maximumPackageListBytes);
     if (!list)
         return false;
     const QByteArray line = path.toUtf8();

@@ -7,7 +7,7 @@
 namespace Platform {
 namespace {
 
-ScopedRandomSource::Source &replacement()
+ScopedRandomSource::Source &replacementSource()
 {
     static ScopedRandomSource::Source source;
     return source;
@@ -17,7 +17,7 @@ ScopedRandomSource::Source &replacement()
 
 std::optional<QByteArray> secureRandomBytes(qsizetype count)
 {
-    if (const ScopedRandomSource::Source &source = replacement())
+    if (const ScopedRandomSource::Source &source = replacementSource())
         return source(count);
     QByteArray bytes(count, '\0');
     qsizetype filled = 0;
@@ -32,8 +32,8 @@ std::optional<QByteArray> secureRandomBytes(qsizetype count)
     return bytes;
 }
 
-ScopedRandomSource::ScopedRandomSource(Source source) : m_previous(std::exchange(replacement(), std::move(source))) {}
+ScopedRandomSource::ScopedRandomSource(Source source) : m_previous(std::exchange(replacementSource(), std::move(source))) {}
 
-ScopedRandomSource::~ScopedRandomSource() { replacement() = std::move(m_previous); }
+ScopedRandomSource::~ScopedRandomSource() { replacementSource() = std::move(m_previous); }
 
 } // namespace Platform

@@ -26,7 +26,7 @@ constexpr double releaseLinkTimeoutSeconds = 4;
 constexpr qsizetype minimumTokenCharacters = 16;
 constexpr qint64 maxTokenFileBytes = 64 * 1024;
 // Bounds what a reply may hold; a page's text is far smaller.
-constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
+constexpr qint64 maxBridgeReplyBytes = 16 * 1024 * 1024;
 
 // Whose behalf the browser's agents act on.
 QString aiClient() { return VantoAppIdentity(VantoAppIdentity::parvel).rawValue(); }
@@ -45,7 +45,7 @@ QString nonEmptyString(const QJsonValue &value) { return value.isString() ? valu
 VantoHTTPResponse send(const VantoHTTPRequest &request, double timeoutSeconds)
 {
     const int timeoutMs = std::max(1, int(std::lround(timeoutSeconds * 1000)));
-    VantoHTTPClient client({.idleTimeoutMs = timeoutMs, .totalTimeoutMs = timeoutMs, .maximumBytes = maxReplyBytes});
+    VantoHTTPClient client({.idleTimeoutMs = timeoutMs, .totalTimeoutMs = timeoutMs, .maximumBytes = maxBridgeReplyBytes});
     return client.send(request);
 }
 

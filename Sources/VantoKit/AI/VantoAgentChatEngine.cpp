@@ -27,7 +27,7 @@ void throwIfStopped(const std::stop_token &stop)
         throw VantoHTTPError(VantoHTTPError::Kind::cancelled);
 }
 
-std::optional<QJsonObject> parseObject(const QByteArray &bytes)
+std::optional<QJsonObject> parseReplyObject(const QByteArray &bytes)
 {
     try {
         if (const QJsonValue value = Json::parse(bytes); value.isObject())
@@ -180,7 +180,7 @@ VantoAgentChatEngine::TurnResult VantoAgentChatEngine::sendSingleTurn(const QJso
         throw VantoAIClient::parseHTTPError(response.statusCode, response.body);
     }
 
-    const std::optional<QJsonObject> reply = parseObject(response.body);
+    const std::optional<QJsonObject> reply = parseReplyObject(response.body);
     if (!reply)
         throw VantoAIClientError::emptyResponse();
     if (config.provider == VantoAIProvider::tavenmoorCredits) {
@@ -219,7 +219,7 @@ VantoAgentChatEngine::NativeToolCalls VantoAgentChatEngine::parseNativeToolCalls
         const QJsonValue id = entry.toObject().value(u"id"_s);
         QJsonValue arguments = function.toObject().value(u"arguments"_s);
         if (arguments.isString())
-            arguments = parseObject(arguments.toString().toUtf8()).value_or(QJsonObject());
+            arguments = parseReplyObject(arguments.toString().toUtf8()).value_or(QJsonObject());
         result.calls.append({id.isString() ? id.toString() : Json::formatUuid(QUuid::createUuid()),
                              name.toString(), AnySendableValue::objectFromFoundation(arguments.toObject())});
     }
@@ -243,7 +243,7 @@ std::optional<VantoAgentToolCall> VantoAgentChatEngine::parseFallbackJSONToolCal
     else
         return std::nullopt;
 
-    const std::optional<QJsonObject> object = parseObject(candidate.toUtf8());
+    const std::optional<QJsonObject> object = parseReplyObject(candidate.toUtf8());
     if (!object)
         return std::nullopt;
     const QJsonValue tool = object->value(u"tool"_s);

@@ -241,9 +241,9 @@ void screenSet(QPainter &p, const Tone &t)
 }
 
 using Routine = void (*)(QPainter &, const Tone &);
-constexpr int kFirst = 31;
+constexpr int kFirstMedia = 31;
 // Index 34 is the renderer's own.
-constexpr std::array<Routine, 18> kRoutines{
+constexpr std::array<Routine, 18> kMediaRoutines{
     landscapePicture, viewfinder, apertureLens, nullptr, timelineClips, playerScreen,
     circularArrowsWithDiamond, sheetWithLines, openBook, faders, beamedNotes, microphone,
     waveform, bezierWithHandles, tilesWithRuler, cameraBody, shadedCube, screenSet,
@@ -253,9 +253,9 @@ constexpr std::array<Routine, 18> kRoutines{
 
 bool VantoEmblemArtworkMedia::draw(VantoAppIdentity identity, QPainter &painter, const VantoEmblemTone &tone)
 {
-    const int index = int(identity.value()) - kFirst;
-    if (index < 0 || index >= int(kRoutines.size()) || !kRoutines[size_t(index)])
+    const int index = int(identity.value()) - kFirstMedia;
+    if (index < 0 || index >= int(kMediaRoutines.size()) || !kMediaRoutines[size_t(index)])
         return false;
-    kRoutines[size_t(index)](painter, tone);
+    kMediaRoutines[size_t(index)](painter, tone);
     return true;
 }

@@ -387,7 +387,7 @@ void parvel(QPainter &p, const Tone &t)
 }
 
 using Routine = void (*)(QPainter &, const Tone &);
-constexpr std::array<Routine, 31> kRoutines{
+constexpr std::array<Routine, 31> kProductivityRoutines{
     dashboard, sheetsWithArrowBadge, lensWithStroke, stackedTrays, fieldAboveRows,
     boxIntoTray, launcherGrid, clipboard, notepad, noteWithPlusBadge,
     magnifier, branchingNode, tallAndStackedTiles, stackedCards, bubbleOverMenu,
@@ -402,8 +402,8 @@ constexpr std::array<Routine, 31> kRoutines{
 bool VantoEmblemArtworkProductivity::draw(VantoAppIdentity identity, QPainter &painter, const VantoEmblemTone &tone)
 {
     const int index = int(identity.value());
-    if (index < 0 || index >= int(kRoutines.size()))
+    if (index < 0 || index >= int(kProductivityRoutines.size()))
         return false;
-    kRoutines[size_t(index)](painter, tone);
+    kProductivityRoutines[size_t(index)](painter, tone);
     return true;
 }

@@ -345,8 +345,8 @@ void shieldWithGauge(QPainter &p, const Tone &t)
 }
 
 using Routine = void (*)(QPainter &, const Tone &);
-constexpr int kFirst = 49;
-constexpr std::array<Routine, 33> kRoutines{
+constexpr int kFirstSystemNet = 49;
+constexpr std::array<Routine, 33> kSystemNetRoutines{
     brokenRingWithSparkle, chipWithPins, ringedHeartbeat, octagonWithCross, batteryWithBolt,
     twoScreensWithLens, mouseWithSignal, fourTilesOneMarked, screenWithOpposedArrows, deviceSignalToBar,
     arcsFromCorner, mastWithSignal, shieldWithLinkedNodes, globeWithDiamond, shieldWithRings,
@@ -360,9 +360,9 @@ constexpr std::array<Routine, 33> kRoutines{
 
 bool VantoEmblemArtworkSystemNet::draw(VantoAppIdentity identity, QPainter &painter, const VantoEmblemTone &tone)
 {
-    const int index = int(identity.value()) - kFirst;
-    if (index < 0 || index >= int(kRoutines.size()))
+    const int index = int(identity.value()) - kFirstSystemNet;
+    if (index < 0 || index >= int(kSystemNetRoutines.size()))
         return false;
-    kRoutines[size_t(index)](painter, tone);
+    kSystemNetRoutines[size_t(index)](painter, tone);
     return true;
 }

@@ -16,7 +16,7 @@ namespace {
 
 // Query values keep what a query may hold as it is, but never the characters that would
 // split or end the query.
-QString queryValue(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value, "!$'()*,/:;@?")); }
+QString feedbackQueryValue(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value, "!$'()*,/:;@?")); }
 
 } // namespace
 
@@ -45,11 +45,11 @@ std::optional<QUrl> VantoFeedbackService::webFeedbackURL(const QString &appName,
     QUrl url(resolvedBaseURL(baseURL) + path, QUrl::StrictMode);
     if (!url.isValid() || !VantoServiceAddress::isSecureOrLocal(url))
         return std::nullopt;
-    QStringList items{u"type="_s + kind.rawValue(), u"source=desktop_app"_s, u"os="_s + queryValue(currentOSDescription())};
+    QStringList items{u"type="_s + kind.rawValue(), u"source=desktop_app"_s, u"os="_s + feedbackQueryValue(currentOSDescription())};
     if (const QString slug = normalizedAppSlug(appName); !slug.isEmpty())
-        items.append(u"app="_s + queryValue(slug));
+        items.append(u"app="_s + feedbackQueryValue(slug));
     if (!version.shortVersion.isEmpty())
-        items.append(u"version="_s + queryValue(version.shortVersion));
+        items.append(u"version="_s + feedbackQueryValue(version.shortVersion));
     url.setQuery(items.join(u'&'), QUrl::StrictMode);
     return url.isValid() ? std::optional(url) : std::nullopt;
 }

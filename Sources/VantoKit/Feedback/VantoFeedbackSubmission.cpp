@@ -35,7 +35,7 @@ auto member(const std::optional<Json::Reader> &reply, Read read) -> decltype(rea
     }
 }
 
-std::optional<Json::Reader> replyObject(const QByteArray &body)
+std::optional<Json::Reader> feedbackReplyObject(const QByteArray &body)
 {
     try {
         const QJsonValue value = Json::parse(body);
@@ -49,7 +49,7 @@ std::optional<Json::Reader> replyObject(const QByteArray &body)
 VantoFeedbackService::SubmitResult resultOf(const VantoHTTPResponse &reply, qint64 screenshotsSent, VantoLanguage language)
 {
     const int code = reply.statusCode;
-    const std::optional<Json::Reader> body = replyObject(reply.body);
+    const std::optional<Json::Reader> body = feedbackReplyObject(reply.body);
     if (code >= 200 && code <= 299) {
         return VantoFeedbackReceipt{
             .referenceCode = member(body, [](const Json::Reader &r) { return r.optionalString(u"reference_code"); })

@@ -186,7 +186,7 @@ constexpr bool rowsInDeclarationOrder()
 }
 static_assert(rowsInDeclarationOrder(), "one row per kind, in declaration order");
 
-constexpr Json::EnumNames<K::Case, K::caseCount> kNames = [] {
+constexpr Json::EnumNames<K::Case, K::caseCount> kCommandKindNames = [] {
     Json::EnumNames<K::Case, K::caseCount> names{};
     for (std::size_t i = 0; i < kRows.size(); ++i)
         names.entries[i] = {kRows[i].kind, kRows[i].name};
@@ -211,11 +211,11 @@ QList<VantoSuiteCommandKind> VantoSuiteCommandKind::allCases()
     return result;
 }
 
-QString VantoSuiteCommandKind::rawValue() const { return kNames.name(m_case); }
+QString VantoSuiteCommandKind::rawValue() const { return kCommandKindNames.name(m_case); }
 
 std::optional<VantoSuiteCommandKind> VantoSuiteCommandKind::fromRawValue(const QString &text)
 {
-    if (const std::optional<Case> kind = kNames.parse(text))
+    if (const std::optional<Case> kind = kCommandKindNames.parse(text))
         return VantoSuiteCommandKind(*kind);
     return std::nullopt;
 }
@@ -228,5 +228,5 @@ const VantoSuiteCLIRule &VantoSuiteCommandKind::cliRule() const { return kRows[m
 
 VantoSuiteCommandKind VantoSuiteCommandKind::fromJson(const QJsonValue &value, const QString &context)
 {
-    return Json::enumeration(value, kNames, context);
+    return Json::enumeration(value, kCommandKindNames, context);
 }

@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using FileTesting::readFile;
+using FileTesting::writeFile;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -33,20 +35,6 @@ CloneInstance named(const QString &name, const char *id = nullptr)
         c.id = QUuid(QString::fromLatin1(id));
     c.createdAt = *Json::parseDate(u"2025-03-14T09:26:53Z"_s);
     return c;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList corruptCopies(const QString &folder)

@@ -14,7 +14,7 @@ using CloneProcessCoordinator::cleanDisposableCaches;
 
 namespace {
 
-const QUuid cloneID = QUuid::fromString(u"ABCDEF01-2345-4678-89AB-CDEF01234567"_s);
+const QUuid cleaningCloneID = QUuid::fromString(u"ABCDEF01-2345-4678-89AB-CDEF01234567"_s);
 
 class CacheCleaningTest : public ::testing::Test {
 protected:
@@ -81,7 +81,7 @@ TEST_F(CacheCleaningTest, CacheFoldersBehindLinksAreLeftAlone)
     // Links inside a cache folder are deleted, not followed, and not counted.
     makeLink(elsewhere + u"/Cache"_s, profile + u"/user-data/Cache/link"_s);
 
-    const CacheCleanResult result = cleanDisposableCaches(profile, root, cloneID);
+    const CacheCleanResult result = cleanDisposableCaches(profile, root, cleaningCloneID);
 
     EXPECT_EQ(result.cleanedDirectories, QStringList{u"user-data/Cache"_s});
     EXPECT_EQ(result.removedFileCount, 1);
@@ -97,7 +97,7 @@ TEST_F(CacheCleaningTest, OutsideTheRootsTheMarkerMustMatch)
     const QString outside = home.filePath(u"Elsewhere/Browser"_s);
     writeFile(outside + u"/user-data/Cache/f"_s, "x");
 
-    for (const std::optional<QUuid> &expected : {std::optional<QUuid>(cloneID), std::optional<QUuid>()}) {
+    for (const std::optional<QUuid> &expected : {std::optional<QUuid>(cleaningCloneID), std::optional<QUuid>()}) {
         try {
             cleanDisposableCaches(outside, root, expected);
             ADD_FAILURE() << "cleaned without a marker";
@@ -106,26 +106,26 @@ TEST_F(CacheCleaningTest, OutsideTheRootsTheMarkerMustMatch)
         }
     }
     writeFile(outside + u"/.parvel-profile"_s, "11111111-2222-4333-8444-555555555555");
-    EXPECT_THROW(cleanDisposableCaches(outside, root, cloneID), ParvelError);
+    EXPECT_THROW(cleanDisposableCaches(outside, root, cleaningCloneID), ParvelError);
     EXPECT_EQ(readFile(outside + u"/user-data/Cache/f"_s), "x");
 
-    writeFile(outside + u"/.parvel-profile"_s, Json::formatUuid(cloneID).toLower().toUtf8() + "\n");
-    EXPECT_EQ(cleanDisposableCaches(outside, root, cloneID).cleanedDirectories, QStringList{u"user-data/Cache"_s});
+    writeFile(outside + u"/.parvel-profile"_s, Json::formatUuid(cleaningCloneID).toLower().toUtf8() + "\n");
+    EXPECT_EQ(cleanDisposableCaches(outside, root, cleaningCloneID).cleanedDirectories, QStringList{u"user-data/Cache"_s});
 }
 
 TEST_F(CacheCleaningTest, NoProtectedListApplies)
 {
     // Unlike the erase, the home folder with a matching marker is cleaned (its caches only).
-    writeFile(home.filePath(u".parvel-profile"_s), Json::formatUuid(cloneID).toUtf8());
+    writeFile(home.filePath(u".parvel-profile"_s), Json::formatUuid(cleaningCloneID).toUtf8());
     writeFile(home.filePath(u"user-data/Cache/f"_s), "x");
     writeFile(home.filePath(u"keep"_s), "kept");
-    EXPECT_EQ(cleanDisposableCaches(home.path(), root, cloneID).removedFileCount, 1);
+    EXPECT_EQ(cleanDisposableCaches(home.path(), root, cleaningCloneID).removedFileCount, 1);
     EXPECT_EQ(readFile(home.filePath(u"keep"_s)), "kept");
 }
 
 TEST_F(CacheCleaningTest, MissingProfileGivesAnEmptyResult)
 {
-    EXPECT_EQ(cleanDisposableCaches(root + u"/Never Made"_s, root, cloneID), CacheCleanResult());
+    EXPECT_EQ(cleanDisposableCaches(root + u"/Never Made"_s, root, cleaningCloneID), CacheCleanResult());
 }
 
 TEST(CacheCleanResultJson, RoundTripsAndRequiresEveryKey)

@@ -18,7 +18,7 @@ using Env = QMap<QString, QString>;
 
 namespace {
 
-const QUuid cloneID = QUuid::fromString(u"6F1C2D3E-4A5B-4C6D-8E9F-0A1B2C3D4E5F"_s);
+const QUuid planCloneID = QUuid::fromString(u"6F1C2D3E-4A5B-4C6D-8E9F-0A1B2C3D4E5F"_s);
 const QString idText = u"6F1C2D3E-4A5B-4C6D-8E9F-0A1B2C3D4E5F"_s;
 
 EnvVarEntry variable(const QString &key, const QString &value)
@@ -52,7 +52,7 @@ protected:
     CloneLaunchConfig config(IsolationStrategy strategy) const
     {
         CloneLaunchConfig c;
-        c.cloneID = cloneID;
+        c.cloneID = planCloneID;
         c.displayName = u"Work"_s;
         c.targetAppPath = app;
         c.profileDirectoryPath = profile;

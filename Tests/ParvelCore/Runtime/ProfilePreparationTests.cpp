@@ -22,7 +22,7 @@ using CloneProcessCoordinator::syncSelectiveSymlinks;
 
 namespace {
 
-const QUuid cloneID = QUuid::fromString(u"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"_s);
+const QUuid profileCloneID = QUuid::fromString(u"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"_s);
 
 const QStringList virtualHomeTree{
     u"Home/"_s,
@@ -55,7 +55,7 @@ protected:
                              SymlinkShareOptions sharing = noSharing()) const
     {
         CloneLaunchConfig c;
-        c.cloneID = cloneID;
+        c.cloneID = profileCloneID;
         c.profileDirectoryPath = profile;
         c.strategy = strategy;
         c.isolateHomeAndKeychain = isolate;

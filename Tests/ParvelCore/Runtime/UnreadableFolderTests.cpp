@@ -27,7 +27,7 @@ namespace Coordinator = CloneProcessCoordinator;
 
 namespace {
 
-const QUuid cloneID = QUuid::fromString(u"0DDBA11E-0000-4000-8000-00000000CAFE"_s);
+const QUuid unreadableCloneID = QUuid::fromString(u"0DDBA11E-0000-4000-8000-00000000CAFE"_s);
 
 class UnreadableFolderTest : public ::testing::Test {
 protected:
@@ -114,12 +114,12 @@ TEST_F(UnreadableFolderTest, EraseStopsWithAnErrorAndLeavesTheOutsideAlone)
     writeFile(outside + u"/thesis.txt"_s, "years of work");
     const QString profile = root + u"/Work"_s;
     writeFile(profile + u"/Locked/secret"_s, "x");
-    writeFile(profile + u"/.parvel-profile"_s, Json::formatUuid(cloneID).toUtf8());
+    writeFile(profile + u"/.parvel-profile"_s, Json::formatUuid(unreadableCloneID).toUtf8());
     makeLink(outside, profile + u"/Documents"_s);
     lock({profile + u"/Locked"_s});
 
     const int status = Unprivileged::run([&] {
-        return throws<Platform::FileError>([&] { Coordinator::safelyEraseProfileData(profile, root, cloneID, false); }) ? 0 : 1;
+        return throws<Platform::FileError>([&] { Coordinator::safelyEraseProfileData(profile, root, unreadableCloneID, false); }) ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(readFile(outside + u"/thesis.txt"_s), "years of work");
@@ -159,7 +159,7 @@ TEST_F(UnreadableFolderTest, ProfileCopyStopsWithAnErrorAndNoMarker)
     const int status = Unprivileged::run([&] {
         if (Coordinator::calculateProfileSizeBytes(source) != 1)
             return 1;
-        return throws<Platform::FileError>([&] { Coordinator::copyProfileDataSafely(source, destination, cloneID); }) ? 0 : 2;
+        return throws<Platform::FileError>([&] { Coordinator::copyProfileDataSafely(source, destination, unreadableCloneID); }) ? 0 : 2;
     });
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(existsNoFollow(destination + u"/.parvel-profile"_s));

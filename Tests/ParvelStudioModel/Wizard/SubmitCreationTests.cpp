@@ -24,14 +24,6 @@ protected:
     }
 };
 
-QStringList namesOf(const QList<CloneInstance> &clones)
-{
-    QStringList names;
-    for (const CloneInstance &clone : clones)
-        names.append(clone.name);
-    return names;
-}
-
 } // namespace
 
 TEST_F(SubmittingTheWizard, CreatesTheCopiesAndClosesTheWizard)

@@ -12,7 +12,7 @@
 
 namespace {
 
-mode_t permissions(const QString &path)
+mode_t folderPermissions(const QString &path)
 {
     struct stat info {};
     ::lstat(QFile::encodeName(path).constData(), &info);
@@ -32,7 +32,7 @@ TEST(PrivateFolder, MadeWithPermissions0700WhateverTheUmask)
     ::umask(saved);
     EXPECT_TRUE(made.exists);
     EXPECT_TRUE(made.isPrivate) << made.problem.toStdString();
-    EXPECT_EQ(permissions(path), mode_t(0700));
+    EXPECT_EQ(folderPermissions(path), mode_t(0700));
     EXPECT_TRUE(Platform::checkPrivateFolder(path).isPrivate);
 }
 
@@ -74,6 +74,6 @@ TEST(PrivateFolder, RefusesWhatOthersCouldWriteInto)
             EXPECT_TRUE(check.problem.contains(QLatin1String(c.reason))) << check.problem.toStdString();
         }
     }
-    EXPECT_EQ(permissions(open), mode_t(0755));
+    EXPECT_EQ(folderPermissions(open), mode_t(0755));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
 }

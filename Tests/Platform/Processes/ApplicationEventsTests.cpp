@@ -1,8 +1,8 @@
 #include "Platform/Processes/ApplicationEvents.h"
+#include "Support/EventLoopWait.h"
 #include "Support/FixtureApps.h"
 #include "Support/TestProcess.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 
@@ -60,8 +60,5 @@ TEST(PolledApplicationEvents, OnceStartedItLooksOnEveryInterval)
     Reported reported(events);
     events.start();
     const TestProcess started(app + u"/Contents/MacOS/Watched"_s, {});
-    const QDeadlineTimer deadline(60000);
-    while (!reported.launched.contains(started.pid()) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_TRUE(reported.launched.contains(started.pid()));
+    EXPECT_TRUE(runEventsUntil([&] { return reported.launched.contains(started.pid()); }, QDeadlineTimer(60000)));
 }

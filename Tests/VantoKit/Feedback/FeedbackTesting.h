@@ -1,11 +1,9 @@
 #pragma once
 
+#include "Support/EventLoopWait.h"
 #include "VantoKit/Feedback/VantoFeedbackService.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <optional>
 
@@ -15,15 +13,7 @@ namespace FeedbackTesting {
 template <class Condition>
 bool processEventsUntil(Condition condition, int timeoutMs = 60000)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    QTimer wake;    // lets the loop look at the deadline while nothing else happens
-    wake.start(20);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return runEventsUntil(condition, QDeadlineTimer(timeoutMs));
 }
 
 // Submits and waits for the outcome.

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr Json::EnumNames<VantoProductPalette::Case, VantoProductPalette::caseCount> kNames{{{
+constexpr Json::EnumNames<VantoProductPalette::Case, VantoProductPalette::caseCount> kPaletteNames{{{
     {VantoProductPalette::deepViolet, "deepViolet"},
     {VantoProductPalette::deepCrimson, "deepCrimson"},
     {VantoProductPalette::deepAmber, "deepAmber"},
@@ -48,22 +48,22 @@ constexpr std::array<PaletteColors, VantoProductPalette::caseCount> kPalettes{{
 
 const Json::EnumNames<VantoProductPalette::Case, VantoProductPalette::caseCount> &VantoProductPalette::names()
 {
-    return kNames;
+    return kPaletteNames;
 }
 
 QList<VantoProductPalette> VantoProductPalette::allCases()
 {
     QList<VantoProductPalette> result;
-    for (Case value : kNames.allCases())
+    for (Case value : kPaletteNames.allCases())
         result.append(value);
     return result;
 }
 
-QString VantoProductPalette::rawValue() const { return kNames.name(m_case); }
+QString VantoProductPalette::rawValue() const { return kPaletteNames.name(m_case); }
 
 std::optional<VantoProductPalette> VantoProductPalette::fromRawValue(const QString &text)
 {
-    if (auto value = kNames.parse(text))
+    if (auto value = kPaletteNames.parse(text))
         return VantoProductPalette(*value);
     return std::nullopt;
 }

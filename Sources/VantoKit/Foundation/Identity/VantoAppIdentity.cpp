@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr Json::EnumNames<VantoAppIdentity::Case, VantoAppIdentity::caseCount> kNames{{{
+constexpr Json::EnumNames<VantoAppIdentity::Case, VantoAppIdentity::caseCount> kIdentityNames{{{
     {VantoAppIdentity::quenmor, "quenmor"},
     {VantoAppIdentity::tandelPlus, "tandelplus"},
     {VantoAppIdentity::wickle, "wickle"},
@@ -108,22 +108,22 @@ constexpr std::array<std::pair<const char *, VantoAppIdentity::Case>, 5> kAliase
 
 const Json::EnumNames<VantoAppIdentity::Case, VantoAppIdentity::caseCount> &VantoAppIdentity::names()
 {
-    return kNames;
+    return kIdentityNames;
 }
 
 QList<VantoAppIdentity> VantoAppIdentity::allCases()
 {
     QList<VantoAppIdentity> result;
-    for (Case value : kNames.allCases())
+    for (Case value : kIdentityNames.allCases())
         result.append(value);
     return result;
 }
 
-QString VantoAppIdentity::rawValue() const { return kNames.name(m_case); }
+QString VantoAppIdentity::rawValue() const { return kIdentityNames.name(m_case); }
 
 std::optional<VantoAppIdentity> VantoAppIdentity::fromRawValue(const QString &text)
 {
-    if (auto value = kNames.parse(text))
+    if (auto value = kIdentityNames.parse(text))
         return VantoAppIdentity(*value);
     return std::nullopt;
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-QString required(const Json::Reader &reader, QStringView key)
+QString requiredText(const Json::Reader &reader, QStringView key)
 {
     if (!reader.has(key))
         throw Json::DecodeError(QStringLiteral("log entry without \"%1\"").arg(key));
@@ -14,15 +14,15 @@ QString required(const Json::Reader &reader, QStringView key)
 VantoLogEntry VantoLogEntry::fromJson(const Json::Reader &reader)
 {
     VantoLogEntry entry;
-    entry.id = required(reader, u"id");
-    entry.timestamp = required(reader, u"timestamp");
+    entry.id = requiredText(reader, u"id");
+    entry.timestamp = requiredText(reader, u"timestamp");
     if (!reader.has(u"level"))
         throw Json::DecodeError(QStringLiteral("log entry without \"level\""));
     entry.level = reader.enumeration(u"level", VantoLogLevel::info, vantoLogLevelNames);
-    entry.category = required(reader, u"category");
-    entry.message = required(reader, u"message");
-    entry.version = required(reader, u"version");
-    entry.build = required(reader, u"build");
+    entry.category = requiredText(reader, u"category");
+    entry.message = requiredText(reader, u"message");
+    entry.version = requiredText(reader, u"version");
+    entry.build = requiredText(reader, u"build");
     return entry;
 }
 
