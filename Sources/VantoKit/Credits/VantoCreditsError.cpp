@@ -66,8 +66,9 @@ QString VantoCreditsError::errorDescription(VantoLanguage language) const
     const QString host = QUrl(VantoCreditsAccountManager::defaultPortalURL()).host();
     for (const Description &description : descriptions)
         if (description.kind == m_kind)
-            return vantoText(QString::fromUtf16(description.en).replace(u"{host}"_s, host),
-                             QString::fromUtf16(description.tr).replace(u"{host}"_s, host), language);
+            // Looked up as written, so a pack's translation is found; the host goes in afterwards.
+            return vantoText(QString::fromUtf16(description.en), QString::fromUtf16(description.tr), language)
+                .replace(u"{host}"_s, host);
     return {};
 }
 

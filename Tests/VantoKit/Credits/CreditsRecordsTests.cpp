@@ -205,6 +205,10 @@ TEST(CreditsRecords, ErrorDescriptionsInEveryLanguage)
     EXPECT_EQ(Error::signInCancelled().errorDescription(VantoLanguage::de),
               vantoText(u"Sign-in was cancelled."_s, QString(), VantoLanguage::de));
     EXPECT_NE(Error::signInCancelled().errorDescription(VantoLanguage::de), u"Sign-in was cancelled."_s);
+    // A text naming the portal is translated too, with the host filled in.
+    const QString german = Error::notSignedIn().errorDescription(VantoLanguage::de);
+    EXPECT_TRUE(german.contains(u"tavenmoor.com"_s)) << german.toStdString();
+    EXPECT_FALSE(german.contains(u"Connect your"_s)) << german.toStdString();
     EXPECT_EQ(Error::signInTimedOut().errorDescription(), u"Browser sign-in timed out. Please try connecting again."_s);
     EXPECT_STREQ(Error::unauthorized().what(),
                  "Your Tavenmoor session expired. Please reconnect your tavenmoor.com account.");
