@@ -6,7 +6,6 @@
 
 #include <QColor>
 #include <QDialog>
-#include <QFutureWatcher>
 
 #include <functional>
 
@@ -24,7 +23,7 @@ class VantoStyledButton;
 class DeleteCloneConfirmSheet : public QDialog {
     Q_OBJECT
 public:
-    using Measure = std::function<CloneProcessCoordinator::StorageBreakdown(const CloneInstance &)>;
+    using Measure = DeleteConfirmUIState::Measure;
 
     DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel, CloneInstance clone, VantoProductPalette palette, QColor accent,
                             QWidget *parent = nullptr, Measure measure = CloneProcessCoordinator::calculateStorageBreakdown);
@@ -50,7 +49,6 @@ private:
     const CloneInstance m_clone;
     const QColor m_accent;
     DeleteConfirmUIState m_state;
-    QFutureWatcher<CloneProcessCoordinator::StorageBreakdown> m_measuring;
 
     QWidget *m_ground;
     QLabel *m_icon;

@@ -3,7 +3,6 @@
 #include "Parvel/Shell/ElidedLabel.h"
 #include "Parvel/Shell/ShellWidgets.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
-#include "ParvelCore/Model/ParvelPaths.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
@@ -108,7 +107,7 @@ void MigrationGuidanceBanner::refresh()
 {
     const VantoLanguage language = m_viewModel.language();
     const QString count = QString::number(m_viewModel.clonesInProtectedAppSupport().size());
-    const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
+    const QString dataHome = CloneStudioViewModel::protectedDataHome();
     m_title->setText(vantoText(count + u" clone(s) still store data inside "_s + dataHome,
                                count + u" klon hâlâ "_s + dataHome + u" altında veri tutuyor"_s, language));
     m_explanation->setText(vantoText(
