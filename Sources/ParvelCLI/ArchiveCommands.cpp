@@ -24,7 +24,7 @@ void runExport(const QStringList &args)
     const CloneArchiveService::ExportResult result =
         CloneArchiveService::exportClone(clone, QFileInfo(path).absoluteFilePath(), !configOnly);
 
-    const QString report = QStringLiteral("Exported ") + clone.name + QStringLiteral(" → ") + result.archiveURL +
+    const QString report = QStringLiteral("Exported ") + clone.name + QStringLiteral(" → ") + result.archivePath +
                            QStringLiteral(" (%1, %2 files, %3 symlinks skipped)")
                                .arg(Platform::formatByteCount(qint64(result.archiveBytes), Platform::ByteCountStyle::File))
                                .arg(result.copiedFileCount)
@@ -32,7 +32,7 @@ void runExport(const QStringList &args)
     if (json) {
         printJSON(Json::Writer()
                       .set(QStringLiteral("summary"), report)
-                      .set(QStringLiteral("archivePath"), result.archiveURL)
+                      .set(QStringLiteral("archivePath"), result.archivePath)
                       .set(QStringLiteral("archiveBytes"), qint64(result.archiveBytes))
                       .set(QStringLiteral("copiedFileCount"), result.copiedFileCount)
                       .set(QStringLiteral("skippedSymlinkCount"), result.skippedSymlinkCount)

@@ -96,7 +96,7 @@ void AppProxyRunner::launchTargetInstance(const QStringList &extraOpenURLs)
     }
     qint32 pid = 0;
     try {
-        pid = Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppURL, plan.arguments + extraOpenURLs,
+        pid = Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppPath, plan.arguments + extraOpenURLs,
                                                               plan.environmentOverrides)
                   .pid;
     } catch (const Platform::ApplicationLaunchError &) {
@@ -122,9 +122,9 @@ void AppProxyRunner::spawnViaDirectProcess(const CloneProcessCoordinator::Launch
 {
     // The system-open strategy hands the bundle to the platform's opener; here the bundle's
     // own executable is that opener's result.
-    QString program = plan.executableURL;
+    QString program = plan.executablePath;
     if (plan.usesSystemOpen) {
-        const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(plan.targetAppURL);
+        const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(plan.targetAppPath);
         program = bundle ? bundle->executablePath() : QString();
     }
     QProcess process;
@@ -140,7 +140,7 @@ void AppProxyRunner::spawnViaDirectProcess(const CloneProcessCoordinator::Launch
     qint64 pid = 0;
     if (program.isEmpty() || !process.startDetached(&pid)) {
         presentLaunchError(QStringLiteral("The application %1 could not be started: %2")
-                               .arg(program.isEmpty() ? plan.targetAppURL : program, process.errorString()));
+                               .arg(program.isEmpty() ? plan.targetAppPath : program, process.errorString()));
         return;
     }
     if (m_stayResident) {
@@ -193,7 +193,7 @@ void AppProxyRunner::openWithApplication(const QStringList &urls)
             CloneProcessCoordinator::buildLaunchPlan(m_config, LauncherConfig::processEnvironment());
         // An application that keeps one instance per profile hands them from this start to the
         // running one and ends it; one that does not runs on, and ends with the launcher.
-        pid = Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppURL, plan.arguments + urls,
+        pid = Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppPath, plan.arguments + urls,
                                                                plan.environmentOverrides)
                   .pid;
     } catch (const ParvelError &) {

@@ -52,7 +52,7 @@ struct CreateCommand : ::testing::Test {
     QList<CloneInstance> stored() const { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
     QByteArray storeBytes() const
     {
-        QFile file(ParvelPaths::clonesManifestURL());
+        QFile file(ParvelPaths::clonesManifestPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
     }
 };

@@ -24,7 +24,7 @@ protected:
         FileTesting::writeFile(work.profileDirectoryPath + u"/Default/History"_s, "history");
         FileTesting::makeLink(home.filePath(u"Documents"_s), work.profileDirectoryPath + u"/Home/Documents"_s);
         ParvelStore(ParvelPaths::appSupportRoot()).saveClones({work});
-        storeBefore = FileTesting::readFile(ParvelPaths::clonesManifestURL());
+        storeBefore = FileTesting::readFile(ParvelPaths::clonesManifestPath());
     }
     static VantoProcessResult cli(const QStringList &arguments) { return TestPrograms::run(u"parvel-cli"_s, arguments); }
     static QString report(const QString &path, int files, int links)
@@ -48,7 +48,7 @@ TEST_F(ExportCommand, WritesToTheDesktopByDefault)
     EXPECT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
     EXPECT_EQ(result.stdoutString(), report(expected, 2, 1) + u'\n');
     EXPECT_TRUE(QFileInfo(expected).isFile());
-    EXPECT_EQ(FileTesting::readFile(ParvelPaths::clonesManifestURL()), storeBefore) << "export never writes the store";
+    EXPECT_EQ(FileTesting::readFile(ParvelPaths::clonesManifestPath()), storeBefore) << "export never writes the store";
 }
 
 TEST_F(ExportCommand, JsonPayloadAndConfigOnly)

@@ -37,7 +37,7 @@ struct ImportCommand : ::testing::Test {
         return CloneInstance::fromJson(Json::Reader::of(jsonOf(result).value(u"created"_s).toArray().first()));
     }
     static QList<CloneInstance> stored() { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
-    static QByteArray storeBytes() { return readFile(ParvelPaths::clonesManifestURL()); }
+    static QByteArray storeBytes() { return readFile(ParvelPaths::clonesManifestPath()); }
     static QStringList tiles() { return TestDesktop::favorites(); }
     // Every regular file below the profile but its marker, with its content and mode.
     static QMap<QString, QByteArray> contentsOf(const QString &profile)

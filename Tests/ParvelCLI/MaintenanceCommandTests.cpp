@@ -45,7 +45,7 @@ struct MaintenanceCommands : ::testing::Test {
     }
     static QList<CloneInstance> stored() { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
     static void store(const QList<CloneInstance> &clones) { ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones); }
-    static QByteArray storeBytes() { return readFile(ParvelPaths::clonesManifestURL()); }
+    static QByteArray storeBytes() { return readFile(ParvelPaths::clonesManifestPath()); }
     static QStringList tiles() { return TestDesktop::favorites(); }
     static QString bytes(quint64 count) { return Platform::formatByteCount(qint64(count), Platform::ByteCountStyle::File); }
 };

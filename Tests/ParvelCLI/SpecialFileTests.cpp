@@ -57,7 +57,7 @@ Outcome runGuarded(const QStringList &arguments)
 TEST(SpecialFiles, APipeOrDeviceInPlaceOfTheStoreOrAnInfoPlistEndsTheCommandWithAClearError)
 {
     TempHome home;
-    const QString store = ParvelPaths::clonesManifestURL();
+    const QString store = ParvelPaths::clonesManifestPath();
     const QString app = FixtureApps::make(home.path(), FixtureApps::plain(u"Notes"_s));
     const QString infoPlist = app + u"/Contents/Info.plist"_s;
     const QByteArray plist = FileTesting::readFile(infoPlist);

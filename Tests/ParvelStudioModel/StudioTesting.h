@@ -145,7 +145,7 @@ private:
 };
 
 // A clock the test moves by hand.
-class FakeClock : public Clock {
+class FakeClock : public VantoClock {
 public:
     QDateTime now() const override { return wall; }
     std::chrono::steady_clock::time_point steadyNow() const override { return steady; }
@@ -161,7 +161,7 @@ public:
 
 // Records every pause. Pauses of the held durations (by default the toast's 3.6 s and the
 // ticker's 5 s) wait until the test releases them; every other pause is over at once.
-class FakeSleeper : public Sleeper {
+class FakeSleeper : public VantoSleeper {
 public:
     QFuture<void> sleep(std::chrono::milliseconds duration) override
     {
@@ -342,7 +342,7 @@ protected:
     std::shared_ptr<const CloneStudioEngine> engine;
     FakeHotkeyGrabber::State hotkeys;
     std::shared_ptr<ScriptedPrompts> prompts = std::make_shared<ScriptedPrompts>();
-    std::shared_ptr<Clock> clock;
+    std::shared_ptr<VantoClock> clock;
     std::shared_ptr<FakeSleeper> sleeper = std::make_shared<FakeSleeper>();
     std::shared_ptr<FakeApplicationEvents> applicationEvents = std::make_shared<FakeApplicationEvents>();
     VantoAppLogger logger{u"Parvel"_s, home.filePath(u"logs"_s), 1 << 20, 1, {}};

@@ -1,14 +1,10 @@
 #include "Parvel/Inspector/CloneInspectorTabs.h"
 
-#include "Parvel/Panes/CloneRowCard.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
 #include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
-#include "ParvelCore/Builder/WebFaviconFetcher.h"
-#include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/WebAppUserAgentPreset.h"
-#include "ParvelCore/Runtime/LaunchPlan.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
@@ -21,15 +17,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 using namespace StudioWidgets;
@@ -103,39 +96,6 @@ QCheckBox *draftToggle(const Context &c, const QString &objectName, const QStrin
     return box;
 }
 
-void fetchFavicon(const Context &c)
-{
-    CloneInspectorUIState *state = &c.state;
-    if (state->isFetchingFavicon())
-        return;
-    const std::optional<QString> address = state->draft().webURL;
-    if (!address)
-        return;
-    state->setFetchingFavicon(true);
-    QPointer<CloneStudioViewModel> model = &c.viewModel;
-    // The watcher goes with the state: a result for an inspector that is gone is dropped.
-    auto *watcher = new QFutureWatcher<std::optional<QString>>(state);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, state, [state, model, watcher] {
-        watcher->deleteLater();
-        const std::optional<QString> saved = watcher->result();
-        state->setFetchingFavicon(false);
-        if (!model)
-            return;
-        const VantoLanguage l = model->language();
-        if (!saved) {
-            model->showToast(vantoText(u"Could not fetch site icon for this URL"_s, u"Bu adres için site ikonu indirilemedi"_s, l), true);
-            return;
-        }
-        editDraft(*state, [&](CloneInstance &d) { d.iconStyle.customIconImagePath = *saved; });
-        model->showToast(vantoText(u"Fetched site icon — click Save & Rebuild to apply"_s,
-                                   u"Site ikonu indirildi — uygulamak için Kaydet ve Yenile'ye tıklayın"_s, l),
-                         false);
-    });
-    watcher->setFuture(QtConcurrent::run([address = *address, folder = ParvelPaths::thumbnailsRoot()] {
-        return WebFaviconFetcher::fetchAndSaveIcon(address, folder);
-    }));
-}
-
 QWidget *dataStorageCard(const Context &c)
 {
     const VantoLanguage l = c.viewModel.language();
@@ -171,8 +131,7 @@ QWidget *dataStorageCard(const Context &c)
         u"fetchFaviconButton"_s, u"sparkles.rectangle.stack"_s,
         vantoText(u"Fetch Site Favicon as Icon"_s, u"Site İkonunu Otomatik Getir"_s, l), false, web));
     fetch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const Context context = c;
-    QObject::connect(fetch, &QAbstractButton::clicked, state, [context] { fetchFavicon(context); });
+    QObject::connect(fetch, &QAbstractButton::clicked, state, [state, model = &c.viewModel] { state->fetchSiteIcon(*model); });
     webLayout->addWidget(address);
     webLayout->addLayout(agentRow);
     webLayout->addWidget(fetch);
@@ -199,7 +158,7 @@ QWidget *dataStorageCard(const Context &c)
     layout->addWidget(path);
     QLabel *warning = label(u"protectedWarning"_s, vantoSystemFont(10.5), VantoGlassTokens::warning(), content);
     warning->setWordWrap(true);
-    const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
+    const QString dataHome = CloneStudioViewModel::protectedDataHome();
     warning->setText(vantoText(
         u"Inside "_s + dataHome + u" — move to ~/ParvelData or custom folder to keep it apart from other applications' data."_s,
         dataHome + u" içinde — diğer uygulamaların verilerinden ayırmak için ~/ParvelData veya özel klasöre taşıyın."_s, l));
@@ -212,7 +171,7 @@ QWidget *dataStorageCard(const Context &c)
     QObject::connect(move, &QAbstractButton::clicked, state, [model, state] { model->relocateCloneProfileFolder(state->draft()); });
     VantoStyledButton *reveal = glassButton(u"revealFolderButton"_s, u"arrow.up.forward.square"_s, QString(), false, content);
     reveal->setMinimumWidth(28);
-    QObject::connect(reveal, &QAbstractButton::clicked, state, [model, state] { CloneFolders::showDataFolder(*model, state->draft()); });
+    QObject::connect(reveal, &QAbstractButton::clicked, state, [model, state] { model->showDataFolder(state->draft()); });
     folderRow->addWidget(move, 1);
     folderRow->addWidget(reveal);
     layout->addLayout(folderRow);
@@ -287,7 +246,7 @@ QWidget *dataStorageCard(const Context &c)
     auto sync = [=] {
         const CloneInstance &draft = state->draft();
         const VantoLanguage language = model->language();
-        const bool isProtected = ParvelPaths::isInsideProtectedAppSupport(draft.profileDirectoryPath);
+        const bool isProtected = CloneStudioViewModel::isInProtectedDataHome(draft.profileDirectoryPath);
         setHeadingColor(storageHeading, isProtected ? VantoGlassTokens::warning() : accent);
         const bool isWeb = draft.kind == CloneKind::webApp;
         web->setVisible(isWeb);
@@ -551,7 +510,7 @@ QWidget *launchCommandCard(const Context &c)
 
     auto sync = [=] {
         const CloneInstance &draft = state->draft();
-        command->setText(CloneProcessCoordinator::shellPreviewCommand(draft.makeLaunchConfig(ParvelPaths::runtimeRoot())));
+        command->setText(model->launchCommandPreview(draft));
         url->setText(model->deepLinkURL(draft));
     };
     QObject::connect(state, &CloneInspectorUIState::draftChanged, content, sync);

@@ -86,17 +86,6 @@ TintedGlassButton *iconButton(const QString &objectName, const QString &symbol, 
 
 namespace CloneFolders {
 
-void showDataFolder(CloneStudioViewModel &viewModel, const CloneInstance &clone)
-{
-    const QString &path = clone.profileDirectoryPath;
-    // Made and shown only where the record names a real place: a blank or relative path
-    // would land in the studio's working folder.
-    if (path.isEmpty() || QDir::isRelativePath(path))
-        return;
-    QDir().mkpath(path);
-    viewModel.revealInFileManager(QDir::cleanPath(path));
-}
-
 void revealShortcut(CloneStudioViewModel &viewModel, const CloneInstance &clone)
 {
     viewModel.revealInFileManager(clone.shortcutBundlePath);
@@ -273,7 +262,7 @@ void CloneRowCard::build()
             m_viewModel.rebuildClone(m_clone);
     });
     m_dataFolder = iconButton(u"dataFolderButton"_s, u"externaldrive"_s, {});
-    connect(m_dataFolder, &QAbstractButton::clicked, this, [this] { CloneFolders::showDataFolder(m_viewModel, m_clone); });
+    connect(m_dataFolder, &QAbstractButton::clicked, this, [this] { m_viewModel.showDataFolder(m_clone); });
     m_delete = iconButton(u"deleteButton"_s, u"trash"_s, VantoGlassTokens::danger());
     connect(m_delete, &QAbstractButton::clicked, this, [this] { m_viewModel.setPendingDeleteClone(m_clone); });
     for (QWidget *button : {m_dock, m_duplicate, m_folder, m_dataFolder, m_delete})

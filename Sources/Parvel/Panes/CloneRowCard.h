@@ -68,12 +68,9 @@ private:
     VantoStyledButton *m_delete = nullptr;
 };
 
-// The two folder steps of a clone that the card and its menu share.
+// The folder step of a clone that the card and its menu share.
 namespace CloneFolders {
 
-// Shows the clone's data folder selected in the file manager, made first when missing. A blank
-// or relative stored path is neither made nor shown.
-void showDataFolder(CloneStudioViewModel &viewModel, const CloneInstance &clone);
 // Shows the shortcut selected in the file manager.
 void revealShortcut(CloneStudioViewModel &viewModel, const CloneInstance &clone);
 

@@ -46,7 +46,7 @@ CloneRowContextMenu::CloneRowContextMenu(CloneStudioViewModel &viewModel, const 
     item(text(u"Reveal .app in File Manager"_s, u".app Kısayolunu Dosya Yöneticisinde Göster"_s), u"folder"_s,
          [model, clone] { CloneFolders::revealShortcut(*model, clone); });
     item(text(u"Open Data Folder ("_s + profileText + u')', u"Veri Klasörünü Aç ("_s + profileText + u')'), u"externaldrive"_s,
-         [model, clone] { CloneFolders::showDataFolder(*model, clone); });
+         [model, clone] { model->showDataFolder(clone); });
     item(text(u"Create Another Copy (Fresh Profile)"_s, u"Bir Kopya Daha Oluştur (Temiz Profil)"_s), u"plus.square.on.square"_s,
          [model, clone] { model->duplicateExistingClone(clone, false); });
     item(text(u"Fork Copy with Settings & Data (APFS)"_s, u"Ayar + Veri ile Kopyala (APFS Fork)"_s), u"doc.on.doc.fill"_s,

@@ -3,7 +3,6 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
-#include "ParvelCore/Model/ParvelPaths.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
@@ -95,7 +94,7 @@ void MigrationGuidanceBanner::refresh()
 {
     const VantoLanguage language = m_viewModel.language();
     const QString count = QString::number(m_viewModel.clonesInProtectedAppSupport().size());
-    const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
+    const QString dataHome = CloneStudioViewModel::protectedDataHome();
     // Filled in after the lookup: a text that begins and ends with a variable part matches no template.
     m_title->setText(vantoText(u"%1 clone(s) still store data inside %2"_s, u"%1 klon hâlâ %2 altında veri tutuyor"_s, language)
                          .arg(count, dataHome));

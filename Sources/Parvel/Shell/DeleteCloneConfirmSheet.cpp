@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 using namespace Qt::StringLiterals;
 using StudioText::fileSize;
@@ -245,12 +244,8 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
     });
     render();
 
-    // The watcher belongs to the sheet: a measurement that ends after the sheet has gone is dropped.
-    connect(&m_measuring, &QFutureWatcherBase::finished, this, [this] {
-        if (m_measuring.future().resultCount() > 0)
-            m_state.finishMeasuring(m_measuring.result());
-    });
-    m_measuring.setFuture(QtConcurrent::run([measure = std::move(measure), clone = m_clone] { return measure(clone); }));
+    // The state goes with the sheet: a measurement that ends after the sheet has gone is dropped.
+    m_state.startMeasuring(m_clone, std::move(measure));
 }
 
 void DeleteCloneConfirmSheet::resizeEvent(QResizeEvent *event)

@@ -6,7 +6,6 @@
 
 #include <QColor>
 #include <QDialog>
-#include <QFutureWatcher>
 
 #include <functional>
 
@@ -25,7 +24,7 @@ class VantoStyledButton;
 class DeleteCloneConfirmSheet : public QDialog {
     Q_OBJECT
 public:
-    using Measure = std::function<CloneProcessCoordinator::StorageBreakdown(const CloneInstance &)>;
+    using Measure = DeleteConfirmUIState::Measure;
 
     DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel, CloneInstance clone, VantoProductPalette palette, QColor accent,
                             QWidget *parent = nullptr, Measure measure = CloneProcessCoordinator::calculateStorageBreakdown);
@@ -51,7 +50,6 @@ private:
     const CloneInstance m_clone;
     const QColor m_accent;
     DeleteConfirmUIState m_state;
-    QFutureWatcher<CloneProcessCoordinator::StorageBreakdown> m_measuring;
 
     QWidget *m_ground;
     VantoRoundedImageView *m_icon;

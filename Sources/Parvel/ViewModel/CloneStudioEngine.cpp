@@ -2,6 +2,7 @@
 
 #include "ParvelCore/Builder/CloneIconComposer.h"
 #include "ParvelCore/Builder/CloneIconLabels.h"
+#include "ParvelCore/Builder/WebFaviconFetcher.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
@@ -144,6 +145,16 @@ CloneInstance CloneStudioEngine::importClone(const QString &archivePath, const Q
 QList<InstalledMacApp> CloneStudioEngine::scanInstalledApps() const
 {
     return AppCompatibilityDetector::scanInstalledApps({}, true);
+}
+
+std::optional<InstalledMacApp> CloneStudioEngine::inspectApp(const QString &appPath) const
+{
+    return AppCompatibilityDetector::inspectApp(appPath);
+}
+
+std::optional<QString> CloneStudioEngine::fetchSiteIcon(const QString &webAddress, const QString &folder) const
+{
+    return WebFaviconFetcher::fetchAndSaveIcon(webAddress, folder);
 }
 
 VantoCodeSignatureStatus CloneStudioEngine::studioSignatureStatus() const

@@ -93,6 +93,11 @@ public:
 
     // The applications in the usual folders, without this system's own clones.
     virtual QList<InstalledMacApp> scanInstalledApps() const;
+    // The application bundle or desktop entry at the path as the studio lists it; nothing
+    // when nothing is there.
+    virtual std::optional<InstalledMacApp> inspectApp(const QString &appPath) const;
+    // The site's icon saved in `folder`; nothing when none could be fetched.
+    virtual std::optional<QString> fetchSiteIcon(const QString &webAddress, const QString &folder) const;
     // How the running program's own bundle is signed.
     virtual VantoCodeSignatureStatus studioSignatureStatus() const;
 

@@ -17,9 +17,9 @@ CloneStudioServices CloneStudioServices::completed() &&
     if (!hotkeyManager)
         hotkeyManager = std::make_unique<VantoGlobalHotkeyManager>();
     if (!clock)
-        clock = Clock::system();
+        clock = VantoClock::system();
     if (!sleeper)
-        sleeper = Sleeper::timers();
+        sleeper = VantoSleeper::timers();
     if (!copyToClipboard)
         copyToClipboard = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
     if (!revealInFileManager)

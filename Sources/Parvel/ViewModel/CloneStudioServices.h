@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Parvel/ViewModel/Clock.h"
 #include "Parvel/ViewModel/CloneStudioEngine.h"
 #include "Parvel/ViewModel/Prompts.h"
-#include "Parvel/ViewModel/Sleeper.h"
 #include "Platform/Processes/ApplicationEvents.h"
+#include "VantoKit/Foundation/Async/VantoClock.h"
+#include "VantoKit/Foundation/Async/VantoSleeper.h"
 #include "VantoKit/Foundation/Hotkeys/VantoGlobalHotkeyManager.h"
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
 
@@ -24,8 +24,8 @@ struct CloneStudioServices {
     std::shared_ptr<const CloneStudioEngine> engine;
     std::unique_ptr<VantoGlobalHotkeyManager> hotkeyManager;
     std::shared_ptr<Prompts> prompts;
-    std::shared_ptr<Clock> clock;
-    std::shared_ptr<Sleeper> sleeper;
+    std::shared_ptr<VantoClock> clock;
+    std::shared_ptr<VantoSleeper> sleeper;
     std::function<void(const QString &text)> copyToClipboard;
     // Opens the file manager with the item selected (or the desktop's opener on its folder);
     // false when nothing could be asked to.

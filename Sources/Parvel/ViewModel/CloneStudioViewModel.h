@@ -181,6 +181,13 @@ public:
     // worker; appIconReady follows.
     QImage appIcon(const InstalledMacApp &app);
 
+    // The folder where the desktop and its applications keep their own data, as texts name
+    // it; clone profiles stay out of it.
+    static QString protectedDataHome();
+    static bool isInProtectedDataHome(const QString &path);
+    // The command the clone's shortcut runs, as the inspector shows it.
+    QString launchCommandPreview(const CloneInstance &clone) const;
+
     quint64 totalRunningMemoryBytes() const;
     quint64 totalStorageBytes() const;
     int appCloneCount() const;
@@ -248,6 +255,15 @@ public:
     // Every "show in the file manager" of the studio: the item selected in its folder. When
     // nothing on the desktop can open it, an error toast names the folder.
     void revealInFileManager(const QString &path);
+    // Makes the clone's data folder (on a worker) when it is missing, then shows it. Only a
+    // full path is made and shown: a blank or relative one would land in the working folder.
+    StudioTask showDataFolder(CloneInstance clone);
+    // The application chosen at the path, inspected on a worker; nothing when there is none
+    // or it cannot be read.
+    StudioTaskOf<std::optional<InstalledMacApp>> inspectApplication(QString appPath);
+    // The site's icon, fetched on a worker into the store's thumbnails folder: the file saved,
+    // or nothing when none could be fetched.
+    StudioTaskOf<std::optional<QString>> fetchSiteIcon(QString webAddress);
 
     // ---- Creating and duplicating --------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -253,6 +254,18 @@ int CloneStudioViewModel::webAppCount() const
 {
     return int(std::count_if(m_clones.cbegin(), m_clones.cend(),
                              [](const CloneInstance &c) { return c.kind == CloneKind::webApp; }));
+}
+
+QString CloneStudioViewModel::protectedDataHome() { return ParvelPaths::protectedAppSupportDisplayPath(); }
+
+bool CloneStudioViewModel::isInProtectedDataHome(const QString &path)
+{
+    return ParvelPaths::isInsideProtectedAppSupport(path);
+}
+
+QString CloneStudioViewModel::launchCommandPreview(const CloneInstance &clone) const
+{
+    return CloneProcessCoordinator::shellPreviewCommand(clone.makeLaunchConfig(m_runtimeRoot));
 }
 
 QList<CloneInstance> CloneStudioViewModel::clonesInProtectedAppSupport() const

@@ -222,3 +222,32 @@ void CloneStudioViewModel::revealInFileManager(const QString &path)
         return;
     showToast(vantoFolderNotOpenedText(path, m_language), true);
 }
+
+StudioTask CloneStudioViewModel::showDataFolder(CloneInstance clone)
+{
+    const QString path = clone.profileDirectoryPath;
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        co_return;
+    // A folder that cannot be made is still asked for: the file manager's answer names it.
+    const auto made = runOnWorker([path] { QDir().mkpath(path); }, m_language);
+    co_await made;
+    revealInFileManager(QDir::cleanPath(path));
+}
+
+StudioTaskOf<std::optional<InstalledMacApp>> CloneStudioViewModel::inspectApplication(QString appPath)
+{
+    const auto engine = m_services.engine;
+    const auto work = runOnWorker([engine, appPath] { return engine->inspectApp(appPath); }, m_language);
+    const EngineResult<std::optional<InstalledMacApp>> result = co_await work;
+    co_return result.succeeded() ? *result.value : std::nullopt;
+}
+
+StudioTaskOf<std::optional<QString>> CloneStudioViewModel::fetchSiteIcon(QString webAddress)
+{
+    const auto engine = m_services.engine;
+    const auto work = runOnWorker(
+        [engine, webAddress, folder = m_store.thumbnailsDirectory()] { return engine->fetchSiteIcon(webAddress, folder); },
+        m_language);
+    const EngineResult<std::optional<QString>> result = co_await work;
+    co_return result.succeeded() ? *result.value : std::nullopt;
+}

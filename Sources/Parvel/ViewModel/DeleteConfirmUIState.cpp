@@ -1,5 +1,7 @@
 #include "Parvel/ViewModel/DeleteConfirmUIState.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 void DeleteConfirmUIState::setIsDeleting(bool deleting)
 {
     if (m_isDeleting == deleting)
@@ -18,4 +20,19 @@ void DeleteConfirmUIState::finishMeasuring(const StorageBreakdown &breakdown)
         m_isCalculating = false;
         emit isCalculatingChanged();
     }
+}
+
+void DeleteConfirmUIState::startMeasuring(const CloneInstance &clone, Measure measure)
+{
+    connect(&m_measuring, &QFutureWatcherBase::finished, this, [this] {
+        if (m_measuring.future().resultCount() > 0 && m_measuring.result())
+            finishMeasuring(*m_measuring.result());
+    });
+    m_measuring.setFuture(QtConcurrent::run([measure = std::move(measure), clone]() -> std::optional<StorageBreakdown> {
+        try {
+            return measure(clone);
+        } catch (...) {
+            return std::nullopt;
+        }
+    }));
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Runtime/StorageAndCopy.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 // What one presentation of the delete sheet shows: the clone's measured storage (none until
@@ -16,6 +19,7 @@ class DeleteConfirmUIState : public QObject {
 
 public:
     using StorageBreakdown = CloneProcessCoordinator::StorageBreakdown;
+    using Measure = std::function<StorageBreakdown(const CloneInstance &)>;
 
     explicit DeleteConfirmUIState(QObject *parent = nullptr) : QObject(parent) {}
 
@@ -23,6 +27,9 @@ public:
     bool isCalculating() const { return m_isCalculating; }
     bool isDeleting() const { return m_isDeleting; }
     void setIsDeleting(bool deleting);
+    // Measures the clone on a worker and finishes with what it found, while this state exists.
+    // A measurement that fails leaves it calculating: the deletion then measures for itself.
+    void startMeasuring(const CloneInstance &clone, Measure measure);
     // The measurement is over: the breakdown first, then the end of calculating.
     void finishMeasuring(const StorageBreakdown &breakdown);
 
@@ -35,4 +42,5 @@ private:
     std::optional<StorageBreakdown> m_breakdown;
     bool m_isCalculating = true;
     bool m_isDeleting = false;
+    QFutureWatcher<std::optional<StorageBreakdown>> m_measuring;
 };

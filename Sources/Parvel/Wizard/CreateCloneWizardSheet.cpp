@@ -5,9 +5,6 @@
 #include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "Parvel/Wizard/WizardPages.h"
-#include "ParvelCore/Builder/WebFaviconFetcher.h"
-#include "ParvelCore/Model/ParvelPaths.h"
-#include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
@@ -24,7 +21,6 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -32,7 +28,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtMath>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -339,27 +334,12 @@ void CreateCloneWizardSheet::reject()
 
 void CreateCloneWizardSheet::submitCreation() { ::submitCreation(*m_state, m_viewModel); }
 
-void CreateCloneWizardSheet::browseAppForWizard()
-{
-    const std::optional<QString> bundle =
-        m_viewModel.askForLocation({Prompts::OpenPanel::Choose::applicationBundle, {}, {}, u"/Applications"_s});
-    if (!bundle)
-        return;
-    const std::optional<InstalledMacApp> app = AppCompatibilityDetector::inspectApp(*bundle);
-    if (!app)
-        return;
-    m_state->setSelectedApp(app);
-    m_state->setCustomBaseName(app->name);
-    m_state->setValidationError(std::nullopt);
-}
+void CreateCloneWizardSheet::browseAppForWizard() { browseApplication(*m_state, m_viewModel); }
 
 bool CreateCloneWizardSheet::acceptFolder(const QString &path)
 {
-    if (ParvelPaths::isInsideProtectedAppSupport(path)) {
-        const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
-        m_state->setValidationError(vantoText(u"Do not pick "_s + dataHome + u" — applications keep their own data there."_s,
-                                              dataHome + u" seçmeyin — uygulamalar kendi verilerini orada tutar."_s,
-                                              m_viewModel.language()));
+    if (const std::optional<QString> problem = chosenDataFolderProblem(path, m_viewModel.language())) {
+        m_state->setValidationError(problem);
         return false;
     }
     try {
@@ -405,30 +385,4 @@ void CreateCloneWizardSheet::chooseSharedDataRoot()
     m_state->setValidationError(std::nullopt);
 }
 
-void CreateCloneWizardSheet::fetchFavicon()
-{
-    CreateWizardUIState *state = m_state;
-    if (state->isFetchingFavicon())
-        return;
-    state->setFetchingFavicon(true);
-    const VantoLanguage l = m_viewModel.language();
-    // The watcher belongs to the state: a fetch that ends after the sheet has gone is dropped.
-    auto *watcher = new QFutureWatcher<std::optional<QString>>(state);
-    connect(watcher, &QFutureWatcherBase::finished, state, [state, watcher, l] {
-        watcher->deleteLater();
-        const std::optional<QString> saved = watcher->result();
-        if (saved) {
-            IconStyleConfig style = state->iconStyle();
-            style.customIconImagePath = *saved;
-            state->setIconStyle(style);
-            state->setValidationError(std::nullopt);
-        } else {
-            state->setValidationError(vantoText(u"Could not download site icon — check URL or pick an icon manually."_s,
-                                                u"Site ikonu indirilemedi — adresi kontrol edin veya elle ikon seçin."_s, l));
-        }
-        state->setFetchingFavicon(false);
-    });
-    watcher->setFuture(QtConcurrent::run([address = state->webURL(), folder = ParvelPaths::thumbnailsRoot()] {
-        return WebFaviconFetcher::fetchAndSaveIcon(address, folder);
-    }));
-}
+void CreateCloneWizardSheet::fetchFavicon() { fetchSiteIcon(*m_state, m_viewModel); }

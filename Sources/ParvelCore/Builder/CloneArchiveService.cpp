@@ -99,7 +99,7 @@ ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
     Platform::createEmptyFile(partPath, Platform::Access::ownerOnly);
 
     ExportResult result;
-    result.archiveURL = archivePath;
+    result.archivePath = archivePath;
     try {
         const QByteArray top = "parvel-export-" + Json::formatUuid(QUuid::createUuid()).toUtf8() + '/';
         Platform::ZipArchiveWriter writer(partPath);

@@ -20,7 +20,7 @@ inline constexpr const char *profileDataFolderName = "profile-data";
 inline constexpr const char *previewIconName = "preview.png";
 
 struct ExportResult {
-    QString archiveURL;
+    QString archivePath;
     quint64 archiveBytes = 0;
     int copiedFileCount = 0;
     int skippedSymlinkCount = 0;

@@ -37,7 +37,7 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
                     const std::optional<QString> &launcherBinaryOverride = {}, const StepCallback &onStep = {});
 // "<base>.app" in the folder, else "<base> (2).app", "<base> (3).app" … whichever is free
 // first: nothing there, and not one of the `reserved` paths.
-QString uniqueShortcutURL(const QString &baseName, const QString &folder, const QStringList &reserved = {});
+QString uniqueShortcutPath(const QString &baseName, const QString &folder, const QStringList &reserved = {});
 // Whether the bundle is this clone's shortcut: its Info.plist's ParvelInstanceID, or without
 // one its clone-config.json, names the clone. Anything else at a clone's shortcut path (another
 // clone's shortcut, a user's own application) is never replaced or removed for it.
@@ -96,6 +96,11 @@ void unregisterLaunchServices(const QString &bundlePath);
 
 // ---- Audit ------------------------------------------------------------------------------
 
+// Per clone, in order: a missing source application (application clones; failure), a profile
+// folder in a protected place, a missing shortcut bundle, a missing profile folder (warnings).
+// Messages in the current interface language. Changes nothing.
+QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones);
+
 // ---- Rebuild, relocation and removal ----------------------------------------------------
 
 // Builds the clone's shortcut again from its record. When the bundle's name is no longer the
@@ -126,10 +131,5 @@ CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString
 // bundle at the shortcut path that is not this clone's is left alone: then the result is
 // false. Touches neither the Dock nor the store.
 bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot);
-
-// Per clone, in order: a missing source application (application clones; failure), a profile
-// folder in a protected place, a missing shortcut bundle, a missing profile folder (warnings).
-// Messages in the current interface language. Changes nothing.
-QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones);
 
 } // namespace CloneBundleBuilder

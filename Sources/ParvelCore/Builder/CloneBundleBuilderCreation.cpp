@@ -57,7 +57,7 @@ QString claimShortcutPath(const QString &baseName, const QString &folder, QStrin
 {
     Platform::createFolders(folder);
     for (;;) {
-        const QString candidate = uniqueShortcutURL(baseName, folder, reserved);
+        const QString candidate = uniqueShortcutPath(baseName, folder, reserved);
         // Named before it is made, so a kill in between leaves nothing unnamed; until it is
         // made, the claim reaches only an empty folder, since the path may be another's.
         WorkInProgress::claimEmptyFolder(candidate, id);

@@ -8,7 +8,7 @@
 
 namespace CloneBundleBuilder {
 
-QString uniqueShortcutURL(const QString &baseName, const QString &folder, const QStringList &reserved)
+QString uniqueShortcutPath(const QString &baseName, const QString &folder, const QStringList &reserved)
 {
     const QString base = folder + QLatin1Char('/') + baseName;
     QString candidate = base + QStringLiteral(".app");

@@ -97,9 +97,9 @@ QString appSupportRoot()
     return Platform::applicationSupportDirectory() + u"/Parvel"_s;
 }
 
-QString clonesManifestURL() { return appSupportRoot() + u"/clones.json"_s; }
-QString groupsManifestURL() { return appSupportRoot() + u"/groups.json"_s; }
-QString settingsURL() { return appSupportRoot() + u"/settings.json"_s; }
+QString clonesManifestPath() { return appSupportRoot() + u"/clones.json"_s; }
+QString groupsManifestPath() { return appSupportRoot() + u"/groups.json"_s; }
+QString settingsPath() { return appSupportRoot() + u"/settings.json"_s; }
 QString thumbnailsRoot() { return appSupportRoot() + u"/Thumbnails"_s; }
 QString desktopEntryBundle(const QString &entryPath)
 {

@@ -11,9 +11,9 @@
 namespace ParvelPaths {
 
 QString appSupportRoot();
-QString clonesManifestURL();
-QString groupsManifestURL();
-QString settingsURL();
+QString clonesManifestPath();
+QString groupsManifestPath();
+QString settingsPath();
 QString thumbnailsRoot();
 // The application bundle that stands for a desktop entry (the entry's standardized path):
 // "Desktop Applications/<id without .desktop>-<8 hex of the path's hash>.app" in the app

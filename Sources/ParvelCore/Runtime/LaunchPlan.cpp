@@ -124,10 +124,10 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
     const QStringList appearance = appearanceArguments(config.appearance);
 
     LaunchPlan plan;
-    plan.targetAppURL = appPath;
+    plan.targetAppPath = appPath;
     // There is no system open tool to hand the bundle to: the plan names the bundle's own
     // executable, which the launcher starts as a new instance.
-    plan.executableURL = mainExecutable(appPath);
+    plan.executablePath = mainExecutable(appPath);
 
     if (config.strategy == IsolationStrategy::systemLaunch) {
         plan.arguments = appearance + config.customArguments;
@@ -208,9 +208,9 @@ QString shellPreviewCommand(const CloneLaunchConfig &config)
     for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)
         words.append(it.key() + u'=' + (hidesValue(it.key()) ? u"***"_s : shellQuote(it.value())));
     if (plan.usesSystemOpen)
-        words.append(u"open -n -a "_s + shellQuote(plan.targetAppURL) + u" --args"_s);
+        words.append(u"open -n -a "_s + shellQuote(plan.targetAppPath) + u" --args"_s);
     else
-        words.append(shellQuote(plan.executableURL));
+        words.append(shellQuote(plan.executablePath));
     for (const QString &argument : plan.arguments)
         words.append(shellQuote(argument));
     return words.join(u' ');

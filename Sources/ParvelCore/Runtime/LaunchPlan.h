@@ -16,9 +16,9 @@ inline constexpr const char *cloneIdentityVariable = "PARVEL_ID";
 // How to start one app clone so that the application keeps its data in the clone's profile.
 struct LaunchPlan {
     // The application bundle.
-    QString targetAppURL;
+    QString targetAppPath;
     // The program to start: the bundle's main executable.
-    QString executableURL;
+    QString executablePath;
     // Without the program itself.
     QStringList arguments;
     // The whole environment of the child: the base with every override laid over it.

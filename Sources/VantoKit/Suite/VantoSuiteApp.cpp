@@ -139,7 +139,7 @@ QString VantoSuiteApp::bundleIdentifier() const { return u"com.tavenmoor."_s + l
 
 QString VantoSuiteApp::symbolName() const { return QString::fromLatin1(entry(m_case).symbol); }
 
-std::optional<QString> VantoSuiteApp::installedURL() const
+std::optional<QString> VantoSuiteApp::installedPath() const
 {
     const QString bundleName = rawValue() + u".app"_s;
     for (const QString &candidate : {Platform::homeDirectory() + u"/Applications/"_s + bundleName,
@@ -158,7 +158,7 @@ bool VantoSuiteApp::launch() const
         Platform::RunningApplications::activate(*running);
         return true;
     }
-    const std::optional<QString> bundle = installedURL();
+    const std::optional<QString> bundle = installedPath();
     if (!bundle)
         return false;
     try {
@@ -180,10 +180,10 @@ QStringList VantoSuiteApp::cliBinaryNames() const
     }
 }
 
-std::optional<QString> VantoSuiteApp::cliExecutableURL(const QStringList &extraSearchDirectories) const
+std::optional<QString> VantoSuiteApp::cliExecutablePath(const QStringList &extraSearchDirectories) const
 {
     QStringList folders = extraSearchDirectories;
-    if (const std::optional<QString> bundle = installedURL())
+    if (const std::optional<QString> bundle = installedPath())
         folders << *bundle + u"/Contents/MacOS"_s << *bundle + u"/Contents/Helpers"_s
                 << *bundle + u"/Contents/Resources/bin"_s;
     folders << Platform::homeDirectory() + u"/.local/bin"_s;

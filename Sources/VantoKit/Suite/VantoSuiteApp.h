@@ -42,8 +42,8 @@ public:
     QString symbolName() const;
 
     // ~/Applications/<Raw>.app, then /Applications/<Raw>.app: the first that exists.
-    std::optional<QString> installedURL() const;
-    bool isInstalled() const { return installedURL().has_value(); }
+    std::optional<QString> installedPath() const;
+    bool isInstalled() const { return installedPath().has_value(); }
     // A running bundle whose identifier matches ignoring case, or whose name does.
     bool isRunning() const;
     // Brings a running instance forward, else starts the installed bundle without waiting for
@@ -54,8 +54,8 @@ public:
     QStringList cliBinaryNames() const;
     // The first executable tool in the extra folders, the installed bundle, ~/.local/bin, then
     // the kit's executable locator.
-    std::optional<QString> cliExecutableURL(const QStringList &extraSearchDirectories) const;
-    bool isCLIAvailable() const { return cliExecutableURL({}).has_value(); }
+    std::optional<QString> cliExecutablePath(const QStringList &extraSearchDirectories) const;
+    bool isCLIAvailable() const { return cliExecutablePath({}).has_value(); }
 
     QJsonValue toJson() const { return rawValue(); }
     // Throws Json::DecodeError unless the value is a text naming a case.

@@ -317,7 +317,7 @@ std::optional<VantoSuiteCommandResult> runCLI(const VantoSuiteCommandEnvelope &e
     const std::optional<VantoSuiteCLIInvocation> call = invocation(envelope);
     if (!call)
         return std::nullopt;
-    const std::optional<QString> tool = call->targetApp.cliExecutableURL(extraSearchDirectories);
+    const std::optional<QString> tool = call->targetApp.cliExecutablePath(extraSearchDirectories);
     if (!tool)
         return std::nullopt;
     return runExecutable(*tool, call->arguments, timeoutSeconds);
@@ -326,7 +326,7 @@ std::optional<VantoSuiteCommandResult> runCLI(const VantoSuiteCommandEnvelope &e
 VantoSuiteCommandResult runRawCLI(VantoSuiteApp app, const QStringList &arguments,
                                   const QStringList &extraSearchDirectories, double timeoutSeconds)
 {
-    const std::optional<QString> tool = app.cliExecutableURL(extraSearchDirectories);
+    const std::optional<QString> tool = app.cliExecutablePath(extraSearchDirectories);
     if (tool)
         return runExecutable(*tool, arguments, timeoutSeconds);
     const QString name = app.rawValue();

@@ -144,7 +144,7 @@ VantoSuiteCommandBus::Delivery VantoSuiteCommandBus::deliverEnvelope(const Vanto
             target.launch();
         return Delivery::live;
     }
-    const std::optional<QString> bundle = target.installedURL();
+    const std::optional<QString> bundle = target.installedPath();
     if (!launchIfNeeded || !bundle || !enqueue(envelope))
         return Delivery::failed;
     try {
@@ -208,7 +208,7 @@ bool VantoSuiteCommandBus::send(VantoSuiteCommandKind kind, VantoSuiteApp from, 
     }
     // The tool that will run is the invocation's owner's, whatever the envelope's target.
     if (const std::optional<VantoSuiteCLIInvocation> call = VantoSuiteCLIBridge::invocation(envelope);
-        call && call->targetApp.cliExecutableURL({})) {
+        call && call->targetApp.cliExecutablePath({})) {
         QThreadPool::globalInstance()->start([envelope, logger = m_logger] {
             const std::optional<VantoSuiteCommandResult> result =
                 VantoSuiteCLIBridge::runCLI(envelope, {}, kSendTimeoutSeconds);

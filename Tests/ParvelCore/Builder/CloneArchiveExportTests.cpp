@@ -91,7 +91,7 @@ TEST_F(CloneArchiveExportTest, ProfileDataWithoutLinksMarkerOrPreviews)
             EXPECT_EQ(count, 3);
         });
 
-    EXPECT_EQ(result.archiveURL, archive);
+    EXPECT_EQ(result.archivePath, archive);
     EXPECT_EQ(result.archiveBytes, quint64(QFileInfo(archive).size()));
     EXPECT_GT(result.archiveBytes, 0u);
     EXPECT_EQ(result.copiedFileCount, 3);

@@ -264,12 +264,12 @@ TEST(CloneBundleBuilderNames, WebAddresses)
 TEST(CloneBundleBuilderNames, FreeShortcutNames)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(CloneBundleBuilder::uniqueShortcutURL(u"Mail"_s, dir.path()), dir.filePath(u"Mail.app"_s));
+    EXPECT_EQ(CloneBundleBuilder::uniqueShortcutPath(u"Mail"_s, dir.path()), dir.filePath(u"Mail.app"_s));
     QDir().mkpath(dir.filePath(u"Mail.app"_s));
     Platform::writeFileAtomically(dir.filePath(u"Mail (2).app"_s), "a file counts too");
-    EXPECT_EQ(CloneBundleBuilder::uniqueShortcutURL(u"Mail"_s, dir.path()), dir.filePath(u"Mail (3).app"_s));
+    EXPECT_EQ(CloneBundleBuilder::uniqueShortcutPath(u"Mail"_s, dir.path()), dir.filePath(u"Mail (3).app"_s));
     QFile::link(dir.filePath(u"nowhere"_s), dir.filePath(u"Mail (3).app"_s));
-    EXPECT_EQ(CloneBundleBuilder::uniqueShortcutURL(u"Mail"_s, dir.path()), dir.filePath(u"Mail (4).app"_s));
+    EXPECT_EQ(CloneBundleBuilder::uniqueShortcutPath(u"Mail"_s, dir.path()), dir.filePath(u"Mail (4).app"_s));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"Mail (4).app"_s)));
 }
 

@@ -17,9 +17,9 @@ TEST(ParvelPaths, FixedLocations)
     const TempHome home;
     const QString root = home.dataHome() + u"/Parvel"_s;
     EXPECT_EQ(ParvelPaths::appSupportRoot(), root);
-    EXPECT_EQ(ParvelPaths::clonesManifestURL(), root + u"/clones.json"_s);
-    EXPECT_EQ(ParvelPaths::groupsManifestURL(), root + u"/groups.json"_s);
-    EXPECT_EQ(ParvelPaths::settingsURL(), root + u"/settings.json"_s);
+    EXPECT_EQ(ParvelPaths::clonesManifestPath(), root + u"/clones.json"_s);
+    EXPECT_EQ(ParvelPaths::groupsManifestPath(), root + u"/groups.json"_s);
+    EXPECT_EQ(ParvelPaths::settingsPath(), root + u"/settings.json"_s);
     EXPECT_EQ(ParvelPaths::thumbnailsRoot(), root + u"/Thumbnails"_s);
     EXPECT_EQ(ParvelPaths::legacyAppSupportProfilesRoot(), root + u"/Profiles"_s);
     EXPECT_EQ(ParvelPaths::profilesRoot(), home.path() + u"/ParvelData"_s);

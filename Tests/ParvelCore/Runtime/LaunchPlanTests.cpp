@@ -109,8 +109,8 @@ TEST_F(LaunchPlanTest, ChromiumProfileFlagsComeBeforeProxyAppearanceAndUserArgum
 
     const LaunchPlan plan = buildLaunchPlan(c, base);
 
-    EXPECT_EQ(plan.targetAppURL, app);
-    EXPECT_EQ(plan.executableURL, executable);
+    EXPECT_EQ(plan.targetAppPath, app);
+    EXPECT_EQ(plan.executablePath, executable);
     EXPECT_FALSE(plan.usesSystemOpen);
     EXPECT_EQ(plan.arguments, (QStringList{u"--user-data-dir="_s + profile + u"/user-data"_s, u"--no-first-run"_s,
                                            u"--force-dark-mode"_s, u"--proxy-server=http://proxy.local:3128"_s,
@@ -171,7 +171,7 @@ TEST_F(LaunchPlanTest, EachStrategyGivesItsArgumentsAndVariables)
         EXPECT_EQ(plan.arguments, c.arguments);
         EXPECT_EQ(plan.environmentOverrides, c.overrides);
         EXPECT_EQ(plan.environment, merged(base, c.overrides));
-        EXPECT_EQ(plan.executableURL, executable);
+        EXPECT_EQ(plan.executablePath, executable);
         EXPECT_FALSE(plan.usesSystemOpen);
     }
 }
@@ -228,9 +228,9 @@ TEST_F(LaunchPlanTest, SystemLaunchOpensTheBundleItselfWithOnlyIdentityAndUserVa
     c.environmentVariables = {variable(u"MODE"_s, u"work"_s)};
     const LaunchPlan plan = buildLaunchPlan(c, base);
     EXPECT_TRUE(plan.usesSystemOpen);
-    EXPECT_EQ(plan.targetAppURL, app);
+    EXPECT_EQ(plan.targetAppPath, app);
     // No system open tool: the bundle's own executable, started as a new instance.
-    EXPECT_EQ(plan.executableURL, executable);
+    EXPECT_EQ(plan.executablePath, executable);
     EXPECT_EQ(plan.arguments, (QStringList{u"-AppleInterfaceStyle"_s, u"Dark"_s, u"-NSRequiresAquaSystemAppearance"_s,
                                            u"NO"_s, u"--new-window"_s}));
     const Env expected = identity() + Env{{u"MODE"_s, u"work"_s}};
@@ -282,7 +282,7 @@ TEST_F(LaunchPlanTest, MissingApplicationOrExecutableIsACleanError)
     }
     CloneLaunchConfig fromBinary = config(IsolationStrategy::homeOverride);
     fromBinary.targetAppPath = FixtureApps::make(apps, binary);
-    EXPECT_EQ(buildLaunchPlan(fromBinary, base).executableURL, fromBinary.targetAppPath + u"/Contents/MacOS/Binary"_s);
+    EXPECT_EQ(buildLaunchPlan(fromBinary, base).executablePath, fromBinary.targetAppPath + u"/Contents/MacOS/Binary"_s);
 }
 
 TEST_F(LaunchPlanTest, ThePlanStartsTheApplicationWithExactlyItsArgumentsAndEnvironment)
@@ -301,7 +301,7 @@ TEST_F(LaunchPlanTest, ThePlanStartsTheApplicationWithExactlyItsArgumentsAndEnvi
     for (auto it = plan.environment.begin(); it != plan.environment.end(); ++it)
         environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
-    process.start(plan.executableURL, plan.arguments);
+    process.start(plan.executablePath, plan.arguments);
     ASSERT_TRUE(process.waitForFinished(30'000));
     EXPECT_EQ(process.exitCode(), 0);
 

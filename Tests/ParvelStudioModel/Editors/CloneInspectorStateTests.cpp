@@ -1,5 +1,6 @@
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
 #include "ParvelCore/Model/CloneOptionParser.h"
+#include "ParvelStudioModel/StudioTesting.h"
 
 #include <QSignalSpy>
 
@@ -161,3 +162,62 @@ TEST(CloneInspectorState, PropertiesSignalOnlyOnChange)
 }
 
 } // namespace
+
+namespace {
+
+// Answers a site-icon fetch with a file in the folder it is given, for the sites it knows.
+class SiteIconEngine : public CloneStudioEngine {
+public:
+    std::optional<QString> fetchSiteIcon(const QString &webAddress, const QString &folder) const override
+    {
+        folders.append(folder);
+        if (webAddress != u"https://mail.example.org"_s)
+            return std::nullopt;
+        return folder + u"/favicon-mail-example-org.png"_s;
+    }
+    mutable QStringList folders;
+};
+
+class InspectorFetch : public StudioTest {
+protected:
+    InspectorFetch() { engine = icons; }
+    std::shared_ptr<SiteIconEngine> icons = std::make_shared<SiteIconEngine>();
+};
+
+} // namespace
+
+// The fetch runs through the model into its store's thumbnails folder; the state is busy until
+// the answer comes, then holds the icon in its draft, or keeps the draft and the model says it failed.
+TEST_F(InspectorFetch, FetchesTheSiteIconIntoTheStoresFolder)
+{
+    CloneStudioViewModel &studio = makeModel();
+    CloneInstance web = sampleClone();
+    web.kind = CloneKind::webApp;
+    web.webURL = u"https://mail.example.org"_s;
+    CloneInspectorUIState state(web);
+    QSignalSpy busy(&state, &CloneInspectorUIState::isFetchingFaviconChanged);
+    QSignalSpy drafts(&state, &CloneInspectorUIState::draftChanged);
+
+    state.fetchSiteIcon(studio);
+    EXPECT_TRUE(state.isFetchingFavicon());
+    state.fetchSiteIcon(studio); // a second press while fetching
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !state.isFetchingFavicon(); }));
+    EXPECT_EQ(busy.count(), 2);
+    EXPECT_EQ(drafts.count(), 1);
+    EXPECT_EQ(icons->folders, QStringList{studio.store().thumbnailsDirectory()});
+    EXPECT_EQ(state.draft().iconStyle.customIconImagePath, studio.store().thumbnailsDirectory() + u"/favicon-mail-example-org.png"_s);
+    EXPECT_EQ(studio.toastMessage(), u"Fetched site icon — click Save & Rebuild to apply"_s);
+
+    CloneInstance unknown = web;
+    unknown.webURL = u"https://unknown.example.org"_s;
+    CloneInspectorUIState failing(unknown);
+    failing.fetchSiteIcon(studio);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !failing.isFetchingFavicon(); }));
+    EXPECT_EQ(failing.draft(), unknown);
+    EXPECT_EQ(studio.toastMessage(), u"Could not fetch site icon for this URL"_s);
+    EXPECT_TRUE(studio.toastIsError());
+
+    CloneInspectorUIState noAddress(sampleClone());
+    noAddress.fetchSiteIcon(studio);
+    EXPECT_FALSE(noAddress.isFetchingFavicon());
+}

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QThreadPool>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -89,4 +92,34 @@ TEST_F(SubmittingTheWizard, AWizardClosedWhileItsBatchRunsHearsNothingAndTheNext
         QCoreApplication::processEvents();
     EXPECT_TRUE(studio.showCreateWizard());
     EXPECT_EQ(secondChanges.count(), 0);
+}
+
+// Browse… asks for an application and inspects it off the main thread; what it finds becomes
+// the source. A bundle whose Info.plist is a pipe cannot be read: nothing changes (and the
+// studio goes on), as for a cancelled panel.
+TEST_F(SubmittingTheWizard, BrowsingInspectsTheChosenApplicationOnAWorker)
+{
+    CloneStudioViewModel &studio = modelWith({});
+    auto wizard = wizardFor(studio, app);
+    const QString other = FixtureApps::make(home.filePath(u"More"_s), FixtureApps::plain(u"Notes"_s));
+    const QString piped = FixtureApps::make(home.filePath(u"Piped"_s), FixtureApps::plain(u"Piped"_s));
+    QFile::remove(piped + u"/Contents/Info.plist"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(piped + u"/Contents/Info.plist"_s).constData(), 0600), 0);
+    wizard->setValidationError(u"Choose an application"_s);
+    QSignalSpy selected(wizard.get(), &CreateWizardUIState::selectedAppChanged);
+
+    prompts->answers = {std::nullopt, piped, other};
+    for (int press = 0; press < 2; ++press) {
+        browseApplication(*wizard, studio);
+        QThreadPool::globalInstance()->waitForDone(60000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(selected.count(), 0);
+    }
+    browseApplication(*wizard, studio);
+    EXPECT_EQ(selected.count(), 0) << "inspected on a worker, published later";
+    ASSERT_TRUE(eventuallyWithEvents([&] { return selected.count() == 1; }));
+    EXPECT_EQ(wizard->selectedApp()->path, other);
+    EXPECT_EQ(wizard->customBaseName(), u"Notes"_s);
+    EXPECT_EQ(wizard->validationError(), std::nullopt);
+    EXPECT_EQ(prompts->asked.size(), 3);
 }

@@ -610,6 +610,9 @@ TEST_F(InspectorTest, RevealMakesAMissingFolderAndAsksTheFileManager)
     ASSERT_FALSE(QFileInfo::exists(folder));
     auto view = inspect(appClone(), 2);
     find<QAbstractButton>(*view, u"revealFolderButton"_s)->click();
+    // The folder is made on a worker; the file manager is asked once it is there.
+    QThreadPool::globalInstance()->waitForDone(60000);
+    settle();
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(fileManager.nextRequest(), FileManagerProbe::request(u"ShowItems"_s, folder));
 
@@ -682,7 +685,7 @@ TEST_F(InspectorTest, FetchingTheSiteIconSetsTheDraftsPictureOnce)
     EXPECT_EQ(touchIconRequests, 1);
     const std::optional<QString> picture = view->uiState().draft().iconStyle.customIconImagePath;
     ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(QFileInfo(*picture).absolutePath(), QFileInfo(ParvelPaths::thumbnailsRoot()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(*picture).absolutePath(), QFileInfo(model->store().thumbnailsDirectory()).absoluteFilePath());
     EXPECT_EQ(model->toastMessage(), u"Fetched site icon — click Save & Rebuild to apply"_s);
     EXPECT_FALSE(model->toastIsError());
     EXPECT_EQ(stored(web.id).iconStyle.customIconImagePath, std::nullopt); // only after saving

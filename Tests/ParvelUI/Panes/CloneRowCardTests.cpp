@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -181,14 +182,14 @@ TEST_F(RowCard, TheDataFolderIsMadeOnlyWhereTheRecordNamesARealPlace)
     start();
     CloneInstance clone = fixture.clones[0];
     clone.profileDirectoryPath = home.filePath(u"ParvelData/Slack Work"_s);
-    CloneFolders::showDataFolder(*model, clone);
+    EXPECT_TRUE(finishes(model->showDataFolder(clone)));
     EXPECT_TRUE(QFileInfo(clone.profileDirectoryPath).isDir());
 
     const QString working = QDir::currentPath();
     QDir::setCurrent(home.path());
     for (const QString &path : {QString(), u"relative/profile"_s}) {
         clone.profileDirectoryPath = path;
-        CloneFolders::showDataFolder(*model, clone);
+        EXPECT_TRUE(finishes(model->showDataFolder(clone)));
     }
     EXPECT_FALSE(QFileInfo::exists(home.filePath(u"relative"_s)));
     QDir::setCurrent(working);
@@ -206,6 +207,9 @@ TEST_F(RowCard, OpenDataFolderWorksWithoutAFileManager)
         for (QAction *action : menu.actions())
             if (action->text().startsWith(u"Open Data Folder"_s))
                 action->trigger();
+        // The folder is made on a worker, then shown.
+        QThreadPool::globalInstance()->waitForDone(60000);
+        settle();
     };
     {
         TestDesktop::OpenerLog opener;

@@ -358,8 +358,8 @@ TEST_F(WizardSheet, BrowsingToAnApplicationOutsideTheStripSelectsIt)
     const QString other = FixtureApps::make(home.filePath(u"Elsewhere"_s), FixtureApps::chromium(u"Other"_s));
     prompts->answers = {other};
     QTest::mouseClick(child(sheet.get(), u"browseAppButton"_s), Qt::LeftButton);
-    ASSERT_TRUE(state().selectedApp());
-    EXPECT_EQ(state().selectedApp()->path, other);
+    // Inspected on a worker.
+    ASSERT_TRUE(eventuallyWithEvents([&] { return state().selectedApp() && state().selectedApp()->path == other; }));
     EXPECT_EQ(state().customBaseName(), u"Other"_s);
     EXPECT_EQ(child<VantoSymbolView>(sheet.get(), u"appDetailsSymbol"_s)->symbolName(), u"checkmark.seal.fill"_s);
     EXPECT_TRUE(labelText(sheet.get(), u"appDetailsText"_s).startsWith(u"Verified compatible with Parvel ("_s));
@@ -558,7 +558,7 @@ TEST_F(WizardSheet, FetchIconSetsTheSharedPictureOnce)
     EXPECT_EQ(touchIconRequests, 1);
     const std::optional<QString> picture = state().iconStyle().customIconImagePath;
     ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(QFileInfo(*picture).absolutePath(), QFileInfo(ParvelPaths::thumbnailsRoot()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(*picture).absolutePath(), QFileInfo(model->store().thumbnailsDirectory()).absoluteFilePath());
     EXPECT_FALSE(QImage(*picture).isNull());
     EXPECT_EQ(state().validationError(), std::nullopt);
     EXPECT_TRUE(fetch->isEnabled());

@@ -72,27 +72,27 @@ TEST(SuiteApp, ToolNamesAndLookupOrder)
     EXPECT_EQ(VantoSuiteApp(VantoSuiteApp::brovik).cliBinaryNames(), (QStringList{u"brovik"_s, u"brovik-cli"_s}));
 
     EXPECT_FALSE(kilnor.isInstalled());
-    EXPECT_FALSE(kilnor.cliExecutableURL({}));
+    EXPECT_FALSE(kilnor.cliExecutablePath({}));
     const QString bundle = SuiteTesting::makeSibling(home.filePath(u"Applications"_s), u"Kilnor"_s, u"com.tavenmoor.kilnor"_s);
-    EXPECT_EQ(kilnor.installedURL(), bundle);
+    EXPECT_EQ(kilnor.installedPath(), bundle);
     // The bundle's own executable is "Kilnor": no tool name matches it.
     EXPECT_FALSE(kilnor.isCLIAvailable());
 
     const QString localBin = writeTool(home.filePath(u".local/bin"_s), u"kilnor-cli"_s, "exit 0\n");
-    EXPECT_EQ(kilnor.cliExecutableURL({}), localBin);
+    EXPECT_EQ(kilnor.cliExecutablePath({}), localBin);
     const QString resourcesBin = writeTool(bundle + u"/Contents/Resources/bin"_s, u"kilnor"_s, "exit 0\n");
-    EXPECT_EQ(kilnor.cliExecutableURL({}), resourcesBin);
+    EXPECT_EQ(kilnor.cliExecutablePath({}), resourcesBin);
     // A "-cli" file that is not executable is passed over for the plain name in its folder.
     writeTool(bundle + u"/Contents/Helpers"_s, u"kilnor-cli"_s, "exit 0\n");
     QFile::setPermissions(bundle + u"/Contents/Helpers/kilnor-cli"_s, QFile::ReadOwner | QFile::WriteOwner);
     const QString helper = writeTool(bundle + u"/Contents/Helpers"_s, u"kilnor"_s, "exit 0\n");
-    EXPECT_EQ(kilnor.cliExecutableURL({}), helper);
+    EXPECT_EQ(kilnor.cliExecutablePath({}), helper);
 
     // Extra folders come first, in order; missing ones are passed over; isCLIAvailable never
     // looks at them.
     const QString extra = writeTool(home.filePath(u"extra"_s), u"kilnor"_s, "exit 0\n");
-    EXPECT_EQ(kilnor.cliExecutableURL({home.filePath(u"missing"_s), home.filePath(u"extra"_s)}), extra);
-    EXPECT_EQ(kilnor.cliExecutableURL({}), helper);
+    EXPECT_EQ(kilnor.cliExecutablePath({home.filePath(u"missing"_s), home.filePath(u"extra"_s)}), extra);
+    EXPECT_EQ(kilnor.cliExecutablePath({}), helper);
     EXPECT_TRUE(kilnor.isCLIAvailable());
 
     // Neither bundle nor home: the kit's locator and its PATH.
@@ -100,7 +100,7 @@ TEST(SuiteApp, ToolNamesAndLookupOrder)
     const VantoSuiteApp sorrelin = VantoSuiteApp::sorrelin;
     EXPECT_FALSE(sorrelin.isCLIAvailable());
     const QString onPath = writeTool(home.filePath(u"path-bin"_s), u"sorrelin"_s, "exit 0\n");
-    EXPECT_EQ(sorrelin.cliExecutableURL({}), onPath);
+    EXPECT_EQ(sorrelin.cliExecutablePath({}), onPath);
 }
 
 TEST(SuiteApp, RunningMatchesIdentifierOrNameIgnoringCase)

@@ -1,6 +1,12 @@
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
 
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "ParvelCore/Model/CloneOptionParser.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -64,4 +70,28 @@ void CloneInspectorUIState::adoptStoredRecord(const CloneInstance &stored)
     CloneInstance draft = m_draft;
     follow(draft);
     setDraft(draft);
+}
+
+void CloneInspectorUIState::fetchSiteIcon(CloneStudioViewModel &viewModel)
+{
+    if (m_isFetchingFavicon || !m_draft.webURL)
+        return;
+    setFetchingFavicon(true);
+    QPointer<CloneStudioViewModel> model = &viewModel;
+    whenFinished(*this, viewModel.fetchSiteIcon(*m_draft.webURL), [this, model](const std::optional<QString> &saved) {
+        setFetchingFavicon(false);
+        if (!model)
+            return;
+        const VantoLanguage l = model->language();
+        if (!saved) {
+            model->showToast(vantoText(u"Could not fetch site icon for this URL"_s, u"Bu adres için site ikonu indirilemedi"_s, l), true);
+            return;
+        }
+        CloneInstance draft = m_draft;
+        draft.iconStyle.customIconImagePath = *saved;
+        setDraft(draft);
+        model->showToast(vantoText(u"Fetched site icon — click Save & Rebuild to apply"_s,
+                                   u"Site ikonu indirildi — uygulamak için Kaydet ve Yenile'ye tıklayın"_s, l),
+                         false);
+    });
 }

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class CloneStudioViewModel;
+
 // The inspector's state for one clone: the tab on show, the draft every control writes, the
 // four texts of the Advanced tab (parsed into the draft only when saving) and the two busy
 // flags. Made anew whenever another clone is selected.
@@ -49,6 +51,10 @@ public:
     bool isSaving() const { return m_isSaving; }
     void setSaving(bool saving);
 
+    // Fetch site icon: the icon of the draft's web address, fetched by the model, becomes the
+    // draft's custom icon; a toast says how it went. One fetch at a time; a result that comes
+    // after this state has gone is dropped.
+    void fetchSiteIcon(CloneStudioViewModel &viewModel);
     // Parses the four texts into the draft; a port that is not 1…65535 keeps the stored one.
     void applyTextFieldsToDraft();
     // The stored record changed: the fields the engine owns (bundle, profile folder, preview,

@@ -61,6 +61,15 @@ std::optional<QString> dataStoragePathProblem(const QString &typed, VantoLanguag
     return std::nullopt;
 }
 
+std::optional<QString> chosenDataFolderProblem(const QString &path, VantoLanguage language)
+{
+    if (!ParvelPaths::isInsideProtectedAppSupport(path))
+        return std::nullopt;
+    const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
+    return vantoText(u"Do not pick "_s + dataHome + u" — applications keep their own data there."_s,
+                     dataHome + u" seçmeyin — uygulamalar kendi verilerini orada tutar."_s, language);
+}
+
 std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(const CreateWizardUIState &state,
                                                                                const ParvelSettings &settings,
                                                                                VantoLanguage language)
@@ -170,6 +179,41 @@ void submitCreation(CreateWizardUIState &state, CloneStudioViewModel &viewModel)
         model->setShowCreateWizard(false);
     });
     watcher->setFuture(batch);
+}
+
+void browseApplication(CreateWizardUIState &state, CloneStudioViewModel &viewModel)
+{
+    const std::optional<QString> bundle =
+        viewModel.askForLocation({Prompts::OpenPanel::Choose::applicationBundle, {}, {}, u"/Applications"_s});
+    if (!bundle)
+        return;
+    whenFinished(state, viewModel.inspectApplication(*bundle), [&state](const std::optional<InstalledMacApp> &app) {
+        if (!app)
+            return;
+        state.setSelectedApp(app);
+        state.setCustomBaseName(app->name);
+        state.setValidationError(std::nullopt);
+    });
+}
+
+void fetchSiteIcon(CreateWizardUIState &state, CloneStudioViewModel &viewModel)
+{
+    if (state.isFetchingFavicon())
+        return;
+    state.setFetchingFavicon(true);
+    const VantoLanguage l = viewModel.language();
+    whenFinished(state, viewModel.fetchSiteIcon(state.webURL()), [&state, l](const std::optional<QString> &saved) {
+        if (saved) {
+            IconStyleConfig style = state.iconStyle();
+            style.customIconImagePath = *saved;
+            state.setIconStyle(style);
+            state.setValidationError(std::nullopt);
+        } else {
+            state.setValidationError(vantoText(u"Could not download site icon — check URL or pick an icon manually."_s,
+                                               u"Site ikonu indirilemedi — adresi kontrol edin veya elle ikon seçin."_s, l));
+        }
+        state.setFetchingFavicon(false);
+    });
 }
 
 std::optional<InstalledMacApp> resolvePreselectedApp(const QList<InstalledMacApp> &installedApps, const QString &path)

@@ -25,6 +25,9 @@ QString normalizedFolder(const QString &typed);
 // What is wrong with a typed Data Storage Path (not a full path once "~" is expanded, or in
 // the protected Application Support area); nothing for an empty or good one.
 std::optional<QString> dataStoragePathProblem(const QString &typed, VantoLanguage language);
+// What is wrong with a data folder chosen in a panel (one in the protected Application Support
+// area); nothing for a good one.
+std::optional<QString> chosenDataFolderProblem(const QString &path, VantoLanguage language);
 
 // The creation requests of a wizard, one per copy, or the first thing that stops them: no
 // application chosen, an address that is not a web address, a data folder that is not a
@@ -39,6 +42,14 @@ std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(c
 // wizard closes (all clones shown); otherwise it stays as it was. The end of a batch touches
 // only the wizard that started it, and nothing once that wizard is gone.
 void submitCreation(CreateWizardUIState &state, CloneStudioViewModel &viewModel);
+
+// Browse…: asks for an application and inspects it on a worker; what is found becomes the
+// wizard's source, its name the base name. Nothing changes when the panel is cancelled or
+// nothing is found there, nor once the wizard is gone.
+void browseApplication(CreateWizardUIState &state, CloneStudioViewModel &viewModel);
+// The site icon of the wizard's address, fetched by the model, becomes the icon of every
+// copy; when none comes the wizard says so. One fetch at a time.
+void fetchSiteIcon(CreateWizardUIState &state, CloneStudioViewModel &viewModel);
 
 // The installed application whose path is exactly `path`, else what inspecting the bundle
 // there finds (nothing for a folder that is not an application).
