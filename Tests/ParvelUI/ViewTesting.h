@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // Turns of the event loop for deferred work (queued steps, layouts).
@@ -30,6 +32,19 @@ inline QString labelText(const QObject *root, const QString &objectName)
 {
     const auto *label = child<QLabel>(root, objectName);
     return label ? label->text() : QString();
+}
+
+// The spread of grey levels over an area of a picture: how much what is drawn there stands out.
+inline int greyContrast(const QImage &image, const QRect &area)
+{
+    int lowest = 255;
+    int highest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            lowest = std::min(lowest, qGray(image.pixel(x, y)));
+            highest = std::max(highest, qGray(image.pixel(x, y)));
+        }
+    return highest - lowest;
 }
 
 // Whether the widget would be on screen were its window shown.

@@ -380,8 +380,8 @@ void IconAppearanceEditorView::sync()
     // A stored name that is not offered selects nothing and stays stored.
     m_fontPicker->setCurrentIndex(int(IconStyleConfig::fontChoices().indexOf(m_style.labelFontName)));
     m_fontSizeReadout->setText(AppearanceReadouts::wholeNumber(m_style.labelFontSize));
-    static_cast<ColorWell *>(m_fillWell)->setColor(CloneIconComposer::parseHexColor(m_style.labelTextColorHex));
-    static_cast<ColorWell *>(m_outlineWell)->setColor(CloneIconComposer::parseHexColor(m_style.labelOutlineColorHex));
+    m_fillWell->setColor(CloneIconComposer::parseHexColor(m_style.labelTextColorHex));
+    m_outlineWell->setColor(CloneIconComposer::parseHexColor(m_style.labelOutlineColorHex));
     m_outlineWidthReadout->setText(AppearanceReadouts::wholeNumber(m_style.labelOutlineWidthPx) + u"px"_s);
     m_positionSlider->showValue(m_style.labelPositionY);
     const QStringList &hexes = IconStyleConfig::presetPaletteHexes();

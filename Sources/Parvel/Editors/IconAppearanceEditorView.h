@@ -86,10 +86,10 @@ private:
     QWidget *m_colorsRow = nullptr;
     QLabel *m_colorsLabel = nullptr;
     QLabel *m_fillCaption = nullptr;
-    QAbstractButton *m_fillWell = nullptr;
+    StudioWidgets::ColorWell *m_fillWell = nullptr;
     QLabel *m_outlineCaption = nullptr;
     QLabel *m_outlineWidthReadout = nullptr;
-    QAbstractButton *m_outlineWell = nullptr;
+    StudioWidgets::ColorWell *m_outlineWell = nullptr;
     QWidget *m_positionRow = nullptr;
     QLabel *m_positionLabel = nullptr;
     StudioWidgets::SteppedSlider *m_positionSlider = nullptr;

@@ -264,7 +264,7 @@ void CloneHotkeyRecorderView::hideEvent(QHideEvent *event)
 void CloneHotkeyRecorderView::sync()
 {
     const bool recording = m_uiState->isRecording();
-    static_cast<VantoGlassButtonStyle *>(m_mainButton)->setActive(recording || m_hotkey.has_value());
+    m_mainButton->setActive(recording || m_hotkey.has_value());
     if (recording) {
         setSymbol(m_mainSymbol, u"record.circle.fill"_s, VantoGlassTokens::danger());
         m_mainText->setFont(vantoSystemFont(11, QFont::DemiBold));

@@ -11,6 +11,7 @@
 
 class QKeyEvent;
 class QLabel;
+class VantoGlassButtonStyle;
 class VantoStyledButton;
 
 // Records one system-wide key combination for a clone. While recording it takes every key
@@ -61,7 +62,7 @@ private:
     std::function<void()> m_beep;
     bool m_monitoring = false;
 
-    VantoStyledButton *m_mainButton = nullptr;
+    VantoGlassButtonStyle *m_mainButton = nullptr;
     QWidget *m_mainSymbol = nullptr;
     QLabel *m_mainText = nullptr;
     VantoStyledButton *m_clearButton = nullptr;

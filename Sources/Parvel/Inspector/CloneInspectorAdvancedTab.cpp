@@ -127,9 +127,9 @@ QWidget *dataStorageCard(const Context &c)
     });
     agentRow->addWidget(agentCaption);
     agentRow->addWidget(agentPicker, 1);
-    auto *fetch = static_cast<VantoGlassButtonStyle *>(glassButton(
+    auto *fetch = glassButton(
         u"fetchFaviconButton"_s, u"sparkles.rectangle.stack"_s,
-        vantoText(u"Fetch Site Favicon as Icon"_s, u"Site İkonunu Otomatik Getir"_s, l), false, web));
+        vantoText(u"Fetch Site Favicon as Icon"_s, u"Site İkonunu Otomatik Getir"_s, l), false, web);
     fetch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QObject::connect(fetch, &QAbstractButton::clicked, state, [state, model = &c.viewModel] { state->fetchSiteIcon(*model); });
     webLayout->addWidget(address);
@@ -165,8 +165,8 @@ QWidget *dataStorageCard(const Context &c)
     layout->addWidget(warning);
     auto *folderRow = new QHBoxLayout;
     folderRow->setSpacing(6);
-    auto *move = static_cast<VantoGlassButtonStyle *>(glassButton(
-        u"browseMoveButton"_s, u"folder.badge.gearshape"_s, vantoText(u"Browse / Move…"_s, u"Gözat / Taşı…"_s, l), false, content));
+    auto *move = glassButton(
+        u"browseMoveButton"_s, u"folder.badge.gearshape"_s, vantoText(u"Browse / Move…"_s, u"Gözat / Taşı…"_s, l), false, content);
     move->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QObject::connect(move, &QAbstractButton::clicked, state, [model, state] { model->relocateCloneProfileFolder(state->draft()); });
     VantoStyledButton *reveal = glassButton(u"revealFolderButton"_s, u"arrow.up.forward.square"_s, QString(), false, content);
@@ -464,9 +464,8 @@ QWidget *launchCommandCard(const Context &c)
     CloneStudioViewModel *model = &c.viewModel;
     auto *content = new QWidget;
     QVBoxLayout *layout = stack(content, 0);
-    auto *disclosure = static_cast<VantoGlassButtonStyle *>(
-        glassButton(u"launchCommandDisclosure"_s, u"chevron.left.forwardslash.chevron.right"_s,
-                    vantoText(u"Launch Command & Automation URL"_s, u"Başlatma Komutu & Otomasyon Linki"_s, l), false, content));
+    auto *disclosure = glassButton(u"launchCommandDisclosure"_s, u"chevron.left.forwardslash.chevron.right"_s,
+                    vantoText(u"Launch Command & Automation URL"_s, u"Başlatma Komutu & Otomasyon Linki"_s, l), false, content);
     disclosure->setCheckable(true);
     disclosure->setFont(vantoSystemFont(11.5, QFont::Bold));
     setTextColor(disclosure, c.accent);

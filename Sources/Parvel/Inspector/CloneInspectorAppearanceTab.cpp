@@ -52,8 +52,7 @@ QWidget *identityCard(const Context &c, QWidget *parent)
                      [state](const QString &text) { editDraft(*state, [&](CloneInstance &d) { d.name = text; }); });
     QObject::connect(notes, &QLineEdit::textEdited, state,
                      [state](const QString &text) { editDraft(*state, [&](CloneInstance &d) { d.notes = text; }); });
-    for (QWidget *w : {static_cast<QWidget *>(nameCaption), static_cast<QWidget *>(name), static_cast<QWidget *>(notesCaption),
-                       static_cast<QWidget *>(notes)})
+    for (QWidget *w : std::initializer_list<QWidget *>{nameCaption, name, notesCaption, notes})
         layout->addWidget(w);
 
     auto *sourceRow = new QHBoxLayout;
@@ -74,7 +73,7 @@ QWidget *identityCard(const Context &c, QWidget *parent)
     dockRow->setSpacing(8);
     QWidget *dockSymbol = symbolView(u"dockStatusSymbol"_s, u"dock.rectangle"_s, 12, c.accent, content);
     QLabel *dockStatus = label(u"dockStatusText"_s, vantoSystemFont(11.5, QFont::Medium), VantoGlassTokens::textPrimary(), content);
-    auto *dockButton = static_cast<VantoGlassButtonStyle *>(glassButton(u"dockPinButton"_s, QString(), QString(), false, content));
+    auto *dockButton = glassButton(u"dockPinButton"_s, QString(), QString(), false, content);
     dockButton->setFont(vantoSystemFont(11, QFont::DemiBold));
     CloneStudioViewModel *model = &c.viewModel;
     QObject::connect(dockButton, &QAbstractButton::clicked, state, [model, state] { model->toggleDockPin(state->draft()); });

@@ -205,7 +205,7 @@ void CloneRowCard::build()
     m_launch = new VantoPrimaryButtonStyle({});
     m_launch->setObjectName(u"launchButton"_s);
     connect(m_launch, &QAbstractButton::clicked, this, [this] { m_viewModel.launchClone(m_clone); });
-    for (QWidget *button : {static_cast<QWidget *>(m_focus), static_cast<QWidget *>(m_stop), static_cast<QWidget *>(m_launch)})
+    for (QWidget *button : std::initializer_list<QWidget *>{m_focus, m_stop, m_launch})
         controlRow->addWidget(button);
     topRow->addWidget(controls);
     stack->addWidget(top);
@@ -265,7 +265,7 @@ void CloneRowCard::build()
     connect(m_dataFolder, &QAbstractButton::clicked, this, [this] { m_viewModel.showDataFolder(m_clone); });
     m_delete = iconButton(u"deleteButton"_s, u"trash"_s, VantoGlassTokens::danger());
     connect(m_delete, &QAbstractButton::clicked, this, [this] { m_viewModel.setPendingDeleteClone(m_clone); });
-    for (QWidget *button : {m_dock, m_duplicate, m_folder, m_dataFolder, m_delete})
+    for (QWidget *button : std::initializer_list<QWidget *>{m_dock, m_duplicate, m_folder, m_dataFolder, m_delete})
         buttonRow->addWidget(static_cast<QWidget *>(button));
     bottomRow->addWidget(buttons);
     stack->addWidget(bottom);
@@ -333,8 +333,8 @@ void CloneRowCard::refresh()
     m_disk->setToolTip(text(u"Profile data: "_s + profileText + u" · Total with shortcut: "_s + totalText,
                             u"Profil verisi: "_s + profileText + u" · Kısayol dahil toplam: "_s + totalText));
 
-    static_cast<TintedGlassButton *>(m_dock)->setTint(pinned ? StudioWidgets::accent() : VantoGlassTokens::textPrimary());
-    static_cast<TintedGlassButton *>(m_dock)->setActive(pinned);
+    m_dock->setTint(pinned ? StudioWidgets::accent() : VantoGlassTokens::textPrimary());
+    m_dock->setActive(pinned);
     m_dock->setToolTip(pinned ? text(u"Pinned in the Dock — click to remove from Dock"_s,
                                      u"Dock'ta sabit — Dock'tan kaldırmak için tıklayın"_s)
                               : text(u"Add this clone to the Dock"_s, u"Bu klonu Dock'a ekle"_s));

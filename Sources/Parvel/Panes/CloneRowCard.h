@@ -12,6 +12,7 @@ class PillTag;
 class QAbstractButton;
 class QBoxLayout;
 class QLabel;
+class TintedGlassButton;
 class VantoDot;
 class VantoStyledButton;
 
@@ -61,7 +62,7 @@ private:
     QLabel *m_live = nullptr;
     QWidget *m_disk = nullptr;
     QLabel *m_diskText = nullptr;
-    VantoStyledButton *m_dock = nullptr;
+    TintedGlassButton *m_dock = nullptr;
     VantoStyledButton *m_duplicate = nullptr;
     VantoStyledButton *m_folder = nullptr;
     VantoStyledButton *m_dataFolder = nullptr;

@@ -65,7 +65,7 @@ EmptyClonesState::EmptyClonesState(CloneStudioViewModel &viewModel, QWidget *par
     m_browse = new VantoGlassButtonStyle({});
     m_browse->setObjectName(u"browseInstalledAppsButton"_s);
     connect(m_browse, &QAbstractButton::clicked, this, [this] { m_viewModel.setSelectedSection(CloneSidebarSection::installedApps); });
-    for (QWidget *button : {static_cast<QWidget *>(m_cloneApp), static_cast<QWidget *>(m_webApp), static_cast<QWidget *>(m_browse)})
+    for (QWidget *button : std::initializer_list<QWidget *>{m_cloneApp, m_webApp, m_browse})
         m_buttonRow->addWidget(button, 0, Qt::AlignHCenter);
     stack->addWidget(buttons, 0, Qt::AlignHCenter);
     m_tip = StudioWidgets::label(u"emptyTip"_s, 11, QFont::Normal, VantoGlassTokens::textMuted());

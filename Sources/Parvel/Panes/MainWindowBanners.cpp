@@ -146,7 +146,7 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     m_close->setFont(StudioWidgets::font(10.5, QFont::DemiBold));
     StudioWidgets::setSymbolTitle(m_close, u"xmark"_s, {});
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_viewModel.setActiveActionReport(std::nullopt); });
-    for (QWidget *button : {static_cast<QWidget *>(m_autoFix), static_cast<QWidget *>(m_toggle), static_cast<QWidget *>(m_close)})
+    for (QWidget *button : std::initializer_list<QWidget *>{m_autoFix, m_toggle, m_close})
         headerRow->addWidget(button);
     column->addWidget(header);
     // The step list's ground: black at 22 %.

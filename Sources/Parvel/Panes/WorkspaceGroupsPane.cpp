@@ -334,7 +334,7 @@ QWidget *WorkspaceGroupsPane::groupCard(const CloneWorkspaceGroup &group)
     StudioWidgets::setSymbolTitle(remove, u"trash"_s, {});
     // At once, without a question.
     connect(remove, &QAbstractButton::clicked, this, [this, group] { m_viewModel.deleteGroup(group); });
-    for (QWidget *button : {static_cast<QWidget *>(launch), static_cast<QWidget *>(stop), static_cast<QWidget *>(remove)})
+    for (QWidget *button : std::initializer_list<QWidget *>{launch, stop, remove})
         titleRow->addWidget(button);
     column->addWidget(titleLine);
     if (!found.isEmpty()) {

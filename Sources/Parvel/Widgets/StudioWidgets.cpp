@@ -210,7 +210,7 @@ void applyPopUpLook(QComboBox *picker)
                  rgba(VantoGlassTokens::accentCyan())));
 }
 
-VantoStyledButton *glassButton(const QString &objectName, const QString &symbol, const QString &title, bool isActive,
+VantoGlassButtonStyle *glassButton(const QString &objectName, const QString &symbol, const QString &title, bool isActive,
                                QWidget *parent)
 {
     auto *button = new VantoGlassButtonStyle(title, isActive, parent);

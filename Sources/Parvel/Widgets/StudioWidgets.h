@@ -63,7 +63,7 @@ QComboBox *popUpPicker(const QString &objectName, QWidget *parent = nullptr);
 // The glass look of a pop-up picker and of its list, for a picker made elsewhere (the kit's).
 void applyPopUpLook(QComboBox *picker);
 // A glass button showing a named symbol before its title (or alone).
-VantoStyledButton *glassButton(const QString &objectName, const QString &symbol, const QString &title,
+VantoGlassButtonStyle *glassButton(const QString &objectName, const QString &symbol, const QString &title,
                                bool isActive = false, QWidget *parent = nullptr);
 // A square showing one named symbol.
 VantoSymbolView *symbolView(const QString &objectName, const QString &symbol, int size, const QColor &color,

@@ -316,7 +316,7 @@ void CreateCloneWizardSheet::sync()
     m_createButton->setBusy(m_state->isSubmitting());
     m_createButton->setEnabled(!m_state->isSubmitting());
     const QString folder = QFileInfo(QDir::cleanPath(m_viewModel.settings().defaultOutputDirectoryPath)).fileName();
-    static_cast<ElidedLabel *>(m_shortcutsLine)
+    m_shortcutsLine
         ->setText(vantoText(u"Shortcuts: "_s, u"Kısayollar: "_s, l) + folder + u'/');
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 class CloneStudioViewModel;
+class ElidedLabel;
 class QLabel;
 class QScrollArea;
 class QWidget;
@@ -76,5 +77,5 @@ private:
     VantoGlassButtonStyle *m_leftButton = nullptr;
     VantoGlassButtonStyle *m_nextButton = nullptr;
     VantoStyledButton *m_createButton = nullptr;
-    QWidget *m_shortcutsLine = nullptr;
+    ElidedLabel *m_shortcutsLine = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
+#include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
@@ -24,38 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A copy's preview, 52 points square, clipped to a rounded rectangle of radius 12.
-class PreviewImage : public QWidget {
-public:
-    PreviewImage()
-    {
-        setFixedSize(52, 52);
-        auto *shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setColor(withOpacity(Qt::black, 0.35));
-        shadow->setBlurRadius(10);
-        shadow->setOffset(0, 2);
-        setGraphicsEffect(shadow);
-    }
-    void setImage(const QImage &image)
-    {
-        m_image = image;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setClipPath(VantoGlassShape::path(rect(), 12));
-        painter.drawImage(QRectF(rect()), m_image);
-    }
-
-private:
-    QImage m_image;
-};
 
 } // namespace
 
@@ -151,10 +120,15 @@ QWidget *MultiCopyCard::buildTile(int index)
     auto *column = new QVBoxLayout(tile.box);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(6);
-    auto *preview = new PreviewImage;
-    preview->setObjectName(u"copyPreview"_s + QString::number(index));
-    tile.preview = preview;
-    column->addWidget(preview, 0, Qt::AlignHCenter);
+    // The copy's preview on a shadow, cut to rounded corners.
+    tile.preview = new VantoRoundedImageView(QSize(52, 52), 12);
+    tile.preview->setObjectName(u"copyPreview"_s + QString::number(index));
+    auto *shadow = new QGraphicsDropShadowEffect(tile.preview);
+    shadow->setColor(withOpacity(Qt::black, 0.35));
+    shadow->setBlurRadius(10);
+    shadow->setOffset(0, 2);
+    tile.preview->setGraphicsEffect(shadow);
+    column->addWidget(tile.preview, 0, Qt::AlignHCenter);
     tile.label = StudioWidgets::glassField(u"copyLabel"_s + QString::number(index), vantoText(u"Label"_s, u"Etiket"_s, m_language), 6, 6, 4);
     tile.label->setFixedWidth(112);
     tile.label->setAlignment(Qt::AlignCenter);
@@ -202,7 +176,7 @@ void MultiCopyCard::sync()
 {
     const int count = m_state.instanceCount();
     for (int n = 1; n <= int(m_countButtons.size()); ++n)
-        static_cast<VantoGlassButtonStyle *>(m_countButtons[n - 1])->setActive(count == n);
+        m_countButtons[n - 1]->setActive(count == n);
     for (int index = 0; index < int(m_tiles.size()); ++index) {
         m_tiles[index].box->setVisible(index < count);
         if (index < count)
@@ -217,7 +191,7 @@ void MultiCopyCard::syncTile(int index)
     StudioWidgets::showText(tile.label, shown);
 
     const std::optional<QString> &folder = m_state.customDataFolders().value(index);
-    auto *folderButton = static_cast<VantoGlassButtonStyle *>(tile.folder);
+    VantoGlassButtonStyle *folderButton = tile.folder;
     folderButton->setActive(folder.has_value());
     folderButton->setSymbol(folder ? u"folder.fill.badge.plus"_s : u"folder"_s);
     folderButton->setSymbolColor(folder ? VantoGlassTokens::success() : m_accent);
@@ -236,5 +210,5 @@ void MultiCopyCard::syncTile(int index)
         return;
     tile.composedFrom = inputs;
     tile.image = composeClonePreview(m_composer, inputs, inputs.iconStyle, DockEffectSettings::defaultSettings(), 0, 128);
-    static_cast<PreviewImage *>(tile.preview)->setImage(tile.image);
+    tile.preview->setImage(tile.image);
 }

@@ -11,6 +11,8 @@
 
 class CreateWizardUIState;
 class QLineEdit;
+class VantoGlassButtonStyle;
+class VantoRoundedImageView;
 class VantoStyledButton;
 
 // The copies card of the wizard's first step: how many copies (1 to 10), and for each its
@@ -33,9 +35,9 @@ public:
 private:
     struct Tile {
         QWidget *box = nullptr;
-        QWidget *preview = nullptr;
+        VantoRoundedImageView *preview = nullptr;
         QLineEdit *label = nullptr;
-        VantoStyledButton *folder = nullptr;
+        VantoGlassButtonStyle *folder = nullptr;
         std::optional<ClonePreviewInputs> composedFrom;
         QImage image;
     };
@@ -52,6 +54,6 @@ private:
     QColor m_accent;
     ChooseFolder m_chooseFolder;
     IconComposer m_composer = defaultIconComposer();
-    QList<VantoStyledButton *> m_countButtons;
+    QList<VantoGlassButtonStyle *> m_countButtons;
     QList<Tile> m_tiles;
 };

@@ -158,8 +158,17 @@ VantoLogListView::VantoLogListView(VantoLogEntryModel *model, QWidget *parent)
 
 int VantoLogListView::rowHeight(const QModelIndex &index, int width) const
 {
-    const int message = messageHeight(index.data().toString(), width - kMessageLeft - kPadding.right());
-    return qMax(fonts().lineHeight, message + kPadding.top() + kPadding.bottom());
+    // Layouts ask for every row's height several times at one width: each is measured once.
+    if (width != m_measuredWidth || m_rowHeights.size() != model()->rowCount()) {
+        m_measuredWidth = width;
+        m_rowHeights.fill(-1, model()->rowCount());
+    }
+    int &height = m_rowHeights[index.row()];
+    if (height < 0) {
+        const int message = messageHeight(index.data().toString(), width - kMessageLeft - kPadding.right());
+        height = qMax(fonts().lineHeight, message + kPadding.top() + kPadding.bottom());
+    }
+    return height;
 }
 
 QRect VantoLogListView::messageRect(const QModelIndex &index, const QRect &rowRect) const
@@ -209,6 +218,7 @@ void VantoLogListView::selectableUnderPointer(const QModelIndex &index)
 void VantoLogListView::relayout()
 {
     m_selectable = QPersistentModelIndex();
+    m_measuredWidth = -1;
     // Painted, not labels: the texts are published as every painted view of the kit does.
     QStringList shown;
     for (int row = 0; row < model()->rowCount(); ++row) {

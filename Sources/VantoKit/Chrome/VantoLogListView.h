@@ -31,4 +31,6 @@ private:
     void relayout();
 
     QPersistentModelIndex m_selectable;
+    mutable int m_measuredWidth = -1;
+    mutable QList<int> m_rowHeights;
 };

@@ -206,15 +206,7 @@ TEST_F(PaneContent, AnEntryThatCannotBeClonedIsListedDimmedWithItsReason)
     // Drawn at under half strength: its name stands out from its card less than the other's.
     const QImage image = pane->grab().toImage();
     const auto contrast = [&image, pane](QWidget *card) {
-        const QRect area(card->mapTo(pane, QPoint(60, 8)), QSize(120, 20));
-        int lowest = 255;
-        int highest = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x) {
-                lowest = std::min(lowest, qGray(image.pixel(x, y)));
-                highest = std::max(highest, qGray(image.pixel(x, y)));
-            }
-        return highest - lowest;
+        return greyContrast(image, QRect(card->mapTo(pane, QPoint(60, 8)), QSize(120, 20)));
     };
     EXPECT_LT(contrast(dimmed) * 2, contrast(cards(pane).at(0)) + 10);
 }

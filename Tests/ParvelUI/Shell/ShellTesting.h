@@ -2,6 +2,7 @@
 
 #include "Parvel/Shell/TrayHost.h"
 #include "ParvelStudioModel/StudioTesting.h"
+#include "ParvelUI/ViewTesting.h"
 #include "Support/Screenshots.h"
 
 #include <QAbstractButton>
@@ -50,22 +51,9 @@ private:
     };
 };
 
-// Turns of the event loop for deferred work (rebuilds, layouts).
-inline void settle()
-{
-    for (int turn = 0; turn < 3; ++turn)
-        QApplication::processEvents();
-}
-
 inline QString saveShot(QWidget *widget, const QString &name)
 {
     return Screenshots::save(widget->grab().toImage(), u"ParvelUI"_s, name);
-}
-
-template <class T = QWidget>
-T *child(const QWidget *root, const QString &objectName)
-{
-    return root->findChild<T *>(objectName);
 }
 
 // The visible text of a label or button found by name.

@@ -339,15 +339,7 @@ TEST_F(WizardSheet, AnEntryThatCannotBeClonedIsADimmedTileThatSaysWhy)
     // Drawn at under half strength: its tile stands out from the card less than the other.
     const QImage image = sheet->grab().toImage();
     const auto contrast = [&](QWidget *shown) {
-        const QRect area(shown->mapTo(sheet.get(), QPoint(0, 0)), shown->size());
-        int lowest = 255;
-        int highest = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x) {
-                lowest = std::min(lowest, qGray(image.pixel(x, y)));
-                highest = std::max(highest, qGray(image.pixel(x, y)));
-            }
-        return highest - lowest;
+        return greyContrast(image, QRect(shown->mapTo(sheet.get(), QPoint(0, 0)), shown->size()));
     };
     EXPECT_LT(contrast(tile), contrast(tileFor(app)));
 }
