@@ -1,5 +1,5 @@
 #include "Parvel/Inspector/CloneInspectorView.h"
-#include "Parvel/Inspector/CloneSettingsSheetView.h"
+#include "Parvel/Settings/CloneSettingsSheetView.h"
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
 #include "Parvel/Wizard/CreateCloneWizardSheet.h"
 #include "Parvel/Shell/MainCloneStudioView.h"
