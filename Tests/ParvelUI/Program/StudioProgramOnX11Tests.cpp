@@ -230,9 +230,12 @@ TEST_F(StudioProgramOnX11, ASecondStartHandsItsArgumentsToTheFirst)
     ASSERT_TRUE(within([&] { return (window = studioWindow()) != 0; }));
 
     // Closing the window keeps the studio; a start without arguments brings the window back.
-    xdotool({u"windowfocus"_s, u"--sync"_s, QString::number(window)});
-    xdotool({u"key"_s, u"ctrl+w"_s});
-    ASSERT_TRUE(within([&] { return studioWindow() == 0; }));
+    // (The key acts once the window has its menus: a key sent before then is asked again.)
+    ASSERT_TRUE(within([&] {
+        xdotool({u"windowfocus"_s, u"--sync"_s, QString::number(window)});
+        xdotool({u"key"_s, u"ctrl+w"_s});
+        return within([&] { return studioWindow() == 0; }, 2000);
+    }));
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(handOver({}), 0);
     EXPECT_TRUE(within([&] { return (window = studioWindow()) != 0; }));
