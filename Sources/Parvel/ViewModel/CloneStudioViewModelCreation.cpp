@@ -202,19 +202,19 @@ StudioTask CloneStudioViewModel::duplicateExistingClone(CloneInstance source, bo
         if (clone.sourceAppPath == source.sourceAppPath && clone.webURL == source.webURL)
             ++siblings;
     const qint64 n = freeNumber(source.sourceAppName, siblings + 2, namesOf(m_clones));
-    CloneCreateSpec spec;
-    spec.launchOptions() = source.launchOptions();
-    spec.kind = source.kind;
-    spec.name = source.sourceAppName + u' ' + number(n);
-    spec.sourceAppPath = source.sourceAppPath;
-    spec.webURL = source.webURL;
-    spec.strategy = source.strategy;
-    spec.outputDirectory = QFileInfo(source.shortcutBundlePath).path();
-    spec.iconStyle.badgeText = number(n);
-    spec.iconStyle.badgeColorHex = paletteEntry(n);
-    spec.registerWithLaunchServices = m_settings.autoRegisterWithLaunchServices;
-    spec.addToDock = m_settings.defaultAddToDock;
-    const StudioTaskOf<QList<CloneInstance>> batch = createBatchClones({spec});
+    CloneCreateSpec request;
+    request.launchOptions() = source.launchOptions();
+    request.kind = source.kind;
+    request.name = source.sourceAppName + u' ' + number(n);
+    request.sourceAppPath = source.sourceAppPath;
+    request.webURL = source.webURL;
+    request.strategy = source.strategy;
+    request.outputDirectory = QFileInfo(source.shortcutBundlePath).path();
+    request.iconStyle.badgeText = number(n);
+    request.iconStyle.badgeColorHex = paletteEntry(n);
+    request.registerWithLaunchServices = m_settings.autoRegisterWithLaunchServices;
+    request.addToDock = m_settings.defaultAddToDock;
+    const StudioTaskOf<QList<CloneInstance>> batch = createBatchClones({request});
     const QList<CloneInstance> created = co_await batch;
     if (!copyProfileData || created.isEmpty())
         co_return;
