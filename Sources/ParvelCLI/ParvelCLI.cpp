@@ -63,9 +63,14 @@ QString resolvedVersionString(const QString &programPath)
     QDir contents = QFileInfo(resolved).absoluteDir();
     if (!contents.cdUp())
         return fallback;
+    // Unbundled (the build folder, a package) there is no Info.plist: looked for before it is
+    // read, as a throw costs a start more than the rest of it.
+    const QString infoPath = contents.filePath(QStringLiteral("Info.plist"));
+    if (!QFileInfo::exists(infoPath))
+        return fallback;
     std::optional<QVariantMap> info;
     try {
-        info = Platform::PropertyList::readDictionary(contents.filePath(QStringLiteral("Info.plist")));
+        info = Platform::PropertyList::readDictionary(infoPath);
     } catch (const Platform::FileError &) {
     }
     if (!info)

@@ -31,9 +31,13 @@ QString printableText(const QString &text, bool keepLineBreaks)
 {
     // "scheme://user:password@host" shows as "scheme://user@host".
     static const QRegularExpression credentials(u"([A-Za-z][A-Za-z0-9+.-]*://[^\\s/@:]*):[^\\s/@]*@"_s);
+    QString shown = text;
+    // Most lines hold no address: the pattern is compiled only for one that does.
+    if (shown.contains(u"://"))
+        shown.replace(credentials, u"\\1@"_s);
     QString result;
-    result.reserve(text.size());
-    for (const char32_t c : QString(text).replace(credentials, u"\\1@"_s).toUcs4()) {
+    result.reserve(shown.size());
+    for (const char32_t c : shown.toUcs4()) {
         if (needsEscape(c) && !(keepLineBreaks && c == U'\n'))
             result += escaped(c);
         else

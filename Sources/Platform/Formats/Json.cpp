@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QRegularExpression>
 #include <QTimeZone>
 #include <QVariant>
 
@@ -26,33 +25,77 @@ QString formatDate(const QDateTime &date, DatePrecision precision)
                             : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
 }
 
-std::optional<QDateTime> parseDate(const QString &text, DatePrecision precision)
+namespace {
+
+// Parsed by hand, not by a pattern: a store holds thousands of dates and ids, and these run
+// for each. Digits are ASCII only; a single newline after the text is taken, as before.
+QStringView withoutFinalNewline(QStringView text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(\.\d+)?(Z|[+-]\d{2}:\d{2})$)"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
+    return text.endsWith(u'\n') ? text.chopped(1) : text;
+}
+
+// The number in text[from, from + count) when it is all ASCII digits, else -1.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    if (from + count > text.size())
+        return -1;
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+bool hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+} // namespace
+
+std::optional<QDateTime> parseDate(const QString &whole, DatePrecision precision)
+{
+    // yyyy-MM-ddTHH:mm:ss[.fraction](Z|+HH:mm|-HH:mm)
+    const QStringView text = withoutFinalNewline(whole);
+    const auto at = [&](qsizetype i, char16_t c) { return i < text.size() && text[i] == c; };
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), dayOfMonth = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    if (year < 0 || month < 0 || dayOfMonth < 0 || hour < 0 || minute < 0 || second < 0 || !at(4, u'-')
+        || !at(7, u'-') || !at(10, u'T') || !at(13, u':') || !at(16, u':'))
         return std::nullopt;
-    if (precision == DatePrecision::WholeSeconds && m.capturedLength(7) > 0)
-        return std::nullopt;
-    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const int hour = m.captured(4).toInt(), minute = m.captured(5).toInt(), second = m.captured(6).toInt();
+    qsizetype i = 19;
     int millis = 0;
-    if (m.capturedLength(7) > 0)
-        millis = int(std::lround(m.captured(7).toDouble() * 1000.0)); // ".123456" -> 123
+    if (at(i, u'.')) {
+        qsizetype end = i + 1;
+        while (end < text.size() && text[end] >= u'0' && text[end] <= u'9')
+            ++end;
+        if (end == i + 1 || precision == DatePrecision::WholeSeconds)
+            return std::nullopt;
+        millis = int(std::lround(text.sliced(i, end - i).toDouble() * 1000.0)); // ".123456" -> 123
+        i = end;
+    }
     if (millis >= 1000)
         millis = 999;
+    int offsetSeconds = 0;
+    if (at(i, u'Z') && i + 1 == text.size()) {
+    } else if ((at(i, u'+') || at(i, u'-')) && at(i + 3, u':') && i + 6 == text.size()) {
+        const int hours = digitsAt(text, i + 1, 2), minutes = digitsAt(text, i + 4, 2);
+        if (hours < 0 || minutes < 0)
+            return std::nullopt;
+        if (hours > 23 || minutes > 59)
+            return std::nullopt;
+        offsetSeconds = (hours * 3600 + minutes * 60) * (text[i] == u'-' ? -1 : 1);
+    } else {
+        return std::nullopt;
+    }
+    const QDate day(year, month, dayOfMonth);
     const QTime time(hour, minute, second, millis);
     if (!day.isValid() || !time.isValid())
         return std::nullopt;
-    int offsetSeconds = 0;
-    const QString zone = m.captured(8);
-    if (zone != QLatin1String("Z")) {
-        const int hours = zone.mid(1, 2).toInt(), minutes = zone.mid(4, 2).toInt();
-        if (hours > 23 || minutes > 59)
-            return std::nullopt;
-        offsetSeconds = (hours * 3600 + minutes * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
-    }
     return QDateTime(day, time, QTimeZone(offsetSeconds)).toUTC();
 }
 
@@ -63,10 +106,15 @@ QString formatUuid(const QUuid &uuid)
 
 std::optional<QUuid> parseUuid(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    if (!pattern.match(text).hasMatch())
+    // 8-4-4-4-12 hexadecimal digits.
+    const QStringView digits = withoutFinalNewline(text);
+    if (digits.size() != 36)
         return std::nullopt;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? digits[i] != u'-' : !hexDigit(digits[i]))
+            return std::nullopt;
+    }
     return QUuid::fromString(text);
 }
 
@@ -392,6 +440,20 @@ void appendString(QByteArray &out, QStringView text)
             i = end;
             continue;
         }
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            // A run of plain characters is copied at once.
+            qsizetype end = i + 1;
+            while (end < text.size() && text[end].unicode() >= 0x20 && text[end].unicode() < 0x80
+                   && text[end] != u'"' && text[end] != u'\\')
+                ++end;
+            const qsizetype start = out.size();
+            out.resize(start + (end - i));
+            char *bytes = out.data() + start;
+            for (qsizetype k = i; k < end; ++k)
+                *bytes++ = char(text[k].unicode());
+            i = end;
+            continue;
+        }
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -400,11 +462,7 @@ void appendString(QByteArray &out, QStringView text)
         case '\t': out += "\\t"; break;
         case '\b': out += "\\b"; break;
         case '\f': out += "\\f"; break;
-        default:
-            if (c < 0x20)
-                out += QByteArray::number(int(c), 16).rightJustified(4, '0').prepend("\\u");
-            else
-                out += char(c);
+        default: out += QByteArray::number(int(c), 16).rightJustified(4, '0').prepend("\\u");
         }
         ++i;
     }

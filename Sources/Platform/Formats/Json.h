@@ -144,6 +144,7 @@ private:
         qsizetype position = 0;
         union {
             qsizetype length = 0; // strings
+            qsizetype keys;       // objects: where their key nodes start in m_keys
             qint64 integerValue;
             double doubleValue;
             bool truth;
@@ -158,6 +159,9 @@ private:
 
     QByteArray m_bytes;
     std::vector<Node> m_nodes;
+    // Each object's key nodes in order, side by side, so a member is found without walking
+    // over the values between them.
+    std::vector<qint32> m_keys;
     QJsonValue m_fallback;
 };
 

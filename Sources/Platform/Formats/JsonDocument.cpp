@@ -42,8 +42,8 @@ bool isContainer(Value::Type type)
 // differently; wherever the two could differ it refuses.
 class Document::Parser {
 public:
-    Parser(const QByteArray &bytes, std::vector<Node> &nodes)
-        : m_begin(bytes.constData()), m_at(m_begin), m_end(m_begin + bytes.size()), m_nodes(nodes)
+    Parser(const QByteArray &bytes, std::vector<Node> &nodes, std::vector<qint32> &keys)
+        : m_begin(bytes.constData()), m_at(m_begin), m_end(m_begin + bytes.size()), m_nodes(nodes), m_keys(keys)
     {
     }
 
@@ -104,11 +104,14 @@ private:
         ++m_at;
         skipSpace();
         qsizetype count = 0;
+        // The keys of objects inside this one go above this one's until each is done.
+        const size_t openKeys = m_openKeys.size();
         if (m_at < m_end && *m_at == close) {
             ++m_at;
         } else {
             for (;;) {
                 if (type == Value::Type::Object) {
+                    m_openKeys.push_back(qint32(m_nodes.size()));
                     if (m_at == m_end || *m_at != '"' || !string())
                         return false;
                     skipSpace();
@@ -135,8 +138,15 @@ private:
         }
         if (count > std::numeric_limits<qint32>::max())
             return false;
+        if (m_nodes.size() > size_t(std::numeric_limits<qint32>::max()))
+            return false;
         m_nodes[size_t(index)].count = qint32(count);
         m_nodes[size_t(index)].position = qsizetype(m_nodes.size());
+        if (type == Value::Type::Object) {
+            m_nodes[size_t(index)].keys = qsizetype(m_keys.size());
+            m_keys.insert(m_keys.end(), m_openKeys.begin() + qsizetype(openKeys), m_openKeys.end());
+            m_openKeys.resize(openKeys);
+        }
         return true;
     }
 
@@ -286,6 +296,8 @@ private:
     const char *m_at;
     const char *const m_end;
     std::vector<Node> &m_nodes;
+    std::vector<qint32> &m_keys;
+    std::vector<qint32> m_openKeys;
 };
 
 Document Document::parse(const QByteArray &bytes)
@@ -293,10 +305,12 @@ Document Document::parse(const QByteArray &bytes)
     Document document;
     document.m_bytes = bytes;
     document.m_nodes.reserve(size_t(bytes.size() / 16 + 1));
-    if (Parser(document.m_bytes, document.m_nodes).document())
+    if (Parser(document.m_bytes, document.m_nodes, document.m_keys).document())
         return document;
     document.m_nodes.clear();
     document.m_nodes.shrink_to_fit();
+    document.m_keys.clear();
+    document.m_keys.shrink_to_fit();
     document.m_bytes.clear();
     document.m_fallback = Json::parse(bytes);
     return document;
@@ -488,12 +502,15 @@ Value Value::member(QStringView key) const
         return {};
     if (!m_document)
         return Value(m_json.toObject().value(key));
+    // From the last key back: the last of a repeated key is the one that counts.
     const auto &nodes = m_document->m_nodes;
-    qsizetype found = -1;
-    for (qsizetype name = m_node + 1; name < nodes[size_t(m_node)].position; name = m_document->after(name + 1))
+    const Document::Node &object = nodes[size_t(m_node)];
+    for (qsizetype k = object.count; k-- > 0;) {
+        const qint32 name = m_document->m_keys[size_t(object.keys + k)];
         if (m_document->keyEquals(nodes[size_t(name)], key))
-            found = name + 1;
-    return found < 0 ? Value() : Value(m_document, found);
+            return Value(m_document, name + 1);
+    }
+    return {};
 }
 
 QJsonValue Value::toJsonValue() const

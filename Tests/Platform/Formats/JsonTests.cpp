@@ -97,10 +97,15 @@ TEST(Json, DatesAreWholeSecondsUnlessAskedOtherwise)
         {"2025-03-14 09:26:53Z", false, false},
         {"2025-02-30T09:26:53Z", false, false},
         {"2025-03-14T09:26:53", false, false},
+        {"2025-03-14T09:26:53.Z", false, false},
+        {"2025-03-14T09:26:53+02:60", false, false},
+        {"2025-03-14T09:26:53+0200", false, false},
+        {"2025-03-14T09:26:53ZZ", false, false},
+        {"\uff12025-03-14T09:26:53Z", false, false},
         {"", false, false},
     };
     for (const Case &c : cases) {
-        const QString text = QString::fromLatin1(c.text);
+        const QString text = QString::fromUtf8(c.text);
         EXPECT_EQ(Json::parseDate(text).has_value(), c.whole) << c.text;
         EXPECT_EQ(Json::parseDate(text, Json::DatePrecision::FractionalSeconds).has_value(), c.fractional) << c.text;
     }
@@ -117,6 +122,8 @@ TEST(Json, UuidsAreReadOnlyInTheirHyphenatedForm)
     EXPECT_TRUE(Json::parseUuid(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")));
     EXPECT_FALSE(Json::parseUuid(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}")));
     EXPECT_FALSE(Json::parseUuid(QStringLiteral("0f8fad5bd9cb469fa16570867728950e")));
+    EXPECT_FALSE(Json::parseUuid(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950g")));
+    EXPECT_FALSE(Json::parseUuid(QStringLiteral("0f8fad5b-d9cb-469f-a16570867728950e1")));
     EXPECT_EQ(Json::formatUuid(*Json::parseUuid(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"))),
               QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
 }
