@@ -97,6 +97,40 @@ TEST(HTTPClient, SendsItsMethodHeadersAndBody)
     EXPECT_EQ(request.body, "payload");
 }
 
+TEST(HTTPClient, ABodySinkTakesALongBodyInOrderWithoutItPilingUp)
+{
+    // A request with a body starts later than one without: the bound must hold from its start,
+    // or most of the body arrives at once.
+    LocalHttpServer server;
+    QList<QByteArray> pieces;
+    constexpr qsizetype pieceBytes = 16 * 1024;
+    for (char letter = 'a'; letter <= 'z'; ++letter)
+        pieces.append(QByteArray(pieceBytes, letter));
+    constexpr qsizetype repeats = 160;
+    server.route("POST", u"/long"_s, {.contentType = "text/plain", .pieces = pieces, .repeatPieces = repeats});
+    VantoHTTPClient client({.idleTimeoutMs = 10'000, .totalTimeoutMs = 60'000});
+
+    qint64 received = 0;
+    qsizetype largest = 0;
+    qint64 misplaced = -1;
+    const VantoHTTPResponse response = client.send(
+        {.method = "POST", .url = QUrl(server.url(u"/long"_s)), .body = "{}"}, {},
+        [&](const VantoHTTPResponse &, QByteArrayView bytes) {
+            largest = qMax(largest, bytes.size());
+            for (qsizetype i = 0; i < bytes.size() && misplaced < 0; ++i)
+                if (bytes[i] != 'a' + (received + i) / pieceBytes % 26)
+                    misplaced = received + i;
+            received += bytes.size();
+            return true;
+        });
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(received, 26 * pieceBytes * repeats);
+    EXPECT_EQ(misplaced, -1);
+    // The read-ahead and, at the end, what was left in the system's buffer for the connection
+    // (about 1 MB each here): not the 66 MB body, nor a good part of it.
+    EXPECT_LE(largest, 16 * 1024 * 1024);
+}
+
 TEST(HTTPClient, SaysWhyNoAnswerCame)
 {
     LocalHttpServer server({}, sameClock);

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 readBufferBytes = 1024 * 1024;
+constexpr qint64 readAheadBytes = 1024 * 1024;
 constexpr int maxRedirects = 10;
 
 bool isRedirectStatus(int status)
@@ -146,8 +146,14 @@ VantoHTTPClient::Hop VantoHTTPClient::transfer(const VantoHTTPRequest &request, 
         request.body.isEmpty() ? m_manager->sendCustomRequest(networkRequest, request.method)
                                : m_manager->sendCustomRequest(networkRequest, request.method, request.body));
     // What has not been taken yet (by the sink, or past the cap, or a redirect's body before
-    // its head is looked at) stays on the network rather than piling up in memory.
-    reply->setReadBufferSize(readBufferBytes);
+    // its head is looked at) stays on the network rather than piling up in memory. Qt's
+    // network thread learns the bound only once it has the request, and a request with a body
+    // starts from a queued call: set again behind that call, the bound holds from the first
+    // byte. Set later, what arrived before it came unbounded and threw off Qt's count for the
+    // rest of the reply (a slow reader got most of a long body at once).
+    reply->setReadBufferSize(readAheadBytes);
+    QMetaObject::invokeMethod(
+        reply.get(), [reply = reply.get()] { reply->setReadBufferSize(readAheadBytes); }, Qt::QueuedConnection);
     const qint64 cap = m_limits.maximumBytes;
     QByteArray body;
     int status = 0;
@@ -173,7 +179,6 @@ VantoHTTPClient::Hop VantoHTTPClient::transfer(const VantoHTTPRequest &request, 
         return !sinkEnded;
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
-        reply->setReadBufferSize(readBufferBytes);
         status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         // Whatever a redirect's body holds, it is not the answer: the head is enough.
         if (request.followsRedirects && isRedirectStatus(status)) {

@@ -79,7 +79,8 @@ public:
     // Takes the body piece by piece as it arrives, with the response head (status and
     // headers), instead of gathering it: the returned response's body stays empty and the
     // size cap does not apply. Returning false ends the transfer there, and the answer counts
-    // as complete. Called on this thread; it must not throw.
+    // as complete. Called on this thread; it must not throw. About 1 MiB is read ahead of it:
+    // while it works, or waits, the rest stays on the network.
     using BodySink = std::function<bool(const VantoHTTPResponse &head, QByteArrayView bytes)>;
     VantoHTTPResponse send(const VantoHTTPRequest &request, std::stop_token stop, const BodySink &sink);
 
