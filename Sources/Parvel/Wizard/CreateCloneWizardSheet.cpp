@@ -144,9 +144,7 @@ void CreateCloneWizardSheet::build()
         m_content->deleteLater();
     }
     m_content = new QWidget(this);
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = StudioWidgets::column(m_content, 0);
     column->addWidget(header());
     column->addWidget(StudioWidgets::divider(Qt::Horizontal));
     column->addWidget(stepRibbon());
