@@ -1,7 +1,9 @@
 #include "StudioTesting.h"
 
 #include "Platform/Files/Files.h"
+#include "Support/FileManagerProbe.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -180,4 +182,40 @@ TEST_F(Rebuilding, AMigrationGoesOnPastAFailureAndSavesOnce)
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
     ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
     EXPECT_EQ(studio.toastMessage(), u"All clones already use safe folders."_s);
+}
+
+// Whether a bundle is missing is what the model's last look found on disk: a bundle deleted
+// meanwhile is missing once the model has looked again, not before. The folder step shows a
+// shortcut that is there and rebuilds one that is not, whose own look then finds it back.
+TEST_F(Rebuilding, ABundleDeletedOnDiskIsMissingAfterTheNextLookAndIsRebuiltInsteadOfShown)
+{
+    if (!bus.isRunning())
+        GTEST_SKIP() << "no dbus-daemon";
+    FileManagerProbe fileManager;
+    ASSERT_TRUE(fileManager.isReady());
+    const CloneInstance work = build(u"Work"_s);
+    CloneStudioViewModel &studio = modelOn({work});
+    std::atomic<int> rebuilds{0};
+    holding->beforeWork = [&](const QString &call) { rebuilds += call == u"rebuild"_s; };
+
+    EXPECT_FALSE(studio.isBundleMissing(work.id)) << "not looked at yet";
+    ASSERT_TRUE(finishes(studio.refreshProfileSizes()));
+    EXPECT_FALSE(studio.isBundleMissing(work.id));
+    ASSERT_TRUE(finishes(studio.revealOrRebuildShortcut(work)));
+    EXPECT_EQ(fileManager.nextRequest(), FileManagerProbe::request(u"ShowItems"_s, work.shortcutBundlePath));
+    EXPECT_EQ(rebuilds, 0);
+
+    ASSERT_TRUE(QDir(work.shortcutBundlePath).removeRecursively());
+    EXPECT_FALSE(studio.isBundleMissing(work.id));
+    QSignalSpy looked(&studio, &CloneStudioViewModel::storageBreakdownsChanged);
+    ASSERT_TRUE(finishes(studio.refreshProfileSizes()));
+    EXPECT_EQ(looked.count(), 1);
+    EXPECT_TRUE(studio.isBundleMissing(work.id));
+    EXPECT_FALSE(studio.isBundleMissing(QUuid::createUuid()));
+
+    ASSERT_TRUE(finishes(studio.revealOrRebuildShortcut(work)));
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_TRUE(QFileInfo(listed(work.id)->shortcutBundlePath).isDir());
+    EXPECT_FALSE(studio.isBundleMissing(work.id));
+    EXPECT_FALSE(fileManager.hearsWithin(300));
 }

@@ -71,8 +71,8 @@ bool eventuallyWithEvents(Condition condition)
 
 // The real engine, except that the next `toHold` status refreshes and launches wait (a
 // status refresh after it has looked) until the test lets them go, one at a time, and so do
-// the next `workToHold` rebuilds, relocations and application scans. `beforeWork` runs on the
-// worker as each of those begins.
+// the next `workToHold` rebuilds, relocations, application scans and inspections.
+// `beforeWork` runs on the worker as each of those begins.
 class HoldingEngine : public CloneStudioEngine {
 public:
     QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, const QString &runtimeRoot) const override
@@ -103,6 +103,11 @@ public:
         const Working working(*this, u"scan"_s);
         return CloneStudioEngine::scanInstalledApps();
     }
+    std::optional<InstalledMacApp> inspectApp(const QString &appPath) const override
+    {
+        const Working working(*this, u"inspect"_s);
+        return CloneStudioEngine::inspectApp(appPath);
+    }
     void letOneGo() const { m_gate.release(); }
 
     mutable std::atomic<int> toHold{0};
@@ -110,7 +115,7 @@ public:
     // Calls waiting now.
     mutable std::atomic<int> held{0};
     mutable std::atomic<int> statusLooks{0};
-    // Rebuilds, relocations and scans under way now, and the most there were at once.
+    // Rebuilds, relocations, scans and inspections under way now, and the most there were at once.
     mutable std::atomic<int> working{0};
     mutable std::atomic<int> mostWorking{0};
     std::function<void(const QString &call)> beforeWork;

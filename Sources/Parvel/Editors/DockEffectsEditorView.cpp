@@ -86,9 +86,7 @@ DockEffectsEditorView::DockEffectsEditorView(const DockIconEffectsConfig &effect
         stacked->addWidget(left);
         stacked->addWidget(right);
     } else {
-        auto *sideBySide = new QHBoxLayout(m_body);
-        sideBySide->setContentsMargins(0, 0, 0, 0);
-        sideBySide->setSpacing(16);
+        QHBoxLayout *sideBySide = StudioWidgets::row(m_body, 16);
         left->setFixedWidth(245);
         sideBySide->addWidget(left, 0, Qt::AlignTop);
         sideBySide->addWidget(divider(Qt::Vertical, m_body));
@@ -214,9 +212,7 @@ QWidget *DockEffectsEditorView::buildSliderRow(size_t index)
     SliderRow &entry = m_sliderRows[index];
     auto *line = new QWidget(m_body);
     line->setObjectName(entry.name + u"Row"_s);
-    auto *layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    QHBoxLayout *layout = StudioWidgets::row(line, 6);
     entry.label = label(entry.name + u"Label"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), line);
     entry.label->setFixedWidth(m_compact ? 86 : 108);
     entry.slider = new SteppedSlider(entry.name + u"Slider"_s, entry.minimum, entry.maximum, entry.step, line);

@@ -110,9 +110,7 @@ IconAppearanceEditorView::IconAppearanceEditorView(const IconStyleConfig &style,
     tinted.setColor(QPalette::Highlight, m_accent);
     setPalette(tinted);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    QVBoxLayout *layout = StudioWidgets::column(this, 10);
     layout->setAlignment(Qt::AlignTop);
     if (m_showPreviewHeader)
         layout->addWidget(buildPreviewHeader());
@@ -202,9 +200,7 @@ QWidget *IconAppearanceEditorView::buildPreviewHeader()
 {
     auto *header = new QWidget(this);
     header->setObjectName(u"previewHeader"_s);
-    auto *layout = new QHBoxLayout(header);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    QHBoxLayout *layout = StudioWidgets::row(header, 12);
     // The 64-point preview: the rendered picture clipped to a rounded square, on a shadow.
     m_previewView = new VantoRoundedImageView(QSize(64, 64), 14, {}, Qt::IgnoreAspectRatio, QColor(), header);
     m_previewView->setObjectName(u"iconPreview"_s);

@@ -61,9 +61,7 @@ CloneHotkeyRecorderView::CloneHotkeyRecorderView(const std::optional<CloneHotkey
     , m_beep([] { QApplication::beep(); })
 {
     setObjectName(u"hotkeyRecorder"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    QVBoxLayout *layout = StudioWidgets::column(this, 6);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
@@ -102,9 +100,7 @@ CloneHotkeyRecorderView::CloneHotkeyRecorderView(const std::optional<CloneHotkey
 
     m_conflictLine = new QWidget(this);
     m_conflictLine->setObjectName(u"hotkeyConflictLine"_s);
-    auto *conflict = new QHBoxLayout(m_conflictLine);
-    conflict->setContentsMargins(0, 0, 0, 0);
-    conflict->setSpacing(5);
+    QHBoxLayout *conflict = StudioWidgets::row(m_conflictLine, 5);
     conflict->addWidget(symbolView(u"hotkeyConflictSymbol"_s, u"exclamationmark.triangle.fill"_s, 10,
                                    VantoGlassTokens::warning(), m_conflictLine));
     m_conflictText = StudioWidgets::label(u"hotkeyConflictText"_s, vantoSystemFont(10.5), VantoGlassTokens::warning(),

@@ -557,9 +557,7 @@ QWidget *advancedTab(const Context &c)
 {
     auto *tab = new QWidget;
     tab->setObjectName(u"advancedTab"_s);
-    auto *layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = StudioWidgets::column(tab, 12);
     for (QWidget *content : {dataStorageCard(c), launchOptionsCard(c), proxyCard(c), launchCommandCard(c), maintenanceCard(c)})
         layout->addWidget(new VantoGlassCard(12, 14, content, tab));
     return tab;

@@ -34,9 +34,7 @@ QWidget *identityCard(const Context &c, QWidget *parent)
 {
     const VantoLanguage l = c.viewModel.language();
     auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    QVBoxLayout *layout = StudioWidgets::column(content, 8);
     const QFont captionFont = vantoSystemFont(11, QFont::DemiBold);
 
     QLabel *nameCaption = label(u"nameCaption"_s, captionFont, VantoGlassTokens::textSecondary(), content);
@@ -145,9 +143,7 @@ QWidget *windowAppearanceCard(const Context &c, QWidget *parent)
 {
     const VantoLanguage l = c.viewModel.language();
     auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    QVBoxLayout *layout = StudioWidgets::column(content, 8);
     layout->addWidget(heading(u"windowAppearanceHeading"_s, u"circle.lefthalf.filled"_s,
                               vantoText(u"Window Appearance"_s, u"Pencere Teması"_s, l), vantoSystemFont(12, QFont::Bold),
                               c.accent, content));
@@ -184,9 +180,7 @@ QWidget *appearanceTab(const Context &c)
 {
     auto *tab = new QWidget;
     tab->setObjectName(u"appearanceTab"_s);
-    auto *layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = StudioWidgets::column(tab, 12);
     layout->addWidget(identityCard(c, tab));
     layout->addWidget(iconCard(c, tab));
     layout->addWidget(windowAppearanceCard(c, tab));

@@ -71,9 +71,7 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
 {
     setObjectName(u"cloneInspectorView"_s);
     setFixedWidth(width);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = StudioWidgets::column(this, 0);
 
     auto *pickerArea = new Shade(0.12, this);
     auto *pickerLayout = new QVBoxLayout(pickerArea);

@@ -17,8 +17,6 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QContextMenuEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -84,15 +82,6 @@ TintedGlassButton *iconButton(const QString &objectName, const QString &symbol, 
 
 } // namespace
 
-namespace CloneFolders {
-
-void revealShortcut(CloneStudioViewModel &viewModel, const CloneInstance &clone)
-{
-    viewModel.revealInFileManager(clone.shortcutBundlePath);
-}
-
-} // namespace CloneFolders
-
 CloneRowCard::CloneRowCard(CloneStudioViewModel &viewModel, const CloneInstance &clone, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
@@ -126,7 +115,7 @@ QString CloneRowCard::liveText(const CloneRuntimeStatus &status, VantoLanguage l
     return live;
 }
 
-QList<std::pair<QString, QColor>> CloneRowCard::metaTags(const CloneInstance &clone, bool shortcutExists, VantoLanguage language)
+QList<std::pair<QString, QColor>> CloneRowCard::metaTags(const CloneInstance &clone, bool bundleMissing, VantoLanguage language)
 {
     QList<std::pair<QString, QColor>> tags;
     if (clone.kind == CloneKind::webApp)
@@ -141,7 +130,7 @@ QList<std::pair<QString, QColor>> CloneRowCard::metaTags(const CloneInstance &cl
         tags.append({vantoText(u"Ephemeral"_s, u"Geçici"_s, language), VantoGlassTokens::warning()});
     if (clone.autoRestartOnExit)
         tags.append({vantoText(u"Auto-Restart"_s, u"Oto-Yeniden"_s, language), VantoGlassTokens::accentViolet()});
-    if (!shortcutExists)
+    if (bundleMissing)
         tags.append({vantoText(u"Missing Bundle"_s, u"Paket Eksik"_s, language), VantoGlassTokens::danger()});
     return tags;
 }
@@ -254,13 +243,7 @@ void CloneRowCard::build()
     m_duplicate = iconButton(u"duplicateButton"_s, u"plus.square.on.square"_s, {});
     connect(m_duplicate, &QAbstractButton::clicked, this, [this] { m_viewModel.duplicateExistingClone(m_clone, false); });
     m_folder = iconButton(u"folderButton"_s, u"folder"_s, {});
-    connect(m_folder, &QAbstractButton::clicked, this, [this] {
-        // A missing shortcut is rebuilt instead of looked for.
-        if (QFileInfo::exists(m_clone.shortcutBundlePath))
-            CloneFolders::revealShortcut(m_viewModel, m_clone);
-        else
-            m_viewModel.rebuildClone(m_clone);
-    });
+    connect(m_folder, &QAbstractButton::clicked, this, [this] { m_viewModel.revealOrRebuildShortcut(m_clone); });
     m_dataFolder = iconButton(u"dataFolderButton"_s, u"externaldrive"_s, {});
     connect(m_dataFolder, &QAbstractButton::clicked, this, [this] { m_viewModel.showDataFolder(m_clone); });
     m_delete = iconButton(u"deleteButton"_s, u"trash"_s, VantoGlassTokens::danger());
@@ -286,8 +269,7 @@ void CloneRowCard::refresh()
     const CloneProcessCoordinator::StorageBreakdown breakdown = m_viewModel.storageBreakdown(m_clone.id);
     const QString profileText = fileBytes(breakdown.profileDataBytes);
     const QString totalText = fileBytes(breakdown.totalBytes());
-    // Looked at on every refresh: the bundle may go at any time.
-    const bool shortcutExists = QFileInfo::exists(m_clone.shortcutBundlePath);
+    const bool bundleMissing = m_viewModel.isBundleMissing(m_clone.id);
     const bool pinned = m_viewModel.dockPinnedCloneIDs().contains(m_clone.id);
     const bool selected = m_viewModel.selectedCloneID() == m_clone.id && !m_clone.id.isNull();
 
@@ -304,7 +286,7 @@ void CloneRowCard::refresh()
     m_source->setText(m_clone.kind == CloneKind::webApp ? m_clone.webURL.value_or(QString()) : m_clone.sourceAppName);
     while (m_tags->count() > 1)
         delete m_tags->takeAt(1)->widget();
-    for (const auto &[tag, color] : metaTags(m_clone, shortcutExists, language))
+    for (const auto &[tag, color] : metaTags(m_clone, bundleMissing, language))
         m_tags->addWidget(new PillTag(tag, color));
     m_tags->addStretch(1);
     const QString notes = m_clone.notes.trimmed();

@@ -27,13 +27,13 @@ public:
 
     const CloneInstance &clone() const { return m_clone; }
     void setClone(const CloneInstance &clone);
-    // Reads the status, sizes, selection, Dock pin and language again.
+    // Reads the status, sizes, missing bundle, selection, Dock pin and language again.
     void refresh();
 
     // "Running", then the PID, the memory and the process count when known.
     static QString liveText(const CloneRuntimeStatus &status, VantoLanguage language);
     // The tags after the source text, in their order, with their colours.
-    static QList<std::pair<QString, QColor>> metaTags(const CloneInstance &clone, bool shortcutExists, VantoLanguage language);
+    static QList<std::pair<QString, QColor>> metaTags(const CloneInstance &clone, bool bundleMissing, VantoLanguage language);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -68,11 +68,3 @@ private:
     VantoStyledButton *m_dataFolder = nullptr;
     VantoStyledButton *m_delete = nullptr;
 };
-
-// The folder step of a clone that the card and its menu share.
-namespace CloneFolders {
-
-// Shows the shortcut selected in the file manager.
-void revealShortcut(CloneStudioViewModel &viewModel, const CloneInstance &clone);
-
-} // namespace CloneFolders

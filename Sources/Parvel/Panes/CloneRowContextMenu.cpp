@@ -1,6 +1,5 @@
 #include "Parvel/Panes/CloneRowContextMenu.h"
 
-#include "Parvel/Panes/CloneRowCard.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -44,7 +43,7 @@ CloneRowContextMenu::CloneRowContextMenu(CloneStudioViewModel &viewModel, const 
         setToolTipsVisible(true);
     }
     item(text(u"Reveal .app in File Manager"_s, u".app Kısayolunu Dosya Yöneticisinde Göster"_s), u"folder"_s,
-         [model, clone] { CloneFolders::revealShortcut(*model, clone); });
+         [model, clone] { model->revealInFileManager(clone.shortcutBundlePath); });
     item(text(u"Open Data Folder ("_s + profileText + u')', u"Veri Klasörünü Aç ("_s + profileText + u')'), u"externaldrive"_s,
          [model, clone] { model->showDataFolder(clone); });
     item(text(u"Create Another Copy (Fresh Profile)"_s, u"Bir Kopya Daha Oluştur (Temiz Profil)"_s), u"plus.square.on.square"_s,

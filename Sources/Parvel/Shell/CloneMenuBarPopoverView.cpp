@@ -128,9 +128,7 @@ void CloneMenuBarPopoverView::rebuild()
     delete m_content;
     m_content = new QWidget;
     m_content->setObjectName(u"popoverContent"_s);
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = StudioWidgets::column(m_content, 0);
     column->addWidget(makeHeader());
     column->addWidget(StudioWidgets::divider(Qt::Horizontal));
     column->addWidget(m_viewModel.clones().isEmpty() ? makeEmptyState() : makeBody(), 1);

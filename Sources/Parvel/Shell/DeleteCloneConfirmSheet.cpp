@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/StudioText.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
@@ -136,9 +137,7 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
 
     // Storage card.
     auto *cardContent = new QWidget;
-    auto *lines = new QVBoxLayout(cardContent);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(10);
+    QVBoxLayout *lines = StudioWidgets::column(cardContent, 10);
     auto *headingRow = new QHBoxLayout;
     headingRow->setSpacing(6);
     headingRow->addWidget(new VantoSymbolView(u"internaldrive.fill"_s, 14, m_accent));
@@ -147,9 +146,7 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
     headingRow->addStretch();
     m_calculating = new QWidget;
     m_calculating->setObjectName(u"calculating"_s);
-    auto *calculatingRow = new QHBoxLayout(m_calculating);
-    calculatingRow->setContentsMargins(0, 0, 0, 0);
-    calculatingRow->setSpacing(6);
+    QHBoxLayout *calculatingRow = StudioWidgets::row(m_calculating, 6);
     calculatingRow->addWidget(new VantoSpinner(VantoSpinner::mini));
     m_calculatingText = label(vantoFont(VantoTextStyle::callout), VantoGlassTokens::textMuted(), u"calculatingText"_s);
     calculatingRow->addWidget(m_calculatingText);
@@ -165,9 +162,7 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
 
     m_details = new QWidget;
     m_details->setObjectName(u"details"_s);
-    auto *details = new QVBoxLayout(m_details);
-    details->setContentsMargins(0, 0, 0, 0);
-    details->setSpacing(10);
+    QVBoxLayout *details = StudioWidgets::column(m_details, 10);
     const auto divider = [] {
         auto *line = new QFrame;
         line->setFixedHeight(1);
@@ -293,9 +288,7 @@ QWidget *DeleteCloneConfirmSheet::breakdownRow(const QString &icon, QLabel *&tit
 {
     auto *row = new QWidget;
     row->setObjectName(name + u"Row"_s);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    QHBoxLayout *layout = StudioWidgets::row(row, 8);
     auto *symbolColumn = new QWidget;
     symbolColumn->setFixedWidth(18);
     auto *symbolLayout = new QVBoxLayout(symbolColumn);

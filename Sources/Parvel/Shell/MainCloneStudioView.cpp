@@ -38,9 +38,7 @@ MainCloneStudioView::MainCloneStudioView(CloneStudioViewModel &viewModel, VantoP
 
     auto *columns = new QWidget;
     columns->setObjectName(u"mainColumns"_s);
-    auto *rows = new QVBoxLayout(columns);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    QVBoxLayout *rows = StudioWidgets::column(columns, 0);
     auto *header = new MainWindowHeaderBar(m_viewModel);
     rows->addWidget(header);
     vantoUnifiedHeaderBar(header, 52, 16, 8, Qt::transparent);

@@ -2,6 +2,7 @@
 
 #include "Parvel/Shell/MainWindowParts.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
@@ -49,9 +50,7 @@ MainContentPane::MainContentPane(CloneStudioViewModel &viewModel, MainCloneUISta
     , m_uiState(uiState)
 {
     setObjectName(u"mainContentPane"_s);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = StudioWidgets::column(this, 0);
     m_migrationBanner = bannerCard(u"migrationBannerCard"_s, MainWindowParts::migrationGuidanceBanner(m_viewModel));
     column->addWidget(m_migrationBanner);
     m_reportContent = MainWindowParts::actionReportBanner(m_viewModel);

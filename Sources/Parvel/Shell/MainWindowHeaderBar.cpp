@@ -133,9 +133,7 @@ QWidget *MainWindowHeaderBar::makeTitleGroup()
 {
     auto *group = new QWidget(this);
     group->setObjectName(u"headerTitleGroup"_s);
-    auto *row = new QHBoxLayout(group);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(9);
+    QHBoxLayout *row = StudioWidgets::row(group, 9);
     row->addWidget(new VantoBrandMark(24, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)));
 
     auto *texts = new QVBoxLayout;
@@ -199,9 +197,7 @@ QWidget *MainWindowHeaderBar::makeToolGroup()
 {
     auto *group = new QWidget(this);
     group->setObjectName(u"headerToolGroup"_s);
-    auto *row = new QHBoxLayout(group);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(7);
+    QHBoxLayout *row = StudioWidgets::row(group, 7);
     row->addWidget(makeSearchField());
 
     m_doctor = symbolOnlyButton(u"doctorButton"_s, u"stethoscope"_s, group);

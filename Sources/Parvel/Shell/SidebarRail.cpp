@@ -154,9 +154,7 @@ SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)
 {
     setObjectName(u"sidebarRail"_s);
     setFixedWidth(width);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    QVBoxLayout *column = StudioWidgets::column(this, 6);
 
     m_workspaceHeader = groupHeader(u"workspaceHeader"_s);
     column->addWidget(padded(m_workspaceHeader, 12, 14, 12, 2));
@@ -175,9 +173,7 @@ SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)
     column->addStretch(1);
 
     auto *cardContent = new QWidget;
-    auto *card = new QVBoxLayout(cardContent);
-    card->setContentsMargins(0, 0, 0, 0);
-    card->setSpacing(6);
+    QVBoxLayout *card = StudioWidgets::column(cardContent, 6);
     auto *headingRow = new QHBoxLayout;
     headingRow->setSpacing(6);
     QWidget *folderIcon = StudioWidgets::symbol(u"folder.badge.gearshape"_s, 11.5,

@@ -168,6 +168,9 @@ public:
     StudioTask refreshProfileSizes();
     // All zeros, neither shortcut nor profile, when none was measured.
     CloneProcessCoordinator::StorageBreakdown storageBreakdown(const QUuid &cloneID) const;
+    // Whether the last size pass found no shortcut where the clone's record names it; false
+    // until a pass has looked at the clone.
+    bool isBundleMissing(const QUuid &cloneID) const;
     StudioTask refreshDockPinStates();
     // Shown: refreshes the statuses and, while a clone runs, every 5 s after that. Hidden:
     // stops the periodic refresh at once. Returns the refresh it started.
@@ -255,6 +258,9 @@ public:
     // Every "show in the file manager" of the studio: the item selected in its folder. When
     // nothing on the desktop can open it, an error toast names the folder.
     void revealInFileManager(const QString &path);
+    // Shows the clone's shortcut in the file manager; one that is not there (looked at on a
+    // worker) is rebuilt instead.
+    StudioTask revealOrRebuildShortcut(CloneInstance clone);
     // Makes the clone's data folder (on a worker) when it is missing, then shows it. Only a
     // full path is made and shown: a blank or relative one would land in the working folder.
     StudioTask showDataFolder(CloneInstance clone);

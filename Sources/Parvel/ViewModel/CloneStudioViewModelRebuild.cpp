@@ -103,11 +103,14 @@ StudioTask CloneStudioViewModel::rebuildClone(CloneInstance clone)
     adoptLocations({*result.value}, true);
     refreshDockPinStates();
     clearPreviewIcons();
+    // The new shortcut's size, and no longer a missing bundle.
+    const StudioTask sizes = refreshProfileSizes();
     const QString summary = text(u"✓ Rebuilt "_s + quoted(name), u"✓ "_s + quoted(name) + u" kısayolu yenilendi"_s) + u" ("_s +
                             VantoPlatformTerms::notCodeSigned(m_language) + u')';
     completeStep(report, step, CloneStepOutcome::success, std::nullopt, start);
     finishActionReport(report, CloneStepOutcome::success, summary);
     showToast(summary, false);
+    co_await sizes;
 }
 
 StudioTask CloneStudioViewModel::saveAndRebuildClone(CloneInstance edited, std::optional<CloneInstance> base)

@@ -113,6 +113,12 @@ CloneProcessCoordinator::StorageBreakdown CloneStudioViewModel::storageBreakdown
     return m_storageBreakdowns.value(cloneID);
 }
 
+bool CloneStudioViewModel::isBundleMissing(const QUuid &cloneID) const
+{
+    const auto found = m_storageBreakdowns.constFind(cloneID);
+    return found != m_storageBreakdowns.constEnd() && !found->shortcutExists;
+}
+
 StudioTask CloneStudioViewModel::refreshDockPinStates()
 {
     const QList<CloneInstance> clones = m_clones;

@@ -223,6 +223,17 @@ void CloneStudioViewModel::revealInFileManager(const QString &path)
     showToast(vantoFolderNotOpenedText(path, m_language), true);
 }
 
+StudioTask CloneStudioViewModel::revealOrRebuildShortcut(CloneInstance clone)
+{
+    const QString path = clone.shortcutBundlePath;
+    const auto look = runOnWorker([path] { return QFileInfo::exists(path); }, m_language);
+    const EngineResult<bool> exists = co_await look;
+    if (exists.value.value_or(false))
+        revealInFileManager(path);
+    else
+        co_await rebuildClone(std::move(clone));
+}
+
 StudioTask CloneStudioViewModel::showDataFolder(CloneInstance clone)
 {
     const QString path = clone.profileDirectoryPath;

@@ -243,9 +243,7 @@ QWidget *heading(const QString &objectName, const QString &symbol, const QString
 {
     auto *row = new QWidget(parent);
     row->setObjectName(objectName);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    QHBoxLayout *layout = StudioWidgets::row(row, 6);
     layout->addWidget(symbolView(objectName + u"Symbol"_s, symbol, QFontMetrics(font).height(), color, row));
     QLabel *text = label(objectName + u"Title"_s, font, color, row);
     text->setText(title);
@@ -286,9 +284,7 @@ SegmentedPicker::SegmentedPicker(const QString &objectName, const QStringList &t
     , m_group(new QButtonGroup(this))
 {
     setObjectName(objectName);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
+    QHBoxLayout *row = StudioWidgets::row(this, 2);
     for (qsizetype i = 0; i < titles.size(); ++i) {
         auto *segment = new Segment(titles.at(i), this);
         segment->setObjectName(objectName + u"Segment"_s + QString::number(i));
@@ -364,9 +360,7 @@ Stepper::Stepper(const QString &objectName, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(objectName);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
+    QVBoxLayout *column = StudioWidgets::column(this, 1);
     const struct {
         const char16_t *suffix;
         Qt::ArrowType arrow;

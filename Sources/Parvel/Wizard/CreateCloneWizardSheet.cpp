@@ -98,11 +98,10 @@ CreateCloneWizardSheet::CreateCloneWizardSheet(CloneStudioViewModel &viewModel, 
     setWindowModality(Qt::WindowModal);
     setFixedSize(sheetWidth, sheetHeight);
     const ParvelSettings &settings = viewModel.settings();
-    std::optional<InstalledMacApp> preselected;
-    if (preselectedAppPath)
-        preselected = resolvePreselectedApp(viewModel.installedApps(), *preselectedAppPath);
-    m_state = new CreateWizardUIState(initialKind, preselected, settings.defaultKeepDockProxy, settings.defaultAddToDock,
+    m_state = new CreateWizardUIState(initialKind, std::nullopt, settings.defaultKeepDockProxy, settings.defaultAddToDock,
                                       settings.defaultProfilesDirectoryPath, viewModel.language(), this);
+    if (preselectedAppPath)
+        preselectApplication(*m_state, viewModel, *preselectedAppPath);
     m_state->setDockUnavailableReason(viewModel.dockUnavailableReason());
     connect(&m_viewModel, &CloneStudioViewModel::dockUnavailableReasonChanged, m_state,
             [this] { m_state->setDockUnavailableReason(m_viewModel.dockUnavailableReason()); });
@@ -145,9 +144,7 @@ void CreateCloneWizardSheet::build()
         m_content->deleteLater();
     }
     m_content = new QWidget(this);
-    auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = StudioWidgets::column(m_content, 0);
     column->addWidget(header());
     column->addWidget(StudioWidgets::divider(Qt::Horizontal));
     column->addWidget(stepRibbon());

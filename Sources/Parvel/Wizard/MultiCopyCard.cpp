@@ -38,9 +38,7 @@ MultiCopyCard::MultiCopyCard(CreateWizardUIState &state, VantoLanguage language,
 {
     setObjectName(u"multiCopyCard"_s);
     const VantoLanguage l = language;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    QVBoxLayout *layout = StudioWidgets::column(this, 10);
 
     auto *titleRow = new QHBoxLayout;
     QWidget *heading = StudioWidgets::heading(
@@ -75,9 +73,7 @@ MultiCopyCard::MultiCopyCard(CreateWizardUIState &state, VantoLanguage language,
     strip->setWidgetResizable(true);
     strip->viewport()->setAutoFillBackground(false);
     auto *tiles = new QWidget;
-    auto *tileRow = new QHBoxLayout(tiles);
-    tileRow->setContentsMargins(0, 0, 0, 0);
-    tileRow->setSpacing(10);
+    QHBoxLayout *tileRow = StudioWidgets::row(tiles, 10);
     m_tiles.resize(CreateWizardUIState::maximumCopies);
     for (int index = 0; index < CreateWizardUIState::maximumCopies; ++index)
         tileRow->addWidget(buildTile(index));

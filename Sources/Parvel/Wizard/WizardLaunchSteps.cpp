@@ -45,9 +45,7 @@ QWidget *labeledFieldRow(const QString &objectName, const QString &title, QWidge
 {
     auto *row = new QWidget;
     row->setObjectName(objectName);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    QHBoxLayout *layout = StudioWidgets::row(row, 10);
     QLabel *caption = StudioWidgets::label(objectName + u"Title"_s, vantoSystemFont(11.5, QFont::Medium), VantoGlassTokens::textSecondary());
     caption->setText(title);
     caption->setFixedWidth(175);
@@ -107,9 +105,7 @@ QWidget *proxySection(CreateWizardUIState *state, VantoLanguage l)
 {
     auto *section = new QWidget;
     section->setObjectName(u"proxySection"_s);
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    QVBoxLayout *layout = StudioWidgets::column(section, 8);
     QCheckBox *toggle = StudioWidgets::toggle(u"proxyToggle"_s, vantoSystemFont(12, QFont::DemiBold), VantoGlassTokens::textPrimary());
     toggle->setText(vantoText(u"Route this clone through a dedicated Proxy (HTTP / HTTPS / SOCKS5)"_s,
                               u"Bu klonu özel bir Proxy üzerinden geçir (HTTP / HTTPS / SOCKS5)"_s, l));
@@ -186,9 +182,7 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
     const VantoLanguage l = sheet.viewModel().language();
     const auto text = [l](const QString &en, const QString &tr) { return vantoText(en, tr, l); };
     auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = StudioWidgets::column(content, 12);
 
     QLabel *headerText = StudioWidgets::label(u"launchOptionsHeaderText"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary());
     headerText->setWordWrap(true);
@@ -268,9 +262,7 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
 
     auto *openWith = new QWidget;
     openWith->setObjectName(u"openWithBox"_s);
-    auto *openWithLayout = new QVBoxLayout(openWith);
-    openWithLayout->setContentsMargins(0, 0, 0, 0);
-    openWithLayout->setSpacing(4);
+    QVBoxLayout *openWithLayout = StudioWidgets::column(openWith, 4);
     openWithLayout->addWidget(boundToggle(state, u"openWithToggle"_s,
                                           text(u"Enable Open With and URL forwarding"_s, u"Open With ve URL geçişini etkinleştir"_s),
                                           vantoSystemFont(12, QFont::Medium), VantoGlassTokens::textPrimary(),

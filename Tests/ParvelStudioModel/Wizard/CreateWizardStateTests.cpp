@@ -1,7 +1,5 @@
 #include "Parvel/ViewModel/Wizard/CreateWizardUIState.h"
 #include "Parvel/ViewModel/Wizard/WizardSubmission.h"
-#include "Support/FixtureApps.h"
-#include "Support/TempHome.h"
 
 #include <QSignalSpy>
 
@@ -93,20 +91,8 @@ TEST(CreateWizardState, EffectiveBaseName)
     }
 }
 
-TEST(CreateWizardState, PreselectedPathsAndThePickerFilter)
+TEST(CreateWizardState, ThePickerFilter)
 {
-    TempHome home;
-    const QString bundle = FixtureApps::make(home.filePath(u"Apps"_s), FixtureApps::plain(u"Loud"_s));
-    InstalledMacApp listed = appNamed(u"Listed Loud"_s);
-    listed.path = bundle;
-    // The exact path takes the listed entry without looking at the bundle.
-    EXPECT_EQ(resolvePreselectedApp({listed}, bundle), listed);
-    // The same bundle with a trailing slash is inspected.
-    const std::optional<InstalledMacApp> inspected = resolvePreselectedApp({listed}, bundle + u'/');
-    ASSERT_TRUE(inspected.has_value());
-    EXPECT_EQ(inspected->name, u"Loud"_s);
-    EXPECT_EQ(resolvePreselectedApp({listed}, home.path()), std::nullopt);
-
     QList<InstalledMacApp> apps;
     for (int i = 0; i < 41; ++i)
         apps.append(appNamed(u"App "_s + QString::number(i)));

@@ -21,9 +21,24 @@ protected:
         settings.defaultOutputDirectoryPath = home.filePath(u"Apps"_s);
         settings.autoRegisterWithLaunchServices = false;
         studio.setSettings(settings);
-        return std::make_unique<CreateWizardUIState>(CloneKind::appInstance,
-                                                     resolvePreselectedApp(studio.installedApps(), appPath), false, false,
-                                                     settings.defaultProfilesDirectoryPath, studio.language());
+        auto wizard = std::make_unique<CreateWizardUIState>(CloneKind::appInstance, std::nullopt, false, false,
+                                                            settings.defaultProfilesDirectoryPath, studio.language());
+        preselectApplication(*wizard, studio, appPath);
+        EXPECT_TRUE(eventuallyWithEvents([&] { return wizard->selectedApp().has_value(); }));
+        return wizard;
+    }
+    // A wizard as the sheet makes it, before its application is known.
+    static std::unique_ptr<CreateWizardUIState> emptyWizard()
+    {
+        return std::make_unique<CreateWizardUIState>(CloneKind::appInstance, std::nullopt, false, false, QString(),
+                                                     VantoLanguage::en);
+    }
+    // Lets every inspection end and its result be handed over.
+    static void settleInspections()
+    {
+        QThreadPool::globalInstance()->waitForDone(60000);
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
     }
 };
 
@@ -122,4 +137,63 @@ TEST_F(SubmittingTheWizard, BrowsingInspectsTheChosenApplicationOnAWorker)
     EXPECT_EQ(wizard->customBaseName(), u"Notes"_s);
     EXPECT_EQ(wizard->validationError(), std::nullopt);
     EXPECT_EQ(prompts->asked.size(), 3);
+}
+
+// The application the wizard opens with: the listed entry at once, without looking at the
+// bundle; any other path is inspected on a worker while the main thread goes on, and what is
+// found is taken only while no application was chosen meanwhile and the wizard still exists.
+TEST_F(SubmittingTheWizard, APreselectedApplicationIsInspectedOffTheMainThread)
+{
+    auto holding = std::make_shared<HoldingEngine>();
+    engine = holding;
+    CloneStudioViewModel &studio = modelWith({});
+    InstalledMacApp listed;
+    listed.name = u"Listed Work"_s;
+    listed.path = app;
+    studio.setInstalledApps({listed});
+
+    auto first = emptyWizard();
+    preselectApplication(*first, studio, app);
+    EXPECT_EQ(first->selectedApp(), listed);
+    EXPECT_EQ(first->customBaseName(), u"Listed Work"_s);
+    EXPECT_EQ(holding->working, 0);
+
+    // The same bundle with a trailing slash is not the listed entry: it is inspected, and the
+    // inspection is held.
+    holding->workToHold = 1;
+    auto second = emptyWizard();
+    second->setValidationError(u"Choose an application"_s);
+    preselectApplication(*second, studio, app + u'/');
+    ASSERT_TRUE(eventuallyWithEvents([&] { return holding->held == 1; }));
+    bool answered = false;
+    QTimer::singleShot(0, &studio, [&] { answered = true; });
+    EXPECT_TRUE(eventuallyWithEvents([&] { return answered; })) << "the main thread waits for the inspection";
+    EXPECT_EQ(second->selectedApp(), std::nullopt);
+    holding->letOneGo();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return second->selectedApp().has_value(); }));
+    EXPECT_EQ(second->selectedApp()->name, u"Work"_s);
+    EXPECT_EQ(second->customBaseName(), u"Work"_s);
+    EXPECT_EQ(second->validationError(), std::nullopt);
+
+    holding->workToHold = 2;
+    auto chosen = emptyWizard();
+    preselectApplication(*chosen, studio, app + u'/');
+    auto closed = emptyWizard();
+    preselectApplication(*closed, studio, app + u'/');
+    ASSERT_TRUE(eventuallyWithEvents([&] { return holding->held == 2; }));
+    chosen->setSelectedApp(listed);
+    chosen->setCustomBaseName(u"Mine"_s);
+    closed.reset();
+    holding->letOneGo();
+    holding->letOneGo();
+    settleInspections();
+    EXPECT_EQ(chosen->selectedApp(), listed);
+    EXPECT_EQ(chosen->customBaseName(), u"Mine"_s);
+
+    // A folder that is no application gives nothing.
+    auto folder = emptyWizard();
+    preselectApplication(*folder, studio, home.path());
+    settleInspections();
+    EXPECT_EQ(folder->selectedApp(), std::nullopt);
+    EXPECT_EQ(folder->customBaseName(), QString());
 }

@@ -12,7 +12,12 @@ namespace {
 
 class CloneList : public PaneTest {
 protected:
-    CloneListPane *showPane(QSize size = {750, 700}) { return pane = show(new CloneListPane(*model), size); }
+    // The list as the studio shows it once the model has looked at the clones' files.
+    CloneListPane *showPane(QSize size = {750, 700})
+    {
+        measure();
+        return pane = show(new CloneListPane(*model), size);
+    }
     QString chip(const QString &name) const { return textOf(pane, name); }
     bool emptyShown() const { return child(pane, u"emptyClonesState"_s)->isVisible(); }
 
@@ -117,7 +122,8 @@ TEST_F(CloneList, TheSortMenuAndTheStripSpeakTurkishWhereTheyShould)
 TEST_F(CloneList, RefreshShowsItsToastBeforeTheSizesChange)
 {
     start();
-    showPane();
+    // Not measured before: the refresh's sizes are news.
+    pane = show(new CloneListPane(*model));
     bool sizesCame = false;
     std::optional<QString> toastWhenSizesCame;
     QObject::connect(model.get(), &CloneStudioViewModel::storageBreakdownsChanged, model.get(), [&] {

@@ -96,24 +96,27 @@ TEST_F(RowCard, TagsFollowTheirOrderAndShowOnlyWhatHolds)
     everything.globalHotkey = CloneHotkeyConfig{};
     everything.globalHotkey->displayLabel = u"⌃⌥1"_s;
     everything.notes = u"  first line\nsecond <b>line</b>  \n"_s;
+    CloneInstance badProxy = fixture.clones[1];
+    badProxy.proxy = CloneProxyConfig(true, CloneProxyScheme::http, {}, 8080, {});
+    badProxy.shortcutBundlePath = home.filePath(u"Slack Home.app"_s);
+    QDir().mkpath(badProxy.shortcutBundlePath);
+    badProxy.notes = u" \n "_s;
+    CloneInstance web = fixture.clones[2];
+    web.strategy = IsolationStrategy::homeOverride;
+    model->setClones({everything, badProxy, web});
+    measure();
+
     showCard(everything, {760, 150});
     shot(u"row-card-everything"_s);
     EXPECT_EQ(tags().mid(1), (QStringList{u"SOCKS5"_s, u"Startup"_s, u"Ephemeral"_s, u"Auto-Restart"_s, u"Missing Bundle"_s}));
     EXPECT_EQ(child<PillTag>(card, u"hotkeyTag"_s)->text(), u"⌃⌥1"_s);
     EXPECT_EQ(elided(u"notesText"_s), u"first line\nsecond <b>line</b>"_s);
 
-    CloneInstance badProxy = fixture.clones[1];
-    badProxy.proxy = CloneProxyConfig(true, CloneProxyScheme::http, {}, 8080, {});
-    badProxy.shortcutBundlePath = home.filePath(u"Slack Home.app"_s);
-    QDir().mkpath(badProxy.shortcutBundlePath);
-    badProxy.notes = u" \n "_s;
     showCard(badProxy);
     EXPECT_EQ(tags().size(), 1);
     EXPECT_FALSE(child(card, u"hotkeyTag"_s)->isVisible());
     EXPECT_FALSE(child(card, u"notesText"_s)->isVisible());
 
-    CloneInstance web = fixture.clones[2];
-    web.strategy = IsolationStrategy::homeOverride;
     showCard(web);
     EXPECT_EQ(elided(u"sourceText"_s), u"https://notion.so"_s);
     EXPECT_EQ(tags().constFirst(), u"WebKit"_s);
@@ -127,6 +130,7 @@ TEST_F(RowCard, TagsFollowTheirOrderAndShowOnlyWhatHolds)
 TEST_F(RowCard, StoppedAndRunningCardsSelectionAndTheStar)
 {
     start();
+    measure();
     showCard(fixture.clones[0]);
     EXPECT_TRUE(child(card, u"launchButton"_s)->isVisible());
     EXPECT_FALSE(child(card, u"focusButton"_s)->isVisible());
@@ -155,6 +159,34 @@ TEST_F(RowCard, StoppedAndRunningCardsSelectionAndTheStar)
     QTest::mouseClick(child(card, u"favoriteButton"_s), Qt::LeftButton);
     EXPECT_TRUE(model->clones().constFirst().isFavorite);
     EXPECT_EQ(model->toastMessage(), u"Pinned \"Slack Work\" to favorites"_s);
+}
+
+// The card shows what the model found at its last look: a bundle deleted on disk is missing
+// once the model has looked again, and the card never looks itself.
+TEST_F(RowCard, ABundleDeletedOnDiskShowsMissingAfterTheModelsNextLook)
+{
+    start();
+    CloneInstance clone = fixture.clones[1];
+    clone.shortcutBundlePath = home.filePath(u"Slack Home.app"_s);
+    QDir().mkpath(clone.shortcutBundlePath);
+    model->setClones({clone});
+    showCard(clone);
+    EXPECT_EQ(tags().size(), 1) << "not looked at yet";
+    measure();
+    card->refresh();
+    EXPECT_EQ(tags().size(), 1);
+
+    ASSERT_TRUE(QDir(clone.shortcutBundlePath).removeRecursively());
+    card->refresh();
+    EXPECT_EQ(tags().size(), 1);
+    measure();
+    card->refresh();
+    EXPECT_EQ(tags().mid(1), QStringList{u"Missing Bundle"_s});
+    shot(u"row-card-missing-bundle"_s);
+    model->setLanguage(VantoLanguage::tr);
+    card->refresh();
+    EXPECT_EQ(tags().mid(1), QStringList{u"Paket Eksik"_s});
+    shot(u"row-card-missing-bundle-tr"_s);
 }
 
 TEST_F(RowCard, TheFolderButtonRebuildsAMissingShortcutAndDeleteOnlyAsks)

@@ -138,6 +138,8 @@ protected:
 
     // Publishes what the engine says now and waits for it.
     void publishStatuses() { ASSERT_TRUE(finishes(model->refreshRuntimeStatuses())); }
+    // The model's look at the clones' files (sizes, missing bundles), as the studio's start makes it.
+    void measure() { ASSERT_TRUE(finishes(model->refreshProfileSizes())); }
 
     std::shared_ptr<PanesEngine> panesEngine = std::make_shared<PanesEngine>();
     FixtureStore fixture;

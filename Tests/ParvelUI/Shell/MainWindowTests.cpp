@@ -31,6 +31,8 @@ protected:
         engine = scripted;
         makeModel();
         model->setLanguage(VantoLanguage::en);
+        // The first look at the clones' files, as the studio's start makes it.
+        EXPECT_TRUE(finishes(model->refreshProfileSizes()));
         window = std::make_unique<QMainWindow>();
         view = new MainCloneStudioView(*model, VantoProductPalette::deepCobalt);
         window->setCentralWidget(view);

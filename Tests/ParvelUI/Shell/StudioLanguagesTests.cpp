@@ -28,6 +28,8 @@ protected:
         fixture = writeFixtureStore(store);
         engine = std::make_shared<ScriptedEngine>();
         makeModel();
+        // The first look at the clones' files, as the studio's start makes it.
+        EXPECT_TRUE(finishes(model->refreshProfileSizes()));
         window = std::make_unique<QMainWindow>();
         view = new MainCloneStudioView(*model, VantoProductPalette::deepCobalt);
         window->setCentralWidget(view);

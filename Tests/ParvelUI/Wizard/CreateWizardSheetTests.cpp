@@ -632,7 +632,7 @@ TEST_F(WizardSheet, ABatchThatMakesNothingLeavesTheSheetAsItWas)
 {
     const QString doomed = FixtureApps::make(home.filePath(u"Doomed"_s), FixtureApps::plain(u"Doomed"_s));
     open(CloneKind::appInstance, {}, VantoLanguage::en, doomed);
-    ASSERT_TRUE(state().selectedApp());
+    ASSERT_TRUE(eventuallyWithEvents([&] { return state().selectedApp().has_value(); }));
     type(child<QLineEdit>(sheet.get(), u"baseNameField"_s), u"Mine"_s);
     QDir(doomed).removeRecursively();
     QTest::mouseClick(child(sheet.get(), u"createButton"_s), Qt::LeftButton);
@@ -642,4 +642,31 @@ TEST_F(WizardSheet, ABatchThatMakesNothingLeavesTheSheetAsItWas)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(child<QLineEdit>(sheet.get(), u"baseNameField"_s)->text(), u"Mine"_s);
     EXPECT_TRUE(child(sheet.get(), u"createButton"_s)->isEnabled());
+}
+
+// An application handed to the wizard that is not among the installed ones is inspected on a
+// worker: the sheet is up and answers while the inspection waits, and the application becomes
+// the source when it ends.
+TEST_F(WizardSheet, APreselectedApplicationIsInspectedWhileTheSheetAnswers)
+{
+    auto holding = std::make_shared<HoldingEngine>();
+    holding->workToHold = 1;
+    engine = holding;
+    const QString other = FixtureApps::make(home.filePath(u"Elsewhere"_s), FixtureApps::plain(u"Notes"_s));
+    open(CloneKind::appInstance, {}, VantoLanguage::en, other);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return holding->held == 1; }));
+    EXPECT_EQ(state().selectedApp(), std::nullopt);
+    QTest::mouseClick(child(sheet.get(), u"stepPill1"_s), Qt::LeftButton);
+    EXPECT_EQ(state().step(), 1);
+    QTest::mouseClick(child(sheet.get(), u"stepPill0"_s), Qt::LeftButton);
+    type(child<QLineEdit>(sheet.get(), u"appSearchField"_s), u"no"_s);
+    EXPECT_EQ(state().appSearch(), u"no"_s);
+    type(child<QLineEdit>(sheet.get(), u"appSearchField"_s), QString());
+
+    holding->letOneGo();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return state().selectedApp().has_value(); }));
+    EXPECT_EQ(state().selectedApp()->path, other);
+    settle();
+    EXPECT_EQ(child<QLineEdit>(sheet.get(), u"baseNameField"_s)->text(), u"Notes"_s);
+    save(u"preselected-inspected"_s);
 }

@@ -5,7 +5,6 @@
 #include "ParvelCore/Model/CloneOptionParser.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
-#include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDir>
@@ -35,6 +34,14 @@ DataFolder dataFolderOf(const CreateWizardUIState &state, int copy, const QStrin
     if (state.instanceCount() == 1)
         return {sharedRoot, true};
     return {sharedRoot + u'/' + ParvelPaths::sanitizeFileName(name), true};
+}
+
+// The application becomes the wizard's source, its name the base name.
+void adoptApplication(CreateWizardUIState &state, const InstalledMacApp &app)
+{
+    state.setSelectedApp(app);
+    state.setCustomBaseName(app.name);
+    state.setValidationError(std::nullopt);
 }
 
 } // namespace
@@ -188,11 +195,8 @@ void browseApplication(CreateWizardUIState &state, CloneStudioViewModel &viewMod
     if (!bundle)
         return;
     whenFinished(state, viewModel.inspectApplication(*bundle), [&state](const std::optional<InstalledMacApp> &app) {
-        if (!app)
-            return;
-        state.setSelectedApp(app);
-        state.setCustomBaseName(app->name);
-        state.setValidationError(std::nullopt);
+        if (app)
+            adoptApplication(state, *app);
     });
 }
 
@@ -216,12 +220,15 @@ void fetchSiteIcon(CreateWizardUIState &state, CloneStudioViewModel &viewModel)
     });
 }
 
-std::optional<InstalledMacApp> resolvePreselectedApp(const QList<InstalledMacApp> &installedApps, const QString &path)
+void preselectApplication(CreateWizardUIState &state, CloneStudioViewModel &viewModel, const QString &path)
 {
-    for (const InstalledMacApp &app : installedApps)
+    for (const InstalledMacApp &app : viewModel.installedApps())
         if (app.path == path)
-            return app;
-    return AppCompatibilityDetector::inspectApp(path);
+            return adoptApplication(state, app);
+    whenFinished(state, viewModel.inspectApplication(path), [&state](const std::optional<InstalledMacApp> &app) {
+        if (app && !state.selectedApp())
+            adoptApplication(state, *app);
+    });
 }
 
 QList<InstalledMacApp> filterPickerApps(const QList<InstalledMacApp> &installedApps, const QString &search)

@@ -51,9 +51,11 @@ void browseApplication(CreateWizardUIState &state, CloneStudioViewModel &viewMod
 // copy; when none comes the wizard says so. One fetch at a time.
 void fetchSiteIcon(CreateWizardUIState &state, CloneStudioViewModel &viewModel);
 
-// The installed application whose path is exactly `path`, else what inspecting the bundle
-// there finds (nothing for a folder that is not an application).
-std::optional<InstalledMacApp> resolvePreselectedApp(const QList<InstalledMacApp> &installedApps, const QString &path);
+// The application the wizard opens with becomes its source, its name the base name: the
+// installed one whose path is exactly `path` at once, else what inspecting the bundle there
+// finds, on a worker, unless an application was chosen meanwhile (nothing for a folder that
+// is not an application, nor once the wizard is gone).
+void preselectApplication(CreateWizardUIState &state, CloneStudioViewModel &viewModel, const QString &path);
 
 // The picker's tiles: with a search, every application whose name or bundle identifier
 // contains it (any letter case); without one, the first 40.
