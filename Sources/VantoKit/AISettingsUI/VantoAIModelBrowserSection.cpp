@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -88,14 +89,14 @@ public:
         connect(&state, &VantoAIUnifiedSettingsUIState::configChanged, this, [this] { refreshList(); });
         connect(&state, &VantoAIUnifiedSettingsUIState::selectedCategoryChanged, this, [this] {
             refreshChips();
-            refreshList();
+            showFilteredList();
         });
         connect(&state, &VantoAIUnifiedSettingsUIState::searchQueryChanged, this, [this](const QString &query) {
             if (m_search && m_search->text() != query)
                 m_search->setText(query);
             if (m_clear)
                 m_clear->setVisible(!query.isEmpty());
-            refreshList();
+            showFilteredList();
         });
         refreshTitle();
         setExpanded(state.showAllModels());
@@ -183,6 +184,14 @@ private:
             flow->addWidget(button);
         }
         refill(m_chips, chips);
+    }
+
+    // Other rows start at the top; a new selection or catalogue keeps the place in the list.
+    void showFilteredList()
+    {
+        if (m_scroll)
+            m_scroll->verticalScrollBar()->setValue(0);
+        refreshList();
     }
 
     void refreshList()

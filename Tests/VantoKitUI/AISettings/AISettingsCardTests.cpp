@@ -544,12 +544,16 @@ TEST_F(AISettingsCard, BrowserRowsStayInOrderAndCurrentAsTheListChanges)
     EXPECT_NE(afterChoice.value(chosen)->findChild<QWidget *>(u"checkMark"_s), nullptr);
     EXPECT_EQ(list->findChildren<QWidget *>(u"checkMark"_s).size(), 1);
     EXPECT_EQ(shown->focusWidget(), afterChoice.value(chosen));
+    save(*browser, u"browser-scrolled-choice"_s);
 
-    // A narrower search and back: one batch again, and the rest as the view comes near them.
+    // A narrower search and back: its rows from the top, one batch again, and the rest as the
+    // view comes near them.
     QTest::keyClicks(child<QLineEdit>(*browser, u"search"_s), u"acme/m5"_s);
     EXPECT_EQ(madeRows().size(), 10);
+    EXPECT_EQ(bar->value(), 0);
     click(*browser, u"clearSearch"_s);
     EXPECT_EQ(madeRows().size(), 24);
+    EXPECT_EQ(bar->value(), 0);
     bar->setValue(bar->maximum());
     EXPECT_EQ(madeRows().size(), 48);
     bar->setValue(bar->maximum());
