@@ -535,12 +535,15 @@ TEST_F(AISettingsCard, BrowserRowsStayInOrderAndCurrentAsTheListChanges)
 
     // Choosing a row far down leaves the others, the focus and the place in the list as they were.
     const int scrolled = bar->value();
-    const QString chosen = expectedOrder().at(40);
+    const QStringList order = expectedOrder();
+    const qsizetype chosenRow = std::ranges::find_if(order, [&](const QString &name) { return made.value(name)->y() >= scrolled; }) - order.begin();
+    ASSERT_GT(chosenRow, 0);
+    const QString chosen = order.at(chosenRow);
     click(*browser, chosen);
     const QMap<QString, QWidget *> afterChoice = madeRows();
     EXPECT_EQ(afterChoice.size(), 48);
     EXPECT_EQ(bar->value(), scrolled);
-    EXPECT_EQ(afterChoice.value(expectedOrder().at(39)), made.value(expectedOrder().at(39)));
+    EXPECT_EQ(afterChoice.value(order.at(chosenRow - 1)), made.value(order.at(chosenRow - 1)));
     EXPECT_NE(afterChoice.value(chosen)->findChild<QWidget *>(u"checkMark"_s), nullptr);
     EXPECT_EQ(list->findChildren<QWidget *>(u"checkMark"_s).size(), 1);
     EXPECT_EQ(shown->focusWidget(), afterChoice.value(chosen));
