@@ -240,7 +240,8 @@ private:
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(0, listMargin, 0, listMargin);
-        m_rows = new VantoLazyCardList(*scroll, rowSpacing, [this](qsizetype row) { return modelRow(m_shown.at(row)); }, content);
+        m_rows = new VantoLazyCardList(
+            *scroll, rowSpacing, [this](qsizetype row) { return modelRow(m_shown.at(row)); }, content);
         m_rows->setBatchSize(rowsPerBatch);
         column->addWidget(m_rows);
         column->addStretch();

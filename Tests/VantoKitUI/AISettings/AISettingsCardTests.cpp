@@ -536,7 +536,8 @@ TEST_F(AISettingsCard, BrowserRowsStayInOrderAndCurrentAsTheListChanges)
     // Choosing a row far down leaves the others, the focus and the place in the list as they were.
     const int scrolled = bar->value();
     const QStringList order = expectedOrder();
-    const qsizetype chosenRow = std::ranges::find_if(order, [&](const QString &name) { return made.value(name)->y() >= scrolled; }) - order.begin();
+    const qsizetype chosenRow =
+        std::ranges::find_if(order, [&](const QString &name) { return made.value(name)->y() >= scrolled; }) - order.begin();
     ASSERT_GT(chosenRow, 0);
     const QString chosen = order.at(chosenRow);
     click(*browser, chosen);
