@@ -7,6 +7,7 @@
 #include "VantoKit/Chrome/VantoFlowLayout.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
+#include "VantoKit/Chrome/VantoLazyCardList.h"
 #include "VantoKit/Credits/VantoCreditsUIFormatter.h"
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
@@ -81,20 +82,21 @@ public:
         connect(this, &DisclosureCard::toggleRequested, this, [&state] { state.setShowAllModels(!state.showAllModels()); });
         connect(&state, &VantoAIUnifiedSettingsUIState::showAllModelsChanged, this, [this](bool show) { setExpanded(show); });
         connect(&card, &VantoAIUnifiedSettingsCard::rowsChanged, this, [this] {
+            ++m_rowsRevision;
             refreshTitle();
             refreshList();
         });
         connect(&state, &VantoAIUnifiedSettingsUIState::configChanged, this, [this] { refreshList(); });
         connect(&state, &VantoAIUnifiedSettingsUIState::selectedCategoryChanged, this, [this] {
             refreshChips();
-            refreshList();
+            showFilteredList();
         });
         connect(&state, &VantoAIUnifiedSettingsUIState::searchQueryChanged, this, [this](const QString &query) {
             if (m_search && m_search->text() != query)
                 m_search->setText(query);
             if (m_clear)
                 m_clear->setVisible(!query.isEmpty());
-            refreshList();
+            showFilteredList();
         });
         refreshTitle();
         setExpanded(state.showAllModels());
@@ -184,16 +186,28 @@ private:
         refill(m_chips, chips);
     }
 
+    // Other rows start at the top; a new selection or catalogue keeps the place in the list.
+    void showFilteredList()
+    {
+        if (m_scroll)
+            m_scroll->verticalScrollBar()->setValue(0);
+        refreshList();
+    }
+
     void refreshList()
     {
         if (!m_list)
             return;
         const VantoAIUnifiedSettingsUIState &state = m_card.uiState();
-        QList<VantoUnifiedModelRowItem> kept;
-        for (const VantoUnifiedModelRowItem &row : m_card.rows())
-            if (row.matches(state.selectedCategory(), state.searchQuery()))
-                kept.append(row);
-        if (kept.isEmpty()) {
+        m_shown.clear();
+        QList<QString> keys;
+        for (const VantoUnifiedModelRowItem &row : m_card.rows()) {
+            if (row.matches(state.selectedCategory(), state.searchQuery())) {
+                m_shown.append(row);
+                keys.append(rowKey(row));
+            }
+        }
+        if (m_shown.isEmpty()) {
             QLabel *empty = vantoPlainLabel(new QLabel, t(u"No models match this filter."_s, u"Bu filtreyle eşleşen model bulunamadı."_s),
                                             vantoSystemFont(11.5), VantoGlassTokens::textMuted());
             empty->setObjectName(u"emptyList"_s);
@@ -201,9 +215,21 @@ private:
             refill(m_list, empty);
             return;
         }
-        // A change of marks keeps the rows made so far and the place in the list.
-        const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-        const qsizetype made = m_scroll ? m_made : 0;
+        // A list retired with the content or by the empty text starts again from the top.
+        if (!m_scroll || m_scroll->parent() != m_list)
+            refill(m_list, modelList());
+        m_rows->setKeys(keys);
+        m_scroll->setFixedHeight(qBound(160, naturalHeight(), 260));
+    }
+
+    // Rows are made as the list scrolls towards them: a catalogue of hundreds costs only what
+    // shows.
+    static constexpr qsizetype rowsPerBatch = 24;
+    static constexpr int rowSpacing = 6;
+    static constexpr int listMargin = 2;
+
+    QScrollArea *modelList()
+    {
         auto *scroll = new QScrollArea;
         scroll->setObjectName(u"modelList"_s);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -211,51 +237,46 @@ private:
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll->viewport()->setAutoFillBackground(false);
-        auto *rows = new QWidget;
-        m_rowsColumn = new QVBoxLayout(rows);
-        m_rowsColumn->setContentsMargins(0, 2, 0, 2);
-        m_rowsColumn->setSpacing(6);
-        m_rowsColumn->addStretch();
-        m_kept = kept;
-        m_made = 0;
-        makeRows(qMax(made, rowsPerBatch));
-        scroll->setWidget(rows);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, listMargin, 0, listMargin);
+        m_rows = new VantoLazyCardList(
+            *scroll, rowSpacing, [this](qsizetype row) { return modelRow(m_shown.at(row)); }, content);
+        m_rows->setBatchSize(rowsPerBatch);
+        column->addWidget(m_rows);
+        column->addStretch();
+        scroll->setWidget(content);
         // The card shows through: setWidget() makes the content opaque.
-        rows->setAutoFillBackground(false);
-        scroll->setFixedHeight(qBound(160, rows->sizeHint().height(), 260));
-        QScrollBar *bar = scroll->verticalScrollBar();
-        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-            if (value >= bar->maximum() - 160)
-                makeRows(m_made + rowsPerBatch);
-        });
-        // Once laid out, the range holds the old place again.
-        QMetaObject::invokeMethod(bar, [bar, scrolled] { bar->setValue(scrolled); }, Qt::QueuedConnection);
+        content->setAutoFillBackground(false);
         m_scroll = scroll;
-        refill(m_list, scroll);
+        return scroll;
     }
 
-    // Rows are made as the list scrolls towards them: a catalogue of hundreds costs only what
-    // shows.
-    static constexpr qsizetype rowsPerBatch = 24;
-
-    void makeRows(qsizetype count)
+    // What a row shows: the row and whether it is the one selected. New rows from the
+    // catalogue make every card again.
+    QString rowKey(const VantoUnifiedModelRowItem &row) const
     {
-        if (!m_rowsColumn)
-            return;
-        QWidget *rows = m_rowsColumn->parentWidget();
-        for (; m_made < qMin(count, m_kept.size()); ++m_made) {
-            QWidget *row = modelRow(m_kept.at(m_made), m_card.language(), rows);
-            m_rowsColumn->insertWidget(m_rowsColumn->count() - 1, row);
-            row->show();
-        }
+        const bool selected = VantoAIModelSelection::isRowSelected(row, m_card.config());
+        return QString::number(m_rowsRevision) + (selected ? u"*"_s : u" "_s) + row.id;
     }
 
-    QWidget *modelRow(const VantoUnifiedModelRowItem &row, VantoLanguage language, QWidget *parent)
+    // The rows made, each as tall as it asks to be.
+    int naturalHeight() const
     {
+        const QList<QWidget *> cards = m_rows->cards();
+        int height = 2 * listMargin + rowSpacing * int(cards.size() - 1);
+        for (const QWidget *card : cards)
+            height += card->sizeHint().height();
+        return height;
+    }
+
+    QWidget *modelRow(const VantoUnifiedModelRowItem &row)
+    {
+        const VantoLanguage language = m_card.language();
         const bool selected = VantoAIModelSelection::isRowSelected(row, m_card.config());
         const QColor accent = m_card.accentColor();
         auto *button = new PanelButton(9, selected ? VantoGlassTokens::surface3() : VantoGlassTokens::surface1(),
-                                       selected ? withOpacity(accent, 0.8) : VantoGlassTokens::borderSubtle(), parent);
+                                       selected ? withOpacity(accent, 0.8) : VantoGlassTokens::borderSubtle());
         button->setObjectName(u"model:"_s + row.id);
         auto *column = new QVBoxLayout(button);
         column->setContentsMargins(10, 8, 10, 8);
@@ -328,9 +349,9 @@ private:
     QPointer<QWidget> m_chips;
     QPointer<QWidget> m_list;
     QPointer<QScrollArea> m_scroll;
-    QPointer<QVBoxLayout> m_rowsColumn;
-    QList<VantoUnifiedModelRowItem> m_kept;
-    qsizetype m_made = 0;
+    QPointer<VantoLazyCardList> m_rows;
+    QList<VantoUnifiedModelRowItem> m_shown;
+    int m_rowsRevision = 0;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "VantoKit/Chrome/VantoLazyCardList.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,20 +21,37 @@ void VantoLazyCardList::setKeys(const QList<QString> &keys)
 {
     if (keys == m_keys)
         return;
+    // In batches the made rows stay a run from the first: a card kept past it would stand
+    // where the rows before it are missing.
+    const qsizetype keep = m_batchSize > 0 ? qMin(keys.size(), qMax(m_batchSize, m_made)) : keys.size();
     QHash<QString, QWidget *> kept;
-    kept.reserve(qMin(keys.size(), m_cards.size()));
-    for (const QString &key : keys)
-        if (QWidget *card = m_cards.take(key))
-            kept.insert(key, card);
-    for (QWidget *card : std::as_const(m_cards)) {
-        card->hide();
-        card->deleteLater();
+    kept.reserve(qMin(keep, m_cards.size()));
+    for (qsizetype row = 0; row < keep; ++row)
+        if (QWidget *card = m_cards.take(keys.at(row)))
+            kept.insert(keys.at(row), card);
+    // Out of the column at once, deleted later: the card may be the one whose click led here.
+    // A card leaving with the focus hands it to the card taking its row; passed along the
+    // window's chain instead, it would make the scroll area jump to another card.
+    QWidget *focus = QApplication::focusWidget();
+    qsizetype focusRow = -1;
+    for (auto card = m_cards.cbegin(); card != m_cards.cend(); ++card) {
+        if (focus && card.value()->isAncestorOf(focus)) {
+            focusRow = m_keys.indexOf(card.key());
+            focus->clearFocus();
+        }
+        card.value()->hide();
+        card.value()->setParent(nullptr);
+        card.value()->deleteLater();
     }
     m_cards = std::move(kept);
     m_keys = keys;
-    m_height = placeCards();
-    updateGeometry();
+    m_made = 0;
+    if (m_batchSize > 0)
+        makeRows(keep);
+    setHeight(placeCards());
     fillVisible();
+    if (QWidget *card = cardAt(focusRow); card && card->focusPolicy() != Qt::NoFocus)
+        card->setFocus();
 }
 
 QList<QWidget *> VantoLazyCardList::cards() const
@@ -50,11 +68,29 @@ int VantoLazyCardList::cardHeight(const QWidget *card) const
     return card->hasHeightForWidth() && width() > 0 ? card->heightForWidth(width()) : card->sizeHint().height();
 }
 
+QWidget *VantoLazyCardList::makeCard(qsizetype row, int y)
+{
+    QWidget *card = m_makeCard(row);
+    card->setParent(this);
+    m_cards.insert(m_keys.at(row), card);
+    m_estimatedHeight = cardHeight(card);
+    card->setGeometry(0, y, width(), m_estimatedHeight);
+    card->show();
+    return card;
+}
+
+void VantoLazyCardList::makeRows(qsizetype count)
+{
+    for (; m_made < qMin(count, m_keys.size()); ++m_made)
+        if (!m_cards.contains(m_keys.at(m_made)))
+            makeCard(m_made, 0);
+}
+
 int VantoLazyCardList::placeCards()
 {
-    m_placing = true;
     int y = 0;
-    for (qsizetype row = 0; row < m_keys.size(); ++row) {
+    const qsizetype rows = m_batchSize > 0 ? m_made : m_keys.size();
+    for (qsizetype row = 0; row < rows; ++row) {
         if (row > 0)
             y += m_spacing;
         if (QWidget *card = m_cards.value(m_keys.at(row))) {
@@ -65,7 +101,6 @@ int VantoLazyCardList::placeCards()
             y += m_estimatedHeight;
         }
     }
-    m_placing = false;
     return y;
 }
 
@@ -77,27 +112,33 @@ void VantoLazyCardList::fillVisible()
     // The part of the column in view, and one screen more below it.
     const int top = mapFrom(viewport, QPoint(0, 0)).y();
     const int bottom = top + viewport->height() * 2;
-    int y = 0;
-    for (qsizetype row = 0; row < m_keys.size() && y < bottom; ++row) {
-        if (row > 0)
-            y += m_spacing;
-        QWidget *card = m_cards.value(m_keys.at(row));
-        if (!card && y + m_estimatedHeight >= top) {
-            card = m_makeCard(row);
-            card->setParent(this);
-            m_cards.insert(m_keys.at(row), card);
-            m_estimatedHeight = cardHeight(card);
-            card->setGeometry(0, y, width(), m_estimatedHeight);
-            card->show();
+    if (m_batchSize > 0) {
+        while (m_made < m_keys.size() && placeCards() < bottom)
+            makeRows(m_made + m_batchSize);
+    } else {
+        int y = 0;
+        for (qsizetype row = 0; row < m_keys.size() && y < bottom; ++row) {
+            if (row > 0)
+                y += m_spacing;
+            QWidget *card = m_cards.value(m_keys.at(row));
+            if (!card && y + m_estimatedHeight >= top)
+                card = makeCard(row, y);
+            y += card ? cardHeight(card) : m_estimatedHeight;
         }
-        y += card ? cardHeight(card) : m_estimatedHeight;
     }
     // Cards made here, or refreshed since, may have another height than their row had.
-    const int height = placeCards();
-    if (height != m_height) {
-        m_height = height;
-        updateGeometry();
-    }
+    setHeight(placeCards());
+}
+
+void VantoLazyCardList::setHeight(int height)
+{
+    if (height == m_height)
+        return;
+    m_height = height;
+    updateGeometry();
+    // The scroll area sizes its content again only when asked: a column grown shorter would
+    // leave room to scroll past its end.
+    QCoreApplication::postEvent(&m_scroll, new QEvent(QEvent::LayoutRequest));
 }
 
 QSize VantoLazyCardList::sizeHint() const { return {0, m_height}; }
@@ -105,11 +146,7 @@ QSize VantoLazyCardList::sizeHint() const { return {0, m_height}; }
 void VantoLazyCardList::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int height = placeCards();
-    if (height != m_height) {
-        m_height = height;
-        updateGeometry();
-    }
+    setHeight(placeCards());
     fillVisible();
 }
 

@@ -14,7 +14,10 @@ class QScrollArea;
 // made only when its row comes within a screen of the view, and kept by its row's key, so a
 // new order or a refreshed list moves the cards it has instead of making them again. Rows not
 // made yet take the height of the last card made. The column itself is one widget as tall as
-// all its rows; nothing stands in for a row that was never seen.
+// all its rows; nothing stands in for a row that was never seen. In batches (setBatchSize)
+// the cards are made in order instead: the first batch at once, the next when the view comes
+// within a screen of the last card, and rows not made take no room, so rows of uneven height
+// never make the scroll bar jump.
 class VantoLazyCardList : public QWidget {
     Q_OBJECT
 public:
@@ -22,7 +25,10 @@ public:
 
     VantoLazyCardList(QScrollArea &scroll, int spacing, CardMaker makeCard, QWidget *parent = nullptr);
 
-    // The rows' keys in order. Cards of keys no longer listed go; the others keep their card.
+    // Makes the cards in order, `count` at a time (0: the rows in view, as they come).
+    void setBatchSize(qsizetype count) { m_batchSize = count; }
+    // The rows' keys in order. Cards of keys no longer listed go; the others keep their card. In
+    // batches, as many rows as were made before stay made (at least one batch).
     void setKeys(const QList<QString> &keys);
     const QList<QString> &keys() const { return m_keys; }
     // The card of a row made so far, else nothing.
@@ -42,15 +48,22 @@ protected:
 
 private:
     int cardHeight(const QWidget *card) const;
+    // Makes the card of a row (which has none) at that height in the column.
+    QWidget *makeCard(qsizetype row, int y);
+    // In batches: makes the cards of the rows up to `count`, in order.
+    void makeRows(qsizetype count);
     // Places every made card at its row and returns the column's height.
     int placeCards();
+    void setHeight(int height);
 
     QScrollArea &m_scroll;
     int m_spacing;
     CardMaker m_makeCard;
     QList<QString> m_keys;
     QHash<QString, QWidget *> m_cards;
+    qsizetype m_batchSize = 0;
+    // In batches: the rows from the first on that have their card.
+    qsizetype m_made = 0;
     int m_estimatedHeight = 0;
     int m_height = 0;
-    bool m_placing = false;
 };

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -20,6 +21,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace CreditsTesting;
@@ -481,6 +484,95 @@ TEST_F(AISettingsCard, AdvancedCountsRowsUpdatesAndKeepsWhatIsTyped)
     EXPECT_EQ(endpoint->text(), VantoAIProviders::defaultEndpoint(VantoAIProvider::openAI));
     EXPECT_EQ(model->placeholderText(), u"gpt-4o-mini"_s);
     save(*shown, u"card-all-open"_s);
+}
+
+TEST_F(AISettingsCard, BrowserRowsStayInOrderAndCurrentAsTheListChanges)
+{
+    const auto catalogue = [](const QString &renamed) {
+        QJsonArray models;
+        for (int index = 0; index < 60; ++index) {
+            QJsonObject model = cloudModel(u"acme/m%1"_s.arg(index, 2, 10, QLatin1Char('0')), 1);
+            if (index == 45)
+                model.insert(u"displayName"_s, renamed);
+            models.append(model);
+        }
+        return Fixtures::bytes(Fixtures::document(models, u"2026.9"_s));
+    };
+    serveCatalogue(catalogue(u"Forty-five"_s));
+    const std::unique_ptr<VantoAIUnifiedSettingsCard> shown = card(VantoAIConfig::make(VantoAIProvider::openAI));
+    show(*shown);
+    auto *browser = child(*shown, u"modelBrowserSection"_s);
+    click(*browser, u"disclosureHeader"_s);
+    auto *list = child<QScrollArea>(*browser, u"modelList"_s);
+    QScrollBar *bar = list->verticalScrollBar();
+    const auto expectedOrder = [&] {
+        QStringList names;
+        for (const VantoUnifiedModelRowItem &row : shown->rows())
+            if (row.matches(shown->uiState().selectedCategory(), shown->uiState().searchQuery()))
+                names.append(u"model:"_s + row.id);
+        return names;
+    };
+    // The rows made are the first of the list, top to bottom, 6 apart; returns them by name.
+    const auto madeRows = [&] {
+        QCoreApplication::processEvents();
+        QList<QWidget *> rows = list->widget()->findChildren<QWidget *>(QRegularExpression(u"^model:"_s));
+        std::ranges::sort(rows, {}, [](const QWidget *row) { return row->y(); });
+        QMap<QString, QWidget *> byName;
+        for (qsizetype index = 0; index < rows.size(); ++index) {
+            byName.insert(rows[index]->objectName(), rows[index]);
+            EXPECT_EQ(rows[index]->objectName(), expectedOrder().value(index)) << index;
+            EXPECT_TRUE(rows[index]->isVisible()) << index;
+            if (index > 0) {
+                EXPECT_EQ(rows[index]->y(), rows[index - 1]->geometry().bottom() + 1 + 6) << index;
+            }
+        }
+        return byName;
+    };
+    EXPECT_EQ(madeRows().size(), 24);
+    bar->setValue(bar->maximum());
+    QMap<QString, QWidget *> made = madeRows();
+    ASSERT_EQ(made.size(), 48);
+
+    // Choosing a row far down leaves the others, the focus and the place in the list as they were.
+    const int scrolled = bar->value();
+    const QStringList order = expectedOrder();
+    const qsizetype chosenRow =
+        std::ranges::find_if(order, [&](const QString &name) { return made.value(name)->y() >= scrolled; }) - order.begin();
+    ASSERT_GT(chosenRow, 0);
+    const QString chosen = order.at(chosenRow);
+    click(*browser, chosen);
+    const QMap<QString, QWidget *> afterChoice = madeRows();
+    EXPECT_EQ(afterChoice.size(), 48);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(afterChoice.value(order.at(chosenRow - 1)), made.value(order.at(chosenRow - 1)));
+    EXPECT_NE(afterChoice.value(chosen)->findChild<QWidget *>(u"checkMark"_s), nullptr);
+    EXPECT_EQ(list->findChildren<QWidget *>(u"checkMark"_s).size(), 1);
+    EXPECT_EQ(shown->focusWidget(), afterChoice.value(chosen));
+    save(*browser, u"browser-scrolled-choice"_s);
+
+    // A narrower search and back: its rows from the top, one batch again, and the rest as the
+    // view comes near them.
+    QTest::keyClicks(child<QLineEdit>(*browser, u"search"_s), u"acme/m5"_s);
+    EXPECT_EQ(madeRows().size(), 10);
+    EXPECT_EQ(bar->value(), 0);
+    click(*browser, u"clearSearch"_s);
+    EXPECT_EQ(madeRows().size(), 24);
+    EXPECT_EQ(bar->value(), 0);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(madeRows().size(), 48);
+    bar->setValue(bar->maximum());
+    made = madeRows();
+    ASSERT_EQ(made.size(), expectedOrder().size());
+
+    // A new catalogue shows in the rows made, as many as before, at the same place.
+    const int atEnd = bar->value();
+    serveCatalogue(catalogue(u"Renamed"_s));
+    shown->updateModelList();
+    ASSERT_TRUE(waitUntil([&] { return !catalog->isSyncing(); }));
+    made = madeRows();
+    EXPECT_EQ(made.size(), expectedOrder().size());
+    EXPECT_EQ(text(*made.value(u"model:acme/m45"_s), u"name"_s), u"Renamed"_s);
+    EXPECT_EQ(bar->value(), atEnd);
 }
 
 TEST_F(AISettingsCard, TheAdvancedLabelsFitInBothLanguages)
