@@ -1,7 +1,6 @@
 #include "Parvel/Panes/CloneRowCard.h"
 
 #include "Parvel/Panes/CloneRowContextMenu.h"
-#include "Parvel/Panes/PillTag.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
@@ -15,6 +14,7 @@
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -174,7 +174,7 @@ void CloneRowCard::build()
     connect(star, &QToolButton::clicked, this, [this] { m_viewModel.toggleFavorite(m_clone); });
     m_favorite = star;
     nameRow->addWidget(star);
-    m_hotkey = new PillTag({}, VantoGlassTokens::accentViolet());
+    m_hotkey = StudioWidgets::pillTag({}, VantoGlassTokens::accentViolet());
     m_hotkey->setObjectName(u"hotkeyTag"_s);
     nameRow->addWidget(m_hotkey);
     nameRow->addStretch(1);
@@ -305,7 +305,7 @@ void CloneRowCard::refresh()
     while (m_tags->count() > 1)
         delete m_tags->takeAt(1)->widget();
     for (const auto &[tag, color] : metaTags(m_clone, shortcutExists, language))
-        m_tags->addWidget(new PillTag(tag, color));
+        m_tags->addWidget(StudioWidgets::pillTag(tag, color));
     m_tags->addStretch(1);
     const QString notes = m_clone.notes.trimmed();
     m_notes->setVisible(!notes.isEmpty());

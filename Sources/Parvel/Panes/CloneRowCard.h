@@ -8,7 +8,7 @@
 
 class CloneStudioViewModel;
 class ElidedLabel;
-class PillTag;
+class VantoCapsuleTag;
 class QAbstractButton;
 class QBoxLayout;
 class QLabel;
@@ -51,7 +51,7 @@ private:
     QWidget *m_icon = nullptr;
     ElidedLabel *m_name = nullptr;
     QAbstractButton *m_favorite = nullptr;
-    PillTag *m_hotkey = nullptr;
+    VantoCapsuleTag *m_hotkey = nullptr;
     ElidedLabel *m_source = nullptr;
     QBoxLayout *m_tags = nullptr;
     ElidedLabel *m_notes = nullptr;

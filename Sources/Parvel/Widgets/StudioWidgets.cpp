@@ -7,6 +7,7 @@
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 
 #include <QAbstractItemView>
@@ -414,6 +415,13 @@ void ColorWell::paintEvent(QPaintEvent *)
 }
 
 QColor accent() { return VantoProductPalette(VantoProductPalette::deepCobalt).accentColor(); }
+
+VantoCapsuleTag *pillTag(const QString &text, const QColor &color, QWidget *parent)
+{
+    auto *tag = new VantoCapsuleTag(text, color, {font(10, QFont::DemiBold), {7, 2.5, 7, 2.5}, 0.16}, parent);
+    tag->setObjectName(u"pillTag"_s);
+    return tag;
+}
 
 VantoSymbolView *symbol(const QString &symbolName, qreal pixelSize, const QColor &color, QWidget *parent)
 {
