@@ -34,8 +34,10 @@ const QColor amber(245, 158, 11);
 
 QString fileBytes(quint64 bytes) { return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::File); }
 
+} // namespace
+
 // The clone's preview, 46 px with rounded corners and a shadow, and its status dot.
-class CardIcon : public QWidget {
+class CloneRowCard::CardIcon : public QWidget {
 public:
     CardIcon(CloneStudioViewModel &viewModel, QWidget *parent) : QWidget(parent), m_viewModel(viewModel)
     {
@@ -72,6 +74,8 @@ private:
     CloneInstance m_clone;
     bool m_running = false;
 };
+
+namespace {
 
 TintedGlassButton *iconButton(const QString &objectName, const QString &symbol, const QColor &tint)
 {
@@ -266,7 +270,7 @@ void CloneRowCard::build()
     m_delete = iconButton(u"deleteButton"_s, u"trash"_s, VantoGlassTokens::danger());
     connect(m_delete, &QAbstractButton::clicked, this, [this] { m_viewModel.setPendingDeleteClone(m_clone); });
     for (QWidget *button : std::initializer_list<QWidget *>{m_dock, m_duplicate, m_folder, m_dataFolder, m_delete})
-        buttonRow->addWidget(static_cast<QWidget *>(button));
+        buttonRow->addWidget(button);
     bottomRow->addWidget(buttons);
     stack->addWidget(bottom);
 }
@@ -291,7 +295,7 @@ void CloneRowCard::refresh()
     const bool pinned = m_viewModel.dockPinnedCloneIDs().contains(m_clone.id);
     const bool selected = m_viewModel.selectedCloneID() == m_clone.id && !m_clone.id.isNull();
 
-    static_cast<CardIcon *>(m_icon)->show(m_clone, status.isRunning);
+    m_icon->show(m_clone, status.isRunning);
     m_name->setText(m_clone.name);
     m_favorite->setText(m_clone.isFavorite ? u"★"_s : u"☆"_s);
     StudioWidgets::setTextColor(m_favorite, m_clone.isFavorite ? amber : withOpacity(VantoGlassTokens::textMuted(), 0.65));

@@ -42,13 +42,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    class CardIcon;
+
     void build();
     QString text(const QString &en, const QString &tr) const;
 
     CloneStudioViewModel &m_viewModel;
     CloneInstance m_clone;
     bool m_selected = false;
-    QWidget *m_icon = nullptr;
+    CardIcon *m_icon = nullptr;
     ElidedLabel *m_name = nullptr;
     QAbstractButton *m_favorite = nullptr;
     VantoCapsuleTag *m_hotkey = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 
 #include <QAbstractButton>
@@ -55,9 +56,9 @@ void showText(QLineEdit *field, const QString &text);
 void discard(QLayout *layout);
 void discardChildren(QWidget *widget);
 void discard(QWidget *widget);
-// A row or column without margins.
-QHBoxLayout *row(QWidget *owner, int spacing);
-QVBoxLayout *column(QWidget *owner, int spacing);
+// The kit's rows and columns, without margins unless given.
+using VantoBoxLayout::column;
+using VantoBoxLayout::row;
 // A check box with its title in the font and colour given, wrapped onto more lines when the
 // width runs short.
 QCheckBox *toggle(const QString &objectName, const QFont &font, const QColor &color, QWidget *parent = nullptr);
