@@ -17,6 +17,7 @@
 #include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -228,10 +229,9 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         name->setText(clone.name);
         first->addWidget(name, 1);
         if (clone.globalHotkey) {
-            QLabel *chip = StudioWidgets::label(u"hotkeyChip"_s, 9.5, QFont::Normal, VantoGlassTokens::accentViolet());
-            chip->setFont(StudioWidgets::monospaced(9.5));
-            chip->setText(clone.globalHotkey->displayLabel);
-            chip->setStyleSheet(u"QLabel { background: rgba(169,139,255,41); border-radius: 7px; padding: 1px 4px; }"_s);
+            auto *chip = new VantoCapsuleTag(clone.globalHotkey->displayLabel, VantoGlassTokens::accentViolet(),
+                                             {StudioWidgets::monospaced(9.5), {4.5, 1, 4.5, 1}, 0.16});
+            chip->setObjectName(u"hotkeyChip"_s);
             first->addWidget(chip);
         }
         texts->addLayout(first);
