@@ -5,6 +5,7 @@
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QCheckBox>
@@ -29,14 +30,6 @@ constexpr IconMaskStyle masks[] = {IconMaskStyle::none, IconMaskStyle::superelli
 
 // No top alignment on the layout: Qt then caps a column of wrapping lines at its one-line height
 // and cuts its last rows. The editor's own column ends in a stretch instead.
-
-QHBoxLayout *row(int spacing)
-{
-    auto *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 // The per-cent sliders: speed, opacity, desaturation and scale.
 auto percentField(double DockEffectSettings::*field)
@@ -128,7 +121,7 @@ QWidget *DockEffectsEditorView::buildLeftColumn()
     layout->addWidget(m_separateClosedToggle);
 
     auto selectorRow = [&](const QString &name, QLabel *&label, SegmentedPicker *&picker, auto setter) {
-        QHBoxLayout *line = row(8);
+        QHBoxLayout *line = VantoBoxLayout::row(nullptr, 8);
         label = StudioWidgets::label(name + u"Label"_s, rowFont, VantoGlassTokens::textSecondary(), left);
         label->setFixedWidth(48);
         picker = new SegmentedPicker(name + u"Picker"_s, {QString(), QString()}, left);
@@ -166,7 +159,7 @@ QWidget *DockEffectsEditorView::buildRightColumn()
     m_activeHeader = label(u"activeHeaderLabel"_s, vantoSystemFont(12, QFont::Bold), VantoGlassTokens::textPrimary(), right);
     layout->addWidget(m_activeHeader);
 
-    QHBoxLayout *animationRow = row(8);
+    QHBoxLayout *animationRow = VantoBoxLayout::row(nullptr, 8);
     m_animationLabel = label(u"animationLabel"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), right);
     m_animationLabel->setFixedWidth(labelWidth);
     m_animationPicker = popUpPicker(u"animationPicker"_s, right);
@@ -193,7 +186,7 @@ QWidget *DockEffectsEditorView::buildRightColumn()
         maskStack->addWidget(m_maskPicker);
         layout->addLayout(maskStack);
     } else {
-        QHBoxLayout *maskRow = row(8);
+        QHBoxLayout *maskRow = VantoBoxLayout::row(nullptr, 8);
         m_maskLabel->setFixedWidth(labelWidth);
         maskRow->addWidget(m_maskLabel);
         maskRow->addWidget(m_maskPicker, 1);

@@ -11,6 +11,7 @@
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
@@ -38,14 +39,6 @@ constexpr WebAppUserAgentPreset userAgents[] = {WebAppUserAgentPreset::defaultWe
                                                 WebAppUserAgentPreset::chromeDesktop, WebAppUserAgentPreset::mobileSafari};
 constexpr CloneProxyScheme proxySchemes[] = {CloneProxyScheme::http, CloneProxyScheme::https, CloneProxyScheme::socks5};
 const QColor proxyOnColor = QColor::fromRgbF(56 / 255.0, 232 / 255.0, 1.0);
-
-QVBoxLayout *stack(QWidget *owner, int spacing)
-{
-    auto *layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 QVBoxLayout *captioned(QLabel *caption, QWidget *field)
 {
@@ -102,7 +95,7 @@ QWidget *dataStorageCard(const Context &c)
     CloneInspectorUIState *state = &c.state;
     CloneStudioViewModel *model = &c.viewModel;
     auto *content = new QWidget;
-    QVBoxLayout *layout = stack(content, 10);
+    QVBoxLayout *layout = VantoBoxLayout::column(content, 10);
     QWidget *storageHeading = heading(u"dataStorageHeading"_s, u"externaldrive.badge.person.crop"_s,
                              vantoText(u"Data Storage Mode & Path"_s, u"Veri Depolama Modu & Yolu"_s, l),
                              vantoSystemFont(12.5, QFont::Bold), c.accent, content);
@@ -111,7 +104,7 @@ QWidget *dataStorageCard(const Context &c)
     // A web app: its address, user agent and site icon.
     auto *web = new QWidget(content);
     web->setObjectName(u"webControls"_s);
-    QVBoxLayout *webLayout = stack(web, 10);
+    QVBoxLayout *webLayout = VantoBoxLayout::column(web, 10);
     QLineEdit *address = glassField(u"webURLField"_s, u"https://…"_s, 7, 8, 5, web);
     QObject::connect(address, &QLineEdit::textEdited, state,
                      [state](const QString &text) { editDraft(*state, [&](CloneInstance &d) { d.webURL = text; }); });
@@ -140,7 +133,7 @@ QWidget *dataStorageCard(const Context &c)
     // An application clone: its isolation strategy.
     auto *app = new QWidget(content);
     app->setObjectName(u"strategyControls"_s);
-    QVBoxLayout *appLayout = stack(app, 10);
+    QVBoxLayout *appLayout = VantoBoxLayout::column(app, 10);
     auto *modeRow = new QHBoxLayout;
     modeRow->setSpacing(8);
     QLabel *modeLabel = label(u"modeLabel"_s, vantoSystemFont(12), VantoGlassTokens::textPrimary(), app);
@@ -198,7 +191,7 @@ QWidget *dataStorageCard(const Context &c)
 
     auto *homeLinks = new QWidget(content);
     homeLinks->setObjectName(u"homeLinks"_s);
-    QVBoxLayout *linksLayout = stack(homeLinks, 10);
+    QVBoxLayout *linksLayout = VantoBoxLayout::column(homeLinks, 10);
     linksLayout->addWidget(divider(Qt::Horizontal, homeLinks));
     QLabel *linksCaption = label(u"homeLinksCaption"_s, vantoSystemFont(11, QFont::DemiBold), VantoGlassTokens::textSecondary(), homeLinks);
     linksCaption->setWordWrap(true);
@@ -305,7 +298,7 @@ QWidget *launchOptionsCard(const Context &c)
     const VantoLanguage l = c.viewModel.language();
     CloneInspectorUIState *state = &c.state;
     auto *content = new QWidget;
-    QVBoxLayout *layout = stack(content, 9);
+    QVBoxLayout *layout = VantoBoxLayout::column(content, 9);
     layout->addWidget(heading(u"launchOptionsHeading"_s, u"terminal"_s,
                               vantoText(u"Launch Arguments, Env & Info.plist"_s, u"Ortam, Argümanlar & Info.plist"_s, l),
                               vantoSystemFont(12.5, QFont::Bold), c.accent, content));
@@ -326,7 +319,7 @@ QWidget *launchOptionsCard(const Context &c)
     layout->addLayout(captioned(caption(u"envCaption"_s, u"Environment Variables:"_s, u"Ortam Değişkenleri:"_s), env));
     auto *argsGroup = new QWidget(content);
     argsGroup->setObjectName(u"argumentsGroup"_s);
-    auto *argsLayout = stack(argsGroup, 3);
+    auto *argsLayout = VantoBoxLayout::column(argsGroup, 3);
     QLabel *argsCaption = caption(u"argsCaption"_s, u"Command-line Arguments:"_s, u"Komut bağımsız değişkenleri:"_s);
     QLineEdit *args = textField(u"argsField"_s,
                                 vantoText(u"Enter CLI arguments (optional)"_s, u"Komut satırı argümanlarını girin (isteğe bağlı)"_s, l),
@@ -384,7 +377,7 @@ QWidget *proxyCard(const Context &c)
     const VantoLanguage l = c.viewModel.language();
     CloneInspectorUIState *state = &c.state;
     auto *content = new QWidget;
-    QVBoxLayout *layout = stack(content, 9);
+    QVBoxLayout *layout = VantoBoxLayout::column(content, 9);
     // The switch's title is the card's heading: the symbol, then the title, in one colour.
     auto *switchRow = new QHBoxLayout;
     switchRow->setSpacing(6);
@@ -399,7 +392,7 @@ QWidget *proxyCard(const Context &c)
 
     auto *details = new QWidget(content);
     details->setObjectName(u"proxyDetails"_s);
-    QVBoxLayout *detailsLayout = stack(details, 9);
+    QVBoxLayout *detailsLayout = VantoBoxLayout::column(details, 9);
     auto *serverRow = new QHBoxLayout;
     serverRow->setSpacing(6);
     QComboBox *scheme = popUpPicker(u"proxySchemePicker"_s, details);
@@ -463,7 +456,7 @@ QWidget *launchCommandCard(const Context &c)
     CloneInspectorUIState *state = &c.state;
     CloneStudioViewModel *model = &c.viewModel;
     auto *content = new QWidget;
-    QVBoxLayout *layout = stack(content, 0);
+    QVBoxLayout *layout = VantoBoxLayout::column(content, 0);
     auto *disclosure = glassButton(u"launchCommandDisclosure"_s, u"chevron.left.forwardslash.chevron.right"_s,
                     vantoText(u"Launch Command & Automation URL"_s, u"Başlatma Komutu & Otomasyon Linki"_s, l), false, content);
     disclosure->setCheckable(true);
@@ -473,7 +466,7 @@ QWidget *launchCommandCard(const Context &c)
 
     auto *body = new QWidget(content);
     body->setObjectName(u"launchCommandBody"_s);
-    QVBoxLayout *bodyLayout = stack(body, 8);
+    QVBoxLayout *bodyLayout = VantoBoxLayout::column(body, 8);
     bodyLayout->setContentsMargins(0, 8, 0, 0);
     auto *command = new CommandBlock(body);
     vantoPlainLabel(command, QString(), vantoMonospaced(vantoSystemFont(10)), VantoGlassTokens::textSecondary());
@@ -523,7 +516,7 @@ QWidget *maintenanceCard(const Context &c)
     CloneInspectorUIState *state = &c.state;
     CloneStudioViewModel *model = &c.viewModel;
     auto *content = new QWidget;
-    QVBoxLayout *layout = stack(content, 8);
+    QVBoxLayout *layout = VantoBoxLayout::column(content, 8);
     auto action = [&](const QString &name, const QString &symbol, const QString &en, const QString &tr) {
         VantoStyledButton *button = glassButton(name, symbol, vantoText(en, tr, l), false, content);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

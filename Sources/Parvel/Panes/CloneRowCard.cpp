@@ -1,7 +1,6 @@
 #include "Parvel/Panes/CloneRowCard.h"
 
 #include "Parvel/Panes/CloneRowContextMenu.h"
-#include "Parvel/Panes/PillTag.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
@@ -15,6 +14,7 @@
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -32,8 +32,10 @@ const QColor amber(245, 158, 11);
 
 QString fileBytes(quint64 bytes) { return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::File); }
 
+} // namespace
+
 // The clone's preview, 46 px with rounded corners and a shadow, and its status dot.
-class CardIcon : public QWidget {
+class CloneRowCard::CardIcon : public QWidget {
 public:
     CardIcon(CloneStudioViewModel &viewModel, QWidget *parent) : QWidget(parent), m_viewModel(viewModel)
     {
@@ -70,6 +72,8 @@ private:
     CloneInstance m_clone;
     bool m_running = false;
 };
+
+namespace {
 
 TintedGlassButton *iconButton(const QString &objectName, const QString &symbol, const QColor &tint)
 {
@@ -163,7 +167,7 @@ void CloneRowCard::build()
     connect(star, &QToolButton::clicked, this, [this] { m_viewModel.toggleFavorite(m_clone); });
     m_favorite = star;
     nameRow->addWidget(star);
-    m_hotkey = new PillTag({}, VantoGlassTokens::accentViolet());
+    m_hotkey = StudioWidgets::pillTag({}, VantoGlassTokens::accentViolet());
     m_hotkey->setObjectName(u"hotkeyTag"_s);
     nameRow->addWidget(m_hotkey);
     nameRow->addStretch(1);
@@ -249,7 +253,7 @@ void CloneRowCard::build()
     m_delete = iconButton(u"deleteButton"_s, u"trash"_s, VantoGlassTokens::danger());
     connect(m_delete, &QAbstractButton::clicked, this, [this] { m_viewModel.setPendingDeleteClone(m_clone); });
     for (QWidget *button : std::initializer_list<QWidget *>{m_dock, m_duplicate, m_folder, m_dataFolder, m_delete})
-        buttonRow->addWidget(static_cast<QWidget *>(button));
+        buttonRow->addWidget(button);
     bottomRow->addWidget(buttons);
     stack->addWidget(bottom);
 }
@@ -273,7 +277,7 @@ void CloneRowCard::refresh()
     const bool pinned = m_viewModel.dockPinnedCloneIDs().contains(m_clone.id);
     const bool selected = m_viewModel.selectedCloneID() == m_clone.id && !m_clone.id.isNull();
 
-    static_cast<CardIcon *>(m_icon)->show(m_clone, status.isRunning);
+    m_icon->show(m_clone, status.isRunning);
     m_name->setText(m_clone.name);
     m_favorite->setText(m_clone.isFavorite ? u"★"_s : u"☆"_s);
     StudioWidgets::setTextColor(m_favorite, m_clone.isFavorite ? amber : withOpacity(VantoGlassTokens::textMuted(), 0.65));
@@ -287,7 +291,7 @@ void CloneRowCard::refresh()
     while (m_tags->count() > 1)
         delete m_tags->takeAt(1)->widget();
     for (const auto &[tag, color] : metaTags(m_clone, bundleMissing, language))
-        m_tags->addWidget(new PillTag(tag, color));
+        m_tags->addWidget(StudioWidgets::pillTag(tag, color));
     m_tags->addStretch(1);
     const QString notes = m_clone.notes.trimmed();
     m_notes->setVisible(!notes.isEmpty());

@@ -8,7 +8,7 @@
 
 class CloneStudioViewModel;
 class ElidedLabel;
-class PillTag;
+class VantoCapsuleTag;
 class QAbstractButton;
 class QBoxLayout;
 class QLabel;
@@ -42,16 +42,18 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    class CardIcon;
+
     void build();
     QString text(const QString &en, const QString &tr) const;
 
     CloneStudioViewModel &m_viewModel;
     CloneInstance m_clone;
     bool m_selected = false;
-    QWidget *m_icon = nullptr;
+    CardIcon *m_icon = nullptr;
     ElidedLabel *m_name = nullptr;
     QAbstractButton *m_favorite = nullptr;
-    PillTag *m_hotkey = nullptr;
+    VantoCapsuleTag *m_hotkey = nullptr;
     ElidedLabel *m_source = nullptr;
     QBoxLayout *m_tags = nullptr;
     ElidedLabel *m_notes = nullptr;

@@ -1,6 +1,5 @@
 #include "Parvel/Panes/InstalledAppsCatalogPane.h"
 
-#include "Parvel/Panes/PillTag.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
@@ -12,6 +11,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -137,10 +137,10 @@ QWidget *InstalledAppsCatalogPane::appCard(const InstalledMacApp &app)
     StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
     name->setText(app.name);
     nameRow->addWidget(name);
-    auto *engine = new PillTag(displayName(app.engine, language), StudioWidgets::accent());
+    auto *engine = StudioWidgets::pillTag(displayName(app.engine, language), StudioWidgets::accent());
     engine->setObjectName(u"engineTag"_s);
     nameRow->addWidget(engine);
-    auto *strategy = new PillTag(shortBadge(app.recommendedStrategy, language), VantoGlassTokens::success());
+    auto *strategy = StudioWidgets::pillTag(shortBadge(app.recommendedStrategy, language), VantoGlassTokens::success());
     strategy->setObjectName(u"strategyTag"_s);
     nameRow->addWidget(strategy);
     nameRow->addStretch(1);

@@ -1,6 +1,5 @@
 #include "Parvel/Panes/WorkspaceGroupsPane.h"
 
-#include "Parvel/Panes/PillTag.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/MainCloneUIState.h"
 #include "Parvel/Widgets/StudioWidgets.h"
@@ -12,6 +11,7 @@
 #include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -317,7 +317,7 @@ QWidget *WorkspaceGroupsPane::groupCard(const CloneWorkspaceGroup &group)
     QLabel *name = StudioWidgets::label(u"groupName"_s, 14, QFont::Bold, VantoGlassTokens::textPrimary());
     name->setText(group.name);
     titleRow->addWidget(name);
-    auto *count = new PillTag(QString::number(found.size()), StudioWidgets::accent());
+    auto *count = StudioWidgets::pillTag(QString::number(found.size()), StudioWidgets::accent());
     count->setObjectName(u"memberCount"_s);
     titleRow->addWidget(count);
     titleRow->addStretch(1);

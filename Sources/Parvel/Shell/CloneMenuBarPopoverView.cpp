@@ -14,8 +14,10 @@
 #include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -66,14 +68,6 @@ QToolButton *symbolButton(const QString &objectName, const QString &symbol, cons
     button->setStyleSheet(u"QToolButton { border: 1px solid rgba(255,255,255,36); border-radius: 6px;"
                           " background: rgba(255,255,255,26); padding: 2px 6px; color: %1; }"_s.arg(color.name(QColor::HexArgb)));
     return button;
-}
-
-QHBoxLayout *row(QWidget *owner, int spacing, int horizontal, int vertical)
-{
-    auto *layout = new QHBoxLayout(owner);
-    layout->setSpacing(spacing);
-    layout->setContentsMargins(horizontal, vertical, horizontal, vertical);
-    return layout;
 }
 
 } // namespace
@@ -140,7 +134,7 @@ void CloneMenuBarPopoverView::rebuild()
 QWidget *CloneMenuBarPopoverView::makeHeader()
 {
     auto *header = new QWidget;
-    QHBoxLayout *line = row(header, 8, 14, 10);
+    QHBoxLayout *line = VantoBoxLayout::row(header, 8, {14, 10, 14, 10});
     line->addWidget(new VantoBrandMark(20, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -186,7 +180,7 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         for (const CloneWorkspaceGroup &group : m_viewModel.groups()) {
             auto *panel = new RowPanel(VantoGlassTokens::surface2(), 9, false);
             panel->setObjectName(u"groupRow"_s);
-            QHBoxLayout *line = row(panel, 8, 10, 6);
+            QHBoxLayout *line = VantoBoxLayout::row(panel, 8, {10, 6, 10, 6});
             QWidget *icon = StudioWidgets::symbol(u"rectangle.stack.fill"_s, 11.5, accent);
             icon->setObjectName(u"groupIcon"_s);
             line->addWidget(icon);
@@ -217,7 +211,7 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         auto *panel = new RowPanel(VantoGlassTokens::surface1(), 10, true);
         panel->setObjectName(u"cloneRow"_s);
         panel->setProperty("cloneID", clone.id);
-        QHBoxLayout *line = row(panel, 10, 10, 7);
+        QHBoxLayout *line = VantoBoxLayout::row(panel, 10, {10, 7, 10, 7});
         // The clone's preview in a rounded square of radius 6.
         line->addWidget(new VantoRoundedImageView(QSize(28, 28), 6, m_viewModel.previewIcon(clone), Qt::IgnoreAspectRatio,
                                                   VantoGlassTokens::surface2()));
@@ -233,10 +227,9 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         name->setText(clone.name);
         first->addWidget(name, 1);
         if (clone.globalHotkey) {
-            QLabel *chip = StudioWidgets::label(u"hotkeyChip"_s, 9.5, QFont::Normal, VantoGlassTokens::accentViolet());
-            chip->setFont(StudioWidgets::monospaced(9.5));
-            chip->setText(clone.globalHotkey->displayLabel);
-            chip->setStyleSheet(u"QLabel { background: rgba(169,139,255,41); border-radius: 7px; padding: 1px 4px; }"_s);
+            auto *chip = new VantoCapsuleTag(clone.globalHotkey->displayLabel, VantoGlassTokens::accentViolet(),
+                                             {StudioWidgets::monospaced(9.5), {4.5, 1, 4.5, 1}, 0.16});
+            chip->setObjectName(u"hotkeyChip"_s);
             first->addWidget(chip);
         }
         texts->addLayout(first);
@@ -315,7 +308,7 @@ QWidget *CloneMenuBarPopoverView::makeEmptyState()
 QWidget *CloneMenuBarPopoverView::makeFooter()
 {
     auto *footer = new QWidget;
-    QHBoxLayout *line = row(footer, 6, 12, 8);
+    QHBoxLayout *line = VantoBoxLayout::row(footer, 6, {12, 8, 12, 8});
     auto *newClone = new VantoGlassButtonStyle(QString());
     StudioWidgets::setSymbolTitle(newClone, u"plus"_s, text(u"New Clone"_s, u"Yeni Klon"_s));
     newClone->setObjectName(u"newCloneButton"_s);

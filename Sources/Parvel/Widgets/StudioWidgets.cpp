@@ -7,6 +7,7 @@
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 
 #include <QAbstractItemView>
@@ -409,6 +410,13 @@ void ColorWell::paintEvent(QPaintEvent *)
 
 QColor accent() { return VantoProductPalette(VantoProductPalette::deepCobalt).accentColor(); }
 
+VantoCapsuleTag *pillTag(const QString &text, const QColor &color, QWidget *parent)
+{
+    auto *tag = new VantoCapsuleTag(text, color, {font(10, QFont::DemiBold), {7, 2.5, 7, 2.5}, 0.16}, parent);
+    tag->setObjectName(u"pillTag"_s);
+    return tag;
+}
+
 VantoSymbolView *symbol(const QString &symbolName, qreal pixelSize, const QColor &color, QWidget *parent)
 {
     VantoSymbolView *view = symbolView(u"symbol_"_s + symbolName, symbolName, VantoSymbolImage::sizeFor(font(pixelSize)),
@@ -459,22 +467,6 @@ void discardChildren(QWidget *widget)
 {
     for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         discard(child);
-}
-
-QHBoxLayout *row(QWidget *owner, int spacing)
-{
-    auto *layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QVBoxLayout *column(QWidget *owner, int spacing)
-{
-    auto *layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
 }
 
 } // namespace StudioWidgets

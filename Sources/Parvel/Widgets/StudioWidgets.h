@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@ class QLabel;
 class QLayout;
 class QLineEdit;
 class QVBoxLayout;
+class VantoCapsuleTag;
 class VantoStyledButton;
 
 // The small building blocks the studio's views share, in the glass look.
@@ -37,6 +39,8 @@ void setTextColor(QWidget *widget, const QColor &color);
 QWidget *divider(Qt::Orientation orientation, QWidget *parent = nullptr);
 // The studio's accent, of its deep cobalt palette.
 QColor accent();
+// The studio's capsule tag: 10 semibold in `color`, padded 7 × 2.5, on the colour at 16 %.
+VantoCapsuleTag *pillTag(const QString &text, const QColor &color, QWidget *parent = nullptr);
 // A named symbol sized to text of `pixelSize` logical pixels, in one colour.
 VantoSymbolView *symbol(const QString &symbolName, qreal pixelSize, const QColor &color, QWidget *parent = nullptr);
 // A kit button's title after its symbol.
@@ -52,9 +56,9 @@ void showText(QLineEdit *field, const QString &text);
 void discard(QLayout *layout);
 void discardChildren(QWidget *widget);
 void discard(QWidget *widget);
-// A row or column without margins.
-QHBoxLayout *row(QWidget *owner, int spacing);
-QVBoxLayout *column(QWidget *owner, int spacing);
+// The kit's rows and columns, without margins unless given.
+using VantoBoxLayout::column;
+using VantoBoxLayout::row;
 // A check box with its title in the font and colour given, wrapped onto more lines when the
 // width runs short.
 QCheckBox *toggle(const QString &objectName, const QFont &font, const QColor &color, QWidget *parent = nullptr);

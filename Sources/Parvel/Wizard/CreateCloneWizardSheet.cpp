@@ -14,6 +14,7 @@
 #include "VantoKit/Chrome/VantoSymbolButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -75,14 +76,6 @@ private:
     QString m_symbol;
     QColor m_accent;
 };
-
-QHBoxLayout *row(QWidget *owner, int spacing, const QMargins &margins)
-{
-    auto *layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(margins);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 } // namespace
 
@@ -182,7 +175,7 @@ QWidget *CreateCloneWizardSheet::header()
 {
     const VantoLanguage l = m_viewModel.language();
     auto *bar = new QWidget;
-    QHBoxLayout *layout = row(bar, 10, {16, 12, 16, 12});
+    QHBoxLayout *layout = VantoBoxLayout::row(bar, 10, {16, 12, 16, 12});
     layout->addWidget(new VantoBrandMark(24, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)));
     QLabel *title = StudioWidgets::label(u"wizardTitle"_s, vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary());
     title->setText(vantoText(u"Create Dizevoel Clone(s)"_s, u"Paralel Klon Oluştur"_s, l));
@@ -210,7 +203,7 @@ QWidget *CreateCloneWizardSheet::stepRibbon()
     const VantoLanguage l = m_viewModel.language();
     auto *ribbon = new VantoGlassSurface(0, withOpacity(Qt::black, 0.14));
     ribbon->setObjectName(u"stepRibbon"_s);
-    QHBoxLayout *layout = row(ribbon, 8, {16, 8, 16, 8});
+    QHBoxLayout *layout = VantoBoxLayout::row(ribbon, 8, {16, 8, 16, 8});
     const struct {
         QString symbol;
         QString en;
@@ -240,7 +233,7 @@ QWidget *CreateCloneWizardSheet::errorLine()
 {
     m_errorLine = new VantoGlassSurface(10, withOpacity(VantoGlassTokens::warning(), 0.16));
     m_errorLine->setObjectName(u"errorLine"_s);
-    QHBoxLayout *layout = row(m_errorLine, 8, {10, 10, 10, 10});
+    QHBoxLayout *layout = VantoBoxLayout::row(m_errorLine, 8, {10, 10, 10, 10});
     layout->addWidget(StudioWidgets::symbolView(u"errorSymbol"_s, u"exclamationmark.triangle.fill"_s, 14,
                                                  VantoGlassTokens::warning()),
                       0, Qt::AlignTop);
@@ -255,7 +248,7 @@ QWidget *CreateCloneWizardSheet::footer()
     const VantoLanguage l = m_viewModel.language();
     auto *bar = new VantoGlassSurface(0, withOpacity(Qt::black, 0.18));
     bar->setObjectName(u"footer"_s);
-    QHBoxLayout *layout = row(bar, 6, {14, 14, 14, 14});
+    QHBoxLayout *layout = VantoBoxLayout::row(bar, 6, {14, 14, 14, 14});
     m_leftButton = new VantoGlassButtonStyle(QString(), false);
     m_leftButton->setObjectName(u"leftButton"_s);
     connect(m_leftButton, &QAbstractButton::clicked, this, [this] {
@@ -298,7 +291,7 @@ void CreateCloneWizardSheet::sync()
     const int page = qBound(0, step, 2);
     for (int index = 0; index < m_pages.size(); ++index) {
         m_pages[index]->setVisible(index == page);
-        static_cast<QAbstractButton *>(m_pills[index])->setChecked(index == step);
+        m_pills[index]->setChecked(index == step);
     }
     const std::optional<QString> &error = m_state->validationError();
     m_errorText->setText(error.value_or(QString()));

@@ -10,6 +10,7 @@
 
 class CloneStudioViewModel;
 class ElidedLabel;
+class QAbstractButton;
 class QLabel;
 class QScrollArea;
 class QWidget;
@@ -70,7 +71,7 @@ private:
     QWidget *m_ground = nullptr;
     QWidget *m_content = nullptr;
     QList<QWidget *> m_pages;
-    QList<QWidget *> m_pills;
+    QList<QAbstractButton *> m_pills;
     QWidget *m_errorLine = nullptr;
     QLabel *m_errorText = nullptr;
     QScrollArea *m_pageArea = nullptr;

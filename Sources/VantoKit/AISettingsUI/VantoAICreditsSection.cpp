@@ -14,6 +14,7 @@
 #include "VantoKit/CreditsUI/VantoCreditsAuthBlock.h"
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -31,14 +32,6 @@ using VantoCreditsViewParts::refill;
 
 namespace {
 
-QVBoxLayout *column(QWidget *widget, int spacing)
-{
-    auto *layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 // Its widgets are made once per form (signed in or out) and changed in place: a balance
 // update or a refresh keeps the keyboard where it was.
 class CreditsSection : public VantoGlassCard {
@@ -49,7 +42,7 @@ public:
         , m_store(card.creditsStore())
     {
         setObjectName(u"creditsSection"_s);
-        QVBoxLayout *layout = column(content(), 12);
+        QVBoxLayout *layout = VantoBoxLayout::column(content(), 12);
         m_account = holder(content());
         m_error = holder(content());
         layout->addWidget(buildHeader());
@@ -141,7 +134,7 @@ private:
     QWidget *buildSignIn()
     {
         auto *part = new QWidget;
-        QVBoxLayout *layout = column(part, 12);
+        QVBoxLayout *layout = VantoBoxLayout::column(part, 12);
         QLabel *introduction = vantoPlainLabel(
             new QLabel(part),
             t(u"Use all AI models right away with one account — no API keys or technical setup needed."_s,
@@ -159,7 +152,7 @@ private:
     QWidget *buildConnected()
     {
         auto *part = new QWidget;
-        QVBoxLayout *layout = column(part, 12);
+        QVBoxLayout *layout = VantoBoxLayout::column(part, 12);
 
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
@@ -230,7 +223,7 @@ private:
         QWidget *summary = nullptr;
         if (!m_store->budgetWarnings().isEmpty() || m_store->currentAppBudget()) {
             summary = new QWidget;
-            QVBoxLayout *layout = column(summary, 12);
+            QVBoxLayout *layout = VantoBoxLayout::column(summary, 12);
             layout->addWidget(VantoCreditsViewParts::divider(summary));
             layout->addWidget(new VantoAppBudgetSummaryBlock(m_store->currentAppName(), m_store->currentAppBudget(),
                                                              m_store->budgetWarnings(), m_card.language(), summary));

@@ -4,7 +4,6 @@
 #include "VantoKit/AISettings/VantoAIModelSelection.h"
 #include "VantoKit/AISettingsUI/VantoAISettingsViewParts.h"
 #include "VantoKit/AISettingsUI/VantoAIUnifiedSettingsCard.h"
-#include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
@@ -118,10 +117,9 @@ private:
         titles->addWidget(subtitle);
         row->addLayout(titles, 1);
         const QColor accent = m_card.accentColor();
-        auto *pill = new ShapedLabel(t(u"Active"_s, u"Aktif"_s) + u": "_s +
-                                         VantoAIModelSelection::activeLabel(m_card.rows(), m_card.config()),
-                                     vantoSystemFont(11, QFont::DemiBold), accent, withOpacity(accent, 0.14),
-                                     withOpacity(accent, 0.35), VantoGlassShape::capsule, QMargins(9, 4, 9, 4), part);
+        auto *pill = new VantoCapsuleTag(t(u"Active"_s, u"Aktif"_s) + u": "_s +
+                                             VantoAIModelSelection::activeLabel(m_card.rows(), m_card.config()),
+                                         accent, {vantoSystemFont(11, QFont::DemiBold), {9, 4, 9, 4}, 0.14, 0.35}, part);
         pill->setObjectName(u"activePill"_s);
         row->addWidget(pill, 0, Qt::AlignTop);
         return row;
@@ -147,9 +145,9 @@ private:
         top->addStretch();
         top->addSpacing(4);
         const QColor badgeTint = selected ? VantoGlassTokens::success() : look.badgeTint;
-        auto *badge = new ShapedLabel(selected ? u"✓ "_s + t(u"Selected"_s, u"Seçili"_s) : look.badge,
-                                      vantoSystemFont(10, QFont::DemiBold), badgeTint, withOpacity(badgeTint, 0.15), QColor(),
-                                      VantoGlassShape::capsule, QMargins(7, 2, 6, 2), button);
+        // 6.5 either side in whole pixels: the half goes to the left.
+        auto *badge = new VantoCapsuleTag(selected ? u"✓ "_s + t(u"Selected"_s, u"Seçili"_s) : look.badge, badgeTint,
+                                          {vantoSystemFont(10, QFont::DemiBold), {7, 2, 6, 2}, 0.15}, button);
         badge->setObjectName(u"badge"_s);
         top->addWidget(badge);
         column->addLayout(top);

@@ -47,10 +47,9 @@ void ShapedLabel::paintEvent(QPaintEvent *event)
     QLabel::paintEvent(event);
 }
 
-ShapedLabel *chip(const QString &text, const QColor &tint, QWidget *parent)
+VantoCapsuleTag *chip(const QString &text, const QColor &tint, QWidget *parent)
 {
-    auto *label = new ShapedLabel(text, vantoSystemFont(10, QFont::Medium), tint, withOpacity(tint, 0.14), QColor(),
-                                  VantoGlassShape::capsule, QMargins(6, 2, 6, 2), parent);
+    auto *label = new VantoCapsuleTag(text, tint, {vantoSystemFont(10, QFont::Medium), {6, 2, 6, 2}, 0.14}, parent);
     label->setObjectName(u"chip"_s);
     return label;
 }

@@ -2,6 +2,7 @@
 
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -36,7 +37,7 @@ private:
 };
 
 // The rows' small capsule label: 10 medium in `tint` on the tint at 14 %.
-ShapedLabel *chip(const QString &text, const QColor &tint, QWidget *parent = nullptr);
+VantoCapsuleTag *chip(const QString &text, const QColor &tint, QWidget *parent = nullptr);
 
 // A button drawn as a rounded rectangle (or capsule) whose layout's children are its label;
 // the whole shape takes the click.

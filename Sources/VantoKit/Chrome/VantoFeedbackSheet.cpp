@@ -14,6 +14,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Identity/VantoAppIdentity.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
@@ -47,22 +48,6 @@ QLabel *label(const QString &text, const QFont &font, const QColor &color, const
     return shown;
 }
 
-QBoxLayout *row(QWidget *owner, int spacing, const QMargins &margins = {})
-{
-    auto *layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(margins);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QBoxLayout *column(QWidget *owner, int spacing, const QMargins &margins = {})
-{
-    auto *layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(margins);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 // A named symbol as large as it stands beside text in `font`.
 VantoSymbolView *symbol(const QString &name, const QFont &font, const QColor &color)
 {
@@ -88,7 +73,7 @@ public:
         m_title = label(kind.title(language), vantoFont(VantoTextStyle::caption, QFont::Medium), Qt::white, u"kindTitle"_s);
         m_symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QBoxLayout *layout = row(this, 8, {10, 8, 10, 8});
+        QBoxLayout *layout = VantoBoxLayout::row(this, 8, {10, 8, 10, 8});
         layout->addWidget(m_symbol);
         layout->addWidget(m_title);
         layout->addStretch();
@@ -126,7 +111,7 @@ QWidget *screenshotTile(const VantoFeedbackScreenshot &screenshot, const QString
     tile->setObjectName(u"screenshotTile"_s);
     tile->setProperty("filename", screenshot.filename);
     tile->setFixedWidth(124);
-    QBoxLayout *layout = column(tile, 4, {6, 6, 6, 6});
+    QBoxLayout *layout = VantoBoxLayout::column(tile, 4, {6, 6, 6, 6});
     if (const QImage image = QImage::fromData(screenshot.data); !image.isNull()) {
         // The screenshot filling 112 by 68, cut to rounded corners.
         auto *thumbnail = new VantoRoundedImageView(QSize(112, 68), 8, image, Qt::KeepAspectRatioByExpanding);
@@ -135,7 +120,7 @@ QWidget *screenshotTile(const VantoFeedbackScreenshot &screenshot, const QString
     }
 
     auto *footer = new QWidget;
-    QBoxLayout *footerLayout = row(footer, 4);
+    QBoxLayout *footerLayout = VantoBoxLayout::row(footer, 4);
     footerLayout->addWidget(label(screenshot.formattedSize(), vantoMonospaced(vantoFont(VantoTextStyle::caption2)),
                                   VantoGlassTokens::textMuted(), u"sizeLabel"_s));
     footerLayout->addStretch();
@@ -184,7 +169,7 @@ VantoFeedbackSheet::VantoFeedbackSheet(const QString &appName, const VantoAppVer
 
     auto *content = new QWidget;
     content->setObjectName(u"feedbackSheetContent"_s);
-    QBoxLayout *layout = column(content, 16, {20, 20, 20, 20});
+    QBoxLayout *layout = VantoBoxLayout::column(content, 16, {20, 20, 20, 20});
     layout->addWidget(buildHeader());
     m_composer = buildComposer();
     layout->addWidget(m_composer);
@@ -201,7 +186,7 @@ VantoFeedbackSheet::VantoFeedbackSheet(const QString &appName, const VantoAppVer
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    QBoxLayout *outer = column(this, 0);
+    QBoxLayout *outer = VantoBoxLayout::column(this, 0);
     outer->addWidget(scroll);
     m_ground->lower();
 
@@ -234,14 +219,14 @@ QWidget *VantoFeedbackSheet::buildHeader()
 {
     auto *header = new QWidget;
     header->setObjectName(u"feedbackHeader"_s);
-    QBoxLayout *layout = row(header, 12);
+    QBoxLayout *layout = VantoBoxLayout::row(header, 12);
     layout->setAlignment(Qt::AlignTop);
     auto *mark = new VantoBrandMark(28, brandStyle(m_state->appName()));
     mark->setObjectName(u"brandMark"_s);
     layout->addWidget(mark, 0, Qt::AlignTop);
 
     auto *texts = new QWidget;
-    QBoxLayout *textLayout = column(texts, 4);
+    QBoxLayout *textLayout = VantoBoxLayout::column(texts, 4);
     QLabel *title = label(text(u"We continuously improve our programs by listening to you"_s,
                                u"Sizi dinleyerek programlarımızı sürekli geliştiriyoruz"_s),
                           vantoSystemFont(16, QFont::Bold), Qt::white, u"headerTitle"_s);
@@ -275,7 +260,7 @@ QWidget *VantoFeedbackSheet::buildComposer()
     composer->setObjectName(u"composerForm"_s);
     // As tall as its parts ask, never taller: a sheet's spare height lies below the form.
     composer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    QBoxLayout *layout = column(composer, 14);
+    QBoxLayout *layout = VantoBoxLayout::column(composer, 14);
     layout->addWidget(buildKindCard());
     layout->addWidget(buildFieldsCard());
     layout->addWidget(buildScreenshotsCard());
@@ -287,7 +272,7 @@ QWidget *VantoFeedbackSheet::buildComposer()
 QWidget *VantoFeedbackSheet::buildKindCard()
 {
     auto *content = new QWidget;
-    QBoxLayout *layout = column(content, 10);
+    QBoxLayout *layout = VantoBoxLayout::column(content, 10);
     layout->addWidget(label(text(u"What is this about?"_s, u"Konu türü"_s), vantoFont(VantoTextStyle::caption, QFont::DemiBold),
                             VantoGlassTokens::textSecondary()));
     auto *grid = new QGridLayout;
@@ -313,7 +298,7 @@ QWidget *VantoFeedbackSheet::buildFieldsCard()
 {
     const auto field = [this](const QString &title, QWidget *input) {
         auto *box = new QWidget;
-        QBoxLayout *layout = column(box, 4);
+        QBoxLayout *layout = VantoBoxLayout::column(box, 4);
         layout->addWidget(label(title, vantoFont(VantoTextStyle::caption, QFont::DemiBold), VantoGlassTokens::textSecondary()));
         layout->addWidget(input);
         return box;
@@ -345,12 +330,12 @@ QWidget *VantoFeedbackSheet::buildFieldsCard()
     auto *editorFrame = new VantoGlassSurface(8, VantoGlassTokens::surface1(), VantoGlassTokens::borderSubtle());
     editorFrame->setMinimumHeight(105);
     editorFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    column(editorFrame, 0, {6, 6, 6, 6})->addWidget(m_detailsEditor);
+    VantoBoxLayout::column(editorFrame, 0, {6, 6, 6, 6})->addWidget(m_detailsEditor);
 
     auto *content = new QWidget;
-    QBoxLayout *layout = column(content, 12);
+    QBoxLayout *layout = VantoBoxLayout::column(content, 12);
     auto *pair = new QWidget;
-    QBoxLayout *pairLayout = row(pair, 10);
+    QBoxLayout *pairLayout = VantoBoxLayout::row(pair, 10);
     pairLayout->addWidget(field(text(u"Your Email *"_s, u"E-posta Adresiniz *"_s), m_emailField), 1);
     pairLayout->addWidget(field(text(u"Name (optional)"_s, u"Adınız (opsiyonel)"_s), m_nameField), 1);
     layout->addWidget(pair);
@@ -364,10 +349,10 @@ QWidget *VantoFeedbackSheet::buildFieldsCard()
 QWidget *VantoFeedbackSheet::buildScreenshotsCard()
 {
     auto *content = new QWidget;
-    QBoxLayout *layout = column(content, 10);
+    QBoxLayout *layout = VantoBoxLayout::column(content, 10);
 
     auto *header = new QWidget;
-    QBoxLayout *headerLayout = row(header, 6);
+    QBoxLayout *headerLayout = VantoBoxLayout::row(header, 6);
     const QFont headerFont = vantoFont(VantoTextStyle::caption, QFont::DemiBold);
     headerLayout->addWidget(symbol(u"photo.on.rectangle.angled"_s, headerFont, Qt::white));
     headerLayout->addWidget(label(text(u"Screenshots (optional, up to 5)"_s, u"Ekran Görüntüleri (opsiyonel, en fazla 5)"_s),
@@ -387,7 +372,7 @@ QWidget *VantoFeedbackSheet::buildScreenshotsCard()
 
     auto *tiles = new QWidget;
     tiles->setObjectName(u"thumbnailTiles"_s);
-    m_tiles = row(tiles, 10);
+    m_tiles = VantoBoxLayout::row(tiles, 10);
     auto *strip = new QScrollArea;
     strip->setObjectName(u"thumbnailStrip"_s);
     strip->setFrameShape(QFrame::NoFrame);
@@ -409,7 +394,7 @@ QWidget *VantoFeedbackSheet::buildErrorRow()
 {
     m_errorRow = new VantoGlassSurface(10, withOpacity(VantoGlassTokens::danger(), 0.22));
     m_errorRow->setObjectName(u"errorRow"_s);
-    QBoxLayout *layout = row(m_errorRow, 8, {10, 10, 10, 10});
+    QBoxLayout *layout = VantoBoxLayout::row(m_errorRow, 8, {10, 10, 10, 10});
     layout->addWidget(symbol(u"exclamationmark.triangle.fill"_s, vantoFont(VantoTextStyle::body), VantoGlassTokens::warning()));
     m_errorText = label({}, vantoFont(VantoTextStyle::caption), Qt::white, u"errorText"_s);
     m_errorText->setWordWrap(true);
@@ -421,7 +406,7 @@ QWidget *VantoFeedbackSheet::buildActionRow()
 {
     auto *actions = new QWidget;
     actions->setObjectName(u"actionRow"_s);
-    QBoxLayout *layout = row(actions, 10);
+    QBoxLayout *layout = VantoBoxLayout::row(actions, 10);
     auto *browser = glassButton(text(u"Open in Browser"_s, u"Tarayıcıda Aç"_s), u"safari"_s, u"browserButton"_s);
     connect(browser, &QAbstractButton::clicked, m_state, &VantoFeedbackSheetState::openInBrowser);
     layout->addWidget(browser);
@@ -442,10 +427,10 @@ QWidget *VantoFeedbackSheet::buildActionRow()
 QWidget *VantoFeedbackSheet::buildReceiptCard()
 {
     auto *content = new QWidget;
-    QBoxLayout *layout = column(content, 12);
+    QBoxLayout *layout = VantoBoxLayout::column(content, 12);
 
     auto *thanks = new QWidget;
-    QBoxLayout *thanksLayout = row(thanks, 8);
+    QBoxLayout *thanksLayout = VantoBoxLayout::row(thanks, 8);
     thanksLayout->addWidget(symbol(u"checkmark.seal.fill"_s, vantoSystemFont(22), VantoGlassTokens::success()));
     thanksLayout->addWidget(label(text(u"Thank you for sharing!"_s, u"Zaman ayırıp yazdığınız için teşekkürler!"_s),
                                   vantoFont(VantoTextStyle::headline), Qt::white, u"receiptThanks"_s));
@@ -457,11 +442,11 @@ QWidget *VantoFeedbackSheet::buildReceiptCard()
     layout->addWidget(m_receiptMessage);
 
     auto *reference = new QWidget;
-    QBoxLayout *referenceLayout = row(reference, 10);
+    QBoxLayout *referenceLayout = VantoBoxLayout::row(reference, 10);
     auto *referencePill = new VantoGlassSurface(8, VantoGlassTokens::surface2());
     m_receiptReference = label({}, vantoMonospaced(vantoFont(VantoTextStyle::caption, QFont::Bold)), Qt::white,
                                u"receiptReference"_s);
-    column(referencePill, 0, {10, 5, 10, 5})->addWidget(m_receiptReference);
+    VantoBoxLayout::column(referencePill, 0, {10, 5, 10, 5})->addWidget(m_receiptReference);
     referenceLayout->addWidget(referencePill);
     m_receiptCount = label({}, vantoFont(VantoTextStyle::caption), VantoGlassTokens::textSecondary(), u"receiptCount"_s);
     referenceLayout->addWidget(m_receiptCount);
@@ -469,7 +454,7 @@ QWidget *VantoFeedbackSheet::buildReceiptCard()
     layout->addWidget(reference);
 
     auto *buttons = new QWidget;
-    QBoxLayout *buttonsLayout = row(buttons, 6, {0, 4, 0, 0});
+    QBoxLayout *buttonsLayout = VantoBoxLayout::row(buttons, 6, {0, 4, 0, 0});
     auto *another = glassButton(text(u"Send Another Note"_s, u"Yeni Bildirim Gönder"_s), {}, u"sendAnotherButton"_s);
     connect(another, &QAbstractButton::clicked, m_state, &VantoFeedbackSheetState::sendAnotherNote);
     buttonsLayout->addWidget(another);

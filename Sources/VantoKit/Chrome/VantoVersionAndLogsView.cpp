@@ -14,6 +14,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoFolderText.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
@@ -75,14 +76,6 @@ QWidget *makeColumn(int spacing, QVBoxLayout **layout)
     (*layout)->setContentsMargins(0, 0, 0, 0);
     (*layout)->setSpacing(spacing);
     return column;
-}
-
-QHBoxLayout *makeRow(int spacing)
-{
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
-    return row;
 }
 
 // Row 1 of the logs card: the title beside its controls where both fit on one line, else the
@@ -249,7 +242,7 @@ QWidget *VantoVersionAndLogsView::makeHeader()
 {
     auto *header = new QWidget;
     header->setObjectName(u"versionAndLogsHeader"_s);
-    QHBoxLayout *row = makeRow(10);
+    QHBoxLayout *row = VantoBoxLayout::row(nullptr, 10);
     header->setLayout(row);
     const std::optional<VantoAppIdentity> identity = VantoAppIdentity::resolve(m_appName);
     auto *mark =
@@ -272,7 +265,7 @@ QWidget *VantoVersionAndLogsView::makeVersionCard()
     QVBoxLayout *layout = nullptr;
     QWidget *content = makeColumn(10, &layout);
 
-    QHBoxLayout *titleRow = makeRow(10);
+    QHBoxLayout *titleRow = VantoBoxLayout::row(nullptr, 10);
     titleRow->addWidget(makeCardTitle(u"tag.fill"_s, text(u"Version & Release Info"_s, u"Sürüm Bilgileri"_s),
                                       m_palette.accentColor(), u"versionCardTitle"_s),
                         1);
@@ -286,7 +279,7 @@ QWidget *VantoVersionAndLogsView::makeVersionCard()
                                         vantoFont(VantoTextStyle::caption), VantoGlassTokens::textSecondary(),
                                         u"versionCardDescription"_s));
 
-    QHBoxLayout *chips = makeRow(12);
+    QHBoxLayout *chips = VantoBoxLayout::row(nullptr, 12);
     chips->addWidget(makeInfoChip(u"versionChip"_s, text(u"Version"_s, u"Sürüm"_s), u"v"_s + m_version.shortVersion));
     chips->addWidget(makeInfoChip(u"buildChip"_s, u"Build"_s, u"#"_s + m_version.buildNumber));
     chips->addStretch();
@@ -305,7 +298,7 @@ QWidget *VantoVersionAndLogsView::makeInfoChip(const QString &objectName, const 
 {
     auto *chip = new VantoGlassSurface(6, VantoGlassTokens::surface2());
     chip->setObjectName(objectName);
-    QHBoxLayout *row = makeRow(4);
+    QHBoxLayout *row = VantoBoxLayout::row(nullptr, 4);
     row->setContentsMargins(8, 4, 8, 4);
     chip->setLayout(row);
     const QFont caption2 = vantoFont(VantoTextStyle::caption2);
@@ -343,7 +336,7 @@ QWidget *VantoVersionAndLogsView::makeReleaseRow(const VantoReleaseLogRecord &re
     const QFont caption2Mono = vantoMonospaced(vantoFont(VantoTextStyle::caption2));
     QFont versionFont = vantoMonospaced(vantoFont(VantoTextStyle::subheadline));
     versionFont.setWeight(QFont::Bold);
-    QHBoxLayout *line = makeRow(8);
+    QHBoxLayout *line = VantoBoxLayout::row(nullptr, 8);
     line->addWidget(makeLabel(u"v"_s + record.toVersion, versionFont, m_palette.accentColor(), u"releaseVersion"_s));
     line->addWidget(makeWrappingLabel(u"Build "_s + QString::number(record.toBuild) + u" · "_s + record.bumpKind + u'/' +
                                           record.section,
@@ -382,14 +375,14 @@ QWidget *VantoVersionAndLogsView::makeLogsCard()
     QVBoxLayout *layout = nullptr;
     QWidget *content = makeColumn(12, &layout);
 
-    QHBoxLayout *controls = makeRow(8);
+    QHBoxLayout *controls = VantoBoxLayout::row(nullptr, 8);
     QWidget *title = makeCardTitle(u"doc.text.magnifyingglass"_s, text(u"Rotating Runtime Logs"_s, u"Uygulama Çalışma Logları"_s),
                                    VantoGlassTokens::textPrimary(), u"logsCardTitle"_s);
 
     auto *filter = new QWidget;
     filter->setObjectName(u"logLevelFilter"_s);
     filter->setFixedWidth(230);
-    QHBoxLayout *segments = makeRow(2);
+    QHBoxLayout *segments = VantoBoxLayout::row(nullptr, 2);
     filter->setLayout(segments);
     auto *group = new QButtonGroup(filter);
     const struct {

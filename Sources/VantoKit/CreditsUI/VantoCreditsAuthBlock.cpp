@@ -10,6 +10,7 @@
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -36,15 +37,6 @@ std::optional<QUrl> approvalPage(const VantoDeviceSignInStart &start)
         if (const QUrl url(text, QUrl::StrictMode); !text.isEmpty() && url.isValid())
             return url;
     return std::nullopt;
-}
-
-// A row in a widget of its own, so that it shows and hides as one.
-QHBoxLayout *rowOf(QWidget *row, int spacing)
-{
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
 }
 
 } // namespace
@@ -145,7 +137,7 @@ QWidget *VantoCreditsAuthBlock::buildAuthButtons()
 QWidget *VantoCreditsAuthBlock::buildStatusRow(QWidget *parent)
 {
     m_statusRow = new QWidget(parent);
-    QHBoxLayout *row = rowOf(m_statusRow, 8);
+    QHBoxLayout *row = VantoBoxLayout::row(m_statusRow, 8);
     row->addWidget(new VantoSpinner(VantoSpinner::small, m_statusRow));
     m_status = vantoPlainLabel(new QLabel(m_statusRow), QString(), vantoSystemFont(11), VantoGlassTokens::textSecondary());
     m_status->setObjectName(u"signInStatus"_s);
@@ -173,7 +165,7 @@ QWidget *VantoCreditsAuthBlock::buildStatusRow(QWidget *parent)
 QWidget *VantoCreditsAuthBlock::buildDeviceRow(QWidget *parent)
 {
     m_deviceRow = new QWidget(parent);
-    QHBoxLayout *row = rowOf(m_deviceRow, 8);
+    QHBoxLayout *row = VantoBoxLayout::row(m_deviceRow, 8);
     m_userCode = vantoPlainLabel(new QLabel(m_deviceRow), QString(), vantoMonospaced(vantoSystemFont(14, QFont::Bold)),
                                  m_accentColor);
     m_userCode->setObjectName(u"userCode"_s);
@@ -228,7 +220,7 @@ QWidget *VantoCreditsAuthBlock::buildOptions(QWidget *parent)
 QWidget *VantoCreditsAuthBlock::buildManualRow(QWidget *parent)
 {
     m_manualRow = new QWidget(parent);
-    QHBoxLayout *row = rowOf(m_manualRow, 6);
+    QHBoxLayout *row = VantoBoxLayout::row(m_manualRow, 6);
     m_field = new QLineEdit(m_uiState.manualTokenInput(), m_manualRow);
     m_field->setObjectName(u"connectionCodeField"_s);
     // A secret: masked, never offered to other programs through drag or copy.

@@ -1,14 +1,13 @@
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 
-#include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
-#include <QPainter>
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,10 +39,7 @@ QString cssColor(const QColor &color, qreal opacity)
 
 QLabel *badge(const QString &text, const QColor &color, QWidget *parent)
 {
-    auto *label = vantoPlainLabel(new QLabel(parent), text, vantoSystemFont(10, QFont::DemiBold), color);
-    label->setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 7px; padding: 2px 6px; }"_s.arg(
-        cssColor(color), cssColor(color, 0.16)));
-    return label;
+    return new VantoCapsuleTag(text, color, {vantoSystemFont(10, QFont::DemiBold), {6, 2, 6, 2}, 0.16}, parent);
 }
 
 namespace {

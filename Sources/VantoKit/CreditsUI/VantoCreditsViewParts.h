@@ -16,7 +16,7 @@ namespace VantoCreditsViewParts {
 QColor healthColor(VantoCreditsHealthStatus health);
 // `color` at `opacity` as a style-sheet colour.
 QString cssColor(const QColor &color, qreal opacity = 1);
-// A small capsule of text in `color` on the same colour at 16 %.
+// The budget's small capsule tag: 10 semibold in `color` on the colour at 16 %.
 QLabel *badge(const QString &text, const QColor &color, QWidget *parent);
 // A row with the symbol in `symbolColor` and the message (plain text, wrapping) on a rounded
 // rectangle tinted with `tint`: fill at `fillOpacity`, a border at `borderOpacity` (none at 0).

@@ -1,10 +1,10 @@
 #include "PanesTesting.h"
 #include "Parvel/Panes/CloneRowCard.h"
 #include "Parvel/Panes/CloneRowContextMenu.h"
-#include "Parvel/Panes/PillTag.h"
 #include "Parvel/Widgets/ElidedLabel.h"
 #include "Support/TestDesktop.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -26,7 +26,7 @@ protected:
     QStringList tags() const
     {
         QStringList texts;
-        for (PillTag *tag : child(card, u"metaLine"_s)->findChildren<PillTag *>())
+        for (VantoCapsuleTag *tag : child(card, u"metaLine"_s)->findChildren<VantoCapsuleTag *>())
             texts.append(tag->text());
         return texts;
     }
@@ -109,7 +109,7 @@ TEST_F(RowCard, TagsFollowTheirOrderAndShowOnlyWhatHolds)
     showCard(everything, {760, 150});
     shot(u"row-card-everything"_s);
     EXPECT_EQ(tags().mid(1), (QStringList{u"SOCKS5"_s, u"Startup"_s, u"Ephemeral"_s, u"Auto-Restart"_s, u"Missing Bundle"_s}));
-    EXPECT_EQ(child<PillTag>(card, u"hotkeyTag"_s)->text(), u"⌃⌥1"_s);
+    EXPECT_EQ(child<VantoCapsuleTag>(card, u"hotkeyTag"_s)->text(), u"⌃⌥1"_s);
     EXPECT_EQ(elided(u"notesText"_s), u"first line\nsecond <b>line</b>"_s);
 
     showCard(badProxy);

@@ -1,12 +1,12 @@
 #include "PanesTesting.h"
 #include "Parvel/Panes/MainWindowBanners.h"
-#include "Parvel/Panes/PillTag.h"
 #include "Parvel/Panes/WorkspaceGroupsPane.h"
 #include "Parvel/Shell/ApplicationDropTarget.h"
 #include "Parvel/Shell/MainContentPane.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
 #include <QDragEnterEvent>
 #include <QLineEdit>
@@ -62,7 +62,7 @@ TEST_F(Panes, GroupCardsShowTheirExistingMembersOnceInListOrder)
     auto *pane = showGroups();
     ASSERT_EQ(groupCards(pane).size(), 2);
     QWidget *oddCard = groupCards(pane).at(1);
-    EXPECT_EQ(child<PillTag>(oddCard, u"memberCount"_s)->text(), u"2"_s);
+    EXPECT_EQ(child<VantoCapsuleTag>(oddCard, u"memberCount"_s)->text(), u"2"_s);
     QStringList names;
     for (QWidget *chip : oddCard->findChildren<QWidget *>(u"memberChip"_s))
         names.append(textOf(chip, u"memberName"_s));

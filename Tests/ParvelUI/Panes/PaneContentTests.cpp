@@ -1,9 +1,9 @@
 #include "PanesTesting.h"
 #include "Parvel/Panes/EmptyClonesState.h"
 #include "Parvel/Panes/InstalledAppsCatalogPane.h"
-#include "Parvel/Panes/PillTag.h"
 #include "Parvel/Widgets/ElidedLabel.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
 #include <QTest>
 
@@ -120,7 +120,7 @@ TEST_F(PaneContent, TheCatalogueListsCountsAndFiltersTheScannedApps)
     auto *pane = show(new InstalledAppsCatalogPane(*model), {800, 520}, true);
     EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Applications (3)"_s);
     ASSERT_EQ(cards(pane).size(), 3);
-    EXPECT_EQ(child<PillTag>(cards(pane).at(0), u"engineTag"_s)->text(), u"Electron App"_s);
+    EXPECT_EQ(child<VantoCapsuleTag>(cards(pane).at(0), u"engineTag"_s)->text(), u"Electron App"_s);
     // The long name is cut; the buttons keep their width.
     auto *longName = child<ElidedLabel>(cards(pane).at(2), u"appName"_s);
     EXPECT_TRUE(longName->shownText().endsWith(u'…'));

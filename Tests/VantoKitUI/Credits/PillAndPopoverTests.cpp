@@ -106,6 +106,11 @@ TEST_F(WalletPopover, SectionsBalanceErrorsAndActions)
     ASSERT_NE(popover.findChild<VantoCreditsAuthBlock *>(), nullptr);
     EXPECT_EQ(popover.findChild<QWidget *>(u"balanceCard"_s), nullptr);
     EXPECT_EQ(popover.findChild<QWidget *>(u"errorBanner"_s), nullptr);
+    // Coming into view refreshes the account, which may or may not have ended by now: the
+    // picture waits for its end, or it would show the spinner or the arrow by chance.
+    ASSERT_TRUE(waitUntil([&] { return !store->isRefreshing(); }));
+    EXPECT_EQ(popover.findChild<QWidget *>(u"refreshing"_s), nullptr);
+    EXPECT_NE(popover.findChild<QWidget *>(u"refreshIcon"_s), nullptr);
     savePopover(popover, u"popover-not-connected"_s);
 
     click(popover, u"topUp"_s);
@@ -120,6 +125,21 @@ TEST_F(WalletPopover, SectionsBalanceErrorsAndActions)
     EXPECT_EQ(popover.findChild<QLabel *>(u"email"_s)->textFormat(), Qt::PlainText);
     EXPECT_EQ(popover.findChild<QLabel *>(u"held"_s), nullptr);
     EXPECT_EQ(labelText(&popover, u"todayFigures"_s), u"85 / 100 cr (85%)"_s);
+
+    // While a refresh runs the header spins and the Refresh button waits.
+    LocalHttpServer::Response held = json(200, R"({"email":"me@b.c","available_micros":1000,"credit_unit_micros":1000})");
+    held.pieces = {held.body};
+    held.holdFrom = 0;
+    gateway.route("GET", u"/v1/me"_s, held);
+    click(popover, u"refresh"_s);
+    ASSERT_TRUE(waitUntil([&] { return popover.findChild<QWidget *>(u"refreshing"_s) != nullptr; }));
+    EXPECT_EQ(popover.findChild<QWidget *>(u"refreshIcon"_s), nullptr);
+    EXPECT_FALSE(popover.findChild<QAbstractButton *>(u"refresh"_s)->isEnabled());
+    savePopover(popover, u"popover-refreshing"_s);
+    gateway.releaseHeldPieces();
+    ASSERT_TRUE(waitUntil([&] { return !store->isRefreshing(); }));
+    EXPECT_NE(popover.findChild<QWidget *>(u"refreshIcon"_s), nullptr);
+    EXPECT_TRUE(popover.findChild<QAbstractButton *>(u"refresh"_s)->isEnabled());
 
     // A failed refresh shows the store's words, as text.
     gateway.route("GET", u"/v1/me"_s, json(500, "<img src=x>"));
