@@ -31,7 +31,7 @@ using VantoCreditsViewParts::refill;
 
 namespace {
 
-QVBoxLayout *column(QWidget *widget, int spacing)
+QVBoxLayout *marginlessColumn(QWidget *widget, int spacing)
 {
     auto *layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -49,7 +49,7 @@ public:
         , m_store(card.creditsStore())
     {
         setObjectName(u"creditsSection"_s);
-        QVBoxLayout *layout = column(content(), 12);
+        QVBoxLayout *layout = marginlessColumn(content(), 12);
         m_account = holder(content());
         m_error = holder(content());
         layout->addWidget(buildHeader());
@@ -141,7 +141,7 @@ private:
     QWidget *buildSignIn()
     {
         auto *part = new QWidget;
-        QVBoxLayout *layout = column(part, 12);
+        QVBoxLayout *layout = marginlessColumn(part, 12);
         QLabel *introduction = vantoPlainLabel(
             new QLabel(part),
             t(u"Use all AI models right away with one account — no API keys or technical setup needed."_s,
@@ -159,7 +159,7 @@ private:
     QWidget *buildConnected()
     {
         auto *part = new QWidget;
-        QVBoxLayout *layout = column(part, 12);
+        QVBoxLayout *layout = marginlessColumn(part, 12);
 
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
@@ -230,7 +230,7 @@ private:
         QWidget *summary = nullptr;
         if (!m_store->budgetWarnings().isEmpty() || m_store->currentAppBudget()) {
             summary = new QWidget;
-            QVBoxLayout *layout = column(summary, 12);
+            QVBoxLayout *layout = marginlessColumn(summary, 12);
             layout->addWidget(VantoCreditsViewParts::divider(summary));
             layout->addWidget(new VantoAppBudgetSummaryBlock(m_store->currentAppName(), m_store->currentAppBudget(),
                                                              m_store->budgetWarnings(), m_card.language(), summary));
