@@ -30,7 +30,7 @@ constexpr IconMaskStyle masks[] = {IconMaskStyle::none, IconMaskStyle::superelli
 // No top alignment on the layout: Qt then caps a column of wrapping lines at its one-line height
 // and cuts its last rows. The editor's own column ends in a stretch instead.
 
-QHBoxLayout *row(int spacing)
+QHBoxLayout *unownedRow(int spacing)
 {
     auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
@@ -130,7 +130,7 @@ QWidget *DockEffectsEditorView::buildLeftColumn()
     layout->addWidget(m_separateClosedToggle);
 
     auto selectorRow = [&](const QString &name, QLabel *&label, SegmentedPicker *&picker, auto setter) {
-        QHBoxLayout *line = row(8);
+        QHBoxLayout *line = unownedRow(8);
         label = StudioWidgets::label(name + u"Label"_s, rowFont, VantoGlassTokens::textSecondary(), left);
         label->setFixedWidth(48);
         picker = new SegmentedPicker(name + u"Picker"_s, {QString(), QString()}, left);
@@ -168,7 +168,7 @@ QWidget *DockEffectsEditorView::buildRightColumn()
     m_activeHeader = label(u"activeHeaderLabel"_s, vantoSystemFont(12, QFont::Bold), VantoGlassTokens::textPrimary(), right);
     layout->addWidget(m_activeHeader);
 
-    QHBoxLayout *animationRow = row(8);
+    QHBoxLayout *animationRow = unownedRow(8);
     m_animationLabel = label(u"animationLabel"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), right);
     m_animationLabel->setFixedWidth(labelWidth);
     m_animationPicker = popUpPicker(u"animationPicker"_s, right);
@@ -195,7 +195,7 @@ QWidget *DockEffectsEditorView::buildRightColumn()
         maskStack->addWidget(m_maskPicker);
         layout->addLayout(maskStack);
     } else {
-        QHBoxLayout *maskRow = row(8);
+        QHBoxLayout *maskRow = unownedRow(8);
         m_maskLabel->setFixedWidth(labelWidth);
         maskRow->addWidget(m_maskLabel);
         maskRow->addWidget(m_maskPicker, 1);

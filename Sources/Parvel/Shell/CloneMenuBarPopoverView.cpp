@@ -68,7 +68,7 @@ QToolButton *symbolButton(const QString &objectName, const QString &symbol, cons
     return button;
 }
 
-QHBoxLayout *row(QWidget *owner, int spacing, int horizontal, int vertical)
+QHBoxLayout *paddedRow(QWidget *owner, int spacing, int horizontal, int vertical)
 {
     auto *layout = new QHBoxLayout(owner);
     layout->setSpacing(spacing);
@@ -142,7 +142,7 @@ void CloneMenuBarPopoverView::rebuild()
 QWidget *CloneMenuBarPopoverView::makeHeader()
 {
     auto *header = new QWidget;
-    QHBoxLayout *line = row(header, 8, 14, 10);
+    QHBoxLayout *line = paddedRow(header, 8, 14, 10);
     line->addWidget(new VantoBrandMark(20, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -188,7 +188,7 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         for (const CloneWorkspaceGroup &group : m_viewModel.groups()) {
             auto *panel = new RowPanel(VantoGlassTokens::surface2(), 9, false);
             panel->setObjectName(u"groupRow"_s);
-            QHBoxLayout *line = row(panel, 8, 10, 6);
+            QHBoxLayout *line = paddedRow(panel, 8, 10, 6);
             QWidget *icon = StudioWidgets::symbol(u"rectangle.stack.fill"_s, 11.5, accent);
             icon->setObjectName(u"groupIcon"_s);
             line->addWidget(icon);
@@ -219,7 +219,7 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         auto *panel = new RowPanel(VantoGlassTokens::surface1(), 10, true);
         panel->setObjectName(u"cloneRow"_s);
         panel->setProperty("cloneID", clone.id);
-        QHBoxLayout *line = row(panel, 10, 10, 7);
+        QHBoxLayout *line = paddedRow(panel, 10, 10, 7);
         // The clone's preview in a rounded square of radius 6.
         line->addWidget(new VantoRoundedImageView(QSize(28, 28), 6, m_viewModel.previewIcon(clone), Qt::IgnoreAspectRatio,
                                                   VantoGlassTokens::surface2()));
@@ -317,7 +317,7 @@ QWidget *CloneMenuBarPopoverView::makeEmptyState()
 QWidget *CloneMenuBarPopoverView::makeFooter()
 {
     auto *footer = new QWidget;
-    QHBoxLayout *line = row(footer, 6, 12, 8);
+    QHBoxLayout *line = paddedRow(footer, 6, 12, 8);
     auto *newClone = new VantoGlassButtonStyle(QString());
     StudioWidgets::setSymbolTitle(newClone, u"plus"_s, text(u"New Clone"_s, u"Yeni Klon"_s));
     newClone->setObjectName(u"newCloneButton"_s);

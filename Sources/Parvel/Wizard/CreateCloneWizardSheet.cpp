@@ -76,7 +76,7 @@ private:
     QColor m_accent;
 };
 
-QHBoxLayout *row(QWidget *owner, int spacing, const QMargins &margins)
+QHBoxLayout *rowWithMargins(QWidget *owner, int spacing, const QMargins &margins)
 {
     auto *layout = new QHBoxLayout(owner);
     layout->setContentsMargins(margins);
@@ -185,7 +185,7 @@ QWidget *CreateCloneWizardSheet::header()
 {
     const VantoLanguage l = m_viewModel.language();
     auto *bar = new QWidget;
-    QHBoxLayout *layout = row(bar, 10, {16, 12, 16, 12});
+    QHBoxLayout *layout = rowWithMargins(bar, 10, {16, 12, 16, 12});
     layout->addWidget(new VantoBrandMark(24, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)));
     QLabel *title = StudioWidgets::label(u"wizardTitle"_s, vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary());
     title->setText(vantoText(u"Create Dizevoel Clone(s)"_s, u"Paralel Klon Oluştur"_s, l));
@@ -213,7 +213,7 @@ QWidget *CreateCloneWizardSheet::stepRibbon()
     const VantoLanguage l = m_viewModel.language();
     auto *ribbon = new VantoGlassSurface(0, withOpacity(Qt::black, 0.14));
     ribbon->setObjectName(u"stepRibbon"_s);
-    QHBoxLayout *layout = row(ribbon, 8, {16, 8, 16, 8});
+    QHBoxLayout *layout = rowWithMargins(ribbon, 8, {16, 8, 16, 8});
     const struct {
         QString symbol;
         QString en;
@@ -243,7 +243,7 @@ QWidget *CreateCloneWizardSheet::errorLine()
 {
     m_errorLine = new VantoGlassSurface(10, withOpacity(VantoGlassTokens::warning(), 0.16));
     m_errorLine->setObjectName(u"errorLine"_s);
-    QHBoxLayout *layout = row(m_errorLine, 8, {10, 10, 10, 10});
+    QHBoxLayout *layout = rowWithMargins(m_errorLine, 8, {10, 10, 10, 10});
     layout->addWidget(StudioWidgets::symbolView(u"errorSymbol"_s, u"exclamationmark.triangle.fill"_s, 14,
                                                  VantoGlassTokens::warning()),
                       0, Qt::AlignTop);
@@ -258,7 +258,7 @@ QWidget *CreateCloneWizardSheet::footer()
     const VantoLanguage l = m_viewModel.language();
     auto *bar = new VantoGlassSurface(0, withOpacity(Qt::black, 0.18));
     bar->setObjectName(u"footer"_s);
-    QHBoxLayout *layout = row(bar, 6, {14, 14, 14, 14});
+    QHBoxLayout *layout = rowWithMargins(bar, 6, {14, 14, 14, 14});
     m_leftButton = new VantoGlassButtonStyle(QString(), false);
     m_leftButton->setObjectName(u"leftButton"_s);
     connect(m_leftButton, &QAbstractButton::clicked, this, [this] {
