@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
@@ -45,6 +46,18 @@ inline int greyContrast(const QImage &image, const QRect &area)
             highest = std::max(highest, qGray(image.pixel(x, y)));
         }
     return highest - lowest;
+}
+
+// A PNG of one colour, `side` pixels square: a site icon the test server serves.
+inline QByteArray squarePng(int side, const QColor &fill)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(fill);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // Whether the widget would be on screen were its window shown.

@@ -37,9 +37,10 @@ bool finished(const QFuture<T> &future, int limitMilliseconds = 20000)
     return waitUntil([&] { return future.isFinished(); }, limitMilliseconds);
 }
 
-inline LocalHttpServer::Response json(int status, const QByteArray &body)
+// A JSON answer of the test server.
+inline LocalHttpServer::Response json(int status, const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers = {})
 {
-    return {.status = status, .contentType = "application/json", .body = body};
+    return {.status = status, .contentType = "application/json", .body = body, .headers = std::move(headers)};
 }
 
 // Sends `request` as it is to the port and returns all it answered before closing; empty

@@ -8,8 +8,8 @@
 // current test (ADD_FAILURE) when the file system refuses.
 namespace FileTesting {
 
-// Writes the file, creating its folder first.
-void writeFile(const QString &path, const QByteArray &content = {});
+// Writes the file, creating its folder first; returns its path.
+QString writeFile(const QString &path, const QByteArray &content = {});
 // The content, or an empty array when the file cannot be read.
 QByteArray readFile(const QString &path);
 void makeFolder(const QString &path);

@@ -6,6 +6,7 @@
 #include "Support/TestProcess.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -13,8 +14,16 @@
 #include <future>
 #include <memory>
 
+#include <unistd.h>
+
 // What the suite tests share: fake tools, fake siblings and a worker beside the event loop.
 namespace SuiteTesting {
+
+// The moment the telemetry tests' records are stamped with, and this process's id.
+inline const QDateTime kNow = QDateTime::fromString(QStringLiteral("2025-03-14T09:26:53Z"), Qt::ISODate);
+inline const qint32 kSelf = qint32(::getpid());
+
+inline bool haveSessionBus() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
 
 // An executable shell script "<folder>/<name>"; returns its path.
 inline QString writeTool(const QString &folder, const QString &name, const QByteArray &script)

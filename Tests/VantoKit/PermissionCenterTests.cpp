@@ -22,7 +22,7 @@
 
 namespace {
 
-using Category = VantoProtectedFolderCategory;
+using FolderCategory = VantoProtectedFolderCategory;
 using Status = VantoCodeSignatureStatus;
 
 // A `codesign` stand-in on PATH that prints what the test tells it to.
@@ -117,21 +117,21 @@ TEST(PermissionCenter, ClassifiesProtectedFolders)
     const QString home = QStringLiteral("/home/ada");
     const struct {
         QString path;
-        std::optional<Category> expected;
+        std::optional<FolderCategory> expected;
     } cases[] = {
-        {home + QStringLiteral("/Pictures/Photos Library.photoslibrary/resources"), Category::photosLibrary},
-        {QStringLiteral("/Volumes/X/Lib.PhotosLibrary"), Category::photosLibrary},
-        {home + QStringLiteral("/Music/Music Library.musiclibrary"), Category::mediaLibrary},
-        {QStringLiteral("/srv/TV.tvlibrary/x"), Category::mediaLibrary},
-        {home + QStringLiteral("/Desktop/"), Category::desktop},
-        {home + QStringLiteral("/Desktop/a/b"), Category::desktop},
+        {home + QStringLiteral("/Pictures/Photos Library.photoslibrary/resources"), FolderCategory::photosLibrary},
+        {QStringLiteral("/Volumes/X/Lib.PhotosLibrary"), FolderCategory::photosLibrary},
+        {home + QStringLiteral("/Music/Music Library.musiclibrary"), FolderCategory::mediaLibrary},
+        {QStringLiteral("/srv/TV.tvlibrary/x"), FolderCategory::mediaLibrary},
+        {home + QStringLiteral("/Desktop/"), FolderCategory::desktop},
+        {home + QStringLiteral("/Desktop/a/b"), FolderCategory::desktop},
         {home + QStringLiteral("/DesktopFiles"), std::nullopt},
         {home + QStringLiteral("/desktop"), std::nullopt},
-        {home + QStringLiteral("/Documents"), Category::documents},
-        {home + QStringLiteral("/x/../Downloads/file"), Category::downloads},
+        {home + QStringLiteral("/Documents"), FolderCategory::documents},
+        {home + QStringLiteral("/x/../Downloads/file"), FolderCategory::downloads},
         {home + QStringLiteral("/Library"), std::nullopt},
-        {home + QStringLiteral("/Library/Containers/x"), Category::libraryAppData},
-        {home + QStringLiteral("/Library/Application Support/com.apple.TCC"), Category::libraryAppData},
+        {home + QStringLiteral("/Library/Containers/x"), FolderCategory::libraryAppData},
+        {home + QStringLiteral("/Library/Application Support/com.apple.TCC"), FolderCategory::libraryAppData},
         {home + QStringLiteral("/Library/Application Support/Other"), std::nullopt},
         {home + QStringLiteral("/Library/Preferences"), std::nullopt},
         {home + QStringLiteral("/Library/MailBox"), std::nullopt},
@@ -143,7 +143,7 @@ TEST(PermissionCenter, ClassifiesProtectedFolders)
 
     TempHome temp;
     EXPECT_EQ(VantoPermissionCenter::classifyProtectedFolder(QStringLiteral("~/Desktop"), QStringLiteral("~")),
-              Category::desktop);
+              FolderCategory::desktop);
 }
 
 TEST(PermissionCenter, TellsAScanWhichFoldersToLeaveAlone)
@@ -209,7 +209,7 @@ TEST(PermissionCenter, PermissionKindsNameTheirSettingsPages)
     for (std::size_t i = 0; i < kinds.size(); ++i)
         EXPECT_EQ(settingsURL(kinds[i]).toString(), prefix + pages.at(qsizetype(i)));
     EXPECT_EQ(vantoSystemPermissionKindNames.name(VantoSystemPermissionKind::screenRecording), QStringLiteral("screenRecording"));
-    EXPECT_EQ(vantoProtectedFolderCategoryNames.name(Category::mediaLibrary), QStringLiteral("mediaLibrary"));
+    EXPECT_EQ(vantoProtectedFolderCategoryNames.name(FolderCategory::mediaLibrary), QStringLiteral("mediaLibrary"));
 }
 
 TEST(PermissionPromptLedger, ClaimsOncePerKeyUntilReset)

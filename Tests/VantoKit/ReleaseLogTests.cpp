@@ -26,7 +26,7 @@ QStringList summaries(const QList<VantoReleaseLogRecord> &records)
     return result;
 }
 
-VantoReleaseLogRecord decode(const char *json)
+VantoReleaseLogRecord recordOf(const char *json)
 {
     return VantoReleaseLogRecord::fromJson(Json::Reader::of(Json::parse(json)));
 }
@@ -35,7 +35,7 @@ VantoReleaseLogRecord decode(const char *json)
 
 TEST(ReleaseLog, EmptyObjectTakesTheDefaults)
 {
-    const VantoReleaseLogRecord record = decode("{}");
+    const VantoReleaseLogRecord record = recordOf("{}");
     EXPECT_EQ(record, VantoReleaseLogRecord{});
     EXPECT_EQ(record.fromVersion, QStringLiteral("0.0.0"));
     EXPECT_EQ(record.toVersion, QStringLiteral("1.0.0"));
@@ -45,7 +45,7 @@ TEST(ReleaseLog, EmptyObjectTakesTheDefaults)
     EXPECT_EQ(record.section, QStringLiteral("Changed"));
     EXPECT_TRUE(record.app.isEmpty());
     // Null reads like missing.
-    EXPECT_EQ(decode(R"({"fromBuild":null,"details":null,"summary_i18n":null,"app":null})"), VantoReleaseLogRecord{});
+    EXPECT_EQ(recordOf(R"({"fromBuild":null,"details":null,"summary_i18n":null,"app":null})"), VantoReleaseLogRecord{});
 }
 
 TEST(ReleaseLog, WrongTypesFailTheRecord)
@@ -54,9 +54,9 @@ TEST(ReleaseLog, WrongTypesFailTheRecord)
              R"({"fromBuild":"12"})", R"({"toBuild":1.5})", R"({"app":7})", R"({"details":"one"})",
              R"({"details":["a",null]})", R"({"summary_i18n":{"tr":["x"]}})", R"({"details_i18n":{"tr":"x"}})",
              R"({"details_i18n":{"tr":[1]}})", R"({"details_i18n":["x"]})", R"({"timestamp":false})"})
-        EXPECT_THROW(decode(json), Json::DecodeError) << json;
+        EXPECT_THROW(recordOf(json), Json::DecodeError) << json;
     // Any bump text is accepted.
-    EXPECT_EQ(decode(R"({"bumpKind":"hotfix"})").bumpKind, QStringLiteral("hotfix"));
+    EXPECT_EQ(recordOf(R"({"bumpKind":"hotfix"})").bumpKind, QStringLiteral("hotfix"));
 }
 
 TEST(ReleaseLog, EncodesEveryKeyAndRoundTrips)

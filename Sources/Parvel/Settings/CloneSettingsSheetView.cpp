@@ -34,7 +34,7 @@ QWidget *card(QWidget *content)
     return new VantoGlassCard(14, 14, content);
 }
 
-QWidget *heading(const QString &objectName, const QString &symbol, const QColor &accent)
+QWidget *accentHeading(const QString &objectName, const QString &symbol, const QColor &accent)
 {
     return StudioWidgets::heading(objectName, symbol, QString(), vantoFont(VantoTextStyle::headline), accent);
 }
@@ -156,7 +156,7 @@ QWidget *CloneSettingsSheetView::makeLanguageCard()
 {
     auto *content = new QWidget;
     QVBoxLayout *lines = column(content, 10);
-    m_languageHeading = heading(u"languageHeading"_s, u"globe"_s, m_accent);
+    m_languageHeading = accentHeading(u"languageHeading"_s, u"globe"_s, m_accent);
     lines->addWidget(m_languageHeading);
 
     auto *languageRow = new QHBoxLayout;
@@ -227,7 +227,7 @@ QWidget *CloneSettingsSheetView::makeFoldersCard()
 {
     auto *content = new QWidget;
     QVBoxLayout *lines = column(content, 10);
-    m_foldersHeading = heading(u"foldersHeading"_s, u"folder.badge.checkmark"_s, m_accent);
+    m_foldersHeading = accentHeading(u"foldersHeading"_s, u"folder.badge.checkmark"_s, m_accent);
     lines->addWidget(m_foldersHeading);
     lines->addWidget(makeFolderRow(u"output"_s, m_outputCaption, m_outputPath, m_chooseOutput, m_openOutput));
     lines->addWidget(makeFolderRow(u"profiles"_s, m_profilesCaption, m_profilesPath, m_chooseProfiles, m_openProfiles));
@@ -253,7 +253,7 @@ QWidget *CloneSettingsSheetView::makeCommandLineCard()
 {
     auto *content = new QWidget;
     QVBoxLayout *lines = column(content, 8);
-    m_commandLineHeading = heading(u"commandLineHeading"_s, u"terminal.fill"_s, m_accent);
+    m_commandLineHeading = accentHeading(u"commandLineHeading"_s, u"terminal.fill"_s, m_accent);
     lines->addWidget(m_commandLineHeading);
     auto *block = new VantoGlassSurface(8, QColor(0, 0, 0, qRound(0.28 * 255)));
     block->setObjectName(u"commandLineBlock"_s);

@@ -44,7 +44,7 @@ QSet<QUuid> &runningDeletions()
     return ids;
 }
 
-QLabel *label(const QFont &font, const QColor &color, const QString &objectName)
+QLabel *plainLabel(const QFont &font, const QColor &color, const QString &objectName)
 {
     QLabel *shown = vantoPlainLabel(new QLabel, QString(), font, color);
     shown->setObjectName(objectName);
@@ -123,8 +123,8 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
     header->setSpacing(12);
     m_icon = new VantoRoundedImageView(QSize(48, 48), 11);
     m_icon->setObjectName(u"previewIcon"_s);
-    m_title = label(vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary(), u"title"_s);
-    m_subtitle = label(vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), u"subtitle"_s);
+    m_title = plainLabel(vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary(), u"title"_s);
+    m_subtitle = plainLabel(vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), u"subtitle"_s);
     m_title->setWordWrap(true);
     m_subtitle->setWordWrap(true);
     auto *titles = new QVBoxLayout;
@@ -141,17 +141,17 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
     auto *headingRow = new QHBoxLayout;
     headingRow->setSpacing(6);
     headingRow->addWidget(new VantoSymbolView(u"internaldrive.fill"_s, 14, m_accent));
-    m_cardHeading = label(vantoFont(VantoTextStyle::headline), m_accent, u"cardHeading"_s);
+    m_cardHeading = plainLabel(vantoFont(VantoTextStyle::headline), m_accent, u"cardHeading"_s);
     headingRow->addWidget(m_cardHeading);
     headingRow->addStretch();
     m_calculating = new QWidget;
     m_calculating->setObjectName(u"calculating"_s);
     QHBoxLayout *calculatingRow = StudioWidgets::row(m_calculating, 6);
     calculatingRow->addWidget(new VantoSpinner(VantoSpinner::mini));
-    m_calculatingText = label(vantoFont(VantoTextStyle::callout), VantoGlassTokens::textMuted(), u"calculatingText"_s);
+    m_calculatingText = plainLabel(vantoFont(VantoTextStyle::callout), VantoGlassTokens::textMuted(), u"calculatingText"_s);
     calculatingRow->addWidget(m_calculatingText);
     headingRow->addWidget(m_calculating);
-    m_totalCapsule = label(monospacedDigits(12, QFont::Black), VantoGlassTokens::danger(), u"totalCapsule"_s);
+    m_totalCapsule = plainLabel(monospacedDigits(12, QFont::Black), VantoGlassTokens::danger(), u"totalCapsule"_s);
     auto *capsule = new VantoGlassSurface(VantoGlassShape::capsule, withOpacity(VantoGlassTokens::danger(), 0.18));
     capsule->setObjectName(u"totalCapsuleBox"_s);
     capsule->setContentsMargins(9, 3, 9, 3);
@@ -177,8 +177,8 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
     details->addWidget(breakdownRow(u"folder.fill"_s, m_profileTitle, m_profilePath, m_profileSize, u"profile"_s));
     details->addWidget(divider());
     auto *totalRow = new QHBoxLayout;
-    m_totalTitle = label(vantoFont(VantoTextStyle::body), VantoGlassTokens::textPrimary(), u"totalTitle"_s);
-    m_totalSize = label(monospacedDigits(13, QFont::Bold), VantoGlassTokens::success(), u"totalSize"_s);
+    m_totalTitle = plainLabel(vantoFont(VantoTextStyle::body), VantoGlassTokens::textPrimary(), u"totalTitle"_s);
+    m_totalSize = plainLabel(monospacedDigits(13, QFont::Bold), VantoGlassTokens::success(), u"totalSize"_s);
     totalRow->addWidget(m_totalTitle);
     totalRow->addStretch();
     totalRow->addWidget(m_totalSize);
@@ -193,7 +193,7 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
     warningRow->setContentsMargins(9, 9, 9, 9);
     warningRow->setSpacing(6);
     warningRow->addWidget(new VantoSymbolView(u"bolt.circle.fill"_s, 14, VantoGlassTokens::warning()), 0, Qt::AlignTop);
-    m_warningText = label(vantoFont(VantoTextStyle::callout), VantoGlassTokens::warning(), u"runningWarningText"_s);
+    m_warningText = plainLabel(vantoFont(VantoTextStyle::callout), VantoGlassTokens::warning(), u"runningWarningText"_s);
     m_warningText->setWordWrap(true);
     warningRow->addWidget(m_warningText, 1);
     stack->addWidget(m_warning);
@@ -313,7 +313,7 @@ QWidget *DeleteCloneConfirmSheet::breakdownRow(const QString &icon, QLabel *&tit
     texts->addWidget(path);
     layout->addLayout(texts, 1);
     layout->addSpacing(8);
-    size = label(monospacedDigits(13, QFont::Bold), VantoGlassTokens::textPrimary(), name + u"Size"_s);
+    size = plainLabel(monospacedDigits(13, QFont::Bold), VantoGlassTokens::textPrimary(), name + u"Size"_s);
     layout->addWidget(size, 0, Qt::AlignTop);
     return row;
 }

@@ -23,8 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int horizontalPadding = 10;
-constexpr int verticalPadding = 7;
+constexpr int entryHorizontalPadding = 10;
+constexpr int entryVerticalPadding = 7;
 constexpr int iconWidth = 18;
 constexpr int spacing = 8;
 
@@ -90,8 +90,8 @@ QSize SidebarButton::sizeHint() const
 {
     const int line = std::max(QFontMetrics(StudioWidgets::font(12.5, QFont::DemiBold)).height(),
                               QFontMetrics(countFont()).height() + 4);
-    return {horizontalPadding * 2 + iconWidth + spacing + QFontMetrics(StudioWidgets::font(12.5, QFont::DemiBold)).horizontalAdvance(text()),
-            line + verticalPadding * 2};
+    return {entryHorizontalPadding * 2 + iconWidth + spacing + QFontMetrics(StudioWidgets::font(12.5, QFont::DemiBold)).horizontalAdvance(text()),
+            line + entryVerticalPadding * 2};
 }
 
 void SidebarButton::paintEvent(QPaintEvent *)
@@ -106,7 +106,7 @@ void SidebarButton::paintEvent(QPaintEvent *)
     }
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const auto visual = [&](const QRect &logical) { return QStyle::visualRect(layoutDirection(), rect(), logical); };
-    const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+    const QRect content = rect().adjusted(entryHorizontalPadding, entryVerticalPadding, -entryHorizontalPadding, -entryVerticalPadding);
 
     const QColor accent = VantoProductPalette(VantoProductPalette::deepCobalt).accentColor();
     const int side = VantoSymbolImage::sizeFor(StudioWidgets::font(12.5, QFont::Medium));

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QMargins kPadding{6, 3, 6, 3};
-constexpr int kSpacing = 8;
+constexpr int kColumnSpacing = 8;
 constexpr int kRowGap = 4;
 constexpr int kColumnWidths[3] = {66, 42, 82};
 constexpr int kColumnRoles[3] = {VantoLogEntryModel::TimeRole, VantoLogEntryModel::LevelRole,
@@ -90,7 +90,7 @@ public:
             const QRect cell(left, kPadding.top(), kColumnWidths[column], metrics.height());
             drawText(painter, placed(option, row, cell), Qt::AlignLeft | Qt::AlignVCenter, fonts().columns[column],
                      color, index.data(kColumnRoles[column]).toString(), option.direction);
-            left += kColumnWidths[column] + kSpacing;
+            left += kColumnWidths[column] + kColumnSpacing;
         }
         // The selectable label over the row under the pointer shows the message itself.
         if (!m_view->isPersistentEditorOpen(index))

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr qreal kRadius = 9;
+constexpr qreal kPrimaryRadius = 9;
 constexpr qreal kFillOpacity = 0.96;
 constexpr qreal kPressedFillOpacity = 0.82;
 constexpr qreal kPressedScale = 0.98;
@@ -24,7 +24,7 @@ QEasingCurve easeOut()
 } // namespace
 
 VantoPrimaryButtonStyle::VantoPrimaryButtonStyle(const QString &title, QWidget *parent)
-    : VantoStyledButton(title, {14, 7, kRadius, 6}, parent)
+    : VantoStyledButton(title, {14, 7, kPrimaryRadius, 6}, parent)
 {
     setFont(vantoSystemFont(13, QFont::DemiBold));
     m_press.setDuration(defaultPressMilliseconds);
@@ -79,5 +79,5 @@ void VantoPrimaryButtonStyle::preparePainter(QPainter &painter)
 void VantoPrimaryButtonStyle::paintBackground(QPainter &painter, const QRectF &bounds)
 {
     const qreal opacity = kFillOpacity + (kPressedFillOpacity - kFillOpacity) * m_pressProgress;
-    VantoGlassShape::paint(painter, bounds, kRadius, QColor::fromRgbF(1, 1, 1, float(opacity)));
+    VantoGlassShape::paint(painter, bounds, kPrimaryRadius, QColor::fromRgbF(1, 1, 1, float(opacity)));
 }

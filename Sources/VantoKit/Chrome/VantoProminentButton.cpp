@@ -4,14 +4,14 @@
 
 namespace {
 
-constexpr qreal kRadius = 6;
+constexpr qreal kProminentRadius = 6;
 constexpr qreal kDisabledOpacity = 0.45;
 
 } // namespace
 
 VantoProminentButton::VantoProminentButton(const QString &title, const QColor &tint, qreal horizontalPadding,
                                            qreal verticalPadding, QWidget *parent)
-    : VantoStyledButton(title, {horizontalPadding, verticalPadding, kRadius, 6}, parent)
+    : VantoStyledButton(title, {horizontalPadding, verticalPadding, kProminentRadius, 6}, parent)
     , m_tint(tint)
 {
     connect(this, &QAbstractButton::pressed, this, qOverload<>(&QWidget::update));
@@ -33,5 +33,5 @@ QColor VantoProminentButton::labelColor() const
 
 void VantoProminentButton::paintBackground(QPainter &painter, const QRectF &bounds)
 {
-    VantoGlassShape::paint(painter, bounds, kRadius, fill());
+    VantoGlassShape::paint(painter, bounds, kProminentRadius, fill());
 }

@@ -24,7 +24,7 @@ constexpr qreal dotSize = 7;
 constexpr qreal spacing = 5;
 constexpr int symbolSize = 10;
 
-QFont labelFont() { return vantoSystemFont(11.5, QFont::DemiBold); }
+QFont pillLabelFont() { return vantoSystemFont(11.5, QFont::DemiBold); }
 
 } // namespace
 
@@ -121,7 +121,7 @@ QColor VantoCreditsHeaderPill::warningColor() const
 
 QSize VantoCreditsHeaderPill::sizeHint() const
 {
-    const QFontMetricsF metrics(labelFont());
+    const QFontMetricsF metrics(pillLabelFont());
     qreal width = horizontalPadding * 2 + dotSize + spacing + metrics.horizontalAdvance(pillLabel());
     if (warningColor().isValid())
         width += spacing + symbolSize;
@@ -150,10 +150,10 @@ void VantoCreditsHeaderPill::paintEvent(QPaintEvent *)
     painter.setBrush(dotColor());
     painter.drawEllipse(QRectF(x, middle - dotSize / 2, dotSize, dotSize));
     x += dotSize + spacing;
-    painter.setFont(labelFont());
+    painter.setFont(pillLabelFont());
     painter.setPen(VantoGlassTokens::textPrimary());
     const QString label = pillLabel();
-    const qreal labelWidth = QFontMetricsF(labelFont()).horizontalAdvance(label);
+    const qreal labelWidth = QFontMetricsF(pillLabelFont()).horizontalAdvance(label);
     painter.drawText(QRectF(x, 0, labelWidth + 1, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
     x += labelWidth + spacing;
     if (const QColor warning = warningColor(); warning.isValid())

@@ -5,7 +5,6 @@
 #include "ParvelUI/ViewTesting.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
-#include "VantoKit/Foundation/Design/VantoProductPalette.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,11 +20,6 @@
 using namespace StudioWidgets;
 
 namespace {
-
-QColor accent()
-{
-    return VantoProductPalette(VantoProductPalette::deepCobalt).accentColor();
-}
 
 ClonePreviewInputs appPreview()
 {

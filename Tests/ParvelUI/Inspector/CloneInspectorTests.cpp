@@ -12,7 +12,6 @@
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -646,17 +645,6 @@ TEST_F(InspectorTest, ProtectedDataFolderWarns)
 
 // ---- The site icon ---------------------------------------------------------------------
 
-QByteArray pngOf(int size)
-{
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(QColor(200, 60, 90));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 TEST_F(InspectorTest, FetchingTheSiteIconSetsTheDraftsPictureOnce)
 {
     std::atomic<int> touchIconRequests{0};
@@ -665,7 +653,7 @@ TEST_F(InspectorTest, FetchingTheSiteIconSetsTheDraftsPictureOnce)
         if (request.path() == "/apple-touch-icon.png") {
             ++touchIconRequests;
             answer.acquire();
-            return {200, "image/png", pngOf(180)};
+            return {200, "image/png", squarePng(180, QColor(200, 60, 90))};
         }
         return {404};
     });
@@ -708,7 +696,7 @@ TEST_F(InspectorTest, AFailedFetchSaysSoAndALateOneTouchesNothing)
         if (request.path() != "/apple-touch-icon.png")
             return {404};
         answer.acquire();
-        return {200, "image/png", pngOf(180)};
+        return {200, "image/png", squarePng(180, QColor(200, 60, 90))};
     });
     model->showToast(u"before"_s, false);
     web.webURL = server.baseUrl();

@@ -12,7 +12,6 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 
-#include <QBuffer>
 #include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,17 +53,6 @@ QList<InstalledMacApp> appsNamed(int count)
     for (int index = 0; index < count; ++index)
         apps.append(installed(u"App %1"_s.arg(index), u"com.example.app%1"_s.arg(index), u"/Applications/App %1.app"_s.arg(index)));
     return apps;
-}
-
-QByteArray pngOf(int side)
-{
-    QImage image(side, side, QImage::Format_ARGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 class WizardSheet : public CloneStudioTest {
@@ -532,7 +520,7 @@ TEST_F(WizardSheet, FetchIconSetsTheSharedPictureOnce)
         if (request.path() == "/apple-touch-icon.png") {
             ++touchIconRequests;
             answer.acquire();
-            return {200, "image/png", pngOf(180)};
+            return {200, "image/png", squarePng(180, Qt::darkCyan)};
         }
         return {404};
     });

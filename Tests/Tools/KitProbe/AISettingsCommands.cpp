@@ -74,7 +74,7 @@ ShownView settingsCard(const QStringList &options)
             }};
 }
 
-const bool registered = [] {
+const bool aiSettingsCommandsRegistered = [] {
     addView(u"ai-settings"_s,
             u"ai-settings [--lang L] [--provider ollamaLocal|openAI|tavenmoorCredits] [--saved-key] "
             u"[--open all-models|own-key|advanced|budget]... [--refresh-catalog]   (the account from "

@@ -124,7 +124,7 @@ int kitApp(const QStringList &arguments)
     return VantoAppKitLauncher::run(*qApp, std::move(delegate), std::move(menus), items);
 }
 
-const bool registered = [] {
+const bool chromeCommandsRegistered = [] {
     add(u"menu-dump"_s, Needs::Widgets,
         u"menu-dump --app NAME --lang CODE [--settings] [--file-items N] [--custom TITLE]... [--language-submenu]   "
         u"the main menu, one line per item"_s,

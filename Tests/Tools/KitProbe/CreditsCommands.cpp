@@ -34,7 +34,7 @@ int creditsToken(const QStringList &arguments)
     return 2;
 }
 
-const bool registered = [] {
+const bool creditsCommandsRegistered = [] {
     add(u"credits-header"_s, Needs::Core, u"credits-header   the X-Tavenor-App value of this program"_s, creditsHeader);
     add(u"credits-token"_s, Needs::Core,
         u"credits-token show | save   the current gateway's token in the shared account file (save: read from standard input)"_s,

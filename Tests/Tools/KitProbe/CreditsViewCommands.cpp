@@ -78,7 +78,7 @@ ShownView blockOnGround(QWidget *block, const VantoCreditsAccountStore &store)
     return {onGround(block), [&store] { printAccount(store); }};
 }
 
-ShownView pill(const QStringList &options)
+ShownView creditsPill(const QStringList &options)
 {
     bool ok = false;
     const std::optional<VantoLanguage> language = languageOption(options, ok);
@@ -142,10 +142,10 @@ ShownView signIn(const QStringList &options)
     return blockOnGround(block, store);
 }
 
-const bool registered = [] {
+const bool creditsViewCommandsRegistered = [] {
     const QString common = u"[--lang L]   (the account from TAVENMOOR_API_URL and TAVENMOOR_ACCOUNT_DIR; prints "
                            u"\"health: …\" and any \"last error: …\")"_s;
-    addView(u"credits-pill"_s, u"credits-pill "_s + common, pill);
+    addView(u"credits-pill"_s, u"credits-pill "_s + common, creditsPill);
     addView(u"credits-wallet"_s, u"credits-wallet "_s + common, wallet);
     addView(u"credits-budget-summary"_s, u"credits-budget-summary "_s + common, budgetSummary);
     addView(u"credits-budget-editor"_s, u"credits-budget-editor [--open] "_s + common, budgetEditor);

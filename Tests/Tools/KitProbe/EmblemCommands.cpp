@@ -255,7 +255,7 @@ ShownView brandMark(const QStringList &options)
     return {mark, {}};
 }
 
-const bool registered = [] {
+const bool emblemCommandsRegistered = [] {
     add(u"emblem-png"_s, Needs::Core, u"emblem-png ID PX OUT [--flat PRIMARY ACCENT]   an emblem as PNG (ID: raw value or case index)"_s,
         emblemPng);
     add(u"emblem-image"_s, Needs::Core, u"emblem-image ID,PT,SCALE[,tpl]...   cached images: \"key K px N pt WxH\" or \"none\" each"_s,

@@ -53,7 +53,7 @@ int feedbackError(const QStringList &arguments)
     return 0;
 }
 
-const bool registered = [] {
+const bool feedbackCommandsRegistered = [] {
     add(u"feedback-url"_s, Needs::Core,
         u"feedback-url --app A --version V --kind RAW --lang CODE [--base B]   the feedback page's address, or \"none\""_s,
         feedbackURL);

@@ -150,7 +150,7 @@ ShownView feedbackSheet(const QStringList &arguments)
             }};
 }
 
-const bool registered = [] {
+const bool feedbackSheetCommandsRegistered = [] {
     add(u"multipart"_s, Needs::Core,
         u"multipart --boundary B [--field NAME=VALUE]... [--shot FILENAME:MIME:DATA]...   the feedback body's bytes"_s,
         multipart);

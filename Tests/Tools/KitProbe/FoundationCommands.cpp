@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = [] {
+const bool foundationCommandsRegistered = [] {
     add(u"identity"_s, Needs::Core, u"identity   the running program's suite identity, or \"none\""_s, [](const QStringList &) {
         const auto identity = VantoAppIdentity::current();
         print(identity ? identity->rawValue() : u"none"_s);

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -21,9 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString number(qreal value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
-
-std::optional<qreal> parseNumber(const QString &text)
+std::optional<qreal> parseNonNegative(const QString &text)
 {
     bool ok = false;
     const qreal value = text.toDouble(&ok);
@@ -36,8 +33,8 @@ std::optional<QSizeF> parseSize(const QString &text)
     const QStringList parts = text.split(u'x');
     if (parts.size() != 2)
         return std::nullopt;
-    const std::optional<qreal> width = parseNumber(parts.at(0));
-    const std::optional<qreal> height = parseNumber(parts.at(1));
+    const std::optional<qreal> width = parseNonNegative(parts.at(0));
+    const std::optional<qreal> height = parseNonNegative(parts.at(1));
     return width && height ? std::optional(QSizeF(*width, *height)) : std::nullopt;
 }
 
@@ -73,8 +70,8 @@ ProbeCommands::ShownView ground(const QStringList &options)
 
 ProbeCommands::ShownView glassCard(const QStringList &options)
 {
-    const std::optional<qreal> padding = parseNumber(option(options, u"--padding"_s, u"16"_s));
-    const std::optional<qreal> radius = parseNumber(option(options, u"--radius"_s, u"14"_s));
+    const std::optional<qreal> padding = parseNonNegative(option(options, u"--padding"_s, u"16"_s));
+    const std::optional<qreal> radius = parseNonNegative(option(options, u"--radius"_s, u"14"_s));
     const std::optional<QSizeF> content = parseSize(option(options, u"--content"_s, u"100x40"_s));
     if (!padding || !radius || !content) {
         fail(u"glass-card needs --padding N --radius N --content WxH"_s);
@@ -122,11 +119,11 @@ ProbeCommands::ShownView toast(const QStringList &options)
 int flow(const QStringList &arguments)
 {
     const QString widthText = option(arguments, u"--width"_s);
-    const std::optional<qreal> spacing = parseNumber(option(arguments, u"--spacing"_s, u"0"_s));
-    const std::optional<qreal> lineSpacing = parseNumber(option(arguments, u"--line-spacing"_s, u"0"_s));
+    const std::optional<qreal> spacing = parseNonNegative(option(arguments, u"--spacing"_s, u"0"_s));
+    const std::optional<qreal> lineSpacing = parseNonNegative(option(arguments, u"--line-spacing"_s, u"0"_s));
     std::optional<qreal> width;
     if (widthText != u"inf"_s) {
-        width = parseNumber(widthText);
+        width = parseNonNegative(widthText);
         if (!width) {
             fail(u"--width needs a number or inf"_s);
             return 2;
@@ -156,7 +153,7 @@ int flow(const QStringList &arguments)
     return 0;
 }
 
-const bool registered = [] {
+const bool glassCommandsRegistered = [] {
     addView(u"ground"_s, u"ground [--palette P] [--size WxH]"_s, ground);
     addView(u"glass-card"_s, u"glass-card --padding N --radius N --content WxH   (on the ground; prints the card's size)"_s,
             glassCard);

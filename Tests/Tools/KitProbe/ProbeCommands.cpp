@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -140,6 +141,8 @@ void print(const QString &line)
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
 }
+
+QString number(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
 
 void fail(const QString &message) { std::fprintf(stderr, "kit-probe: %s\n", message.toUtf8().constData()); }
 

@@ -35,6 +35,8 @@ inline constexpr const char *displayedTextsProperty = "vantoDisplayedTexts";
 QWidget *onGround(QWidget *component);
 
 void print(const QString &line);
+// The shortest text that reads back as the same number.
+QString number(double value);
 void fail(const QString &message);    // prints "kit-probe: <message>" on standard error
 
 // Options: `--name value` pairs and bare `--flag`s.

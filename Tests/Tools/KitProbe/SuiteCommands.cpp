@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = [] {
+const bool suiteCommandsRegistered = [] {
     add(u"suite-listen"_s, Needs::Core,
         u"suite-listen APP [--for MS]   prints \"ready\", then \"command <envelope JSON>\" for each command "
         "the shared bus hands APP and \"data changed\" for each of its data-changed announcements"_s,

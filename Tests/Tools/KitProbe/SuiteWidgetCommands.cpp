@@ -100,7 +100,7 @@ ShownView banner(const QStringList &options)
     return {view, {}};
 }
 
-ShownView pill(const QStringList &options)
+ShownView memoryPill(const QStringList &options)
 {
     auto *view = new VantoVirtualMemoryHeaderPill(summaryFrom(options), language(options), [] { print(u"tap"_s); });
     return {view, [view] { print(u"colour: "_s + view->color().name() + u"\nsymbol: "_s + view->symbolName()); }};
@@ -120,7 +120,7 @@ const QString kSummaryOptions =
     "[--pressure W] [--kilnor-running] [--pool B --pool-used B] [--ramdisk B] [--frozen N] [--reclaimed B] "
     "[--language L]"_s;
 
-const bool registered = addView(u"suite-strip"_s,
+const bool suiteWidgetCommandsRegistered = addView(u"suite-strip"_s,
                                 u"suite-strip [--host APP] [--compact] [--frozen N] [--problematic N] [--language L]"_s,
                                 strip) &&
                         addView(u"offload-banner"_s,
@@ -128,7 +128,7 @@ const bool registered = addView(u"suite-strip"_s,
                                 "[--target B] [--phase T] [--detail T] [--pressure W] [--done | --stopped] [--cancel] "
                                 "[--dismiss] [--language L]"_s,
                                 banner) &&
-                        addView(u"vm-pill"_s, u"vm-pill "_s + kSummaryOptions, pill) &&
+                        addView(u"vm-pill"_s, u"vm-pill "_s + kSummaryOptions, memoryPill) &&
                         addView(u"vm-card"_s, u"vm-card "_s + kSummaryOptions, card);
 
 } // namespace

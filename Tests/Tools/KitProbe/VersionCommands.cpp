@@ -146,7 +146,7 @@ ProbeCommands::ShownView feedbackButton(const QStringList &options)
     return shown;
 }
 
-const bool registered = [] {
+const bool versionCommandsRegistered = [] {
     addView(u"version-panel"_s,
             u"version-panel --app A --version V --build B --lang L [--with-close] [--log \"LEVEL|CATEGORY|MESSAGE\"]... "
             u"[--filter LEVEL] [--copy]"_s,

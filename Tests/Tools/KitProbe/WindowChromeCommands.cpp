@@ -7,7 +7,6 @@
 #include "VantoKit/Chrome/VantoWindowButtons.h"
 
 #include <QAbstractButton>
-#include <QLocale>
 #include <QMainWindow>
 
 #include <optional>
@@ -16,8 +15,6 @@ using namespace ProbeCommands;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString number(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
 
 void printMetrics(const VantoUnifiedTitlebarMetrics &metrics)
 {
@@ -107,7 +104,7 @@ int panelOrigin(const QStringList &arguments)
     return 0;
 }
 
-const bool registered = [] {
+const bool windowChromeCommandsRegistered = [] {
     add(u"titlebar-calc"_s, Needs::Core,
         u"titlebar-calc MAXX CENTRE BOTTOM FULLSCREEN(0|1) FSLEADING GAP VGAP   the titlebar metrics for measured values"_s,
         titlebarCalc);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Formats/Json.h"
+#include "Support/CreditsTesting.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
 #include "VantoKit/AI/VantoAIClient.h"
@@ -20,10 +21,7 @@ inline void PrintTo(const VantoAIClientError &error, std::ostream *out) { *out <
 // The client against the test server, which also stands in for the credits gateway.
 namespace {
 
-Response json(int status, const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers = {})
-{
-    return {.status = status, .contentType = "application/json", .body = body, .headers = std::move(headers)};
-}
+using CreditsTesting::json;
 
 struct AIClient : ::testing::Test {
     LanguageEnvironment environment{"en"};

@@ -20,7 +20,7 @@ QByteArray withFirstModel(const std::function<void(QJsonObject &)> &change)
     return Fixtures::bytes(Fixtures::document({model}));
 }
 
-bool decodes(const QByteArray &bytes)
+bool catalogDecodes(const QByteArray &bytes)
 {
     try {
         VantoAIModelCatalogDocument::decode(bytes);
@@ -86,15 +86,15 @@ TEST(AIModelCatalog, OneBadEntryFailsTheWholeDocument)
          [](QJsonObject &m) { m.insert(u"pricing"_s, QJsonObject{{u"freeTierAvailable"_s, true}}); }},
     };
     for (const auto &[name, change] : bad)
-        EXPECT_FALSE(decodes(withFirstModel(change))) << name;
+        EXPECT_FALSE(catalogDecodes(withFirstModel(change))) << name;
 
-    EXPECT_TRUE(decodes(withFirstModel([](QJsonObject &m) { m.insert(u"aliases"_s, QJsonArray{}); })));
-    EXPECT_TRUE(decodes(withFirstModel([](QJsonObject &m) { m.insert(u"contextWindow"_s, 3.0); })));
-    EXPECT_TRUE(decodes(Fixtures::bytes(Fixtures::document({}))));
+    EXPECT_TRUE(catalogDecodes(withFirstModel([](QJsonObject &m) { m.insert(u"aliases"_s, QJsonArray{}); })));
+    EXPECT_TRUE(catalogDecodes(withFirstModel([](QJsonObject &m) { m.insert(u"contextWindow"_s, 3.0); })));
+    EXPECT_TRUE(catalogDecodes(Fixtures::bytes(Fixtures::document({}))));
     QJsonObject noSource = Fixtures::document({});
     noSource.remove(u"source"_s);
     for (const QByteArray &notADocument : {Fixtures::bytes(noSource), QByteArray("[]"), QByteArray("{"), QByteArray()})
-        EXPECT_FALSE(decodes(notADocument)) << notADocument.toStdString();
+        EXPECT_FALSE(catalogDecodes(notADocument)) << notADocument.toStdString();
 }
 
 TEST(AIModelCatalog, SyncRecordIsStrictAboutItsOrigin)

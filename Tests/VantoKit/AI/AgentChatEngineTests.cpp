@@ -1,4 +1,5 @@
 #include "Platform/Formats/Json.h"
+#include "Support/CreditsTesting.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
 #include "VantoKit/AI/VantoAgentChatEngine.h"
@@ -25,10 +26,7 @@ namespace {
 
 const QString chatPath = u"/v1/chat/completions"_s;
 
-Response json(int status, const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers = {})
-{
-    return {.status = status, .contentType = "application/json", .body = body, .headers = std::move(headers)};
-}
+using CreditsTesting::json;
 
 // A reply whose message carries `content` (raw JSON) and `toolCalls` (raw JSON list).
 Response reply(const QByteArray &content, const QByteArray &toolCalls = {})

@@ -1,6 +1,7 @@
 #include "Platform/Files/PrivateFile.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Processes/Processes.h"
+#include "Support/CreditsTesting.h"
 #include "Support/LocalHttpServer.h"
 #include "Support/TempHome.h"
 #include "Support/Unprivileged.h"
@@ -23,10 +24,7 @@ namespace {
 const QString tokenText = u"0123456789abcdef"_s;
 const QString noToken = u"Brovik API token not found (~/.brovik/token)."_s;
 
-Response json(int status, const QByteArray &body)
-{
-    return {.status = status, .contentType = "application/json", .body = body};
-}
+using CreditsTesting::json;
 
 struct BrovikBridgeTest : ::testing::Test {
     TempHome home;

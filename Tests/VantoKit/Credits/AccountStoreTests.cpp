@@ -27,8 +27,6 @@ using Health = VantoCreditsHealthStatus;
 
 namespace {
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-
 QString runningAppName() { return VantoFeedbackService::resolvedCurrentAppName(Platform::Bundle::main(), u"Tavenmoor"_s); }
 
 template <class T>
@@ -208,7 +206,7 @@ TEST_F(AccountStore, TheCurrentAppsBudgetAndName)
 TEST_F(AccountStore, LiveBillingBalanceNeedsNoRequest)
 {
     QSignalSpy profile(store.get(), &Store::profileChanged);
-    store->applyLiveBillingBalance(notANumber, std::numeric_limits<double>::infinity());
+    store->applyLiveBillingBalance(qQNaN(), std::numeric_limits<double>::infinity());
     store->applyLiveBillingBalance(std::nullopt, std::nullopt);
     EXPECT_EQ(profile.size(), 0);
     EXPECT_FALSE(store->isSignedIn());
@@ -222,7 +220,7 @@ TEST_F(AccountStore, LiveBillingBalanceNeedsNoRequest)
     } cases[] = {
         {std::nullopt, 1500, 1500000, true},
         {2.5, 1500, 2500000, false},
-        {notANumber, 2000, 2000000, false},
+        {qQNaN(), 2000, 2000000, false},
         {-3, std::nullopt, 0, true},
         {0.0000005, std::nullopt, 1, true},    // half a micro rounds away from zero
     };

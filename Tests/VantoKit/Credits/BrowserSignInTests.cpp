@@ -24,18 +24,18 @@
 using namespace Qt::StringLiterals;
 using namespace CreditsTesting;
 using Manager = VantoCreditsAccountManager;
-using Error = VantoCreditsError;
+using CreditsError = VantoCreditsError;
 
 namespace {
 
-using Outcome = std::variant<QString, std::exception_ptr>;
+using SignInOutcome = std::variant<QString, std::exception_ptr>;
 
-std::optional<Error> creditsError(const Outcome &outcome)
+std::optional<CreditsError> creditsErrorOf(const SignInOutcome &outcome)
 {
     if (const auto *thrown = std::get_if<std::exception_ptr>(&outcome)) {
         try {
             std::rethrow_exception(*thrown);
-        } catch (const Error &error) {
+        } catch (const CreditsError &error) {
             return error;
         } catch (...) {
         }
@@ -56,7 +56,7 @@ public:
         auto ready = std::make_shared<std::promise<QUrl>>();
         m_address = ready->get_future();
         m_outcome = QtConcurrent::run(&m_pool, [&manager, portal, timeout, syncSharedStore, ready, stop = m_stop.get_token(),
-                                       order = &order]() -> Outcome {
+                                       order = &order]() -> SignInOutcome {
             try {
                 return manager.startOneClickSignIn(
                     portal, timeout, true, syncSharedStore,
@@ -90,12 +90,12 @@ public:
 
     void cancel() { m_stop.request_stop(); }
     bool isRunning() const { return !m_outcome.isFinished(); }
-    Outcome outcome()
+    SignInOutcome outcome()
     {
         EXPECT_TRUE(finished(m_outcome, 30000));
         // Its thread ends too, and with it the descriptors the thread's event loop held.
         m_pool.waitForDone();
-        return m_outcome.isFinished() ? m_outcome.result() : Outcome(QString());
+        return m_outcome.isFinished() ? m_outcome.result() : SignInOutcome(QString());
     }
 
     QStringList order;
@@ -105,7 +105,7 @@ private:
     std::stop_source m_stop;
     std::future<QUrl> m_address;
     std::optional<QUrl> m_known;
-    QFuture<Outcome> m_outcome;
+    QFuture<SignInOutcome> m_outcome;
 };
 
 struct BrowserSignIn : ::testing::Test {
@@ -170,7 +170,7 @@ TEST_F(BrowserSignIn, TheBrowserComesBackWithTheCodeThatIsRedeemedWithTheVerifie
     EXPECT_TRUE(signIn.isRunning());
 
     const QByteArray connected = browse(signIn.port(), "/cb?code=%20abc%0A&state=" + signIn.state());
-    const Outcome outcome = signIn.outcome();
+    const SignInOutcome outcome = signIn.outcome();
     ASSERT_TRUE(std::holds_alternative<QString>(outcome));
     EXPECT_EQ(std::get<QString>(outcome), u"tok"_s);
     EXPECT_EQ(manager->savedToken(), u"tok"_s);
@@ -201,7 +201,7 @@ TEST_F(BrowserSignIn, ARefusedCodeShowsTheExpiredPageAndPassesTheGatewaysError)
     gateway.route("POST", u"/v1/connect/token"_s, json(400, R"({"error":"invalid_grant"})"));
     SignIn signIn(*manager);
     const QByteArray answer = browse(signIn.port(), "/cb?code=abc&state=" + signIn.state());
-    EXPECT_EQ(creditsError(signIn.outcome()), Error::serverError(400, uR"({"error":"invalid_grant"})"_s));
+    EXPECT_EQ(creditsErrorOf(signIn.outcome()), CreditsError::serverError(400, uR"({"error":"invalid_grant"})"_s));
     EXPECT_EQ(statusLine(answer), "HTTP/1.1 400 Bad Request");
     EXPECT_TRUE(answer.contains("<title>Connection code expired or invalid</title>"));
     EXPECT_EQ(manager->savedToken(), std::nullopt);
@@ -236,7 +236,7 @@ TEST_F(BrowserSignIn, OnlyTheExpectedStateEndsTheWait)
     // The portal's refusal, with this sign-in's state, ends it with its own words.
     const QByteArray declined =
         browse(signIn.port(), "/cb?error=access_denied&error_description=%3Cb%3E%22it's%22&state=" + signIn.state());
-    EXPECT_EQ(creditsError(signIn.outcome()), Error::signInFailed(u"<b>\"it's\""_s));
+    EXPECT_EQ(creditsErrorOf(signIn.outcome()), CreditsError::signInFailed(u"<b>\"it's\""_s));
     EXPECT_TRUE(declined.contains("<p style=\"color:rgba(255,255,255,0.78);margin:0\">&lt;b&gt;&quot;it's&quot;</p>"));
     EXPECT_TRUE(declined.contains("<h2 style=\"color:#ff647c;margin:0 0 12px 0\">Connection declined</h2>"));
     EXPECT_TRUE(gateway.requests().isEmpty());
@@ -326,7 +326,7 @@ TEST_F(BrowserSignIn, ATimeLimitOfZeroStillWaitsASecond)
     clock.start();
     SignIn signIn(*manager, u"http://127.0.0.1:9/portal"_s, 0);
     const quint16 port = signIn.port();
-    EXPECT_EQ(creditsError(signIn.outcome()), Error::signInTimedOut());
+    EXPECT_EQ(creditsErrorOf(signIn.outcome()), CreditsError::signInTimedOut());
     EXPECT_GE(clock.elapsed(), 1000);
     expectEverythingClosed(port);
 }
@@ -342,7 +342,7 @@ TEST_F(BrowserSignIn, TheTimeLimitCutsShortAConnectionThatSendsNothing)
     silent.write("GET /cb?co");
     silent.waitForBytesWritten(1000);
     clock.start();
-    EXPECT_EQ(creditsError(signIn.outcome()), Error::signInTimedOut());
+    EXPECT_EQ(creditsErrorOf(signIn.outcome()), CreditsError::signInTimedOut());
     EXPECT_LT(clock.elapsed(), 4500);
     silent.close();
     expectEverythingClosed(port);
@@ -364,7 +364,7 @@ TEST_F(BrowserSignIn, CancellingEndsTheWaitAtOnceAlsoWhileARequestIsBeingRead)
         // A guard, not a goal: the latency itself is measured in Benchmarks/.
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(creditsError(signIn.outcome()), Error::signInCancelled());
+        EXPECT_EQ(creditsErrorOf(signIn.outcome()), CreditsError::signInCancelled());
         EXPECT_LT(clock.elapsed(), 10000);
         silent.close();
         expectEverythingClosed(port);
@@ -376,12 +376,12 @@ TEST_F(BrowserSignIn, NothingOpensWithoutSecureRandomnessOrAWebPortal)
     {
         Platform::ScopedRandomSource failing([](qsizetype) { return std::nullopt; });
         SignIn signIn(*manager);
-        EXPECT_EQ(creditsError(signIn.outcome()),
-                  Error::signInFailed(u"Could not create the sign-in's security codes."_s));
+        EXPECT_EQ(creditsErrorOf(signIn.outcome()),
+                  CreditsError::signInFailed(u"Could not create the sign-in's security codes."_s));
     }
     for (const QString &portal : {u"javascript:alert(1)"_s, u"file:///etc/portal"_s, u"not a portal"_s}) {
         SignIn signIn(*manager, portal);
-        EXPECT_EQ(creditsError(signIn.outcome()), Error::invalidGatewayURL()) << portal.toStdString();
+        EXPECT_EQ(creditsErrorOf(signIn.outcome()), CreditsError::invalidGatewayURL()) << portal.toStdString();
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(opened.isEmpty());
@@ -400,8 +400,8 @@ TEST_F(BrowserSignIn, ATokenThatCannotBeSavedIsNoConnection)
     SignIn signIn(unsaved);
     const QByteArray answer = browse(signIn.port(), "/cb?code=abc&state=" + signIn.state());
     // The error says which folder and what is wrong with it.
-    EXPECT_EQ(creditsError(signIn.outcome()),
-              Error::signInFailed(u"The account token could not be saved: the folder "_s + folder +
+    EXPECT_EQ(creditsErrorOf(signIn.outcome()),
+              CreditsError::signInFailed(u"The account token could not be saved: the folder "_s + folder +
                                   u" (permissions 0705) must belong to you and have permissions 0700."_s));
     EXPECT_TRUE(answer.contains("<title>Connection code expired or invalid</title>"));
     EXPECT_FALSE(QFile::exists(folder + u"/account.json"_s));

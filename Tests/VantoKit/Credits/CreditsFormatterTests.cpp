@@ -11,7 +11,6 @@ using namespace VantoCreditsUIFormatter;
 
 namespace {
 constexpr double infinity = std::numeric_limits<double>::infinity();
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 } // namespace
 
 TEST(CreditsFormatter, CreditsInTheLanguagesFormat)
@@ -21,7 +20,7 @@ TEST(CreditsFormatter, CreditsInTheLanguagesFormat)
         VantoLanguage language;
         QString text;
     } cases[] = {
-        {notANumber, VantoLanguage::en, u"0"_s},
+        {qQNaN(), VantoLanguage::en, u"0"_s},
         {infinity, VantoLanguage::en, u"0"_s},
         {-3, VantoLanguage::en, u"0"_s},
         {42, VantoLanguage::en, u"42"_s},
@@ -84,7 +83,7 @@ TEST(CreditsFormatter, EditableLimits)
         std::optional<double> value;
         QString text;
     } cases[] = {
-        {std::nullopt, u""_s}, {0, u""_s},         {-1, u""_s},         {notANumber, u""_s},
+        {std::nullopt, u""_s}, {0, u""_s},         {-1, u""_s},         {qQNaN(), u""_s},
         {infinity, u""_s},     {25, u"25"_s},      {25.004, u"25"_s},   {12.5, u"12.50"_s},
         {0.004, u"0"_s},       {9007199254740992.0, u"9007199254740992"_s},
         {9223372036854775808.0, u"9223372036854775808.00"_s},    // 2^63: no 64-bit whole number

@@ -1,4 +1,5 @@
 #include "Platform/System/Bundle.h"
+#include "Support/CreditsTesting.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
 #include "Support/QtPrinters.h"
@@ -17,22 +18,22 @@
 using namespace Qt::StringLiterals;
 using Manager = VantoCreditsAccountManager;
 using Response = LocalHttpServer::Response;
-using Error = VantoCreditsError;
+using CreditsError = VantoCreditsError;
 using Poll = VantoDevicePollResult;
 
 void PrintTo(const VantoCreditsError &error, std::ostream *out) { *out << error.what(); }
 
 namespace {
 
-Response json(int status, const QByteArray &body) { return {.status = status, .contentType = "application/json", .body = body}; }
+using CreditsTesting::json;
 
 // What a call threw: the credits error, or nothing.
 template <class Call>
-std::optional<Error> creditsError(Call call)
+std::optional<CreditsError> creditsError(Call call)
 {
     try {
         call();
-    } catch (const Error &error) {
+    } catch (const CreditsError &error) {
         return error;
     }
     return std::nullopt;
@@ -100,11 +101,11 @@ TEST_F(GatewayRequests, ProfileRepliesBecomeTheirErrors)
     server.route("GET", u"/v1/me"_s,
                  {json(401, "expired"), json(402, "Payment required: top up first"), json(403, R"({"error":"forbidden"})"),
                   json(500, "\xff\xfe broken"), json(503, QByteArray(2 * 1024 * 1024, 'x'))});
-    EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), Error::unauthorized());
-    EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), Error::serverError(402, u"Payment required: top up first"_s));
-    EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), Error::serverError(403, uR"({"error":"forbidden"})"_s));
-    EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), Error::serverError(500, QString()));
-    EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), Error::serverError(503, QString()));
+    EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), CreditsError::unauthorized());
+    EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), CreditsError::serverError(402, u"Payment required: top up first"_s));
+    EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), CreditsError::serverError(403, uR"({"error":"forbidden"})"_s));
+    EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), CreditsError::serverError(500, QString()));
+    EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), CreditsError::serverError(503, QString()));
 
     server.route("GET", u"/v1/me"_s,
                  {json(200, "not json"), json(200, R"({"email":5})"), json(200, "[]"),
@@ -117,25 +118,25 @@ TEST_F(GatewayRequests, ProfileRepliesBecomeTheirErrors)
 TEST_F(GatewayRequests, NothingIsSentWithoutATokenAnAppNameOrAnAddress)
 {
     environment.set("TAVENMOOR_API_URL", "not a url");
-    EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), Error::notSignedIn());
-    EXPECT_EQ(creditsError([&] { manager->fetchAvailableAIProviders(); }), Error::notSignedIn());
-    EXPECT_EQ(creditsError([&] { manager->saveAppBudget(u"  "_s, 1, 1, std::nullopt); }), Error::notSignedIn());
-    EXPECT_EQ(creditsError([&] { manager->deleteAppBudget(u"\n"_s); }), Error::notSignedIn());
+    EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), CreditsError::notSignedIn());
+    EXPECT_EQ(creditsError([&] { manager->fetchAvailableAIProviders(); }), CreditsError::notSignedIn());
+    EXPECT_EQ(creditsError([&] { manager->saveAppBudget(u"  "_s, 1, 1, std::nullopt); }), CreditsError::notSignedIn());
+    EXPECT_EQ(creditsError([&] { manager->deleteAppBudget(u"\n"_s); }), CreditsError::notSignedIn());
 
     ASSERT_TRUE(manager->saveToken(u"tok"_s));
-    const Error missingApp = Error::serverError(400, u"Missing app identifier."_s);
+    const CreditsError missingApp = CreditsError::serverError(400, u"Missing app identifier."_s);
     EXPECT_EQ(creditsError([&] { manager->saveAppBudget(u"  "_s, 1, 1, std::nullopt); }), missingApp);
     EXPECT_EQ(creditsError([&] { manager->deleteAppBudget(u"\t"_s); }), missingApp);
-    EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), Error::invalidGatewayURL());
+    EXPECT_EQ(creditsError([&] { manager->fetchProfile(); }), CreditsError::invalidGatewayURL());
     // The token key follows the address, so the other addresses get the token as an override.
     // Plain http carries tokens and sign-in codes to this machine only.
     for (const QByteArray &address : {QByteArray("not a url"), QByteArray("ftp://gateway.example"), QByteArray("file:///etc"),
                                       QByteArray("http://gateway.example"), QByteArray("http://127.attacker.example.com")}) {
         environment.set("TAVENMOOR_API_URL", address);
-        EXPECT_EQ(creditsError([&] { manager->fetchProfile(u"tok"_s); }), Error::invalidGatewayURL()) << address.toStdString();
-        EXPECT_EQ(creditsError([&] { manager->startDeviceSignIn(u"Parvel"_s); }), Error::invalidGatewayURL());
+        EXPECT_EQ(creditsError([&] { manager->fetchProfile(u"tok"_s); }), CreditsError::invalidGatewayURL()) << address.toStdString();
+        EXPECT_EQ(creditsError([&] { manager->startDeviceSignIn(u"Parvel"_s); }), CreditsError::invalidGatewayURL());
         EXPECT_EQ(creditsError([&] { manager->saveAppBudget(u"Parvel"_s, 1, 1, std::nullopt, u"tok"_s); }),
-                  Error::invalidGatewayURL());
+                  CreditsError::invalidGatewayURL());
     }
     environment.set("TAVENMOOR_API_URL", "not a url");
 
@@ -187,7 +188,7 @@ TEST_F(GatewayRequests, DevicePollsAnswerWithTheirState)
             EXPECT_EQ(manager->pollDeviceSignIn(u"dc"_s), *c.result);
         } else {
             EXPECT_EQ(creditsError([&] { manager->pollDeviceSignIn(u"dc"_s); }),
-                      Error::serverError(c.reply.status, QString::fromUtf8(c.reply.body)));
+                      CreditsError::serverError(c.reply.status, QString::fromUtf8(c.reply.body)));
         }
     }
     EXPECT_EQ(server.requests().first().body, R"({"device_code":"dc"})");
@@ -203,9 +204,9 @@ TEST_F(GatewayRequests, ConnectCodesAreRedeemedForAToken)
 {
     server.route("POST", u"/v1/connect/token"_s,
                  {json(200, "{}"), json(400, R"({"access_token":"no"})"), json(200, R"({"access_token":"T"})")});
-    EXPECT_EQ(creditsError([&] { manager->redeemConnectCode(u"c"_s, u"v"_s); }), Error::serverError(200, u"{}"_s));
+    EXPECT_EQ(creditsError([&] { manager->redeemConnectCode(u"c"_s, u"v"_s); }), CreditsError::serverError(200, u"{}"_s));
     EXPECT_EQ(creditsError([&] { manager->redeemConnectCode(u"c"_s, u"v"_s); }),
-              Error::serverError(400, uR"({"access_token":"no"})"_s));
+              CreditsError::serverError(400, uR"({"access_token":"no"})"_s));
     EXPECT_EQ(manager->redeemConnectCode(u"c"_s, u"v"_s), u"T"_s);
     EXPECT_EQ(manager->savedToken(), u"T"_s);
     EXPECT_EQ(server.requests().first().body, R"({"code":"c","code_verifier":"v"})");
@@ -220,9 +221,9 @@ TEST_F(GatewayRequests, ATokenThatCannotBeStoredFailsTheSignIn)
     Manager named;
     server.route("POST", u"/v1/connect/token"_s, json(200, R"({"access_token":"T"})"));
     server.route("POST", u"/v1/device/token"_s, json(200, R"({"access_token":"T"})"));
-    const std::optional<Error> redeemed = creditsError([&] { named.redeemConnectCode(u"c"_s, u"v"_s); });
+    const std::optional<CreditsError> redeemed = creditsError([&] { named.redeemConnectCode(u"c"_s, u"v"_s); });
     ASSERT_TRUE(redeemed);
-    EXPECT_EQ(redeemed->kind(), Error::Kind::signInFailed);
+    EXPECT_EQ(redeemed->kind(), CreditsError::Kind::signInFailed);
     EXPECT_EQ(redeemed->errorDescription(), u"The account token could not be saved: the folder "_s + open +
                                                 u" (permissions 0755) must belong to you and have permissions 0700."_s);
     EXPECT_EQ(creditsError([&] { named.pollDeviceSignIn(u"dc"_s); }), redeemed);
@@ -254,9 +255,9 @@ TEST_F(GatewayRequests, BudgetsAreSavedAndDeleted)
               R"({"app":"Parvel","daily_limit_credits":null,"low_balance_threshold_credits":20,"monthly_limit_credits":null})");
 
     server.route("PUT", u"/v1/app-budgets"_s, {json(401, ""), json(500, "down")});
-    EXPECT_EQ(creditsError([&] { manager->saveAppBudget(u"Parvel"_s, 1, 1, std::nullopt); }), Error::unauthorized());
+    EXPECT_EQ(creditsError([&] { manager->saveAppBudget(u"Parvel"_s, 1, 1, std::nullopt); }), CreditsError::unauthorized());
     EXPECT_EQ(creditsError([&] { manager->saveAppBudget(u"Parvel"_s, 1, 1, std::nullopt); }),
-              Error::serverError(500, u"down"_s));
+              CreditsError::serverError(500, u"down"_s));
 
     server.route("DELETE", u"/v1/app-budgets/My%20App%2Fbeta%3Fx%23"_s, json(204, ""));
     manager->deleteAppBudget(u" My App/beta?x# "_s);

@@ -15,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 using Service = VantoFeedbackService;
-using Kind = VantoFeedbackKind;
+using FeedbackKind = VantoFeedbackKind;
 
 namespace {
 
@@ -24,7 +24,7 @@ const char *kBaseVariable = "TAVENMOOR_FEEDBACK_BASE_URL";
 void storeBase(const QVariant &value) { Platform::UserDefaults::standard().setValue(Service::baseURLDefaultsKey(), value); }
 
 QString page(VantoLanguage language, const QString &appName = u"Parvel"_s, const QString &version = u"1.4.2"_s,
-             Kind kind = Kind::feature, const std::optional<QString> &base = std::nullopt)
+             FeedbackKind kind = FeedbackKind::feature, const std::optional<QString> &base = std::nullopt)
 {
     const auto url = Service::webFeedbackURL(appName, VantoAppVersion{version, u"100"_s}, kind, language, base);
     return url ? url->toString(QUrl::FullyEncoded) : u"none"_s;
@@ -71,18 +71,18 @@ TEST(VantoFeedbackService, PageAddressHasTheLanguagePathAndTheQueryInOrder)
     const QString os = encodedOS();
     EXPECT_EQ(page(VantoLanguage::en),
               u"https://tavenmoor.com/en/feedback?type=feature&source=desktop_app&os="_s + os + u"&app=parvel&version=1.4.2"_s);
-    EXPECT_EQ(page(VantoLanguage::tr, u"Parvel"_s, u"1.4.2"_s, Kind::bug),
+    EXPECT_EQ(page(VantoLanguage::tr, u"Parvel"_s, u"1.4.2"_s, FeedbackKind::bug),
               u"https://tavenmoor.com/tr/geri-bildirim?type=bug&source=desktop_app&os="_s + os + u"&app=parvel&version=1.4.2"_s);
     EXPECT_TRUE(page(VantoLanguage::ptBR).startsWith(u"https://tavenmoor.com/pt-BR/feedback?type=feature&"_s));
     EXPECT_TRUE(page(VantoLanguage::zhHant).startsWith(u"https://tavenmoor.com/zh-Hant/feedback?"_s));
 
     // No letters or digits, no "app"; no short version, no "version".
-    EXPECT_EQ(page(VantoLanguage::en, u" — !"_s, u""_s, Kind::newApp),
+    EXPECT_EQ(page(VantoLanguage::en, u" — !"_s, u""_s, FeedbackKind::newApp),
               u"https://tavenmoor.com/en/feedback?type=new_app&source=desktop_app&os="_s + os);
     // The slug keeps letters of every script, encoded as UTF-8.
     EXPECT_TRUE(page(VantoLanguage::en, u"Çok Güzel App 2.0"_s).contains(u"&app=%C3%A7okg%C3%BCzelapp20&"_s));
     // Values cannot split the query; spaces are %20 and parentheses stay.
-    const QUrl odd = *Service::webFeedbackURL(u"App"_s, VantoAppVersion{u"1.0 beta&x=1+2#3%"_s, {}}, Kind::general,
+    const QUrl odd = *Service::webFeedbackURL(u"App"_s, VantoAppVersion{u"1.0 beta&x=1+2#3%"_s, {}}, FeedbackKind::general,
                                               VantoLanguage::en, u"https://example.org/base/?old=1#frag"_s);
     EXPECT_EQ(QUrlQuery(odd).queryItemValue(u"version"_s, QUrl::FullyDecoded), u"1.0 beta&x=1+2#3%"_s);
     EXPECT_TRUE(odd.toString(QUrl::FullyEncoded).contains(u"version=1.0%20beta%26x%3D1%2B2%233%25"_s));
@@ -122,14 +122,14 @@ TEST(VantoFeedbackService, OnlyHttpsOrLocalHttpMakesAPage)
         environment.set(kBaseVariable, c.base.toUtf8());
         opened.clear();
         EXPECT_EQ(page(VantoLanguage::en) != u"none"_s, c.makesPage) << qPrintable(c.base);
-        Service::openInBrowser(u"Parvel"_s, VantoAppVersion{u"1.0.0"_s, {}}, Kind::bug, VantoLanguage::en);
+        Service::openInBrowser(u"Parvel"_s, VantoAppVersion{u"1.0.0"_s, {}}, FeedbackKind::bug, VantoLanguage::en);
         EXPECT_EQ(opened.size(), c.makesPage ? 1 : 0) << qPrintable(c.base);
     }
     // The same rule holds for the user default and for an override.
     environment.set(kBaseVariable, std::nullopt);
     storeBase(u"http://feedback.example"_s);
     EXPECT_EQ(page(VantoLanguage::en), u"none"_s);
-    EXPECT_EQ(page(VantoLanguage::en, u"A"_s, u"1"_s, Kind::bug, u"http://127.0.0.1:1"_s).left(30), u"http://127.0.0.1:1/en/feedback"_s);
+    EXPECT_EQ(page(VantoLanguage::en, u"A"_s, u"1"_s, FeedbackKind::bug, u"http://127.0.0.1:1"_s).left(30), u"http://127.0.0.1:1/en/feedback"_s);
 }
 
 TEST(VantoFeedbackService, CurrentApplicationNameSkipsBlankNames)

@@ -1,5 +1,6 @@
 #include "FeedbackTesting.h"
 #include "Platform/System/OperatingSystem.h"
+#include "Support/CreditsTesting.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
 #include "Support/Programs.h"
@@ -23,7 +24,7 @@
 using namespace Qt::StringLiterals;
 using namespace FeedbackTesting;
 using Service = VantoFeedbackService;
-using Error = VantoFeedbackError;
+using FeedbackError = VantoFeedbackError;
 using Response = LocalHttpServer::Response;
 
 namespace {
@@ -48,7 +49,7 @@ VantoFeedbackSubmission note(const QString &base)
             .baseURL = base};
 }
 
-Response json(int status, const QByteArray &body) { return {.status = status, .contentType = "application/json", .body = body}; }
+using CreditsTesting::json;
 
 std::optional<VantoFeedbackReceipt> receiptOf(const std::optional<Service::SubmitResult> &result)
 {
@@ -57,10 +58,10 @@ std::optional<VantoFeedbackReceipt> receiptOf(const std::optional<Service::Submi
     return std::nullopt;
 }
 
-std::optional<Error> errorOf(const std::optional<Service::SubmitResult> &result)
+std::optional<FeedbackError> submitErrorOf(const std::optional<Service::SubmitResult> &result)
 {
-    if (result && std::holds_alternative<Error>(*result))
-        return std::get<Error>(*result);
+    if (result && std::holds_alternative<FeedbackError>(*result))
+        return std::get<FeedbackError>(*result);
     return std::nullopt;
 }
 
@@ -219,9 +220,9 @@ TEST(VantoFeedbackSubmission, RepliesBecomeReceiptsOrRejections)
         if (c.receipt) {
             EXPECT_EQ(receiptOf(result), c.receipt);
         } else {
-            const auto error = errorOf(result);
+            const auto error = submitErrorOf(result);
             ASSERT_TRUE(error);
-            EXPECT_EQ(error->kind(), Error::Kind::serverRejected);
+            EXPECT_EQ(error->kind(), FeedbackError::Kind::serverRejected);
             EXPECT_EQ(error->text(), c.rejection);
         }
         // Nothing is followed: the POST is the only request.
@@ -236,17 +237,17 @@ TEST(VantoFeedbackSubmission, UnreachableAndSilentServersAreNetworkFailures)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     const quint16 port = closed.serverPort();
     closed.close();
-    const auto refused = errorOf(submitAndWait(note(u"http://127.0.0.1:%1"_s.arg(port))));
+    const auto refused = submitErrorOf(submitAndWait(note(u"http://127.0.0.1:%1"_s.arg(port))));
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->kind(), Error::Kind::networkFailure);
+    EXPECT_EQ(refused->kind(), FeedbackError::Kind::networkFailure);
     EXPECT_FALSE(refused->text().isEmpty());
     EXPECT_TRUE(refused->errorDescription(VantoLanguage::en).startsWith(u"Could not reach tavenmoor.com ("_s));
 
     LocalHttpServer silent;
     silent.route(u"/api/v1/feedback"_s, {.stall = true});
-    const auto timedOut = errorOf(submitAndWait(note(silent.baseUrl()), std::chrono::milliseconds(300)));
+    const auto timedOut = submitErrorOf(submitAndWait(note(silent.baseUrl()), std::chrono::milliseconds(300)));
     ASSERT_TRUE(timedOut);
-    EXPECT_EQ(timedOut->kind(), Error::Kind::networkFailure);
+    EXPECT_EQ(timedOut->kind(), FeedbackError::Kind::networkFailure);
     EXPECT_EQ(silent.requests().size(), 1);
 }
 
@@ -268,9 +269,9 @@ TEST(VantoFeedbackSubmission, EndlessAndTricklingRepliesAreBounded)
     LocalHttpServer trickling;
     trickling.route(u"/api/v1/feedback"_s,
                     {.status = 200, .pieces = {QByteArray("{"), QByteArray(" ")}, .repeatPieces = 1000, .pieceDelayMs = 100});
-    const auto slow = errorOf(submitAndWait(note(trickling.baseUrl()), 1000ms, 1500ms));
+    const auto slow = submitErrorOf(submitAndWait(note(trickling.baseUrl()), 1000ms, 1500ms));
     ASSERT_TRUE(slow);
-    EXPECT_EQ(slow->kind(), Error::Kind::networkFailure);
+    EXPECT_EQ(slow->kind(), FeedbackError::Kind::networkFailure);
     EXPECT_EQ(slow->text(), u"İstek zaman aşımına uğradı."_s);    // in the note's language
     EXPECT_LT(clock.elapsed(), 30000);
 }
@@ -283,21 +284,21 @@ TEST(VantoFeedbackSubmission, ValidationComesFirstAndSendsNothing)
     const auto failure = [&](const std::function<void(VantoFeedbackSubmission &)> &change) {
         VantoFeedbackSubmission sent = note(server.baseUrl());
         change(sent);
-        return errorOf(submitAndWait(sent));
+        return submitErrorOf(submitAndWait(sent));
     };
     const QList<VantoFeedbackScreenshot> six(6, screenshot(u"s.png"_s, "x"));
     const VantoFeedbackScreenshot atLimit = screenshot(u"big.png"_s, QByteArray(Service::maxScreenshotBytes, 'x'));
     const VantoFeedbackScreenshot overLimit = screenshot(u"big.png"_s, QByteArray(Service::maxScreenshotBytes + 1, 'x'));
 
     // The e-mail address is tested before the message.
-    EXPECT_EQ(failure([](auto &n) { n.email = u"a@bco"_s; n.message = u"short"_s; }), Error::invalidEmail());
-    EXPECT_EQ(failure([](auto &n) { n.message = u" too short "_s; }), Error::messageTooShort());
-    EXPECT_EQ(failure([&](auto &n) { n.screenshots = six; }), Error::tooManyScreenshots(5));
-    EXPECT_EQ(failure([&](auto &n) { n.screenshots = {atLimit, overLimit}; }), Error::screenshotTooLarge(5));
+    EXPECT_EQ(failure([](auto &n) { n.email = u"a@bco"_s; n.message = u"short"_s; }), FeedbackError::invalidEmail());
+    EXPECT_EQ(failure([](auto &n) { n.message = u" too short "_s; }), FeedbackError::messageTooShort());
+    EXPECT_EQ(failure([&](auto &n) { n.screenshots = six; }), FeedbackError::tooManyScreenshots(5));
+    EXPECT_EQ(failure([&](auto &n) { n.screenshots = {atLimit, overLimit}; }), FeedbackError::screenshotTooLarge(5));
     // Only https, or http to this machine, may carry a note.
-    EXPECT_EQ(failure([](auto &n) { n.baseURL = u"http://example.com"_s; }), Error::invalidEndpoint());
-    EXPECT_EQ(failure([](auto &n) { n.baseURL = u"ftp://127.0.0.1"_s; }), Error::invalidEndpoint());
-    EXPECT_EQ(failure([](auto &n) { n.baseURL = u"https://"_s; }), Error::invalidEndpoint());
+    EXPECT_EQ(failure([](auto &n) { n.baseURL = u"http://example.com"_s; }), FeedbackError::invalidEndpoint());
+    EXPECT_EQ(failure([](auto &n) { n.baseURL = u"ftp://127.0.0.1"_s; }), FeedbackError::invalidEndpoint());
+    EXPECT_EQ(failure([](auto &n) { n.baseURL = u"https://"_s; }), FeedbackError::invalidEndpoint());
     EXPECT_TRUE(server.requests().isEmpty());
 
     VantoFeedbackSubmission largest = note(server.baseUrl());

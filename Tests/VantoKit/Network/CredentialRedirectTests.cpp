@@ -59,7 +59,7 @@ struct CredentialRedirect : ::testing::Test {
     }
 };
 
-void drain(VantoAIStream &stream)
+void drainToEnd(VantoAIStream &stream)
 {
     while (stream.next()) {
     }
@@ -89,7 +89,7 @@ TEST_F(CredentialRedirect, EachAIProviderKeepsItsKey)
                                       std::pair{credits, std::optional<QString>()}, std::pair{credits, std::optional(u"own-secret"_s)}}) {
         SCOPED_TRACE(VantoAIProviders::rawValue(config.provider).toStdString());
         EXPECT_EQ(errorOf([&] { client.complete(u"S"_s, u"U"_s, config, key); }), Kind::redirectToOtherHost);
-        EXPECT_EQ(errorOf([&] { drain(*client.completeStreaming(u"S"_s, u"U"_s, config, key)); }), Kind::redirectToOtherHost);
+        EXPECT_EQ(errorOf([&] { drainToEnd(*client.completeStreaming(u"S"_s, u"U"_s, config, key)); }), Kind::redirectToOtherHost);
     }
     EXPECT_TRUE(elsewhere.requests().isEmpty());
 

@@ -171,7 +171,7 @@ TEST(HTTPClient, SaysWhyNoAnswerCame)
 namespace {
 
 // What a request ended with: its status, or the kind of error it threw.
-struct Outcome {
+struct RequestOutcome {
     int status = 0;
     std::optional<VantoHTTPError::Kind> error = std::nullopt;
     int errorStatus = 0;
@@ -190,7 +190,7 @@ qint64 peakResidentKiB()
     return 0;
 }
 
-Outcome outcomeOf(const VantoHTTPRequest &request)
+RequestOutcome outcomeOf(const VantoHTTPRequest &request)
 {
     try {
         return {.status = VantoHTTPClient(shortLimits()).send(request).statusCode};
@@ -215,7 +215,7 @@ TEST(HTTPClient, CredentialsFollowNoRedirectToAnotherOrigin)
         VantoHTTPRequest request;
         int status;
         QByteArray location;
-        Outcome expected;
+        RequestOutcome expected;
         qsizetype elsewhereRequests;
     };
     const QByteArray bearer = "Bearer secret";
@@ -247,7 +247,7 @@ TEST(HTTPClient, CredentialsFollowNoRedirectToAnotherOrigin)
         origin.route(u"/start"_s, redirect);
         VantoHTTPRequest request = c.request;
         request.url = QUrl(origin.url(u"/start"_s));
-        const Outcome outcome = outcomeOf(request);
+        const RequestOutcome outcome = outcomeOf(request);
         EXPECT_EQ(outcome.status, c.expected.status);
         EXPECT_EQ(outcome.error, c.expected.error);
         EXPECT_EQ(outcome.errorStatus, c.expected.errorStatus);
@@ -284,7 +284,7 @@ TEST(HTTPClient, HostileRedirectsEndInAClearErrorWithoutReadingTheirBody)
     LocalHttpServer origin;
     LocalHttpServer elsewhere;
     origin.route(u"/loop"_s, {.status = 302, .headers = {{"Location", "/loop"}}});
-    const Outcome loop = outcomeOf({.url = QUrl(origin.url(u"/loop"_s))});
+    const RequestOutcome loop = outcomeOf({.url = QUrl(origin.url(u"/loop"_s))});
     EXPECT_EQ(loop.error, Kind::tooManyRedirects);
     // The first request and ten redirects, then no more.
     EXPECT_EQ(origin.requests().size(), 11);

@@ -27,7 +27,7 @@ using A = VantoSuiteApp;
 
 namespace {
 
-bool haveSessionBus() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
+using SuiteTesting::haveSessionBus;
 
 // An English-speaking temporary home with a log of its own.
 class SuiteCommandBus : public ::testing::Test {

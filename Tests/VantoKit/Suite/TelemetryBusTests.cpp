@@ -25,10 +25,10 @@ using Tone = VantoLiveActivityTile::Tone;
 
 namespace {
 
-const QDateTime kNow = QDateTime::fromString(u"2025-03-14T09:26:53Z"_s, Qt::ISODate);
-const qint32 kSelf = qint32(::getpid());
+using SuiteTesting::kNow;
+using SuiteTesting::kSelf;
 
-bool haveSessionBus() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
+using SuiteTesting::haveSessionBus;
 
 DunmarrowLiveStatus focusStatus(const QDateTime &at, qint32 sender)
 {

@@ -1,3 +1,4 @@
+#include "Support/SuiteTesting.h"
 #include "VantoKit/Suite/VantoSuiteTelemetryBus.h"
 
 #include "Platform/Formats/Json.h"
@@ -19,7 +20,7 @@ namespace {
 
 const QDateTime kWritten = QDateTime::fromString(u"2025-03-14T09:26:53.750Z"_s, Qt::ISODateWithMs);
 const QDateTime kWholeSecond = kWritten.addMSecs(-750);
-const qint32 kSelf = qint32(::getpid());
+using SuiteTesting::kSelf;
 
 KilnorOffloadLiveProgress progressSample()
 {

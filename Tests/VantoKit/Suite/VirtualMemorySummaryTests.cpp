@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 kGiB = 1024 * 1024 * 1024;
-const QDateTime kNow = QDateTime::fromString(u"2025-03-14T09:26:53Z"_s, Qt::ISODate);
+using SuiteTesting::kNow;
 
 VantoVirtualMemorySummary summary(qint64 swapTotal, qint64 swapUsed, qint64 poolVirtual = 0)
 {

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QImage rendered(QWidget &widget)
+QImage renderedAtSizeHint(QWidget &widget)
 {
     widget.resize(widget.sizeHint());
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
@@ -24,7 +24,7 @@ QImage rendered(QWidget &widget)
 QImage suiteMark(qreal size)
 {
     VantoBrandMark mark(size, VantoBrandMarkStyle::tavenorSuite());
-    return rendered(mark);
+    return renderedAtSizeHint(mark);
 }
 
 } // namespace
@@ -97,12 +97,12 @@ TEST(VantoBrandMark, AppStylesShowTheEmblemView)
     VantoBrandMark mark(48, VantoBrandMarkStyle::app(VantoAppIdentity::parvel));
     VantoAppEmblem emblem(VantoAppIdentity::parvel, 48, false);
     EXPECT_EQ(mark.sizeHint(), QSize(48, 48));
-    EXPECT_EQ(rendered(mark), rendered(emblem));
+    EXPECT_EQ(renderedAtSizeHint(mark), renderedAtSizeHint(emblem));
 
     // This test program is no suite application: the suite's mark, never an empty square.
     ASSERT_FALSE(VantoAppIdentity::current());
     VantoBrandMark current(48, VantoBrandMarkStyle::currentApp());
-    EXPECT_EQ(rendered(current), suiteMark(48));
+    EXPECT_EQ(renderedAtSizeHint(current), suiteMark(48));
 }
 
 TEST(VantoBrandMark, Screenshot)

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -13,6 +15,15 @@ inline void settle()
     for (int turn = 0; turn < 3; ++turn)
         QApplication::processEvents();
 }
+
+// Whether a drag holds the closed-hand cursor.
+inline bool closedHand()
+{
+    return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::ClosedHandCursor;
+}
+
+// The "x11." runs of the tests, on a private X server with real windows and input.
+inline bool onX11() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
 // The palette's dark ground behind a test window's content, as the studio paints it.
 inline void paintGround(QWidget *widget, const QColor &ground = QColor(29, 19, 59))

@@ -60,11 +60,6 @@ struct Subject {
     void release() { QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(100, 40) + (pointer - QPoint(500, 400))); }
 };
 
-bool closedHand()
-{
-    return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::ClosedHandCursor;
-}
-
 } // namespace
 
 TEST(VantoDraggableFloatingPanel, ASmallMoveIsAClick)

@@ -2,6 +2,7 @@
 #include "Platform/Desktop/UrlOpener.h"
 #include "VantoKit/Chrome/VantoFeedbackButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VersionTesting.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -12,12 +13,6 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const VantoAppVersion kVersion{u"1.2.0"_s, u"120"_s};
-
-} // namespace
 
 TEST(VantoFeedbackButton, CompactChip)
 {

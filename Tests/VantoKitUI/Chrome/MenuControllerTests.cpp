@@ -74,7 +74,7 @@ struct EditingWindow {
     }
 };
 
-void savePicture(QWidget &widget, const QString &name)
+void saveGrab(QWidget &widget, const QString &name)
 {
     EXPECT_FALSE(Screenshots::save(widget.grab().toImage(), u"VantoKitUI"_s, name).isEmpty());
 }
@@ -180,7 +180,7 @@ TEST(VantoAppMenuController, OverriddenUndoGoesToTheFocusedTextFieldAndDuplicate
     ASSERT_FALSE(VantoAppMenuController::isTextInputFocused());
     undo->trigger();
     EXPECT_EQ(undos, 0); // still disabled: canUndo says no
-    savePicture(window.window, u"menu-bar-with-edit-overrides"_s);
+    saveGrab(window.window, u"menu-bar-with-edit-overrides"_s);
 }
 
 TEST(VantoAppMenuController, StandardEditItemsActOnTheFocusedTextField)
@@ -380,11 +380,11 @@ TEST(VantoAppMenuController, WindowMenuListsTheWindowsAndHideMinimisesThem)
     EXPECT_TRUE(actionTitled(window, u"Second"_s)->isChecked());
     EXPECT_FALSE(actionTitled(window, u"First & Best"_s)->isChecked());
     EXPECT_EQ(opened(window).size(), 7); // the list is made anew, not added to
-    savePicture(second, u"main-window-menu-bar"_s);
+    saveGrab(second, u"main-window-menu-bar"_s);
     QMenu *application = controller.menus().first();
     application->popup(second.mapToGlobal(QPoint(0, 0)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(application));
-    savePicture(*application, u"application-menu"_s);
+    saveGrab(*application, u"application-menu"_s);
     application->hide();
 
     actionTitled(controller.menus().first(), u"Hide Parvel"_s)->trigger();

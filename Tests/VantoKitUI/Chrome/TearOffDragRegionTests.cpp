@@ -34,11 +34,6 @@ struct Host {
     void release(QPoint at) { QTest::mouseRelease(native(), Qt::LeftButton, {}, at); }
 };
 
-bool closedHand()
-{
-    return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::ClosedHandCursor;
-}
-
 } // namespace
 
 TEST(VantoTearOffDragRegion, ReportsLeavingAndComingBackThenTheDrop)

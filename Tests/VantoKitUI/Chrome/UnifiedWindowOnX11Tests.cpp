@@ -20,9 +20,6 @@
 
 namespace {
 
-// These run on a private X server (the "x11." tests): real windows, real pointer input.
-bool onX11() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
-
 // Drives the X server's pointer; every step goes to the server before the call returns.
 void pointer(const QStringList &steps)
 {

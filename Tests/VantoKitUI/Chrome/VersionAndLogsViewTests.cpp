@@ -29,8 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const VantoAppVersion kVersion{u"1.2.0"_s, u"120"_s};
-
 struct PanelFixture {
     TempHome home;
     std::unique_ptr<VantoAppLogger> logger = makeTestLogger(home);

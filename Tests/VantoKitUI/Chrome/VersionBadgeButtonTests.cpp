@@ -24,8 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const VantoAppVersion kVersion{u"1.2.0"_s, u"120"_s};
-
 QDialog *openSheet(QWidget *badge) { return badge->findChild<QDialog *>(u"versionAndLogsSheet"_s); }
 
 void waitUntilGone(const QPointer<QDialog> &sheet)

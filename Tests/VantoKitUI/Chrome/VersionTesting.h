@@ -16,12 +16,13 @@
 #include <memory>
 #include <optional>
 
+// The version the test logs and views name.
+inline const VantoAppVersion kVersion{QStringLiteral("1.2.0"), QStringLiteral("120")};
+
 // A log in the temporary home, stamped with version 1.2.0, build 120.
 inline std::unique_ptr<VantoAppLogger> makeTestLogger(const TempHome &home, const QString &appName = QStringLiteral("Parvel"))
 {
-    return std::make_unique<VantoAppLogger>(appName, home.filePath(QStringLiteral("logs")), 2 * 1024 * 1024, 5, [] {
-        return VantoAppVersion{QStringLiteral("1.2.0"), QStringLiteral("120")};
-    });
+    return std::make_unique<VantoAppLogger>(appName, home.filePath(QStringLiteral("logs")), 2 * 1024 * 1024, 5, [] { return kVersion; });
 }
 
 inline VantoLogEntry logEntry(const QString &timestamp, VantoLogLevel level, const QString &category, const QString &message)

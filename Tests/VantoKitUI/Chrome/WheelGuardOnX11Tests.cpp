@@ -1,3 +1,4 @@
+#include "ChromeTesting.h"
 #include "VantoKit/Chrome/VantoWheelGuard.h"
 
 #include <QApplication>
@@ -17,8 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool onX11() { return QGuiApplication::platformName() == u"xcb"_s; }
 
 // Real wheel turns from the X server: button 5 is one notch down.
 void wheelDownAt(QPoint point, int notches)

@@ -23,19 +23,19 @@ QByteArray deviceStart()
 }
 
 template <class T = QWidget>
-T *child(QWidget &root, const QString &name)
+T *blockChild(QWidget &root, const QString &name)
 {
     return root.findChild<T *>(name);
 }
 
-void click(QWidget &root, const QString &name)
+void clickShown(QWidget &root, const QString &name)
 {
     // On screen, so the button has the size it shows with.
     if (!root.isVisible()) {
         root.show();
         QCoreApplication::processEvents();
     }
-    auto *button = child<QAbstractButton>(root, name);
+    auto *button = blockChild<QAbstractButton>(root, name);
     ASSERT_NE(button, nullptr) << name.toStdString();
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
@@ -51,42 +51,42 @@ TEST_F(AuthBlock, SignedOutShowsTheWaysInAndSignedInOnlySwitchAccount)
     EXPECT_TRUE(shown(&block, u"otherOptions"_s));
     EXPECT_FALSE(shown(&block, u"switchAccount"_s));
     EXPECT_FALSE(shown(&block, u"deviceCode"_s));
-    click(block, u"otherOptions"_s);
-    click(block, u"connectionCode"_s);
-    EXPECT_TRUE(child<VantoGlassButtonStyle>(block, u"connectionCode"_s)->isActive());
-    EXPECT_EQ(child<QLineEdit>(block, u"connectionCodeField"_s)->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(child<QAbstractButton>(block, u"saveConnectionCode"_s)->isEnabled());
+    clickShown(block, u"otherOptions"_s);
+    clickShown(block, u"connectionCode"_s);
+    EXPECT_TRUE(blockChild<VantoGlassButtonStyle>(block, u"connectionCode"_s)->isActive());
+    EXPECT_EQ(blockChild<QLineEdit>(block, u"connectionCodeField"_s)->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(blockChild<QAbstractButton>(block, u"saveConnectionCode"_s)->isEnabled());
     savePanel(&block, u"auth-signed-out"_s);
 
     signInWith(R"({"available_micros":9000000})");
     EXPECT_FALSE(shown(&block, u"browserSignIn"_s));
     ASSERT_TRUE(shown(&block, u"switchAccount"_s));
-    EXPECT_EQ(child<VantoSymbolView>(*child(block, u"switchAccount"_s), u"chevron"_s)->symbolName(), u"chevron.right"_s);
+    EXPECT_EQ(blockChild<VantoSymbolView>(*blockChild(block, u"switchAccount"_s), u"chevron"_s)->symbolName(), u"chevron.right"_s);
     savePanel(&block, u"auth-signed-in"_s);
-    click(block, u"switchAccount"_s);
+    clickShown(block, u"switchAccount"_s);
     EXPECT_TRUE(shown(&block, u"browserSignIn"_s));
-    EXPECT_EQ(child<VantoSymbolView>(*child(block, u"switchAccount"_s), u"chevron"_s)->symbolName(), u"chevron.down"_s);
+    EXPECT_EQ(blockChild<VantoSymbolView>(*blockChild(block, u"switchAccount"_s), u"chevron"_s)->symbolName(), u"chevron.down"_s);
 }
 
 TEST_F(AuthBlock, ABrowserSignInWaitsAndCancels)
 {
     VantoCreditsAuthBlock block(*store, VantoGlassTokens::accentCyan(), VantoLanguage::en, true);
-    click(block, u"browserSignIn"_s);
+    clickShown(block, u"browserSignIn"_s);
     ASSERT_TRUE(waitUntil([&] { return shown(&block, u"openBrowser"_s); }));
-    EXPECT_TRUE(child<VantoStyledButton>(block, u"browserSignIn"_s)->isBusy());
-    EXPECT_FALSE(child<QWidget>(block, u"browserSignIn"_s)->isEnabled());
+    EXPECT_TRUE(blockChild<VantoStyledButton>(block, u"browserSignIn"_s)->isBusy());
+    EXPECT_FALSE(blockChild<QWidget>(block, u"browserSignIn"_s)->isEnabled());
     EXPECT_EQ(labelText(&block, u"signInStatus"_s), u"Complete sign-in in your browser…"_s);
     savePanel(&block, u"auth-browser-waiting"_s);
     EXPECT_LE(block.minimumSizeHint().width(), 324);    // the wallet's column
     opened.clear();
-    click(block, u"openBrowser"_s);
+    clickShown(block, u"openBrowser"_s);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first(), *store->pendingConnectURL());
 
-    click(block, u"cancelSignIn"_s);
+    clickShown(block, u"cancelSignIn"_s);
     EXPECT_FALSE(store->isSigningIn());
     EXPECT_FALSE(shown(&block, u"signInStatus"_s));
-    EXPECT_TRUE(child<QWidget>(block, u"browserSignIn"_s)->isEnabled());
+    EXPECT_TRUE(blockChild<QWidget>(block, u"browserSignIn"_s)->isEnabled());
 }
 
 TEST_F(AuthBlock, ADeviceSignInShowsTheCodeToCopyAndOpen)
@@ -95,21 +95,21 @@ TEST_F(AuthBlock, ADeviceSignInShowsTheCodeToCopyAndOpen)
     gateway.route("POST", u"/v1/device/token"_s, json(400, R"({"error":"authorization_pending"})"));
     time->holdPauses = true;
     VantoCreditsAuthBlock block(*store, VantoGlassTokens::accentCyan(), VantoLanguage::en, true);
-    click(block, u"otherOptions"_s);
-    click(block, u"deviceCode"_s);
+    clickShown(block, u"otherOptions"_s);
+    clickShown(block, u"deviceCode"_s);
     ASSERT_TRUE(waitUntil([&] { return shown(&block, u"userCode"_s); }));
     EXPECT_EQ(labelText(&block, u"userCode"_s), u"WXYZ-1234"_s);
     EXPECT_EQ(labelText(&block, u"signInStatus"_s), u"Waiting for device approval in browser…"_s);
-    EXPECT_FALSE(child<VantoStyledButton>(block, u"browserSignIn"_s)->isBusy());
+    EXPECT_FALSE(blockChild<VantoStyledButton>(block, u"browserSignIn"_s)->isBusy());
     EXPECT_FALSE(shown(&block, u"openBrowser"_s));
-    EXPECT_FALSE(child<QWidget>(block, u"deviceCode"_s)->isEnabled());
+    EXPECT_FALSE(blockChild<QWidget>(block, u"deviceCode"_s)->isEnabled());
     savePanel(&block, u"auth-device-waiting"_s);
 
-    click(block, u"copyCode"_s);
+    clickShown(block, u"copyCode"_s);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"WXYZ-1234"_s);
-    EXPECT_EQ(child<VantoStyledButton>(block, u"copyCode"_s)->title(), u"Copied"_s);
+    EXPECT_EQ(blockChild<VantoStyledButton>(block, u"copyCode"_s)->title(), u"Copied"_s);
     opened.clear();
-    click(block, u"openApproval"_s);
+    clickShown(block, u"openApproval"_s);
     EXPECT_EQ(opened, QList{QUrl(u"https://portal.example/device?c=WXYZ-1234"_s)});
     store->cancelPendingSignIn();
 }
@@ -118,19 +118,19 @@ TEST_F(AuthBlock, AConnectionCodeIsSavedAndEverythingFolds)
 {
     gateway.route("GET", u"/v1/me"_s, {json(401, "no"), json(200, R"({"available_micros":9000000})")});
     VantoCreditsAuthBlock block(*store, VantoGlassTokens::accentCyan(), VantoLanguage::en, true);
-    click(block, u"otherOptions"_s);
-    click(block, u"connectionCode"_s);
-    auto *field = child<QLineEdit>(block, u"connectionCodeField"_s);
+    clickShown(block, u"otherOptions"_s);
+    clickShown(block, u"connectionCode"_s);
+    auto *field = blockChild<QLineEdit>(block, u"connectionCodeField"_s);
     QTest::keyClicks(field, u"  tok  "_s);
-    EXPECT_TRUE(child<QWidget>(block, u"saveConnectionCode"_s)->isEnabled());
+    EXPECT_TRUE(blockChild<QWidget>(block, u"saveConnectionCode"_s)->isEnabled());
 
     // Refused: the text stays.
-    click(block, u"saveConnectionCode"_s);
+    clickShown(block, u"saveConnectionCode"_s);
     ASSERT_TRUE(waitUntil([&] { return gateway.requestsFor(u"/v1/me"_s).size() == 1 && !store->isRefreshing(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(child<QLineEdit>(block, u"connectionCodeField"_s)->text(), u"  tok  "_s);
+    EXPECT_EQ(blockChild<QLineEdit>(block, u"connectionCodeField"_s)->text(), u"  tok  "_s);
 
-    click(block, u"saveConnectionCode"_s);
+    clickShown(block, u"saveConnectionCode"_s);
     ASSERT_TRUE(waitUntil([&] { return store->isSignedIn() && !block.uiState().showOtherOptions(); }));
     EXPECT_EQ(manager->savedToken(), u"tok"_s);
     EXPECT_EQ(gateway.requestsFor(u"/v1/me"_s).last().headers.value("authorization"), "Bearer tok");
@@ -150,9 +150,9 @@ TEST_F(AuthBlock, TypingAConnectionCodeGoesOnThroughAccountChanges)
     block.show();
     block.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&block));
-    click(block, u"otherOptions"_s);
-    click(block, u"connectionCode"_s);
-    auto *field = child<QLineEdit>(block, u"connectionCodeField"_s);
+    clickShown(block, u"otherOptions"_s);
+    clickShown(block, u"connectionCode"_s);
+    auto *field = blockChild<QLineEdit>(block, u"connectionCodeField"_s);
     field->setFocus();
     QTest::keyClicks(QApplication::focusWidget(), u"tvm_"_s);
 
@@ -164,7 +164,7 @@ TEST_F(AuthBlock, TypingAConnectionCodeGoesOnThroughAccountChanges)
     store->cancelPendingSignIn();
     QCoreApplication::processEvents();
     EXPECT_FALSE(shown(&block, u"userCode"_s));
-    EXPECT_EQ(child<QLineEdit>(block, u"connectionCodeField"_s), field);
+    EXPECT_EQ(blockChild<QLineEdit>(block, u"connectionCodeField"_s), field);
     EXPECT_EQ(QApplication::focusWidget(), field);
     QTest::keyClicks(QApplication::focusWidget(), u"abc"_s);
     EXPECT_EQ(block.uiState().manualTokenInput(), u"tvm_abc"_s);

@@ -13,7 +13,7 @@ using namespace CreditsViewTesting;
 
 namespace {
 
-void click(QWidget &root, const QString &name)
+void clickButton(QWidget &root, const QString &name)
 {
     auto *button = root.findChild<QAbstractButton *>(name);
     ASSERT_NE(button, nullptr) << name.toStdString();
@@ -113,7 +113,7 @@ TEST_F(WalletPopover, SectionsBalanceErrorsAndActions)
     EXPECT_NE(popover.findChild<QWidget *>(u"refreshIcon"_s), nullptr);
     savePopover(popover, u"popover-not-connected"_s);
 
-    click(popover, u"topUp"_s);
+    clickButton(popover, u"topUp"_s);
     EXPECT_EQ(opened.last(), QUrl(u"https://tavenmoor.com/en/credits"_s));
 
     signInWith(R"({"email":"<b>me</b>@b.c","available_micros":12345678,"held_micros":0,"credit_unit_micros":1000,
@@ -143,13 +143,13 @@ TEST_F(WalletPopover, SectionsBalanceErrorsAndActions)
 
     // A failed refresh shows the store's words, as text.
     gateway.route("GET", u"/v1/me"_s, json(500, "<img src=x>"));
-    click(popover, u"refresh"_s);
+    clickButton(popover, u"refresh"_s);
     ASSERT_TRUE(waitUntil([&] { return popover.findChild<QWidget *>(u"errorBanner"_s) != nullptr; }));
     EXPECT_EQ(labelText(popover.findChild<QWidget *>(u"errorBanner"_s), u"message"_s), u"HTTP 500: <img src=x>"_s);
     savePopover(popover, u"popover-error"_s);
 
     gateway.route("POST", u"/v1/logout"_s, json(200, "{}"));
-    click(popover, u"signOut"_s);
+    clickButton(popover, u"signOut"_s);
     ASSERT_TRUE(waitUntil([&] { return popover.findChild<QLabel *>(u"explanation"_s) != nullptr; }));
     EXPECT_EQ(gateway.targets().last(), u"/v1/logout"_s);
     EXPECT_TRUE(popover.isVisible());

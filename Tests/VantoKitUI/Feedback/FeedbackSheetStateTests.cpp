@@ -1,4 +1,5 @@
 #include "Platform/Desktop/UrlOpener.h"
+#include "Support/FileTesting.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
 #include "SessionReplies.h"
@@ -28,15 +29,6 @@ constexpr qint64 kLimit = VantoFeedbackService::maxScreenshotBytes;
 State *newState(VantoLanguage language = VantoLanguage::en, const QString &base = u"http://127.0.0.1:9"_s)
 {
     return new State(u"My App"_s, {u"1.2.0"_s, u"120"_s}, language, base);
-}
-
-QString writeFile(const TempHome &home, const QString &name, const QByteArray &data)
-{
-    const QString path = home.filePath(name);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(data);
-    return path;
 }
 
 // A small picture in that format's bytes.
@@ -120,8 +112,8 @@ TEST(VantoFeedbackSheetState, SendsTheNoteAsItWasWhenSendWasPressed)
     state->setSenderName(u"Ada"_s);
     state->setSubject(u"Crash"_s);
     state->setMessage(u"The app crashes on launch"_s);
-    state->attachFiles({writeFile(environment.home(), u"a.png"_s, imageBytes("PNG")),
-                        writeFile(environment.home(), u"b.png"_s, imageBytes("PNG", Qt::red))});
+    state->attachFiles({FileTesting::writeFile(environment.home().filePath(u"a.png"_s), imageBytes("PNG")),
+                        FileTesting::writeFile(environment.home().filePath(u"b.png"_s), imageBytes("PNG", Qt::red))});
     QSignalSpy receipt(state.get(), &State::receiptChanged);
 
     state->submitFeedback();
@@ -229,16 +221,16 @@ TEST(VantoFeedbackSheetState, ChosenFilesAttachInOrderWithinTheLimits)
     huge.close();
     const QByteArray jpeg = imageBytes("JPEG");
     // The type follows the name; the bytes must be a picture of any kind.
-    chosen = {writeFile(home, u"SHOT.JPG"_s, jpeg),
-              writeFile(home, u"big.png"_s, QByteArray(kLimit + 1, 'b')),
+    chosen = {FileTesting::writeFile(home.filePath(u"SHOT.JPG"_s), jpeg),
+              FileTesting::writeFile(home.filePath(u"big.png"_s), QByteArray(kLimit + 1, 'b')),
               huge.fileName(),
-              writeFile(home, u"empty.png"_s, {}),
+              FileTesting::writeFile(home.filePath(u"empty.png"_s), {}),
               home.filePath(u"gone.png"_s),
               home.path(),
-              writeFile(home, u"anim.GIF"_s, imageBytes("PNG")),
-              writeFile(home, u"notes.png"_s, "these bytes are no picture"),
+              FileTesting::writeFile(home.filePath(u"anim.GIF"_s), imageBytes("PNG")),
+              FileTesting::writeFile(home.filePath(u"notes.png"_s), "these bytes are no picture"),
               u"/proc/self/environ"_s,
-              writeFile(home, u"diagram.png"_s, imageBytes("PNG"))};
+              FileTesting::writeFile(home.filePath(u"diagram.png"_s), imageBytes("PNG"))};
     state->pickScreenshotsFromDisk();
     EXPECT_EQ(namesOf(state->screenshots()),
               (QStringList{u"SHOT.JPG image/jpeg"_s, u"anim.GIF image/gif"_s, u"diagram.png image/png"_s}));
@@ -254,7 +246,7 @@ TEST(VantoFeedbackSheetState, ChosenFilesAttachInOrderWithinTheLimits)
 
     // Three attached, seven chosen: two attach, then the too-many error.
     for (int i = 0; i < 7; ++i)
-        chosen.append(writeFile(home, u"s%1.webp"_s.arg(i), imageBytes("PNG")));
+        chosen.append(FileTesting::writeFile(home.filePath(u"s%1.webp"_s.arg(i)), imageBytes("PNG")));
     state->pickScreenshotsFromDisk();
     EXPECT_EQ(namesOf(state->screenshots()).mid(3), (QStringList{u"s0.webp image/webp"_s, u"s1.webp image/webp"_s}));
     EXPECT_EQ(state->errorMessage(), u"You can attach up to 5 screenshots."_s);

@@ -1,5 +1,6 @@
 #include "../Chrome/ChromeTesting.h"
 #include "Platform/Text/ByteCountFormatter.h"
+#include "Support/FileTesting.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
 #include "SessionReplies.h"
@@ -49,20 +50,20 @@ bool savePicture(QWidget *sheet, const QString &name)
 }
 
 template <class T = QWidget>
-T *child(const QWidget &sheet, const QString &name)
+T *sheetChild(const QWidget &sheet, const QString &name)
 {
     return sheet.findChild<T *>(name);
 }
 
-bool shown(const QWidget &sheet, const QString &name)
+bool shownOnSheet(const QWidget &sheet, const QString &name)
 {
-    const QWidget *widget = child(sheet, name);
+    const QWidget *widget = sheetChild(sheet, name);
     return widget && widget->isVisibleTo(&sheet);
 }
 
-QString labelText(const QWidget &sheet, const QString &name)
+QString sheetLabelText(const QWidget &sheet, const QString &name)
 {
-    const QLabel *label = child<QLabel>(sheet, name);
+    const QLabel *label = sheetChild<QLabel>(sheet, name);
     return label ? label->text() : u"<none>"_s;
 }
 
@@ -84,14 +85,6 @@ QByteArray pngBytes(const QColor &color)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-QString writeFile(const TempHome &home, const QString &name, const QByteArray &data)
-{
-    QFile file(home.filePath(name));
-    file.open(QIODevice::WriteOnly);
-    file.write(data);
-    return file.fileName();
 }
 
 } // namespace
@@ -122,22 +115,22 @@ TEST(VantoFeedbackSheet, ANewSheetInEnglishTurkishAndHebrew)
         EXPECT_EQ(sheet->layoutDirection(), c.direction);
         EXPECT_GE(sheet->minimumWidth(), 560);
         EXPECT_GE(sheet->minimumHeight(), 540);
-        EXPECT_EQ(labelText(*sheet, u"headerTitle"_s), c.title);
-        EXPECT_TRUE(labelText(*sheet, u"headerSubtitle"_s).contains(u"My App"_s));
+        EXPECT_EQ(sheetLabelText(*sheet, u"headerTitle"_s), c.title);
+        EXPECT_TRUE(sheetLabelText(*sheet, u"headerSubtitle"_s).contains(u"My App"_s));
         // "&" shows as itself.
-        const auto *feature = child<QAbstractButton>(*sheet, u"kindChip-feature"_s);
+        const auto *feature = sheetChild<QAbstractButton>(*sheet, u"kindChip-feature"_s);
         ASSERT_TRUE(feature);
-        EXPECT_EQ(labelText(*feature, u"kindTitle"_s), c.featureChip);
+        EXPECT_EQ(sheetLabelText(*feature, u"kindTitle"_s), c.featureChip);
         EXPECT_EQ(feature->findChild<QLabel *>(u"kindTitle"_s)->textFormat(), Qt::PlainText);
         EXPECT_EQ(checkedChips(*sheet), QStringList{u"kindChip-feature"_s});
-        EXPECT_EQ(child<VantoStyledButton>(*sheet, u"sendButton"_s)->title(), c.send);
-        EXPECT_TRUE(child(*sheet, u"sendButton"_s)->isEnabled());
-        EXPECT_EQ(labelText(*sheet, u"versionText"_s), u"My App v1.2.0"_s);
+        EXPECT_EQ(sheetChild<VantoStyledButton>(*sheet, u"sendButton"_s)->title(), c.send);
+        EXPECT_TRUE(sheetChild(*sheet, u"sendButton"_s)->isEnabled());
+        EXPECT_EQ(sheetLabelText(*sheet, u"versionText"_s), u"My App v1.2.0"_s);
         for (const QString &name : {u"errorRow"_s, u"statusHint"_s, u"thumbnailStrip"_s, u"receiptCard"_s})
-            EXPECT_FALSE(shown(*sheet, name)) << name.toStdString();
-        EXPECT_TRUE(shown(*sheet, u"closeButton"_s));
+            EXPECT_FALSE(shownOnSheet(*sheet, name)) << name.toStdString();
+        EXPECT_TRUE(shownOnSheet(*sheet, u"closeButton"_s));
         // The chosen chip follows a click.
-        QTest::mouseClick(child(*sheet, u"kindChip-bug"_s), Qt::LeftButton);
+        QTest::mouseClick(sheetChild(*sheet, u"kindChip-bug"_s), Qt::LeftButton);
         EXPECT_EQ(sheet->uiState().kind(), VantoFeedbackKind::bug);
         EXPECT_EQ(checkedChips(*sheet), QStringList{u"kindChip-bug"_s});
         EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-"_s + c.language.rawValue()));
@@ -150,21 +143,21 @@ TEST(VantoFeedbackSheet, WithoutOnCloseThereIsNoWayToClose)
     LocalHttpServer server;
     server.route(u"/api/v1/feedback"_s, {.status = 201, .body = {}});
     const auto sheet = newSheet(VantoLanguage::en, server.baseUrl(), {});
-    EXPECT_FALSE(child(*sheet, u"closeButton"_s));
+    EXPECT_FALSE(sheetChild(*sheet, u"closeButton"_s));
     EXPECT_TRUE(sheet->findChildren<QShortcut *>().isEmpty());
     sheet->uiState().setEmail(u"a@b.co"_s);
     sheet->uiState().setMessage(u"The app crashes on launch"_s);
     sheet->uiState().submitFeedback();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(*sheet, u"receiptCard"_s); }, 60000));
-    EXPECT_FALSE(child(*sheet, u"doneButton"_s));
-    EXPECT_TRUE(shown(*sheet, u"sendAnotherButton"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOnSheet(*sheet, u"receiptCard"_s); }, 60000));
+    EXPECT_FALSE(sheetChild(*sheet, u"doneButton"_s));
+    EXPECT_TRUE(shownOnSheet(*sheet, u"sendAnotherButton"_s));
 
     // With onClose, Done and Escape both close.
     int closed = 0;
     const auto closable = newSheet(VantoLanguage::en, server.baseUrl(), [&] { ++closed; });
-    QTest::keyClick(child(*closable, u"emailField"_s), Qt::Key_Escape);
+    QTest::keyClick(sheetChild(*closable, u"emailField"_s), Qt::Key_Escape);
     EXPECT_EQ(closed, 1);
-    QTest::mouseClick(child(*closable, u"closeButton"_s), Qt::LeftButton);
+    QTest::mouseClick(sheetChild(*closable, u"closeButton"_s), Qt::LeftButton);
     EXPECT_EQ(closed, 2);
 }
 
@@ -178,53 +171,53 @@ TEST(VantoFeedbackSheet, SendingShowsTheOutcomeAndAnotherNoteStartsAgain)
                   .body = R"({"reference_code":"FB-42","attachments_count":2,"message":"We read <b>every</b> note."})",
                   .delayMs = 1500});    // long enough for a picture of the sheet while it sends
     const auto sheet = newSheet(VantoLanguage::en, server.baseUrl());
-    auto *send = child<VantoStyledButton>(*sheet, u"sendButton"_s);
+    auto *send = sheetChild<VantoStyledButton>(*sheet, u"sendButton"_s);
 
     // An empty form still goes to the service, whose error shows; Send comes back.
     QTest::mouseClick(send, Qt::LeftButton);
     EXPECT_FALSE(send->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(*sheet, u"errorRow"_s); }, 60000));
-    EXPECT_EQ(labelText(*sheet, u"errorText"_s), u"Please enter a valid email address."_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOnSheet(*sheet, u"errorRow"_s); }, 60000));
+    EXPECT_EQ(sheetLabelText(*sheet, u"errorText"_s), u"Please enter a valid email address."_s);
     EXPECT_TRUE(send->isEnabled());
     EXPECT_EQ(send->title(), u"Send Feedback"_s);
     EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-error"_s));
 
-    QTest::keyClicks(child(*sheet, u"emailField"_s), u"a@b.co"_s);
-    QTest::keyClicks(child(*sheet, u"nameField"_s), u"Ada"_s);
-    QTest::keyClicks(child(*sheet, u"subjectField"_s), u"Crash"_s);
-    QTest::keyClicks(child<QPlainTextEdit>(*sheet, u"detailsEditor"_s)->viewport(), u"The app crashes on launch"_s);
-    sheet->uiState().attachFiles({writeFile(environment.home(), u"one.png"_s, pngBytes(Qt::red)),
-                                  writeFile(environment.home(), u"two.png"_s, pngBytes(Qt::green))});
+    QTest::keyClicks(sheetChild(*sheet, u"emailField"_s), u"a@b.co"_s);
+    QTest::keyClicks(sheetChild(*sheet, u"nameField"_s), u"Ada"_s);
+    QTest::keyClicks(sheetChild(*sheet, u"subjectField"_s), u"Crash"_s);
+    QTest::keyClicks(sheetChild<QPlainTextEdit>(*sheet, u"detailsEditor"_s)->viewport(), u"The app crashes on launch"_s);
+    sheet->uiState().attachFiles({FileTesting::writeFile(environment.home().filePath(u"one.png"_s), pngBytes(Qt::red)),
+                                  FileTesting::writeFile(environment.home().filePath(u"two.png"_s), pngBytes(Qt::green))});
     QTest::mouseClick(send, Qt::LeftButton);
-    EXPECT_FALSE(shown(*sheet, u"errorRow"_s));
+    EXPECT_FALSE(shownOnSheet(*sheet, u"errorRow"_s));
     EXPECT_FALSE(send->isEnabled());
     EXPECT_TRUE(send->isBusy());
     EXPECT_EQ(send->title(), u"Sending…"_s);
     EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-sending"_s));
     // What is typed now stays in the form.
-    QTest::keyClicks(child(*sheet, u"subjectField"_s), u" later"_s);
+    QTest::keyClicks(sheetChild(*sheet, u"subjectField"_s), u" later"_s);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(*sheet, u"receiptCard"_s); }, 60000));
-    EXPECT_FALSE(shown(*sheet, u"composerForm"_s));
-    EXPECT_EQ(labelText(*sheet, u"receiptThanks"_s), u"Thank you for sharing!"_s);
-    EXPECT_EQ(labelText(*sheet, u"receiptMessage"_s), u"We read <b>every</b> note."_s);
-    EXPECT_EQ(child<QLabel>(*sheet, u"receiptMessage"_s)->textFormat(), Qt::PlainText);
-    EXPECT_EQ(labelText(*sheet, u"receiptReference"_s), u"Reference: FB-42"_s);
-    EXPECT_EQ(labelText(*sheet, u"receiptCount"_s), u"📷 2"_s);
-    EXPECT_TRUE(shown(*sheet, u"doneButton"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOnSheet(*sheet, u"receiptCard"_s); }, 60000));
+    EXPECT_FALSE(shownOnSheet(*sheet, u"composerForm"_s));
+    EXPECT_EQ(sheetLabelText(*sheet, u"receiptThanks"_s), u"Thank you for sharing!"_s);
+    EXPECT_EQ(sheetLabelText(*sheet, u"receiptMessage"_s), u"We read <b>every</b> note."_s);
+    EXPECT_EQ(sheetChild<QLabel>(*sheet, u"receiptMessage"_s)->textFormat(), Qt::PlainText);
+    EXPECT_EQ(sheetLabelText(*sheet, u"receiptReference"_s), u"Reference: FB-42"_s);
+    EXPECT_EQ(sheetLabelText(*sheet, u"receiptCount"_s), u"📷 2"_s);
+    EXPECT_TRUE(shownOnSheet(*sheet, u"doneButton"_s));
     EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-receipt"_s));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(server.requests().first().body.contains("name=\"subject\"\r\n\r\nCrash\r\n"));
 
-    QTest::mouseClick(child(*sheet, u"sendAnotherButton"_s), Qt::LeftButton);
-    EXPECT_TRUE(shown(*sheet, u"composerForm"_s));
-    EXPECT_FALSE(shown(*sheet, u"receiptCard"_s));
-    EXPECT_EQ(child<QLineEdit>(*sheet, u"emailField"_s)->text(), u"a@b.co"_s);
-    EXPECT_EQ(child<QLineEdit>(*sheet, u"nameField"_s)->text(), u"Ada"_s);
-    EXPECT_TRUE(child<QLineEdit>(*sheet, u"subjectField"_s)->text().isEmpty());
-    EXPECT_TRUE(child<QPlainTextEdit>(*sheet, u"detailsEditor"_s)->toPlainText().isEmpty());
-    EXPECT_FALSE(shown(*sheet, u"thumbnailStrip"_s));
-    EXPECT_FALSE(shown(*sheet, u"errorRow"_s));
+    QTest::mouseClick(sheetChild(*sheet, u"sendAnotherButton"_s), Qt::LeftButton);
+    EXPECT_TRUE(shownOnSheet(*sheet, u"composerForm"_s));
+    EXPECT_FALSE(shownOnSheet(*sheet, u"receiptCard"_s));
+    EXPECT_EQ(sheetChild<QLineEdit>(*sheet, u"emailField"_s)->text(), u"a@b.co"_s);
+    EXPECT_EQ(sheetChild<QLineEdit>(*sheet, u"nameField"_s)->text(), u"Ada"_s);
+    EXPECT_TRUE(sheetChild<QLineEdit>(*sheet, u"subjectField"_s)->text().isEmpty());
+    EXPECT_TRUE(sheetChild<QPlainTextEdit>(*sheet, u"detailsEditor"_s)->toPlainText().isEmpty());
+    EXPECT_FALSE(shownOnSheet(*sheet, u"thumbnailStrip"_s));
+    EXPECT_FALSE(shownOnSheet(*sheet, u"errorRow"_s));
 }
 
 TEST(VantoFeedbackSheet, ASheetDeletedWhileSendingIsNeverTouched)
@@ -234,9 +227,9 @@ TEST(VantoFeedbackSheet, ASheetDeletedWhileSendingIsNeverTouched)
     server.route(u"/api/v1/feedback"_s, {.status = 201, .body = {}});
     SessionReplies replies;
     auto sheet = newSheet(VantoLanguage::en, server.baseUrl());
-    QTest::keyClicks(child(*sheet, u"emailField"_s), u"a@b.co"_s);
+    QTest::keyClicks(sheetChild(*sheet, u"emailField"_s), u"a@b.co"_s);
     sheet->uiState().setMessage(u"The app crashes on launch"_s);
-    QTest::mouseClick(child(*sheet, u"sendButton"_s), Qt::LeftButton);
+    QTest::mouseClick(sheetChild(*sheet, u"sendButton"_s), Qt::LeftButton);
     sheet.reset();
     ASSERT_TRUE(server.waitForRequests(1));
     EXPECT_TRUE(replies.waitForAll());
@@ -250,20 +243,20 @@ TEST(VantoFeedbackSheet, ScreenshotTilesShowThumbnailsSizesAndRemoveButtons)
     const TempHome &home = environment.home();
     const QByteArray notes = pngBytes(QColor(120, 120, 140));
     // A file that is no picture is not attached.
-    QStringList chosen{writeFile(home, u"diagram.png"_s, pngBytes(QColor(56, 232, 255))),
-                       writeFile(home, u"plain.png"_s, "these bytes are no image"),
-                       writeFile(home, u"notes \"1\".png"_s, notes),
-                       writeFile(home, u"SHOT.JPG"_s, pngBytes(QColor(255, 184, 77)))};
+    QStringList chosen{FileTesting::writeFile(home.filePath(u"diagram.png"_s), pngBytes(QColor(56, 232, 255))),
+                       FileTesting::writeFile(home.filePath(u"plain.png"_s), "these bytes are no image"),
+                       FileTesting::writeFile(home.filePath(u"notes \"1\".png"_s), notes),
+                       FileTesting::writeFile(home.filePath(u"SHOT.JPG"_s), pngBytes(QColor(255, 184, 77)))};
     sheet->uiState().setFilePicker([&] { return chosen; });
-    QTest::mouseClick(child(*sheet, u"chooseButton"_s), Qt::LeftButton);
+    QTest::mouseClick(sheetChild(*sheet, u"chooseButton"_s), Qt::LeftButton);
     QGuiApplication::clipboard()->clear();
-    QTest::mouseClick(child(*sheet, u"pasteButton"_s), Qt::LeftButton);
+    QTest::mouseClick(sheetChild(*sheet, u"pasteButton"_s), Qt::LeftButton);
     settle();
 
-    EXPECT_TRUE(shown(*sheet, u"thumbnailStrip"_s));
-    EXPECT_EQ(labelText(*sheet, u"statusHint"_s),
+    EXPECT_TRUE(shownOnSheet(*sheet, u"thumbnailStrip"_s));
+    EXPECT_EQ(sheetLabelText(*sheet, u"statusHint"_s),
               u"Panoda görsel bulunamadı. Önce ekran görüntüsü alıp ardından Panodan Yapıştır'a tıklayın."_s);
-    EXPECT_FALSE(shown(*sheet, u"errorRow"_s));
+    EXPECT_FALSE(shownOnSheet(*sheet, u"errorRow"_s));
     const QList<QWidget *> tiles = sheet->findChildren<QWidget *>(u"screenshotTile"_s);
     ASSERT_EQ(tiles.size(), 3);
     for (const QWidget *tile : tiles)
@@ -289,15 +282,15 @@ TEST(VantoFeedbackSheet, SpareHeightGoesBelowTheForm)
     LanguageEnvironment environment("en");
     for (VantoLanguage language : {VantoLanguage::en, VantoLanguage::tr}) {
         const auto sheet = newSheet(language);
-        const QStringList chosen{writeFile(environment.home(), u"diagram.png"_s, pngBytes(QColor(56, 232, 255)))};
+        const QStringList chosen{FileTesting::writeFile(environment.home().filePath(u"diagram.png"_s), pngBytes(QColor(56, 232, 255)))};
         sheet->uiState().setFilePicker([&] { return chosen; });
-        QTest::mouseClick(child(*sheet, u"chooseButton"_s), Qt::LeftButton);
+        QTest::mouseClick(sheetChild(*sheet, u"chooseButton"_s), Qt::LeftButton);
         const auto form = [&] {
             settle();
-            QWidget *content = child(*sheet, u"feedbackSheetContent"_s);
+            QWidget *content = sheetChild(*sheet, u"feedbackSheetContent"_s);
             QList<QRect> places;
             for (const QString &name : {u"screenshotsCard"_s, u"thumbnailStrip"_s, u"actionRow"_s}) {
-                QWidget *part = child(*sheet, name);
+                QWidget *part = sheetChild(*sheet, name);
                 places.append(QRect(part->mapTo(content, QPoint(0, 0)), part->size()));
             }
             return places;
@@ -339,7 +332,7 @@ TEST(VantoFeedbackSheet, TextsStandOnTheLeadingSideOfTheLayout)
         const auto sheet = newSheet(language);
         const bool rightToLeft = language == VantoLanguage::he;
         for (const QString &name : {u"versionText"_s, u"subjectField"_s}) {
-            QWidget *widget = child(*sheet, name);
+            QWidget *widget = sheetChild(*sheet, name);
             widget->setFixedWidth(300);
             settle();
             const auto [first, last] = inkColumns(widget);
@@ -378,28 +371,28 @@ TEST(VantoFeedbackSheet, SymbolsFromTheKitsTableAndAccentFilledSendAndDone)
     };
     for (const auto &entry : buttons) {
         SCOPED_TRACE(entry.button);
-        const auto *button = child<VantoStyledButton>(*sheet, QString::fromLatin1(entry.button));
+        const auto *button = sheetChild<VantoStyledButton>(*sheet, QString::fromLatin1(entry.button));
         ASSERT_TRUE(button);
         EXPECT_EQ(button->symbol(), QString::fromLatin1(entry.symbol));
         EXPECT_TRUE(VantoSymbolImage::isKnown(button->symbol()));
     }
-    EXPECT_EQ(child<VantoSymbolButton>(*sheet, u"closeButton"_s)->color(), VantoGlassTokens::textSecondary());
+    EXPECT_EQ(sheetChild<VantoSymbolButton>(*sheet, u"closeButton"_s)->color(), VantoGlassTokens::textSecondary());
     for (const VantoSymbolView *view : sheet->findChildren<VantoSymbolView *>())
         EXPECT_TRUE(VantoSymbolImage::isKnown(view->symbolName())) << view->symbolName().toStdString();
 
     // A chip's symbol takes the accent colour while the chip is chosen.
     const auto chipSymbol = [&](const QString &kind) {
-        return child(*sheet, u"kindChip-"_s + kind)->findChild<VantoSymbolView *>(u"symbol"_s);
+        return sheetChild(*sheet, u"kindChip-"_s + kind)->findChild<VantoSymbolView *>(u"symbol"_s);
     };
     EXPECT_EQ(chipSymbol(u"bug"_s)->symbolName(), u"ladybug.fill"_s);
     EXPECT_EQ(chipSymbol(u"feature"_s)->color(), accent);
     EXPECT_EQ(chipSymbol(u"bug"_s)->color(), VantoGlassTokens::textSecondary());
-    QTest::mouseClick(child(*sheet, u"kindChip-bug"_s), Qt::LeftButton);
+    QTest::mouseClick(sheetChild(*sheet, u"kindChip-bug"_s), Qt::LeftButton);
     EXPECT_EQ(chipSymbol(u"bug"_s)->color(), accent);
     EXPECT_EQ(chipSymbol(u"feature"_s)->color(), VantoGlassTokens::textSecondary());
 
     // Send: filled with the palette's accent, white title, padded 14 by 7.
-    auto *send = child<VantoProminentButton>(*sheet, u"sendButton"_s);
+    auto *send = sheetChild<VantoProminentButton>(*sheet, u"sendButton"_s);
     ASSERT_TRUE(send);
     EXPECT_EQ(send->tint(), accent);
     const QFontMetrics metrics(send->font());
@@ -413,8 +406,8 @@ TEST(VantoFeedbackSheet, SymbolsFromTheKitsTableAndAccentFilledSendAndDone)
     sheet->uiState().setMessage(u"The app crashes on launch"_s);
     QTest::mouseClick(send, Qt::LeftButton);
     EXPECT_LT(send->fill().alphaF(), 1) << "faded while sending";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(*sheet, u"receiptCard"_s); }, 60000));
-    auto *done = child<VantoProminentButton>(*sheet, u"doneButton"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOnSheet(*sheet, u"receiptCard"_s); }, 60000));
+    auto *done = sheetChild<VantoProminentButton>(*sheet, u"doneButton"_s);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->tint(), accent);
     EXPECT_EQ(sheet->findChild<QWidget *>(u"receiptCard"_s)->findChild<VantoSymbolView *>(u"symbol"_s)->symbolName(),
