@@ -276,20 +276,27 @@ void CloneRowCard::setClone(const CloneInstance &clone)
     if (clone == m_clone)
         return;
     m_clone = clone;
+    m_shown.reset();
     refresh();
 }
 
 void CloneRowCard::refresh()
 {
-    const VantoLanguage language = m_viewModel.language();
-    const CloneRuntimeStatus status = m_viewModel.runtimeStatus(m_clone.id);
-    const CloneProcessCoordinator::StorageBreakdown breakdown = m_viewModel.storageBreakdown(m_clone.id);
+    Shown shown;
+    shown.language = m_viewModel.language();
+    shown.status = m_viewModel.runtimeStatus(m_clone.id);
+    shown.breakdown = m_viewModel.storageBreakdown(m_clone.id);
+    // Looked at on every refresh: the bundle may go at any time.
+    shown.shortcutExists = QFileInfo::exists(m_clone.shortcutBundlePath);
+    shown.pinned = m_viewModel.dockPinnedCloneIDs().contains(m_clone.id);
+    shown.selected = m_viewModel.selectedCloneID() == m_clone.id && !m_clone.id.isNull();
+    shown.dockUnavailableReason = m_viewModel.dockUnavailableReason();
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    const auto &[status, breakdown, shortcutExists, pinned, selected, language, noDock] = shown;
     const QString profileText = fileBytes(breakdown.profileDataBytes);
     const QString totalText = fileBytes(breakdown.totalBytes());
-    // Looked at on every refresh: the bundle may go at any time.
-    const bool shortcutExists = QFileInfo::exists(m_clone.shortcutBundlePath);
-    const bool pinned = m_viewModel.dockPinnedCloneIDs().contains(m_clone.id);
-    const bool selected = m_viewModel.selectedCloneID() == m_clone.id && !m_clone.id.isNull();
 
     static_cast<CardIcon *>(m_icon)->show(m_clone, status.isRunning);
     m_name->setText(m_clone.name);
@@ -338,7 +345,6 @@ void CloneRowCard::refresh()
     m_dock->setToolTip(pinned ? text(u"Pinned in the Dock — click to remove from Dock"_s,
                                      u"Dock'ta sabit — Dock'tan kaldırmak için tıklayın"_s)
                               : text(u"Add this clone to the Dock"_s, u"Bu klonu Dock'a ekle"_s));
-    const QString noDock = m_viewModel.dockUnavailableReason();
     m_dock->setEnabled(noDock.isEmpty());
     if (!noDock.isEmpty())
         m_dock->setToolTip(noDock);
