@@ -44,6 +44,8 @@ public:
     }
     void show(const CloneInstance &clone, bool running)
     {
+        if (clone == m_clone && running == m_running)
+            return;
         m_clone = clone;
         m_running = running;
         update();
@@ -276,27 +278,20 @@ void CloneRowCard::setClone(const CloneInstance &clone)
     if (clone == m_clone)
         return;
     m_clone = clone;
-    m_shown.reset();
     refresh();
 }
 
 void CloneRowCard::refresh()
 {
-    Shown shown;
-    shown.language = m_viewModel.language();
-    shown.status = m_viewModel.runtimeStatus(m_clone.id);
-    shown.breakdown = m_viewModel.storageBreakdown(m_clone.id);
-    // Looked at on every refresh: the bundle may go at any time.
-    shown.shortcutExists = QFileInfo::exists(m_clone.shortcutBundlePath);
-    shown.pinned = m_viewModel.dockPinnedCloneIDs().contains(m_clone.id);
-    shown.selected = m_viewModel.selectedCloneID() == m_clone.id && !m_clone.id.isNull();
-    shown.dockUnavailableReason = m_viewModel.dockUnavailableReason();
-    if (shown == m_shown)
-        return;
-    m_shown = shown;
-    const auto &[status, breakdown, shortcutExists, pinned, selected, language, noDock] = shown;
+    const VantoLanguage language = m_viewModel.language();
+    const CloneRuntimeStatus status = m_viewModel.runtimeStatus(m_clone.id);
+    const CloneProcessCoordinator::StorageBreakdown breakdown = m_viewModel.storageBreakdown(m_clone.id);
     const QString profileText = fileBytes(breakdown.profileDataBytes);
     const QString totalText = fileBytes(breakdown.totalBytes());
+    // Looked at on every refresh: the bundle may go at any time.
+    const bool shortcutExists = QFileInfo::exists(m_clone.shortcutBundlePath);
+    const bool pinned = m_viewModel.dockPinnedCloneIDs().contains(m_clone.id);
+    const bool selected = m_viewModel.selectedCloneID() == m_clone.id && !m_clone.id.isNull();
 
     static_cast<CardIcon *>(m_icon)->show(m_clone, status.isRunning);
     m_name->setText(m_clone.name);
@@ -309,11 +304,14 @@ void CloneRowCard::refresh()
         m_hotkey->setText(m_clone.globalHotkey->displayLabel);
 
     m_source->setText(m_clone.kind == CloneKind::webApp ? m_clone.webURL.value_or(QString()) : m_clone.sourceAppName);
-    while (m_tags->count() > 1)
-        delete m_tags->takeAt(1)->widget();
-    for (const auto &[tag, color] : metaTags(m_clone, shortcutExists, language))
-        m_tags->addWidget(new PillTag(tag, color));
-    m_tags->addStretch(1);
+    if (auto tags = metaTags(m_clone, shortcutExists, language); tags != m_shownTags) {
+        while (m_tags->count() > 1)
+            delete m_tags->takeAt(1)->widget();
+        for (const auto &[tag, color] : tags)
+            m_tags->addWidget(new PillTag(tag, color));
+        m_tags->addStretch(1);
+        m_shownTags = std::move(tags);
+    }
     const QString notes = m_clone.notes.trimmed();
     m_notes->setVisible(!notes.isEmpty());
     m_notes->setText(notes);
@@ -345,6 +343,7 @@ void CloneRowCard::refresh()
     m_dock->setToolTip(pinned ? text(u"Pinned in the Dock — click to remove from Dock"_s,
                                      u"Dock'ta sabit — Dock'tan kaldırmak için tıklayın"_s)
                               : text(u"Add this clone to the Dock"_s, u"Bu klonu Dock'a ekle"_s));
+    const QString noDock = m_viewModel.dockUnavailableReason();
     m_dock->setEnabled(noDock.isEmpty());
     if (!noDock.isEmpty())
         m_dock->setToolTip(noDock);

@@ -2,7 +2,6 @@
 
 #include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/CloneRuntimeStatus.h"
-#include "ParvelCore/Runtime/StorageAndCopy.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
 #include <QWidget>
@@ -28,8 +27,7 @@ public:
 
     const CloneInstance &clone() const { return m_clone; }
     void setClone(const CloneInstance &clone);
-    // Reads the status, sizes, selection, Dock pin and language again; leaves the card as it is
-    // when none of them changed.
+    // Reads the status, sizes, selection, Dock pin and language again.
     void refresh();
 
     // "Running", then the PID, the memory and the process count when known.
@@ -47,22 +45,8 @@ private:
     void build();
     QString text(const QString &en, const QString &tr) const;
 
-    // What the card shows besides the record. A status publish refreshes every card in view,
-    // and most have nothing new to show: they are not laid out and painted again.
-    struct Shown {
-        CloneRuntimeStatus status;
-        CloneProcessCoordinator::StorageBreakdown breakdown;
-        bool shortcutExists = false;
-        bool pinned = false;
-        bool selected = false;
-        VantoLanguage language;
-        QString dockUnavailableReason;
-        bool operator==(const Shown &) const = default;
-    };
-
     CloneStudioViewModel &m_viewModel;
     CloneInstance m_clone;
-    std::optional<Shown> m_shown;
     bool m_selected = false;
     QWidget *m_icon = nullptr;
     ElidedLabel *m_name = nullptr;
@@ -70,6 +54,9 @@ private:
     PillTag *m_hotkey = nullptr;
     ElidedLabel *m_source = nullptr;
     QBoxLayout *m_tags = nullptr;
+    // The tags shown: made again only when they change (a status publish refreshes every card
+    // in view, and new tags lay the card out and paint it again).
+    QList<std::pair<QString, QColor>> m_shownTags;
     ElidedLabel *m_notes = nullptr;
     VantoStyledButton *m_focus = nullptr;
     VantoStyledButton *m_stop = nullptr;
