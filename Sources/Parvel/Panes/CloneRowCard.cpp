@@ -44,6 +44,8 @@ public:
     }
     void show(const CloneInstance &clone, bool running)
     {
+        if (clone == m_clone && running == m_running)
+            return;
         m_clone = clone;
         m_running = running;
         update();
@@ -288,11 +290,14 @@ void CloneRowCard::refresh()
         m_hotkey->setText(m_clone.globalHotkey->displayLabel);
 
     m_source->setText(m_clone.kind == CloneKind::webApp ? m_clone.webURL.value_or(QString()) : m_clone.sourceAppName);
-    while (m_tags->count() > 1)
-        delete m_tags->takeAt(1)->widget();
-    for (const auto &[tag, color] : metaTags(m_clone, bundleMissing, language))
-        m_tags->addWidget(StudioWidgets::pillTag(tag, color));
-    m_tags->addStretch(1);
+    if (auto tags = metaTags(m_clone, bundleMissing, language); tags != m_shownTags) {
+        while (m_tags->count() > 1)
+            delete m_tags->takeAt(1)->widget();
+        for (const auto &[tag, color] : tags)
+            m_tags->addWidget(StudioWidgets::pillTag(tag, color));
+        m_tags->addStretch(1);
+        m_shownTags = std::move(tags);
+    }
     const QString notes = m_clone.notes.trimmed();
     m_notes->setVisible(!notes.isEmpty());
     m_notes->setText(notes);

@@ -56,6 +56,9 @@ private:
     VantoCapsuleTag *m_hotkey = nullptr;
     ElidedLabel *m_source = nullptr;
     QBoxLayout *m_tags = nullptr;
+    // The tags shown: made again only when they change (a status publish refreshes every card
+    // in view, and new tags lay the card out and paint it again).
+    QList<std::pair<QString, QColor>> m_shownTags;
     ElidedLabel *m_notes = nullptr;
     VantoStyledButton *m_focus = nullptr;
     VantoStyledButton *m_stop = nullptr;

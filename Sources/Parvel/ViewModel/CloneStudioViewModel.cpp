@@ -4,6 +4,8 @@
 
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -142,8 +144,19 @@ void CloneStudioViewModel::setSelectedCloneID(const QUuid &id)
 
 void CloneStudioViewModel::setRuntimeStatuses(CloneRuntimeStatusMap statuses)
 {
+    // The list depends on the statuses only through which clones run (section and order); new
+    // figures of the same running clones keep it.
+    const auto runningIn = [](const CloneRuntimeStatusMap &map) {
+        QSet<QUuid> running;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            if (it->isRunning)
+                running.insert(it.key());
+        return running;
+    };
+    const bool runningChanged = runningIn(m_runtimeStatuses) != runningIn(statuses);
     if (assign(m_runtimeStatuses, std::move(statuses))) {
-        m_filteredClones.reset();
+        if (runningChanged)
+            m_filteredClones.reset();
         emit runtimeStatusesChanged();
     }
 }

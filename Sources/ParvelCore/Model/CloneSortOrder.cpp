@@ -5,6 +5,8 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -20,17 +22,43 @@ QString title(CloneSortOrder order, VantoLanguage language)
     return {};
 }
 
+namespace {
+
+// A stable sort on a fact asked once per clone (a lookup in the live statuses or the sizes),
+// not twice per comparison; `before` compares two clones with their facts.
+template <class Fact, class Before>
+void sortWithFacts(QList<CloneInstance> &clones, Fact fact, Before before)
+{
+    using Value = decltype(fact(clones.first()));
+    std::vector<std::pair<Value, qsizetype>> rows;
+    rows.reserve(size_t(clones.size()));
+    for (qsizetype i = 0; i < clones.size(); ++i)
+        rows.emplace_back(fact(clones.at(i)), i);
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) {
+        return before(clones.at(a.second), a.first, clones.at(b.second), b.first);
+    });
+    QList<CloneInstance> sorted;
+    sorted.reserve(clones.size());
+    for (const auto &row : rows)
+        sorted.append(std::move(clones[row.second]));
+    clones = std::move(sorted);
+}
+
+} // namespace
+
 void sortClones(QList<CloneInstance> &clones, CloneSortOrder order, const CloneSortFacts &facts)
 {
+    if (clones.isEmpty())
+        return;
     const auto running = [&](const CloneInstance &c) { return facts.isRunning && facts.isRunning(c.id); };
     const auto storage = [&](const CloneInstance &c) { return facts.storageBytes ? facts.storageBytes(c.id) : 0; };
     switch (order) {
     case CloneSortOrder::smartFavorites:
-        std::stable_sort(clones.begin(), clones.end(), [&](const CloneInstance &a, const CloneInstance &b) {
+        sortWithFacts(clones, running, [](const CloneInstance &a, bool aRuns, const CloneInstance &b, bool bRuns) {
             if (a.isFavorite != b.isFavorite)
                 return a.isFavorite;
-            if (running(a) != running(b))
-                return running(a);
+            if (aRuns != bRuns)
+                return aRuns;
             return a.createdAt > b.createdAt;
         });
         break;
@@ -48,8 +76,8 @@ void sortClones(QList<CloneInstance> &clones, CloneSortOrder order, const CloneS
         });
         break;
     case CloneSortOrder::largestDisk:
-        std::stable_sort(clones.begin(), clones.end(), [&](const CloneInstance &a, const CloneInstance &b) {
-            return storage(a) > storage(b);
+        sortWithFacts(clones, storage, [](const CloneInstance &, quint64 aBytes, const CloneInstance &, quint64 bBytes) {
+            return aBytes > bBytes;
         });
         break;
     }

@@ -201,6 +201,11 @@ quint64 processResidentBytes(qint32 pid)
     return info ? info->residentBytes : 0;
 }
 
+std::optional<ProcessInfo> processInfo(qint32 pid)
+{
+    return pid >= 1 ? readProcessInfo(pid) : std::nullopt;
+}
+
 QList<qint32> processIdentifiers()
 {
     QList<qint32> pids;

@@ -48,6 +48,9 @@ struct ProcessInfo {
     quint32 userID = 0;
 };
 
+// What the system says of one process (one read of /proc/PID/stat); nothing when it is gone.
+std::optional<ProcessInfo> processInfo(qint32 pid);
+
 // One look at every process: who started whom, when each started, how much memory each holds.
 // Listing children needs the whole table on Linux, so callers that inspect many trees take one
 // snapshot and share it.

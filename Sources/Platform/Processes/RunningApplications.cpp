@@ -2,6 +2,7 @@
 
 #include "Platform/System/Bundle.h"
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -9,48 +10,68 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
-#include <mutex>
 #include <cstdio>
+#include <mutex>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
-
 #include <unistd.h>
 
 namespace Platform::RunningApplications {
 namespace {
 
-// "X.app" for a file directly inside "X.app/Contents/MacOS/".
-std::optional<QString> bundleHolding(const QString &file)
+bool endsWithIgnoringCase(std::string_view text, std::string_view tail)
 {
-    static const QString executables = QStringLiteral("/Contents/MacOS");
-    if (!file.startsWith(QLatin1Char('/')))
+    return text.size() >= tail.size() &&
+           QByteArrayView(text.substr(text.size() - tail.size())).compare(QByteArrayView(tail), Qt::CaseInsensitive) == 0;
+}
+
+// "X.app" for a file directly inside "X.app/Contents/MacOS/". On the path's bytes: the scan asks
+// it of every process, and decodes only what it keeps.
+std::optional<std::string_view> bundleHolding(std::string_view file)
+{
+    constexpr std::string_view executables = "/Contents/MacOS";
+    if (!file.starts_with('/'))
         return std::nullopt;
-    const QString folder = file.left(file.lastIndexOf(QLatin1Char('/')));
-    if (!folder.endsWith(executables))
+    const std::string_view folder = file.substr(0, file.rfind('/'));
+    if (!folder.ends_with(executables))
         return std::nullopt;
-    const QString bundle = folder.chopped(executables.size());
-    if (!bundle.endsWith(QLatin1String(".app"), Qt::CaseInsensitive) || bundle.contains(QLatin1String("/../")))
+    const std::string_view bundle = folder.substr(0, folder.size() - executables.size());
+    if (!endsWithIgnoringCase(bundle, ".app") || bundle.find("/../") != std::string_view::npos)
         return std::nullopt;
     return bundle;
 }
 
-// Paths of /proc entries built without allocating: the scan looks at every process.
-struct ProcPath {
-    ProcPath(qint32 pid, const char *entry) { std::snprintf(text, sizeof text, "/proc/%d/%s", int(pid), entry); }
-    char text[48];
-};
+QString decoded(std::string_view bytes) { return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size()))); }
 
-std::optional<QString> executableOf(qint32 pid)
+// The executable a process runs, read through the /proc folder `proc`; empty when the process
+// is gone, not ours to inspect, or runs a file that was deleted.
+std::string_view executableOf(int proc, qint32 pid, char (&buffer)[PATH_MAX])
 {
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink(ProcPath(pid, "exe").text, target, sizeof target - 1);
-    if (length <= 0)
-        return std::nullopt;
-    const QString path = QFile::decodeName(QByteArray(target, length));
-    if (path.endsWith(QLatin1String(" (deleted)")))
-        return std::nullopt;
-    return path;
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%d/exe", int(pid));
+    const ssize_t length = ::readlinkat(proc, entry, buffer, sizeof buffer);
+    if (length <= 0 || size_t(length) >= sizeof buffer)
+        return {};
+    const std::string_view path(buffer, size_t(length));
+    return path.ends_with(" (deleted)") ? std::string_view() : path;
+}
+
+// A process's arguments as the kernel keeps them, each ended by a NUL.
+QByteArray commandLineOf(int proc, qint32 pid)
+{
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%d/cmdline", int(pid));
+    const int fd = ::openat(proc, entry, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buffer[8192];
+    const ssize_t length = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return length > 0 ? QByteArray(buffer, length) : QByteArray();
 }
 
 // True when the file is a script whose "#!" line names the interpreter `executable`, directly
@@ -78,108 +99,82 @@ bool isScriptRunBy(const QString &path, const QString &executable)
     return QFileInfo(interpreter).canonicalFilePath() == executable;
 }
 
-// The script an interpreter runs: the kernel puts its path right after the interpreter and
-// the interpreter's one optional option.
-std::optional<QString> scriptOf(qint32 pid, const QString &executable)
+// The bundle of the script an interpreter runs: the kernel puts the script's path right after
+// the interpreter and the interpreter's one optional option.
+std::optional<QString> scriptBundle(const QByteArray &commandLine, std::string_view executable)
 {
-    const int fd = ::open(ProcPath(pid, "cmdline").text, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    char buffer[8192];
-    const ssize_t length = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
-    if (length <= 0)
-        return std::nullopt;
-    const QList<QByteArray> argv = QByteArray(buffer, length).split('\0');
+    const QList<QByteArray> argv = commandLine.split('\0');
     const qsizetype at = argv.size() > 1 && argv.at(1).startsWith('-') ? 2 : 1;
     if (at >= argv.size())
         return std::nullopt;
-    const QString candidate = QFile::decodeName(argv.at(at));
-    if (!bundleHolding(candidate) || !isScriptRunBy(candidate, executable))
+    const std::string_view script(argv.at(at).constData(), size_t(argv.at(at).size()));
+    const std::optional<std::string_view> bundle = bundleHolding(script);
+    if (!bundle || !isScriptRunBy(decoded(script), decoded(executable)))
         return std::nullopt;
-    return candidate;
+    return decoded(*bundle);
 }
 
 // Whether the executable is a script interpreter: only then does the process's command line
 // say more about it (which script it runs). Versioned names count ("python3.11", "perl5.36").
-bool isInterpreter(const QString &executable)
+bool isInterpreter(std::string_view executable)
 {
-    static const QLatin1String names[] = {
-        QLatin1String("sh"),   QLatin1String("bash"),    QLatin1String("dash"), QLatin1String("zsh"),
-        QLatin1String("ksh"),  QLatin1String("mksh"),    QLatin1String("fish"), QLatin1String("csh"),
-        QLatin1String("tcsh"), QLatin1String("busybox"), QLatin1String("python"), QLatin1String("perl"),
-        QLatin1String("ruby"), QLatin1String("node"),    QLatin1String("nodejs"), QLatin1String("php"),
-        QLatin1String("lua"),  QLatin1String("tclsh"),   QLatin1String("wish"),   QLatin1String("osascript"),
+    static constexpr std::string_view names[] = {
+        "sh",   "bash",    "dash",   "zsh",  "ksh",    "mksh", "fish", "csh",   "tcsh",  "busybox",
+        "python", "perl", "ruby", "node", "nodejs", "php",  "lua",  "tclsh", "wish", "osascript",
     };
-    const QStringView name = QStringView(executable).mid(executable.lastIndexOf(QLatin1Char('/')) + 1);
-    for (const QLatin1String interpreter : names) {
-        if (!name.startsWith(interpreter))
+    const std::string_view name = executable.substr(executable.rfind('/') + 1);
+    for (const std::string_view interpreter : names) {
+        if (!name.starts_with(interpreter))
             continue;
-        const QStringView version = name.mid(interpreter.size());
-        if (std::all_of(version.begin(), version.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); }))
+        const std::string_view version = name.substr(interpreter.size());
+        if (std::all_of(version.begin(), version.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
             return true;
     }
     return false;
 }
 
-// What the scan learnt of interpreter processes, kept between looks: a process's script does
-// not change while it runs the same interpreter, so its command line is read once. A reused
-// identifier is told apart by its start time, an exec by its executable.
-struct ScriptMemo {
-    std::optional<QDateTime> startTime;
-    QString executable;
-    std::optional<QString> script;
+// What the scan learnt of a process that may be an application, kept while it runs the same
+// program: a bundle's names are read once per process, an interpreter's script once per command
+// line. An exec is told by the executable or (an interpreter that runs another script) the
+// command line, a reused identifier by the start time. `entry` is the inode number of the
+// process's /proc folder: the kernel makes a new one with every new process, so while it stays
+// the same the start time need not be read again.
+struct Memo {
+    quint64 entry = 0;
+    QDateTime startTime;
+    QByteArray executable;
+    QByteArray commandLine;
+    std::optional<RunningApplication> application;
 };
 
-class ScriptMemory {
+class Memory {
 public:
-    std::optional<QString> script(qint32 pid, const QString &executable)
+    std::optional<Memo> find(qint32 pid) const
     {
-        const std::optional<QDateTime> started = processStartTime(pid);
-        {
-            const std::lock_guard locker(m_lock);
-            const auto found = m_memos.constFind(pid);
-            if (found != m_memos.cend() && found->startTime && found->startTime == started && found->executable == executable)
-                return found->script;
-        }
-        std::optional<QString> script = scriptOf(pid, executable);
         const std::lock_guard locker(m_lock);
-        m_memos.insert(pid, {started, executable, script});
-        return script;
+        return m_memos.contains(pid) ? std::optional(m_memos.value(pid)) : std::nullopt;
     }
-    // Forgets the processes that are gone.
-    void keepOnly(const QList<qint32> &pids)
+    void keep(qint32 pid, const Memo &memo)
     {
         const std::lock_guard locker(m_lock);
-        if (m_memos.size() <= pids.size() / 2)
-            return;
-        const QSet<qint32> alive(pids.cbegin(), pids.cend());
-        m_memos.removeIf([&alive](const auto &entry) { return !alive.contains(entry.key()); });
+        m_memos.insert(pid, memo);
+    }
+    // Forgets the processes a whole look did not find among the candidates.
+    void keepOnly(const QSet<qint32> &pids)
+    {
+        const std::lock_guard locker(m_lock);
+        m_memos.removeIf([&pids](const auto &entry) { return !pids.contains(entry.key()); });
     }
 
 private:
-    std::mutex m_lock;
-    QHash<qint32, ScriptMemo> m_memos;
+    mutable std::mutex m_lock;
+    QHash<qint32, Memo> m_memos;
 };
 
-ScriptMemory &scriptMemory()
+Memory &memory()
 {
-    static ScriptMemory memory;
-    return memory;
-}
-
-std::optional<QString> bundleOfProcess(qint32 pid)
-{
-    const std::optional<QString> executable = executableOf(pid);
-    if (!executable)
-        return std::nullopt;
-    std::optional<QString> bundle = bundleHolding(*executable);
-    if (!bundle && isInterpreter(*executable))
-        if (const std::optional<QString> script = scriptMemory().script(pid, *executable))
-            bundle = bundleHolding(*script);
-    if (!bundle || !isOwnProcess(pid))
-        return std::nullopt;
-    return bundle;
+    static Memory kept;
+    return kept;
 }
 
 struct BundleNames {
@@ -193,33 +188,90 @@ BundleNames namesOfBundle(const QString &bundlePath)
     return bundle ? BundleNames{bundle->identifier(), bundle->displayName()} : BundleNames{};
 }
 
-// The applications among the processes, each bundle opened once.
-template <class StartTime>
-QList<RunningApplication> applicationsAmong(const QList<qint32> &pids, StartTime startTime)
-{
-    QList<RunningApplication> applications;
-    QHash<QString, BundleNames> names;
-    for (const qint32 pid : pids) {
-        const std::optional<QString> bundle = bundleOfProcess(pid);
-        if (!bundle)
-            continue;
-        auto found = names.constFind(*bundle);
-        if (found == names.cend())
-            found = names.insert(*bundle, namesOfBundle(*bundle));
-        applications.append({pid, *bundle, found->identifier, found->name, startTime(pid)});
+// One pass over the processes. Every process costs one read of its executable link (the only
+// sign of an exec); an interpreter costs its command line too; only a process not seen before
+// costs its stat file and opens its bundle.
+class Look {
+public:
+    Look() : m_proc(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~Look()
+    {
+        if (m_proc >= 0)
+            ::close(m_proc);
     }
-    return applications;
-}
+    Look(const Look &) = delete;
+    Look &operator=(const Look &) = delete;
+
+    int proc() const { return m_proc; }
+
+    // `entry` is the inode number of the process's /proc folder (0 when unknown); `info` reads
+    // what its stat file says, when asked.
+    template <class Info>
+    void consider(qint32 pid, quint64 entry, Info info)
+    {
+        char buffer[PATH_MAX];
+        const std::string_view executable = executableOf(m_proc, pid, buffer);
+        const bool inBundle = bundleHolding(executable).has_value();
+        if (executable.empty() || (!inBundle && !isInterpreter(executable)))
+            return;
+        const QByteArray commandLine = inBundle ? QByteArray() : commandLineOf(m_proc, pid);
+        std::optional<Memo> memo = memory().find(pid);
+        const bool sameProgram = memo && QByteArrayView(memo->executable) == QByteArrayView(executable) &&
+                                 memo->commandLine == commandLine;
+        if (!sameProgram || entry == 0 || memo->entry != entry) {
+            const std::optional<ProcessInfo> process = info();
+            if (!process)
+                return;
+            if (!sameProgram || memo->startTime != process->startTime) {
+                const bool own = process->userID == currentUserID();
+                memo = Memo{0, process->startTime, QByteArray(executable.data(), qsizetype(executable.size())), commandLine,
+                            own ? application(pid, executable, commandLine, process->startTime) : std::nullopt};
+            }
+            memo->entry = entry;
+            memory().keep(pid, *memo);
+        }
+        m_candidates.insert(pid);
+        if (memo->application)
+            m_found.append(*memo->application);
+    }
+
+    // The applications found, in ascending process identifier order; forgets what it learnt of
+    // processes that are gone.
+    QList<RunningApplication> finish()
+    {
+        memory().keepOnly(m_candidates);
+        std::sort(m_found.begin(), m_found.end(), [](const auto &a, const auto &b) { return a.pid < b.pid; });
+        return std::move(m_found);
+    }
+
+private:
+    static std::optional<RunningApplication> application(qint32 pid, std::string_view executable,
+                                                         const QByteArray &commandLine, const QDateTime &started)
+    {
+        std::optional<QString> bundle;
+        if (const std::optional<std::string_view> holder = bundleHolding(executable))
+            bundle = decoded(*holder);
+        else
+            bundle = scriptBundle(commandLine, executable);
+        if (!bundle)
+            return std::nullopt;
+        const BundleNames names = namesOfBundle(*bundle);
+        return RunningApplication{pid, *bundle, names.identifier, names.name, started};
+    }
+
+    int m_proc;
+    QList<RunningApplication> m_found;
+    QSet<qint32> m_candidates;
+};
 
 } // namespace
 
 QList<RunningApplication> all(const ProcessTable &table)
 {
-    QList<qint32> pids;
-    pids.reserve(table.processes().size());
+    Look look;
     for (const ProcessInfo &process : table.processes())
-        pids.append(process.pid);
-    return applicationsAmong(pids, [&table](qint32 pid) { return std::optional(table.find(pid)->startTime); });
+        look.consider(process.pid, 0, [&process] { return std::optional(process); });
+    return look.finish();
 }
 
 namespace {
@@ -235,9 +287,18 @@ QList<RunningApplication> all()
 {
     if (sharedList && *sharedList)
         return **sharedList;
-    const QList<qint32> pids = processIdentifiers();
-    QList<RunningApplication> applications = applicationsAmong(pids, [](qint32 pid) { return processStartTime(pid); });
-    scriptMemory().keepOnly(pids);
+    Look look;
+    if (DIR *folder = ::fdopendir(::dup(look.proc()))) {
+        while (const dirent *entry = ::readdir(folder)) {
+            const std::string_view name(entry->d_name);
+            qint32 pid = 0;
+            const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+            if (error == std::errc() && end == name.data() + name.size() && pid > 0)
+                look.consider(pid, entry->d_ino, [pid] { return processInfo(pid); });
+        }
+        ::closedir(folder);
+    }
+    QList<RunningApplication> applications = look.finish();
     if (sharedList)
         *sharedList = applications;
     return applications;

@@ -126,3 +126,42 @@ TEST_F(RunningApplications, OneSharedLookAnswersFromOneScanAndTheNextLooksAfresh
     processes.clear();
     EXPECT_TRUE(eventually([&] { return !findIn(Platform::RunningApplications::all(), latePID).has_value(); }));
 }
+
+// A process keeps its identifier and start time across an exec: what a look remembered of it
+// must not hide the application it becomes.
+TEST_F(RunningApplications, AProcessIsLookedAtAgainAfterAnExec)
+{
+    FixtureApps::Recipe recipe = FixtureApps::plain(QStringLiteral("Later"));
+    const QString binary = FixtureApps::make(dir.path(), recipe);
+    const QString script = makeScriptBundle(dir.path(), QStringLiteral("LaterScript"), QStringLiteral("com.example.later"),
+                                            "#!/bin/sh\nwhile :; do sleep 1; done\n");
+    const struct {
+        const char *what;
+        QString bundle;
+        QString program;
+    } cases[] = {
+        // Another executable.
+        {"binary", binary, binary + QStringLiteral("/Contents/MacOS/Later")},
+        // The same interpreter, now running a bundle's script: only the command line tells.
+        {"script", script, script + QStringLiteral("/Contents/MacOS/LaterScript")},
+    };
+    for (const auto &c : cases) {
+        const QString flag = dir.filePath(QLatin1String(c.what) + QStringLiteral(".go"));
+        // A shell outside any bundle waits for the flag, then becomes the application.
+        const qint64 pid =
+            run(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; exec '%2'").arg(flag, c.program)})
+                .processId();
+        for (int look = 0; look < 2; ++look) {
+            EXPECT_FALSE(findIn(Platform::RunningApplications::all(), pid)) << c.what;
+            EXPECT_FALSE(findIn(Platform::RunningApplications::all(Platform::ProcessTable::snapshot()), pid)) << c.what;
+        }
+        QFile(flag).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(eventually([&] { return findIn(Platform::RunningApplications::all(), pid).has_value(); })) << c.what;
+        const auto lean = findIn(Platform::RunningApplications::all(), pid);
+        const auto full = findIn(Platform::RunningApplications::all(Platform::ProcessTable::snapshot()), pid);
+        ASSERT_TRUE(lean && full) << c.what;
+        EXPECT_EQ(lean->bundlePath, c.bundle) << c.what;
+        EXPECT_EQ(full->bundlePath, c.bundle) << c.what;
+    }
+}

@@ -131,7 +131,7 @@ TEST_F(WalletPopover, SectionsBalanceErrorsAndActions)
     held.pieces = {held.body};
     held.holdFrom = 0;
     gateway.route("GET", u"/v1/me"_s, held);
-    click(popover, u"refresh"_s);
+    clickButton(popover, u"refresh"_s);
     ASSERT_TRUE(waitUntil([&] { return popover.findChild<QWidget *>(u"refreshing"_s) != nullptr; }));
     EXPECT_EQ(popover.findChild<QWidget *>(u"refreshIcon"_s), nullptr);
     EXPECT_FALSE(popover.findChild<QAbstractButton *>(u"refresh"_s)->isEnabled());

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontInfo>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +11,7 @@
 #include <QtMath>
 
 #include <iterator>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -713,13 +715,30 @@ const Symbol kSymbols[] = {
 
 const Symbol *symbolOf(const QString &name)
 {
-    for (const Symbol &symbol : kSymbols)
-        if (*symbol.name && name == QLatin1String(symbol.name))
-            return &symbol;
-    return nullptr;
+    static const QHash<QString, const Symbol *> byName = [] {
+        QHash<QString, const Symbol *> symbols;
+        for (const Symbol &symbol : kSymbols)
+            if (*symbol.name && !symbols.contains(QLatin1String(symbol.name)))
+                symbols.insert(QLatin1String(symbol.name), &symbol);
+        return symbols;
+    }();
+    return byName.value(name);
 }
 
 const Symbol &placeholder() { return kSymbols[std::size(kSymbols) - 1]; }
+
+// A symbol's outline, built once: the boolean operations that build it cost far more than
+// filling it, and a list repaints its rows' symbols often.
+QPainterPath outlineOf(const Symbol &symbol)
+{
+    static std::mutex lock;
+    static QHash<const Symbol *, QPainterPath> outlines;
+    const std::lock_guard locker(lock);
+    auto found = outlines.constFind(&symbol);
+    if (found == outlines.cend())
+        found = outlines.insert(&symbol, symbol.draw());
+    return *found;
+}
 
 QRectF squareIn(const QRectF &rect)
 {
@@ -808,7 +827,7 @@ void paint(QPainter &painter, const QString &symbolName, const QRectF &rect, con
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(square.topLeft());
     painter.scale(square.width() / kBox, square.height() / kBox);
-    painter.fillPath((symbol ? symbol : &placeholder())->draw(), color);
+    painter.fillPath(outlineOf(symbol ? *symbol : placeholder()), color);
     painter.restore();
 }
 
