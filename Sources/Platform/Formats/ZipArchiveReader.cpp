@@ -51,7 +51,7 @@ FileDescriptor openChildFolder(int parent, const QByteArray &name, const QByteAr
     return folder;
 }
 
-void writeAll(int fd, const char *data, size_t length, const QByteArray &entry)
+void writeEntryData(int fd, const char *data, size_t length, const QByteArray &entry)
 {
     while (length > 0) {
         const ssize_t written = ::write(fd, data, length);
@@ -64,7 +64,7 @@ void writeAll(int fd, const char *data, size_t length, const QByteArray &entry)
     }
 }
 
-ZipEntry::Kind kindOf(const QByteArray &name, zip_uint8_t system, zip_uint32_t attributes, unsigned *permissions)
+ZipEntry::Kind entryKindOf(const QByteArray &name, zip_uint8_t system, zip_uint32_t attributes, unsigned *permissions)
 {
     const bool folderName = name.endsWith('/');
     if (system == ZIP_OPSYS_UNIX) {
@@ -146,7 +146,7 @@ struct ZipArchiveReader::Impl {
                                           .arg(entry.size));
             }
             try {
-                writeAll(out.get(), buffer.data(), size_t(got), entry.name);
+                writeEntryData(out.get(), buffer.data(), size_t(got), entry.name);
             } catch (...) {
                 zip_fclose(file);
                 throw;
@@ -191,7 +191,7 @@ ZipArchiveReader::ZipArchiveReader(const QString &path)
         ZipEntry entry;
         entry.index = zip_uint64_t(i);
         entry.name = QByteArray(st.name);
-        entry.kind = kindOf(entry.name, system, attributes, &entry.permissions);
+        entry.kind = entryKindOf(entry.name, system, attributes, &entry.permissions);
         entry.size = st.size;
         entry.modified = st.mtime;
         entry.encrypted = st.encryption_method != ZIP_EM_NONE;

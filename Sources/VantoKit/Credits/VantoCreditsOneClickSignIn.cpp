@@ -19,7 +19,10 @@ using Listener = Platform::LoopbackListener;
 
 namespace {
 
-QString text(const QString &en, const QString &tr) { return vantoText(en, tr, VantoLanguage::current()); }
+QString localizedText(const QString &en, const QString &tr)
+{
+    return vantoText(en, tr, VantoLanguage::current());
+}
 
 QString randomOrFail(qsizetype byteCount)
 {
@@ -27,7 +30,7 @@ QString randomOrFail(qsizetype byteCount)
         return *random;
     VantoCreditsLog::warn(u"The system gave no secure random bytes; the browser sign-in does not start."_s);
     throw VantoCreditsError::signInFailed(
-        text(u"Could not create the sign-in's security codes."_s, u"Oturum açma güvenlik kodları oluşturulamadı."_s));
+        localizedText(u"Could not create the sign-in's security codes."_s, u"Oturum açma güvenlik kodları oluşturulamadı."_s));
 }
 
 VantoCreditsError listenerFailure(Listener::Step step)
@@ -35,16 +38,16 @@ VantoCreditsError listenerFailure(Listener::Step step)
     switch (step) {
     case Listener::Step::socket:
         return VantoCreditsError::signInFailed(
-            text(u"Could not open local loopback socket."_s, u"Yerel bağlantı soketi açılamadı."_s));
+            localizedText(u"Could not open local loopback socket."_s, u"Yerel bağlantı soketi açılamadı."_s));
     case Listener::Step::bind:
         return VantoCreditsError::signInFailed(
-            text(u"Could not bind loopback callback port."_s, u"Yerel geri çağrı portu bağlanamadı."_s));
+            localizedText(u"Could not bind loopback callback port."_s, u"Yerel geri çağrı portu bağlanamadı."_s));
     case Listener::Step::listen:
         return VantoCreditsError::signInFailed(
-            text(u"Could not listen on loopback callback port."_s, u"Yerel geri çağrı portu dinlenemedi."_s));
+            localizedText(u"Could not listen on loopback callback port."_s, u"Yerel geri çağrı portu dinlenemedi."_s));
     default:
         return VantoCreditsError::signInFailed(
-            text(u"Could not determine assigned loopback port."_s, u"Atanan yerel port okunamadı."_s));
+            localizedText(u"Could not determine assigned loopback port."_s, u"Atanan yerel port okunamadı."_s));
     }
 }
 

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-DunmarrowLiveStatus clamped(DunmarrowLiveStatus status)
+DunmarrowLiveStatus bounded(DunmarrowLiveStatus status)
 {
     status.remainingSeconds = std::max<qint64>(status.remainingSeconds, 0);
     status.totalSeconds = std::max<qint64>(status.totalSeconds, 1);
@@ -34,7 +34,7 @@ DunmarrowLiveStatus DunmarrowLiveStatus::make(
     qint64 blockedDomainsCount, bool isStrictMode, bool isAmbientPlaying, qint64 focusScorePercent,
     qint64 completedSessionsToday, qint64 currentStreakDays, double todayProductiveSeconds, bool isDockedInsidePondrel)
 {
-    return clamped({timestamp, senderPID, isRunning, isBreak, sessionModeRaw, remainingSeconds, totalSeconds,
+    return bounded({timestamp, senderPID, isRunning, isBreak, sessionModeRaw, remainingSeconds, totalSeconds,
                     currentIntention, activeTaskID, activeTaskTitle, activeProjectName, isShieldActive,
                     lockedAppsCount, blockedDomainsCount, isStrictMode, isAmbientPlaying, focusScorePercent,
                     completedSessionsToday, currentStreakDays, todayProductiveSeconds, isDockedInsidePondrel});
@@ -82,7 +82,7 @@ DunmarrowLiveStatus DunmarrowLiveStatus::fromJson(const QJsonValue &value)
     const Json::Reader r = Json::Reader::of(value);
     r.require({u"timestamp", u"senderPID"});
     const DunmarrowLiveStatus defaults;
-    return clamped({r.date(u"timestamp", {}),
+    return bounded({r.date(u"timestamp", {}),
                     r.int32(u"senderPID"),
                     r.boolean(u"isRunning", defaults.isRunning),
                     r.boolean(u"isBreak", defaults.isBreak),
