@@ -12,7 +12,8 @@
 using namespace Qt::StringLiterals;
 
 // Scripts call the tool in loops: it starts on Qt Core alone, and the session bus, the X
-// server and GSettings come in with libparvel-session.so only when a command needs them.
+// server and GSettings come in with libparvel-session.so only when a command needs them; libzip
+// when a backup is written or read.
 TEST(ProgramLibraries, TheToolStartsWithoutTheBusTheWindowSystemOrGSettings)
 {
     QProcess ldd;
@@ -21,7 +22,8 @@ TEST(ProgramLibraries, TheToolStartsWithoutTheBusTheWindowSystemOrGSettings)
     ASSERT_EQ(ldd.exitCode(), 0);
     const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
     EXPECT_TRUE(libraries.contains(u"libQt6Core.so"_s)) << libraries.toStdString();
-    for (const QString &unwanted : {u"libQt6DBus"_s, u"libxcb"_s, u"libgio-2.0"_s, u"libQt6Gui"_s, u"libQt6Widgets"_s})
+    for (const QString &unwanted : {u"libQt6DBus"_s, u"libxcb"_s, u"libgio-2.0"_s, u"libQt6Gui"_s, u"libQt6Widgets"_s,
+                                     u"libzip"_s, u"libtesseract"_s})
         EXPECT_FALSE(libraries.contains(unwanted)) << unwanted.toStdString() << " in\n" << libraries.toStdString();
     EXPECT_TRUE(QFileInfo(QFileInfo(TestPrograms::path(u"parvel-cli"_s)).absolutePath() + u"/libparvel-session.so"_s).isFile());
 }

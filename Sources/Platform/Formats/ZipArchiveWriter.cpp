@@ -116,8 +116,7 @@ struct FileSource {
             source->close();
             return 0;
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            return ZIP_SOURCE_SUPPORTS_READABLE;
         default:
             return source->fail(ZIP_ER_OPNOTSUPP);
         }
