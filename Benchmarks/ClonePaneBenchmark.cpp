@@ -3,6 +3,7 @@
 // - one runtime-status publish applied to the shown pane (one clone starts or stops); goal
 //   under 30 ms;
 // counters: the cards built (only those in view) and the resident memory the pane added.
+#include "OffscreenBenchmarkMain.h"
 #include "Parvel/Panes/CloneListPane.h"
 #include "Parvel/Panes/CloneRowCard.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
@@ -141,14 +142,4 @@ BENCHMARK(StatusPublishTo1000Clones)->Unit(benchmark::kMillisecond)->UseRealTime
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QTemporaryDir dir;
-    scratch = &dir;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runOffscreenBenchmarks(argc, argv, scratch); }

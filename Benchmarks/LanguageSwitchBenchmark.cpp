@@ -3,6 +3,7 @@
 // dropped first) and every view rebuilt; goal under 100 ms. The same switch to Turkish, which
 // reads no pack, is the baseline. Also the pack alone, read and compiled into a catalog, from
 // its .json and from an .json.lzfse made of it.
+#include "OffscreenBenchmarkMain.h"
 #include "Parvel/Shell/MainCloneStudioView.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Platform/Lzfse/Lzfse.h"
@@ -111,14 +112,4 @@ BENCHMARK(LoadTheBiggestPack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Us
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QTemporaryDir dir;
-    scratch = &dir;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runOffscreenBenchmarks(argc, argv, scratch); }

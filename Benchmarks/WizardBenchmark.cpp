@@ -4,6 +4,7 @@
 //   goal under 16 ms;
 // - one keystroke in a copy's label with 10 copies (the state changed, the card brought up to
 //   date and painted); goal under 16 ms; counter: previews composed per keystroke.
+#include "OffscreenBenchmarkMain.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Wizard/CreateCloneWizardSheet.h"
 #include "Parvel/Wizard/MultiCopyCard.h"
@@ -117,14 +118,4 @@ BENCHMARK(CopyLabelKeystrokeWith10Copies)->Unit(benchmark::kMillisecond)->UseRea
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QTemporaryDir dir;
-    scratch = &dir;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runOffscreenBenchmarks(argc, argv, scratch); }
