@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QWidget>
 
@@ -51,8 +52,11 @@ private:
     };
 };
 
+// Layouts asked for by a change just made (a language switch) are applied first, as the
+// event loop would before the next paint.
 inline QString saveShot(QWidget *widget, const QString &name)
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return Screenshots::save(widget->grab().toImage(), u"ParvelUI"_s, name);
 }
 
