@@ -1,5 +1,7 @@
 #include "Platform/Desktop/FreedesktopApplication.h"
 
+#include "Platform/Messaging/BusCall.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -14,7 +16,7 @@ namespace Platform::FreedesktopApplication {
 namespace {
 
 // A busy application answers late; one that hangs must not hold the caller for long.
-constexpr int kCallTimeoutMilliseconds = 10000;
+constexpr std::chrono::milliseconds kCallTimeout{10000};
 
 QStringList uris(const QStringList &items)
 {
@@ -53,7 +55,7 @@ bool open(qint32 pid, const QStringList &items)
             continue;
         QDBusMessage call = QDBusMessage::createMethodCall(name, objectPath(name), u"org.freedesktop.Application"_s, u"Open"_s);
         call << uris(items) << QVariantMap();
-        if (bus.call(call, QDBus::Block, kCallTimeoutMilliseconds).type() == QDBusMessage::ReplyMessage)
+        if (callWithin(bus, call, kCallTimeout).type() == QDBusMessage::ReplyMessage)
             return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #include "Platform/Messaging/DistributedNotifications.h"
 
+#include "Platform/Messaging/BusCall.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 
@@ -38,7 +40,7 @@ void DistributedNotificationCenter::post(const QString &name, const QString &obj
     const QDBusMessage ping = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
-    bus.call(ping, QDBus::Block, 2000);
+    callWithin(bus, ping, std::chrono::milliseconds(2000));
 }
 
 bool DistributedNotificationCenter::observe(const QString &name, QObject *context,

@@ -1,5 +1,7 @@
 #include "Platform/Messaging/InstanceChannel.h"
 
+#include "Platform/Messaging/BusCall.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -83,7 +85,7 @@ bool InstanceChannel::forward(const QString &serviceName, const QStringList &ope
                             : QDBusMessage::createMethodCall(owner.value(), kChannelPath, kChannelInterface, QStringLiteral("Open"));
     if (!openedItems.isEmpty())
         call << openedItems;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, int(answerWait.count()));
+    const QDBusMessage reply = callWithin(bus, call, answerWait);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
     // No answer yet: a busy owner reads the request once it is free. An owner that ended

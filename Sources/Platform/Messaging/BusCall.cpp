@@ -1,0 +1,24 @@
+#include "Platform/Messaging/BusCall.h"
+
+#include <QDBusPendingCall>
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace Platform {
+
+QDBusMessage callWithin(const QDBusConnection &bus, const QDBusMessage &message, std::chrono::milliseconds limit)
+{
+    // The bus's own timeout normally answers first; the margin only covers a reply that never comes.
+    const QDBusPendingCall pending = bus.asyncCall(message, int(limit.count()));
+    const QDeadlineTimer deadline(limit + std::chrono::milliseconds(500));
+    // The connection's own thread completes the call, so a short sleep sees it.
+    while (!pending.isFinished()) {
+        if (deadline.hasExpired())
+            return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+                                            QStringLiteral("No reply within %1 ms").arg(limit.count()));
+        QThread::msleep(1);
+    }
+    return pending.reply();
+}
+
+} // namespace Platform
