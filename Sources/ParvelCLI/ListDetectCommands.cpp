@@ -4,9 +4,8 @@
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 
-#include <QJsonArray>
-
 #include <algorithm>
+#include <cstdio>
 
 namespace ParvelCLI {
 namespace {
@@ -34,20 +33,6 @@ struct CloneListRow {
                 status.primaryPID()};
     }
 
-    QJsonObject toJson() const
-    {
-        Json::Writer w;
-        w.set(QStringLiteral("id"), id)
-            .set(QStringLiteral("name"), name)
-            .setEnum(QStringLiteral("kind"), kind, cloneKindNames)
-            .set(QStringLiteral("source"), source)
-            .setEnum(QStringLiteral("strategy"), strategy, isolationStrategyNames)
-            .set(QStringLiteral("shortcutPath"), shortcutPath)
-            .set(QStringLiteral("isRunning"), isRunning)
-            .setOptional(QStringLiteral("pid"), pid);
-        return w.object();
-    }
-
     QString line() const
     {
         const QString state = isRunning ? QStringLiteral("RUNNING (PID %1)").arg(pid.value_or(0)) : QStringLiteral("STOPPED");
@@ -55,6 +40,61 @@ struct CloneListRow {
                isolationStrategyNames.name(strategy) + QStringLiteral(" | ") + shortcutPath;
     }
 };
+
+void writeOut(const QByteArray &bytes) { std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout); }
+
+// Keys in sorted order, laid out as Json::encodePretty lays out a row at the second level.
+void appendRow(QByteArray &out, const CloneListRow &row)
+{
+    const auto member = [&out](const char *key) {
+        out += ",\n      \"";
+        out += key;
+        out += "\" : ";
+    };
+    out += "    {\n      \"id\" : ";
+    Json::appendString(out, Json::formatUuid(row.id));
+    member("isRunning");
+    out += row.isRunning ? "true" : "false";
+    member("kind");
+    Json::appendString(out, cloneKindNames.name(row.kind));
+    member("name");
+    Json::appendString(out, row.name);
+    if (row.pid) {
+        member("pid");
+        out += QByteArray::number(*row.pid);
+    }
+    member("shortcutPath");
+    Json::appendString(out, row.shortcutPath);
+    member("source");
+    Json::appendString(out, row.source);
+    member("strategy");
+    Json::appendString(out, isolationStrategyNames.name(row.strategy));
+    out += "\n    }";
+}
+
+// The same document printJSON would print, written a few rows at a time: a list of
+// thousands is neither built as a document nor held whole.
+void printListJSON(const QList<CloneListRow> &rows, qsizetype running)
+{
+    constexpr qsizetype flushSize = 64 * 1024;
+    QByteArray out("{\n  \"clones\" : [");
+    out.reserve(flushSize + 4096);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        out += i == 0 ? "\n" : ",\n";
+        appendRow(out, rows[i]);
+        if (out.size() >= flushSize) {
+            writeOut(out);
+            out.truncate(0);
+        }
+    }
+    out += rows.isEmpty() ? "]" : "\n  ]";
+    out += ",\n  \"count\" : " + QByteArray::number(rows.size());
+    out += ",\n  \"running\" : " + QByteArray::number(running);
+    out += ",\n  \"summary\" : ";
+    Json::appendString(out, QStringLiteral("%1 clone(s), %2 running").arg(rows.size()).arg(running));
+    out += "\n}\n";
+    writeOut(out);
+}
 
 } // namespace
 
@@ -67,21 +107,14 @@ void runList(const QStringList &args)
     const QList<CloneRuntimeStatus> statuses = CloneProcessCoordinator::runtimeStatuses(clones, store.runtimeDirectory());
 
     QList<CloneListRow> rows;
+    rows.reserve(clones.size());
     for (qsizetype i = 0; i < clones.size(); ++i)
         if (statuses[i].isRunning || !runningOnly)
             rows.append(CloneListRow::of(clones[i], statuses[i]));
     const qsizetype running = std::count_if(rows.begin(), rows.end(), [](const CloneListRow &row) { return row.isRunning; });
 
     if (json) {
-        QJsonArray list;
-        for (const CloneListRow &row : rows)
-            list.append(row.toJson());
-        printJSON(Json::Writer()
-                      .set(QStringLiteral("count"), qint64(rows.size()))
-                      .set(QStringLiteral("running"), qint64(running))
-                      .set(QStringLiteral("summary"), QStringLiteral("%1 clone(s), %2 running").arg(rows.size()).arg(running))
-                      .set(QStringLiteral("clones"), list)
-                      .object());
+        printListJSON(rows, running);
         return;
     }
     if (rows.isEmpty()) {

@@ -193,11 +193,13 @@ TEST_F(ListCommand, AStopAnnouncesTheRuntimeChangeOnTheBus)
 TEST_F(ListCommand, TextOutputShowsControlCharactersEscaped)
 {
     CloneInstance &evil = add(u"Evil\x1b[2J\nFake"_s, IsolationStrategy::chromiumProfile);
-    evil.shortcutBundlePath = home.filePath(u"Applications/Evil.app"_s);
+    evil.shortcutBundlePath = home.filePath(u"Applications/Évil \"quoted\" \\ 🙂.app"_s);
     const CloneInstance clone = evil;
     save();
     EXPECT_EQ(list().stdoutString(),
               u"[STOPPED] Evil\\x1b[2J\\nFake | chromiumProfile | %1\n"_s.arg(clone.shortcutBundlePath));
-    const QJsonObject payload = Json::parse(list({u"--json"_s}).standardOutput).toObject();
+    const QByteArray json = list({u"--json"_s}).standardOutput;
+    const QJsonObject payload = Json::parse(json).toObject();
     EXPECT_EQ(payload.value(u"clones"_s).toArray().at(0).toObject().value(u"name"_s).toString(), clone.name);
+    EXPECT_EQ(json, document(payload));
 }

@@ -422,8 +422,6 @@ QJsonValue parse(const QByteArray &bytes)
     return document.array();
 }
 
-namespace {
-
 // Written straight into the output: a long list is mostly plain ASCII, and a temporary per
 // string costs more than the escaping.
 void appendString(QByteArray &out, QStringView text)
@@ -468,6 +466,8 @@ void appendString(QByteArray &out, QStringView text)
     }
     out += '"';
 }
+
+namespace {
 
 void appendNumber(QByteArray &out, const QJsonValue &value)
 {

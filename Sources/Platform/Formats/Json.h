@@ -346,5 +346,7 @@ QJsonValue parse(const QByteArray &bytes);
 QByteArray encodePretty(const QJsonValue &value);
 // No white space, keys sorted.
 QByteArray encodeCompact(const QJsonValue &value);
+// A string as JSON writes it (quoted, escaped, UTF-8), for output written without a document.
+void appendString(QByteArray &out, QStringView text);
 
 } // namespace Json
