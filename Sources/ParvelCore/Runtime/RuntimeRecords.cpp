@@ -122,16 +122,20 @@ public:
         if (!m_recordsUsable)
             return;
         const QStringList names = QDir(m_runtimeRoot).entryList({u"*.json"_s}, QDir::Files, QDir::NoSort);
-        m_recordNames.emplace(names.cbegin(), names.cend());
+        // Kept as identifiers: a long list then asks a set, not a path built for every clone.
+        m_recordIDs.emplace();
+        for (const QString &name : names)
+            if (const QUuid id = QUuid::fromString(QStringView(name).chopped(5)); !id.isNull())
+                m_recordIDs->insert(id);
     }
 
     std::optional<CloneRuntimeRecord> readRecord(const QUuid &cloneID) const
     {
         if (!m_recordsUsable)
             return std::nullopt;
-        const QString path = ParvelPaths::runtimeFile(cloneID, m_runtimeRoot);
-        if (m_recordNames && !m_recordNames->contains(path.mid(path.lastIndexOf(u'/') + 1)))
+        if (m_recordIDs && !m_recordIDs->contains(cloneID))
             return std::nullopt;
+        const QString path = ParvelPaths::runtimeFile(cloneID, m_runtimeRoot);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
@@ -247,7 +251,7 @@ private:
     std::optional<Platform::ProcessTable> m_table;
     std::optional<QHash<QUuid, QList<qint32>>> m_marked;
     std::optional<QList<Platform::RunningApplication>> m_applications;
-    std::optional<QSet<QString>> m_recordNames;
+    std::optional<QSet<QUuid>> m_recordIDs;
 };
 
 } // namespace

@@ -144,6 +144,34 @@ Reader Reader::of(const Value &value, const QString &context)
     return Reader(value, context);
 }
 
+Reader Reader::of(const Value &value, const QString &context, qsizetype index)
+{
+    Reader reader(value, context);
+    reader.m_index = index;
+    if (!value.isObject())
+        throw DecodeError(QStringLiteral("%1: expected an object").arg(reader.context()));
+    return reader;
+}
+
+Reader Reader::nested(const Value &value, QStringView key, qsizetype index) const
+{
+    Reader reader(value, QString());
+    reader.m_parent = this;
+    reader.m_parentKey = key;
+    reader.m_index = index;
+    if (!value.isObject())
+        throw DecodeError(QStringLiteral("%1: expected an object").arg(reader.context()));
+    return reader;
+}
+
+QString Reader::context() const
+{
+    QString text = m_parent ? m_parent->path(m_parentKey) : m_context;
+    if (m_index >= 0)
+        text += QStringLiteral("[%1]").arg(m_index);
+    return text;
+}
+
 bool Reader::has(QStringView key) const
 {
     const Value v = member(key);
@@ -152,7 +180,8 @@ bool Reader::has(QStringView key) const
 
 QString Reader::path(QStringView key) const
 {
-    return m_context.isEmpty() ? key.toString() : m_context + QLatin1Char('.') + key.toString();
+    const QString where = context();
+    return where.isEmpty() ? key.toString() : where + QLatin1Char('.') + key.toString();
 }
 
 void Reader::fail(QStringView key, const char *expected) const

@@ -140,6 +140,7 @@ private:
         bool ascii = true;    // strings: nothing but ASCII
         bool integer = false; // numbers: read as a 64-bit integer
         qint32 count = 0;     // containers: elements or members
+        quint32 keyHash = 0;  // object keys in plain ASCII: keyHashOf their text
         // Strings: where the text starts in the bytes; containers: the node after their last.
         qsizetype position = 0;
         union {
@@ -156,6 +157,16 @@ private:
     // The node after `node` and everything inside it.
     qsizetype after(qsizetype node) const;
     bool keyEquals(const Node &node, QStringView key) const;
+    // Tells most keys apart without comparing them: a record is read with many lookups of
+    // members it does not have.
+    template <class Char>
+    static quint32 keyHashOf(const Char *text, qsizetype length)
+    {
+        quint32 hash = 2166136261u;
+        for (qsizetype i = 0; i < length; ++i)
+            hash = (hash ^ quint32(text[i])) * 16777619u;
+        return hash;
+    }
 
     QByteArray m_bytes;
     std::vector<Node> m_nodes;
@@ -185,6 +196,8 @@ public:
     // Throws unless the value is an object.
     static Reader of(const QJsonValue &value, const QString &context = {});
     static Reader of(const Value &value, const QString &context = {});
+    // An element of a list, found at `context[index]`.
+    static Reader of(const Value &value, const QString &context, qsizetype index);
 
     QJsonObject object() const { return m_object.toJsonValue().toObject(); }
     // Present and not null.
@@ -222,7 +235,12 @@ public:
         const Value v = member(key);
         if (v.isUndefined() || v.isNull())
             return fallback;
-        return Json::enumeration(v, names, path(key));
+        if (!v.isString())
+            fail(key, "text");
+        const QString text = v.toString();
+        if (auto parsed = names.parse(text))
+            return *parsed;
+        failValue(key, text);
     }
 
     // A nested record decoded by `decode(const Reader &)`.
@@ -232,7 +250,7 @@ public:
         const Value v = member(key);
         if (v.isUndefined() || v.isNull())
             return fallback;
-        return decode(Reader::of(v, path(key)));
+        return decode(nested(v, key));
     }
     template <class T, class Decode>
     std::optional<T> optionalRecord(QStringView key, Decode decode) const
@@ -240,7 +258,7 @@ public:
         const Value v = member(key);
         if (v.isUndefined() || v.isNull())
             return std::nullopt;
-        return decode(Reader::of(v, path(key)));
+        return decode(nested(v, key));
     }
     template <class T, class Decode>
     QList<T> records(QStringView key, Decode decode) const;
@@ -252,13 +270,21 @@ public:
 
 private:
     Reader(Value object, QString context);
+    // The reader of a member or of one of its elements, within this one.
+    Reader nested(const Value &value, QStringView key, qsizetype index = -1) const;
     QList<Value> list(QStringView key) const;
+    // Where a member sits, spelled out only for an error: most documents read without one.
+    QString context() const;
     QString path(QStringView key) const;
     [[noreturn]] void fail(QStringView key, const char *expected) const;
     [[noreturn]] void failValue(QStringView key, const QString &value) const;
 
     Value m_object;
     QString m_context;
+    // A nested reader's place: its parent's member, and the element of it when a list.
+    const Reader *m_parent = nullptr;
+    QStringView m_parentKey;
+    qsizetype m_index = -1;
 };
 
 // A JSON array whose elements are records decoded by `decode(const Reader &)`; anything
@@ -272,7 +298,7 @@ QList<T> records(const Value &value, Decode decode, const QString &context = {})
     QList<T> result;
     result.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
-        result.append(decode(Reader::of(items.at(i), context + QStringLiteral("[%1]").arg(i))));
+        result.append(decode(Reader::of(items.at(i), context, i)));
     return result;
 }
 
@@ -284,7 +310,12 @@ QList<T> Reader::records(QStringView key, Decode decode) const
         return {};
     if (!v.isArray())
         fail(key, "a list");
-    return Json::records<T>(v, decode, path(key));
+    const QList<Value> items = v.elements();
+    QList<T> result;
+    result.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        result.append(decode(nested(items.at(i), key, i)));
+    return result;
 }
 
 // Builds one JSON object. Optional fields that hold nothing are left out.

@@ -114,6 +114,9 @@ private:
                     m_openKeys.push_back(qint32(m_nodes.size()));
                     if (m_at == m_end || *m_at != '"' || !string())
                         return false;
+                    Node &key = m_nodes.back();
+                    if (key.ascii && !key.escaped)
+                        key.keyHash = keyHashOf(m_begin + key.position, key.length);
                     skipSpace();
                     if (m_at == m_end || *m_at != ':')
                         return false;
@@ -505,9 +508,12 @@ Value Value::member(QStringView key) const
     // From the last key back: the last of a repeated key is the one that counts.
     const auto &nodes = m_document->m_nodes;
     const Document::Node &object = nodes[size_t(m_node)];
+    const quint32 hash = Document::keyHashOf(key.utf16(), key.size());
     for (qsizetype k = object.count; k-- > 0;) {
         const qint32 name = m_document->m_keys[size_t(object.keys + k)];
-        if (m_document->keyEquals(nodes[size_t(name)], key))
+        const Document::Node &keyNode = nodes[size_t(name)];
+        const bool plain = keyNode.ascii && !keyNode.escaped;
+        if ((!plain || keyNode.keyHash == hash) && m_document->keyEquals(keyNode, key))
             return Value(m_document, name + 1);
     }
     return {};
