@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+
+using namespace Qt::StringLiterals;
 
 using Json::DecodeError;
 using Json::Reader;
@@ -312,4 +315,28 @@ TEST_P(JsonReading, RequiredKeysUnsignedIntegersUuidListsAndRecordLists)
     EXPECT_THROW(reader.records<qint64>(u"ids", value), DecodeError);
     EXPECT_EQ(Json::encodeCompact(Json::Writer().set(QStringLiteral("l"), QList<QUuid>{QUuid()}).object()),
               QByteArray(R"({"l":["00000000-0000-0000-0000-000000000000"]})"));
+}
+
+// An error names where the bad value sits, through nested records and lists.
+TEST_P(JsonReading, ErrorsNameThePathToTheBadValue)
+{
+    const Reader reader = readerFor(R"({"outer": {"list": [{"f": "pear"}, {"f": "plum"}], "inner": {"n": "x"}},
+        "rows": [{"v": 1}, 2], "f": 1})");
+    const auto error = [](const std::function<void()> &read) {
+        try {
+            read();
+        } catch (const DecodeError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const auto fruits = [](const Reader &r) { return r.enumeration(u"f", Fruit::apple, fruitNames); };
+    const auto outer = [&](const Reader &r) { return r.records<Fruit>(u"list", fruits); };
+    const auto inner = [](const Reader &r) { return r.record(u"inner", qint64(0), [](const Reader &n) { return n.integer(u"n"); }); };
+    const auto value = [](const Reader &r) { return r.integer(u"v"); };
+    EXPECT_EQ(error([&] { reader.record(u"outer", QList<Fruit>(), outer); }), u"outer.list[1].f: unexpected value 'plum'"_s);
+    EXPECT_EQ(error([&] { reader.optionalRecord<qint64>(u"outer", inner); }), u"outer.inner.n: expected an integer"_s);
+    EXPECT_EQ(error([&] { reader.records<qint64>(u"rows", value); }), u"rows[1]: expected an object"_s);
+    EXPECT_EQ(error([&] { Json::records<qint64>(reader.value(u"rows"), value, u"top"_s); }), u"top[1]: expected an object"_s);
+    EXPECT_EQ(error([&] { reader.enumeration(u"f", Fruit::apple, fruitNames); }), u"f: expected text"_s);
 }
