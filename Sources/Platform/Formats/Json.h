@@ -107,8 +107,12 @@ private:
     friend class Document;
     Value(const Document *document, qsizetype node);
 
+    // Qt's value, for a value read through Qt's parser; a member lookup that finds nothing
+    // makes none, so it stays cheap.
+    const QJsonValue &json() const;
+
     Type m_type = Type::Undefined;
-    QJsonValue m_json;
+    std::optional<QJsonValue> m_json;
     const Document *m_document = nullptr;
     qsizetype m_node = 0;
 };
@@ -140,7 +144,6 @@ private:
         bool ascii = true;    // strings: nothing but ASCII
         bool integer = false; // numbers: read as a 64-bit integer
         qint32 count = 0;     // containers: elements or members
-        quint32 keyHash = 0;  // object keys in plain ASCII: keyHashOf their text
         // Strings: where the text starts in the bytes; containers: the node after their last.
         qsizetype position = 0;
         union {
@@ -157,22 +160,29 @@ private:
     // The node after `node` and everything inside it.
     qsizetype after(qsizetype node) const;
     bool keyEquals(const Node &node, QStringView key) const;
-    // Tells most keys apart without comparing them: a record is read with many lookups of
-    // members it does not have.
+    // Tells most keys apart without comparing them (a record is read with many lookups of
+    // members it does not have): the length and three characters' low bytes.
     template <class Char>
-    static quint32 keyHashOf(const Char *text, qsizetype length)
+    static quint32 keySignature(const Char *text, qsizetype length)
     {
-        quint32 hash = 2166136261u;
-        for (qsizetype i = 0; i < length; ++i)
-            hash = (hash ^ quint32(text[i])) * 16777619u;
-        return hash;
+        if (length == 0)
+            return 0;
+        const auto low = [](Char c) { return quint32(quint8(c)); };
+        return quint32(quint8(length)) | low(text[0]) << 8 | low(text[length / 2]) << 16 | low(text[length - 1]) << 24;
     }
+    // One key of an object: its node, and its signature (or alwaysCompare for a key with
+    // escapes or other than ASCII, whose bytes are not its characters).
+    struct Key {
+        qint32 node;
+        quint32 signature;
+    };
+    static constexpr quint32 alwaysCompare = 0xFFFFFFFFu;
 
     QByteArray m_bytes;
     std::vector<Node> m_nodes;
-    // Each object's key nodes in order, side by side, so a member is found without walking
-    // over the values between them.
-    std::vector<qint32> m_keys;
+    // Each object's keys in order, side by side, so a member is found without walking over
+    // the values between them.
+    std::vector<Key> m_keys;
     QJsonValue m_fallback;
 };
 

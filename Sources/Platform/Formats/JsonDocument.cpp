@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QVariant>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -35,6 +36,23 @@ bool isContainer(Value::Type type)
     return type == Value::Type::Array || type == Value::Type::Object;
 }
 
+// Bytes a string's text runs over without a closer look: printable ASCII other than the quote
+// and the backslash. Most of a document is such runs.
+constexpr std::array<bool, 256> plainStringBytes = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x80; ++c)
+        table[size_t(c)] = c != '"' && c != '\\';
+    return table;
+}();
+
+// Pretty-printed documents are much indentation.
+constexpr std::array<bool, 256> spaceBytes = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {' ', '\n', '\r', '\t'})
+        table[size_t(uchar(c))] = true;
+    return table;
+}();
+
 } // namespace
 
 // Reads plain JSON (RFC 8259) into nodes, refusing anything else: what it refuses goes to
@@ -42,7 +60,7 @@ bool isContainer(Value::Type type)
 // differently; wherever the two could differ it refuses.
 class Document::Parser {
 public:
-    Parser(const QByteArray &bytes, std::vector<Node> &nodes, std::vector<qint32> &keys)
+    Parser(const QByteArray &bytes, std::vector<Node> &nodes, std::vector<Key> &keys)
         : m_begin(bytes.constData()), m_at(m_begin), m_end(m_begin + bytes.size()), m_nodes(nodes), m_keys(keys)
     {
     }
@@ -64,7 +82,7 @@ private:
 
     void skipSpace()
     {
-        while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+        while (m_at < m_end && spaceBytes[uchar(*m_at)])
             ++m_at;
     }
 
@@ -111,12 +129,12 @@ private:
         } else {
             for (;;) {
                 if (type == Value::Type::Object) {
-                    m_openKeys.push_back(qint32(m_nodes.size()));
+                    const qint32 keyNode = qint32(m_nodes.size());
                     if (m_at == m_end || *m_at != '"' || !string())
                         return false;
-                    Node &key = m_nodes.back();
-                    if (key.ascii && !key.escaped)
-                        key.keyHash = keyHashOf(m_begin + key.position, key.length);
+                    const Node &key = m_nodes.back();
+                    m_openKeys.push_back({keyNode, key.ascii && !key.escaped ? keySignature(m_begin + key.position, key.length)
+                                                                             : alwaysCompare});
                     skipSpace();
                     if (m_at == m_end || *m_at != ':')
                         return false;
@@ -193,6 +211,10 @@ private:
         Node node{Value::Type::String};
         node.position = m_at - m_begin;
         while (m_at < m_end && *m_at != '"') {
+            while (m_at < m_end && plainStringBytes[uchar(*m_at)])
+                ++m_at;
+            if (m_at == m_end || *m_at == '"')
+                break;
             const uchar c = uchar(*m_at);
             if (c < 0x20)
                 return false;
@@ -299,8 +321,8 @@ private:
     const char *m_at;
     const char *const m_end;
     std::vector<Node> &m_nodes;
-    std::vector<qint32> &m_keys;
-    std::vector<qint32> m_openKeys;
+    std::vector<Key> &m_keys;
+    std::vector<Key> m_openKeys;
 };
 
 Document Document::parse(const QByteArray &bytes)
@@ -413,15 +435,21 @@ Value::Value(const Document *document, qsizetype node)
 {
 }
 
+const QJsonValue &Value::json() const
+{
+    static const QJsonValue undefined(QJsonValue::Undefined);
+    return m_json ? *m_json : undefined;
+}
+
 bool Value::toBool() const
 {
-    return m_document ? m_document->m_nodes[size_t(m_node)].truth : m_json.toBool();
+    return m_document ? m_document->m_nodes[size_t(m_node)].truth : json().toBool();
 }
 
 double Value::toDouble() const
 {
     if (!m_document)
-        return m_json.toDouble();
+        return json().toDouble();
     const Document::Node &node = m_document->m_nodes[size_t(m_node)];
     if (node.type != Type::Number)
         return 0;
@@ -431,7 +459,7 @@ double Value::toDouble() const
 QString Value::toString() const
 {
     if (!m_document)
-        return m_json.toString();
+        return json().toString();
     const Document::Node &node = m_document->m_nodes[size_t(m_node)];
     return node.type == Type::String ? m_document->text(node) : QString();
 }
@@ -444,16 +472,16 @@ std::optional<qint64> Value::exactInteger() const
         const Document::Node &node = m_document->m_nodes[size_t(m_node)];
         return node.integer ? std::optional<qint64>(node.integerValue) : Json::exactInteger(node.doubleValue);
     }
-    const QVariant variant = m_json.toVariant();
+    const QVariant variant = json().toVariant();
     if (variant.typeId() == QMetaType::LongLong)
         return variant.toLongLong();
-    return Json::exactInteger(m_json.toDouble());
+    return Json::exactInteger(json().toDouble());
 }
 
 qsizetype Value::size() const
 {
     if (!m_document)
-        return m_type == Type::Array ? m_json.toArray().size() : 0;
+        return m_type == Type::Array ? json().toArray().size() : 0;
     return m_type == Type::Array ? m_document->m_nodes[size_t(m_node)].count : 0;
 }
 
@@ -463,7 +491,7 @@ QList<Value> Value::elements() const
     if (m_type != Type::Array)
         return result;
     if (!m_document) {
-        const QJsonArray array = m_json.toArray();
+        const QJsonArray array = json().toArray();
         result.reserve(array.size());
         for (const QJsonValue &item : array)
             result.append(Value(item));
@@ -484,7 +512,7 @@ QList<std::pair<QString, Value>> Value::members() const
     if (m_type != Type::Object)
         return result;
     if (!m_document) {
-        const QJsonObject object = m_json.toObject();
+        const QJsonObject object = json().toObject();
         for (auto it = object.begin(); it != object.end(); ++it)
             result.append({it.key(), Value(it.value())});
         return result;
@@ -504,17 +532,17 @@ Value Value::member(QStringView key) const
     if (m_type != Type::Object)
         return {};
     if (!m_document)
-        return Value(m_json.toObject().value(key));
+        return Value(json().toObject().value(key));
     // From the last key back: the last of a repeated key is the one that counts.
     const auto &nodes = m_document->m_nodes;
     const Document::Node &object = nodes[size_t(m_node)];
-    const quint32 hash = Document::keyHashOf(key.utf16(), key.size());
+    const quint32 signature = Document::keySignature(key.utf16(), key.size());
+    const Document::Key *keys = m_document->m_keys.data() + object.keys;
     for (qsizetype k = object.count; k-- > 0;) {
-        const qint32 name = m_document->m_keys[size_t(object.keys + k)];
-        const Document::Node &keyNode = nodes[size_t(name)];
-        const bool plain = keyNode.ascii && !keyNode.escaped;
-        if ((!plain || keyNode.keyHash == hash) && m_document->keyEquals(keyNode, key))
-            return Value(m_document, name + 1);
+        const Document::Key &candidate = keys[k];
+        if ((candidate.signature == signature || candidate.signature == Document::alwaysCompare) &&
+            m_document->keyEquals(nodes[size_t(candidate.node)], key))
+            return Value(m_document, candidate.node + 1);
     }
     return {};
 }
@@ -522,7 +550,7 @@ Value Value::member(QStringView key) const
 QJsonValue Value::toJsonValue() const
 {
     if (!m_document)
-        return m_json;
+        return json();
     switch (m_type) {
     case Type::Undefined: return QJsonValue(QJsonValue::Undefined);
     case Type::Null: return QJsonValue();
