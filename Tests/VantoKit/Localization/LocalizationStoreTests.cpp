@@ -7,6 +7,7 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Process/VantoProcessError.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -137,11 +138,12 @@ TEST(VantoLocalizationStore, FolderPrecedence)
     VantoLocalizationStore store({first});
     store.registerSearchDirectory(second);
     store.registerSearchDirectory(first); // already known: stays where it is
+    // The build copies the packs beside its programs, so the source tree's are not read again.
+    ASSERT_TRUE(QFileInfo::exists(Platform::Bundle::main().resourcesPath() + "/Localizations"));
     EXPECT_EQ(store.candidateDirectories(),
               (QStringList{second, first, environment.home().dataHome() + "/Tavenmoor/Localizations/Custom",
                            Platform::Bundle::main().resourcesPath() + "/Localizations",
-                           environment.home().dataHome() + "/Tavenmoor/Localizations",
-                           QStringLiteral(PARVEL_SOURCE_DIR "/Resources/Localizations")}));
+                           environment.home().dataHome() + "/Tavenmoor/Localizations"}));
 
     const QString shared = VantoLocalizationStore::sharedSuiteLocalizationsDirectory();
     const QString custom = VantoLocalizationStore::customLanguagePacksDirectory();

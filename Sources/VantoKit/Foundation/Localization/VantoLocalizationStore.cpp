@@ -184,10 +184,13 @@ QStringList VantoLocalizationStore::candidateDirectories() const
         folders = m_extraSearchDirectories;
     }
     folders.append(customLanguagePacksDirectory());
-    folders.append(Platform::Bundle::main().resourcesPath() + QStringLiteral("/Localizations"));
+    const QString bundled = Platform::Bundle::main().resourcesPath() + QStringLiteral("/Localizations");
+    folders.append(bundled);
     folders.append(sharedSuiteLocalizationsDirectory());
-    // The packs of a source checkout, for builds run from the build folder.
-    folders.append(QStringLiteral(PARVEL_SOURCE_ROOT "/Resources/Localizations"));
+    // The packs of a source checkout, for a program that has none beside it: a build copies
+    // them there, and reading both would read every pack twice.
+    if (!QFileInfo::exists(bundled))
+        folders.append(QStringLiteral(PARVEL_SOURCE_ROOT "/Resources/Localizations"));
     return folders;
 }
 
