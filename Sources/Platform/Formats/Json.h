@@ -76,7 +76,7 @@ class Document;
 // Document parsed: the typed reads below work the same on both.
 class Value {
 public:
-    enum class Type { Undefined, Null, Bool, Number, String, Array, Object };
+    enum class Type : quint8 { Undefined, Null, Bool, Number, String, Array, Object };
 
     Value() = default;
     Value(const QJsonValue &value);
@@ -145,7 +145,8 @@ private:
         bool integer = false; // numbers: read as a 64-bit integer
         qint32 count = 0;     // containers: elements or members
         // Strings: where the text starts in the bytes; containers: the node after their last.
-        qsizetype position = 0;
+        // Documents read in place stay under 2 GiB, so 32 bits hold it and a node takes 24 bytes.
+        qint32 position = 0;
         union {
             qsizetype length = 0; // strings
             qsizetype keys;       // objects: where their key nodes start in m_keys

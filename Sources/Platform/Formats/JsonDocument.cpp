@@ -162,7 +162,7 @@ private:
         if (m_nodes.size() > size_t(std::numeric_limits<qint32>::max()))
             return false;
         m_nodes[size_t(index)].count = qint32(count);
-        m_nodes[size_t(index)].position = qsizetype(m_nodes.size());
+        m_nodes[size_t(index)].position = qint32(m_nodes.size());
         if (type == Value::Type::Object) {
             m_nodes[size_t(index)].keys = qsizetype(m_keys.size());
             m_keys.insert(m_keys.end(), m_openKeys.begin() + qsizetype(openKeys), m_openKeys.end());
@@ -209,7 +209,7 @@ private:
     {
         ++m_at;
         Node node{Value::Type::String};
-        node.position = m_at - m_begin;
+        node.position = qint32(m_at - m_begin);
         while (m_at < m_end && *m_at != '"') {
             while (m_at < m_end && plainStringBytes[uchar(*m_at)])
                 ++m_at;
@@ -327,10 +327,14 @@ private:
 
 Document Document::parse(const QByteArray &bytes)
 {
+    static_assert(sizeof(Node) == 24);
     Document document;
     document.m_bytes = bytes;
-    document.m_nodes.reserve(size_t(bytes.size() / 16 + 1));
-    if (Parser(document.m_bytes, document.m_nodes, document.m_keys).document())
+    // Positions are 32 bits; a larger document goes to Qt's parser, which refuses it.
+    const bool small = bytes.size() < std::numeric_limits<qint32>::max();
+    if (small)
+        document.m_nodes.reserve(size_t(bytes.size() / 16 + 1));
+    if (small && Parser(document.m_bytes, document.m_nodes, document.m_keys).document())
         return document;
     document.m_nodes.clear();
     document.m_nodes.shrink_to_fit();
