@@ -330,7 +330,7 @@ Document Document::parse(const QByteArray &bytes)
     static_assert(sizeof(Node) == 24);
     Document document;
     document.m_bytes = bytes;
-    // Positions are 32 bits; a larger document goes to Qt's parser, which refuses it.
+    // Positions are 32 bits; a larger document goes to Qt's parser.
     const bool small = bytes.size() < std::numeric_limits<qint32>::max();
     if (small)
         document.m_nodes.reserve(size_t(bytes.size() / 16 + 1));
