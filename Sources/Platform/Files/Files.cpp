@@ -1,5 +1,7 @@
 #include "Platform/Files/Files.h"
 
+#include "Platform/System/LargeBuffers.h"
+
 #include "Platform/Files/FileDescriptor.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
@@ -248,6 +250,7 @@ QByteArray readRegularFile(const QString &path, qint64 maxBytes)
         throw FileError(path, QFileDevice::OpenError,
                         u"it is larger than %1, so it is not read"_s.arg(formatByteCount(maxBytes, ByteCountStyle::Memory)));
     QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
+    adviseHugePages(bytes.data(), size_t(bytes.size()));
     qsizetype filled = 0;
     while (filled < bytes.size()) {
         const ssize_t n = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/System/LargeBuffers.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -308,6 +310,7 @@ QList<T> records(const Value &value, Decode decode, const QString &context = {})
     const QList<Value> items = value.elements();
     QList<T> result;
     result.reserve(items.size());
+    Platform::adviseHugePages(result.data(), size_t(result.capacity()) * sizeof(T));
     for (qsizetype i = 0; i < items.size(); ++i)
         result.append(decode(Reader::of(items.at(i), context, i)));
     return result;

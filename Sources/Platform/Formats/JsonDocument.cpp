@@ -1,5 +1,7 @@
 #include "Platform/Formats/Json.h"
 
+#include "Platform/System/LargeBuffers.h"
+
 #include <QMap>
 #include <QVariant>
 
@@ -332,8 +334,10 @@ Document Document::parse(const QByteArray &bytes)
     document.m_bytes = bytes;
     // Positions are 32 bits; a larger document goes to Qt's parser.
     const bool small = bytes.size() < std::numeric_limits<qint32>::max();
-    if (small)
+    if (small) {
         document.m_nodes.reserve(size_t(bytes.size() / 16 + 1));
+        Platform::adviseHugePages(document.m_nodes.data(), document.m_nodes.capacity() * sizeof(Node));
+    }
     if (small && Parser(document.m_bytes, document.m_nodes, document.m_keys).document())
         return document;
     document.m_nodes.clear();

@@ -1,0 +1,19 @@
+#include "Platform/System/LargeBuffers.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace Platform {
+
+void adviseHugePages(void *data, std::size_t bytes)
+{
+    constexpr std::uintptr_t hugePage = 2u << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(hugePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+}
+
+} // namespace Platform
