@@ -1,10 +1,9 @@
 #include "Platform/Files/Files.h"
 
-#include "Platform/System/LargeBuffers.h"
-
 #include "Platform/Files/FileDescriptor.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
+#include "Platform/Files/HeapTuning.h"
 #include "Platform/Text/ByteCountFormatter.h"
 
 #include <QDateTime>

@@ -1,8 +1,10 @@
 #include "Platform/Files/HeapTuning.h"
 
+#include <cstdint>
 #include <mutex>
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 namespace Platform {
 
@@ -10,6 +12,16 @@ void keepHeapForRepeatedBuffers()
 {
     static std::once_flag once;
     std::call_once(once, [] { mallopt(M_TOP_PAD, 8 * 1024 * 1024); });
+}
+
+void adviseHugePages(void *data, std::size_t bytes)
+{
+    constexpr std::uintptr_t hugePage = 2u << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(hugePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
 }
 
 } // namespace Platform

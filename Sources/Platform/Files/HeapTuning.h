@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // Work that allocates and frees the same large buffers once per file (compression state of
 // each zip entry) would otherwise hand the memory back to the system after every file and
 // fault it in again for the next, which costs more than the compression itself on some
@@ -8,5 +10,11 @@
 namespace Platform {
 
 void keepHeapForRepeatedBuffers();
+
+// Asks the kernel to back the whole 2 MiB pages inside a large buffer with huge pages, so
+// filling it costs a fault per 2 MiB rather than per 4 KiB: on a virtual machine a first
+// touch of a page is dear, and a long store is read into a few large buffers. Only advice:
+// it changes nothing the buffer holds, and does nothing where transparent huge pages are off.
+void adviseHugePages(void *data, std::size_t bytes);
 
 } // namespace Platform

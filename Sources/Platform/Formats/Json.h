@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/System/LargeBuffers.h"
+#include "Platform/Files/HeapTuning.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "Platform/Formats/Json.h"
 
-#include "Platform/System/LargeBuffers.h"
+#include "Platform/Files/HeapTuning.h"
 
 #include <QMap>
 #include <QVariant>
