@@ -90,8 +90,14 @@ void FilteredClonesOf1000(benchmark::State &state)
     wait(model->refreshRuntimeStatuses());
     wait(model->refreshProfileSizes());
     model->setSortOrder(CloneSortOrder(state.range(0)));
-    model->setSearchQuery(state.range(1) ? u"work"_s : QString());
+    const QString query = state.range(1) ? u"work"_s : QString();
     for (auto _ : state) {
+        // The model keeps the list until the search changes: a change and back makes it build
+        // the list again, as a keystroke does.
+        state.PauseTiming();
+        model->setSearchQuery(u"-"_s);
+        model->setSearchQuery(query);
+        state.ResumeTiming();
         QList<CloneInstance> list = model->filteredClones();
         benchmark::DoNotOptimize(list);
     }

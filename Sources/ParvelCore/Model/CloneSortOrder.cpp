@@ -37,11 +37,25 @@ void sortWithFacts(QList<CloneInstance> &clones, Fact fact, Before before)
     std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) {
         return before(clones.at(a.second), a.first, clones.at(b.second), b.first);
     });
-    QList<CloneInstance> sorted;
-    sorted.reserve(clones.size());
-    for (const auto &row : rows)
-        sorted.append(std::move(clones[row.second]));
-    clones = std::move(sorted);
+    // The order is applied in place, a cycle at a time: a second list of records would be a
+    // megabyte of fresh memory for every keystroke in the search of a long list.
+    std::vector<qsizetype> from(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k)
+        from[k] = rows[k].second;
+    for (qsizetype start = 0; start < qsizetype(from.size()); ++start) {
+        if (from[size_t(start)] == start)
+            continue;
+        CloneInstance held = std::move(clones[start]);
+        qsizetype k = start;
+        while (from[size_t(k)] != start) {
+            const qsizetype next = from[size_t(k)];
+            clones[k] = std::move(clones[next]);
+            from[size_t(k)] = k;
+            k = next;
+        }
+        clones[k] = std::move(held);
+        from[size_t(k)] = k;
+    }
 }
 
 } // namespace

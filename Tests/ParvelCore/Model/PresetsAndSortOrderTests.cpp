@@ -4,6 +4,7 @@
 #include "ParvelCore/Model/WebAppPreset.h"
 #include "ParvelCore/Model/WebAppUserAgentPreset.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -98,4 +99,27 @@ TEST(CloneSortOrder, RecentlyLaunchedNameAndDisk)
         byId.insert(c.id, sizes.value(c.name));
     sortClones(bySize, CloneSortOrder::largestDisk, {nullptr, [&](const QUuid &id) { return byId.value(id); }});
     EXPECT_EQ(names(bySize), QStringList({u"big"_s, u"small"_s, u"unmeasured"_s}));
+}
+
+// A long list with many equal sizes comes out as a stable sort of it does, whatever cycles
+// the reordering runs through.
+TEST(CloneSortOrder, ALongListBySizeKeepsEqualSizesInTheirOrder)
+{
+    QList<CloneInstance> list;
+    QHash<QUuid, quint64> sizes;
+    std::vector<std::pair<quint64, QString>> expected;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 500; ++i) {
+        const CloneInstance c = clone(QString::number(i), i);
+        const quint64 size = random.bounded(20);
+        sizes.insert(c.id, size);
+        list.append(c);
+        expected.emplace_back(size, c.name);
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QStringList expectedNames;
+    for (const auto &[size, name] : expected)
+        expectedNames.append(name);
+    sortClones(list, CloneSortOrder::largestDisk, {nullptr, [&](const QUuid &id) { return sizes.value(id); }});
+    EXPECT_EQ(names(list), expectedNames);
 }
