@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Support/ImageBytes.h"
 #include "Support/Screenshots.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
@@ -53,11 +53,7 @@ inline QByteArray squarePng(int side, const QColor &fill)
 {
     QImage image(side, side, QImage::Format_ARGB32);
     image.fill(fill);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodedImage(image);
 }
 
 // Whether the widget would be on screen were its window shown.

@@ -2,8 +2,8 @@
 
 #include "Platform/Formats/Icns.h"
 #include "Platform/Formats/PropertyList.h"
+#include "Support/ImageBytes.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -21,11 +21,7 @@ inline QImage solid(const QColor &colour, int size = 64)
 
 inline QByteArray png(const QImage &image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodedImage(image);
 }
 
 inline QString writePng(const QString &path, const QColor &colour, int size = 64)

@@ -1,9 +1,9 @@
 #include "../KitProbe.h"
+#include "Support/ImageBytes.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/Programs.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 
@@ -24,10 +24,7 @@ TEST(VantoFeedbackSheetProbe, ShowsTheSheetAfterChoosingAndPasting)
     // Only pictures attach; the type follows the name.
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    QByteArray picture;
-    QBuffer buffer(&picture);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray picture = encodedImage(image);
     const QString png = file(u"diagram.png"_s, picture);
     const QString gif = file(u"anim.GIF"_s, picture);
     const QString png2 = home.filePath(u"shots.png"_s);

@@ -1,12 +1,12 @@
 #include "Platform/Desktop/UrlOpener.h"
 #include "Support/FileTesting.h"
+#include "Support/ImageBytes.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
 #include "SessionReplies.h"
 #include "VantoKit/Chrome/VantoFeedbackSheetState.h"
 #include "VantoKit/Feedback/VantoFeedbackService.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -36,11 +36,7 @@ QByteArray imageBytes(const char *format, QColor color = Qt::blue)
 {
     QImage image(8, 6, QImage::Format_RGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return encodedImage(image, format);
 }
 
 void putOnClipboard(const QString &type, const QByteArray &data)

@@ -1,6 +1,7 @@
 #include "../Chrome/ChromeTesting.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "Support/FileTesting.h"
+#include "Support/ImageBytes.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
 #include "SessionReplies.h"
@@ -14,7 +15,6 @@
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -80,11 +80,7 @@ QByteArray pngBytes(const QColor &color)
 {
     QImage image(320, 200, QImage::Format_RGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodedImage(image);
 }
 
 } // namespace
