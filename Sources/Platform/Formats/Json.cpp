@@ -575,10 +575,10 @@ void appendValue(QByteArray &out, const QJsonValue &value, int depth, bool prett
 
 } // namespace
 
-QByteArray encodePretty(const QJsonValue &value)
+QByteArray encodePretty(const QJsonValue &value, int depth)
 {
     QByteArray out;
-    appendValue(out, value, 0, true);
+    appendValue(out, value, depth, true);
     return out;
 }
 

@@ -104,6 +104,9 @@ public:
     // An object's member (the last one of that key); undefined when it has none.
     Value member(QStringView key) const;
     QJsonValue toJsonValue() const;
+    // The bytes an object or array was read from in place, from its bracket to its closing
+    // one; empty for any other value.
+    QByteArrayView source() const;
 
 private:
     friend class Document;
@@ -149,9 +152,13 @@ private:
         // Strings: where the text starts in the bytes; containers: the node after their last.
         // Documents read in place stay under 2 GiB, so 32 bits hold it and a node takes 24 bytes.
         qint32 position = 0;
+        qint32 start = 0; // containers: where their opening bracket is in the bytes
         union {
             qsizetype length = 0; // strings
-            qsizetype keys;       // objects: where their key nodes start in m_keys
+            struct {
+                qint32 keys; // objects: where their key nodes start in m_keys
+                qint32 end;  // containers: the byte after their closing bracket
+            } span;
             qint64 integerValue;
             double doubleValue;
             bool truth;
@@ -387,8 +394,9 @@ private:
 // Parses a document; throws DecodeError for malformed JSON. Nesting deeper than Qt's
 // parser allows is malformed too.
 QJsonValue parse(const QByteArray &bytes);
-// Pretty-printed: two spaces per level, one member per line, keys sorted.
-QByteArray encodePretty(const QJsonValue &value);
+// Pretty-printed: two spaces per level, one member per line, keys sorted. `depth` indents it
+// as a value nested that deep, so it can be put among values written earlier.
+QByteArray encodePretty(const QJsonValue &value, int depth = 0);
 // No white space, keys sorted.
 QByteArray encodeCompact(const QJsonValue &value);
 // A string as JSON writes it (quoted, escaped, UTF-8), for output written without a document.

@@ -121,6 +121,7 @@ private:
             return false;
         const qsizetype index = qsizetype(m_nodes.size());
         m_nodes.push_back(Node{type});
+        m_nodes.back().start = qint32(m_at - m_begin);
         ++m_at;
         skipSpace();
         qsizetype count = 0;
@@ -163,10 +164,14 @@ private:
             return false;
         if (m_nodes.size() > size_t(std::numeric_limits<qint32>::max()))
             return false;
-        m_nodes[size_t(index)].count = qint32(count);
-        m_nodes[size_t(index)].position = qint32(m_nodes.size());
+        if (m_keys.size() + m_openKeys.size() > size_t(std::numeric_limits<qint32>::max()))
+            return false;
+        Node &node = m_nodes[size_t(index)];
+        node.count = qint32(count);
+        node.position = qint32(m_nodes.size());
+        node.span.end = qint32(m_at - m_begin);
         if (type == Value::Type::Object) {
-            m_nodes[size_t(index)].keys = qsizetype(m_keys.size());
+            node.span.keys = qint32(m_keys.size());
             m_keys.insert(m_keys.end(), m_openKeys.begin() + qsizetype(openKeys), m_openKeys.end());
             m_openKeys.resize(openKeys);
         }
@@ -545,7 +550,7 @@ Value Value::member(QStringView key) const
     const auto &nodes = m_document->m_nodes;
     const Document::Node &object = nodes[size_t(m_node)];
     const quint32 signature = Document::keySignature(key.utf16(), key.size());
-    const Document::Key *keys = m_document->m_keys.data() + object.keys;
+    const Document::Key *keys = m_document->m_keys.data() + object.span.keys;
     for (qsizetype k = object.count; k-- > 0;) {
         const Document::Key &candidate = keys[k];
         if ((candidate.signature == signature || candidate.signature == Document::alwaysCompare) &&
@@ -553,6 +558,14 @@ Value Value::member(QStringView key) const
             return Value(m_document, candidate.node + 1);
     }
     return {};
+}
+
+QByteArrayView Value::source() const
+{
+    if (!m_document || !isContainer(m_type))
+        return {};
+    const Document::Node &node = m_document->m_nodes[size_t(m_node)];
+    return QByteArrayView(m_document->m_bytes).sliced(node.start, node.span.end - node.start);
 }
 
 QJsonValue Value::toJsonValue() const
