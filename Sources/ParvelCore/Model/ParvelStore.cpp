@@ -4,6 +4,8 @@
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileLock.h"
 #include "Platform/Files/Files.h"
+#include "Platform/Files/HeapTuning.h"
+#include "Platform/Formats/JsonElements.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -50,12 +52,6 @@ struct StoredList {
     StoreReadReport report;
 };
 
-QByteArray recordBytes(const Json::Value &value)
-{
-    const QByteArrayView source = value.source();
-    return source.isEmpty() ? Json::encodePretty(value.toJsonValue(), 1) : source.toByteArray();
-}
-
 // The error, after the record's name and id where it has them as text, so a person can tell
 // which record it was.
 QString recordProblem(const Json::Value &record, const Json::DecodeError &error)
@@ -71,25 +67,52 @@ QString recordProblem(const Json::Value &record, const Json::DecodeError &error)
 }
 
 // Each element decoded on its own: one that fails is set aside with its bytes, and the others
-// still read. Only a file that is no list at all fails as a whole.
+// still read. Only a file that is no list at all fails as a whole. A list is read one record
+// at a time, so what the reader holds besides the file is one record's nodes; the sources
+// point into `bytes`.
 template <class T, class Decode>
-StoredList<T> decodeList(const Json::Value &root, Decode decode, const QString &fileName)
+StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &fileName, qsizetype limit)
 {
-    if (!root.isArray())
-        throw Json::DecodeError(u"%1: expected a list"_s.arg(fileName));
-    const QList<Json::Value> elements = root.elements();
     StoredList<T> list;
-    list.items.reserve(elements.size());
-    list.sources.reserve(elements.size());
-    Platform::adviseHugePages(list.items.data(), size_t(list.items.capacity()) * sizeof(T));
-    for (qsizetype i = 0; i < elements.size(); ++i) {
+    const auto decodeOne = [&](const Json::Value &element, QByteArrayView source, qsizetype i) {
         try {
-            list.items.append(decode(Json::Reader::of(elements.at(i), fileName, i)));
-            list.sources.append(elements.at(i).source());
+            list.items.append(decode(Json::Reader::of(element, fileName, i)));
+            list.sources.append(source);
         } catch (const Json::DecodeError &error) {
-            list.setAside.append(recordBytes(elements.at(i)));
-            list.report.recordProblems.append(recordProblem(elements.at(i), error));
+            list.setAside.append(source.isEmpty() ? Json::encodePretty(element.toJsonValue(), 1) : source.toByteArray());
+            list.report.recordProblems.append(recordProblem(element, error));
         }
+    };
+    const auto reserve = [&](qsizetype count) {
+        if (count > limit)
+            throw Json::DecodeError(u"%1: more than %2 records"_s.arg(fileName).arg(limit));
+        list.items.reserve(count);
+        list.sources.reserve(count);
+        Platform::adviseHugePages(list.items.data(), size_t(list.items.capacity()) * sizeof(T));
+    };
+    if (const std::optional<QList<QByteArrayView>> elements = Json::arrayElements(bytes, limit)) {
+        reserve(elements->size());
+        for (qsizetype i = 0; i < elements->size(); ++i) {
+            const QByteArrayView source = elements->at(i);
+            try {
+                const Json::Document record =
+                    Json::Document::parse(QByteArray::fromRawData(source.data(), source.size()));
+                decodeOne(record.root(), source, i);
+            } catch (const Json::DecodeError &error) {
+                list.setAside.append(source.toByteArray());
+                list.report.recordProblems.append(error.message().prepend(u"%1[%2]: "_s.arg(fileName).arg(i)));
+            }
+        }
+    } else {
+        // What the in-place reader does not take is read whole by Qt's parser, as before.
+        const Json::Document document = Json::Document::parse(bytes);
+        const Json::Value root = document.root();
+        if (!root.isArray())
+            throw Json::DecodeError(u"%1: expected a list"_s.arg(fileName));
+        const QList<Json::Value> values = root.elements();
+        reserve(values.size());
+        for (qsizetype i = 0; i < values.size(); ++i)
+            decodeOne(values.at(i), QByteArrayView(), i);
     }
     list.originals = list.items;
     return list;
@@ -135,18 +158,22 @@ void renameRepeatedIds(StoredList<CloneInstance> &list)
     }
 }
 
-StoredList<CloneInstance> decodeClones(const Json::Value &value)
+// Twice the largest store anyone is known to keep; a file with more was not written by
+// Parvel, and reading it would only cost memory.
+constexpr qsizetype cloneLimit = 100'000;
+
+template <CloneInstance (*decode)(const Json::Reader &)>
+StoredList<CloneInstance> decodeClones(const QByteArray &bytes)
 {
-    StoredList<CloneInstance> list = decodeList<CloneInstance>(value, CloneInstance::fromJson, clonesFile);
+    StoredList<CloneInstance> list = decodeList<CloneInstance>(bytes, decode, clonesFile, cloneLimit);
     renameRepeatedIds(list);
     return list;
 }
 
-StoredList<CloneWorkspaceGroup> decodeGroups(const Json::Value &value)
+StoredList<CloneWorkspaceGroup> decodeGroups(const QByteArray &bytes)
 {
-    if (value.size() > groupLimit)
-        throw Json::DecodeError(u"%1: more than %2 groups"_s.arg(groupsFile).arg(groupLimit));
-    StoredList<CloneWorkspaceGroup> list = decodeList<CloneWorkspaceGroup>(value, CloneWorkspaceGroup::fromJson, groupsFile);
+    StoredList<CloneWorkspaceGroup> list =
+        decodeList<CloneWorkspaceGroup>(bytes, CloneWorkspaceGroup::fromJson, groupsFile, groupLimit);
     for (qsizetype i = 0; i < list.items.size(); ++i)
         if (list.items.at(i).cloneIDs.size() > groupMemberLimit)
             throw Json::DecodeError(u"%1[%2]: more than %3 members"_s.arg(groupsFile).arg(i).arg(groupMemberLimit));
@@ -158,23 +185,22 @@ ParvelSettings decodeSettings(const Json::Value &value)
     return ParvelSettings::fromJson(Json::Reader::of(value, settingsFile));
 }
 
-// A record changed by a save keeps the keys it had that this version does not write.
-QByteArray mergedRecord(const CloneInstance &original, QByteArrayView source, const CloneInstance &saved)
+// A record changed by a save keeps the keys it had that this version does not write: the
+// keys whose value the change made differ are set (or removed, when no longer written) in
+// what the file held.
+template <class T>
+QByteArray mergedRecord(const T &original, QByteArrayView source, const T &saved)
 {
-    QJsonObject object = source.isEmpty() ? original.toJson() : Json::parse(source.toByteArray()).toObject();
-    const QJsonObject changed = CloneInstance::changedFields(original, saved);
-    for (auto it = changed.begin(); it != changed.end(); ++it) {
-        if (it.value().isNull())
-            object.remove(it.key());
-        else
+    const QJsonObject before = original.toJson();
+    const QJsonObject after = saved.toJson();
+    QJsonObject object = source.isEmpty() ? after : Json::parse(source.toByteArray()).toObject();
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (before.value(it.key()) != it.value())
             object.insert(it.key(), it.value());
-    }
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!after.contains(it.key()))
+            object.remove(it.key());
     return Json::encodePretty(object, 1);
-}
-
-QByteArray mergedRecord(const CloneWorkspaceGroup &, QByteArrayView, const CloneWorkspaceGroup &saved)
-{
-    return Json::encodePretty(saved.toJson(), 1);
 }
 
 // The list as encodePretty writes it, with each record the save left as it was read written
@@ -182,10 +208,17 @@ QByteArray mergedRecord(const CloneWorkspaceGroup &, QByteArrayView, const Clone
 template <class T>
 QByteArray encodeList(const QList<T> &items, const StoredList<T> &stored)
 {
+    // Groups may repeat an id: such records are written afresh, never over another's bytes.
+    constexpr qsizetype repeated = -2;
     QHash<QUuid, qsizetype> byId;
     byId.reserve(stored.items.size());
-    for (qsizetype i = 0; i < stored.items.size(); ++i)
-        byId.insert(stored.items.at(i).id, i);
+    for (qsizetype i = 0; i < stored.items.size(); ++i) {
+        const auto it = byId.find(stored.items.at(i).id);
+        if (it == byId.end())
+            byId.insert(stored.items.at(i).id, i);
+        else
+            *it = repeated;
+    }
     if (items.isEmpty())
         return "[]";
     QByteArray out = "[";
@@ -193,7 +226,7 @@ QByteArray encodeList(const QList<T> &items, const StoredList<T> &stored)
         out += i == 0 ? "\n  " : ",\n  ";
         const T &item = items.at(i);
         const qsizetype at = byId.value(item.id, -1);
-        if (at < 0)
+        if (at < 0) // new, or its id repeated
             out += Json::encodePretty(item.toJson(), 1);
         else if (item == stored.items.at(at) && !stored.sources.at(at).isEmpty() && !stored.renamed.contains(at))
             out += stored.sources.at(at);
@@ -237,8 +270,7 @@ StoreRead<T> readList(const QString &path, Decode decode)
     read.report.file = path;
     if (const std::optional<QByteArray> bytes = readStoreFile(path, false)) {
         try {
-            const Json::Document document = Json::Document::parse(*bytes);
-            StoredList<T> list = decode(document.root());
+            StoredList<T> list = decode(*bytes);
             read.items = std::move(list.items);
             read.report = std::move(list.report);
             read.report.file = path;
@@ -336,13 +368,11 @@ QList<T> updateList(const QString &root, const QString &path, Decode decode,
     std::optional<Platform::FileLock> lock;
     lockForUpdate(lock, root, path);
     StoredList<T> stored;
-    const std::optional<QByteArray> bytes = readStoreFile(path, true);
     // Holds the bytes the stored records point into until the file is written.
-    std::optional<Json::Document> document;
+    const std::optional<QByteArray> bytes = readStoreFile(path, true);
     if (bytes) {
         try {
-            document.emplace(Json::Document::parse(*bytes));
-            stored = decode(document->root());
+            stored = decode(*bytes);
         } catch (const Json::DecodeError &error) {
             keepUndecodableFile(path, error.message());
             stored = {};
@@ -424,7 +454,13 @@ QList<CloneWorkspaceGroup> ParvelStore::loadGroups() const
 StoreRead<CloneInstance> ParvelStore::readClones() const
 {
     const std::lock_guard guard(m_lock);
-    return readList<CloneInstance>(filePath(clonesFile), decodeClones);
+    return readList<CloneInstance>(filePath(clonesFile), decodeClones<CloneInstance::fromJson>);
+}
+
+StoreRead<CloneInstance> ParvelStore::readCloneList() const
+{
+    const std::lock_guard guard(m_lock);
+    return readList<CloneInstance>(filePath(clonesFile), decodeClones<CloneInstance::fromJsonOwnFields>);
 }
 
 StoreRead<CloneWorkspaceGroup> ParvelStore::readGroups() const
@@ -442,7 +478,7 @@ ParvelSettings ParvelStore::loadSettings() const
 QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<CloneInstance> &)> &change)
 {
     const std::lock_guard guard(m_lock);
-    return updateList<CloneInstance>(m_rootDirectory, filePath(clonesFile), decodeClones, change);
+    return updateList<CloneInstance>(m_rootDirectory, filePath(clonesFile), decodeClones<CloneInstance::fromJson>, change);
 }
 
 QList<CloneWorkspaceGroup> ParvelStore::updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change)

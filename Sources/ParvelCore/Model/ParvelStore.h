@@ -82,6 +82,11 @@ public:
     ParvelSettings loadSettings() const;
     // The same lists, with what the read could not take as it stands.
     StoreRead<CloneInstance> readClones() const;
+    // The clones with their own fields only (CloneInstance::fromJsonOwnFields): what a list
+    // shows, read at a fraction of the cost; never for saving. A record is checked as far as
+    // it is read: one whose launch options do not decode is listed, and left out by the next
+    // full read (a save then sets it aside; `doctor` and the studio name it).
+    StoreRead<CloneInstance> readCloneList() const;
     StoreRead<CloneWorkspaceGroup> readGroups() const;
 
     // Applies `change` to the value as stored now (as a load reads it) and saves the result,

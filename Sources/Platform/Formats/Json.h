@@ -44,10 +44,12 @@ struct EnumNames {
                 return QString::fromUtf8(text.data(), qsizetype(text.size()));
         return {};
     }
+    // Names are ASCII: compared as they are, with nothing made for each (a store reads
+    // thousands of these).
     std::optional<E> parse(QStringView text) const
     {
         for (const auto &[e, name] : entries)
-            if (text == QString::fromUtf8(name.data(), qsizetype(name.size())))
+            if (text == QLatin1StringView(name.data(), qsizetype(name.size())))
                 return e;
         return std::nullopt;
     }
@@ -104,9 +106,6 @@ public:
     // An object's member (the last one of that key); undefined when it has none.
     Value member(QStringView key) const;
     QJsonValue toJsonValue() const;
-    // The bytes an object or array was read from in place, from its bracket to its closing
-    // one; empty for any other value.
-    QByteArrayView source() const;
 
 private:
     friend class Document;
@@ -152,13 +151,9 @@ private:
         // Strings: where the text starts in the bytes; containers: the node after their last.
         // Documents read in place stay under 2 GiB, so 32 bits hold it and a node takes 24 bytes.
         qint32 position = 0;
-        qint32 start = 0; // containers: where their opening bracket is in the bytes
         union {
             qsizetype length = 0; // strings
-            struct {
-                qint32 keys; // objects: where their key nodes start in m_keys
-                qint32 end;  // containers: the byte after their closing bracket
-            } span;
+            qsizetype keys;       // objects: where their key nodes start in m_keys
             qint64 integerValue;
             double doubleValue;
             bool truth;

@@ -1,4 +1,5 @@
 #include "Platform/Formats/Json.h"
+#include "Platform/Formats/JsonElements.h"
 
 #include "Platform/Files/HeapTuning.h"
 
@@ -55,7 +56,89 @@ constexpr std::array<bool, 256> spaceBytes = [] {
     return table;
 }();
 
+// What ends a run between strings and brackets at the top of an array.
+constexpr std::array<bool, 256> structureBytes = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {'"', '{', '}', '[', ']', ','})
+        table[size_t(uchar(c))] = true;
+    return table;
+}();
+
 } // namespace
+
+std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView bytes, qsizetype limit)
+{
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    const auto skipSpace = [&] {
+        while (at < end && spaceBytes[uchar(*at)])
+            ++at;
+    };
+    skipSpace();
+    if (at == end || *at != '[')
+        return std::nullopt;
+    ++at;
+    skipSpace();
+    QList<QByteArrayView> elements;
+    if (at < end && *at == ']') {
+        ++at;
+        skipSpace();
+        return at == end ? std::optional(elements) : std::nullopt;
+    }
+    for (;;) {
+        const char *const start = at;
+        qsizetype depth = 0;
+        for (;;) {
+            while (at < end && !structureBytes[uchar(*at)])
+                ++at;
+            if (at == end)
+                return std::nullopt;
+            const char c = *at;
+            if (c == '"') {
+                // To the quote that ends the string: the first not escaped by an odd run of
+                // backslashes (memchr runs far faster than a byte loop over long texts).
+                const char *quote = at;
+                for (;;) {
+                    quote = static_cast<const char *>(std::memchr(quote + 1, '"', size_t(end - quote - 1)));
+                    if (!quote)
+                        return std::nullopt;
+                    const char *slashes = quote;
+                    while (slashes[-1] == '\\')
+                        --slashes;
+                    if ((quote - slashes) % 2 == 0)
+                        break;
+                }
+                at = quote;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0) {
+                break; // the comma after the element
+            }
+            ++at;
+        }
+        if (*at == '}')
+            return std::nullopt;
+        const char *last = at;
+        while (last > start && spaceBytes[uchar(last[-1])])
+            --last;
+        if (last == start)
+            return std::nullopt;
+        elements.append(QByteArrayView(start, last - start));
+        if (elements.size() > limit)
+            return elements;
+        if (*at == ']') {
+            ++at;
+            skipSpace();
+            return at == end ? std::optional(elements) : std::nullopt;
+        }
+        ++at;
+        skipSpace();
+    }
+}
 
 // Reads plain JSON (RFC 8259) into nodes, refusing anything else: what it refuses goes to
 // Qt's parser, which decides. So it must never take what Qt's parser refuses, nor read a value
@@ -121,7 +204,6 @@ private:
             return false;
         const qsizetype index = qsizetype(m_nodes.size());
         m_nodes.push_back(Node{type});
-        m_nodes.back().start = qint32(m_at - m_begin);
         ++m_at;
         skipSpace();
         qsizetype count = 0;
@@ -164,14 +246,10 @@ private:
             return false;
         if (m_nodes.size() > size_t(std::numeric_limits<qint32>::max()))
             return false;
-        if (m_keys.size() + m_openKeys.size() > size_t(std::numeric_limits<qint32>::max()))
-            return false;
-        Node &node = m_nodes[size_t(index)];
-        node.count = qint32(count);
-        node.position = qint32(m_nodes.size());
-        node.span.end = qint32(m_at - m_begin);
+        m_nodes[size_t(index)].count = qint32(count);
+        m_nodes[size_t(index)].position = qint32(m_nodes.size());
         if (type == Value::Type::Object) {
-            node.span.keys = qint32(m_keys.size());
+            m_nodes[size_t(index)].keys = qsizetype(m_keys.size());
             m_keys.insert(m_keys.end(), m_openKeys.begin() + qsizetype(openKeys), m_openKeys.end());
             m_openKeys.resize(openKeys);
         }
@@ -550,7 +628,7 @@ Value Value::member(QStringView key) const
     const auto &nodes = m_document->m_nodes;
     const Document::Node &object = nodes[size_t(m_node)];
     const quint32 signature = Document::keySignature(key.utf16(), key.size());
-    const Document::Key *keys = m_document->m_keys.data() + object.span.keys;
+    const Document::Key *keys = m_document->m_keys.data() + object.keys;
     for (qsizetype k = object.count; k-- > 0;) {
         const Document::Key &candidate = keys[k];
         if ((candidate.signature == signature || candidate.signature == Document::alwaysCompare) &&
@@ -558,14 +636,6 @@ Value Value::member(QStringView key) const
             return Value(m_document, candidate.node + 1);
     }
     return {};
-}
-
-QByteArrayView Value::source() const
-{
-    if (!m_document || !isContainer(m_type))
-        return {};
-    const Document::Node &node = m_document->m_nodes[size_t(m_node)];
-    return QByteArrayView(m_document->m_bytes).sliced(node.start, node.span.end - node.start);
 }
 
 QJsonValue Value::toJsonValue() const

@@ -578,6 +578,17 @@ TEST_F(ParvelStoreTest, ASaveKeepsUnknownKeysAndUntouchedRecordsAsTheyWere)
     later.insert(u"name"_s, u"Renamed"_s);
     later.remove(u"webURL"_s);
     EXPECT_EQ(Json::encodeCompact(list[1]), Json::encodeCompact(later));
+
+    // Groups that repeat an id are each written from what they hold, never over each other.
+    const QString groups = root + u"/groups.json"_s;
+    writeFile(groups, R"([{"id": "00000000-0000-4000-8000-000000000001", "name": "One", "extra": 1},
+                          {"id": "00000000-0000-4000-8000-000000000001", "name": "Two"}])");
+    store.updateGroups([](QList<CloneWorkspaceGroup> &list) { list[0].colorHex = u"#000000"_s; });
+    const QList<CloneWorkspaceGroup> saved = store.loadGroups();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].name, u"One"_s);
+    EXPECT_EQ(saved[0].colorHex, u"#000000"_s);
+    EXPECT_EQ(saved[1].name, u"Two"_s);
 }
 
 // Processes adding clones at once to a store with a record that does not decode and a
