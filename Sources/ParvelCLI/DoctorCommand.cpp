@@ -43,7 +43,7 @@ void runDoctor(const QStringList &args)
                                           {u"bytes"_s, qint64(orphan.bytes)}});
         const QString summary = !launcher        ? u"Embedded parvel-launcher binary missing"_s
                                 : issueCount > 0 ? u"%1 issue(s) across %2 clones"_s.arg(issueCount).arg(clones.size())
-                                                  : u"All healthy (%1 clones, 0 issues)"_s.arg(clones.size());
+                                                 : u"All healthy (%1 clones, 0 issues)"_s.arg(clones.size());
         QJsonObject payload{{u"summary"_s, summary},
                             {u"launcherFound"_s, bool(launcher)},
                             {u"cloneCount"_s, qint64(clones.size())},

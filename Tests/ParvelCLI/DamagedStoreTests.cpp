@@ -94,7 +94,7 @@ TEST_F(DamagedStore, AMistypedRecordIsNamedSetAsideAndCostsNoOtherClone)
     // set-aside clone's profile, which no record names now, with its size.
     EXPECT_TRUE(run(cli, {u"list"_s}).stderrString().contains(aside[0]));
     QDir().mkpath(clone(2).profileDirectoryPath);
-    Platform::writeFileAtomically(clone(2).profileDirectoryPath + u'/' + QLatin1String(profileMarkerFilename),
+    Platform::writeFileAtomically(clone(2).profileDirectoryPath + u'/' + QLatin1String(CloneProcessCoordinator::profileMarkerFilename),
                                   Json::formatUuid(clone(2).id).toUtf8());
     Platform::writeFileAtomically(clone(2).profileDirectoryPath + u"/data"_s, QByteArray(5000, 'x'));
     const VantoProcessResult doctor = run(cli, {u"doctor"_s});

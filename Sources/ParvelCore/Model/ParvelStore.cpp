@@ -95,8 +95,7 @@ StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &
         for (qsizetype i = 0; i < elements->size(); ++i) {
             const QByteArrayView source = elements->at(i);
             try {
-                const Json::Document record =
-                    Json::Document::parse(QByteArray::fromRawData(source.data(), source.size()));
+                const Json::Document record = Json::Document::parse(QByteArray::fromRawData(source.data(), source.size()));
                 decodeOne(record.root(), source, i);
             } catch (const Json::DecodeError &error) {
                 list.setAside.append(source.toByteArray());
@@ -362,8 +361,7 @@ void writeStoreFile(const QString &path, const QByteArray &bytes)
 }
 
 template <class T, class Decode>
-QList<T> updateList(const QString &root, const QString &path, Decode decode,
-                    const std::function<void(QList<T> &)> &change)
+QList<T> updateList(const QString &root, const QString &path, Decode decode, const std::function<void(QList<T> &)> &change)
 {
     std::optional<Platform::FileLock> lock;
     lockForUpdate(lock, root, path);
@@ -392,17 +390,30 @@ QStringList StoreReadReport::messages() const
 {
     QStringList lines;
     if (fileProblem)
-        lines.append(u"%1 could not be read (%2): nothing in it is shown; the next change keeps it beside it as %3<time>."_s
-                         .arg(file, *fileProblem, QFileInfo(file).fileName() + corruptTag));
+        lines.append(u"%1 could not be read (%2): nothing in it is shown; the next change keeps it beside it as %3<time>."_s.arg(
+            file, *fileProblem, QFileInfo(file).fileName() + corruptTag));
     if (!recordProblems.isEmpty())
-        lines.append(u"%1 record(s) of %2 could not be read and are not shown; the next change keeps them beside it in %3<time>: %4"_s
-                         .arg(recordProblems.size())
-                         .arg(file, QFileInfo(file).fileName() + setAsideTag, recordProblems.join(u"; "_s)));
+        lines.append(
+            u"%1 record(s) of %2 could not be read and are not shown; the next change keeps them beside it in %3<time>: %4"_s
+                .arg(recordProblems.size())
+                .arg(file, QFileInfo(file).fileName() + setAsideTag, recordProblems.join(u"; "_s)));
     for (const QString &renamed : renamedRecords)
         lines.append(u"In %1, %2."_s.arg(file, renamed));
-    for (const QString &kept : keptFiles)
-        lines.append(kept.contains(setAsideTag) ? u"Records set aside from %1 are kept in %2."_s.arg(file, kept)
-                                                : u"An unreadable %1 was kept as %2."_s.arg(QFileInfo(file).fileName(), kept));
+    for (const QString &kept : keptFiles) {
+        if (!kept.contains(setAsideTag)) {
+            lines.append(u"An unreadable %1 was kept as %2."_s.arg(QFileInfo(file).fileName(), kept));
+            continue;
+        }
+        QString count = u"Some"_s;
+        try {
+            const QByteArray bytes = Platform::readRegularFile(kept, storeFileLimit);
+            if (const std::optional<QList<QByteArrayView>> records = Json::arrayElements(bytes, storeFileLimit))
+                count = QString::number(records->size());
+        } catch (const Platform::FileError &) {
+            // Named all the same: the count is only a help.
+        }
+        lines.append(u"%1 record(s) set aside from %2 are kept in %3."_s.arg(count, file, kept));
+    }
     return lines;
 }
 

@@ -32,8 +32,9 @@ QList<OrphanedFolder> findOrphanedFolders(const QList<CloneInstance> &clones, co
             // Links are never followed out of the folder, and only Parvel's own folders count.
             if (QFileInfo(path).isSymLink() || named.contains(path))
                 continue;
-            const bool ours = shortcuts ? name.endsWith(u".app"_s) && QFileInfo::exists(path + u"/Contents/Resources/clone-config.json"_s)
-                                        : QFileInfo::exists(path + u'/' + QLatin1StringView(profileMarkerFilename));
+            const bool ours =
+                shortcuts ? name.endsWith(u".app"_s) && QFileInfo::exists(path + u"/Contents/Resources/clone-config.json"_s)
+                          : QFileInfo::exists(path + u'/' + QLatin1StringView(profileMarkerFilename));
             if (ours)
                 orphans.append({path, shortcuts, calculateProfileSizeBytes(path)});
         }

@@ -43,6 +43,21 @@ QStringList corruptCopies(const QString &folder)
     return QDir(folder).entryList({u"*.corrupt-*"_s}, QDir::Files, QDir::Name);
 }
 
+// Processes that each add clones "Writer<w> <n>" to the store, one update apiece, all at once.
+void appendAtOnce(const QString &root, int writers, int times)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int w = 0; w < writers; ++w) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(TestPrograms::path(u"store-writer"_s),
+                                {u"--append"_s, root, u"Writer%1"_s.arg(w), QString::number(times)});
+    }
+    for (const auto &process : processes) {
+        ASSERT_TRUE(process->waitForFinished(60000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+}
+
 class ParvelStoreTest : public ::testing::Test {
 protected:
     TempHome home;
@@ -126,7 +141,7 @@ TEST_F(ParvelStoreTest, UndecodableFilesLoadAsEmptyAndAreKeptAsideBeforeASave)
     } cases[] = {
         {u"clones.json"_s, "{}"},
         {u"clones.json"_s, "[{\"name\": \"trunc"},
-        {u"groups.json"_s, R"([{"launchDelayMilliseconds": "500"}])"},
+        {u"groups.json"_s, R"([{"launchDelayMilliseconds": 500)"},
         {u"settings.json"_s, R"({"defaultAddToDock": "no"})"},
         {u"settings.json"_s, ""},
     };
@@ -281,16 +296,7 @@ TEST_F(ParvelStoreTest, ProcessesThatUpdateAtOnceLoseNoChange)
 {
     constexpr int writers = 6;
     constexpr int times = 15;
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (int w = 0; w < writers; ++w) {
-        processes.push_back(std::make_unique<QProcess>());
-        processes.back()->start(TestPrograms::path(u"store-writer"_s),
-                                {u"--append"_s, root, u"Writer%1"_s.arg(w), QString::number(times)});
-    }
-    for (const auto &process : processes) {
-        ASSERT_TRUE(process->waitForFinished(60000));
-        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
-    }
+    appendAtOnce(root, writers, times);
     QStringList names;
     for (const CloneInstance &clone : ParvelStore(root).loadClones())
         names.append(clone.name);
@@ -500,7 +506,8 @@ TEST_F(ParvelStoreTest, ARecordThatDoesNotDecodeIsSetAsideAndTheOthersKept)
         ASSERT_EQ(read.items.size(), 4);
         EXPECT_EQ(read.items[2].name, u"Clone 3"_s);
         ASSERT_EQ(read.report.recordProblems.size(), 1);
-        EXPECT_TRUE(read.report.recordProblems[0].contains(QLatin1String(c.problem))) << read.report.recordProblems[0].toStdString();
+        EXPECT_TRUE(read.report.recordProblems[0].contains(QLatin1String(c.problem)))
+            << read.report.recordProblems[0].toStdString();
         EXPECT_TRUE(read.report.recordProblems[0].contains(u"Clone 2"_s));
         EXPECT_EQ(readFile(path), original);
         EXPECT_TRUE(setAsideCopies(root).isEmpty());
@@ -607,16 +614,7 @@ TEST_F(ParvelStoreTest, ProcessesThatUpdateAPartlyBadStoreAtOnceLoseNothing)
 
     constexpr int writers = 4;
     constexpr int times = 10;
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (int w = 0; w < writers; ++w) {
-        processes.push_back(std::make_unique<QProcess>());
-        processes.back()->start(TestPrograms::path(u"store-writer"_s),
-                                {u"--append"_s, root, u"Writer%1"_s.arg(w), QString::number(times)});
-    }
-    for (const auto &process : processes) {
-        ASSERT_TRUE(process->waitForFinished(60000));
-        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
-    }
+    appendAtOnce(root, writers, times);
     const StoreRead<CloneInstance> after = ParvelStore(root).readClones();
     ASSERT_EQ(after.items.size(), 5 + writers * times);
     EXPECT_EQ(after.items.mid(0, 5), before);
