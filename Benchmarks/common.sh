@@ -24,23 +24,60 @@ make_scratch_home() {
   mkdir -p "$HOME"
 }
 
-# A store of the given number of stopped app clones in $XDG_DATA_HOME/Parvel (after
-# make_scratch_home).
+# A store of the given number of stopped clones in $XDG_DATA_HOME/Parvel (after
+# make_scratch_home), shaped as real ones: a few made by `parvel-cli create` and `create-web`
+# with varied options (badges, colours, strategies, appearance, erase and restart switches),
+# copied with their own ids, names, paths, counts, dates and, for some, arguments and
+# environment. Builds the two command-line programs.
 write_clone_store() { # count
-  mkdir -p "$XDG_DATA_HOME/Parvel"
+  build_release parvel-cli parvel-cli-graphics
+  local seed="$scratch/seed"
+  mkdir -p "$seed/bin" "$seed/Apps/Bench Notes.app/Contents/MacOS"
+  cp "$build/bin/parvel-cli" "$build/bin/parvel-cli-graphics" "$build/bin/libparvel-session.so" "$seed/bin/"
+  printf '#!/bin/sh\nexit 0\n' >"$seed/bin/parvel-launcher"
+  printf '#!/bin/sh\nexit 0\n' >"$seed/Apps/Bench Notes.app/Contents/MacOS/BenchNotes"
+  chmod 755 "$seed/bin/parvel-launcher" "$seed/Apps/Bench Notes.app/Contents/MacOS/BenchNotes"
+  cat >"$seed/Apps/Bench Notes.app/Contents/Info.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>CFBundleIdentifier</key><string>org.example.bench-notes</string>
+<key>CFBundleExecutable</key><string>BenchNotes</string>
+<key>CFBundleName</key><string>Bench Notes</string>
+</dict></plist>
+PLIST
+  local made="$seed/made"
+  rm -rf "$made" "$XDG_DATA_HOME/Parvel/clones.json"
+  local app="$seed/Apps/Bench Notes.app"
+  {
+    "$seed/bin/parvel-cli" create "$app" --count 3 --badge W --color '#10B981' --no-dock --output "$made"
+    "$seed/bin/parvel-cli" create "$app" --name Personal --strategy home --appearance dark --auto-restart --no-dock --output "$made"
+    "$seed/bin/parvel-cli" create "$app" --name Scratch --erase-on-exit --appearance light --no-dock --output "$made"
+    "$seed/bin/parvel-cli" create-web "https://mail.example.com/inbox" --count 2 --color '#EF4444' --no-dock --output "$made"
+  } >/dev/null
   python3 - "$XDG_DATA_HOME/Parvel/clones.json" "$1" "$HOME" <<'PY'
-import json, sys, uuid
+import copy, json, sys, uuid
 path, count, home = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+seeds = json.load(open(path))
 clones = []
 for i in range(count):
+    clone = copy.deepcopy(seeds[i % len(seeds)])
     ident = str(uuid.UUID(int=i + 1, version=4)).upper()
-    name = "Clone %04d" % i
-    clones.append({"id": ident, "name": name, "kind": "appInstance", "sourceAppPath": "/Applications/Notes %d.app" % (i % 7),
-                   "strategy": "homeOverride", "profileDirectoryPath": "%s/ParvelData/%s" % (home, name),
-                   "shortcutBundlePath": "%s/Applications/Parvel/%s.app" % (home, name),
-                   "customArguments": ["--flag", "value %d" % i], "environmentVariables": [{"key": "LANG", "value": "en_US.UTF-8"}],
-                   "createdAt": "2026-01-01T00:00:00Z"})
-json.dump(clones, open(path, "w"), indent=2)
+    name = "%s %05d" % (clone["name"], i)
+    clone.update({"id": ident, "name": name, "launchCount": i % 97,
+                  "profileDirectoryPath": "%s/ParvelData/clone-%05d" % (home, i),
+                  "shortcutBundlePath": "%s/Applications/Parvel Apps/%s.app" % (home, name),
+                  "previewIconPath": "%s/.local/share/Parvel/Thumbnails/%s.png" % (home, ident.lower()),
+                  "createdAt": "2026-%02d-%02dT%02d:%02d:00Z" % (i % 12 + 1, i % 28 + 1, i % 24, i % 60)})
+    if i % 3 == 0:
+        clone["lastLaunchedAt"] = "2026-12-%02dT10:00:00Z" % (i % 28 + 1)
+    if i % 4 == 0:
+        clone["customArguments"] = ["--profile-name", name, "--window-size=1280,800"]
+        clone["environmentVariables"] = [{"key": "LANG", "value": "en_US.UTF-8"}, {"key": "MY_TOKEN_DIR", "value": "/tmp/%d" % i}]
+    if i % 5 == 0:
+        clone["notes"] = "Account number %d, used for the weekly reports." % i
+    clones.append(clone)
+with open(path, "w") as out:
+    json.dump(clones, out, indent=2, sort_keys=True, ensure_ascii=False, separators=(",", " : "))
 PY
 }
 

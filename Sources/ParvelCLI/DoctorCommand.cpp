@@ -3,9 +3,11 @@
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/WorkInProgress.h"
+#include "ParvelCore/Runtime/OrphanedFolders.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
 
 using namespace Qt::StringLiterals;
 
@@ -18,9 +20,15 @@ void runDoctor(const QStringList &args)
     const bool json = args.contains(u"--json"_s);
     const ParvelStore store = openStore();
     const QStringList removed = WorkInProgress::removeAbandoned(store);
-    const QList<CloneInstance> clones = store.loadClones();
+    const StoreRead<CloneInstance> read = store.readClones();
+    const QList<CloneInstance> &clones = read.items;
     const auto launcher = CloneBundleBuilder::locateLauncherBinary(std::nullopt);
     const QList<CloneHealthIssue> issues = CloneBundleBuilder::auditClones(clones);
+    // What the store could not read, or kept aside, and the folders no record names any more.
+    const QStringList storeProblems = read.report.messages() + store.readGroups().report.messages();
+    const QList<CloneProcessCoordinator::OrphanedFolder> orphans = CloneProcessCoordinator::findOrphanedFolders(
+        clones, store.profilesDirectory(), store.loadSettings().defaultOutputDirectoryPath);
+    const qsizetype issueCount = issues.size() + storeProblems.size() + orphans.size();
 
     if (json) {
         QJsonArray rows;
@@ -28,25 +36,39 @@ void runDoctor(const QStringList &args)
             rows.append(QJsonObject{{u"cloneName"_s, issue.cloneName},
                                     {u"severity"_s, cloneStepOutcomeNames.name(issue.severity)},
                                     {u"message"_s, issue.message}});
+        QJsonArray orphanRows;
+        for (const auto &orphan : orphans)
+            orphanRows.append(QJsonObject{{u"path"_s, orphan.path},
+                                          {u"kind"_s, orphan.isShortcut ? u"shortcut"_s : u"profile"_s},
+                                          {u"bytes"_s, qint64(orphan.bytes)}});
         const QString summary = !launcher        ? u"Embedded parvel-launcher binary missing"_s
-                                : !issues.empty() ? u"%1 issue(s) across %2 clones"_s.arg(issues.size()).arg(clones.size())
-                                                  : u"All healthy (%1 clones, 0 issues)"_s.arg(clones.size());
+                                : issueCount > 0 ? u"%1 issue(s) across %2 clones"_s.arg(issueCount).arg(clones.size())
+                                                 : u"All healthy (%1 clones, 0 issues)"_s.arg(clones.size());
         QJsonObject payload{{u"summary"_s, summary},
                             {u"launcherFound"_s, bool(launcher)},
                             {u"cloneCount"_s, qint64(clones.size())},
                             {u"issues"_s, rows}};
         if (!removed.isEmpty())
             payload.insert(u"removedLeftovers"_s, QJsonArray::fromStringList(removed));
+        if (!storeProblems.isEmpty())
+            payload.insert(u"storeProblems"_s, QJsonArray::fromStringList(storeProblems));
+        if (!orphans.isEmpty())
+            payload.insert(u"orphans"_s, orphanRows);
         if (launcher)
             payload.insert(u"launcherPath"_s, *launcher);
         printJSON(payload);
     } else {
         printLine(u"Launcher : "_s + launcher.value_or(u"MISSING"_s));
         printLine(u"Clones   : "_s + QString::number(clones.size()));
-        printLine(u"Issues   : "_s + QString::number(issues.size()));
+        printLine(u"Issues   : "_s + QString::number(issueCount));
         for (const CloneHealthIssue &issue : issues)
             printLine(u"  ["_s + cloneStepOutcomeNames.name(issue.severity).toUpper() + u"] "_s + issue.cloneName +
                       u": "_s + issue.message);
+        for (const QString &problem : storeProblems)
+            printLine(u"  [STORE] "_s + problem);
+        for (const auto &orphan : orphans)
+            printLine(u"  [ORPHAN] "_s + (orphan.isShortcut ? u"shortcut "_s : u"profile "_s) + orphan.path + u" ("_s +
+                      QLocale::c().formattedDataSize(qint64(orphan.bytes)) + u", named by no clone)"_s);
         if (!removed.isEmpty())
             printLine(u"Removed  : "_s + QString::number(removed.size()) + u" leftover(s) of interrupted runs"_s);
         for (const QString &path : removed)

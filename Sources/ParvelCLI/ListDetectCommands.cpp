@@ -103,7 +103,11 @@ void runList(const QStringList &args)
     const bool json = hasFlag(QStringLiteral("--json"), args);
     const bool runningOnly = hasFlag(QStringLiteral("--running"), args);
     const ParvelStore store = openStore();
-    const QList<CloneInstance> clones = store.loadClones();
+    const StoreRead<CloneInstance> read = store.readCloneList();
+    const QList<CloneInstance> &clones = read.items;
+    // Standard error, so the JSON on standard output keeps its form.
+    for (const QString &message : read.report.messages())
+        printNote(message);
     const QList<CloneRuntimeStatus> statuses = CloneProcessCoordinator::runtimeStatuses(clones, store.runtimeDirectory());
 
     QList<CloneListRow> rows;

@@ -1,9 +1,11 @@
 #include "StudioTesting.h"
 
+#include "Platform/Files/Files.h"
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -129,6 +131,41 @@ TEST_F(StudioTest, ADamagedStoreLoadsEmptyAndIsKeptAsideByTheFirstSave)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(Json::parse(saved.readAll()), QJsonValue(QJsonArray()));
     EXPECT_TRUE(studio.clones().isEmpty());
+}
+
+// A record the store could not read costs no other clone, and the report banner says which
+// and where it is kept; it is shown again only when what the store says changes.
+TEST_F(StudioTest, RecordsTheStoreCouldNotReadAreShownInTheBanner)
+{
+    const CloneInstance mail = cloneNamed(u"Mail"_s), docs = cloneNamed(u"Docs"_s);
+    QJsonObject mistyped = cloneNamed(u"Broken"_s).toJson();
+    mistyped.insert(u"launchCount"_s, u"many"_s);
+    QDir().mkpath(ParvelPaths::appSupportRoot());
+    Platform::writeFileAtomically(ParvelPaths::clonesManifestPath(),
+                                  Json::encodePretty(QJsonArray{mail.toJson(), mistyped, docs.toJson()}));
+
+    CloneStudioViewModel &studio = makeModel();
+    ASSERT_EQ(studio.clones().size(), 2);
+    EXPECT_EQ(studio.clones()[1].name, u"Docs"_s);
+    ASSERT_TRUE(studio.activeActionReport());
+    const CloneActionReport report = *studio.activeActionReport();
+    EXPECT_EQ(report.outcome, CloneStepOutcome::warning);
+    EXPECT_FALSE(report.isRunning);
+    ASSERT_EQ(report.steps.size(), 1);
+    EXPECT_TRUE(report.steps[0].title.contains(u"\"Broken\""_s)) << report.steps[0].title.toStdString();
+    EXPECT_TRUE(report.steps[0].title.contains(ParvelPaths::clonesManifestPath()));
+
+    studio.setActiveActionReport(std::nullopt);
+    ASSERT_TRUE(finishes(studio.reloadFromDisk()));
+    EXPECT_FALSE(studio.activeActionReport());
+    // A save sets the record aside; the banner then names the side file.
+    studio.toggleFavorite(mail);
+    ASSERT_TRUE(finishes(studio.reloadFromDisk()));
+    ASSERT_TRUE(studio.activeActionReport());
+    const QStringList aside = QDir(ParvelPaths::appSupportRoot()).entryList({u"clones.json.set-aside-*"_s});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(studio.activeActionReport()->steps.value(0).title.contains(aside[0]));
+    EXPECT_EQ(studio.clones().size(), 2);
 }
 
 TEST(StudioModelLibrary, LoadsNoWidgets)

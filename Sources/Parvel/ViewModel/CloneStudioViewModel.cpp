@@ -61,14 +61,18 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     m_settings = std::move(contents.settings);
     m_clones = std::move(contents.clones);
     m_groups = std::move(contents.groups);
+    showStoreProblems(contents.storeProblems);
 }
 
 CloneStudioViewModel::StoreContents CloneStudioViewModel::loadStoreContents(const ParvelStore &store)
 {
     StoreContents contents;
     contents.settings = loadOrDefault([&] { return store.loadSettings(); });
-    contents.clones = loadOrDefault([&] { return store.loadClones(); });
-    contents.groups = loadOrDefault([&] { return store.loadGroups(); });
+    StoreRead<CloneInstance> clones = loadOrDefault([&] { return store.readClones(); });
+    StoreRead<CloneWorkspaceGroup> groups = loadOrDefault([&] { return store.readGroups(); });
+    contents.clones = std::move(clones.items);
+    contents.groups = std::move(groups.items);
+    contents.storeProblems = clones.report.messages() + groups.report.messages();
     return contents;
 }
 
@@ -348,6 +352,7 @@ void CloneStudioViewModel::publishStoreContents(StoreContents contents)
     setClones(contents.clones);
     setGroups(contents.groups);
     setSettings(contents.settings);
+    showStoreProblems(contents.storeProblems);
 }
 
 void CloneStudioViewModel::notifyMenuBarVisibility()

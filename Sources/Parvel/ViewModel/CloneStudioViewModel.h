@@ -384,6 +384,8 @@ private:
         QList<CloneInstance> clones;
         QList<CloneWorkspaceGroup> groups;
         ParvelSettings settings;
+        // What the clone and group files held that could not be read, and where it is kept.
+        QStringList storeProblems;
     };
     // Settings, clones and groups, in that order; a file the store cannot use gives the
     // default settings or an empty list.
@@ -411,6 +413,8 @@ private:
     // Saves what waits of changes that could not be saved before; publishes the stored
     // contents given with whatever still cannot be saved applied to them.
     void publishStoreContents(StoreContents contents);
+    // Shows the store's problems in the report banner, once each time they change.
+    void showStoreProblems(const QStringList &problems);
     // Tells the menu-bar callback the stored settings' switch.
     void notifyMenuBarVisibility();
     QString saveFailureText(const QString &message) const;
@@ -491,6 +495,7 @@ private:
     std::optional<QString> m_wizardPreselectedAppPath;
     bool m_showSettingsSheet = false;
     std::optional<CloneActionReport> m_activeActionReport;
+    QStringList m_shownStoreProblems;
     bool m_showReportStepDetails = true;
     QList<CloneHealthIssue> m_healthIssues;
     std::optional<QString> m_toastMessage;

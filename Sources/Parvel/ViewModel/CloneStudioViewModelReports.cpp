@@ -10,6 +10,28 @@ constexpr std::chrono::milliseconds toastDuration{3600};
 
 } // namespace
 
+void CloneStudioViewModel::showStoreProblems(const QStringList &problems)
+{
+    if (problems == m_shownStoreProblems)
+        return;
+    m_shownStoreProblems = problems;
+    if (problems.isEmpty())
+        return;
+    CloneActionReport report;
+    report.id = QUuid::createUuid();
+    report.actionTitle = text(u"Some saved records could not be read"_s, u"Kayıtlı bazı kayıtlar okunamadı"_s);
+    report.isRunning = false;
+    report.outcome = CloneStepOutcome::warning;
+    report.summary = text(u"Nothing was deleted: what could not be read is kept in the files named below."_s,
+                          u"Hiçbir şey silinmedi: okunamayanlar aşağıda adı geçen dosyalarda saklanıyor."_s);
+    report.startedAt = m_services.clock->now();
+    report.finishedAt = report.startedAt;
+    for (const QString &problem : problems)
+        report.steps.append({QUuid::createUuid(), problem, std::nullopt, CloneStepOutcome::warning, std::nullopt});
+    setActiveActionReport(report);
+    setShowReportStepDetails(true);
+}
+
 QUuid CloneStudioViewModel::beginActionReport(const QString &title, const QString &initialSummary)
 {
     CloneActionReport report;

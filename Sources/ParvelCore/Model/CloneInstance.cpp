@@ -25,6 +25,14 @@ CloneLaunchConfig CloneInstance::makeLaunchConfig(const QString &runtimeDirector
 
 CloneInstance CloneInstance::fromJson(const Json::Reader &r)
 {
+    CloneInstance c = fromJsonOwnFields(r);
+    c.readJson(r);
+    c.globalHotkey = r.optionalRecord<CloneHotkeyConfig>(u"globalHotkey", CloneHotkeyConfig::fromJson);
+    return c;
+}
+
+CloneInstance CloneInstance::fromJsonOwnFields(const Json::Reader &r)
+{
     // Each field falls back to its own default, read before it is set (a store holds
     // thousands of records, so no second default record is made for them).
     CloneInstance c;
@@ -41,8 +49,6 @@ CloneInstance CloneInstance::fromJson(const Json::Reader &r)
     c.shortcutBundleIdentifier = r.string(u"shortcutBundleIdentifier");
     c.profileDirectoryPath = r.string(u"profileDirectoryPath");
     c.previewIconPath = r.string(u"previewIconPath");
-    c.readJson(r);
-    c.globalHotkey = r.optionalRecord<CloneHotkeyConfig>(u"globalHotkey", CloneHotkeyConfig::fromJson);
     c.isFavorite = r.boolean(u"isFavorite", c.isFavorite);
     c.launchAtStartup = r.boolean(u"launchAtStartup", c.launchAtStartup);
     c.notes = r.string(u"notes");

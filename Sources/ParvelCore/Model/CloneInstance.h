@@ -35,6 +35,9 @@ struct CloneInstance : CloneLaunchOptions {
 
     // Dates are whole-second ISO 8601 texts.
     static CloneInstance fromJson(const Json::Reader &reader);
+    // Only the record's own keys: its launch options and hot key keep their defaults, unread.
+    // For showing a list at a fraction of the cost; never for saving.
+    static CloneInstance fromJsonOwnFields(const Json::Reader &reader);
     QJsonObject toJson() const;
     // The fields, in their JSON form, whose values differ from `base` to `edited`; a field
     // `edited` leaves out is null.

@@ -4,9 +4,14 @@
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileLock.h"
 #include "Platform/Files/Files.h"
+#include "Platform/Files/HeapTuning.h"
+#include "Platform/Formats/JsonElements.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <cstdio>
 
@@ -19,9 +24,9 @@ const QString clonesFile = u"clones.json"_s;
 const QString groupsFile = u"groups.json"_s;
 const QString settingsFile = u"settings.json"_s;
 
-// Far above any real store (a thousand clones take about a megabyte), far below what would
-// strain memory.
-constexpr qint64 storeFileLimit = 64 * 1024 * 1024;
+// Far above any real store (a clone as the programs write it takes about 3 KB, so this holds
+// some 80,000), and a bound on what one read costs in memory.
+constexpr qint64 storeFileLimit = 256 * 1024 * 1024;
 // A save takes milliseconds; a temporary file this old was left by one that was killed.
 constexpr std::chrono::seconds staleTemporaryAge = 60s;
 
@@ -30,31 +35,148 @@ constexpr std::chrono::seconds staleTemporaryAge = 60s;
 constexpr qsizetype groupLimit = 10'000;
 constexpr qsizetype groupMemberLimit = 10'000;
 
-// Two records with one id would share one profile, and what is done to one would be done to
-// both: such a list is refused as a whole, as a file that does not decode is.
-QList<CloneInstance> decodeClones(const Json::Value &value)
+const QString setAsideTag = u".set-aside-"_s;
+const QString corruptTag = u".corrupt-"_s;
+
+// A list file as read: the records that decoded, each with the bytes it was read from, and
+// the bytes of those that did not.
+template <class T>
+struct StoredList {
+    QList<T> items;
+    // As each item was read, before a new id; and the bytes it came from (empty for a
+    // document Qt's parser read).
+    QList<T> originals;
+    QList<QByteArrayView> sources;
+    QList<qsizetype> renamed;
+    QList<QByteArray> setAside;
+    StoreReadReport report;
+};
+
+// The error, after the record's name and id where it has them as text, so a person can tell
+// which record it was.
+QString recordProblem(const Json::Value &record, const Json::DecodeError &error)
 {
-    QList<CloneInstance> clones = Json::records<CloneInstance>(value, CloneInstance::fromJson, clonesFile);
-    QHash<QUuid, qsizetype> seen;
-    seen.reserve(clones.size());
-    for (qsizetype i = 0; i < clones.size(); ++i) {
-        if (const auto first = seen.constFind(clones.at(i).id); first != seen.cend())
-            throw Json::DecodeError(u"%1: records %2 and %3 have the same id %4"_s.arg(clonesFile).arg(*first).arg(i).arg(
-                Json::formatUuid(clones.at(i).id)));
-        seen.insert(clones.at(i).id, i);
-    }
-    return clones;
+    const Json::Value name = record.member(u"name");
+    const Json::Value id = record.member(u"id");
+    QStringList said;
+    if (name.isString())
+        said.append(u'"' + name.toString() + u'"');
+    if (id.isString())
+        said.append(id.toString());
+    return said.isEmpty() ? error.message() : said.join(u' ') + u" ("_s + error.message() + u')';
 }
 
-QList<CloneWorkspaceGroup> decodeGroups(const Json::Value &value)
+// Each element decoded on its own: one that fails is set aside with its bytes, and the others
+// still read. Only a file that is no list at all fails as a whole. A list is read one record
+// at a time, so what the reader holds besides the file is one record's nodes; the sources
+// point into `bytes`.
+template <class T, class Decode>
+StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &fileName, qsizetype limit)
 {
-    if (value.size() > groupLimit)
-        throw Json::DecodeError(u"%1: more than %2 groups"_s.arg(groupsFile).arg(groupLimit));
-    QList<CloneWorkspaceGroup> groups = Json::records<CloneWorkspaceGroup>(value, CloneWorkspaceGroup::fromJson, groupsFile);
-    for (qsizetype i = 0; i < groups.size(); ++i)
-        if (groups.at(i).cloneIDs.size() > groupMemberLimit)
+    StoredList<T> list;
+    const auto decodeOne = [&](const Json::Value &element, QByteArrayView source, qsizetype i) {
+        try {
+            list.items.append(decode(Json::Reader::of(element, fileName, i)));
+            list.sources.append(source);
+        } catch (const Json::DecodeError &error) {
+            list.setAside.append(source.isEmpty() ? Json::encodePretty(element.toJsonValue(), 1) : source.toByteArray());
+            list.report.recordProblems.append(recordProblem(element, error));
+        }
+    };
+    const auto reserve = [&](qsizetype count) {
+        if (count > limit)
+            throw Json::DecodeError(u"%1: more than %2 records"_s.arg(fileName).arg(limit));
+        list.items.reserve(count);
+        list.sources.reserve(count);
+        Platform::adviseHugePages(list.items.data(), size_t(list.items.capacity()) * sizeof(T));
+    };
+    if (const std::optional<QList<QByteArrayView>> elements = Json::arrayElements(bytes, limit)) {
+        reserve(elements->size());
+        for (qsizetype i = 0; i < elements->size(); ++i) {
+            const QByteArrayView source = elements->at(i);
+            try {
+                const Json::Document record = Json::Document::parse(QByteArray::fromRawData(source.data(), source.size()));
+                decodeOne(record.root(), source, i);
+            } catch (const Json::DecodeError &error) {
+                list.setAside.append(source.toByteArray());
+                list.report.recordProblems.append(error.message().prepend(u"%1[%2]: "_s.arg(fileName).arg(i)));
+            }
+        }
+    } else {
+        // What the in-place reader does not take is read whole by Qt's parser, as before.
+        const Json::Document document = Json::Document::parse(bytes);
+        const Json::Value root = document.root();
+        if (!root.isArray())
+            throw Json::DecodeError(u"%1: expected a list"_s.arg(fileName));
+        const QList<Json::Value> values = root.elements();
+        reserve(values.size());
+        for (qsizetype i = 0; i < values.size(); ++i)
+            decodeOne(values.at(i), QByteArrayView(), i);
+    }
+    list.originals = list.items;
+    return list;
+}
+
+// Two clones with one id would share a profile, and what is done to one would be done to
+// both: the later one gets an id made from its bytes (so every read gives the same one), and
+// a profile folder of its own when it named the earlier one's.
+void renameRepeatedIds(StoredList<CloneInstance> &list)
+{
+    QSet<QUuid> taken;
+    QHash<QString, qsizetype> profileUsers;
+    taken.reserve(list.items.size());
+    for (const CloneInstance &clone : std::as_const(list.items)) {
+        taken.insert(clone.id);
+        ++profileUsers[clone.profileDirectoryPath];
+    }
+    QSet<QUuid> claimed;
+    claimed.reserve(list.items.size());
+    for (qsizetype i = 0; i < list.items.size(); ++i) {
+        CloneInstance &clone = list.items[i];
+        if (!claimed.contains(clone.id)) {
+            claimed.insert(clone.id);
+            continue;
+        }
+        const QUuid repeated = clone.id;
+        QByteArray seed = list.sources.at(i).toByteArray();
+        do {
+            seed += Json::formatUuid(repeated).toLatin1();
+            clone.id = QUuid::createUuidV5(repeated, seed);
+        } while (taken.contains(clone.id));
+        taken.insert(clone.id);
+        claimed.insert(clone.id);
+        QString profileNote;
+        if (!clone.profileDirectoryPath.isEmpty() && profileUsers.value(clone.profileDirectoryPath) > 1) {
+            const QString folder = QFileInfo(clone.profileDirectoryPath).path();
+            clone.profileDirectoryPath = ParvelPaths::profileDirectory(clone.id, clone.name, folder);
+            profileNote = u" with the profile folder %1"_s.arg(clone.profileDirectoryPath);
+        }
+        list.renamed.append(i);
+        list.report.renamedRecords.append(u"\"%1\" repeated the id %2 and is read as %3%4"_s.arg(
+            clone.name, Json::formatUuid(repeated), Json::formatUuid(clone.id), profileNote));
+    }
+}
+
+// Twice the largest store anyone is known to keep; a file with more was not written by
+// Parvel, and reading it would only cost memory.
+constexpr qsizetype cloneLimit = 100'000;
+
+template <CloneInstance (*decode)(const Json::Reader &)>
+StoredList<CloneInstance> decodeClones(const QByteArray &bytes)
+{
+    StoredList<CloneInstance> list = decodeList<CloneInstance>(bytes, decode, clonesFile, cloneLimit);
+    renameRepeatedIds(list);
+    return list;
+}
+
+StoredList<CloneWorkspaceGroup> decodeGroups(const QByteArray &bytes)
+{
+    StoredList<CloneWorkspaceGroup> list =
+        decodeList<CloneWorkspaceGroup>(bytes, CloneWorkspaceGroup::fromJson, groupsFile, groupLimit);
+    for (qsizetype i = 0; i < list.items.size(); ++i)
+        if (list.items.at(i).cloneIDs.size() > groupMemberLimit)
             throw Json::DecodeError(u"%1[%2]: more than %3 members"_s.arg(groupsFile).arg(i).arg(groupMemberLimit));
-    return groups;
+    return list;
 }
 
 ParvelSettings decodeSettings(const Json::Value &value)
@@ -62,23 +184,61 @@ ParvelSettings decodeSettings(const Json::Value &value)
     return ParvelSettings::fromJson(Json::Reader::of(value, settingsFile));
 }
 
+// A record changed by a save keeps the keys it had that this version does not write: the
+// keys whose value the change made differ are set (or removed, when no longer written) in
+// what the file held.
 template <class T>
-QJsonValue encodeList(const QList<T> &items)
+QByteArray mergedRecord(const T &original, QByteArrayView source, const T &saved)
 {
-    QJsonArray array;
-    for (const T &item : items)
-        array.append(item.toJson());
-    return array;
+    const QJsonObject before = original.toJson();
+    const QJsonObject after = saved.toJson();
+    QJsonObject object = source.isEmpty() ? after : Json::parse(source.toByteArray()).toObject();
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (before.value(it.key()) != it.value())
+            object.insert(it.key(), it.value());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!after.contains(it.key()))
+            object.remove(it.key());
+    return Json::encodePretty(object, 1);
 }
 
-QJsonValue encodeSettings(const ParvelSettings &settings)
+// The list as encodePretty writes it, with each record the save left as it was read written
+// back as its bytes.
+template <class T>
+QByteArray encodeList(const QList<T> &items, const StoredList<T> &stored)
 {
-    return settings.toJson();
+    // Groups may repeat an id: such records are written afresh, never over another's bytes.
+    constexpr qsizetype repeated = -2;
+    QHash<QUuid, qsizetype> byId;
+    byId.reserve(stored.items.size());
+    for (qsizetype i = 0; i < stored.items.size(); ++i) {
+        const auto it = byId.find(stored.items.at(i).id);
+        if (it == byId.end())
+            byId.insert(stored.items.at(i).id, i);
+        else
+            *it = repeated;
+    }
+    if (items.isEmpty())
+        return "[]";
+    QByteArray out = "[";
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        out += i == 0 ? "\n  " : ",\n  ";
+        const T &item = items.at(i);
+        const qsizetype at = byId.value(item.id, -1);
+        if (at < 0) // new, or its id repeated
+            out += Json::encodePretty(item.toJson(), 1);
+        else if (item == stored.items.at(at) && !stored.sources.at(at).isEmpty() && !stored.renamed.contains(at))
+            out += stored.sources.at(at);
+        else
+            out += mergedRecord(stored.originals.at(at), stored.sources.at(at), item);
+    }
+    out += "\n]";
+    return out;
 }
 
-// The file's bytes, or nothing when it is missing. Anything but a small regular file is
-// refused. A file that cannot be read is nothing to a load, but an error to an update, which
-// must never replace what it could not read.
+// The file's bytes, or nothing when it is missing. Anything but a regular file under the cap
+// is refused. A file that cannot be read is nothing to a load, but an error to an update,
+// which must never replace what it could not read.
 std::optional<QByteArray> readStoreFile(const QString &path, bool forUpdate)
 {
     try {
@@ -91,63 +251,171 @@ std::optional<QByteArray> readStoreFile(const QString &path, bool forUpdate)
     }
 }
 
+QStringList keptFilesBeside(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    QStringList kept;
+    for (const QString &entry :
+         QDir(info.path()).entryList({name + corruptTag + u'*', name + setAsideTag + u'*'}, QDir::Files, QDir::Name))
+        kept.append(info.dir().filePath(entry));
+    return kept;
+}
+
 template <class T, class Decode>
-T loadFile(const QString &path, Decode decode, T fallback)
+StoreRead<T> readList(const QString &path, Decode decode)
+{
+    StoreRead<T> read;
+    read.report.file = path;
+    if (const std::optional<QByteArray> bytes = readStoreFile(path, false)) {
+        try {
+            StoredList<T> list = decode(*bytes);
+            read.items = std::move(list.items);
+            read.report = std::move(list.report);
+            read.report.file = path;
+        } catch (const Json::DecodeError &error) {
+            read.report.fileProblem = error.message();
+        }
+    }
+    read.report.keptFiles = keptFilesBeside(path);
+    return read;
+}
+
+ParvelSettings loadSettingsFile(const QString &path)
 {
     const std::optional<QByteArray> bytes = readStoreFile(path, false);
     if (!bytes)
-        return fallback;
+        return ParvelSettings();
     try {
         const Json::Document document = Json::Document::parse(*bytes);
-        return decode(document.root());
+        return decodeSettings(document.root());
     } catch (const Json::DecodeError &) {
-        return fallback;
+        return ParvelSettings();
     }
 }
 
-// One read-modify-write of a store file, held between processes by the lock file beside it.
-template <class T, class Decode, class Encode>
-T updateFile(const QString &root, const QString &path, Decode decode, Encode encode,
-             const std::function<void(T &)> &change, T value)
+// A file beside `path` named with the tag and the time, not yet taken.
+QString freeNameBeside(const QString &path, const QString &tag)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
+    QString target = path + tag + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + tag + stamp + u"-%1"_s.arg(n);
+    return target;
+}
+
+void writeSetAside(const QString &path, const QList<QByteArray> &records, const QStringList &problems)
+{
+    const QString target = freeNameBeside(path, setAsideTag);
+    QByteArray bytes = "[";
+    for (qsizetype i = 0; i < records.size(); ++i)
+        bytes += (i == 0 ? "\n  " : ",\n  ") + records.at(i);
+    bytes += "\n]\n";
+    try {
+        Platform::writeFileAtomically(target, bytes, Platform::Access::ownerOnly);
+    } catch (const Platform::FileError &error) {
+        throw ParvelStoreError(u"Could not set aside the records of %1 that could not be read: %2"_s.arg(path, error.reason()));
+    }
+    std::fprintf(stderr, "%lld record(s) of %s could not be read (%s); they were kept in %s.\n",
+                 static_cast<long long>(records.size()), qUtf8Printable(path), qUtf8Printable(problems.join(u"; "_s)),
+                 qUtf8Printable(target));
+}
+
+// Keeps a file that no longer decodes before it is replaced: it would load as empty.
+void keepUndecodableFile(const QString &path, const QString &problem)
+{
+    QString kept;
+    try {
+        kept = Platform::moveAsideCorrupt(path);
+    } catch (const Platform::FileError &error) {
+        throw ParvelStoreError(u"Could not move the unreadable file %1 aside: %2"_s.arg(path, error.reason()));
+    }
+    std::fprintf(stderr, "%s could not be used (%s); it was kept as %s and a new one started.\n", qUtf8Printable(path),
+                 qUtf8Printable(problem), qUtf8Printable(kept));
+}
+
+// The folder and the lock of one read-modify-write, held between processes by the lock file
+// beside the store file.
+void lockForUpdate(std::optional<Platform::FileLock> &lock, const QString &root, const QString &path)
 {
     try {
         Platform::createFolders(root, Platform::Access::ownerOnly);
     } catch (const Platform::FileError &error) {
         throw ParvelStoreError(u"Could not create the folder %1"_s.arg(QString::fromUtf8(error.what())));
     }
-    std::optional<Platform::FileLock> lock;
     try {
         lock.emplace(path + u".lock"_s);
+        Platform::removeStaleTemporaryFiles(path, staleTemporaryAge);
     } catch (const Platform::FileError &error) {
         throw ParvelStoreError(QString::fromUtf8(error.what()));
     }
-    Platform::removeStaleTemporaryFiles(path, staleTemporaryAge);
-    if (const std::optional<QByteArray> bytes = readStoreFile(path, true)) {
+}
+
+void writeStoreFile(const QString &path, const QByteArray &bytes)
+{
+    try {
+        Platform::writeFileAtomically(path, bytes, Platform::Access::ownerOnly);
+    } catch (const Platform::FileError &error) {
+        throw ParvelStoreError(QString::fromUtf8(error.what()));
+    }
+}
+
+template <class T, class Decode>
+QList<T> updateList(const QString &root, const QString &path, Decode decode, const std::function<void(QList<T> &)> &change)
+{
+    std::optional<Platform::FileLock> lock;
+    lockForUpdate(lock, root, path);
+    StoredList<T> stored;
+    // Holds the bytes the stored records point into until the file is written.
+    const std::optional<QByteArray> bytes = readStoreFile(path, true);
+    if (bytes) {
         try {
-            const Json::Document document = Json::Document::parse(*bytes);
-            value = decode(document.root());
-        } catch (const Json::DecodeError &decodeError) {
-            // A file that no longer decodes would load as empty; keep it before it is replaced.
-            QString kept;
-            try {
-                kept = Platform::moveAsideCorrupt(path);
-            } catch (const Platform::FileError &error) {
-                throw ParvelStoreError(u"Could not move the unreadable file %1 aside: %2"_s.arg(path, error.reason()));
-            }
-            std::fprintf(stderr, "%s could not be used (%s); it was kept as %s and a new one started.\n",
-                         qUtf8Printable(path), decodeError.what(), qUtf8Printable(kept));
+            stored = decode(*bytes);
+        } catch (const Json::DecodeError &error) {
+            keepUndecodableFile(path, error.message());
+            stored = {};
         }
     }
+    QList<T> value = stored.items;
     change(value);
-    try {
-        Platform::writeFileAtomically(path, Json::encodePretty(encode(value)), Platform::Access::ownerOnly);
-    } catch (const Platform::FileError &error) {
-        throw ParvelStoreError(QString::fromUtf8(error.what()));
-    }
+    if (!stored.setAside.isEmpty())
+        writeSetAside(path, stored.setAside, stored.report.recordProblems);
+    writeStoreFile(path, encodeList(value, stored));
     return value;
 }
 
 } // namespace
+
+QStringList StoreReadReport::messages() const
+{
+    QStringList lines;
+    if (fileProblem)
+        lines.append(u"%1 could not be read (%2): nothing in it is shown; the next change keeps it beside it as %3<time>."_s.arg(
+            file, *fileProblem, QFileInfo(file).fileName() + corruptTag));
+    if (!recordProblems.isEmpty())
+        lines.append(
+            u"%1 record(s) of %2 could not be read and are not shown; the next change keeps them beside it in %3<time>: %4"_s
+                .arg(recordProblems.size())
+                .arg(file, QFileInfo(file).fileName() + setAsideTag, recordProblems.join(u"; "_s)));
+    for (const QString &renamed : renamedRecords)
+        lines.append(u"In %1, %2."_s.arg(file, renamed));
+    for (const QString &kept : keptFiles) {
+        if (!kept.contains(setAsideTag)) {
+            lines.append(u"An unreadable %1 was kept as %2."_s.arg(QFileInfo(file).fileName(), kept));
+            continue;
+        }
+        QString count = u"Some"_s;
+        try {
+            const QByteArray bytes = Platform::readRegularFile(kept, storeFileLimit);
+            if (const std::optional<QList<QByteArrayView>> records = Json::arrayElements(bytes, storeFileLimit))
+                count = QString::number(records->size());
+        } catch (const Platform::FileError &) {
+            // Named all the same: the count is only a help.
+        }
+        lines.append(u"%1 record(s) set aside from %2 are kept in %3."_s.arg(count, file, kept));
+    }
+    return lines;
+}
 
 ParvelStoreError::ParvelStoreError(const QString &message)
     : std::runtime_error(message.toStdString())
@@ -186,40 +454,68 @@ QString ParvelStore::runtimeDirectory() const
 
 QList<CloneInstance> ParvelStore::loadClones() const
 {
-    const std::lock_guard guard(m_lock);
-    return loadFile(filePath(clonesFile), decodeClones, QList<CloneInstance>());
+    return readClones().items;
 }
 
 QList<CloneWorkspaceGroup> ParvelStore::loadGroups() const
 {
+    return readGroups().items;
+}
+
+StoreRead<CloneInstance> ParvelStore::readClones() const
+{
     const std::lock_guard guard(m_lock);
-    return loadFile(filePath(groupsFile), decodeGroups, QList<CloneWorkspaceGroup>());
+    return readList<CloneInstance>(filePath(clonesFile), decodeClones<CloneInstance::fromJson>);
+}
+
+StoreRead<CloneInstance> ParvelStore::readCloneList() const
+{
+    const std::lock_guard guard(m_lock);
+    return readList<CloneInstance>(filePath(clonesFile), decodeClones<CloneInstance::fromJsonOwnFields>);
+}
+
+StoreRead<CloneWorkspaceGroup> ParvelStore::readGroups() const
+{
+    const std::lock_guard guard(m_lock);
+    return readList<CloneWorkspaceGroup>(filePath(groupsFile), decodeGroups);
 }
 
 ParvelSettings ParvelStore::loadSettings() const
 {
     const std::lock_guard guard(m_lock);
-    return loadFile(filePath(settingsFile), decodeSettings, ParvelSettings());
+    return loadSettingsFile(filePath(settingsFile));
 }
 
 QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<CloneInstance> &)> &change)
 {
     const std::lock_guard guard(m_lock);
-    return updateFile(m_rootDirectory, filePath(clonesFile), decodeClones, encodeList<CloneInstance>, change,
-                      QList<CloneInstance>());
+    return updateList<CloneInstance>(m_rootDirectory, filePath(clonesFile), decodeClones<CloneInstance::fromJson>, change);
 }
 
 QList<CloneWorkspaceGroup> ParvelStore::updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change)
 {
     const std::lock_guard guard(m_lock);
-    return updateFile(m_rootDirectory, filePath(groupsFile), decodeGroups, encodeList<CloneWorkspaceGroup>, change,
-                      QList<CloneWorkspaceGroup>());
+    return updateList<CloneWorkspaceGroup>(m_rootDirectory, filePath(groupsFile), decodeGroups, change);
 }
 
 ParvelSettings ParvelStore::updateSettings(const std::function<void(ParvelSettings &)> &change)
 {
     const std::lock_guard guard(m_lock);
-    return updateFile(m_rootDirectory, filePath(settingsFile), decodeSettings, encodeSettings, change, ParvelSettings());
+    const QString path = filePath(settingsFile);
+    std::optional<Platform::FileLock> lock;
+    lockForUpdate(lock, m_rootDirectory, path);
+    ParvelSettings settings;
+    if (const std::optional<QByteArray> bytes = readStoreFile(path, true)) {
+        try {
+            const Json::Document document = Json::Document::parse(*bytes);
+            settings = decodeSettings(document.root());
+        } catch (const Json::DecodeError &error) {
+            keepUndecodableFile(path, error.message());
+        }
+    }
+    change(settings);
+    writeStoreFile(path, Json::encodePretty(settings.toJson()));
+    return settings;
 }
 
 void ParvelStore::saveClones(const QList<CloneInstance> &clones)

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <mutex>
@@ -17,6 +18,32 @@ class ParvelStoreError : public std::runtime_error {
 public:
     explicit ParvelStoreError(const QString &message);
     QString message() const { return QString::fromUtf8(what()); }
+};
+
+// What a read of clones.json or groups.json could not take as it stands: the file as a whole,
+// records that did not decode (left out), records whose id repeated an earlier one's (read
+// with a new id), and files beside the store holding what earlier saves kept aside.
+struct StoreReadReport {
+    QString file;
+    // Why the file as a whole could not be used; then no record was read.
+    std::optional<QString> fileProblem;
+    // One line per record left out, saying which and why.
+    QStringList recordProblems;
+    // One line per record read with a new id.
+    QStringList renamedRecords;
+    // Beside the store: whole files kept as "<file>.corrupt-<time>" and records kept as
+    // "<file>.set-aside-<time>" by earlier saves, with their full paths.
+    QStringList keptFiles;
+
+    bool isEmpty() const { return !fileProblem && recordProblems.isEmpty() && renamedRecords.isEmpty() && keptFiles.isEmpty(); }
+    // Sentences for a person, one per line, naming the files.
+    QStringList messages() const;
+};
+
+template <class T>
+struct StoreRead {
+    QList<T> items;
+    StoreReadReport report;
 };
 
 // clones.json, groups.json and settings.json in one root folder. Nothing is kept in memory:
@@ -43,18 +70,33 @@ public:
     QString runtimeDirectory() const;
 
     // A missing, unreadable or undecodable file gives the empty list or the default settings,
-    // and the file is left alone. Two clones with one id, more than 10,000 groups or a group
-    // of more than 10,000 members do not decode. Something other than a small regular file in the file's
-    // place (a pipe, a device, a folder, a file over its cap) is not read: ParvelStoreError.
+    // and the file is left alone. In a list that decodes, a record that does not is left out
+    // and the others read; a clone whose id repeats an earlier clone's is read with a new id
+    // made from its bytes (the same at every read until a save stores it) and, when it named
+    // the earlier one's profile folder, a profile folder of its own. More than 10,000 groups
+    // or a group of more than 10,000 members do not decode. Something other than a regular
+    // file under its cap in the file's place (a pipe, a device, a folder) is not read:
+    // ParvelStoreError.
     QList<CloneInstance> loadClones() const;
     QList<CloneWorkspaceGroup> loadGroups() const;
     ParvelSettings loadSettings() const;
+    // The same lists, with what the read could not take as it stands.
+    StoreRead<CloneInstance> readClones() const;
+    // The clones with their own fields only (CloneInstance::fromJsonOwnFields): what a list
+    // shows, read at a fraction of the cost; never for saving. A record is checked as far as
+    // it is read: one whose launch options do not decode is listed, and left out by the next
+    // full read (a save then sets it aside; `doctor` and the studio name it).
+    StoreRead<CloneInstance> readCloneList() const;
+    StoreRead<CloneWorkspaceGroup> readGroups() const;
 
-    // Applies `change` to the value as stored now and saves the result, under the file's lock
-    // between processes; returns what was saved. A file that no longer decodes is first moved
-    // aside as "<name>.corrupt-<UTC timestamp>" and the change applied to the empty value, so
-    // replacing it loses nothing (and standard error says so); temporary files that
-    // interrupted saves left are removed.
+    // Applies `change` to the value as stored now (as a load reads it) and saves the result,
+    // under the file's lock between processes; returns what was saved. A file that no longer
+    // decodes is first moved aside as "<name>.corrupt-<UTC timestamp>" and the change applied
+    // to the empty value; records a list left out are first written, byte for byte, to
+    // "<name>.set-aside-<UTC timestamp>" as a JSON list, so replacing the file loses nothing
+    // (standard error says so). A record the change leaves as it was read is written back as
+    // its bytes; a changed one keeps the keys this version does not know. Temporary files
+    // that interrupted saves left are removed.
     // Throws ParvelStoreError, with nothing changed, when the folder, the lock file or the
     // store file cannot be used (one that exists but cannot be read is never replaced) or the
     // write fails. What `change` throws passes through, and nothing is saved.

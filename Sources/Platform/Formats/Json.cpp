@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QTimeZone>
 #include <QVariant>
 
 #include <cmath>
@@ -96,7 +95,10 @@ std::optional<QDateTime> parseDate(const QString &whole, DatePrecision precision
     const QTime time(hour, minute, second, millis);
     if (!day.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(day, time, QTimeZone(offsetSeconds)).toUTC();
+    // In UTC, the offset taken off by hand: a time-zone object for each date costs more than
+    // the rest of the read.
+    const QDateTime utc(day, time, Qt::UTC);
+    return offsetSeconds == 0 ? utc : utc.addSecs(-offsetSeconds);
 }
 
 QString formatUuid(const QUuid &uuid)
@@ -575,10 +577,10 @@ void appendValue(QByteArray &out, const QJsonValue &value, int depth, bool prett
 
 } // namespace
 
-QByteArray encodePretty(const QJsonValue &value)
+QByteArray encodePretty(const QJsonValue &value, int depth)
 {
     QByteArray out;
-    appendValue(out, value, 0, true);
+    appendValue(out, value, depth, true);
     return out;
 }
 

@@ -44,10 +44,12 @@ struct EnumNames {
                 return QString::fromUtf8(text.data(), qsizetype(text.size()));
         return {};
     }
+    // Names are ASCII: compared as they are, with nothing made for each (a store reads
+    // thousands of these).
     std::optional<E> parse(QStringView text) const
     {
         for (const auto &[e, name] : entries)
-            if (text == QString::fromUtf8(name.data(), qsizetype(name.size())))
+            if (text == QLatin1StringView(name.data(), qsizetype(name.size())))
                 return e;
         return std::nullopt;
     }
@@ -387,8 +389,9 @@ private:
 // Parses a document; throws DecodeError for malformed JSON. Nesting deeper than Qt's
 // parser allows is malformed too.
 QJsonValue parse(const QByteArray &bytes);
-// Pretty-printed: two spaces per level, one member per line, keys sorted.
-QByteArray encodePretty(const QJsonValue &value);
+// Pretty-printed: two spaces per level, one member per line, keys sorted. `depth` indents it
+// as a value nested that deep, so it can be put among values written earlier.
+QByteArray encodePretty(const QJsonValue &value, int depth = 0);
 // No white space, keys sorted.
 QByteArray encodeCompact(const QJsonValue &value);
 // A string as JSON writes it (quoted, escaped, UTF-8), for output written without a document.

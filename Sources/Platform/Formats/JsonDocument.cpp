@@ -1,4 +1,5 @@
 #include "Platform/Formats/Json.h"
+#include "Platform/Formats/JsonElements.h"
 
 #include "Platform/Files/HeapTuning.h"
 
@@ -55,7 +56,89 @@ constexpr std::array<bool, 256> spaceBytes = [] {
     return table;
 }();
 
+// What ends a run between strings and brackets at the top of an array.
+constexpr std::array<bool, 256> structureBytes = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {'"', '{', '}', '[', ']', ','})
+        table[size_t(uchar(c))] = true;
+    return table;
+}();
+
 } // namespace
+
+std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView bytes, qsizetype limit)
+{
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    const auto skipSpace = [&] {
+        while (at < end && spaceBytes[uchar(*at)])
+            ++at;
+    };
+    skipSpace();
+    if (at == end || *at != '[')
+        return std::nullopt;
+    ++at;
+    skipSpace();
+    QList<QByteArrayView> elements;
+    if (at < end && *at == ']') {
+        ++at;
+        skipSpace();
+        return at == end ? std::optional(elements) : std::nullopt;
+    }
+    for (;;) {
+        const char *const start = at;
+        qsizetype depth = 0;
+        for (;;) {
+            while (at < end && !structureBytes[uchar(*at)])
+                ++at;
+            if (at == end)
+                return std::nullopt;
+            const char c = *at;
+            if (c == '"') {
+                // To the quote that ends the string: the first not escaped by an odd run of
+                // backslashes (memchr runs far faster than a byte loop over long texts).
+                const char *quote = at;
+                for (;;) {
+                    quote = static_cast<const char *>(std::memchr(quote + 1, '"', size_t(end - quote - 1)));
+                    if (!quote)
+                        return std::nullopt;
+                    const char *slashes = quote;
+                    while (slashes[-1] == '\\')
+                        --slashes;
+                    if ((quote - slashes) % 2 == 0)
+                        break;
+                }
+                at = quote;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0) {
+                break; // the comma after the element
+            }
+            ++at;
+        }
+        if (*at == '}')
+            return std::nullopt;
+        const char *last = at;
+        while (last > start && spaceBytes[uchar(last[-1])])
+            --last;
+        if (last == start)
+            return std::nullopt;
+        elements.append(QByteArrayView(start, last - start));
+        if (elements.size() > limit)
+            return elements;
+        if (*at == ']') {
+            ++at;
+            skipSpace();
+            return at == end ? std::optional(elements) : std::nullopt;
+        }
+        ++at;
+        skipSpace();
+    }
+}
 
 // Reads plain JSON (RFC 8259) into nodes, refusing anything else: what it refuses goes to
 // Qt's parser, which decides. So it must never take what Qt's parser refuses, nor read a value

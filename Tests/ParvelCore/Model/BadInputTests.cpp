@@ -137,7 +137,7 @@ TEST(BadInput, StoreFilesOfEveryShapeLoadAsTheFallback)
         "{}",
         "[null]",
         "[[]]",
-        "[{}, 5]",
+        "[5, null]",
         "\xef\xbb\xbf[]",
         "[{\"name\": \"\xff\"}]",
         QByteArray(300000, '['),
@@ -155,4 +155,12 @@ TEST(BadInput, StoreFilesOfEveryShapeLoadAsTheFallback)
         EXPECT_EQ(store.loadSettings(), ParvelSettings()) << bytes.left(20).toStdString();
         EXPECT_FALSE(store.findClone(u"a"_s));
     }
+    // In a list, only what is no record is left out.
+    for (const QString &name : {u"clones.json"_s, u"groups.json"_s}) {
+        QFile file(QDir(root.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[{}, 5]");
+    }
+    EXPECT_EQ(store.loadClones().size(), 1);
+    EXPECT_EQ(store.loadGroups().size(), 1);
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,21 @@ CloneInstance named(const QString &name, const char *id = nullptr)
 QStringList corruptCopies(const QString &folder)
 {
     return QDir(folder).entryList({u"*.corrupt-*"_s}, QDir::Files, QDir::Name);
+}
+
+// Processes that each add clones "Writer<w> <n>" to the store, one update apiece, all at once.
+void appendAtOnce(const QString &root, int writers, int times)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int w = 0; w < writers; ++w) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(TestPrograms::path(u"store-writer"_s),
+                                {u"--append"_s, root, u"Writer%1"_s.arg(w), QString::number(times)});
+    }
+    for (const auto &process : processes) {
+        ASSERT_TRUE(process->waitForFinished(60000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
 }
 
 class ParvelStoreTest : public ::testing::Test {
@@ -124,10 +140,8 @@ TEST_F(ParvelStoreTest, UndecodableFilesLoadAsEmptyAndAreKeptAsideBeforeASave)
         QByteArray content;
     } cases[] = {
         {u"clones.json"_s, "{}"},
-        {u"clones.json"_s, "[5]"},
-        {u"clones.json"_s, R"([{"name": "ok"}, {"createdAt": "2025-03-14T09:26:53.120Z"}])"},
         {u"clones.json"_s, "[{\"name\": \"trunc"},
-        {u"groups.json"_s, R"([{"launchDelayMilliseconds": "500"}])"},
+        {u"groups.json"_s, R"([{"launchDelayMilliseconds": 500)"},
         {u"settings.json"_s, R"({"defaultAddToDock": "no"})"},
         {u"settings.json"_s, ""},
     };
@@ -282,16 +296,7 @@ TEST_F(ParvelStoreTest, ProcessesThatUpdateAtOnceLoseNoChange)
 {
     constexpr int writers = 6;
     constexpr int times = 15;
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (int w = 0; w < writers; ++w) {
-        processes.push_back(std::make_unique<QProcess>());
-        processes.back()->start(TestPrograms::path(u"store-writer"_s),
-                                {u"--append"_s, root, u"Writer%1"_s.arg(w), QString::number(times)});
-    }
-    for (const auto &process : processes) {
-        ASSERT_TRUE(process->waitForFinished(60000));
-        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
-    }
+    appendAtOnce(root, writers, times);
     QStringList names;
     for (const CloneInstance &clone : ParvelStore(root).loadClones())
         names.append(clone.name);
@@ -355,7 +360,7 @@ TEST_F(ParvelStoreTest, WhatIsNoSmallRegularFileIsNeitherReadNorReplaced)
     const auto huge = [&] {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(65 * 1024 * 1024)); // sparse: quick to make
+        ASSERT_TRUE(file.resize(257 * 1024 * 1024)); // sparse: quick to make
     };
     const std::function<void()> makers[] = {pipe, device, folder, huge};
     for (const auto &make : makers) {
@@ -438,27 +443,186 @@ TEST_F(ParvelStoreTest, AFileThatCannotBeReadIsNeverReplaced)
     EXPECT_EQ(readFile(path), before);
 }
 
-// Two records with one id would share one profile, and a delete of one would take both: such
-// a list is refused as a file that does not decode is, and kept aside before the next save.
-TEST_F(ParvelStoreTest, TwoClonesWithOneIdAreRefusedAndKeptAside)
-{
-    const char *id = "6F1D2A2C-3C55-4C1B-9D7A-1F2E3D4C5B6A";
-    const QString path = root + u"/clones.json"_s;
-    writeFile(path, Json::encodePretty(QJsonArray{named(u"One"_s, id).toJson(), named(u"Other"_s).toJson(),
-                                                  named(u"Two"_s, id).toJson()}));
-    const QByteArray duplicated = readFile(path);
-    ParvelStore store(root);
-    EXPECT_TRUE(store.loadClones().isEmpty());
-    EXPECT_FALSE(store.findClone(u"One"_s));
-    EXPECT_EQ(readFile(path), duplicated);
+namespace {
 
-    const QList<CloneInstance> saved =
-        store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"New"_s)); });
-    ASSERT_EQ(saved.size(), 1);
-    EXPECT_EQ(store.loadClones(), saved);
-    const QStringList aside = corruptCopies(root);
+QStringList setAsideCopies(const QString &folder)
+{
+    return QDir(folder).entryList({u"clones.json.set-aside-*"_s}, QDir::Files, QDir::Name);
+}
+
+// Five clones as the programs write them, with the record at `bad` replaced.
+QByteArray fiveClonesWith(qsizetype bad, const QJsonObject &replacement, QList<QByteArray> *records = nullptr)
+{
+    QByteArray file = "[";
+    for (qsizetype i = 0; i < 5; ++i) {
+        CloneInstance clone = named(u"Clone %1"_s.arg(i));
+        clone.id = QUuid(u"00000000-0000-4000-8000-00000000000%1"_s.arg(i));
+        clone.profileDirectoryPath = u"/profiles/clone-%1"_s.arg(i);
+        const QByteArray record = Json::encodePretty(i == bad ? replacement : clone.toJson(), 1);
+        if (records)
+            records->append(record);
+        file += (i == 0 ? "\n  " : ",\n  ") + record;
+    }
+    return file + "\n]";
+}
+
+QJsonObject cloneRecord(int index, const QJsonObject &changes)
+{
+    CloneInstance clone = named(u"Clone %1"_s.arg(index));
+    clone.id = QUuid(u"00000000-0000-4000-8000-00000000000%1"_s.arg(index));
+    clone.profileDirectoryPath = u"/profiles/clone-%1"_s.arg(index);
+    QJsonObject object = clone.toJson();
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
+}
+
+} // namespace
+
+// One record that does not decode costs only itself: the others load, the file stays as it
+// is until a save, which keeps the record's bytes in a side file before it writes the others
+// back, byte for byte.
+TEST_F(ParvelStoreTest, ARecordThatDoesNotDecodeIsSetAsideAndTheOthersKept)
+{
+    const struct {
+        QJsonObject record;
+        const char *problem;
+    } cases[] = {
+        {cloneRecord(2, {{u"launchCount"_s, u"many"_s}}), "launchCount"},
+        {cloneRecord(2, {{u"createdAt"_s, u"2025-03-14T09:26:53.120Z"_s}}), "createdAt"},
+        {cloneRecord(2, {{u"iconStyle"_s, QJsonArray{1}}}), "iconStyle"},
+        {cloneRecord(2, {{u"id"_s, u"not an id"_s}}), "id"},
+    };
+    const QString path = root + u"/clones.json"_s;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.problem);
+        QDir(root).removeRecursively();
+        QList<QByteArray> records;
+        const QByteArray original = fiveClonesWith(2, c.record, &records);
+        writeFile(path, original);
+        ParvelStore store(root);
+
+        const StoreRead<CloneInstance> read = store.readClones();
+        ASSERT_EQ(read.items.size(), 4);
+        EXPECT_EQ(read.items[2].name, u"Clone 3"_s);
+        ASSERT_EQ(read.report.recordProblems.size(), 1);
+        EXPECT_TRUE(read.report.recordProblems[0].contains(QLatin1String(c.problem)))
+            << read.report.recordProblems[0].toStdString();
+        EXPECT_TRUE(read.report.recordProblems[0].contains(u"Clone 2"_s));
+        EXPECT_EQ(readFile(path), original);
+        EXPECT_TRUE(setAsideCopies(root).isEmpty());
+
+        const QList<CloneInstance> saved =
+            store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"New"_s)); });
+        EXPECT_EQ(saved.size(), 5);
+        const QStringList aside = setAsideCopies(root);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readFile(root + u'/' + aside[0]), "[\n  " + records[2] + "\n]\n");
+        const QByteArray rewritten = readFile(path);
+        EXPECT_FALSE(rewritten.contains(records[2]));
+        for (qsizetype i : {0, 1, 3, 4})
+            EXPECT_TRUE(rewritten.contains(records[i])) << i;
+
+        const StoreRead<CloneInstance> after = store.readClones();
+        EXPECT_EQ(after.items, saved);
+        EXPECT_TRUE(after.report.recordProblems.isEmpty());
+        EXPECT_EQ(after.report.keptFiles, QStringList{root + u'/' + aside[0]});
+        // A later save has nothing more to set aside.
+        store.updateClones([](QList<CloneInstance> &clones) { clones.removeLast(); });
+        EXPECT_EQ(setAsideCopies(root).size(), 1);
+        EXPECT_EQ(store.loadClones().size(), 4);
+    }
+}
+
+// Two records with one id would share a profile, and what is done to one would be done to
+// both: the later one is read with an id of its own, the same at every read, which the next
+// save stores, and a profile folder of its own.
+TEST_F(ParvelStoreTest, ARepeatedIdIsReadAsANewOneThatTheNextSaveKeeps)
+{
+    const QString path = root + u"/clones.json"_s;
+    writeFile(path, fiveClonesWith(3, cloneRecord(0, {{u"name"_s, u"Copy"_s}})));
+    ParvelStore store(root);
+    const StoreRead<CloneInstance> first = store.readClones();
+    ASSERT_EQ(first.items.size(), 5);
+    const CloneInstance &copy = first.items[3];
+    EXPECT_EQ(copy.name, u"Copy"_s);
+    QSet<QUuid> ids;
+    for (const CloneInstance &clone : first.items)
+        ids.insert(clone.id);
+    EXPECT_EQ(ids.size(), 5);
+    EXPECT_NE(copy.profileDirectoryPath, first.items[0].profileDirectoryPath);
+    EXPECT_EQ(QFileInfo(copy.profileDirectoryPath).path(), u"/profiles"_s);
+    ASSERT_EQ(first.report.renamedRecords.size(), 1);
+    EXPECT_TRUE(first.report.renamedRecords[0].contains(Json::formatUuid(copy.id)));
+    EXPECT_EQ(store.loadClones(), first.items);
+    EXPECT_EQ(store.findClone(Json::formatUuid(copy.id))->name, u"Copy"_s);
+
+    store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"New"_s)); });
+    const StoreRead<CloneInstance> saved = store.readClones();
+    ASSERT_EQ(saved.items.size(), 6);
+    EXPECT_EQ(saved.items.mid(0, 5), first.items);
+    EXPECT_TRUE(saved.report.isEmpty());
+    EXPECT_TRUE(setAsideCopies(root).isEmpty());
+}
+
+// A save rewrites only what it changed: other records keep their bytes, and a changed one the
+// keys this version does not know.
+TEST_F(ParvelStoreTest, ASaveKeepsUnknownKeysAndUntouchedRecordsAsTheyWere)
+{
+    const QString path = root + u"/clones.json"_s;
+    QJsonObject later = cloneRecord(1, {{u"addedLater"_s, QJsonObject{{u"x"_s, 1}}}, {u"webURL"_s, u"https://a.test"_s}});
+    const QByteArray untouched = R"({"name":"Hand written","id":"00000000-0000-4000-8000-000000000009","futureKey":[1,2]})";
+    writeFile(path, "[" + untouched + ",\n  " + Json::encodePretty(later, 1) + "]");
+    ParvelStore store(root);
+    store.updateClones([](QList<CloneInstance> &clones) {
+        clones[1].name = u"Renamed"_s;
+        clones[1].webURL.reset();
+    });
+    const QByteArray rewritten = readFile(path);
+    EXPECT_TRUE(rewritten.startsWith("[\n  " + untouched + ",\n  {")) << rewritten.toStdString();
+    const QJsonArray list = Json::parse(rewritten).toArray();
+    ASSERT_EQ(list.size(), 2);
+    later.insert(u"name"_s, u"Renamed"_s);
+    later.remove(u"webURL"_s);
+    EXPECT_EQ(Json::encodeCompact(list[1]), Json::encodeCompact(later));
+
+    // Groups that repeat an id are each written from what they hold, never over each other.
+    const QString groups = root + u"/groups.json"_s;
+    writeFile(groups, R"([{"id": "00000000-0000-4000-8000-000000000001", "name": "One", "extra": 1},
+                          {"id": "00000000-0000-4000-8000-000000000001", "name": "Two"}])");
+    store.updateGroups([](QList<CloneWorkspaceGroup> &list) { list[0].colorHex = u"#000000"_s; });
+    const QList<CloneWorkspaceGroup> saved = store.loadGroups();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].name, u"One"_s);
+    EXPECT_EQ(saved[0].colorHex, u"#000000"_s);
+    EXPECT_EQ(saved[1].name, u"Two"_s);
+}
+
+// Processes adding clones at once to a store with a record that does not decode and a
+// repeated id: every addition is kept, the bad record is set aside once, and the repeated
+// id's record keeps the id the first read gave it.
+TEST_F(ParvelStoreTest, ProcessesThatUpdateAPartlyBadStoreAtOnceLoseNothing)
+{
+    const QString path = root + u"/clones.json"_s;
+    QList<QByteArray> records;
+    QByteArray file = fiveClonesWith(1, cloneRecord(1, {{u"launchCount"_s, u"many"_s}}), &records);
+    file.chop(2);
+    file += ",\n  " + Json::encodePretty(cloneRecord(0, {{u"name"_s, u"Copy"_s}}), 1) + "\n]";
+    writeFile(path, file);
+    const QList<CloneInstance> before = ParvelStore(root).loadClones();
+    ASSERT_EQ(before.size(), 5);
+
+    constexpr int writers = 4;
+    constexpr int times = 10;
+    appendAtOnce(root, writers, times);
+    const StoreRead<CloneInstance> after = ParvelStore(root).readClones();
+    ASSERT_EQ(after.items.size(), 5 + writers * times);
+    EXPECT_EQ(after.items.mid(0, 5), before);
+    EXPECT_TRUE(after.report.recordProblems.isEmpty());
+    EXPECT_TRUE(after.report.renamedRecords.isEmpty());
+    const QStringList aside = setAsideCopies(root);
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(readFile(root + u'/' + aside.first()), duplicated);
+    EXPECT_EQ(readFile(root + u'/' + aside[0]), "[\n  " + records[1] + "\n]\n");
 }
 
 // groups.json has caps, as clones.json has its size: beyond them the list is refused whole.

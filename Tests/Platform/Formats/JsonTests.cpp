@@ -1,5 +1,8 @@
 #include "Platform/Formats/Json.h"
+#include "Platform/Formats/JsonElements.h"
 
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -280,6 +283,61 @@ TEST(JsonDocument, DamagedDocumentsReadAsQtReadsThem)
         accepted += qt.startsWith(QStringLiteral("error: ")) ? 0 : 1;
     }
     EXPECT_GT(accepted, 2000) << "the damage should leave many documents readable";
+}
+
+// A list is read one element at a time: the elements found by following strings and brackets
+// are those Qt's parser reads, each alone as in the whole, on plain and damaged lists alike.
+TEST(JsonDocument, ArrayElementsAreTheElementsQtReads)
+{
+    const auto qtElements = [](const QByteArray &bytes) -> std::optional<QJsonArray> {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+        if (error.error != QJsonParseError::NoError || !document.isArray())
+            return std::nullopt;
+        return document.array();
+    };
+    const auto agree = [&](const QByteArray &bytes) {
+        const std::optional<QJsonArray> qt = qtElements(bytes);
+        const std::optional<QList<QByteArrayView>> found = Json::arrayElements(bytes, 1000);
+        if (!qt || bytes.startsWith("\xef\xbb\xbf"))
+            return;
+        ASSERT_TRUE(found) << bytes.toHex().constData();
+        ASSERT_EQ(found->size(), qt->size()) << bytes.toHex().constData();
+        for (qsizetype i = 0; i < found->size(); ++i) {
+            const std::optional<QJsonArray> alone = qtElements("[" + found->at(i).toByteArray() + "]");
+            ASSERT_TRUE(alone && alone->size() == 1) << found->at(i).toByteArray().constData();
+            EXPECT_EQ(alone->at(0), qt->at(i)) << bytes.toHex().constData();
+        }
+    };
+    const QByteArray plain = R"( [ 1 , "a,]\"}" , {"b": [1, {"c": "]"}]}, [], null,"\\" ] )";
+    agree(plain);
+    EXPECT_EQ(Json::arrayElements(plain, 1000)->at(1), QByteArrayView(R"("a,]\"}")"));
+    EXPECT_EQ(Json::arrayElements(" [ ] ", 10)->size(), 0);
+    EXPECT_EQ(Json::arrayElements("[1, 2, 3, 4]", 2)->size(), 3);
+    for (const char *refused : {"{}", "[1] x", "[1,]", "[,1]", "[1", "[\"a]", "[{]", "", "5"})
+        EXPECT_FALSE(Json::arrayElements(refused, 10)) << refused;
+
+    QByteArray original = "[";
+    for (int i = 0; i < 6; ++i)
+        original += (i ? ",\n  " : "\n  ") +
+                    Json::encodePretty(QJsonObject{{u"name"_s, u"A \"quoted\" [name], {%1}\\"_s.arg(i)},
+                                                   {u"list"_s, QJsonArray{1, u"x]"_s, QJsonObject{{u"k"_s, i}}}}},
+                                       1);
+    original += "\n]";
+    const QByteArray alphabet("{}[]\":,\\0123456789truefalsn \n");
+    QRandomGenerator random(57);
+    for (int round = 0; round < 5000; ++round) {
+        QByteArray bytes = original;
+        const qsizetype at = qsizetype(random.bounded(int(bytes.size())));
+        const char byte = alphabet.at(qsizetype(random.bounded(int(alphabet.size()))));
+        if (random.bounded(2))
+            bytes[at] = byte;
+        else
+            bytes.insert(at, byte);
+        agree(bytes);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
 }
 
 namespace {
