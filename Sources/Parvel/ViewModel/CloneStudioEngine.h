@@ -84,10 +84,11 @@ public:
     // Always with the profile data.
     virtual CloneArchiveService::ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
                                                           const Progress &onStep) const;
+    // The archive's loader variables are always left out, their names put in `droppedLoaderVariables`.
     virtual CloneInstance importClone(const QString &archivePath, const QString &outputDirectory,
                                       const QString &profilesRoot, const QString &runtimeRoot,
                                       const QString &thumbnailsRoot, bool registerWithLaunchServices, bool addToDock,
-                                      const Progress &onStep) const;
+                                      const Progress &onStep, QStringList *droppedLoaderVariables) const;
 
     // ---- The machine ---------------------------------------------------------------------
 
