@@ -2,9 +2,11 @@
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "ParvelCore/Builder/CloneArchiveService.h"
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/WorkInProgress.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QJsonArray>
 
 // Import creates a clone, and so draws its icon: it runs in the drawing program, apart from export.
@@ -30,11 +32,13 @@ void runImport(const QStringList &args)
         QFileInfo(*archive).absoluteFilePath(), outputDirectory, store.profilesDirectory(), store.runtimeDirectory(),
         store.thumbnailsDirectory(), true, addToDock, std::nullopt, {}, storedShortcutPaths(store), keepEnvironment,
         &dropped);
+    // Until the store holds it, what the import made is taken back when the run fails.
+    auto discard = qScopeGuard([&clone] { CloneBundleBuilder::discardUnstored(clone); });
+    store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
+    discard.dismiss();
+    WorkInProgress::releaseClone(clone.id);
     if (addToDock)
         pinNewShortcuts({clone.shortcutBundlePath});
-
-    store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
-    WorkInProgress::releaseClone(clone.id);
     postDataChanged();
 
     // What the clone will run, before it first does: the archive chose the application and

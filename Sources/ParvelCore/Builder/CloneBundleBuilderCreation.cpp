@@ -12,6 +12,7 @@
 #include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
+#include "Platform/Formats/Json.h"
 #include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -117,6 +119,43 @@ struct TemporaryFile {
     QString path;
 };
 
+// A hidden sibling of the shortcut where its new bundle is built, claimed until it is gone.
+class BuildFolder {
+public:
+    explicit BuildFolder(const QString &shortcutPath)
+        : path(QFileInfo(shortcutPath).absolutePath() + u"/."_s + QFileInfo(shortcutPath).fileName() + u".building-"_s +
+               Json::formatUuid(QUuid::createUuid()).left(8))
+        , m_target(shortcutPath)
+    {
+        WorkInProgress::claim(path);
+    }
+    ~BuildFolder()
+    {
+        try {
+            Platform::FileTree::remove(path);
+            WorkInProgress::release(path);
+        } catch (const Platform::FileError &) {
+            // Left claimed: the next run removes it.
+        }
+    }
+    BuildFolder(const BuildFolder &) = delete;
+    BuildFolder &operator=(const BuildFolder &) = delete;
+
+    // The built bundle takes the shortcut's place; what was there comes here, to go with the folder.
+    void install() const
+    {
+        if (Platform::existsAt(m_target))
+            Platform::exchangePaths(path, m_target);
+        else
+            Platform::FileTree::move(path, m_target);
+    }
+
+    const QString path;
+
+private:
+    QString m_target;
+};
+
 } // namespace
 
 CloneInstance createClone(const CloneCreateSpec &request, const QString &profilesRoot, const QString &runtimeRoot,
@@ -171,6 +210,10 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
     const bool profileExisted = Platform::existsAt(clone.profileDirectoryPath);
     if (!profileExisted)
         WorkInProgress::claim(clone.profileDirectoryPath, id);
+    // The generated bundle the clone will run is in use from here on, before its record is
+    // stored; an ended run's claim of it never removes it (other clones may run it too).
+    if (Platform::DesktopApplications::isEntryPath(request.sourceAppPath))
+        WorkInProgress::claimEmptyFolder(ParvelPaths::desktopEntryBundle(clone.sourceAppPath), id);
     WorkInProgress::claim(clone.previewIconPath, id);
     QStringList reserved;
     for (const QString &path : request.reservedShortcutPaths)
@@ -202,6 +245,12 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
     return clone;
 }
 
+void discardUnstored(const CloneInstance &clone)
+{
+    unregisterLaunchServices(clone.shortcutBundlePath);
+    WorkInProgress::removeClaimedByClone(clone.id);
+}
+
 void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool registerWithLaunchServices,
                     const std::optional<QString> &launcherBinaryOverride, const StepCallback &onStep)
 {
@@ -227,12 +276,16 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
                                  clone.name, clone.webURL, clone.iconStyle, still, icon.path, clone.previewIconPath);
 
     report(onStep, 3, u"Assembling standalone .app bundle…"_s, u"Bağımsız .app paketi oluşturuluyor…"_s);
+    // Built aside and swapped into place in one step, so the shortcut path always holds a whole
+    // bundle; a run killed while building leaves only the claimed folder aside.
+    const BuildFolder built(clone.shortcutBundlePath);
     if (shouldUseUnifiedInPlaceBundle(clone)) {
-        assembleUnifiedInPlaceBundle(clone, config, clone.shortcutBundlePath, icon.path, launcherBinaryOverride);
+        assembleUnifiedInPlaceBundle(clone, config, built.path, icon.path, launcherBinaryOverride);
     } else {
-        assembleMicroLauncherShortcut(clone, config, clone.shortcutBundlePath, icon.path, launcherBinaryOverride);
-        signBinaryOrBundle(clone.shortcutBundlePath, false, std::nullopt);
+        assembleMicroLauncherShortcut(clone, config, built.path, icon.path, launcherBinaryOverride);
+        signBinaryOrBundle(built.path, false, std::nullopt);
     }
+    built.install();
 
     if (registerWithLaunchServices) {
         report(onStep, 4, u"Adding shortcut to the desktop's application menu…"_s,

@@ -3,6 +3,7 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
@@ -14,6 +15,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -151,6 +154,9 @@ QString refresh(const QString &entryPath, const std::optional<QString> &launcher
     Platform::createFolders(ParvelPaths::appSupportRoot(), Platform::Access::ownerOnly);
     Platform::createFolders(parent);
     const QString staging = parent + u"/.staging-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // Claimed, so a run killed while building leaves nothing the next one misses.
+    WorkInProgress::claim(staging);
+    const auto released = qScopeGuard([&staging] { WorkInProgress::release(staging); });
     try {
         build(staging, *entry, helper, stamp);
         Platform::FileTree::remove(bundle);
@@ -165,6 +171,25 @@ QString refresh(const QString &entryPath, const std::optional<QString> &launcher
         throw;
     }
     return bundle;
+}
+
+void removeUnused(const QList<CloneInstance> &clones)
+{
+    QSet<QString> used;
+    for (const CloneInstance &clone : clones)
+        if (Platform::DesktopApplications::isEntryPath(clone.sourceAppPath))
+            used.insert(ParvelPaths::desktopEntryBundle(clone.sourceAppPath));
+    const QDir dir(ParvelPaths::desktopEntryBundlesFolder());
+    for (const QString &name : dir.entryList({u"*.app"_s}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString bundle = dir.filePath(name);
+        if (used.contains(bundle) || WorkInProgress::isClaimedByLiveRun(bundle))
+            continue;
+        try {
+            Platform::FileTree::remove(bundle);
+        } catch (const Platform::FileError &) {
+            // Tried again by the next removal.
+        }
+    }
 }
 
 } // namespace DesktopEntryBundle

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -225,6 +226,12 @@ void moveReplacing(const QString &source, const QString &destination)
 {
     if (::rename(encoded(source).constData(), encoded(destination).constData()) != 0)
         throw FileError::fromErrno(destination, errno, QFileDevice::RenameError);
+}
+
+void exchangePaths(const QString &first, const QString &second)
+{
+    if (::renameat2(AT_FDCWD, encoded(first).constData(), AT_FDCWD, encoded(second).constData(), RENAME_EXCHANGE) != 0)
+        throw FileError::fromErrno(second, errno, QFileDevice::RenameError);
 }
 
 void setPermissions(const QString &path, unsigned permissions)
