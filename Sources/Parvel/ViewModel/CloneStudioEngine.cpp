@@ -1,9 +1,11 @@
 #include "Parvel/ViewModel/CloneStudioEngine.h"
 
 #include "ParvelCore/Builder/CloneIconComposer.h"
+#include "ParvelCore/Builder/DesktopEntryBundle.h"
 #include "ParvelCore/Builder/CloneIconLabels.h"
 #include "ParvelCore/Builder/WebFaviconFetcher.h"
 #include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
@@ -90,6 +92,15 @@ void CloneStudioEngine::removeCloneArtifacts(const CloneInstance &clone, bool de
                                              const QString &allowedProfilesRoot) const
 {
     CloneBundleBuilder::removeCloneArtifacts(clone, deleteProfileData, allowedProfilesRoot);
+}
+
+void CloneStudioEngine::removeUnusedDesktopEntryBundles(const QString &storeRoot) const
+{
+    try {
+        DesktopEntryBundle::removeUnused(ParvelStore(storeRoot).loadClones());
+    } catch (const ParvelStoreError &) {
+        // They wait for the next deletion.
+    }
 }
 
 QList<CloneHealthIssue> CloneStudioEngine::auditClones(const QList<CloneInstance> &clones) const

@@ -65,6 +65,8 @@ public:
                                                    bool registerWithLaunchServices) const;
     virtual void removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData,
                                       const QString &allowedProfilesRoot) const;
+    // The bundles made for desktop entries that no clone of the store runs any more go.
+    virtual void removeUnusedDesktopEntryBundles(const QString &storeRoot) const;
     virtual QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones) const;
     virtual std::optional<QString> locateLauncherBinary() const;
 

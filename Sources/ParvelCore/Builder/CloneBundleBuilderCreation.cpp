@@ -142,13 +142,7 @@ public:
     BuildFolder &operator=(const BuildFolder &) = delete;
 
     // The built bundle takes the shortcut's place; what was there comes here, to go with the folder.
-    void install() const
-    {
-        if (Platform::existsAt(m_target))
-            Platform::exchangePaths(path, m_target);
-        else
-            Platform::FileTree::move(path, m_target);
-    }
+    void install() const { Platform::swapIntoPlace(path, m_target); }
 
     const QString path;
 

@@ -147,7 +147,7 @@ QString refresh(const QString &entryPath, const std::optional<QString> &launcher
         QFileInfo(executable).isExecutable())
         return bundle;
 
-    // Made aside and moved into place, so a launcher never starts a half-made bundle.
+    // Made aside and swapped into place, so a launcher never starts a half-made bundle.
     const QString helper = locateExecHelper(launcherBinaryOverride);
     const QString parent = QFileInfo(bundle).absolutePath();
     // The store's folder, when this makes it, is its owner's alone.
@@ -159,13 +159,10 @@ QString refresh(const QString &entryPath, const std::optional<QString> &launcher
     const auto released = qScopeGuard([&staging] { WorkInProgress::release(staging); });
     try {
         build(staging, *entry, helper, stamp);
-        Platform::FileTree::remove(bundle);
-        if (!QDir().rename(staging, bundle)) {
-            // Another refresh of the same entry got there first.
-            Platform::FileTree::remove(staging);
-            if (Platform::readSmallRegularFile(bundle + u"/Contents/Resources/"_s + stampFileName, maximumEntryBytes) != stamp)
-                throw Platform::FileError(bundle, QFileDevice::RenameError, u"could not be replaced"_s);
-        }
+        // Swapped with the bundle there in one step, so the clones that run it never find it
+        // missing; what it replaced goes with the staging folder.
+        Platform::swapIntoPlace(staging, bundle);
+        Platform::FileTree::remove(staging);
     } catch (...) {
         Platform::FileTree::remove(staging);
         throw;

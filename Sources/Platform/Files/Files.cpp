@@ -228,10 +228,15 @@ void moveReplacing(const QString &source, const QString &destination)
         throw FileError::fromErrno(destination, errno, QFileDevice::RenameError);
 }
 
-void exchangePaths(const QString &first, const QString &second)
+void swapIntoPlace(const QString &built, const QString &target)
 {
-    if (::renameat2(AT_FDCWD, encoded(first).constData(), AT_FDCWD, encoded(second).constData(), RENAME_EXCHANGE) != 0)
-        throw FileError::fromErrno(second, errno, QFileDevice::RenameError);
+    const QByteArray from = encoded(built);
+    const QByteArray to = encoded(target);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno == EEXIST && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+        return;
+    throw FileError::fromErrno(target, errno, QFileDevice::RenameError);
 }
 
 void setPermissions(const QString &path, unsigned permissions)
