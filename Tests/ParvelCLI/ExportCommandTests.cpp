@@ -135,7 +135,7 @@ TEST_F(ExportCommand, TwoExportsToOnePathAtOnceLeaveOneWholeArchive)
         const QString top = unpacked.filePath(QDir(unpacked.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0));
         const CloneInstance inside =
             CloneArchiveService::CloneArchiveManifest::decode(FileTesting::readFile(top + u"/clone-manifest.json"_s)).clone;
-        const QString prefix = inside.name == u"Work"_s ? u"work"_s : u"chat"_s;
+        const QString prefix = inside.id == work.id ? u"work"_s : u"chat"_s;
         QStringList files = QDir(top + u"/profile-data/Default"_s).entryList(QDir::Files);
         files.removeAll(u"Cookies"_s);
         files.removeAll(u"History"_s);

@@ -243,5 +243,5 @@ TEST(CommandLineClones, AnImportedArchiveBringsNoLoaderVariablesUnlessAskedAndSa
     EXPECT_FALSE(jsonOf(kept).contains(QStringLiteral("droppedEnvironment")));
     EXPECT_EQ(jsonOf(kept).value(QStringLiteral("launchArguments")).toArray(),
               (QJsonArray{QStringLiteral("--from-archive"), QStringLiteral("two words")}));
-    EXPECT_EQ(jsonOf(kept).value(QStringLiteral("sourceApplication")).toString(), app);
+    EXPECT_EQ(jsonOf(kept).value(QStringLiteral("program")).toString(), Platform::Bundle::open(app)->executablePath());
 }

@@ -46,10 +46,9 @@ void runImport(const QStringList &args)
     const CloneArchiveService::LaunchSummary launch = CloneArchiveService::launchSummaryOf(clone);
     const QString report = QStringLiteral("Imported ") + clone.name + QStringLiteral(" → ") + clone.shortcutBundlePath;
     if (json) {
-        QJsonObject payload{{QStringLiteral("summary"), report},
-                            {QStringLiteral("clone"), clone.toJson()},
-                            {QStringLiteral("sourceApplication"), launch.source},
-                            {QStringLiteral("program"), launch.program}};
+        QJsonObject payload{{QStringLiteral("summary"), report}, {QStringLiteral("clone"), clone.toJson()}};
+        if (!launch.program.isEmpty())
+            payload.insert(QStringLiteral("program"), launch.program);
         const std::pair<const char *, QStringList> said[] = {{"keptEnvironment", launch.environment},
                                                              {"droppedEnvironment", dropped},
                                                              {"launchArguments", clone.customArguments}};
