@@ -31,30 +31,19 @@ const QString previewName = QLatin1String(previewIconName);
 // A manifest is a few kilobytes; anything near this is no manifest.
 constexpr qint64 manifestSizeLimit = 64 * 1024 * 1024;
 
-// A private folder, removed with everything inside (links removed, never entered) when it
-// goes; claimed, so that a killed run's is removed by the next one.
+// A private folder, removed with everything inside however the import ends; claimed, so that
+// a killed run's is removed by the next one.
 class StagingFolder {
 public:
     explicit StagingFolder(const QString &path)
-        : m_path(path)
+        : m_claimed(path)
     {
-        WorkInProgress::claim(m_path);
-        Platform::createFolder(m_path, 0700);
+        Platform::createFolder(path, 0700);
     }
-    ~StagingFolder()
-    {
-        try {
-            Platform::FileTree::remove(m_path);
-            WorkInProgress::release(m_path);
-        } catch (const Platform::FileError &) {
-        }
-    }
-    StagingFolder(const StagingFolder &) = delete;
-    StagingFolder &operator=(const StagingFolder &) = delete;
-    const QString &path() const { return m_path; }
+    const QString &path() const { return m_claimed.path(); }
 
 private:
-    QString m_path;
+    WorkInProgress::ClaimedPath m_claimed;
 };
 
 // The manifest at the top of the folder, else in the first of its direct children that has one.

@@ -102,51 +102,21 @@ void removeUnfinished(const CloneInstance &clone, bool profileExisted)
     WorkInProgress::releaseClone(clone.id);
 }
 
-// Removes the temporary icon file however the assembly ends; a killed run's is found by its claim.
-struct TemporaryFile {
-    explicit TemporaryFile(QString p)
-        : path(std::move(p))
-    {
-        WorkInProgress::claim(path);
-    }
-    ~TemporaryFile()
-    {
-        QFile::remove(path);
-        WorkInProgress::release(path);
-    }
-    TemporaryFile(const TemporaryFile &) = delete;
-    TemporaryFile &operator=(const TemporaryFile &) = delete;
-    QString path;
-};
-
 // A hidden sibling of the shortcut where its new bundle is built, claimed until it is gone.
 class BuildFolder {
 public:
     explicit BuildFolder(const QString &shortcutPath)
-        : path(QFileInfo(shortcutPath).absolutePath() + u"/."_s + QFileInfo(shortcutPath).fileName() + u".building-"_s +
-               Json::formatUuid(QUuid::createUuid()).left(8))
+        : m_claimed(QFileInfo(shortcutPath).absolutePath() + u"/."_s + QFileInfo(shortcutPath).fileName() +
+                    u".building-"_s + Json::formatUuid(QUuid::createUuid()).left(8))
         , m_target(shortcutPath)
     {
-        WorkInProgress::claim(path);
     }
-    ~BuildFolder()
-    {
-        try {
-            Platform::FileTree::remove(path);
-            WorkInProgress::release(path);
-        } catch (const Platform::FileError &) {
-            // Left claimed: the next run removes it.
-        }
-    }
-    BuildFolder(const BuildFolder &) = delete;
-    BuildFolder &operator=(const BuildFolder &) = delete;
-
+    const QString &path() const { return m_claimed.path(); }
     // The built bundle takes the shortcut's place; what was there comes here, to go with the folder.
-    void install() const { Platform::swapIntoPlace(path, m_target); }
-
-    const QString path;
+    void install() const { Platform::swapIntoPlace(path(), m_target); }
 
 private:
+    WorkInProgress::ClaimedPath m_claimed;
     QString m_target;
 };
 
@@ -259,7 +229,8 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
     Platform::createFolders(QFileInfo(clone.shortcutBundlePath).absolutePath());
 
     report(onStep, 2, u"Composing custom Dock icon & badge…"_s, u"Özel Dock ikonu ve rozeti oluşturuluyor…"_s);
-    const TemporaryFile icon(QDir::tempPath() + u"/parvel-"_s + Json::formatUuid(clone.id) + u".icns"_s);
+    // Removed however the assembly ends; a killed run's is found by its claim.
+    const WorkInProgress::ClaimedPath icon(QDir::tempPath() + u"/parvel-"_s + Json::formatUuid(clone.id) + u".icns"_s);
     const DockIconEffectsConfig &effects = clone.dockEffects;
     const DockEffectSettings still = !effects.isEnabled                  ? DockEffectSettings::defaultSettings()
                                      : effects.useSeparateClosedSettings ? effects.closedAC
@@ -267,17 +238,17 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
     CloneIconComposer::writeICNS(clone.kind,
                                  clone.kind == CloneKind::appInstance ? std::optional(config.targetAppPath)
                                                                       : std::nullopt,
-                                 clone.name, clone.webURL, clone.iconStyle, still, icon.path, clone.previewIconPath);
+                                 clone.name, clone.webURL, clone.iconStyle, still, icon.path(), clone.previewIconPath);
 
     report(onStep, 3, u"Assembling standalone .app bundle…"_s, u"Bağımsız .app paketi oluşturuluyor…"_s);
     // Built aside and swapped into place in one step, so the shortcut path always holds a whole
     // bundle; a run killed while building leaves only the claimed folder aside.
     const BuildFolder built(clone.shortcutBundlePath);
     if (shouldUseUnifiedInPlaceBundle(clone)) {
-        assembleUnifiedInPlaceBundle(clone, config, built.path, icon.path, launcherBinaryOverride);
+        assembleUnifiedInPlaceBundle(clone, config, built.path(), icon.path(), launcherBinaryOverride);
     } else {
-        assembleMicroLauncherShortcut(clone, config, built.path, icon.path, launcherBinaryOverride);
-        signBinaryOrBundle(built.path, false, std::nullopt);
+        assembleMicroLauncherShortcut(clone, config, built.path(), icon.path(), launcherBinaryOverride);
+        signBinaryOrBundle(built.path(), false, std::nullopt);
     }
     built.install();
 

@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QSet>
 #include <QUuid>
 
@@ -153,20 +152,14 @@ QString refresh(const QString &entryPath, const std::optional<QString> &launcher
     // The store's folder, when this makes it, is its owner's alone.
     Platform::createFolders(ParvelPaths::appSupportRoot(), Platform::Access::ownerOnly);
     Platform::createFolders(parent);
-    const QString staging = parent + u"/.staging-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    // Claimed, so a run killed while building leaves nothing the next one misses.
-    WorkInProgress::claim(staging);
-    const auto released = qScopeGuard([&staging] { WorkInProgress::release(staging); });
-    try {
-        build(staging, *entry, helper, stamp);
-        // Swapped with the bundle there in one step, so the clones that run it never find it
-        // missing; what it replaced goes with the staging folder.
-        Platform::swapIntoPlace(staging, bundle);
-        Platform::FileTree::remove(staging);
-    } catch (...) {
-        Platform::FileTree::remove(staging);
-        throw;
-    }
+    // Claimed and removed however this ends, so a run killed while building leaves nothing the
+    // next one misses.
+    const WorkInProgress::ClaimedPath staging(parent + u"/.staging-"_s +
+                                              QUuid::createUuid().toString(QUuid::WithoutBraces));
+    build(staging.path(), *entry, helper, stamp);
+    // Swapped with the bundle there in one step, so the clones that run it never find it
+    // missing; what it replaced goes with the staging folder.
+    Platform::swapIntoPlace(staging.path(), bundle);
     return bundle;
 }
 

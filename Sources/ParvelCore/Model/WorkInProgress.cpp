@@ -168,6 +168,21 @@ void removeClaimedByClone(const QUuid &cloneID)
     }
 }
 
+ClaimedPath::ClaimedPath(QString path)
+    : m_path(std::move(path))
+{
+    claim(m_path);
+}
+
+ClaimedPath::~ClaimedPath()
+{
+    try {
+        Platform::FileTree::remove(m_path);
+        release(m_path);
+    } catch (const Platform::FileError &) {
+    }
+}
+
 bool isClaimedByLiveRun(const QString &path)
 {
     const QString standardized = Platform::standardizedPath(path);

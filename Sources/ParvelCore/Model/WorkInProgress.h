@@ -44,4 +44,19 @@ bool isClaimedByLiveRun(const QString &path);
 // cannot be read (ParvelStoreError) leaves everything as it is.
 QStringList removeAbandoned(const ParvelStore &store);
 
+// A path this process makes and removes again however the scope ends (a link removed, never
+// followed), claimed meanwhile so a killed run's is removed by the next one. What cannot be
+// removed stays claimed, for the next run to try again.
+class ClaimedPath {
+public:
+    explicit ClaimedPath(QString path);
+    ~ClaimedPath();
+    ClaimedPath(const ClaimedPath &) = delete;
+    ClaimedPath &operator=(const ClaimedPath &) = delete;
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
 } // namespace WorkInProgress
