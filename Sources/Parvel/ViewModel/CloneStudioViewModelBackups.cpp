@@ -106,16 +106,15 @@ StudioTask CloneStudioViewModel::importCloneBackup()
         dropped.isEmpty() ? QString()
                           : text(u"Loader variables dropped: "_s, u"Yükleyici değişkenleri çıkarıldı: "_s) + dropped.join(u", "_s);
     if (!launch.arguments.isEmpty() || !launch.environment.isEmpty()) {
-        const int answer = m_services.prompts ? m_services.prompts->alert(
-            {Prompts::Alert::Style::warning,
-             text(u"Keep "_s + quoted(clone.name) + u" With the Backup's Launch Settings?"_s,
-                  quoted(clone.name) + u" Yedeğin Başlatma Ayarlarıyla Tutulsun mu?"_s),
-             text(u"This backup sets what the clone runs. Keep it only if you trust where it came from.\n\n"_s,
-                  u"Bu yedek, klonun ne çalıştıracağını belirliyor. Yalnızca kaynağına güveniyorsanız tutun.\n\n"_s) +
-                 (lines + QStringList(droppedLine)).join(u'\n').trimmed(),
-             {text(u"Keep Clone"_s, u"Klonu Tut"_s), text(u"Cancel"_s, u"Vazgeç"_s)}})
-                                              : -1;
-        if (answer != 0) {
+        const bool keep =
+            m_services.prompts &&
+            m_services.prompts->confirmLaunch(
+                {text(u"Keep "_s + quoted(clone.name) + u" With the Backup's Launch Settings?"_s,
+                      quoted(clone.name) + u" Yedeğin Başlatma Ayarlarıyla Tutulsun mu?"_s),
+                 text(u"This backup sets what the clone runs. Keep it only if you trust where it came from."_s,
+                      u"Bu yedek, klonun ne çalıştıracağını belirliyor. Yalnızca kaynağına güveniyorsanız tutun."_s),
+                 lines, droppedLine, {text(u"Keep Clone"_s, u"Klonu Tut"_s), text(u"Cancel"_s, u"Vazgeç"_s)}});
+        if (!keep) {
             const auto undo = runOnWorker(
                 [engine, clone, root = profilesRootFolder()] { engine->removeCloneArtifacts(clone, true, root); },
                 m_language);
