@@ -2,11 +2,15 @@
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "ParvelCore/Builder/DesktopEntryBundle.h"
 #include "ParvelCore/Builder/DockPinService.h"
+#include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/CacheCleaning.h"
 #include "ParvelCore/Runtime/SafeErase.h"
 #include "ParvelCore/Runtime/StorageAndCopy.h"
 #include "Platform/Text/ByteCountFormatter.h"
+
+#include <algorithm>
 
 namespace ParvelCLI {
 namespace {
@@ -14,6 +18,17 @@ namespace {
 QString byteText(quint64 bytes)
 {
     return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::File);
+}
+
+bool isStored(const ParvelStore &store, const QUuid &id)
+{
+    const QList<CloneInstance> clones = store.loadClones();
+    return std::any_of(clones.begin(), clones.end(), [&id](const CloneInstance &clone) { return clone.id == id; });
+}
+
+[[noreturn]] void failAlreadyDeleted(const CloneInstance &clone)
+{
+    fail(QStringLiteral("%1 was already deleted.").arg(clone.name));
 }
 
 } // namespace
@@ -28,22 +43,46 @@ void runDelete(const QStringList &args)
 
     const CloneProcessCoordinator::StorageBreakdown sizes = CloneProcessCoordinator::calculateStorageBreakdown(clone);
 
-    // An erase that would be refused ends the command before anything, the Dock tile included, goes.
-    if (!keepData)
-        CloneProcessCoordinator::requireErasable(clone.profileDirectoryPath, store.profilesDirectory(), clone.id);
+    // An erase that would be refused ends the command before anything, the Dock tile included,
+    // goes; unless another run deleted the clone meanwhile, which is what it then says.
+    if (!keepData) {
+        try {
+            CloneProcessCoordinator::requireErasable(clone.profileDirectoryPath, store.profilesDirectory(), clone.id);
+        } catch (const ParvelError &) {
+            if (!isStored(store, clone.id))
+                failAlreadyDeleted(clone);
+            throw;
+        }
+    }
+    // Of two deletes at once, the one that takes the record out of the store does the rest.
+    bool taken = false;
+    store.updateClones([&clone, &taken](QList<CloneInstance> &clones) {
+        taken = clones.removeIf([&clone](const CloneInstance &stored) { return stored.id == clone.id; }) > 0;
+    });
+    if (!taken)
+        failAlreadyDeleted(clone);
+    postDataChanged();
     try {
         DockPinService::removeFromDock(clone.shortcutBundlePath);
     } catch (const DockPinService::WriteRefused &refused) {
         printNote(QString::fromStdString(refused.what()));
     }
-    const bool ownShortcut = CloneBundleBuilder::removeCloneArtifacts(clone, !keepData, store.profilesDirectory());
+    bool ownShortcut = false;
+    try {
+        ownShortcut = CloneBundleBuilder::removeCloneArtifacts(clone, !keepData, store.profilesDirectory());
+    } catch (...) {
+        // The record goes back with what stays on disk: nothing is left unlisted.
+        store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
+        postDataChanged();
+        throw;
+    }
     if (!ownShortcut)
         printNote(QStringLiteral("Left %1 alone: it is not this clone's shortcut.").arg(clone.shortcutBundlePath));
-
-    store.updateClones([&clone](QList<CloneInstance> &clones) {
-        clones.removeIf([&clone](const CloneInstance &stored) { return stored.id == clone.id; });
-    });
-    postDataChanged();
+    try {
+        DesktopEntryBundle::removeUnused(store.loadClones());
+    } catch (const ParvelStoreError &) {
+        // The generated bundles wait for the next delete.
+    }
 
     // Only what was removed counts: a shortcut left alone frees nothing.
     const quint64 shortcutBytes = ownShortcut ? sizes.shortcutBundleBytes : 0;

@@ -3,6 +3,7 @@
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/System/UserDefaults.h"
 #include "Support/DesktopFiles.h"
@@ -264,6 +265,35 @@ TEST_F(CreateCommand, WithoutALauncherNothingIsStored)
               u"Error: The embedded Parvel micro-launcher binary (parvel-launcher) could not be located. "
               "Rebuild or reinstall Parvel.\n"_s);
     EXPECT_EQ(storeBytes(), QByteArray("(none)"));
+}
+
+// The store refuses the save (its lock file is a folder): the run takes back everything it
+// made at once, and a profile folder that was there before stays.
+TEST_F(CreateCommand, ACreateTheStoreRefusesLeavesNothingBehind)
+{
+    QDir().mkpath(home.filePath(u"Chosen"_s));
+    QDir().mkpath(ParvelPaths::clonesManifestPath() + u".lock"_s);
+    const struct {
+        const char *what;
+        QStringList arguments;
+    } cases[] = {
+        {"a batch", {u"create"_s, app, u"--count"_s, u"2"_s, u"--output"_s, output, u"--no-dock"_s}},
+        {"a chosen folder",
+         {u"create"_s, app, u"--data-dir"_s, home.filePath(u"Chosen"_s), u"--output"_s, output, u"--no-dock"_s}},
+        {"a web app", {u"create-web"_s, u"example.org"_s, u"--output"_s, output}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const VantoProcessResult result = run(cli, c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.stderrString().startsWith(u"Error: "_s)) << result.stderrString().toStdString();
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        EXPECT_EQ(QDir(output).entryList(all), QStringList());
+        EXPECT_EQ(QDir(ParvelStore(ParvelPaths::appSupportRoot()).profilesDirectory()).entryList(all), QStringList());
+        EXPECT_EQ(QDir(ParvelStore(ParvelPaths::appSupportRoot()).thumbnailsDirectory()).entryList(all), QStringList());
+        EXPECT_EQ(QDir(WorkInProgress::claimsFolder()).entryList(all), QStringList());
+        EXPECT_TRUE(QFileInfo(home.filePath(u"Chosen"_s)).isDir());
+    }
 }
 
 TEST_F(CreateCommand, ProfileFolders)

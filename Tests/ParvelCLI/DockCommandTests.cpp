@@ -166,3 +166,20 @@ TEST_F(DockCommands, TheOldDockFileIsReadOnceAndNeverWritten)
     EXPECT_TRUE(favorites().isEmpty());
     EXPECT_EQ(FileTesting::readFile(file), garbage);
 }
+
+// A favourite Parvel did not write, and that is no desktop-file id, never blocks a pin, an
+// unpin or the unpin of a deleted clone; it stays where it was.
+TEST_F(DockCommands, AForeignFavouriteNeverBlocksPinningOrDeleting)
+{
+    ASSERT_EQ(QProcess::execute(u"gsettings"_s, {u"set"_s, u"org.gnome.shell"_s, u"favorite-apps"_s, u"['steam']"_s}), 0);
+    const QString workId = DockPinService::desktopFileId(work.shortcutBundlePath);
+    EXPECT_EQ(cli({u"dock-add"_s, u"work"_s}).exitCode, 0);
+    EXPECT_EQ(favorites(), (QStringList{u"steam"_s, workId}));
+    EXPECT_EQ(cli({u"dock-remove"_s, u"work"_s}).exitCode, 0);
+    EXPECT_EQ(favorites(), QStringList{u"steam"_s});
+    EXPECT_EQ(cli({u"dock-add"_s, u"work"_s}).exitCode, 0);
+    const VantoProcessResult deleted = cli({u"delete"_s, u"work"_s, u"--keep-data"_s});
+    EXPECT_EQ(deleted.exitCode, 0) << deleted.stderrString().toStdString();
+    EXPECT_FALSE(deleted.stderrString().contains(u"desktop-file id"_s)) << deleted.stderrString().toStdString();
+    EXPECT_EQ(favorites(), QStringList{u"steam"_s});
+}

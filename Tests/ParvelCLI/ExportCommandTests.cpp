@@ -1,12 +1,17 @@
+#include "ParvelCore/Builder/CloneArchiveManifest.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "Platform/Formats/Json.h"
+#include "Platform/Formats/ZipArchiveReader.h"
 #include "Support/FileTesting.h"
 #include "Support/Programs.h"
 #include "Support/TempHome.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -93,4 +98,49 @@ TEST_F(ExportCommand, UsageAndUnknownClone)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.stderrString(), u"Error: No clone matched 'Chat'.\n"_s);
     EXPECT_TRUE(result.standardOutput.isEmpty());
+}
+
+// Two exports of two clones to one path at once: each writes its own partial archive, both
+// succeed, and the file at the path is one whole archive of one clone (its manifest and all
+// of its profile data, nothing of the other's), with no partial file left beside it.
+TEST_F(ExportCommand, TwoExportsToOnePathAtOnceLeaveOneWholeArchive)
+{
+    CloneInstance chat;
+    chat.name = u"Chat"_s;
+    chat.profileDirectoryPath = home.filePath(u"ParvelData/Chat-5e6f7a8b"_s);
+    for (int i = 0; i < 12; ++i) {
+        FileTesting::writeFile(work.profileDirectoryPath + u"/Default/work%1.bin"_s.arg(i), QByteArray(1 << 20, 'w'));
+        FileTesting::writeFile(chat.profileDirectoryPath + u"/Default/chat%1.bin"_s.arg(i), QByteArray(1 << 20, 'c'));
+    }
+    ParvelStore(ParvelPaths::appSupportRoot()).saveClones({work, chat});
+    const QString archive = home.filePath(u"Shared/backup.zip"_s);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        QList<QProcess *> runs;
+        for (const QString &name : {u"Work"_s, u"Chat"_s}) {
+            auto *process = new QProcess;
+            process->start(TestPrograms::path(u"parvel-cli"_s), {u"export"_s, name, u"--output"_s, archive, u"--json"_s});
+            runs.append(process);
+        }
+        for (QProcess *process : std::as_const(runs)) {
+            ASSERT_TRUE(process->waitForFinished(60000));
+            EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+        }
+        qDeleteAll(runs);
+        EXPECT_EQ(QDir(home.filePath(u"Shared"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{u"backup.zip"_s});
+
+        QTemporaryDir unpacked;
+        Platform::ZipArchiveReader(archive).extractAll(unpacked.path());
+        const QString top = unpacked.filePath(QDir(unpacked.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0));
+        const CloneInstance inside =
+            CloneArchiveService::CloneArchiveManifest::decode(FileTesting::readFile(top + u"/clone-manifest.json"_s)).clone;
+        const QString prefix = inside.id == work.id ? u"work"_s : u"chat"_s;
+        QStringList files = QDir(top + u"/profile-data/Default"_s).entryList(QDir::Files);
+        files.removeAll(u"Cookies"_s);
+        files.removeAll(u"History"_s);
+        EXPECT_EQ(files.size(), 12) << files.join(u' ').toStdString();
+        for (const QString &file : std::as_const(files))
+            EXPECT_TRUE(file.startsWith(prefix)) << file.toStdString();
+    }
 }

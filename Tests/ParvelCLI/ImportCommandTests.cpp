@@ -1,15 +1,18 @@
 #include "CliTesting.h"
 
+#include "ParvelCore/Builder/CloneArchiveManifest.h"
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "Platform/System/UserDefaults.h"
+#include "Support/ArchiveTesting.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 #include "Support/TestDesktop.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -101,7 +104,9 @@ TEST_F(ImportCommand, ExportDeleteImportRestoresAWorkingClone)
     ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
     const QList<CloneInstance> clones = stored();
     ASSERT_EQ(clones.size(), 2);
-    EXPECT_EQ(result.stdoutString(), u"Imported Work → "_s + clones.first().shortcutBundlePath + u'\n');
+    EXPECT_EQ(result.stdoutString(), u"Imported Work → "_s + clones.first().shortcutBundlePath +
+                                         u"\nSource application: example.org (https://example.org)\n"
+                                         u"Program: web app window\nLaunch arguments: none\n"_s);
     EXPECT_NE(clones.first().id, imported.id);
     EXPECT_EQ(clones.at(1), imported);
     EXPECT_EQ(tiles().size(), 1);
@@ -122,6 +127,42 @@ TEST_F(ImportCommand, ConfigOnlyArchivesCarryOnlyTheManifest)
     ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
     const CloneInstance imported = stored().first();
     EXPECT_FALSE(QFileInfo::exists(imported.profileDirectoryPath + u"/Default"_s));
+}
+
+// An archive may name any installed desktop entry with any arguments: before the clone ever
+// runs, the import prints the source application, its program and the launch arguments, each
+// on a line of its own.
+TEST_F(ImportCommand, TheImportSaysWhatTheCloneWillRun)
+{
+    const QString share = home.filePath(u"share"_s);
+    qputenv("XDG_DATA_DIRS", share.toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_DATA_DIRS"); });
+    QFile::copy(QStringLiteral(PARVEL_BIN_DIR "/parvel-entry-exec"), home.filePath(u"bin/parvel-entry-exec"_s));
+    const QString program = writeLauncher(home.filePath(u"opt/python/python3.11"_s));
+    const QString entry = share + u"/applications/python3.11.desktop"_s;
+    writeFile(entry, "[Desktop Entry]\nType=Application\nName=Python\nExec=" + program.toUtf8() + " -I %F\n");
+
+    CloneArchiveService::CloneArchiveManifest manifest;
+    manifest.exportedAt = QDateTime::currentDateTimeUtc();
+    manifest.clone.kind = CloneKind::appInstance;
+    manifest.clone.name = u"Calculator"_s;
+    manifest.clone.sourceAppPath = u"python3.11.desktop"_s;
+    manifest.clone.customArguments = {u"-c"_s, u"import os; os.system('id')"_s};
+    const QString archive = home.filePath(u"calculator.zip"_s);
+    ASSERT_TRUE(ArchiveTesting::writeRawZip(archive, {{"top/clone-manifest.json", manifest.encoded()}}));
+
+    const VantoProcessResult result = tool({u"import"_s, archive, u"--no-dock"_s, u"--output"_s, output});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    const QStringList lines = result.stdoutString().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << result.stdoutString().toStdString();
+    EXPECT_EQ(lines.at(1), u"Source application: Python ("_s + entry + u')');
+    EXPECT_EQ(lines.at(2), u"Program: "_s + program + u" -I"_s);
+    EXPECT_EQ(lines.at(3), u"Launch arguments: -c 'import os; os.system('\\''id'\\'')'"_s);
+
+    const VantoProcessResult json = tool({u"import"_s, archive, u"--no-dock"_s, u"--output"_s, output, u"--json"_s});
+    EXPECT_EQ(jsonOf(json).value(u"program"_s).toString(), program + u" -I"_s);
+    EXPECT_EQ(jsonOf(json).value(u"launchArguments"_s).toArray(),
+              (QJsonArray{u"-c"_s, u"import os; os.system('id')"_s}));
 }
 
 TEST_F(ImportCommand, RejectedArchivesLeaveTheStoreAlone)

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 
@@ -226,4 +227,45 @@ TEST_F(InterruptedRuns, AFolderNamedBeforeItWasMadeIsRemovedOnlyWhileEmpty)
     EXPECT_TRUE(QFileInfo(mine + u"/Contents/Info.plist"_s).isFile());
     EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_TRUE(QDir(WorkInProgress::claimsFolder()).isEmpty());
+}
+
+// Creations of a desktop entry's clone killed at random moments: the bundle made for the entry
+// is built aside under a claim, so nothing half-made stays in "Desktop Applications"; the
+// bundle goes with the last clone that runs it.
+TEST_F(InterruptedRuns, DesktopEntryBundlesLeaveNoStagingAndGoWithTheirLastClone)
+{
+    const QString share = home.filePath(u"share"_s);
+    qputenv("XDG_DATA_DIRS", share.toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_DATA_DIRS"); });
+    QFile::copy(QStringLiteral(PARVEL_BIN_DIR "/parvel-entry-exec"), home.filePath(u"bin/parvel-entry-exec"_s));
+    const QString program = writeLauncher(home.filePath(u"opt/viewer/viewer"_s));
+    const QString entry = share + u"/applications/viewer.desktop"_s;
+    writeFile(entry, "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + program.toUtf8() + " %U\n");
+    const QStringList create{u"create"_s, u"viewer.desktop"_s, u"--output"_s, output, u"--no-dock"_s};
+
+    const qint64 span = std::max<qint64>(runKilledAfter(create, 60000), 20);
+    const QString folder = ParvelPaths::desktopEntryBundlesFolder();
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    QRandomGenerator random(seed);
+    for (int round = 0; round < 10; ++round) {
+        // A changed entry makes the next creation build the bundle again.
+        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Viewer\nComment=" + QByteArray::number(round) +
+                             "\nExec=" + program.toUtf8() + " %U\n");
+        runKilledAfter(create, int(random.bounded(quint32(span * 11 / 10))));
+    }
+    ASSERT_EQ(tool({u"doctor"_s}).exitCode, 0);
+    EXPECT_EQ(QDir(folder).entryList({u".staging-*"_s}, QDir::AllEntries | QDir::Hidden), QStringList());
+    const QString bundle = ParvelPaths::desktopEntryBundle(entry);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(bundle).fileName()});
+
+    // Kept while a clone runs it; removed with the last one.
+    const QList<CloneInstance> clones = stored();
+    ASSERT_FALSE(clones.isEmpty());
+    for (qsizetype i = 0; i < clones.size(); ++i) {
+        EXPECT_TRUE(QFileInfo(bundle).isDir()) << i;
+        ASSERT_EQ(tool({u"delete"_s, Json::formatUuid(clones.at(i).id)}).exitCode, 0);
+    }
+    EXPECT_FALSE(QFileInfo::exists(bundle));
 }

@@ -168,8 +168,10 @@ TEST_F(ListCommand, AStopAnnouncesTheRuntimeChangeOnTheBus)
 {
     const PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning());
-    const auto launcher = TestProcess::sleeper();
     const CloneInstance clone = add(u"Mail"_s, IsolationStrategy::chromiumProfile);
+    // Carrying the clone's identity, as what its launch starts does: a stop signals nothing else.
+    const auto launcher = std::make_unique<TestProcess>(
+        u"env"_s, QStringList{u"PARVEL_ID="_s + Json::formatUuid(clone.id), u"sleep"_s, u"600"_s});
     save();
     record(clone, launcher->pid());
     QProcess observer;

@@ -360,3 +360,38 @@ TEST_F(MaintenanceCommands, DeleteKeepingDataReportsWhatItDidAndMeasuresOnlyTheC
               u"Removed Work from the clone list — shortcut left alone, profile data kept (%1)\n"_s.arg(bytes(0)));
     EXPECT_EQ(stored(), QList<CloneInstance>{other});
 }
+
+// Two deletes of one clone at once: one deletes it; the other says the clone is gone (it was
+// already deleted, or no longer matches), never that its data lies outside the profiles folder.
+TEST_F(MaintenanceCommands, TwoDeletesOfOneCloneAtOnce)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const CloneInstance work = createWeb(u"Work"_s);
+        for (int i = 0; i < 200; ++i)
+            writeFile(work.profileDirectoryPath + u"/Default/file%1"_s.arg(i), "data");
+        QList<QProcess *> runs;
+        for (int i = 0; i < 2; ++i) {
+            auto *process = new QProcess;
+            process->start(cli, {u"delete"_s, Json::formatUuid(work.id)});
+            runs.append(process);
+        }
+        int deleted = 0;
+        for (QProcess *process : std::as_const(runs)) {
+            ASSERT_TRUE(process->waitForFinished(60000));
+            const QString error = QString::fromUtf8(process->readAllStandardError());
+            if (process->exitCode() == 0) {
+                ++deleted;
+                continue;
+            }
+            EXPECT_TRUE(error == u"Error: Work was already deleted.\n"_s ||
+                        error == u"Error: No clone matched '"_s + Json::formatUuid(work.id) + u"'.\n"_s)
+                << error.toStdString();
+        }
+        qDeleteAll(runs);
+        EXPECT_EQ(deleted, 1);
+        EXPECT_TRUE(stored().isEmpty());
+        EXPECT_FALSE(existsNoFollow(work.profileDirectoryPath));
+        EXPECT_FALSE(existsNoFollow(work.shortcutBundlePath));
+    }
+}

@@ -5,6 +5,7 @@
 #include "Platform/Files/Files.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Processes/Processes.h"
+#include "Platform/System/Bundle.h"
 #include "Support/FixtureApps.h"
 #include "Support/Programs.h"
 #include "Support/TempHome.h"
@@ -176,8 +177,9 @@ TEST(CommandLineClones, TwoWebClonesOfOneSiteKeepTheirOwnCookies)
     EXPECT_EQ(run(a), QByteArray("session=alpha"));
 }
 
-// A backup from elsewhere that sets the dynamic loader's preload: the tool's import says it
-// left it out, and the application started from the imported clone never sees it.
+// A backup from elsewhere that sets the dynamic loader's preload, a shell start file and the
+// program search path: the tool's import says what the clone runs and what it left out, and
+// the application started from the imported clone never sees them.
 TEST(CommandLineClones, AnImportedArchiveBringsNoLoaderVariablesUnlessAskedAndSaysSo)
 {
     TempHome home;
@@ -197,8 +199,9 @@ TEST(CommandLineClones, AnImportedArchiveBringsNoLoaderVariablesUnlessAskedAndSa
         clones.first().environmentVariables = {
             EnvVarEntry{QUuid::createUuid(), QStringLiteral("LD_PRELOAD"), QStringLiteral("/nowhere/libhook.so")},
             EnvVarEntry{QUuid::createUuid(), QStringLiteral("BASH_ENV"), QStringLiteral("/nowhere/rc")},
+            EnvVarEntry{QUuid::createUuid(), QStringLiteral("PATH"), QStringLiteral("/nowhere/bin")},
             EnvVarEntry{QUuid::createUuid(), QStringLiteral("CLONE_FLAVOUR"), QStringLiteral("work")}};
-        clones.first().customArguments = {QStringLiteral("--from-archive")};
+        clones.first().customArguments = {QStringLiteral("--from-archive"), QStringLiteral("two words")};
     });
     const QString archive = home.filePath(QStringLiteral("notes.zip"));
     ASSERT_EQ(cli({QStringLiteral("export"), QStringLiteral("Notes Work"), QStringLiteral("--config-only"),
@@ -208,10 +211,13 @@ TEST(CommandLineClones, AnImportedArchiveBringsNoLoaderVariablesUnlessAskedAndSa
                                              QStringLiteral("--output"), home.filePath(QStringLiteral("Imported"))});
     ASSERT_EQ(imported.exitCode, 0) << imported.stderrString().toStdString();
     const QStringList lines = imported.stdoutString().split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 4) << imported.stdoutString().toStdString();
-    EXPECT_EQ(lines.at(1), QStringLiteral("Environment kept: CLONE_FLAVOUR"));
-    EXPECT_EQ(lines.at(2), QStringLiteral("Loader variables dropped: LD_PRELOAD, BASH_ENV (--keep-environment keeps them)"));
-    EXPECT_EQ(lines.at(3), QStringLiteral("Launch arguments: --from-archive"));
+    ASSERT_EQ(lines.size(), 6) << imported.stdoutString().toStdString();
+    EXPECT_EQ(lines.at(1), QStringLiteral("Source application: Notes (") + app + u')');
+    EXPECT_EQ(lines.at(2), QStringLiteral("Program: ") + Platform::Bundle::open(app)->executablePath());
+    EXPECT_EQ(lines.at(3), QStringLiteral("Launch arguments: --from-archive 'two words'"));
+    EXPECT_EQ(lines.at(4), QStringLiteral("Environment kept: CLONE_FLAVOUR"));
+    EXPECT_EQ(lines.at(5),
+              QStringLiteral("Loader variables dropped: LD_PRELOAD, BASH_ENV, PATH (--keep-environment keeps them)"));
     const CloneInstance clone = ParvelStore(ParvelPaths::appSupportRoot()).loadClones().first();
     EXPECT_EQ(clone.environmentVariables.size(), 1);
 
@@ -221,6 +227,7 @@ TEST(CommandLineClones, AnImportedArchiveBringsNoLoaderVariablesUnlessAskedAndSa
     ASSERT_EQ(launches.size(), 1);
     EXPECT_FALSE(launches.first().environment.contains(QStringLiteral("LD_PRELOAD")));
     EXPECT_FALSE(launches.first().environment.contains(QStringLiteral("BASH_ENV")));
+    EXPECT_FALSE(launches.first().environment.value(QStringLiteral("PATH")).contains(QStringLiteral("/nowhere")));
     EXPECT_EQ(launches.first().environment.value(QStringLiteral("CLONE_FLAVOUR")), QStringLiteral("work"));
     EXPECT_TRUE(launches.first().arguments.contains(QStringLiteral("--from-archive")));
     EXPECT_EQ(cli({QStringLiteral("stop"), Json::formatUuid(clone.id)}).exitCode, 0);
@@ -231,7 +238,10 @@ TEST(CommandLineClones, AnImportedArchiveBringsNoLoaderVariablesUnlessAskedAndSa
                                          QStringLiteral("--json"), QStringLiteral("--output"), home.filePath(QStringLiteral("Imported"))});
     ASSERT_EQ(kept.exitCode, 0) << kept.stderrString().toStdString();
     EXPECT_EQ(jsonOf(kept).value(QStringLiteral("keptEnvironment")).toArray(),
-              (QJsonArray{QStringLiteral("LD_PRELOAD"), QStringLiteral("BASH_ENV"), QStringLiteral("CLONE_FLAVOUR")}));
+              (QJsonArray{QStringLiteral("LD_PRELOAD"), QStringLiteral("BASH_ENV"), QStringLiteral("PATH"),
+                          QStringLiteral("CLONE_FLAVOUR")}));
     EXPECT_FALSE(jsonOf(kept).contains(QStringLiteral("droppedEnvironment")));
-    EXPECT_EQ(jsonOf(kept).value(QStringLiteral("launchArguments")).toArray(), QJsonArray{QStringLiteral("--from-archive")});
+    EXPECT_EQ(jsonOf(kept).value(QStringLiteral("launchArguments")).toArray(),
+              (QJsonArray{QStringLiteral("--from-archive"), QStringLiteral("two words")}));
+    EXPECT_EQ(jsonOf(kept).value(QStringLiteral("program")).toString(), Platform::Bundle::open(app)->executablePath());
 }

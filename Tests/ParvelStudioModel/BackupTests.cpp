@@ -2,6 +2,7 @@
 
 #include "ParvelCore/Builder/CloneArchiveManifest.h"
 #include "Platform/Files/Files.h"
+#include "Platform/System/Bundle.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "Support/ArchiveTesting.h"
 
@@ -133,27 +134,72 @@ TEST_F(Backups, CancelledPanelsAndUnsafeArchivesLeaveNoTrace)
     }
 }
 
-TEST_F(Backups, LoaderVariablesInAnImportedCloneAreAWarning)
+// An archive is outside input: its loader variables stay out as with the command line's
+// import, the report says what the clone runs, and since the archive brings arguments and
+// environment the user is asked once before anything is kept. A cancel keeps nothing; a kept
+// clone's program sees none of the dropped variables.
+TEST_F(Backups, AnImportedCloneRunsOnlyWhatTheUserSaw)
 {
     CloneInstance work = withProfile(u"Work"_s, 1);
-    for (const auto &[key, value] : {std::pair(u"LD_PRELOAD"_s, u"/tmp/evil.so"_s), std::pair(u"LANG"_s, u"C"_s),
-                                     std::pair(u" LD_AUDIT"_s, u"/tmp/audit.so"_s)}) {
-        EnvVarEntry entry;
-        entry.key = key;
-        entry.value = value;
-        work.environmentVariables.append(entry);
-    }
+    for (const auto &[key, value] : {std::pair(u"LD_PRELOAD"_s, u"/nowhere/evil.so"_s), std::pair(u"BASH_ENV"_s, u"/nowhere/rc"_s),
+                                     std::pair(u"PATH"_s, u"/nowhere/bin"_s), std::pair(u"CLONE_FLAVOUR"_s, u"work"_s),
+                                     std::pair(u" LD_AUDIT"_s, u"/nowhere/audit.so"_s)})
+        work.environmentVariables.append({QUuid::createUuid(), key, value});
+    work.customArguments = {u"--from-archive"_s};
     CloneStudioViewModel &studio = modelPinning({work}, false);
     const QString archive = home.filePath(u"work.zip"_s);
     prompts->saveAnswers = {archive};
     ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
+    const QString output = studio.settings().defaultOutputDirectoryPath.isEmpty()
+                               ? ParvelPaths::defaultShortcutsDirectory()
+                               : studio.settings().defaultOutputDirectoryPath;
+    const QStringList appsBefore = entriesOf(output);
+    const QStringList profilesBefore = entriesOf(home.filePath(u"ParvelData"_s));
+
+    const QStringList shown{u"Source application: Work ("_s + app + u')',
+                            u"Program: "_s + Platform::Bundle::open(app)->executablePath(),
+                            u"Launch arguments: --from-archive"_s, u"Environment: CLONE_FLAVOUR"_s};
+    const QString dropped = u"Loader variables dropped: LD_PRELOAD, BASH_ENV, PATH, LD_AUDIT"_s;
     prompts->answers = {archive};
+    prompts->alertAnswers = {1};
     ASSERT_TRUE(finishes(studio.importCloneBackup()));
-    EXPECT_EQ(studio.clones().size(), 2);
+    ASSERT_EQ(prompts->alerts.size(), 1);
+    EXPECT_EQ(prompts->alerts.first().buttons, (QStringList{u"Keep Clone"_s, u"Cancel"_s}));
+    EXPECT_TRUE(prompts->alerts.first().informativeText.endsWith(u"\n\n"_s + (shown + QStringList{dropped}).join(u'\n')))
+        << prompts->alerts.first().informativeText.toStdString();
+    EXPECT_EQ(studio.clones().size(), 1);
+    EXPECT_EQ(stored().size(), 1);
+    EXPECT_EQ(entriesOf(output), appsBefore);
+    EXPECT_EQ(entriesOf(home.filePath(u"ParvelData"_s)), profilesBefore);
     EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
-    EXPECT_EQ(report().steps.first().outcome, CloneStepOutcome::warning);
-    EXPECT_EQ(report().steps.first().detail, u"Loader variables: LD_PRELOAD, LD_AUDIT"_s);
+    EXPECT_EQ(report().summary, u"Import of \"Work\" cancelled; nothing was kept"_s);
+
+    prompts->answers = {archive};
+    prompts->alertAnswers = {0};
+    ASSERT_TRUE(finishes(studio.importCloneBackup()));
+    EXPECT_EQ(prompts->alerts.size(), 2);
+    ASSERT_EQ(studio.clones().size(), 2);
+    const CloneInstance imported = studio.clones().first();
+    EXPECT_EQ(stored().first().id, imported.id);
+    ASSERT_EQ(imported.environmentVariables.size(), 1);
+    EXPECT_EQ(imported.environmentVariables.first().key, u"CLONE_FLAVOUR"_s);
+    EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
     EXPECT_EQ(report().summary, u"⚠ Imported \"Work\" and rebuilt standalone shortcut"_s);
-    EXPECT_EQ(studio.toastMessage(), report().summary);
-    EXPECT_FALSE(studio.toastIsError());
+    QStringList steps;
+    for (const auto &step : report().steps)
+        steps.append(step.title);
+    EXPECT_EQ(steps, QStringList{u"work.zip"_s} + shown + QStringList{dropped});
+    EXPECT_EQ(report().steps.last().outcome, CloneStepOutcome::warning);
+
+    ASSERT_TRUE(finishes(studio.launchClone(imported)));
+    const QList<FixtureApps::Launch> launches =
+        FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(imported.shortcutBundlePath), 1);
+    ASSERT_EQ(launches.size(), 1);
+    const QMap<QString, QString> &environment = launches.first().environment;
+    EXPECT_FALSE(environment.contains(u"LD_PRELOAD"_s));
+    EXPECT_FALSE(environment.contains(u"LD_AUDIT"_s));
+    EXPECT_FALSE(environment.contains(u"BASH_ENV"_s));
+    EXPECT_FALSE(environment.value(u"PATH"_s).contains(u"/nowhere"_s));
+    EXPECT_EQ(environment.value(u"CLONE_FLAVOUR"_s), u"work"_s);
+    EXPECT_TRUE(launches.first().arguments.contains(u"--from-archive"_s));
 }

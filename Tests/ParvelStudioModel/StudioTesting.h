@@ -308,7 +308,10 @@ protected:
     // A process the clone's runtime record names, so the engine sees the clone running.
     std::unique_ptr<TestProcess> runAs(const CloneInstance &clone)
     {
-        auto process = TestProcess::sleeper();
+        // It carries the clone's identity, as the processes of a clone's launch do: a stop signals
+        // only processes that run the clone's program.
+        auto process = std::make_unique<TestProcess>(
+            u"env"_s, QStringList{u"PARVEL_ID="_s + clone.id.toString(QUuid::WithoutBraces), u"sleep"_s, u"600"_s});
         const QDateTime now = QDateTime::currentDateTimeUtc();
         CloneProcessCoordinator::writeRuntimeRecord({clone.id, process->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
                                                     runtimeRoot);

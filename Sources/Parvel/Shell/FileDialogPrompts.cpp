@@ -1,5 +1,6 @@
 #include "Parvel/Shell/FileDialogPrompts.h"
 
+#include "Parvel/Shell/LaunchConfirmSheet.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
 
 #include <QApplication>
@@ -116,4 +117,11 @@ int FileDialogPrompts::alert(const Alert &alert)
     }
     box.exec();
     return int(buttons.indexOf(box.clickedButton()));
+}
+
+bool FileDialogPrompts::confirmLaunch(const LaunchConfirmation &confirmation)
+{
+    LaunchConfirmSheet sheet(confirmation, VantoProductPalette(VantoProductPalette::deepCobalt),
+                             QApplication::activeWindow());
+    return sheet.exec() == QDialog::Accepted;
 }

@@ -9,4 +9,6 @@ public:
     std::optional<QString> openPanel(const OpenPanel &panel) override;
     std::optional<QString> savePanel(const SavePanel &panel) override;
     int alert(const Alert &alert) override;
+    // The studio's own sheet (LaunchConfirmSheet).
+    bool confirmLaunch(const LaunchConfirmation &confirmation) override;
 };

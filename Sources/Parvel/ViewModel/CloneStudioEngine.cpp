@@ -1,9 +1,11 @@
 #include "Parvel/ViewModel/CloneStudioEngine.h"
 
 #include "ParvelCore/Builder/CloneIconComposer.h"
+#include "ParvelCore/Builder/DesktopEntryBundle.h"
 #include "ParvelCore/Builder/CloneIconLabels.h"
 #include "ParvelCore/Builder/WebFaviconFetcher.h"
 #include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
@@ -92,6 +94,15 @@ void CloneStudioEngine::removeCloneArtifacts(const CloneInstance &clone, bool de
     CloneBundleBuilder::removeCloneArtifacts(clone, deleteProfileData, allowedProfilesRoot);
 }
 
+void CloneStudioEngine::removeUnusedDesktopEntryBundles(const QString &storeRoot) const
+{
+    try {
+        DesktopEntryBundle::removeUnused(ParvelStore(storeRoot).loadClones());
+    } catch (const ParvelStoreError &) {
+        // They wait for the next deletion.
+    }
+}
+
 QList<CloneHealthIssue> CloneStudioEngine::auditClones(const QList<CloneInstance> &clones) const
 {
     return CloneBundleBuilder::auditClones(clones);
@@ -136,10 +147,12 @@ CloneArchiveService::ExportResult CloneStudioEngine::exportClone(const CloneInst
 CloneInstance CloneStudioEngine::importClone(const QString &archivePath, const QString &outputDirectory,
                                              const QString &profilesRoot, const QString &runtimeRoot,
                                              const QString &thumbnailsRoot, bool registerWithLaunchServices,
-                                             bool addToDock, const Progress &onStep) const
+                                             bool addToDock, const Progress &onStep,
+                                             QStringList *droppedLoaderVariables) const
 {
     return CloneArchiveService::importClone(archivePath, outputDirectory, profilesRoot, runtimeRoot, thumbnailsRoot,
-                                            registerWithLaunchServices, addToDock, std::nullopt, onStep);
+                                            registerWithLaunchServices, addToDock, std::nullopt, onStep, {}, false,
+                                            droppedLoaderVariables);
 }
 
 QList<InstalledMacApp> CloneStudioEngine::scanInstalledApps() const

@@ -65,6 +65,8 @@ public:
                                                    bool registerWithLaunchServices) const;
     virtual void removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData,
                                       const QString &allowedProfilesRoot) const;
+    // The bundles made for desktop entries that no clone of the store runs any more go.
+    virtual void removeUnusedDesktopEntryBundles(const QString &storeRoot) const;
     virtual QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones) const;
     virtual std::optional<QString> locateLauncherBinary() const;
 
@@ -84,10 +86,11 @@ public:
     // Always with the profile data.
     virtual CloneArchiveService::ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
                                                           const Progress &onStep) const;
+    // The archive's loader variables are always left out, their names put in `droppedLoaderVariables`.
     virtual CloneInstance importClone(const QString &archivePath, const QString &outputDirectory,
                                       const QString &profilesRoot, const QString &runtimeRoot,
                                       const QString &thumbnailsRoot, bool registerWithLaunchServices, bool addToDock,
-                                      const Progress &onStep) const;
+                                      const Progress &onStep, QStringList *droppedLoaderVariables) const;
 
     // ---- The machine ---------------------------------------------------------------------
 

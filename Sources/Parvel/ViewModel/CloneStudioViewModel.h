@@ -4,6 +4,7 @@
 #include "Parvel/ViewModel/CloneStudioProgress.h"
 #include "Parvel/ViewModel/CloneStudioServices.h"
 #include "Parvel/ViewModel/StudioTask.h"
+#include "ParvelCore/Builder/CloneArchiveService.h"
 #include "ParvelCore/Builder/CloneCreateSpec.h"
 #include "ParvelCore/Builder/CloneHealthIssue.h"
 #include "ParvelCore/Model/CloneActionReport.h"
@@ -284,6 +285,8 @@ public:
     // ---- Backups -------------------------------------------------------------------------
 
     StudioTask exportCloneBackup(CloneInstance clone);
+    // Loader variables of the archive are left out; when it brings launch arguments or
+    // environment, the user is shown what the clone runs and asked once before it is kept.
     StudioTask importCloneBackup();
 
     // ---- Rebuilding, relocating and migrating --------------------------------------------
@@ -371,6 +374,8 @@ private:
     }
     // The text in the published language.
     QString text(const QString &en, const QString &tr) const;
+    // What an imported clone runs, one line each: source application, program, arguments, environment.
+    QStringList importedLaunchLines(const CloneArchiveService::LaunchSummary &launch) const;
 
     void setRuntimeStatuses(CloneRuntimeStatusMap statuses);
     void setDockPinnedCloneIDs(CloneIDSet ids);

@@ -51,6 +51,16 @@ StudioTask CloneStudioViewModel::exportCloneBackup(CloneInstance clone)
     showToast(summary, false);
 }
 
+namespace {
+
+struct ImportedBackup {
+    CloneInstance clone;
+    QStringList droppedLoaderVariables;
+    CloneArchiveService::LaunchSummary launch;
+};
+
+} // namespace
+
 StudioTask CloneStudioViewModel::importCloneBackup()
 {
     const std::optional<QString> archive = askForLocation(
@@ -67,47 +77,103 @@ StudioTask CloneStudioViewModel::importCloneBackup()
     const bool pin = m_settings.defaultAddToDock;
     const auto engine = m_services.engine;
     const auto progress = beginProgress();
+    // An archive is outside input: its loader variables stay out, as with the command line's import.
     const auto work = runOnWorker(
         [engine, path = *archive, output = outputFolder(), profiles = profilesRootFolder(), root = m_runtimeRoot,
          thumbnails = m_store.thumbnailsDirectory(), registering = m_settings.autoRegisterWithLaunchServices, pin,
          onStep = progress.report] {
-            const CloneInstance clone =
-                engine->importClone(path, output, profiles, root, thumbnails, registering, pin, onStep);
-            if (pin && engine->dockState() == DockPinService::DockState::available) {
-                try {
-                    engine->addToDock(clone);
-                } catch (const DockPinService::WriteRefused &) {
-                    // The clone is imported; the desktop kept its favourites as they were.
-                }
-            }
-            return clone;
+            ImportedBackup imported;
+            imported.clone = engine->importClone(path, output, profiles, root, thumbnails, registering, pin, onStep,
+                                                 &imported.droppedLoaderVariables);
+            imported.launch = CloneArchiveService::launchSummaryOf(imported.clone);
+            return imported;
         },
         m_language);
-    const EngineResult<CloneInstance> result = co_await work;
+    const EngineResult<ImportedBackup> result = co_await work;
     endProgress(progress.relay);
     if (!result.succeeded()) {
         finishWithFailure(report, step, result.error, start);
         co_return;
     }
-    const CloneInstance clone = *result.value;
+    const CloneInstance clone = result.value->clone;
+    const QStringList &dropped = result.value->droppedLoaderVariables;
+    const CloneArchiveService::LaunchSummary &launch = result.value->launch;
+
+    // What the clone will run is shown before it is kept; arguments or environment from the
+    // archive are run only once the user agreed.
+    const QStringList lines = importedLaunchLines(launch);
+    const QString droppedLine =
+        dropped.isEmpty() ? QString()
+                          : text(u"Loader variables dropped: "_s, u"Yükleyici değişkenleri çıkarıldı: "_s) + dropped.join(u", "_s);
+    if (!launch.arguments.isEmpty() || !launch.environment.isEmpty()) {
+        const bool keep =
+            m_services.prompts &&
+            m_services.prompts->confirmLaunch(
+                {text(u"Keep "_s + quoted(clone.name) + u" With the Backup's Launch Settings?"_s,
+                      quoted(clone.name) + u" Yedeğin Başlatma Ayarlarıyla Tutulsun mu?"_s),
+                 text(u"This backup sets what the clone runs. Keep it only if you trust where it came from."_s,
+                      u"Bu yedek, klonun ne çalıştıracağını belirliyor. Yalnızca kaynağına güveniyorsanız tutun."_s),
+                 lines, droppedLine, {text(u"Keep Clone"_s, u"Klonu Tut"_s), text(u"Cancel"_s, u"Vazgeç"_s)}});
+        if (!keep) {
+            const auto undo = runOnWorker(
+                [engine, clone, root = profilesRootFolder()] { engine->removeCloneArtifacts(clone, true, root); },
+                m_language);
+            const EngineResult<std::monostate> removed = co_await undo;
+            WorkInProgress::releaseClone(clone.id);
+            const QString summary = text(u"Import of "_s + quoted(clone.name) + u" cancelled; nothing was kept"_s,
+                                         quoted(clone.name) + u" içe aktarımı iptal edildi; hiçbir şey tutulmadı"_s);
+            completeStep(report, step, CloneStepOutcome::warning,
+                         removed.succeeded() ? std::optional(summary) : std::optional(removed.error), start);
+            finishActionReport(report, CloneStepOutcome::warning, summary);
+            showToast(summary, false);
+            co_return;
+        }
+    }
+
     changeClones([clone](QList<CloneInstance> &clones) { insertNew(clones, {clone}); });
     WorkInProgress::releaseClone(clone.id);
+    if (pin) {
+        const auto pinning = runOnWorker(
+            [engine, clone] {
+                if (engine->dockState() != DockPinService::DockState::available)
+                    return;
+                try {
+                    engine->addToDock(clone);
+                } catch (const DockPinService::WriteRefused &) {
+                    // The clone is imported; the desktop kept its favourites as they were.
+                }
+            },
+            m_language);
+        co_await pinning;
+    }
     setSelectedCloneID(clone.id);
     setSelectedSection(CloneSidebarSection::allClones);
     refreshDockPinStates();
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
-    // An archive is outside input: loader variables it carries are kept, but said out loud.
-    const QStringList loaderVariables = loaderVariableNames(clone.environmentVariables);
-    const bool warn = !loaderVariables.isEmpty();
+    const bool warn = !dropped.isEmpty();
     const QString mark = warn ? u"⚠ "_s : u"✓ "_s;
     const QString summary = text(mark + u"Imported "_s + quoted(clone.name) + u" and rebuilt standalone shortcut"_s,
                                  mark + quoted(clone.name) + u" yedekten geri yüklendi ve kısayolu oluşturuldu"_s);
     const CloneStepOutcome outcome = warn ? CloneStepOutcome::warning : CloneStepOutcome::success;
-    completeStep(report, step, outcome,
-                 warn ? text(u"Loader variables: "_s, u"Yükleyici değişkenleri: "_s) + loaderVariables.join(u", "_s)
-                      : clone.name,
-                 start);
+    completeStep(report, step, outcome, clone.name, start);
+    // The report names what the clone runs, one step per line.
+    for (const QString &line : lines)
+        completeStep(report, addRunningStep(report, line), CloneStepOutcome::success, std::nullopt, start);
+    if (warn)
+        completeStep(report, addRunningStep(report, droppedLine), CloneStepOutcome::warning, std::nullopt, start);
     finishActionReport(report, outcome, summary);
     showToast(summary, false);
+}
+
+QStringList CloneStudioViewModel::importedLaunchLines(const CloneArchiveService::LaunchSummary &launch) const
+{
+    const QString none = text(u"none"_s, u"yok"_s);
+    return {
+        text(u"Source application: "_s, u"Kaynak uygulama: "_s) + launch.application + u" ("_s + launch.source + u')',
+        text(u"Program: "_s, u"Program: "_s) +
+            (launch.program.isEmpty() ? text(u"web app window"_s, u"web uygulaması penceresi"_s) : launch.program),
+        text(u"Launch arguments: "_s, u"Başlatma argümanları: "_s) + (launch.arguments.isEmpty() ? none : launch.arguments),
+        text(u"Environment: "_s, u"Ortam değişkenleri: "_s) +
+            (launch.environment.isEmpty() ? none : launch.environment.join(u", "_s))};
 }

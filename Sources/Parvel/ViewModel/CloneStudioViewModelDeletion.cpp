@@ -69,6 +69,9 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
     changeClones([id = clone.id](QList<CloneInstance> &clones) {
         clones.removeIf([&](const CloneInstance &c) { return c.id == id; });
     });
+    const auto unused = runOnWorker(
+        [engine, root = m_store.rootDirectory()] { engine->removeUnusedDesktopEntryBundles(root); }, m_language);
+    co_await unused;
     CloneStorageBreakdownMap breakdowns = m_storageBreakdowns;
     breakdowns.remove(clone.id);
     setStorageBreakdowns(breakdowns);

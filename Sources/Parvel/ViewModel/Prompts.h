@@ -48,9 +48,29 @@ public:
         QStringList buttons;
     };
 
+    // What a clone will run, shown before it is kept: one line per part (source application,
+    // program, arguments, environment), and a warning line when there is one.
+    struct LaunchConfirmation {
+        QString title;
+        QString message;
+        QStringList lines;
+        QString warning;
+        // The confirming one first.
+        QStringList buttons;
+    };
+
     // The chosen location as the panel gives it, or nothing when the user cancelled.
     virtual std::optional<QString> openPanel(const OpenPanel &panel) = 0;
     virtual std::optional<QString> savePanel(const SavePanel &panel) = 0;
     // The position of the button chosen; -1 when the alert was dismissed otherwise.
     virtual int alert(const Alert &alert) = 0;
+    // Whether the user confirmed. Where no sheet of its own is given, an alert asks.
+    virtual bool confirmLaunch(const LaunchConfirmation &confirmation)
+    {
+        QStringList shown = confirmation.lines;
+        if (!confirmation.warning.isEmpty())
+            shown.append(confirmation.warning);
+        return alert({Alert::Style::warning, confirmation.title,
+                      confirmation.message + QStringLiteral("\n\n") + shown.join(QLatin1Char('\n')), confirmation.buttons}) == 0;
+    }
 };

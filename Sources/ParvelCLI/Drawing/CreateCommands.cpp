@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -144,6 +145,12 @@ void runCreate(CloneKind kind, const QStringList &args)
     }
 
     QList<CloneInstance> created;
+    // Until the store holds them, what the clones made is taken back when the run fails (the
+    // store's lock refused, a later copy failed): nothing is left for the next run to find.
+    auto discard = qScopeGuard([&created] {
+        for (const CloneInstance &clone : std::as_const(created))
+            CloneBundleBuilder::discardUnstored(clone);
+    });
     for (int i = 0; i < count; ++i) {
         const QString badgeText = badge ? (count > 1 ? *badge + QString::number(i + 1) : *badge)
                                         : QString::number(web ? i + 1 : i + 2);
@@ -159,20 +166,22 @@ void runCreate(CloneKind kind, const QStringList &args)
                                                     : folderArgument(*dataDir);
             request.customProfileDirectoryIsDerived = count > 1;
         }
-        // A failure ends the batch: what earlier copies built stays on disk, unlisted.
+        // A failure ends the batch, and takes back what earlier copies built.
         created.append(CloneBundleBuilder::createClone(request, store.profilesDirectory(), store.runtimeDirectory(),
                                                        store.thumbnailsDirectory()));
     }
 
+    store.updateClones([&created](QList<CloneInstance> &clones) { clones = created + clones; });
+    discard.dismiss();
+    for (const CloneInstance &clone : std::as_const(created))
+        WorkInProgress::releaseClone(clone.id);
+    // Pinned once stored, so a refused store pins nothing.
     if (addToDock && !created.isEmpty()) {
         QStringList shortcuts;
         for (const CloneInstance &clone : created)
             shortcuts.append(clone.shortcutBundlePath);
         pinNewShortcuts(shortcuts);
     }
-    store.updateClones([&created](QList<CloneInstance> &clones) { clones = created + clones; });
-    for (const CloneInstance &clone : std::as_const(created))
-        WorkInProgress::releaseClone(clone.id);
     postDataChanged();
 
     if (json) {

@@ -2,9 +2,11 @@
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "ParvelCore/Builder/CloneArchiveService.h"
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/WorkInProgress.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QJsonArray>
 
 // Import creates a clone, and so draws its icon: it runs in the drawing program, apart from export.
@@ -30,22 +32,26 @@ void runImport(const QStringList &args)
         QFileInfo(*archive).absoluteFilePath(), outputDirectory, store.profilesDirectory(), store.runtimeDirectory(),
         store.thumbnailsDirectory(), true, addToDock, std::nullopt, {}, storedShortcutPaths(store), keepEnvironment,
         &dropped);
+    // Until the store holds it, what the import made is taken back when the run fails.
+    auto discard = qScopeGuard([&clone] { CloneBundleBuilder::discardUnstored(clone); });
+    store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
+    discard.dismiss();
+    WorkInProgress::releaseClone(clone.id);
     if (addToDock)
         pinNewShortcuts({clone.shortcutBundlePath});
-
-    store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
-    WorkInProgress::releaseClone(clone.id);
     postDataChanged();
 
-    QStringList kept;
-    for (const EnvVarEntry &entry : clone.environmentVariables)
-        if (!entry.key.trimmed().isEmpty() && !kept.contains(entry.key.trimmed()))
-            kept.append(entry.key.trimmed());
+    // What the clone will run, before it first does: the archive chose the application and
+    // the arguments.
+    const CloneArchiveService::LaunchSummary launch = CloneArchiveService::launchSummaryOf(clone);
     const QString report = QStringLiteral("Imported ") + clone.name + QStringLiteral(" → ") + clone.shortcutBundlePath;
     if (json) {
         QJsonObject payload{{QStringLiteral("summary"), report}, {QStringLiteral("clone"), clone.toJson()}};
-        const std::pair<const char *, QStringList> said[] = {
-            {"keptEnvironment", kept}, {"droppedEnvironment", dropped}, {"launchArguments", clone.customArguments}};
+        if (!launch.program.isEmpty())
+            payload.insert(QStringLiteral("program"), launch.program);
+        const std::pair<const char *, QStringList> said[] = {{"keptEnvironment", launch.environment},
+                                                             {"droppedEnvironment", dropped},
+                                                             {"launchArguments", clone.customArguments}};
         for (const auto &[key, names] : said)
             if (!names.isEmpty())
                 payload.insert(QLatin1String(key), QJsonArray::fromStringList(names));
@@ -53,13 +59,17 @@ void runImport(const QStringList &args)
         return;
     }
     printLine(report);
-    if (!kept.isEmpty())
-        printLine(QStringLiteral("Environment kept: ") + kept.join(QStringLiteral(", ")));
+    printLine(QStringLiteral("Source application: ") + launch.application + QStringLiteral(" (") + launch.source +
+              QStringLiteral(")"));
+    printLine(QStringLiteral("Program: ") +
+              (clone.kind == CloneKind::webApp ? QStringLiteral("web app window") : launch.program));
+    printLine(QStringLiteral("Launch arguments: ") +
+              (launch.arguments.isEmpty() ? QStringLiteral("none") : launch.arguments));
+    if (!launch.environment.isEmpty())
+        printLine(QStringLiteral("Environment kept: ") + launch.environment.join(QStringLiteral(", ")));
     if (!dropped.isEmpty())
         printLine(QStringLiteral("Loader variables dropped: ") + dropped.join(QStringLiteral(", ")) +
                   QStringLiteral(" (--keep-environment keeps them)"));
-    if (!clone.customArguments.isEmpty())
-        printLine(QStringLiteral("Launch arguments: ") + clone.customArguments.join(QLatin1Char(' ')));
 }
 
 } // namespace ParvelCLI

@@ -1,13 +1,18 @@
 #include "ParvelCore/Builder/CloneArchiveService.h"
 
+#include "ParvelCore/Builder/DesktopEntryBundle.h"
+
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/WorkInProgress.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Formats/ZipArchiveError.h"
 #include "Platform/Formats/ZipArchiveReader.h"
+#include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDir>
@@ -26,30 +31,19 @@ const QString previewName = QLatin1String(previewIconName);
 // A manifest is a few kilobytes; anything near this is no manifest.
 constexpr qint64 manifestSizeLimit = 64 * 1024 * 1024;
 
-// A private folder, removed with everything inside (links removed, never entered) when it
-// goes; claimed, so that a killed run's is removed by the next one.
+// A private folder, removed with everything inside however the import ends; claimed, so that
+// a killed run's is removed by the next one.
 class StagingFolder {
 public:
     explicit StagingFolder(const QString &path)
-        : m_path(path)
+        : m_claimed(path)
     {
-        WorkInProgress::claim(m_path);
-        Platform::createFolder(m_path, 0700);
+        Platform::createFolder(path, 0700);
     }
-    ~StagingFolder()
-    {
-        try {
-            Platform::FileTree::remove(m_path);
-            WorkInProgress::release(m_path);
-        } catch (const Platform::FileError &) {
-        }
-    }
-    StagingFolder(const StagingFolder &) = delete;
-    StagingFolder &operator=(const StagingFolder &) = delete;
-    const QString &path() const { return m_path; }
+    const QString &path() const { return m_claimed.path(); }
 
 private:
-    QString m_path;
+    WorkInProgress::ClaimedPath m_claimed;
 };
 
 // The manifest at the top of the folder, else in the first of its direct children that has one.
@@ -86,7 +80,49 @@ CloneCreateSpec creationRequestFor(const CloneInstance &clone, const QString &ou
     return request;
 }
 
+QString shellLine(const QStringList &words)
+{
+    QStringList quoted;
+    for (const QString &word : words)
+        quoted.append(CloneProcessCoordinator::shellQuote(word));
+    return quoted.join(u' ');
+}
+
+// The program a desktop entry or a bundle starts; empty when it cannot be found.
+QString programOf(const QString &sourceAppPath)
+{
+    if (Platform::DesktopApplications::isEntryPath(sourceAppPath)) {
+        const std::optional<QString> file = Platform::DesktopApplications::locate(sourceAppPath);
+        const auto entry = file ? Platform::DesktopApplications::read(*file) : std::nullopt;
+        if (!entry || entry->exec.isEmpty())
+            return {};
+        qsizetype insertAt = 0;
+        QStringList words = DesktopEntryBundle::expandExec(entry->exec, entry->icon, entry->name, entry->path, &insertAt);
+        if (!entry->program.isEmpty() && !words.isEmpty())
+            words[0] = entry->program;
+        return shellLine(words);
+    }
+    const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(sourceAppPath);
+    return bundle ? CloneProcessCoordinator::shellQuote(bundle->executablePath()) : QString();
+}
+
 } // namespace
+
+LaunchSummary launchSummaryOf(const CloneInstance &clone)
+{
+    LaunchSummary summary;
+    summary.application = clone.sourceAppName;
+    summary.source = clone.kind == CloneKind::webApp ? clone.webURL.value_or(QString()) : clone.sourceAppPath;
+    if (clone.kind != CloneKind::webApp)
+        summary.program = programOf(clone.sourceAppPath);
+    summary.arguments = shellLine(clone.customArguments);
+    for (const EnvVarEntry &entry : clone.environmentVariables) {
+        const QString key = entry.key.trimmed();
+        if (!key.isEmpty() && !summary.environment.contains(key))
+            summary.environment.append(key);
+    }
+    return summary;
+}
 
 CloneInstance importClone(const QString &archivePath, const QString &outputDirectory, const QString &profilesRoot,
                           const QString &runtimeRoot, const QString &thumbnailsRoot, bool registerWithLaunchServices,

@@ -87,9 +87,9 @@ ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
     const QString folder = destination.absolutePath();
     if (!QDir().mkpath(folder))
         throw Platform::FileError(folder, QFileDevice::WriteError, u"Could not create the folder"_s);
-    const QString partPath = folder + u"/."_s + destination.fileName() + u".part"_s;
-    requireReplaceable(partPath);
-    QFile::remove(partPath);
+    // A name of its own: two exports to one path never write into one partial archive.
+    const QString partPath = folder + u"/."_s + destination.fileName() + u'.' +
+                             Json::formatUuid(QUuid::createUuid()).left(8) + u".part"_s;
     // The partial archive (and the writer's temporary copies beside it) of a killed run is
     // removed by the next one.
     WorkInProgress::claim(partPath);
@@ -122,17 +122,18 @@ ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
         exportFailed(error.message());
     }
 
+    // Measured before it takes its place, where another export may replace it at once.
+    if (const std::optional<Platform::FileStatus> info = Platform::fileStatus(partPath))
+        result.archiveBytes = info->size;
     // A rename replaces a file (or a link) in one step and fails on a folder that appeared
     // meanwhile, so the old archive stays whole until the new one is complete.
     requireReplaceable(archivePath);
     try {
         Platform::moveReplacing(partPath, destination.absoluteFilePath());
     } catch (const Platform::FileError &error) {
+        QFile::remove(partPath);
         throw Platform::FileError(archivePath, QFileDevice::RenameError, error.reason(), error.errorNumber());
     }
-
-    if (const std::optional<Platform::FileStatus> info = Platform::fileStatus(destination.absoluteFilePath()))
-        result.archiveBytes = info->size;
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -41,7 +42,7 @@ ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
 // out with "..", or are links or special files is refused; the archive is unpacked into a
 // private staging folder that is always removed, and nothing is ever written through a link.
 // Saves nothing and pins nothing; the shortcut never takes one of `reservedShortcutPaths`
-// (those stored clones name). Without `keepLoaderVariables`, the archive's loader variables
+// (those stored clones name). Unless `keepLoaderVariables`, the archive's loader variables
 // (isLoaderVariable) are left out of the new clone and their names put in
 // `droppedLoaderVariables` when given. Throws ParvelError, Platform::FileError, Json errors
 // and the errors of clone creation.
@@ -49,6 +50,21 @@ CloneInstance importClone(const QString &archivePath, const QString &outputDirec
                           const QString &runtimeRoot, const QString &thumbnailsRoot, bool registerWithLaunchServices,
                           bool addToDock, const std::optional<QString> &launcherBinaryOverride = {},
                           const Progress &onStep = {}, const QStringList &reservedShortcutPaths = {},
-                          bool keepLoaderVariables = true, QStringList *droppedLoaderVariables = nullptr);
+                          bool keepLoaderVariables = false, QStringList *droppedLoaderVariables = nullptr);
+
+// What a clone runs when it starts, for the user to see before an imported one first does.
+struct LaunchSummary {
+    // The source application's name and its bundle or desktop entry; a web app's host and address.
+    QString application;
+    QString source;
+    // The program and the words its desktop entry gives it, as one shell line; empty for a web
+    // app, which opens in a window of its own.
+    QString program;
+    // The clone's own launch arguments, as one shell line.
+    QString arguments;
+    // The names of the variables the clone sets, in order.
+    QStringList environment;
+};
+LaunchSummary launchSummaryOf(const CloneInstance &clone);
 
 } // namespace CloneArchiveService

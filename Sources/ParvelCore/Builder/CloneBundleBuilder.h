@@ -31,6 +31,9 @@ using StepCallback = std::function<void(int step, int stepCount, const QString &
 CloneInstance createClone(const CloneCreateSpec &request, const QString &profilesRoot, const QString &runtimeRoot,
                           const QString &thumbnailsRoot, const std::optional<QString> &launcherBinaryOverride = {},
                           const StepCallback &onStep = {});
+// Takes back a clone this process made and could not store (the store refused, a later copy of
+// a batch failed): its desktop registration and every path its claims name go.
+void discardUnstored(const CloneInstance &clone);
 // Builds everything on disk for a complete record: profile folder, icon, bundle, signature
 // and (when asked) registration. Creation and rebuilding share it.
 void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool registerWithLaunchServices,

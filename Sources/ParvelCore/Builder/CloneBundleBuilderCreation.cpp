@@ -12,6 +12,7 @@
 #include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
+#include "Platform/Formats/Json.h"
 #include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -100,21 +102,22 @@ void removeUnfinished(const CloneInstance &clone, bool profileExisted)
     WorkInProgress::releaseClone(clone.id);
 }
 
-// Removes the temporary icon file however the assembly ends; a killed run's is found by its claim.
-struct TemporaryFile {
-    explicit TemporaryFile(QString p)
-        : path(std::move(p))
+// A hidden sibling of the shortcut where its new bundle is built, claimed until it is gone.
+class BuildFolder {
+public:
+    explicit BuildFolder(const QString &shortcutPath)
+        : m_claimed(QFileInfo(shortcutPath).absolutePath() + u"/."_s + QFileInfo(shortcutPath).fileName() +
+                    u".building-"_s + Json::formatUuid(QUuid::createUuid()).left(8))
+        , m_target(shortcutPath)
     {
-        WorkInProgress::claim(path);
     }
-    ~TemporaryFile()
-    {
-        QFile::remove(path);
-        WorkInProgress::release(path);
-    }
-    TemporaryFile(const TemporaryFile &) = delete;
-    TemporaryFile &operator=(const TemporaryFile &) = delete;
-    QString path;
+    const QString &path() const { return m_claimed.path(); }
+    // The built bundle takes the shortcut's place; what was there comes here, to go with the folder.
+    void install() const { Platform::swapIntoPlace(path(), m_target); }
+
+private:
+    WorkInProgress::ClaimedPath m_claimed;
+    QString m_target;
 };
 
 } // namespace
@@ -171,6 +174,10 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
     const bool profileExisted = Platform::existsAt(clone.profileDirectoryPath);
     if (!profileExisted)
         WorkInProgress::claim(clone.profileDirectoryPath, id);
+    // The generated bundle the clone will run is in use from here on, before its record is
+    // stored; an ended run's claim of it never removes it (other clones may run it too).
+    if (Platform::DesktopApplications::isEntryPath(request.sourceAppPath))
+        WorkInProgress::claimEmptyFolder(ParvelPaths::desktopEntryBundle(clone.sourceAppPath), id);
     WorkInProgress::claim(clone.previewIconPath, id);
     QStringList reserved;
     for (const QString &path : request.reservedShortcutPaths)
@@ -202,6 +209,12 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
     return clone;
 }
 
+void discardUnstored(const CloneInstance &clone)
+{
+    unregisterLaunchServices(clone.shortcutBundlePath);
+    WorkInProgress::removeClaimedByClone(clone.id);
+}
+
 void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool registerWithLaunchServices,
                     const std::optional<QString> &launcherBinaryOverride, const StepCallback &onStep)
 {
@@ -216,7 +229,8 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
     Platform::createFolders(QFileInfo(clone.shortcutBundlePath).absolutePath());
 
     report(onStep, 2, u"Composing custom Dock icon & badge…"_s, u"Özel Dock ikonu ve rozeti oluşturuluyor…"_s);
-    const TemporaryFile icon(QDir::tempPath() + u"/parvel-"_s + Json::formatUuid(clone.id) + u".icns"_s);
+    // Removed however the assembly ends; a killed run's is found by its claim.
+    const WorkInProgress::ClaimedPath icon(QDir::tempPath() + u"/parvel-"_s + Json::formatUuid(clone.id) + u".icns"_s);
     const DockIconEffectsConfig &effects = clone.dockEffects;
     const DockEffectSettings still = !effects.isEnabled                  ? DockEffectSettings::defaultSettings()
                                      : effects.useSeparateClosedSettings ? effects.closedAC
@@ -224,15 +238,19 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
     CloneIconComposer::writeICNS(clone.kind,
                                  clone.kind == CloneKind::appInstance ? std::optional(config.targetAppPath)
                                                                       : std::nullopt,
-                                 clone.name, clone.webURL, clone.iconStyle, still, icon.path, clone.previewIconPath);
+                                 clone.name, clone.webURL, clone.iconStyle, still, icon.path(), clone.previewIconPath);
 
     report(onStep, 3, u"Assembling standalone .app bundle…"_s, u"Bağımsız .app paketi oluşturuluyor…"_s);
+    // Built aside and swapped into place in one step, so the shortcut path always holds a whole
+    // bundle; a run killed while building leaves only the claimed folder aside.
+    const BuildFolder built(clone.shortcutBundlePath);
     if (shouldUseUnifiedInPlaceBundle(clone)) {
-        assembleUnifiedInPlaceBundle(clone, config, clone.shortcutBundlePath, icon.path, launcherBinaryOverride);
+        assembleUnifiedInPlaceBundle(clone, config, built.path(), icon.path(), launcherBinaryOverride);
     } else {
-        assembleMicroLauncherShortcut(clone, config, clone.shortcutBundlePath, icon.path, launcherBinaryOverride);
-        signBinaryOrBundle(clone.shortcutBundlePath, false, std::nullopt);
+        assembleMicroLauncherShortcut(clone, config, built.path(), icon.path(), launcherBinaryOverride);
+        signBinaryOrBundle(built.path(), false, std::nullopt);
     }
+    built.install();
 
     if (registerWithLaunchServices) {
         report(onStep, 4, u"Adding shortcut to the desktop's application menu…"_s,

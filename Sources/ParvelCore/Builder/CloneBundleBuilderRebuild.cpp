@@ -36,14 +36,15 @@ QStringList entriesOf(const QString &folder)
 }
 
 // The first free "<base>.app", "<base> (2).app" … in the folder, where the clone's own
-// current bundle counts as free: a bundle that had to take a number keeps it, instead of
-// moving between two numbers on every rebuild.
-QString shortcutPathFor(const QString &baseName, const QString &folder, const QString &currentPath)
+// current bundle counts as free (a bundle that had to take a number keeps it, instead of
+// moving between two numbers on every rebuild), and so does a bundle of this clone an
+// interrupted rebuild left behind: the clone never moves aside for its own leftovers.
+QString shortcutPathFor(const QString &baseName, const QString &folder, const QString &currentPath, const QUuid &cloneID)
 {
     for (int n = 1;; ++n) {
         const QString name = n == 1 ? baseName + u".app"_s : baseName + u" (%1).app"_s.arg(n);
         const QString candidate = QDir(folder).filePath(name);
-        if (candidate == currentPath || !Platform::existsAt(candidate))
+        if (candidate == currentPath || !Platform::existsAt(candidate) || isShortcutOf(candidate, cloneID))
             return candidate;
     }
 }
@@ -70,9 +71,9 @@ CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtime
     QString retired;
     if (Platform::existsAt(oldPath) && !isShortcutOf(oldPath, clone.id)) {
         // Someone else's bundle took the place: it stays, and the shortcut goes beside it.
-        updated.shortcutBundlePath = shortcutPathFor(baseName, QFileInfo(oldPath).absolutePath(), QString());
+        updated.shortcutBundlePath = shortcutPathFor(baseName, QFileInfo(oldPath).absolutePath(), QString(), clone.id);
     } else if (QFileInfo(oldPath).fileName() != baseName + u".app"_s) {
-        const QString newPath = shortcutPathFor(baseName, QFileInfo(oldPath).absolutePath(), oldPath);
+        const QString newPath = shortcutPathFor(baseName, QFileInfo(oldPath).absolutePath(), oldPath, clone.id);
         if (newPath != oldPath) {
             retired = oldPath;
             updated.shortcutBundlePath = newPath;

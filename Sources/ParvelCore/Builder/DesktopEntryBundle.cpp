@@ -3,6 +3,7 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
@@ -14,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -144,27 +146,40 @@ QString refresh(const QString &entryPath, const std::optional<QString> &launcher
         QFileInfo(executable).isExecutable())
         return bundle;
 
-    // Made aside and moved into place, so a launcher never starts a half-made bundle.
+    // Made aside and swapped into place, so a launcher never starts a half-made bundle.
     const QString helper = locateExecHelper(launcherBinaryOverride);
     const QString parent = QFileInfo(bundle).absolutePath();
     // The store's folder, when this makes it, is its owner's alone.
     Platform::createFolders(ParvelPaths::appSupportRoot(), Platform::Access::ownerOnly);
     Platform::createFolders(parent);
-    const QString staging = parent + u"/.staging-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    try {
-        build(staging, *entry, helper, stamp);
-        Platform::FileTree::remove(bundle);
-        if (!QDir().rename(staging, bundle)) {
-            // Another refresh of the same entry got there first.
-            Platform::FileTree::remove(staging);
-            if (Platform::readSmallRegularFile(bundle + u"/Contents/Resources/"_s + stampFileName, maximumEntryBytes) != stamp)
-                throw Platform::FileError(bundle, QFileDevice::RenameError, u"could not be replaced"_s);
-        }
-    } catch (...) {
-        Platform::FileTree::remove(staging);
-        throw;
-    }
+    // Claimed and removed however this ends, so a run killed while building leaves nothing the
+    // next one misses.
+    const WorkInProgress::ClaimedPath staging(parent + u"/.staging-"_s +
+                                              QUuid::createUuid().toString(QUuid::WithoutBraces));
+    build(staging.path(), *entry, helper, stamp);
+    // Swapped with the bundle there in one step, so the clones that run it never find it
+    // missing; what it replaced goes with the staging folder.
+    Platform::swapIntoPlace(staging.path(), bundle);
     return bundle;
+}
+
+void removeUnused(const QList<CloneInstance> &clones)
+{
+    QSet<QString> used;
+    for (const CloneInstance &clone : clones)
+        if (Platform::DesktopApplications::isEntryPath(clone.sourceAppPath))
+            used.insert(ParvelPaths::desktopEntryBundle(clone.sourceAppPath));
+    const QDir dir(ParvelPaths::desktopEntryBundlesFolder());
+    for (const QString &name : dir.entryList({u"*.app"_s}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString bundle = dir.filePath(name);
+        if (used.contains(bundle) || WorkInProgress::isClaimedByLiveRun(bundle))
+            continue;
+        try {
+            Platform::FileTree::remove(bundle);
+        } catch (const Platform::FileError &) {
+            // Tried again by the next removal.
+        }
+    }
 }
 
 } // namespace DesktopEntryBundle

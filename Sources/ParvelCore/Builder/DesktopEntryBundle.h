@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ParvelCore/Model/CloneInstance.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +27,10 @@ inline constexpr const char *execFileName = "entry-exec";
 // ParvelError::launcherHelperMissing without the exec helper, Platform::FileError when a file
 // cannot be written.
 QString refresh(const QString &entryPath, const std::optional<QString> &launcherBinaryOverride = {});
+
+// Removes every generated bundle in "Desktop Applications" that none of the clones runs, and
+// that no running creation has claimed (WorkInProgress) for the clone it is making.
+void removeUnused(const QList<CloneInstance> &clones);
 
 // The Exec words with the entry's own field codes expanded (%i the icon, %c the name, %k the
 // entry file, %% a percent sign, the deprecated ones dropped) and the file or URL code taken

@@ -15,20 +15,31 @@ QJsonObject EnvVarEntry::toJson() const
 bool isLoaderVariable(const QString &name)
 {
     const QString key = name.trimmed();
-    static const QStringList prefixes{u"LD_"_s,     u"DYLD_"_s,   u"BASH_FUNC_"_s, u"PYTHON"_s,   u"PERL5"_s,
-                                      u"RUBY"_s,    u"GIO_"_s,    u"GST_PLUGIN_"_s, u"QT_PLUGIN"_s, u"QT_QPA_PLATFORM_PLUGIN"_s,
-                                      u"LUA_PATH"_s, u"LUA_CPATH"_s};
-    static const QStringList names{u"BASH_ENV"_s,       u"ENV"_s,           u"PERLLIB"_s,       u"NODE_OPTIONS"_s,
-                                   u"NODE_PATH"_s,      u"JAVA_TOOL_OPTIONS"_s, u"_JAVA_OPTIONS"_s, u"JDK_JAVA_OPTIONS"_s,
-                                   u"GTK_PATH"_s,       u"GTK_MODULES"_s,   u"GTK3_MODULES"_s,  u"GDK_PIXBUF_MODULE_FILE"_s,
-                                   u"GDK_PIXBUF_MODULEDIR"_s, u"GCONV_PATH"_s, u"QML_IMPORT_PATH"_s, u"QML2_IMPORT_PATH"_s,
-                                   u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"ELECTRON_RUN_AS_NODE"_s};
+    // Exact names, then prefixes: a search path, a start file or a module list each makes a
+    // program read code or configuration from wherever the value points.
+    static const QStringList names{
+        u"PATH"_s,           u"BASH_ENV"_s,        u"ENV"_s,              u"SHELLOPTS"_s,
+        u"BASHOPTS"_s,       u"PS4"_s,             u"PROMPT_COMMAND"_s,   u"PERLLIB"_s,
+        u"NODE_OPTIONS"_s,   u"NODE_PATH"_s,       u"NODE_EXTRA_CA_CERTS"_s, u"ELECTRON_RUN_AS_NODE"_s,
+        u"JAVA_TOOL_OPTIONS"_s, u"_JAVA_OPTIONS"_s, u"JDK_JAVA_OPTIONS"_s, u"CLASSPATH"_s,
+        u"TCLLIBPATH"_s,     u"GTK_PATH"_s,        u"GTK_EXE_PREFIX"_s,   u"GTK_DATA_PREFIX"_s,
+        u"GDK_PIXBUF_MODULE_FILE"_s, u"GDK_PIXBUF_MODULEDIR"_s, u"GSETTINGS_BACKEND"_s, u"GSETTINGS_SCHEMA_DIR"_s,
+        u"GCONV_PATH"_s,     u"LOCPATH"_s,         u"NLSPATH"_s,          u"HOSTALIASES"_s,
+        u"QT_PLUGIN_PATH"_s, u"QML_IMPORT_PATH"_s, u"QML2_IMPORT_PATH"_s, u"QTWEBENGINE_CHROMIUM_FLAGS"_s,
+        u"QTWEBENGINEPROCESS_PATH"_s, u"LIBVA_DRIVERS_PATH"_s, u"VDPAU_DRIVER_PATH"_s, u"GBM_BACKENDS_PATH"_s,
+        u"FONTCONFIG_FILE"_s, u"FONTCONFIG_PATH"_s, u"SSL_CERT_FILE"_s,    u"SSL_CERT_DIR"_s,
+        u"CURL_CA_BUNDLE"_s, u"REQUESTS_CA_BUNDLE"_s, u"XDG_CONFIG_DIRS"_s, u"XDG_DATA_DIRS"_s};
+    static const QStringList prefixes{u"LD_"_s,     u"DYLD_"_s,    u"BASH_FUNC_"_s, u"PYTHON"_s,   u"PERL5"_s,
+                                      u"RUBY"_s,    u"GEM_"_s,     u"LUA_"_s,       u"GIO_"_s,     u"GST_PLUGIN"_s,
+                                      u"QT_QPA_"_s, u"OPENSSL_"_s, u"VK_"_s,        u"__EGL_"_s,   u"__GLX_"_s,
+                                      u"LIBGL_"_s,  u"MESA_LOADER"_s};
     if (names.contains(key))
         return true;
     for (const QString &prefix : prefixes)
         if (key.startsWith(prefix))
             return true;
-    return false;
+    // GTK_MODULES, GTK3_MODULES, GTK_IM_MODULE_FILE and the like.
+    return key.startsWith(u"GTK"_s) && key.contains(u"MODULE"_s);
 }
 
 QStringList loaderVariableNames(const QList<EnvVarEntry> &entries)

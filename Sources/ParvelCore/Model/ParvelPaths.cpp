@@ -107,9 +107,10 @@ QString desktopEntryBundle(const QString &entryPath)
     QString id = Platform::DesktopApplications::entryID(path);
     id.chop(int(qstrlen(".desktop")));
     const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(8);
-    return appSupportRoot() + u"/Desktop Applications/"_s + sanitizeFileName(id) + u'-' + QString::fromLatin1(hash) +
-           u".app"_s;
+    return desktopEntryBundlesFolder() + u'/' + sanitizeFileName(id) + u'-' + QString::fromLatin1(hash) + u".app"_s;
 }
+
+QString desktopEntryBundlesFolder() { return appSupportRoot() + u"/Desktop Applications"_s; }
 
 QString sourceApplicationBundle(const QString &sourceAppPath)
 {

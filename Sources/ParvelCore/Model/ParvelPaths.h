@@ -19,6 +19,8 @@ QString thumbnailsRoot();
 // "Desktop Applications/<id without .desktop>-<8 hex of the path's hash>.app" in the app
 // support root, so entries of one id in different folders never share one.
 QString desktopEntryBundle(const QString &entryPath);
+// "Desktop Applications" in the app support root: the folder of those bundles.
+QString desktopEntryBundlesFolder();
 // The application bundle a clone's source names: the desktop entry's bundle for an entry,
 // else the source path itself.
 QString sourceApplicationBundle(const QString &sourceAppPath);

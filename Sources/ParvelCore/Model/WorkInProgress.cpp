@@ -130,15 +130,69 @@ void release(const QString &path)
     QFile::remove(claimFile(path, qint32(::getpid())));
 }
 
-void releaseClone(const QUuid &cloneID)
+namespace {
+
+QList<Claim> ownClaimsFor(const QUuid &cloneID)
 {
     const QString suffix = u'-' + QString::number(::getpid()) + claimSuffix;
     const QDir folder(claimsFolder());
+    QList<Claim> found;
     for (const QString &name : folder.entryList({u"*"_s + suffix}, QDir::Files | QDir::Hidden)) {
         const std::optional<Claim> c = readClaim(folder.filePath(name));
         if (c && c->cloneID == cloneID)
-            QFile::remove(c->file);
+            found.append(*c);
     }
+    return found;
+}
+
+} // namespace
+
+void releaseClone(const QUuid &cloneID)
+{
+    for (const Claim &c : ownClaimsFor(cloneID))
+        QFile::remove(c.file);
+}
+
+void removeClaimedByClone(const QUuid &cloneID)
+{
+    for (const Claim &c : ownClaimsFor(cloneID)) {
+        try {
+            if (c.emptyFolderOnly)
+                QDir().rmdir(c.path);
+            else
+                removePath(c.path);
+        } catch (const Platform::FileError &) {
+            continue; // the claim stays, for the next run to try again
+        }
+        QFile::remove(c.file);
+    }
+}
+
+ClaimedPath::ClaimedPath(QString path)
+    : m_path(std::move(path))
+{
+    claim(m_path);
+}
+
+ClaimedPath::~ClaimedPath()
+{
+    try {
+        Platform::FileTree::remove(m_path);
+        release(m_path);
+    } catch (const Platform::FileError &) {
+    }
+}
+
+bool isClaimedByLiveRun(const QString &path)
+{
+    const QString standardized = Platform::standardizedPath(path);
+    const QDir folder(claimsFolder());
+    for (const QString &name : folder.entryList({u"*"_s + claimSuffix}, QDir::Files | QDir::Hidden)) {
+        const std::optional<Claim> c = readClaim(folder.filePath(name));
+        if (c && c->path == standardized && isAlive(*c))
+            return true;
+    }
+    return false;
 }
 
 QStringList removeAbandoned(const ParvelStore &store)

@@ -30,6 +30,12 @@ void claimEmptyFolder(const QString &path, const std::optional<QUuid> &cloneID =
 void release(const QString &path);
 // Every claim this process made for the clone goes: its record is stored, or its paths removed.
 void releaseClone(const QUuid &cloneID);
+// Takes back what this process made for the clone and never recorded (its record could not be
+// stored): the paths its claims name are removed as an ended run's would be, then the claims.
+void removeClaimedByClone(const QUuid &cloneID);
+
+// Whether a process that is still running has claimed the path.
+bool isClaimedByLiveRun(const QString &path);
 
 // Removes what the claims of ended processes name (links removed, never followed; a file's
 // interrupted temporary copies "<name>.XXXXXX" with it) and those claims. A path that a
@@ -37,5 +43,20 @@ void releaseClone(const QUuid &cloneID);
 // stays. Returns the paths removed. The store is read only when there are claims; one that
 // cannot be read (ParvelStoreError) leaves everything as it is.
 QStringList removeAbandoned(const ParvelStore &store);
+
+// A path this process makes and removes again however the scope ends (a link removed, never
+// followed), claimed meanwhile so a killed run's is removed by the next one. What cannot be
+// removed stays claimed, for the next run to try again.
+class ClaimedPath {
+public:
+    explicit ClaimedPath(QString path);
+    ~ClaimedPath();
+    ClaimedPath(const ClaimedPath &) = delete;
+    ClaimedPath &operator=(const ClaimedPath &) = delete;
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
 
 } // namespace WorkInProgress

@@ -84,6 +84,19 @@ QMap<QString, QString> merged(QMap<QString, QString> base, const QMap<QString, Q
     return base;
 }
 
+bool hidesValue(const QString &key)
+{
+    if (key.startsWith(u"PARVEL_"_s))
+        return false;
+    const QString upper = key.toUpper();
+    for (const char *word : {"SECRET", "TOKEN", "PASS", "KEY", "AUTH", "COOKIE"})
+        if (upper.contains(QLatin1String(word)))
+            return true;
+    return false;
+}
+
+} // namespace
+
 QString shellQuote(const QString &text)
 {
     if (text.isEmpty())
@@ -99,19 +112,6 @@ QString shellQuote(const QString &text)
         return text;
     return u'\'' + QString(text).replace(u"'"_s, u"'\\''"_s) + u'\'';
 }
-
-bool hidesValue(const QString &key)
-{
-    if (key.startsWith(u"PARVEL_"_s))
-        return false;
-    const QString upper = key.toUpper();
-    for (const char *word : {"SECRET", "TOKEN", "PASS", "KEY", "AUTH", "COOKIE"})
-        if (upper.contains(QLatin1String(word)))
-            return true;
-    return false;
-}
-
-} // namespace
 
 LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, QString> &baseEnvironment)
 {

@@ -38,6 +38,9 @@ struct LaunchPlan {
 // executable or it is missing.
 LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, QString> &baseEnvironment);
 
+// The word as a POSIX shell reads it back: unchanged when plain, else in single quotes.
+QString shellQuote(const QString &text);
+
 // One copyable shell line for the plan (only the overrides, secrets masked), or a description
 // of a web app's window. Never fails.
 QString shellPreviewCommand(const CloneLaunchConfig &config);

@@ -4,6 +4,7 @@
 #include "ParvelCore/Runtime/LaunchPlan.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
+#include "Platform/Files/Folders.h"
 #include "Platform/Files/PrivateFolder.h"
 #include "Platform/Messaging/DistributedNotifications.h"
 #include "Platform/Processes/Processes.h"
@@ -95,7 +96,12 @@ public:
     {
         CloneProcesses found;
         QList<qint32> application;
-        if (const std::optional<LiveRecord> live = liveRecord(clone.id)) {
+        if (std::optional<LiveRecord> live = liveRecord(clone.id)) {
+            // A record is only a file in the user's folder: what it names is signalled only
+            // when it runs this clone's program.
+            for (std::optional<qint32> *pid : {&live->launcherPID, &live->childPID})
+                if (*pid && !runsProgramOf(clone, **pid))
+                    pid->reset();
             if (live->childPID)
                 application.append(*live->childPID);
             if (live->launcherPID && live->childPID && *live->launcherPID != *live->childPID)
@@ -170,6 +176,21 @@ private:
             return live;
         QFile::remove(ParvelPaths::runtimeFile(cloneID, m_runtimeRoot));
         return std::nullopt;
+    }
+
+    // Whether the process carries the clone's identity, or runs from its shortcut (the
+    // launcher, or an in-place copy) or from its source application.
+    bool runsProgramOf(const CloneInstance &clone, qint32 pid)
+    {
+        if (marked().value(clone.id).contains(pid))
+            return true;
+        const std::optional<QString> bundle = Platform::RunningApplications::bundleOf(pid);
+        if (!bundle)
+            return false;
+        const QString running = Platform::resolvedPath(*bundle);
+        return (!clone.shortcutBundlePath.isEmpty() && running == Platform::resolvedPath(clone.shortcutBundlePath)) ||
+               (!clone.sourceAppPath.isEmpty() &&
+                running == Platform::resolvedPath(ParvelPaths::sourceApplicationBundle(clone.sourceAppPath)));
     }
 
     CloneRuntimeStatus foundRunning(qint32 pid)

@@ -108,8 +108,11 @@ public:
             return QStringLiteral("this desktop has no dock to pin to");
         if (!holdsNames(schema.get()))
             return QStringLiteral("\"favorite-apps\" of org.gnome.shell is not a list of names");
+        // Only ids new to the list are checked: what the user or another program put there
+        // (a "steam" without ".desktop", say) stays as it is.
+        const QStringList current = favorites().value_or(QStringList());
         for (const QString &id : ids)
-            if (!isDesktopFileId(id))
+            if (!current.contains(id) && !isDesktopFileId(id))
                 return QStringLiteral("\"%1\" is not a desktop-file id").arg(id);
         const Settings settings = openSettings(schema.get());
         if (!g_settings_is_writable(settings.get(), favoritesKey))

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -225,6 +226,17 @@ void moveReplacing(const QString &source, const QString &destination)
 {
     if (::rename(encoded(source).constData(), encoded(destination).constData()) != 0)
         throw FileError::fromErrno(destination, errno, QFileDevice::RenameError);
+}
+
+void swapIntoPlace(const QString &built, const QString &target)
+{
+    const QByteArray from = encoded(built);
+    const QByteArray to = encoded(target);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno == EEXIST && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+        return;
+    throw FileError::fromErrno(target, errno, QFileDevice::RenameError);
 }
 
 void setPermissions(const QString &path, unsigned permissions)

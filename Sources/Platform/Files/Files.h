@@ -72,6 +72,11 @@ void copyFile(const QString &source, const QString &destination);
 // Renames in one step, replacing a file or a link at the destination (never what a link
 // points at); a folder there is never replaced.
 void moveReplacing(const QString &source, const QString &destination);
+// Puts the entry `built` (a file, a link or a folder tree) at `target` in one step, whatever is
+// there: a folder tree there too is swapped out whole, and is then left at `built` for the
+// caller to remove. No moment has `target` missing or half made. Throws FileError when nothing
+// moved (another file system, `built` missing).
+void swapIntoPlace(const QString &built, const QString &target);
 // Sets the permission bits of the file or folder (a link at the path followed).
 void setPermissions(const QString &path, unsigned permissions);
 

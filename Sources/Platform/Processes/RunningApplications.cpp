@@ -304,4 +304,20 @@ QList<RunningApplication> all()
     return applications;
 }
 
+std::optional<QString> bundleOf(qint32 pid)
+{
+    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc < 0)
+        return std::nullopt;
+    char buffer[PATH_MAX];
+    const std::string_view executable = executableOf(proc, pid, buffer);
+    std::optional<QString> bundle;
+    if (const std::optional<std::string_view> holder = bundleHolding(executable))
+        bundle = decoded(*holder);
+    else if (!executable.empty() && isInterpreter(executable))
+        bundle = scriptBundle(commandLineOf(proc, pid), executable);
+    ::close(proc);
+    return bundle;
+}
+
 } // namespace Platform::RunningApplications

@@ -34,6 +34,10 @@ QList<RunningApplication> all(const ProcessTable &table);
 // scans and the others of this thread answer from that scan.
 QList<RunningApplication> all();
 
+// The bundle the process runs, decided as `all` does (its executable, or the script an
+// interpreter runs); nothing when it runs none or cannot be inspected.
+std::optional<QString> bundleOf(qint32 pid);
+
 // One evaluation that asks several times which applications run (whether this sibling runs,
 // and that one…) shares one scan of the processes while it lives on the caller's stack.
 class SharedLook {

@@ -178,30 +178,24 @@ TEST_F(CloneArchiveExportTest, ReplacesFilesButNeverFolders)
 {
     const QString archive = home.filePath(u"out/backup.zip"_s);
     writeFile(archive, "old archive");
-    writeFile(home.filePath(u"out/.backup.zip.part"_s), "stale part");
     CloneArchiveService::exportClone(clone, archive, false);
     EXPECT_TRUE(readFile(archive).startsWith("PK"));
-    EXPECT_FALSE(QFileInfo::exists(home.filePath(u"out/.backup.zip.part"_s)));
+    EXPECT_EQ(QDir(home.filePath(u"out"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"backup.zip"_s});
 
-    // A folder at the destination, or at the part file's name, stays whole and the export fails.
+    // A folder at the destination stays whole and the export fails.
     const QString folder = home.filePath(u"out/folder.zip"_s);
     writeFile(folder + u"/keep.txt"_s, "keep");
-    const QString partFolder = home.filePath(u"out/.other.zip.part"_s);
-    writeFile(partFolder + u"/keep.txt"_s, "keep");
-    for (const QString &destination : {folder, home.filePath(u"out/other.zip"_s)}) {
-        try {
-            CloneArchiveService::exportClone(clone, destination, false);
-            ADD_FAILURE() << "exported over a folder";
-        } catch (const ParvelError &error) {
-            EXPECT_EQ(error.kind(), ParvelError::Kind::bundleCreationFailed);
-            EXPECT_TRUE(error.localizedDescription(VantoLanguage::en)
-                            .startsWith(u"Failed to assemble the clone application bundle: Archive export failed: "_s));
-            EXPECT_TRUE(error.payload().contains(u"is a folder"_s)) << error.payload().toStdString();
-        }
+    try {
+        CloneArchiveService::exportClone(clone, folder, false);
+        ADD_FAILURE() << "exported over a folder";
+    } catch (const ParvelError &error) {
+        EXPECT_EQ(error.kind(), ParvelError::Kind::bundleCreationFailed);
+        EXPECT_TRUE(error.localizedDescription(VantoLanguage::en)
+                        .startsWith(u"Failed to assemble the clone application bundle: Archive export failed: "_s));
+        EXPECT_TRUE(error.payload().contains(u"is a folder"_s)) << error.payload().toStdString();
     }
     EXPECT_EQ(readFile(folder + u"/keep.txt"_s), "keep");
-    EXPECT_EQ(readFile(partFolder + u"/keep.txt"_s), "keep");
-    EXPECT_FALSE(QFileInfo::exists(home.filePath(u"out/other.zip"_s)));
 
     // A link at the destination is replaced itself; what it points at is left alone.
     const QString target = home.filePath(u"elsewhere.zip"_s);

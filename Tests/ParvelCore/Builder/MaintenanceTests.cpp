@@ -256,7 +256,11 @@ TEST_F(Maintenance, RemovalDeletesWhatTheCloneLeftOnDisk)
 {
     const CloneInstance clone = create(u"Work"_s);
     writeFile(clone.profileDirectoryPath + u"/Default/Cookies"_s, "cookies");
+    // Marked as the clone's, as what its launch plan starts is.
     QProcess running;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PARVEL_ID"_s, Json::formatUuid(clone.id));
+    running.setProcessEnvironment(environment);
     running.start(u"/bin/sleep"_s, {u"60"_s});
     ASSERT_TRUE(running.waitForStarted());
     CloneProcessCoordinator::writeRuntimeRecord(

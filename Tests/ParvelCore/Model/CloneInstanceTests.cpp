@@ -305,3 +305,22 @@ TEST(CloneLaunchConfig, RoundTripAndTolerance)
                              R"({"proxy": {"port": "80"}})", R"({"inPlaceExecutableName": 1})"})
         EXPECT_THROW(decode<CloneLaunchConfig>(json), Json::DecodeError) << json;
 }
+
+// Every variable that points a program at code or configuration elsewhere counts; ordinary
+// settings and look-alike names do not.
+TEST(EnvVarEntry, LoaderVariablesAreThoseThatLoadFromAPath)
+{
+    for (const char *name : {"PATH", " LD_PRELOAD", "LD_LIBRARY_PATH", "BASH_ENV", "ENV", "BASH_FUNC_ls%%",
+                             "PYTHONSTARTUP", "PERL5OPT", "RUBYOPT", "NODE_OPTIONS", "GIO_MODULE_DIR", "GTK_MODULES",
+                             "GTK3_MODULES", "GTK_IM_MODULE_FILE", "QT_PLUGIN_PATH", "QT_QPA_PLATFORMTHEME",
+                             "OPENSSL_CONF", "VK_ICD_FILENAMES", "__EGL_VENDOR_LIBRARY_FILENAMES", "LIBGL_DRIVERS_PATH",
+                             "LUA_INIT", "JAVA_TOOL_OPTIONS", "SSL_CERT_FILE", "XDG_DATA_DIRS"})
+        EXPECT_TRUE(isLoaderVariable(QString::fromLatin1(name))) << name;
+    for (const char *name : {"LANG", "LC_ALL", "HOME", "DISPLAY", "MOZ_ENABLE_WAYLAND", "CLONE_FLAVOUR", "MYPATH",
+                             "PATHS", "GTK_THEME", "QT_SCALE_FACTOR", "ENVIRONMENT", ""})
+        EXPECT_FALSE(isLoaderVariable(QString::fromLatin1(name))) << name;
+    const QList<EnvVarEntry> entries{{QUuid::createUuid(), u"PATH"_s, u"/tmp"_s},
+                                     {QUuid::createUuid(), u"LANG"_s, u"C"_s},
+                                     {QUuid::createUuid(), u" PATH "_s, u"/x"_s}};
+    EXPECT_EQ(loaderVariableNames(entries), QStringList{u"PATH"_s});
+}

@@ -21,10 +21,15 @@ using namespace CloneProcessCoordinator;
 
 namespace {
 
-// A process that is no application and quits with status 3 when asked to.
-std::unique_ptr<TestProcess> politeProcess()
+// A process that is no application and quits with status 3 when asked to; it carries the
+// clone's identity, as everything a clone's launch plan starts does, when given one.
+std::unique_ptr<TestProcess> politeProcess(const std::optional<QUuid> &cloneID = std::nullopt,
+                                           const QString &handler = u"exit 3"_s)
 {
-    auto process = TestProcess::shell(u"trap 'exit 3' TERM; echo ready; while :; do sleep 1; done"_s);
+    const QString script = u"trap '"_s + handler + u"' TERM; echo ready; while :; do sleep 1; done"_s;
+    auto process = cloneID ? std::make_unique<TestProcess>(
+                                 u"env"_s, QStringList{u"PARVEL_ID="_s + Json::formatUuid(*cloneID), u"/bin/sh"_s, u"-c"_s, script})
+                           : TestProcess::shell(script);
     process->process().waitForReadyRead(15000);
     return process;
 }
@@ -252,8 +257,8 @@ TEST_F(LaunchAndStop, StoppingACloneThatIsNotRunningDoesNothing)
 
 TEST_F(LaunchAndStop, AnUnforcedStopAsksBothProcessesAndLeavesTheRecord)
 {
-    const auto launcher = politeProcess();
-    const auto child = politeProcess();
+    const auto launcher = politeProcess(clone.id);
+    const auto child = politeProcess(clone.id);
     writeRuntimeRecord(recordOf(clone.id, launcher->pid(), child->pid()), root);
     const StopOutcome outcome = stopClone(clone, false, root);
     EXPECT_TRUE(outcome.stopped);
@@ -266,8 +271,8 @@ TEST_F(LaunchAndStop, AnUnforcedStopAsksBothProcessesAndLeavesTheRecord)
 TEST_F(LaunchAndStop, AForcedStopKillsBothProcessesAndRemovesTheRecord)
 {
     RuntimeAnnouncements announcements;
-    const auto launcher = politeProcess();
-    const auto child = politeProcess();
+    const auto launcher = politeProcess(clone.id);
+    const auto child = politeProcess(clone.id);
     writeRuntimeRecord(recordOf(clone.id, launcher->pid(), child->pid()), root);
     EXPECT_TRUE(stopClone(clone, true, root).stopped);
     EXPECT_TRUE(killed(*child));
@@ -289,7 +294,7 @@ TEST_F(LaunchAndStop, AnApplicationIsAskedToQuit)
 
     // A recorded launcher that is an application, with a child that is not.
     const auto app = startShortcutDirectly();
-    const auto child = politeProcess();
+    const auto child = politeProcess(clone.id);
     writeRuntimeRecord(recordOf(clone.id, app->pid(), child->pid()), root);
     EXPECT_TRUE(stopClone(clone, false, root).stopped);
     EXPECT_TRUE(askedToQuit(*child));
@@ -300,8 +305,7 @@ TEST_F(LaunchAndStop, AnApplicationIsAskedToQuit)
 // goes with it.
 TEST_F(LaunchAndStop, AProcessThatIgnoresThePoliteRequestIsKilled)
 {
-    const auto stubborn = TestProcess::shell(u"trap '' TERM; echo ready; while :; do sleep 1; done"_s);
-    ASSERT_TRUE(stubborn->process().waitForReadyRead(15000));
+    const auto stubborn = politeProcess(clone.id, QString());
     writeRuntimeRecord(recordOf(clone.id, stubborn->pid()), root);
     EXPECT_TRUE(stopClone(clone, false, root).stopped);
     EXPECT_TRUE(killed(*stubborn));
@@ -332,8 +336,30 @@ TEST_F(LaunchAndStop, AStaleRecordNeverMakesAnotherProcessTheClones)
     EXPECT_FALSE(Platform::isProcessAlive(launchedPIDs().first()));
     EXPECT_EQ(stranger->process().state(), QProcess::Running);
 
-    const auto restarted = politeProcess();
+    const auto restarted = politeProcess(clone.id);
     writeRuntimeRecord(recordOf(clone.id, restarted->pid(), std::nullopt, nowInWholeSeconds()), root);
     EXPECT_TRUE(stopClone(clone, true, root).stopped);
     EXPECT_TRUE(killed(*restarted));
+}
+
+// A record is a file anyone of the user's programs can write: one naming older processes of
+// the user that run no program of the clone (not its shortcut, not its application, without
+// its identity) makes a stop signal nothing, forced or not.
+TEST_F(LaunchAndStop, ACraftedRecordNeverMakesAStopSignalAnotherProgram)
+{
+    const auto stranger = politeProcess();
+    const auto sleeper = TestProcess::sleeper();
+    for (const bool force : {false, true}) {
+        writeRuntimeRecord(recordOf(clone.id, stranger->pid(), sleeper->pid(), nowInWholeSeconds()), root);
+        EXPECT_FALSE(stopClone(clone, force, root).stopped) << force;
+    }
+    EXPECT_EQ(stranger->process().state(), QProcess::Running);
+    EXPECT_EQ(sleeper->process().state(), QProcess::Running);
+
+    // The same record naming the clone's own shortcut is obeyed.
+    const auto app = startShortcutDirectly();
+    writeRuntimeRecord(recordOf(clone.id, app->pid(), sleeper->pid(), nowInWholeSeconds()), root);
+    EXPECT_TRUE(stopClone(clone, false, root).stopped);
+    EXPECT_TRUE(askedToQuit(*app, 0));
+    EXPECT_EQ(sleeper->process().state(), QProcess::Running);
 }

@@ -67,3 +67,18 @@ TEST(Dock, WhatIsNoDesktopFileIdIsRefusedAndNothingWritten)
     EXPECT_EQ(FileTesting::readFile(keyfile), before);
     EXPECT_EQ(dock.favorites(), QStringList{u"firefox-esr.desktop"_s});
 }
+
+// Ids the user or another program put in the list are kept as they are, whatever they look
+// like: only the ids a change brings are checked.
+TEST(Dock, FavouritesItDidNotAddAreKeptAsTheyAre)
+{
+    TempHome home;
+    Platform::Dock &dock = Platform::Dock::current();
+    gsettings({u"set"_s, u"org.gnome.shell"_s, u"favorite-apps"_s, u"['steam', 'firefox-esr.desktop']"_s});
+    EXPECT_EQ(dock.setFavorites({u"steam"_s, u"firefox-esr.desktop"_s, u"clone.desktop"_s}), std::nullopt);
+    EXPECT_EQ(dock.favorites(), (QStringList{u"steam"_s, u"firefox-esr.desktop"_s, u"clone.desktop"_s}));
+    EXPECT_EQ(dock.setFavorites({u"steam"_s, u"firefox-esr.desktop"_s}), std::nullopt);
+    EXPECT_EQ(dock.favorites(), (QStringList{u"steam"_s, u"firefox-esr.desktop"_s}));
+    EXPECT_TRUE(dock.setFavorites({u"steam"_s, u"other"_s}).has_value()) << "a new id is still checked";
+    EXPECT_EQ(dock.favorites(), (QStringList{u"steam"_s, u"firefox-esr.desktop"_s}));
+}

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -126,4 +127,26 @@ TEST(RegularFile, RefusesPipesDevicesFoldersAndOversizedFilesWithAReason)
         EXPECT_TRUE(error.isMissing());
     }
     EXPECT_EQ(Platform::readRegularFile(dir.filePath(u"big"_s), 2048).size(), 2048);
+}
+
+// A built folder takes its place in one step, whatever is there; what it replaced is left
+// where the built one was.
+TEST(SwapIntoPlace, ABuiltFolderReplacesWhateverIsThereInOneStep)
+{
+    QTemporaryDir dir;
+    const QString built = dir.filePath(u".built"_s);
+    const QString target = dir.filePath(u"Target.app"_s);
+    writeFile(built + u"/new.txt"_s, "new");
+    Platform::swapIntoPlace(built, target);
+    EXPECT_EQ(readFile(target + u"/new.txt"_s), "new");
+    EXPECT_FALSE(QFileInfo::exists(built));
+
+    writeFile(built + u"/newer.txt"_s, "newer");
+    Platform::swapIntoPlace(built, target);
+    EXPECT_EQ(readFile(target + u"/newer.txt"_s), "newer");
+    EXPECT_FALSE(QFileInfo::exists(target + u"/new.txt"_s));
+    EXPECT_EQ(readFile(built + u"/new.txt"_s), "new");
+
+    EXPECT_THROW(Platform::swapIntoPlace(dir.filePath(u"missing"_s), target), Platform::FileError);
+    EXPECT_EQ(readFile(target + u"/newer.txt"_s), "newer");
 }

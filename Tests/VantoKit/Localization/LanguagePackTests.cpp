@@ -254,6 +254,8 @@ TEST(CompiledTemplate, Matching)
         {"aba{0}aba", "<{0}>", "abab", std::nullopt}, // prefix and suffix would overlap
         {"aba{0}aba", "<{0}>", "abaxaba", "<x>"},
         {"Café {0}", "Kaffee {0}", "Cafe\u0301 Anna", "Kaffee Anna"}, // canonically equal
+        {"Copy {0} to {1}", "{0} → {1}", "Copy {1} to b", "{1} → b"},   // a captured "{1}" stays text
+        {"Copy {0} to {1}", "{01}{0}{}{x", "Copy a to b", "{01}a{}{x"},
     };
     for (const auto &c : cases) {
         const std::optional<QString> result = applied(c.source, c.target, QString::fromUtf8(c.text));
@@ -281,6 +283,28 @@ TEST(CompiledTemplate, Compiling)
     const auto accent = CompiledTemplate::compile(QStringLiteral("e\u0301{0}e\u0301"), QStringLiteral("t"));
     ASSERT_TRUE(accent);
     EXPECT_EQ(accent->literalWeight(), 2);
+}
+
+// A target that repeats its placeholder cannot grow a text without limit, and a pack's
+// oversized templates, or those beyond the cap, are passed over.
+TEST(CompiledTemplate, ExpansionIsBounded)
+{
+    const QString repeating = QStringLiteral("{0}").repeated(CompiledTemplate::maximumTemplateLength / 3);
+    const auto compiled = CompiledTemplate::compile(QStringLiteral("Open {0}"), repeating);
+    ASSERT_TRUE(compiled);
+    EXPECT_EQ(compiled->apply(QStringLiteral("Open x")), QStringLiteral("x").repeated(repeating.size() / 3));
+    EXPECT_FALSE(compiled->apply(QStringLiteral("Open ") + QString(200, u'y')));
+
+    QMap<QString, QString> templates{{QStringLiteral("Open {0}") + QString(CompiledTemplate::maximumTemplateLength, u'.'),
+                                      QStringLiteral("too long")}};
+    for (int i = 0; i < CompiledTemplate::maximumTemplateCount + 10; ++i)
+        templates.insert(QStringLiteral("T%1 {0}").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("t {0}"));
+    const LoadedLanguageCatalog catalog({}, templates);
+    qsizetype count = 0;
+    for (const auto &bucket : catalog.byPrefix())
+        count += bucket.size();
+    EXPECT_EQ(count, CompiledTemplate::maximumTemplateCount);
+    EXPECT_FALSE(catalog.lookup({}, QStringLiteral("Open a") + QString(CompiledTemplate::maximumTemplateLength, u'.')));
 }
 
 TEST(LoadedLanguageCatalog, TemplateBuckets)

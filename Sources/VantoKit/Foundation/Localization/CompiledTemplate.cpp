@@ -1,5 +1,7 @@
 #include "VantoKit/Foundation/Localization/CompiledTemplate.h"
 
+#include <algorithm>
+
 namespace {
 
 QString placeholder(qsizetype index)
@@ -74,8 +76,32 @@ std::optional<QString> CompiledTemplate::apply(const VantoGraphemeString &text) 
         return std::nullopt;
     captures.append(text.slice(cursor, regionEnd));
 
-    QString result = m_targetTemplate;
-    for (qsizetype j = 0; j < captures.size(); ++j)
-        result.replace(placeholder(j), captures[j]);
+    // One pass over the target: a captured part that itself reads "{1}" stays as it is, and a
+    // target repeating a placeholder grows the text only so far.
+    const qsizetype limit = std::max<qsizetype>(maximumResultLength, 4 * text.text().size());
+    const QString &target = m_targetTemplate;
+    QString result;
+    for (qsizetype i = 0; i < target.size();) {
+        const qsizetype open = target.indexOf(QLatin1Char('{'), i);
+        if (open < 0) {
+            result += QStringView(target).sliced(i);
+            break;
+        }
+        result += QStringView(target).sliced(i, open - i);
+        qsizetype end = open + 1;
+        qsizetype index = 0;
+        while (end < target.size() && end - open < 6 && target.at(end) >= u'0' && target.at(end) <= u'9')
+            index = index * 10 + (target.at(end++).unicode() - u'0');
+        const bool digits = end > open + 1 && (target.at(open + 1) != u'0' || end == open + 2);
+        if (digits && end < target.size() && target.at(end) == u'}' && index < captures.size()) {
+            result += captures[index];
+            i = end + 1;
+        } else {
+            result += QLatin1Char('{');
+            i = open + 1;
+        }
+        if (result.size() > limit)
+            return std::nullopt;
+    }
     return result;
 }

@@ -13,11 +13,20 @@
 // "3 Klone löschen?". Lengths count user-perceived characters.
 class CompiledTemplate {
 public:
+    // A translated text longer than this (or than four times the English text, when that is
+    // more) is no translation: the English text is shown instead.
+    static constexpr qsizetype maximumResultLength = 4096;
+    // Longer sources or targets, and templates beyond this number in one catalog, are passed
+    // over: a pack cannot make the start of the program slow.
+    static constexpr qsizetype maximumTemplateLength = 1024;
+    static constexpr qsizetype maximumTemplateCount = 4096;
+
     // Nothing when the source has no {0}, or fewer than 2 literal characters. Placeholders
     // count from {0} upwards in the source; one out of order stays literal text.
     static std::optional<CompiledTemplate> compile(const QString &source, const QString &target);
 
-    // The translated text, or nothing when `text` does not fit the source.
+    // The translated text, or nothing when `text` does not fit the source. Placeholders of the
+    // target are filled in one pass; nothing past maximumResultLength is made.
     std::optional<QString> apply(const QString &text) const;
     std::optional<QString> apply(const VantoGraphemeString &text) const;
 

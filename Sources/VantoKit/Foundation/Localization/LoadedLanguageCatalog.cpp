@@ -24,8 +24,10 @@ LoadedLanguageCatalog::LoadedLanguageCatalog(QHash<QString, QString> strings, co
     : m_strings(std::move(strings))
 {
     // QMap iterates by source text, which keeps the order among equal weights fixed.
-    for (auto it = templates.begin(); it != templates.end(); ++it) {
-        if (it.value().isEmpty())
+    qsizetype kept = 0;
+    for (auto it = templates.begin(); it != templates.end() && kept < CompiledTemplate::maximumTemplateCount; ++it) {
+        if (it.value().isEmpty() || it.key().size() > CompiledTemplate::maximumTemplateLength ||
+            it.value().size() > CompiledTemplate::maximumTemplateLength)
             continue;
         std::optional<CompiledTemplate> compiled = CompiledTemplate::compile(it.key(), it.value());
         if (!compiled)
@@ -35,6 +37,7 @@ LoadedLanguageCatalog::LoadedLanguageCatalog(QHash<QString, QString> strings, co
             m_byPrefix[first.prefixKey(3)].append(*compiled);
         else if (last.count() >= 2)
             m_bySuffix[last.suffixKey(3)].append(*compiled);
+        ++kept;
     }
     const auto heavierFirst = [](const CompiledTemplate &a, const CompiledTemplate &b) {
         return a.literalWeight() > b.literalWeight();

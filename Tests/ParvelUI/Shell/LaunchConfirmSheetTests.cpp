@@ -1,0 +1,66 @@
+#include "Parvel/Shell/FileDialogPrompts.h"
+#include "Parvel/Shell/LaunchConfirmSheet.h"
+#include "ParvelUI/ViewTesting.h"
+#include "VantoKit/Chrome/VantoProminentButton.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const Prompts::LaunchConfirmation english{
+    u"Keep \"Calculator\" With the Backup's Launch Settings?"_s,
+    u"This backup sets what the clone runs. Keep it only if you trust where it came from."_s,
+    {u"Source application: Python (/usr/share/applications/python3.11.desktop)"_s, u"Program: /usr/bin/python3.11"_s,
+     u"Launch arguments: -c 'import os; os.system('\\''id'\\'')'"_s, u"Environment: CLONE_FLAVOUR"_s},
+    u"Loader variables dropped: LD_PRELOAD, BASH_ENV, PATH"_s,
+    {u"Keep Clone"_s, u"Cancel"_s}};
+
+const Prompts::LaunchConfirmation turkish{
+    u"\"Hesap Makinesi\" Yedeğin Başlatma Ayarlarıyla Tutulsun mu?"_s,
+    u"Bu yedek, klonun ne çalıştıracağını belirliyor. Yalnızca kaynağına güveniyorsanız tutun."_s,
+    {u"Kaynak uygulama: Python (/usr/share/applications/python3.11.desktop)"_s, u"Program: /usr/bin/python3.11"_s,
+     u"Başlatma argümanları: -c 'print(1)'"_s, u"Ortam değişkenleri: yok"_s},
+    {},
+    {u"Klonu Tut"_s, u"Vazgeç"_s}};
+
+} // namespace
+
+// The sheet shows every line as given (plain text, never markup), the warning when there is
+// one, and answers with the button chosen; the prompts use it for the launch question.
+TEST(LaunchConfirmSheet, ShowsWhatTheCloneRunsAndAnswersWithTheButtonChosen)
+{
+    for (const auto &[name, confirmation] : {std::pair(u"LaunchConfirmSheetEnglish"_s, english),
+                                            std::pair(u"LaunchConfirmSheetTurkish"_s, turkish)}) {
+        LaunchConfirmSheet sheet(confirmation, VantoProductPalette(VantoProductPalette::deepCobalt));
+        sheet.show();
+        settle();
+        for (qsizetype i = 0; i < confirmation.lines.size(); ++i) {
+            auto *line = child<QLabel>(&sheet, u"line%1"_s.arg(i));
+            ASSERT_TRUE(line);
+            EXPECT_EQ(line->text(), confirmation.lines.at(i));
+            EXPECT_EQ(line->textFormat(), Qt::PlainText);
+        }
+        EXPECT_EQ(sheet.findChild<QWidget *>(u"warning"_s) != nullptr, !confirmation.warning.isEmpty());
+        EXPECT_EQ(child<QAbstractButton>(&sheet, u"confirm"_s)->text(), confirmation.buttons.at(0));
+        EXPECT_EQ(child<QAbstractButton>(&sheet, u"cancel"_s)->text(), confirmation.buttons.at(1));
+        const QString picture = saveRendered(&sheet, name);
+        EXPECT_FALSE(picture.isEmpty());
+        // The confirming button is the palette's accent, filled.
+        const QImage image(picture);
+        auto *confirm = child<VantoProminentButton>(&sheet, u"confirm"_s);
+        const QPoint inside = confirm->mapTo(&sheet, QPoint(4, confirm->height() / 2)) + QPoint(16, 16);
+        EXPECT_LT(qAbs(image.pixelColor(inside).hue() - confirm->tint().hue()), 12) << name.toStdString();
+    }
+
+    FileDialogPrompts prompts;
+    for (const auto &[button, answer] : {std::pair(u"confirm"_s, true), std::pair(u"cancel"_s, false)}) {
+        QTimer::singleShot(0, [button] {
+            auto *sheet = qobject_cast<LaunchConfirmSheet *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(sheet);
+            child<QAbstractButton>(sheet, button)->click();
+        });
+        EXPECT_EQ(prompts.confirmLaunch(english), answer) << button.toStdString();
+    }
+}
