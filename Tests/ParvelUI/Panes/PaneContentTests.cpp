@@ -240,6 +240,7 @@ TEST_F(PaneContent, TheCatalogueMakesOnlyTheCardsInViewAndASearchKeepsThem)
 
     // The last card is made when the view reaches it.
     model->setSearchQuery({});
+    settle();
     auto *scroll = child<QScrollArea>(pane, u"installedAppsCatalogPaneScroll"_s);
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     settle();
