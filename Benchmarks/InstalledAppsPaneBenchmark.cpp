@@ -4,13 +4,11 @@
 //   card can go); goal under 200 ms;
 // counters: the cards built at the first show and the resident memory the pane added.
 #include "OffscreenBenchmarkMain.h"
+#include "StudioBenchmarking.h"
 #include "Parvel/Panes/InstalledAppsCatalogPane.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QFile>
-#include <QFutureWatcher>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -47,17 +45,6 @@ public:
     }
 };
 
-void wait(const QFuture<void> &future)
-{
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
-    QCoreApplication::processEvents();
-}
-
 std::unique_ptr<CloneStudioViewModel> makeScannedModel()
 {
     CloneStudioServices services;
@@ -66,18 +53,8 @@ std::unique_ptr<CloneStudioViewModel> makeScannedModel()
     services.hotkeyManager = std::make_unique<VantoGlobalHotkeyManager>(nullptr);
     services.engine = std::make_shared<CatalogueEngine>();
     auto model = std::make_unique<CloneStudioViewModel>(std::move(services));
-    wait(model->scanInstalledApps(false));
+    StudioBenchmarking::waitForTask(model->scanInstalledApps(false));
     return model;
-}
-
-double residentMegabytes()
-{
-    QFile status(u"/proc/self/status"_s);
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
 }
 
 void FirstShowOf5000Apps(benchmark::State &state)
@@ -86,13 +63,13 @@ void FirstShowOf5000Apps(benchmark::State &state)
     double cards = 0;
     double addedMegabytes = 0;
     for (auto _ : state) {
-        const double before = residentMegabytes();
+        const double before = StudioBenchmarking::residentMegabytes();
         auto pane = std::make_unique<InstalledAppsCatalogPane>(*model);
         pane->resize(900, 800);
         pane->show();
         QCoreApplication::processEvents();
         cards = double(pane->findChildren<QWidget *>(u"installedAppCard"_s).size());
-        addedMegabytes = residentMegabytes() - before;
+        addedMegabytes = StudioBenchmarking::residentMegabytes() - before;
         state.PauseTiming();
         pane.reset();
         QCoreApplication::processEvents();
