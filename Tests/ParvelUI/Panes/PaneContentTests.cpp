@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 class PaneContent : public PaneTest {
