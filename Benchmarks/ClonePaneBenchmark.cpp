@@ -4,14 +4,13 @@
 //   under 30 ms;
 // counters: the cards built (only those in view) and the resident memory the pane added.
 #include "OffscreenBenchmarkMain.h"
+#include "StudioBenchmarking.h"
 #include "Parvel/Panes/CloneListPane.h"
 #include "Parvel/Panes/CloneRowCard.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QMutex>
 #include <QTemporaryDir>
 
@@ -81,40 +80,19 @@ std::unique_ptr<CloneStudioViewModel> makeModel()
     return std::make_unique<CloneStudioViewModel>(std::move(services));
 }
 
-void wait(const QFuture<void> &future)
-{
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
-    QCoreApplication::processEvents();
-}
-
-double residentMegabytes()
-{
-    QFile status(u"/proc/self/status"_s);
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
-
 void FirstShowOf1000Clones(benchmark::State &state)
 {
     const auto model = makeModel();
     double cards = 0;
     double addedMegabytes = 0;
     for (auto _ : state) {
-        const double before = residentMegabytes();
+        const double before = StudioBenchmarking::residentMegabytes();
         auto pane = std::make_unique<CloneListPane>(*model);
         pane->resize(900, 800);
         pane->show();
         QCoreApplication::processEvents();
         cards = double(pane->cards().size());
-        addedMegabytes = residentMegabytes() - before;
+        addedMegabytes = StudioBenchmarking::residentMegabytes() - before;
         state.PauseTiming();
         pane.reset();
         QCoreApplication::processEvents();
@@ -135,7 +113,7 @@ void StatusPublishTo1000Clones(benchmark::State &state)
     int turn = 0;
     for (auto _ : state) {
         engine->setRunning(++turn % 2 ? model->clones().at(0).id : QUuid());
-        wait(model->refreshRuntimeStatuses());
+        StudioBenchmarking::waitForTask(model->refreshRuntimeStatuses());
     }
 }
 BENCHMARK(StatusPublishTo1000Clones)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,6 +1,7 @@
 #include "ParvelCLI/Commands.h"
 #include "ParvelCLI/ParvelCLI.h"
 
+#include "ParvelCore/Builder/DesktopEntryBundle.h"
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 
@@ -137,11 +138,17 @@ void runDetect(const QStringList &args)
     const auto path = std::find_if(args.begin(), args.end(), [](const QString &arg) { return !arg.startsWith(QLatin1Char('-')); });
     if (path == args.end())
         fail(QStringLiteral("Usage: parvel detect <AppPath.app> [--json]"));
+    const bool desktopEntry = Platform::DesktopApplications::isEntryPath(*path);
     const std::optional<InstalledMacApp> app = AppCompatibilityDetector::inspectApp(*path);
+    if (!app && desktopEntry)
+        DesktopEntryBundle::readUsable(*path); // throws the reason
     if (!app)
         fail(QStringLiteral("Could not inspect application bundle at ") + *path);
 
-    const QString engine = detectedAppEngineNames.name(app->engine);
+    // The stored name of a program the desktop runs natively is a macOS word.
+    const QString engine = desktopEntry && app->engine == DetectedAppEngine::nativeMacOS
+                               ? QStringLiteral("native (Linux)")
+                               : detectedAppEngineNames.name(app->engine);
     const QString strategy = isolationStrategyNames.name(app->recommendedStrategy);
     if (json) {
         printJSON(Json::Writer()

@@ -103,11 +103,11 @@ std::string describe(const CloneInstance &clone)
         .toStdString();
 }
 
-// Two clones of a desktop entry, named by its id as a user would.
-QList<CloneInstance> createTwo(const QString &entryID, const QString &name)
+// Two clones of a desktop entry, named by its id as a user would, in the given appearance.
+QList<CloneInstance> createTwo(const QString &entryID, const QString &name, const QString &appearance)
 {
-    const VantoProcessResult created =
-        cli({u"create"_s, entryID, u"--name"_s, name, u"--count"_s, u"2"_s, u"--no-dock"_s, u"--json"_s});
+    const VantoProcessResult created = cli({u"create"_s, entryID, u"--name"_s, name, u"--count"_s, u"2"_s, u"--no-dock"_s,
+                                            u"--appearance"_s, appearance, u"--json"_s});
     EXPECT_EQ(created.exitCode, 0) << created.stderrString().toStdString();
     QList<CloneInstance> clones;
     for (const QJsonValue &clone : jsonOf(created).value(u"created"_s).toArray())
@@ -136,8 +136,8 @@ TEST(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
     ASSERT_FALSE(xserver.display().isEmpty());
     xserver.makeCurrent();
 
-    const QList<CloneInstance> chromiums = createTwo(u"chromium.desktop"_s, u"A"_s);
-    const QList<CloneInstance> firefoxes = createTwo(u"firefox-esr.desktop"_s, u"B"_s);
+    const QList<CloneInstance> chromiums = createTwo(u"chromium.desktop"_s, u"A"_s, u"dark"_s);
+    const QList<CloneInstance> firefoxes = createTwo(u"firefox-esr.desktop"_s, u"B"_s, u"light"_s);
     ASSERT_EQ(chromiums.size(), 2);
     ASSERT_EQ(firefoxes.size(), 2);
     if (::geteuid() == 0) {
@@ -187,6 +187,15 @@ TEST(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
         const QString arguments = commandLineOf(browser) + u' ';
         EXPECT_TRUE(arguments.contains((chromium ? u" --user-data-dir="_s : u" -profile "_s) + profile + u' '))
             << arguments.toStdString();
+        // Force Dark is Chromium's own switch; no word of another system's switches, which
+        // Chromium would open as tabs.
+        EXPECT_EQ(arguments.contains(u" --force-dark-mode "_s), chromium) << arguments.toStdString();
+        for (const QString &word : {u"Apple"_s, u" Dark "_s, u" NO "_s, u" Light "_s, u" YES "_s})
+            EXPECT_FALSE(arguments.contains(word)) << arguments.toStdString();
+        // Firefox reads the appearance from GTK (Chromium writes its title over its environment).
+        if (!chromium) {
+            EXPECT_EQ(Platform::ProcessTable::snapshot().environmentValues("GTK_THEME").value(browser), "Adwaita");
+        }
         for (const qint32 pid : processesOf(clone)) {
             EXPECT_FALSE(seen.contains(pid));
             seen.insert(pid);

@@ -10,6 +10,7 @@
 #include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
 #include "Support/PrivateSessionBus.h"
+#include "Support/PrivateXServer.h"
 #include "Support/TempHome.h"
 #include "Support/TestDesktop.h"
 #include "Support/Unprivileged.h"
@@ -420,5 +421,40 @@ TEST_F(CreateCommand, DesktopEntriesAreClonedByIdOrPathUnlessTheyCannotBe)
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.stderrString(), u"Error: Flat: Flatpak app: its own sandbox keeps its own home folder, so Parvel "
                                       "cannot give a clone a profile of its own.\n"_s);
+    EXPECT_EQ(storeBytes(), before);
+}
+
+// The display platform a desktop session sets takes none of the tool's options (--name among
+// them); one that cannot start is a plain error.
+TEST_F(CreateCommand, EveryOptionReachesTheToolWhateverTheDisplayPlatform)
+{
+    if (!PrivateXServer::isInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    PrivateXServer xserver;
+    ASSERT_FALSE(xserver.display().isEmpty());
+    const auto onPlatform = [&](const QString &platform, const QStringList &arguments) {
+        VantoProcessOptions options;
+        options.captureFullStdout = true;
+        options.environment = QMap<QString, QString>{{u"QT_QPA_PLATFORM"_s, platform},
+                                                     {u"DISPLAY"_s, QString::fromLatin1(xserver.display())}};
+        return VantoProcessRunner::run(cli, arguments, options);
+    };
+    for (const QString &platform : {u"xcb"_s, u"wayland;xcb"_s}) {
+        SCOPED_TRACE(platform.toStdString());
+        const QString name = u"Named on "_s + platform;
+        VantoProcessResult result =
+            onPlatform(platform, {u"create"_s, app, u"--name"_s, name, u"--output"_s, output, u"--json"_s});
+        ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+        EXPECT_EQ(createdIn(result).value(0).name, name);
+        result = onPlatform(platform, {u"create-web"_s, u"example.com"_s, u"--name"_s, u"Web "_s + name, u"--output"_s,
+                                       output, u"--json"_s});
+        ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+        EXPECT_EQ(createdIn(result).value(0).name, u"Web "_s + name);
+    }
+
+    const QByteArray before = storeBytes();
+    const VantoProcessResult refused = onPlatform(u"nonsense"_s, {u"create"_s, app, u"--name"_s, u"X"_s, u"--output"_s, output});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.stderrString(), u"Error: The drawing platform \"nonsense\" (QT_QPA_PLATFORM) could not be started.\n"_s);
     EXPECT_EQ(storeBytes(), before);
 }

@@ -97,5 +97,23 @@ TEST(DetectCommand, TheInstalledBrowsersAreDetectedFromTheirEntries)
     EXPECT_EQ(firefox.value(u"summary"_s), u"Firefox ESR: gecko → recommended geckoProfile"_s);
     EXPECT_EQ(firefox.value(u"app"_s).toObject().value(u"path"_s), u"/usr/share/applications/firefox-esr.desktop"_s);
     // An id no folder holds is nothing to inspect.
-    expectFailure(detect({u"no-such-app.desktop"_s}), u"Could not inspect application bundle at no-such-app.desktop"_s);
+    expectFailure(detect({u"no-such-app.desktop"_s}), u"Could not clone the desktop entry no-such-app.desktop: no such entry"_s);
+}
+
+// A program the desktop runs natively is named so, with the XDG folders its home keeps apart;
+// the stored engine name stays in the JSON record.
+TEST(DetectCommand, ANativeLinuxProgramIsNamedNative)
+{
+    TempHome home;
+    const QString entry = home.filePath(u"share/applications/plain.desktop"_s);
+    FileTesting::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Plain\nExec=/bin/true\n");
+    const VantoProcessResult text = detect({entry});
+    EXPECT_EQ(text.exitCode, 0) << text.stderrString().toStdString();
+    EXPECT_TRUE(text.stdoutString().contains(u"\nEngine    : native (Linux)\n"_s)) << text.stdoutString().toStdString();
+    EXPECT_TRUE(text.stdoutString().contains(u"\nNote      : Native Linux program. A virtual home folder keeps its XDG "
+                                             "folders (config, data and cache) apart"_s))
+        << text.stdoutString().toStdString();
+    EXPECT_FALSE(text.stdoutString().contains(u"Application Support"_s));
+    const QJsonObject json = Json::parse(detect({entry, u"--json"_s}).standardOutput).toObject();
+    EXPECT_EQ(json.value(u"app"_s).toObject().value(u"engine"_s), u"nativeMacOS"_s);
 }

@@ -57,14 +57,24 @@ TEST(CommandLineClones, CreatedClonesLaunchIsolatedAreListedFocusedAndStopped)
         // What the application must see of its isolation, besides the proxy and identity.
         std::function<void(const FixtureApps::Launch &, const QString &profile)> check;
     } cases[] = {
-        {FixtureApps::plain(QStringLiteral("Notes")), {}, true,
+        // A forced appearance reaches a program through GTK_THEME, never as arguments.
+        {FixtureApps::plain(QStringLiteral("Notes")), {QStringLiteral("--appearance"), QStringLiteral("dark")}, true,
          [](const FixtureApps::Launch &launch, const QString &profile) {
              EXPECT_EQ(launch.environment.value(QStringLiteral("HOME")), profile + QStringLiteral("/Home"));
+             EXPECT_TRUE(launch.environment.value(QStringLiteral("GTK_THEME")).endsWith(QStringLiteral(":dark")));
+             EXPECT_TRUE(launch.arguments.isEmpty()) << launch.arguments.join(QLatin1Char(' ')).toStdString();
          }},
-        {FixtureApps::chromium(QStringLiteral("Browser")), {QStringLiteral("--strategy"), QStringLiteral("chromium"), QStringLiteral("--auto-restart")}, false,
+        {FixtureApps::chromium(QStringLiteral("Browser")),
+         {QStringLiteral("--strategy"), QStringLiteral("chromium"), QStringLiteral("--auto-restart"), QStringLiteral("--appearance"),
+          QStringLiteral("light")},
+         false,
          [](const FixtureApps::Launch &launch, const QString &profile) {
-             EXPECT_TRUE(launch.arguments.contains(QStringLiteral("--user-data-dir=") + profile + QStringLiteral("/user-data")));
-             EXPECT_TRUE(launch.arguments.contains(QStringLiteral("--proxy-server=http://127.0.0.1:3128")));
+             EXPECT_EQ(launch.arguments, (QStringList{QStringLiteral("--user-data-dir=") + profile + QStringLiteral("/user-data"),
+                                                      QStringLiteral("--no-first-run"), QStringLiteral("--password-store=basic"),
+                                                      QStringLiteral("--proxy-server=http://127.0.0.1:3128"),
+                                                      QStringLiteral("--proxy-bypass-list=localhost")}));
+             EXPECT_FALSE(launch.environment.value(QStringLiteral("GTK_THEME")).isEmpty());
+             EXPECT_FALSE(launch.environment.value(QStringLiteral("GTK_THEME")).contains(QLatin1Char(':')));
          }},
         {FixtureApps::gecko(QStringLiteral("Mailer")), {QStringLiteral("--strategy"), QStringLiteral("gecko")}, true,
          [](const FixtureApps::Launch &launch, const QString &profile) {

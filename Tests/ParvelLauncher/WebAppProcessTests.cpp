@@ -1,6 +1,7 @@
 #include "LauncherTesting.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Processes/Processes.h"
 #include "Support/TempHome.h"
 
 #include <QDir>
@@ -224,4 +225,31 @@ TEST(WebAppClone, ASecondStartReopensTheRunningOne)
 
     first.signal(SIGTERM);
     EXPECT_TRUE(first.waitForExit());
+}
+
+// As root the web engine starts only with its sandbox off: without the variable the README
+// names, the launcher says that remedy in plain words and loads nothing.
+TEST(WebAppClone, AsRootWithoutTheSandboxVariableItSaysTheRemedy)
+{
+    if (Platform::currentUserID() != 0)
+        GTEST_SKIP() << "runs as root only";
+    TempHome home;
+    LocalHttpServer server(cookieSite);
+    const CloneLaunchConfig config = webClone(home, QStringLiteral("Root"), server.url(QStringLiteral("/page")));
+    const QString configPath = home.filePath(QStringLiteral("root.json"));
+    writeConfig(configPath, config);
+    const QByteArray saved = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    BackgroundProcess launcher(launcherPath(), {QStringLiteral("--config"), configPath});
+    const bool started = launcher.start();
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(launcher.waitForExit());
+    EXPECT_EQ(launcher.exitCode(), 1);
+    const QString said = launcher.standardError();
+    EXPECT_TRUE(said.contains(QStringLiteral("cannot start as root with its sandbox on. Start Parvel (or parvel-cli launch) "
+                                             "with QTWEBENGINE_DISABLE_SANDBOX=1 in the environment")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("--no-sandbox"))) << said.toStdString();
+    EXPECT_TRUE(server.requestsFor(QStringLiteral("/page")).isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "Parvel/Editors/DockEffectsEditorView.h"
 #include "Parvel/Editors/IconAppearanceEditorView.h"
 #include "Parvel/Inspector/CloneHotkeyRecorderView.h"
+#include "ParvelCore/Model/AppearanceOverride.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
 #include "Parvel/Widgets/ElidedLabel.h"
@@ -152,13 +153,19 @@ QWidget *windowAppearanceCard(const Context &c, QWidget *parent)
     CloneInspectorUIState *state = &c.state;
     QObject::connect(picker, &SegmentedPicker::activated, state,
                      [state](int index) { editDraft(*state, [&](CloneInstance &d) { d.appearance = appearances[index]; }); });
-    auto sync = [state, picker] {
-        picker->setCurrentIndex(int(std::find(std::begin(appearances), std::end(appearances), state->draft().appearance) -
-                                    std::begin(appearances)));
+    // What the switch can do on Linux: only programs drawn with GTK follow it.
+    QLabel *note = StudioWidgets::label(u"appearanceNote"_s, 11, QFont::Normal, VantoGlassTokens::textSecondary());
+    note->setWordWrap(true);
+    auto sync = [state, picker, note, l] {
+        const AppearanceOverride chosen = state->draft().appearance;
+        picker->setCurrentIndex(int(std::find(std::begin(appearances), std::end(appearances), chosen) - std::begin(appearances)));
+        note->setText(linuxEffect(chosen, l));
+        note->setVisible(!note->text().isEmpty());
     };
     QObject::connect(state, &CloneInspectorUIState::draftChanged, picker, sync);
     sync();
     layout->addWidget(picker);
+    layout->addWidget(note);
     return new VantoGlassCard(12, 14, content, parent);
 }
 

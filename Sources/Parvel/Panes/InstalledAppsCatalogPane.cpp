@@ -7,6 +7,7 @@
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
+#include "VantoKit/Chrome/VantoLazyCardList.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QScrollArea>
 
 using namespace Qt::StringLiterals;
 
@@ -60,7 +62,17 @@ InstalledAppsCatalogPane::InstalledAppsCatalogPane(CloneStudioViewModel &viewMod
     , m_viewModel(viewModel)
 {
     setObjectName(u"installedAppsCatalogPane"_s);
-    QBoxLayout *column = StudioWidgets::column(this, 10);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(u"installedAppsCatalogPaneScroll"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    StudioWidgets::column(this, 0)->addWidget(scroll);
+
+    auto *content = new QWidget;
+    QBoxLayout *column = StudioWidgets::column(content, 10);
     column->setContentsMargins(16, 16, 16, 16);
     auto *header = new QWidget;
     QBoxLayout *headerRow = StudioWidgets::row(header, 6);
@@ -83,23 +95,40 @@ InstalledAppsCatalogPane::InstalledAppsCatalogPane(CloneStudioViewModel &viewMod
     connect(m_rescan, &QAbstractButton::clicked, this, [this] { m_viewModel.scanInstalledApps(true); });
     headerRow->addWidget(m_rescan);
     column->addWidget(header);
-    auto *cards = new QWidget;
-    m_cards = StudioWidgets::column(cards, 10);
-    column->addWidget(cards);
+    // Thousands of entries: a card is made only when its row comes into view.
+    m_cards = new VantoLazyCardList(*scroll, column->spacing(), [this](qsizetype row) { return appCard(m_apps.at(row)); });
+    m_cards->setObjectName(u"installedAppCards"_s);
+    column->addWidget(m_cards);
     column->addStretch(1);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
 
-    for (auto signal : {&CloneStudioViewModel::installedAppsChanged, &CloneStudioViewModel::searchQueryChanged,
-                        &CloneStudioViewModel::languageChanged, &CloneStudioViewModel::isScanningAppsChanged})
-        connect(&m_viewModel, signal, this, &InstalledAppsCatalogPane::refresh);
-    refresh();
+    // A new scan or language makes the cards again; a search only picks among them.
+    for (auto signal : {&CloneStudioViewModel::installedAppsChanged, &CloneStudioViewModel::languageChanged})
+        connect(&m_viewModel, signal, this, [this] { showApps(true); });
+    connect(&m_viewModel, &CloneStudioViewModel::searchQueryChanged, this, [this] { showApps(false); });
+    connect(&m_viewModel, &CloneStudioViewModel::isScanningAppsChanged, this, &InstalledAppsCatalogPane::refreshHeader);
+    showApps(true);
 }
 
-void InstalledAppsCatalogPane::refresh()
+void InstalledAppsCatalogPane::showApps(bool remake)
+{
+    m_apps = m_viewModel.filteredInstalledApps();
+    QList<QString> keys;
+    keys.reserve(m_apps.size());
+    for (const InstalledMacApp &app : std::as_const(m_apps))
+        keys.append(app.path);
+    if (remake)
+        m_cards->setKeys({});
+    m_cards->setKeys(keys);
+    refreshHeader();
+}
+
+void InstalledAppsCatalogPane::refreshHeader()
 {
     const VantoLanguage language = m_viewModel.language();
     const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
-    const QList<InstalledMacApp> apps = m_viewModel.filteredInstalledApps();
-    const QString count = QString::number(apps.size()) + u')';
+    const QString count = QString::number(m_apps.size()) + u')';
     m_title->setText(text(u"Installed Applications ("_s + count, u"Kurulu Uygulamalar ("_s + count));
     m_subtitle->setText(text(u"Click ×1, ×2, or ×3 to generate independent isolated clones immediately."_s,
                              u"Bağımsız izole klonları anında oluşturmak için ×1, ×2 veya ×3'e tıklayın."_s));
@@ -110,10 +139,6 @@ void InstalledAppsCatalogPane::refresh()
         m_rescan->setTitle(text(u"Rescan"_s, u"Yeniden Tara"_s));
     else
         StudioWidgets::setSymbolTitle(m_rescan, u"arrow.clockwise"_s, text(u"Rescan"_s, u"Yeniden Tara"_s));
-
-    StudioWidgets::discard(m_cards);
-    for (const InstalledMacApp &app : apps)
-        m_cards->addWidget(appCard(app));
 }
 
 QWidget *InstalledAppsCatalogPane::appCard(const InstalledMacApp &app)

@@ -2,29 +2,34 @@
 
 #include "ParvelCore/Model/InstalledMacApp.h"
 
+#include <QList>
 #include <QWidget>
 
 class CloneStudioViewModel;
-class QBoxLayout;
 class QLabel;
+class VantoLazyCardList;
 class VantoStyledButton;
 
 // The installed applications the last scan found, narrowed by the search text: one card each
-// with its icon, engine, recommended isolation and note, and the ×1, ×2, ×3 and customize
-// buttons; above them, browsing for any bundle and a new scan.
+// (made as it comes into view) with its icon, engine, recommended isolation and note, and the
+// ×1, ×2, ×3 and customize buttons; above them, browsing for any bundle and a new scan. The
+// pane scrolls itself.
 class InstalledAppsCatalogPane : public QWidget {
     Q_OBJECT
 public:
     explicit InstalledAppsCatalogPane(CloneStudioViewModel &viewModel, QWidget *parent = nullptr);
 
 private:
-    void refresh();
+    // The apps the search leaves; `remake` makes every card again (their texts changed).
+    void showApps(bool remake);
+    void refreshHeader();
     QWidget *appCard(const InstalledMacApp &app);
 
     CloneStudioViewModel &m_viewModel;
+    QList<InstalledMacApp> m_apps;
     QLabel *m_title;
     QLabel *m_subtitle;
     VantoStyledButton *m_browse;
     VantoStyledButton *m_rescan;
-    QBoxLayout *m_cards;
+    VantoLazyCardList *m_cards;
 };

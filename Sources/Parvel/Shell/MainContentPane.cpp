@@ -102,7 +102,7 @@ void MainContentPane::showSection()
         break;
     case CloneSidebarSection::installedApps:
         if (!m_catalogPane)
-            m_catalogPane = scrolled(MainWindowParts::installedAppsCatalogPane(m_viewModel));
+            m_catalogPane = MainWindowParts::installedAppsCatalogPane(m_viewModel);
         pane = m_catalogPane;
         break;
     case CloneSidebarSection::groups:

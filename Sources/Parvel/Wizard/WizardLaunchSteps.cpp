@@ -294,8 +294,10 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
         if (index >= 0 && index < 3)
             state->setAppearance(appearances[index]);
     });
-    const auto showAppearance = [appearance, state] {
+    const auto showAppearance = [appearance, state, l] {
         appearance->setCurrentIndex(int(std::find(std::begin(appearances), std::end(appearances), state->appearance()) - std::begin(appearances)));
+        // What the switch can do on Linux: only programs drawn with GTK follow it.
+        appearance->setToolTip(linuxEffect(state->appearance(), l));
     };
     QObject::connect(state, &CreateWizardUIState::appearanceChanged, appearance, showAppearance);
     showAppearance();

@@ -67,6 +67,7 @@ void runMigrateProfiles(const QStringList &args)
     QList<CloneInstance> clones = store.loadClones();
     QHash<QUuid, CloneInstance> moved;
     QStringList migrated;
+    qsizetype movedCount = 0;
     std::exception_ptr failure;
     for (CloneInstance &clone : clones) {
         const bool isProtected = ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath);
@@ -84,6 +85,7 @@ void runMigrateProfiles(const QStringList &args)
             break;
         }
         migrated.append(clone.name + QStringLiteral(" → ") + clone.profileDirectoryPath);
+        movedCount += isProtected ? 1 : 0;
     }
 
     // Saved also when a clone failed: the records of the clones moved before it must not be
@@ -101,7 +103,10 @@ void runMigrateProfiles(const QStringList &args)
     if (failure)
         std::rethrow_exception(failure);
 
-    const QString report = QStringLiteral("Migrated & rebuilt %1 clone(s) into safe folders").arg(migrated.size());
+    // Every clone's shortcut is rebuilt; only profiles in a protected folder move.
+    const QString report = QStringLiteral("Moved %1 profile(s) into safe folders and rebuilt %2 shortcut(s)")
+                               .arg(movedCount)
+                               .arg(migrated.size());
     if (json) {
         printJSON(Json::Writer()
                       .set(QStringLiteral("summary"), report)

@@ -150,7 +150,7 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
         // An empty path would name the current folder; it names no application.
         const bool desktopEntry = Platform::DesktopApplications::isEntryPath(request.sourceAppPath);
         if (desktopEntry)
-            clone.sourceAppPath = Platform::DesktopApplications::locate(request.sourceAppPath).value_or(QString());
+            clone.sourceAppPath = DesktopEntryBundle::readUsable(request.sourceAppPath).path;
         if (clone.sourceAppPath.isEmpty() || !Platform::existsAt(clone.sourceAppPath))
             throw ParvelError::targetAppNotFound(request.sourceAppPath);
         // Inspection first: it names the file it could not read (a pipe for an Info.plist, say).

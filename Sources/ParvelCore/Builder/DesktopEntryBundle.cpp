@@ -26,13 +26,43 @@ namespace {
 const QString stampFileName = u"desktop-entry-stamp"_s;
 constexpr qint64 maximumEntryBytes = 1 << 20;
 
-// What the bundle was made from: the entry's bytes, its program and the program's state.
-QByteArray stampOf(const QString &entryPath, const QString &program)
+// An entry's texts (a Name may hold any character but NUL) as the Info.plist carries them:
+// control characters, which an XML property list cannot hold, as their visible symbols.
+QString plistText(const QString &text)
 {
-    const QByteArray entry = Platform::readSmallRegularFile(entryPath, maximumEntryBytes).value_or(QByteArray());
-    const QFileInfo real(Platform::DesktopApplications::realProgram(program));
-    return QCryptographicHash::hash(entry, QCryptographicHash::Sha256).toHex() + '\n' + entryPath.toUtf8() + '\n' +
-           real.filePath().toUtf8() + '\n' + QByteArray::number(real.lastModified().toSecsSinceEpoch()) + '\n';
+    QString out = text;
+    for (QChar &c : out) {
+        if (c.category() != QChar::Other_Control)
+            continue;
+        c = c.unicode() < 0x20 ? QChar(0x2400 + c.unicode()) : c.unicode() == 0x7f ? QChar(0x2421) : QChar(0xfffd);
+    }
+    return out;
+}
+
+// What the bundle was made from: the form of its exec file, the entry's bytes, its program and
+// the program's state, and the terminal it runs in.
+QByteArray stampOf(const Platform::DesktopApplications::Application &entry)
+{
+    const QByteArray bytes = Platform::readSmallRegularFile(entry.path, maximumEntryBytes).value_or(QByteArray());
+    const QFileInfo real(Platform::DesktopApplications::realProgram(entry.program));
+    return "exec 2\n" + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n' +
+           entry.path.toUtf8() + '\n' + real.filePath().toUtf8() + '\n' +
+           QByteArray::number(real.lastModified().toSecsSinceEpoch()) + '\n' + entry.terminal.join(u' ').toUtf8() + '\n';
+}
+
+QString restrictionReason(const Platform::DesktopApplications::Application &entry)
+{
+    using Platform::DesktopApplications::Restriction;
+    switch (entry.restriction) {
+    case Restriction::flatpak: return u"a Flatpak app keeps a home folder of its own"_s;
+    case Restriction::snap: return u"a Snap app keeps a home folder of its own"_s;
+    case Restriction::programMissing: return u"its program is missing: "_s + entry.exec.value(0);
+    case Restriction::hidden: return u"the menu hides it (Hidden=true)"_s;
+    case Restriction::unsupportedExec: return u"its Exec line cannot be run apart: "_s + entry.execProblem;
+    case Restriction::noTerminal: return u"it runs in a terminal, and no terminal is installed"_s;
+    case Restriction::none: break;
+    }
+    return {};
 }
 
 QString locateExecHelper(const std::optional<QString> &launcherBinaryOverride)
@@ -56,23 +86,27 @@ void build(const QString &folder, const Platform::DesktopApplications::Applicati
     Platform::copyFile(helper, contents + u"/MacOS/"_s + executable);
     Platform::setPermissions(contents + u"/MacOS/"_s + executable, 0755);
 
-    qsizetype insertAt = 0;
-    QStringList words = expandExec(entry.exec, entry.icon, entry.name, entry.path, &insertAt);
-    // The program as the desktop found it (on PATH), the rest as the entry gives it.
-    words[0] = entry.program;
-    QByteArray exec = QByteArray::number(insertAt);
-    for (const QString &word : std::as_const(words))
-        exec += '\0' + word.toUtf8();
+    ExpandedExec expanded = expandExec(entry.exec, entry.icon, entry.name, entry.path);
+    if (expanded.words.isEmpty() || expanded.insertAt < 1)
+        throw ParvelError::desktopEntryUnusable(entry.path, u"its Exec line names no program"_s);
+    // The program as the desktop found it (on PATH), the rest as the entry gives it; a
+    // terminal program runs inside the terminal.
+    expanded.words[0] = entry.program;
+    const QStringList words = entry.terminal + expanded.words;
+    QByteArray exec = QByteArray::number(entry.terminal.size() + expanded.insertAt) + '\0' +
+                      QByteArray::number(entry.environment.size());
+    for (const QString &field : entry.environment + QStringList{expanded.documentPrefix, expanded.documentSuffix} + words)
+        exec += '\0' + field.toUtf8();
     Platform::writeFileAtomically(resources + u'/' + QLatin1String(execFileName), exec);
 
     QVariantMap info{
-        {u"CFBundleIdentifier"_s, entry.id},
-        {u"CFBundleName"_s, entry.name},
-        {u"CFBundleDisplayName"_s, entry.name},
-        {u"CFBundleExecutable"_s, executable},
+        {u"CFBundleIdentifier"_s, plistText(entry.id)},
+        {u"CFBundleName"_s, plistText(entry.name)},
+        {u"CFBundleDisplayName"_s, plistText(entry.name)},
+        {u"CFBundleExecutable"_s, plistText(executable)},
         {u"CFBundlePackageType"_s, u"APPL"_s},
         {u"CFBundleInfoDictionaryVersion"_s, u"6.0"_s},
-        {u"ParvelDesktopEntry"_s, entry.path},
+        {u"ParvelDesktopEntry"_s, plistText(entry.path)},
     };
     if (const std::optional<QString> version = Platform::DebianPackages().versionOfOwner(entry.path))
         info.insert(u"CFBundleShortVersionString"_s, *version);
@@ -87,19 +121,18 @@ void build(const QString &folder, const Platform::DesktopApplications::Applicati
 
 } // namespace
 
-QStringList expandExec(const QStringList &words, const QString &icon, const QString &name, const QString &entryPath,
-                       qsizetype *insertAt)
+ExpandedExec expandExec(const QStringList &words, const QString &icon, const QString &name, const QString &entryPath)
 {
-    QStringList expanded;
-    *insertAt = -1;
+    ExpandedExec expanded;
+    expanded.insertAt = -1;
     for (const QString &word : words) {
         if (word == u"%i"_s) {
             if (!icon.isEmpty())
-                expanded << u"--icon"_s << icon;
+                expanded.words << u"--icon"_s << icon;
             continue;
         }
         QString out;
-        bool fileCode = false;
+        qsizetype fileCodeAt = -1;
         bool onlyCodes = true;
         for (qsizetype i = 0; i < word.size(); ++i) {
             if (word.at(i) != u'%' || i + 1 == word.size()) {
@@ -114,34 +147,47 @@ QStringList expandExec(const QStringList &words, const QString &icon, const QStr
             case u'c': out += name; break;
             case u'k': out += entryPath; break;
             case u'i': out += icon; break;
-            case u'f': case u'F': case u'u': case u'U': fileCode = true; break;
+            case u'f': case u'F': case u'u': case u'U': fileCodeAt = out.size(); break;
             default: break; // deprecated: dropped
             }
         }
-        // A word that only held the file or URL code makes room for the documents; one that
-        // held more (--file=%f) goes with it, as nothing names a document in a clone's start.
-        if (fileCode) {
-            *insertAt = expanded.size();
+        if (fileCodeAt >= 0) {
+            expanded.insertAt = expanded.words.size();
+            expanded.documentPrefix = out.left(fileCodeAt);
+            expanded.documentSuffix = out.mid(fileCodeAt);
             continue;
         }
         // A word of deprecated codes alone is no argument at all.
         if (!(onlyCodes && out.isEmpty()))
-            expanded.append(out);
+            expanded.words.append(out);
     }
-    if (*insertAt < 0)
-        *insertAt = expanded.size();
+    if (expanded.insertAt < 0)
+        expanded.insertAt = expanded.words.size();
     return expanded;
+}
+
+Platform::DesktopApplications::Application readUsable(const QString &entryPath)
+{
+    const std::optional<QString> file = Platform::DesktopApplications::locate(entryPath);
+    if (!file)
+        throw ParvelError::desktopEntryUnusable(entryPath, u"no such entry"_s);
+    QString error;
+    std::optional<Platform::DesktopApplications::Application> entry = Platform::DesktopApplications::read(*file, &error);
+    if (!entry)
+        throw ParvelError::desktopEntryUnusable(*file, u"refused: "_s + error);
+    if (entry->restriction != Platform::DesktopApplications::Restriction::none)
+        throw ParvelError::desktopEntryUnusable(entry->path, restrictionReason(*entry));
+    if (entry->exec.isEmpty())
+        throw ParvelError::desktopEntryUnusable(entry->path, u"it has no Exec line"_s);
+    return std::move(*entry);
 }
 
 QString refresh(const QString &entryPath, const std::optional<QString> &launcherBinaryOverride)
 {
-    const std::optional<QString> file = Platform::DesktopApplications::locate(entryPath);
-    const auto entry = file ? Platform::DesktopApplications::read(*file) : std::nullopt;
-    if (!entry || entry->restriction != Platform::DesktopApplications::Restriction::none)
-        throw ParvelError::notAnApplicationBundle(entryPath);
-    const QString bundle = ParvelPaths::desktopEntryBundle(entry->path);
-    const QByteArray stamp = stampOf(entry->path, entry->program);
-    const QString executable = bundle + u"/Contents/MacOS/"_s + QFileInfo(entry->program).fileName();
+    const Platform::DesktopApplications::Application entry = readUsable(entryPath);
+    const QString bundle = ParvelPaths::desktopEntryBundle(entry.path);
+    const QByteArray stamp = stampOf(entry);
+    const QString executable = bundle + u"/Contents/MacOS/"_s + QFileInfo(entry.program).fileName();
     if (Platform::readSmallRegularFile(bundle + u"/Contents/Resources/"_s + stampFileName, maximumEntryBytes) == stamp &&
         QFileInfo(executable).isExecutable())
         return bundle;
@@ -156,7 +202,7 @@ QString refresh(const QString &entryPath, const std::optional<QString> &launcher
     // next one misses.
     const WorkInProgress::ClaimedPath staging(parent + u"/.staging-"_s +
                                               QUuid::createUuid().toString(QUuid::WithoutBraces));
-    build(staging.path(), *entry, helper, stamp);
+    build(staging.path(), entry, helper, stamp);
     // Swapped with the bundle there in one step, so the clones that run it never find it
     // missing; what it replaced goes with the staging folder.
     Platform::swapIntoPlace(staging.path(), bundle);

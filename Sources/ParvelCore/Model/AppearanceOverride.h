@@ -13,3 +13,7 @@ inline constexpr Json::EnumNames<AppearanceOverride, 3> appearanceOverrideNames{
 }}};
 
 QString title(AppearanceOverride appearance, VantoLanguage language);
+// What a forced appearance does on Linux, said where the switch is chosen: programs follow
+// the GTK theme's variant (GTK_THEME) if they draw with GTK; nothing else can force them.
+// Empty for followSystem, which adds nothing.
+QString linuxEffect(AppearanceOverride appearance, VantoLanguage language);

@@ -8,13 +8,18 @@
 #include <optional>
 
 // Why an installed application is listed but cannot be cloned: a sandbox of its own (Flatpak,
-// Snap) keeps its own home, or the program its desktop entry runs is not installed.
-enum class CloneUnavailableReason { flatpak, snap, programMissing };
+// Snap) keeps its own home, the program its desktop entry runs is not installed, the menu hides
+// the entry, its Exec line asks for what a clone cannot give, or it runs in a terminal and none
+// is installed.
+enum class CloneUnavailableReason { flatpak, snap, programMissing, hidden, unsupportedExec, noTerminal };
 
-inline constexpr Json::EnumNames<CloneUnavailableReason, 3> cloneUnavailableReasonNames{{{
+inline constexpr Json::EnumNames<CloneUnavailableReason, 6> cloneUnavailableReasonNames{{{
     {CloneUnavailableReason::flatpak, "flatpak"},
     {CloneUnavailableReason::snap, "snap"},
     {CloneUnavailableReason::programMissing, "programMissing"},
+    {CloneUnavailableReason::hidden, "hidden"},
+    {CloneUnavailableReason::unsupportedExec, "unsupportedExec"},
+    {CloneUnavailableReason::noTerminal, "noTerminal"},
 }}};
 
 // One inspected application: a bundle, or a desktop entry (then `path` is the entry file and

@@ -53,6 +53,8 @@ QString ParvelError::localizedDescription(VantoLanguage language) const
     case Kind::notAnApplicationBundle:
         return vantoText(u"Could not inspect application bundle at "_s + p,
                          p + u" konumundaki uygulama paketi incelenemedi"_s, language);
+    case Kind::desktopEntryUnusable:
+        return vantoText(u"Could not clone the desktop entry "_s + p, u"Masaüstü girdisi klonlanamadı: "_s + p, language);
     }
     return {};
 }

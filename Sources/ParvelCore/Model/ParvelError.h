@@ -25,6 +25,9 @@ public:
         profileFolderNotEmpty,
         // Not in the original set: the source of an application clone is no application bundle.
         notAnApplicationBundle,
+        // Not in the original set: a desktop entry that is missing or cannot be cloned; the
+        // payload is "<entry>: <reason>".
+        desktopEntryUnusable,
     };
 
     static ParvelError targetAppNotFound(const QString &path) { return {Kind::targetAppNotFound, path}; }
@@ -38,6 +41,10 @@ public:
     static ParvelError launcherHelperMissing() { return {Kind::launcherHelperMissing, {}}; }
     static ParvelError profileFolderNotEmpty(const QString &path) { return {Kind::profileFolderNotEmpty, path}; }
     static ParvelError notAnApplicationBundle(const QString &path) { return {Kind::notAnApplicationBundle, path}; }
+    static ParvelError desktopEntryUnusable(const QString &entry, const QString &reason)
+    {
+        return {Kind::desktopEntryUnusable, entry + QStringLiteral(": ") + reason};
+    }
 
     Kind kind() const { return m_kind; }
     int code() const { return int(m_kind); }

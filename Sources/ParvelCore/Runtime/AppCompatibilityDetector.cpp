@@ -233,12 +233,15 @@ std::optional<CloneUnavailableReason> unavailableReason(Platform::DesktopApplica
     case Platform::DesktopApplications::Restriction::flatpak: return CloneUnavailableReason::flatpak;
     case Platform::DesktopApplications::Restriction::snap: return CloneUnavailableReason::snap;
     case Platform::DesktopApplications::Restriction::programMissing: return CloneUnavailableReason::programMissing;
+    case Platform::DesktopApplications::Restriction::hidden: return CloneUnavailableReason::hidden;
+    case Platform::DesktopApplications::Restriction::unsupportedExec: return CloneUnavailableReason::unsupportedExec;
+    case Platform::DesktopApplications::Restriction::noTerminal: return CloneUnavailableReason::noTerminal;
     case Platform::DesktopApplications::Restriction::none: break;
     }
     return std::nullopt;
 }
 
-Recommendation unavailableNotes(CloneUnavailableReason reason, const QString &program)
+Recommendation unavailableNotes(CloneUnavailableReason reason, const Platform::DesktopApplications::Application &entry)
 {
     switch (reason) {
     case CloneUnavailableReason::flatpak:
@@ -249,11 +252,21 @@ Recommendation unavailableNotes(CloneUnavailableReason reason, const QString &pr
         return {IsolationStrategy::systemLaunch,
                 u"Snap app: its own sandbox keeps its own home folder, so Parvel cannot give a clone a profile of its own."_s,
                 u"Snap uygulaması: kendi korumalı alanı kendi ev klasörünü tutar; Parvel bir klona ayrı profil veremez."_s};
+    case CloneUnavailableReason::hidden:
+        return {IsolationStrategy::homeOverride, u"The desktop's menu hides this entry (Hidden=true): it counts as removed."_s,
+                u"Masaüstü menüsü bu girdiyi gizliyor (Hidden=true): kaldırılmış sayılır."_s};
+    case CloneUnavailableReason::unsupportedExec:
+        return {IsolationStrategy::homeOverride, u"This entry's Exec line cannot be run apart: "_s + entry.execProblem + u'.',
+                u"Bu girdinin Exec satırı ayrı çalıştırılamaz: "_s + entry.execProblem + u'.'};
+    case CloneUnavailableReason::noTerminal:
+        return {IsolationStrategy::homeOverride,
+                u"This program runs in a terminal, and no terminal is installed (x-terminal-emulator, $TERMINAL or a common one)."_s,
+                u"Bu program bir uçbirimde çalışır ve kurulu uçbirim yok (x-terminal-emulator, $TERMINAL ya da yaygın bir uçbirim)."_s};
     case CloneUnavailableReason::programMissing:
         break;
     }
-    return {IsolationStrategy::homeOverride, u"The program this entry runs is not installed: "_s + program + u'.',
-            u"Bu girdinin çalıştırdığı program kurulu değil: "_s + program + u'.'};
+    return {IsolationStrategy::homeOverride, u"The program this entry runs is not installed: "_s + entry.exec.value(0) + u'.',
+            u"Bu girdinin çalıştırdığı program kurulu değil: "_s + entry.exec.value(0) + u'.'};
 }
 
 // What one inspection run reads once: dpkg's database and, per program, the files beside the
@@ -282,10 +295,11 @@ InstalledMacApp inspectDesktopApplication(const Platform::DesktopApplications::A
     app.unavailableReason = unavailableReason(entry.restriction);
     const QString lowerID = entry.id.toLower();
     if (app.unavailableReason) {
-        // A sandbox of its own is what sandboxedNative stands for; a missing program is nothing.
-        app.isSandboxed = *app.unavailableReason != CloneUnavailableReason::programMissing;
+        // A sandbox of its own is what sandboxedNative stands for; the other reasons are none.
+        app.isSandboxed = *app.unavailableReason == CloneUnavailableReason::flatpak ||
+                          *app.unavailableReason == CloneUnavailableReason::snap;
         app.engine = app.isSandboxed ? DetectedAppEngine::sandboxedNative : DetectedAppEngine::nativeMacOS;
-        Recommendation notes = unavailableNotes(*app.unavailableReason, entry.exec.value(0));
+        Recommendation notes = unavailableNotes(*app.unavailableReason, entry);
         app.recommendedStrategy = notes.strategy;
         app.compatibilityNoteEN = std::move(notes.noteEN);
         app.compatibilityNoteTR = std::move(notes.noteTR);
@@ -293,6 +307,11 @@ InstalledMacApp inspectDesktopApplication(const Platform::DesktopApplications::A
     }
     app.engine = detectEngine(lowerID, app.name.toLower(), inspection.markersOf(entry.program), false);
     Recommendation recommendation = recommendStrategy(app.engine, lowerID);
+    // A program the desktop runs natively keeps its data in the XDG folders under the home.
+    if (app.engine == DetectedAppEngine::nativeMacOS)
+        recommendation = {IsolationStrategy::homeOverride,
+                          u"Native Linux program. A virtual home folder keeps its XDG folders (config, data and cache) apart without touching the original program."_s,
+                          u"Yerel Linux programı. Sanal ev klasörü, orijinal programa dokunmadan XDG klasörlerini (ayarlar, veriler ve önbellek) ayırır."_s};
     app.recommendedStrategy = recommendation.strategy;
     app.compatibilityNoteEN = std::move(recommendation.noteEN);
     app.compatibilityNoteTR = std::move(recommendation.noteTR);

@@ -11,17 +11,19 @@ using namespace Qt::StringLiterals;
 namespace CloneProcessCoordinator {
 namespace {
 
-QStringList appearanceArguments(AppearanceOverride appearance)
+// Linux programs take a forced appearance from GTK_THEME's variant: GTK programs, Electron
+// ones and Firefox read it; the user's theme stays, only its variant changes. A theme the clone
+// sets itself wins.
+void applyAppearance(AppearanceOverride appearance, const QMap<QString, QString> &baseEnvironment,
+                     QMap<QString, QString> &overrides)
 {
-    switch (appearance) {
-    case AppearanceOverride::light:
-        return {u"-AppleInterfaceStyle"_s, u"Light"_s, u"-NSRequiresAquaSystemAppearance"_s, u"YES"_s};
-    case AppearanceOverride::dark:
-        return {u"-AppleInterfaceStyle"_s, u"Dark"_s, u"-NSRequiresAquaSystemAppearance"_s, u"NO"_s};
-    case AppearanceOverride::followSystem:
-        break;
-    }
-    return {};
+    const QString variable = u"GTK_THEME"_s;
+    if (appearance == AppearanceOverride::followSystem || overrides.contains(variable))
+        return;
+    QString theme = baseEnvironment.value(variable).section(u':', 0, 0);
+    if (theme.isEmpty())
+        theme = u"Adwaita"_s;
+    overrides.insert(variable, appearance == AppearanceOverride::dark ? theme + u":dark"_s : theme);
 }
 
 QMap<QString, QString> identityAndUserVariables(const CloneLaunchConfig &config)
@@ -120,8 +122,8 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
         throw ParvelError::targetAppNotFound(config.targetAppPath);
 
     QMap<QString, QString> overrides = identityAndUserVariables(config);
+    applyAppearance(config.appearance, baseEnvironment, overrides);
     const QString profile = Platform::standardizedPath(config.profileDirectoryPath);
-    const QStringList appearance = appearanceArguments(config.appearance);
 
     LaunchPlan plan;
     plan.targetAppPath = appPath;
@@ -130,7 +132,7 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
     plan.executablePath = mainExecutable(appPath);
 
     if (config.strategy == IsolationStrategy::systemLaunch) {
-        plan.arguments = appearance + config.customArguments;
+        plan.arguments = config.customArguments;
         plan.environment = merged(baseEnvironment, overrides);
         plan.environmentOverrides = overrides;
         plan.usesSystemOpen = true;
@@ -180,7 +182,7 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
     if (virtualHome)
         applyFullVirtualHomeEnv(overrides, home);
     applyProxySettings(config.proxy, chromiumProxyFlags, overrides, arguments);
-    arguments << appearance << config.customArguments;
+    arguments << config.customArguments;
 
     plan.environment = merged(baseEnvironment, overrides);
     plan.environmentOverrides = std::move(overrides);

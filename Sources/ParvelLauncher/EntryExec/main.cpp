@@ -1,9 +1,11 @@
 // parvel-entry-exec: the executable of a bundle made from a desktop entry. It runs the
 // entry's program with the words of its Exec line, read from the bundle's
-// Resources/entry-exec, with its own arguments (the clone's arguments and documents) where
-// the entry's file or URL field code stood. The program is started directly, never through
-// a shell. Plain C++ without Qt: it only reads one small file and replaces itself.
+// Resources/entry-exec, with the entry's env variables set and its own arguments (the clone's
+// arguments and documents) where the entry's file or URL field code stood. The program is
+// started directly, never through a shell. Plain C++ without Qt: it only reads one small file
+// and replaces itself.
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +27,23 @@ int failure(const std::string &message)
 {
     std::fprintf(stderr, "parvel-entry-exec: %s\n", message.c_str());
     return 127;
+}
+
+// A document the launcher hands over: a URL or a local file. Options, their values and the
+// profile folder a strategy names are no documents.
+bool isDocument(const char *argument)
+{
+    if (argument[0] == '/') {
+        struct stat status;
+        return ::stat(argument, &status) != 0 || !S_ISDIR(status.st_mode);
+    }
+    const char *colon = std::strchr(argument, ':');
+    if (!colon || colon - argument < 2)
+        return false;
+    for (const char *c = argument; c < colon; ++c)
+        if (!(std::isalnum(static_cast<unsigned char>(*c)) || *c == '+' || *c == '-' || *c == '.'))
+            return false;
+    return std::isalpha(static_cast<unsigned char>(argument[0]));
 }
 
 } // namespace
@@ -49,20 +69,44 @@ int main(int argc, char **argv)
     for (std::size_t end; (end = data.find('\0', start)) != std::string::npos; start = end + 1)
         fields.push_back(data.substr(start, end - start));
     fields.push_back(data.substr(start));
-    if (fields.size() < 2 || fields[1].empty() || fields[1][0] != '/')
-        return failure("no program in " + path);
 
+    // insertAt, the variable count, the variables, the document's prefix and suffix, the words.
     char *rest = nullptr;
     const unsigned long insertAt = std::strtoul(fields[0].c_str(), &rest, 10);
-    const std::vector<std::string> words(fields.begin() + 1, fields.end());
-    if (*rest != '\0' || insertAt < 1 || insertAt > words.size())
+    char *countRest = nullptr;
+    const unsigned long variables = fields.size() > 1 ? std::strtoul(fields[1].c_str(), &countRest, 10) : 0;
+    if (*rest != '\0' || !countRest || *countRest != '\0' || variables > fields.size() || fields.size() < 5 + variables)
         return failure("a broken " + path);
+    const std::size_t firstWord = 4 + variables;
+    const std::string &prefix = fields[2 + variables];
+    const std::string &suffix = fields[3 + variables];
+    const std::vector<std::string> words(fields.begin() + long(firstWord), fields.end());
+    if (words[0].empty() || words[0][0] != '/')
+        return failure("no program in " + path);
+    if (insertAt < 1 || insertAt > words.size())
+        return failure("a broken " + path);
+    for (std::size_t i = 2; i < firstWord - 2; ++i) {
+        const std::size_t equals = fields[i].find('=');
+        if (equals == 0 || equals == std::string::npos ||
+            ::setenv(fields[i].substr(0, equals).c_str(), fields[i].c_str() + equals + 1, 1) != 0)
+            return failure("a broken " + path);
+    }
 
+    // A word that held the code with more (--file=%f) is made once per document.
+    std::vector<std::string> documents;
+    documents.reserve(std::size_t(argc));
+    const bool wrap = !prefix.empty() || !suffix.empty();
     std::vector<char *> arguments;
     for (std::size_t i = 0; i < insertAt; ++i)
         arguments.push_back(const_cast<char *>(words[i].c_str()));
-    for (int i = 1; i < argc; ++i)
-        arguments.push_back(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (wrap && isDocument(argv[i])) {
+            documents.push_back(prefix + argv[i] + suffix);
+            arguments.push_back(documents.back().data());
+        } else {
+            arguments.push_back(argv[i]);
+        }
+    }
     for (std::size_t i = insertAt; i < words.size(); ++i)
         arguments.push_back(const_cast<char *>(words[i].c_str()));
     arguments.push_back(nullptr);

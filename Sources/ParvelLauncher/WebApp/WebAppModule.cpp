@@ -5,6 +5,7 @@
 #include "ParvelLauncher/WebApp/WebAppDelegate.h"
 #include "Platform/Messaging/InstanceChannel.h"
 #include "Platform/Formats/Json.h"
+#include "Platform/Processes/Processes.h"
 #include "Platform/Processes/QuitRequestListener.h"
 
 #include <QApplication>
@@ -27,6 +28,13 @@ void addEngineSwitches(const CloneLaunchConfig &config)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (present.isEmpty() ? QByteArray() : present + ' ') + switches.join(QLatin1Char(' ')).toUtf8());
 }
 
+// The web engine will not run as root with its sandbox on, and only the user may turn it off.
+bool engineRefusesToStart()
+{
+    return Platform::currentUserID() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") &&
+           !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' ')).contains(QStringLiteral("--no-sandbox"));
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int parvel_webapp_main(int argc, char **argv, const char *configJson)
@@ -36,6 +44,13 @@ extern "C" __attribute__((visibility("default"))) int parvel_webapp_main(int arg
         config = CloneLaunchConfig::fromJson(Json::Reader::of(Json::parse(QByteArray(configJson))));
     } catch (const Json::DecodeError &error) {
         LauncherAlert::showWarning(QStringLiteral("Parvel Shortcut Configuration Missing"), error.message());
+        return 1;
+    }
+    if (engineRefusesToStart()) {
+        LauncherAlert::showWarning(
+            QStringLiteral("Could Not Launch ") + config.displayName,
+            QStringLiteral("A web app cannot start as root with its sandbox on. Start Parvel (or parvel-cli launch) with "
+                           "QTWEBENGINE_DISABLE_SANDBOX=1 in the environment, or start it as your own user."));
         return 1;
     }
     addEngineSwitches(config);

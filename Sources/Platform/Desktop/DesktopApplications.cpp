@@ -20,6 +20,8 @@ namespace {
 
 // Entries are a few kilobytes; anything far larger is not one.
 constexpr qint64 maximumEntryBytes = 1 << 20;
+// Application icons are a few hundred kilobytes; a far larger file is no icon.
+constexpr qint64 maximumIconBytes = 4 << 20;
 // Wrapper scripts are small; a large file in their place is a program, not a script.
 constexpr qint64 maximumScriptBytes = 256 * 1024;
 const QString entrySuffix = u".desktop"_s;
@@ -57,27 +59,53 @@ bool isExecutableFile(const QString &path)
     return info.isFile() && info.isExecutable();
 }
 
-// "env A=1 B=2 program …" runs program: the assignments are skipped.
-qsizetype programWordIndex(const QStringList &words)
+// "env A=1 B=2 program …" runs program with A and B set: the assignments go to
+// `environment`, the words from the program on stay. env's options change more than the
+// variables (-i empties the environment, -C moves elsewhere), so they are refused.
+QStringList takeLeadingEnv(QStringList words, QStringList *environment, QString *problem)
 {
     if (words.isEmpty() || QFileInfo(words.first()).fileName() != u"env"_s)
-        return 0;
+        return words;
+    static const QRegularExpression assignment(u"^[A-Za-z_][A-Za-z0-9_]*="_s);
     qsizetype index = 1;
-    while (index < words.size() && (words.at(index).contains(u'=') || words.at(index).startsWith(u'-')))
-        ++index;
-    return index < words.size() ? index : 0;
+    for (; index < words.size(); ++index) {
+        const QString &word = words.at(index);
+        if (word.startsWith(u'-')) {
+            *problem = u"env with the option "_s + word;
+            return words;
+        }
+        if (!word.contains(u'='))
+            break;
+        if (!assignment.match(word).hasMatch()) {
+            *problem = u"env with the assignment "_s + word;
+            return words;
+        }
+        environment->append(word);
+    }
+    if (index == words.size()) {
+        *problem = u"env without a program"_s;
+        return words;
+    }
+    return words.mid(index);
 }
 
-Restriction restrictionOf(const QString &path, const DesktopEntryFile &file, const QStringList &exec,
-                          const QString &program)
+Restriction restrictionOf(const QString &path, const DesktopEntryFile &file, const Application &app)
 {
-    const QString programWord = exec.value(programWordIndex(exec));
+    const QString programWord = app.exec.value(0);
+    if (file.boolean(u"Hidden"_s))
+        return Restriction::hidden;
     if (file.contains(u"X-Flatpak"_s) || QFileInfo(programWord).fileName() == u"flatpak"_s)
         return Restriction::flatpak;
     if (file.contains(u"X-SnapInstanceName"_s) || programWord.startsWith(u"/snap/"_s) ||
         path.startsWith(u"/var/lib/snapd/"_s))
         return Restriction::snap;
-    return program.isEmpty() ? Restriction::programMissing : Restriction::none;
+    if (!app.execProblem.isEmpty())
+        return Restriction::unsupportedExec;
+    if (app.program.isEmpty())
+        return Restriction::programMissing;
+    if (file.boolean(u"Terminal"_s) && app.terminal.isEmpty())
+        return Restriction::noTerminal;
+    return Restriction::none;
 }
 
 QStringList iconFolders()
@@ -219,10 +247,13 @@ std::optional<Application> application(const QString &path, const DesktopEntryFi
             *error = u"Exec: "_s + *error;
             return std::nullopt;
         }
-        app.exec = *words;
-        app.program = findProgram(app.exec.at(programWordIndex(app.exec)));
+        app.exec = takeLeadingEnv(*words, &app.environment, &app.execProblem);
+        if (app.execProblem.isEmpty())
+            app.program = findProgram(app.exec.first());
     }
-    app.restriction = restrictionOf(app.path, file, app.exec, app.program);
+    if (file.boolean(u"Terminal"_s))
+        app.terminal = terminalCommand();
+    app.restriction = restrictionOf(app.path, file, app);
     return app;
 }
 
@@ -283,6 +314,23 @@ QList<Application> installed()
     return apps;
 }
 
+QStringList terminalCommand()
+{
+    if (const QString program = findProgram(u"x-terminal-emulator"_s); !program.isEmpty())
+        return {program, u"-e"_s};
+    if (const QString program = findProgram(qEnvironmentVariable("TERMINAL")); !program.isEmpty())
+        return {program, u"-e"_s};
+    // Each with the option after which the rest of the line is the command and its arguments.
+    static const std::pair<const char *, const char *> common[] = {
+        {"gnome-terminal", "--"}, {"konsole", "-e"}, {"xfce4-terminal", "-x"}, {"mate-terminal", "-x"},
+        {"alacritty", "-e"}, {"kitty", "--"}, {"foot", "--"}, {"xterm", "-e"},
+    };
+    for (const auto &[name, option] : common)
+        if (const QString program = findProgram(QLatin1String(name)); !program.isEmpty())
+            return {program, QLatin1String(option)};
+    return {};
+}
+
 QString findProgram(const QString &name)
 {
     if (name.isEmpty())
@@ -315,7 +363,10 @@ QString realProgram(const QString &program)
     return QFileInfo(current).canonicalFilePath();
 }
 
-std::optional<QString> iconFile(const QString &icon)
+namespace {
+
+// The image file an Icon value names, whatever its size.
+std::optional<QString> iconCandidate(const QString &icon)
 {
     if (icon.isEmpty())
         return std::nullopt;
@@ -351,6 +402,18 @@ std::optional<QString> iconFile(const QString &icon)
             if (const QString file = folder + u"/pixmaps/"_s + icon + QLatin1String(extension); QFileInfo(file).isFile())
                 return file;
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> iconFile(const QString &icon)
+{
+    const std::optional<QString> file = iconCandidate(icon);
+    if (file && QFileInfo(*file).size() > maximumIconBytes) {
+        warnOnce(u"Ignored the icon "_s + *file + u": it is too large for an icon"_s);
+        return std::nullopt;
+    }
+    return file;
 }
 
 } // namespace Platform::DesktopApplications

@@ -13,8 +13,10 @@
 namespace Platform::DesktopApplications {
 
 // Why an entry's application cannot run apart from the user's own: a sandbox of its own
-// keeps its own home, or its program is not installed.
-enum class Restriction { none, flatpak, snap, programMissing };
+// keeps its own home, its program is not installed, the menu hides it (Hidden=true), its Exec
+// line asks for what a clone cannot give (`execProblem` says what), or it needs a terminal and
+// none is installed.
+enum class Restriction { none, flatpak, snap, programMissing, hidden, unsupportedExec, noTerminal };
 
 struct Application {
     QString id;
@@ -24,11 +26,18 @@ struct Application {
     QString name;
     // The Icon value as written.
     QString icon;
-    // The Exec value split into words, field codes as written.
+    // The Exec value split into words, field codes as written, from the program on: a
+    // leading "env NAME=value …" is taken apart into `environment`.
     QStringList exec;
+    // The "NAME=value" words of a leading env, set for the program as env sets them.
+    QStringList environment;
     // The Exec program as found (absolute, or on PATH); empty when it is not installed.
     QString program;
+    // Terminal=true: the terminal and the option it runs a command with, found as the
+    // desktop finds it; empty for an entry that needs none or when no terminal is installed.
+    QStringList terminal;
     Restriction restriction = Restriction::none;
+    QString execProblem;
     // X-Tavenmoor-Bundle: the bundle of a registered clone shortcut.
     QString registeredBundle;
 };
@@ -53,6 +62,11 @@ std::optional<Application> read(const QString &path, QString *error = nullptr);
 // program found, each id once. Entries that cannot be read are left out with a warning.
 QList<Application> installed();
 
+// The command that runs a program inside the desktop's terminal: x-terminal-emulator -e,
+// else $TERMINAL -e, else the first installed of a few common terminals with its option.
+// Empty when there is none.
+QStringList terminalCommand();
+
 // A program name as the desktop finds it: an absolute path as it is, a bare name on PATH.
 // Empty when it is no executable file.
 QString findProgram(const QString &name);
@@ -61,7 +75,7 @@ QString findProgram(const QString &name);
 QString realProgram(const QString &program);
 // The image file of an Icon value: an absolute path inside the icon folders, else the
 // largest picture of that name in the hicolor theme or the pixmaps folder. An absolute path
-// elsewhere is refused with a warning.
+// elsewhere, or a file over a few MB, is refused with a warning.
 std::optional<QString> iconFile(const QString &icon);
 
 } // namespace Platform::DesktopApplications

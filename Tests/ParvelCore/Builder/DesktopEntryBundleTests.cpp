@@ -39,8 +39,8 @@ struct EntryBundles : ::testing::Test {
         FileTesting::writeFile(path, "[Desktop Entry]\nType=Application\n" + body);
         return path;
     }
-    // Starts the bundle's executable with `arguments` and returns what the program was given.
-    QStringList run(const QString &bundle, const QStringList &arguments) const
+    // Starts the bundle's executable with `arguments` and returns how the program was started.
+    FixtureApps::Launch launch(const QString &bundle, const QStringList &arguments) const
     {
         const QString records = home.filePath(u"records-%1"_s.arg(++runs));
         QProcess process;
@@ -52,10 +52,25 @@ struct EntryBundles : ::testing::Test {
         EXPECT_TRUE(process.waitForFinished(10000));
         const QList<FixtureApps::Launch> launches = FixtureApps::launches(records);
         EXPECT_EQ(launches.size(), 1);
-        if (launches.isEmpty())
-            return {};
-        EXPECT_EQ(QFileInfo(launches.first().executable).canonicalFilePath(), QFileInfo(program).canonicalFilePath());
-        return launches.first().arguments;
+        return launches.value(0);
+    }
+    // The arguments the entry's own program was given.
+    QStringList run(const QString &bundle, const QStringList &arguments) const
+    {
+        const FixtureApps::Launch started = launch(bundle, arguments);
+        EXPECT_EQ(QFileInfo(started.executable).canonicalFilePath(), QFileInfo(program).canonicalFilePath());
+        return started.arguments;
+    }
+    // The refusal of an entry, as its error says it.
+    QString refusal(const QString &id) const
+    {
+        try {
+            DesktopEntryBundle::refresh(id, launcher);
+        } catch (const ParvelError &error) {
+            EXPECT_EQ(error.kind(), ParvelError::Kind::desktopEntryUnusable);
+            return error.localizedDescription(VantoLanguage::en);
+        }
+        return u"cloned"_s;
     }
 
     TempHome home;
@@ -116,18 +131,90 @@ TEST_F(EntryBundles, TheBundleIsMadeAgainOnlyWhenTheEntryChanged)
               QStringList{QFileInfo(bundle).fileName()});
 }
 
-TEST_F(EntryBundles, WhatCannotBeClonedIsRefused)
+// As the menu runs them: env's variables set for the program, a field code inside a word
+// made once per document, a terminal program inside the desktop's terminal.
+TEST_F(EntryBundles, TheExecLineRunsAsTheDesktopRunsIt)
 {
+    const QByteArray exec = program.toUtf8();
+    entry(u"env.desktop"_s, "Name=Env\nExec=env A=1 B=\"two words\" " + exec + " --x\n");
+    FixtureApps::Launch started = launch(DesktopEntryBundle::refresh(u"env.desktop"_s, launcher), {u"--clone"_s});
+    EXPECT_EQ(QFileInfo(started.executable).canonicalFilePath(), QFileInfo(program).canonicalFilePath());
+    EXPECT_EQ(started.arguments, (QStringList{u"--x"_s, u"--clone"_s}));
+    EXPECT_EQ(started.environment.value(u"A"_s), u"1"_s);
+    EXPECT_EQ(started.environment.value(u"B"_s), u"two words"_s);
+
+    // Options and folders (a profile) go in as they are; each document takes the word's form.
+    entry(u"file.desktop"_s, "Name=File\nExec=" + exec + " --file=%f --last\n");
+    entry(u"url.desktop"_s, "Name=Url\nExec=" + exec + " --url=%u,end\n");
+    const struct {
+        QString id;
+        QStringList arguments;
+        QStringList expected;
+    } cases[] = {
+        {u"file.desktop"_s, {u"/doc.txt"_s}, {u"--file=/doc.txt"_s, u"--last"_s}},
+        {u"file.desktop"_s, {}, {u"--last"_s}},
+        {u"file.desktop"_s,
+         {u"--opt"_s, home.path(), u"/a b.txt"_s, u"/c.txt"_s},
+         {u"--opt"_s, home.path(), u"--file=/a b.txt"_s, u"--file=/c.txt"_s, u"--last"_s}},
+        {u"url.desktop"_s, {u"https://example.org/?q=1"_s}, {u"--url=https://example.org/?q=1,end"_s}},
+        {u"url.desktop"_s, {u"relative"_s, u"$(x)"_s}, {u"relative"_s, u"$(x)"_s}},
+    };
+    for (const auto &[id, arguments, expected] : cases) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        EXPECT_EQ(run(DesktopEntryBundle::refresh(id, launcher), arguments), expected);
+    }
+
+    // A recording stand-in for the desktop's terminal on PATH.
+    const QString bin = home.filePath(u"bin"_s);
+    Platform::createFolders(bin);
+    Platform::copyFile(QStringLiteral(PARVEL_BIN_DIR "/fixture-app"), bin + u"/x-terminal-emulator"_s);
+    Platform::setPermissions(bin + u"/x-terminal-emulator"_s, 0755);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    entry(u"tui.desktop"_s, "Name=Tui\nTerminal=true\nExec=env TERM_APP=1 " + exec + " --file=%f\n");
+    started = launch(DesktopEntryBundle::refresh(u"tui.desktop"_s, launcher), {u"/notes.txt"_s});
+    qputenv("PATH", path);
+    EXPECT_EQ(started.executable, bin + u"/x-terminal-emulator"_s);
+    EXPECT_EQ(started.arguments, (QStringList{u"-e"_s, program, u"--file=/notes.txt"_s}));
+    EXPECT_EQ(started.environment.value(u"TERM_APP"_s), u"1"_s);
+}
+
+TEST_F(EntryBundles, WhatCannotBeClonedIsRefusedWithItsReason)
+{
+    const QByteArray exec = program.toUtf8();
+    const QString prefix = u"Could not clone the desktop entry "_s + share + u"/applications/"_s;
     entry(u"flat.desktop"_s, "Name=Flat\nExec=/usr/bin/flatpak run org.example.Flat\nX-Flatpak=org.example.Flat\n");
     entry(u"gone.desktop"_s, "Name=Gone\nExec=/opt/gone/gone\n");
     entry(u"broken.desktop"_s, "Name=Broken\nExec=\"unbalanced\n");
-    for (const QString &id : {u"flat.desktop"_s, u"gone.desktop"_s, u"broken.desktop"_s, u"absent.desktop"_s}) {
+    entry(u"hidden.desktop"_s, "Name=Hidden\nHidden=true\nExec=" + exec + "\n");
+    entry(u"clear.desktop"_s, "Name=Clear\nExec=env -i " + exec + "\n");
+    entry(u"bare.desktop"_s, "Name=Bare\nExec=env A=1\n");
+    entry(u"tui.desktop"_s, "Name=Tui\nTerminal=true\nExec=" + exec + "\n");
+    // No terminal anywhere: an empty PATH and no $TERMINAL.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", home.filePath(u"empty"_s).toUtf8());
+    qunsetenv("TERMINAL");
+    const struct {
+        QString id;
+        QString expected;
+    } cases[] = {
+        {u"flat.desktop"_s, prefix + u"flat.desktop: a Flatpak app keeps a home folder of its own"_s},
+        {u"gone.desktop"_s, prefix + u"gone.desktop: its program is missing: /opt/gone/gone"_s},
+        {u"broken.desktop"_s, prefix + u"broken.desktop: refused: Exec: "_s},
+        {u"absent.desktop"_s, u"Could not clone the desktop entry absent.desktop: no such entry"_s},
+        {u"hidden.desktop"_s, prefix + u"hidden.desktop: the menu hides it (Hidden=true)"_s},
+        {u"clear.desktop"_s, prefix + u"clear.desktop: its Exec line cannot be run apart: env with the option -i"_s},
+        {u"bare.desktop"_s, prefix + u"bare.desktop: its Exec line cannot be run apart: env without a program"_s},
+        {u"tui.desktop"_s, prefix + u"tui.desktop: it runs in a terminal, and no terminal is installed"_s},
+    };
+    for (const auto &[id, expected] : cases) {
         SCOPED_TRACE(id.toStdString());
-        EXPECT_THROW(DesktopEntryBundle::refresh(id, launcher), ParvelError);
+        EXPECT_TRUE(refusal(id).startsWith(expected)) << refusal(id).toStdString();
     }
+    qputenv("PATH", path);
     EXPECT_FALSE(QFileInfo::exists(home.dataHome() + u"/Parvel/Desktop Applications"_s));
     // Without the exec helper beside the launcher, nothing is made.
-    entry(u"viewer.desktop"_s, "Name=Viewer\nExec=" + program.toUtf8() + "\n");
+    entry(u"viewer.desktop"_s, "Name=Viewer\nExec=" + exec + "\n");
     QFile::remove(home.filePath(u"tools/"_s) + QLatin1String(DesktopEntryBundle::execHelperFileName));
     try {
         DesktopEntryBundle::refresh(u"viewer.desktop"_s, launcher);
@@ -135,6 +222,25 @@ TEST_F(EntryBundles, WhatCannotBeClonedIsRefused)
     } catch (const ParvelError &error) {
         EXPECT_EQ(error, ParvelError::launcherHelperMissing());
     }
+}
+
+// A name with control characters and a 300 MB "icon": the Info.plist stays readable and the
+// icon is left out, so the lettered tile stands in.
+TEST_F(EntryBundles, HostileNamesAndHugeIconsStayOutOfTheBundle)
+{
+    entry(u"odd.desktop"_s, "Name=Odd\x01\x1b[31mName\\nNext\nIcon=huge\nExec=" + program.toUtf8() + "\n");
+    QFile huge(share + u"/icons/hicolor/256x256/apps/huge.png"_s);
+    Platform::createFolders(QFileInfo(huge).absolutePath());
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(300LL << 20)); // sparse: no disk used
+    huge.close();
+    const QString bundle = DesktopEntryBundle::refresh(u"odd.desktop"_s, launcher);
+    const auto info = Platform::Bundle::open(bundle);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->displayName(), u"Odd\u2401\u241b[31mName\u240aNext"_s);
+    EXPECT_FALSE(info->infoString(u"CFBundleIconFile"_s).has_value());
+    EXPECT_FALSE(QFileInfo::exists(bundle + u"/Contents/Resources/AppIcon.png"_s));
+    EXPECT_EQ(run(bundle, {}), QStringList());
 }
 
 TEST_F(EntryBundles, AClonesSourceIsTheEntryAndItsShortcutRunsTheBundle)

@@ -97,7 +97,7 @@ Env operator+(Env a, const Env &b)
 
 } // namespace
 
-TEST_F(LaunchPlanTest, ChromiumProfileFlagsComeBeforeProxyAppearanceAndUserArguments)
+TEST_F(LaunchPlanTest, ChromiumProfileFlagsComeBeforeProxyAndUserArguments)
 {
     CloneLaunchConfig c = config(IsolationStrategy::chromiumProfile);
     c.appearance = AppearanceOverride::dark;
@@ -114,11 +114,11 @@ TEST_F(LaunchPlanTest, ChromiumProfileFlagsComeBeforeProxyAppearanceAndUserArgum
     EXPECT_FALSE(plan.usesSystemOpen);
     EXPECT_EQ(plan.arguments, (QStringList{u"--user-data-dir="_s + profile + u"/user-data"_s, u"--no-first-run"_s,
                                            u"--force-dark-mode"_s, u"--proxy-server=http://proxy.local:3128"_s,
-                                           u"--proxy-bypass-list=localhost; 127.0.0.1"_s, u"-AppleInterfaceStyle"_s,
-                                           u"Dark"_s, u"-NSRequiresAquaSystemAppearance"_s, u"NO"_s, u"--flag"_s,
+                                           u"--proxy-bypass-list=localhost; 127.0.0.1"_s, u"--flag"_s,
                                            u"two words"_s}));
     const Env overrides = Env{{u"PARVEL_ID"_s, idText},
                               {u"CHROME_CONFIG_HOME"_s, profile},
+                              {u"GTK_THEME"_s, u"Adwaita:dark"_s},
                               {u"PARVEL_NAME"_s, u"Renamed"_s},
                               {u"API_TOKEN"_s, u"later wins"_s},
                               {u"HOME"_s, u"/mine"_s},
@@ -133,7 +133,8 @@ TEST_F(LaunchPlanTest, EachStrategyGivesItsArgumentsAndVariables)
 {
     const QString userData = u"--user-data-dir="_s + profile + u"/user-data"_s;
     const QString electronData = profile + u"/user-data"_s;
-    const QStringList light{u"-AppleInterfaceStyle"_s, u"Light"_s, u"-NSRequiresAquaSystemAppearance"_s, u"YES"_s};
+    // Force Light adds no argument, only the light theme.
+    const QStringList light;
     const struct {
         const char *name;
         IsolationStrategy strategy;
@@ -169,10 +170,49 @@ TEST_F(LaunchPlanTest, EachStrategyGivesItsArgumentsAndVariables)
         const LaunchPlan plan = buildLaunchPlan(launch, base);
         SCOPED_TRACE(c.name);
         EXPECT_EQ(plan.arguments, c.arguments);
-        EXPECT_EQ(plan.environmentOverrides, c.overrides);
-        EXPECT_EQ(plan.environment, merged(base, c.overrides));
+        const Env overrides = c.overrides + Env{{u"GTK_THEME"_s, u"Adwaita"_s}};
+        EXPECT_EQ(plan.environmentOverrides, overrides);
+        EXPECT_EQ(plan.environment, merged(base, overrides));
         EXPECT_EQ(plan.executablePath, executable);
         EXPECT_FALSE(plan.usesSystemOpen);
+    }
+}
+
+// Linux programs read the forced appearance from GTK_THEME: the user's theme keeps its name and
+// takes the variant; a theme the clone sets itself stays; only Chromium has a switch (dark).
+TEST_F(LaunchPlanTest, AForcedAppearanceSetsTheGtkThemeVariantAndNoMacSwitch)
+{
+    const struct {
+        IsolationStrategy strategy;
+        AppearanceOverride appearance;
+        QString desktopTheme;
+        QString cloneTheme;
+        QString expected;
+        bool darkSwitch;
+    } cases[] = {
+        {IsolationStrategy::homeOverride, AppearanceOverride::followSystem, u"Arc"_s, {}, {}, false},
+        {IsolationStrategy::homeOverride, AppearanceOverride::dark, u"Arc"_s, {}, u"Arc:dark"_s, false},
+        {IsolationStrategy::homeOverride, AppearanceOverride::light, u"Arc:dark"_s, {}, u"Arc"_s, false},
+        {IsolationStrategy::geckoProfile, AppearanceOverride::dark, {}, {}, u"Adwaita:dark"_s, false},
+        {IsolationStrategy::chromiumProfile, AppearanceOverride::dark, {}, {}, u"Adwaita:dark"_s, true},
+        {IsolationStrategy::chromiumProfile, AppearanceOverride::light, {}, {}, u"Adwaita"_s, false},
+        {IsolationStrategy::electronProfile, AppearanceOverride::dark, {}, u"Mine"_s, u"Mine"_s, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        CloneLaunchConfig launch = config(c.strategy);
+        launch.appearance = c.appearance;
+        if (!c.cloneTheme.isEmpty())
+            launch.environmentVariables = {variable(u"GTK_THEME"_s, c.cloneTheme)};
+        Env desktop = base;
+        if (!c.desktopTheme.isEmpty())
+            desktop.insert(u"GTK_THEME"_s, c.desktopTheme);
+        const LaunchPlan plan = buildLaunchPlan(launch, desktop);
+        EXPECT_EQ(plan.environmentOverrides.value(u"GTK_THEME"_s), c.expected);
+        EXPECT_EQ(plan.environment.value(u"GTK_THEME"_s), c.expected.isEmpty() ? c.desktopTheme : c.expected);
+        EXPECT_EQ(plan.arguments.contains(u"--force-dark-mode"_s), c.darkSwitch);
+        for (const QString &argument : plan.arguments)
+            EXPECT_FALSE(argument.contains(u"Apple"_s) || argument.startsWith(u"-NS"_s)) << argument.toStdString();
     }
 }
 
@@ -231,9 +271,8 @@ TEST_F(LaunchPlanTest, SystemLaunchOpensTheBundleItselfWithOnlyIdentityAndUserVa
     EXPECT_EQ(plan.targetAppPath, app);
     // No system open tool: the bundle's own executable, started as a new instance.
     EXPECT_EQ(plan.executablePath, executable);
-    EXPECT_EQ(plan.arguments, (QStringList{u"-AppleInterfaceStyle"_s, u"Dark"_s, u"-NSRequiresAquaSystemAppearance"_s,
-                                           u"NO"_s, u"--new-window"_s}));
-    const Env expected = identity() + Env{{u"MODE"_s, u"work"_s}};
+    EXPECT_EQ(plan.arguments, QStringList{u"--new-window"_s});
+    const Env expected = identity() + Env{{u"MODE"_s, u"work"_s}, {u"GTK_THEME"_s, u"Adwaita:dark"_s}};
     EXPECT_EQ(plan.environmentOverrides, expected);
     EXPECT_EQ(plan.environment.value(u"HOME"_s), u"/home/real"_s);
 }

@@ -3,6 +3,7 @@
 #include "Parvel/Inspector/CloneInspectorView.h"
 #include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
+#include "ParvelCore/Model/AppearanceOverride.h"
 #include "ParvelCore/Model/WebAppUserAgentPreset.h"
 #include "ParvelStudioModel/StudioTesting.h"
 #include "ParvelUI/ViewTesting.h"
@@ -381,6 +382,29 @@ TEST_F(InspectorTest, AppearanceTabInBothLanguages)
     model->setLanguage(VantoLanguage::en);
     EXPECT_EQ(static_cast<VantoStyledButton *>(find<SegmentedPicker>(*view, u"inspectorTabPicker"_s)->segment(0))->title(), u"Appearance"_s);
     EXPECT_EQ(find<VantoStyledButton>(*view, u"saveRebuildButton"_s)->title(), u"Save & Rebuild Shortcut"_s);
+}
+
+// A forced appearance says what it does on Linux, where only programs drawn with GTK follow it.
+TEST_F(InspectorTest, AForcedAppearanceSaysWhatItDoesOnLinux)
+{
+    modelWithClones();
+    auto view = inspect(appClone());
+    auto *picker = find<SegmentedPicker>(*view, u"appearancePicker"_s);
+    auto *note = find<QLabel>(*view, u"appearanceNote"_s);
+    const struct {
+        int segment;
+        AppearanceOverride appearance;
+    } cases[] = {{2, AppearanceOverride::dark}, {1, AppearanceOverride::light}, {0, AppearanceOverride::followSystem}};
+    for (const auto &[segment, appearance] : cases) {
+        QTest::mouseClick(picker->segment(segment), Qt::LeftButton);
+        EXPECT_EQ(view->uiState().draft().appearance, appearance);
+        EXPECT_EQ(note->isVisibleTo(view.get()), appearance != AppearanceOverride::followSystem);
+        EXPECT_EQ(note->text(), linuxEffect(appearance, VantoLanguage::en));
+        if (appearance == AppearanceOverride::dark) {
+            EXPECT_TRUE(note->text().contains(u"GTK_THEME"_s));
+            shot(*view, u"inspector-appearance-dark-note"_s);
+        }
+    }
 }
 
 TEST_F(InspectorTest, DockRowFollowsThePinState)

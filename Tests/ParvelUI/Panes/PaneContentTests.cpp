@@ -5,7 +5,12 @@
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -117,7 +122,7 @@ TEST_F(PaneContent, TheCatalogueListsCountsAndFiltersTheScannedApps)
 {
     start();
     scanned();
-    auto *pane = show(new InstalledAppsCatalogPane(*model), {800, 520}, true);
+    auto *pane = show(new InstalledAppsCatalogPane(*model), {800, 520});
     EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Applications (3)"_s);
     ASSERT_EQ(cards(pane).size(), 3);
     EXPECT_EQ(child<VantoCapsuleTag>(cards(pane).at(0), u"engineTag"_s)->text(), u"Electron App"_s);
@@ -153,7 +158,7 @@ TEST_F(PaneContent, CatalogueButtonsCloneCustomizeAndScanOnlyOnce)
 {
     start();
     scanned();
-    auto *pane = show(new InstalledAppsCatalogPane(*model), {800, 520}, true);
+    auto *pane = show(new InstalledAppsCatalogPane(*model), {800, 520});
     QTest::mouseClick(child(cards(pane).at(1), u"customizeButton"_s), Qt::LeftButton);
     EXPECT_TRUE(model->showCreateWizard());
     EXPECT_EQ(model->wizardPreselectedAppPath(), u"/Applications/Notes.app"_s);
@@ -192,7 +197,7 @@ TEST_F(PaneContent, AnEntryThatCannotBeClonedIsListedDimmedWithItsReason)
     flat.compatibilityNoteEN = u"Flatpak app: its own sandbox keeps its own home folder, so Parvel cannot give a clone a profile of its own."_s;
     panesEngine->installed = {app(u"Chromium"_s, DetectedAppEngine::chromium, u"chromium.desktop"_s), flat};
     ASSERT_TRUE(finishes(model->scanInstalledApps(false)));
-    auto *pane = show(new InstalledAppsCatalogPane(*model), {800, 520}, true);
+    auto *pane = show(new InstalledAppsCatalogPane(*model), {800, 520});
     ASSERT_EQ(cards(pane).size(), 2);
     QWidget *dimmed = cards(pane).at(1);
     EXPECT_EQ(dimmed->toolTip(), flat.compatibilityNoteEN);
@@ -209,4 +214,42 @@ TEST_F(PaneContent, AnEntryThatCannotBeClonedIsListedDimmedWithItsReason)
         return greyContrast(image, QRect(card->mapTo(pane, QPoint(60, 8)), QSize(120, 20)));
     };
     EXPECT_LT(contrast(dimmed) * 2, contrast(cards(pane).at(0)) + 10);
+}
+
+// Thousands of entries: cards are made as they come into view, and a search keeps the cards of
+// the applications it still lists.
+TEST_F(PaneContent, TheCatalogueMakesOnlyTheCardsInViewAndASearchKeepsThem)
+{
+    start();
+    QList<InstalledMacApp> many;
+    for (int i = 0; i < 2000; ++i)
+        many.append(app(u"Application %1"_s.arg(i, 4, 10, QLatin1Char('0')), DetectedAppEngine::nativeMacOS, u"app-%1"_s.arg(i)));
+    panesEngine->installed = many;
+    ASSERT_TRUE(finishes(model->scanInstalledApps(false)));
+    auto *pane = show(new InstalledAppsCatalogPane(*model), {800, 520});
+    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Applications (2000)"_s);
+    const qsizetype made = cards(pane).size();
+    EXPECT_GT(made, 2);
+    EXPECT_LT(made, 40);
+    const QPointer<QWidget> first = cards(pane).at(0);
+
+    model->setSearchQuery(u"application"_s);
+    model->setSearchQuery(u"application 00"_s);
+    settle();
+    EXPECT_EQ(textOf(pane, u"catalogTitle"_s), u"Installed Applications (100)"_s);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(cards(pane).at(0), first.data());
+
+    // The last card is made when the view reaches it.
+    model->setSearchQuery({});
+    settle();
+    auto *scroll = child<QScrollArea>(pane, u"installedAppsCatalogPaneScroll"_s);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    const QList<QWidget *> shown = cards(pane);
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](QWidget *card) {
+        return card->property("appPath").toString() == u"/Applications/Application 1999.app"_s;
+    }));
+    EXPECT_LT(shown.size(), 80);
+    shot(u"catalogue-many-end"_s);
 }

@@ -570,6 +570,12 @@ TEST_F(WizardSheet, LaunchOptionsBindTheStateAndTheProxyRowFollowsItsSwitch)
     type(child<QLineEdit>(sheet.get(), u"proxyPortField"_s), u"0x50"_s);
     type(child<QLineEdit>(sheet.get(), u"envVarsField"_s), u"A=1;"_s);
     child<QComboBox>(sheet.get(), u"strategyPicker"_s)->activated(4);
+    // The appearance picker says what a forced appearance does on Linux, and nothing for none.
+    auto *appearance = child<QComboBox>(sheet.get(), u"appearancePicker"_s);
+    EXPECT_TRUE(appearance->toolTip().isEmpty());
+    appearance->activated(2);
+    EXPECT_EQ(state().appearance(), AppearanceOverride::dark);
+    EXPECT_TRUE(appearance->toolTip().startsWith(u"Sets the dark GTK theme (GTK_THEME)"_s)) << appearance->toolTip().toStdString();
     save(u"app-step3-proxy"_s);
     child<QCheckBox>(sheet.get(), u"proxyToggle"_s)->click();
     EXPECT_FALSE(isShown(child(sheet.get(), u"proxyServerRow"_s)));
