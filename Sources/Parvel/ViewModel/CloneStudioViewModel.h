@@ -372,7 +372,8 @@ private:
     // The text in the published language.
     QString text(const QString &en, const QString &tr) const;
 
-    void setRuntimeStatuses(CloneRuntimeStatusMap statuses);
+    // Statuses that differ from the model's; `runningChanged`: a clone started or stopped.
+    void publishRuntimeStatuses(CloneRuntimeStatusMap statuses, bool runningChanged);
     void setDockPinnedCloneIDs(CloneIDSet ids);
     void setDockState(DockPinService::DockState state);
     void setStorageBreakdowns(CloneStorageBreakdownMap breakdowns);
