@@ -27,8 +27,10 @@ struct ParvelLauncherUIInterface {
 };
 
 using ParvelLauncherUIEntry = const ParvelLauncherUIInterface *(*)();
+// The whole life of a web app's or an application clone's launcher (configJson: the clone's
+// clone-config.json).
 using ParvelWebAppEntry = int (*)(int argc, char **argv, const char *configJson);
-using ParvelLauncherProxyEntry = int (*)(int argc, char **argv, const char *configJson);
+using ParvelLauncherProxyEntry = ParvelWebAppEntry;
 
 } // extern "C"
 

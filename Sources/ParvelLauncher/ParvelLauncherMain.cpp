@@ -133,26 +133,18 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     return InPlaceOutcome::fallBack;
 }
 
-int runWebApp(int argc, char **argv, const CloneLaunchConfig &config)
+// A web app's window and an application clone's proxy each run from a module of their own
+// (the web engine; the session bus and the X server), loaded only here.
+int runInModule(int argc, char **argv, const CloneLaunchConfig &config)
 {
+    const bool web = config.kind == CloneKind::webApp;
     QString error;
-    const ParvelWebAppEntry entry = LauncherModules::webApp(&error);
+    const ParvelWebAppEntry entry = web ? LauncherModules::webApp(&error) : LauncherModules::applicationProxy(&error);
     if (!entry) {
         LauncherModules::showAlert(QStringLiteral("Could Not Launch ") + config.displayName,
-                                   QStringLiteral("The web app module could not be loaded: ") + error);
-        return 1;
-    }
-    return entry(argc, argv, Json::encodeCompact(config.toJson()).constData());
-}
-
-// The proxy needs the session bus and the X server: its module is loaded only here.
-int runApplicationClone(int argc, char **argv, const CloneLaunchConfig &config)
-{
-    QString error;
-    const ParvelLauncherProxyEntry entry = LauncherModules::applicationProxy(&error);
-    if (!entry) {
-        LauncherModules::showAlert(QStringLiteral("Could Not Launch ") + config.displayName,
-                                   QStringLiteral("The launcher's proxy module could not be loaded: ") + error);
+                                   (web ? QStringLiteral("The web app module could not be loaded: ")
+                                        : QStringLiteral("The launcher's proxy module could not be loaded: ")) +
+                                       error);
         return 1;
     }
     return entry(argc, argv, Json::encodeCompact(config.toJson()).constData());
@@ -182,9 +174,7 @@ int main(int argc, char **argv)
         LauncherModules::showAlert(QString::fromLatin1(kMissingTitle), QString::fromLatin1(kMissingMessage));
         return 1;
     }
-    if (config->kind == CloneKind::webApp)
-        return runWebApp(argc, argv, *config);
-    return runApplicationClone(argc, argv, *config);
+    return runInModule(argc, argv, *config);
 }
 
 } // namespace ParvelLauncherMain
