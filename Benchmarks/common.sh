@@ -110,8 +110,11 @@ verdict() { # value operator target
 
 # One row of the table Benchmarks/run prints (appended to $PARVEL_BENCH_ROWS when set):
 # benchmark, result (median), baseline, ratio to the baseline, target, verdict. "—" marks none.
+# The machine's load (one-minute average) as the row is written goes beside it: on a shared
+# machine a verdict means little without it.
 table_row() {
-  [ -n "${PARVEL_BENCH_ROWS:-}" ] && printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$PARVEL_BENCH_ROWS"
+  [ -n "${PARVEL_BENCH_ROWS:-}" ] &&
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" "$(cut -d' ' -f1 /proc/loadavg)" >>"$PARVEL_BENCH_ROWS"
   return 0
 }
 

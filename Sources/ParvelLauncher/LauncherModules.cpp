@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace LauncherModules {
 
 QStringList searchFolders()
@@ -48,6 +50,30 @@ ParvelWebAppEntry webApp(QString *error)
 {
     return reinterpret_cast<ParvelWebAppEntry>(
         Platform::loadModuleEntry(searchFolders(), webAppModuleFile, webAppEntryName, error));
+}
+
+ParvelLauncherProxyEntry applicationProxy(QString *error)
+{
+    return reinterpret_cast<ParvelLauncherProxyEntry>(
+        Platform::loadModuleEntry(searchFolders(), proxyModuleFile, proxyEntryName, error));
+}
+
+void logLine(const QString &text)
+{
+    std::fprintf(stderr, "parvel-launcher: %s\n", text.toLocal8Bit().constData());
+}
+
+void showAlert(const QString &title, const QString &message)
+{
+    QString error;
+    const ParvelLauncherUIInterface *loaded = windowSystemAvailable() ? ui(&error) : nullptr;
+    if (loaded) {
+        loaded->showAlert(title.toUtf8().constData(), message.toUtf8().constData());
+        return;
+    }
+    logLine(title + QStringLiteral(": ") + message);
+    if (!error.isEmpty())
+        logLine(QStringLiteral("No alert can be shown: ") + error);
 }
 
 } // namespace LauncherModules

@@ -6,10 +6,10 @@
 #include <QStringList>
 
 // The parts of the launcher that need a window system live in modules that are loaded only
-// when a clone needs them, so an in-place start and an application clone without a tray
-// icon never map the widget or web libraries: the UI module (widgets: the application
-// object, alerts, the tray tile) and the web-app module (the web engine window). Each
-// exports one C entry point.
+// when a clone needs them, so an in-place start maps neither the widget, web, bus nor X11
+// libraries: the UI module (widgets: the application object, alerts, the tray tile), the
+// web-app module (the web engine window) and the proxy module (an application clone's
+// launcher that stays: the session bus and the X server). Each exports one C entry point.
 extern "C" {
 
 struct ParvelLauncherUIInterface {
@@ -27,7 +27,10 @@ struct ParvelLauncherUIInterface {
 };
 
 using ParvelLauncherUIEntry = const ParvelLauncherUIInterface *(*)();
+// The whole life of a web app's or an application clone's launcher (configJson: the clone's
+// clone-config.json).
 using ParvelWebAppEntry = int (*)(int argc, char **argv, const char *configJson);
+using ParvelLauncherProxyEntry = ParvelWebAppEntry;
 
 } // extern "C"
 
@@ -38,6 +41,8 @@ inline constexpr const char *uiModuleFile = LauncherModuleFiles::userInterface;
 inline constexpr const char *uiEntryName = "parvel_launcher_ui_interface";
 inline constexpr const char *webAppModuleFile = LauncherModuleFiles::webApp;
 inline constexpr const char *webAppEntryName = "parvel_webapp_main";
+inline constexpr const char *proxyModuleFile = LauncherModuleFiles::applicationProxy;
+inline constexpr const char *proxyEntryName = "parvel_launcher_proxy_main";
 
 // Where modules are looked for, in order: beside the running executable (links resolved),
 // the folder the build put the programs in, and the studio bundle's helper folder.
@@ -50,5 +55,12 @@ bool windowSystemAvailable();
 // Loaded once; nothing (with the reason in `error`) when no module can be loaded.
 const ParvelLauncherUIInterface *ui(QString *error = nullptr);
 ParvelWebAppEntry webApp(QString *error = nullptr);
+ParvelLauncherProxyEntry applicationProxy(QString *error = nullptr);
+
+// One line on standard error, named as the launcher's.
+void logLine(const QString &text);
+// Shows the alert through the UI module where a window system exists; standard error
+// carries it in any case.
+void showAlert(const QString &title, const QString &message);
 
 } // namespace LauncherModules

@@ -6,7 +6,6 @@
 #include "ParvelCore/Runtime/LaunchPlan.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
-#include "ParvelLauncher/LauncherAppDelegate.h"
 #include "ParvelLauncher/LauncherArguments.h"
 #include "ParvelLauncher/LauncherConfig.h"
 #include "ParvelLauncher/LauncherModules.h"
@@ -14,7 +13,6 @@
 #include "Platform/Files/FileError.h"
 #include "Platform/Formats/Json.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -33,26 +31,6 @@ namespace {
 const char kMissingTitle[] = "Parvel Shortcut Configuration Missing";
 const char kMissingMessage[] = "Could not read Contents/Resources/clone-config.json inside this shortcut app. "
                                "Please rebuild this shortcut in Parvel.";
-
-void log(const QString &text)
-{
-    std::fprintf(stderr, "parvel-launcher: %s\n", text.toLocal8Bit().constData());
-}
-
-// Shows the alert through the UI module where a window system exists; standard error
-// carries it in any case.
-void alert(const QString &title, const QString &message)
-{
-    QString error;
-    const ParvelLauncherUIInterface *ui = LauncherModules::windowSystemAvailable() ? LauncherModules::ui(&error) : nullptr;
-    if (ui) {
-        ui->showAlert(title.toUtf8().constData(), message.toUtf8().constData());
-        return;
-    }
-    log(title + QStringLiteral(": ") + message);
-    if (!error.isEmpty())
-        log(QStringLiteral("No alert can be shown: ") + error);
-}
 
 QStringList argumentList(int argc, char **argv)
 {
@@ -151,50 +129,22 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
         vector.push_back(argument.data());
     vector.push_back(nullptr);
     ::execv(storage.front().constData(), vector.data());
-    log(QStringLiteral("%1 could not be started: %2").arg(executable, QString::fromLocal8Bit(std::strerror(errno))));
+    LauncherModules::logLine(QStringLiteral("%1 could not be started: %2").arg(executable, QString::fromLocal8Bit(std::strerror(errno))));
     return InPlaceOutcome::fallBack;
 }
 
-int runApplicationClone(int &argc, char **argv, const CloneLaunchConfig &config, const QStringList &openedItems)
+// A web app's window and an application clone's proxy each run from a module of their own
+// (the web engine; the session bus and the X server), loaded only here.
+int runInModule(int argc, char **argv, const CloneLaunchConfig &config)
 {
-    // Widgets are loaded only for the tray tile; everything else runs on a core application.
-    const ParvelLauncherUIInterface *ui = nullptr;
-    if (config.keepDockProxy && config.dockEffects.isEnabled && LauncherModules::windowSystemAvailable())
-        ui = LauncherModules::ui();
-    if (ui)
-        ui->createApplication(&argc, argv);
-    else
-        new QCoreApplication(argc, argv);
-
-    std::optional<std::pair<QString, QString>> alertToShow;
-    int status = 0;
-    {
-        LauncherAppDelegate delegate(config, ui);
-        if (!delegate.claimInstance(openedItems)) {
-            delete QCoreApplication::instance();
-            return 0;
-        }
-        delegate.start(openedItems);
-        status = QCoreApplication::exec();
-        alertToShow = delegate.pendingAlert();
-    }
-    if (alertToShow) {
-        // The alert needs a widget application; a core one goes first.
-        if (!ui)
-            delete QCoreApplication::instance();
-        alert(alertToShow->first, alertToShow->second);
-    }
-    delete QCoreApplication::instance();
-    return status;
-}
-
-int runWebApp(int argc, char **argv, const CloneLaunchConfig &config)
-{
+    const bool web = config.kind == CloneKind::webApp;
     QString error;
-    const ParvelWebAppEntry entry = LauncherModules::webApp(&error);
+    const ParvelWebAppEntry entry = web ? LauncherModules::webApp(&error) : LauncherModules::applicationProxy(&error);
     if (!entry) {
-        alert(QStringLiteral("Could Not Launch ") + config.displayName,
-              QStringLiteral("The web app module could not be loaded: ") + error);
+        LauncherModules::showAlert(QStringLiteral("Could Not Launch ") + config.displayName,
+                                   (web ? QStringLiteral("The web app module could not be loaded: ")
+                                        : QStringLiteral("The launcher's proxy module could not be loaded: ")) +
+                                       error);
         return 1;
     }
     return entry(argc, argv, Json::encodeCompact(config.toJson()).constData());
@@ -212,7 +162,7 @@ int main(int argc, char **argv)
         QString refusal;
         if (bundled->kind == CloneKind::appInstance && !executableName.isEmpty() &&
             execInPlaceAndNeverReturn(*bundled, executableName, argc, argv, &refusal) == InPlaceOutcome::refused) {
-            alert(QStringLiteral("Could Not Launch ") + bundled->displayName, refusal);
+            LauncherModules::showAlert(QStringLiteral("Could Not Launch ") + bundled->displayName, refusal);
             return 1;
         }
     }
@@ -220,13 +170,11 @@ int main(int argc, char **argv)
     QString reason;
     const std::optional<CloneLaunchConfig> config = loadConfig(arguments, &reason);
     if (!config) {
-        log(reason);
-        alert(QString::fromLatin1(kMissingTitle), QString::fromLatin1(kMissingMessage));
+        LauncherModules::logLine(reason);
+        LauncherModules::showAlert(QString::fromLatin1(kMissingTitle), QString::fromLatin1(kMissingMessage));
         return 1;
     }
-    if (config->kind == CloneKind::webApp)
-        return runWebApp(argc, argv, *config);
-    return runApplicationClone(argc, argv, *config, arguments.openedItems);
+    return runInModule(argc, argv, *config);
 }
 
 } // namespace ParvelLauncherMain

@@ -1,6 +1,7 @@
 #include "CliTesting.h"
 
 #include "ParvelCore/Builder/DockPinService.h"
+#include "ParvelCore/Model/LauncherModuleFiles.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Model/WorkInProgress.h"
@@ -190,8 +191,10 @@ TEST_F(CreateCommand, InPlaceOrLauncherOnlyAndARelativeApplicationPath)
 
     result = create({app, u"--auto-restart"_s, u"--json"_s, u"--output"_s, output, u"--no-dock"_s});
     const CloneInstance launcherOnly = createdIn(result).value(0);
+    // The launcher alone, with those of its modules that lie beside it (the session's, which
+    // the tool uses too).
     EXPECT_EQ(QDir(launcherOnly.shortcutBundlePath + u"/Contents/MacOS"_s).entryList(QDir::Files),
-              QStringList{u"ParvelLauncher"_s});
+              (QStringList{QLatin1String(LauncherModuleFiles::session), u"ParvelLauncher"_s}));
 }
 
 TEST_F(CreateCommand, WebApps)

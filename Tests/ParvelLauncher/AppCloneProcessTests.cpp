@@ -1,9 +1,11 @@
 #include "LauncherTesting.h"
 
 #include "ParvelCore/Model/CloneRuntimeRecord.h"
+#include "ParvelCore/Model/LauncherModuleFiles.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "Platform/Formats/Json.h"
+#include "Platform/Messaging/DistributedNotifications.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/Processes/RunningApplications.h"
 #include "Platform/Formats/PropertyList.h"
@@ -329,6 +331,9 @@ QString makeInPlaceBundle(const TempHome &home, const AppClone &clone, CloneLaun
     const QString macOS = bundle + QStringLiteral("/Contents/MacOS");
     QDir().mkpath(macOS);
     EXPECT_TRUE(QFile::copy(launcherPath(), macOS + QStringLiteral("/ParvelLauncher")));
+    // As the builder installs it: the session module beside it announces the record.
+    const QString session = QLatin1String(LauncherModuleFiles::session);
+    EXPECT_TRUE(QFile::copy(QFileInfo(launcherPath()).absolutePath() + u'/' + session, macOS + u'/' + session));
     EXPECT_TRUE(QFile::copy(clone.app + QStringLiteral("/Contents/MacOS/Notes"), macOS + QStringLiteral("/Notes")));
     for (const QString &program : {QStringLiteral("/ParvelLauncher"), QStringLiteral("/Notes")})
         QFile::setPermissions(macOS + program, QFile::permissions(macOS + program) | QFileDevice::ExeOwner);
@@ -350,10 +355,17 @@ TEST(InPlaceLauncher, BecomesTheApplicationWithTheClonesIsolation)
     const QString launcher = makeInPlaceBundle(home, clone, clone.config);
     BackgroundProcess process(launcher, {QStringLiteral("-psn_0_4711"), QStringLiteral("extra")},
                               {{QString::fromLatin1(FixtureApps::recordFolderVariable), clone.records}});
+    QStringList announced;
+    QObject observer;
+    Platform::DistributedNotificationCenter::instance().observe(
+        QLatin1String(ParvelPaths::distributedRuntimeChangedNotification), &observer,
+        [&announced](const QString &object) { announced.append(object); });
     ASSERT_TRUE(process.start());
     const QList<FixtureApps::Launch> launches = clone.waitForLaunches(1);
     ASSERT_EQ(launches.size(), 1) << process.standardError().toStdString();
     EXPECT_EQ(launches[0].pid, process.pid());
+    // The session module, loaded for the post alone, announced the record before the exec.
+    EXPECT_TRUE(waitUntil([&] { return announced.contains(Json::formatUuid(clone.config.cloneID)); }));
     EXPECT_EQ(QFileInfo(launches[0].executable).fileName(), QStringLiteral("Notes"));
     EXPECT_EQ(launches[0].arguments, (QStringList{QStringLiteral("--from-plan"), QStringLiteral("extra")}));
     expectIsolated(launches[0], clone.config);
@@ -363,6 +375,7 @@ TEST(InPlaceLauncher, BecomesTheApplicationWithTheClonesIsolation)
     EXPECT_EQ(record->childPID, qint32(process.pid()));
     process.signal(SIGTERM);
     EXPECT_TRUE(process.waitForExit());
+    EXPECT_EQ(process.standardError(), QString());
 }
 
 TEST(InPlaceLauncher, WithoutItsSourceApplicationItRefusesToRunUnisolated)

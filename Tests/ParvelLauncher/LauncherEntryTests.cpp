@@ -1,9 +1,12 @@
 #include "LauncherTesting.h"
 
+#include "ParvelCore/Model/LauncherModuleFiles.h"
 #include "Support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -59,4 +62,22 @@ TEST(LauncherEntry, WithoutAConfigurationItSaysSoAndEnds)
         EXPECT_TRUE(error.contains(QStringLiteral("Parvel Shortcut Configuration Missing"))) << error.toStdString();
     }
     EXPECT_FALSE(QDir(runtime).exists());
+}
+
+// Every start of an in-place clone pays for what the launcher maps: Qt Core and the system's
+// own libraries; the bus, the window system, widgets and the network come with modules that
+// lie beside it.
+TEST(ProgramLibraries, TheLauncherStartsWithoutWidgetsTheNetworkTheBusOrTheWindowSystem)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {launcherPath()});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    ASSERT_EQ(ldd.exitCode(), 0);
+    const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    EXPECT_TRUE(libraries.contains(QStringLiteral("libQt6Core.so"))) << libraries.toStdString();
+    for (const char *unwanted : {"libQt6Gui", "libQt6Widgets", "libQt6Network", "libQt6DBus", "libQt6Concurrent",
+                                 "libdbus-1", "libgio-2.0", "libxcb", "libX11", "libsecret", "libzip", "libtesseract"})
+        EXPECT_FALSE(libraries.contains(QLatin1String(unwanted))) << unwanted << " in\n" << libraries.toStdString();
+    for (const char *module : LauncherModuleFiles::all)
+        EXPECT_TRUE(QFileInfo(QFileInfo(launcherPath()).absolutePath() + u'/' + QLatin1String(module)).isFile()) << module;
 }

@@ -146,23 +146,14 @@ void CloneStudioViewModel::setSelectedCloneID(const QUuid &id)
         emit selectedCloneIDChanged();
 }
 
-void CloneStudioViewModel::setRuntimeStatuses(CloneRuntimeStatusMap statuses)
+void CloneStudioViewModel::publishRuntimeStatuses(CloneRuntimeStatusMap statuses, bool runningChanged)
 {
+    m_runtimeStatuses = std::move(statuses);
     // The list depends on the statuses only through which clones run (section and order); new
     // figures of the same running clones keep it.
-    const auto runningIn = [](const CloneRuntimeStatusMap &map) {
-        QSet<QUuid> running;
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            if (it->isRunning)
-                running.insert(it.key());
-        return running;
-    };
-    const bool runningChanged = runningIn(m_runtimeStatuses) != runningIn(statuses);
-    if (assign(m_runtimeStatuses, std::move(statuses))) {
-        if (runningChanged)
-            m_filteredClones.reset();
-        emit runtimeStatusesChanged();
-    }
+    if (runningChanged)
+        m_filteredClones.reset();
+    emit runtimeStatusesChanged();
 }
 
 void CloneStudioViewModel::setDockPinnedCloneIDs(CloneIDSet ids)

@@ -377,7 +377,8 @@ private:
     // What an imported clone runs, one line each: source application, program, arguments, environment.
     QStringList importedLaunchLines(const CloneArchiveService::LaunchSummary &launch) const;
 
-    void setRuntimeStatuses(CloneRuntimeStatusMap statuses);
+    // Statuses that differ from the model's; `runningChanged`: a clone started or stopped.
+    void publishRuntimeStatuses(CloneRuntimeStatusMap statuses, bool runningChanged);
     void setDockPinnedCloneIDs(CloneIDSet ids);
     void setDockState(DockPinService::DockState state);
     void setStorageBreakdowns(CloneStorageBreakdownMap breakdowns);

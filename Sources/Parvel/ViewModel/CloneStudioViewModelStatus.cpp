@@ -44,6 +44,22 @@ QString previewKey(const CloneInstance &clone)
         .join(u'_');
 }
 
+// A refresh's statuses, and how they differ from those the model had when it started.
+struct StatusRefresh {
+    CloneRuntimeStatusMap statuses;
+    bool changed = false;
+    bool runningChanged = false;
+};
+
+QSet<QUuid> runningCloneIDs(const CloneRuntimeStatusMap &statuses)
+{
+    QSet<QUuid> running;
+    for (auto it = statuses.cbegin(); it != statuses.cend(); ++it)
+        if (it->isRunning)
+            running.insert(it.key());
+    return running;
+}
+
 QImage themeApplicationIcon()
 {
     return QIcon::fromTheme(u"application-x-executable"_s).pixmap(QSize(previewPixelSize, previewPixelSize)).toImage();
@@ -54,18 +70,34 @@ QImage themeApplicationIcon()
 StudioTask CloneStudioViewModel::refreshRuntimeStatuses()
 {
     const quint64 generation = ++m_statusRefreshesStarted;
+    const quint64 publishedBefore = m_statusRefreshPublished;
     const QList<CloneInstance> clones = m_clones;
     const auto engine = m_services.engine;
-    const auto work =
-        runOnWorker([engine, clones, root = m_runtimeRoot] { return engine->runtimeStatuses(clones, root); }, m_language);
-    const EngineResult<QList<CloneRuntimeStatus>> result = co_await work;
+    // With thousands of clones even building and comparing the statuses stalls the window:
+    // that is done on the worker, against the statuses the model has now.
+    const auto work = runOnWorker(
+        [engine, clones, root = m_runtimeRoot, before = m_runtimeStatuses] {
+            const QList<CloneRuntimeStatus> found = engine->runtimeStatuses(clones, root);
+            StatusRefresh refresh;
+            for (qsizetype i = 0; i < clones.size() && i < found.size(); ++i)
+                refresh.statuses.insert(clones.at(i).id, found.at(i));
+            refresh.changed = refresh.statuses != before;
+            refresh.runningChanged = refresh.changed && runningCloneIDs(refresh.statuses) != runningCloneIDs(before);
+            return refresh;
+        },
+        m_language);
+    EngineResult<StatusRefresh> result = co_await work;
     // A refresh that started later and has published already saw a newer world.
     if (result.succeeded() && generation > m_statusRefreshPublished) {
+        StatusRefresh &refresh = *result.value;
+        // Compared against what another refresh replaced meanwhile: compared again here.
+        if (m_statusRefreshPublished != publishedBefore) {
+            refresh.changed = refresh.statuses != m_runtimeStatuses;
+            refresh.runningChanged = runningCloneIDs(refresh.statuses) != runningCloneIDs(m_runtimeStatuses);
+        }
         m_statusRefreshPublished = generation;
-        CloneRuntimeStatusMap statuses;
-        for (qsizetype i = 0; i < clones.size() && i < result.value->size(); ++i)
-            statuses.insert(clones.at(i).id, result.value->at(i));
-        setRuntimeStatuses(std::move(statuses));
+        if (refresh.changed)
+            publishRuntimeStatuses(std::move(refresh.statuses), refresh.runningChanged);
     }
     updateTelemetryTicker();
 }

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <mutex>
 
@@ -90,22 +91,28 @@ QImage rasterize(const QImage &picture, int size)
         .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage sourcePicture(CloneKind kind, const std::optional<QString> &sourceAppPath, const QString &displayName,
-                     const std::optional<QString> &webURL, const IconStyleConfig &style, const QColor &accent, int d)
+// The pictures the icon may show, in the order they are tried: the user's, then the
+// application's own. Decoded pictures come from the cache, so a picture that did not change
+// keeps its QImage::cacheKey().
+QList<QImage> candidatePictures(CloneKind kind, const std::optional<QString> &sourceAppPath, const IconStyleConfig &style)
 {
-    if (style.customIconImagePath && !style.customIconImagePath->isEmpty()) {
-        if (const auto picture = loadPicture(*style.customIconImagePath)) {
-            const QImage square = rasterize(*picture, d);
-            if (!square.isNull())
-                return square;
-        }
-    }
-    if (kind == CloneKind::appInstance && sourceAppPath && !sourceAppPath->isEmpty()) {
-        if (const auto icon = applicationIcon(*sourceAppPath)) {
-            const QImage square = rasterize(*icon, d);
-            if (!square.isNull())
-                return square;
-        }
+    QList<QImage> pictures;
+    if (style.customIconImagePath && !style.customIconImagePath->isEmpty())
+        if (const auto picture = loadPicture(*style.customIconImagePath))
+            pictures.append(*picture);
+    if (kind == CloneKind::appInstance && sourceAppPath && !sourceAppPath->isEmpty())
+        if (const auto icon = applicationIcon(*sourceAppPath))
+            pictures.append(*icon);
+    return pictures;
+}
+
+QImage sourcePicture(const QList<QImage> &pictures, const QString &displayName, const std::optional<QString> &webURL,
+                     const QColor &accent, int d)
+{
+    for (const QImage &picture : pictures) {
+        const QImage square = rasterize(picture, d);
+        if (!square.isNull())
+            return square;
     }
     return CloneIconLabels::renderWebAppMonogramIcon(displayName, webURL, accent, d);
 }
@@ -179,9 +186,8 @@ void drawLabel(QPainter &painter, const IconStyleConfig &style, const QColor &ac
     }
 }
 
-QImage render(CloneKind kind, const std::optional<QString> &sourceAppPath, const QString &displayName,
-              const std::optional<QString> &webURL, const IconStyleConfig &style, const DockEffectSettings &effect,
-              double phase, int pixelSize)
+QImage render(const QList<QImage> &pictures, const QString &displayName, const std::optional<QString> &webURL,
+              const IconStyleConfig &style, const DockEffectSettings &effect, double phase, int pixelSize)
 {
     const int d = std::max(pixelSize, 32);
     QImage canvas(d, d, QImage::Format_ARGB32_Premultiplied);
@@ -193,9 +199,8 @@ QImage render(CloneKind kind, const std::optional<QString> &sourceAppPath, const
     canvas.fill(Qt::transparent);
     const QColor accent = parseHexColor(style.badgeColorHex);
     const FrameMotion m = motion(effect, phase, d);
-    const QImage picture = CloneIconFilters::apply(
-        sourcePicture(kind, sourceAppPath, displayName, webURL, style, accent, d), style, accent,
-        effect.desaturatePercent, m.extraHue);
+    const QImage picture = CloneIconFilters::apply(sourcePicture(pictures, displayName, webURL, accent, d), style,
+                                                   accent, effect.desaturatePercent, m.extraHue);
 
     QTransform transform;
     transform.translate(d / 2.0, d / 2.0 - m.lift);
@@ -242,6 +247,38 @@ QImage render(CloneKind kind, const std::optional<QString> &sourceAppPath, const
     return canvas;
 }
 
+// Everything an icon file is drawn from. The pictures by their cache keys: a picture file
+// that changed is decoded again and gets a new one.
+struct IconFileRequest {
+    QList<qint64> pictures;
+    QString displayName;
+    std::optional<QString> webURL;
+    IconStyleConfig style;
+    DockEffectSettings effect;
+
+    bool operator==(const IconFileRequest &) const = default;
+};
+
+// Copies made together share a style more often than not: the PNGs of the last icon files
+// written are kept, and one drawn from the same things again is only written.
+std::optional<QMap<int, QByteArray>> recentIconFile(const IconFileRequest &request,
+                                                   const std::optional<QMap<int, QByteArray>> &made = std::nullopt)
+{
+    static std::mutex lock;
+    static QList<std::pair<IconFileRequest, QMap<int, QByteArray>>> recent;
+    const std::lock_guard guard(lock);
+    if (made) {
+        recent.prepend({request, *made});
+        while (recent.size() > 2)
+            recent.removeLast();
+        return made;
+    }
+    for (const auto &[key, pngs] : std::as_const(recent))
+        if (key == request)
+            return pngs;
+    return std::nullopt;
+}
+
 QByteArray encodePNG(const QImage &image)
 {
     QByteArray bytes;
@@ -253,6 +290,33 @@ QByteArray encodePNG(const QImage &image)
     if (!writer.write(image))
         return {};
     return bytes;
+}
+
+// Every size of the icon file from the one large render, each a halving of the next larger
+// (a box filter, as one scaling from the render would be, at a fraction of its cost), all
+// encoded at the same time.
+QMap<int, QByteArray> encodeIconSizes(const QImage &full)
+{
+    QList<int> sizes;
+    for (const Platform::Icns::IconsetSlot &slot : Platform::Icns::iconsetSlots())
+        if (!sizes.contains(slot.pixels))
+            sizes.append(slot.pixels);
+    std::sort(sizes.begin(), sizes.end(), std::greater<>());
+    QList<QImage> images;
+    QImage larger = full;
+    for (const int size : std::as_const(sizes)) {
+        if (larger.width() != size)
+            larger = larger.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        images.append(larger);
+    }
+    const QList<QByteArray> encoded = QtConcurrent::blockingMapped(images, encodePNG);
+    QMap<int, QByteArray> pngBySize;
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        if (encoded.at(i).isEmpty())
+            throw ParvelError::iconGenerationFailed(QStringLiteral("Failed to encode PNG icon frame."));
+        pngBySize.insert(sizes.at(i), encoded.at(i));
+    }
+    return pngBySize;
 }
 
 } // namespace
@@ -279,7 +343,8 @@ QImage composePreviewImage(CloneKind kind, const std::optional<QString> &sourceA
                            const std::optional<QString> &webURL, const IconStyleConfig &style,
                            const DockEffectSettings &effect, double animationPhase, int pixelSize)
 {
-    QImage image = render(kind, sourceAppPath, displayName, webURL, style, effect, animationPhase, pixelSize);
+    QImage image = render(candidatePictures(kind, sourceAppPath, style), displayName, webURL, style, effect,
+                          animationPhase, pixelSize);
     if (pixelSize > 0)
         image.setDevicePixelRatio(double(image.width()) / pixelSize);
     return image;
@@ -290,31 +355,22 @@ void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, cons
                const DockEffectSettings &staticEffect, const QString &icnsPath,
                const std::optional<QString> &previewPNGPath)
 {
-    const QImage full = render(kind, sourceAppPath, displayName, webURL, style, staticEffect, 0, largestIcon);
-    // Every size derives from the one large render; each distinct size is encoded once, all
-    // of them at the same time.
-    QList<int> sizes;
-    for (const Platform::Icns::IconsetSlot &slot : Platform::Icns::iconsetSlots())
-        if (!sizes.contains(slot.pixels))
-            sizes.append(slot.pixels);
-    const QList<QByteArray> encoded = QtConcurrent::blockingMapped(sizes, [&full](int size) {
-        return encodePNG(size == full.width() ? full
-                                              : full.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    });
-    QMap<int, QByteArray> pngBySize;
-    for (qsizetype i = 0; i < sizes.size(); ++i) {
-        if (encoded.at(i).isEmpty())
-            throw ParvelError::iconGenerationFailed(QStringLiteral("Failed to encode PNG icon frame."));
-        pngBySize.insert(sizes.at(i), encoded.at(i));
-    }
-
+    const QList<QImage> pictures = candidatePictures(kind, sourceAppPath, style);
+    IconFileRequest request{{}, pictures.isEmpty() ? displayName : QString(), pictures.isEmpty() ? webURL : std::nullopt,
+                            style, staticEffect};
+    for (const QImage &picture : pictures)
+        request.pictures.append(picture.cacheKey());
+    std::optional<QMap<int, QByteArray>> pngBySize = recentIconFile(request);
+    if (!pngBySize)
+        pngBySize = recentIconFile(request, encodeIconSizes(render(pictures, displayName, webURL, style, staticEffect, 0,
+                                                                   largestIcon)));
     QList<Platform::Icns::Entry> entries;
     for (const Platform::Icns::IconsetSlot &slot : Platform::Icns::iconsetSlots())
-        entries.append({QByteArray(slot.type), pngBySize.value(slot.pixels)});
+        entries.append({QByteArray(slot.type), pngBySize->value(slot.pixels)});
     if (previewPNGPath) {
         // The thumbnails live in the store's folder, which is made for the user alone.
         Platform::createFolders(QFileInfo(*previewPNGPath).absolutePath(), Platform::Access::ownerOnly);
-        Platform::writeFileAtomically(*previewPNGPath, pngBySize.value(previewSize));
+        Platform::writeFileAtomically(*previewPNGPath, pngBySize->value(previewSize));
     }
     Platform::createFolders(QFileInfo(icnsPath).absolutePath());
     Platform::writeFileAtomically(icnsPath, Platform::Icns::encode(entries));

@@ -2,6 +2,7 @@
 
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/LaunchPlan.h"
+#include "Platform/Files/FileTree.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
@@ -12,7 +13,6 @@
 #include "Platform/System/WarnOnce.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -122,12 +122,12 @@ public:
     }
 
     // For many clones at once: one look at the folder instead of a failed open for each clone
-    // without a record.
+    // without a record. The folder holds launch logs too: only the records' names are decoded.
     void listRecords()
     {
         if (!m_recordsUsable)
             return;
-        const QStringList names = QDir(m_runtimeRoot).entryList({u"*.json"_s}, QDir::Files, QDir::NoSort);
+        const QStringList names = Platform::FileTree::namesEndingWith(m_runtimeRoot, ".json");
         // Kept as identifiers: a long list then asks a set, not a path built for every clone.
         m_recordIDs.emplace();
         for (const QString &name : names)

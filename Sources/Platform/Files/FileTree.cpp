@@ -440,6 +440,19 @@ QSet<QByteArray> encodedNames(const QSet<QString> &names)
 
 } // namespace
 
+QStringList namesEndingWith(const QString &folder, QByteArrayView suffix)
+{
+    const FileDescriptor opened = openNamed(folder);
+    std::vector<Entry> entries;
+    if (!opened.isValid() || !listEntries(opened.get(), entries))
+        return {};
+    QStringList names;
+    for (const Entry &entry : entries)
+        if (entry.name.endsWith(suffix))
+            names.append(QFile::decodeName(entry.name));
+    return names;
+}
+
 Stats measure(const QString &root, const QString &relative)
 {
     Stats stats;

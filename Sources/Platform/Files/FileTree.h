@@ -2,8 +2,10 @@
 
 #include "Platform/Files/Files.h"
 
+#include <QByteArrayView>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -92,6 +94,11 @@ void move(const QString &source, const QString &destination);
 // so it is written once; across file systems each entry is copied, then removed. Throws
 // FileError at the first entry that cannot be moved; what moved before stays moved.
 void moveInto(const QString &source, const QString &destination, const QSet<QString> &excludedNames = {});
+
+// The names of the entries directly in the folder that end in `suffix`, compared in the file
+// system's own bytes, so a folder of many other entries costs little more than its listing.
+// Nothing when the folder cannot be listed.
+QStringList namesEndingWith(const QString &folder, QByteArrayView suffix);
 
 // One entry met by walk(), its names in the file system's own bytes.
 struct WalkEntry {

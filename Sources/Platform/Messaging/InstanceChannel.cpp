@@ -31,18 +31,6 @@ InstanceChannel::~InstanceChannel()
     bus.unregisterService(m_claimed);
 }
 
-QString InstanceChannel::serviceName(const QString &prefix, const QString &key)
-{
-    QString safe;
-    for (const QChar c : key) {
-        const char16_t u = c.unicode();
-        const bool plain = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
-        safe += plain ? c : QChar(u'_');
-    }
-    // Elements of a bus name must not begin with a digit.
-    return prefix + QLatin1Char('.') + QLatin1Char('i') + safe;
-}
-
 bool InstanceChannel::claim(const QString &serviceName)
 {
     if (!busAvailable())

@@ -18,7 +18,19 @@ public:
     ~InstanceChannel() override;
 
     // A bus name made only of letters, digits and underscores after `prefix`, from any text.
-    static QString serviceName(const QString &prefix, const QString &key);
+    // Inline: a program that only names its instance (the launcher's in-place start) links
+    // nothing of the bus.
+    static QString serviceName(const QString &prefix, const QString &key)
+    {
+        QString safe;
+        for (const QChar c : key) {
+            const char16_t u = c.unicode();
+            const bool plain = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+            safe += plain ? c : QChar(u'_');
+        }
+        // Elements of a bus name must not begin with a digit.
+        return prefix + QLatin1Char('.') + QLatin1Char('i') + safe;
+    }
 
     // Whether there is a session bus to claim names on.
     static bool isAvailable();

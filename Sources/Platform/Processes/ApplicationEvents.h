@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -31,14 +32,27 @@ class PolledApplicationEvents final : public ApplicationEvents {
 public:
     explicit PolledApplicationEvents(std::chrono::milliseconds interval = std::chrono::seconds(2), QObject *parent = nullptr);
 
-    // Takes the first look, which only remembers, then looks on every interval.
+    // Takes the first look, which only remembers, then looks on every interval. Those looks
+    // read the processes on a worker thread: the owner's thread only hears what changed.
     void start() override;
-    // One look now.
+    // One look now, on the calling thread.
     void look();
 
+    // What one look found against the look before.
+    struct Changes {
+        QSet<qint32> running;
+        QList<qint32> launched;
+        QList<qint32> terminated;
+    };
+
 private:
+    void lookInBackground();
+    void apply(Changes changes);
+
     QTimer m_timer;
     bool m_started = false;
+    bool m_looking = false;
+    quint64 m_looks = 0;
     // The processes that ran an application at the last look, none before the first.
     std::optional<QSet<qint32>> m_running;
 };

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,11 +65,30 @@ double secondsSince(const timespec &start)
     return double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9;
 }
 
+// Whether a run that ended so went wrong: anything but a clean exit or an end asked for.
+bool endedInError(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status) != 0;
+    const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return signal != SIGTERM && signal != SIGINT && signal != SIGHUP;
+}
+
+// Removes the log unless another start has put a file of its own in its place meanwhile.
+void removeOwnLog(int log, const char *logPath)
+{
+    struct stat own {};
+    struct stat named {};
+    if (::fstat(log, &own) == 0 && ::lstat(logPath, &named) == 0 && own.st_dev == named.st_dev && own.st_ino == named.st_ino)
+        ::unlink(logPath);
+}
+
 // Runs in a forked process, only async-signal-safe calls: copies the start of what comes
 // through the pipe into the log and reads the rest into nothing, until every writer is gone.
 // Deaf to the terminal's signals, so that a program's writes to its standard error never
-// fail because the reader went away.
-[[noreturn]] void keepStandardError(int pipeRead, const char *logPath)
+// fail because the reader went away. The application is its child: once it has ended and
+// every writer is gone, the log goes unless the run ended in an error and left words in it.
+[[noreturn]] void keepStandardError(int pipeRead, const char *logPath, pid_t application)
 {
     const int null = ::open("/dev/null", O_RDWR);
     for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
@@ -76,73 +97,102 @@ double secondsSince(const timespec &start)
     ::close_range(4, ~0U, 0);
     for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE})
         ::signal(signal, SIG_IGN);
-    int log = ::open(logPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int log = ::open(logPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool writing = log >= 0;
     timespec start{};
     ::clock_gettime(CLOCK_MONOTONIC, &start);
     qint64 kept = 0;
+    int status = 0;
+    // Reaped as soon as it ends, so that it never lingers as a process that looks alive.
+    bool reaped = application <= 0;
     char buffer[4096];
     for (;;) {
+        pollfd readable{3, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, reaped ? -1 : 200);
+        if (!reaped && ::waitpid(application, &status, WNOHANG) == application)
+            reaped = true;
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0)
+            continue;
         const ssize_t n = ::read(3, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        if (log >= 0 && kept < ApplicationLauncher::standardErrorLogLimit &&
+        if (writing && kept < ApplicationLauncher::standardErrorLogLimit &&
             secondsSince(start) < ApplicationLauncher::standardErrorLogSeconds) {
             const ssize_t length = ssize_t(std::min<qint64>(n, ApplicationLauncher::standardErrorLogLimit - kept));
-            kept += length;
-            if (::write(log, buffer, size_t(length)) != length) {
-                ::close(log);
-                log = -1;
-            }
-        } else if (log >= 0) {
-            ::close(log);
-            log = -1;
+            if (::write(log, buffer, size_t(length)) == length)
+                kept += length;
+            else
+                writing = false;
+        } else {
+            writing = false;
         }
     }
+    while (!reaped && ::waitpid(application, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (log >= 0 && (kept == 0 || !endedInError(status)))
+        removeOwnLog(log, logPath);
     ::_exit(0);
 }
 
-// Runs in the forked process: only async-signal-safe calls from here on.
+// Runs in a forked process: starts the application in a session of its own with its standard
+// error on `errorFd` (the null device when negative). Returns its process identifier, or -1
+// with errno set when it could not be forked.
+pid_t forkApplication(int reportFd, const char *executable, char **argv, char **envp, int errorFd)
+{
+    const pid_t application = ::fork();
+    if (application != 0)
+        return application;
+    ::setsid();
+    const int null = ::open("/dev/null", O_RDWR);
+    redirect(null, STDIN_FILENO);
+    redirect(null, STDOUT_FILENO);
+    redirect(errorFd >= 0 ? errorFd : null, STDERR_FILENO);
+    // Nothing of the caller's open files, signal mask or ignored signals reaches the application.
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::signal(signal, SIG_DFL);
+    [[maybe_unused]] const int changed = ::chdir("/");
+    ::execve(executable, argv, envp);
+    sendReport(reportFd, Report::failed, errno);
+    ::_exit(127);
+}
+
+void reportStart(int reportFd, pid_t application)
+{
+    sendReport(reportFd, application > 0 ? Report::started : Report::failed, application > 0 ? application : errno);
+}
+
+// Runs in the forked process: only async-signal-safe calls from here on. The application is
+// never the caller's child to reap: without a log it is this process's, which ends at once;
+// with one it is the child of the process that keeps the log, which leads a session of its
+// own out of reach of the caller's terminal and so learns how the run ended.
 [[noreturn]] void startApplication(int reportFd, const char *executable, char **argv, char **envp, const char *logPath)
 {
     int logPipe[2] = {-1, -1};
-    if (logPath && ::pipe2(logPipe, O_CLOEXEC) != 0)
-        logPipe[0] = logPipe[1] = -1;
-    // The application is the grandchild, so it is never the caller's child to reap, and it
-    // leads a session (and process group) of its own.
-    const pid_t application = ::fork();
-    if (application == 0) {
+    if (!logPath || ::pipe2(logPipe, O_CLOEXEC) != 0) {
+        reportStart(reportFd, forkApplication(reportFd, executable, argv, envp, -1));
+        ::_exit(0);
+    }
+    const pid_t writer = ::fork();
+    if (writer == 0) {
         ::setsid();
-        const int null = ::open("/dev/null", O_RDWR);
-        redirect(null, STDIN_FILENO);
-        redirect(null, STDOUT_FILENO);
-        redirect(logPipe[1] >= 0 ? logPipe[1] : null, STDERR_FILENO);
-        // Nothing of the caller's open files, signal mask or ignored signals reaches the application.
-        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int signal = 1; signal < NSIG; ++signal)
-            ::signal(signal, SIG_DFL);
-        [[maybe_unused]] const int changed = ::chdir("/");
-        ::execve(executable, argv, envp);
-        sendReport(reportFd, Report::failed, errno);
-        ::_exit(127);
-    }
-    sendReport(reportFd, application > 0 ? Report::started : Report::failed, application > 0 ? application : errno);
-    if (application > 0 && logPipe[0] >= 0) {
+        const pid_t application = forkApplication(reportFd, executable, argv, envp, logPipe[1]);
+        reportStart(reportFd, application);
+        // The caller reads reports until the writer closes its end.
+        sendReport(reportFd, Report::logging, ::getpid());
+        ::close(reportFd);
         ::close(logPipe[1]);
-        // The writer reports itself once it leads its own session, out of reach of the
-        // caller's terminal; the caller reads reports until the writer closes its end.
-        const pid_t writer = ::fork();
-        if (writer == 0) {
-            ::setsid();
-            sendReport(reportFd, Report::logging, ::getpid());
-            ::close(reportFd);
-            keepStandardError(logPipe[0], logPath);
-        }
+        keepStandardError(logPipe[0], logPath, application);
     }
+    if (writer < 0)
+        sendReport(reportFd, Report::failed, errno);
     ::_exit(0);
 }
 

@@ -23,7 +23,8 @@ namespace ApplicationLauncher {
 
 struct OpenedInstance {
     qint32 pid = 0;
-    // The process that keeps the start of the program's standard error; 0 without a log.
+    // The process that keeps the start of the program's standard error, and the program's
+    // parent; 0 without a log.
     qint32 logWriterPID = 0;
 };
 
@@ -38,8 +39,11 @@ inline constexpr int standardErrorLogSeconds = 10;
 // standard error goes instead to a pipe that a small detached process reads: it keeps the
 // first standardErrorLogLimit bytes of the first standardErrorLogSeconds in that file
 // (replaced, owner-only, never through a link) and drops the rest, so the program never
-// blocks on it. Returns once the program has started; throws ApplicationLaunchError when it
-// could not be started.
+// blocks on it. The log stays while the program runs; when it has ended and nothing writes
+// to the pipe any more, the log is removed unless the run ended in an error (an exit status
+// other than 0, or a signal other than SIGTERM, SIGINT or SIGHUP) and left words in it.
+// Returns once the program has started; throws ApplicationLaunchError when it could not be
+// started.
 OpenedInstance openAsNewInstance(const QString &bundlePath, const QStringList &arguments = {},
                                  const QMap<QString, QString> &environmentOverrides = {},
                                  const QString &standardErrorLog = {});

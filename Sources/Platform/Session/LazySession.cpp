@@ -11,8 +11,8 @@
 #include <QFileInfo>
 
 // These definitions take the place of PlatformSession's in a program that links them: each
-// opens libparvel-session.so beside the program when it is first called and hands the call on. Without the module the program behaves as it does
-// without a session bus, an X display or a dock, and says once why.
+// opens libparvel-session.so beside the program when it is first called and hands the call on.
+// Without the module the program behaves as it does without a session bus, an X display or a dock, and says once why.
 namespace Platform {
 namespace {
 
@@ -49,6 +49,9 @@ public:
 
 void DistributedNotificationCenter::post(const QString &name, const QString &object)
 {
+    // The module's post does nothing without a session bus either; it is not loaded for that.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
     if (const PlatformSessionInterface *loaded = session())
         loaded->postNotification(name, object);
 }

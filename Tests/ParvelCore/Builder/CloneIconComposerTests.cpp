@@ -7,7 +7,9 @@
 #include "Platform/Files/Files.h"
 #include "Support/FixtureApps.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -387,6 +389,35 @@ TEST_F(IconFixture, WritesAnIconFileAndAPreview)
     const QImage previewImage(preview);
     EXPECT_EQ(previewImage.size(), QSize(256, 256));
     EXPECT_TRUE(near(at(previewImage, 0.5, 0.5), red));
+}
+
+// Copies of one style share their drawing; a picture that changed in between is drawn anew.
+TEST_F(IconFixture, AnIconFileOfTheSameStyleIsTheSameUntilItsPictureChanges)
+{
+    const auto write = [&](const QString &name) {
+        const QString path = dir.filePath(name);
+        CloneIconComposer::writeICNS(CloneKind::appInstance, std::nullopt, u"Work"_s, std::nullopt, plainStyle(), {},
+                                     path, dir.filePath(name + u".png"_s));
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray first = write(u"first.icns"_s);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(write(u"second.icns"_s), first);
+    EXPECT_EQ(QImage(dir.filePath(u"second.icns.png"_s)).size(), QSize(256, 256));
+
+    writePng(redPicture, accentBlue);
+    QFile picture(redPicture);
+    ASSERT_TRUE(picture.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(picture.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    picture.close();
+    const QByteArray changed = write(u"third.icns"_s);
+    EXPECT_NE(changed, first);
+    const auto entries = Platform::Icns::decode(changed);
+    ASSERT_TRUE(entries && !entries->isEmpty());
+    QImage largest;
+    ASSERT_TRUE(largest.loadFromData(*Platform::Icns::largestPng(*entries), "PNG"));
+    EXPECT_TRUE(near(at(largest, 0.5, 0.5), accentBlue));
 }
 
 TEST_F(IconFixture, PreviewIsWrittenEvenWhenTheIconFileCannotBe)

@@ -3,6 +3,7 @@
 
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "Platform/Files/PrivateFolder.h"
+#include "Platform/Formats/Json.h"
 #include "Platform/Processes/Processes.h"
 #include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "Support/FixtureApps.h"
@@ -312,6 +313,12 @@ TEST_F(RuntimeStatus, ManyClonesAtOnceMatchOneByOne)
     QList<CloneInstance> clones{clone(), clone(waiterID), clone(otherID), clone()};
     writeRuntimeRecord(recordOf(clones[0].id, launcher->pid()), root);
     plantRecord(root, clones[3].id, "broken");
+    // Launch logs lie beside the records, of these clones and of others: never taken for one.
+    for (const CloneInstance &c : clones + QList<CloneInstance>{clone(), clone()}) {
+        QFile log(ParvelPaths::launchLogFile(c.id, root));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write(Json::encodeCompact(recordOf(c.id, launcher->pid()).toJson()));
+    }
 
     const QList<CloneRuntimeStatus> together = runtimeStatuses(clones, root);
     ASSERT_EQ(together.size(), clones.size());

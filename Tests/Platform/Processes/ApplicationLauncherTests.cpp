@@ -120,8 +120,9 @@ TEST(ApplicationLauncher, KeepsTheStartOfTheStandardErrorInALog)
     const QString bundle = FixtureApps::make(dir.path(), FixtureApps::plain(u"Talker"_s));
     QFile script(bundle + u"/Contents/MacOS/Talker"_s);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    // A first line, then a megabyte, then a last line: far more than a pipe holds.
-    script.write("#!/bin/sh\necho first words >&2\nhead -c 1048576 /dev/zero | tr '\\0' x >&2\necho last words >&2\n");
+    // A first line, then a megabyte, then a last line: far more than a pipe holds. It ends in
+    // an error, so its log stays.
+    script.write("#!/bin/sh\necho first words >&2\nhead -c 1048576 /dev/zero | tr '\\0' x >&2\necho last words >&2\nexit 3\n");
     script.close();
     const QString log = dir.filePath(u"talker.log"_s);
     const Platform::ApplicationLauncher::OpenedInstance opened =
@@ -144,4 +145,45 @@ TEST(ApplicationLauncher, KeepsTheStartOfTheStandardErrorInALog)
     const Platform::ApplicationLauncher::OpenedInstance again = Platform::ApplicationLauncher::openAsNewInstance(bundle, {}, {}, log);
     EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(again.pid) && !Platform::isProcessAlive(again.logWriterPID); }));
     EXPECT_EQ(FileTesting::readFile(elsewhere), QByteArray("untouched"));
+}
+
+// A log is there while its program runs and for a run that went wrong; one that ended well,
+// or said nothing, leaves none behind.
+TEST(ApplicationLauncher, ALogStaysOnlyWhileItsProgramRunsOrAfterItEndedInAnError)
+{
+    const struct {
+        const char *program;
+        bool kept;
+    } cases[] = {
+        {"echo words >&2\nexit 0\n", false},
+        {"echo words >&2\nkill -TERM $$\n", false},
+        {"exit 4\n", false},
+        {"echo words >&2\nexit 4\n", true},
+        {"echo words >&2\nkill -SEGV $$\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.program);
+        QTemporaryDir dir;
+        const QString bundle = FixtureApps::make(dir.path(), FixtureApps::plain(u"Ender"_s));
+        FileTesting::writeFile(bundle + u"/Contents/MacOS/Ender"_s, QByteArray("#!/bin/sh\n") + c.program);
+        const QString log = dir.filePath(u"ender.log"_s);
+        const Platform::ApplicationLauncher::OpenedInstance opened =
+            Platform::ApplicationLauncher::openAsNewInstance(bundle, {}, {}, log);
+        EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(opened.logWriterPID); }));
+        EXPECT_FALSE(Platform::isProcessAlive(opened.pid));
+        EXPECT_EQ(QFileInfo::exists(log), c.kept);
+    }
+
+    QTemporaryDir dir;
+    const QString bundle = FixtureApps::make(dir.path(), FixtureApps::plain(u"Sleeper"_s));
+    FileTesting::writeFile(bundle + u"/Contents/MacOS/Sleeper"_s, "#!/bin/sh\necho started >&2\nexec sleep 60\n");
+    const QString log = dir.filePath(u"sleeper.log"_s);
+    const Platform::ApplicationLauncher::OpenedInstance opened = Platform::ApplicationLauncher::openAsNewInstance(bundle, {}, {}, log);
+    const Group group{opened.pid};
+    EXPECT_TRUE(eventually([&] { return FileTesting::readFile(log) == "started\n"; }));
+    ASSERT_EQ(::kill(opened.pid, SIGTERM), 0);
+    // Its end is seen at once: the process that keeps the log reaps it.
+    EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(opened.pid); }));
+    EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(opened.logWriterPID); }));
+    EXPECT_FALSE(QFileInfo::exists(log));
 }

@@ -1,6 +1,6 @@
-#include "ParvelLauncher/LauncherAppDelegate.h"
+#include "ParvelLauncher/Proxy/LauncherAppDelegate.h"
 
-#include "ParvelLauncher/AppProxyRunner.h"
+#include "ParvelLauncher/Proxy/AppProxyRunner.h"
 #include "ParvelLauncher/LauncherConfig.h"
 #include "ParvelLauncher/LauncherModules.h"
 #include "Platform/Messaging/InstanceChannel.h"

@@ -1,4 +1,4 @@
-#include "ParvelLauncher/AppProxyRunner.h"
+#include "ParvelLauncher/Proxy/AppProxyRunner.h"
 
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"

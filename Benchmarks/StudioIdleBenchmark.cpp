@@ -1,0 +1,159 @@
+// The studio idle with 10,000 clones, 20 of them running: the clone list pane shown
+// offscreen over the view model with the real engine, watching application starts and ends
+// (a look every 2 s) and refreshing the running clones' figures (every 5 s). A 1 ms heartbeat
+// timer on the main thread measures the longest stall over 12 s; goal under 16 ms. The same
+// heartbeat with nothing else on the main thread, in the same process, is the baseline.
+#include "OffscreenBenchmarkMain.h"
+#include "Parvel/Panes/CloneListPane.h"
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "Platform/Formats/PropertyList.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QTemporaryDir *scratch = nullptr;
+constexpr int cloneCount = 10000;
+constexpr int runningCount = 20;
+constexpr int idleMilliseconds = 12000;
+
+pid_t spawnSleeper(QByteArray program)
+{
+    char duration[] = "3600";
+    char *argv[] = {program.data(), duration, nullptr};
+    pid_t pid = 0;
+    return posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) == 0 ? pid : 0;
+}
+
+// The clones in a store, the first 20 running: a launcher and an application (the executable
+// of a bundle, so the application-event look sees it) each, with their runtime records.
+class IdleStudio {
+public:
+    IdleStudio()
+    {
+        const QString bundle = scratch->filePath(u"Apps/Bench Player.app"_s);
+        QDir().mkpath(bundle + u"/Contents/MacOS"_s);
+        Platform::PropertyList::writeFile(bundle + u"/Contents/Info.plist"_s,
+                                          QVariantMap{{u"CFBundleIdentifier"_s, u"org.example.bench-player"_s},
+                                                      {u"CFBundleExecutable"_s, u"Bench Player"_s}});
+        const QString player = bundle + u"/Contents/MacOS/Bench Player"_s;
+        QFile::copy(u"/bin/sleep"_s, player);
+        const QString runtime = scratch->filePath(u"runtime"_s);
+        QList<CloneInstance> clones;
+        for (int i = 0; i < cloneCount; ++i) {
+            CloneInstance clone;
+            clone.name = u"Clone %1"_s.arg(i, 5, 10, QLatin1Char('0'));
+            clone.sourceAppName = u"Notes %1"_s.arg(i % 7);
+            clone.sourceAppPath = bundle;
+            clone.shortcutBundlePath = scratch->filePath(u"Shortcuts/"_s + clone.name + u".app"_s);
+            clone.notes = u"notes of clone %1"_s.arg(i);
+            if (i < runningCount) {
+                const pid_t launcher = spawnSleeper("/bin/sleep");
+                const pid_t child = spawnSleeper(QFile::encodeName(player));
+                m_pids.insert(m_pids.end(), {launcher, child});
+                const QDateTime now = QDateTime::currentDateTimeUtc();
+                CloneProcessCoordinator::writeRuntimeRecord({clone.id, launcher, child, now.addMSecs(-now.time().msec()), 0},
+                                                            runtime);
+            }
+            clones.append(clone);
+        }
+        ParvelStore(scratch->filePath(u"store"_s)).saveClones(clones);
+        CloneStudioServices services;
+        services.storeRoot = scratch->filePath(u"store"_s);
+        services.runtimeDirectory = runtime;
+        services.hotkeyManager = std::make_unique<VantoGlobalHotkeyManager>(nullptr);
+        m_model = std::make_unique<CloneStudioViewModel>(std::move(services));
+        m_pane = std::make_unique<CloneListPane>(*m_model);
+        m_pane->resize(900, 800);
+        m_pane->show();
+        m_model->startObservingRuntimeEvents();
+        m_model->setStudioWindowVisible(true);
+    }
+    ~IdleStudio()
+    {
+        m_pane.reset();
+        m_model.reset();
+        for (const pid_t pid : m_pids)
+            ::kill(pid, SIGKILL);
+        for (const pid_t pid : m_pids)
+            ::waitpid(pid, nullptr, 0);
+    }
+
+    // Serves events until every running clone reads as running.
+    bool settle()
+    {
+        const QDeadlineTimer deadline(60000);
+        while (m_model->runningCount() < runningCount && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return m_model->runningCount() == runningCount;
+    }
+
+private:
+    std::vector<pid_t> m_pids;
+    std::unique_ptr<CloneStudioViewModel> m_model;
+    std::unique_ptr<CloneListPane> m_pane;
+};
+
+// The longest gap, in seconds, between two beats of a 1 ms heartbeat over the idle time.
+double longestGapWhileIdle()
+{
+    QElapsedTimer sinceBeat;
+    qint64 longestGapNs = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(1);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longestGapNs = std::max(longestGapNs, sinceBeat.nsecsElapsed());
+        sinceBeat.restart();
+    });
+    QEventLoop loop;
+    QTimer::singleShot(idleMilliseconds, &loop, &QEventLoop::quit);
+    sinceBeat.start();
+    heartbeat.start();
+    loop.exec();
+    return double(longestGapNs) / 1e9;
+}
+
+void IdleStudioWith10000ClonesLongestStall(benchmark::State &state)
+{
+    IdleStudio studio;
+    if (!studio.settle()) {
+        state.SkipWithError("the running clones do not read as running");
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(longestGapWhileIdle());
+}
+BENCHMARK(IdleStudioWith10000ClonesLongestStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void IdleHeartbeatAloneLongestStall(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(longestGapWhileIdle());
+}
+BENCHMARK(IdleHeartbeatAloneLongestStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) { return runOffscreenBenchmarks(argc, argv, scratch); }

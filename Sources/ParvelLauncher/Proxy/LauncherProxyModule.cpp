@@ -1,0 +1,23 @@
+// The entry point of libparvel-launcher-proxy.so: the whole life of an application clone's
+// launcher that stays beside its application. It needs the session bus and the X server,
+// which an in-place start never loads.
+#include "ParvelLauncher/Proxy/LauncherApplicationClone.h"
+#include "ParvelLauncher/LauncherArguments.h"
+#include "ParvelLauncher/LauncherModules.h"
+#include "Platform/Formats/Json.h"
+
+extern "C" __attribute__((visibility("default"))) int parvel_launcher_proxy_main(int argc, char **argv,
+                                                                                 const char *configJson)
+{
+    CloneLaunchConfig config;
+    try {
+        config = CloneLaunchConfig::fromJson(Json::Reader::of(Json::parse(QByteArray(configJson))));
+    } catch (const Json::DecodeError &error) {
+        LauncherModules::showAlert(QStringLiteral("Parvel Shortcut Configuration Missing"), error.message());
+        return 1;
+    }
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return LauncherApplicationClone::run(argc, argv, config, LauncherArguments::parse(arguments).openedItems);
+}
