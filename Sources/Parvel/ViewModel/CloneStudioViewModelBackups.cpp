@@ -105,7 +105,8 @@ StudioTask CloneStudioViewModel::importCloneBackup()
                                  mark + quoted(clone.name) + u" yedekten geri yüklendi ve kısayolu oluşturuldu"_s);
     const CloneStepOutcome outcome = warn ? CloneStepOutcome::warning : CloneStepOutcome::success;
     completeStep(report, step, outcome,
-                 warn ? text(u"Loader variables: "_s, u"Yükleyici değişkenleri: "_s) + loaderVariables.join(u", "_s)
+                 warn ? text(u"Loader variables: "_s + loaderVariables.join(u", "_s),
+                             u"Yükleyici değişkenleri: "_s + loaderVariables.join(u", "_s))
                       : clone.name,
                  start);
     finishActionReport(report, outcome, summary);

@@ -119,7 +119,7 @@ TEST_F(RowCard, TagsFollowTheirOrderAndShowOnlyWhatHolds)
 
     showCard(web);
     EXPECT_EQ(elided(u"sourceText"_s), u"https://notion.so"_s);
-    EXPECT_EQ(tags().constFirst(), u"WebKit"_s);
+    EXPECT_EQ(tags().constFirst(), u"Web Engine"_s);
     web.webURL.reset();
     model->setLanguage(VantoLanguage::tr);
     card->setClone(web);
