@@ -617,7 +617,8 @@ TEST_F(InspectorTest, CopyCommandPastedIntoAShellStartsWhatTheLaunchStarts)
             find<QAbstractButton>(*view, u"copyCommandButton"_s)->click();
             const QString pasted = QGuiApplication::clipboard()->text();
 
-            const QString records = home.filePath(u"records-"_s + QString::number(int(strategy)) + oddName.size());
+            const QString records =
+                home.filePath(u"records-%1-%2"_s.arg(int(strategy)).arg(oddName.isEmpty() ? 0 : 1));
             QMap<QString, QString> base{{u"PATH"_s, u"/usr/bin:/bin"_s},
                                         {QString::fromLatin1(FixtureApps::recordFolderVariable), records},
                                         {QString::fromLatin1(FixtureApps::exitStatusVariable), u"0"_s}};
@@ -636,7 +637,7 @@ TEST_F(InspectorTest, CopyCommandPastedIntoAShellStartsWhatTheLaunchStarts)
             ASSERT_EQ(launches.size(), 1) << pasted.toStdString();
             EXPECT_EQ(launches[0].executable, plan.executablePath);
             EXPECT_EQ(launches[0].arguments, plan.arguments);
-            EXPECT_TRUE(plan.arguments.endsWith(tricky));
+            EXPECT_EQ(plan.arguments.mid(plan.arguments.size() - tricky.size()), tricky);
             for (auto it = plan.environment.begin(); it != plan.environment.end(); ++it)
                 EXPECT_EQ(launches[0].environment.value(it.key()), it.value()) << it.key().toStdString();
         }

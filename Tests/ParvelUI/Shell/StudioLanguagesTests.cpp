@@ -30,6 +30,9 @@ protected:
     {
         ParvelStore store(ParvelPaths::appSupportRoot());
         fixture = writeFixtureStore(store);
+        // A source application on disk, so a backup of the first clone imports.
+        fixture.clones[0].sourceAppPath = FixtureApps::make(home.filePath(u"Apps"_s), FixtureApps::plain(u"Slack"_s));
+        store.saveClones(fixture.clones);
         engine = std::make_shared<ScriptedEngine>();
         makeModel();
         // The first look at the clones' files, as the studio's start makes it.

@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QMutex>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -272,19 +273,21 @@ TEST(CompiledTemplate, Matching)
 
 TEST(CompiledTemplate, Compiling)
 {
-    const auto compiled = CompiledTemplate::compile(QStringLiteral("{0} of {1} done"), QStringLiteral("t"));
+    const auto compiled = CompiledTemplate::compile(QStringLiteral("{0} of {1} done"), QStringLiteral("{1}: {0}"));
     ASSERT_TRUE(compiled);
     EXPECT_EQ(compiled->sourceLiterals(), (QStringList{"", " of ", " done"}));
     EXPECT_EQ(compiled->placeholderCount(), 2);
     EXPECT_EQ(compiled->literalWeight(), 9);
 
-    for (const char *rejected : {"no placeholder", "{1} only", "x{0}", "{0}", "{0}{1}", "{00} x", "🇩🇪{0}"})
-        EXPECT_FALSE(CompiledTemplate::compile(QString::fromUtf8(rejected), QStringLiteral("t"))) << rejected;
+    // Targets that place the source's values, so only the source can be at fault.
+    for (const auto &[rejected, target] : {std::pair{"no placeholder", "t"}, {"{1} only", "t {1}"}, {"x{0}", "t {0}"},
+                                          {"{0}", "t {0}"}, {"{0}{1}", "{0} {1}"}, {"{00} x", "t"}, {"🇩🇪{0}", "t {0}"}})
+        EXPECT_FALSE(CompiledTemplate::compile(QString::fromUtf8(rejected), QString::fromUtf8(target))) << rejected;
     // Weight counts user-perceived characters: a flag is one, an e with accent is one.
-    const auto flag = CompiledTemplate::compile(QStringLiteral("🇩🇪:{0}"), QStringLiteral("t"));
+    const auto flag = CompiledTemplate::compile(QStringLiteral("🇩🇪:{0}"), QStringLiteral("t {0}"));
     ASSERT_TRUE(flag);
     EXPECT_EQ(flag->literalWeight(), 2);
-    const auto accent = CompiledTemplate::compile(QStringLiteral("e\u0301{0}e\u0301"), QStringLiteral("t"));
+    const auto accent = CompiledTemplate::compile(QStringLiteral("e\u0301{0}e\u0301"), QStringLiteral("t {0}"));
     ASSERT_TRUE(accent);
     EXPECT_EQ(accent->literalWeight(), 2);
 }
