@@ -85,7 +85,7 @@ QString resolvedVersionString(const QString &programPath)
 
 QString usageText(const QString &programPath)
 {
-    return QStringLiteral("Parvel — Vav Uvu Vezozu & Vuvidari Rodiv-Erivuvaz Uzorover CLI (v") +
+    return QStringLiteral("Parvel — App Cloner & Multi-Instance Launcher CLI (v") +
            resolvedVersionString(programPath) + QStringLiteral(")\n") +
            QStringLiteral(
                "\n"

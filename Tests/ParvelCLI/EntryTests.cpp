@@ -20,7 +20,7 @@ TEST(CommandLineEntry, NoArgumentsPrintsTheUsage)
     EXPECT_EQ(result.exitCode, 0);
     const QStringList lines = result.stdoutString().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 20); // 19 lines and the final line feed
-    EXPECT_EQ(lines[0], QStringLiteral("Parvel — Vav Uvu Vezozu & Vuvidari Rodiv-Erivuvaz Uzorover CLI (v1.0.5 (build 105))"));
+    EXPECT_EQ(lines[0], QStringLiteral("Parvel — App Cloner & Multi-Instance Launcher CLI (v1.0.5 (build 105))"));
     EXPECT_EQ(lines[1], QString());
     EXPECT_EQ(lines[2], QStringLiteral("Usage:"));
     EXPECT_EQ(lines[18], QStringLiteral("  parvel --version"));

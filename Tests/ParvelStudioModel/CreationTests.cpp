@@ -171,7 +171,7 @@ TEST_F(Creating, ADuplicateWithDataCopiesAStoppedSourcesProfileOnly)
     EXPECT_EQ(bytesOf(copy.profileDirectoryPath + u"/user-data/Default/Cookies"_s), QByteArray("data"));
     EXPECT_EQ(bytesOf(copy.profileDirectoryPath + u"/notes.txt"_s), QByteArray("data"));
     EXPECT_EQ(bytesOf(copy.profileDirectoryPath + u"/.parvel-profile"_s), Json::formatUuid(copy.id).toUtf8());
-    EXPECT_EQ(studio.toastMessage(), u"✓ Forked \"Work 3\" with 3 profile file(s) copied via APFS"_s);
+    EXPECT_EQ(studio.toastMessage(), u"✓ Forked \"Work 3\" — profile files copied: 3 (copy-on-write clone)"_s);
     EXPECT_FALSE(studio.toastIsError());
 
     // While the source runs, its profile is not copied, and the toast says why.

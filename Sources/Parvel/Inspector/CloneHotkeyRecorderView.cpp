@@ -72,7 +72,7 @@ CloneHotkeyRecorderView::CloneHotkeyRecorderView(const std::optional<CloneHotkey
     auto *label = new QHBoxLayout(m_mainButton);
     label->setContentsMargins(10, 5, 10, 5);
     label->setSpacing(6);
-    m_mainSymbol = symbolView(u"recordHotkeySymbol"_s, u"command"_s, 12, m_accent, m_mainButton);
+    m_mainSymbol = symbolView(u"recordHotkeySymbol"_s, u"control"_s, 12, m_accent, m_mainButton);
     m_mainText = StudioWidgets::label(u"recordHotkeyText"_s, vantoSystemFont(11.5, QFont::Medium),
                                        VantoGlassTokens::textPrimary(), m_mainButton);
     m_mainSymbol->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -267,11 +267,11 @@ void CloneHotkeyRecorderView::sync()
         m_mainText->setText(
             vantoText(u"Press shortcut (e.g. Ctrl+Alt+1)…"_s, u"Tuş kombinasyonuna basın (ör. Ctrl+Alt+1)…"_s, m_language));
     } else if (m_hotkey) {
-        setSymbol(m_mainSymbol, u"command"_s, m_accent);
+        setSymbol(m_mainSymbol, u"control"_s, m_accent);
         m_mainText->setFont(vantoMonospaced(vantoSystemFont(12, QFont::Bold)));
         m_mainText->setText(m_hotkey->displayLabel);
     } else {
-        setSymbol(m_mainSymbol, u"command"_s, m_accent);
+        setSymbol(m_mainSymbol, u"control"_s, m_accent);
         m_mainText->setFont(vantoSystemFont(11.5, QFont::Medium));
         m_mainText->setText(vantoText(u"Record Global Hotkey…"_s, u"Global Kısayol Ata…"_s, m_language));
     }

@@ -221,7 +221,7 @@ void CloneListPane::refreshHeader(qsizetype count)
     m_memoryValue->setText(running == 0 ? u"0 MB"_s
                                         : Platform::formatByteCount(qint64(m_viewModel.totalRunningMemoryBytes()),
                                                                     Platform::ByteCountStyle::Memory));
-    m_strip->findChild<QLabel *>(u"diskLabel"_s)->setText(u"Disk"_s);
+    m_strip->findChild<QLabel *>(u"diskLabel"_s)->setText(text(u"Disk"_s, u"Disk"_s));
     m_diskValue->setText(Platform::formatByteCount(qint64(m_viewModel.totalStorageBytes()), Platform::ByteCountStyle::File));
     StudioWidgets::setSymbolTitle(m_cleanCaches, u"sparkles"_s, text(u"Clean Caches"_s, u"Önbellek Temizle"_s));
     m_cleanCaches->setToolTip(text(u"Safely clear browser/Electron caches across all clones without logging out"_s,

@@ -13,6 +13,7 @@
 #include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
@@ -125,7 +126,7 @@ QList<std::pair<QString, QColor>> CloneRowCard::metaTags(const CloneInstance &cl
 {
     QList<std::pair<QString, QColor>> tags;
     if (clone.kind == CloneKind::webApp)
-        tags.append({u"WebKit"_s, VantoGlassTokens::accentCyan()});
+        tags.append({VantoPlatformTerms::webEngine(language), VantoGlassTokens::accentCyan()});
     else
         tags.append({shortBadge(clone.strategy, language), StudioWidgets::accent()});
     if (clone.proxy.isActiveAndValid())

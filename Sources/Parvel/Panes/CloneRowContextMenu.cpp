@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Platform/Text/ByteCountFormatter.h"
+#include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
@@ -48,7 +49,9 @@ CloneRowContextMenu::CloneRowContextMenu(CloneStudioViewModel &viewModel, const 
          [model, clone] { model->showDataFolder(clone); });
     item(text(u"Create Another Copy (Fresh Profile)"_s, u"Bir Kopya Daha Oluştur (Temiz Profil)"_s), u"plus.square.on.square"_s,
          [model, clone] { model->duplicateExistingClone(clone, false); });
-    item(text(u"Fork Copy with Settings & Data (APFS)"_s, u"Ayar + Veri ile Kopyala (APFS Fork)"_s), u"doc.on.doc.fill"_s,
+    const QString copyOnWrite = VantoPlatformTerms::copyOnWriteClone(viewModel.language());
+    item(text(u"Fork Copy with Settings & Data ("_s + copyOnWrite + u')', u"Ayar + Veri ile Kopyala ("_s + copyOnWrite + u')'),
+         u"doc.on.doc.fill"_s,
          [model, clone] { model->duplicateExistingClone(clone, true); });
     item(text(u"Copy Automation Deep-Link (parvel://)"_s, u"Otomasyon Linkini Kopyala (parvel://)"_s), u"link"_s,
          [model, clone] { model->copyToClipboard(model->deepLinkURL(clone), u"Deep-Link"_s); });

@@ -88,16 +88,16 @@ void EmptyClonesState::refresh()
         m_title->setText(text(u"Run Any App 2, 3 or More Times Side-by-Side"_s,
                               u"Herhangi Bir Uygulamayı Yan Yana 2–3 Kez Çalıştırın"_s));
         m_message->setText(text(
-            u"Create lightweight standalone .app shortcuts with separate profiles, custom badged Dock icons, selective HOME isolation, or isolated WebKit Web Apps — without duplicating gigabytes of app binaries."_s,
-            u"Uygulama dosyalarını gigabaytlarca kopyalamadan; ayrı profil verileri, özel rozetli Dock ikonları, seçici HOME izolasyonu veya izole WebKit Web Uygulamaları ile bağımsız .app kısayolları oluşturun."_s));
+            u"Create lightweight standalone .app shortcuts with separate profiles, custom badged Dock icons, selective HOME isolation, or isolated Web Apps — without duplicating gigabytes of app binaries."_s,
+            u"Uygulama dosyalarını gigabaytlarca kopyalamadan; ayrı profil verileri, özel rozetli Dock ikonları, seçici HOME izolasyonu veya izole Web Uygulamaları ile bağımsız .app kısayolları oluşturun."_s));
     }
     StudioWidgets::setSymbolTitle(m_cloneApp, u"plus.square.on.square"_s,
                                  text(u"Clone an App (×1 / ×2 / ×3)"_s, u"Uygulama Klonla (×1 / ×2 / ×3)"_s));
     StudioWidgets::setSymbolTitle(m_webApp, u"globe"_s, text(u"New Isolated Web App"_s, u"Yeni İzole Web Uygulaması"_s));
     StudioWidgets::setSymbolTitle(m_browse, u"square.grid.2x2"_s, text(u"Browse Installed Apps"_s, u"Kurulu Uygulamalara Göz At"_s));
     fitToWidth();
-    m_tip->setText(text(u"Tip: Drag and drop any .app directly onto this window to clone it instantly."_s,
-                        u"İpucu: Anında klonlamak için herhangi bir .app uygulamasını doğrudan bu pencereye sürükleyip bırakabilirsiniz."_s));
+    m_tip->setText(text(u"Tip: Drag and drop an application (.desktop or .app) onto this window to clone it instantly."_s,
+                        u"İpucu: Anında klonlamak için bir uygulamayı (.desktop veya .app) bu pencereye sürükleyip bırakın."_s));
 }
 
 void EmptyClonesState::resizeEvent(QResizeEvent *event)

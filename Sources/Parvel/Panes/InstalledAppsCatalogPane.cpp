@@ -132,7 +132,7 @@ void InstalledAppsCatalogPane::refreshHeader()
     m_title->setText(text(u"Installed Applications ("_s + count, u"Kurulu Uygulamalar ("_s + count));
     m_subtitle->setText(text(u"Click ×1, ×2, or ×3 to generate independent isolated clones immediately."_s,
                              u"Bağımsız izole klonları anında oluşturmak için ×1, ×2 veya ×3'e tıklayın."_s));
-    StudioWidgets::setSymbolTitle(m_browse, u"folder"_s, text(u"Browse .app…"_s, u".app Seç…"_s));
+    StudioWidgets::setSymbolTitle(m_browse, u"folder"_s, text(u"Browse Application…"_s, u"Uygulama Seç…"_s));
     // The rescan button's indicator: the spinner while a scan runs, else the arrow.
     m_rescan->setBusy(m_viewModel.isScanningApps());
     if (m_viewModel.isScanningApps())

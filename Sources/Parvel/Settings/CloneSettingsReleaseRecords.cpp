@@ -68,9 +68,9 @@ const QList<VantoReleaseLogRecord> &CloneSettingsSheetView::defaultReleaseRecord
                u"TR: Klon verileri ~/Library/Application Support/Parvel dışına (~/ParvelData/) taşındı, her klon için ayrı klasör seçimi eklendi, başlatıcı yerel NSWorkspace LaunchServices ile güncellendi ve eski klonlar için tek tık Taşı ve Düzelt eklendi."_s,
                u"EN: Moved clone profiles outside protected ~/Library/Application Support/ to ~/ParvelData/, added per-clone custom folder picker in Wizard/Inspector/CLI, upgraded launcher to native NSWorkspace LaunchServices preserving target TCC identity, and added 1-click legacy migration."_s),
         record(u"01:15"_s, u"0.0.0"_s, u"1.0.0"_s, 0, 100, u"initial"_s, u"Added"_s,
-               u"Initial release of Parvel — SEO-friendly native macOS App Cloner, Dizevoel Multi-Instance Launcher & Isolated Web App Studio"_s,
+               u"Initial release of Parvel — SEO-friendly native macOS App Cloner, Multi-Instance Launcher & Isolated Web App Studio"_s,
                u"TR: Herhangi bir Mac uygulamasını ek disk alanı kullanmadan yan yana 2-3 veya daha fazla kez çalıştıran yerel uygulama: otomatik Chromium, Electron, VS Code, Firefox, HOME, \"open -n\" ve APFS copy-on-write algılama, özel rozetli Dock simgesi üretici, izole WebKit web uygulamaları, çalışma grupları, menü çubuğu denetleyicisi ve parvel komut satırı aracı."_s,
-               u"EN: A native macOS app cloner and dizevoel multi-instance launcher with auto-detected Chromium, Electron, VS Code, Firefox, HOME, \"open -n\" and APFS copy-on-write isolation, a Core Graphics badged Dock icon composer, isolated web-view web apps, workspace launch groups, a lazy zero-CPU menu-bar controller and the headless parvel command-line tool."_s),
+               u"EN: A native macOS app cloner and multi-instance launcher with auto-detected Chromium, Electron, VS Code, Firefox, HOME, \"open -n\" and APFS copy-on-write isolation, a Core Graphics badged Dock icon composer, isolated web-view web apps, workspace launch groups, a lazy zero-CPU menu-bar controller and the headless parvel command-line tool."_s),
     };
     return records;
 }

@@ -27,7 +27,7 @@ DropOverlay::DropOverlay(CloneStudioViewModel &viewModel, QWidget *parent)
 
 QString DropOverlay::message() const
 {
-    return vantoText(u"Drop .app Here to Clone Instantly"_s, u"Anında Klonlamak İçin .app Uygulamasını Bırakın"_s,
+    return vantoText(u"Drop an Application Here to Clone It Instantly"_s, u"Anında Klonlamak İçin Bir Uygulamayı Bırakın"_s,
                      m_viewModel.language());
 }
 

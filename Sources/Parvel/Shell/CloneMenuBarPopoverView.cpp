@@ -13,6 +13,7 @@
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
@@ -244,7 +245,11 @@ QWidget *CloneMenuBarPopoverView::makeBody()
             state->setFont(StudioWidgets::monospaced(10.5));
             StudioWidgets::setTextColor(state, VantoGlassTokens::success());
         } else {
-            state->setText(status.isRunning ? running : shortBadge(clone.strategy, m_viewModel.language()));
+            // A web app is shown by its engine, like its card; its strategy says nothing to a user.
+            const VantoLanguage language = m_viewModel.language();
+            state->setText(status.isRunning                   ? running
+                           : clone.kind == CloneKind::webApp ? VantoPlatformTerms::webEngine(language)
+                                                             : shortBadge(clone.strategy, language));
         }
         second->addWidget(state, 1);
         texts->addLayout(second);

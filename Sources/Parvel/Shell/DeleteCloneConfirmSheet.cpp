@@ -357,7 +357,8 @@ void DeleteCloneConfirmSheet::render()
         m_shortcutSize->setText(sizes->shortcutExists ? shortcutSize : text(u"Not found"_s, u"Bulunamadı"_s));
         const QString files = sizes->profileFileCount < 1
                                   ? text(u"Empty folder"_s, u"Boş klasör"_s)
-                                  : QString::number(sizes->profileFileCount) + text(u" files"_s, u" dosya"_s);
+                                  : text(u"Files: "_s + QString::number(sizes->profileFileCount),
+                                         u"Dosya: "_s + QString::number(sizes->profileFileCount));
         m_profileTitle->setText(
             titleLine(text(u"Isolated Profile, Cookies & Cache Data"_s, u"İzole Profil, Çerez & Önbellek Verisi"_s), files));
         m_profilePath->setText(clone.profileDirectoryPath);

@@ -240,7 +240,7 @@ void MainWindowHeaderBar::retranslate()
     m_doctor->setToolTip(vantoText(u"System Check (Doctor) — Verify shortcuts, profiles, and signatures"_s,
                                    u"Sistem Denetimi — Kısayol, profil ve imzaları doğrula"_s, language) +
                          keys(u"d"_s, commandShift));
-    StudioWidgets::setSymbolTitle(m_webApp, u"globe"_s, u"Web App"_s);
+    StudioWidgets::setSymbolTitle(m_webApp, u"globe"_s, vantoText(u"Web App"_s, u"Web Uygulaması"_s, language));
     m_webApp->setToolTip(vantoText(u"Turn any website into an isolated standalone app"_s,
                                    u"Herhangi bir web sitesini izole uygulamaya dönüştür"_s, language) +
                          keys(u"n"_s, commandShift));

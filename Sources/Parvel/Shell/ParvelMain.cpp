@@ -43,7 +43,7 @@ VantoMainMenuDescription menus(ParvelAppDelegate &delegate)
         item(title(u"New Isolated Web App…"_s, u"Yeni İzole Web Uygulaması…"_s), u"n"_s, commandShift, {},
              showing([&model] { model.openCreateWizard(CloneKind::webApp, std::nullopt); })),
         VantoMenuElement::divider(),
-        item(title(u"Browse Any .app to Clone…"_s, u"Klonlanacak .app Seç…"_s), u"o"_s, command, {},
+        item(title(u"Browse Any Application to Clone…"_s, u"Klonlanacak Uygulamayı Seç…"_s), u"o"_s, command, {},
              showing([&model] { model.presentBrowseAppPanel(); })),
         item(title(u"Open Shortcuts Folder in File Manager"_s, u"Kısayollar Klasörünü Dosya Yöneticisinde Aç"_s), u"f"_s, commandShift, {},
              [&model] { model.revealOutputFolderInFinder(); }),

@@ -75,7 +75,8 @@ StudioTask CloneStudioViewModel::cleanAllCaches()
         freedBytes += result.value->freedBytes;
         removedFiles += result.value->removedFileCount;
         completeStep(report, step, CloneStepOutcome::success,
-                     result.value->freedBytes != 0 ? u"-"_s + fileSize(result.value->freedBytes) : u"Clean"_s, start);
+                     result.value->freedBytes != 0 ? u"-"_s + fileSize(result.value->freedBytes) : text(u"Clean"_s, u"Temiz"_s),
+                     start);
     }
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;

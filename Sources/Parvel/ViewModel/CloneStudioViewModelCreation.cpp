@@ -3,6 +3,7 @@
 #include "Parvel/ViewModel/StudioText.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "ParvelCore/Model/WorkInProgress.h"
+#include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -249,7 +250,8 @@ StudioTask CloneStudioViewModel::duplicateExistingClone(CloneInstance source, bo
         co_return;
     }
     const QString files = number(*copied.value);
-    showToast(text(u"✓ Forked "_s + copyName + u" with "_s + files + u" profile file(s) copied via APFS"_s,
-                   u"✓ "_s + copyName + u" APFS üzerinden "_s + files + u" profil dosyasıyla birlikte kopyalandı"_s),
+    const QString copyOnWrite = VantoPlatformTerms::copyOnWriteClone(m_language);
+    showToast(text(u"✓ Forked "_s + copyName + u" — profile files copied: "_s + files + u" ("_s + copyOnWrite + u')',
+                   u"✓ "_s + copyName + u" kopyalandı — kopyalanan profil dosyası: "_s + files + u" ("_s + copyOnWrite + u')'),
               false);
 }

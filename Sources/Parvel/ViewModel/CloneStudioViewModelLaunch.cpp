@@ -64,7 +64,7 @@ StudioTask CloneStudioViewModel::launchClone(CloneInstance clone)
                     ++stored.launchCount;
             }
         });
-    completeStep(report, step, CloneStepOutcome::success, outcome.alreadyRunning ? u"Focused"_s : u"Launched"_s, start);
+    completeStep(report, step, CloneStepOutcome::success, outcome.alreadyRunning ? text(u"Focused"_s, u"Öne getirildi"_s) : text(u"Launched"_s, u"Başlatıldı"_s), start);
     finishActionReport(report, CloneStepOutcome::success, u"✓ "_s + outcome.message);
     // A save that failed keeps its error on show.
     if (saved)

@@ -178,7 +178,7 @@ QWidget *CreateCloneWizardSheet::header()
     QHBoxLayout *layout = VantoBoxLayout::row(bar, 10, {16, 12, 16, 12});
     layout->addWidget(new VantoBrandMark(24, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)));
     QLabel *title = StudioWidgets::label(u"wizardTitle"_s, vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary());
-    title->setText(vantoText(u"Create Dizevoel Clone(s)"_s, u"Paralel Klon Oluştur"_s, l));
+    title->setText(vantoText(u"Create Clone(s)"_s, u"Klon Oluştur"_s, l));
     layout->addWidget(title);
     layout->addStretch(1);
     auto *kind = new StudioWidgets::SegmentedPicker(
@@ -307,7 +307,7 @@ void CreateCloneWizardSheet::sync()
     m_createButton->setEnabled(!m_state->isSubmitting());
     const QString folder = QFileInfo(QDir::cleanPath(m_viewModel.settings().defaultOutputDirectoryPath)).fileName();
     m_shortcutsLine
-        ->setText(vantoText(u"Shortcuts: "_s, u"Kısayollar: "_s, l) + folder + u'/');
+        ->setText(vantoText(u"Shortcuts: "_s + folder + u'/', u"Kısayollar: "_s + folder + u'/', l));
 }
 
 void CreateCloneWizardSheet::resizeEvent(QResizeEvent *event)

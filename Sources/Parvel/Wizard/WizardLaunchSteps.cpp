@@ -305,7 +305,7 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
     appearance->setFixedWidth(240);
     QWidget *appearanceBox = inRow(6, {appearanceLabel, appearance});
     appearanceBox->setObjectName(u"appearanceRow"_s);
-    QCheckBox *dockProxy = boundToggle(state, u"dockProxyToggle"_s, u"Dock Proxy"_s, bottomFont, VantoGlassTokens::textPrimary(),
+    QCheckBox *dockProxy = boundToggle(state, u"dockProxyToggle"_s, text(u"Dock Proxy"_s, u"Dock Vekili"_s), bottomFont, VantoGlassTokens::textPrimary(),
                                        &CreateWizardUIState::keepDockProxy, &CreateWizardUIState::setKeepDockProxy,
                                        &CreateWizardUIState::keepDockProxyChanged);
     QCheckBox *autoRestart = boundToggle(state, u"autoRestartToggle"_s, text(u"Auto-Restart"_s, u"Oto-Yeniden Başlat"_s), bottomFont,

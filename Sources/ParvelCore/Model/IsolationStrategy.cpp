@@ -1,8 +1,21 @@
 #include "ParvelCore/Model/IsolationStrategy.h"
 
+#include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A term as a badge: its first letter upper case, in any script that has one.
+QString capitalized(QString term)
+{
+    if (!term.isEmpty())
+        term[0] = term[0].toUpper();
+    return term;
+}
+
+} // namespace
 
 QString title(IsolationStrategy strategy, VantoLanguage language)
 {
@@ -21,7 +34,7 @@ QString title(IsolationStrategy strategy, VantoLanguage language)
     case IsolationStrategy::systemLaunch:
         return vantoText(u"System Multi-Instance Launch"_s, u"Sistem Çoklu Açılış"_s, language);
     case IsolationStrategy::apfsBundleClone:
-        return vantoText(u"APFS Zero-Copy Bundle Clone"_s, u"APFS Sıfır-Yer Paket Klonu"_s, language);
+        return vantoText(u"Copy-on-Write Bundle Clone"_s, u"Yazınca Kopyalanan Paket Klonu"_s, language);
     }
     return {};
 }
@@ -34,8 +47,8 @@ QString shortBadge(IsolationStrategy strategy, VantoLanguage language)
     case IsolationStrategy::electronProfile: return u"Electron"_s;
     case IsolationStrategy::geckoProfile: return u"Gecko"_s;
     case IsolationStrategy::homeOverride: return u"HOME"_s;
-    case IsolationStrategy::systemLaunch: return u"open -n"_s;
-    case IsolationStrategy::apfsBundleClone: return u"APFS Clone"_s;
+    case IsolationStrategy::systemLaunch: return capitalized(VantoPlatformTerms::newInstance(language));
+    case IsolationStrategy::apfsBundleClone: return capitalized(VantoPlatformTerms::copyOnWriteClone(language));
     }
     return {};
 }
@@ -78,11 +91,17 @@ QString summary(IsolationStrategy strategy, VantoLanguage language)
                          "dosyasından yeni, bağımsız bir oturum olarak başlatır."_s,
                          language);
     case IsolationStrategy::apfsBundleClone:
-        return vantoText(u"Creates a zero-extra-space APFS Copy-on-Write app bundle with a distinct Bundle ID and "
-                         "custom Dock icon, re-signed locally."_s,
-                         u"APFS Copy-on-Write ile diskte ekstra yer kaplamadan benzersiz Bundle ID'li ve özel ikonlu "
-                         "bağımsız .app klonu üretir."_s,
+    {
+        // The clone takes no extra room only where the file system shares blocks (a reflink).
+        const QString clone = VantoPlatformTerms::copyOnWriteClone(language);
+        return vantoText(u"Creates an app bundle with a distinct Bundle ID and custom Dock icon that takes no extra "
+                         "disk space where the file system allows it ("_s +
+                             clone + u")."_s,
+                         u"Benzersiz Bundle ID'li ve özel Dock simgeli, dosya sisteminin izin verdiği yerde diskte ek "
+                         "yer kaplamayan bir uygulama paketi üretir ("_s +
+                             clone + u")."_s,
                          language);
+    }
     }
     return {};
 }

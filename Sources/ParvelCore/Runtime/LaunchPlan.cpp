@@ -5,6 +5,9 @@
 #include "Platform/Files/Folders.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -192,7 +195,7 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
 QString shellPreviewCommand(const CloneLaunchConfig &config)
 {
     if (config.kind == CloneKind::webApp) {
-        QString line = u"WKWebView(store: "_s + Json::formatUuid(config.cloneID) + u") → "_s +
+        QString line = u"QWebEngineView(store: "_s + Json::formatUuid(config.cloneID) + u") → "_s +
                        config.webURL.value_or(u"https://"_s);
         if (const std::optional<QString> proxy = config.proxy.proxyURLString())
             line += u" [Proxy: "_s + *proxy + u']';
@@ -203,16 +206,27 @@ QString shellPreviewCommand(const CloneLaunchConfig &config)
     try {
         plan = buildLaunchPlan(config, {});
     } catch (const ParvelError &) {
-        return u"open -n -a "_s + shellQuote(config.targetAppPath);
+        return shellQuote(config.targetAppPath);
     }
 
+    // A variable whose name the shell cannot assign goes through env, quoted as one word, so no
+    // name can end the assignment and start a command of its own.
+    static const QRegularExpression shellName(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
     QStringList words;
-    for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)
-        words.append(it.key() + u'=' + (hidesValue(it.key()) ? u"***"_s : shellQuote(it.value())));
-    if (plan.usesSystemOpen)
-        words.append(u"open -n -a "_s + shellQuote(plan.targetAppPath) + u" --args"_s);
-    else
-        words.append(shellQuote(plan.executablePath));
+    const QStringList names = plan.environmentOverrides.keys();
+    const bool throughEnv = std::any_of(names.cbegin(), names.cend(),
+                                        [](const QString &name) { return !shellName.match(name).hasMatch(); });
+    if (throughEnv)
+        words.append(u"env"_s);
+    for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it) {
+        const bool hidden = hidesValue(it.key());
+        if (throughEnv)
+            words.append(shellQuote(it.key() + u'=' + (hidden ? u"***"_s : it.value())));
+        else
+            words.append(it.key() + u'=' + (hidden ? u"***"_s : shellQuote(it.value())));
+    }
+    // What the launcher starts, for every strategy: the program, its arguments, the overrides.
+    words.append(shellQuote(plan.executablePath));
     for (const QString &argument : plan.arguments)
         words.append(shellQuote(argument));
     return words.join(u' ');

@@ -41,8 +41,9 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
 // The word as a POSIX shell reads it back: unchanged when plain, else in single quotes.
 QString shellQuote(const QString &text);
 
-// One copyable shell line for the plan (only the overrides, secrets masked), or a description
-// of a web app's window. Never fails.
+// One line for a POSIX shell that starts the plan's program with its arguments and overrides
+// (secrets masked), the application's path when there is no plan, or a description of a web
+// app's window. Never fails.
 QString shellPreviewCommand(const CloneLaunchConfig &config);
 
 } // namespace CloneProcessCoordinator

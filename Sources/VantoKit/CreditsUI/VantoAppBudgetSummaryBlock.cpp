@@ -58,7 +58,7 @@ VantoAppBudgetSummaryBlock::VantoAppBudgetSummaryBlock(const QString &appName,
     auto *header = new QHBoxLayout;
     header->setSpacing(6);
     header->addWidget(new VantoSymbolView(u"gauge.with.dots.needle.33percent"_s, 12, VantoGlassTokens::textSecondary(), this));
-    QLabel *title = vantoPlainLabel(new QLabel(this), appName + t(u" Spending"_s, u" Harcaması"_s),
+    QLabel *title = vantoPlainLabel(new QLabel(this), t(appName + u" Spending"_s, appName + u" Harcaması"_s),
                                     vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::textPrimary());
     title->setObjectName(u"title"_s);
     header->addWidget(title);

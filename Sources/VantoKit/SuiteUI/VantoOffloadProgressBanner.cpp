@@ -133,10 +133,9 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
         seal->setObjectName(u"seal"_s);
         header->addWidget(seal);
     }
-    const QString step = progress.isCompletedSummary
-                             ? vantoText(u"DONE"_s, u"TAMAMLANDI"_s, language)
-                             : vantoText(u"STEP "_s, u"ADIM "_s, language) +
-                                   u"%1/%2"_s.arg(progress.stepIndex).arg(progress.totalSteps);
+    const QString count = u"%1/%2"_s.arg(progress.stepIndex).arg(progress.totalSteps);
+    const QString step = progress.isCompletedSummary ? vantoText(u"DONE"_s, u"TAMAMLANDI"_s, language)
+                                                     : vantoText(u"STEP "_s + count, u"ADIM "_s + count, language);
     auto *chip = new VantoSuiteCapsule({}, step,
                                        {vantoMonospaced(vantoSystemFont(form.chipSize, QFont::Bold)), m_accent,
                                         vantoWithOpacity(m_accent, 0.24), QColor(), 6, 2},

@@ -324,7 +324,8 @@ VantoVirtualMemoryGaugeCard::VantoVirtualMemoryGaugeCard(const VantoVirtualMemor
     }
     if (summary.totalVirtualAllocatedBytes() >= 1) {
         auto *capacity = new VantoSuiteCapsule(
-            {}, say(u"Effective: "_s, u"Efektif: "_s) + format(summary.totalEffectiveMemoryCapacityBytes()),
+            {}, say(u"Effective: "_s + format(summary.totalEffectiveMemoryCapacityBytes()),
+                u"Efektif: "_s + format(summary.totalEffectiveMemoryCapacityBytes())),
             {vantoMonospaced(vantoSystemFont(9.5, QFont::DemiBold)), VantoGlassTokens::textSecondary(),
              VantoGlassTokens::surface2(), QColor(), 6, 2});
         capacity->setObjectName(u"capacityBadge"_s);
@@ -422,7 +423,7 @@ VantoVirtualMemoryGaugeCard::VantoVirtualMemoryGaugeCard(const VantoVirtualMemor
                                             : format(summary.diskPoolActualDiskBytes) + u" / "_s +
                                                   format(summary.diskPoolVirtualBytes),
             summary.diskPoolNames.join(u", "_s), summary.activeDiskPoolCount < 1 ? VantoGlassTokens::textMuted() : VantoGlassTokens::accentViolet());
-    addPill(u"sparsePill"_s, say(u"Virtual APFS Disk"_s, u"Sanal APFS Disk"_s),
+    addPill(u"sparsePill"_s, say(u"Sparse Virtual Disk"_s, u"Seyrek Sanal Disk"_s),
             summary.mountedSparseDiskCount < 1 ? off
                                                : format(summary.sparseDiskActualBytes) + u" / "_s +
                                                      format(summary.sparseDiskVirtualBytes),

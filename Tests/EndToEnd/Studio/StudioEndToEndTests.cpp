@@ -345,8 +345,8 @@ void StudioEndToEnd::createsAWebApp()
     const QRect box = *card(web->name);
     const QList<StudioRun::Shown> tags = run.find(u"pillTag"_s);
     EXPECT_TRUE(std::any_of(tags.cbegin(), tags.cend(), [&](const StudioRun::Shown &tag) {
-        return box.contains(tag.rect) && tag.value == u"WebKit"_s;
-    })) << failed(u"the card's WebKit tag"_s);
+        return box.contains(tag.rect) && tag.value == u"Web Engine"_s;
+    })) << failed(u"the card's web engine tag"_s);
     const std::optional<StudioRun::Shown> source = run.findIn(u"sourceText"_s, box);
     EXPECT_TRUE(source && source->value.startsWith(site.baseUrl())) << failed(u"the card's address"_s);
     EXPECT_EQ(web->kind, CloneKind::webApp);

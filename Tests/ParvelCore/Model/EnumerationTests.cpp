@@ -92,10 +92,12 @@ TEST(Enumerations, TitlesInEnglishAndTurkish)
          [](auto l) { return displayName(DetectedAppEngine::nativeMacOS, l); }},
         {u"Firefox / Gecko (-no-remote -profile)"_s, u"Firefox / Gecko (-no-remote -profile)"_s,
          [](auto l) { return title(IsolationStrategy::geckoProfile, l); }},
-        {u"APFS Zero-Copy Bundle Clone"_s, u"APFS Sıfır-Yer Paket Klonu"_s,
+        {u"Copy-on-Write Bundle Clone"_s, u"Yazınca Kopyalanan Paket Klonu"_s,
          [](auto l) { return title(IsolationStrategy::apfsBundleClone, l); }},
         {u"Auto"_s, u"Oto"_s, [](auto l) { return shortBadge(IsolationStrategy::autoDetect, l); }},
-        {u"open -n"_s, u"open -n"_s, [](auto l) { return shortBadge(IsolationStrategy::systemLaunch, l); }},
+        {u"New instance"_s, u"Yeni oturum"_s, [](auto l) { return shortBadge(IsolationStrategy::systemLaunch, l); }},
+        {u"Copy-on-write clone"_s, u"Yazınca kopyalanan klon"_s,
+         [](auto l) { return shortBadge(IsolationStrategy::apfsBundleClone, l); }},
         {u"Follow System"_s, u"Sisteme Uy"_s, [](auto l) { return title(AppearanceOverride::followSystem, l); }},
         {u"Force Dark"_s, u"Koyu Mod"_s, [](auto l) { return title(AppearanceOverride::dark, l); }},
         {u"Original Icon"_s, u"Orijinal İkon"_s, [](auto l) { return title(IconBadgeStyle::none, l); }},
@@ -110,7 +112,7 @@ TEST(Enumerations, TitlesInEnglishAndTurkish)
         EXPECT_EQ(c.text(VantoLanguage::en), c.english);
         EXPECT_EQ(c.text(VantoLanguage::tr), c.turkish);
     }
-    EXPECT_EQ(shortBadge(IsolationStrategy::systemLaunch, VantoLanguage::de), u"open -n"_s);
+    EXPECT_EQ(shortBadge(IsolationStrategy::systemLaunch, VantoLanguage::de), u"Neue Instanz"_s);
     EXPECT_EQ(displayName(CloneProxyScheme::socks5), u"SOCKS5"_s);
     EXPECT_TRUE(summary(IsolationStrategy::homeOverride, VantoLanguage::tr).startsWith(u"HOME dizinini"_s));
 }

@@ -374,17 +374,22 @@ TEST_F(LaunchPlanTest, PreviewQuotesWordsAndMasksSecrets)
 TEST_F(LaunchPlanTest, PreviewOfSystemLaunchFailuresAndWebApps)
 {
     CloneLaunchConfig open = config(IsolationStrategy::systemLaunch);
-    EXPECT_EQ(shellPreviewCommand(open), u"PARVEL_ID="_s + idText + u" PARVEL_NAME=Work open -n -a "_s + app + u" --args"_s);
+    open.customArguments = {u"--x"_s};
+    EXPECT_EQ(shellPreviewCommand(open), u"PARVEL_ID="_s + idText + u" PARVEL_NAME=Work "_s + executable + u" --x"_s);
+    // A name the shell cannot assign: every variable goes through env as one quoted word.
+    open.environmentVariables = {variable(u"A B;rm"_s, u"1"_s)};
+    EXPECT_EQ(shellPreviewCommand(open),
+              u"env 'A B;rm=1' PARVEL_ID="_s + idText + u" PARVEL_NAME=Work "_s + executable + u" --x"_s);
 
     CloneLaunchConfig missing = config(IsolationStrategy::chromiumProfile);
     missing.targetAppPath = u"/nowhere/It's Gone.app"_s;
-    EXPECT_EQ(shellPreviewCommand(missing), u"open -n -a '/nowhere/It'\\''s Gone.app'"_s);
+    EXPECT_EQ(shellPreviewCommand(missing), u"'/nowhere/It'\\''s Gone.app'"_s);
 
     CloneLaunchConfig web = config(IsolationStrategy::homeOverride);
     web.kind = CloneKind::webApp;
-    EXPECT_EQ(shellPreviewCommand(web), u"WKWebView(store: "_s + idText + u") → https://"_s);
+    EXPECT_EQ(shellPreviewCommand(web), u"QWebEngineView(store: "_s + idText + u") → https://"_s);
     web.webURL = u"https://mail.example.com/inbox"_s;
     web.proxy = proxy(u" proxy "_s, 8080);
     EXPECT_EQ(shellPreviewCommand(web),
-              u"WKWebView(store: "_s + idText + u") → https://mail.example.com/inbox [Proxy: http://proxy:8080]"_s);
+              u"QWebEngineView(store: "_s + idText + u") → https://mail.example.com/inbox [Proxy: http://proxy:8080]"_s);
 }

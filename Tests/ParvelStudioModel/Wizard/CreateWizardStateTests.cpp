@@ -27,7 +27,7 @@ TEST(CreateWizardState, DefaultsFollowTheLanguageAndTheSettings)
     } languages[] = {
         {VantoLanguage::tr, {u"İş"_s, u"Kişisel"_s, u"3"_s}, u"İş"},
         {VantoLanguage::en, {u"Work"_s, u"Personal"_s, u"3"_s}, u"Work"},
-        {VantoLanguage::de, {u"Work"_s, u"Personal"_s, u"3"_s}, u"Work"},
+        {VantoLanguage::de, {u"Arbeit"_s, u"Privat"_s, u"3"_s}, u"Arbeit"},
     };
     for (const auto &l : languages) {
         CreateWizardUIState state(CloneKind::webApp, std::nullopt, false, true, u"/data/root"_s, l.language);

@@ -4,7 +4,9 @@
 #include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/AppearanceOverride.h"
+#include "ParvelCore/Model/IsolationStrategy.h"
 #include "ParvelCore/Model/WebAppUserAgentPreset.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
 #include "ParvelStudioModel/StudioTesting.h"
 #include "ParvelUI/ViewTesting.h"
 #include "Support/FileManagerProbe.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScrollArea>
 #include <QSemaphore>
 #include <QStandardItemModel>
@@ -604,6 +607,65 @@ TEST_F(InspectorTest, CopyButtonsPutTheShownTextsOnTheClipboard)
     find<QAbstractButton>(*turkish, u"launchCommandDisclosure"_s)->click();
     find<QAbstractButton>(*turkish, u"copyCommandButton"_s)->click();
     EXPECT_EQ(model->toastMessage(), u"başlatma komutu panoya kopyalandı"_s);
+}
+
+// The copied command, run by a POSIX shell, starts the program the launch starts with the
+// same arguments and variables, whatever the words hold.
+TEST_F(InspectorTest, CopyCommandPastedIntoAShellStartsWhatTheLaunchStarts)
+{
+    const QString app = FixtureApps::make(home.filePath(u"My Apps"_s), FixtureApps::plain(u"Tool's"_s));
+    const QStringList tricky{u"a b"_s, u"it's"_s, u""_s, u"$HOME"_s, u"`id`"_s, u"x;y|z&"_s, u"ünï"_s, u"two\nlines"_s, u"*"_s};
+    const auto variable = [](const QString &key, const QString &value) {
+        EnvVarEntry entry;
+        entry.key = key;
+        entry.value = value;
+        return entry;
+    };
+    for (IsolationStrategy strategy : {IsolationStrategy::systemLaunch, IsolationStrategy::chromiumProfile,
+                                       IsolationStrategy::homeOverride}) {
+        for (const QString &oddName : {QString(), u"odd name;echo hi"_s}) {
+            SCOPED_TRACE(title(strategy, VantoLanguage::en).toStdString() + " " + oddName.toStdString());
+            CloneInstance clone = cloneNamed(u"Bob's Tool"_s);
+            clone.sourceAppPath = app;
+            clone.strategy = strategy;
+            clone.profileDirectoryPath = home.filePath(u"ParvelData/Bob's Tool"_s);
+            clone.customArguments = tricky;
+            clone.environmentVariables = {variable(u"QUOTE"_s, u"it's $x"_s)};
+            if (!oddName.isEmpty())
+                clone.environmentVariables.append(variable(oddName, u"1"_s));
+            ParvelStore store(ParvelPaths::appSupportRoot());
+            store.saveClones({clone});
+            makeModel();
+            auto view = inspect(model->clones().at(0), 2);
+            find<QAbstractButton>(*view, u"launchCommandDisclosure"_s)->click();
+            find<QAbstractButton>(*view, u"copyCommandButton"_s)->click();
+            const QString pasted = QGuiApplication::clipboard()->text();
+
+            const QString records =
+                home.filePath(u"records-%1-%2"_s.arg(int(strategy)).arg(oddName.isEmpty() ? 0 : 1));
+            QMap<QString, QString> base{{u"PATH"_s, u"/usr/bin:/bin"_s},
+                                        {QString::fromLatin1(FixtureApps::recordFolderVariable), records},
+                                        {QString::fromLatin1(FixtureApps::exitStatusVariable), u"0"_s}};
+            QProcessEnvironment environment;
+            for (auto it = base.begin(); it != base.end(); ++it)
+                environment.insert(it.key(), it.value());
+            QProcess shell;
+            shell.setProcessEnvironment(environment);
+            shell.start(u"/bin/sh"_s, {u"-c"_s, pasted});
+            ASSERT_TRUE(shell.waitForFinished(30'000)) << pasted.toStdString();
+            EXPECT_EQ(shell.exitCode(), 0) << pasted.toStdString();
+
+            const CloneProcessCoordinator::LaunchPlan plan = CloneProcessCoordinator::buildLaunchPlan(
+                clone.makeLaunchConfig(store.runtimeDirectory()), base);
+            const QList<FixtureApps::Launch> launches = FixtureApps::launches(records);
+            ASSERT_EQ(launches.size(), 1) << pasted.toStdString();
+            EXPECT_EQ(launches[0].executable, plan.executablePath);
+            EXPECT_EQ(launches[0].arguments, plan.arguments);
+            EXPECT_EQ(plan.arguments.mid(plan.arguments.size() - tricky.size()), tricky);
+            for (auto it = plan.environment.begin(); it != plan.environment.end(); ++it)
+                EXPECT_EQ(launches[0].environment.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
 }
 
 TEST_F(InspectorTest, DeleteAfterARenameAsksWithTheNewName)

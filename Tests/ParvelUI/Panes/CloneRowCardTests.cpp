@@ -119,12 +119,12 @@ TEST_F(RowCard, TagsFollowTheirOrderAndShowOnlyWhatHolds)
 
     showCard(web);
     EXPECT_EQ(elided(u"sourceText"_s), u"https://notion.so"_s);
-    EXPECT_EQ(tags().constFirst(), u"WebKit"_s);
+    EXPECT_EQ(tags().constFirst(), u"Web Engine"_s);
     web.webURL.reset();
     model->setLanguage(VantoLanguage::tr);
     card->setClone(web);
     EXPECT_EQ(elided(u"sourceText"_s), QString());
-    EXPECT_EQ(tags(), (QStringList{u"WebKit"_s, u"Paket Eksik"_s}));
+    EXPECT_EQ(tags(), (QStringList{u"Web Motoru"_s, u"Paket Eksik"_s}));
 }
 
 TEST_F(RowCard, StoppedAndRunningCardsSelectionAndTheStar)
@@ -292,7 +292,7 @@ TEST_F(RowCard, TheMenuListsItsItemsByStateAndCopiesTheLink)
     const QStringList stopped = menuTitles(clone);
     EXPECT_EQ(stopped, (QStringList{u"Launch Clone"_s, u"—"_s, u"Add to Dock"_s, u"Reveal .app in File Manager"_s,
                                     u"Open Data Folder (Zero KB)"_s, u"Create Another Copy (Fresh Profile)"_s,
-                                    u"Fork Copy with Settings && Data (APFS)"_s, u"Copy Automation Deep-Link (parvel://)"_s,
+                                    u"Fork Copy with Settings && Data (copy-on-write clone)"_s, u"Copy Automation Deep-Link (parvel://)"_s,
                                     u"Rebuild Shortcut"_s, u"Export Backup (.zip)…"_s, u"—"_s, u"Clean Caches (Keep Logins)"_s,
                                     u"Reset Profile Data (Zero KB)"_s, u"Delete Clone && Data (Zero KB)…"_s}));
     EXPECT_EQ(stopped.size() - stopped.count(u"—"_s), 12);

@@ -322,10 +322,10 @@ TEST_F(Panes, OnlyLocalFilesAreTakenAndOnlyAnApplicationOpensTheWizard)
     EXPECT_TRUE(drag(root, data.get(), false).first);
     EXPECT_TRUE(uiState.isDropTargeted());
     EXPECT_TRUE(overlay->isVisible());
-    EXPECT_EQ(overlay->message(), u"Drop .app Here to Clone Instantly"_s);
+    EXPECT_EQ(overlay->message(), u"Drop an Application Here to Clone It Instantly"_s);
     shot(u"drop-overlay"_s);
     model->setLanguage(VantoLanguage::tr);
-    EXPECT_EQ(overlay->message(), u"Anında Klonlamak İçin .app Uygulamasını Bırakın"_s);
+    EXPECT_EQ(overlay->message(), u"Anında Klonlamak İçin Bir Uygulamayı Bırakın"_s);
     shot(u"drop-overlay-tr"_s);
     QDragLeaveEvent leave;
     QApplication::sendEvent(root, &leave);

@@ -358,12 +358,12 @@ TEST_F(SettingsSheet, TheExamplesAreOneSelectablePlainTextBlock)
     const QStringList lines = examples->text().split(u'\n');
     ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines[0], u"parvel list --json"_s);
-    EXPECT_EQ(lines[1], u"parvel detect \"/Applications/Google Chrome.app\" --json"_s);
-    EXPECT_EQ(lines[2], u"parvel create \"/Applications/Google Chrome.app\" --name \"Chrome\" --count 3"_s);
+    EXPECT_EQ(lines[1], u"parvel detect /usr/share/applications/chromium.desktop --json"_s);
+    EXPECT_EQ(lines[2], u"parvel create /usr/share/applications/chromium.desktop --name \"Chromium\" --count 3"_s);
     EXPECT_TRUE(lines[3].startsWith(u"parvel create-web \"https://"_s));
     EXPECT_TRUE(lines[3].endsWith(u"\" --name \"WhatsApp\" --count 2"_s));
-    EXPECT_EQ(lines[4], u"parvel launch \"Chrome — 2\""_s);
-    EXPECT_EQ(lines[5], u"parvel stop \"Chrome — 2\""_s);
+    EXPECT_EQ(lines[4], u"parvel launch \"Chromium — 2\""_s);
+    EXPECT_EQ(lines[5], u"parvel stop \"Chromium — 2\""_s);
     EXPECT_EQ(lines[6], u"parvel doctor --json"_s);
     QScrollBar *scroll = child<QScrollArea>(sheet.get(), u"preferencesScroll"_s)->verticalScrollBar();
     scroll->setValue(scroll->maximum());

@@ -151,7 +151,7 @@ TEST_F(DeleteSheet, ShowsEllipsesWhileMeasuringThenEveryPartAndTheTotal)
     EXPECT_EQ(labelText(&shown, u"profileSize"_s), fileSize(sizes.profileDataBytes));
     EXPECT_EQ(labelText(&shown, u"profilePath"_s), clone.profileDirectoryPath);
     EXPECT_TRUE(labelText(&shown, u"profileTitle"_s).contains(u"Isolated Profile, Cookies &amp; Cache Data"_s));
-    EXPECT_TRUE(labelText(&shown, u"profileTitle"_s).contains(u"· "_s + files + u" files"_s));
+    EXPECT_TRUE(labelText(&shown, u"profileTitle"_s).contains(u"· Files: "_s + files));
     EXPECT_EQ(labelText(&shown, u"totalTitle"_s), u"Total Disk Space Freed (Clone + All Data):"_s);
     EXPECT_EQ(buttonTitle(&shown, u"removeShortcutOnly"_s), u"Remove Shortcut Only ("_s + fileSize(sizes.shortcutBundleBytes) + u")"_s);
     EXPECT_EQ(buttonTitle(&shown, u"deleteCloneAndData"_s), u"Delete Clone & Data ("_s + total + u")"_s);
@@ -165,7 +165,7 @@ TEST_F(DeleteSheet, ShowsEllipsesWhileMeasuringThenEveryPartAndTheTotal)
     EXPECT_EQ(labelText(&shown, u"cardHeading"_s), u"Silinecek Veriler & Kazanılacak Alan"_s);
     EXPECT_EQ(labelText(&shown, u"calculatingText"_s), u"Boyut hesaplanıyor…"_s);
     EXPECT_TRUE(labelText(&shown, u"profileTitle"_s).contains(u"İzole Profil, Çerez &amp; Önbellek Verisi"_s));
-    EXPECT_TRUE(labelText(&shown, u"profileTitle"_s).contains(u"· "_s + files + u" dosya"_s));
+    EXPECT_TRUE(labelText(&shown, u"profileTitle"_s).contains(u"· Dosya: "_s + files));
     EXPECT_EQ(labelText(&shown, u"totalTitle"_s), u"Toplam Kazanılacak Disk Alanı (Klon + Tüm Veriler):"_s);
     EXPECT_EQ(buttonTitle(&shown, u"cancel"_s), u"Vazgeç"_s);
     EXPECT_EQ(buttonTitle(&shown, u"removeShortcutOnly"_s), u"Yalnızca Kısayolu Sil ("_s + fileSize(sizes.shortcutBundleBytes) + u")"_s);

@@ -94,7 +94,7 @@ TEST_F(MainWindow, TheFrameHoldsHeaderSidebarContentAndTheirTexts)
     EXPECT_EQ(child<ElidedLabel>(view, u"headerSubtitle"_s)->text(), u"Çoklu Oturum & Uygulama Klonlayıcı"_s);
     EXPECT_EQ(child<QLineEdit>(view, u"searchText"_s)->placeholderText(), u"Klon veya uygulama ara…"_s);
     EXPECT_TRUE(textOf(view, u"newCloneButton"_s).endsWith(u"Yeni Klon"_s));
-    EXPECT_TRUE(textOf(view, u"webAppButton"_s).endsWith(u"Web App"_s));
+    EXPECT_TRUE(textOf(view, u"webAppButton"_s).endsWith(u"Web Uygulaması"_s));
     EXPECT_EQ(textOf(view, u"headerTitle"_s), u"Parvel"_s);
     EXPECT_EQ(child(view, u"doctorButton"_s)->toolTip(), u"Sistem Denetimi — Kısayol, profil ve imzaları doğrula (Ctrl+Shift+D)"_s);
     EXPECT_EQ(child(view, u"newCloneButton"_s)->toolTip(), u"Herhangi bir uygulamayı yan yana 1, 2, 3+ kez klonla (Ctrl+N)"_s);

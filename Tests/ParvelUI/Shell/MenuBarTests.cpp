@@ -1,7 +1,6 @@
 #include "Parvel/Shell/CloneMenuBarController.h"
 #include "Parvel/Shell/CloneMenuBarPopoverView.h"
 #include "ParvelCore/Model/CloneHotkeyConfig.h"
-#include "ParvelCore/Model/IsolationStrategy.h"
 #include "ShellTesting.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
@@ -192,7 +191,8 @@ TEST_F(MenuBarExtra, RowsCountsAndFooterFollowTheModel)
     EXPECT_EQ(state(0)->palette().color(QPalette::WindowText), VantoGlassTokens::textSecondary());
     EXPECT_EQ(state(1)->text(), u"Running · 3 MB"_s);
     EXPECT_EQ(state(1)->palette().color(QPalette::WindowText), VantoGlassTokens::success());
-    EXPECT_EQ(state(2)->text(), shortBadge(docs.strategy, VantoLanguage::en));
+    // A web app is named by its engine, not by the strategy its record carries.
+    EXPECT_EQ(state(2)->text(), u"Web Engine"_s);
     EXPECT_EQ(textOf(cloneRows.at(0), u"hotkeyChip"_s), u"⌘⌥1"_s);
     EXPECT_FALSE(cloneRows.at(1)->findChild<QLabel *>(u"hotkeyChip"_s));
     EXPECT_TRUE(cloneRows.at(0)->findChild<QWidget *>(u"stopButton"_s));

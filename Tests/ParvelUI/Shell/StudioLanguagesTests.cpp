@@ -2,12 +2,16 @@
 #include "Parvel/Settings/CloneSettingsSheetView.h"
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
 #include "Parvel/Wizard/CreateCloneWizardSheet.h"
+#include "Parvel/Shell/CloneMenuBarPopoverView.h"
 #include "Parvel/Shell/MainCloneStudioView.h"
 #include "ShellTesting.h"
 #include "Support/TextCatalogue.h"
 #include "VantoKit/Foundation/Localization/CompiledTemplate.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -26,6 +30,9 @@ protected:
     {
         ParvelStore store(ParvelPaths::appSupportRoot());
         fixture = writeFixtureStore(store);
+        // A source application on disk, so a backup of the first clone imports.
+        fixture.clones[0].sourceAppPath = FixtureApps::make(home.filePath(u"Apps"_s), FixtureApps::plain(u"Slack"_s));
+        store.saveClones(fixture.clones);
         engine = std::make_shared<ScriptedEngine>();
         makeModel();
         // The first look at the clones' files, as the studio's start makes it.
@@ -49,8 +56,9 @@ protected:
         QString text;
     };
 
-    // Every text of the main window, the inspector, the wizard and the settings sheet in the
-    // language, each sheet opened and closed again. Pictures of them are saved under `shots`.
+    // Every text of the main window, the inspector, the wizard, the settings sheet, the groups
+    // pane, the tray's popover and an import's report in the language, each sheet opened and
+    // closed again. Pictures of them are saved under `shots`.
     QList<Shown> shownIn(VantoLanguage language, const QString &shots = {})
     {
         model->setLanguage(language);
@@ -97,7 +105,48 @@ protected:
         }
         model->setShowSettingsSheet(false);
         settle();
+
+        model->setSelectedSection(CloneSidebarSection::groups);
+        settle();
+        texts += textsOf(window.get());
+        if (!shots.isEmpty())
+            saveShot(window.get(), shots + u"-groups"_s);
+        model->setSelectedSection(CloneSidebarSection::allClones);
+
+        {
+            CloneMenuBarPopoverView tray(*model, [] {}, [] {}, VantoProductPalette::deepCobalt);
+            tray.resize(360, 560);
+            tray.show();
+            settle();
+            texts += textsOf(&tray);
+            if (!shots.isEmpty())
+                saveShot(&tray, shots + u"-tray"_s);
+        }
+
+        // An import's report, written in the language the import ran in.
+        prompts->answers = {backup()};
+        EXPECT_TRUE(finishes(model->importCloneBackup()));
+        settle();
+        texts += textsOf(window.get());
+        if (!shots.isEmpty())
+            saveShot(window.get(), shots + u"-import-report"_s);
         return texts;
+    }
+
+    // A backup of the first clone, made once in English.
+    QString backup()
+    {
+        const QString archive = home.filePath(u"Backups/slack.parvel.zip"_s);
+        if (!QFileInfo::exists(archive)) {
+            QDir().mkpath(home.filePath(u"Backups"_s));
+            const VantoLanguage language = model->language();
+            model->setLanguage(VantoLanguage::en);
+            prompts->saveAnswers = {archive};
+            EXPECT_TRUE(finishes(model->exportCloneBackup(fixture.clones[0])));
+            model->setLanguage(language);
+            settle();
+        }
+        return archive;
     }
 
     // The texts a user reads or hears on the widgets below `root`, shown or not.
@@ -138,8 +187,9 @@ protected:
         return document.toPlainText();
     }
 
-    // The English sentences of the catalogue, fixed and composed, in the shown text.
-    static QStringList englishSentencesIn(const QString &text)
+    // The English texts of the catalogue in the shown text: sentences, fixed and composed,
+    // anywhere in it, and shorter texts that a pack translates as the whole of it.
+    static QStringList englishTextsIn(const QString &text, VantoLanguage language)
     {
         static const QList<TextCatalogue::Text> sentences = [] {
             QList<TextCatalogue::Text> found;
@@ -159,6 +209,11 @@ protected:
         QStringList found;
         for (const TextCatalogue::Text &entry : sentences)
             if (!entry.isTemplate && text.contains(entry.en))
+                found.append(entry.en);
+        // A shorter text is English when it is the whole text and the pack has another word.
+        for (const TextCatalogue::Text &entry : TextCatalogue::texts())
+            if (!entry.isSentence && !entry.isTemplate && entry.key.isEmpty() && entry.en == text.trimmed() &&
+                vantoText(entry.en, entry.tr, language) != entry.en)
                 found.append(entry.en);
         for (const QString &line : text.split(u'\n'))
             for (const CompiledTemplate &compiled : templates)
@@ -197,8 +252,9 @@ std::pair<int, int> inkColumns(const QImage &image)
 } // namespace
 
 // The sentences the studio shows in English but not in Turkish are interface texts; none of
-// them, nor any English sentence of the sources, may show in a language that has a pack.
-TEST_F(StudioLanguages, ShowNoEnglishSentenceInGermanJapaneseAndArabic)
+// them, nor any English text of the sources that the pack translates, may show in a language
+// that has a pack.
+TEST_F(StudioLanguages, ShowNoEnglishTextInGermanJapaneseAndArabic)
 {
     QSet<QString> english;
     for (const Shown &shown : shownIn(VantoLanguage::en))
@@ -212,7 +268,7 @@ TEST_F(StudioLanguages, ShowNoEnglishSentenceInGermanJapaneseAndArabic)
         const std::string code = language.rawValue().toStdString();
         int faults = 0;
         for (const Shown &shown : shownIn(language, u"studio-"_s + language.rawValue())) {
-            QStringList left = englishSentencesIn(shown.text);
+            QStringList left = englishTextsIn(shown.text, language);
             if (english.contains(shown.text))
                 left.prepend(shown.text);
             if (!left.isEmpty() && ++faults <= 25)

@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QMutex>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -248,8 +249,14 @@ TEST(CompiledTemplate, Matching)
         {"{0} of {1} done", "{1} / {0}", "2 of  done", std::nullopt},
         {"{0}{1} items", "{0}-{1}", "ab items", std::nullopt},
         {"Copy {0} to {1}", "{0} → {1} ({0})", "Copy a to b", "a → b (a)"},
-        {"Copy {0} to {1}", "{1}{2}", "Copy a to b", "b{2}"},
-        {"Hi {1} and {0}", "x", "Hi {1} and Ann", "x"}, // {1} before {0} is literal text
+        // A target with other values than the source's is no translation: never a raw "{2}".
+        {"Copy {0} to {1}", "{1}{2}", "Copy a to b", std::nullopt},
+        {"Copy {0} to {1}", "{0} → {1} {1}", "Copy a to b", "a → b b"},
+        {"Copy {0} to {1}", "{0} kopieren", "Copy a to b", std::nullopt},
+        {"Copy {0} to {1}", "{0} → {1}", "Copy a to b", "a → b"},
+        {"Delete {0} clones?", "Klone löschen?", "Delete 3 clones?", std::nullopt},
+        {"Delete {0} clones?", "{0} Klone {01} löschen?", "Delete 3 clones?", std::nullopt},
+        {"Hi {1} and {0}", "x {0}", "Hi {1} and Ann", "x Ann"}, // {1} before {0} is literal text
         {"ab{0}", "<{0}>", "ab", std::nullopt},
         {"aba{0}aba", "<{0}>", "abab", std::nullopt}, // prefix and suffix would overlap
         {"aba{0}aba", "<{0}>", "abaxaba", "<x>"},
@@ -268,19 +275,21 @@ TEST(CompiledTemplate, Matching)
 
 TEST(CompiledTemplate, Compiling)
 {
-    const auto compiled = CompiledTemplate::compile(QStringLiteral("{0} of {1} done"), QStringLiteral("t"));
+    const auto compiled = CompiledTemplate::compile(QStringLiteral("{0} of {1} done"), QStringLiteral("{1}: {0}"));
     ASSERT_TRUE(compiled);
     EXPECT_EQ(compiled->sourceLiterals(), (QStringList{"", " of ", " done"}));
     EXPECT_EQ(compiled->placeholderCount(), 2);
     EXPECT_EQ(compiled->literalWeight(), 9);
 
-    for (const char *rejected : {"no placeholder", "{1} only", "x{0}", "{0}", "{0}{1}", "{00} x", "🇩🇪{0}"})
-        EXPECT_FALSE(CompiledTemplate::compile(QString::fromUtf8(rejected), QStringLiteral("t"))) << rejected;
+    // Targets that place the source's values, so only the source can be at fault.
+    for (const auto &[rejected, target] : {std::pair{"no placeholder", "t"}, {"{1} only", "t {1}"}, {"x{0}", "t {0}"},
+                                          {"{0}", "t {0}"}, {"{0}{1}", "{0} {1}"}, {"{00} x", "t"}, {"🇩🇪{0}", "t {0}"}})
+        EXPECT_FALSE(CompiledTemplate::compile(QString::fromUtf8(rejected), QString::fromUtf8(target))) << rejected;
     // Weight counts user-perceived characters: a flag is one, an e with accent is one.
-    const auto flag = CompiledTemplate::compile(QStringLiteral("🇩🇪:{0}"), QStringLiteral("t"));
+    const auto flag = CompiledTemplate::compile(QStringLiteral("🇩🇪:{0}"), QStringLiteral("t {0}"));
     ASSERT_TRUE(flag);
     EXPECT_EQ(flag->literalWeight(), 2);
-    const auto accent = CompiledTemplate::compile(QStringLiteral("e\u0301{0}e\u0301"), QStringLiteral("t"));
+    const auto accent = CompiledTemplate::compile(QStringLiteral("e\u0301{0}e\u0301"), QStringLiteral("t {0}"));
     ASSERT_TRUE(accent);
     EXPECT_EQ(accent->literalWeight(), 2);
 }
@@ -355,8 +364,17 @@ TEST(LoadedLanguageCatalog, TemplateBuckets)
 
 TEST(LoadedLanguageCatalog, StringsBeforeTemplates)
 {
-    const LoadedLanguageCatalog catalog({{"key", "by key"}, {"Delete 3 clones?", "direct"}, {"blank", ""}},
+    const LoadedLanguageCatalog catalog({{"key", "by key"},
+                                         {"Delete 3 clones?", "direct"},
+                                         {"blank", ""},
+                                         {"Save", "Speichern {0}"},
+                                         {"Keep {0}", "Behalte {0} {1}"},
+                                         {"Keep {1}", "Behalte {1}"}},
                                         {{"Delete {0} clones?", "{0} Klone löschen?"}});
+    // A marker the English text lacks would show raw: the caller falls back to English.
+    EXPECT_FALSE(catalog.lookup({}, "Save"));
+    EXPECT_FALSE(catalog.lookup({}, "Keep {0}"));
+    EXPECT_EQ(catalog.lookup({}, "Keep {1}"), QStringLiteral("Behalte {1}"));
     EXPECT_EQ(catalog.lookup("key", "Delete 3 clones?"), QStringLiteral("by key"));
     EXPECT_EQ(catalog.lookup("blank", "Delete 3 clones?"), QStringLiteral("direct"));
     EXPECT_EQ(catalog.lookup({}, "Delete 4 clones?"), QStringLiteral("4 Klone löschen?"));

@@ -130,7 +130,7 @@ TEST(VantoVirtualMemoryGaugeCard, AllZeroWithoutTheMemoryTool)
     EXPECT_EQ(shownTexts(&card), (QStringList{u"Virtual Memory & Kilnor Pools"_s, u"STANDBY"_s, u"Physical RAM"_s,
                                               u"0 B / 0 B (0%)"_s, u"Virtual RAM Area (Swap + Kilnor)"_s, u"0 B (Standby)"_s,
                                               u"Swap"_s, u"0 B / 0 B"_s, u"mmap Disk Pools"_s, u"Off"_s,
-                                              u"Virtual APFS Disk"_s, u"Off"_s, u"RAM-Disk / Frozen"_s, u"0 frozen"_s}));
+                                              u"Sparse Virtual Disk"_s, u"Off"_s, u"RAM-Disk / Frozen"_s, u"0 frozen"_s}));
     EXPECT_FALSE(card.findChild<QWidget *>(u"actions"_s)) << "neither tool nor bundle";
     EXPECT_EQ(VantoVirtualMemoryGaugeCard::statusColor(summaryWith()), VantoGlassTokens::success());
     EXPECT_EQ(card.findChild<VantoSuiteCapsule *>(u"stateBadge"_s)->look().foreground, VantoGlassTokens::success());

@@ -21,7 +21,7 @@ const QStringList kNames{
     u"xmark.circle.fill"_s, u"checkmark.circle.fill"_s, u"exclamationmark.triangle.fill"_s, u"arrow.clockwise"_s,
     u"clock.arrow.circlepath"_s, u"tag.fill"_s, u"doc.text.magnifyingglass"_s, u"doc.on.doc"_s, u"folder"_s,
     u"trash"_s, u"house"_s, u"safari"_s, u"bubble.left.and.exclamationmark.bubble.right"_s,
-    u"arrow.counterclockwise"_s, u"command"_s, u"record.circle.fill"_s, u"dock.rectangle"_s, u"circle.lefthalf.filled"_s,
+    u"arrow.counterclockwise"_s, u"control"_s, u"record.circle.fill"_s, u"dock.rectangle"_s, u"circle.lefthalf.filled"_s,
     u"trash.fill"_s, u"hammer.fill"_s, u"externaldrive.badge.person.crop"_s, u"sparkles.rectangle.stack"_s,
     u"folder.badge.gearshape"_s, u"arrow.up.forward.square"_s, u"terminal"_s, u"network.badge.shield.half.filled"_s,
     u"chevron.left.forwardslash.chevron.right"_s, u"link"_s, u"square.and.arrow.up"_s, u"eraser"_s,

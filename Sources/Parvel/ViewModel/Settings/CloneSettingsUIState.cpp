@@ -79,8 +79,8 @@ CloneSettingsUIState::SignatureLine CloneSettingsUIState::signatureLine(const Va
     // No signature is expected here, so its absence is information, not a warning.
     if (status.kind() != VantoCodeSignatureStatus::Kind::adHocCDHash)
         return {u"info.circle.fill"_s, VantoGlassTokens::textSecondary(),
-                vantoText(u"Parvel and its shortcuts: "_s, u"Parvel ve kısayolları: "_s, language) +
-                    VantoPlatformTerms::notCodeSigned(language)};
+                vantoText(u"Parvel and its shortcuts: "_s + VantoPlatformTerms::notCodeSigned(language),
+                          u"Parvel ve kısayolları: "_s + VantoPlatformTerms::notCodeSigned(language), language)};
     // The detail (the requirement) is the same in every language.
     const QString detail = status.requirementSummary();
     return {u"info.circle.fill"_s, VantoGlassTokens::textSecondary(),
@@ -90,14 +90,14 @@ CloneSettingsUIState::SignatureLine CloneSettingsUIState::signatureLine(const Va
 
 QString CloneSettingsUIState::exampleCommands()
 {
-    const QString chrome = u"\"/Applications/Google Chrome.app\""_s;
+    const QString chromium = u"/usr/share/applications/chromium.desktop"_s;
     return QStringList{
         u"parvel list --json"_s,
-        u"parvel detect "_s + chrome + u" --json"_s,
-        u"parvel create "_s + chrome + u" --name \"Chrome\" --count 3"_s,
+        u"parvel detect "_s + chromium + u" --json"_s,
+        u"parvel create "_s + chromium + u" --name \"Chromium\" --count 3"_s,
         u"parvel create-web \"https://web.whatsapp.com\" --name \"WhatsApp\" --count 2"_s,
-        u"parvel launch \"Chrome — 2\""_s,
-        u"parvel stop \"Chrome — 2\""_s,
+        u"parvel launch \"Chromium — 2\""_s,
+        u"parvel stop \"Chromium — 2\""_s,
         u"parvel doctor --json"_s,
     }
         .join(u'\n');

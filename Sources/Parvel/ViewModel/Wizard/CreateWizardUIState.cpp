@@ -1,5 +1,7 @@
 #include "Parvel/ViewModel/Wizard/CreateWizardUIState.h"
 
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -91,7 +93,7 @@ QString CreateWizardUIState::effectiveBaseName() const
 
 QStringList CreateWizardUIState::defaultLabels(VantoLanguage language)
 {
-    QStringList labels = language == VantoLanguage::tr ? QStringList{u"İş"_s, u"Kişisel"_s} : QStringList{u"Work"_s, u"Personal"_s};
+    QStringList labels{vantoText(u"Work"_s, u"İş"_s, language), vantoText(u"Personal"_s, u"Kişisel"_s, language)};
     for (int copy = 3; copy <= maximumCopies; ++copy)
         labels.append(QString::number(copy));
     return labels;
@@ -100,7 +102,7 @@ QStringList CreateWizardUIState::defaultLabels(VantoLanguage language)
 IconStyleConfig CreateWizardUIState::defaultIconStyle(VantoLanguage language)
 {
     IconStyleConfig style;
-    style.badgeText = language == VantoLanguage::tr ? u"İş"_s : u"Work"_s;
+    style.badgeText = vantoText(u"Work"_s, u"İş"_s, language);
     style.badgeColorHex = u"#3B82F6"_s;
     style.badgeStyle = IconBadgeStyle::outlinedLabel;
     style.colorFilter = IconColorFilter::original;

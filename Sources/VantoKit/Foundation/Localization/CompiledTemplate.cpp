@@ -11,6 +11,23 @@ QString placeholder(qsizetype index)
 
 } // namespace
 
+QList<int> CompiledTemplate::placeholdersIn(const QString &text)
+{
+    QList<int> found;
+    for (qsizetype open = text.indexOf(u'{'); open >= 0; open = text.indexOf(u'{', open + 1)) {
+        qsizetype end = open + 1;
+        while (end < text.size() && text[end].isDigit() && text[end].unicode() < 128)
+            ++end;
+        if (end == open + 1 || end >= text.size() || text[end] != u'}')
+            continue;
+        const int index = text.mid(open + 1, end - open - 1).toInt();
+        if (!found.contains(index))
+            found.append(index);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 std::optional<CompiledTemplate> CompiledTemplate::compile(const QString &source, const QString &target)
 {
     CompiledTemplate compiled;
@@ -29,6 +46,13 @@ std::optional<CompiledTemplate> CompiledTemplate::compile(const QString &source,
     for (const VantoGraphemeString &literal : compiled.m_literals)
         compiled.m_literalWeight += literal.count();
     if (compiled.m_literalWeight < 2)
+        return std::nullopt;
+    // A translation must place exactly the source's values: one it names that the source lacks
+    // would show as a raw "{2}", one it leaves out would lose the value.
+    QList<int> wanted;
+    for (int n = 0; n < compiled.placeholderCount(); ++n)
+        wanted.append(n);
+    if (placeholdersIn(target) != wanted)
         return std::nullopt;
     compiled.m_targetTemplate = target;
     return compiled;

@@ -21,14 +21,18 @@ public:
     static constexpr qsizetype maximumTemplateLength = 1024;
     static constexpr qsizetype maximumTemplateCount = 4096;
 
-    // Nothing when the source has no {0}, or fewer than 2 literal characters. Placeholders
-    // count from {0} upwards in the source; one out of order stays literal text.
+    // Nothing when the source has no {0}, or fewer than 2 literal characters, or the target
+    // does not use each of the source's placeholders and no other. Placeholders count from {0}
+    // upwards in the source; one out of order stays literal text.
     static std::optional<CompiledTemplate> compile(const QString &source, const QString &target);
 
     // The translated text, or nothing when `text` does not fit the source. Placeholders of the
     // target are filled in one pass; nothing past maximumResultLength is made.
     std::optional<QString> apply(const QString &text) const;
     std::optional<QString> apply(const VantoGraphemeString &text) const;
+
+    // The distinct numbers of the "{n}" markers in the text, in ascending order.
+    static QList<int> placeholdersIn(const QString &text);
 
     QStringList sourceLiterals() const;
     qsizetype placeholderCount() const { return m_literals.size() - 1; }

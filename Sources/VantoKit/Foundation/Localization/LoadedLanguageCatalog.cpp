@@ -49,10 +49,15 @@ LoadedLanguageCatalog::LoadedLanguageCatalog(QHash<QString, QString> strings, co
 
 std::optional<QString> LoadedLanguageCatalog::lookup(const QString &key, const QString &en) const
 {
+    // A translation with a "{n}" marker its English text lacks would show the marker raw.
+    const QList<int> markers = CompiledTemplate::placeholdersIn(en);
+    const auto fits = [&markers](const QString &value) {
+        return !value.isEmpty() && (!value.contains(u'{') || CompiledTemplate::placeholdersIn(value) == markers);
+    };
     if (!key.isEmpty())
-        if (const QString value = m_strings.value(key); !value.isEmpty())
+        if (const QString value = m_strings.value(key); fits(value))
             return value;
-    if (const QString value = m_strings.value(en); !value.isEmpty())
+    if (const QString value = m_strings.value(en); fits(value))
         return value;
     if (m_byPrefix.isEmpty() && m_bySuffix.isEmpty())
         return std::nullopt;

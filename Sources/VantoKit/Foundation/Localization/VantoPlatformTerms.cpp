@@ -15,4 +15,13 @@ QString notCodeSigned(VantoLanguage language)
     return vantoText(u"not code-signed on Linux"_s, u"Linux'ta kod imzası yok"_s, language);
 }
 
+QString copyOnWriteClone(VantoLanguage language)
+{
+    return vantoText(u"copy-on-write clone"_s, u"yazınca kopyalanan klon"_s, language);
+}
+
+QString newInstance(VantoLanguage language) { return vantoText(u"new instance"_s, u"yeni oturum"_s, language); }
+
+QString webEngine(VantoLanguage language) { return vantoText(u"Web Engine"_s, u"Web Motoru"_s, language); }
+
 } // namespace VantoPlatformTerms

@@ -15,5 +15,12 @@ QString platformName();
 QString keyring(VantoLanguage language);
 // Said where macOS reports a code signature: nothing here is signed, and nothing asks for it.
 QString notCodeSigned(VantoLanguage language);
+// The file system's copy that shares the blocks of its source until either is written
+// (a reflink), where macOS clones on APFS.
+QString copyOnWriteClone(VantoLanguage language);
+// A program started once more beside its running copies, where macOS "opens a new instance".
+QString newInstance(VantoLanguage language);
+// What shows web apps: Qt's web engine, where macOS has WebKit.
+QString webEngine(VantoLanguage language);
 
 } // namespace VantoPlatformTerms

@@ -260,12 +260,10 @@ const Symbol kSymbols[] = {
              .united(outline(right, 1.6));
      }},
     {"arrow.counterclockwise", "edit-undo", [] { return circularArrow(8, 135, 315, 2.2); }},
-    {"command", nullptr,
+    // The Control key's cap and its caret, the key hot keys here are recorded with.
+    {"control", nullptr,
      [] {
-         QPainterPath loops;
-         for (const QPointF &corner : {QPointF(6, 6), QPointF(18, 6), QPointF(6, 18), QPointF(18, 18)})
-             loops = loops.united(outline(disk(corner.x(), corner.y(), 3), 1.7));
-         return loops.united(outline(roundedRect(QRectF(9, 9, 6, 6), 0.5), 1.7));
+         return outline(roundedRect(QRectF(2.5, 2.5, 19, 19), 4), 1.8).united(chevron({{7, 14}, {12, 8.5}, {17, 14}}));
      }},
     {"record.circle.fill", "media-record",
      [] { return disk(12, 12, 10.5).subtracted(disk(12, 12, 7)).united(disk(12, 12, 5)); }},
