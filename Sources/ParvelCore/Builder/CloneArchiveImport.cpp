@@ -96,11 +96,10 @@ QString programOf(const QString &sourceAppPath)
         const auto entry = file ? Platform::DesktopApplications::read(*file) : std::nullopt;
         if (!entry || entry->exec.isEmpty())
             return {};
-        qsizetype insertAt = 0;
-        QStringList words = DesktopEntryBundle::expandExec(entry->exec, entry->icon, entry->name, entry->path, &insertAt);
+        QStringList words = DesktopEntryBundle::expandExec(entry->exec, entry->icon, entry->name, entry->path).words;
         if (!entry->program.isEmpty() && !words.isEmpty())
             words[0] = entry->program;
-        return shellLine(words);
+        return shellLine(entry->environment + words);
     }
     const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(sourceAppPath);
     return bundle ? CloneProcessCoordinator::shellQuote(bundle->executablePath()) : QString();
