@@ -83,23 +83,8 @@ std::unique_ptr<CloneStudioViewModel> makeModel()
 void FirstShowOf1000Clones(benchmark::State &state)
 {
     const auto model = makeModel();
-    double cards = 0;
-    double addedMegabytes = 0;
-    for (auto _ : state) {
-        const double before = StudioBenchmarking::residentMegabytes();
-        auto pane = std::make_unique<CloneListPane>(*model);
-        pane->resize(900, 800);
-        pane->show();
-        QCoreApplication::processEvents();
-        cards = double(pane->cards().size());
-        addedMegabytes = StudioBenchmarking::residentMegabytes() - before;
-        state.PauseTiming();
-        pane.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.counters["cards"] = cards;
-    state.counters["paneMB"] = addedMegabytes;
+    StudioBenchmarking::timeFirstShows<CloneListPane>(state, *model,
+                                                      [](const CloneListPane &pane) { return pane.cards().size(); });
 }
 BENCHMARK(FirstShowOf1000Clones)->Unit(benchmark::kMillisecond)->UseRealTime();
 

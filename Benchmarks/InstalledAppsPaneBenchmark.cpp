@@ -60,23 +60,9 @@ std::unique_ptr<CloneStudioViewModel> makeScannedModel()
 void FirstShowOf5000Apps(benchmark::State &state)
 {
     const auto model = makeScannedModel();
-    double cards = 0;
-    double addedMegabytes = 0;
-    for (auto _ : state) {
-        const double before = StudioBenchmarking::residentMegabytes();
-        auto pane = std::make_unique<InstalledAppsCatalogPane>(*model);
-        pane->resize(900, 800);
-        pane->show();
-        QCoreApplication::processEvents();
-        cards = double(pane->findChildren<QWidget *>(u"installedAppCard"_s).size());
-        addedMegabytes = StudioBenchmarking::residentMegabytes() - before;
-        state.PauseTiming();
-        pane.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.counters["cards"] = cards;
-    state.counters["paneMB"] = addedMegabytes;
+    StudioBenchmarking::timeFirstShows<InstalledAppsCatalogPane>(state, *model, [](const InstalledAppsCatalogPane &pane) {
+        return pane.findChildren<QWidget *>(u"installedAppCard"_s).size();
+    });
 }
 BENCHMARK(FirstShowOf5000Apps)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,13 +1,19 @@
 #pragma once
 
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFuture>
 #include <QFutureWatcher>
 
-// What the studio's widget benchmarks share: waiting for a view-model task and the memory a
-// view added.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+// What the studio's widget benchmarks share: waiting for a view-model task, the memory a view
+// added, and the first show of a pane.
 namespace StudioBenchmarking {
 
 // Waits for the task, then lets what it published reach the views.
@@ -32,6 +38,30 @@ inline double residentMegabytes()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
     return 0;
+}
+
+// Times the first show of a new Pane over the model (made, laid out, its visible cards built),
+// 900 by 800; counts the cards `countCards` finds and the memory the pane added.
+template <class Pane, class CountCards>
+void timeFirstShows(benchmark::State &state, CloneStudioViewModel &model, CountCards countCards)
+{
+    double cards = 0;
+    double addedMegabytes = 0;
+    for (auto _ : state) {
+        const double before = residentMegabytes();
+        auto pane = std::make_unique<Pane>(model);
+        pane->resize(900, 800);
+        pane->show();
+        QCoreApplication::processEvents();
+        cards = double(countCards(*pane));
+        addedMegabytes = residentMegabytes() - before;
+        state.PauseTiming();
+        pane.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["cards"] = cards;
+    state.counters["paneMB"] = addedMegabytes;
 }
 
 } // namespace StudioBenchmarking
