@@ -39,8 +39,9 @@ struct LaunchPlan {
 LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, QString> &baseEnvironment);
 
 // One line for a POSIX shell that starts the plan's program with its arguments and overrides
-// (secrets masked), the application's path when there is no plan, or a description of a web
-// app's window. Never fails.
-QString shellPreviewCommand(const CloneLaunchConfig &config);
+// (secrets masked), the application's path when there is no plan. A web app is started by the
+// launcher in its shortcut, `shortcutBundlePath`, with nothing more; without one the line
+// describes the web app's window. Never fails.
+QString shellPreviewCommand(const CloneLaunchConfig &config, const QString &shortcutBundlePath = {});
 
 } // namespace CloneProcessCoordinator
