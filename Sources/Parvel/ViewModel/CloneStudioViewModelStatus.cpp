@@ -303,7 +303,7 @@ bool CloneStudioViewModel::isInProtectedDataHome(const QString &path)
 
 QString CloneStudioViewModel::launchCommandPreview(const CloneInstance &clone) const
 {
-    return CloneProcessCoordinator::shellPreviewCommand(clone.makeLaunchConfig(m_runtimeRoot));
+    return CloneProcessCoordinator::shellPreviewCommand(clone.makeLaunchConfig(m_runtimeRoot), clone.shortcutBundlePath);
 }
 
 QList<CloneInstance> CloneStudioViewModel::clonesInProtectedAppSupport() const

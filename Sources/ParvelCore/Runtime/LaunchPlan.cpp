@@ -192,9 +192,13 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
     return plan;
 }
 
-QString shellPreviewCommand(const CloneLaunchConfig &config)
+QString shellPreviewCommand(const CloneLaunchConfig &config, const QString &shortcutBundlePath)
 {
     if (config.kind == CloneKind::webApp) {
+        const std::optional<Platform::Bundle> shortcut =
+            shortcutBundlePath.isEmpty() ? std::nullopt : Platform::Bundle::open(shortcutBundlePath);
+        if (shortcut && QFileInfo(shortcut->executablePath()).isExecutable())
+            return shellQuote(shortcut->executablePath());
         QString line = u"QWebEngineView(store: "_s + Json::formatUuid(config.cloneID) + u") → "_s +
                        config.webURL.value_or(u"https://"_s);
         if (const std::optional<QString> proxy = config.proxy.proxyURLString())

@@ -42,8 +42,9 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
 QString shellQuote(const QString &text);
 
 // One line for a POSIX shell that starts the plan's program with its arguments and overrides
-// (secrets masked), the application's path when there is no plan, or a description of a web
-// app's window. Never fails.
-QString shellPreviewCommand(const CloneLaunchConfig &config);
+// (secrets masked), the application's path when there is no plan. A web app is started by the
+// launcher in its shortcut, `shortcutBundlePath`, with nothing more; without one the line
+// describes the web app's window. Never fails.
+QString shellPreviewCommand(const CloneLaunchConfig &config, const QString &shortcutBundlePath = {});
 
 } // namespace CloneProcessCoordinator

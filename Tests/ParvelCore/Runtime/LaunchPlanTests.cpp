@@ -388,6 +388,10 @@ TEST_F(LaunchPlanTest, PreviewOfSystemLaunchFailuresAndWebApps)
     CloneLaunchConfig web = config(IsolationStrategy::homeOverride);
     web.kind = CloneKind::webApp;
     EXPECT_EQ(shellPreviewCommand(web), u"QWebEngineView(store: "_s + idText + u") → https://"_s);
+    // With its shortcut, a web app's command is the shortcut's launcher, as the studio opens it.
+    const QString shortcut = FixtureApps::make(home.filePath(u"Web Shortcuts"_s), FixtureApps::plain(u"Mail"_s));
+    EXPECT_EQ(shellPreviewCommand(web, shortcut), u"'"_s + shortcut + u"/Contents/MacOS/Mail'"_s);
+    EXPECT_EQ(shellPreviewCommand(web, home.filePath(u"gone.app"_s)), u"QWebEngineView(store: "_s + idText + u") → https://"_s);
     web.webURL = u"https://mail.example.com/inbox"_s;
     web.proxy = proxy(u" proxy "_s, 8080);
     EXPECT_EQ(shellPreviewCommand(web),

@@ -94,6 +94,25 @@ TEST(LanguagePacks, StructuredAndFlatForms)
     EXPECT_EQ(folders.store.resolve(QStringLiteral("Delete 3 clones?"), QStringLiteral("Other"), {}, L::de), QStringLiteral("Other"));
 }
 
+// A pack whose translation places other values than its English, or a text composed without
+// its value: the English text, never a raw marker.
+TEST(LanguagePacks, AWrongPlaceholderFallsBackToEnglish)
+{
+    TwoFolders folders;
+    PackFiles::writeJson(folders.a, QStringLiteral("de.json"),
+                         structured({{"Zap it", "Zappen {0}"}, {"Open", "Öffnen"}},
+                                    {{"Zap {0} gizmos?", "{1} Gizmos zappen?"},
+                                     {"Zapped: {0}", "Gezappt"},
+                                     {"Gizmos: {0}/", "Dinger: {0}/"}}));
+    // Texts no shipped pack has, so nothing below these stands in.
+    EXPECT_EQ(folders.german("Zap it"), QStringLiteral("Zap it"));
+    EXPECT_EQ(folders.german("Open"), QStringLiteral("Öffnen"));
+    EXPECT_EQ(folders.german("Zap 3 gizmos?"), QStringLiteral("Zap 3 gizmos?"));
+    EXPECT_EQ(folders.german("Zapped: 7"), QStringLiteral("Zapped: 7"));
+    EXPECT_EQ(folders.german("Gizmos: box/"), QStringLiteral("Dinger: box/"));
+    EXPECT_EQ(folders.german("Gizmos: /"), QStringLiteral("Gizmos: /"));
+}
+
 TEST(LanguagePacks, DocumentsWithoutTextsAreReadAsFlatPacks)
 {
     TwoFolders folders;
