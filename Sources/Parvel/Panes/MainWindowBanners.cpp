@@ -45,6 +45,8 @@ QWidget *stepRow(const CloneActionStep &step)
     title->setObjectName(u"stepTitle"_s);
     title->setFont(StudioWidgets::font(11));
     StudioWidgets::setTextColor(title, VantoGlassTokens::textSecondary());
+    // A step may name a file and why it could not be read: long ones wrap rather than lose it.
+    title->setMaximumLineCount(3);
     title->setText(step.title);
     line->addWidget(title, 1);
     if (step.detail && !step.detail->isEmpty()) {

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -86,8 +88,11 @@ QString CloneStudioViewModel::text(const QString &en, const QString &tr) const
 
 void CloneStudioViewModel::setLanguage(VantoLanguage language)
 {
-    if (assign(m_language, language))
-        emit languageChanged();
+    if (!assign(m_language, language))
+        return;
+    emit languageChanged();
+    if (m_activeActionReport && m_activeActionReport->id == m_storeProblemsReportID)
+        showStoreProblems(std::exchange(m_shownStoreProblems, {}));
 }
 
 void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)

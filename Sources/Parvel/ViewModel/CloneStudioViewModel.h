@@ -419,7 +419,8 @@ private:
     // Saves what waits of changes that could not be saved before; publishes the stored
     // contents given with whatever still cannot be saved applied to them.
     void publishStoreContents(StoreContents contents);
-    // Shows the store's problems in the report banner, once each time they change.
+    // Shows the store's problems in the report banner, once each time they change (and again
+    // in a new language while it is shown).
     void showStoreProblems(const QStringList &problems);
     // Tells the menu-bar callback the stored settings' switch.
     void notifyMenuBarVisibility();
@@ -502,6 +503,7 @@ private:
     bool m_showSettingsSheet = false;
     std::optional<CloneActionReport> m_activeActionReport;
     QStringList m_shownStoreProblems;
+    QUuid m_storeProblemsReportID;
     bool m_showReportStepDetails = true;
     QList<CloneHealthIssue> m_healthIssues;
     std::optional<QString> m_toastMessage;

@@ -18,7 +18,7 @@ void CloneStudioViewModel::showStoreProblems(const QStringList &problems)
     if (problems.isEmpty())
         return;
     CloneActionReport report;
-    report.id = QUuid::createUuid();
+    report.id = m_storeProblemsReportID = QUuid::createUuid();
     report.actionTitle = text(u"Some saved records could not be read"_s, u"Kayıtlı bazı kayıtlar okunamadı"_s);
     report.isRunning = false;
     report.outcome = CloneStepOutcome::warning;

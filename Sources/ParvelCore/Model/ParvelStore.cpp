@@ -69,9 +69,11 @@ QString recordProblem(const Json::Value &record, const Json::DecodeError &error)
 // Each element decoded on its own: one that fails is set aside with its bytes, and the others
 // still read. Only a file that is no list at all fails as a whole. A list is read one record
 // at a time, so what the reader holds besides the file is one record's nodes; the sources
-// point into `bytes`.
+// point into `bytes`. With `plainMembersOnly`, what is inside a record's nested objects and
+// lists is not read at all (for a decode that reads none of it).
 template <class T, class Decode>
-StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &fileName, qsizetype limit)
+StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &fileName, qsizetype limit,
+                         bool plainMembersOnly = false)
 {
     StoredList<T> list;
     const auto decodeOne = [&](const Json::Value &element, QByteArrayView source, qsizetype i) {
@@ -95,7 +97,9 @@ StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &
         for (qsizetype i = 0; i < elements->size(); ++i) {
             const QByteArrayView source = elements->at(i);
             try {
-                const Json::Document record = Json::Document::parse(QByteArray::fromRawData(source.data(), source.size()));
+                const Json::Document record =
+                    Json::Document::parse(plainMembersOnly ? Json::withInnerContainersEmptied(source)
+                                                           : QByteArray::fromRawData(source.data(), source.size()));
                 decodeOne(record.root(), source, i);
             } catch (const Json::DecodeError &error) {
                 list.setAside.append(source.toByteArray());
@@ -164,7 +168,9 @@ constexpr qsizetype cloneLimit = 100'000;
 template <CloneInstance (*decode)(const Json::Reader &)>
 StoredList<CloneInstance> decodeClones(const QByteArray &bytes)
 {
-    StoredList<CloneInstance> list = decodeList<CloneInstance>(bytes, decode, clonesFile, cloneLimit);
+    // A clone's own fields are all plain values.
+    const bool plainMembersOnly = decode == &CloneInstance::fromJsonOwnFields;
+    StoredList<CloneInstance> list = decodeList<CloneInstance>(bytes, decode, clonesFile, cloneLimit, plainMembersOnly);
     renameRepeatedIds(list);
     return list;
 }
@@ -384,6 +390,15 @@ QList<T> updateList(const QString &root, const QString &path, Decode decode, con
     return value;
 }
 
+// The clone of that id in the list.
+std::optional<CloneInstance> findCloneIn(const QList<CloneInstance> &clones, const QUuid &id)
+{
+    for (const CloneInstance &clone : clones)
+        if (clone.id == id)
+            return clone;
+    return std::nullopt;
+}
+
 } // namespace
 
 QStringList StoreReadReport::messages() const
@@ -538,17 +553,48 @@ std::optional<CloneInstance> ParvelStore::findClone(const QString &query) const
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    const QList<CloneInstance> clones = loadClones();
+    const std::lock_guard guard(m_lock);
+    const std::optional<QByteArray> bytes = readStoreFile(filePath(clonesFile), false);
+    if (!bytes)
+        return std::nullopt;
+    // The search reads each clone's own fields; only a match is read whole, and one that then
+    // does not decode is passed over, as a full read leaves it out.
+    StoredList<CloneInstance> list;
+    try {
+        list = decodeClones<CloneInstance::fromJsonOwnFields>(*bytes);
+    } catch (const Json::DecodeError &) {
+        return std::nullopt;
+    }
+    const auto whole = [&](qsizetype i) -> std::optional<CloneInstance> {
+        const QByteArrayView source = list.sources.at(i);
+        if (source.isEmpty()) // read by Qt's parser: read the list whole
+            return findCloneIn(decodeClones<CloneInstance::fromJson>(*bytes).items, list.items.at(i).id);
+        try {
+            const Json::Document document = Json::Document::parse(QByteArray::fromRawData(source.data(), source.size()));
+            CloneInstance clone = CloneInstance::fromJson(Json::Reader::of(document.root(), clonesFile, i));
+            // A repeated id's new one, and its own profile folder.
+            clone.id = list.items.at(i).id;
+            clone.profileDirectoryPath = list.items.at(i).profileDirectoryPath;
+            return clone;
+        } catch (const Json::DecodeError &) {
+            return std::nullopt;
+        }
+    };
+    const QList<CloneInstance> &clones = list.items;
+    const auto firstWhole = [&](const auto &matches) -> std::optional<CloneInstance> {
+        for (qsizetype i = 0; i < clones.size(); ++i)
+            if (matches(clones.at(i)))
+                if (std::optional<CloneInstance> clone = whole(i))
+                    return clone;
+        return std::nullopt;
+    };
     if (const std::optional<QUuid> id = Json::parseUuid(trimmed))
-        for (const CloneInstance &clone : clones)
-            if (clone.id == *id)
-                return clone;
+        if (std::optional<CloneInstance> clone = firstWhole([&](const CloneInstance &c) { return c.id == *id; }))
+            return clone;
     const QString q = trimmed.toLower();
-    for (const CloneInstance &clone : clones)
-        if (clone.name.toLower() == q)
-            return clone;
-    for (const CloneInstance &clone : clones)
-        if (clone.id.toString(QUuid::WithoutBraces).toLower().startsWith(q) || clone.name.toLower().contains(q))
-            return clone;
-    return std::nullopt;
+    if (std::optional<CloneInstance> clone = firstWhole([&](const CloneInstance &c) { return c.name.toLower() == q; }))
+        return clone;
+    return firstWhole([&](const CloneInstance &c) {
+        return c.id.toString(QUuid::WithoutBraces).toLower().startsWith(q) || c.name.toLower().contains(q);
+    });
 }

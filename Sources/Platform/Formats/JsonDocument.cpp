@@ -64,7 +64,57 @@ constexpr std::array<bool, 256> structureBytes = [] {
     return table;
 }();
 
+// The quote that ends the string opened at `quote`: the first not escaped by an odd run of
+// backslashes (memchr runs far faster than a byte loop over long texts); null when none does.
+const char *closingQuote(const char *quote, const char *end)
+{
+    for (;;) {
+        quote = static_cast<const char *>(std::memchr(quote + 1, '"', size_t(end - quote - 1)));
+        if (!quote)
+            return nullptr;
+        const char *slashes = quote;
+        while (slashes[-1] == '\\')
+            --slashes;
+        if ((quote - slashes) % 2 == 0)
+            return quote;
+    }
+}
+
 } // namespace
+
+QByteArray withInnerContainersEmptied(QByteArrayView bytes)
+{
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    QByteArray out;
+    out.reserve(bytes.size() / 2);
+    // What is copied next starts here; inside an inner container nothing is.
+    const char *copyFrom = at;
+    qsizetype depth = 0;
+    while (at < end) {
+        while (at < end && !structureBytes[uchar(*at)])
+            ++at;
+        if (at == end)
+            break;
+        const char c = *at;
+        if (c == '"') {
+            const char *quote = closingQuote(at, end);
+            if (!quote)
+                break;
+            at = quote;
+        } else if (c == '{' || c == '[') {
+            if (++depth == 2)
+                out.append(copyFrom, at + 1 - copyFrom);
+        } else if (c == '}' || c == ']') {
+            if (depth-- == 2)
+                copyFrom = at;
+        }
+        ++at;
+    }
+    if (depth < 2)
+        out.append(copyFrom, end - copyFrom);
+    return out;
+}
 
 std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView bytes, qsizetype limit)
 {
@@ -95,20 +145,9 @@ std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView bytes, qsizety
                 return std::nullopt;
             const char c = *at;
             if (c == '"') {
-                // To the quote that ends the string: the first not escaped by an odd run of
-                // backslashes (memchr runs far faster than a byte loop over long texts).
-                const char *quote = at;
-                for (;;) {
-                    quote = static_cast<const char *>(std::memchr(quote + 1, '"', size_t(end - quote - 1)));
-                    if (!quote)
-                        return std::nullopt;
-                    const char *slashes = quote;
-                    while (slashes[-1] == '\\')
-                        --slashes;
-                    if ((quote - slashes) % 2 == 0)
-                        break;
-                }
-                at = quote;
+                at = closingQuote(at, end);
+                if (!at)
+                    return std::nullopt;
             } else if (c == '{' || c == '[') {
                 ++depth;
             } else if (c == '}' || c == ']') {

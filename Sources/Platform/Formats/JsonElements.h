@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 
@@ -14,5 +15,11 @@ namespace Json {
 // space around it; an element found may still be malformed inside, which reading it tells.
 // The search stops at `limit` + 1 elements, so an array with more is told by that many.
 std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView bytes, qsizetype limit);
+
+// The bytes of an object (or array) with every container inside it emptied, "{}" or "[]" left
+// in its place and all else as it was: for reading only the object's own plain members, at a
+// fraction of the cost of reading it whole. Follows strings and brackets only: what is
+// malformed inside an emptied container is not seen, and what is malformed elsewhere stays so.
+QByteArray withInnerContainersEmptied(QByteArrayView bytes);
 
 } // namespace Json

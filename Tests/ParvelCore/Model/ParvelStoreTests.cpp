@@ -259,6 +259,23 @@ TEST_F(ParvelStoreTest, FindClone)
     }
 }
 
+// A lookup reads the clones' own fields and only its match whole: the match has every field,
+// and one whose options do not decode is passed over as a full read leaves it out.
+TEST_F(ParvelStoreTest, FindCloneReadsItsMatchWholeAndPassesOverOneThatDoesNotDecode)
+{
+    QJsonObject broken = named(u"Mail"_s, "11111111-aaaa-4000-8000-000000000001").toJson();
+    broken.insert(u"dockEffects"_s, 5);
+    CloneInstance good = named(u"Mail"_s, "22222222-bbbb-4000-8000-000000000002");
+    good.customArguments = {u"--profile"_s, u"work"_s};
+    good.iconStyle.badgeText = u"W"_s;
+    writeFile(root + u"/clones.json"_s, Json::encodePretty(QJsonArray{broken, good.toJson()}));
+    ParvelStore store(root);
+    EXPECT_EQ(store.findClone(u"mail"_s), good);
+    EXPECT_EQ(store.findClone(u"22222222-BBBB-4000-8000-000000000002"_s), good);
+    EXPECT_FALSE(store.findClone(u"11111111-aaaa-4000-8000-000000000001"_s));
+    EXPECT_EQ(store.loadClones(), QList<CloneInstance>{good});
+}
+
 TEST_F(ParvelStoreTest, TwoStoresSeeEachOthersSaves)
 {
     ParvelStore first(root), second(root);

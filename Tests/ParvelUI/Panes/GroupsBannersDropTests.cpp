@@ -3,12 +3,15 @@
 #include "Parvel/Panes/WorkspaceGroupsPane.h"
 #include "Parvel/Shell/ApplicationDropTarget.h"
 #include "Parvel/Shell/MainContentPane.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Platform/Files/Files.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
 #include <QDragEnterEvent>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
@@ -277,6 +280,34 @@ TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
     settle();
     EXPECT_FALSE(child(report, u"stepListToggle"_s)->isVisible());
     EXPECT_FALSE(child(report, u"reportSteps"_s)->isVisible());
+}
+
+// A record the store could not read is named in the report banner, in both languages, and
+// the other clones are shown.
+TEST_F(Panes, TheReportBannerNamesRecordsTheStoreCouldNotRead)
+{
+    QJsonObject mistyped = fixture.clones[1].toJson();
+    mistyped.insert(u"launchCount"_s, u"many"_s);
+    Platform::writeFileAtomically(ParvelPaths::clonesManifestPath(),
+                                  Json::encodePretty(QJsonArray{fixture.clones[0].toJson(), mistyped}));
+    for (const VantoLanguage language : {VantoLanguage::en, VantoLanguage::tr}) {
+        start(language);
+        auto *report = new ActionReportBanner(*model);
+        report->setTint(VantoGlassTokens::warning());
+        auto *box = new QWidget;
+        auto *column = new QVBoxLayout(box);
+        column->addWidget(new VantoGlassCard(12, 12, report));
+        column->addStretch(1);
+        show(box, {760, 260});
+        EXPECT_EQ(model->clones().size(), 1);
+        EXPECT_EQ(textOf(report, u"reportTitle"_s), language == VantoLanguage::en ? u"Some saved records could not be read"_s
+                                                                                   : u"Kayıtlı bazı kayıtlar okunamadı"_s);
+        const auto *step = report->findChild<ElidedLabel *>(u"stepTitle"_s);
+        ASSERT_TRUE(step);
+        EXPECT_TRUE(step->text().contains(u"launchCount"_s)) << step->text().toStdString();
+        shot(language == VantoLanguage::en ? u"banner-store-problems-en"_s : u"banner-store-problems-tr"_s);
+        window.reset();
+    }
 }
 
 TEST_F(Panes, OnlyLocalFilesAreTakenAndOnlyAnApplicationOpensTheWizard)

@@ -307,6 +307,20 @@ TEST(JsonDocument, ArrayElementsAreTheElementsQtReads)
             const std::optional<QJsonArray> alone = qtElements("[" + found->at(i).toByteArray() + "]");
             ASSERT_TRUE(alone && alone->size() == 1) << found->at(i).toByteArray().constData();
             EXPECT_EQ(alone->at(0), qt->at(i)) << bytes.toHex().constData();
+            // Emptied, an object keeps its plain members and the kind of each nested one.
+            if (!qt->at(i).isObject())
+                continue;
+            const std::optional<QJsonArray> emptied = qtElements("[" + Json::withInnerContainersEmptied(found->at(i)) + "]");
+            ASSERT_TRUE(emptied) << found->at(i).toByteArray().constData();
+            const QJsonObject whole = qt->at(i).toObject(), shallow = emptied->at(0).toObject();
+            EXPECT_EQ(shallow.keys(), whole.keys());
+            for (const QString &key : whole.keys()) {
+                const QJsonValue value = whole.value(key);
+                const QJsonValue expected = value.isObject() ? QJsonValue(QJsonObject())
+                                            : value.isArray() ? QJsonValue(QJsonArray())
+                                                              : value;
+                EXPECT_EQ(shallow.value(key), expected) << key.toStdString();
+            }
         }
     };
     const QByteArray plain = R"( [ 1 , "a,]\"}" , {"b": [1, {"c": "]"}]}, [], null,"\\" ] )";
