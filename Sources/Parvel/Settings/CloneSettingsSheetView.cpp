@@ -311,6 +311,11 @@ void CloneSettingsSheetView::render()
         const QString noDock = m_viewModel.dockUnavailableReason();
         toggle.box->setEnabled(noDock.isEmpty());
         toggle.box->setToolTip(noDock);
+        // Without a dock nothing is pinned, whatever the saved setting says: the box shows so.
+        if (!noDock.isEmpty()) {
+            const QSignalBlocker blocker(toggle.box);
+            toggle.box->setChecked(false);
+        }
     }
     {
         const QSignalBlocker blocker(m_launchAtLogin);

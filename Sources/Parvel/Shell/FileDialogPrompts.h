@@ -3,10 +3,17 @@
 #include "Parvel/ViewModel/Prompts.h"
 
 // The studio's questions as the desktop's file dialogs and message boxes, modal over the
-// active window.
+// active window. A panel without a folder of its own opens where the last one was left, at
+// first the home folder.
 class FileDialogPrompts : public Prompts {
 public:
     std::optional<QString> openPanel(const OpenPanel &panel) override;
     std::optional<QString> savePanel(const SavePanel &panel) override;
     int alert(const Alert &alert) override;
+
+private:
+    QString startFolder(const QString &given) const;
+    void remember(const QString &chosen, bool isFolder);
+
+    QString m_lastFolder;
 };

@@ -136,10 +136,11 @@ CloneArchiveService::ExportResult CloneStudioEngine::exportClone(const CloneInst
 CloneInstance CloneStudioEngine::importClone(const QString &archivePath, const QString &outputDirectory,
                                              const QString &profilesRoot, const QString &runtimeRoot,
                                              const QString &thumbnailsRoot, bool registerWithLaunchServices,
-                                             bool addToDock, const Progress &onStep) const
+                                             bool addToDock, const QStringList &takenNames, const Progress &onStep) const
 {
     return CloneArchiveService::importClone(archivePath, outputDirectory, profilesRoot, runtimeRoot, thumbnailsRoot,
-                                            registerWithLaunchServices, addToDock, std::nullopt, onStep);
+                                            registerWithLaunchServices, addToDock, std::nullopt, onStep, {}, true,
+                                            nullptr, takenNames);
 }
 
 QList<InstalledMacApp> CloneStudioEngine::scanInstalledApps() const

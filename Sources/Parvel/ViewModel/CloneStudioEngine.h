@@ -87,7 +87,7 @@ public:
     virtual CloneInstance importClone(const QString &archivePath, const QString &outputDirectory,
                                       const QString &profilesRoot, const QString &runtimeRoot,
                                       const QString &thumbnailsRoot, bool registerWithLaunchServices, bool addToDock,
-                                      const Progress &onStep) const;
+                                      const QStringList &takenNames, const Progress &onStep) const;
 
     // ---- The machine ---------------------------------------------------------------------
 

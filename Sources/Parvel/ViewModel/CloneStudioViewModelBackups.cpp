@@ -67,12 +67,15 @@ StudioTask CloneStudioViewModel::importCloneBackup()
     const bool pin = m_settings.defaultAddToDock;
     const auto engine = m_services.engine;
     const auto progress = beginProgress();
+    QStringList names;
+    for (const CloneInstance &existing : m_clones)
+        names.append(existing.name);
     const auto work = runOnWorker(
         [engine, path = *archive, output = outputFolder(), profiles = profilesRootFolder(), root = m_runtimeRoot,
-         thumbnails = m_store.thumbnailsDirectory(), registering = m_settings.autoRegisterWithLaunchServices, pin,
+         thumbnails = m_store.thumbnailsDirectory(), registering = m_settings.autoRegisterWithLaunchServices, pin, names,
          onStep = progress.report] {
             const CloneInstance clone =
-                engine->importClone(path, output, profiles, root, thumbnails, registering, pin, onStep);
+                engine->importClone(path, output, profiles, root, thumbnails, registering, pin, names, onStep);
             if (pin && engine->dockState() == DockPinService::DockState::available) {
                 try {
                     engine->addToDock(clone);

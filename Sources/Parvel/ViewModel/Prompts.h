@@ -46,6 +46,9 @@ public:
         QString informativeText;
         // In the order shown, the confirming one first.
         QStringList buttons;
+        // The confirming button erases data: it shows in red and the last one (Cancel) is
+        // the default.
+        bool isDestructive = false;
     };
 
     // The chosen location as the panel gives it, or nothing when the user cancelled.

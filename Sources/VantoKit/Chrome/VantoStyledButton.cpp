@@ -16,7 +16,9 @@ VantoStyledButton::VantoStyledButton(const QString &title, Metrics metrics, QWid
     , m_metrics(metrics)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As wide as its label; narrower (the title cut, shown whole as a tooltip) only where the
+    // row has no more room.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setTitle(title);
 }
 
@@ -24,6 +26,18 @@ void VantoStyledButton::setTitle(const QString &title)
 {
     setText(vantoActionText(title));
     updateGeometry();
+    updateCutTitleToolTip();
+}
+
+void VantoStyledButton::updateCutTitleToolTip()
+{
+    // A tooltip the caller set stays; the one set here follows the title and the width.
+    if (!toolTip().isEmpty() && toolTip() != m_cutTitleToolTip)
+        return;
+    const QString shown = title();
+    const bool cut = !shown.isEmpty() && width() < sizeHint().width();
+    m_cutTitleToolTip = cut ? shown : QString();
+    setToolTip(m_cutTitleToolTip);
 }
 
 void VantoStyledButton::setMetrics(const Metrics &metrics)
@@ -154,6 +168,7 @@ void VantoStyledButton::paintEvent(QPaintEvent *)
 
 void VantoStyledButton::resizeEvent(QResizeEvent *)
 {
+    updateCutTitleToolTip();
     if (m_spinner)
         m_spinner->setGeometry(labelGeometry(rect()).icon.toAlignedRect());
 }

@@ -7,7 +7,8 @@ class VantoSpinner;
 
 // A button the kit draws itself: a one-line title (cut with "…" when the width runs short)
 // after an optional symbol, or a spinner while busy, padded inside a shape that is also its hit
-// area. The title shows exactly as written: "&" is no mnemonic marker. The label takes the
+// area; a cut title shows whole as the tooltip. The title shows exactly as written: "&" is no
+// mnemonic marker. The label takes the
 // widget's font; the symbol is sized to it.
 class VantoStyledButton : public QAbstractButton {
     Q_OBJECT
@@ -56,10 +57,12 @@ private:
     };
     LabelGeometry labelGeometry(const QRectF &bounds) const;
     QSizeF leadingSize() const;
+    void updateCutTitleToolTip();
 
     Metrics m_metrics;
     QString m_symbol;
     QColor m_symbolColor;
     bool m_busy = false;
     VantoSpinner *m_spinner = nullptr;
+    QString m_cutTitleToolTip;
 };

@@ -263,7 +263,7 @@ TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
     EXPECT_EQ(child(report, u"reportOutcomeIcon"_s)->property("symbol").toString(), u"exclamationmark.triangle.fill"_s);
     EXPECT_TRUE(child(report, u"closeReportButton"_s)->isVisible());
     EXPECT_TRUE(textOf(report, u"stepDuration"_s).endsWith(u" ms"_s));
-    EXPECT_EQ(child<QLabel>(report, u"reportSummary"_s)->palette().color(QPalette::WindowText), VantoGlassTokens::warning());
+    EXPECT_EQ(child(report, u"reportSummary"_s)->palette().color(QPalette::WindowText), VantoGlassTokens::warning());
     shot(u"banner-finished"_s);
 
     QTest::mouseClick(child(report, u"stepListToggle"_s), Qt::LeftButton);

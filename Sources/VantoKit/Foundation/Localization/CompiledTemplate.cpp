@@ -74,8 +74,11 @@ std::optional<QString> CompiledTemplate::apply(const VantoGraphemeString &text) 
         return std::nullopt;
     captures.append(text.slice(cursor, regionEnd));
 
+    // In a right-to-left sentence a name or path keeps its own order (first-strong isolates):
+    // "Notes.app" or "Work (2)" would otherwise be reordered with the words around it.
+    const bool isolate = m_targetTemplate.isRightToLeft();
     QString result = m_targetTemplate;
     for (qsizetype j = 0; j < captures.size(); ++j)
-        result.replace(placeholder(j), captures[j]);
+        result.replace(placeholder(j), isolate ? QChar(0x2068) + captures[j] + QChar(0x2069) : captures[j]);
     return result;
 }
