@@ -138,7 +138,7 @@ inline QStringList fitFaults(QWidget *pane)
             // A button that wraps its title (a segment) may be narrower when it is tall enough.
             const bool wraps = button->hasHeightForWidth() && button->height() >= button->heightForWidth(button->width());
             if (button->width() < button->sizeHint().width() && !button->title().isEmpty() && !wraps &&
-                button->toolTip() != button->title())
+                !button->toolTip().contains(button->title()))
                 faults.append(name(widget) + u" \""_s + button->title() + u"\" is cut without its tooltip"_s);
         }
     }

@@ -180,7 +180,7 @@ IconAppearanceEditorView::IconAppearanceEditorView(const IconStyleConfig &style,
 QLabel *IconAppearanceEditorView::rowLabel(const QString &objectName, qreal pixelSize)
 {
     QLabel *shown = label(objectName, vantoSystemFont(pixelSize), VantoGlassTokens::textSecondary(), this);
-    shown->setFixedWidth(labelColumnWidth);
+    StudioWidgets::setCaptionWidth(shown, labelColumnWidth);
     return shown;
 }
 
@@ -214,6 +214,7 @@ QWidget *IconAppearanceEditorView::buildPreviewHeader()
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
     m_artworkTitle = label(u"iconArtworkTitle"_s, vantoSystemFont(12, QFont::Bold), VantoGlassTokens::textPrimary(), header);
+    m_artworkTitle->setWordWrap(true);
     column->addWidget(m_artworkTitle);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);

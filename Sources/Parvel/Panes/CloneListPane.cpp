@@ -79,6 +79,8 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     QBoxLayout *headerRow = StudioWidgets::row(header, 8);
     headerRow->setContentsMargins(0, 0, 0, 2);
     m_title = StudioWidgets::label(u"sectionHeaderTitle"_s, 13.5, QFont::Bold, VantoGlassTokens::textPrimary());
+    // A longer language's title takes a second line in a narrow column.
+    m_title->setWordWrap(true);
     headerRow->addWidget(m_title);
     headerRow->addStretch(1);
     headerRow->addSpacing(6);

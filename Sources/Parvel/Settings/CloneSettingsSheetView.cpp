@@ -120,8 +120,9 @@ QWidget *CloneSettingsSheetView::makeHeader()
     mark->setObjectName(u"settingsBrandMark"_s);
     row->addWidget(mark, 0, Qt::AlignVCenter);
     m_title = StudioWidgets::label(u"settingsTitle"_s, vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary());
-    row->addWidget(m_title, 0, Qt::AlignVCenter);
-    row->addStretch();
+    // A longer language's title takes a second line rather than being cut.
+    m_title->setWordWrap(true);
+    row->addWidget(m_title, 1, Qt::AlignVCenter);
     m_tabPicker = new StudioWidgets::SegmentedPicker(u"settingsTabPicker"_s, {QString(), QString()});
     m_tabPicker->setFixedWidth(260);
     connect(m_tabPicker, &StudioWidgets::SegmentedPicker::activated, &m_state, &CloneSettingsUIState::setSelectedTab);

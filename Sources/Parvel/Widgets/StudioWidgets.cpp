@@ -331,17 +331,15 @@ protected:
                              Qt::AlignCenter | Qt::TextSingleLine, fontMetrics().elidedText(line.trimmed(), Qt::ElideRight, room));
         }
     }
-    void resizeEvent(QResizeEvent *event) override
+    bool isTitleCut() const override
     {
-        VantoGlassButtonStyle::resizeEvent(event);
-        // The title wrapped whole shows no tooltip; cut on its last line, it does.
-        if (!symbol().isEmpty() || wrappedLines(width()).size() < 2)
-            return;
+        if (!symbol().isEmpty())
+            return VantoGlassButtonStyle::isTitleCut();
+        // Wrapped whole onto its lines it is not cut; what does not fit on the last one is.
         const QStringList lines = wrappedLines(width());
         const int room = width() - 2 * qCeil(metrics().horizontalPadding);
-        const bool cut = lines.size() > maximumLines ||
-                         fontMetrics().horizontalAdvance(title().mid(m_lineStarts.value(maximumLines - 1)).trimmed()) > room;
-        setToolTip(cut ? title() : QString());
+        return lines.size() > maximumLines ||
+               fontMetrics().horizontalAdvance(title().mid(m_lineStarts.value(qMin<int>(maximumLines, int(lines.size())) - 1)).trimmed()) > room;
     }
 
 private:
@@ -518,6 +516,12 @@ void setSymbolTitle(VantoStyledButton *button, const QString &symbolName, const 
 {
     button->setSymbol(symbolName);
     button->setTitle(title);
+}
+
+void setCaptionWidth(QLabel *caption, int width)
+{
+    caption->setMinimumWidth(width);
+    caption->setSizePolicy(QSizePolicy::Fixed, caption->sizePolicy().verticalPolicy());
 }
 
 QLineEdit *glassField(const QString &objectName, const QString &placeholder, double cornerRadius,

@@ -31,13 +31,29 @@ void VantoStyledButton::setTitle(const QString &title)
 
 void VantoStyledButton::updateCutTitleToolTip()
 {
-    // A tooltip the caller set stays; the one set here follows the title and the width.
-    if (!toolTip().isEmpty() && toolTip() != m_cutTitleToolTip)
-        return;
+    // A cut title shows whole in the tooltip, before the one the caller set, if any.
     const QString shown = title();
-    const bool cut = !shown.isEmpty() && width() < sizeHint().width();
-    m_cutTitleToolTip = cut ? shown : QString();
-    setToolTip(m_cutTitleToolTip);
+    const bool cut = !shown.isEmpty() && isTitleCut();
+    const QString wanted = !cut ? m_callerToolTip : m_callerToolTip.isEmpty() ? shown : shown + u'\n' + m_callerToolTip;
+    if (toolTip() == wanted)
+        return;
+    m_settingToolTip = true;
+    setToolTip(wanted);
+    m_settingToolTip = false;
+}
+
+bool VantoStyledButton::isTitleCut() const
+{
+    return width() < sizeHint().width();
+}
+
+bool VantoStyledButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTipChange && !m_settingToolTip) {
+        m_callerToolTip = toolTip();
+        updateCutTitleToolTip();
+    }
+    return QAbstractButton::event(event);
 }
 
 void VantoStyledButton::setMetrics(const Metrics &metrics)
@@ -184,5 +200,6 @@ void VantoStyledButton::changeEvent(QEvent *event)
         updateGeometry();
         resizeEvent(nullptr);
     }
+
     QAbstractButton::changeEvent(event);
 }

@@ -44,9 +44,14 @@ protected:
     virtual void paintBackground(QPainter &painter, const QRectF &bounds) = 0;
     // Press effects that apply to the whole button (scale, opacity).
     virtual void preparePainter(QPainter &painter);
+    // Whether the title shows cut at the current width (one line narrower than the title).
+    virtual bool isTitleCut() const;
+    // Shows the whole title as the tooltip while it is cut; call when isTitleCut() may have changed.
+    void updateCutTitleToolTip();
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
     void changeEvent(QEvent *event) override;
 
@@ -57,12 +62,12 @@ private:
     };
     LabelGeometry labelGeometry(const QRectF &bounds) const;
     QSizeF leadingSize() const;
-    void updateCutTitleToolTip();
 
     Metrics m_metrics;
     QString m_symbol;
     QColor m_symbolColor;
     bool m_busy = false;
     VantoSpinner *m_spinner = nullptr;
-    QString m_cutTitleToolTip;
+    QString m_callerToolTip;
+    bool m_settingToolTip = false;
 };

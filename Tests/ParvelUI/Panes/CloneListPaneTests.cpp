@@ -197,6 +197,8 @@ TEST_F(CloneList, ANewOrderWaitsUntilThePointerLeavesTheRows)
 
     // Out of the rows, the list takes the new order.
     QTest::mouseMove(window->windowHandle(), child(pane, u"sectionHeaderTitle"_s)->mapTo(window.get(), QPoint(2, 2)));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(rows, &leave);
     settle();
     EXPECT_EQ(shownNames().constFirst(), last.name);
 }

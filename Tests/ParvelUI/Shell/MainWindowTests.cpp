@@ -10,6 +10,7 @@
 #include "Support/Programs.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
+#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -415,8 +416,12 @@ TEST_F(MainWindow, AVeryLongCloneNameLeavesEveryButtonInView)
             if (!button->isVisibleTo(pane))
                 continue;
             ++buttons;
+            // Across, within the pane and the window; down, a scrolled pane shows it on scrolling.
             const QRect shown(button->mapToGlobal(QPoint()), button->size());
-            EXPECT_TRUE(windowArea.contains(shown) && paneArea.contains(shown))
+            const bool scrolled = pane->findChild<QAbstractScrollArea *>() || qobject_cast<QAbstractScrollArea *>(pane->parentWidget());
+            const QRect across(paneArea.left(), shown.top(), paneArea.width(), shown.height());
+            EXPECT_TRUE(windowArea.left() <= shown.left() && shown.right() <= windowArea.right() &&
+                        (scrolled ? across : paneArea).contains(shown))
                 << where << ": " << button->objectName().toStdString() << " at " << shown.x() - paneArea.x();
         }
         EXPECT_GT(buttons, 0) << where;

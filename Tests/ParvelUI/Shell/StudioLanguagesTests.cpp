@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -290,13 +291,15 @@ TEST_F(StudioLanguages, RightToLeftLanguagesMirrorTheWindowAndAlignLabelsRight)
 
 namespace {
 
-// The columns of a picture that hold ink (pixels away from the ground of its first column).
+// The columns of a picture that hold ink (pixels far from the ground in its top left corner),
+// in the middle band of rows where text is: a button's border above and below is no ink.
 QList<bool> inkProfile(const QImage &image)
 {
     QList<bool> columns(image.width(), false);
+    const int ground = qGray(image.pixel(0, 0));
     for (int x = 0; x < image.width(); ++x)
-        for (int y = 0; y < image.height() && !columns[x]; ++y)
-            columns[x] = qAbs(qGray(image.pixel(x, y)) - qGray(image.pixel(0, y))) > 60;
+        for (int y = image.height() / 4; y < image.height() * 3 / 4 && !columns[x]; ++y)
+            columns[x] = qAbs(qGray(image.pixel(x, y)) - ground) > 60;
     return columns;
 }
 
@@ -313,16 +316,24 @@ int profileDistance(const QList<bool> &a, const QList<bool> &b)
     return distance;
 }
 
-// The text painted on one line in the widget's font, at the right edge, with the base
-// direction forced: what the widget should show (right to left) and the fault (left to right).
-QImage forcedRendering(const QWidget *widget, const QString &text, Qt::TextFlag direction)
+// The text laid out on one line in the widget's font, at the right edge, with the paragraph's
+// base direction given: what the widget should show (right to left) and the fault (left to
+// right). The letters keep their own direction either way.
+QImage baseDirectionRendering(const QWidget *widget, const QString &text, Qt::LayoutDirection direction)
 {
     QImage image(widget->size(), QImage::Format_RGB32);
     image.fill(Qt::black);
+    QTextLayout layout(text, widget->font());
+    QTextOption option(Qt::AlignRight);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(widget->width());
+    layout.endLayout();
     QPainter painter(&image);
-    painter.setFont(widget->font());
     painter.setPen(Qt::white);
-    painter.drawText(QRect(QPoint(), widget->size()), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine | direction, text);
+    layout.draw(&painter, QPointF(0, (widget->height() - line.height()) / 2));
     return image;
 }
 
@@ -333,13 +344,13 @@ QImage forcedRendering(const QWidget *widget, const QString &text, Qt::TextFlag 
 // it keeps its own order. Read from the glyphs' columns against renderings of both orders.
 TEST_F(StudioLanguages, RightToLeftSentencesKeepTheirOrderWhateverTheirFirstWord)
 {
-    for (VantoLanguage language : {VantoLanguage::he, VantoLanguage::ar}) {
+    for (VantoLanguage language : {VantoLanguage::ar, VantoLanguage::he}) {
         model->setLanguage(language);
         settle();
         const QString signature = vantoText(u"Parvel and its shortcuts: "_s, u"Parvel ve kısayolları: "_s, language) +
                                   VantoPlatformTerms::notCodeSigned(language);
         const QString rebuilt = vantoText(u"✓ Rebuilt \"Notes.app\""_s, u"✓ \"Notes.app\" kısayolu yenilendi"_s, language);
-        ASSERT_TRUE(signature.startsWith(u"Parvel"_s)) << signature.toStdString();
+        ASSERT_TRUE(QString(signature).remove(QChar(0x200F)).startsWith(u"Parvel"_s)) << signature.toStdString();
         ASSERT_TRUE(rebuilt.contains(u"Notes.app"_s) && rebuilt.isRightToLeft()) << rebuilt.toStdString();
 
         auto *plain = StudioWidgets::label(u"plainLabel"_s, 13, QFont::Normal, Qt::white);
@@ -351,10 +362,10 @@ TEST_F(StudioLanguages, RightToLeftSentencesKeepTheirOrderWhateverTheirFirstWord
         const QList<std::pair<QWidget *, std::function<void(const QString &)>>> widgets{
             {plain, [&](const QString &text) { plain->setText(text); }},
             {wrapped, [&](const QString &text) { wrapped->setText(text); }},
-            {elided, [&](const QString &text) { elided->setText(text); }},
             {button, [&](const QString &text) { button->setTitle(text); }},
+            {elided, [&](const QString &text) { elided->setText(text); }},
         };
-        for (const QString &text : {signature, rebuilt}) {
+        for (const QString &text : {rebuilt, signature}) {
             for (const auto &[widget, show] : widgets) {
                 SCOPED_TRACE(language.rawValue().toStdString() + " " + widget->objectName().toStdString() + " \"" +
                              text.toStdString() + "\"");
@@ -372,8 +383,11 @@ TEST_F(StudioLanguages, RightToLeftSentencesKeepTheirOrderWhateverTheirFirstWord
                 shown.fill(Qt::black);
                 widget->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
                 const QList<bool> ink = inkProfile(shown);
-                const QList<bool> right = inkProfile(forcedRendering(widget, text, Qt::TextForceRightToLeft));
-                const QList<bool> wrong = inkProfile(forcedRendering(widget, text, Qt::TextForceLeftToRight));
+                // The sentence as written, laid out as a right-to-left paragraph and as the
+                // left-to-right one its first word would make of it.
+                const QString sentence = QString(text).remove(QChar(0x200F));
+                const QList<bool> right = inkProfile(baseDirectionRendering(widget, sentence, Qt::RightToLeft));
+                const QList<bool> wrong = inkProfile(baseDirectionRendering(widget, sentence, Qt::LeftToRight));
                 ASSERT_GT(profileDistance(right, wrong), 6) << "the two orders look alike";
                 EXPECT_LT(profileDistance(ink, right), profileDistance(ink, wrong));
                 saveShot(widget, u"rtl-order-"_s + language.rawValue() + u'-' + widget->objectName() +
@@ -401,6 +415,9 @@ TEST_F(StudioLanguages, EveryTextFitsInLongLanguagesAtTheSmallestAndALargeSize)
             model->setSelectedCloneID(fixture.clones[0].id);
             settle();
             QStringList faults;
+            // The window takes the size: nothing inside asks for more.
+            if (window->size() != size)
+                faults.append(u"the window is "_s + QString::number(window->width()) + u'x' + QString::number(window->height()));
             const auto look = [&](QWidget *pane, const QString &where) {
                 ASSERT_TRUE(pane) << where.toStdString();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
