@@ -30,10 +30,11 @@ T *child(const QObject *root, const QString &objectName)
     return root->findChild<T *>(objectName);
 }
 
+// The text of a label, plain or cut with "…" (its whole text).
 inline QString labelText(const QObject *root, const QString &objectName)
 {
-    const auto *label = child<QLabel>(root, objectName);
-    return label ? label->text() : QString();
+    const auto *label = child<QWidget>(root, objectName);
+    return label ? label->property("text").toString() : QString();
 }
 
 // The spread of grey levels over an area of a picture: how much what is drawn there stands out.

@@ -4,7 +4,6 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
-#include "VantoKit/Chrome/VantoFlowLayout.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Chrome/VantoDot.h"
@@ -177,8 +176,7 @@ void CloneRowCard::build()
     identityColumn->addWidget(nameLine);
     auto *metaLine = new QWidget;
     metaLine->setObjectName(u"metaLine"_s);
-    // The source and its tags run onto a second line where the row is narrow.
-    m_tags = new VantoFlowLayout(6, 4, metaLine);
+    m_tags = StudioWidgets::row(metaLine, 6);
     m_source = new ElidedLabel;
     m_source->setObjectName(u"sourceText"_s);
     m_source->setFont(StudioWidgets::font(11.5));
@@ -300,6 +298,7 @@ void CloneRowCard::refresh()
             delete m_tags->takeAt(1)->widget();
         for (const auto &[tag, color] : tags)
             m_tags->addWidget(StudioWidgets::pillTag(tag, color));
+        m_tags->addStretch(1);
         m_shownTags = std::move(tags);
     }
     const QString notes = m_clone.notes.trimmed();

@@ -11,7 +11,6 @@ class ElidedLabel;
 class VantoCapsuleTag;
 class QAbstractButton;
 class QBoxLayout;
-class QLayout;
 class QLabel;
 class TintedGlassButton;
 class VantoDot;
@@ -56,7 +55,7 @@ private:
     QAbstractButton *m_favorite = nullptr;
     VantoCapsuleTag *m_hotkey = nullptr;
     ElidedLabel *m_source = nullptr;
-    QLayout *m_tags = nullptr;
+    QBoxLayout *m_tags = nullptr;
     // The tags shown: made again only when they change (a status publish refreshes every card
     // in view, and new tags lay the card out and paint it again).
     QList<std::pair<QString, QColor>> m_shownTags;
