@@ -67,14 +67,15 @@ TEST_F(Backups, AnExportedCloneComesBackAsANewSelectedFirstClone)
     ASSERT_EQ(studio.clones().size(), 2);
     const CloneInstance imported = studio.clones().first();
     EXPECT_NE(imported.id, work.id);
-    EXPECT_EQ(imported.name, work.name);
+    // The clone it was made from is still there: the copy gets the next free name.
+    EXPECT_EQ(imported.name, work.name + u" 2"_s);
     EXPECT_EQ(studio.selectedCloneID(), imported.id);
     EXPECT_EQ(studio.selectedSection(), CloneSidebarSection::allClones);
     EXPECT_EQ(stored().first().id, imported.id);
     EXPECT_TRUE(QFileInfo::exists(imported.profileDirectoryPath + u"/user-data/file-41.txt"_s));
     EXPECT_EQ(report().actionTitle, u"Import Backup: work.parvel.zip"_s);
     EXPECT_EQ(report().steps.first().detail, imported.name);
-    EXPECT_EQ(report().summary, u"✓ Imported \"Work/Mail: \"Main\"\" and rebuilt standalone shortcut"_s);
+    EXPECT_EQ(report().summary, u"✓ Imported \"Work/Mail: \"Main\" 2\" and rebuilt standalone shortcut"_s);
     EXPECT_FALSE(studio.toastIsError());
     EXPECT_FALSE(DockPinService::isPinned(imported.shortcutBundlePath));
 
@@ -85,6 +86,7 @@ TEST_F(Backups, AnExportedCloneComesBackAsANewSelectedFirstClone)
     prompts->answers = {archive};
     ASSERT_TRUE(finishes(studio.importCloneBackup()));
     const CloneInstance pinned = studio.clones().first();
+    EXPECT_EQ(pinned.name, work.name + u" 3"_s);
     EXPECT_TRUE(DockPinService::isPinned(pinned.shortcutBundlePath));
     EXPECT_TRUE(eventuallyWithEvents([&] { return studio.dockPinnedCloneIDs().contains(pinned.id); }));
 }
@@ -172,7 +174,7 @@ TEST_F(Backups, AnImportedCloneRunsOnlyWhatTheUserSaw)
     EXPECT_EQ(entriesOf(output), appsBefore);
     EXPECT_EQ(entriesOf(home.filePath(u"ParvelData"_s)), profilesBefore);
     EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
-    EXPECT_EQ(report().summary, u"Import of \"Work\" cancelled; nothing was kept"_s);
+    EXPECT_EQ(report().summary, u"Import of \"Work 2\" cancelled; nothing was kept"_s);
 
     prompts->answers = {archive};
     prompts->alertAnswers = {0};
@@ -184,7 +186,8 @@ TEST_F(Backups, AnImportedCloneRunsOnlyWhatTheUserSaw)
     ASSERT_EQ(imported.environmentVariables.size(), 1);
     EXPECT_EQ(imported.environmentVariables.first().key, u"CLONE_FLAVOUR"_s);
     EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
-    EXPECT_EQ(report().summary, u"⚠ Imported \"Work\" and rebuilt standalone shortcut"_s);
+    EXPECT_EQ(report().summary, u"⚠ Imported \"Work 2\" and rebuilt standalone shortcut"_s);
+    EXPECT_EQ(studio.toastMessage(), report().summary);
     QStringList steps;
     for (const auto &step : report().steps)
         steps.append(step.title);

@@ -94,6 +94,14 @@ TEST_F(Creating, WithoutADockThePinningStepSaysWhyItWasSkipped)
     EXPECT_TRUE(studio.dockPinnedCloneIDs().isEmpty());
     EXPECT_EQ(studio.dockUnavailableReason(), u"This desktop has no dock to pin to."_s);
     EXPECT_EQ(dock.writes, 0);
+
+    // Known to have no dock, the studio takes no Dock step at all for the next clone.
+    CloneCreateSpec second = request(u"Two"_s, app);
+    second.addToDock = true;
+    ASSERT_TRUE(finishes(studio.createBatchClones({second})));
+    EXPECT_EQ(report().steps.size(), 1);
+    EXPECT_EQ(report().outcome, CloneStepOutcome::success);
+    EXPECT_FALSE(studio.toastMessage().value_or(QString()).contains(u"Dock"_s));
 }
 
 TEST_F(Creating, ASingleFailureChangesNothingAndIsAnErrorToast)

@@ -122,6 +122,18 @@ TEST_F(StudioTest, TheFourSortsAreStable)
     ASSERT_TRUE(finishes(studio.refreshProfileSizes()));
     EXPECT_EQ(studio.profileSizes().value(large.id), 3000u);
     EXPECT_EQ(studio.totalStorageBytes(), 4000u);
+    // The list's strip counts the kind its section shows.
+    CloneInstance largeWeb = large;
+    largeWeb.kind = CloneKind::webApp;
+    studio.setClones({empty, small, largeWeb});
+    for (const auto &[section, total, bytes] : {std::tuple(CloneSidebarSection::webApps, 1, 3000u),
+                                                std::tuple(CloneSidebarSection::appClones, 2, 1000u),
+                                                std::tuple(CloneSidebarSection::allClones, 3, 4000u)}) {
+        studio.setSelectedSection(section);
+        EXPECT_EQ(studio.stripFigures().total, total) << rawValue(section).toStdString();
+        EXPECT_EQ(studio.stripFigures().storageBytes, bytes) << rawValue(section).toStdString();
+        EXPECT_EQ(studio.stripFigures().running, 0);
+    }
     studio.setClones({made(u"Unmeasured"_s, 1), empty, small, large, made(u"Unmeasured too"_s, 1)});
     studio.setSortOrder(CloneSortOrder::largestDisk);
     EXPECT_EQ(namesOf(studio.filteredClones()),

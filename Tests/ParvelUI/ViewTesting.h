@@ -2,6 +2,7 @@
 
 #include "Support/ImageBytes.h"
 #include "Support/Screenshots.h"
+#include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 
 #include <QAbstractButton>
@@ -29,10 +30,11 @@ T *child(const QObject *root, const QString &objectName)
     return root->findChild<T *>(objectName);
 }
 
+// The text of a label, plain or cut with "…" (its whole text).
 inline QString labelText(const QObject *root, const QString &objectName)
 {
-    const auto *label = child<QLabel>(root, objectName);
-    return label ? label->text() : QString();
+    const auto *label = child<QWidget>(root, objectName);
+    return label ? label->property("text").toString() : QString();
 }
 
 // The spread of grey levels over an area of a picture: how much what is drawn there stands out.
@@ -88,4 +90,58 @@ inline QString saveView(QWidget *widget, const QString &name, int width)
     widget->show();
     settle();
     return saveRendered(widget, name);
+}
+
+// What does not fit below `pane`, as one line per fault: a shown widget reaching past the
+// pane's left or right edge, a label whose text is cut without "…" (a one-line label narrower
+// than its text, a wrapped one shorter than its lines), and a kit button whose cut title has
+// no tooltip with the whole of it. Widgets in a horizontally scrolled area are left out.
+inline QStringList fitFaults(QWidget *pane)
+{
+    QStringList faults;
+    const QRect bounds(pane->mapToGlobal(QPoint()), pane->size());
+    const auto name = [](const QWidget *widget) {
+        return QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName();
+    };
+    for (QWidget *widget : pane->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(pane) || widget->isWindow() || widget->width() <= 0)
+            continue;
+        // Only what the pane shows: a scroll area's content beyond its viewport is out of view by design.
+        bool scrolled = false;
+        for (QWidget *up = widget->parentWidget(); up && up != pane; up = up->parentWidget())
+            if (up->objectName() == u"qt_scrollarea_viewport"_s && up->parentWidget() &&
+                up->parentWidget()->property("horizontalScrolling").toBool())
+                scrolled = true;
+        if (scrolled)
+            continue;
+        const QRect shown(widget->mapToGlobal(QPoint()), widget->size());
+        if (shown.left() < bounds.left() - 1 || shown.right() > bounds.right() + 1)
+            faults.append(name(widget) + u" reaches past the pane: "_s + QString::number(shown.left() - bounds.left()) +
+                          u".."_s + QString::number(shown.right() - bounds.left()) + u" of "_s +
+                          QString::number(bounds.width()));
+        if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+            const QString text = label->text();
+            if (text.isEmpty() || Qt::mightBeRichText(text) || !label->pixmap().isNull())
+                continue;
+            const QRect room = label->contentsRect();
+            if (label->wordWrap()) {
+                if (label->heightForWidth(room.width()) > label->height() + 1)
+                    faults.append(name(widget) + u" \""_s + text + u"\" is cut below its lines"_s);
+            } else {
+                int widest = 0;
+                for (const QString &line : text.split(u'\n'))
+                    widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+                if (widest > room.width() + 1)
+                    faults.append(name(widget) + u" \""_s + text + u"\" is cut without an ellipsis ("_s +
+                                  QString::number(widest) + u" > "_s + QString::number(room.width()) + u")"_s);
+            }
+        } else if (const auto *button = qobject_cast<const VantoStyledButton *>(widget)) {
+            // A button that wraps its title (a segment) may be narrower when it is tall enough.
+            const bool wraps = button->hasHeightForWidth() && button->height() >= button->heightForWidth(button->width());
+            if (button->width() < button->sizeHint().width() && !button->title().isEmpty() && !wraps &&
+                !button->toolTip().contains(button->title()))
+                faults.append(name(widget) + u" \""_s + button->title() + u"\" is cut without its tooltip"_s);
+        }
+    }
+    return faults;
 }

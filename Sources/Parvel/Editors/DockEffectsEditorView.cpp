@@ -123,7 +123,7 @@ QWidget *DockEffectsEditorView::buildLeftColumn()
     auto selectorRow = [&](const QString &name, QLabel *&label, SegmentedPicker *&picker, auto setter) {
         QHBoxLayout *line = VantoBoxLayout::row(nullptr, 8);
         label = StudioWidgets::label(name + u"Label"_s, rowFont, VantoGlassTokens::textSecondary(), left);
-        label->setFixedWidth(48);
+        StudioWidgets::setCaptionWidth(label, 48);
         picker = new SegmentedPicker(name + u"Picker"_s, {QString(), QString()}, left);
         connect(picker, &SegmentedPicker::activated, m_uiState, setter);
         line->addWidget(label);
@@ -142,6 +142,7 @@ QWidget *DockEffectsEditorView::buildLeftColumn()
     QVBoxLayout *previewLayout = column(preview, 6);
     previewLayout->setContentsMargins(0, 4, 0, 0);
     m_previewTitle = label(u"previewTitle"_s, vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::textSecondary(), preview);
+    m_previewTitle->setWordWrap(true);
     m_tray = new LiveDockPreviewTray(m_accent, preview);
     previewLayout->addWidget(m_previewTitle);
     previewLayout->addWidget(m_tray);
@@ -157,11 +158,12 @@ QWidget *DockEffectsEditorView::buildRightColumn()
     const int labelWidth = m_compact ? 86 : 108;
 
     m_activeHeader = label(u"activeHeaderLabel"_s, vantoSystemFont(12, QFont::Bold), VantoGlassTokens::textPrimary(), right);
+    m_activeHeader->setWordWrap(true);
     layout->addWidget(m_activeHeader);
 
     QHBoxLayout *animationRow = VantoBoxLayout::row(nullptr, 8);
     m_animationLabel = label(u"animationLabel"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), right);
-    m_animationLabel->setFixedWidth(labelWidth);
+    StudioWidgets::setCaptionWidth(m_animationLabel, labelWidth);
     m_animationPicker = popUpPicker(u"animationPicker"_s, right);
     for ([[maybe_unused]] DockAnimationStyle style : animationStyles)
         m_animationPicker->addItem(QString());
@@ -176,6 +178,7 @@ QWidget *DockEffectsEditorView::buildRightColumn()
         layout->addWidget(buildSliderRow(i));
 
     m_maskLabel = label(u"maskLabel"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), right);
+    m_maskLabel->setWordWrap(true);
     m_maskPicker = new SegmentedPicker(u"maskPicker"_s, {QString(), QString(), QString()}, right);
     connect(m_maskPicker, &SegmentedPicker::activated, this,
             [this](int index) { editProfile([index](DockEffectSettings &s) { s.mask = masks[index]; }); });
@@ -187,7 +190,7 @@ QWidget *DockEffectsEditorView::buildRightColumn()
         layout->addLayout(maskStack);
     } else {
         QHBoxLayout *maskRow = VantoBoxLayout::row(nullptr, 8);
-        m_maskLabel->setFixedWidth(labelWidth);
+        StudioWidgets::setCaptionWidth(m_maskLabel, labelWidth);
         maskRow->addWidget(m_maskLabel);
         maskRow->addWidget(m_maskPicker, 1);
         layout->addLayout(maskRow);
@@ -207,7 +210,7 @@ QWidget *DockEffectsEditorView::buildSliderRow(size_t index)
     line->setObjectName(entry.name + u"Row"_s);
     QHBoxLayout *layout = StudioWidgets::row(line, 6);
     entry.label = label(entry.name + u"Label"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), line);
-    entry.label->setFixedWidth(m_compact ? 86 : 108);
+    StudioWidgets::setCaptionWidth(entry.label, m_compact ? 86 : 108);
     entry.slider = new SteppedSlider(entry.name + u"Slider"_s, entry.minimum, entry.maximum, entry.step, line);
     entry.readoutLabel = label(entry.name + u"Readout"_s, vantoMonospaced(vantoSystemFont(11)), VantoGlassTokens::textPrimary(), line);
     entry.readoutLabel->setFixedWidth(46);

@@ -9,6 +9,7 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsDropShadowEffect>
@@ -90,6 +91,43 @@ protected:
 
 private:
     QColor m_color;
+};
+
+// Two groups of controls side by side, the second at the trailing edge; where the row is too
+// narrow for both (a longer language), the second goes below the first.
+class TwoGroupRow : public QWidget {
+public:
+    TwoGroupRow(QWidget *first, QWidget *second, QWidget *parent)
+        : QWidget(parent)
+        , m_first(first)
+        , m_second(second)
+    {
+        m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(4);
+        m_layout->addWidget(first, 0, Qt::AlignLeading);
+        m_layout->addStretch();
+        m_layout->addWidget(second, 0, Qt::AlignLeading);
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {qMax(m_first->sizeHint().width(), m_second->sizeHint().width()), QWidget::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const int sideBySide = m_first->sizeHint().width() + m_second->sizeHint().width() + 8;
+        const auto direction = width() >= sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_layout->direction() != direction)
+            m_layout->setDirection(direction);
+    }
+
+private:
+    QWidget *m_first;
+    QWidget *m_second;
+    QBoxLayout *m_layout;
 };
 
 } // namespace
@@ -180,7 +218,7 @@ IconAppearanceEditorView::IconAppearanceEditorView(const IconStyleConfig &style,
 QLabel *IconAppearanceEditorView::rowLabel(const QString &objectName, qreal pixelSize)
 {
     QLabel *shown = label(objectName, vantoSystemFont(pixelSize), VantoGlassTokens::textSecondary(), this);
-    shown->setFixedWidth(labelColumnWidth);
+    StudioWidgets::setCaptionWidth(shown, labelColumnWidth);
     return shown;
 }
 
@@ -214,6 +252,7 @@ QWidget *IconAppearanceEditorView::buildPreviewHeader()
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
     m_artworkTitle = label(u"iconArtworkTitle"_s, vantoSystemFont(12, QFont::Bold), VantoGlassTokens::textPrimary(), header);
+    m_artworkTitle->setWordWrap(true);
     column->addWidget(m_artworkTitle);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
@@ -275,20 +314,21 @@ void IconAppearanceEditorView::buildOutlinedRows()
     connect(outlineWell, &QAbstractButton::clicked, this, [this] { pickColor(&IconStyleConfig::labelOutlineColorHex); });
     m_colorsRow = labelledRow(u"colorsRow"_s, m_colorsLabel);
     auto *colors = static_cast<QHBoxLayout *>(m_colorsRow->layout());
-    auto *fill = new QHBoxLayout;
+    auto *fillGroup = new QWidget;
+    auto *fill = new QHBoxLayout(fillGroup);
+    fill->setContentsMargins(0, 0, 0, 0);
     fill->setSpacing(4);
     fill->addWidget(m_fillCaption);
     fill->addWidget(fillWell);
-    colors->addLayout(fill);
-    colors->addStretch();
-    colors->addSpacing(4);
-    auto *outline = new QHBoxLayout;
+    auto *outlineGroup = new QWidget;
+    auto *outline = new QHBoxLayout(outlineGroup);
+    outline->setContentsMargins(0, 0, 0, 0);
     outline->setSpacing(4);
     outline->addWidget(m_outlineCaption);
     outline->addWidget(m_outlineWidthReadout);
     outline->addWidget(widthStepper);
     outline->addWidget(outlineWell);
-    colors->addLayout(outline);
+    colors->addWidget(new TwoGroupRow(fillGroup, outlineGroup, m_colorsRow), 1);
 
     m_positionLabel = rowLabel(u"positionLabel"_s);
     m_positionSlider = new SteppedSlider(u"positionSlider"_s, 0.08, 0.92, 0.02, this);

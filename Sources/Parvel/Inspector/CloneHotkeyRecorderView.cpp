@@ -1,5 +1,6 @@
 #include "Parvel/Inspector/CloneHotkeyRecorderView.h"
 
+#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "Platform/X11/X11KeySymbols.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
@@ -73,8 +74,11 @@ CloneHotkeyRecorderView::CloneHotkeyRecorderView(const std::optional<CloneHotkey
     label->setContentsMargins(10, 5, 10, 5);
     label->setSpacing(6);
     m_mainSymbol = symbolView(u"recordHotkeySymbol"_s, u"control"_s, 12, m_accent, m_mainButton);
-    m_mainText = StudioWidgets::label(u"recordHotkeyText"_s, vantoSystemFont(11.5, QFont::Medium),
-                                       VantoGlassTokens::textPrimary(), m_mainButton);
+    // Cut with "…" (whole in the tooltip) where a longer language's text is wider than the column.
+    m_mainText = new ElidedLabel(m_mainButton);
+    m_mainText->setObjectName(u"recordHotkeyText"_s);
+    m_mainText->setFont(vantoSystemFont(11.5, QFont::Medium));
+    StudioWidgets::setTextColor(m_mainText, VantoGlassTokens::textPrimary());
     m_mainSymbol->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_mainText->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->addStretch();

@@ -38,11 +38,14 @@ QWidget *identityCard(const Context &c, QWidget *parent)
     QVBoxLayout *layout = StudioWidgets::column(content, 8);
     const QFont captionFont = vantoSystemFont(11, QFont::DemiBold);
 
+    // Captions take a second line in a longer language rather than widening the column.
     QLabel *nameCaption = label(u"nameCaption"_s, captionFont, VantoGlassTokens::textSecondary(), content);
     nameCaption->setText(vantoText(u"Shortcut Name"_s, u"Kısayol Adı"_s, l));
+    nameCaption->setWordWrap(true);
     QLineEdit *name = glassField(u"nameField"_s, vantoText(u"Shortcut display name"_s, u"Kısayol görünen adı"_s, l), 7, 8, 5, content);
     QLabel *notesCaption = label(u"notesCaption"_s, captionFont, VantoGlassTokens::textSecondary(), content);
     notesCaption->setText(vantoText(u"Account Note / Description"_s, u"Hesap Notu / Açıklama"_s, l));
+    notesCaption->setWordWrap(true);
     QLineEdit *notes = glassField(
         u"notesField"_s, vantoText(u"e.g. work@company.example · Client B"_s, u"ör. is@sirket.example · Müşteri B"_s, l), 7,
         8, 5, content);
@@ -85,6 +88,7 @@ QWidget *identityCard(const Context &c, QWidget *parent)
 
     QLabel *hotkeyCaption = label(u"hotkeyCaption"_s, captionFont, VantoGlassTokens::textSecondary(), content);
     hotkeyCaption->setText(vantoText(u"Global Launch / Switch Hotkey"_s, u"Global Başlat / Öne Getir Kısayolu"_s, l));
+    hotkeyCaption->setWordWrap(true);
     auto *recorder = new CloneHotkeyRecorderView(c.state.draft().globalHotkey, std::nullopt, l, c.accent, content);
     QObject::connect(recorder, &CloneHotkeyRecorderView::hotkeyEdited, state, [state](const std::optional<CloneHotkeyConfig> &hotkey) {
         editDraft(*state, [&](CloneInstance &d) { d.globalHotkey = hotkey; });

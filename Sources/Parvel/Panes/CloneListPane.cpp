@@ -16,6 +16,8 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -77,6 +79,8 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     QBoxLayout *headerRow = StudioWidgets::row(header, 8);
     headerRow->setContentsMargins(0, 0, 0, 2);
     m_title = StudioWidgets::label(u"sectionHeaderTitle"_s, 13.5, QFont::Bold, VantoGlassTokens::textPrimary());
+    // A longer language's title takes a second line in a narrow column.
+    m_title->setWordWrap(true);
     headerRow->addWidget(m_title);
     headerRow->addStretch(1);
     headerRow->addSpacing(6);
@@ -123,10 +127,8 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     connect(m_cleanCaches, &QAbstractButton::clicked, this, [this] { m_viewModel.cleanAllCaches(); });
     strip->addWidget(m_cleanCaches);
     m_rows->addWidget(m_strip);
-    m_list = new VantoLazyCardList(*m_scroll, m_rows->spacing(), [this](qsizetype row) -> QWidget * {
-        const QList<CloneInstance> clones = m_viewModel.filteredClones();
-        return new CloneRowCard(m_viewModel, clones.at(row));
-    });
+    m_list = new VantoLazyCardList(*m_scroll, m_rows->spacing(),
+                                   [this](qsizetype row) -> QWidget * { return new CloneRowCard(m_viewModel, m_shown.at(row)); });
     m_list->setObjectName(u"cloneRows"_s);
     m_rows->addWidget(m_list);
     m_rows->addStretch(1);
@@ -135,14 +137,16 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     content->setAutoFillBackground(false);
     m_pages->addWidget(m_scroll);
 
-    for (auto signal : {&CloneStudioViewModel::clonesChanged, &CloneStudioViewModel::selectedSectionChanged,
-                        &CloneStudioViewModel::searchQueryChanged, &CloneStudioViewModel::sortOrderChanged,
-                        &CloneStudioViewModel::runtimeStatusesChanged, &CloneStudioViewModel::storageBreakdownsChanged,
-                        &CloneStudioViewModel::languageChanged, &CloneStudioViewModel::selectedCloneIDChanged,
-                        &CloneStudioViewModel::dockPinnedCloneIDsChanged,
+    for (auto signal : {&CloneStudioViewModel::clonesChanged, &CloneStudioViewModel::runtimeStatusesChanged,
+                        &CloneStudioViewModel::storageBreakdownsChanged, &CloneStudioViewModel::languageChanged,
+                        &CloneStudioViewModel::selectedCloneIDChanged, &CloneStudioViewModel::dockPinnedCloneIDsChanged,
                         &CloneStudioViewModel::dockUnavailableReasonChanged})
-        connect(&m_viewModel, signal, this, &CloneListPane::showClones);
-    showClones();
+        connect(&m_viewModel, signal, this, [this] { showClones(true); });
+    for (auto signal : {&CloneStudioViewModel::selectedSectionChanged, &CloneStudioViewModel::searchQueryChanged,
+                        &CloneStudioViewModel::sortOrderChanged})
+        connect(&m_viewModel, signal, this, [this] { showClones(false); });
+    m_scroll->viewport()->installEventFilter(this);
+    showClones(false);
 }
 
 QString CloneListPane::sectionHeaderTitle(CloneSidebarSection section, qsizetype count, VantoLanguage language)
@@ -172,9 +176,39 @@ qsizetype CloneListPane::rowCount() const { return m_list->keys().size(); }
 
 QString CloneListPane::cardKey(const QUuid &id) { return id.toString(QUuid::Id128); }
 
-void CloneListPane::showClones()
+bool CloneListPane::eventFilter(QObject *watched, QEvent *event)
 {
-    const QList<CloneInstance> clones = m_viewModel.filteredClones();
+    // The order held while the pointer was over the rows applies once it leaves them.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Leave)
+        showClones(false);
+    return QWidget::eventFilter(watched, event);
+}
+
+// `clones` in the order of `shown` when both hold the same clones; as they are otherwise.
+static QList<CloneInstance> inShownOrder(const QList<CloneInstance> &clones, const QList<CloneInstance> &shown)
+{
+    if (clones.size() != shown.size())
+        return clones;
+    QHash<QUuid, CloneInstance> byID;
+    for (const CloneInstance &clone : clones)
+        byID.insert(clone.id, clone);
+    QList<CloneInstance> ordered;
+    ordered.reserve(shown.size());
+    for (const CloneInstance &clone : shown) {
+        const auto found = byID.constFind(clone.id);
+        if (found == byID.constEnd())
+            return clones;
+        ordered.append(*found);
+    }
+    return ordered;
+}
+
+void CloneListPane::showClones(bool holdOrderUnderPointer)
+{
+    QList<CloneInstance> clones = m_viewModel.filteredClones();
+    if (holdOrderUnderPointer && m_scroll->viewport()->underMouse())
+        clones = inShownOrder(clones, m_shown);
+    m_shown = clones;
     QList<QString> keys;
     keys.reserve(clones.size());
     for (const CloneInstance &clone : clones)
@@ -212,17 +246,19 @@ void CloneListPane::refreshHeader(qsizetype count)
     StudioWidgets::setSymbolTitle(m_stopAll, u"stop.circle.fill"_s, text(u"Stop All ("_s + runningTail, u"Tümünü Durdur ("_s + runningTail));
     m_refresh->setToolTip(text(u"Refresh live status, RAM & disk sizes"_s, u"Canlı durum, RAM ve disk boyutlarını yenile"_s));
 
+    // The strip counts the kind the section shows.
+    const CloneStudioViewModel::StripFigures figures = m_viewModel.stripFigures();
     m_strip->setVisible(!m_viewModel.clones().isEmpty());
-    m_runningIcon->setColor(running >= 1 ? VantoGlassTokens::success() : VantoGlassTokens::textMuted());
+    m_runningIcon->setColor(figures.running >= 1 ? VantoGlassTokens::success() : VantoGlassTokens::textMuted());
     m_strip->findChild<QLabel *>(u"runningLabel"_s)->setText(text(u"Running"_s, u"Çalışan"_s));
-    m_runningValue->setText(QString::number(running) + u'/' + QString::number(m_viewModel.clones().size()));
+    m_runningValue->setText(QString::number(figures.running) + u'/' + QString::number(figures.total));
     m_strip->findChild<QLabel *>(u"memoryLabel"_s)->setText(u"RAM"_s);
     // Nothing runs: the statuses may still hold figures of clones that stopped.
-    m_memoryValue->setText(running == 0 ? u"0 MB"_s
-                                        : Platform::formatByteCount(qint64(m_viewModel.totalRunningMemoryBytes()),
-                                                                    Platform::ByteCountStyle::Memory));
+    m_memoryValue->setText(figures.running == 0
+                               ? u"0 MB"_s
+                               : Platform::formatByteCount(qint64(figures.memoryBytes), Platform::ByteCountStyle::Memory));
     m_strip->findChild<QLabel *>(u"diskLabel"_s)->setText(text(u"Disk"_s, u"Disk"_s));
-    m_diskValue->setText(Platform::formatByteCount(qint64(m_viewModel.totalStorageBytes()), Platform::ByteCountStyle::File));
+    m_diskValue->setText(Platform::formatByteCount(qint64(figures.storageBytes), Platform::ByteCountStyle::File));
     StudioWidgets::setSymbolTitle(m_cleanCaches, u"sparkles"_s, text(u"Clean Caches"_s, u"Önbellek Temizle"_s));
     m_cleanCaches->setToolTip(text(u"Safely clear browser/Electron caches across all clones without logging out"_s,
                                    u"Oturumları kapatmadan tüm klonlardaki geçici önbellekleri güvenle temizle"_s));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Parvel/ViewModel/CloneSidebarSection.h"
+#include "ParvelCore/Model/CloneInstance.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
 #include <QList>
@@ -22,7 +23,10 @@ class VantoStyledButton;
 // The clone list of the four clone sections: a header with the title, sort menu, stop-all
 // and refresh, the live overview strip, and one row card per clone of the section. Cards are
 // made as they scroll into view and kept; a publish that leaves the list's order alone
-// updates them in place. An empty section shows the empty state instead.
+// updates them in place. An empty section shows the empty state instead. While the pointer is
+// over the rows, a new order of the same clones (a launch, a measured size) waits until it
+// leaves, so that a second click lands on the row it aimed at; a sort, search or section the
+// user picks applies at once.
 class CloneListPane : public QWidget {
     Q_OBJECT
 public:
@@ -36,7 +40,8 @@ public:
 
 private:
     static QString cardKey(const QUuid &id);
-    void showClones();
+    void showClones(bool holdOrderUnderPointer = true);
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void refreshHeader(qsizetype count);
 
     CloneStudioViewModel &m_viewModel;
@@ -56,4 +61,6 @@ private:
     VantoStyledButton *m_cleanCaches;
     QBoxLayout *m_rows;
     VantoLazyCardList *m_list;
+    // The clones as the rows show them now.
+    QList<CloneInstance> m_shown;
 };

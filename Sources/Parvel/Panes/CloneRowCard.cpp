@@ -201,8 +201,11 @@ void CloneRowCard::build()
     m_launch = new VantoPrimaryButtonStyle({});
     m_launch->setObjectName(u"launchButton"_s);
     connect(m_launch, &QAbstractButton::clicked, this, [this] { m_viewModel.launchClone(m_clone); });
-    for (QWidget *button : std::initializer_list<QWidget *>{m_focus, m_stop, m_launch})
+    // The row's actions stay whole; the name and the tags give way first.
+    for (QWidget *button : std::initializer_list<QWidget *>{m_focus, m_stop, m_launch}) {
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         controlRow->addWidget(button);
+    }
     topRow->addWidget(controls);
     stack->addWidget(top);
 

@@ -65,8 +65,11 @@ EmptyClonesState::EmptyClonesState(CloneStudioViewModel &viewModel, QWidget *par
     m_browse = new VantoGlassButtonStyle({});
     m_browse->setObjectName(u"browseInstalledAppsButton"_s);
     connect(m_browse, &QAbstractButton::clicked, this, [this] { m_viewModel.setSelectedSection(CloneSidebarSection::installedApps); });
-    for (QWidget *button : std::initializer_list<QWidget *>{m_cloneApp, m_webApp, m_browse})
+    // Whole, never cut: they go one above the other where the row has no room (fitToWidth).
+    for (QWidget *button : std::initializer_list<QWidget *>{m_cloneApp, m_webApp, m_browse}) {
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         m_buttonRow->addWidget(button, 0, Qt::AlignHCenter);
+    }
     stack->addWidget(buttons, 0, Qt::AlignHCenter);
     m_tip = StudioWidgets::label(u"emptyTip"_s, 11, QFont::Normal, VantoGlassTokens::textMuted());
     m_tip->setWordWrap(true);
@@ -98,6 +101,14 @@ void EmptyClonesState::refresh()
     fitToWidth();
     m_tip->setText(text(u"Tip: Drag and drop an application (.desktop or .app) onto this window to clone it instantly."_s,
                         u"İpucu: Anında klonlamak için bir uygulamayı (.desktop veya .app) bu pencereye sürükleyip bırakın."_s));
+}
+
+QSize EmptyClonesState::minimumSizeHint() const
+{
+    int widest = 0;
+    for (const QWidget *button : {static_cast<QWidget *>(m_cloneApp), static_cast<QWidget *>(m_webApp), static_cast<QWidget *>(m_browse)})
+        widest = qMax(widest, button->sizeHint().width());
+    return {2 * margin + widest, QWidget::minimumSizeHint().height()};
 }
 
 void EmptyClonesState::resizeEvent(QResizeEvent *event)

@@ -13,6 +13,9 @@ class EmptyClonesState : public QWidget {
     Q_OBJECT
 public:
     explicit EmptyClonesState(CloneStudioViewModel &viewModel, QWidget *parent = nullptr);
+    // As narrow as its widest button: the message narrows and the buttons go one above the
+    // other (fitToWidth), so a hidden empty state never holds the window wider.
+    QSize minimumSizeHint() const override;
 
     void refresh();
 

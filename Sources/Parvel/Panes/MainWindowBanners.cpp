@@ -124,15 +124,21 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     QBoxLayout *textColumn = StudioWidgets::column(texts, 2);
     auto *titleLine = new QWidget;
     QBoxLayout *titleRow = StudioWidgets::row(titleLine, 8);
-    m_title = StudioWidgets::label(u"reportTitle"_s, 12, QFont::Bold, VantoGlassTokens::textPrimary());
+    // A long clone name in the title or summary is cut (whole in the tooltip), never the banner
+    // widened or its lines clipped.
+    m_title = new ElidedLabel;
+    m_title->setObjectName(u"reportTitle"_s);
+    m_title->setFont(StudioWidgets::font(12, QFont::Bold));
+    StudioWidgets::setTextColor(m_title, VantoGlassTokens::textPrimary());
     m_duration = StudioWidgets::label(u"reportDuration"_s, 10.5, QFont::Normal, VantoGlassTokens::textMuted());
     m_duration->setFont(StudioWidgets::monospaced(10.5));
-    titleRow->addWidget(m_title);
+    titleRow->addWidget(m_title, 1);
     titleRow->addWidget(m_duration);
-    titleRow->addStretch(1);
     textColumn->addWidget(titleLine);
-    m_summary = StudioWidgets::label(u"reportSummary"_s, 11.5, QFont::Medium, m_tint);
-    m_summary->setWordWrap(true);
+    m_summary = new ElidedLabel;
+    m_summary->setObjectName(u"reportSummary"_s);
+    m_summary->setFont(StudioWidgets::font(11.5, QFont::Medium));
+    m_summary->setMaximumLineCount(4);
     textColumn->addWidget(m_summary);
     headerRow->addWidget(texts, 1);
     m_autoFix = new VantoPrimaryButtonStyle({});

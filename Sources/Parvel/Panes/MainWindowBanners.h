@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class CloneStudioViewModel;
+class ElidedLabel;
 class QBoxLayout;
 class QLabel;
 class VantoStyledButton;
@@ -40,9 +41,9 @@ private:
     CloneStudioViewModel &m_viewModel;
     QColor m_tint;
     QWidget *m_status;
-    QLabel *m_title;
+    ElidedLabel *m_title;
     QLabel *m_duration;
-    QLabel *m_summary;
+    ElidedLabel *m_summary;
     VantoStyledButton *m_autoFix;
     VantoStyledButton *m_toggle;
     VantoStyledButton *m_close;

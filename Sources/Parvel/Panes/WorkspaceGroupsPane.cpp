@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/MainCloneUIState.h"
+#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoFlowLayout.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 
 using namespace Qt::StringLiterals;
 
@@ -35,7 +37,11 @@ public:
         row->setContentsMargins(8, 4, 8, 4);
         // Room for the icon and its gap (a layout adds no spacing beside a spacer).
         row->addSpacing(18 + 6);
-        QLabel *name = StudioWidgets::label(u"memberName"_s, 11.5, QFont::Normal, VantoGlassTokens::textPrimary());
+        // A long name is cut, never the chip wider than its card.
+        auto *name = new ElidedLabel;
+        name->setObjectName(u"memberName"_s);
+        name->setFont(StudioWidgets::font(11.5));
+        StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
         name->setText(clone.name);
         row->addWidget(name);
         connect(&m_viewModel, &CloneStudioViewModel::previewIconReady, this, [this](const QUuid &id) {
@@ -86,6 +92,7 @@ WorkspaceGroupsPane::WorkspaceGroupsPane(CloneStudioViewModel &viewModel, MainCl
     m_title = StudioWidgets::label(u"groupsTitle"_s, 14.5, QFont::Bold, VantoGlassTokens::textPrimary());
     m_subtitle = StudioWidgets::label(u"groupsSubtitle"_s, 11.5, QFont::Normal, VantoGlassTokens::textSecondary());
     m_subtitle->setWordWrap(true);
+    m_title->setWordWrap(true);
     textColumn->addWidget(m_title);
     textColumn->addWidget(m_subtitle);
     headerRow->addWidget(texts, 1);
@@ -125,6 +132,8 @@ WorkspaceGroupsPane::WorkspaceGroupsPane(CloneStudioViewModel &viewModel, MainCl
     form->addWidget(buttons);
     m_form = new VantoGlassCard(14, 14, formContent);
     m_form->setObjectName(u"newGroupForm"_s);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_form, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { m_uiState.setShowNewGroupForm(false); });
     column->addWidget(m_form);
 
     auto *groups = new QWidget;
@@ -241,7 +250,11 @@ bool WorkspaceGroupsPane::event(QEvent *event)
 
 void WorkspaceGroupsPane::refreshForm()
 {
+    const bool opening = m_uiState.showNewGroupForm() && m_form->isHidden();
     m_form->setVisible(m_uiState.showNewGroupForm());
+    // Typing goes to the name at once.
+    if (opening)
+        m_name->setFocus(Qt::OtherFocusReason);
     if (m_name->text() != m_uiState.newGroupName())
         m_name->setText(m_uiState.newGroupName());
     const QList<CloneInstance> &clones = m_viewModel.clones();
@@ -314,13 +327,15 @@ QWidget *WorkspaceGroupsPane::groupCard(const CloneWorkspaceGroup &group)
     QBoxLayout *column = StudioWidgets::column(content, 10);
     auto *titleLine = new QWidget;
     QBoxLayout *titleRow = StudioWidgets::row(titleLine, 6);
-    QLabel *name = StudioWidgets::label(u"groupName"_s, 14, QFont::Bold, VantoGlassTokens::textPrimary());
+    auto *name = new ElidedLabel;
+    name->setObjectName(u"groupName"_s);
+    name->setFont(StudioWidgets::font(14, QFont::Bold));
+    StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
     name->setText(group.name);
-    titleRow->addWidget(name);
+    titleRow->addWidget(name, 1);
     auto *count = StudioWidgets::pillTag(QString::number(found.size()), StudioWidgets::accent());
     count->setObjectName(u"memberCount"_s);
     titleRow->addWidget(count);
-    titleRow->addStretch(1);
     auto *launch = new VantoPrimaryButtonStyle({});
     launch->setObjectName(u"launchGroupButton"_s);
     StudioWidgets::setSymbolTitle(launch, u"play.fill"_s, vantoText(u"Launch All"_s, u"Tümünü Başlat"_s, language));
@@ -334,8 +349,11 @@ QWidget *WorkspaceGroupsPane::groupCard(const CloneWorkspaceGroup &group)
     StudioWidgets::setSymbolTitle(remove, u"trash"_s, {});
     // At once, without a question.
     connect(remove, &QAbstractButton::clicked, this, [this, group] { m_viewModel.deleteGroup(group); });
-    for (QWidget *button : std::initializer_list<QWidget *>{launch, stop, remove})
+    // The name gives way first: the buttons stay whole.
+    for (QWidget *button : std::initializer_list<QWidget *>{launch, stop, remove}) {
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         titleRow->addWidget(button);
+    }
     column->addWidget(titleLine);
     if (!found.isEmpty()) {
         QList<QWidget *> chips;

@@ -120,8 +120,9 @@ QWidget *CloneSettingsSheetView::makeHeader()
     mark->setObjectName(u"settingsBrandMark"_s);
     row->addWidget(mark, 0, Qt::AlignVCenter);
     m_title = StudioWidgets::label(u"settingsTitle"_s, vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary());
-    row->addWidget(m_title, 0, Qt::AlignVCenter);
-    row->addStretch();
+    // A longer language's title takes a second line rather than being cut.
+    m_title->setWordWrap(true);
+    row->addWidget(m_title, 1, Qt::AlignVCenter);
     m_tabPicker = new StudioWidgets::SegmentedPicker(u"settingsTabPicker"_s, {QString(), QString()});
     m_tabPicker->setFixedWidth(260);
     connect(m_tabPicker, &StudioWidgets::SegmentedPicker::activated, &m_state, &CloneSettingsUIState::setSelectedTab);
@@ -311,6 +312,11 @@ void CloneSettingsSheetView::render()
         const QString noDock = m_viewModel.dockUnavailableReason();
         toggle.box->setEnabled(noDock.isEmpty());
         toggle.box->setToolTip(noDock);
+        // Without a dock nothing is pinned, whatever the saved setting says: the box shows so.
+        if (!noDock.isEmpty()) {
+            const QSignalBlocker blocker(toggle.box);
+            toggle.box->setChecked(false);
+        }
     }
     {
         const QSignalBlocker blocker(m_launchAtLogin);

@@ -69,21 +69,28 @@ void CloneStudioWindowController::placeWindow()
 {
     // A saved frame is used only when the window can be reached there at a usable size.
     const std::optional<QRect> saved = Platform::WindowFrames::saved(frameAutosaveName);
+    QRect frame(QPoint(), contentSize);
     if (saved && saved->width() >= minimumSize.width() && saved->height() >= minimumSize.height() &&
         Platform::WindowFrames::isReachable(*saved)) {
-        m_window->setGeometry(*saved);
-        return;
-    }
-    QRect frame(QPoint(), contentSize);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        frame = *saved;
+    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         frame.moveCenter(screen->availableGeometry().center());
-    m_window->setGeometry(frame);
+    }
+    // A screen smaller than the minimum gets a window as large as the screen's free area.
+    const QRect area = Platform::WindowFrames::availableAreaFor(frame);
+    m_window->setMinimumSize(minimumSize.boundedTo(area.size()));
+    m_window->setGeometry(Platform::WindowFrames::fitted(frame, area, minimumSize));
+    if (Platform::WindowFrames::savedMaximized(frameAutosaveName))
+        m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
 }
 
 void CloneStudioWindowController::saveFrame()
 {
     m_frameSave.stop();
-    if (!m_window || m_window->isMinimized() || m_window->isMaximized() || m_window->isFullScreen())
+    if (!m_window || m_window->isMinimized())
+        return;
+    Platform::WindowFrames::saveMaximized(frameAutosaveName, m_window->isMaximized());
+    if (m_window->isMaximized() || m_window->isFullScreen())
         return;
     Platform::WindowFrames::save(frameAutosaveName, m_window->geometry());
 }
@@ -108,6 +115,8 @@ bool CloneStudioWindowController::eventFilter(QObject *watched, QEvent *event)
         windowHidden();
         break;
     case QEvent::WindowStateChange:
+        if (m_window->isVisible())
+            m_frameSave.start();
         if (m_window->isMinimized() != m_wasMinimized) {
             m_wasMinimized = m_window->isMinimized();
             if (m_wasMinimized)

@@ -1,15 +1,22 @@
 #include "Parvel/Shell/FileDialogPrompts.h"
 
 #include "Parvel/Shell/LaunchConfirmSheet.h"
+#include "Parvel/Widgets/StudioWidgets.h"
+#include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Chrome/VantoGroundBackground.h"
+#include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
-#include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QKeyEvent>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -64,11 +71,114 @@ protected:
     }
 };
 
+// A question in the studio's own look: a ground of the studio's palette, the message and its
+// detail as plain text (names and paths come from outside), and the buttons at the trailing
+// edge. Return presses the focused button, at first the default one: the confirming button,
+// or Cancel where confirming erases data. Escape answers none.
+class AlertSheet : public QDialog {
+public:
+    AlertSheet(const Prompts::Alert &alert, QWidget *parent)
+        : QDialog(parent)
+    {
+        setObjectName(u"studioAlertSheet"_s);
+        setWindowModality(Qt::WindowModal);
+        setWindowTitle(alert.message);
+        setFixedWidth(440);
+        m_ground = new VantoGroundBackground(VantoProductPalette::deepCobalt, this);
+        m_ground->lower();
+        QBoxLayout *column = StudioWidgets::column(this, 10);
+        column->setContentsMargins(20, 18, 20, 16);
+        auto *headline = new QWidget;
+        QBoxLayout *headlineRow = StudioWidgets::row(headline, 10);
+        const bool warning = alert.style == Prompts::Alert::Style::warning || alert.isDestructive;
+        headlineRow->addWidget(StudioWidgets::symbol(warning ? u"exclamationmark.triangle.fill"_s : u"info.circle.fill"_s, 18,
+                                                     warning ? VantoGlassTokens::warning() : StudioWidgets::accent()),
+                               0, Qt::AlignTop);
+        QLabel *message = StudioWidgets::label(u"alertMessage"_s, 14, QFont::Bold, VantoGlassTokens::textPrimary());
+        message->setWordWrap(true);
+        message->setText(alert.message);
+        headlineRow->addWidget(message, 1);
+        column->addWidget(headline);
+        QLabel *detail = StudioWidgets::label(u"alertDetail"_s, 12, QFont::Normal, VantoGlassTokens::textSecondary());
+        detail->setWordWrap(true);
+        detail->setText(alert.informativeText);
+        detail->setVisible(!alert.informativeText.isEmpty());
+        column->addWidget(detail);
+        auto *buttons = new QWidget;
+        QBoxLayout *buttonRow = StudioWidgets::row(buttons, 8);
+        buttonRow->addStretch(1);
+        for (qsizetype index = 0; index < alert.buttons.size(); ++index) {
+            VantoStyledButton *button = nullptr;
+            if (index == 0 && alert.isDestructive)
+                button = new TintedGlassButton(alert.buttons.at(index), VantoGlassTokens::danger());
+            else if (index == 0)
+                button = new VantoPrimaryButtonStyle(alert.buttons.at(index));
+            else
+                button = new VantoGlassButtonStyle(alert.buttons.at(index));
+            button->setObjectName(u"alertButton"_s + QString::number(index));
+            button->setFocusPolicy(Qt::StrongFocus);
+            connect(button, &QAbstractButton::clicked, this, [this, index] {
+                m_answer = int(index);
+                accept();
+            });
+            m_buttons.append(button);
+        }
+        // The confirming button stands at the trailing edge, as the desktop's dialogs have it.
+        for (auto it = m_buttons.crbegin(); it != m_buttons.crend(); ++it)
+            buttonRow->addWidget(*it);
+        column->addWidget(buttons);
+        if (!m_buttons.isEmpty())
+            m_default = alert.isDestructive ? m_buttons.constLast() : m_buttons.constFirst();
+    }
+
+    int answer() const { return m_answer; }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QDialog::showEvent(event);
+        if (m_default)
+            m_default->setFocus(Qt::OtherFocusReason);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QDialog::resizeEvent(event);
+        m_ground->setGeometry(rect());
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_default) {
+            auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
+            (focused && m_buttons.contains(focused) ? focused : m_default)->click();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
+private:
+    QWidget *m_ground;
+    QList<QAbstractButton *> m_buttons;
+    QAbstractButton *m_default = nullptr;
+    int m_answer = -1;
+};
+
 } // namespace
+
+QString FileDialogPrompts::startFolder(const QString &given) const
+{
+    if (!given.isEmpty())
+        return given;
+    return !m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir() ? m_lastFolder : QDir::homePath();
+}
+
+void FileDialogPrompts::remember(const QString &chosen, bool isFolder)
+{
+    m_lastFolder = isFolder ? chosen : QFileInfo(chosen).absolutePath();
+}
 
 std::optional<QString> FileDialogPrompts::openPanel(const OpenPanel &panel)
 {
-    ApplicationDialog dialog(QApplication::activeWindow(), panel.title, panel.startDirectory);
+    ApplicationDialog dialog(QApplication::activeWindow(), panel.title, startFolder(panel.startDirectory));
     showMessage(dialog, panel.title, panel.message);
     if (panel.choose == OpenPanel::Choose::applicationBundle) {
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -83,12 +193,15 @@ std::optional<QString> FileDialogPrompts::openPanel(const OpenPanel &panel)
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    // An application bundle is a folder, but the one to come back to is where it lies.
+    remember(chosen, panel.choose == OpenPanel::Choose::folder);
+    return chosen;
 }
 
 std::optional<QString> FileDialogPrompts::savePanel(const SavePanel &panel)
 {
-    QFileDialog dialog(QApplication::activeWindow(), panel.title);
+    QFileDialog dialog(QApplication::activeWindow(), panel.title, startFolder({}));
     showMessage(dialog, panel.title, panel.message);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -97,26 +210,16 @@ std::optional<QString> FileDialogPrompts::savePanel(const SavePanel &panel)
     dialog.selectFile(panel.proposedFileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    remember(chosen, false);
+    return chosen;
 }
 
 int FileDialogPrompts::alert(const Alert &alert)
 {
-    QMessageBox box(alert.style == Alert::Style::warning ? QMessageBox::Warning : QMessageBox::Information, {}, alert.message,
-                    QMessageBox::NoButton, QApplication::activeWindow());
-    // Names and paths come from outside: never markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(alert.informativeText);
-    QList<QAbstractButton *> buttons;
-    for (qsizetype index = 0; index < alert.buttons.size(); ++index) {
-        QPushButton *button = box.addButton(vantoActionText(alert.buttons.at(index)),
-                                            index == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
-        if (index == 0)
-            box.setDefaultButton(button);
-        buttons.append(button);
-    }
-    box.exec();
-    return int(buttons.indexOf(box.clickedButton()));
+    AlertSheet sheet(alert, QApplication::activeWindow());
+    sheet.exec();
+    return sheet.answer();
 }
 
 bool FileDialogPrompts::confirmLaunch(const LaunchConfirmation &confirmation)

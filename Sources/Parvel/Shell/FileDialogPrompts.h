@@ -3,7 +3,8 @@
 #include "Parvel/ViewModel/Prompts.h"
 
 // The studio's questions as the desktop's file dialogs and message boxes, modal over the
-// active window.
+// active window. A panel without a folder of its own opens where the last one was left, at
+// first the home folder.
 class FileDialogPrompts : public Prompts {
 public:
     std::optional<QString> openPanel(const OpenPanel &panel) override;
@@ -11,4 +12,10 @@ public:
     int alert(const Alert &alert) override;
     // The studio's own sheet (LaunchConfirmSheet).
     bool confirmLaunch(const LaunchConfirmation &confirmation) override;
+
+private:
+    QString startFolder(const QString &given) const;
+    void remember(const QString &chosen, bool isFolder);
+
+    QString m_lastFolder;
 };

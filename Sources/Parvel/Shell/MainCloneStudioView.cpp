@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -47,7 +48,8 @@ MainCloneStudioView::MainCloneStudioView(CloneStudioViewModel &viewModel, VantoP
     m_mainRow->setSpacing(0);
     m_mainRow->addWidget(new SidebarRail(m_viewModel));
     m_mainRow->addWidget(StudioWidgets::divider(Qt::Vertical));
-    m_mainRow->addWidget(new MainContentPane(m_viewModel, *m_uiState), 1);
+    auto *content = new MainContentPane(m_viewModel, *m_uiState);
+    m_mainRow->addWidget(content, 1);
     m_inspectorDivider = StudioWidgets::divider(Qt::Vertical);
     m_inspectorDivider->hide();
     m_mainRow->addWidget(m_inspectorDivider);
@@ -55,7 +57,7 @@ MainCloneStudioView::MainCloneStudioView(CloneStudioViewModel &viewModel, VantoP
     stack->addWidget(columns, 0, 0);
 
     stack->addWidget((new ApplicationDropTarget(m_viewModel, *m_uiState, this))->overlay(), 0, 0);
-    stack->addWidget(new ToastOverlay(m_viewModel), 0, 0);
+    stack->addWidget(new ToastOverlay(m_viewModel, content), 0, 0);
 
     connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &MainCloneStudioView::applyLanguage);
     for (auto signal : {&CloneStudioViewModel::selectedSectionChanged, &CloneStudioViewModel::selectedCloneIDChanged,
@@ -100,6 +102,21 @@ void MainCloneStudioView::applyLanguage()
 {
     vantoLocaleEnvironment(this, m_viewModel.language());
     vantoContentLayoutDirection(this, m_viewModel.language());
+    applyMenuBarDirection();
+}
+
+void MainCloneStudioView::applyMenuBarDirection()
+{
+    if (auto *main = qobject_cast<QMainWindow *>(window()))
+        if (QWidget *bar = main->menuWidget())
+            bar->setLayoutDirection(m_viewModel.language().layoutDirection());
+}
+
+void MainCloneStudioView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The menu bar is put on the window as it is first shown.
+    applyMenuBarDirection();
 }
 
 void MainCloneStudioView::updateInspector()

@@ -31,6 +31,8 @@ public:
 
 private:
     void applyLanguage();
+    // The window's menu bar lists its menus from the edge the language reads from.
+    void applyMenuBarDirection();
     void updateInspector();
     void updateWizardSheet();
     void updateSettingsSheet();
@@ -43,6 +45,7 @@ private:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
 

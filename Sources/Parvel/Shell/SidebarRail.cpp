@@ -81,6 +81,7 @@ void SidebarButton::setState(const QString &title, int count, bool green, bool s
     m_count = count;
     m_green = green;
     m_selected = selected;
+    updateToolTip();
     update();
 }
 
@@ -92,6 +93,48 @@ QSize SidebarButton::sizeHint() const
                               QFontMetrics(countFont()).height() + 4);
     return {entryHorizontalPadding * 2 + iconWidth + spacing + QFontMetrics(StudioWidgets::font(12.5, QFont::DemiBold)).horizontalAdvance(text()),
             line + entryVerticalPadding * 2};
+}
+
+QRectF SidebarButton::countCapsule() const
+{
+    const QRect content = rect().adjusted(entryHorizontalPadding, entryVerticalPadding, -entryHorizontalPadding, -entryVerticalPadding);
+    if (m_count < 1)
+        return QRectF(content.right() + 1, content.top(), 0, content.height());
+    const QFontMetricsF metrics(countFont());
+    const qreal capsuleWidth = metrics.horizontalAdvance(QString::number(m_count)) + 13;
+    return QRectF(content.right() + 1 - capsuleWidth, content.center().y() - (metrics.height() + 4) / 2, capsuleWidth,
+                  metrics.height() + 4);
+}
+
+QRect SidebarButton::titleArea() const
+{
+    const QRect content = rect().adjusted(entryHorizontalPadding, entryVerticalPadding, -entryHorizontalPadding, -entryVerticalPadding);
+    const int trailing = m_count >= 1 ? int(countCapsule().left()) - spacing : content.right() + 1;
+    const int left = content.left() + iconWidth + spacing;
+    return QRect(left, content.top(), trailing - left, content.height());
+}
+
+QFont SidebarButton::titleFont() const
+{
+    // A title a little wider than its room (fonts run wider here than the design's) is set a
+    // little smaller rather than cut; only a much longer one is cut.
+    QFont font = StudioWidgets::font(12.5, m_selected ? QFont::DemiBold : QFont::Medium);
+    for (int size = 12; size >= 11 && QFontMetrics(font).horizontalAdvance(text()) > titleArea().width(); --size)
+        font.setPixelSize(size);
+    return font;
+}
+
+void SidebarButton::updateToolTip()
+{
+    const QFont font = titleFont();
+    const bool cut = QFontMetrics(font).horizontalAdvance(text()) > titleArea().width();
+    setToolTip(cut ? text() : QString());
+}
+
+void SidebarButton::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    updateToolTip();
 }
 
 void SidebarButton::paintEvent(QPaintEvent *)
@@ -114,12 +157,9 @@ void SidebarButton::paintEvent(QPaintEvent *)
     VantoSymbolImage::paint(painter, m_symbol, visual(icon),
                             m_green ? VantoGlassTokens::success() : m_selected ? accent : VantoGlassTokens::textSecondary());
 
-    int trailing = content.right() + 1;
     if (m_count >= 1) {
         const QString digits = QString::number(m_count);
-        const QFontMetricsF metrics(countFont());
-        const QRectF capsule(trailing - (metrics.horizontalAdvance(digits) + 13), content.center().y() - (metrics.height() + 4) / 2,
-                             metrics.horizontalAdvance(digits) + 13, metrics.height() + 4);
+        const QRectF capsule = countCapsule();
         const QRectF shown = rtl ? QRectF(width() - capsule.right(), capsule.top(), capsule.width(), capsule.height()) : capsule;
         painter.setPen(Qt::NoPen);
         QColor fill = m_green ? VantoGlassTokens::success() : VantoGlassTokens::surface2();
@@ -130,20 +170,14 @@ void SidebarButton::paintEvent(QPaintEvent *)
         painter.setFont(countFont());
         painter.setPen(m_green ? VantoGlassTokens::success() : VantoGlassTokens::textSecondary());
         painter.drawText(shown, Qt::AlignCenter, digits);
-        trailing = int(capsule.left()) - spacing;
     }
 
-    const QRect titleRect(content.left() + iconWidth + spacing, content.top(), trailing - (content.left() + iconWidth + spacing),
-                          content.height());
-    // A title a little wider than its room (fonts run wider here than the design's) is set a
-    // little smaller rather than cut; only a much longer one is cut.
-    QFont titleFont = StudioWidgets::font(12.5, m_selected ? QFont::DemiBold : QFont::Medium);
-    for (int size = 12; size >= 11 && QFontMetrics(titleFont).horizontalAdvance(text()) > titleRect.width(); --size)
-        titleFont.setPixelSize(size);
-    painter.setFont(titleFont);
+    const QRect titleRect = titleArea();
+    const QFont font = titleFont();
+    painter.setFont(font);
     painter.setPen(m_selected ? VantoGlassTokens::textPrimary() : VantoGlassTokens::textSecondary());
     painter.drawText(visual(titleRect), Qt::AlignVCenter | Qt::AlignLeading,
-                     QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, titleRect.width()));
+                     QFontMetrics(font).elidedText(text(), Qt::ElideRight, titleRect.width()));
     if (VantoFocusMark::isShown(this))
         VantoFocusMark::paint(painter, rect(), 8);
 }

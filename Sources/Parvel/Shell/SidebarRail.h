@@ -29,9 +29,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QFont countFont() const;
+    // Where the count's capsule and the title go, in left-to-right terms.
+    QRectF countCapsule() const;
+    QRect titleArea() const;
+    // The title's font, a little smaller where that lets it fit.
+    QFont titleFont() const;
+    // A cut title shows whole as the tooltip.
+    void updateToolTip();
 
     CloneSidebarSection m_section;
     QString m_symbol;

@@ -3,20 +3,24 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "VantoKit/Chrome/VantoToastBanner.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-ToastOverlay::ToastOverlay(CloneStudioViewModel &viewModel, QWidget *parent)
+ToastOverlay::ToastOverlay(CloneStudioViewModel &viewModel, QWidget *area, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
+    , m_area(area)
     , m_holder(new QWidget(this))
     , m_holderLayout(new QVBoxLayout(m_holder))
     , m_opacity(new QGraphicsOpacityEffect(m_holder))
 {
     setObjectName(u"toastOverlay"_s);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (m_area)
+        m_area->installEventFilter(this);
     m_holderLayout->setContentsMargins(0, 0, 0, 0);
     // The holder fades, so the banner may keep a shadow effect of its own.
     m_holder->setGraphicsEffect(m_opacity);
@@ -66,13 +70,18 @@ void ToastOverlay::follow()
 void ToastOverlay::place()
 {
     // A message too long for one line wraps: the toast takes the height of its lines at the width it gets.
-    const int shownWidth = qMin(m_holder->sizeHint().width(), width() - 40);
+    int left = 0, spanWidth = width();
+    if (m_area && m_area->isVisible() && m_area->window() == window()) {
+        left = m_area->mapTo(window(), QPoint()).x() - mapTo(window(), QPoint()).x();
+        spanWidth = m_area->width();
+    }
+    const int shownWidth = qMax(0, qMin(m_holder->sizeHint().width(), spanWidth - 40));
     const int neededHeight = m_holder->hasHeightForWidth() ? m_holder->heightForWidth(shownWidth) : m_holder->sizeHint().height();
     const QSize size(shownWidth, qMin(neededHeight, height()));
     const int shownTop = height() - bottomPadding - size.height();
     const int hiddenTop = height();
-    m_holder->setGeometry((width() - size.width()) / 2, qRound(hiddenTop + (shownTop - hiddenTop) * m_presence), size.width(),
-                          size.height());
+    m_holder->setGeometry(left + (spanWidth - size.width()) / 2, qRound(hiddenTop + (shownTop - hiddenTop) * m_presence),
+                          size.width(), size.height());
     m_opacity->setOpacity(m_presence);
     // The banner's shadow is an effect too, and nested effects do not draw: the fade is on only
     // while the toast moves.
@@ -83,4 +92,12 @@ void ToastOverlay::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     place();
+}
+
+bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    // The inspector opening or closing moves and narrows the content column.
+    if (watched == m_area && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        place();
+    return QWidget::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -7,16 +8,18 @@ class CloneStudioViewModel;
 class QGraphicsOpacityEffect;
 class QVBoxLayout;
 
-// The view model's toast over the whole window: centred 20 px above the bottom edge, moving
-// in from the bottom with a fade and out the same way (0.16 s, ease in and out). It takes no
-// mouse events, so the controls under it keep their clicks.
+// The view model's toast over the whole window: 20 px above the bottom edge, centred over the
+// `area` it is given (the content column, so it leaves the sidebar and the inspector's buttons
+// free), at most that wide less 20 px each side; it moves in from the bottom with a fade and
+// out the same way (0.16 s, ease in and out). It takes no mouse events, so the controls under
+// it keep their clicks.
 class ToastOverlay : public QWidget {
     Q_OBJECT
 public:
     static constexpr int animationMilliseconds = 160;
     static constexpr int bottomPadding = 20;
 
-    explicit ToastOverlay(CloneStudioViewModel &viewModel, QWidget *parent = nullptr);
+    explicit ToastOverlay(CloneStudioViewModel &viewModel, QWidget *area = nullptr, QWidget *parent = nullptr);
 
     // The banner of the message on show, or of the last one while it leaves.
     QWidget *banner() const { return m_banner; }
@@ -25,12 +28,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void follow();
     void place();
 
     CloneStudioViewModel &m_viewModel;
+    QPointer<QWidget> m_area;
     QWidget *m_holder;
     QVBoxLayout *m_holderLayout;
     QWidget *m_banner = nullptr;

@@ -147,12 +147,12 @@ CloneArchiveService::ExportResult CloneStudioEngine::exportClone(const CloneInst
 CloneInstance CloneStudioEngine::importClone(const QString &archivePath, const QString &outputDirectory,
                                              const QString &profilesRoot, const QString &runtimeRoot,
                                              const QString &thumbnailsRoot, bool registerWithLaunchServices,
-                                             bool addToDock, const Progress &onStep,
+                                             bool addToDock, const QStringList &takenNames, const Progress &onStep,
                                              QStringList *droppedLoaderVariables) const
 {
     return CloneArchiveService::importClone(archivePath, outputDirectory, profilesRoot, runtimeRoot, thumbnailsRoot,
                                             registerWithLaunchServices, addToDock, std::nullopt, onStep, {}, false,
-                                            droppedLoaderVariables);
+                                            droppedLoaderVariables, takenNames);
 }
 
 QList<InstalledMacApp> CloneStudioEngine::scanInstalledApps() const

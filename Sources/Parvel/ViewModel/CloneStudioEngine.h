@@ -90,7 +90,8 @@ public:
     virtual CloneInstance importClone(const QString &archivePath, const QString &outputDirectory,
                                       const QString &profilesRoot, const QString &runtimeRoot,
                                       const QString &thumbnailsRoot, bool registerWithLaunchServices, bool addToDock,
-                                      const Progress &onStep, QStringList *droppedLoaderVariables) const;
+                                      const QStringList &takenNames, const Progress &onStep,
+                                      QStringList *droppedLoaderVariables) const;
 
     // ---- The machine ---------------------------------------------------------------------
 

@@ -194,6 +194,15 @@ public:
 
     quint64 totalRunningMemoryBytes() const;
     quint64 totalStorageBytes() const;
+    // The list's strip: the clones of the kind the selected section shows (app clones or web
+    // apps; every clone in the other sections), how many of them run, their memory and disk.
+    struct StripFigures {
+        int running = 0;
+        int total = 0;
+        quint64 memoryBytes = 0;
+        quint64 storageBytes = 0;
+    };
+    StripFigures stripFigures() const;
     int appCloneCount() const;
     int webAppCount() const;
     QList<CloneInstance> clonesInProtectedAppSupport() const;

@@ -78,12 +78,15 @@ StudioTask CloneStudioViewModel::importCloneBackup()
     const auto engine = m_services.engine;
     const auto progress = beginProgress();
     // An archive is outside input: its loader variables stay out, as with the command line's import.
+    QStringList names;
+    for (const CloneInstance &existing : m_clones)
+        names.append(existing.name);
     const auto work = runOnWorker(
         [engine, path = *archive, output = outputFolder(), profiles = profilesRootFolder(), root = m_runtimeRoot,
-         thumbnails = m_store.thumbnailsDirectory(), registering = m_settings.autoRegisterWithLaunchServices, pin,
+         thumbnails = m_store.thumbnailsDirectory(), registering = m_settings.autoRegisterWithLaunchServices, pin, names,
          onStep = progress.report] {
             ImportedBackup imported;
-            imported.clone = engine->importClone(path, output, profiles, root, thumbnails, registering, pin, onStep,
+            imported.clone = engine->importClone(path, output, profiles, root, thumbnails, registering, pin, names, onStep,
                                                  &imported.droppedLoaderVariables);
             imported.launch = CloneArchiveService::launchSummaryOf(imported.clone);
             return imported;

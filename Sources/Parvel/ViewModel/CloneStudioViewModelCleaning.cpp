@@ -111,7 +111,8 @@ StudioTask CloneStudioViewModel::resetProfileData(CloneInstance clone)
              text(name + u" is Currently Running"_s, name + u" Şu An Çalışıyor"_s),
              text(u"Stop this clone before resetting its isolated profile data so open files aren't corrupted."_s,
                   u"Açık dosyaların bozulmaması için izole profil verisini sıfırlamadan önce bu klonu durdurmanız gerekir."_s),
-             {text(u"Stop & Reset Data"_s, u"Durdur ve Veriyi Sıfırla"_s), text(u"Cancel"_s, u"Vazgeç"_s)}})
+             {text(u"Stop & Reset Data"_s, u"Durdur ve Veriyi Sıfırla"_s), text(u"Cancel"_s, u"Vazgeç"_s)},
+             true})
                                               : -1;
         if (answer != 0)
             co_return;
@@ -123,7 +124,8 @@ StudioTask CloneStudioViewModel::resetProfileData(CloneInstance clone)
              text(u"Reset Isolated Data for "_s + quoted(name) + u"?"_s, quoted(name) + u" İzole Profil Verisi Sıfırlansın mı?"_s),
              text(u"This erases cookies, logins, caches, and settings inside this clone's isolated folder only. Your original app and linked Desktop/Documents/Downloads folders are never touched."_s,
                   u"Yalnızca bu klona ait çerez, oturum, önbellek ve ayarlar silinir. Orijinal uygulamanıza ve bağlı Masaüstü/Belgeler/İndirilenler klasörlerinize kesinlikle dokunulmaz."_s),
-             {text(u"Reset Profile Data"_s, u"Profil Verisini Sıfırla"_s), text(u"Cancel"_s, u"Vazgeç"_s)}})
+             {text(u"Reset Profile Data"_s, u"Profil Verisini Sıfırla"_s), text(u"Cancel"_s, u"Vazgeç"_s)},
+             true})
                                               : -1;
         if (answer != 0)
             co_return;

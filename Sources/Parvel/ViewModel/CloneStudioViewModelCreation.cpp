@@ -89,7 +89,8 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
     endProgress(progress.relay);
 
     int pinned = 0;
-    if (!dockItems.isEmpty()) {
+    // A desktop known to have no dock gets no Dock step at all.
+    if (!dockItems.isEmpty() && m_dockState == DockPinService::DockState::available) {
         const QString d = number(dockItems.size());
         const SteadyTime start = m_services.clock->steadyNow();
         const QUuid step = addRunningStep(report, text(u"Adding "_s + d + u" clone(s) to the Dock…"_s,

@@ -282,6 +282,28 @@ quint64 CloneStudioViewModel::totalStorageBytes() const
     return total;
 }
 
+CloneStudioViewModel::StripFigures CloneStudioViewModel::stripFigures() const
+{
+    std::optional<CloneKind> kind;
+    if (m_selectedSection == CloneSidebarSection::appClones)
+        kind = CloneKind::appInstance;
+    else if (m_selectedSection == CloneSidebarSection::webApps)
+        kind = CloneKind::webApp;
+    StripFigures figures;
+    for (const CloneInstance &clone : m_clones) {
+        if (kind && clone.kind != *kind)
+            continue;
+        ++figures.total;
+        figures.storageBytes += storageBreakdown(clone.id).totalBytes();
+        const auto found = m_runtimeStatuses.constFind(clone.id);
+        if (found != m_runtimeStatuses.constEnd() && found->isRunning) {
+            ++figures.running;
+            figures.memoryBytes += found->memoryBytes;
+        }
+    }
+    return figures;
+}
+
 int CloneStudioViewModel::appCloneCount() const
 {
     return int(std::count_if(m_clones.cbegin(), m_clones.cend(),

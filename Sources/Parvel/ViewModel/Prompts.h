@@ -46,6 +46,9 @@ public:
         QString informativeText;
         // In the order shown, the confirming one first.
         QStringList buttons;
+        // The confirming button erases data: it shows in red and the last one (Cancel) is
+        // the default.
+        bool isDestructive = false;
     };
 
     // What a clone will run, shown before it is kept: one line per part (source application,

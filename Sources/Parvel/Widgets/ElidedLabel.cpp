@@ -5,12 +5,13 @@
 
 namespace {
 
-// The text broken anywhere into lines no wider than `width`.
+// The text broken into lines no wider than `width`: after a space or a path's "/" where
+// one is on the line, anywhere where none is (a long name of one word).
 QStringList brokenLines(const QString &text, const QFont &font, int width)
 {
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAnywhere);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     QStringList lines;
     layout.beginLayout();
@@ -34,8 +35,7 @@ void ElidedLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    // A text cut in its middle (a path, an address) shows whole on hovering.
-    setToolTip(m_elideMode == Qt::ElideMiddle ? m_text : QString());
+    updateToolTip();
     updateGeometry();
     update();
 }
@@ -43,8 +43,21 @@ void ElidedLabel::setText(const QString &text)
 void ElidedLabel::setElideMode(Qt::TextElideMode mode)
 {
     m_elideMode = mode;
-    setToolTip(m_elideMode == Qt::ElideMiddle ? m_text : QString());
+    updateToolTip();
     update();
+}
+
+void ElidedLabel::updateToolTip()
+{
+    // A cut text shows whole on hovering; so does one that may be cut in its middle (a path).
+    const bool cut = shownText() != QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    setToolTip(cut || m_elideMode == Qt::ElideMiddle ? m_text : QString());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateToolTip();
 }
 
 void ElidedLabel::setMaximumLineCount(int lines)
@@ -56,6 +69,7 @@ void ElidedLabel::setMaximumLineCount(int lines)
     policy.setHeightForWidth(m_maximumLines > 1);
     setSizePolicy(policy);
     updateGeometry();
+    updateToolTip();
 }
 
 int ElidedLabel::linesFor(const QString &text, int width) const

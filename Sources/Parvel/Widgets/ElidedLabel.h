@@ -3,8 +3,9 @@
 #include <QWidget>
 
 // Plain text on at most a given number of lines (one unless told otherwise), cut with "…" (at
-// its end unless told otherwise) when the width runs short; longer lines break anywhere, as a
-// path has no spaces to break at. Its minimum width is nothing, so a layout may narrow it first.
+// its end unless told otherwise) when the width runs short; longer lines break after a space or
+// a "/" where they can, anywhere where they cannot. Its minimum width is nothing, so a layout may narrow it first;
+// a cut text shows whole as the tooltip.
 class ElidedLabel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
@@ -25,10 +26,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QString shownText(int width) const;
     int linesFor(const QString &text, int width) const;
+    void updateToolTip();
 
     QString m_text;
     Qt::TextElideMode m_elideMode = Qt::ElideRight;

@@ -22,8 +22,10 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <cmath>
 
@@ -267,15 +269,101 @@ namespace {
 
 // A segment is a glass button with less room beside its title: segments share one row, and
 // their titles are what must fit.
+// A segment's title that is too long for its share of the row wraps onto a second line (a
+// longer language), and is cut with "…" only below that; the whole title is then its tooltip.
 class Segment : public VantoGlassButtonStyle {
 public:
+    static constexpr int maximumLines = 2;
+
     Segment(const QString &title, QWidget *parent)
         : VantoGlassButtonStyle(title, false, parent)
     {
         Metrics narrow = metrics();
         narrow.horizontalPadding = 5;
         setMetrics(narrow);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
+
+    QSize minimumSizeHint() const override
+    {
+        // Narrow enough to take a second line, never narrower than the longest word.
+        if (!symbol().isEmpty())
+            return VantoGlassButtonStyle::minimumSizeHint();
+        const QFontMetrics fonts(font());
+        int word = 0;
+        for (const QString &part : title().split(u' ', Qt::SkipEmptyParts))
+            word = qMax(word, fonts.horizontalAdvance(part));
+        return {qMin(sizeHint().width(), word + 2 * qCeil(metrics().horizontalPadding)), sizeHint().height()};
+    }
+    bool hasHeightForWidth() const override { return symbol().isEmpty(); }
+    int heightForWidth(int width) const override
+    {
+        const int lines = qMin(maximumLines, int(wrappedLines(width).size()));
+        return sizeHint().height() + (lines - 1) * fontMetrics().lineSpacing();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QStringList lines = wrappedLines(width());
+        if (lines.size() < 2 || !symbol().isEmpty() || isBusy()) {
+            VantoGlassButtonStyle::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        preparePainter(painter);
+        if (!isEnabled())
+            painter.setOpacity(painter.opacity() * 0.45);
+        paintBackground(painter, rect());
+        painter.setFont(font());
+        painter.setPen(labelColor());
+        const int room = width() - 2 * qCeil(metrics().horizontalPadding);
+        const int shown = qMin(maximumLines, int(lines.size()));
+        const int lineHeight = fontMetrics().lineSpacing();
+        int y = (height() - shown * lineHeight) / 2;
+        for (int index = 0; index < shown; ++index, y += lineHeight) {
+            // What does not fit on the last line is cut there.
+            const QString line = index + 1 == shown ? title().mid(m_lineStarts.value(index)) : lines.at(index);
+            painter.drawText(QRect(qCeil(metrics().horizontalPadding), y, room, lineHeight),
+                             Qt::AlignCenter | Qt::TextSingleLine, fontMetrics().elidedText(line.trimmed(), Qt::ElideRight, room));
+        }
+    }
+    bool isTitleCut() const override
+    {
+        if (!symbol().isEmpty())
+            return VantoGlassButtonStyle::isTitleCut();
+        // Wrapped whole onto its lines it is not cut; what does not fit on the last one is.
+        const QStringList lines = wrappedLines(width());
+        const int room = width() - 2 * qCeil(metrics().horizontalPadding);
+        return lines.size() > maximumLines ||
+               fontMetrics().horizontalAdvance(title().mid(m_lineStarts.value(qMin<int>(maximumLines, int(lines.size())) - 1)).trimmed()) > room;
+    }
+
+private:
+    // The title broken at word boundaries into lines that fit the width; the start of each is kept.
+    QStringList wrappedLines(int width) const
+    {
+        const int room = qMax(1, width - 2 * qCeil(metrics().horizontalPadding));
+        QTextLayout layout(title(), font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        QStringList lines;
+        m_lineStarts.clear();
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            m_lineStarts.append(line.textStart());
+            lines.append(title().mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+        return lines;
+    }
+
+    mutable QList<int> m_lineStarts;
 };
 
 } // namespace
@@ -290,7 +378,6 @@ SegmentedPicker::SegmentedPicker(const QString &objectName, const QStringList &t
         auto *segment = new Segment(titles.at(i), this);
         segment->setObjectName(objectName + u"Segment"_s + QString::number(i));
         segment->setCheckable(true);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_group->addButton(segment, int(i));
         row->addWidget(segment);
     }
@@ -429,6 +516,12 @@ void setSymbolTitle(VantoStyledButton *button, const QString &symbolName, const 
 {
     button->setSymbol(symbolName);
     button->setTitle(title);
+}
+
+void setCaptionWidth(QLabel *caption, int width)
+{
+    caption->setMinimumWidth(width);
+    caption->setSizePolicy(QSizePolicy::Fixed, caption->sizePolicy().verticalPolicy());
 }
 
 QLineEdit *glassField(const QString &objectName, const QString &placeholder, double cornerRadius,

@@ -45,6 +45,9 @@ VantoCapsuleTag *pillTag(const QString &text, const QColor &color, QWidget *pare
 VantoSymbolView *symbol(const QString &symbolName, qreal pixelSize, const QColor &color, QWidget *parent = nullptr);
 // A kit button's title after its symbol.
 void setSymbolTitle(VantoStyledButton *button, const QString &symbolName, const QString &title);
+// A caption of a column of rows: at least `width` wide (the column in English), wider where
+// its text in the language needs more, so it is never cut.
+void setCaptionWidth(QLabel *caption, int width);
 // A single-line glass field.
 QLineEdit *glassField(const QString &objectName, const QString &placeholder, double cornerRadius = 9,
                       double horizontalPadding = 10, double verticalPadding = 7, QWidget *parent = nullptr);

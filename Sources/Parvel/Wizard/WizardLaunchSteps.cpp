@@ -48,7 +48,7 @@ QWidget *labeledFieldRow(const QString &objectName, const QString &title, QWidge
     QHBoxLayout *layout = StudioWidgets::row(row, 10);
     QLabel *caption = StudioWidgets::label(objectName + u"Title"_s, vantoSystemFont(11.5, QFont::Medium), VantoGlassTokens::textSecondary());
     caption->setText(title);
-    caption->setFixedWidth(175);
+    StudioWidgets::setCaptionWidth(caption, 175);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(caption);
     layout->addWidget(content, 1);

@@ -123,11 +123,22 @@ LaunchSummary launchSummaryOf(const CloneInstance &clone)
     return summary;
 }
 
+QString freeCloneName(const QString &name, const QStringList &takenNames)
+{
+    const auto taken = [&](const QString &candidate) { return takenNames.contains(candidate, Qt::CaseInsensitive); };
+    if (!taken(name))
+        return name;
+    int number = 2;
+    while (taken(name + u' ' + QString::number(number)))
+        ++number;
+    return name + u' ' + QString::number(number);
+}
+
 CloneInstance importClone(const QString &archivePath, const QString &outputDirectory, const QString &profilesRoot,
                           const QString &runtimeRoot, const QString &thumbnailsRoot, bool registerWithLaunchServices,
                           bool addToDock, const std::optional<QString> &launcherBinaryOverride, const Progress &onStep,
                           const QStringList &reservedShortcutPaths, bool keepLoaderVariables,
-                          QStringList *droppedLoaderVariables)
+                          QStringList *droppedLoaderVariables, const QStringList &takenNames)
 {
     if (!Platform::existsAt(archivePath))
         throw ParvelError::bundleCreationFailed(u"Backup archive not found at "_s + archivePath);
@@ -166,6 +177,8 @@ CloneInstance importClone(const QString &archivePath, const QString &outputDirec
 
     CloneCreateSpec request = creationRequestFor(manifest.clone, outputDirectory, registerWithLaunchServices, addToDock);
     request.reservedShortcutPaths = reservedShortcutPaths;
+    // A second import of a clone that still exists is another clone: it gets a name of its own.
+    request.name = freeCloneName(request.name, takenNames);
     if (!keepLoaderVariables) {
         if (droppedLoaderVariables)
             *droppedLoaderVariables = loaderVariableNames(request.environmentVariables);

@@ -44,13 +44,18 @@ ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
 // Saves nothing and pins nothing; the shortcut never takes one of `reservedShortcutPaths`
 // (those stored clones name). Unless `keepLoaderVariables`, the archive's loader variables
 // (isLoaderVariable) are left out of the new clone and their names put in
-// `droppedLoaderVariables` when given. Throws ParvelError, Platform::FileError, Json errors
-// and the errors of clone creation.
+// `droppedLoaderVariables` when given. A name one of `takenNames` holds (ignoring case) gets
+// the next free number after it ("Mail 2"). Throws ParvelError, Platform::FileError, Json
+// errors and the errors of clone creation.
 CloneInstance importClone(const QString &archivePath, const QString &outputDirectory, const QString &profilesRoot,
                           const QString &runtimeRoot, const QString &thumbnailsRoot, bool registerWithLaunchServices,
                           bool addToDock, const std::optional<QString> &launcherBinaryOverride = {},
                           const Progress &onStep = {}, const QStringList &reservedShortcutPaths = {},
-                          bool keepLoaderVariables = false, QStringList *droppedLoaderVariables = nullptr);
+                          bool keepLoaderVariables = false, QStringList *droppedLoaderVariables = nullptr,
+                          const QStringList &takenNames = {});
+
+// `name`, or when `takenNames` holds it (ignoring case) the first of "name 2", "name 3" … it does not.
+QString freeCloneName(const QString &name, const QStringList &takenNames);
 
 // What a clone runs when it starts, for the user to see before an imported one first does.
 struct LaunchSummary {

@@ -75,7 +75,8 @@ QString sanitized(const QString &name)
             c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = u'-';
     text.replace(u"  "_s, u" "_s);
-    text = leftBytes(leftCharacters(text, 80), nameByteLimit);
+    // A cut that ends on a space would leave it before ".app" ("Name .app").
+    text = leftBytes(leftCharacters(text, 80), nameByteLimit).trimmed();
     // "." and ".." name the folder itself and its parent, never a file of their own.
     return isOnlyDots(text) ? QString() : text;
 }

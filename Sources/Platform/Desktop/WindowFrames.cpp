@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Platform::WindowFrames {
@@ -46,6 +48,47 @@ bool isReachable(const QRect &frame)
             return true;
     }
     return false;
+}
+
+QRect availableAreaFor(const QRect &frame)
+{
+    const QScreen *best = QGuiApplication::primaryScreen();
+    qint64 bestArea = 0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect shared = frame.intersected(screen->availableGeometry());
+        const qint64 area = qint64(shared.width()) * shared.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = screen;
+        }
+    }
+    return best ? best->availableGeometry() : frame;
+}
+
+QRect fitted(const QRect &frame, const QRect &area, const QSize &minimum)
+{
+    const QSize size = frame.size().boundedTo(area.size()).expandedTo(minimum.boundedTo(area.size()));
+    QRect fitted(frame.topLeft(), size);
+    fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), area.top(), area.bottom() + 1 - fitted.height()));
+    return fitted;
+}
+
+static QString maximizedFrameKey(const QString &name)
+{
+    return name + u" Maximized"_s;
+}
+
+bool savedMaximized(const QString &name)
+{
+    return UserDefaults::standard().value(maximizedFrameKey(name)).toBool();
+}
+
+void saveMaximized(const QString &name, bool maximized)
+{
+    UserDefaults defaults = UserDefaults::standard();
+    if (defaults.value(maximizedFrameKey(name)).toBool() != maximized)
+        defaults.setValue(maximizedFrameKey(name), maximized);
 }
 
 } // namespace Platform::WindowFrames

@@ -18,5 +18,12 @@ void save(const QString &name, const QRect &frame);
 // Whether a window at `frame` can be reached: its top band (where it is moved from) lies on
 // one of the screens far enough to grab it.
 bool isReachable(const QRect &frame);
+// The frame moved and shrunk into `area`, no smaller than `minimum` where the area has room.
+QRect fitted(const QRect &frame, const QRect &area, const QSize &minimum);
+// The available area of the screen a frame is mostly on, else of the primary screen.
+QRect availableAreaFor(const QRect &frame);
+// Whether the window was maximised when last saved under `name`.
+bool savedMaximized(const QString &name);
+void saveMaximized(const QString &name, bool maximized);
 
 } // namespace Platform::WindowFrames

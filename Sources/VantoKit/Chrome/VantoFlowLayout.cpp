@@ -112,11 +112,21 @@ QList<QSizeF> VantoFlowLayout::sizesOf(const QList<QLayoutItem *> &items)
     return sizes;
 }
 
+QList<QSizeF> VantoFlowLayout::sizesWithin(const QList<QLayoutItem *> &items, qreal width)
+{
+    // An item wider than a whole line (a long name) is narrowed to the line, down to its minimum.
+    QList<QSizeF> sizes = sizesOf(items);
+    for (qsizetype index = 0; index < sizes.size(); ++index)
+        if (sizes[index].width() > width)
+            sizes[index].setWidth(qMax<qreal>(width, items.at(index)->minimumSize().width()));
+    return sizes;
+}
+
 int VantoFlowLayout::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const qreal inner = qMax(0, width - margins.left() - margins.right());
-    const QSizeF size = sizeThatFits(sizesOf(shownItems()), inner, m_spacing, m_lineSpacing);
+    const QSizeF size = sizeThatFits(sizesWithin(shownItems(), inner), inner, m_spacing, m_lineSpacing);
     return qCeil(size.height()) + margins.top() + margins.bottom();
 }
 
@@ -129,10 +139,10 @@ QSize VantoFlowLayout::sizeHint() const
 
 QSize VantoFlowLayout::minimumSize() const
 {
-    // As narrow as the widest item, which then sits on a line of its own.
+    // As narrow as the widest item can be, which then sits on a line of its own.
     QSize widest;
     for (const QLayoutItem *item : shownItems())
-        widest = widest.expandedTo(item->sizeHint());
+        widest = widest.expandedTo(QSize(item->minimumSize().width(), item->sizeHint().height()));
     return widest.grownBy(contentsMargins());
 }
 
@@ -141,7 +151,7 @@ void VantoFlowLayout::setGeometry(const QRect &rect)
     QLayout::setGeometry(rect);
     const QRect bounds = contentsRect();
     const QList<QLayoutItem *> items = shownItems();
-    const QList<QSizeF> sizes = sizesOf(items);
+    const QList<QSizeF> sizes = sizesWithin(items, bounds.width());
     const QList<QPointF> points = placements(sizes, QRectF(bounds), m_spacing, m_lineSpacing);
     const Qt::LayoutDirection direction =
         parentWidget() ? parentWidget()->layoutDirection() : QGuiApplication::layoutDirection();

@@ -49,6 +49,7 @@ public:
 private:
     QList<QLayoutItem *> shownItems() const;
     static QList<QSizeF> sizesOf(const QList<QLayoutItem *> &items);
+    static QList<QSizeF> sizesWithin(const QList<QLayoutItem *> &items, qreal width);
 
     QList<QLayoutItem *> m_items;
     qreal m_spacing;

@@ -16,7 +16,9 @@ VantoStyledButton::VantoStyledButton(const QString &title, Metrics metrics, QWid
     , m_metrics(metrics)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As wide as its label; narrower (the title cut, shown whole as a tooltip) only where the
+    // row has no more room.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setTitle(title);
 }
 
@@ -24,6 +26,34 @@ void VantoStyledButton::setTitle(const QString &title)
 {
     setText(vantoActionText(title));
     updateGeometry();
+    updateCutTitleToolTip();
+}
+
+void VantoStyledButton::updateCutTitleToolTip()
+{
+    // A cut title shows whole in the tooltip, before the one the caller set, if any.
+    const QString shown = title();
+    const bool cut = !shown.isEmpty() && isTitleCut();
+    const QString wanted = !cut ? m_callerToolTip : m_callerToolTip.isEmpty() ? shown : shown + u'\n' + m_callerToolTip;
+    if (toolTip() == wanted)
+        return;
+    m_settingToolTip = true;
+    setToolTip(wanted);
+    m_settingToolTip = false;
+}
+
+bool VantoStyledButton::isTitleCut() const
+{
+    return width() < sizeHint().width();
+}
+
+bool VantoStyledButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTipChange && !m_settingToolTip) {
+        m_callerToolTip = toolTip();
+        updateCutTitleToolTip();
+    }
+    return QAbstractButton::event(event);
 }
 
 void VantoStyledButton::setMetrics(const Metrics &metrics)
@@ -154,6 +184,7 @@ void VantoStyledButton::paintEvent(QPaintEvent *)
 
 void VantoStyledButton::resizeEvent(QResizeEvent *)
 {
+    updateCutTitleToolTip();
     if (m_spinner)
         m_spinner->setGeometry(labelGeometry(rect()).icon.toAlignedRect());
 }
@@ -169,5 +200,6 @@ void VantoStyledButton::changeEvent(QEvent *event)
         updateGeometry();
         resizeEvent(nullptr);
     }
+
     QAbstractButton::changeEvent(event);
 }

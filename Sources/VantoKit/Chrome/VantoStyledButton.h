@@ -7,7 +7,8 @@ class VantoSpinner;
 
 // A button the kit draws itself: a one-line title (cut with "…" when the width runs short)
 // after an optional symbol, or a spinner while busy, padded inside a shape that is also its hit
-// area. The title shows exactly as written: "&" is no mnemonic marker. The label takes the
+// area; a cut title shows whole as the tooltip. The title shows exactly as written: "&" is no
+// mnemonic marker. The label takes the
 // widget's font; the symbol is sized to it.
 class VantoStyledButton : public QAbstractButton {
     Q_OBJECT
@@ -43,9 +44,14 @@ protected:
     virtual void paintBackground(QPainter &painter, const QRectF &bounds) = 0;
     // Press effects that apply to the whole button (scale, opacity).
     virtual void preparePainter(QPainter &painter);
+    // Whether the title shows cut at the current width (one line narrower than the title).
+    virtual bool isTitleCut() const;
+    // Shows the whole title as the tooltip while it is cut; call when isTitleCut() may have changed.
+    void updateCutTitleToolTip();
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
     void changeEvent(QEvent *event) override;
 
@@ -62,4 +68,6 @@ private:
     QColor m_symbolColor;
     bool m_busy = false;
     VantoSpinner *m_spinner = nullptr;
+    QString m_callerToolTip;
+    bool m_settingToolTip = false;
 };

@@ -31,6 +31,40 @@ public:
     }
 };
 
+// The message with places to break in a run without spaces too long for a word (a long name,
+// a path): a label wraps only at spaces, and such a run would go past the toast's edge.
+QString breakableText(const QString &message)
+{
+    constexpr qsizetype longestWord = 24;
+    constexpr qsizetype piece = 12;
+    QString text;
+    qsizetype start = 0;
+    while (start < message.size()) {
+        qsizetype end = start;
+        while (end < message.size() && !message.at(end).isSpace())
+            ++end;
+        const QString run = message.mid(start, end - start);
+        if (run.size() <= longestWord) {
+            text += run;
+        } else {
+            for (qsizetype at = 0; at < run.size(); at += piece) {
+                // Never between the two halves of a character.
+                qsizetype length = qMin(piece, run.size() - at);
+                if (at + length < run.size() && run.at(at + length).isLowSurrogate())
+                    ++length;
+                text += run.mid(at, length);
+                at += length - piece;
+                if (at + piece < run.size())
+                    text += QChar(0x200B);
+            }
+        }
+        while (end < message.size() && message.at(end).isSpace())
+            text += message.at(end++);
+        start = end;
+    }
+    return text;
+}
+
 } // namespace
 
 VantoToastBanner::VantoToastBanner(const QString &message, bool isError, QWidget *parent)
@@ -55,7 +89,7 @@ VantoToastBanner::VantoToastBanner(const QString &message, bool isError, QWidget
     icon->setObjectName(u"toastIcon"_s);
     row->addWidget(icon, 0, Qt::AlignVCenter);
 
-    QLabel *text = vantoPlainLabel(new MessageLabel, message, font, Qt::white);
+    QLabel *text = vantoPlainLabel(new MessageLabel, breakableText(message), font, Qt::white);
     text->setObjectName(u"toastMessage"_s);
     text->setWordWrap(true);
     row->addWidget(text, 1, Qt::AlignVCenter);

@@ -283,3 +283,18 @@ TEST_F(ArchiveImport, BadArchivesGiveClearErrorsAndMakeNothing)
         expectNothingMade();
     }
 }
+
+TEST(CloneArchiveNames, ANameInUseGetsTheNextFreeNumber)
+{
+    const QStringList taken{u"Firefox — Research"_s, u"firefox — research 2"_s, u"Mail 3"_s};
+    const struct {
+        QString name, expected;
+    } cases[] = {
+        {u"Firefox — Research"_s, u"Firefox — Research 3"_s}, // taken names ignore case
+        {u"Mail"_s, u"Mail"_s},
+        {u"Mail 3"_s, u"Mail 3 2"_s},
+        {u"Notes"_s, u"Notes"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CloneArchiveService::freeCloneName(c.name, taken), c.expected) << c.name.toStdString();
+}

@@ -55,6 +55,8 @@ TEST(ParvelPaths, SanitizeFileName)
         {u"dots.and-dashes_ok"_s, u"dots.and-dashes_ok"_s},
         {u"\u00A0nbsp\u3000"_s, u"nbsp"_s},
         {QString(100, u'x'), QString(80, u'x')},
+        // A cut that ends on a space leaves no space before the suffix.
+        {QString(79, u'x') + u" Number 2"_s, QString(79, u'x')},
         {u"Work\nMail"_s, u"Work-Mail"_s},
         {u"tab\there\r\x1b\u2028end"_s, u"tab-here---end"_s},
         // "." and ".." are no names of their own; dots among other characters are.

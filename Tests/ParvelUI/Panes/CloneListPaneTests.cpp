@@ -164,3 +164,41 @@ TEST_F(CloneList, CardsAreMadeAsTheyComeIntoViewAndUpdatedInPlace)
     EXPECT_EQ(pane->cards().constLast()->clone().name, u"Clone 299"_s);
     EXPECT_LT(pane->cards().size(), 60);
 }
+
+// A clone that starts running moves up, but not while the pointer is over the rows: a quick
+// second click must land on the row it aimed at. The new order shows once the pointer leaves.
+TEST_F(CloneList, ANewOrderWaitsUntilThePointerLeavesTheRows)
+{
+    start();
+    model->setSortOrder(CloneSortOrder::smartFavorites);
+    showPane();
+    const auto shownNames = [&] {
+        QStringList names;
+        for (CloneRowCard *card : pane->cards())
+            names.append(card->clone().name);
+        return names;
+    };
+    const QStringList before = shownNames();
+    ASSERT_EQ(before.size(), 3);
+    auto *scroll = child<QScrollArea>(pane, u"cloneListScroll"_s);
+    QWidget *rows = scroll->viewport();
+    const QPoint overRows = rows->mapTo(window.get(), QPoint(40, 30));
+    QTest::mouseMove(window->windowHandle(), overRows);
+    settle();
+    ASSERT_TRUE(rows->underMouse());
+
+    // The last row's clone starts running: the rows stay where they are.
+    const CloneInstance last = model->filteredClones().constLast();
+    panesEngine->setRunning(last.id, 0);
+    publishStatuses();
+    ASSERT_EQ(model->filteredClones().constFirst().id, last.id);
+    EXPECT_EQ(shownNames(), before);
+    EXPECT_EQ(textOf(pane->cards().constLast(), u"liveText"_s), u"Running PID 4242"_s);
+
+    // Out of the rows, the list takes the new order.
+    QTest::mouseMove(window->windowHandle(), child(pane, u"sectionHeaderTitle"_s)->mapTo(window.get(), QPoint(2, 2)));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(rows, &leave);
+    settle();
+    EXPECT_EQ(shownNames().constFirst(), last.name);
+}

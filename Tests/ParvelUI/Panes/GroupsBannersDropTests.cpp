@@ -129,7 +129,14 @@ TEST_F(Panes, TheNewGroupFormKeepsItsInputUntilItCreates)
     EXPECT_FALSE(form->isVisible());
     QTest::mouseClick(child(pane, u"newGroupButton"_s), Qt::LeftButton);
     EXPECT_TRUE(form->isVisible());
-    QTest::keyClicks(child<QLineEdit>(pane, u"newGroupName"_s), u"Client B"_s);
+    // The name takes the typing at once, and Escape closes the form.
+    auto *name = child<QLineEdit>(pane, u"newGroupName"_s);
+    EXPECT_EQ(pane->window()->focusWidget(), name);
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_FALSE(uiState.showNewGroupForm());
+    EXPECT_FALSE(form->isVisible());
+    QTest::mouseClick(child(pane, u"newGroupButton"_s), Qt::LeftButton);
+    QTest::keyClicks(name, u"Client B"_s);
     QTest::mouseClick(chipOf(pane, fixture.clones[2].id), Qt::LeftButton);
     settle();
     QTest::mouseClick(chipOf(pane, fixture.clones[0].id), Qt::LeftButton);
@@ -266,7 +273,7 @@ TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
     EXPECT_EQ(child(report, u"reportOutcomeIcon"_s)->property("symbol").toString(), u"exclamationmark.triangle.fill"_s);
     EXPECT_TRUE(child(report, u"closeReportButton"_s)->isVisible());
     EXPECT_TRUE(textOf(report, u"stepDuration"_s).endsWith(u" ms"_s));
-    EXPECT_EQ(child<QLabel>(report, u"reportSummary"_s)->palette().color(QPalette::WindowText), VantoGlassTokens::warning());
+    EXPECT_EQ(child(report, u"reportSummary"_s)->palette().color(QPalette::WindowText), VantoGlassTokens::warning());
     shot(u"banner-finished"_s);
 
     QTest::mouseClick(child(report, u"stepListToggle"_s), Qt::LeftButton);

@@ -39,7 +39,15 @@ protected:
     {
         if (!PrivateXServer::isInstalled() || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
             GTEST_SKIP() << "needs Xvfb and xdotool";
-        server.emplace(QSize(1600, 1000));
+        useScreen(QSize(1600, 1000));
+    }
+    // A new private X server whose one screen has this size.
+    void useScreen(QSize size)
+    {
+        if (connection)
+            xcb_disconnect(connection);
+        server.reset();
+        server.emplace(size);
         ASSERT_FALSE(server->display().isEmpty());
         connection = xcb_connect(server->display().constData(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(connection));
@@ -287,6 +295,29 @@ TEST_F(StudioProgramOnX11, AMovedWindowComesBackThereAfterARestart)
     startStudio();
     ASSERT_TRUE(within([&] { return (window = studioWindow()) != 0; }));
     EXPECT_EQ(frame(window), QRect(60, 50, 1320, 840));
+}
+
+// A frame saved on a larger screen, and a screen smaller than the window's minimum.
+TEST_F(StudioProgramOnX11, OnASmallScreenASavedLargeFrameOpensWholeAndOnScreen)
+{
+    const QRect screen(0, 0, 1024, 700);
+    useScreen(screen.size());
+    Platform::UserDefaults::standard().setValue(CloneStudioWindowController::frameAutosaveName, u"60 50 1320 840"_s);
+    startStudio();
+    xcb_window_t window = 0;
+    ASSERT_TRUE(within([&] { return (window = studioWindow()) != 0; }));
+    ASSERT_TRUE(within([&] { return frame(window) == screen; })) << frame(window).width() << "x" << frame(window).height();
+    const QSize minimum = minimumSize(window);
+    EXPECT_TRUE(minimum.width() <= screen.width() && minimum.height() <= screen.height())
+        << minimum.width() << "x" << minimum.height();
+    // Painted whole: the header and the ground reach the screen's far corner.
+    QImage shown;
+    ASSERT_TRUE(within([&] {
+        shown = grab(screen);
+        return !shown.isNull() && shown.pixel(screen.width() - 2, screen.height() - 2) != shown.pixel(0, 0) &&
+               qGray(shown.pixel(screen.width() - 2, screen.height() - 2)) > 0;
+    }));
+    Screenshots::save(shown, u"ParvelUI"_s, u"studio-small-screen-1024x700"_s);
 }
 
 TEST_F(StudioProgramOnX11, WithoutASessionBusAndWithABrokenStoreTheStudioStillStarts)

@@ -171,12 +171,18 @@ TEST_F(SettingsSheet, TheTrayAndDockSwitchesSayWhatThisDesktopLacks)
     dock.available = false;
     ASSERT_TRUE(finishes(model->refreshDockPinStates()));
     model->setSystemTrayAvailable(false);
+    ParvelSettings settings = model->settings();
+    settings.defaultAddToDock = true;
+    model->setSettings(settings);
     open();
     QLabel *note = child<QLabel>(sheet.get(), u"showMenuBarNote"_s);
     QCheckBox *addToDock = child<QCheckBox>(sheet.get(), u"addToDockToggle"_s);
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->text(), u"This desktop shows no tray icons."_s);
     EXPECT_FALSE(addToDock->isEnabled());
+    // Nothing is pinned here, whatever is saved: the switch is not shown ticked.
+    EXPECT_FALSE(addToDock->isChecked());
+    EXPECT_TRUE(model->settings().defaultAddToDock);
     EXPECT_EQ(addToDock->toolTip(), u"This desktop has no dock to pin to."_s);
     EXPECT_TRUE(child<QCheckBox>(sheet.get(), u"showMenuBarToggle"_s)->isEnabled()) << "the icon comes with a tray";
     save(u"no-tray-no-dock"_s);
@@ -192,6 +198,7 @@ TEST_F(SettingsSheet, TheTrayAndDockSwitchesSayWhatThisDesktopLacks)
     settle();
     EXPECT_FALSE(note->isVisible());
     EXPECT_TRUE(addToDock->isEnabled());
+    EXPECT_TRUE(addToDock->isChecked());
     EXPECT_TRUE(addToDock->toolTip().isEmpty());
 }
 

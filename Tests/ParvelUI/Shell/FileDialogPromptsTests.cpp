@@ -1,8 +1,10 @@
 #include "Parvel/Shell/FileDialogPrompts.h"
 #include "ParvelUI/ViewTesting.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -67,4 +69,73 @@ TEST(FileDialogPrompts, PanelsShowTheirMessageAboveTheList)
                                  [&] { return prompts.savePanel({u"Export Backup for \"Mail\""_s, markup, u"Mail.parvel.zip"_s}); });
     EXPECT_EQ(save.message, markup);
     EXPECT_TRUE(save.messageAboveList);
+}
+
+// A panel opens in the home folder at first, then where the last panel was left.
+TEST(FileDialogPrompts, PanelsOpenAtHomeThenWhereTheLastOneWasLeft)
+{
+    QTemporaryDir backups;
+    FileDialogPrompts prompts;
+    QString opened;
+    // Answers the next panel with `file` (cancels it when empty), noting the folder it opened at.
+    const auto answerWith = [&](const QString &file) {
+        QTimer::singleShot(0, [&opened, file] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            opened = dialog->directory().absolutePath();
+            if (file.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    };
+    const Prompts::OpenPanel importPanel{Prompts::OpenPanel::Choose::zipArchive, u"Import"_s, {}, {}};
+
+    answerWith({});
+    EXPECT_FALSE(prompts.openPanel(importPanel));
+    EXPECT_EQ(opened, QDir::homePath());
+
+    const QString archive = QDir(backups.path()).filePath(u"work.parvel.zip"_s);
+    answerWith(archive);
+    EXPECT_EQ(prompts.savePanel({u"Export"_s, {}, u"work.parvel.zip"_s}), archive);
+    EXPECT_EQ(opened, QDir::homePath());
+
+    answerWith({});
+    EXPECT_FALSE(prompts.openPanel(importPanel));
+    EXPECT_EQ(opened, backups.path());
+}
+
+// A question that erases data comes in the studio's own sheet, its red confirming button at the
+// trailing edge and Cancel the default: Return answers Cancel. Other questions default to
+// confirming.
+TEST(FileDialogPrompts, AQuestionThatErasesDataDefaultsToCancel)
+{
+    FileDialogPrompts prompts;
+    for (const bool destructive : {true, false}) {
+        SCOPED_TRACE(destructive);
+        QString sheetName;
+        QString focused;
+        QTimer::singleShot(0, [&] {
+            QWidget *sheet = QApplication::activeModalWidget();
+            if (!sheet)
+                return;
+            settle();
+            sheetName = sheet->objectName();
+            focused = sheet->focusWidget() ? sheet->focusWidget()->objectName() : QString();
+            const auto *confirm = child(sheet, u"alertButton0"_s);
+            const auto *cancel = child(sheet, u"alertButton1"_s);
+            EXPECT_GT(confirm->mapTo(sheet, QPoint()).x(), cancel->mapTo(sheet, QPoint()).x());
+            saveRendered(sheet, destructive ? u"studio-alert-destructive"_s : u"studio-alert"_s);
+            QTest::keyClick(sheet, Qt::Key_Return);
+        });
+        const int answer = prompts.alert({Prompts::Alert::Style::warning, u"Reset Isolated Data for \"Work\"?"_s,
+                                          u"This erases cookies, logins, caches, and settings."_s,
+                                          {u"Reset Profile Data"_s, u"Cancel"_s}, destructive});
+        EXPECT_EQ(sheetName, u"studioAlertSheet"_s);
+        EXPECT_EQ(focused, destructive ? u"alertButton1"_s : u"alertButton0"_s);
+        EXPECT_EQ(answer, destructive ? 1 : 0);
+    }
 }

@@ -10,6 +10,7 @@
 #include "Support/Programs.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
+#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -228,7 +229,11 @@ TEST_F(MainWindow, ALongToastShowsEveryLineOfItsMessage)
         auto *message = child<QLabel>(overlay->banner(), u"toastMessage"_s);
         ASSERT_TRUE(message);
         EXPECT_EQ(message->text(), entry.message);
-        EXPECT_LE(overlay->banner()->width(), view->width() - 40) << entry.shot;
+        // Over the content column only: the sidebar and the inspector's buttons stay in view.
+        const QRect content(child(view, u"mainContentPane"_s)->mapTo(view, QPoint()), child(view, u"mainContentPane"_s)->size());
+        const QRect toast(overlay->banner()->mapTo(view, QPoint()), overlay->banner()->size());
+        EXPECT_GE(toast.left(), content.left() + 20) << entry.shot;
+        EXPECT_LE(toast.right(), content.right() - 20) << entry.shot;
         EXPECT_GT(message->width(), 0) << entry.shot;
         EXPECT_GE(message->height(), message->heightForWidth(message->width())) << entry.shot;
         EXPECT_EQ(overlay->banner()->mapTo(view, QPoint(0, overlay->banner()->height())).y(), view->height() - 20) << entry.shot;
@@ -247,7 +252,8 @@ TEST_F(MainWindow, TheToastLetsClicksThroughAndBannersTakeTheOutcomeTint)
     ASSERT_TRUE(overlay);
     ASSERT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 1; }));
     const QRect toast(overlay->banner()->mapTo(view, QPoint()), overlay->banner()->size());
-    EXPECT_NEAR(toast.center().x(), view->width() / 2, 1);
+    QWidget *content = child(view, u"mainContentPane"_s);
+    EXPECT_NEAR(toast.center().x(), content->mapTo(view, QPoint(content->width() / 2, 0)).x(), 1);
     EXPECT_EQ(toast.bottom() + 1, view->height() - 20);
     under->setGeometry(QRect(pane->mapFrom(view, toast.center() - QPoint(40, 10)), QSize(80, 20)));
     under->show();
@@ -369,4 +375,74 @@ TEST_F(MainWindow, SheetsOpenAndCloseWithTheirModelProperties)
     ASSERT_TRUE(second);
     second->reject();
     EXPECT_FALSE(model->pendingDeleteClone());
+}
+
+// A name of 200 characters (words, an unbroken run, emoji, another script, a control
+// character) in the groups pane, a report, a toast and the inspector, at the window's minimum
+// size: nothing reaches past its pane and every button stays in view.
+TEST_F(MainWindow, AVeryLongCloneNameLeavesEveryButtonInView)
+{
+    QString name = u"Customer Success Europe 🚀 Ελληνικά العربية\tShared Inbox "_s;
+    while (name.size() < 160)
+        name += u"Escalations "_s;
+    name += QString(200 - name.size(), u'W');
+    ASSERT_EQ(name.size(), 200);
+    QList<CloneInstance> clones = model->clones();
+    clones[0].name = name;
+    model->setClones(clones);
+    CloneWorkspaceGroup group = fixture.group;
+    group.name = name;
+    model->setGroups({group});
+    window->resize(1040, 680);
+    model->setSelectedCloneID(clones[0].id);
+    CloneActionReport report;
+    report.actionTitle = u"Export Backup: "_s + name;
+    report.isRunning = false;
+    report.outcome = CloneStepOutcome::success;
+    report.summary = u"✓ Exported \""_s + name + u"\" → work.parvel.zip"_s;
+    model->setActiveActionReport(report);
+    model->showToast(u"Pinned \""_s + name + u"\" to favorites"_s, false);
+    auto *overlay = child<ToastOverlay>(view, u"toastOverlay"_s);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 1; }));
+    settle();
+
+    const QRect windowArea(window->mapToGlobal(QPoint()), window->size());
+    const auto expectButtonsInView = [&](QWidget *pane, const char *where) {
+        ASSERT_TRUE(pane) << where;
+        EXPECT_EQ(fitFaults(pane), QStringList()) << where;
+        const QRect paneArea(pane->mapToGlobal(QPoint()), pane->size());
+        int buttons = 0;
+        for (QAbstractButton *button : pane->findChildren<QAbstractButton *>()) {
+            if (!button->isVisibleTo(pane))
+                continue;
+            ++buttons;
+            // Across, within the pane and the window; down, a scrolled pane shows it on scrolling.
+            const QRect shown(button->mapToGlobal(QPoint()), button->size());
+            const bool scrolled = pane->findChild<QAbstractScrollArea *>() || qobject_cast<QAbstractScrollArea *>(pane->parentWidget());
+            const QRect across(paneArea.left(), shown.top(), paneArea.width(), shown.height());
+            EXPECT_TRUE(windowArea.left() <= shown.left() && shown.right() <= windowArea.right() &&
+                        (scrolled ? across : paneArea).contains(shown))
+                << where << ": " << button->objectName().toStdString() << " at " << shown.x() - paneArea.x();
+        }
+        EXPECT_GT(buttons, 0) << where;
+    };
+    expectButtonsInView(inspector(), "inspector");
+    expectButtonsInView(child(view, u"actionReportBanner"_s), "report");
+    const QRect toast(overlay->banner()->mapToGlobal(QPoint()), overlay->banner()->size());
+    const QRect content(child(view, u"mainContentPane"_s)->mapToGlobal(QPoint()), child(view, u"mainContentPane"_s)->size());
+    EXPECT_TRUE(content.contains(toast));
+    saveShot(window.get(), u"main-window-long-name"_s);
+
+    model->setSelectedSection(CloneSidebarSection::groups);
+    settle();
+    QWidget *groups = child(view, u"workspaceGroupsPane"_s);
+    ASSERT_TRUE(groups);
+    QTest::mouseClick(child(groups, u"newGroupButton"_s), Qt::LeftButton);
+    settle();
+    // The pane as the window shows it: its scroll area's viewport.
+    expectButtonsInView(groups->parentWidget(), "groups");
+    for (const char *button : {"newGroupButton", "cancelGroupButton", "createGroupButton", "launchGroupButton",
+                               "stopGroupButton", "deleteGroupButton"})
+        EXPECT_TRUE(isShown(child(groups, QString::fromLatin1(button)))) << button;
+    saveShot(window.get(), u"main-window-long-name-groups"_s);
 }

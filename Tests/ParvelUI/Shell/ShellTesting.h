@@ -60,13 +60,15 @@ inline QString saveShot(QWidget *widget, const QString &name)
     return Screenshots::save(widget->grab().toImage(), u"ParvelUI"_s, name);
 }
 
-// The visible text of a label or button found by name.
+// The visible text of a label (plain or cut with "…") or button found by name.
 inline QString textOf(const QWidget *root, const QString &objectName)
 {
     if (const auto *label = root->findChild<QLabel *>(objectName))
         return label->text();
     if (const auto *button = root->findChild<QAbstractButton *>(objectName))
         return button->text();
+    if (const auto *shown = root->findChild<QWidget *>(objectName))
+        return shown->property("text").toString();
     return {};
 }
 

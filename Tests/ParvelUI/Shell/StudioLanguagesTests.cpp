@@ -3,10 +3,16 @@
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
 #include "Parvel/Wizard/CreateCloneWizardSheet.h"
 #include "Parvel/Shell/CloneMenuBarPopoverView.h"
+#include "Parvel/Shell/DeleteCloneConfirmSheet.h"
 #include "Parvel/Shell/MainCloneStudioView.h"
+#include "Parvel/Shell/SidebarRail.h"
+#include "Parvel/ViewModel/Settings/CloneSettingsUIState.h"
+#include "Parvel/Widgets/ElidedLabel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "ShellTesting.h"
 #include "Support/TextCatalogue.h"
 #include "VantoKit/Foundation/Localization/CompiledTemplate.h"
+#include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QComboBox>
@@ -15,9 +21,12 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -291,10 +300,16 @@ TEST_F(StudioLanguages, RightToLeftLanguagesMirrorTheWindowAndAlignLabelsRight)
         QWidget *inspector = child(view, u"cloneInspectorView"_s);
         return inspector ? inspector->mapTo(window.get(), QPoint(inspector->width() / 2, 0)).x() : -1;
     };
+    // The in-window menu bar lists its menus from the edge the language reads from.
+    QMenuBar *bar = window->menuBar();
+    bar->addMenu(u"File"_s);
+    bar->addMenu(u"Clones"_s);
+    const auto firstMenuX = [&] { return bar->actionGeometry(bar->actions().constFirst()).center().x(); };
     model->setLanguage(VantoLanguage::en);
     settle();
     EXPECT_LT(sidebarX(), window->width() / 2);
     EXPECT_GT(inspectorX(), window->width() / 2);
+    EXPECT_LT(firstMenuX(), bar->width() / 2);
 
     for (VantoLanguage language : {VantoLanguage::ar, VantoLanguage::he, VantoLanguage::fa}) {
         SCOPED_TRACE(language.rawValue().toStdString());
@@ -304,6 +319,7 @@ TEST_F(StudioLanguages, RightToLeftLanguagesMirrorTheWindowAndAlignLabelsRight)
         EXPECT_GT(sidebarX(), window->width() / 2);
         EXPECT_GT(inspectorX(), 0);
         EXPECT_LT(inspectorX(), window->width() / 2);
+        EXPECT_GT(firstMenuX(), bar->width() / 2);
 
         // Labels of one line with room to spare beside their text, not centred.
         int looked = 0;
@@ -326,4 +342,198 @@ TEST_F(StudioLanguages, RightToLeftLanguagesMirrorTheWindowAndAlignLabelsRight)
         EXPECT_GT(looked, 3);
     }
     saveShot(window.get(), u"studio-rtl-fa"_s);
+}
+
+namespace {
+
+// The columns of a picture that hold ink (pixels far from the ground in its top left corner),
+// in the middle band of rows where text is: a button's border above and below is no ink.
+QList<bool> inkProfile(const QImage &image)
+{
+    QList<bool> columns(image.width(), false);
+    const int ground = qGray(image.pixel(0, 0));
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = image.height() / 4; y < image.height() * 3 / 4 && !columns[x]; ++y)
+            columns[x] = qAbs(qGray(image.pixel(x, y)) - ground) > 60;
+    return columns;
+}
+
+// How many columns differ between two ink profiles laid over each other at their right-most ink.
+int profileDistance(const QList<bool> &a, const QList<bool> &b)
+{
+    const auto lastInk = [](const QList<bool> &p) { return int(p.lastIndexOf(true)); };
+    const int shift = lastInk(a) - lastInk(b);
+    int distance = 0;
+    for (int x = 0; x < a.size(); ++x) {
+        const int other = x - shift;
+        distance += a[x] != (other >= 0 && other < b.size() && b[other]);
+    }
+    return distance;
+}
+
+// The text laid out on one line in the widget's font, at the right edge, with the paragraph's
+// base direction given: what the widget should show (right to left) and the fault (left to
+// right). The letters keep their own direction either way.
+QImage baseDirectionRendering(const QWidget *widget, const QString &text, Qt::LayoutDirection direction)
+{
+    QImage image(widget->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QTextLayout layout(text, widget->font());
+    QTextOption option(Qt::AlignRight);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(widget->width());
+    layout.endLayout();
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    layout.draw(&painter, QPointF(0, (widget->height() - line.height()) / 2));
+    return image;
+}
+
+} // namespace
+
+// In Hebrew and Arabic a sentence that starts with a Latin word or holds a file name reads
+// right to left as a whole, in each kind of label the studio shows text with; the name in
+// it keeps its own order. Read from the glyphs' columns against renderings of both orders.
+TEST_F(StudioLanguages, RightToLeftSentencesKeepTheirOrderWhateverTheirFirstWord)
+{
+    for (VantoLanguage language : {VantoLanguage::ar, VantoLanguage::he}) {
+        model->setLanguage(language);
+        settle();
+        const QString signature = vantoText(u"Parvel and its shortcuts: "_s, u"Parvel ve kısayolları: "_s, language) +
+                                  VantoPlatformTerms::notCodeSigned(language);
+        const QString rebuilt = vantoText(u"✓ Rebuilt \"Notes.app\""_s, u"✓ \"Notes.app\" kısayolu yenilendi"_s, language);
+        ASSERT_TRUE(QString(signature).remove(QChar(0x200F)).startsWith(u"Parvel"_s)) << signature.toStdString();
+        ASSERT_TRUE(rebuilt.contains(u"Notes.app"_s) && rebuilt.isRightToLeft()) << rebuilt.toStdString();
+
+        auto *plain = StudioWidgets::label(u"plainLabel"_s, 13, QFont::Normal, Qt::white);
+        auto *wrapped = StudioWidgets::label(u"wrappedLabel"_s, 13, QFont::Normal, Qt::white);
+        wrapped->setWordWrap(true);
+        auto *elided = new ElidedLabel;
+        StudioWidgets::setTextColor(elided, Qt::white);
+        auto *button = StudioWidgets::glassButton(u"button"_s, {}, {});
+        const QList<std::pair<QWidget *, std::function<void(const QString &)>>> widgets{
+            {plain, [&](const QString &text) { plain->setText(text); }},
+            {wrapped, [&](const QString &text) { wrapped->setText(text); }},
+            {button, [&](const QString &text) { button->setTitle(text); }},
+            {elided, [&](const QString &text) { elided->setText(text); }},
+        };
+        for (const QString &text : {rebuilt, signature}) {
+            for (const auto &[widget, show] : widgets) {
+                SCOPED_TRACE(language.rawValue().toStdString() + " " + widget->objectName().toStdString() + " \"" +
+                             text.toStdString() + "\"");
+                // Inside the studio's window, which gives it the interface's direction.
+                widget->setParent(view);
+                show(text);
+                widget->setStyleSheet(u"background: black"_s);
+                // Room for the text on one line, and some to spare.
+                const QFontMetrics metrics(widget->font());
+                widget->resize(metrics.horizontalAdvance(text) + 60, std::max(widget->sizeHint().height(), metrics.height() + 8));
+                widget->show();
+                settle();
+                ASSERT_EQ(widget->layoutDirection(), Qt::RightToLeft);
+                QImage shown(widget->size(), QImage::Format_RGB32);
+                shown.fill(Qt::black);
+                widget->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+                const QList<bool> ink = inkProfile(shown);
+                // The sentence as written, laid out as a right-to-left paragraph and as the
+                // left-to-right one its first word would make of it.
+                const QString sentence = QString(text).remove(QChar(0x200F));
+                const QList<bool> right = inkProfile(baseDirectionRendering(widget, sentence, Qt::RightToLeft));
+                const QList<bool> wrong = inkProfile(baseDirectionRendering(widget, sentence, Qt::LeftToRight));
+                ASSERT_GT(profileDistance(right, wrong), 6) << "the two orders look alike";
+                EXPECT_LT(profileDistance(ink, right), profileDistance(ink, wrong));
+                saveShot(widget, u"rtl-order-"_s + language.rawValue() + u'-' + widget->objectName() +
+                                     (text == signature ? u"-parvel"_s : u"-notes"_s));
+            }
+        }
+        for (const auto &[widget, show] : widgets)
+            delete widget;
+    }
+}
+
+// In the longest languages, at the window's minimum size and at 1440 × 900, every pane, sheet
+// and tab shows its texts whole, wrapped, or cut with "…" and a tooltip, and no child reaches
+// past its pane. Pictures of each under the build's screenshots.
+TEST_F(StudioLanguages, EveryTextFitsInLongLanguagesAtTheSmallestAndALargeSize)
+{
+    for (const QSize size : {QSize(1040, 680), QSize(1440, 900)}) {
+        window->resize(size);
+        for (VantoLanguage language :
+             {VantoLanguage::el, VantoLanguage::de, VantoLanguage::ru, VantoLanguage::ja, VantoLanguage::ar}) {
+            const QString tag = language.rawValue() + u'-' + QString::number(size.width()) + u'x' + QString::number(size.height());
+            SCOPED_TRACE(tag.toStdString());
+            model->setLanguage(language);
+            model->setSelectedSection(CloneSidebarSection::allClones);
+            model->setSelectedCloneID(fixture.clones[0].id);
+            settle();
+            QStringList faults;
+            // The window takes the size: nothing inside asks for more.
+            if (window->size() != size)
+                faults.append(u"the window is "_s + QString::number(window->width()) + u'x' + QString::number(window->height()));
+            const auto look = [&](QWidget *pane, const QString &where) {
+                ASSERT_TRUE(pane) << where.toStdString();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                settle();
+                for (const QString &fault : fitFaults(pane))
+                    faults.append(where + u": "_s + fault);
+                saveShot(pane->window(), u"fit-"_s + tag + u'-' + where);
+            };
+
+            auto *inspector = view->findChild<CloneInspectorView *>(u"cloneInspectorView"_s);
+            ASSERT_TRUE(inspector);
+            for (int tab : {CloneInspectorUIState::appearanceTab, CloneInspectorUIState::dockEffectsTab,
+                            CloneInspectorUIState::advancedTab}) {
+                inspector->uiState().setSelectedTab(tab);
+                look(inspector, u"inspector"_s + QString::number(tab));
+            }
+            look(child(view, u"sidebarRail"_s), u"sidebar"_s);
+            look(child(view, u"mainContentPane"_s), u"list"_s);
+            for (SidebarButton *button : view->findChildren<SidebarButton *>())
+                if (!button->toolTip().isEmpty() && button->toolTip() != button->text())
+                    faults.append(u"sidebar row \""_s + button->text() + u"\" has the tooltip \""_s + button->toolTip() + u'"');
+
+            model->setSelectedSection(CloneSidebarSection::groups);
+            settle();
+            if (auto *newGroup = child<QAbstractButton>(view, u"newGroupButton"_s))
+                newGroup->click();
+            look(child(view, u"mainContentPane"_s), u"groups"_s);
+            model->setSelectedSection(CloneSidebarSection::allClones);
+
+            model->openCreateWizard(CloneKind::appInstance, std::nullopt);
+            settle();
+            auto *wizard = window->findChild<CreateCloneWizardSheet *>(u"createCloneWizardSheet"_s);
+            ASSERT_TRUE(wizard);
+            for (int step = 0; step < 3; ++step) {
+                wizard->uiState().setStep(step);
+                look(wizard, u"wizard"_s + QString::number(step));
+            }
+            wizard->reject();
+            settle();
+
+            model->setShowSettingsSheet(true);
+            settle();
+            auto *settings = window->findChild<CloneSettingsSheetView *>(u"cloneSettingsSheet"_s);
+            ASSERT_TRUE(settings);
+            for (int tab : {CloneSettingsUIState::preferencesTab, CloneSettingsUIState::versionAndLogsTab}) {
+                settings->uiState().setSelectedTab(tab);
+                look(settings, u"settings"_s + QString::number(tab));
+            }
+            model->setShowSettingsSheet(false);
+            settle();
+
+            model->setPendingDeleteClone(fixture.clones[0]);
+            settle();
+            auto *sheet = window->findChild<DeleteCloneConfirmSheet *>(u"deleteCloneConfirmSheet"_s);
+            ASSERT_TRUE(sheet);
+            EXPECT_TRUE(eventuallyWithEvents([&] { return !sheet->uiState().isCalculating(); }));
+            look(sheet, u"delete"_s);
+            model->setPendingDeleteClone(std::nullopt);
+            settle();
+
+            EXPECT_EQ(faults, QStringList());
+        }
+    }
 }

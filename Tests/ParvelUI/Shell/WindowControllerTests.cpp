@@ -43,8 +43,9 @@ TEST_F(StudioWindow, TheFirstShowMakesOneCentredWindowAtItsFullSize)
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), u"Parvel — App Cloner & Multi-Instance Launcher"_s);
-    EXPECT_EQ(window->size(), QSize(1320, 840));
-    EXPECT_EQ(window->minimumSize(), QSize(1040, 680));
+    // As large as it is made, or as the screen where that is smaller.
+    EXPECT_EQ(window->size(), QSize(1320, 840).boundedTo(screenArea().size()));
+    EXPECT_EQ(window->minimumSize(), QSize(1040, 680).boundedTo(screenArea().size()));
     EXPECT_EQ(window->geometry().center(), screenArea().center());
     EXPECT_TRUE(qobject_cast<MainCloneStudioView *>(window->centralWidget()));
     EXPECT_TRUE(model->isStudioWindowVisible());
@@ -78,13 +79,58 @@ TEST_F(StudioWindow, ASavedFrameComesBackOnlyWhereItCanBeReachedAtAUsableSize)
         makeController().show();
         QMainWindow *window = controller->window();
         if (entry.expected) {
-            EXPECT_EQ(window->geometry(), *entry.expected);
+            EXPECT_EQ(window->geometry(), Platform::WindowFrames::fitted(*entry.expected, area, QSize(1040, 680)));
         } else {
-            EXPECT_EQ(window->size(), QSize(1320, 840));
+            EXPECT_EQ(window->size(), QSize(1320, 840).boundedTo(area.size()));
             EXPECT_EQ(window->geometry().center(), area.center());
         }
+        EXPECT_TRUE(area.contains(window->geometry()));
         controller.reset();
     }
+}
+
+TEST(WindowFrames, AFrameIsFittedIntoTheScreensFreeArea)
+{
+    const QSize minimum(1040, 680);
+    struct Case {
+        QRect area;
+        QRect frame;
+        QRect expected;
+    };
+    const QList<Case> cases{
+        // Fits as it is.
+        {{0, 0, 1600, 1000}, {60, 50, 1320, 840}, {60, 50, 1320, 840}},
+        // Partly off the right and bottom edges: moved back in, size kept.
+        {{0, 0, 1600, 1000}, {500, 400, 1320, 840}, {280, 160, 1320, 840}},
+        // Above and left of a panel: moved below and right of it.
+        {{40, 28, 1560, 972}, {0, 0, 1320, 840}, {40, 28, 1320, 840}},
+        // Larger than a small screen: shrunk to its free area, never below it.
+        {{0, 0, 1024, 700}, {60, 50, 1320, 840}, {0, 0, 1024, 700}},
+        {{0, 24, 1024, 676}, {-300, -300, 1320, 840}, {0, 24, 1024, 676}},
+        // Narrower than the screen but below the minimum: grown to it.
+        {{0, 0, 1600, 1000}, {100, 100, 600, 400}, {100, 100, 1040, 680}},
+    };
+    for (const Case &entry : cases) {
+        SCOPED_TRACE(u"%1 %2 %3 %4"_s.arg(entry.frame.x()).arg(entry.frame.y()).arg(entry.frame.width()).arg(entry.frame.height()).toStdString());
+        EXPECT_EQ(Platform::WindowFrames::fitted(entry.frame, entry.area, minimum), entry.expected);
+    }
+}
+
+TEST_F(StudioWindow, AWindowQuitMaximisedComesBackMaximised)
+{
+    makeController().show();
+    controller->window()->showMaximized();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return controller->window()->isMaximized(); }));
+    controller->window()->close();
+    controller.reset();
+    makeController().show();
+    EXPECT_TRUE(controller->window()->isMaximized());
+
+    controller->window()->showNormal();
+    controller->window()->close();
+    controller.reset();
+    makeController().show();
+    EXPECT_FALSE(controller->window()->isMaximized());
 }
 
 TEST_F(StudioWindow, MovingTheWindowSavesItsFrame)
@@ -99,7 +145,7 @@ TEST_F(StudioWindow, MovingTheWindowSavesItsFrame)
     }));
     controller.reset();
     makeController().show();
-    EXPECT_EQ(controller->window()->geometry(), moved);
+    EXPECT_EQ(controller->window()->geometry(), Platform::WindowFrames::fitted(moved, screenArea(), QSize(1040, 680)));
 }
 
 TEST_F(StudioWindow, ClosingOrMinimisingStopsTheRefreshAndRestoringResumesIt)

@@ -282,6 +282,9 @@ TEST(CompiledTemplate, Matching)
         {"Café {0}", "Kaffee {0}", "Cafe\u0301 Anna", "Kaffee Anna"}, // canonically equal
         {"Copy {0} to {1}", "{0} → {1}", "Copy {1} to b", "{1} → b"},   // a captured "{1}" stays text
         {"Copy {0} to {1}", "{01}{0}{}{x", "Copy a to b", "{01}a{}{x"},
+        // A right-to-left target isolates what it takes in, so a name keeps its own order.
+        {"Rebuilt {0}", "أُعيد بناء {0}", "Rebuilt Notes.app", "أُعيد بناء \u2068Notes.app\u2069"},
+        {"Copy {0} to {1}", "{1} ← {0} העתק", "Copy a (1) to b", "\u2068b\u2069 ← \u2068a (1)\u2069 העתק"},
     };
     for (const auto &c : cases) {
         const std::optional<QString> result = applied(c.source, c.target, QString::fromUtf8(c.text));

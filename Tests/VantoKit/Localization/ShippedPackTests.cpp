@@ -115,7 +115,8 @@ TEST(ShippedLanguagePacks, EveryTextOfTheCatalogueResolvesToItsTranslation)
             if (expected.isEmpty())
                 continue; // reported by the coverage test
             const QString en = text.isTemplate ? filled(text.en) : text.en;
-            const QString shown = store.resolve(text.key, en, text.tr, language);
+            // What a right-to-left template takes in is set between isolates; the words are the same.
+            const QString shown = store.resolve(text.key, en, text.tr, language).remove(QChar(0x2068)).remove(QChar(0x2069));
             if (shown != (text.isTemplate ? filled(expected) : expected) && ++wrong <= 10)
                 ADD_FAILURE() << language.rawValue().toStdString() << ": " << en.toStdString() << " shows "
                               << shown.toStdString() << ", not " << filled(expected).toStdString();

@@ -387,4 +387,20 @@ TEST(VantoToastBanner, SignMessageCapsuleAndShadow)
     const QFontMetrics metrics(toast->findChild<QLabel *>(u"toastMessage"_s)->font());
     EXPECT_LE(toast->width(), 212);
     EXPECT_GE(toast->height(), 2 * metrics.height() + 20);
+
+    // A run without spaces (a long name) wraps as well, inside the capsule.
+    VantoGroundBackground host(VantoProductPalette::deepCobalt);
+    host.setFixedWidth(260);
+    auto *hostLayout = new QVBoxLayout(&host);
+    hostLayout->setContentsMargins(24, 24, 24, 24);
+    auto *longName = new VantoToastBanner(u"Pinned \""_s + QString(200, u'W') + u"\" to favorites"_s, false);
+    hostLayout->addWidget(longName);
+    host.show();
+    host.resize(260, host.heightForWidth(260));
+    QApplication::processEvents();
+    Screenshots::save(host.grab().toImage(), u"VantoKitUI"_s, u"toast-long-name"_s);
+    auto *longText = longName->findChild<QLabel *>(u"toastMessage"_s);
+    EXPECT_LE(longName->width(), 212);
+    EXPECT_LE(longText->geometry().right(), longName->width() - 16);
+    EXPECT_GE(longText->height(), longText->heightForWidth(longText->width()));
 }

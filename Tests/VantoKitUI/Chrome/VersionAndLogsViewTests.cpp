@@ -333,7 +333,8 @@ TEST(VantoVersionAndLogsView, FolderButtonSaysWhenNothingCanOpenTheFolder)
     QWidget *toast = panel->findChild<QWidget *>(u"folderNotOpenedToast"_s);
     ASSERT_TRUE(toast);
     ASSERT_TRUE(toast->findChild<QLabel *>());
-    EXPECT_EQ(toast->findChild<QLabel *>()->text(),
+    // The toast may break the long path where it wraps (zero-width spaces); the words are these.
+    EXPECT_EQ(toast->findChild<QLabel *>()->text().remove(QChar(0x200B)),
               u"Bu masaüstünde “"_s + fixture.logger->logDirectory() + u"” klasörünü açabilecek bir uygulama yok."_s);
     for (int turn = 0; turn < 3; ++turn)
         QApplication::processEvents();

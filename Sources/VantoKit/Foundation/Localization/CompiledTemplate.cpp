@@ -104,6 +104,9 @@ std::optional<QString> CompiledTemplate::apply(const VantoGraphemeString &text) 
     // target repeating a placeholder grows the text only so far.
     const qsizetype limit = std::max<qsizetype>(maximumResultLength, 4 * text.text().size());
     const QString &target = m_targetTemplate;
+    // In a right-to-left sentence a name or path keeps its own order (first-strong isolates):
+    // "Notes.app" or "Work (2)" would otherwise be reordered with the words around it.
+    const bool isolate = target.isRightToLeft();
     QString result;
     for (qsizetype i = 0; i < target.size();) {
         const qsizetype open = target.indexOf(QLatin1Char('{'), i);
@@ -118,7 +121,7 @@ std::optional<QString> CompiledTemplate::apply(const VantoGraphemeString &text) 
             index = index * 10 + (target.at(end++).unicode() - u'0');
         const bool digits = end > open + 1 && (target.at(open + 1) != u'0' || end == open + 2);
         if (digits && end < target.size() && target.at(end) == u'}' && index < captures.size()) {
-            result += captures[index];
+            result += isolate ? QChar(0x2068) + captures[index] + QChar(0x2069) : captures[index];
             i = end + 1;
         } else {
             result += QLatin1Char('{');

@@ -10,7 +10,8 @@
 
 // A translation of an English text with variable parts: the source "Delete {0} clones?"
 // with the target "{0} Klone löschen?" turns the English "Delete 3 clones?" into
-// "3 Klone löschen?". Lengths count user-perceived characters.
+// "3 Klone löschen?". Lengths count user-perceived characters. In a right-to-left target each
+// variable part is set between first-strong isolates (U+2068 … U+2069).
 class CompiledTemplate {
 public:
     // A translated text longer than this (or than four times the English text, when that is

@@ -2,9 +2,30 @@
 
 #include "VantoKit/Foundation/Localization/VantoLocalizationStore.h"
 
+#include <algorithm>
+
+namespace {
+
+bool holdsRightToLeftLetters(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+    });
+}
+
+} // namespace
+
 QString vantoText(const QString &en, const QString &tr, const QString &key, VantoLanguage language)
 {
-    return VantoLocalizationStore::shared().resolve(key, en, tr, language);
+    QString text = VantoLocalizationStore::shared().resolve(key, en, tr, language);
+    // A right-to-left sentence reads right to left as a whole even where its first word is
+    // Latin ("Parvel …", a name): a right-to-left mark opens each of its lines. A text with no
+    // right-to-left letter (English where no translation exists, a product name) keeps its own.
+    if (!language.isRTL() || !holdsRightToLeftLetters(text))
+        return text;
+    constexpr QChar mark(0x200F);
+    text.replace(u'\n', QStringLiteral("\n") + mark);
+    return text.prepend(mark);
 }
 
 QString vantoText(const QString &en, const QString &tr, VantoLanguage language)
