@@ -402,8 +402,9 @@ TEST_F(StudioLanguages, RightToLeftSentencesKeepTheirOrderWhateverTheirFirstWord
     for (VantoLanguage language : {VantoLanguage::ar, VantoLanguage::he}) {
         model->setLanguage(language);
         settle();
-        const QString signature = vantoText(u"Parvel and its shortcuts: "_s, u"Parvel ve kısayolları: "_s, language) +
-                                  VantoPlatformTerms::notCodeSigned(language);
+        const QString term = VantoPlatformTerms::notCodeSigned(language);
+        const QString signature =
+            vantoText(u"Parvel and its shortcuts: "_s + term, u"Parvel ve kısayolları: "_s + term, language);
         const QString rebuilt = vantoText(u"✓ Rebuilt \"Notes.app\""_s, u"✓ \"Notes.app\" kısayolu yenilendi"_s, language);
         ASSERT_TRUE(QString(signature).remove(QChar(0x200F)).startsWith(u"Parvel"_s)) << signature.toStdString();
         ASSERT_TRUE(rebuilt.contains(u"Notes.app"_s) && rebuilt.isRightToLeft()) << rebuilt.toStdString();
