@@ -374,10 +374,13 @@ void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, cons
     if (previewPNGPath) {
         // The thumbnails live in the store's folder, which is made for the user alone.
         Platform::createFolders(QFileInfo(*previewPNGPath).absolutePath(), Platform::Access::ownerOnly);
-        Platform::writeFileAtomically(*previewPNGPath, pngBySize->value(previewSize));
+        Platform::writeFileAtomically(*previewPNGPath, pngBySize->value(previewSize), Platform::Access::shared,
+                                      Platform::Durability::unsynced);
     }
+    // Both are drawn again by a rebuild: not waited for on the disk.
     Platform::createFolders(QFileInfo(icnsPath).absolutePath());
-    Platform::writeFileAtomically(icnsPath, Platform::Icns::encode(entries));
+    Platform::writeFileAtomically(icnsPath, Platform::Icns::encode(entries), Platform::Access::shared,
+                                  Platform::Durability::unsynced);
 }
 
 QColor parseHexColor(const QString &text)

@@ -270,7 +270,7 @@ void writeRuntimeRecord(const CloneRuntimeRecord &record, const QString &runtime
         if (isPrivate(Platform::makePrivateFolder(runtimeRoot)))
             Platform::writeFileAtomically(ParvelPaths::runtimeFile(record.cloneID, runtimeRoot),
                                           Json::encodeCompact(record.toJson()), Platform::Access::shared,
-                                          Platform::Durability::whileRunning);
+                                          Platform::Durability::unsynced);
     } catch (const Platform::FileError &) {
         // Without its record the clone reads as stopped; what it runs goes on.
     }

@@ -120,7 +120,7 @@ void writeFileAtomically(const QString &path, const QByteArray &data, Access acc
     // The umask may take bits away; an owner-only file gets exactly 0600, before a byte is in it.
     const bool moded = access == Access::ownerOnly ? ::fchmod(fd.get(), 0600) == 0
                                                    : !keepPermissions || ::fchmod(fd.get(), replaced.st_mode & 07777) == 0;
-    bool ok = moded && writeAll(fd.get(), data) && (durability == Durability::whileRunning || ::fdatasync(fd.get()) == 0);
+    bool ok = moded && writeAll(fd.get(), data) && (durability == Durability::unsynced || ::fdatasync(fd.get()) == 0);
     int error = errno;
     if (!fd.close() && ok) {
         ok = false;
