@@ -3,6 +3,7 @@
 // (a look every 2 s) and refreshing the running clones' figures (every 5 s). A 1 ms heartbeat
 // timer on the main thread measures the longest stall over 12 s; goal under 16 ms. The same
 // heartbeat with nothing else on the main thread, in the same process, is the baseline.
+#include "MainThreadStalls.h"
 #include "OffscreenBenchmarkMain.h"
 #include "Parvel/Panes/CloneListPane.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
@@ -11,22 +12,16 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <csignal>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char **environ;
-
 using namespace Qt::StringLiterals;
+using namespace MainThreadStalls;
 
 namespace {
 
@@ -34,14 +29,6 @@ QTemporaryDir *scratch = nullptr;
 constexpr int cloneCount = 10000;
 constexpr int runningCount = 20;
 constexpr int idleMilliseconds = 12000;
-
-pid_t spawnSleeper(QByteArray program)
-{
-    char duration[] = "3600";
-    char *argv[] = {program.data(), duration, nullptr};
-    pid_t pid = 0;
-    return posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) == 0 ? pid : 0;
-}
 
 // The clones in a store, the first 20 running: a launcher and an application (the executable
 // of a bundle, so the application-event look sees it) each, with their runtime records.
@@ -91,10 +78,7 @@ public:
     {
         m_pane.reset();
         m_model.reset();
-        for (const pid_t pid : m_pids)
-            ::kill(pid, SIGKILL);
-        for (const pid_t pid : m_pids)
-            ::waitpid(pid, nullptr, 0);
+        killAll(m_pids);
     }
 
     // Serves events until every running clone reads as running.
@@ -115,24 +99,14 @@ private:
     std::unique_ptr<CloneListPane> m_pane;
 };
 
-// The longest gap, in seconds, between two beats of a 1 ms heartbeat over the idle time.
+// The longest gap, in seconds, between two beats of the heartbeat over the idle time.
 double longestGapWhileIdle()
 {
-    QElapsedTimer sinceBeat;
-    qint64 longestGapNs = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestGapNs = std::max(longestGapNs, sinceBeat.nsecsElapsed());
-        sinceBeat.restart();
+    return longestGapDuring([] {
+        QEventLoop loop;
+        QTimer::singleShot(idleMilliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
     });
-    QEventLoop loop;
-    QTimer::singleShot(idleMilliseconds, &loop, &QEventLoop::quit);
-    sinceBeat.start();
-    heartbeat.start();
-    loop.exec();
-    return double(longestGapNs) / 1e9;
 }
 
 void IdleStudioWith10000ClonesLongestStall(benchmark::State &state)

@@ -14,6 +14,7 @@
 #include "Platform/Processes/ApplicationEvents.h"
 
 #include "BareProcessScan.h"
+#include "MainThreadStalls.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -29,16 +30,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <csignal>
 #include <cstdio>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char **environ;
-
 using namespace Qt::StringLiterals;
+using namespace MainThreadStalls;
 
 namespace {
 
@@ -109,23 +105,6 @@ BENCHMARK(FilteredClonesOf1000)
     ->ArgNames({"order", "search"})
     ->Unit(benchmark::kMillisecond);
 
-// `program` (a path, else looked up in PATH) asked to sleep for an hour.
-pid_t spawnSleeper(QByteArray program = "sleep")
-{
-    char duration[] = "3600";
-    char *argv[] = {program.data(), duration, nullptr};
-    pid_t pid = 0;
-    return posix_spawnp(&pid, program.constData(), nullptr, nullptr, argv, environ) == 0 ? pid : 0;
-}
-
-void killAll(const std::vector<pid_t> &pids)
-{
-    for (const pid_t pid : pids)
-        ::kill(pid, SIGKILL);
-    for (const pid_t pid : pids)
-        ::waitpid(pid, nullptr, 0);
-}
-
 // 100 clones, each with a runtime record naming a launcher and a child that run.
 class RunningClones {
 public:
@@ -150,27 +129,6 @@ private:
     QList<CloneInstance> m_clones;
     std::vector<pid_t> m_pids;
 };
-
-// The longest gap, in seconds, between two beats of a 1 ms heartbeat on the main thread while
-// `work` runs (the gap up to its end included).
-template <class Work>
-double longestGapDuring(Work work)
-{
-    QElapsedTimer sinceBeat;
-    qint64 longestGapNs = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestGapNs = std::max(longestGapNs, sinceBeat.nsecsElapsed());
-        sinceBeat.restart();
-    });
-    sinceBeat.start();
-    heartbeat.start();
-    work();
-    heartbeat.stop();
-    return double(std::max(longestGapNs, sinceBeat.nsecsElapsed())) / 1e9;
-}
 
 // Runs `work` 20 times under the heartbeat; each run's time is the longest gap seen.
 template <class Work>

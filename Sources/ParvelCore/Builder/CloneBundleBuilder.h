@@ -58,6 +58,9 @@ std::optional<QString> locateLauncherBinary(const std::optional<QString> &overri
 // Copies the launcher to `destination` (mode 0755) and the modules that lie beside it
 // (LauncherModuleFiles) into the same folder, so the shortcut works wherever the program that built it goes.
 void installLauncher(const QString &launcher, const QString &destination);
+// Writes the launcher's Contents/Resources/clone-config.json, for the owner alone (it can
+// carry environment variables, proxy credentials and tokens).
+void writeLaunchConfig(const QString &contentsPath, const CloneLaunchConfig &config);
 // Replaces whatever is at shortcutPath with a bundle holding the launcher, the icon,
 // clone-config.json and the Info.plist of the clone.
 void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunchConfig &launchConfig,

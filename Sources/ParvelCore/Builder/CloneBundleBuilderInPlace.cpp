@@ -118,9 +118,7 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
 
     CloneLaunchConfig config = launchConfig;
     config.inPlaceExecutableName = executable;
-    // It can carry environment variables, proxy credentials and tokens: its owner's alone.
-    Platform::writeFileAtomically(contents + u"/Resources/clone-config.json"_s, Json::encodePretty(config.toJson()),
-                                  Platform::Access::ownerOnly);
+    writeLaunchConfig(contents, config);
     Platform::PropertyList::writeFile(
         infoPath, editedInfo(Platform::PropertyList::readDictionary(infoPath).value_or(QVariantMap()), clone,
                              launcherName));

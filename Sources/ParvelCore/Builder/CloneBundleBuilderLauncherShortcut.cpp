@@ -87,6 +87,14 @@ void installLauncher(const QString &launcher, const QString &destination)
     }
 }
 
+void writeLaunchConfig(const QString &contentsPath, const CloneLaunchConfig &config)
+{
+    // Part of the shortcut, which a rebuild makes again: not waited for on the disk.
+    Platform::writeFileAtomically(contentsPath + QStringLiteral("/Resources/clone-config.json"),
+                                  Json::encodePretty(config.toJson()), Platform::Access::ownerOnly,
+                                  Platform::Durability::unsynced);
+}
+
 void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunchConfig &launchConfig,
                                    const QString &shortcutPath, const QString &icnsPath,
                                    const std::optional<QString> &launcherBinaryOverride)
@@ -101,9 +109,7 @@ void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunch
     Platform::createFolders(contents + QStringLiteral("/Resources"));
     installLauncher(*launcher, contents + QStringLiteral("/MacOS/ParvelLauncher"));
     Platform::copyFile(icnsPath, contents + QStringLiteral("/Resources/AppIcon.icns"));
-    // It can carry environment variables, proxy credentials and tokens: its owner's alone.
-    Platform::writeFileAtomically(contents + QStringLiteral("/Resources/clone-config.json"),
-                                  Json::encodePretty(launchConfig.toJson()), Platform::Access::ownerOnly);
+    writeLaunchConfig(contents, launchConfig);
 
     const bool appClone = clone.kind == CloneKind::appInstance;
     QVariantMap info{

@@ -20,6 +20,10 @@ namespace {
 // The exit status, or nothing when the tool could not be started.
 std::optional<qint32> runTool(const QString &tool, const QStringList &arguments, QByteArray *output = nullptr)
 {
+    // Most systems have no signing tool: a process started only to fail costs a creation
+    // tens of milliseconds a copy.
+    if (!QFileInfo(tool).isExecutable())
+        return std::nullopt;
     VantoProcessOptions options;
     options.captureFullStdout = true;
     try {

@@ -29,7 +29,10 @@
 namespace CloneIconComposer {
 namespace {
 
-constexpr int largestIcon = 1024;
+// The desktop shows a clone by its icon file's 256-pixel entry (the one its desktop entry
+// names), at most twice that on a dense screen: the 1,024-pixel entry, four times the work
+// of all others together, is never asked for and not written.
+constexpr int largestIcon = 512;
 constexpr int previewSize = 256; // one of the icon file's sizes
 
 // A picture file: an icon file gives its largest PNG entry; other formats go to Qt's readers.
@@ -292,14 +295,14 @@ QByteArray encodePNG(const QImage &image)
     return bytes;
 }
 
-// Every size of the icon file from the one large render, each a halving of the next larger
-// (a box filter, as one scaling from the render would be, at a fraction of its cost), all
-// encoded at the same time.
+// Every size of the icon file from the one render at its largest, each a halving of the next
+// larger (a box filter, as one scaling from the render would be, at a fraction of its cost),
+// all encoded at the same time.
 QMap<int, QByteArray> encodeIconSizes(const QImage &full)
 {
     QList<int> sizes;
     for (const Platform::Icns::IconsetSlot &slot : Platform::Icns::iconsetSlots())
-        if (!sizes.contains(slot.pixels))
+        if (slot.pixels <= largestIcon && !sizes.contains(slot.pixels))
             sizes.append(slot.pixels);
     std::sort(sizes.begin(), sizes.end(), std::greater<>());
     QList<QImage> images;
@@ -366,14 +369,18 @@ void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, cons
                                                                    largestIcon)));
     QList<Platform::Icns::Entry> entries;
     for (const Platform::Icns::IconsetSlot &slot : Platform::Icns::iconsetSlots())
-        entries.append({QByteArray(slot.type), pngBySize->value(slot.pixels)});
+        if (slot.pixels <= largestIcon)
+            entries.append({QByteArray(slot.type), pngBySize->value(slot.pixels)});
     if (previewPNGPath) {
         // The thumbnails live in the store's folder, which is made for the user alone.
         Platform::createFolders(QFileInfo(*previewPNGPath).absolutePath(), Platform::Access::ownerOnly);
-        Platform::writeFileAtomically(*previewPNGPath, pngBySize->value(previewSize));
+        Platform::writeFileAtomically(*previewPNGPath, pngBySize->value(previewSize), Platform::Access::shared,
+                                      Platform::Durability::unsynced);
     }
+    // Both are drawn again by a rebuild: not waited for on the disk.
     Platform::createFolders(QFileInfo(icnsPath).absolutePath());
-    Platform::writeFileAtomically(icnsPath, Platform::Icns::encode(entries));
+    Platform::writeFileAtomically(icnsPath, Platform::Icns::encode(entries), Platform::Access::shared,
+                                  Platform::Durability::unsynced);
 }
 
 QColor parseHexColor(const QString &text)

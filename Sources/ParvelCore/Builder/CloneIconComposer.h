@@ -20,7 +20,7 @@ QImage composePreviewImage(CloneKind kind, const std::optional<QString> &sourceA
                            const std::optional<QString> &webURL, const IconStyleConfig &style,
                            const DockEffectSettings &effect, double animationPhase, int pixelSize);
 
-// The still icon as an icon file with PNG entries from 16 to 1024 pixels and, when a preview
+// The still icon as an icon file with PNG entries from 16 to 512 pixels and, when a preview
 // path is given, a 256-pixel PNG there (written first, so it exists even when the icon file
 // cannot be written). Folders are created as needed. Throws ParvelError::iconGenerationFailed
 // when a PNG cannot be encoded and Platform::FileError when a folder or file cannot be written.

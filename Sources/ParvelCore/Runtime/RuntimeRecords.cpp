@@ -290,7 +290,8 @@ void writeRuntimeRecord(const CloneRuntimeRecord &record, const QString &runtime
     try {
         if (isPrivate(Platform::makePrivateFolder(runtimeRoot)))
             Platform::writeFileAtomically(ParvelPaths::runtimeFile(record.cloneID, runtimeRoot),
-                                          Json::encodeCompact(record.toJson()));
+                                          Json::encodeCompact(record.toJson()), Platform::Access::shared,
+                                          Platform::Durability::unsynced);
     } catch (const Platform::FileError &) {
         // Without its record the clone reads as stopped; what it runs goes on.
     }

@@ -96,7 +96,7 @@ std::optional<QString> linkTarget(const QString &path)
     return QFile::decodeName(QByteArray(target, length));
 }
 
-void writeFileAtomically(const QString &path, const QByteArray &data, Access access)
+void writeFileAtomically(const QString &path, const QByteArray &data, Access access, Durability durability)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
@@ -121,7 +121,7 @@ void writeFileAtomically(const QString &path, const QByteArray &data, Access acc
     // The umask may take bits away; an owner-only file gets exactly 0600, before a byte is in it.
     const bool moded = access == Access::ownerOnly ? ::fchmod(fd.get(), 0600) == 0
                                                    : !keepPermissions || ::fchmod(fd.get(), replaced.st_mode & 07777) == 0;
-    bool ok = moded && writeAll(fd.get(), data) && ::fdatasync(fd.get()) == 0;
+    bool ok = moded && writeAll(fd.get(), data) && (durability == Durability::unsynced || ::fdatasync(fd.get()) == 0);
     int error = errno;
     if (!fd.close() && ok) {
         ok = false;
@@ -217,9 +217,38 @@ void createEmptyFile(const QString &path, Access access)
 void copyFile(const QString &source, const QString &destination)
 {
     FileTree::remove(destination);
-    QFile file(source);
-    if (!file.copy(destination))
-        throw FileError(destination, file.error(), file.errorString());
+    const FileDescriptor input(::open(encoded(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!input.isValid() || ::fstat(input.get(), &status) != 0)
+        throw FileError::fromErrno(source, errno, QFileDevice::OpenError);
+    if (!S_ISREG(status.st_mode))
+        throw FileError::fromErrno(source, EINVAL, QFileDevice::CopyError);
+    FileDescriptor output(::open(encoded(destination).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                 status.st_mode & 0777));
+    if (!output.isValid())
+        throw FileError::fromErrno(destination, errno, QFileDevice::OpenError);
+    // Copied in the kernel and not waited for on the disk (what is copied here, a program
+    // or an icon into a bundle, is copied again by a rebuild); by hand where the file
+    // systems refuse.
+    ssize_t n = 0;
+    while ((n = ::copy_file_range(input.get(), nullptr, output.get(), nullptr, size_t(1) << 30, 0)) > 0 ||
+           (n < 0 && errno == EINTR)) {
+    }
+    if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+        char buffer[65536];
+        while ((n = ::read(input.get(), buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0 && !writeAll(output.get(), QByteArray::fromRawData(buffer, qsizetype(n))))
+                break;
+    }
+    int error = n == 0 ? 0 : errno != 0 ? errno : EIO;
+    if (error == 0 && ::fchmod(output.get(), status.st_mode & 0777) != 0)
+        error = errno;
+    if (!output.close() && error == 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(encoded(destination).constData());
+        throw FileError::fromErrno(destination, error, QFileDevice::CopyError);
+    }
 }
 
 void moveReplacing(const QString &source, const QString &destination)

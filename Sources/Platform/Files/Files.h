@@ -37,11 +37,17 @@ bool existsAt(const QString &path);
 // The target text of the link at the path, exactly as stored; nothing when it is no link.
 std::optional<QString> linkTarget(const QString &path);
 
+// Whether a write waits until its data is on the disk. What describes only processes that
+// run now (a runtime record), and what is made again from the store (a shortcut's files, a
+// thumbnail), need not: a launch or a creation should not wait for a busy disk.
+enum class Durability { synced, unsynced };
+
 // Writes to a temporary file "<name>.XXXXXX" in the same folder, then renames it over the
 // target, so a reader sees the old or the new content, never a part. Creates the folder
 // first. A shared file that replaces one keeps that one's permissions; an owner-only file is
 // always 0600. On failure the old file is untouched.
-void writeFileAtomically(const QString &path, const QByteArray &data, Access access = Access::shared);
+void writeFileAtomically(const QString &path, const QByteArray &data, Access access = Access::shared,
+                         Durability durability = Durability::synced);
 // Removes what an interrupted writeFileAtomically of `path` left beside it: files
 // "<name>.XXXXXX" last changed longer than `age` ago (younger ones may be another writer's).
 void removeStaleTemporaryFiles(const QString &path, std::chrono::seconds age);

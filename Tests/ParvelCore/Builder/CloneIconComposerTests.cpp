@@ -377,9 +377,11 @@ TEST_F(IconFixture, WritesAnIconFileAndAPreview)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto entries = Platform::Icns::decode(file.readAll());
     ASSERT_TRUE(entries);
-    ASSERT_EQ(entries->size(), 10);
+    // Every size but 1,024 pixels, which the desktop never asks for.
+    ASSERT_EQ(entries->size(), 9);
     for (qsizetype i = 0; i < entries->size(); ++i) {
         const auto &slot = Platform::Icns::iconsetSlots().at(i);
+        EXPECT_LE(slot.pixels, 512);
         EXPECT_EQ(entries->at(i).type, QByteArray(slot.type));
         QImage image;
         ASSERT_TRUE(image.loadFromData(entries->at(i).data, "PNG")) << slot.fileName;

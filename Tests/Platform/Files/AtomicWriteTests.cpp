@@ -150,3 +150,28 @@ TEST(SwapIntoPlace, ABuiltFolderReplacesWhateverIsThereInOneStep)
     EXPECT_THROW(Platform::swapIntoPlace(dir.filePath(u"missing"_s), target), Platform::FileError);
     EXPECT_EQ(readFile(target + u"/newer.txt"_s), "newer");
 }
+
+// A copy has the source's bytes and mode; what was at the destination goes, a link there is
+// replaced and never written through, and a source that is no file is refused.
+TEST(CopyFile, CopiesBytesAndModeAndReplacesWhateverIsThere)
+{
+    QTemporaryDir dir;
+    QByteArray bytes(300 * 1024, 'x');
+    bytes.append("end");
+    const QString source = writeFile(dir.filePath(u"program"_s), bytes);
+    ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), 0750), 0);
+    const QString elsewhere = writeFile(dir.filePath(u"elsewhere"_s), "untouched");
+    const QString copy = dir.filePath(u"copy"_s);
+    makeLink(elsewhere, copy);
+
+    Platform::copyFile(source, copy);
+    EXPECT_EQ(readFile(copy), bytes);
+    EXPECT_EQ(modeOf(copy), 0750u);
+    EXPECT_EQ(readFile(elsewhere), QByteArray("untouched"));
+    Platform::copyFile(dir.filePath(u"elsewhere"_s), copy);
+    EXPECT_EQ(readFile(copy), QByteArray("untouched"));
+
+    EXPECT_THROW(Platform::copyFile(dir.path(), dir.filePath(u"folder-copy"_s)), Platform::FileError);
+    EXPECT_THROW(Platform::copyFile(dir.filePath(u"absent"_s), dir.filePath(u"absent-copy"_s)), Platform::FileError);
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"folder-copy"_s)));
+}
