@@ -132,7 +132,10 @@ TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
     unstoppable.reset();
 
     studio.setLanguage(VantoLanguage::en);
-    const auto ignoresRequests = TestProcess::shell(u"trap '' TERM; echo ready; while :; do sleep 1; done"_s);
+    // Marked as the clone's, as what its launch starts is: a stop signals nothing else.
+    const auto ignoresRequests = std::make_unique<TestProcess>(
+        u"env"_s, QStringList{u"PARVEL_ID="_s + stubborn.id.toString(QUuid::WithoutBraces), u"/bin/sh"_s, u"-c"_s,
+                              u"trap '' TERM; echo ready; while :; do sleep 1; done"_s});
     ignoresRequests->process().waitForReadyRead(15000);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     CloneProcessCoordinator::writeRuntimeRecord({stubborn.id, ignoresRequests->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
