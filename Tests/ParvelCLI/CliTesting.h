@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -33,6 +34,33 @@ inline QString writeLauncher(const QString &path)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
+
+// Desktop entries for the tool to read: "<home>/share" is the one data folder XDG_DATA_DIRS
+// names while this lives, and the exec helper lies beside the tool in "<home>/bin".
+class DesktopEntries {
+public:
+    explicit DesktopEntries(const QString &home)
+        : m_share(home + QStringLiteral("/share"))
+    {
+        qputenv("XDG_DATA_DIRS", m_share.toUtf8());
+        QFile::copy(QStringLiteral(PARVEL_BIN_DIR "/parvel-entry-exec"), home + QStringLiteral("/bin/parvel-entry-exec"));
+    }
+    ~DesktopEntries() { qunsetenv("XDG_DATA_DIRS"); }
+    DesktopEntries(const DesktopEntries &) = delete;
+    DesktopEntries &operator=(const DesktopEntries &) = delete;
+
+    // "<share>/applications/<id>" with the given body after its group line; its path.
+    QString write(const QString &id, const QByteArray &body) const
+    {
+        const QString path = m_share + QStringLiteral("/applications/") + id;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        Platform::writeFileAtomically(path, "[Desktop Entry]\nType=Application\n" + body);
+        return path;
+    }
+
+private:
+    QString m_share;
+};
 
 inline VantoProcessResult run(const QString &program, const QStringList &arguments)
 {

@@ -19,7 +19,6 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -399,16 +398,10 @@ TEST_F(CreateCommand, TheDockDecisionPinsTheWholeBatchOnce)
 
 TEST_F(CreateCommand, DesktopEntriesAreClonedByIdOrPathUnlessTheyCannotBe)
 {
-    const QString share = home.filePath(u"share"_s);
-    qputenv("XDG_DATA_DIRS", share.toUtf8());
-    const auto restore = qScopeGuard([] { qunsetenv("XDG_DATA_DIRS"); });
-    QFile::copy(QStringLiteral(PARVEL_BIN_DIR "/parvel-entry-exec"), home.filePath(u"bin/parvel-entry-exec"_s));
+    const DesktopEntries entries(home.path());
     const QString program = writeLauncher(home.filePath(u"opt/viewer/viewer"_s));
-    const QString viewer = share + u"/applications/viewer.desktop"_s;
-    FileTesting::writeFile(viewer, "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + program.toUtf8() + " %U\n");
-    FileTesting::writeFile(share + u"/applications/flat.desktop"_s,
-                           "[Desktop Entry]\nType=Application\nName=Flat\nExec=/usr/bin/flatpak run org.example.Flat\n"
-                           "X-Flatpak=org.example.Flat\n");
+    const QString viewer = entries.write(u"viewer.desktop"_s, "Name=Viewer\nExec=" + program.toUtf8() + " %U\n");
+    entries.write(u"flat.desktop"_s, "Name=Flat\nExec=/usr/bin/flatpak run org.example.Flat\nX-Flatpak=org.example.Flat\n");
 
     const VantoProcessResult created = create({u"viewer.desktop"_s, u"--name"_s, u"A"_s, u"--output"_s, output, u"--json"_s});
     ASSERT_EQ(created.exitCode, 0) << created.stderrString().toStdString();

@@ -12,7 +12,6 @@
 
 #include <QDirIterator>
 #include <QJsonArray>
-#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -134,13 +133,9 @@ TEST_F(ImportCommand, ConfigOnlyArchivesCarryOnlyTheManifest)
 // on a line of its own.
 TEST_F(ImportCommand, TheImportSaysWhatTheCloneWillRun)
 {
-    const QString share = home.filePath(u"share"_s);
-    qputenv("XDG_DATA_DIRS", share.toUtf8());
-    const auto restore = qScopeGuard([] { qunsetenv("XDG_DATA_DIRS"); });
-    QFile::copy(QStringLiteral(PARVEL_BIN_DIR "/parvel-entry-exec"), home.filePath(u"bin/parvel-entry-exec"_s));
+    const DesktopEntries entries(home.path());
     const QString program = writeLauncher(home.filePath(u"opt/python/python3.11"_s));
-    const QString entry = share + u"/applications/python3.11.desktop"_s;
-    writeFile(entry, "[Desktop Entry]\nType=Application\nName=Python\nExec=" + program.toUtf8() + " -I %F\n");
+    const QString entry = entries.write(u"python3.11.desktop"_s, "Name=Python\nExec=" + program.toUtf8() + " -I %F\n");
 
     CloneArchiveService::CloneArchiveManifest manifest;
     manifest.exportedAt = QDateTime::currentDateTimeUtc();

@@ -12,7 +12,6 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 
@@ -234,13 +233,9 @@ TEST_F(InterruptedRuns, AFolderNamedBeforeItWasMadeIsRemovedOnlyWhileEmpty)
 // bundle goes with the last clone that runs it.
 TEST_F(InterruptedRuns, DesktopEntryBundlesLeaveNoStagingAndGoWithTheirLastClone)
 {
-    const QString share = home.filePath(u"share"_s);
-    qputenv("XDG_DATA_DIRS", share.toUtf8());
-    const auto restore = qScopeGuard([] { qunsetenv("XDG_DATA_DIRS"); });
-    QFile::copy(QStringLiteral(PARVEL_BIN_DIR "/parvel-entry-exec"), home.filePath(u"bin/parvel-entry-exec"_s));
+    const DesktopEntries entries(home.path());
     const QString program = writeLauncher(home.filePath(u"opt/viewer/viewer"_s));
-    const QString entry = share + u"/applications/viewer.desktop"_s;
-    writeFile(entry, "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + program.toUtf8() + " %U\n");
+    const QString entry = entries.write(u"viewer.desktop"_s, "Name=Viewer\nExec=" + program.toUtf8() + " %U\n");
     const QStringList create{u"create"_s, u"viewer.desktop"_s, u"--output"_s, output, u"--no-dock"_s};
 
     const qint64 span = std::max<qint64>(runKilledAfter(create, 60000), 20);
@@ -250,8 +245,8 @@ TEST_F(InterruptedRuns, DesktopEntryBundlesLeaveNoStagingAndGoWithTheirLastClone
     QRandomGenerator random(seed);
     for (int round = 0; round < 10; ++round) {
         // A changed entry makes the next creation build the bundle again.
-        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Viewer\nComment=" + QByteArray::number(round) +
-                             "\nExec=" + program.toUtf8() + " %U\n");
+        entries.write(u"viewer.desktop"_s,
+                      "Name=Viewer\nComment=" + QByteArray::number(round) + "\nExec=" + program.toUtf8() + " %U\n");
         runKilledAfter(create, int(random.bounded(quint32(span * 11 / 10))));
     }
     ASSERT_EQ(tool({u"doctor"_s}).exitCode, 0);

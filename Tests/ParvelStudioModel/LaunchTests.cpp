@@ -132,7 +132,12 @@ TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
     unstoppable.reset();
 
     studio.setLanguage(VantoLanguage::en);
-    const auto ignoresRequests = TestProcess::shell(u"trap '' TERM; echo ready; while :; do sleep 1; done"_s);
+    // Marked as the clone's, as what its launch starts is (a stop signals nothing else), and
+    // without children, which would carry the mark on.
+    const auto ignoresRequests = std::make_unique<TestProcess>(
+        u"env"_s, QStringList{u"PARVEL_ID="_s + stubborn.id.toString(QUuid::WithoutBraces), u"python3"_s, u"-c"_s,
+                              u"import signal, time\nsignal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+                              u"print('ready', flush=True)\ntime.sleep(600)"_s});
     ignoresRequests->process().waitForReadyRead(15000);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     CloneProcessCoordinator::writeRuntimeRecord({stubborn.id, ignoresRequests->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},

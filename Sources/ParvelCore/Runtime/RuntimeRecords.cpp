@@ -2,8 +2,9 @@
 
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/LaunchPlan.h"
-#include "Platform/Files/FileTree.h"
+#include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/Files/FileError.h"
+#include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/Files/PrivateFolder.h"
@@ -15,6 +16,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSet>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -178,19 +181,47 @@ private:
         return std::nullopt;
     }
 
-    // Whether the process carries the clone's identity, or runs from its shortcut (the
-    // launcher, or an in-place copy) or from its source application.
+    // Whether the process carries the clone's identity, runs from its shortcut (the launcher, or
+    // an in-place copy) or from its source application, or runs its desktop entry's program on
+    // the clone's profile (a browser told its profile folder on its command line, which may
+    // since have written over the environment it started with).
     bool runsProgramOf(const CloneInstance &clone, qint32 pid)
     {
         if (marked().value(clone.id).contains(pid))
             return true;
-        const std::optional<QString> bundle = Platform::RunningApplications::bundleOf(pid);
-        if (!bundle)
+        if (const std::optional<QString> bundle = Platform::RunningApplications::bundleOf(pid)) {
+            const QString running = Platform::resolvedPath(*bundle);
+            if ((!clone.shortcutBundlePath.isEmpty() && running == Platform::resolvedPath(clone.shortcutBundlePath)) ||
+                (!clone.sourceAppPath.isEmpty() &&
+                 running == Platform::resolvedPath(ParvelPaths::sourceApplicationBundle(clone.sourceAppPath))))
+                return true;
+        }
+        return runsEntryProgramOnProfile(clone, pid);
+    }
+
+    static bool runsEntryProgramOnProfile(const CloneInstance &clone, qint32 pid)
+    {
+        if (clone.profileDirectoryPath.isEmpty() || !Platform::DesktopApplications::isEntryPath(clone.sourceAppPath))
             return false;
-        const QString running = Platform::resolvedPath(*bundle);
-        return (!clone.shortcutBundlePath.isEmpty() && running == Platform::resolvedPath(clone.shortcutBundlePath)) ||
-               (!clone.sourceAppPath.isEmpty() &&
-                running == Platform::resolvedPath(ParvelPaths::sourceApplicationBundle(clone.sourceAppPath)));
+        const std::optional<QString> file = Platform::DesktopApplications::locate(clone.sourceAppPath);
+        const auto entry = file ? Platform::DesktopApplications::read(*file) : std::nullopt;
+        const QString executable = Platform::processExecutable(pid);
+        if (!entry || entry->program.isEmpty() || executable.isEmpty() ||
+            Platform::resolvedPath(executable) !=
+                Platform::resolvedPath(Platform::DesktopApplications::realProgram(entry->program)))
+            return false;
+        const QByteArray profile = QFile::encodeName(Platform::standardizedPath(clone.profileDirectoryPath));
+        // A browser may have joined its arguments into one, with spaces (its process title).
+        const QList<QByteArray> arguments = Platform::processArguments(pid);
+        return std::any_of(arguments.begin(), arguments.end(), [&profile](const QByteArray &argument) {
+            for (qsizetype at = argument.indexOf(profile); at >= 0; at = argument.indexOf(profile, at + 1)) {
+                const qsizetype end = at + profile.size();
+                if ((at == 0 || argument.at(at - 1) == '=' || argument.at(at - 1) == ' ') &&
+                    (end == argument.size() || argument.at(end) == '/' || argument.at(end) == ' '))
+                    return true;
+            }
+            return false;
+        });
     }
 
     CloneRuntimeStatus foundRunning(qint32 pid)

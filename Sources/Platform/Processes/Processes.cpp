@@ -201,6 +201,27 @@ quint64 processResidentBytes(qint32 pid)
     return info ? info->residentBytes : 0;
 }
 
+QString processExecutable(qint32 pid)
+{
+    if (pid < 1)
+        return {};
+    const QString target = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    return target.endsWith(QLatin1String(" (deleted)")) ? QString() : target;
+}
+
+QList<QByteArray> processArguments(qint32 pid)
+{
+    if (pid < 1)
+        return {};
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.read(64 * 1024);
+    if (bytes.endsWith('\0'))
+        bytes.chop(1);
+    return bytes.isEmpty() ? QList<QByteArray>() : bytes.split('\0');
+}
+
 std::optional<ProcessInfo> processInfo(qint32 pid)
 {
     return pid >= 1 ? readProcessInfo(pid) : std::nullopt;

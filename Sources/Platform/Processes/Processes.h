@@ -33,6 +33,12 @@ bool isOwnProcess(qint32 pid);
 std::optional<QDateTime> processStartTime(qint32 pid);
 // Its resident set; 0 when it is gone or the identifier is below 1.
 quint64 processResidentBytes(qint32 pid);
+// The file the process runs (/proc/PID/exe); empty when it is gone, not this user's to read,
+// or runs a file that was deleted.
+QString processExecutable(qint32 pid);
+// The process's arguments as the kernel keeps them (at most 64 KiB), the program first; empty
+// when it is gone or not this user's to read.
+QList<QByteArray> processArguments(qint32 pid);
 // This process's name as the system reports it, else its executable's file name.
 QString currentProcessName();
 

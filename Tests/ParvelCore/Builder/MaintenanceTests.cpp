@@ -129,6 +129,24 @@ TEST_F(Maintenance, ANumberedBundleKeepsItsNumber)
     EXPECT_EQ(rebuild(clone).shortcutBundlePath, output + u"/Cloned App.app"_s);
 }
 
+// A rename whose run ended before its record was saved left this clone's own bundle under the
+// new name: the next rebuild takes that name back instead of moving on to "(2)", and nothing
+// is left beside the shortcut.
+TEST_F(Maintenance, ARebuildNeverMovesAsideForItsOwnLeftovers)
+{
+    CloneInstance clone = create(u"Chat"_s);
+    clone.name = u"Mail"_s;
+    const CloneInstance renamed = rebuild(clone);
+    ASSERT_EQ(renamed.shortcutBundlePath, output + u"/Mail.app"_s);
+    // The record as the store still has it: the old name's path, whose bundle was made again.
+    clone.name = u"Chat"_s;
+    ASSERT_EQ(rebuild(clone).shortcutBundlePath, output + u"/Chat.app"_s);
+    clone.name = u"Mail"_s;
+    EXPECT_EQ(rebuild(clone).shortcutBundlePath, output + u"/Mail.app"_s);
+    EXPECT_EQ(FileTesting::tree(output).filter(QRegularExpression(u"^[^/]+/$"_s)), QStringList{u"Mail.app/"_s});
+    EXPECT_TRUE(CloneBundleBuilder::isShortcutOf(output + u"/Mail.app"_s, clone.id));
+}
+
 TEST_F(Maintenance, AFailedRenameLeavesTheOldBundleRegisteredAndPinned)
 {
     CloneInstance clone = create(u"Work"_s);

@@ -356,6 +356,35 @@ TEST_F(LaunchAndStop, ACraftedRecordNeverMakesAStopSignalAnotherProgram)
     EXPECT_EQ(stranger->process().state(), QProcess::Running);
     EXPECT_EQ(sleeper->process().state(), QProcess::Running);
 
+    // The desktop entry's program started on the clone's profile (a browser told its folder,
+    // which may have written over its environment since) is the clone's; the same program on a
+    // folder of a similar name, or another program on the profile, is not.
+    CloneInstance entryClone = clone;
+    entryClone.sourceAppPath = dir.filePath(u"shell.desktop"_s);
+    FileTesting::writeFile(entryClone.sourceAppPath, "[Desktop Entry]\nType=Application\nName=Shell\nExec=/bin/sh\n");
+    entryClone.profileDirectoryPath = dir.filePath(u"Profiles/Work"_s);
+    const QString script = u"trap 'exit 3' TERM; echo ready; while :; do sleep 1; done"_s;
+    const auto started = [&](const QString &program, const QStringList &arguments) {
+        auto process = std::make_unique<TestProcess>(program, arguments);
+        process->process().waitForReadyRead(15000);
+        return process;
+    };
+    const auto lookalike =
+        started(u"/bin/sh"_s, {u"-c"_s, script, u"sh"_s, u"--user-data-dir="_s + entryClone.profileDirectoryPath + u"-other"_s});
+    const auto otherProgram = started(u"python3"_s, {u"-c"_s, u"print('ready', flush=True)\nimport time\ntime.sleep(600)"_s,
+                                                     u"--user-data-dir="_s + entryClone.profileDirectoryPath + u"/user-data"_s});
+    for (const auto *process : {lookalike.get(), otherProgram.get()}) {
+        writeRuntimeRecord(recordOf(clone.id, process->pid(), std::nullopt, nowInWholeSeconds()), root);
+        EXPECT_FALSE(stopClone(entryClone, false, root).stopped);
+    }
+    EXPECT_EQ(lookalike->process().state(), QProcess::Running);
+    EXPECT_EQ(otherProgram->process().state(), QProcess::Running);
+    const auto browser =
+        started(u"/bin/sh"_s, {u"-c"_s, script, u"sh"_s, u"--user-data-dir="_s + entryClone.profileDirectoryPath + u"/user-data"_s});
+    writeRuntimeRecord(recordOf(clone.id, browser->pid(), std::nullopt, nowInWholeSeconds()), root);
+    EXPECT_TRUE(stopClone(entryClone, false, root).stopped);
+    EXPECT_TRUE(askedToQuit(*browser));
+
     // The same record naming the clone's own shortcut is obeyed.
     const auto app = startShortcutDirectly();
     writeRuntimeRecord(recordOf(clone.id, app->pid(), sleeper->pid(), nowInWholeSeconds()), root);
