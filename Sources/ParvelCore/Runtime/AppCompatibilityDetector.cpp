@@ -206,9 +206,10 @@ Recommendation recommendStrategy(DetectedAppEngine engine, const QString &lowerB
     case DetectedAppEngine::nativeMacOS:
         break;
     }
+    // A program that runs natively keeps its data in the XDG folders under the home.
     return {IsolationStrategy::homeOverride,
-            u"Non-sandboxed native app. Virtual HOME override isolates Application Support, Preferences, and caches without touching the original app."_s,
-            u"Sandbox'sız yerel uygulama. Sanal HOME izolasyonu orijinal uygulamaya dokunmadan veri, tercih ve önbellekleri ayırır."_s};
+            u"Native Linux program. A virtual home folder keeps its XDG folders (config, data and cache) apart without touching the original program."_s,
+            u"Yerel Linux programı. Sanal ev klasörü, orijinal programa dokunmadan XDG klasörlerini (ayarlar, veriler ve önbellek) ayırır."_s};
 }
 
 bool isVerifiedCompatible(DetectedAppEngine engine)
@@ -307,11 +308,6 @@ InstalledMacApp inspectDesktopApplication(const Platform::DesktopApplications::A
     }
     app.engine = detectEngine(lowerID, app.name.toLower(), inspection.markersOf(entry.program), false);
     Recommendation recommendation = recommendStrategy(app.engine, lowerID);
-    // A program the desktop runs natively keeps its data in the XDG folders under the home.
-    if (app.engine == DetectedAppEngine::nativeMacOS)
-        recommendation = {IsolationStrategy::homeOverride,
-                          u"Native Linux program. A virtual home folder keeps its XDG folders (config, data and cache) apart without touching the original program."_s,
-                          u"Yerel Linux programı. Sanal ev klasörü, orijinal programa dokunmadan XDG klasörlerini (ayarlar, veriler ve önbellek) ayırır."_s};
     app.recommendedStrategy = recommendation.strategy;
     app.compatibilityNoteEN = std::move(recommendation.noteEN);
     app.compatibilityNoteTR = std::move(recommendation.noteTR);

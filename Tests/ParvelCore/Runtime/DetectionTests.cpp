@@ -85,7 +85,7 @@ TEST_F(DetectionTest, EachEngineGetsItsStrategyAndNotes)
         {FixtureApps::gecko(), E::gecko, S::geckoProfile, "Firefox/Gecko browser detected.", true},
         {FixtureApps::qt(), E::qtOrTelegram, S::homeOverride, "Virtual HOME isolation separates", true},
         {FixtureApps::sandboxed(), E::sandboxedNative, S::systemLaunch, "App Sandbox entitlement detected.", false},
-        {FixtureApps::plain(), E::nativeMacOS, S::homeOverride, "Non-sandboxed native app.", false},
+        {FixtureApps::plain(), E::nativeMacOS, S::homeOverride, "Native Linux program.", false},
         // Single markers and identifier lists.
         {braveOnly, E::chromium, S::chromiumProfile, "Full multi-instance", true},
         {asarOnly, E::electron, S::electronProfile, "Electron app detected", true},
@@ -105,7 +105,7 @@ TEST_F(DetectionTest, EachEngineGetsItsStrategyAndNotes)
         // Sandboxed applications, Apple's and others, and the same without the entitlement.
         {appleSandboxed, E::sandboxedNative, S::systemLaunch, "Apple-signed system app.", false},
         {withIdentifier(FixtureApps::sandboxed(u"Writer"_s), u"com.example.writer"_s), E::sandboxedNative, S::systemLaunch, "App Sandbox entitlement detected.", false},
-        {writerUnsigned, E::nativeMacOS, S::homeOverride, "Non-sandboxed native app.", false},
+        {writerUnsigned, E::nativeMacOS, S::homeOverride, "Native Linux program.", false},
     };
     for (const auto &c : cases) {
         const InstalledMacApp app = inspect(c.recipe);
