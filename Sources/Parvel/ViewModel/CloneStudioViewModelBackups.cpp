@@ -107,7 +107,8 @@ StudioTask CloneStudioViewModel::importCloneBackup()
     const QStringList lines = importedLaunchLines(launch);
     const QString droppedLine =
         dropped.isEmpty() ? QString()
-                          : text(u"Loader variables dropped: "_s, u"Yükleyici değişkenleri çıkarıldı: "_s) + dropped.join(u", "_s);
+                          : text(u"Loader variables dropped: "_s + dropped.join(u", "_s),
+                                 u"Yükleyici değişkenleri çıkarıldı: "_s + dropped.join(u", "_s));
     if (!launch.arguments.isEmpty() || !launch.environment.isEmpty()) {
         const bool keep =
             m_services.prompts &&
@@ -172,11 +173,13 @@ StudioTask CloneStudioViewModel::importCloneBackup()
 QStringList CloneStudioViewModel::importedLaunchLines(const CloneArchiveService::LaunchSummary &launch) const
 {
     const QString none = text(u"none"_s, u"yok"_s);
-    return {
-        text(u"Source application: "_s, u"Kaynak uygulama: "_s) + launch.application + u" ("_s + launch.source + u')',
-        text(u"Program: "_s, u"Program: "_s) +
-            (launch.program.isEmpty() ? text(u"web app window"_s, u"web uygulaması penceresi"_s) : launch.program),
-        text(u"Launch arguments: "_s, u"Başlatma argümanları: "_s) + (launch.arguments.isEmpty() ? none : launch.arguments),
-        text(u"Environment: "_s, u"Ortam değişkenleri: "_s) +
-            (launch.environment.isEmpty() ? none : launch.environment.join(u", "_s))};
+    const QString source = launch.application + u" ("_s + launch.source + u')';
+    const QString program =
+        launch.program.isEmpty() ? text(u"web app window"_s, u"web uygulaması penceresi"_s) : launch.program;
+    const QString arguments = launch.arguments.isEmpty() ? none : launch.arguments;
+    const QString environment = launch.environment.isEmpty() ? none : launch.environment.join(u", "_s);
+    return {text(u"Source application: "_s + source, u"Kaynak uygulama: "_s + source),
+            text(u"Program: "_s + program, u"Program: "_s + program),
+            text(u"Launch arguments: "_s + arguments, u"Başlatma argümanları: "_s + arguments),
+            text(u"Environment: "_s + environment, u"Ortam değişkenleri: "_s + environment)};
 }
