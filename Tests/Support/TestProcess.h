@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <csignal>
@@ -31,10 +32,18 @@ public:
         m_process.start(program, arguments);
         m_process.waitForStarted();
         m_pid = qint32(m_process.processId());
-        // Returns once it runs its own program, no longer the forked copy of the test.
+        // Returns once it runs its own program, no longer the forked copy of the test; for
+        // `env NAME=value program`, once env has handed over, so the variables are in the
+        // process's own environment (a stop looks for them there).
         const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        const QString env = program == QStringLiteral("env")
+                                ? QFileInfo(QStandardPaths::findExecutable(program)).canonicalFilePath()
+                                : QString();
         const QString exe = QStringLiteral("/proc/%1/exe").arg(m_pid);
-        eventually([&] { return QFileInfo(exe).canonicalFilePath() != self; });
+        eventually([&] {
+            const QString running = QFileInfo(exe).canonicalFilePath();
+            return running != self && running != env;
+        });
     }
     // A shell running `script`.
     static std::unique_ptr<TestProcess> shell(const QString &script)
