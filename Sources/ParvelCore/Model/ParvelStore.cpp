@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -70,7 +71,8 @@ QString recordProblem(const Json::Value &record, const Json::DecodeError &error)
 // still read. Only a file that is no list at all fails as a whole. A list is read one record
 // at a time, so what the reader holds besides the file is one record's nodes; the sources
 // point into `bytes`. With `plainMembersOnly`, what is inside a record's nested objects and
-// lists is not read at all (for a decode that reads none of it).
+// lists is not read at all (for a decode that reads none of it): the split gives each record
+// emptied of them in the same pass, a fraction of its bytes.
 template <class T, class Decode>
 StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &fileName, qsizetype limit,
                          bool plainMembersOnly = false)
@@ -92,14 +94,17 @@ StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &
         list.sources.reserve(count);
         Platform::adviseHugePages(list.items.data(), size_t(list.items.capacity()) * sizeof(T));
     };
-    if (const std::optional<QList<QByteArrayView>> elements = Json::arrayElements(bytes, limit)) {
+    QList<QByteArray> shallow;
+    if (const std::optional<QList<QByteArrayView>> elements =
+            Json::arrayElements(bytes, limit, plainMembersOnly ? &shallow : nullptr)) {
         reserve(elements->size());
         for (qsizetype i = 0; i < elements->size(); ++i) {
             const QByteArrayView source = elements->at(i);
             try {
-                const Json::Document record =
-                    Json::Document::parse(plainMembersOnly ? Json::withInnerContainersEmptied(source)
-                                                           : QByteArray::fromRawData(source.data(), source.size()));
+                // Each emptied copy is let go once read.
+                const Json::Document record = Json::Document::parse(
+                    plainMembersOnly ? std::exchange(shallow[i], QByteArray())
+                                     : QByteArray::fromRawData(source.data(), source.size()));
                 decodeOne(record.root(), source, i);
             } catch (const Json::DecodeError &error) {
                 list.setAside.append(source.toByteArray());

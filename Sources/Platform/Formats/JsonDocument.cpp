@@ -82,41 +82,7 @@ const char *closingQuote(const char *quote, const char *end)
 
 } // namespace
 
-QByteArray withInnerContainersEmptied(QByteArrayView bytes)
-{
-    const char *at = bytes.data();
-    const char *const end = at + bytes.size();
-    QByteArray out;
-    out.reserve(bytes.size() / 2);
-    // What is copied next starts here; inside an inner container nothing is.
-    const char *copyFrom = at;
-    qsizetype depth = 0;
-    while (at < end) {
-        while (at < end && !structureBytes[uchar(*at)])
-            ++at;
-        if (at == end)
-            break;
-        const char c = *at;
-        if (c == '"') {
-            const char *quote = closingQuote(at, end);
-            if (!quote)
-                break;
-            at = quote;
-        } else if (c == '{' || c == '[') {
-            if (++depth == 2)
-                out.append(copyFrom, at + 1 - copyFrom);
-        } else if (c == '}' || c == ']') {
-            if (depth-- == 2)
-                copyFrom = at;
-        }
-        ++at;
-    }
-    if (depth < 2)
-        out.append(copyFrom, end - copyFrom);
-    return out;
-}
-
-std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView bytes, qsizetype limit)
+std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView bytes, qsizetype limit, QList<QByteArray> *emptied)
 {
     const char *at = bytes.data();
     const char *const end = at + bytes.size();
@@ -138,6 +104,10 @@ std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView bytes, qsizety
     for (;;) {
         const char *const start = at;
         qsizetype depth = 0;
+        // What is copied next into the emptied element starts here; inside an inner container
+        // nothing is.
+        const char *copyFrom = start;
+        QByteArray shallow;
         for (;;) {
             while (at < end && !structureBytes[uchar(*at)])
                 ++at;
@@ -149,11 +119,13 @@ std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView bytes, qsizety
                 if (!at)
                     return std::nullopt;
             } else if (c == '{' || c == '[') {
-                ++depth;
+                if (++depth == 2 && emptied)
+                    shallow.append(copyFrom, at + 1 - copyFrom);
             } else if (c == '}' || c == ']') {
                 if (depth == 0)
                     break;
-                --depth;
+                if (depth-- == 2)
+                    copyFrom = at;
             } else if (depth == 0) {
                 break; // the comma after the element
             }
@@ -167,6 +139,10 @@ std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView bytes, qsizety
         if (last == start)
             return std::nullopt;
         elements.append(QByteArrayView(start, last - start));
+        if (emptied) {
+            shallow.append(copyFrom, last - copyFrom);
+            emptied->append(std::move(shallow));
+        }
         if (elements.size() > limit)
             return elements;
         if (*at == ']') {

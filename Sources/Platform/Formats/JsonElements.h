@@ -14,12 +14,11 @@ namespace Json {
 // element rather than of the whole. Nothing when the bytes are not one array with only white
 // space around it; an element found may still be malformed inside, which reading it tells.
 // The search stops at `limit` + 1 elements, so an array with more is told by that many.
-std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView bytes, qsizetype limit);
-
-// The bytes of an object (or array) with every container inside it emptied, "{}" or "[]" left
-// in its place and all else as it was: for reading only the object's own plain members, at a
-// fraction of the cost of reading it whole. Follows strings and brackets only: what is
-// malformed inside an emptied container is not seen, and what is malformed elsewhere stays so.
-QByteArray withInnerContainersEmptied(QByteArrayView bytes);
+// With `emptied`, each element is also given with every container inside it emptied ("{}" or
+// "[]" left in its place, all else as it was), found in the same pass: for reading only an
+// object's own plain members, at a fraction of the cost of reading it whole. What is malformed
+// inside an emptied container is not seen; what is malformed elsewhere stays so.
+std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView bytes, qsizetype limit,
+                                                   QList<QByteArray> *emptied = nullptr);
 
 } // namespace Json

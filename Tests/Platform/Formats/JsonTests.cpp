@@ -298,11 +298,14 @@ TEST(JsonDocument, ArrayElementsAreTheElementsQtReads)
     };
     const auto agree = [&](const QByteArray &bytes) {
         const std::optional<QJsonArray> qt = qtElements(bytes);
-        const std::optional<QList<QByteArrayView>> found = Json::arrayElements(bytes, 1000);
+        QList<QByteArray> emptiedElements;
+        const std::optional<QList<QByteArrayView>> found = Json::arrayElements(bytes, 1000, &emptiedElements);
         if (!qt || bytes.startsWith("\xef\xbb\xbf"))
             return;
         ASSERT_TRUE(found) << bytes.toHex().constData();
         ASSERT_EQ(found->size(), qt->size()) << bytes.toHex().constData();
+        ASSERT_EQ(emptiedElements.size(), found->size());
+        EXPECT_EQ(Json::arrayElements(bytes, 1000), found) << "the same elements without the emptied copies";
         for (qsizetype i = 0; i < found->size(); ++i) {
             const std::optional<QJsonArray> alone = qtElements("[" + found->at(i).toByteArray() + "]");
             ASSERT_TRUE(alone && alone->size() == 1) << found->at(i).toByteArray().constData();
@@ -310,7 +313,7 @@ TEST(JsonDocument, ArrayElementsAreTheElementsQtReads)
             // Emptied, an object keeps its plain members and the kind of each nested one.
             if (!qt->at(i).isObject())
                 continue;
-            const std::optional<QJsonArray> emptied = qtElements("[" + Json::withInnerContainersEmptied(found->at(i)) + "]");
+            const std::optional<QJsonArray> emptied = qtElements("[" + emptiedElements.at(i) + "]");
             ASSERT_TRUE(emptied) << found->at(i).toByteArray().constData();
             const QJsonObject whole = qt->at(i).toObject(), shallow = emptied->at(0).toObject();
             EXPECT_EQ(shallow.keys(), whole.keys());
@@ -326,6 +329,9 @@ TEST(JsonDocument, ArrayElementsAreTheElementsQtReads)
     const QByteArray plain = R"( [ 1 , "a,]\"}" , {"b": [1, {"c": "]"}]}, [], null,"\\" ] )";
     agree(plain);
     EXPECT_EQ(Json::arrayElements(plain, 1000)->at(1), QByteArrayView(R"("a,]\"}")"));
+    QList<QByteArray> emptied;
+    Json::arrayElements(plain, 1000, &emptied);
+    EXPECT_EQ(emptied, QList<QByteArray>({"1", R"("a,]\"}")", R"({"b": []})", "[]", "null", R"("\\")"}));
     EXPECT_EQ(Json::arrayElements(" [ ] ", 10)->size(), 0);
     EXPECT_EQ(Json::arrayElements("[1, 2, 3, 4]", 2)->size(), 3);
     for (const char *refused : {"{}", "[1] x", "[1,]", "[,1]", "[1", "[\"a]", "[{]", "", "5"})
