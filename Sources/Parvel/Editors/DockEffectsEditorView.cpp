@@ -5,6 +5,7 @@
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
@@ -325,24 +326,21 @@ void DockEffectsEditorView::editProfile(const std::function<void(DockEffectSetti
 
 void DockEffectsEditorView::setEffects(const DockIconEffectsConfig &effects)
 {
-    if (m_effects == effects)
+    if (!vantoAssign(m_effects, effects))
         return;
-    m_effects = effects;
     sync();
 }
 
 void DockEffectsEditorView::setPreviewInputs(const ClonePreviewInputs &preview)
 {
-    if (m_preview == preview)
+    if (!vantoAssign(m_preview, preview))
         return;
-    m_preview = preview;
     sync();
 }
 
 void DockEffectsEditorView::setLanguage(VantoLanguage language)
 {
-    if (m_language == language)
+    if (!vantoAssign(m_language, language))
         return;
-    m_language = language;
     applyTexts();
 }

@@ -7,6 +7,7 @@
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QBoxLayout>
@@ -460,25 +461,22 @@ void IconAppearanceEditorView::browseCustomIcon()
 
 void IconAppearanceEditorView::setStyle(const IconStyleConfig &style)
 {
-    if (m_style == style)
+    if (!vantoAssign(m_style, style))
         return;
-    m_style = style;
     sync();
 }
 
 void IconAppearanceEditorView::setPreviewInputs(const ClonePreviewInputs &preview)
 {
-    if (m_preview == preview)
+    if (!vantoAssign(m_preview, preview))
         return;
-    m_preview = preview;
     sync();
 }
 
 void IconAppearanceEditorView::setLanguage(VantoLanguage language)
 {
-    if (m_language == language)
+    if (!vantoAssign(m_language, language))
         return;
-    m_language = language;
     applyTexts();
 }
 

@@ -6,6 +6,7 @@
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QApplication>
@@ -134,9 +135,8 @@ void CloneHotkeyRecorderView::beginRecording()
 void CloneHotkeyRecorderView::updateMonitoring()
 {
     const bool wanted = m_uiState->isRecording();
-    if (wanted == m_monitoring)
+    if (!vantoAssign(m_monitoring, wanted))
         return;
-    m_monitoring = wanted;
     if (wanted)
         qApp->installEventFilter(this);
     else
@@ -233,25 +233,22 @@ void CloneHotkeyRecorderView::writeHotkey(const std::optional<CloneHotkeyConfig>
 
 void CloneHotkeyRecorderView::setHotkey(const std::optional<CloneHotkeyConfig> &hotkey)
 {
-    if (m_hotkey == hotkey)
+    if (!vantoAssign(m_hotkey, hotkey))
         return;
-    m_hotkey = hotkey;
     sync();
 }
 
 void CloneHotkeyRecorderView::setConflictingCloneName(const std::optional<QString> &name)
 {
-    if (m_conflictingCloneName == name)
+    if (!vantoAssign(m_conflictingCloneName, name))
         return;
-    m_conflictingCloneName = name;
     sync();
 }
 
 void CloneHotkeyRecorderView::setLanguage(VantoLanguage language)
 {
-    if (m_language == language)
+    if (!vantoAssign(m_language, language))
         return;
-    m_language = language;
     sync();
 }
 

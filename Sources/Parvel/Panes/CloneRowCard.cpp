@@ -15,6 +15,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
 #include <QContextMenuEvent>
@@ -266,9 +267,8 @@ void CloneRowCard::build()
 
 void CloneRowCard::setClone(const CloneInstance &clone)
 {
-    if (clone == m_clone)
+    if (!vantoAssign(m_clone, clone))
         return;
-    m_clone = clone;
     refresh();
 }
 

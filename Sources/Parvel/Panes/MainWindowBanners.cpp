@@ -9,6 +9,7 @@
 #include "VantoKit/Chrome/VantoSpinner.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -171,9 +172,8 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
 
 void ActionReportBanner::setTint(const QColor &tint)
 {
-    if (tint == m_tint)
+    if (!vantoAssign(m_tint, tint))
         return;
-    m_tint = tint;
     refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "ParvelCore/Model/WorkInProgress.h"
 
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <QSet>
 
@@ -88,7 +89,7 @@ QString CloneStudioViewModel::text(const QString &en, const QString &tr) const
 
 void CloneStudioViewModel::setLanguage(VantoLanguage language)
 {
-    if (!assign(m_language, language))
+    if (!vantoAssign(m_language, language))
         return;
     emit languageChanged();
     if (m_activeActionReport && m_activeActionReport->id == m_storeProblemsReportID)
@@ -97,7 +98,7 @@ void CloneStudioViewModel::setLanguage(VantoLanguage language)
 
 void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)
 {
-    if (assign(m_selectedSection, section)) {
+    if (vantoAssign(m_selectedSection, section)) {
         m_filteredClones.reset();
         emit selectedSectionChanged();
     }
@@ -105,7 +106,7 @@ void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)
 
 void CloneStudioViewModel::setSearchQuery(const QString &query)
 {
-    if (assign(m_searchQuery, query)) {
+    if (vantoAssign(m_searchQuery, query)) {
         m_filteredClones.reset();
         emit searchQueryChanged();
     }
@@ -113,7 +114,7 @@ void CloneStudioViewModel::setSearchQuery(const QString &query)
 
 void CloneStudioViewModel::setSortOrder(CloneSortOrder order)
 {
-    if (assign(m_sortOrder, order)) {
+    if (vantoAssign(m_sortOrder, order)) {
         m_filteredClones.reset();
         emit sortOrderChanged();
     }
@@ -121,7 +122,7 @@ void CloneStudioViewModel::setSortOrder(CloneSortOrder order)
 
 void CloneStudioViewModel::setClones(const QList<CloneInstance> &clones)
 {
-    if (assign(m_clones, clones)) {
+    if (vantoAssign(m_clones, clones)) {
         m_filteredClones.reset();
         emit clonesChanged();
     }
@@ -129,26 +130,22 @@ void CloneStudioViewModel::setClones(const QList<CloneInstance> &clones)
 
 void CloneStudioViewModel::setGroups(const QList<CloneWorkspaceGroup> &groups)
 {
-    if (assign(m_groups, groups))
-        emit groupsChanged();
+    vantoAssign(m_groups, groups, this, &CloneStudioViewModel::groupsChanged);
 }
 
 void CloneStudioViewModel::setInstalledApps(const QList<InstalledMacApp> &apps)
 {
-    if (assign(m_installedApps, apps))
-        emit installedAppsChanged();
+    vantoAssign(m_installedApps, apps, this, &CloneStudioViewModel::installedAppsChanged);
 }
 
 void CloneStudioViewModel::setSettings(const ParvelSettings &settings)
 {
-    if (assign(m_settings, settings))
-        emit settingsChanged();
+    vantoAssign(m_settings, settings, this, &CloneStudioViewModel::settingsChanged);
 }
 
 void CloneStudioViewModel::setSelectedCloneID(const QUuid &id)
 {
-    if (assign(m_selectedCloneID, id))
-        emit selectedCloneIDChanged();
+    vantoAssign(m_selectedCloneID, id, this, &CloneStudioViewModel::selectedCloneIDChanged);
 }
 
 void CloneStudioViewModel::publishRuntimeStatuses(CloneRuntimeStatusMap statuses, bool runningChanged)
@@ -163,20 +160,17 @@ void CloneStudioViewModel::publishRuntimeStatuses(CloneRuntimeStatusMap statuses
 
 void CloneStudioViewModel::setDockPinnedCloneIDs(CloneIDSet ids)
 {
-    if (assign(m_dockPinnedCloneIDs, std::move(ids)))
-        emit dockPinnedCloneIDsChanged();
+    vantoAssign(m_dockPinnedCloneIDs, std::move(ids), this, &CloneStudioViewModel::dockPinnedCloneIDsChanged);
 }
 
 void CloneStudioViewModel::setDockState(DockPinService::DockState state)
 {
-    if (assign(m_dockState, state))
-        emit dockUnavailableReasonChanged();
+    vantoAssign(m_dockState, state, this, &CloneStudioViewModel::dockUnavailableReasonChanged);
 }
 
 void CloneStudioViewModel::setSystemTrayAvailable(bool available)
 {
-    if (assign(m_isSystemTrayAvailable, available))
-        emit isSystemTrayAvailableChanged();
+    vantoAssign(m_isSystemTrayAvailable, available, this, &CloneStudioViewModel::isSystemTrayAvailableChanged);
 }
 
 QString CloneStudioViewModel::dockUnavailableReason() const
@@ -186,7 +180,7 @@ QString CloneStudioViewModel::dockUnavailableReason() const
 
 void CloneStudioViewModel::setStorageBreakdowns(CloneStorageBreakdownMap breakdowns)
 {
-    if (assign(m_storageBreakdowns, std::move(breakdowns))) {
+    if (vantoAssign(m_storageBreakdowns, std::move(breakdowns))) {
         m_filteredClones.reset();
         emit storageBreakdownsChanged();
     }
@@ -194,80 +188,67 @@ void CloneStudioViewModel::setStorageBreakdowns(CloneStorageBreakdownMap breakdo
 
 void CloneStudioViewModel::setProfileSizes(CloneProfileSizeMap sizes)
 {
-    if (assign(m_profileSizes, std::move(sizes)))
-        emit profileSizesChanged();
+    vantoAssign(m_profileSizes, std::move(sizes), this, &CloneStudioViewModel::profileSizesChanged);
 }
 
 void CloneStudioViewModel::setPendingDeleteClone(const std::optional<CloneInstance> &clone)
 {
-    if (assign(m_pendingDeleteClone, clone))
-        emit pendingDeleteCloneChanged();
+    vantoAssign(m_pendingDeleteClone, clone, this, &CloneStudioViewModel::pendingDeleteCloneChanged);
 }
 
 void CloneStudioViewModel::setShowCreateWizard(bool show)
 {
-    if (assign(m_showCreateWizard, show))
-        emit showCreateWizardChanged();
+    vantoAssign(m_showCreateWizard, show, this, &CloneStudioViewModel::showCreateWizardChanged);
 }
 
 void CloneStudioViewModel::setWizardInitialKind(CloneKind kind)
 {
-    if (assign(m_wizardInitialKind, kind))
-        emit wizardInitialKindChanged();
+    vantoAssign(m_wizardInitialKind, kind, this, &CloneStudioViewModel::wizardInitialKindChanged);
 }
 
 void CloneStudioViewModel::setWizardPreselectedAppPath(const std::optional<QString> &path)
 {
-    if (assign(m_wizardPreselectedAppPath, path))
-        emit wizardPreselectedAppPathChanged();
+    vantoAssign(m_wizardPreselectedAppPath, path, this, &CloneStudioViewModel::wizardPreselectedAppPathChanged);
 }
 
 void CloneStudioViewModel::setShowSettingsSheet(bool show)
 {
-    if (assign(m_showSettingsSheet, show))
-        emit showSettingsSheetChanged();
+    vantoAssign(m_showSettingsSheet, show, this, &CloneStudioViewModel::showSettingsSheetChanged);
 }
 
 void CloneStudioViewModel::setActiveActionReport(const std::optional<CloneActionReport> &report)
 {
-    if (assign(m_activeActionReport, report))
-        emit activeActionReportChanged();
+    vantoAssign(m_activeActionReport, report, this, &CloneStudioViewModel::activeActionReportChanged);
 }
 
 void CloneStudioViewModel::setShowReportStepDetails(bool show)
 {
-    if (assign(m_showReportStepDetails, show))
-        emit showReportStepDetailsChanged();
+    vantoAssign(m_showReportStepDetails, show, this, &CloneStudioViewModel::showReportStepDetailsChanged);
 }
 
 void CloneStudioViewModel::setToastMessage(const std::optional<QString> &message)
 {
-    if (assign(m_toastMessage, message))
-        emit toastMessageChanged();
+    vantoAssign(m_toastMessage, message, this, &CloneStudioViewModel::toastMessageChanged);
 }
 
 void CloneStudioViewModel::setToastIsError(bool isError)
 {
-    if (assign(m_toastIsError, isError))
-        emit toastIsErrorChanged();
+    vantoAssign(m_toastIsError, isError, this, &CloneStudioViewModel::toastIsErrorChanged);
 }
 
 void CloneStudioViewModel::setIsScanningApps(bool scanning)
 {
-    if (assign(m_isScanningApps, scanning))
-        emit isScanningAppsChanged();
+    vantoAssign(m_isScanningApps, scanning, this, &CloneStudioViewModel::isScanningAppsChanged);
 }
 
 void CloneStudioViewModel::setHealthIssues(QList<CloneHealthIssue> issues)
 {
-    if (assign(m_healthIssues, std::move(issues)))
-        emit healthIssuesChanged();
+    vantoAssign(m_healthIssues, std::move(issues), this, &CloneStudioViewModel::healthIssuesChanged);
 }
 
 void CloneStudioViewModel::setActiveProgress(std::optional<CloneStudioProgress> progress)
 {
-    if (assign(m_activeProgress, std::move(progress)))
-        emit activeProgressChanged();
+    vantoAssign(m_activeProgress, std::move(progress), this, &CloneStudioViewModel::activeProgressChanged);
 }
 
 void CloneStudioViewModel::openCreateWizard(CloneKind kind, const std::optional<QString> &preselectedAppPath)

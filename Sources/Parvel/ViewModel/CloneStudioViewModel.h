@@ -372,15 +372,6 @@ signals:
     void appIconReady(const QString &appPath);
 
 private:
-    // Stores `value` and says whether it differed.
-    template <class T>
-    static bool assign(T &field, T value)
-    {
-        if (field == value)
-            return false;
-        field = std::move(value);
-        return true;
-    }
     // The text in the published language.
     QString text(const QString &en, const QString &tr) const;
     // What an imported clone runs, one line each: source application, program, arguments, environment.

@@ -1,5 +1,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
+#include "VantoKit/Foundation/State/VantoAssign.h"
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -12,9 +14,8 @@ constexpr std::chrono::milliseconds toastDuration{3600};
 
 void CloneStudioViewModel::showStoreProblems(const QStringList &problems)
 {
-    if (problems == m_shownStoreProblems)
+    if (!vantoAssign(m_shownStoreProblems, problems))
         return;
-    m_shownStoreProblems = problems;
     if (problems.isEmpty())
         return;
     CloneActionReport report;

@@ -1,25 +1,18 @@
 #include "Parvel/ViewModel/DeleteConfirmUIState.h"
 
+#include "VantoKit/Foundation/State/VantoAssign.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 void DeleteConfirmUIState::setIsDeleting(bool deleting)
 {
-    if (m_isDeleting == deleting)
-        return;
-    m_isDeleting = deleting;
-    emit isDeletingChanged();
+    vantoAssign(m_isDeleting, deleting, this, &DeleteConfirmUIState::isDeletingChanged);
 }
 
 void DeleteConfirmUIState::finishMeasuring(const StorageBreakdown &breakdown)
 {
-    if (m_breakdown != breakdown) {
-        m_breakdown = breakdown;
-        emit breakdownChanged();
-    }
-    if (m_isCalculating) {
-        m_isCalculating = false;
-        emit isCalculatingChanged();
-    }
+    vantoAssign(m_breakdown, breakdown, this, &DeleteConfirmUIState::breakdownChanged);
+    vantoAssign(m_isCalculating, false, this, &DeleteConfirmUIState::isCalculatingChanged);
 }
 
 void DeleteConfirmUIState::startMeasuring(const CloneInstance &clone, Measure measure)

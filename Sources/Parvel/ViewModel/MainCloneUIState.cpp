@@ -1,44 +1,28 @@
 #include "Parvel/ViewModel/MainCloneUIState.h"
 
-namespace {
-
-template <class T>
-bool assign(T &field, const T &value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
-} // namespace
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 void MainCloneUIState::setDropTargeted(bool targeted)
 {
-    if (assign(m_isDropTargeted, targeted))
-        emit isDropTargetedChanged();
+    vantoAssign(m_isDropTargeted, targeted, this, &MainCloneUIState::isDropTargetedChanged);
 }
 
 void MainCloneUIState::setNewGroupName(const QString &name)
 {
-    if (assign(m_newGroupName, name))
-        emit newGroupNameChanged();
+    vantoAssign(m_newGroupName, name, this, &MainCloneUIState::newGroupNameChanged);
 }
 
 void MainCloneUIState::setNewGroupColorHex(const QString &hex)
 {
-    if (assign(m_newGroupColorHex, hex))
-        emit newGroupColorHexChanged();
+    vantoAssign(m_newGroupColorHex, hex, this, &MainCloneUIState::newGroupColorHexChanged);
 }
 
 void MainCloneUIState::setSelectedGroupCloneIDs(const QSet<QUuid> &ids)
 {
-    if (assign(m_selectedGroupCloneIDs, ids))
-        emit selectedGroupCloneIDsChanged();
+    vantoAssign(m_selectedGroupCloneIDs, ids, this, &MainCloneUIState::selectedGroupCloneIDsChanged);
 }
 
 void MainCloneUIState::setShowNewGroupForm(bool show)
 {
-    if (assign(m_showNewGroupForm, show))
-        emit showNewGroupFormChanged();
+    vantoAssign(m_showNewGroupForm, show, this, &MainCloneUIState::showNewGroupFormChanged);
 }

@@ -1,5 +1,7 @@
 #include "Parvel/Widgets/ElidedLabel.h"
 
+#include "VantoKit/Foundation/State/VantoAssign.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -32,9 +34,8 @@ ElidedLabel::ElidedLabel(QWidget *parent) : QWidget(parent)
 
 void ElidedLabel::setText(const QString &text)
 {
-    if (text == m_text)
+    if (!vantoAssign(m_text, text))
         return;
-    m_text = text;
     updateToolTip();
     updateGeometry();
     update();

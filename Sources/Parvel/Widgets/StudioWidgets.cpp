@@ -5,6 +5,7 @@
 #include "VantoKit/Chrome/VantoGlassInputField.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
@@ -476,9 +477,8 @@ ColorWell::ColorWell(const QString &objectName, QWidget *parent)
 
 void ColorWell::setColor(const QColor &color)
 {
-    if (m_color == color)
+    if (!vantoAssign(m_color, color))
         return;
-    m_color = color;
     update();
 }
 

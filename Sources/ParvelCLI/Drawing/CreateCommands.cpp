@@ -66,31 +66,10 @@ QString folderArgument(const QString &text)
 
 IconStyleConfig iconStyle(const QString &badge, const QString &colour)
 {
-    return IconStyleConfig(badge, colour, IconBadgeStyle::outlinedLabel, IconColorFilter::original, 0, false,
-                           std::nullopt, 16, u"System Bold"_s, u"#FFFFFF"_s, 3, u"#000000"_s, 0.8);
-}
-
-// The settings every clone of these commands starts with.
-CloneCreateSpec baseSpec()
-{
-    CloneCreateSpec request;
-    // Effects off, closed looks in their own settings: the values of a new configuration.
-    request.dockEffects = DockIconEffectsConfig();
-    request.shareVSCodeExtensions = true;
-    request.isolateHomeAndKeychain = true;
-    request.enableOpenWithAndURLForwarding = false;
-    request.symlinkShare = SymlinkShareOptions();
-    request.symlinkShare.shareDesktop = request.symlinkShare.shareDocuments = request.symlinkShare.shareDownloads = true;
-    request.symlinkShare.shareSSH = request.symlinkShare.shareGitConfig = false;
-    request.symlinkShare.shareDocker = request.symlinkShare.shareShellRC = false;
-    request.proxy = CloneProxyConfig();
-    request.proxy.isEnabled = false;
-    request.proxy.scheme = CloneProxyScheme::http;
-    request.proxy.host = QString();
-    request.proxy.port = 8080;
-    request.proxy.bypassList = u"localhost,127.0.0.1,::1"_s;
-    request.registerWithLaunchServices = true;
-    return request;
+    IconStyleConfig style = IconStyleConfig::cloneDefault();
+    style.badgeText = badge;
+    style.badgeColorHex = colour;
+    return style;
 }
 
 void runCreate(CloneKind kind, const QStringList &args)
@@ -119,7 +98,7 @@ void runCreate(CloneKind kind, const QStringList &args)
     const auto dataDir = flagValue(u"--data-dir"_s, args);
     const bool addToDock = !hasFlag(u"--no-dock"_s, args) && (hasFlag(u"--add-to-dock"_s, args) || settings.defaultAddToDock);
 
-    CloneCreateSpec request = baseSpec();
+    CloneCreateSpec request;
     request.kind = kind;
     request.outputDirectory = output;
     request.appearance = parseAppearance(flagValue(u"--appearance"_s, args));

@@ -1,5 +1,7 @@
 #include "ParvelLauncher/UI/DockTile.h"
 
+#include "VantoKit/Foundation/State/VantoAssign.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontMetricsF>
@@ -23,9 +25,8 @@ void DockTile::setImage(const QImage &image)
 
 void DockTile::setBadgeLabel(const std::optional<QString> &label)
 {
-    if (label == m_badge)
+    if (!vantoAssign(m_badge, label))
         return;
-    m_badge = label;
     refresh();
 }
 

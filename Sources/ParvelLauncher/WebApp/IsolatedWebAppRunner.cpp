@@ -9,6 +9,7 @@
 #include "ParvelLauncher/WebApp/WebAppPage.h"
 #include "ParvelLauncher/WebApp/WebAppWindow.h"
 #include "Platform/Files/Folders.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -167,10 +168,7 @@ void IsolatedWebAppRunner::reportFailedLoad(const QWebEngineLoadingInfo &info)
 
 void IsolatedWebAppRunner::setLoading(bool loading)
 {
-    if (m_isLoading == loading)
-        return;
-    m_isLoading = loading;
-    emit loadingChanged(loading);
+    vantoAssign(m_isLoading, loading, this, &IsolatedWebAppRunner::loadingChanged);
 }
 
 QWebEnginePage *IsolatedWebAppRunner::createPopupPage()
@@ -206,10 +204,7 @@ QString IsolatedWebAppRunner::frameAutosaveName(const QUuid &cloneID)
 
 void IsolatedWebAppRunner::setToolbarVisible(bool visible)
 {
-    if (m_isToolbarVisible == visible)
-        return;
-    m_isToolbarVisible = visible;
-    emit toolbarVisibleChanged(visible);
+    vantoAssign(m_isToolbarVisible, visible, this, &IsolatedWebAppRunner::toolbarVisibleChanged);
 }
 
 void IsolatedWebAppRunner::focusAddressBar()

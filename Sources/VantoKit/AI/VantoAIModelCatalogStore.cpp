@@ -1,5 +1,7 @@
 #include "VantoKit/AI/VantoAIModelCatalogStore.h"
 
+#include "VantoKit/Foundation/State/VantoAssign.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 VantoAIModelCatalogStore &VantoAIModelCatalogStore::shared()
@@ -22,34 +24,22 @@ VantoAIModelCatalogStore::VantoAIModelCatalogStore(std::shared_ptr<VantoAIModelR
 
 void VantoAIModelCatalogStore::setDocument(const VantoAIModelCatalogDocument &document)
 {
-    if (m_document == document)
-        return;
-    m_document = document;
-    emit documentChanged();
+    vantoAssign(m_document, document, this, &VantoAIModelCatalogStore::documentChanged);
 }
 
 void VantoAIModelCatalogStore::setMeta(const VantoAIModelSyncMeta &meta)
 {
-    if (m_meta == meta)
-        return;
-    m_meta = meta;
-    emit metaChanged();
+    vantoAssign(m_meta, meta, this, &VantoAIModelCatalogStore::metaChanged);
 }
 
 void VantoAIModelCatalogStore::setDiscoveredLocalModels(const QList<VantoAIDiscoveredLocalModel> &models)
 {
-    if (m_discoveredLocalModels == models)
-        return;
-    m_discoveredLocalModels = models;
-    emit discoveredLocalModelsChanged();
+    vantoAssign(m_discoveredLocalModels, models, this, &VantoAIModelCatalogStore::discoveredLocalModelsChanged);
 }
 
 void VantoAIModelCatalogStore::setIsSyncing(bool syncing)
 {
-    if (m_isSyncing == syncing)
-        return;
-    m_isSyncing = syncing;
-    emit isSyncingChanged(syncing);
+    vantoAssign(m_isSyncing, syncing, this, &VantoAIModelCatalogStore::isSyncingChanged);
 }
 
 VantoTask<> VantoAIModelCatalogStore::refresh(bool force, bool discoverLocal)

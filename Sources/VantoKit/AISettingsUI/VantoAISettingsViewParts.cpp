@@ -4,6 +4,7 @@
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -31,9 +32,8 @@ ShapedLabel::ShapedLabel(const QString &text, const QFont &font, const QColor &c
 
 void ShapedLabel::setFill(const QColor &fill)
 {
-    if (m_fill == fill)
+    if (!vantoAssign(m_fill, fill))
         return;
-    m_fill = fill;
     update();
 }
 

@@ -6,6 +6,7 @@
 #include "VantoKit/Credits/VantoCreditsAccountStore.h"
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -47,10 +48,7 @@ QString VantoAIUnifiedSettingsCard::t(const QString &en, const QString &tr) cons
 
 void VantoAIUnifiedSettingsCard::setHasSavedAPIKey(bool saved)
 {
-    if (m_hasSavedAPIKey == saved)
-        return;
-    m_hasSavedAPIKey = saved;
-    emit hasSavedAPIKeyChanged(saved);
+    vantoAssign(m_hasSavedAPIKey, saved, this, &VantoAIUnifiedSettingsCard::hasSavedAPIKeyChanged);
 }
 
 void VantoAIUnifiedSettingsCard::rebuildRows()

@@ -2,6 +2,7 @@
 
 #include "VantoKit/AISettings/VantoAIModelSelection.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,57 +12,44 @@ VantoAIUnifiedSettingsUIState::VantoAIUnifiedSettingsUIState(const VantoAIConfig
 {
 }
 
-namespace {
-
-template <class T, class Signal>
-void assign(VantoAIUnifiedSettingsUIState *state, T &field, const T &value, Signal changed)
-{
-    if (field == value)
-        return;
-    field = value;
-    emit (state->*changed)(value);
-}
-
-} // namespace
-
 void VantoAIUnifiedSettingsUIState::setSearchQuery(const QString &query)
 {
-    assign(this, m_searchQuery, query, &VantoAIUnifiedSettingsUIState::searchQueryChanged);
+    vantoAssign(m_searchQuery, query, this, &VantoAIUnifiedSettingsUIState::searchQueryChanged);
 }
 
 void VantoAIUnifiedSettingsUIState::setSelectedCategory(VantoAIModelFilterCategory category)
 {
-    assign(this, m_selectedCategory, category, &VantoAIUnifiedSettingsUIState::selectedCategoryChanged);
+    vantoAssign(m_selectedCategory, category, this, &VantoAIUnifiedSettingsUIState::selectedCategoryChanged);
 }
 
 void VantoAIUnifiedSettingsUIState::setApiKeyInput(const QString &input)
 {
-    assign(this, m_apiKeyInput, input, &VantoAIUnifiedSettingsUIState::apiKeyInputChanged);
+    vantoAssign(m_apiKeyInput, input, this, &VantoAIUnifiedSettingsUIState::apiKeyInputChanged);
 }
 
 void VantoAIUnifiedSettingsUIState::setShowBudgetEditor(bool show)
 {
-    assign(this, m_showBudgetEditor, show, &VantoAIUnifiedSettingsUIState::showBudgetEditorChanged);
+    vantoAssign(m_showBudgetEditor, show, this, &VantoAIUnifiedSettingsUIState::showBudgetEditorChanged);
 }
 
 void VantoAIUnifiedSettingsUIState::setShowAllModels(bool show)
 {
-    assign(this, m_showAllModels, show, &VantoAIUnifiedSettingsUIState::showAllModelsChanged);
+    vantoAssign(m_showAllModels, show, this, &VantoAIUnifiedSettingsUIState::showAllModelsChanged);
 }
 
 void VantoAIUnifiedSettingsUIState::setShowOwnKeySection(bool show)
 {
-    assign(this, m_showOwnKeySection, show, &VantoAIUnifiedSettingsUIState::showOwnKeySectionChanged);
+    vantoAssign(m_showOwnKeySection, show, this, &VantoAIUnifiedSettingsUIState::showOwnKeySectionChanged);
 }
 
 void VantoAIUnifiedSettingsUIState::setShowAdvancedSettings(bool show)
 {
-    assign(this, m_showAdvancedSettings, show, &VantoAIUnifiedSettingsUIState::showAdvancedSettingsChanged);
+    vantoAssign(m_showAdvancedSettings, show, this, &VantoAIUnifiedSettingsUIState::showAdvancedSettingsChanged);
 }
 
 void VantoAIUnifiedSettingsUIState::setConfig(const VantoAIConfig &config)
 {
-    assign(this, m_config, config, &VantoAIUnifiedSettingsUIState::configChanged);
+    vantoAssign(m_config, config, this, &VantoAIUnifiedSettingsUIState::configChanged);
 }
 
 void VantoAIUnifiedSettingsUIState::writeConfig(const VantoAIConfig &config)

@@ -3,6 +3,7 @@
 #include "VantoKit/Feedback/VantoFeedbackError.h"
 #include "VantoKit/Feedback/VantoFeedbackService.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -51,42 +52,27 @@ VantoFeedbackSheetState::VantoFeedbackSheetState(const QString &appName, const V
 
 void VantoFeedbackSheetState::setKind(VantoFeedbackKind kind)
 {
-    if (m_kind == kind)
-        return;
-    m_kind = kind;
-    emit kindChanged();
+    vantoAssign(m_kind, kind, this, &VantoFeedbackSheetState::kindChanged);
 }
 
 void VantoFeedbackSheetState::setEmail(const QString &email)
 {
-    if (m_email == email)
-        return;
-    m_email = email;
-    emit emailChanged(email);
+    vantoAssign(m_email, email, this, &VantoFeedbackSheetState::emailChanged);
 }
 
 void VantoFeedbackSheetState::setSenderName(const QString &name)
 {
-    if (m_senderName == name)
-        return;
-    m_senderName = name;
-    emit senderNameChanged(name);
+    vantoAssign(m_senderName, name, this, &VantoFeedbackSheetState::senderNameChanged);
 }
 
 void VantoFeedbackSheetState::setSubject(const QString &subject)
 {
-    if (m_subject == subject)
-        return;
-    m_subject = subject;
-    emit subjectChanged(subject);
+    vantoAssign(m_subject, subject, this, &VantoFeedbackSheetState::subjectChanged);
 }
 
 void VantoFeedbackSheetState::setMessage(const QString &message)
 {
-    if (m_message == message)
-        return;
-    m_message = message;
-    emit messageChanged(message);
+    vantoAssign(m_message, message, this, &VantoFeedbackSheetState::messageChanged);
 }
 
 void VantoFeedbackSheetState::setScreenshots(const QList<VantoFeedbackScreenshot> &screenshots)
@@ -99,34 +85,22 @@ void VantoFeedbackSheetState::setScreenshots(const QList<VantoFeedbackScreenshot
 
 void VantoFeedbackSheetState::setSubmitting(bool submitting)
 {
-    if (m_isSubmitting == submitting)
-        return;
-    m_isSubmitting = submitting;
-    emit isSubmittingChanged(submitting);
+    vantoAssign(m_isSubmitting, submitting, this, &VantoFeedbackSheetState::isSubmittingChanged);
 }
 
 void VantoFeedbackSheetState::setErrorMessage(const std::optional<QString> &message)
 {
-    if (m_errorMessage == message)
-        return;
-    m_errorMessage = message;
-    emit errorMessageChanged();
+    vantoAssign(m_errorMessage, message, this, &VantoFeedbackSheetState::errorMessageChanged);
 }
 
 void VantoFeedbackSheetState::setStatusHint(const std::optional<QString> &hint)
 {
-    if (m_statusHint == hint)
-        return;
-    m_statusHint = hint;
-    emit statusHintChanged();
+    vantoAssign(m_statusHint, hint, this, &VantoFeedbackSheetState::statusHintChanged);
 }
 
 void VantoFeedbackSheetState::setReceipt(const std::optional<VantoFeedbackReceipt> &receipt)
 {
-    if (m_receipt == receipt)
-        return;
-    m_receipt = receipt;
-    emit receiptChanged();
+    vantoAssign(m_receipt, receipt, this, &VantoFeedbackSheetState::receiptChanged);
 }
 
 void VantoFeedbackSheetState::submitFeedback()

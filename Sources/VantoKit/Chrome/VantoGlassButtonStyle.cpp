@@ -2,6 +2,7 @@
 
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QPainter>
@@ -28,18 +29,16 @@ bool VantoGlassButtonStyle::isActive() const
 
 void VantoGlassButtonStyle::setActive(bool active)
 {
-    if (m_active == active)
+    if (!vantoAssign(m_active, active))
         return;
-    m_active = active;
     update();
     emit activeChanged(active);
 }
 
 void VantoGlassButtonStyle::setLabelColor(const QColor &color)
 {
-    if (m_labelColor == color)
+    if (!vantoAssign(m_labelColor, color))
         return;
-    m_labelColor = color;
     update();
 }
 

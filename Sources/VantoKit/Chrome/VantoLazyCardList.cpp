@@ -1,5 +1,7 @@
 #include "VantoKit/Chrome/VantoLazyCardList.h"
 
+#include "VantoKit/Foundation/State/VantoAssign.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScrollArea>
@@ -132,9 +134,8 @@ void VantoLazyCardList::fillVisible()
 
 void VantoLazyCardList::setHeight(int height)
 {
-    if (height == m_height)
+    if (!vantoAssign(m_height, height))
         return;
-    m_height = height;
     updateGeometry();
     // The scroll area sizes its content again only when asked: a column grown shorter would
     // leave room to scroll past its end.

@@ -1,6 +1,7 @@
 #include "VantoKit/Chrome/VantoSpinner.h"
 
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <QPainter>
 
@@ -27,9 +28,8 @@ VantoSpinner::VantoSpinner(int diameter, QWidget *parent)
 
 void VantoSpinner::setColor(const QColor &color)
 {
-    if (m_color == color)
+    if (!vantoAssign(m_color, color))
         return;
-    m_color = color;
     update();
 }
 

@@ -3,6 +3,7 @@
 #include "VantoKit/Chrome/VantoFocusMark.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
 
@@ -71,9 +72,8 @@ QString VantoStyledButton::title() const
 
 void VantoStyledButton::setSymbol(const QString &symbolName)
 {
-    if (m_symbol == symbolName)
+    if (!vantoAssign(m_symbol, symbolName))
         return;
-    m_symbol = symbolName;
     updateGeometry();
     resizeEvent(nullptr);
     update();
@@ -87,9 +87,8 @@ void VantoStyledButton::setSymbolColor(const QColor &color)
 
 void VantoStyledButton::setBusy(bool busy)
 {
-    if (m_busy == busy)
+    if (!vantoAssign(m_busy, busy))
         return;
-    m_busy = busy;
     if (busy && !m_spinner) {
         m_spinner = new VantoSpinner(VantoSpinner::mini, this);
         m_spinner->setColor(labelColor());

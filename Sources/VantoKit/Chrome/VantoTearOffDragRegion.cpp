@@ -1,5 +1,7 @@
 #include "VantoKit/Chrome/VantoTearOffDragRegion.h"
 
+#include "VantoKit/Foundation/State/VantoAssign.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWindow>
@@ -74,9 +76,8 @@ void VantoTearOffDragRegion::mouseMoveEvent(QMouseEvent *event)
     }
     const QRect host = window()->frameGeometry().adjusted(-hostMargin, -hostMargin, hostMargin, hostMargin);
     const bool outside = !host.contains(pointer);
-    if (outside == m_isOutsideHost)
+    if (!vantoAssign(m_isOutsideHost, outside))
         return;
-    m_isOutsideHost = outside;
     if (m_onTearOffStateChanged)
         m_onTearOffStateChanged(outside);
 }

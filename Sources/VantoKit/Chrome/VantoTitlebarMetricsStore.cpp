@@ -1,5 +1,7 @@
 #include "VantoKit/Chrome/VantoTitlebarMetricsStore.h"
 
+#include "VantoKit/Foundation/State/VantoAssign.h"
+
 #include <QWidget>
 
 VantoTitlebarMetricsStore::VantoTitlebarMetricsStore(QWidget *root)
@@ -9,10 +11,7 @@ VantoTitlebarMetricsStore::VantoTitlebarMetricsStore(QWidget *root)
 
 void VantoTitlebarMetricsStore::setMetrics(const VantoUnifiedTitlebarMetrics &metrics)
 {
-    if (metrics == m_metrics)
-        return;
-    m_metrics = metrics;
-    emit metricsChanged(m_metrics);
+    vantoAssign(m_metrics, metrics, this, &VantoTitlebarMetricsStore::metricsChanged);
 }
 
 VantoTitlebarMetricsStore *VantoTitlebarMetricsStore::find(const QWidget *widget)

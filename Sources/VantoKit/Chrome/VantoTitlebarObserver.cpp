@@ -2,6 +2,7 @@
 
 #include "VantoKit/Chrome/VantoInitialFocusSink.h"
 #include "VantoKit/Chrome/VantoUnifiedTitlebar.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -53,9 +54,8 @@ void VantoTitlebarObserver::reportCurrentMetrics()
     if (!m_window)
         return;
     const VantoUnifiedTitlebarMetrics metrics = vantoMeasureTitlebarMetrics(m_window, m_fullscreenLeading, m_trafficLightGap);
-    if (m_lastReported == metrics)
+    if (!vantoAssign(m_lastReported, metrics))
         return;
-    m_lastReported = metrics;
     if (m_onMetricsChange)
         m_onMetricsChange(metrics);
 }

@@ -1,6 +1,7 @@
 #include "VantoKit/Chrome/VantoVersionLogsViewState.h"
 
 #include "VantoKit/Foundation/ReleaseLog/VantoReleaseLogReader.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,10 +19,7 @@ VantoVersionLogsViewState::VantoVersionLogsViewState(const QString &appName, Van
 
 void VantoVersionLogsViewState::setSelectedMinLevel(VantoLogLevel level)
 {
-    if (m_selectedMinLevel != level) {
-        m_selectedMinLevel = level;
-        emit selectedMinLevelChanged(level);
-    }
+    vantoAssign(m_selectedMinLevel, level, this, &VantoVersionLogsViewState::selectedMinLevelChanged);
     reloadEntries();
 }
 
@@ -74,24 +72,15 @@ QString VantoVersionLogsViewState::timeOfDay(const QString &timestamp)
 
 void VantoVersionLogsViewState::setEntries(QList<VantoLogEntry> entries)
 {
-    if (m_entries == entries)
-        return;
-    m_entries = std::move(entries);
-    emit entriesChanged();
+    vantoAssign(m_entries, std::move(entries), this, &VantoVersionLogsViewState::entriesChanged);
 }
 
 void VantoVersionLogsViewState::setReleases(QList<VantoReleaseLogRecord> releases)
 {
-    if (m_releases == releases)
-        return;
-    m_releases = std::move(releases);
-    emit releasesChanged();
+    vantoAssign(m_releases, std::move(releases), this, &VantoVersionLogsViewState::releasesChanged);
 }
 
 void VantoVersionLogsViewState::setCopiedToast(bool copied)
 {
-    if (m_copiedToast == copied)
-        return;
-    m_copiedToast = copied;
-    emit copiedToastChanged(copied);
+    vantoAssign(m_copiedToast, copied, this, &VantoVersionLogsViewState::copiedToastChanged);
 }

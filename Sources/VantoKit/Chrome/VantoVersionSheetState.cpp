@@ -1,9 +1,8 @@
 #include "VantoKit/Chrome/VantoVersionSheetState.h"
 
+#include "VantoKit/Foundation/State/VantoAssign.h"
+
 void VantoVersionSheetState::setPresented(bool presented)
 {
-    if (m_isPresented == presented)
-        return;
-    m_isPresented = presented;
-    emit isPresentedChanged(presented);
+    vantoAssign(m_isPresented, presented, this, &VantoVersionSheetState::isPresentedChanged);
 }

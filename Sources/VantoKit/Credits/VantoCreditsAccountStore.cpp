@@ -5,6 +5,7 @@
 #include "VantoKit/Credits/VantoCreditsWork.h"
 #include "VantoKit/Feedback/VantoFeedbackService.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <QCoreApplication>
 
@@ -283,82 +284,52 @@ void VantoCreditsAccountStore::openBudgetsPage(VantoLanguage language) const
 
 void VantoCreditsAccountStore::setIsSignedIn(bool signedIn)
 {
-    if (m_isSignedIn == signedIn)
-        return;
-    m_isSignedIn = signedIn;
-    emit isSignedInChanged(signedIn);
+    vantoAssign(m_isSignedIn, signedIn, this, &VantoCreditsAccountStore::isSignedInChanged);
 }
 
 void VantoCreditsAccountStore::setProfile(const std::optional<VantoCreditAccountProfile> &profile)
 {
-    if (m_profile == profile)
-        return;
-    m_profile = profile;
-    emit profileChanged();
+    vantoAssign(m_profile, profile, this, &VantoCreditsAccountStore::profileChanged);
 }
 
 void VantoCreditsAccountStore::setActiveAIProviders(const QList<VantoGatewayAIProvider> &providers)
 {
-    if (m_activeAIProviders == providers)
-        return;
-    m_activeAIProviders = providers;
-    emit activeAIProvidersChanged();
+    vantoAssign(m_activeAIProviders, providers, this, &VantoCreditsAccountStore::activeAIProvidersChanged);
 }
 
 void VantoCreditsAccountStore::setIsRefreshing(bool refreshing)
 {
-    if (m_isRefreshing == refreshing)
-        return;
-    m_isRefreshing = refreshing;
-    emit isRefreshingChanged(refreshing);
+    vantoAssign(m_isRefreshing, refreshing, this, &VantoCreditsAccountStore::isRefreshingChanged);
 }
 
 void VantoCreditsAccountStore::setIsSigningIn(bool signingIn)
 {
-    if (m_isSigningIn == signingIn)
-        return;
-    m_isSigningIn = signingIn;
-    emit isSigningInChanged(signingIn);
+    vantoAssign(m_isSigningIn, signingIn, this, &VantoCreditsAccountStore::isSigningInChanged);
 }
 
 void VantoCreditsAccountStore::setIsSavingBudget(bool saving)
 {
-    if (m_isSavingBudget == saving)
-        return;
-    m_isSavingBudget = saving;
-    emit isSavingBudgetChanged(saving);
+    vantoAssign(m_isSavingBudget, saving, this, &VantoCreditsAccountStore::isSavingBudgetChanged);
 }
 
 void VantoCreditsAccountStore::setPendingConnectURL(const std::optional<QUrl> &url)
 {
-    if (m_pendingConnectURL == url)
-        return;
-    m_pendingConnectURL = url;
-    emit pendingConnectURLChanged();
+    vantoAssign(m_pendingConnectURL, url, this, &VantoCreditsAccountStore::pendingConnectURLChanged);
 }
 
 void VantoCreditsAccountStore::setPendingDeviceSignIn(const std::optional<VantoDeviceSignInStart> &start)
 {
-    if (m_pendingDeviceSignIn == start)
-        return;
-    m_pendingDeviceSignIn = start;
-    emit pendingDeviceSignInChanged();
+    vantoAssign(m_pendingDeviceSignIn, start, this, &VantoCreditsAccountStore::pendingDeviceSignInChanged);
 }
 
 void VantoCreditsAccountStore::setLastSyncedAt(const std::optional<QDateTime> &date)
 {
-    if (m_lastSyncedAt == date)
-        return;
-    m_lastSyncedAt = date;
-    emit lastSyncedAtChanged();
+    vantoAssign(m_lastSyncedAt, date, this, &VantoCreditsAccountStore::lastSyncedAtChanged);
 }
 
 void VantoCreditsAccountStore::setLastError(const std::optional<QString> &error)
 {
-    if (m_lastError == error)
-        return;
-    m_lastError = error;
-    emit lastErrorChanged();
+    vantoAssign(m_lastError, error, this, &VantoCreditsAccountStore::lastErrorChanged);
 }
 
 // Its meta-object stays in this object file, so programs that never use the store do not link it.

@@ -1,39 +1,31 @@
 #include "VantoKit/CreditsUI/VantoBudgetEditorUIState.h"
 
 #include "VantoKit/Credits/VantoCreditsUIFormatter.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 void VantoBudgetEditorUIState::setIsExpanded(bool expanded)
 {
-    if (m_isExpanded != expanded)
-        emit isExpandedChanged(m_isExpanded = expanded);
+    vantoAssign(m_isExpanded, expanded, this, &VantoBudgetEditorUIState::isExpandedChanged);
 }
 
 void VantoBudgetEditorUIState::setDailyLimitText(const QString &text)
 {
-    if (m_dailyLimitText != text)
-        emit dailyLimitTextChanged(m_dailyLimitText = text);
+    vantoAssign(m_dailyLimitText, text, this, &VantoBudgetEditorUIState::dailyLimitTextChanged);
 }
 
 void VantoBudgetEditorUIState::setMonthlyLimitText(const QString &text)
 {
-    if (m_monthlyLimitText != text)
-        emit monthlyLimitTextChanged(m_monthlyLimitText = text);
+    vantoAssign(m_monthlyLimitText, text, this, &VantoBudgetEditorUIState::monthlyLimitTextChanged);
 }
 
 void VantoBudgetEditorUIState::setValidationError(const std::optional<QString> &error)
 {
-    if (m_validationError == error)
-        return;
-    m_validationError = error;
-    emit validationErrorChanged();
+    vantoAssign(m_validationError, error, this, &VantoBudgetEditorUIState::validationErrorChanged);
 }
 
 void VantoBudgetEditorUIState::setSavedNotice(const std::optional<QString> &notice)
 {
-    if (m_savedNotice == notice)
-        return;
-    m_savedNotice = notice;
-    emit savedNoticeChanged();
+    vantoAssign(m_savedNotice, notice, this, &VantoBudgetEditorUIState::savedNoticeChanged);
 }
 
 void VantoBudgetEditorUIState::hydrate(const std::optional<VantoAppBudgetStatus> &budget)

@@ -1,31 +1,28 @@
 #include "VantoKit/CreditsUI/VantoCreditsAuthUIState.h"
 
+#include "VantoKit/Foundation/State/VantoAssign.h"
+
 void VantoCreditsAuthUIState::setShowOtherOptions(bool show)
 {
-    if (m_showOtherOptions != show)
-        emit showOtherOptionsChanged(m_showOtherOptions = show);
+    vantoAssign(m_showOtherOptions, show, this, &VantoCreditsAuthUIState::showOtherOptionsChanged);
 }
 
 void VantoCreditsAuthUIState::setShowManualToken(bool show)
 {
-    if (m_showManualToken != show)
-        emit showManualTokenChanged(m_showManualToken = show);
+    vantoAssign(m_showManualToken, show, this, &VantoCreditsAuthUIState::showManualTokenChanged);
 }
 
 void VantoCreditsAuthUIState::setManualTokenInput(const QString &input)
 {
-    if (m_manualTokenInput != input)
-        emit manualTokenInputChanged(m_manualTokenInput = input);
+    vantoAssign(m_manualTokenInput, input, this, &VantoCreditsAuthUIState::manualTokenInputChanged);
 }
 
 void VantoCreditsAuthUIState::setShowReconnectOptions(bool show)
 {
-    if (m_showReconnectOptions != show)
-        emit showReconnectOptionsChanged(m_showReconnectOptions = show);
+    vantoAssign(m_showReconnectOptions, show, this, &VantoCreditsAuthUIState::showReconnectOptionsChanged);
 }
 
 void VantoCreditsAuthUIState::setCopiedCode(bool copied)
 {
-    if (m_copiedCode != copied)
-        emit copiedCodeChanged(m_copiedCode = copied);
+    vantoAssign(m_copiedCode, copied, this, &VantoCreditsAuthUIState::copiedCodeChanged);
 }

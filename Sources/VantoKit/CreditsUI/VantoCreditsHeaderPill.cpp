@@ -8,6 +8,7 @@
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
@@ -30,8 +31,7 @@ QFont pillLabelFont() { return vantoSystemFont(11.5, QFont::DemiBold); }
 
 void VantoCreditsHeaderPillUIState::setIsPopoverPresented(bool presented)
 {
-    if (m_isPopoverPresented != presented)
-        emit isPopoverPresentedChanged(m_isPopoverPresented = presented);
+    vantoAssign(m_isPopoverPresented, presented, this, &VantoCreditsHeaderPillUIState::isPopoverPresentedChanged);
 }
 
 VantoCreditsHeaderPill::VantoCreditsHeaderPill(VantoCreditsAccountStore &store, const QColor &accentColor,

@@ -14,6 +14,7 @@
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -84,9 +85,8 @@ VantoLanguage VantoCreditsWalletPopover::language() const { return m_languageOve
 
 void VantoCreditsWalletPopover::setLanguage(std::optional<VantoLanguage> language)
 {
-    if (m_languageOverride == language)
+    if (!vantoAssign(m_languageOverride, language))
         return;
-    m_languageOverride = language;
     rebuild();
 }
 

@@ -3,23 +3,11 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "ParvelCore/Model/CloneOptionParser.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-template <class T, class Signal>
-void assign(CloneInspectorUIState *state, T &field, const T &value, Signal changed)
-{
-    if (field == value)
-        return;
-    field = value;
-    emit(state->*changed)();
-}
-
-} // namespace
 
 CloneInspectorUIState::CloneInspectorUIState(const CloneInstance &clone, QObject *parent)
     : QObject(parent)
@@ -32,14 +20,14 @@ CloneInspectorUIState::CloneInspectorUIState(const CloneInstance &clone, QObject
 {
 }
 
-void CloneInspectorUIState::setSelectedTab(int tab) { assign(this, m_selectedTab, tab, &CloneInspectorUIState::selectedTabChanged); }
-void CloneInspectorUIState::setDraft(const CloneInstance &draft) { assign(this, m_draft, draft, &CloneInspectorUIState::draftChanged); }
-void CloneInspectorUIState::setCustomArgsText(const QString &text) { assign(this, m_customArgsText, text, &CloneInspectorUIState::customArgsTextChanged); }
-void CloneInspectorUIState::setEnvText(const QString &text) { assign(this, m_envText, text, &CloneInspectorUIState::envTextChanged); }
-void CloneInspectorUIState::setInfoPlistText(const QString &text) { assign(this, m_infoPlistText, text, &CloneInspectorUIState::infoPlistTextChanged); }
-void CloneInspectorUIState::setProxyPortText(const QString &text) { assign(this, m_proxyPortText, text, &CloneInspectorUIState::proxyPortTextChanged); }
-void CloneInspectorUIState::setFetchingFavicon(bool fetching) { assign(this, m_isFetchingFavicon, fetching, &CloneInspectorUIState::isFetchingFaviconChanged); }
-void CloneInspectorUIState::setSaving(bool saving) { assign(this, m_isSaving, saving, &CloneInspectorUIState::isSavingChanged); }
+void CloneInspectorUIState::setSelectedTab(int tab) { vantoAssign(m_selectedTab, tab, this, &CloneInspectorUIState::selectedTabChanged); }
+void CloneInspectorUIState::setDraft(const CloneInstance &draft) { vantoAssign(m_draft, draft, this, &CloneInspectorUIState::draftChanged); }
+void CloneInspectorUIState::setCustomArgsText(const QString &text) { vantoAssign(m_customArgsText, text, this, &CloneInspectorUIState::customArgsTextChanged); }
+void CloneInspectorUIState::setEnvText(const QString &text) { vantoAssign(m_envText, text, this, &CloneInspectorUIState::envTextChanged); }
+void CloneInspectorUIState::setInfoPlistText(const QString &text) { vantoAssign(m_infoPlistText, text, this, &CloneInspectorUIState::infoPlistTextChanged); }
+void CloneInspectorUIState::setProxyPortText(const QString &text) { vantoAssign(m_proxyPortText, text, this, &CloneInspectorUIState::proxyPortTextChanged); }
+void CloneInspectorUIState::setFetchingFavicon(bool fetching) { vantoAssign(m_isFetchingFavicon, fetching, this, &CloneInspectorUIState::isFetchingFaviconChanged); }
+void CloneInspectorUIState::setSaving(bool saving) { vantoAssign(m_isSaving, saving, this, &CloneInspectorUIState::isSavingChanged); }
 
 void CloneInspectorUIState::applyTextFieldsToDraft()
 {

@@ -1,6 +1,7 @@
 #include "Parvel/ViewModel/Editors/DockEffectsEditorUIState.h"
 
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,18 +12,12 @@ DockEffectsEditorUIState::DockEffectsEditorUIState(QObject *parent)
 
 void DockEffectsEditorUIState::setPreviewState(int state)
 {
-    if (m_previewState == state)
-        return;
-    m_previewState = state;
-    emit previewStateChanged();
+    vantoAssign(m_previewState, state, this, &DockEffectsEditorUIState::previewStateChanged);
 }
 
 void DockEffectsEditorUIState::setPreviewPower(int power)
 {
-    if (m_previewPower == power)
-        return;
-    m_previewPower = power;
-    emit previewPowerChanged();
+    vantoAssign(m_previewPower, power, this, &DockEffectsEditorUIState::previewPowerChanged);
 }
 
 DockEffectsEditorUIState::Profile DockEffectsEditorUIState::activeProfile(const DockIconEffectsConfig &effects) const

@@ -5,6 +5,7 @@
 #include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Permissions/VantoLaunchAtLogin.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <QDir>
 #include <QStringList>
@@ -22,18 +23,12 @@ CloneSettingsUIState::CloneSettingsUIState(CloneStudioViewModel &viewModel, Vant
 
 void CloneSettingsUIState::setSelectedTab(int tab)
 {
-    if (m_selectedTab == tab)
-        return;
-    m_selectedTab = tab;
-    emit selectedTabChanged();
+    vantoAssign(m_selectedTab, tab, this, &CloneSettingsUIState::selectedTabChanged);
 }
 
 void CloneSettingsUIState::setLaunchAtLogin(bool enabled)
 {
-    if (m_launchAtLogin == enabled)
-        return;
-    m_launchAtLogin = enabled;
-    emit launchAtLoginChanged();
+    vantoAssign(m_launchAtLogin, enabled, this, &CloneSettingsUIState::launchAtLoginChanged);
 }
 
 void CloneSettingsUIState::writeSetting(bool ParvelSettings::*field, bool value)

@@ -1,23 +1,11 @@
 #include "Parvel/ViewModel/Wizard/CreateWizardUIState.h"
 
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-template <class T, class Signal>
-void assign(CreateWizardUIState *state, T &field, const T &value, Signal changed)
-{
-    if (field == value)
-        return;
-    field = value;
-    emit(state->*changed)();
-}
-
-} // namespace
 
 CreateWizardUIState::CreateWizardUIState(CloneKind kind, const std::optional<InstalledMacApp> &preselectedApp,
                                          bool defaultKeepDockProxy, bool defaultAddToDock,
@@ -38,45 +26,45 @@ CreateWizardUIState::CreateWizardUIState(CloneKind kind, const std::optional<Ins
 {
 }
 
-void CreateWizardUIState::setStep(int value) { assign(this, m_step, value, &CreateWizardUIState::stepChanged); }
-void CreateWizardUIState::setKind(CloneKind value) { assign(this, m_kind, value, &CreateWizardUIState::kindChanged); }
-void CreateWizardUIState::setAppSearch(const QString &value) { assign(this, m_appSearch, value, &CreateWizardUIState::appSearchChanged); }
-void CreateWizardUIState::setSelectedApp(const std::optional<InstalledMacApp> &value) { assign(this, m_selectedApp, value, &CreateWizardUIState::selectedAppChanged); }
-void CreateWizardUIState::setCustomBaseName(const QString &value) { assign(this, m_customBaseName, value, &CreateWizardUIState::customBaseNameChanged); }
-void CreateWizardUIState::setWebURL(const QString &value) { assign(this, m_webURL, value, &CreateWizardUIState::webURLChanged); }
-void CreateWizardUIState::setInstanceCount(int value) { assign(this, m_instanceCount, value, &CreateWizardUIState::instanceCountChanged); }
-void CreateWizardUIState::setCustomLabels(const QStringList &value) { assign(this, m_customLabels, value, &CreateWizardUIState::customLabelsChanged); }
-void CreateWizardUIState::setCustomDataFolders(const QList<std::optional<QString>> &value) { assign(this, m_customDataFolders, value, &CreateWizardUIState::customDataFoldersChanged); }
-void CreateWizardUIState::setIconStyle(const IconStyleConfig &value) { assign(this, m_iconStyle, value, &CreateWizardUIState::iconStyleChanged); }
-void CreateWizardUIState::setDockEffects(const DockIconEffectsConfig &value) { assign(this, m_dockEffects, value, &CreateWizardUIState::dockEffectsChanged); }
-void CreateWizardUIState::setStrategy(IsolationStrategy value) { assign(this, m_strategy, value, &CreateWizardUIState::strategyChanged); }
-void CreateWizardUIState::setSharedDataRootPath(const QString &value) { assign(this, m_sharedDataRootPath, value, &CreateWizardUIState::sharedDataRootPathChanged); }
-void CreateWizardUIState::setIsolateHomeAndKeychain(bool value) { assign(this, m_isolateHomeAndKeychain, value, &CreateWizardUIState::isolateHomeAndKeychainChanged); }
-void CreateWizardUIState::setEraseDataOnExit(bool value) { assign(this, m_eraseDataOnExit, value, &CreateWizardUIState::eraseDataOnExitChanged); }
-void CreateWizardUIState::setEnvVarsText(const QString &value) { assign(this, m_envVarsText, value, &CreateWizardUIState::envVarsTextChanged); }
-void CreateWizardUIState::setCliArgsText(const QString &value) { assign(this, m_cliArgsText, value, &CreateWizardUIState::cliArgsTextChanged); }
-void CreateWizardUIState::setInfoPlistOverridesText(const QString &value) { assign(this, m_infoPlistOverridesText, value, &CreateWizardUIState::infoPlistOverridesTextChanged); }
-void CreateWizardUIState::setEnableOpenWithAndURLForwarding(bool value) { assign(this, m_enableOpenWithAndURLForwarding, value, &CreateWizardUIState::enableOpenWithAndURLForwardingChanged); }
-void CreateWizardUIState::setAppearance(AppearanceOverride value) { assign(this, m_appearance, value, &CreateWizardUIState::appearanceChanged); }
-void CreateWizardUIState::setKeepDockProxy(bool value) { assign(this, m_keepDockProxy, value, &CreateWizardUIState::keepDockProxyChanged); }
+void CreateWizardUIState::setStep(int value) { vantoAssign(m_step, value, this, &CreateWizardUIState::stepChanged); }
+void CreateWizardUIState::setKind(CloneKind value) { vantoAssign(m_kind, value, this, &CreateWizardUIState::kindChanged); }
+void CreateWizardUIState::setAppSearch(const QString &value) { vantoAssign(m_appSearch, value, this, &CreateWizardUIState::appSearchChanged); }
+void CreateWizardUIState::setSelectedApp(const std::optional<InstalledMacApp> &value) { vantoAssign(m_selectedApp, value, this, &CreateWizardUIState::selectedAppChanged); }
+void CreateWizardUIState::setCustomBaseName(const QString &value) { vantoAssign(m_customBaseName, value, this, &CreateWizardUIState::customBaseNameChanged); }
+void CreateWizardUIState::setWebURL(const QString &value) { vantoAssign(m_webURL, value, this, &CreateWizardUIState::webURLChanged); }
+void CreateWizardUIState::setInstanceCount(int value) { vantoAssign(m_instanceCount, value, this, &CreateWizardUIState::instanceCountChanged); }
+void CreateWizardUIState::setCustomLabels(const QStringList &value) { vantoAssign(m_customLabels, value, this, &CreateWizardUIState::customLabelsChanged); }
+void CreateWizardUIState::setCustomDataFolders(const QList<std::optional<QString>> &value) { vantoAssign(m_customDataFolders, value, this, &CreateWizardUIState::customDataFoldersChanged); }
+void CreateWizardUIState::setIconStyle(const IconStyleConfig &value) { vantoAssign(m_iconStyle, value, this, &CreateWizardUIState::iconStyleChanged); }
+void CreateWizardUIState::setDockEffects(const DockIconEffectsConfig &value) { vantoAssign(m_dockEffects, value, this, &CreateWizardUIState::dockEffectsChanged); }
+void CreateWizardUIState::setStrategy(IsolationStrategy value) { vantoAssign(m_strategy, value, this, &CreateWizardUIState::strategyChanged); }
+void CreateWizardUIState::setSharedDataRootPath(const QString &value) { vantoAssign(m_sharedDataRootPath, value, this, &CreateWizardUIState::sharedDataRootPathChanged); }
+void CreateWizardUIState::setIsolateHomeAndKeychain(bool value) { vantoAssign(m_isolateHomeAndKeychain, value, this, &CreateWizardUIState::isolateHomeAndKeychainChanged); }
+void CreateWizardUIState::setEraseDataOnExit(bool value) { vantoAssign(m_eraseDataOnExit, value, this, &CreateWizardUIState::eraseDataOnExitChanged); }
+void CreateWizardUIState::setEnvVarsText(const QString &value) { vantoAssign(m_envVarsText, value, this, &CreateWizardUIState::envVarsTextChanged); }
+void CreateWizardUIState::setCliArgsText(const QString &value) { vantoAssign(m_cliArgsText, value, this, &CreateWizardUIState::cliArgsTextChanged); }
+void CreateWizardUIState::setInfoPlistOverridesText(const QString &value) { vantoAssign(m_infoPlistOverridesText, value, this, &CreateWizardUIState::infoPlistOverridesTextChanged); }
+void CreateWizardUIState::setEnableOpenWithAndURLForwarding(bool value) { vantoAssign(m_enableOpenWithAndURLForwarding, value, this, &CreateWizardUIState::enableOpenWithAndURLForwardingChanged); }
+void CreateWizardUIState::setAppearance(AppearanceOverride value) { vantoAssign(m_appearance, value, this, &CreateWizardUIState::appearanceChanged); }
+void CreateWizardUIState::setKeepDockProxy(bool value) { vantoAssign(m_keepDockProxy, value, this, &CreateWizardUIState::keepDockProxyChanged); }
 void CreateWizardUIState::setAddToDock(bool value)
 {
-    assign(this, m_addToDock, value && m_dockUnavailableReason.isEmpty(), &CreateWizardUIState::addToDockChanged);
+    vantoAssign(m_addToDock, value && m_dockUnavailableReason.isEmpty(), this, &CreateWizardUIState::addToDockChanged);
 }
 
 void CreateWizardUIState::setDockUnavailableReason(const QString &value)
 {
-    assign(this, m_dockUnavailableReason, value, &CreateWizardUIState::dockUnavailableReasonChanged);
+    vantoAssign(m_dockUnavailableReason, value, this, &CreateWizardUIState::dockUnavailableReasonChanged);
     if (!value.isEmpty())
         setAddToDock(false);
 }
-void CreateWizardUIState::setAutoRestartOnExit(bool value) { assign(this, m_autoRestartOnExit, value, &CreateWizardUIState::autoRestartOnExitChanged); }
-void CreateWizardUIState::setWebUserAgentPreset(WebAppUserAgentPreset value) { assign(this, m_webUserAgentPreset, value, &CreateWizardUIState::webUserAgentPresetChanged); }
-void CreateWizardUIState::setProxy(const CloneProxyConfig &value) { assign(this, m_proxy, value, &CreateWizardUIState::proxyChanged); }
-void CreateWizardUIState::setProxyPortText(const QString &value) { assign(this, m_proxyPortText, value, &CreateWizardUIState::proxyPortTextChanged); }
-void CreateWizardUIState::setFetchingFavicon(bool value) { assign(this, m_isFetchingFavicon, value, &CreateWizardUIState::isFetchingFaviconChanged); }
-void CreateWizardUIState::setSubmitting(bool value) { assign(this, m_isSubmitting, value, &CreateWizardUIState::isSubmittingChanged); }
-void CreateWizardUIState::setValidationError(const std::optional<QString> &value) { assign(this, m_validationError, value, &CreateWizardUIState::validationErrorChanged); }
+void CreateWizardUIState::setAutoRestartOnExit(bool value) { vantoAssign(m_autoRestartOnExit, value, this, &CreateWizardUIState::autoRestartOnExitChanged); }
+void CreateWizardUIState::setWebUserAgentPreset(WebAppUserAgentPreset value) { vantoAssign(m_webUserAgentPreset, value, this, &CreateWizardUIState::webUserAgentPresetChanged); }
+void CreateWizardUIState::setProxy(const CloneProxyConfig &value) { vantoAssign(m_proxy, value, this, &CreateWizardUIState::proxyChanged); }
+void CreateWizardUIState::setProxyPortText(const QString &value) { vantoAssign(m_proxyPortText, value, this, &CreateWizardUIState::proxyPortTextChanged); }
+void CreateWizardUIState::setFetchingFavicon(bool value) { vantoAssign(m_isFetchingFavicon, value, this, &CreateWizardUIState::isFetchingFaviconChanged); }
+void CreateWizardUIState::setSubmitting(bool value) { vantoAssign(m_isSubmitting, value, this, &CreateWizardUIState::isSubmittingChanged); }
+void CreateWizardUIState::setValidationError(const std::optional<QString> &value) { vantoAssign(m_validationError, value, this, &CreateWizardUIState::validationErrorChanged); }
 
 QString CreateWizardUIState::effectiveBaseName() const
 {

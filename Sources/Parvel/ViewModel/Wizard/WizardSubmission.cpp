@@ -116,10 +116,11 @@ std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(c
         spec.name = label.isEmpty() && count == 1
                         ? base + u" Clone"_s
                         : base + u" — "_s + (label.isEmpty() ? QString::number(copy + 1) : label);
-        spec.sourceAppPath = isWeb ? QString() : state.selectedApp()->path;
         if (isWeb) {
             spec.webURL = state.webURL();
             spec.webUserAgent = userAgentString(state.webUserAgentPreset());
+        } else {
+            spec.sourceAppPath = state.selectedApp()->path;
         }
         spec.strategy = state.strategy();
         spec.outputDirectory = settings.defaultOutputDirectoryPath;
@@ -143,18 +144,12 @@ std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(c
         spec.keepDockProxy = state.keepDockProxy();
         spec.autoRestartOnExit = state.autoRestartOnExit();
         spec.eraseDataOnExit = state.eraseDataOnExit();
-        spec.shareVSCodeExtensions = true;
         spec.isolateHomeAndKeychain = state.isolateHomeAndKeychain();
         spec.customArguments = arguments;
         spec.environmentVariables = environment;
         spec.infoPlistOverrides = infoPlist;
         spec.enableOpenWithAndURLForwarding = state.enableOpenWithAndURLForwarding();
-        spec.symlinkShare = SymlinkShareOptions();
-        spec.symlinkShare.shareDesktop = spec.symlinkShare.shareDocuments = spec.symlinkShare.shareDownloads = true;
-        spec.symlinkShare.shareSSH = spec.symlinkShare.shareGitConfig = spec.symlinkShare.shareDocker =
-            spec.symlinkShare.shareShellRC = false;
         spec.proxy = proxy;
-        spec.notes = QString();
         spec.registerWithLaunchServices = settings.autoRegisterWithLaunchServices;
         spec.addToDock = state.addToDock();
         specs.append(spec);

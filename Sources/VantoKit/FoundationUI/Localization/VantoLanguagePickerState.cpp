@@ -1,6 +1,7 @@
 #include "VantoKit/FoundationUI/Localization/VantoLanguagePickerState.h"
 
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 
 VantoLanguagePickerState::VantoLanguagePickerState(QObject *parent)
     : QObject(parent)
@@ -10,10 +11,7 @@ VantoLanguagePickerState::VantoLanguagePickerState(QObject *parent)
 
 void VantoLanguagePickerState::setFollowingSystem(bool following)
 {
-    if (m_isFollowingSystem == following)
-        return;
-    m_isFollowingSystem = following;
-    emit isFollowingSystemChanged(following);
+    vantoAssign(m_isFollowingSystem, following, this, &VantoLanguagePickerState::isFollowingSystemChanged);
 }
 
 void VantoLanguagePickerState::syncFromDefaults()

@@ -1,5 +1,6 @@
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 
+#include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
 #include <QPainter>
@@ -16,17 +17,15 @@ VantoSymbolView::VantoSymbolView(const QString &symbolName, int size, const QCol
 
 void VantoSymbolView::setSymbolName(const QString &symbolName)
 {
-    if (m_symbolName == symbolName)
+    if (!vantoAssign(m_symbolName, symbolName))
         return;
-    m_symbolName = symbolName;
     update();
 }
 
 void VantoSymbolView::setColor(const QColor &color)
 {
-    if (m_color == color)
+    if (!vantoAssign(m_color, color))
         return;
-    m_color = color;
     update();
 }
 

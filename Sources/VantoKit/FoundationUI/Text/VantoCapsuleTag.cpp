@@ -2,6 +2,7 @@
 
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
+#include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 
 #include <QPainter>
@@ -28,9 +29,8 @@ VantoCapsuleTag::VantoCapsuleTag(const QString &text, const QColor &color, const
 
 void VantoCapsuleTag::setColor(const QColor &color)
 {
-    if (color == m_color)
+    if (!vantoAssign(m_color, color))
         return;
-    m_color = color;
     vantoPlainLabel(this, text(), font(), color);
     update();
 }
