@@ -12,6 +12,7 @@
 #include "Platform/System/Bundle.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Formats/Json.h"
+#include "Platform/Processes/Processes.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -22,8 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include <unistd.h>
 
 namespace ParvelLauncherMain {
 namespace {
@@ -108,11 +107,11 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
         return InPlaceOutcome::refused;
     }
     for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)
-        ::setenv(it.key().toLocal8Bit().constData(), it.value().toLocal8Bit().constData(), 1);
+        qputenv(it.key().toLocal8Bit(), it.value().toLocal8Bit());
 
     CloneRuntimeRecord record;
     record.cloneID = config.cloneID;
-    record.launcherPID = qint32(::getpid());
+    record.launcherPID = Platform::currentProcessID();
     record.childPID = record.launcherPID;
     record.startedAt = QDateTime::currentDateTimeUtc();
     // A second start of a running clone leaves the record of the first one alone.
@@ -128,7 +127,7 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     for (QByteArray &argument : storage)
         vector.push_back(argument.data());
     vector.push_back(nullptr);
-    ::execv(storage.front().constData(), vector.data());
+    Platform::executeInPlace(executable, vector.data());
     LauncherModules::logLine(QStringLiteral("%1 could not be started: %2").arg(executable, QString::fromLocal8Bit(std::strerror(errno))));
     return InPlaceOutcome::fallBack;
 }

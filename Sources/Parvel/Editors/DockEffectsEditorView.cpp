@@ -19,7 +19,6 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using namespace StudioWidgets;
 
 namespace {
 
@@ -69,21 +68,21 @@ DockEffectsEditorView::DockEffectsEditorView(const DockIconEffectsConfig &effect
     addPercent(u"desaturate"_s, 0, 100, defaults.desaturatePercent, &DockEffectSettings::desaturatePercent);
     addPercent(u"scale"_s, 60, 115, defaults.scalePercent, &DockEffectSettings::scalePercent);
 
-    QVBoxLayout *layout = column(this, 12);
+    QVBoxLayout *layout = VantoBoxLayout::column(this, 12);
     layout->addWidget(buildHeader());
     m_body = new QWidget(this);
     m_body->setObjectName(u"effectsBody"_s);
     QWidget *left = buildLeftColumn();
     QWidget *right = buildRightColumn();
     if (m_compact) {
-        QVBoxLayout *stacked = column(m_body, 12);
+        QVBoxLayout *stacked = VantoBoxLayout::column(m_body, 12);
         stacked->addWidget(left);
         stacked->addWidget(right);
     } else {
         QHBoxLayout *sideBySide = StudioWidgets::row(m_body, 16);
         left->setFixedWidth(245);
         sideBySide->addWidget(left, 0, Qt::AlignTop);
-        sideBySide->addWidget(divider(Qt::Vertical, m_body));
+        sideBySide->addWidget(StudioWidgets::divider(Qt::Vertical, m_body));
         sideBySide->addWidget(right, 1, Qt::AlignTop);
     }
     layout->addWidget(m_body);
@@ -98,10 +97,10 @@ DockEffectsEditorView::DockEffectsEditorView(const DockIconEffectsConfig &effect
 QWidget *DockEffectsEditorView::buildHeader()
 {
     auto *header = new QWidget(this);
-    QVBoxLayout *layout = column(header, 4);
-    m_enableToggle = toggle(u"enableEffectsToggle"_s, vantoSystemFont(12.5, QFont::DemiBold), VantoGlassTokens::textPrimary(), header);
+    QVBoxLayout *layout = VantoBoxLayout::column(header, 4);
+    m_enableToggle = StudioWidgets::toggle(u"enableEffectsToggle"_s, vantoSystemFont(12.5, QFont::DemiBold), VantoGlassTokens::textPrimary(), header);
     connect(m_enableToggle, &QCheckBox::toggled, this, [this](bool on) { edit([on](DockIconEffectsConfig &e) { e.isEnabled = on; }); });
-    m_caption = label(u"effectsCaption"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary(), header);
+    m_caption = StudioWidgets::label(u"effectsCaption"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary(), header);
     m_caption->setWordWrap(true);
     layout->addWidget(m_enableToggle);
     layout->addWidget(m_caption);
@@ -112,37 +111,37 @@ QWidget *DockEffectsEditorView::buildLeftColumn()
 {
     auto *left = new QWidget(m_body);
     left->setObjectName(u"leftControlsColumn"_s);
-    QVBoxLayout *layout = column(left, 10);
+    QVBoxLayout *layout = VantoBoxLayout::column(left, 10);
     const QFont toggleFont = vantoSystemFont(11.5);
     const QFont rowFont = vantoSystemFont(11.5);
 
-    m_separateClosedToggle = toggle(u"separateClosedToggle"_s, toggleFont, VantoGlassTokens::textPrimary(), left);
+    m_separateClosedToggle = StudioWidgets::toggle(u"separateClosedToggle"_s, toggleFont, VantoGlassTokens::textPrimary(), left);
     connect(m_separateClosedToggle, &QCheckBox::toggled, this,
             [this](bool on) { edit([on](DockIconEffectsConfig &e) { e.useSeparateClosedSettings = on; }); });
     layout->addWidget(m_separateClosedToggle);
 
-    auto selectorRow = [&](const QString &name, QLabel *&label, SegmentedPicker *&picker, auto setter) {
+    auto selectorRow = [&](const QString &name, QLabel *&label, StudioWidgets::SegmentedPicker *&picker, auto setter) {
         QHBoxLayout *line = VantoBoxLayout::row(nullptr, 8);
         label = StudioWidgets::label(name + u"Label"_s, rowFont, VantoGlassTokens::textSecondary(), left);
         StudioWidgets::setCaptionWidth(label, 48);
-        picker = new SegmentedPicker(name + u"Picker"_s, {QString(), QString()}, left);
-        connect(picker, &SegmentedPicker::activated, m_uiState, setter);
+        picker = new StudioWidgets::SegmentedPicker(name + u"Picker"_s, {QString(), QString()}, left);
+        connect(picker, &StudioWidgets::SegmentedPicker::activated, m_uiState, setter);
         line->addWidget(label);
         line->addWidget(picker, 1);
         layout->addLayout(line);
     };
     selectorRow(u"state"_s, m_stateLabel, m_statePicker, &DockEffectsEditorUIState::setPreviewState);
 
-    m_separateBatteryToggle = toggle(u"separateBatteryToggle"_s, toggleFont, VantoGlassTokens::textPrimary(), left);
+    m_separateBatteryToggle = StudioWidgets::toggle(u"separateBatteryToggle"_s, toggleFont, VantoGlassTokens::textPrimary(), left);
     connect(m_separateBatteryToggle, &QCheckBox::toggled, this,
             [this](bool on) { edit([on](DockIconEffectsConfig &e) { e.useSeparateBatterySettings = on; }); });
     layout->addWidget(m_separateBatteryToggle);
     selectorRow(u"power"_s, m_powerLabel, m_powerPicker, &DockEffectsEditorUIState::setPreviewPower);
 
     auto *preview = new QWidget(left);
-    QVBoxLayout *previewLayout = column(preview, 6);
+    QVBoxLayout *previewLayout = VantoBoxLayout::column(preview, 6);
     previewLayout->setContentsMargins(0, 4, 0, 0);
-    m_previewTitle = label(u"previewTitle"_s, vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::textSecondary(), preview);
+    m_previewTitle = StudioWidgets::label(u"previewTitle"_s, vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::textSecondary(), preview);
     m_previewTitle->setWordWrap(true);
     m_tray = new LiveDockPreviewTray(m_accent, preview);
     previewLayout->addWidget(m_previewTitle);
@@ -155,17 +154,17 @@ QWidget *DockEffectsEditorView::buildRightColumn()
 {
     auto *right = new QWidget(m_body);
     right->setObjectName(u"rightSlidersColumn"_s);
-    QVBoxLayout *layout = column(right, 9);
+    QVBoxLayout *layout = VantoBoxLayout::column(right, 9);
     const int labelWidth = m_compact ? 86 : 108;
 
-    m_activeHeader = label(u"activeHeaderLabel"_s, vantoSystemFont(12, QFont::Bold), VantoGlassTokens::textPrimary(), right);
+    m_activeHeader = StudioWidgets::label(u"activeHeaderLabel"_s, vantoSystemFont(12, QFont::Bold), VantoGlassTokens::textPrimary(), right);
     m_activeHeader->setWordWrap(true);
     layout->addWidget(m_activeHeader);
 
     QHBoxLayout *animationRow = VantoBoxLayout::row(nullptr, 8);
-    m_animationLabel = label(u"animationLabel"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), right);
+    m_animationLabel = StudioWidgets::label(u"animationLabel"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), right);
     StudioWidgets::setCaptionWidth(m_animationLabel, labelWidth);
-    m_animationPicker = popUpPicker(u"animationPicker"_s, right);
+    m_animationPicker = StudioWidgets::popUpPicker(u"animationPicker"_s, right);
     for ([[maybe_unused]] DockAnimationStyle style : animationStyles)
         m_animationPicker->addItem(QString());
     connect(m_animationPicker, &QComboBox::activated, this, [this](int index) {
@@ -178,10 +177,10 @@ QWidget *DockEffectsEditorView::buildRightColumn()
     for (size_t i = 0; i < m_sliderRows.size(); ++i)
         layout->addWidget(buildSliderRow(i));
 
-    m_maskLabel = label(u"maskLabel"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), right);
+    m_maskLabel = StudioWidgets::label(u"maskLabel"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), right);
     m_maskLabel->setWordWrap(true);
-    m_maskPicker = new SegmentedPicker(u"maskPicker"_s, {QString(), QString(), QString()}, right);
-    connect(m_maskPicker, &SegmentedPicker::activated, this,
+    m_maskPicker = new StudioWidgets::SegmentedPicker(u"maskPicker"_s, {QString(), QString(), QString()}, right);
+    connect(m_maskPicker, &StudioWidgets::SegmentedPicker::activated, this,
             [this](int index) { editProfile([index](DockEffectSettings &s) { s.mask = masks[index]; }); });
     if (m_compact) {
         auto *maskStack = new QVBoxLayout;
@@ -197,7 +196,7 @@ QWidget *DockEffectsEditorView::buildRightColumn()
         layout->addLayout(maskRow);
     }
 
-    m_animateLabelToggle = toggle(u"animateLabelToggle"_s, vantoSystemFont(11.5), VantoGlassTokens::textPrimary(), right);
+    m_animateLabelToggle = StudioWidgets::toggle(u"animateLabelToggle"_s, vantoSystemFont(11.5), VantoGlassTokens::textPrimary(), right);
     connect(m_animateLabelToggle, &QCheckBox::toggled, this,
             [this](bool on) { editProfile([on](DockEffectSettings &s) { s.animateLabelWithIcon = on; }); });
     layout->addWidget(m_animateLabelToggle);
@@ -210,15 +209,15 @@ QWidget *DockEffectsEditorView::buildSliderRow(size_t index)
     auto *line = new QWidget(m_body);
     line->setObjectName(entry.name + u"Row"_s);
     QHBoxLayout *layout = StudioWidgets::row(line, 6);
-    entry.label = label(entry.name + u"Label"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), line);
+    entry.label = StudioWidgets::label(entry.name + u"Label"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), line);
     StudioWidgets::setCaptionWidth(entry.label, m_compact ? 86 : 108);
-    entry.slider = new SteppedSlider(entry.name + u"Slider"_s, entry.minimum, entry.maximum, entry.step, line);
-    entry.readoutLabel = label(entry.name + u"Readout"_s, vantoMonospaced(vantoSystemFont(11)), VantoGlassTokens::textPrimary(), line);
+    entry.slider = new StudioWidgets::SteppedSlider(entry.name + u"Slider"_s, entry.minimum, entry.maximum, entry.step, line);
+    entry.readoutLabel = StudioWidgets::label(entry.name + u"Readout"_s, vantoMonospaced(vantoSystemFont(11)), VantoGlassTokens::textPrimary(), line);
     entry.readoutLabel->setFixedWidth(46);
     entry.readoutLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    entry.reset = glassButton(entry.name + u"Reset"_s, u"arrow.counterclockwise"_s, QString(), false, line);
+    entry.reset = StudioWidgets::glassButton(entry.name + u"Reset"_s, u"arrow.counterclockwise"_s, QString(), false, line);
     entry.reset->setFont(vantoSystemFont(10));
-    connect(entry.slider, &SteppedSlider::edited, this, [this, index](double value) {
+    connect(entry.slider, &StudioWidgets::SteppedSlider::edited, this, [this, index](double value) {
         editProfile([&](DockEffectSettings &s) { m_sliderRows[index].write(s, value); });
     });
     connect(entry.reset, &QAbstractButton::clicked, this, [this, index] {

@@ -25,7 +25,6 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using namespace StudioWidgets;
 
 namespace {
 
@@ -155,7 +154,7 @@ IconAppearanceEditorView::IconAppearanceEditorView(const IconStyleConfig &style,
         layout->addWidget(buildPreviewHeader());
 
     m_labelStyleLabel = rowLabel(u"labelStyleLabel"_s);
-    m_labelStylePicker = popUpPicker(u"labelStylePicker"_s, this);
+    m_labelStylePicker = StudioWidgets::popUpPicker(u"labelStylePicker"_s, this);
     for ([[maybe_unused]] IconBadgeStyle badge : badgeStyles)
         m_labelStylePicker->addItem(QString());
     connect(m_labelStylePicker, &QComboBox::activated, this,
@@ -170,7 +169,7 @@ IconAppearanceEditorView::IconAppearanceEditorView(const IconStyleConfig &style,
     vantoGlassInputField(m_labelTextField, 7, 8, 5);
     connect(m_labelTextField, &QLineEdit::textEdited, this,
             [this](const QString &text) { edit([&](IconStyleConfig &s) { s.badgeText = text; }); });
-    m_clearLabelButton = glassButton(u"clearLabelButton"_s, u"xmark"_s, QString(), false, this);
+    m_clearLabelButton = StudioWidgets::glassButton(u"clearLabelButton"_s, u"xmark"_s, QString(), false, this);
     m_clearLabelButton->setFont(vantoSystemFont(10, QFont::Bold));
     connect(m_clearLabelButton, &QAbstractButton::clicked, this,
             [this] { edit([](IconStyleConfig &s) { s.badgeText = QString(); }); });
@@ -187,7 +186,7 @@ IconAppearanceEditorView::IconAppearanceEditorView(const IconStyleConfig &style,
     layout->addWidget(m_badgeColorRow);
 
     m_filterLabel = rowLabel(u"filterLabel"_s);
-    m_filterPicker = popUpPicker(u"filterPicker"_s, this);
+    m_filterPicker = StudioWidgets::popUpPicker(u"filterPicker"_s, this);
     for ([[maybe_unused]] IconColorFilter filter : colorFilters)
         m_filterPicker->addItem(QString());
     connect(m_filterPicker, &QComboBox::activated, this,
@@ -197,10 +196,10 @@ IconAppearanceEditorView::IconAppearanceEditorView(const IconStyleConfig &style,
     layout->addWidget(filterRow);
 
     m_hueLabel = rowLabel(u"hueLabel"_s, 11);
-    m_hueSlider = new SteppedSlider(u"hueSlider"_s, -180, 180, 15, this);
-    connect(m_hueSlider, &SteppedSlider::edited, this,
+    m_hueSlider = new StudioWidgets::SteppedSlider(u"hueSlider"_s, -180, 180, 15, this);
+    connect(m_hueSlider, &StudioWidgets::SteppedSlider::edited, this,
             [this](double value) { edit([value](IconStyleConfig &s) { s.hueDegrees = value; }); });
-    m_hueReadout = label(u"hueReadout"_s, vantoMonospaced(vantoSystemFont(10.5)), VantoGlassTokens::textMuted(), this);
+    m_hueReadout = StudioWidgets::label(u"hueReadout"_s, vantoMonospaced(vantoSystemFont(10.5)), VantoGlassTokens::textMuted(), this);
     m_hueReadout->setFixedWidth(34);
     m_hueReadout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_hueRow = labelledRow(u"hueRow"_s, m_hueLabel);
@@ -208,7 +207,7 @@ IconAppearanceEditorView::IconAppearanceEditorView(const IconStyleConfig &style,
     m_hueRow->layout()->addWidget(m_hueReadout);
     layout->addWidget(m_hueRow);
 
-    m_ringToggle = toggle(u"ringToggle"_s, vantoSystemFont(11.5), VantoGlassTokens::textPrimary(), this);
+    m_ringToggle = StudioWidgets::toggle(u"ringToggle"_s, vantoSystemFont(11.5), VantoGlassTokens::textPrimary(), this);
     connect(m_ringToggle, &QCheckBox::toggled, this, [this](bool on) { edit([on](IconStyleConfig &s) { s.showRing = on; }); });
     layout->addWidget(m_ringToggle);
 
@@ -218,7 +217,7 @@ IconAppearanceEditorView::IconAppearanceEditorView(const IconStyleConfig &style,
 
 QLabel *IconAppearanceEditorView::rowLabel(const QString &objectName, qreal pixelSize)
 {
-    QLabel *shown = label(objectName, vantoSystemFont(pixelSize), VantoGlassTokens::textSecondary(), this);
+    QLabel *shown = StudioWidgets::label(objectName, vantoSystemFont(pixelSize), VantoGlassTokens::textSecondary(), this);
     StudioWidgets::setCaptionWidth(shown, labelColumnWidth);
     return shown;
 }
@@ -252,13 +251,13 @@ QWidget *IconAppearanceEditorView::buildPreviewHeader()
 
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
-    m_artworkTitle = label(u"iconArtworkTitle"_s, vantoSystemFont(12, QFont::Bold), VantoGlassTokens::textPrimary(), header);
+    m_artworkTitle = StudioWidgets::label(u"iconArtworkTitle"_s, vantoSystemFont(12, QFont::Bold), VantoGlassTokens::textPrimary(), header);
     m_artworkTitle->setWordWrap(true);
     column->addWidget(m_artworkTitle);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
-    m_browseButton = glassButton(u"browseIconButton"_s, QString(), QString(), false, header);
-    m_resetArtButton = glassButton(u"resetIconArtButton"_s, QString(), QString(), false, header);
+    m_browseButton = StudioWidgets::glassButton(u"browseIconButton"_s, QString(), QString(), false, header);
+    m_resetArtButton = StudioWidgets::glassButton(u"resetIconArtButton"_s, QString(), QString(), false, header);
     connect(m_browseButton, &QAbstractButton::clicked, this, &IconAppearanceEditorView::browseCustomIcon);
     connect(m_resetArtButton, &QAbstractButton::clicked, this, [this] {
         // Three writes, as three separate changes of the bound style.
@@ -278,17 +277,17 @@ QWidget *IconAppearanceEditorView::buildPreviewHeader()
 void IconAppearanceEditorView::buildOutlinedRows()
 {
     m_fontLabel = rowLabel(u"fontLabel"_s);
-    m_fontPicker = popUpPicker(u"fontPicker"_s, this);
+    m_fontPicker = StudioWidgets::popUpPicker(u"fontPicker"_s, this);
     m_fontPicker->addItems(IconStyleConfig::fontChoices());
     connect(m_fontPicker, &QComboBox::activated, this, [this](int index) {
         edit([index](IconStyleConfig &s) { s.labelFontName = IconStyleConfig::fontChoices().at(index); });
     });
-    m_fontSizeReadout = label(u"fontSizeReadout"_s, vantoMonospaced(vantoSystemFont(11.5, QFont::DemiBold)),
+    m_fontSizeReadout = StudioWidgets::label(u"fontSizeReadout"_s, vantoMonospaced(vantoSystemFont(11.5, QFont::DemiBold)),
                               VantoGlassTokens::textPrimary(), this);
     m_fontSizeReadout->setFixedWidth(22);
     m_fontSizeReadout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *sizeStepper = new Stepper(u"fontSizeStepper"_s, this);
-    connect(sizeStepper, &Stepper::stepped, this, [this](int direction) {
+    auto *sizeStepper = new StudioWidgets::Stepper(u"fontSizeStepper"_s, this);
+    connect(sizeStepper, &StudioWidgets::Stepper::stepped, this, [this](int direction) {
         edit([direction](IconStyleConfig &s) { s.labelFontSize = stepped(s.labelFontSize, direction, 8, 40); });
     });
     m_fontRow = labelledRow(u"fontRow"_s, m_fontLabel);
@@ -297,20 +296,20 @@ void IconAppearanceEditorView::buildOutlinedRows()
     m_fontRow->layout()->addWidget(sizeStepper);
 
     m_colorsLabel = rowLabel(u"colorsLabel"_s);
-    m_fillCaption = label(u"fillCaption"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted(), this);
-    auto *fillWell = new ColorWell(u"fillColorWell"_s, this);
+    m_fillCaption = StudioWidgets::label(u"fillCaption"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted(), this);
+    auto *fillWell = new StudioWidgets::ColorWell(u"fillColorWell"_s, this);
     m_fillWell = fillWell;
     connect(fillWell, &QAbstractButton::clicked, this, [this] { pickColor(&IconStyleConfig::labelTextColorHex); });
-    m_outlineCaption = label(u"outlineCaption"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted(), this);
-    m_outlineWidthReadout = label(u"outlineWidthReadout"_s, vantoMonospaced(vantoSystemFont(10.5)),
+    m_outlineCaption = StudioWidgets::label(u"outlineCaption"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted(), this);
+    m_outlineWidthReadout = StudioWidgets::label(u"outlineWidthReadout"_s, vantoMonospaced(vantoSystemFont(10.5)),
                                   VantoGlassTokens::textPrimary(), this);
     m_outlineWidthReadout->setFixedWidth(28);
     m_outlineWidthReadout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *widthStepper = new Stepper(u"outlineWidthStepper"_s, this);
-    connect(widthStepper, &Stepper::stepped, this, [this](int direction) {
+    auto *widthStepper = new StudioWidgets::Stepper(u"outlineWidthStepper"_s, this);
+    connect(widthStepper, &StudioWidgets::Stepper::stepped, this, [this](int direction) {
         edit([direction](IconStyleConfig &s) { s.labelOutlineWidthPx = stepped(s.labelOutlineWidthPx, direction, 0, 12); });
     });
-    auto *outlineWell = new ColorWell(u"outlineColorWell"_s, this);
+    auto *outlineWell = new StudioWidgets::ColorWell(u"outlineColorWell"_s, this);
     m_outlineWell = outlineWell;
     connect(outlineWell, &QAbstractButton::clicked, this, [this] { pickColor(&IconStyleConfig::labelOutlineColorHex); });
     m_colorsRow = labelledRow(u"colorsRow"_s, m_colorsLabel);
@@ -332,10 +331,10 @@ void IconAppearanceEditorView::buildOutlinedRows()
     colors->addWidget(new TwoGroupRow(fillGroup, outlineGroup, m_colorsRow), 1);
 
     m_positionLabel = rowLabel(u"positionLabel"_s);
-    m_positionSlider = new SteppedSlider(u"positionSlider"_s, 0.08, 0.92, 0.02, this);
-    connect(m_positionSlider, &SteppedSlider::edited, this,
+    m_positionSlider = new StudioWidgets::SteppedSlider(u"positionSlider"_s, 0.08, 0.92, 0.02, this);
+    connect(m_positionSlider, &StudioWidgets::SteppedSlider::edited, this,
             [this](double value) { edit([value](IconStyleConfig &s) { s.labelPositionY = value; }); });
-    m_positionReset = glassButton(u"positionReset"_s, u"arrow.counterclockwise"_s, QString(), false, this);
+    m_positionReset = StudioWidgets::glassButton(u"positionReset"_s, u"arrow.counterclockwise"_s, QString(), false, this);
     m_positionReset->setFont(vantoSystemFont(10));
     connect(m_positionReset, &QAbstractButton::clicked, this,
             [this] { edit([](IconStyleConfig &s) { s.labelPositionY = 0.8; }); });

@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using namespace StudioWidgets;
 
 namespace {
 
@@ -67,14 +66,14 @@ CloneHotkeyRecorderView::CloneHotkeyRecorderView(const std::optional<CloneHotkey
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
-    m_mainButton = glassButton(u"recordHotkeyButton"_s, QString(), QString(), false, this);
+    m_mainButton = StudioWidgets::glassButton(u"recordHotkeyButton"_s, QString(), QString(), false, this);
     m_mainButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_mainButton->setMinimumHeight(28);
     // The label: a symbol and a text whose font follows the state, centred over the button.
     auto *label = new QHBoxLayout(m_mainButton);
     label->setContentsMargins(10, 5, 10, 5);
     label->setSpacing(6);
-    m_mainSymbol = symbolView(u"recordHotkeySymbol"_s, u"control"_s, 12, m_accent, m_mainButton);
+    m_mainSymbol = StudioWidgets::symbolView(u"recordHotkeySymbol"_s, u"control"_s, 12, m_accent, m_mainButton);
     // Cut with "…" (whole in the tooltip) where a longer language's text is wider than the column.
     m_mainText = new ElidedLabel(m_mainButton);
     m_mainText->setObjectName(u"recordHotkeyText"_s);
@@ -92,7 +91,7 @@ CloneHotkeyRecorderView::CloneHotkeyRecorderView(const std::optional<CloneHotkey
         else
             beginRecording();
     });
-    m_clearButton = glassButton(u"clearHotkeyButton"_s, u"xmark"_s, QString(), false, this);
+    m_clearButton = StudioWidgets::glassButton(u"clearHotkeyButton"_s, u"xmark"_s, QString(), false, this);
     m_clearButton->setFont(vantoSystemFont(10, QFont::Bold));
     m_clearButton->setFixedSize(28, 28);
     connect(m_clearButton, &QAbstractButton::clicked, this, [this] {
@@ -106,7 +105,7 @@ CloneHotkeyRecorderView::CloneHotkeyRecorderView(const std::optional<CloneHotkey
     m_conflictLine = new QWidget(this);
     m_conflictLine->setObjectName(u"hotkeyConflictLine"_s);
     QHBoxLayout *conflict = StudioWidgets::row(m_conflictLine, 5);
-    conflict->addWidget(symbolView(u"hotkeyConflictSymbol"_s, u"exclamationmark.triangle.fill"_s, 10,
+    conflict->addWidget(StudioWidgets::symbolView(u"hotkeyConflictSymbol"_s, u"exclamationmark.triangle.fill"_s, 10,
                                    VantoGlassTokens::warning(), m_conflictLine));
     m_conflictText = StudioWidgets::label(u"hotkeyConflictText"_s, vantoSystemFont(10.5), VantoGlassTokens::warning(),
                                            m_conflictLine);
@@ -263,16 +262,16 @@ void CloneHotkeyRecorderView::sync()
     const bool recording = m_uiState->isRecording();
     m_mainButton->setActive(recording || m_hotkey.has_value());
     if (recording) {
-        setSymbol(m_mainSymbol, u"record.circle.fill"_s, VantoGlassTokens::danger());
+        StudioWidgets::setSymbol(m_mainSymbol, u"record.circle.fill"_s, VantoGlassTokens::danger());
         m_mainText->setFont(vantoSystemFont(11, QFont::DemiBold));
         m_mainText->setText(
             vantoText(u"Press shortcut (e.g. Ctrl+Alt+1)…"_s, u"Tuş kombinasyonuna basın (ör. Ctrl+Alt+1)…"_s, m_language));
     } else if (m_hotkey) {
-        setSymbol(m_mainSymbol, u"control"_s, m_accent);
+        StudioWidgets::setSymbol(m_mainSymbol, u"control"_s, m_accent);
         m_mainText->setFont(vantoMonospaced(vantoSystemFont(12, QFont::Bold)));
         m_mainText->setText(m_hotkey->displayLabel);
     } else {
-        setSymbol(m_mainSymbol, u"control"_s, m_accent);
+        StudioWidgets::setSymbol(m_mainSymbol, u"control"_s, m_accent);
         m_mainText->setFont(vantoSystemFont(11.5, QFont::Medium));
         m_mainText->setText(vantoText(u"Record Global Hotkey…"_s, u"Global Kısayol Ata…"_s, m_language));
     }

@@ -26,7 +26,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using namespace StudioWidgets;
 
 namespace CloneInspectorTabs {
 
@@ -57,7 +56,7 @@ ElidedLabel *middleElided(const QString &objectName, const QFont &font, const QC
     text->setFont(font);
     text->setElideMode(Qt::ElideMiddle);
     text->setMaximumLineCount(lines);
-    setTextColor(text, color);
+    StudioWidgets::setTextColor(text, color);
     return text;
 }
 
@@ -82,7 +81,7 @@ protected:
 QCheckBox *draftToggle(const Context &c, const QString &objectName, const QString &text, const QFont &font,
                        const QColor &color, bool CloneInstance::*field, QWidget *parent)
 {
-    QCheckBox *box = toggle(objectName, font, color, parent);
+    QCheckBox *box = StudioWidgets::toggle(objectName, font, color, parent);
     box->setText(text);
     CloneInspectorUIState *state = &c.state;
     QObject::connect(box, &QCheckBox::toggled, state, [state, field](bool on) { editDraft(*state, [&](CloneInstance &d) { d.*field = on; }); });
@@ -96,7 +95,7 @@ QWidget *dataStorageCard(const Context &c)
     CloneStudioViewModel *model = &c.viewModel;
     auto *content = new QWidget;
     QVBoxLayout *layout = VantoBoxLayout::column(content, 10);
-    QWidget *storageHeading = heading(u"dataStorageHeading"_s, u"externaldrive.badge.person.crop"_s,
+    QWidget *storageHeading = StudioWidgets::heading(u"dataStorageHeading"_s, u"externaldrive.badge.person.crop"_s,
                              vantoText(u"Data Storage Mode & Path"_s, u"Veri Depolama Modu & Yolu"_s, l),
                              vantoSystemFont(12.5, QFont::Bold), c.accent, content);
     layout->addWidget(storageHeading);
@@ -105,14 +104,14 @@ QWidget *dataStorageCard(const Context &c)
     auto *web = new QWidget(content);
     web->setObjectName(u"webControls"_s);
     QVBoxLayout *webLayout = VantoBoxLayout::column(web, 10);
-    QLineEdit *address = glassField(u"webURLField"_s, u"https://…"_s, 7, 8, 5, web);
+    QLineEdit *address = StudioWidgets::glassField(u"webURLField"_s, u"https://…"_s, 7, 8, 5, web);
     QObject::connect(address, &QLineEdit::textEdited, state,
                      [state](const QString &text) { editDraft(*state, [&](CloneInstance &d) { d.webURL = text; }); });
     auto *agentRow = new QHBoxLayout;
     agentRow->setSpacing(8);
-    QLabel *agentCaption = label(u"userAgentCaption"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary(), web);
+    QLabel *agentCaption = StudioWidgets::label(u"userAgentCaption"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary(), web);
     agentCaption->setText(u"User-Agent"_s);
-    QComboBox *agentPicker = popUpPicker(u"userAgentPicker"_s, web);
+    QComboBox *agentPicker = StudioWidgets::popUpPicker(u"userAgentPicker"_s, web);
     for (const WebAppUserAgentPreset preset : userAgents)
         agentPicker->addItem(title(preset, l));
     QObject::connect(agentPicker, &QComboBox::activated, state, [state](int index) {
@@ -120,7 +119,7 @@ QWidget *dataStorageCard(const Context &c)
     });
     agentRow->addWidget(agentCaption);
     agentRow->addWidget(agentPicker, 1);
-    auto *fetch = glassButton(
+    auto *fetch = StudioWidgets::glassButton(
         u"fetchFaviconButton"_s, u"sparkles.rectangle.stack"_s,
         vantoText(u"Fetch Site Favicon as Icon"_s, u"Site İkonunu Otomatik Getir"_s, l), false, web);
     fetch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -136,12 +135,12 @@ QWidget *dataStorageCard(const Context &c)
     QVBoxLayout *appLayout = VantoBoxLayout::column(app, 10);
     auto *modeRow = new QHBoxLayout;
     modeRow->setSpacing(8);
-    QLabel *modeLabel = label(u"modeLabel"_s, vantoSystemFont(12), VantoGlassTokens::textPrimary(), app);
+    QLabel *modeLabel = StudioWidgets::label(u"modeLabel"_s, vantoSystemFont(12), VantoGlassTokens::textPrimary(), app);
     modeLabel->setText(vantoText(u"Mode"_s, u"Mod"_s, l));
-    QComboBox *modePicker = popUpPicker(u"modePicker"_s, app);
+    QComboBox *modePicker = StudioWidgets::popUpPicker(u"modePicker"_s, app);
     modeRow->addWidget(modeLabel);
     modeRow->addWidget(modePicker, 1);
-    QLabel *summaryText = label(u"strategySummary"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary(), app);
+    QLabel *summaryText = StudioWidgets::label(u"strategySummary"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary(), app);
     summaryText->setWordWrap(true);
     appLayout->addLayout(modeRow);
     appLayout->addWidget(summaryText);
@@ -149,7 +148,7 @@ QWidget *dataStorageCard(const Context &c)
 
     ElidedLabel *path = middleElided(u"profilePathText"_s, vantoMonospaced(vantoSystemFont(10.5)), VantoGlassTokens::textSecondary(), 2, content);
     layout->addWidget(path);
-    QLabel *warning = label(u"protectedWarning"_s, vantoSystemFont(10.5), VantoGlassTokens::warning(), content);
+    QLabel *warning = StudioWidgets::label(u"protectedWarning"_s, vantoSystemFont(10.5), VantoGlassTokens::warning(), content);
     warning->setWordWrap(true);
     const QString dataHome = CloneStudioViewModel::protectedDataHome();
     warning->setText(vantoText(
@@ -158,11 +157,11 @@ QWidget *dataStorageCard(const Context &c)
     layout->addWidget(warning);
     auto *folderRow = new QHBoxLayout;
     folderRow->setSpacing(6);
-    auto *move = glassButton(
+    auto *move = StudioWidgets::glassButton(
         u"browseMoveButton"_s, u"folder.badge.gearshape"_s, vantoText(u"Browse / Move…"_s, u"Gözat / Taşı…"_s, l), false, content);
     move->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QObject::connect(move, &QAbstractButton::clicked, state, [model, state] { model->relocateCloneProfileFolder(state->draft()); });
-    VantoStyledButton *reveal = glassButton(u"revealFolderButton"_s, u"arrow.up.forward.square"_s, QString(), false, content);
+    VantoStyledButton *reveal = StudioWidgets::glassButton(u"revealFolderButton"_s, u"arrow.up.forward.square"_s, QString(), false, content);
     reveal->setMinimumWidth(28);
     QObject::connect(reveal, &QAbstractButton::clicked, state, [model, state] { model->showDataFolder(state->draft()); });
     folderRow->addWidget(move, 1);
@@ -192,8 +191,8 @@ QWidget *dataStorageCard(const Context &c)
     auto *homeLinks = new QWidget(content);
     homeLinks->setObjectName(u"homeLinks"_s);
     QVBoxLayout *linksLayout = VantoBoxLayout::column(homeLinks, 10);
-    linksLayout->addWidget(divider(Qt::Horizontal, homeLinks));
-    QLabel *linksCaption = label(u"homeLinksCaption"_s, vantoSystemFont(11, QFont::DemiBold), VantoGlassTokens::textSecondary(), homeLinks);
+    linksLayout->addWidget(StudioWidgets::divider(Qt::Horizontal, homeLinks));
+    QLabel *linksCaption = StudioWidgets::label(u"homeLinksCaption"_s, vantoSystemFont(11, QFont::DemiBold), VantoGlassTokens::textSecondary(), homeLinks);
     linksCaption->setWordWrap(true);
     linksCaption->setText(vantoText(u"Selective Home symlinks (real files accessible inside clone):"_s,
                                     u"Seçici Home sembolik bağları (klon içinden erişilecek klasörler):"_s, l));
@@ -221,7 +220,7 @@ QWidget *dataStorageCard(const Context &c)
     right->setAlignment(Qt::AlignTop);
     QList<std::pair<QCheckBox *, bool SymlinkShareOptions::*>> linkToggles;
     for (int i = 0; i < 7; ++i) {
-        QCheckBox *box = toggle(QString::fromUtf16(links[i].name), vantoSystemFont(11.5), VantoGlassTokens::textPrimary(), homeLinks);
+        QCheckBox *box = StudioWidgets::toggle(QString::fromUtf16(links[i].name), vantoSystemFont(11.5), VantoGlassTokens::textPrimary(), homeLinks);
         box->setText(QString::fromUtf16(links[i].title));
         QObject::connect(box, &QCheckBox::toggled, state, [state, field = links[i].field](bool on) {
             editDraft(*state, [&](CloneInstance &d) { d.symlinkShare.*field = on; });
@@ -240,7 +239,7 @@ QWidget *dataStorageCard(const Context &c)
         const CloneInstance &draft = state->draft();
         const VantoLanguage language = model->language();
         const bool isProtected = CloneStudioViewModel::isInProtectedDataHome(draft.profileDirectoryPath);
-        setHeadingColor(storageHeading, isProtected ? VantoGlassTokens::warning() : accent);
+        StudioWidgets::setHeadingColor(storageHeading, isProtected ? VantoGlassTokens::warning() : accent);
         const bool isWeb = draft.kind == CloneKind::webApp;
         web->setVisible(isWeb);
         app->setVisible(!isWeb);
@@ -299,17 +298,17 @@ QWidget *launchOptionsCard(const Context &c)
     CloneInspectorUIState *state = &c.state;
     auto *content = new QWidget;
     QVBoxLayout *layout = VantoBoxLayout::column(content, 9);
-    layout->addWidget(heading(u"launchOptionsHeading"_s, u"terminal"_s,
+    layout->addWidget(StudioWidgets::heading(u"launchOptionsHeading"_s, u"terminal"_s,
                               vantoText(u"Launch Arguments, Env & Info.plist"_s, u"Ortam, Argümanlar & Info.plist"_s, l),
                               vantoSystemFont(12.5, QFont::Bold), c.accent, content));
     const QFont captionFont = vantoSystemFont(11);
     auto caption = [&](const QString &name, const QString &en, const QString &tr) {
-        QLabel *shown = label(name, captionFont, VantoGlassTokens::textSecondary(), content);
+        QLabel *shown = StudioWidgets::label(name, captionFont, VantoGlassTokens::textSecondary(), content);
         shown->setText(vantoText(en, tr, l));
         return shown;
     };
     auto textField = [&](const QString &name, const QString &placeholder, void (CloneInspectorUIState::*setter)(const QString &)) {
-        QLineEdit *field = glassField(name, placeholder, 7, 8, 5, content);
+        QLineEdit *field = StudioWidgets::glassField(name, placeholder, 7, 8, 5, content);
         QObject::connect(field, &QLineEdit::textEdited, state, setter);
         return field;
     };
@@ -381,8 +380,8 @@ QWidget *proxyCard(const Context &c)
     // The switch's title is the card's heading: the symbol, then the title, in one colour.
     auto *switchRow = new QHBoxLayout;
     switchRow->setSpacing(6);
-    QWidget *proxySymbol = symbolView(u"proxyToggleSymbol"_s, u"network.badge.shield.half.filled"_s, 14, c.accent, content);
-    QCheckBox *enable = toggle(u"proxyToggle"_s, vantoSystemFont(12, QFont::Bold), c.accent, content);
+    QWidget *proxySymbol = StudioWidgets::symbolView(u"proxyToggleSymbol"_s, u"network.badge.shield.half.filled"_s, 14, c.accent, content);
+    QCheckBox *enable = StudioWidgets::toggle(u"proxyToggle"_s, vantoSystemFont(12, QFont::Bold), c.accent, content);
     enable->setText(vantoText(u"Per-Clone Proxy (HTTP / SOCKS5)"_s, u"Klona Özel Proxy (HTTP / SOCKS5)"_s, l));
     QObject::connect(enable, &QCheckBox::toggled, state,
                      [state](bool on) { editDraft(*state, [&](CloneInstance &d) { d.proxy.isEnabled = on; }); });
@@ -395,7 +394,7 @@ QWidget *proxyCard(const Context &c)
     QVBoxLayout *detailsLayout = VantoBoxLayout::column(details, 9);
     auto *serverRow = new QHBoxLayout;
     serverRow->setSpacing(6);
-    QComboBox *scheme = popUpPicker(u"proxySchemePicker"_s, details);
+    QComboBox *scheme = StudioWidgets::popUpPicker(u"proxySchemePicker"_s, details);
     scheme->addItems({u"HTTP"_s, u"HTTPS"_s, u"SOCKS5"_s});
     scheme->setFixedWidth(84);
     QObject::connect(scheme, &QComboBox::activated, state,
@@ -417,13 +416,13 @@ QWidget *proxyCard(const Context &c)
     serverRow->addWidget(host, 1);
     serverRow->addWidget(port);
     detailsLayout->addLayout(serverRow);
-    QLabel *bypassCaption = label(u"bypassCaption"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary(), details);
+    QLabel *bypassCaption = StudioWidgets::label(u"bypassCaption"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary(), details);
     bypassCaption->setText(vantoText(u"Bypass List (NO_PROXY):"_s, u"İstisna Listesi (NO_PROXY):"_s, l));
-    QLineEdit *bypass = glassField(u"bypassField"_s, u"localhost,127.0.0.1,::1"_s, 7, 8, 4, details);
+    QLineEdit *bypass = StudioWidgets::glassField(u"bypassField"_s, u"localhost,127.0.0.1,::1"_s, 7, 8, 4, details);
     QObject::connect(bypass, &QLineEdit::textEdited, state,
                      [state](const QString &text) { editDraft(*state, [&](CloneInstance &d) { d.proxy.bypassList = text; }); });
     detailsLayout->addLayout(captioned(bypassCaption, bypass));
-    QLabel *note = label(u"proxyNote"_s, vantoSystemFont(10), VantoGlassTokens::textMuted(), details);
+    QLabel *note = StudioWidgets::label(u"proxyNote"_s, vantoSystemFont(10), VantoGlassTokens::textMuted(), details);
     note->setWordWrap(true);
     note->setText(vantoText(
         u"Applies natively to Qt WebEngine Web Apps, Chromium/Electron flags, and HTTP_PROXY/ALL_PROXY env vars."_s,
@@ -436,8 +435,8 @@ QWidget *proxyCard(const Context &c)
         const CloneProxyConfig &proxy = state->draft().proxy;
         const QSignalBlocker blocker(enable);
         enable->setChecked(proxy.isEnabled);
-        setTextColor(enable, proxy.isEnabled ? proxyOnColor : accent);
-        setSymbol(proxySymbol, u"network.badge.shield.half.filled"_s, proxy.isEnabled ? proxyOnColor : accent);
+        StudioWidgets::setTextColor(enable, proxy.isEnabled ? proxyOnColor : accent);
+        StudioWidgets::setSymbol(proxySymbol, u"network.badge.shield.half.filled"_s, proxy.isEnabled ? proxyOnColor : accent);
         details->setVisible(proxy.isEnabled);
         scheme->setCurrentIndex(int(std::find(std::begin(proxySchemes), std::end(proxySchemes), proxy.scheme) - std::begin(proxySchemes)));
         if (host->text() != proxy.host)
@@ -457,11 +456,11 @@ QWidget *launchCommandCard(const Context &c)
     CloneStudioViewModel *model = &c.viewModel;
     auto *content = new QWidget;
     QVBoxLayout *layout = VantoBoxLayout::column(content, 0);
-    auto *disclosure = glassButton(u"launchCommandDisclosure"_s, u"chevron.left.forwardslash.chevron.right"_s,
+    auto *disclosure = StudioWidgets::glassButton(u"launchCommandDisclosure"_s, u"chevron.left.forwardslash.chevron.right"_s,
                     vantoText(u"Launch Command & Automation URL"_s, u"Başlatma Komutu & Otomasyon Linki"_s, l), false, content);
     disclosure->setCheckable(true);
     disclosure->setFont(vantoSystemFont(11.5, QFont::Bold));
-    setTextColor(disclosure, c.accent);
+    StudioWidgets::setTextColor(disclosure, c.accent);
     layout->addWidget(disclosure);
 
     auto *body = new QWidget(content);
@@ -478,10 +477,10 @@ QWidget *launchCommandCard(const Context &c)
     ElidedLabel *url = middleElided(u"automationURLText"_s, vantoMonospaced(vantoSystemFont(10)), c.accent, 1, body);
     auto *copyRow = new QHBoxLayout;
     copyRow->setSpacing(6);
-    VantoStyledButton *copyCommand = glassButton(u"copyCommandButton"_s, u"doc.on.doc"_s,
+    VantoStyledButton *copyCommand = StudioWidgets::glassButton(u"copyCommandButton"_s, u"doc.on.doc"_s,
                                                  vantoText(u"Copy Command"_s, u"Komutu Kopyala"_s, l), false, body);
     VantoStyledButton *copyURL =
-        glassButton(u"copyURLButton"_s, u"link"_s, vantoText(u"Copy URL"_s, u"Deep-Link"_s, l), false, body);
+        StudioWidgets::glassButton(u"copyURLButton"_s, u"link"_s, vantoText(u"Copy URL"_s, u"Deep-Link"_s, l), false, body);
     for (VantoStyledButton *button : {copyCommand, copyURL}) {
         button->setFont(vantoSystemFont(11));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -518,7 +517,7 @@ QWidget *maintenanceCard(const Context &c)
     auto *content = new QWidget;
     QVBoxLayout *layout = VantoBoxLayout::column(content, 8);
     auto action = [&](const QString &name, const QString &symbol, const QString &en, const QString &tr) {
-        VantoStyledButton *button = glassButton(name, symbol, vantoText(en, tr, l), false, content);
+        VantoStyledButton *button = StudioWidgets::glassButton(name, symbol, vantoText(en, tr, l), false, content);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         return button;
     };
@@ -528,7 +527,7 @@ QWidget *maintenanceCard(const Context &c)
                                        u"Taşınabilir Yedek Dışa Aktar (.zip)…"_s);
     VantoStyledButton *reset = action(u"resetDataButton"_s, u"eraser"_s, u"Reset Data"_s, u"Veriyi Sıfırla"_s);
     VantoStyledButton *remove = action(u"deleteCloneCardButton"_s, u"trash.fill"_s, u"Delete Clone…"_s, u"Klonu Sil…"_s);
-    setTextColor(remove, VantoGlassTokens::danger());
+    StudioWidgets::setTextColor(remove, VantoGlassTokens::danger());
     QObject::connect(clean, &QAbstractButton::clicked, state, [model, state] { model->cleanCache(state->draft()); });
     QObject::connect(backup, &QAbstractButton::clicked, state, [model, state] { model->exportCloneBackup(state->draft()); });
     QObject::connect(reset, &QAbstractButton::clicked, state, [model, state] { model->resetProfileData(state->draft()); });

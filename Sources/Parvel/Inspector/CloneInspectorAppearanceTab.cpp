@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using namespace StudioWidgets;
 
 namespace CloneInspectorTabs {
 
@@ -39,14 +38,14 @@ QWidget *identityCard(const Context &c, QWidget *parent)
     const QFont captionFont = vantoSystemFont(11, QFont::DemiBold);
 
     // Captions take a second line in a longer language rather than widening the column.
-    QLabel *nameCaption = label(u"nameCaption"_s, captionFont, VantoGlassTokens::textSecondary(), content);
+    QLabel *nameCaption = StudioWidgets::label(u"nameCaption"_s, captionFont, VantoGlassTokens::textSecondary(), content);
     nameCaption->setText(vantoText(u"Shortcut Name"_s, u"Kısayol Adı"_s, l));
     nameCaption->setWordWrap(true);
-    QLineEdit *name = glassField(u"nameField"_s, vantoText(u"Shortcut display name"_s, u"Kısayol görünen adı"_s, l), 7, 8, 5, content);
-    QLabel *notesCaption = label(u"notesCaption"_s, captionFont, VantoGlassTokens::textSecondary(), content);
+    QLineEdit *name = StudioWidgets::glassField(u"nameField"_s, vantoText(u"Shortcut display name"_s, u"Kısayol görünen adı"_s, l), 7, 8, 5, content);
+    QLabel *notesCaption = StudioWidgets::label(u"notesCaption"_s, captionFont, VantoGlassTokens::textSecondary(), content);
     notesCaption->setText(vantoText(u"Account Note / Description"_s, u"Hesap Notu / Açıklama"_s, l));
     notesCaption->setWordWrap(true);
-    QLineEdit *notes = glassField(
+    QLineEdit *notes = StudioWidgets::glassField(
         u"notesField"_s, vantoText(u"e.g. work@company.example · Client B"_s, u"ör. is@sirket.example · Müşteri B"_s, l), 7,
         8, 5, content);
     CloneInspectorUIState *state = &c.state;
@@ -59,23 +58,23 @@ QWidget *identityCard(const Context &c, QWidget *parent)
 
     auto *sourceRow = new QHBoxLayout;
     sourceRow->setSpacing(6);
-    QLabel *sourceCaption = label(u"sourceCaption"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted(), content);
+    QLabel *sourceCaption = StudioWidgets::label(u"sourceCaption"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted(), content);
     sourceCaption->setText(vantoText(u"Source:"_s, u"Uygulama:"_s, l));
     // One line, cut with "…" where a long address runs out of room.
     auto *source = new ElidedLabel(content);
     source->setObjectName(u"sourceValue"_s);
     source->setFont(vantoSystemFont(10.5, QFont::Medium));
-    setTextColor(source, VantoGlassTokens::textSecondary());
+    StudioWidgets::setTextColor(source, VantoGlassTokens::textSecondary());
     sourceRow->addWidget(sourceCaption);
     sourceRow->addWidget(source, 1);
     layout->addLayout(sourceRow);
-    layout->addWidget(divider(Qt::Horizontal, content));
+    layout->addWidget(StudioWidgets::divider(Qt::Horizontal, content));
 
     auto *dockRow = new QHBoxLayout;
     dockRow->setSpacing(8);
-    QWidget *dockSymbol = symbolView(u"dockStatusSymbol"_s, u"dock.rectangle"_s, 12, c.accent, content);
-    QLabel *dockStatus = label(u"dockStatusText"_s, vantoSystemFont(11.5, QFont::Medium), VantoGlassTokens::textPrimary(), content);
-    auto *dockButton = glassButton(u"dockPinButton"_s, QString(), QString(), false, content);
+    QWidget *dockSymbol = StudioWidgets::symbolView(u"dockStatusSymbol"_s, u"dock.rectangle"_s, 12, c.accent, content);
+    QLabel *dockStatus = StudioWidgets::label(u"dockStatusText"_s, vantoSystemFont(11.5, QFont::Medium), VantoGlassTokens::textPrimary(), content);
+    auto *dockButton = StudioWidgets::glassButton(u"dockPinButton"_s, QString(), QString(), false, content);
     dockButton->setFont(vantoSystemFont(11, QFont::DemiBold));
     CloneStudioViewModel *model = &c.viewModel;
     QObject::connect(dockButton, &QAbstractButton::clicked, state, [model, state] { model->toggleDockPin(state->draft()); });
@@ -84,9 +83,9 @@ QWidget *identityCard(const Context &c, QWidget *parent)
     dockRow->addStretch();
     dockRow->addWidget(dockButton);
     layout->addLayout(dockRow);
-    layout->addWidget(divider(Qt::Horizontal, content));
+    layout->addWidget(StudioWidgets::divider(Qt::Horizontal, content));
 
-    QLabel *hotkeyCaption = label(u"hotkeyCaption"_s, captionFont, VantoGlassTokens::textSecondary(), content);
+    QLabel *hotkeyCaption = StudioWidgets::label(u"hotkeyCaption"_s, captionFont, VantoGlassTokens::textSecondary(), content);
     hotkeyCaption->setText(vantoText(u"Global Launch / Switch Hotkey"_s, u"Global Başlat / Öne Getir Kısayolu"_s, l));
     hotkeyCaption->setWordWrap(true);
     auto *recorder = new CloneHotkeyRecorderView(c.state.draft().globalHotkey, std::nullopt, l, c.accent, content);
@@ -108,7 +107,7 @@ QWidget *identityCard(const Context &c, QWidget *parent)
             notes->setText(draft.notes);
         source->setText(draft.kind == CloneKind::webApp ? draft.webURL.value_or(QString()) : draft.sourceAppName);
         const bool pinned = model->dockPinnedCloneIDs().contains(draft.id);
-        setSymbol(dockSymbol, u"dock.rectangle"_s, pinned ? VantoGlassTokens::success() : accent);
+        StudioWidgets::setSymbol(dockSymbol, u"dock.rectangle"_s, pinned ? VantoGlassTokens::success() : accent);
         const VantoLanguage language = model->language();
         dockStatus->setText(pinned ? vantoText(u"Pinned in the Dock"_s, u"Dock'ta Sabit"_s, language)
                                    : vantoText(u"Dock Shortcut"_s, u"Dock Kısayolu"_s, language));
@@ -149,13 +148,13 @@ QWidget *windowAppearanceCard(const Context &c, QWidget *parent)
     const VantoLanguage l = c.viewModel.language();
     auto *content = new QWidget;
     QVBoxLayout *layout = StudioWidgets::column(content, 8);
-    layout->addWidget(heading(u"windowAppearanceHeading"_s, u"circle.lefthalf.filled"_s,
+    layout->addWidget(StudioWidgets::heading(u"windowAppearanceHeading"_s, u"circle.lefthalf.filled"_s,
                               vantoText(u"Window Appearance"_s, u"Pencere Teması"_s, l), vantoSystemFont(12, QFont::Bold),
                               c.accent, content));
-    auto *picker = new SegmentedPicker(u"appearancePicker"_s,
+    auto *picker = new StudioWidgets::SegmentedPicker(u"appearancePicker"_s,
                                        {title(appearances[0], l), title(appearances[1], l), title(appearances[2], l)}, content);
     CloneInspectorUIState *state = &c.state;
-    QObject::connect(picker, &SegmentedPicker::activated, state,
+    QObject::connect(picker, &StudioWidgets::SegmentedPicker::activated, state,
                      [state](int index) { editDraft(*state, [&](CloneInstance &d) { d.appearance = appearances[index]; }); });
     // What the switch can do on Linux: only programs drawn with GTK follow it.
     QLabel *note = StudioWidgets::label(u"appearanceNote"_s, 11, QFont::Normal, VantoGlassTokens::textSecondary());

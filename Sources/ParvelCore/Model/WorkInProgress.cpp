@@ -14,8 +14,6 @@
 
 #include <chrono>
 
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace WorkInProgress {
@@ -42,7 +40,7 @@ qint64 startTimeOf(qint32 pid)
 
 qint64 ownStartTime()
 {
-    static const qint64 start = startTimeOf(qint32(::getpid()));
+    static const qint64 start = startTimeOf(Platform::currentProcessID());
     return start;
 }
 
@@ -101,7 +99,7 @@ namespace {
 
 void writeClaim(const QString &path, const std::optional<QUuid> &cloneID, bool emptyFolderOnly)
 {
-    const qint32 pid = qint32(::getpid());
+    const qint32 pid = Platform::currentProcessID();
     Json::Writer writer;
     writer.set(u"path"_s, Platform::standardizedPath(path))
         .set(u"pid"_s, qint64(pid))
@@ -127,14 +125,14 @@ void claimEmptyFolder(const QString &path, const std::optional<QUuid> &cloneID) 
 
 void release(const QString &path)
 {
-    QFile::remove(claimFile(path, qint32(::getpid())));
+    QFile::remove(claimFile(path, Platform::currentProcessID()));
 }
 
 namespace {
 
 QList<Claim> ownClaimsFor(const QUuid &cloneID)
 {
-    const QString suffix = u'-' + QString::number(::getpid()) + claimSuffix;
+    const QString suffix = u'-' + QString::number(Platform::currentProcessID()) + claimSuffix;
     const QDir folder(claimsFolder());
     QList<Claim> found;
     for (const QString &name : folder.entryList({u"*"_s + suffix}, QDir::Files | QDir::Hidden)) {

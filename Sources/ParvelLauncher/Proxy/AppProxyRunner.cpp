@@ -23,7 +23,6 @@
 #include <QTimer>
 
 #include <csignal>
-#include <unistd.h>
 
 namespace {
 
@@ -105,7 +104,7 @@ void AppProxyRunner::launchTargetInstance(const QStringList &extraOpenURLs)
     }
     if (m_stayResident) {
         watch(m_childRunningApp, pid);
-        writeRecord(qint32(::getpid()), pid > 0 ? std::optional<qint32>(pid) : std::nullopt);
+        writeRecord(Platform::currentProcessID(), pid > 0 ? std::optional<qint32>(pid) : std::nullopt);
         if (!isRunning(m_childRunningApp)) {
             m_childRunningApp.reset();
             handleChildTermination();
@@ -145,7 +144,7 @@ void AppProxyRunner::spawnViaDirectProcess(const CloneProcessCoordinator::Launch
     }
     if (m_stayResident) {
         watch(m_fallbackChildProcess, qint32(pid));
-        writeRecord(qint32(::getpid()), qint32(pid));
+        writeRecord(Platform::currentProcessID(), qint32(pid));
         return;
     }
     m_fallbackChildProcess = Child{qint32(pid), nullptr};

@@ -12,13 +12,11 @@
 namespace Platform {
 namespace {
 
-using namespace std::chrono;
-
 // Poll takes whole milliseconds: at least 100 (so a deadline a moment away does not spin),
 // at most a minute.
 int pollMilliseconds(LoopbackListener::Deadline deadline, int minimum)
 {
-    const auto remaining = ceil<milliseconds>(deadline - steady_clock::now()).count();
+    const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     return int(std::clamp<decltype(remaining)>(remaining, minimum, 60000));
 }
 
@@ -95,7 +93,7 @@ void LoopbackListener::wake()
 
 std::optional<LoopbackConnection> LoopbackListener::accept(Deadline deadline)
 {
-    while (!isWoken() && steady_clock::now() < deadline) {
+    while (!isWoken() && std::chrono::steady_clock::now() < deadline) {
         pollfd fds[2] = {{m_socket.get(), POLLIN, 0}, {m_wakeRead.get(), POLLIN, 0}};
         const int ready = ::poll(fds, m_wakeRead.isValid() ? 2 : 1, pollMilliseconds(deadline, 100));
         if (ready < 0) {
@@ -122,7 +120,7 @@ std::optional<LoopbackConnection> LoopbackListener::accept(Deadline deadline)
 
 QByteArray LoopbackConnection::receive(qsizetype maxBytes, LoopbackListener::Deadline deadline)
 {
-    while (maxBytes > 0 && steady_clock::now() < deadline) {
+    while (maxBytes > 0 && std::chrono::steady_clock::now() < deadline) {
         pollfd fds[2] = {{m_socket.get(), POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
         const int ready = ::poll(fds, m_wakeRead >= 0 ? 2 : 1, pollMilliseconds(deadline, 1));
         if (ready < 0 && errno == EINTR)

@@ -140,6 +140,8 @@ std::optional<ProcessInfo> readProcessInfo(qint32 pid)
 
 quint32 currentUserID() { return ::getuid(); }
 
+qint32 currentProcessID() { return qint32(::getpid()); }
+
 void executeInPlace(const QString &program, char *const argv[])
 {
     ::execv(QFile::encodeName(program).constData(), argv);

@@ -13,6 +13,8 @@ namespace Platform {
 
 // The user this process runs as.
 quint32 currentUserID();
+// This process's identifier.
+qint32 currentProcessID();
 // Runs the program in place of this process, with the argument vector as given (its first
 // entry is the name the program sees for itself). Returns only when that fails.
 void executeInPlace(const QString &program, char *const argv[]);

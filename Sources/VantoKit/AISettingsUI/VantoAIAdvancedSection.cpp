@@ -19,11 +19,10 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-using namespace VantoAISettingsViewParts;
 
 namespace {
 
-class AdvancedSection : public DisclosureCard {
+class AdvancedSection : public VantoAISettingsViewParts::DisclosureCard {
 public:
     explicit AdvancedSection(VantoAIUnifiedSettingsCard &card)
         : DisclosureCard(card.t(u"Advanced settings (Catalog sync & manual endpoint)"_s,

@@ -25,7 +25,6 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using namespace VantoAISettingsViewParts;
 using VantoCreditsViewParts::healthColor;
 using VantoCreditsViewParts::holder;
 using VantoCreditsViewParts::refill;
@@ -78,7 +77,7 @@ private:
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
-        m_dot = new ShapedLabel(QString(), font(), QColor(), QColor(), QColor(), VantoGlassShape::capsule, {}, row);
+        m_dot = new VantoAISettingsViewParts::ShapedLabel(QString(), font(), QColor(), QColor(), QColor(), VantoGlassShape::capsule, {}, row);
         m_dot->setObjectName(u"healthDot"_s);
         m_dot->setFixedSize(9, 9);
         layout->addWidget(m_dot);
@@ -97,7 +96,7 @@ private:
                 m_store->refresh();
         });
         layout->addWidget(m_refresh);
-        m_notConnected = new ShapedLabel(t(u"Not connected"_s, u"Bağlı değil"_s), vantoSystemFont(11, QFont::Medium),
+        m_notConnected = new VantoAISettingsViewParts::ShapedLabel(t(u"Not connected"_s, u"Bağlı değil"_s), vantoSystemFont(11, QFont::Medium),
                                          VantoGlassTokens::textSecondary(), VantoGlassTokens::surface2(), QColor(),
                                          VantoGlassShape::capsule, QMargins(9, 3, 9, 3), row);
         m_notConnected->setObjectName(u"notConnected"_s);
@@ -277,9 +276,9 @@ private:
 
     VantoAIUnifiedSettingsCard &m_card;
     QPointer<VantoCreditsAccountStore> m_store;
-    ShapedLabel *m_dot = nullptr;
+    VantoAISettingsViewParts::ShapedLabel *m_dot = nullptr;
     VantoGlassButtonStyle *m_refresh = nullptr;
-    ShapedLabel *m_notConnected = nullptr;
+    VantoAISettingsViewParts::ShapedLabel *m_notConnected = nullptr;
     QWidget *m_account;
     QWidget *m_error;
     std::optional<bool> m_shownConnected;

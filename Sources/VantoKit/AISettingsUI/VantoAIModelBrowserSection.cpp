@@ -27,7 +27,6 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using namespace VantoAISettingsViewParts;
 using VantoCreditsViewParts::holder;
 using VantoCreditsViewParts::refill;
 
@@ -70,16 +69,16 @@ QColor ramFitColor(VantoAIRamFit fit)
     return VantoGlassTokens::textSecondary();
 }
 
-class ModelBrowserSection : public DisclosureCard {
+class ModelBrowserSection : public VantoAISettingsViewParts::DisclosureCard {
 public:
     explicit ModelBrowserSection(VantoAIUnifiedSettingsCard &card)
-        : DisclosureCard(QString(), false, {})
+        : VantoAISettingsViewParts::DisclosureCard(QString(), false, {})
         , m_card(card)
     {
         setObjectName(u"modelBrowserSection"_s);
         VantoAIUnifiedSettingsUIState &state = card.uiState();
         setBuilder([this] { return buildContent(); });
-        connect(this, &DisclosureCard::toggleRequested, this, [&state] { state.setShowAllModels(!state.showAllModels()); });
+        connect(this, &VantoAISettingsViewParts::DisclosureCard::toggleRequested, this, [&state] { state.setShowAllModels(!state.showAllModels()); });
         connect(&state, &VantoAIUnifiedSettingsUIState::showAllModelsChanged, this, [this](bool show) { setExpanded(show); });
         connect(&card, &VantoAIUnifiedSettingsCard::rowsChanged, this, [this] {
             ++m_rowsRevision;
@@ -171,7 +170,7 @@ private:
         const QColor accent = m_card.accentColor();
         for (const VantoAIModelFilterCategory category : VantoAIModelFilterCategories::allCases()) {
             const bool isSelected = category == selected;
-            auto *button = new PanelButton(VantoGlassShape::capsule, isSelected ? accent : VantoGlassTokens::surface2(),
+            auto *button = new VantoAISettingsViewParts::PanelButton(VantoGlassShape::capsule, isSelected ? accent : VantoGlassTokens::surface2(),
                                            isSelected ? QColor() : VantoGlassTokens::borderSubtle(), chips);
             button->setObjectName(u"chip-"_s + VantoAIModelFilterCategories::rawValue(category));
             auto *layout = new QHBoxLayout(button);
@@ -275,7 +274,7 @@ private:
         const VantoLanguage language = m_card.language();
         const bool selected = VantoAIModelSelection::isRowSelected(row, m_card.config());
         const QColor accent = m_card.accentColor();
-        auto *button = new PanelButton(9, selected ? VantoGlassTokens::surface3() : VantoGlassTokens::surface1(),
+        auto *button = new VantoAISettingsViewParts::PanelButton(9, selected ? VantoGlassTokens::surface3() : VantoGlassTokens::surface1(),
                                        selected ? withOpacity(accent, 0.8) : VantoGlassTokens::borderSubtle());
         button->setObjectName(u"model:"_s + row.id);
         auto *column = new QVBoxLayout(button);
@@ -289,9 +288,9 @@ private:
         name->setObjectName(u"name"_s);
         header->addWidget(name);
         if (row.isManagedAutoRouter)
-            header->addWidget(chip(t(u"Recommended"_s, u"Önerilen"_s), accent, button));
+            header->addWidget(VantoAISettingsViewParts::chip(t(u"Recommended"_s, u"Önerilen"_s), accent, button));
         if (row.isInstalledLocally)
-            header->addWidget(chip(t(u"Ready Locally"_s, u"Yerelde Hazır"_s), VantoGlassTokens::success(), button));
+            header->addWidget(VantoAISettingsViewParts::chip(t(u"Ready Locally"_s, u"Yerelde Hazır"_s), VantoGlassTokens::success(), button));
         header->addStretch();
         header->addSpacing(4);
         QLabel *vendor = vantoPlainLabel(new QLabel(button), row.vendor, vantoSystemFont(10.5, QFont::Medium),
@@ -315,25 +314,25 @@ private:
 
         auto *chips = new QWidget(button);
         auto *flow = new VantoFlowLayout(5, 4, chips);
-        QLabel *price = chip(priceClass(row, language), row.isLocal ? VantoGlassTokens::success() : VantoGlassTokens::textSecondary());
+        QLabel *price = VantoAISettingsViewParts::chip(priceClass(row, language), row.isLocal ? VantoGlassTokens::success() : VantoGlassTokens::textSecondary());
         price->setObjectName(u"priceChip"_s);
         flow->addWidget(price);
         if (row.minRamGb && *row.minRamGb > 0) {
-            QLabel *ram = chip(QString::number(qint64(std::round(*row.minRamGb))) + u"+ GB RAM"_s, ramFitColor(row.ramFit));
+            QLabel *ram = VantoAISettingsViewParts::chip(QString::number(qint64(std::round(*row.minRamGb))) + u"+ GB RAM"_s, ramFitColor(row.ramFit));
             ram->setObjectName(u"ramChip"_s);
             flow->addWidget(ram);
         } else if (row.localSizeBytes && *row.localSizeBytes >= 1) {
-            QLabel *size = chip(VantoCreditsUIFormatter::formatBytes(*row.localSizeBytes), VantoGlassTokens::success());
+            QLabel *size = VantoAISettingsViewParts::chip(VantoCreditsUIFormatter::formatBytes(*row.localSizeBytes), VantoGlassTokens::success());
             size->setObjectName(u"ramChip"_s);
             flow->addWidget(size);
         }
         QLabel *abilities = nullptr;
         if (row.supportsVision && row.supportsReasoning)
-            abilities = chip(t(u"Vision & Deep Thinking"_s, u"Görsel & Derin Düşünme"_s), accent);
+            abilities = VantoAISettingsViewParts::chip(t(u"Vision & Deep Thinking"_s, u"Görsel & Derin Düşünme"_s), accent);
         else if (row.supportsVision)
-            abilities = chip(t(u"Vision"_s, u"Görsel"_s), VantoGlassTokens::textSecondary());
+            abilities = VantoAISettingsViewParts::chip(t(u"Vision"_s, u"Görsel"_s), VantoGlassTokens::textSecondary());
         else if (row.supportsReasoning)
-            abilities = chip(t(u"Deep Thinking"_s, u"Derin Düşünme"_s), accent);
+            abilities = VantoAISettingsViewParts::chip(t(u"Deep Thinking"_s, u"Derin Düşünme"_s), accent);
         if (abilities) {
             abilities->setObjectName(u"abilitiesChip"_s);
             flow->addWidget(abilities);

@@ -19,16 +19,15 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using namespace VantoAISettingsViewParts;
 using VantoCreditsViewParts::holder;
 using VantoCreditsViewParts::refill;
 
 namespace {
 
-class OwnKeySection : public DisclosureCard {
+class OwnKeySection : public VantoAISettingsViewParts::DisclosureCard {
 public:
     explicit OwnKeySection(VantoAIUnifiedSettingsCard &card)
-        : DisclosureCard(card.t(u"Use my own API key / provider (Optional)"_s,
+        : VantoAISettingsViewParts::DisclosureCard(card.t(u"Use my own API key / provider (Optional)"_s,
                                 u"Kendi API anahtarımı kullanmak istiyorum (İsteğe bağlı)"_s),
                          false, {})
         , m_card(card)
@@ -36,7 +35,7 @@ public:
         setObjectName(u"ownKeySection"_s);
         VantoAIUnifiedSettingsUIState &state = card.uiState();
         setBuilder([this] { return buildContent(); });
-        connect(this, &DisclosureCard::toggleRequested, this,
+        connect(this, &VantoAISettingsViewParts::DisclosureCard::toggleRequested, this,
                 [&state] { state.setShowOwnKeySection(!state.showOwnKeySection()); });
         connect(&state, &VantoAIUnifiedSettingsUIState::showOwnKeySectionChanged, this, [this](bool show) { setExpanded(show); });
         connect(&state, &VantoAIUnifiedSettingsUIState::configChanged, this, [this](const VantoAIConfig &config) {
@@ -103,7 +102,7 @@ private:
     {
         const bool selected = m_card.config().provider == provider;
         const QColor accent = m_card.accentColor();
-        auto *tile = new PanelButton(10, selected ? VantoGlassTokens::surface3() : VantoGlassTokens::surface1(),
+        auto *tile = new VantoAISettingsViewParts::PanelButton(10, selected ? VantoGlassTokens::surface3() : VantoGlassTokens::surface1(),
                                      selected ? withOpacity(accent, 0.85) : VantoGlassTokens::borderSubtle(), parent);
         tile->setObjectName(name);
         auto *column = new QVBoxLayout(tile);

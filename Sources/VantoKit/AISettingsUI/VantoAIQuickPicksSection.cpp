@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using namespace VantoAISettingsViewParts;
 
 namespace {
 
@@ -129,7 +128,7 @@ private:
     {
         const bool selected = VantoAIModelSelection::isRowSelected(row, m_card.config());
         const QColor accent = m_card.accentColor();
-        auto *button = new PanelButton(11, selected ? withOpacity(accent, 0.16) : VantoGlassTokens::surface1(),
+        auto *button = new VantoAISettingsViewParts::PanelButton(11, selected ? withOpacity(accent, 0.16) : VantoGlassTokens::surface1(),
                                        selected ? withOpacity(accent, 0.8) : VantoGlassTokens::borderSubtle(), parent);
         button->setObjectName(look.name);
         button->setMinimumHeight(84);

@@ -12,7 +12,6 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono;
 
 namespace VantoLoopbackHTTP {
 namespace {
@@ -20,7 +19,7 @@ namespace {
 constexpr qsizetype maxRequestLineBytes = 8192;
 // A browser sends its request line at once; a client that does not is dropped quickly, so
 // that silent or trickling connections cannot keep the real callback waiting.
-constexpr seconds requestLineLimit{1};
+constexpr std::chrono::seconds requestLineLimit{1};
 // Far enough for any caller, near enough that the deadline cannot overflow.
 constexpr double maxWaitSeconds = 7 * 24 * 3600;
 
@@ -195,7 +194,7 @@ VantoLoopbackCallbackHit awaitCallback(Platform::LoopbackListener &listener, con
 {
     // Below a second, or not a number, counts as a second.
     const double wait = std::isnan(timeoutSeconds) ? 1 : std::clamp(timeoutSeconds, 1.0, maxWaitSeconds);
-    const auto deadline = steady_clock::now() + ceil<milliseconds>(duration<double>(wait));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(wait));
     const VantoLanguage language = VantoLanguage::current();
     for (;;) {
         std::optional<Platform::LoopbackConnection> connection;
@@ -209,7 +208,7 @@ VantoLoopbackCallbackHit awaitCallback(Platform::LoopbackListener &listener, con
 
         // A client that trickles bytes holds the listener at most this long.
         const std::optional<QString> target =
-            readRequestTarget(*connection, std::min(steady_clock::now() + requestLineLimit, deadline));
+            readRequestTarget(*connection, std::min(std::chrono::steady_clock::now() + requestLineLimit, deadline));
         if (!target)
             continue;
         CallbackAnswer answer = answerCallback(*target, expectedState, language);

@@ -29,7 +29,6 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using namespace VantoCreditsViewParts;
 
 namespace {
 
@@ -96,22 +95,22 @@ bool VantoCreditsWalletPopover::isConnected() const { return m_store && m_store-
 
 void VantoCreditsWalletPopover::rebuild()
 {
-    retire(m_body);
+    VantoCreditsViewParts::retire(m_body);
     m_body = new QWidget(this);
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(12);
     m_shownConnected = isConnected();
 
-    m_header = holder(m_body);
+    m_header = VantoCreditsViewParts::holder(m_body);
     column->addWidget(m_header);
     if (m_shownConnected) {
-        m_account = holder(m_body);
+        m_account = VantoCreditsViewParts::holder(m_body);
         column->addWidget(m_account);
-        column->addWidget(divider(m_body));
+        column->addWidget(VantoCreditsViewParts::divider(m_body));
         column->addWidget(new VantoAppBudgetEditorBlock(*m_store, language(), m_body));
-        column->addWidget(divider(m_body));
-        m_actions = holder(m_body);
+        column->addWidget(VantoCreditsViewParts::divider(m_body));
+        m_actions = VantoCreditsViewParts::holder(m_body);
         column->addWidget(m_actions);
         column->addWidget(new VantoCreditsAuthBlock(*m_store, m_accentColor, language(), true, m_body));
     } else {
@@ -127,11 +126,11 @@ void VantoCreditsWalletPopover::rebuild()
         explanation->setWordWrap(true);
         column->addWidget(explanation);
         column->addWidget(new VantoCreditsAuthBlock(*m_store, m_accentColor, language(), true, m_body));
-        column->addWidget(divider(m_body));
-        m_actions = holder(m_body);
+        column->addWidget(VantoCreditsViewParts::divider(m_body));
+        m_actions = VantoCreditsViewParts::holder(m_body);
         column->addWidget(m_actions);
     }
-    m_error = holder(m_body);
+    m_error = VantoCreditsViewParts::holder(m_body);
     column->addWidget(m_error);
     m_column->addWidget(m_body);
     refreshHeader();
@@ -156,7 +155,7 @@ void VantoCreditsWalletPopover::fitHeight()
 void VantoCreditsWalletPopover::refreshHeader()
 {
     if (m_header)
-        refill(m_header, header());
+        VantoCreditsViewParts::refill(m_header, header());
     fitHeight();
 }
 
@@ -166,7 +165,7 @@ QWidget *VantoCreditsWalletPopover::header()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto *dot = new VantoDot(8, healthColor(m_store ? m_store->healthStatus() : VantoCreditsHealthStatus::disconnected), row);
+    auto *dot = new VantoDot(8, VantoCreditsViewParts::healthColor(m_store ? m_store->healthStatus() : VantoCreditsHealthStatus::disconnected), row);
     dot->setObjectName(u"healthDot"_s);
     layout->addWidget(dot);
     layout->addWidget(vantoPlainLabel(new QLabel(row), t(u"Tavenmoor Credits"_s, u"Tavenmoor Kredisi"_s),
@@ -205,7 +204,7 @@ void VantoCreditsWalletPopover::refreshAccount()
     column->addWidget(balanceCard());
     column->addWidget(new VantoAppBudgetSummaryBlock(m_store->currentAppName(), m_store->currentAppBudget(),
                                                      m_store->budgetWarnings(), language(), part));
-    refill(m_account, part);
+    VantoCreditsViewParts::refill(m_account, part);
     fitHeight();
 }
 
@@ -264,7 +263,7 @@ QWidget *VantoCreditsWalletPopover::balanceCard()
 void VantoCreditsWalletPopover::refreshActions()
 {
     if (m_actions)
-        refill(m_actions, actionButtons(m_shownConnected));
+        VantoCreditsViewParts::refill(m_actions, actionButtons(m_shownConnected));
     fitHeight();
 }
 
@@ -313,11 +312,11 @@ void VantoCreditsWalletPopover::refreshError()
     const std::optional<QString> error = m_store ? m_store->lastError() : std::nullopt;
     QWidget *banner = nullptr;
     if (error && !error->isEmpty()) {
-        banner = messageRow(u"exclamationmark.triangle.fill"_s, VantoGlassTokens::warning(), *error, VantoGlassTokens::danger(),
+        banner = VantoCreditsViewParts::messageRow(u"exclamationmark.triangle.fill"_s, VantoGlassTokens::warning(), *error, VantoGlassTokens::danger(),
                             11, 0.16, 0, nullptr);
         banner->setObjectName(u"errorBanner"_s);
     }
-    refill(m_error, banner);
+    VantoCreditsViewParts::refill(m_error, banner);
     fitHeight();
 }
 
