@@ -71,8 +71,8 @@ QString recordProblem(const Json::Value &record, const Json::DecodeError &error)
 // still read. Only a file that is no list at all fails as a whole. A list is read one record
 // at a time, so what the reader holds besides the file is one record's nodes; the sources
 // point into `bytes`. With `plainMembersOnly`, what is inside a record's nested objects and
-// lists is not read at all (for a decode that reads none of it): the split gives each record
-// emptied of them in the same pass, a fraction of its bytes.
+// lists is not read at all (for a decode that reads none of it): it is stepped over in the
+// same pass that finds the records.
 template <class T, class Decode>
 StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &fileName, qsizetype limit,
                          bool plainMembersOnly = false)
@@ -87,41 +87,60 @@ StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &
             list.report.recordProblems.append(recordProblem(element, error));
         }
     };
-    const auto reserve = [&](qsizetype count) {
+    const auto failed = [&](QByteArrayView source, const Json::DecodeError &error, qsizetype i) {
+        list.setAside.append(source.toByteArray());
+        list.report.recordProblems.append(error.message().prepend(u"%1[%2]: "_s.arg(fileName).arg(i)));
+    };
+    const auto tooMany = [&](qsizetype count) {
         if (count > limit)
             throw Json::DecodeError(u"%1: more than %2 records"_s.arg(fileName).arg(limit));
+    };
+    const auto reserve = [&](qsizetype count) {
+        tooMany(count);
         list.items.reserve(count);
         list.sources.reserve(count);
         Platform::adviseHugePages(list.items.data(), size_t(list.items.capacity()) * sizeof(T));
     };
-    QList<QByteArray> shallow;
-    if (const std::optional<QList<QByteArrayView>> elements =
-            Json::arrayElements(bytes, limit, plainMembersOnly ? &shallow : nullptr)) {
+    if (plainMembersOnly) {
+        qsizetype i = 0;
+        const std::optional<qsizetype> count = Json::Document::forEachPlainElement(
+            bytes, limit,
+            [&](QByteArrayView source, const Json::Document *element, const Json::DecodeError *error) {
+                if (element)
+                    decodeOne(element->root(), source, i);
+                else
+                    failed(source, *error, i);
+                ++i;
+            });
+        if (count) {
+            tooMany(*count);
+            list.originals = list.items;
+            return list;
+        }
+        list = {};
+    } else if (const std::optional<QList<QByteArrayView>> elements = Json::arrayElements(bytes, limit)) {
         reserve(elements->size());
         for (qsizetype i = 0; i < elements->size(); ++i) {
             const QByteArrayView source = elements->at(i);
             try {
-                // Each emptied copy is let go once read.
-                const Json::Document record = Json::Document::parse(
-                    plainMembersOnly ? std::exchange(shallow[i], QByteArray())
-                                     : QByteArray::fromRawData(source.data(), source.size()));
+                const Json::Document record = Json::Document::parse(QByteArray::fromRawData(source.data(), source.size()));
                 decodeOne(record.root(), source, i);
             } catch (const Json::DecodeError &error) {
-                list.setAside.append(source.toByteArray());
-                list.report.recordProblems.append(error.message().prepend(u"%1[%2]: "_s.arg(fileName).arg(i)));
+                failed(source, error, i);
             }
         }
-    } else {
-        // What the in-place reader does not take is read whole by Qt's parser, as before.
-        const Json::Document document = Json::Document::parse(bytes);
-        const Json::Value root = document.root();
-        if (!root.isArray())
-            throw Json::DecodeError(u"%1: expected a list"_s.arg(fileName));
-        const QList<Json::Value> values = root.elements();
-        reserve(values.size());
-        for (qsizetype i = 0; i < values.size(); ++i)
-            decodeOne(values.at(i), QByteArrayView(), i);
+        list.originals = list.items;
+        return list;
     }
+    // What the in-place reader does not take is read whole by Qt's parser, as before.
+    const Json::Document document = Json::Document::parse(bytes);
+    const Json::Value root = document.root();
+    if (!root.isArray())
+        throw Json::DecodeError(u"%1: expected a list"_s.arg(fileName));
+    const QList<Json::Value> values = root.elements();
+    reserve(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        decodeOne(values.at(i), QByteArrayView(), i);
     list.originals = list.items;
     return list;
 }
@@ -141,11 +160,13 @@ void renameRepeatedIds(StoredList<CloneInstance> &list)
     QSet<QUuid> claimed;
     claimed.reserve(list.items.size());
     for (qsizetype i = 0; i < list.items.size(); ++i) {
-        CloneInstance &clone = list.items[i];
-        if (!claimed.contains(clone.id)) {
-            claimed.insert(clone.id);
+        // Asked through a constant first: the list shares its records with `originals`, and
+        // only a record that is renamed is to be copied.
+        if (const QUuid &id = std::as_const(list.items).at(i).id; !claimed.contains(id)) {
+            claimed.insert(id);
             continue;
         }
+        CloneInstance &clone = list.items[i];
         const QUuid repeated = clone.id;
         QByteArray seed = list.sources.at(i).toByteArray();
         do {

@@ -2,6 +2,7 @@
 
 #include "Platform/Files/HeapTuning.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -131,6 +132,16 @@ class Document {
 public:
     // Throws DecodeError for malformed JSON, as parse() does.
     static Document parse(const QByteArray &bytes);
+
+    // Each element of the JSON array `bytes` with its own plain members only: read as parse()
+    // reads the element emptied by arrayElements (JsonElements.h), but in one pass, the
+    // containers inside each element stepped over where they are, neither copied nor read.
+    // `each` is called for the elements in order with the bytes each spans and either its
+    // document (valid only during the call) or the error of reading it. Nothing when the bytes
+    // are not one array, and then what `each` was given counts for nothing. Stops after
+    // `limit` + 1 elements, so a longer array is told by that count.
+    using PlainElement = std::function<void(QByteArrayView source, const Document *element, const DecodeError *error)>;
+    static std::optional<qsizetype> forEachPlainElement(QByteArrayView bytes, qsizetype limit, const PlainElement &each);
 
     Value root() const;
     // Whether the bytes were read in place (for tests).

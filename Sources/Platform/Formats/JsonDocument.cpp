@@ -12,6 +12,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Json {
 namespace {
 
@@ -56,6 +60,14 @@ constexpr std::array<bool, 256> spaceBytes = [] {
     return table;
 }();
 
+// What ends a run inside a container that is stepped over.
+constexpr std::array<bool, 256> nestingBytes = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {'"', '{', '}', '[', ']'})
+        table[size_t(uchar(c))] = true;
+    return table;
+}();
+
 // What ends a run between strings and brackets at the top of an array.
 constexpr std::array<bool, 256> structureBytes = [] {
     std::array<bool, 256> table{};
@@ -64,13 +76,53 @@ constexpr std::array<bool, 256> structureBytes = [] {
     return table;
 }();
 
+enum class Stop { plainTextEnd, nesting, structure, quote };
+
+// The first byte from `at` on that ends a run of the kind asked for, or `end`. Most of a long
+// list is such runs: where the processor compares 16 bytes at once, they are passed that many
+// at a time, and the last few byte by byte.
+template <Stop kind>
+const char *runEnd(const char *at, const char *end)
+{
+#if defined(__SSE2__)
+    const auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        __m128i stops = is(bytes, '"');
+        if constexpr (kind == Stop::plainTextEnd) // compared signed, bytes from 0x80 up are below 0x20 too
+            stops = _mm_or_si128(stops, _mm_or_si128(is(bytes, '\\'), _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20))));
+        if constexpr (kind == Stop::nesting || kind == Stop::structure) {
+            // '[' and '{', ']' and '}' differ only in the bit 0x20.
+            const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+            stops = _mm_or_si128(stops, _mm_or_si128(is(folded, '{'), is(folded, '}')));
+        }
+        if constexpr (kind == Stop::structure)
+            stops = _mm_or_si128(stops, is(bytes, ','));
+        if (const int mask = _mm_movemask_epi8(stops))
+            return at + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    const auto stops = [](char c) {
+        switch (kind) {
+        case Stop::plainTextEnd: return !plainStringBytes[uchar(c)];
+        case Stop::nesting: return nestingBytes[uchar(c)];
+        case Stop::structure: return structureBytes[uchar(c)];
+        case Stop::quote: return c == '"';
+        }
+        return true;
+    };
+    while (at < end && !stops(*at))
+        ++at;
+    return at;
+}
+
 // The quote that ends the string opened at `quote`: the first not escaped by an odd run of
-// backslashes (memchr runs far faster than a byte loop over long texts); null when none does.
+// backslashes; null when none does.
 const char *closingQuote(const char *quote, const char *end)
 {
     for (;;) {
-        quote = static_cast<const char *>(std::memchr(quote + 1, '"', size_t(end - quote - 1)));
-        if (!quote)
+        quote = runEnd<Stop::quote>(quote + 1, end);
+        if (quote == end)
             return nullptr;
         const char *slashes = quote;
         while (slashes[-1] == '\\')
@@ -82,76 +134,86 @@ const char *closingQuote(const char *quote, const char *end)
 
 } // namespace
 
+namespace {
+
+// One element of an array from `start` (past white space), found by following only strings
+// and brackets: where it ends (white space after it left out) and the comma or bracket after
+// it; null when the bytes end first, a '}' closes the array or the element is empty. With
+// `emptied`, also the element with every container inside it emptied, found in the same pass.
+const char *elementEnd(const char *start, const char *end, const char **last, QByteArray *emptied)
+{
+    const char *at = start;
+    qsizetype depth = 0;
+    // What is copied next into the emptied element starts here; inside an inner container
+    // nothing is.
+    const char *copyFrom = start;
+    for (;;) {
+        at = runEnd<Stop::structure>(at, end);
+        if (at == end)
+            return nullptr;
+        const char c = *at;
+        if (c == '"') {
+            at = closingQuote(at, end);
+            if (!at)
+                return nullptr;
+        } else if (c == '{' || c == '[') {
+            if (++depth == 2 && emptied)
+                emptied->append(copyFrom, at + 1 - copyFrom);
+        } else if (c == '}' || c == ']') {
+            if (depth == 0)
+                break;
+            if (depth-- == 2)
+                copyFrom = at;
+        } else if (depth == 0) {
+            break; // the comma after the element
+        }
+        ++at;
+    }
+    if (*at == '}')
+        return nullptr;
+    *last = at;
+    while (*last > start && spaceBytes[uchar((*last)[-1])])
+        --*last;
+    if (*last == start)
+        return nullptr;
+    if (emptied)
+        emptied->append(copyFrom, *last - copyFrom);
+    return at;
+}
+
+const char *skipSpaceBytes(const char *at, const char *end)
+{
+    while (at < end && spaceBytes[uchar(*at)])
+        ++at;
+    return at;
+}
+
+} // namespace
+
 std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView bytes, qsizetype limit, QList<QByteArray> *emptied)
 {
-    const char *at = bytes.data();
-    const char *const end = at + bytes.size();
-    const auto skipSpace = [&] {
-        while (at < end && spaceBytes[uchar(*at)])
-            ++at;
-    };
-    skipSpace();
+    const char *const end = bytes.data() + bytes.size();
+    const char *at = skipSpaceBytes(bytes.data(), end);
     if (at == end || *at != '[')
         return std::nullopt;
-    ++at;
-    skipSpace();
+    at = skipSpaceBytes(at + 1, end);
     QList<QByteArrayView> elements;
-    if (at < end && *at == ']') {
-        ++at;
-        skipSpace();
-        return at == end ? std::optional(elements) : std::nullopt;
-    }
+    if (at < end && *at == ']')
+        return skipSpaceBytes(at + 1, end) == end ? std::optional(elements) : std::nullopt;
     for (;;) {
-        const char *const start = at;
-        qsizetype depth = 0;
-        // What is copied next into the emptied element starts here; inside an inner container
-        // nothing is.
-        const char *copyFrom = start;
+        const char *last = nullptr;
         QByteArray shallow;
-        for (;;) {
-            while (at < end && !structureBytes[uchar(*at)])
-                ++at;
-            if (at == end)
-                return std::nullopt;
-            const char c = *at;
-            if (c == '"') {
-                at = closingQuote(at, end);
-                if (!at)
-                    return std::nullopt;
-            } else if (c == '{' || c == '[') {
-                if (++depth == 2 && emptied)
-                    shallow.append(copyFrom, at + 1 - copyFrom);
-            } else if (c == '}' || c == ']') {
-                if (depth == 0)
-                    break;
-                if (depth-- == 2)
-                    copyFrom = at;
-            } else if (depth == 0) {
-                break; // the comma after the element
-            }
-            ++at;
-        }
-        if (*at == '}')
+        const char *const stop = elementEnd(at, end, &last, emptied ? &shallow : nullptr);
+        if (!stop)
             return std::nullopt;
-        const char *last = at;
-        while (last > start && spaceBytes[uchar(last[-1])])
-            --last;
-        if (last == start)
-            return std::nullopt;
-        elements.append(QByteArrayView(start, last - start));
-        if (emptied) {
-            shallow.append(copyFrom, last - copyFrom);
+        elements.append(QByteArrayView(at, last - at));
+        if (emptied)
             emptied->append(std::move(shallow));
-        }
         if (elements.size() > limit)
             return elements;
-        if (*at == ']') {
-            ++at;
-            skipSpace();
-            return at == end ? std::optional(elements) : std::nullopt;
-        }
-        ++at;
-        skipSpace();
+        if (*stop == ']')
+            return skipSpaceBytes(stop + 1, end) == end ? std::optional(elements) : std::nullopt;
+        at = skipSpaceBytes(stop + 1, end);
     }
 }
 
@@ -160,20 +222,29 @@ std::optional<QList<QByteArrayView>> arrayElements(QByteArrayView bytes, qsizety
 // differently; wherever the two could differ it refuses.
 class Document::Parser {
 public:
-    Parser(const QByteArray &bytes, std::vector<Node> &nodes, std::vector<Key> &keys)
-        : m_begin(bytes.constData()), m_at(m_begin), m_end(m_begin + bytes.size()), m_nodes(nodes), m_keys(keys)
+    // With `plainMembersOnly`, containers inside the top one are stepped over and read as
+    // empty.
+    Parser(const char *begin, const char *end, std::vector<Node> &nodes, std::vector<Key> &keys,
+           bool plainMembersOnly = false)
+        : m_begin(begin), m_at(begin), m_end(end), m_nodes(nodes), m_keys(keys), m_plainMembersOnly(plainMembersOnly)
     {
     }
 
     bool document()
     {
         skipSpace();
-        if (m_at == m_end || (*m_at != '{' && *m_at != '['))
-            return false;
-        if (!value(0))
+        if (!topValue())
             return false;
         skipSpace();
         return m_at == m_end;
+    }
+
+    // The object or array at the start, and where it ends; null when it does not read.
+    const char *topValue()
+    {
+        if (m_at == m_end || (*m_at != '{' && *m_at != '['))
+            return nullptr;
+        return value(0) ? m_at : nullptr;
     }
 
 private:
@@ -217,6 +288,8 @@ private:
     {
         if (depth >= depthLimit)
             return false;
+        if (m_plainMembersOnly && depth > 0)
+            return steppedOver(type, close);
         const qsizetype index = qsizetype(m_nodes.size());
         m_nodes.push_back(Node{type});
         ++m_at;
@@ -271,6 +344,37 @@ private:
         return true;
     }
 
+    // A container read as empty, stepped over by following strings and brackets as
+    // arrayElements does: what is inside it is not looked at.
+    bool steppedOver(Value::Type type, char close)
+    {
+        const char *at = m_at;
+        for (qsizetype depth = 0;;) {
+            ++at;
+            at = runEnd<Stop::nesting>(at, m_end);
+            if (at == m_end)
+                return false;
+            if (*at == '"') {
+                at = closingQuote(at, m_end);
+                if (!at)
+                    return false;
+            } else if (*at == '{' || *at == '[') {
+                ++depth;
+            } else if (depth-- == 0) {
+                break;
+            }
+        }
+        if (*at != close)
+            return false;
+        Node node{type};
+        node.position = qint32(m_nodes.size() + 1);
+        if (type == Value::Type::Object)
+            node.keys = qsizetype(m_keys.size());
+        m_nodes.push_back(node);
+        m_at = at + 1;
+        return true;
+    }
+
     // Well-formed UTF-8 of a character that is neither a surrogate nor a noncharacter.
     bool multibyte()
     {
@@ -311,8 +415,7 @@ private:
         Node node{Value::Type::String};
         node.position = qint32(m_at - m_begin);
         while (m_at < m_end && *m_at != '"') {
-            while (m_at < m_end && plainStringBytes[uchar(*m_at)])
-                ++m_at;
+            m_at = runEnd<Stop::plainTextEnd>(m_at, m_end);
             if (m_at == m_end || *m_at == '"')
                 break;
             const uchar c = uchar(*m_at);
@@ -423,6 +526,7 @@ private:
     std::vector<Node> &m_nodes;
     std::vector<Key> &m_keys;
     std::vector<Key> m_openKeys;
+    const bool m_plainMembersOnly;
 };
 
 Document Document::parse(const QByteArray &bytes)
@@ -436,7 +540,8 @@ Document Document::parse(const QByteArray &bytes)
         document.m_nodes.reserve(size_t(bytes.size() / 16 + 1));
         Platform::adviseHugePages(document.m_nodes.data(), document.m_nodes.capacity() * sizeof(Node));
     }
-    if (small && Parser(document.m_bytes, document.m_nodes, document.m_keys).document())
+    const char *const begin = document.m_bytes.constData();
+    if (small && Parser(begin, begin + bytes.size(), document.m_nodes, document.m_keys).document())
         return document;
     document.m_nodes.clear();
     document.m_nodes.shrink_to_fit();
@@ -445,6 +550,50 @@ Document Document::parse(const QByteArray &bytes)
     document.m_bytes.clear();
     document.m_fallback = Json::parse(bytes);
     return document;
+}
+
+std::optional<qsizetype> Document::forEachPlainElement(QByteArrayView bytes, qsizetype limit, const PlainElement &each)
+{
+    const char *const end = bytes.data() + bytes.size();
+    const char *at = skipSpaceBytes(bytes.data(), end);
+    if (at == end || *at != '[')
+        return std::nullopt;
+    at = skipSpaceBytes(at + 1, end);
+    if (at < end && *at == ']')
+        return skipSpaceBytes(at + 1, end) == end ? std::optional<qsizetype>(0) : std::nullopt;
+    // One document for all elements: its lists keep their room from one to the next.
+    Document element;
+    for (qsizetype count = 1;; ++count) {
+        element.m_nodes.clear();
+        element.m_keys.clear();
+        const char *elementEnds = Parser(at, end, element.m_nodes, element.m_keys, true).topValue();
+        const char *stop = elementEnds ? skipSpaceBytes(elementEnds, end) : nullptr;
+        if (stop && stop < end && (*stop == ',' || *stop == ']')) {
+            element.m_bytes = QByteArray::fromRawData(at, elementEnds - at);
+            each(QByteArrayView(at, elementEnds - at), &element, nullptr);
+        } else {
+            // Where the one-pass read refuses, the element is read as arrayElements gives it,
+            // with parse() and Qt's parser behind it.
+            QByteArray emptied;
+            stop = elementEnd(at, end, &elementEnds, &emptied);
+            if (!stop)
+                return std::nullopt;
+            const QByteArrayView source(at, elementEnds - at);
+            std::optional<Document> read;
+            try {
+                read.emplace(parse(emptied));
+            } catch (const DecodeError &error) {
+                each(source, nullptr, &error);
+            }
+            if (read)
+                each(source, &*read, nullptr);
+        }
+        if (count > limit)
+            return count;
+        if (*stop == ']')
+            return skipSpaceBytes(stop + 1, end) == end ? std::optional(count) : std::nullopt;
+        at = skipSpaceBytes(stop + 1, end);
+    }
 }
 
 qsizetype Document::after(qsizetype node) const
