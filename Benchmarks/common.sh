@@ -24,6 +24,15 @@ make_scratch_home() {
   mkdir -p "$HOME"
 }
 
+# Compiles a small Qt program into $scratch/<name> (after make_scratch_home), the floor of a
+# program on those Qt modules, as the baseline of a whole-program row: the includes, then the
+# body of main(argc, argv). Usage: compile_qt_program name "Qt6Core Qt6Widgets" includes body
+compile_qt_program() {
+  printf '%s\nint main(int argc, char **argv) { %s }\n' "$3" "$4" >"$scratch/$1.cpp"
+  # shellcheck disable=SC2046,SC2086
+  c++ -O2 -fPIC -o "$scratch/$1" "$scratch/$1.cpp" $(pkg-config --cflags --libs $2)
+}
+
 # A store of the given number of stopped clones in $XDG_DATA_HOME/Parvel (after
 # make_scratch_home), shaped as real ones: a few made by `parvel-cli create` and `create-web`
 # with varied options (badges, colours, strategies, appearance, erase and restart switches),
