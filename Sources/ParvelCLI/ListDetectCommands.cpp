@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 
 namespace ParvelCLI {
 namespace {
@@ -104,12 +105,17 @@ void runList(const QStringList &args)
     const bool json = hasFlag(QStringLiteral("--json"), args);
     const bool runningOnly = hasFlag(QStringLiteral("--running"), args);
     const ParvelStore store = openStore();
+    // The processes are looked at while the store is read: with many processes or many
+    // clones, each costs about as much as the other, and neither waits for the other.
+    std::future<CloneProcessCoordinator::ProcessLook> processes =
+        std::async(std::launch::async, CloneProcessCoordinator::lookAtProcesses);
     const StoreRead<CloneInstance> read = store.readCloneList();
     const QList<CloneInstance> &clones = read.items;
     // Standard error, so the JSON on standard output keeps its form.
     for (const QString &message : read.report.messages())
         printNote(message);
-    const QList<CloneRuntimeStatus> statuses = CloneProcessCoordinator::runtimeStatuses(clones, store.runtimeDirectory());
+    const QList<CloneRuntimeStatus> statuses =
+        CloneProcessCoordinator::runtimeStatuses(clones, store.runtimeDirectory(), processes.get());
 
     QList<CloneListRow> rows;
     rows.reserve(clones.size());

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -96,12 +97,14 @@ StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &
             throw Json::DecodeError(u"%1: more than %2 records"_s.arg(fileName).arg(limit));
     };
     const auto reserve = [&](qsizetype count) {
-        tooMany(count);
         list.items.reserve(count);
         list.sources.reserve(count);
         Platform::adviseHugePages(list.items.data(), size_t(list.items.capacity()) * sizeof(T));
     };
     if (plainMembersOnly) {
+        // Room for records of a kilobyte or more, as the programs write them, is set aside
+        // before their number is known: what stays unused is never touched, so it costs nothing.
+        reserve(std::min(bytes.size() / 1024 + 1, limit));
         qsizetype i = 0;
         const std::optional<qsizetype> count = Json::Document::forEachPlainElement(
             bytes, limit,
@@ -119,6 +122,7 @@ StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &
         }
         list = {};
     } else if (const std::optional<QList<QByteArrayView>> elements = Json::arrayElements(bytes, limit)) {
+        tooMany(elements->size());
         reserve(elements->size());
         for (qsizetype i = 0; i < elements->size(); ++i) {
             const QByteArrayView source = elements->at(i);
@@ -138,6 +142,7 @@ StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &
     if (!root.isArray())
         throw Json::DecodeError(u"%1: expected a list"_s.arg(fileName));
     const QList<Json::Value> values = root.elements();
+    tooMany(values.size());
     reserve(values.size());
     for (qsizetype i = 0; i < values.size(); ++i)
         decodeOne(values.at(i), QByteArrayView(), i);

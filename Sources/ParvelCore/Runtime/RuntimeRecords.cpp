@@ -63,6 +63,17 @@ ProcessTreeStats walkTree(const Platform::ProcessTable &table, qint32 rootPID)
     return {memory, qint64(seen.size())};
 }
 
+// This user's processes by the clone they say they belong to.
+QHash<QUuid, QList<qint32>> markedProcesses(const Platform::ProcessTable &table)
+{
+    QHash<QUuid, QList<qint32>> marked;
+    const QHash<qint32, QByteArray> values = table.environmentValues(cloneIdentityVariable);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (const std::optional<QUuid> id = Json::parseUuid(QString::fromLatin1(it.value())))
+            marked[*id].append(it.key());
+    return marked;
+}
+
 // Records carry whole seconds, and the boot time that dates processes may be a second off.
 constexpr qint64 startTimeToleranceSeconds = 2;
 
@@ -71,8 +82,10 @@ constexpr qint64 startTimeToleranceSeconds = 2;
 // when first needed.
 class StatusProbe {
 public:
-    explicit StatusProbe(const QString &runtimeRoot)
-        : m_runtimeRoot(runtimeRoot), m_recordsUsable(isPrivate(Platform::checkPrivateFolder(runtimeRoot)))
+    explicit StatusProbe(const QString &runtimeRoot, ProcessLook processes = {})
+        : m_runtimeRoot(runtimeRoot)
+        , m_recordsUsable(isPrivate(Platform::checkPrivateFolder(runtimeRoot)))
+        , m_look(std::move(processes))
     {
     }
 
@@ -273,36 +286,28 @@ private:
 
     const Platform::ProcessTable &table()
     {
-        if (!m_table)
-            m_table = Platform::ProcessTable::snapshot();
-        return *m_table;
+        if (!m_look.table)
+            m_look.table = Platform::ProcessTable::snapshot();
+        return *m_look.table;
     }
 
-    // This user's processes by the clone they say they belong to.
     const QHash<QUuid, QList<qint32>> &marked()
     {
-        if (!m_marked) {
-            m_marked.emplace();
-            const QHash<qint32, QByteArray> values = table().environmentValues(cloneIdentityVariable);
-            for (auto it = values.begin(); it != values.end(); ++it)
-                if (const std::optional<QUuid> id = Json::parseUuid(QString::fromLatin1(it.value())))
-                    (*m_marked)[*id].append(it.key());
-        }
-        return *m_marked;
+        if (!m_look.marked)
+            m_look.marked = markedProcesses(table());
+        return *m_look.marked;
     }
 
     const QList<Platform::RunningApplication> &applications()
     {
-        if (!m_applications)
-            m_applications = Platform::RunningApplications::all(table());
-        return *m_applications;
+        if (!m_look.applications)
+            m_look.applications = Platform::RunningApplications::all(table());
+        return *m_look.applications;
     }
 
     const QString m_runtimeRoot;
     const bool m_recordsUsable;
-    std::optional<Platform::ProcessTable> m_table;
-    std::optional<QHash<QUuid, QList<qint32>>> m_marked;
-    std::optional<QList<Platform::RunningApplication>> m_applications;
+    ProcessLook m_look;
     std::optional<QSet<QUuid>> m_recordIDs;
 };
 
@@ -365,9 +370,19 @@ CloneRuntimeStatus runtimeStatus(const CloneInstance &clone, const QString &runt
     return StatusProbe(runtimeRoot).status(clone);
 }
 
-QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, const QString &runtimeRoot)
+ProcessLook lookAtProcesses()
 {
-    StatusProbe probe(runtimeRoot);
+    ProcessLook look;
+    look.table = Platform::ProcessTable::snapshot();
+    look.marked = markedProcesses(*look.table);
+    look.applications = Platform::RunningApplications::all(*look.table);
+    return look;
+}
+
+QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, const QString &runtimeRoot,
+                                          ProcessLook processes)
+{
+    StatusProbe probe(runtimeRoot, std::move(processes));
     if (clones.size() > 1)
         probe.listRecords();
     QList<CloneRuntimeStatus> statuses;

@@ -3,8 +3,11 @@
 #include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/CloneRuntimeRecord.h"
 #include "ParvelCore/Model/CloneRuntimeStatus.h"
+#include "Platform/Processes/Processes.h"
+#include "Platform/Processes/RunningApplications.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -34,6 +37,17 @@ struct CloneProcesses {
     bool isEmpty() const { return !launcherPID && applicationPIDs.isEmpty(); }
 };
 
+// This user's processes as the statuses of clones are computed against: the process table,
+// the processes that carry a clone's identity and the running applications. Each part is read
+// when first needed, or all at once by lookAtProcesses().
+struct ProcessLook {
+    std::optional<Platform::ProcessTable> table;
+    std::optional<QHash<QUuid, QList<qint32>>> marked;
+    std::optional<QList<Platform::RunningApplication>> applications;
+};
+// Every part read now: a look that can be taken on another thread while the clones are read.
+ProcessLook lookAtProcesses();
+
 // Creates a missing runtime folder with permissions 0700, writes the record as compact JSON
 // atomically and announces the change, also when the write failed. Never fails.
 void writeRuntimeRecord(const CloneRuntimeRecord &record, const QString &runtimeRoot);
@@ -56,8 +70,10 @@ bool isRecordedProcess(qint32 pid, const QDateTime &startedAt);
 // processes are gone (or were replaced) is deleted; one that cannot be read is left alone.
 // Never fails.
 CloneRuntimeStatus runtimeStatus(const CloneInstance &clone, const QString &runtimeRoot);
-// The statuses of many clones, in their order, from one look at the process table.
-QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, const QString &runtimeRoot);
+// The statuses of many clones, in their order, from one look at the processes (`processes`
+// when it was taken beforehand).
+QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, const QString &runtimeRoot,
+                                          ProcessLook processes = {});
 // Every running process of the clone, found the same ways; never the calling process.
 CloneProcesses cloneProcesses(const CloneInstance &clone, const QString &runtimeRoot);
 

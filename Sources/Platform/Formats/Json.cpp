@@ -470,16 +470,20 @@ void appendString(QByteArray &out, QStringView text)
             continue;
         }
         if (c >= 0x20 && c != '"' && c != '\\') {
-            // A run of plain characters is copied at once.
-            qsizetype end = i + 1;
-            while (end < text.size() && text[end].unicode() >= 0x20 && text[end].unicode() < 0x80
-                   && text[end] != u'"' && text[end] != u'\\')
-                ++end;
+            // A run of plain characters is copied as it is found, into room for the whole rest.
             const qsizetype start = out.size();
-            out.resize(start + (end - i));
-            char *bytes = out.data() + start;
-            for (qsizetype k = i; k < end; ++k)
-                *bytes++ = char(text[k].unicode());
+            out.resize(start + text.size() - i);
+            char *const bytes = out.data() + start;
+            const char16_t *const chars = text.utf16();
+            qsizetype end = i;
+            while (end < text.size()) {
+                const char16_t d = chars[end];
+                if (d < 0x20 || d >= 0x80 || d == u'"' || d == u'\\')
+                    break;
+                bytes[end - i] = char(d);
+                ++end;
+            }
+            out.truncate(start + end - i);
             i = end;
             continue;
         }

@@ -285,8 +285,54 @@ TEST(JsonDocument, DamagedDocumentsReadAsQtReadsThem)
     EXPECT_GT(accepted, 2000) << "the damage should leave many documents readable";
 }
 
+namespace {
+
+// Each element of a list read for its plain members, as its bytes and then its members as Qt
+// writes them, or the error of reading it; nothing when the bytes are no list.
+using PlainElements = std::optional<QList<std::pair<QByteArray, QString>>>;
+
+QString plainMembersText(const Json::Document &element)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{element.root().toJsonValue()}).toJson(QJsonDocument::Compact));
+}
+
+// The same read the long way: the list split, each element emptied and parsed on its own.
+PlainElements plainElementsFromCopies(const QByteArray &bytes, qsizetype limit)
+{
+    QList<QByteArray> emptied;
+    const std::optional<QList<QByteArrayView>> sources = Json::arrayElements(bytes, limit, &emptied);
+    if (!sources)
+        return std::nullopt;
+    QList<std::pair<QByteArray, QString>> read;
+    for (qsizetype i = 0; i < sources->size(); ++i) {
+        try {
+            read.append({sources->at(i).toByteArray(), plainMembersText(Json::Document::parse(emptied.at(i)))});
+        } catch (const DecodeError &error) {
+            read.append({sources->at(i).toByteArray(), u"error: "_s + error.message()});
+        }
+    }
+    return read;
+}
+
+PlainElements plainElementsInOnePass(const QByteArray &bytes, qsizetype limit)
+{
+    QList<std::pair<QByteArray, QString>> read;
+    const std::optional<qsizetype> count = Json::Document::forEachPlainElement(
+        bytes, limit, [&](QByteArrayView source, const Json::Document *element, const DecodeError *error) {
+            read.append({source.toByteArray(), element ? plainMembersText(*element) : u"error: "_s + error->message()});
+        });
+    if (!count)
+        return std::nullopt;
+    EXPECT_EQ(*count, read.size());
+    return read;
+}
+
+} // namespace
+
 // A list is read one element at a time: the elements found by following strings and brackets
 // are those Qt's parser reads, each alone as in the whole, on plain and damaged lists alike.
+// Read for their plain members in one pass, they are what the split and the emptied copies
+// give, errors included.
 TEST(JsonDocument, ArrayElementsAreTheElementsQtReads)
 {
     const auto qtElements = [](const QByteArray &bytes) -> std::optional<QJsonArray> {
@@ -297,6 +343,7 @@ TEST(JsonDocument, ArrayElementsAreTheElementsQtReads)
         return document.array();
     };
     const auto agree = [&](const QByteArray &bytes) {
+        ASSERT_EQ(plainElementsInOnePass(bytes, 1000), plainElementsFromCopies(bytes, 1000)) << bytes.toHex().constData();
         const std::optional<QJsonArray> qt = qtElements(bytes);
         QList<QByteArray> emptiedElements;
         const std::optional<QList<QByteArrayView>> found = Json::arrayElements(bytes, 1000, &emptiedElements);
@@ -334,6 +381,14 @@ TEST(JsonDocument, ArrayElementsAreTheElementsQtReads)
     EXPECT_EQ(emptied, QList<QByteArray>({"1", R"("a,]\"}")", R"({"b": []})", "[]", "null", R"("\\")"}));
     EXPECT_EQ(Json::arrayElements(" [ ] ", 10)->size(), 0);
     EXPECT_EQ(Json::arrayElements("[1, 2, 3, 4]", 2)->size(), 3);
+    EXPECT_EQ(plainElementsInOnePass("[1, 2, 3, 4]", 2)->size(), 3);
+    EXPECT_EQ(plainElementsInOnePass(" [ ] ", 10)->size(), 0);
+    // Nested values are read as empty, a mismatched bracket inside them unseen, one that
+    // closes them not.
+    const PlainElements nested = plainElementsInOnePass(R"([{"a": {"b": [1 2}]}, "c": "]"}, {"a": [}}])", 10);
+    ASSERT_TRUE(nested && nested->size() == 2);
+    EXPECT_EQ(nested->at(0), std::pair(QByteArray(R"({"a": {"b": [1 2}]}, "c": "]"})"), uR"([{"a":{},"c":"]"}])"_s));
+    EXPECT_TRUE(nested->at(1).second.startsWith(u"error: "_s)) << nested->at(1).second.toStdString();
     for (const char *refused : {"{}", "[1] x", "[1,]", "[,1]", "[1", "[\"a]", "[{]", "", "5"})
         EXPECT_FALSE(Json::arrayElements(refused, 10)) << refused;
 
