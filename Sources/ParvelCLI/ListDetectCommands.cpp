@@ -46,30 +46,25 @@ struct CloneListRow {
 void writeOut(const QByteArray &bytes) { std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout); }
 
 // Keys in sorted order, laid out as Json::encodePretty lays out a row at the second level.
+// Each key is written with what comes before and after it as one piece.
 void appendRow(QByteArray &out, const CloneListRow &row)
 {
-    const auto member = [&out](const char *key) {
-        out += ",\n      \"";
-        out += key;
-        out += "\" : ";
-    };
     out += "    {\n      \"id\" : ";
     Json::appendString(out, Json::formatUuid(row.id));
-    member("isRunning");
-    out += row.isRunning ? "true" : "false";
-    member("kind");
+    out += row.isRunning ? ",\n      \"isRunning\" : true,\n      \"kind\" : "
+                         : ",\n      \"isRunning\" : false,\n      \"kind\" : ";
     Json::appendString(out, cloneKindNames.name(row.kind));
-    member("name");
+    out += ",\n      \"name\" : ";
     Json::appendString(out, row.name);
     if (row.pid) {
-        member("pid");
+        out += ",\n      \"pid\" : ";
         out += QByteArray::number(*row.pid);
     }
-    member("shortcutPath");
+    out += ",\n      \"shortcutPath\" : ";
     Json::appendString(out, row.shortcutPath);
-    member("source");
+    out += ",\n      \"source\" : ";
     Json::appendString(out, row.source);
-    member("strategy");
+    out += ",\n      \"strategy\" : ";
     Json::appendString(out, isolationStrategyNames.name(row.strategy));
     out += "\n    }";
 }

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -68,51 +70,111 @@ QString recordProblem(const Json::Value &record, const Json::DecodeError &error)
     return said.isEmpty() ? error.message() : said.join(u' ') + u" ("_s + error.message() + u')';
 }
 
+// One record decoded into `list`: one that fails is set aside with its bytes (or, read by
+// Qt's parser, written anew) and named in the report.
+template <class T, class Decode>
+void decodeRecord(StoredList<T> &list, const Json::Value &element, QByteArrayView source, Decode decode,
+                  const QString &fileName, qsizetype i)
+{
+    try {
+        list.items.append(decode(Json::Reader::of(element, fileName, i)));
+        list.sources.append(source);
+    } catch (const Json::DecodeError &error) {
+        list.setAside.append(source.isEmpty() ? Json::encodePretty(element.toJsonValue(), 1) : source.toByteArray());
+        list.report.recordProblems.append(recordProblem(element, error));
+    }
+}
+
+template <class T>
+void setAsideUnparsed(StoredList<T> &list, QByteArrayView source, const Json::DecodeError &error,
+                      const QString &fileName, qsizetype i)
+{
+    list.setAside.append(source.toByteArray());
+    list.report.recordProblems.append(error.message().prepend(u"%1[%2]: "_s.arg(fileName).arg(i)));
+}
+
+template <class T>
+void reserveRecords(StoredList<T> &list, qsizetype count)
+{
+    list.items.reserve(count);
+    list.sources.reserve(count);
+    Platform::adviseHugePages(list.items.data(), size_t(list.items.capacity()) * sizeof(T));
+}
+
+// Lists this long are decoded in parts side by side: records decode apart from each other, and
+// a store of thousands is read at every start of the studio and before every save.
+constexpr qsizetype recordsPerPart = 1'000;
+constexpr qsizetype maximumParts = 4;
+
+// The elements found by the split, each parsed and decoded on its own; a long list in a few
+// parts on threads of their own, taken together in order.
+template <class T, class Decode>
+StoredList<T> decodeElements(const QList<QByteArrayView> &elements, Decode decode, const QString &fileName)
+{
+    const auto decodePart = [&](StoredList<T> &part, qsizetype from, qsizetype to) {
+        reserveRecords(part, to - from);
+        for (qsizetype i = from; i < to; ++i) {
+            const QByteArrayView source = elements.at(i);
+            try {
+                const Json::Document record = Json::Document::parse(QByteArray::fromRawData(source.data(), source.size()));
+                decodeRecord(part, record.root(), source, decode, fileName, i);
+            } catch (const Json::DecodeError &error) {
+                setAsideUnparsed(part, source, error, fileName, i);
+            }
+        }
+    };
+    const qsizetype count = elements.size();
+    const qsizetype cores = std::clamp<qsizetype>(std::thread::hardware_concurrency(), 1, maximumParts);
+    const qsizetype parts = std::clamp<qsizetype>(count / recordsPerPart, 1, cores);
+    StoredList<T> list;
+    if (parts == 1) {
+        decodePart(list, 0, count);
+        return list;
+    }
+    std::vector<StoredList<T>> read(static_cast<size_t>(parts));
+    {
+        std::vector<std::jthread> threads;
+        for (qsizetype p = 1; p < parts; ++p)
+            threads.emplace_back([&, p] { decodePart(read[size_t(p)], count * p / parts, count * (p + 1) / parts); });
+        decodePart(read[0], 0, count / parts);
+    }
+    reserveRecords(list, count);
+    for (StoredList<T> &part : read) {
+        list.items.append(std::move(part.items));
+        list.sources.append(std::move(part.sources));
+        list.setAside.append(std::move(part.setAside));
+        list.report.recordProblems.append(std::move(part.report.recordProblems));
+    }
+    return list;
+}
+
 // Each element decoded on its own: one that fails is set aside with its bytes, and the others
-// still read. Only a file that is no list at all fails as a whole. A list is read one record
-// at a time, so what the reader holds besides the file is one record's nodes; the sources
-// point into `bytes`. With `plainMembersOnly`, what is inside a record's nested objects and
-// lists is not read at all (for a decode that reads none of it): it is stepped over in the
-// same pass that finds the records.
+// still read. Only a file that is no list at all fails as a whole. The sources point into
+// `bytes`. With `plainMembersOnly`, what is inside a record's nested objects and lists is not
+// read at all (for a decode that reads none of it): it is stepped over in the same pass that
+// finds the records, one record at a time, so what the reader holds besides the file is one
+// record's nodes.
 template <class T, class Decode>
 StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &fileName, qsizetype limit,
                          bool plainMembersOnly = false)
 {
     StoredList<T> list;
-    const auto decodeOne = [&](const Json::Value &element, QByteArrayView source, qsizetype i) {
-        try {
-            list.items.append(decode(Json::Reader::of(element, fileName, i)));
-            list.sources.append(source);
-        } catch (const Json::DecodeError &error) {
-            list.setAside.append(source.isEmpty() ? Json::encodePretty(element.toJsonValue(), 1) : source.toByteArray());
-            list.report.recordProblems.append(recordProblem(element, error));
-        }
-    };
-    const auto failed = [&](QByteArrayView source, const Json::DecodeError &error, qsizetype i) {
-        list.setAside.append(source.toByteArray());
-        list.report.recordProblems.append(error.message().prepend(u"%1[%2]: "_s.arg(fileName).arg(i)));
-    };
     const auto tooMany = [&](qsizetype count) {
         if (count > limit)
             throw Json::DecodeError(u"%1: more than %2 records"_s.arg(fileName).arg(limit));
     };
-    const auto reserve = [&](qsizetype count) {
-        list.items.reserve(count);
-        list.sources.reserve(count);
-        Platform::adviseHugePages(list.items.data(), size_t(list.items.capacity()) * sizeof(T));
-    };
     if (plainMembersOnly) {
         // Room for records of a kilobyte or more, as the programs write them, is set aside
         // before their number is known: what stays unused is never touched, so it costs nothing.
-        reserve(std::min(bytes.size() / 1024 + 1, limit));
+        reserveRecords(list, std::min(bytes.size() / 1024 + 1, limit));
         qsizetype i = 0;
         const std::optional<qsizetype> count = Json::Document::forEachPlainElement(
             bytes, limit,
             [&](QByteArrayView source, const Json::Document *element, const Json::DecodeError *error) {
                 if (element)
-                    decodeOne(element->root(), source, i);
+                    decodeRecord(list, element->root(), source, decode, fileName, i);
                 else
-                    failed(source, *error, i);
+                    setAsideUnparsed(list, source, *error, fileName, i);
                 ++i;
             });
         if (count) {
@@ -123,16 +185,7 @@ StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &
         list = {};
     } else if (const std::optional<QList<QByteArrayView>> elements = Json::arrayElements(bytes, limit)) {
         tooMany(elements->size());
-        reserve(elements->size());
-        for (qsizetype i = 0; i < elements->size(); ++i) {
-            const QByteArrayView source = elements->at(i);
-            try {
-                const Json::Document record = Json::Document::parse(QByteArray::fromRawData(source.data(), source.size()));
-                decodeOne(record.root(), source, i);
-            } catch (const Json::DecodeError &error) {
-                failed(source, error, i);
-            }
-        }
+        list = decodeElements<T>(*elements, decode, fileName);
         list.originals = list.items;
         return list;
     }
@@ -143,9 +196,9 @@ StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &
         throw Json::DecodeError(u"%1: expected a list"_s.arg(fileName));
     const QList<Json::Value> values = root.elements();
     tooMany(values.size());
-    reserve(values.size());
+    reserveRecords(list, values.size());
     for (qsizetype i = 0; i < values.size(); ++i)
-        decodeOne(values.at(i), QByteArrayView(), i);
+        decodeRecord(list, values.at(i), QByteArrayView(), decode, fileName, i);
     list.originals = list.items;
     return list;
 }

@@ -457,8 +457,11 @@ QJsonValue parse(const QByteArray &bytes)
 // string costs more than the escaping.
 void appendString(QByteArray &out, QStringView text)
 {
+    // Held apart from `text`: the bytes written might otherwise be taken to change it.
+    const char16_t *const chars = text.utf16();
+    const qsizetype size = text.size();
     out += '"';
-    for (qsizetype i = 0; i < text.size();) {
+    for (qsizetype i = 0; i < size;) {
         const char16_t c = text[i].unicode();
         if (c >= 0x80) {
             // A run of other characters encodes as one, so surrogate pairs stay together.
@@ -472,11 +475,10 @@ void appendString(QByteArray &out, QStringView text)
         if (c >= 0x20 && c != '"' && c != '\\') {
             // A run of plain characters is copied as it is found, into room for the whole rest.
             const qsizetype start = out.size();
-            out.resize(start + text.size() - i);
+            out.resize(start + size - i);
             char *const bytes = out.data() + start;
-            const char16_t *const chars = text.utf16();
             qsizetype end = i;
-            while (end < text.size()) {
+            while (end < size) {
                 const char16_t d = chars[end];
                 if (d < 0x20 || d >= 0x80 || d == u'"' || d == u'\\')
                     break;

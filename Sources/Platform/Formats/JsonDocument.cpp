@@ -228,6 +228,8 @@ public:
            bool plainMembersOnly = false)
         : m_begin(begin), m_at(begin), m_end(end), m_nodes(nodes), m_keys(keys), m_plainMembersOnly(plainMembersOnly)
     {
+        // Room for the keys of a record at once, rather than grown for each one read.
+        m_openKeys.reserve(64);
     }
 
     bool document()

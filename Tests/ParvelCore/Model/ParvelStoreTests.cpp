@@ -551,6 +551,57 @@ TEST_F(ParvelStoreTest, ARecordThatDoesNotDecodeIsSetAsideAndTheOthersKept)
     }
 }
 
+// A long list is decoded in parts side by side: what it gives comes together in the file's
+// order, the records left out and the repeated id included, and the list command's read agrees.
+TEST_F(ParvelStoreTest, ALongListReadsInTheFilesOrder)
+{
+    constexpr qsizetype count = 4'500;
+    const QList<qsizetype> bad{10, 1'500, 3'999, 4'400};
+    constexpr qsizetype repeating = 3'000;
+    QByteArray file = "[";
+    QList<QByteArray> badRecords;
+    for (qsizetype i = 0; i < count; ++i) {
+        CloneInstance clone = named(u"Clone %1"_s.arg(i));
+        clone.id = QUuid(u"00000000-0000-4000-8000-%1"_s.arg(i == repeating ? 5 : i, 12, 10, QChar(u'0')));
+        QJsonObject object = clone.toJson();
+        if (bad.contains(i))
+            object.insert(u"launchCount"_s, u"many"_s);
+        const QByteArray record = Json::encodePretty(object, 1);
+        if (bad.contains(i))
+            badRecords.append(record);
+        file += (i == 0 ? "\n  " : ",\n  ") + record;
+    }
+    writeFile(root + u"/clones.json"_s, file + "\n]");
+    ParvelStore store(root);
+
+    const StoreRead<CloneInstance> read = store.readClones();
+    QStringList expected;
+    for (qsizetype i = 0; i < count; ++i)
+        if (!bad.contains(i))
+            expected.append(u"Clone %1"_s.arg(i));
+    QStringList names;
+    for (const CloneInstance &clone : read.items)
+        names.append(clone.name);
+    EXPECT_EQ(names, expected);
+    ASSERT_EQ(read.report.recordProblems.size(), bad.size());
+    for (qsizetype k = 0; k < bad.size(); ++k)
+        EXPECT_TRUE(read.report.recordProblems[k].contains(u"\"Clone %1\""_s.arg(bad[k]))) << read.report.recordProblems[k].toStdString();
+    ASSERT_EQ(read.report.renamedRecords.size(), 1);
+    EXPECT_TRUE(read.report.renamedRecords[0].contains(u"Clone %1"_s.arg(repeating)));
+
+    const StoreRead<CloneInstance> listed = store.readCloneList();
+    ASSERT_EQ(listed.items.size(), read.items.size());
+    for (qsizetype i = 0; i < read.items.size(); ++i)
+        ASSERT_EQ(std::pair(listed.items[i].id, listed.items[i].name), std::pair(read.items[i].id, read.items[i].name)) << i;
+    EXPECT_EQ(listed.report.recordProblems, read.report.recordProblems);
+
+    store.updateClones([](QList<CloneInstance> &clones) { clones.removeFirst(); });
+    const QStringList aside = setAsideCopies(root);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(root + u'/' + aside[0]), "[\n  " + badRecords.join(",\n  ") + "\n]\n");
+    EXPECT_EQ(store.loadClones().size(), expected.size() - 1);
+}
+
 // Two records with one id would share a profile, and what is done to one would be done to
 // both: the later one is read with an id of its own, the same at every read, which the next
 // save stores, and a profile folder of its own.

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -332,6 +334,15 @@ TEST_F(RuntimeStatus, ManyClonesAtOnceMatchOneByOne)
         EXPECT_EQ(alone.isRunning, together[i].isRunning) << i;
         EXPECT_EQ(alone.launcherPID, together[i].launcherPID) << i;
         EXPECT_EQ(alone.processCount, together[i].processCount) << i;
+    }
+    // The same from a look at the processes taken beforehand, on another thread.
+    const QList<CloneRuntimeStatus> lookedAhead =
+        runtimeStatuses(clones, root, std::async(std::launch::async, lookAtProcesses).get());
+    ASSERT_EQ(lookedAhead.size(), clones.size());
+    for (qsizetype i = 0; i < clones.size(); ++i) {
+        EXPECT_EQ(lookedAhead[i].isRunning, together[i].isRunning) << i;
+        EXPECT_EQ(lookedAhead[i].launcherPID, together[i].launcherPID) << i;
+        EXPECT_EQ(lookedAhead[i].processCount, together[i].processCount) << i;
     }
     EXPECT_TRUE(runtimeStatuses({}, root).isEmpty());
 }
