@@ -132,10 +132,6 @@ const char *closingQuote(const char *quote, const char *end)
     }
 }
 
-} // namespace
-
-namespace {
-
 // One element of an array from `start` (past white space), found by following only strings
 // and brackets: where it ends (white space after it left out) and the comma or bracket after
 // it; null when the bytes end first, a '}' closes the array or the element is empty. With

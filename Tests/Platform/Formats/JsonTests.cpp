@@ -385,9 +385,9 @@ TEST(JsonDocument, ArrayElementsAreTheElementsQtReads)
     EXPECT_EQ(plainElementsInOnePass(" [ ] ", 10)->size(), 0);
     // Nested values are read as empty, a mismatched bracket inside them unseen, one that
     // closes them not.
-    const PlainElements nested = plainElementsInOnePass(R"([{"a": {"b": [1 2}]}, "c": "]"}, {"a": [}}])", 10);
+    const PlainElements nested = plainElementsInOnePass(R"([{"a": {"b": [1 2}}, "c": "]"}, {"a": [}}])", 10);
     ASSERT_TRUE(nested && nested->size() == 2);
-    EXPECT_EQ(nested->at(0), std::pair(QByteArray(R"({"a": {"b": [1 2}]}, "c": "]"})"), uR"([{"a":{},"c":"]"}])"_s));
+    EXPECT_EQ(nested->at(0), std::pair(QByteArray(R"({"a": {"b": [1 2}}, "c": "]"})"), uR"([{"a":{},"c":"]"}])"_s));
     EXPECT_TRUE(nested->at(1).second.startsWith(u"error: "_s)) << nested->at(1).second.toStdString();
     for (const char *refused : {"{}", "[1] x", "[1,]", "[,1]", "[1", "[\"a]", "[{]", "", "5"})
         EXPECT_FALSE(Json::arrayElements(refused, 10)) << refused;
