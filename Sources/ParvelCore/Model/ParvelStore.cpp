@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -134,8 +135,14 @@ StoredList<T> decodeElements(const QList<QByteArrayView> &elements, Decode decod
     std::vector<StoredList<T>> read(static_cast<size_t>(parts));
     {
         std::vector<std::jthread> threads;
-        for (qsizetype p = 1; p < parts; ++p)
-            threads.emplace_back([&, p] { decodePart(read[size_t(p)], count * p / parts, count * (p + 1) / parts); });
+        for (qsizetype p = 1; p < parts; ++p) {
+            const auto decodeThisPart = [&, p] { decodePart(read[size_t(p)], count * p / parts, count * (p + 1) / parts); };
+            try {
+                threads.emplace_back(decodeThisPart);
+            } catch (const std::system_error &) {
+                decodeThisPart(); // no thread to be had: this one reads it
+            }
+        }
         decodePart(read[0], 0, count / parts);
     }
     reserveRecords(list, count);
