@@ -10,24 +10,24 @@
 // The clone engine's error. The payload is inserted unchanged into the description.
 class ParvelError : public std::exception {
 public:
-    // Each code is written out, so a kind listed elsewhere keeps its number.
+    // Declaration order fixes the numeric codes 0 to 10.
     enum class Kind {
-        targetAppNotFound = 0,
-        targetExecutableNotFound = 1,
-        invalidWebURL = 2,
-        shortcutAlreadyExists = 3,
-        iconGenerationFailed = 4,
-        bundleCreationFailed = 5,
-        cloneNotFound = 6,
-        unsafeCleanupPath = 7,
-        launcherHelperMissing = 8,
+        targetAppNotFound,
+        targetExecutableNotFound,
+        invalidWebURL,
+        shortcutAlreadyExists,
+        iconGenerationFailed,
+        bundleCreationFailed,
+        cloneNotFound,
+        unsafeCleanupPath,
+        launcherHelperMissing,
         // Not in the original set: a profile folder chosen for a new clone already holds data.
-        profileFolderNotEmpty = 9,
+        profileFolderNotEmpty,
         // Not in the original set: the source of an application clone is no application bundle.
-        notAnApplicationBundle = 10,
+        notAnApplicationBundle,
         // Not in the original set: a desktop entry that is missing or cannot be cloned; the
         // payload is "<entry>: <reason>".
-        desktopEntryUnusable = 11,
+        desktopEntryUnusable,
     };
 
     static ParvelError targetAppNotFound(const QString &path) { return {Kind::targetAppNotFound, path}; }
