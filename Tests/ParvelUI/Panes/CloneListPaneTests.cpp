@@ -22,7 +22,7 @@ protected:
     QString chip(const QString &name) const { return textOf(pane, name); }
     bool emptyShown() const { return child(pane, u"emptyClonesState"_s)->isVisible(); }
     // The column of rows, found by its name as any part of a view is.
-    VantoLazyCardList *rows() const { return child<VantoLazyCardList>(pane, u"lazyCardList"_s); }
+    VantoLazyCardList *rows() const { return child<VantoLazyCardList>(pane, u"cloneRows"_s); }
     qsizetype rowCount() const { return rows()->keys().size(); }
     // The cards made so far, in list order.
     QList<CloneRowCard *> cards() const
