@@ -186,6 +186,14 @@ public:
 class SiteIconFetch : public StudioTest {
 protected:
     SiteIconFetch() { engine = icons; }
+    // A web app of the site the engine has an icon for.
+    static CloneInstance mailClone()
+    {
+        CloneInstance web = sampleClone();
+        web.kind = CloneKind::webApp;
+        web.webURL = u"https://mail.example.org"_s;
+        return web;
+    }
     std::shared_ptr<SiteIconEngine> icons = std::make_shared<SiteIconEngine>();
 };
 
@@ -196,9 +204,7 @@ protected:
 TEST_F(SiteIconFetch, FetchesTheSiteIconIntoTheStoresFolder)
 {
     CloneStudioViewModel &studio = makeModel();
-    CloneInstance web = sampleClone();
-    web.kind = CloneKind::webApp;
-    web.webURL = u"https://mail.example.org"_s;
+    const CloneInstance web = mailClone();
     CloneInspectorUIState state(web);
     QSignalSpy busy(&state, &CloneInspectorUIState::isFetchingFaviconChanged);
     QSignalSpy drafts(&state, &CloneInspectorUIState::draftChanged);
@@ -231,9 +237,7 @@ TEST_F(SiteIconFetch, FetchesTheSiteIconIntoTheStoresFolder)
 TEST_F(SiteIconFetch, APressWhileFetchingFetchesNothing)
 {
     CloneStudioViewModel &studio = makeModel();
-    CloneInstance web = sampleClone();
-    web.kind = CloneKind::webApp;
-    web.webURL = u"https://mail.example.org"_s;
+    const CloneInstance web = mailClone();
     CloneInspectorUIState inspector(web);
     CreateWizardUIState wizard(CloneKind::webApp, std::nullopt, false, false, QString(), VantoLanguage::en);
     wizard.setWebURL(*web.webURL);
