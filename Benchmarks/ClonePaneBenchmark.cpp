@@ -84,7 +84,7 @@ void FirstShowOf1000Clones(benchmark::State &state)
 {
     const auto model = makeModel();
     StudioBenchmarking::timeFirstShows<CloneListPane>(state, *model,
-                                                      [](const CloneListPane &pane) { return pane.cards().size(); });
+                                                      [](const CloneListPane &pane) { return pane.findChildren<CloneRowCard *>().size(); });
 }
 BENCHMARK(FirstShowOf1000Clones)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -164,16 +164,6 @@ QString CloneListPane::sectionHeaderTitle(CloneSidebarSection section, qsizetype
     return {};
 }
 
-QList<CloneRowCard *> CloneListPane::cards() const
-{
-    QList<CloneRowCard *> made;
-    for (QWidget *card : m_list->cards())
-        made.append(static_cast<CloneRowCard *>(card));
-    return made;
-}
-
-qsizetype CloneListPane::rowCount() const { return m_list->keys().size(); }
-
 QString CloneListPane::cardKey(const QUuid &id) { return id.toString(QUuid::Id128); }
 
 bool CloneListPane::eventFilter(QObject *watched, QEvent *event)

@@ -8,7 +8,6 @@
 #include <QUuid>
 #include <QWidget>
 
-class CloneRowCard;
 class CloneStudioViewModel;
 class EmptyClonesState;
 class QBoxLayout;
@@ -34,9 +33,6 @@ public:
 
     // The title of the list of a section with that many clones.
     static QString sectionHeaderTitle(CloneSidebarSection section, qsizetype count, VantoLanguage language);
-    // The cards made so far, in list order.
-    QList<CloneRowCard *> cards() const;
-    qsizetype rowCount() const;
 
 private:
     static QString cardKey(const QUuid &id);

@@ -270,6 +270,22 @@ Recommendation unavailableNotes(CloneUnavailableReason reason, const Platform::D
             u"Bu girdinin çalıştırdığı program kurulu değil: "_s + entry.exec.value(0) + u'.'};
 }
 
+// The strategy and notes of a recommendation, taken by the application.
+void adoptRecommendation(InstalledMacApp &app, Recommendation recommendation)
+{
+    app.recommendedStrategy = recommendation.strategy;
+    app.compatibilityNoteEN = std::move(recommendation.noteEN);
+    app.compatibilityNoteTR = std::move(recommendation.noteTR);
+}
+
+// The engine the markers show, what is recommended for it and whether it is known to work.
+void classifyEngine(InstalledMacApp &app, const QString &lowerID, const EngineMarkers &markers)
+{
+    app.engine = detectEngine(lowerID, app.name.toLower(), markers, app.isSandboxed);
+    adoptRecommendation(app, recommendStrategy(app.engine, lowerID));
+    app.isVerifiedCompatible = isVerifiedCompatible(app.engine);
+}
+
 // What one inspection run reads once: dpkg's database and, per program, the files beside the
 // program it really runs (many entries share one).
 struct EntryInspection {
@@ -294,24 +310,15 @@ InstalledMacApp inspectDesktopApplication(const Platform::DesktopApplications::A
     app.bundleIdentifier = entry.id;
     app.version = inspection.packages.versionOfOwner(entry.path).value_or(QString());
     app.unavailableReason = unavailableReason(entry.restriction);
-    const QString lowerID = entry.id.toLower();
     if (app.unavailableReason) {
         // A sandbox of its own is what sandboxedNative stands for; the other reasons are none.
         app.isSandboxed = *app.unavailableReason == CloneUnavailableReason::flatpak ||
                           *app.unavailableReason == CloneUnavailableReason::snap;
         app.engine = app.isSandboxed ? DetectedAppEngine::sandboxedNative : DetectedAppEngine::nativeMacOS;
-        Recommendation notes = unavailableNotes(*app.unavailableReason, entry);
-        app.recommendedStrategy = notes.strategy;
-        app.compatibilityNoteEN = std::move(notes.noteEN);
-        app.compatibilityNoteTR = std::move(notes.noteTR);
+        adoptRecommendation(app, unavailableNotes(*app.unavailableReason, entry));
         return app;
     }
-    app.engine = detectEngine(lowerID, app.name.toLower(), inspection.markersOf(entry.program), false);
-    Recommendation recommendation = recommendStrategy(app.engine, lowerID);
-    app.recommendedStrategy = recommendation.strategy;
-    app.compatibilityNoteEN = std::move(recommendation.noteEN);
-    app.compatibilityNoteTR = std::move(recommendation.noteTR);
-    app.isVerifiedCompatible = isVerifiedCompatible(app.engine);
+    classifyEngine(app, entry.id.toLower(), inspection.markersOf(entry.program));
     return app;
 }
 
@@ -353,13 +360,7 @@ std::optional<InstalledMacApp> inspectApp(const QString &bundlePath)
     app.name = infoString("CFBundleDisplayName").value_or(infoString("CFBundleName").value_or(QFileInfo(path).completeBaseName()));
     app.version = infoString("CFBundleShortVersionString").value_or(infoString("CFBundleVersion").value_or(QString()));
     app.isSandboxed = checkIsSandboxed(path);
-    const QString lowerBundleID = app.bundleIdentifier.toLower();
-    app.engine = detectEngine(lowerBundleID, app.name.toLower(), bundleMarkers(path), app.isSandboxed);
-    Recommendation recommendation = recommendStrategy(app.engine, lowerBundleID);
-    app.recommendedStrategy = recommendation.strategy;
-    app.compatibilityNoteEN = std::move(recommendation.noteEN);
-    app.compatibilityNoteTR = std::move(recommendation.noteTR);
-    app.isVerifiedCompatible = isVerifiedCompatible(app.engine);
+    classifyEngine(app, app.bundleIdentifier.toLower(), bundleMarkers(path));
     return app;
 }
 

@@ -46,40 +46,35 @@ QString joinPath(const QString &context, const QString &key)
 
 AnySendableValue AnySendableValue::ofString(QString text)
 {
-    AnySendableValue value;
-    value.m_kind = Kind::string;
+    AnySendableValue value(Kind::string);
     value.m_string = std::move(text);
     return value;
 }
 
 AnySendableValue AnySendableValue::ofNumber(double number)
 {
-    AnySendableValue value;
-    value.m_kind = Kind::number;
+    AnySendableValue value(Kind::number);
     value.m_number = number;
     return value;
 }
 
 AnySendableValue AnySendableValue::ofBool(bool flag)
 {
-    AnySendableValue value;
-    value.m_kind = Kind::boolean;
+    AnySendableValue value(Kind::boolean);
     value.m_bool = flag;
     return value;
 }
 
 AnySendableValue AnySendableValue::ofArray(Array items)
 {
-    AnySendableValue value;
-    value.m_kind = Kind::array;
+    AnySendableValue value(Kind::array);
     value.m_array = std::move(items);
     return value;
 }
 
 AnySendableValue AnySendableValue::ofObject(Object members)
 {
-    AnySendableValue value;
-    value.m_kind = Kind::object;
+    AnySendableValue value(Kind::object);
     value.m_object = std::move(members);
     return value;
 }

@@ -58,6 +58,8 @@ public:
     friend bool operator==(const AnySendableValue &a, const AnySendableValue &b);
 
 private:
+    explicit AnySendableValue(Kind kind) : m_kind(kind) {}
+
     Kind m_kind = Kind::null;
     QString m_string;
     double m_number = 0;

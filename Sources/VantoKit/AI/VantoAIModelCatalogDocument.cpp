@@ -2,6 +2,8 @@
 
 #include "Platform/Formats/Json.h"
 
+#include <type_traits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -60,38 +62,32 @@ constexpr Json::EnumNames<VantoAIRamFit, 4> ramFitNames{{{
 
 } // namespace
 
-QString VantoAILocalizedText::resolved(VantoLanguage language) const
+template <class T>
+T VantoAILocalized<T>::resolved(VantoLanguage language) const
 {
     if (language == VantoLanguage::tr)
         return tr.isEmpty() ? en : tr;
     return en.isEmpty() ? tr : en;
 }
 
-VantoAILocalizedText VantoAILocalizedText::fromJson(const QJsonObject &object)
+template <class T>
+VantoAILocalized<T> VantoAILocalized<T>::fromJson(const QJsonObject &object)
 {
     const Json::Reader r(object);
-    return {text(r, u"tr"), text(r, u"en")};
+    if constexpr (std::is_same_v<T, QString>)
+        return {text(r, u"tr"), text(r, u"en")};
+    else
+        return {texts(r, u"tr"), texts(r, u"en")};
 }
 
-QJsonObject VantoAILocalizedText::toJson() const { return {{u"tr"_s, tr}, {u"en"_s, en}}; }
-
-QStringList VantoAILocalizedList::resolved(VantoLanguage language) const
+template <class T>
+QJsonObject VantoAILocalized<T>::toJson() const
 {
-    if (language == VantoLanguage::tr)
-        return tr.isEmpty() ? en : tr;
-    return en.isEmpty() ? tr : en;
+    return Json::Writer().set(u"tr"_s, tr).set(u"en"_s, en).object();
 }
 
-VantoAILocalizedList VantoAILocalizedList::fromJson(const QJsonObject &object)
-{
-    const Json::Reader r(object);
-    return {texts(r, u"tr"), texts(r, u"en")};
-}
-
-QJsonObject VantoAILocalizedList::toJson() const
-{
-    return {{u"tr"_s, QJsonArray::fromStringList(tr)}, {u"en"_s, QJsonArray::fromStringList(en)}};
-}
+template struct VantoAILocalized<QString>;
+template struct VantoAILocalized<QStringList>;
 
 bool VantoAIProviderSpec::isLocal() const { return isLocalDeployment(deployment); }
 

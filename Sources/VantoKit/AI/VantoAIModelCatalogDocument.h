@@ -15,28 +15,24 @@
 // type, integers without a fraction within 64 bits, keys exactly in their mixed case, and one
 // bad entry fails the whole document (Json::DecodeError). Absent optionals are not written.
 
-struct VantoAILocalizedText {
-    QString tr = {};
-    QString en = {};
+// A text (QString) or a list of them (QStringList) in Turkish and English.
+template <class T>
+struct VantoAILocalized {
+    T tr = {};
+    T en = {};
 
     // Turkish for Turkish, English for every other language; the other one when it is empty.
-    QString resolved(VantoLanguage language) const;
+    T resolved(VantoLanguage language) const;
 
-    static VantoAILocalizedText fromJson(const QJsonObject &object);
+    static VantoAILocalized fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
-    friend bool operator==(const VantoAILocalizedText &, const VantoAILocalizedText &) = default;
+    friend bool operator==(const VantoAILocalized &, const VantoAILocalized &) = default;
 };
 
-struct VantoAILocalizedList {
-    QStringList tr = {};
-    QStringList en = {};
-
-    QStringList resolved(VantoLanguage language) const;
-
-    static VantoAILocalizedList fromJson(const QJsonObject &object);
-    QJsonObject toJson() const;
-    friend bool operator==(const VantoAILocalizedList &, const VantoAILocalizedList &) = default;
-};
+extern template struct VantoAILocalized<QString>;
+extern template struct VantoAILocalized<QStringList>;
+using VantoAILocalizedText = VantoAILocalized<QString>;
+using VantoAILocalizedList = VantoAILocalized<QStringList>;
 
 struct VantoAIProviderSpec {
     QString id = {};

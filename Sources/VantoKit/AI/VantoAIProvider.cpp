@@ -3,37 +3,29 @@
 #include "VantoKit/Credits/VantoCreditsAccountManager.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
+#include "Platform/Formats/Json.h"
+
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
 
 namespace VantoAIProviders {
 
-std::array<VantoAIProvider, 3> allCases()
-{
-    return {VantoAIProvider::ollamaLocal, VantoAIProvider::openAI, VantoAIProvider::tavenmoorCredits};
-}
+namespace {
 
-QString rawValue(VantoAIProvider provider)
-{
-    switch (provider) {
-    case VantoAIProvider::ollamaLocal:
-        return u"ollamaLocal"_s;
-    case VantoAIProvider::openAI:
-        return u"openAI"_s;
-    case VantoAIProvider::tavenmoorCredits:
-        return u"tavenmoorCredits"_s;
-    }
-    return {};
-}
+constexpr Json::EnumNames<VantoAIProvider, 3> aiProviderNames{{{
+    {VantoAIProvider::ollamaLocal, "ollamaLocal"},
+    {VantoAIProvider::openAI, "openAI"},
+    {VantoAIProvider::tavenmoorCredits, "tavenmoorCredits"},
+}}};
 
-std::optional<VantoAIProvider> fromRawValue(const QString &text)
-{
-    for (const VantoAIProvider provider : allCases())
-        if (rawValue(provider) == text)
-            return provider;
-    return std::nullopt;
-}
+} // namespace
+
+std::array<VantoAIProvider, 3> allCases() { return aiProviderNames.allCases(); }
+
+QString rawValue(VantoAIProvider provider) { return aiProviderNames.name(provider); }
+
+std::optional<VantoAIProvider> fromRawValue(const QString &text) { return aiProviderNames.parse(text); }
 
 QString accountSiteHost() { return QUrl(VantoCreditsAccountManager::defaultPortalURL()).host(); }
 

@@ -36,15 +36,6 @@ QString expiredText()
     return vantoText(u"Device approval code expired."_s, u"Onay kodunun süresi doldu."_s, VantoLanguage::current());
 }
 
-// The approval page with the code filled in, else the plain one.
-std::optional<QUrl> approvalPage(const VantoDeviceSignInStart &start)
-{
-    for (const QString &text : {start.verificationURIComplete, start.verificationURI})
-        if (const QUrl url(text, QUrl::StrictMode); !text.isEmpty() && url.isValid())
-            return url;
-    return std::nullopt;
-}
-
 } // namespace
 
 void VantoCreditsAccountStore::cancelPendingSignIn()
@@ -136,7 +127,7 @@ VantoTask<> VantoCreditsAccountStore::runDeviceSignIn(std::shared_ptr<SignInTask
     }
     const VantoDeviceSignInStart start = std::get<VantoDeviceSignInStart>(started);
     setPendingDeviceSignIn(start);
-    if (const std::optional<QUrl> page = approvalPage(start))
+    if (const std::optional<QUrl> page = start.approvalPage())
         VantoCreditsBrowser::open(*page);
 
     const auto deadline = m_clock->steadyNow() +

@@ -2,6 +2,14 @@
 
 using namespace Qt::StringLiterals;
 
+std::optional<QUrl> VantoDeviceSignInStart::approvalPage() const
+{
+    for (const QString &text : {verificationURIComplete, verificationURI})
+        if (const QUrl url(text, QUrl::StrictMode); !text.isEmpty() && url.isValid())
+            return url;
+    return std::nullopt;
+}
+
 VantoDeviceSignInStart VantoDeviceSignInStart::fromJson(const Json::Reader &reader)
 {
     reader.require({u"device_code", u"user_code", u"verification_uri", u"verification_uri_complete", u"expires_in",

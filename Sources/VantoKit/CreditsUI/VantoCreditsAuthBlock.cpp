@@ -30,15 +30,6 @@ namespace {
 // The start of every connection code the portal gives out.
 constexpr auto connectionCodePrefix = u"tvm_";
 
-// The approval page with the code filled in, else the plain one; nothing when neither parses.
-std::optional<QUrl> approvalPage(const VantoDeviceSignInStart &start)
-{
-    for (const QString &text : {start.verificationURIComplete, start.verificationURI})
-        if (const QUrl url(text, QUrl::StrictMode); !text.isEmpty() && url.isValid())
-            return url;
-    return std::nullopt;
-}
-
 } // namespace
 
 VantoCreditsAuthBlock::VantoCreditsAuthBlock(VantoCreditsAccountStore &store, const QColor &accentColor,
@@ -188,7 +179,7 @@ QWidget *VantoCreditsAuthBlock::buildDeviceRow(QWidget *parent)
     m_openApproval->setObjectName(u"openApproval"_s);
     connect(m_openApproval, &QAbstractButton::clicked, this, [this] {
         if (const std::optional<VantoDeviceSignInStart> device = m_store ? m_store->pendingDeviceSignIn() : std::nullopt)
-            if (const std::optional<QUrl> page = approvalPage(*device))
+            if (const std::optional<QUrl> page = device->approvalPage())
                 VantoCreditsBrowser::open(*page);
     });
     row->addWidget(m_openApproval);
@@ -264,7 +255,7 @@ void VantoCreditsAuthBlock::showState()
     m_deviceRow->setVisible(device.has_value());
     m_userCode->setText(device ? device->userCode : QString());
     m_copy->setTitle(m_uiState.copiedCode() ? t(u"Copied"_s, u"Kopyalandı"_s) : t(u"Copy"_s, u"Kopyala"_s));
-    m_openApproval->setVisible(device && approvalPage(*device));
+    m_openApproval->setVisible(device && device->approvalPage());
 
     setChevron(m_otherOptions, m_uiState.showOtherOptions());
     m_options->setVisible(m_uiState.showOtherOptions());

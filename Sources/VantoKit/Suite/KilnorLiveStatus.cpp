@@ -7,11 +7,6 @@
 
 using namespace Qt::StringLiterals;
 
-bool KilnorLiveStatus::hasVirtualDiskExpansion() const
-{
-    return activeDiskPoolCount > 0 || mountedSparseDiskCount > 0 || mountedRAMDiskCount > 0;
-}
-
 qint64 KilnorLiveStatus::totalVirtualPoolCapacityBytes() const
 {
     return VantoSuiteRecordCoding::saturatingSum({diskPoolVirtualBytes, sparseDiskVirtualBytes});
@@ -70,7 +65,21 @@ KilnorLiveStatus KilnorLiveStatus::fromJson(const QJsonValue &value)
                u"diskPoolActualDiskBytes", u"diskPoolNames", u"mountedSparseDiskCount", u"sparseDiskVirtualBytes",
                u"sparseDiskActualBytes", u"sparseDiskNames", u"mountedRAMDiskCount", u"ramDiskTotalBytes",
                u"ramDiskNames", u"frozenAppCount", u"frozenPIDs", u"reclaimedFromFrozenBytes"});
-    return {r.date(u"timestamp", {}),
+    return {{r.integer(u"activeDiskPoolCount"),
+             r.integer(u"diskPoolVirtualBytes"),
+             r.integer(u"diskPoolActualDiskBytes"),
+             r.stringList(u"diskPoolNames"),
+             r.integer(u"mountedSparseDiskCount"),
+             r.integer(u"sparseDiskVirtualBytes"),
+             r.integer(u"sparseDiskActualBytes"),
+             r.stringList(u"sparseDiskNames"),
+             r.integer(u"mountedRAMDiskCount"),
+             r.integer(u"ramDiskTotalBytes"),
+             r.stringList(u"ramDiskNames"),
+             r.integer(u"frozenAppCount"),
+             r.int32List(u"frozenPIDs"),
+             r.integer(u"reclaimedFromFrozenBytes")},
+            r.date(u"timestamp", {}),
             r.int32(u"senderPID"),
             r.integer(u"physicalTotalBytes"),
             r.integer(u"physicalUsedBytes"),
@@ -82,20 +91,6 @@ KilnorLiveStatus KilnorLiveStatus::fromJson(const QJsonValue &value)
             r.boolean(u"swapEncrypted"),
             r.string(u"pressureLevel"),
             r.integer(u"healthScore"),
-            r.integer(u"activeDiskPoolCount"),
-            r.integer(u"diskPoolVirtualBytes"),
-            r.integer(u"diskPoolActualDiskBytes"),
-            r.stringList(u"diskPoolNames"),
-            r.integer(u"mountedSparseDiskCount"),
-            r.integer(u"sparseDiskVirtualBytes"),
-            r.integer(u"sparseDiskActualBytes"),
-            r.stringList(u"sparseDiskNames"),
-            r.integer(u"mountedRAMDiskCount"),
-            r.integer(u"ramDiskTotalBytes"),
-            r.stringList(u"ramDiskNames"),
-            r.integer(u"frozenAppCount"),
-            r.int32List(u"frozenPIDs"),
-            r.integer(u"reclaimedFromFrozenBytes"),
             r.optionalRecord<KilnorOffloadLiveProgress>(u"offloadProgress", [](const Json::Reader &progress) {
                 return KilnorOffloadLiveProgress::fromJson(progress.object(), u"offloadProgress"_s);
             })};

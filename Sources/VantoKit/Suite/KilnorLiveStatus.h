@@ -1,18 +1,17 @@
 #pragma once
 
 #include "VantoKit/Suite/KilnorOffloadLiveProgress.h"
+#include "VantoKit/Suite/KilnorVirtualExpansion.h"
 
 #include <QDateTime>
 #include <QJsonObject>
-#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
-// The memory tool's live status ("kilnor-live.json"). Every key but offloadProgress is
-// required in JSON; nothing is clamped.
-struct KilnorLiveStatus {
+// The memory tool's live status ("kilnor-live.json"): the machine's memory and the expansion
+// the tool adds. Every key but offloadProgress is required in JSON; nothing is clamped.
+struct KilnorLiveStatus : KilnorVirtualExpansion {
     QDateTime timestamp;
     qint32 senderPID = 0;
     qint64 physicalTotalBytes = 0;
@@ -26,23 +25,8 @@ struct KilnorLiveStatus {
     // A memory-pressure word.
     QString pressureLevel;
     qint64 healthScore = 0;
-    qint64 activeDiskPoolCount = 0;
-    qint64 diskPoolVirtualBytes = 0;
-    qint64 diskPoolActualDiskBytes = 0;
-    QStringList diskPoolNames;
-    qint64 mountedSparseDiskCount = 0;
-    qint64 sparseDiskVirtualBytes = 0;
-    qint64 sparseDiskActualBytes = 0;
-    QStringList sparseDiskNames;
-    qint64 mountedRAMDiskCount = 0;
-    qint64 ramDiskTotalBytes = 0;
-    QStringList ramDiskNames;
-    qint64 frozenAppCount = 0;
-    QList<qint32> frozenPIDs;
-    qint64 reclaimedFromFrozenBytes = 0;
     std::optional<KilnorOffloadLiveProgress> offloadProgress;
 
-    bool hasVirtualDiskExpansion() const;
     // Pools and sparse disks (RAM disks not included); the sums saturate.
     qint64 totalVirtualPoolCapacityBytes() const;
     qint64 totalVirtualDiskActualBytes() const;

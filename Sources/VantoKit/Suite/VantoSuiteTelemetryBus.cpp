@@ -355,19 +355,6 @@ VantoVirtualMemorySummary VantoSuiteTelemetryBus::readVirtualMemorySummary(const
     summary.swapEncrypted = live->swapEncrypted;
     summary.pressureLevel = live->pressureLevel;
     summary.isKilnorRunning = true;
-    summary.activeDiskPoolCount = live->activeDiskPoolCount;
-    summary.diskPoolVirtualBytes = live->diskPoolVirtualBytes;
-    summary.diskPoolActualDiskBytes = live->diskPoolActualDiskBytes;
-    summary.diskPoolNames = live->diskPoolNames;
-    summary.mountedSparseDiskCount = live->mountedSparseDiskCount;
-    summary.sparseDiskVirtualBytes = live->sparseDiskVirtualBytes;
-    summary.sparseDiskActualBytes = live->sparseDiskActualBytes;
-    summary.sparseDiskNames = live->sparseDiskNames;
-    summary.mountedRAMDiskCount = live->mountedRAMDiskCount;
-    summary.ramDiskTotalBytes = live->ramDiskTotalBytes;
-    summary.ramDiskNames = live->ramDiskNames;
-    summary.frozenAppCount = live->frozenAppCount;
-    summary.frozenPIDs = live->frozenPIDs;
-    summary.reclaimedFromFrozenBytes = live->reclaimedFromFrozenBytes;
+    static_cast<KilnorVirtualExpansion &>(summary) = *live;
     return summary;
 }

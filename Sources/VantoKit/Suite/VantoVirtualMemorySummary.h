@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QList>
+#include "VantoKit/Suite/KilnorVirtualExpansion.h"
+
 #include <QString>
-#include <QStringList>
 
 // The machine's memory picture the suite widgets draw: physical memory, the compressor, swap,
 // and the virtual expansion the memory tool adds (disk pools, sparse-bundle disks, RAM disks)
 // with the applications it froze. In memory only. The figures may come from a file any
 // process of the user can write: sums saturate, percentages stay within 0 to 100.
-struct VantoVirtualMemorySummary {
+struct VantoVirtualMemorySummary : KilnorVirtualExpansion {
     qint64 physicalTotalBytes = 0;
     qint64 physicalUsedBytes = 0;
     qint64 compressedBytes = 0;
@@ -20,26 +20,9 @@ struct VantoVirtualMemorySummary {
     // "normal", "warning" or "critical" from the kernel; the memory tool's own word from it.
     QString pressureLevel;
     bool isKilnorRunning = false;
-    qint64 activeDiskPoolCount = 0;
-    qint64 diskPoolVirtualBytes = 0;
-    qint64 diskPoolActualDiskBytes = 0;
-    QStringList diskPoolNames;
-    qint64 mountedSparseDiskCount = 0;
-    qint64 sparseDiskVirtualBytes = 0;
-    qint64 sparseDiskActualBytes = 0;
-    QStringList sparseDiskNames;
-    qint64 mountedRAMDiskCount = 0;
-    qint64 ramDiskTotalBytes = 0;
-    QStringList ramDiskNames;
-    qint64 frozenAppCount = 0;
-    QList<qint32> frozenPIDs;
-    qint64 reclaimedFromFrozenBytes = 0;
 
     bool isSwapActive() const { return swapUsedBytes > 0 || swapTotalBytes > 0; }
-    bool isKilnorVirtualExpansionActive() const
-    {
-        return activeDiskPoolCount > 0 || mountedSparseDiskCount > 0 || mountedRAMDiskCount > 0;
-    }
+    bool isKilnorVirtualExpansionActive() const { return hasVirtualDiskExpansion(); }
     // Swap allocated but not used does not count here.
     bool isAnyVirtualMemoryActive() const { return isKilnorVirtualExpansionActive() || swapUsedBytes > 0; }
     // Pools, sparse disks and RAM disks.

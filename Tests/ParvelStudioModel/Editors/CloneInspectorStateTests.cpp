@@ -1,10 +1,15 @@
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
+#include "Parvel/ViewModel/Wizard/CreateWizardUIState.h"
+#include "Parvel/ViewModel/Wizard/WizardSubmission.h"
 #include "ParvelCore/Model/CloneOptionParser.h"
 #include "ParvelStudioModel/StudioTesting.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -178,9 +183,17 @@ public:
     mutable QStringList folders;
 };
 
-class InspectorFetch : public StudioTest {
+class SiteIconFetch : public StudioTest {
 protected:
-    InspectorFetch() { engine = icons; }
+    SiteIconFetch() { engine = icons; }
+    // A web app of the site the engine has an icon for.
+    static CloneInstance mailClone()
+    {
+        CloneInstance web = sampleClone();
+        web.kind = CloneKind::webApp;
+        web.webURL = u"https://mail.example.org"_s;
+        return web;
+    }
     std::shared_ptr<SiteIconEngine> icons = std::make_shared<SiteIconEngine>();
 };
 
@@ -188,19 +201,16 @@ protected:
 
 // The fetch runs through the model into its store's thumbnails folder; the state is busy until
 // the answer comes, then holds the icon in its draft, or keeps the draft and the model says it failed.
-TEST_F(InspectorFetch, FetchesTheSiteIconIntoTheStoresFolder)
+TEST_F(SiteIconFetch, FetchesTheSiteIconIntoTheStoresFolder)
 {
     CloneStudioViewModel &studio = makeModel();
-    CloneInstance web = sampleClone();
-    web.kind = CloneKind::webApp;
-    web.webURL = u"https://mail.example.org"_s;
+    const CloneInstance web = mailClone();
     CloneInspectorUIState state(web);
     QSignalSpy busy(&state, &CloneInspectorUIState::isFetchingFaviconChanged);
     QSignalSpy drafts(&state, &CloneInspectorUIState::draftChanged);
 
     state.fetchSiteIcon(studio);
     EXPECT_TRUE(state.isFetchingFavicon());
-    state.fetchSiteIcon(studio); // a second press while fetching
     ASSERT_TRUE(eventuallyWithEvents([&] { return !state.isFetchingFavicon(); }));
     EXPECT_EQ(busy.count(), 2);
     EXPECT_EQ(drafts.count(), 1);
@@ -220,4 +230,39 @@ TEST_F(InspectorFetch, FetchesTheSiteIconIntoTheStoresFolder)
     CloneInspectorUIState noAddress(sampleClone());
     noAddress.fetchSiteIcon(studio);
     EXPECT_FALSE(noAddress.isFetchingFavicon());
+}
+
+// A press while a fetch runs asks the engine nothing and sets the picture no second time, in
+// the inspector and in the wizard; once the answer is in, the next press fetches again.
+TEST_F(SiteIconFetch, APressWhileFetchingFetchesNothing)
+{
+    CloneStudioViewModel &studio = makeModel();
+    const CloneInstance web = mailClone();
+    CloneInspectorUIState inspector(web);
+    CreateWizardUIState wizard(CloneKind::webApp, std::nullopt, false, false, QString(), VantoLanguage::en);
+    wizard.setWebURL(*web.webURL);
+    const struct {
+        const char *who;
+        std::function<void()> press;
+        std::function<bool()> isFetching;
+        std::unique_ptr<QSignalSpy> pictures;
+    } states[] = {
+        {"inspector", [&] { inspector.fetchSiteIcon(studio); }, [&] { return inspector.isFetchingFavicon(); },
+         std::make_unique<QSignalSpy>(&inspector, &CloneInspectorUIState::draftChanged)},
+        {"wizard", [&] { fetchSiteIcon(wizard, studio); }, [&] { return wizard.isFetchingFavicon(); },
+         std::make_unique<QSignalSpy>(&wizard, &CreateWizardUIState::iconStyleChanged)},
+    };
+    for (const auto &state : states) {
+        icons->folders.clear();
+        state.press();
+        ASSERT_TRUE(state.isFetching()) << state.who;
+        state.press();
+        ASSERT_TRUE(eventuallyWithEvents([&] { return !state.isFetching(); })) << state.who;
+        EXPECT_EQ(icons->folders.size(), 1) << state.who;
+        EXPECT_EQ(state.pictures->count(), 1) << state.who;
+
+        state.press();
+        ASSERT_TRUE(eventuallyWithEvents([&] { return !state.isFetching(); })) << state.who;
+        EXPECT_EQ(icons->folders.size(), 2) << state.who;
+    }
 }

@@ -2,6 +2,7 @@
 #include "Parvel/Panes/CloneListPane.h"
 #include "Parvel/Panes/CloneRowCard.h"
 #include "Parvel/Panes/EmptyClonesState.h"
+#include "VantoKit/Chrome/VantoLazyCardList.h"
 
 #include <QComboBox>
 #include <QScrollBar>
@@ -20,6 +21,17 @@ protected:
     }
     QString chip(const QString &name) const { return textOf(pane, name); }
     bool emptyShown() const { return child(pane, u"emptyClonesState"_s)->isVisible(); }
+    // The column of rows, found by its name as any part of a view is.
+    VantoLazyCardList *rows() const { return child<VantoLazyCardList>(pane, u"cloneRows"_s); }
+    qsizetype rowCount() const { return rows()->keys().size(); }
+    // The cards made so far, in list order.
+    QList<CloneRowCard *> cards() const
+    {
+        QList<CloneRowCard *> made;
+        for (QWidget *card : rows()->cards())
+            made.append(qobject_cast<CloneRowCard *>(card));
+        return made;
+    }
 
     CloneListPane *pane = nullptr;
 };
@@ -47,7 +59,7 @@ TEST_F(CloneList, TitlesCountTheShownClonesOfEachSectionAndSearch)
         model->setSearchQuery(search);
         EXPECT_FALSE(emptyShown()) << title.toStdString();
         EXPECT_EQ(textOf(pane, u"sectionHeaderTitle"_s), title);
-        EXPECT_EQ(pane->rowCount(), title.section(u'(', 1).chopped(1).toInt());
+        EXPECT_EQ(rowCount(), title.section(u'(', 1).chopped(1).toInt());
     }
     model->setLanguage(VantoLanguage::tr);
     EXPECT_EQ(textOf(pane, u"sectionHeaderTitle"_s), u"İzole Web Uygulamaları (1)"_s);
@@ -114,7 +126,7 @@ TEST_F(CloneList, TheSortMenuAndTheStripSpeakTurkishWhereTheyShould)
     emit sort->activated(1);
     EXPECT_EQ(model->sortOrder(), CloneSortOrder::nameAscending);
     QStringList names;
-    for (CloneRowCard *card : pane->cards())
+    for (CloneRowCard *card : cards())
         names.append(card->clone().name);
     EXPECT_EQ(names, (QStringList{u"Notion Web"_s, u"Slack Home"_s, u"Slack Work"_s}));
 }
@@ -144,16 +156,16 @@ TEST_F(CloneList, CardsAreMadeAsTheyComeIntoViewAndUpdatedInPlace)
     start();
     model->setSortOrder(CloneSortOrder::nameAscending);
     showPane();
-    EXPECT_EQ(pane->rowCount(), 300);
-    const qsizetype made = pane->cards().size();
+    EXPECT_EQ(rowCount(), 300);
+    const qsizetype made = cards().size();
     EXPECT_GT(made, 0);
     EXPECT_LT(made, 30);
 
     // A status publish that keeps the order keeps the cards and updates them.
-    const QList<CloneRowCard *> before = pane->cards();
+    const QList<CloneRowCard *> before = cards();
     panesEngine->setRunning(many[0].id, 0);
     publishStatuses();
-    EXPECT_EQ(pane->cards(), before);
+    EXPECT_EQ(cards(), before);
     EXPECT_EQ(textOf(before.constFirst(), u"liveText"_s), u"Running PID 4242"_s);
 
     auto *scroll = child<QScrollArea>(pane, u"cloneListScroll"_s);
@@ -161,8 +173,8 @@ TEST_F(CloneList, CardsAreMadeAsTheyComeIntoViewAndUpdatedInPlace)
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     settle();
     shot(u"clone-list-scrolled"_s);
-    EXPECT_EQ(pane->cards().constLast()->clone().name, u"Clone 299"_s);
-    EXPECT_LT(pane->cards().size(), 60);
+    EXPECT_EQ(cards().constLast()->clone().name, u"Clone 299"_s);
+    EXPECT_LT(cards().size(), 60);
 }
 
 // A clone that starts running moves up, but not while the pointer is over the rows: a quick
@@ -174,7 +186,7 @@ TEST_F(CloneList, ANewOrderWaitsUntilThePointerLeavesTheRows)
     showPane();
     const auto shownNames = [&] {
         QStringList names;
-        for (CloneRowCard *card : pane->cards())
+        for (CloneRowCard *card : cards())
             names.append(card->clone().name);
         return names;
     };
@@ -193,7 +205,7 @@ TEST_F(CloneList, ANewOrderWaitsUntilThePointerLeavesTheRows)
     publishStatuses();
     ASSERT_EQ(model->filteredClones().constFirst().id, last.id);
     EXPECT_EQ(shownNames(), before);
-    EXPECT_EQ(textOf(pane->cards().constLast(), u"liveText"_s), u"Running PID 4242"_s);
+    EXPECT_EQ(textOf(cards().constLast(), u"liveText"_s), u"Running PID 4242"_s);
 
     // Out of the rows, the list takes the new order.
     QTest::mouseMove(window->windowHandle(), child(pane, u"sectionHeaderTitle"_s)->mapTo(window.get(), QPoint(2, 2)));

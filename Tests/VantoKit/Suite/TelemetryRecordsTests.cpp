@@ -31,9 +31,10 @@ KilnorOffloadLiveProgress progressSample()
 
 KilnorLiveStatus kilnorSample()
 {
-    return {kWritten, kSelf, 17'179'869'184, 10'737'418'240, 1'000, 62.5, 2'147'483'648, 1'073'741'824, 2, true,
-            u"warning"_s, 87, 1, 64'000'000'000, 1'000'000, {u"Pool A"_s}, 1, 8'000'000'000, 2'000'000,
-            {u"Work"_s}, 1, 4'000'000'000, {u"RAM"_s}, 2, {4242, 4243}, 900'000'000, progressSample()};
+    const KilnorVirtualExpansion expansion{1, 64'000'000'000, 1'000'000, {u"Pool A"_s}, 1, 8'000'000'000, 2'000'000,
+                                           {u"Work"_s}, 1, 4'000'000'000, {u"RAM"_s}, 2, {4242, 4243}, 900'000'000};
+    return {expansion, kWritten, kSelf, 17'179'869'184, 10'737'418'240, 1'000, 62.5, 2'147'483'648, 1'073'741'824, 2, true,
+            u"warning"_s, 87, progressSample()};
 }
 
 SorrelinLiveStatus sorrelinSample()

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-// The launcher tests render offscreen. The web engine's sandbox cannot run as root (CI does)
-// and there is no GPU: both are switched off here, for these tests and the launchers they
-// start, never in the launcher itself.
+// The main of the test programs that run a web engine: they render offscreen. The engine's
+// sandbox cannot run as root (CI does) and there is no GPU: both are switched off here, for
+// these tests and the launchers they start, never in the launcher itself.
 int main(int argc, char **argv)
 {
     TestDesktop::install();
