@@ -69,9 +69,18 @@ TEST(BadInput, NonFiniteValuesEncodeAsValidJson)
     EXPECT_EQ(back.iconStyle.hueDegrees, 0);
     EXPECT_EQ(back.iconStyle.labelFontSize, 16);
     EXPECT_EQ(back.dockEffects.runningAC.speedPercent, 100);
-    const IconStyleConfig made(u"x"_s, u"#000000"_s, IconBadgeStyle::none, IconColorFilter::original, std::nan(""),
-                               false, std::nullopt, std::nan(""), u"f"_s, u"#FFFFFF"_s, std::nan(""), u"#000000"_s,
-                               std::nan(""));
+    const IconStyleConfig made{.badgeText = u"x"_s,
+                               .badgeColorHex = u"#000000"_s,
+                               .badgeStyle = IconBadgeStyle::none,
+                               .colorFilter = IconColorFilter::original,
+                               .hueDegrees = std::nan(""),
+                               .showRing = false,
+                               .labelFontSize = std::nan(""),
+                               .labelFontName = u"f"_s,
+                               .labelTextColorHex = u"#FFFFFF"_s,
+                               .labelOutlineWidthPx = std::nan(""),
+                               .labelOutlineColorHex = u"#000000"_s,
+                               .labelPositionY = std::nan("")};
     EXPECT_NO_THROW(roundTrip(made));
 }
 
