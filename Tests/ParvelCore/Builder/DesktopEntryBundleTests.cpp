@@ -269,3 +269,26 @@ TEST_F(EntryBundles, AClonesSourceIsTheEntryAndItsShortcutRunsTheBundle)
                                                  home.filePath(u"Thumbnails"_s), launcher),
                  ParvelError);
 }
+
+TEST_F(EntryBundles, AnEntryNoCloneCanRunIsRefusedWithItsCompatibilityNote)
+{
+    entry(u"flat.desktop"_s, "Name=Flat\nExec=/usr/bin/flatpak run org.example.Flat\nX-Flatpak=org.example.Flat\n");
+    CloneCreateSpec request;
+    request.kind = CloneKind::appInstance;
+    request.name = u"Flat Work"_s;
+    request.sourceAppPath = u"flat.desktop"_s;
+    request.outputDirectory = home.filePath(u"Parvel Apps"_s);
+    try {
+        CloneBundleBuilder::createClone(request, home.filePath(u"ParvelData"_s), home.filePath(u"runtime"_s),
+                                        home.filePath(u"Thumbnails"_s), launcher);
+        ADD_FAILURE() << "cloned";
+    } catch (const ParvelError &error) {
+        EXPECT_EQ(error.kind(), ParvelError::Kind::applicationUnavailable);
+        EXPECT_EQ(error.localizedDescription(VantoLanguage::en),
+                  u"Flat: Flatpak app: its own sandbox keeps its own home folder, so Parvel cannot give a clone a profile of its own."_s);
+        EXPECT_EQ(error.localizedDescription(VantoLanguage::tr),
+                  u"Flat: Flatpak uygulaması: kendi korumalı alanı kendi ev klasörünü tutar; Parvel bir klona ayrı profil veremez."_s);
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(u"Parvel Apps"_s)));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(u"ParvelData"_s)));
+}
