@@ -84,15 +84,7 @@ TEST_F(CreateCommand, SeveralCopiesGetNamesBadgesColoursAndIdentifiers)
         EXPECT_EQ(clone.iconStyle, (IconStyleConfig{.badgeText = badge,
                                                     .badgeColorHex = palette.at(i),
                                                     .badgeStyle = IconBadgeStyle::outlinedLabel,
-                                                    .colorFilter = IconColorFilter::original,
-                                                    .hueDegrees = 0,
-                                                    .showRing = false,
-                                                    .labelFontSize = 16,
-                                                    .labelFontName = u"System Bold"_s,
-                                                    .labelTextColorHex = u"#FFFFFF"_s,
-                                                    .labelOutlineWidthPx = 3,
-                                                    .labelOutlineColorHex = u"#000000"_s,
-                                                    .labelPositionY = 0.8}));
+                                                    .showRing = false}));
         EXPECT_EQ(clone.shortcutBundleIdentifier, u"com.tavenmoor.parvel.instance.notes-"_s + badge + u'.' + shortID(clone));
         EXPECT_EQ(clone.shortcutBundlePath, output + u"/Notes — "_s + badge + u".app"_s);
         EXPECT_EQ(clone.strategy, IsolationStrategy::homeOverride);

@@ -53,19 +53,8 @@ TEST(IconStyleConfig, RangesApplyOnDecodingAndConstructionOnly)
         EXPECT_EQ(style.labelPositionY, c.position) << c.json;
         EXPECT_EQ(style.hueDegrees, c.hue) << c.json;
     }
-    const IconStyleConfig made = IconStyleConfig{.badgeText = u"W"_s,
-                                                 .badgeColorHex = u"#000000"_s,
-                                                 .badgeStyle = IconBadgeStyle::none,
-                                                 .colorFilter = IconColorFilter::grayscale,
-                                                 .hueDegrees = 0,
-                                                 .showRing = false,
-                                                 .labelFontSize = 50,
-                                                 .labelFontName = u"System Heavy"_s,
-                                                 .labelTextColorHex = u"#FFFFFF"_s,
-                                                 .labelOutlineWidthPx = 15,
-                                                 .labelOutlineColorHex = u"#000000"_s,
-                                                 .labelPositionY = 0.95}
-                                     .withRangesApplied();
+    const IconStyleConfig made =
+        IconStyleConfig{.labelFontSize = 50, .labelOutlineWidthPx = 15, .labelPositionY = 0.95}.withRangesApplied();
     EXPECT_EQ(made.labelFontSize, 40);
     EXPECT_EQ(made.labelOutlineWidthPx, 12);
     EXPECT_EQ(made.labelPositionY, 0.92);

@@ -69,17 +69,9 @@ TEST(BadInput, NonFiniteValuesEncodeAsValidJson)
     EXPECT_EQ(back.iconStyle.hueDegrees, 0);
     EXPECT_EQ(back.iconStyle.labelFontSize, 16);
     EXPECT_EQ(back.dockEffects.runningAC.speedPercent, 100);
-    const IconStyleConfig made{.badgeText = u"x"_s,
-                               .badgeColorHex = u"#000000"_s,
-                               .badgeStyle = IconBadgeStyle::none,
-                               .colorFilter = IconColorFilter::original,
-                               .hueDegrees = std::nan(""),
-                               .showRing = false,
+    const IconStyleConfig made{.hueDegrees = std::nan(""),
                                .labelFontSize = std::nan(""),
-                               .labelFontName = u"f"_s,
-                               .labelTextColorHex = u"#FFFFFF"_s,
                                .labelOutlineWidthPx = std::nan(""),
-                               .labelOutlineColorHex = u"#000000"_s,
                                .labelPositionY = std::nan("")};
     EXPECT_NO_THROW(roundTrip(made));
 }
