@@ -81,9 +81,10 @@ TEST_F(CreateCommand, SeveralCopiesGetNamesBadgesColoursAndIdentifiers)
         const QString badge = QString::number(i + 2);
         SCOPED_TRACE(badge.toStdString());
         EXPECT_EQ(clone.name, u"Notes — "_s + badge);
-        EXPECT_EQ(clone.iconStyle,
-                  IconStyleConfig(badge, palette.at(i), IconBadgeStyle::outlinedLabel, IconColorFilter::original, 0,
-                                  false, std::nullopt, 16, u"System Bold"_s, u"#FFFFFF"_s, 3, u"#000000"_s, 0.8));
+        EXPECT_EQ(clone.iconStyle, (IconStyleConfig{.badgeText = badge,
+                                                    .badgeColorHex = palette.at(i),
+                                                    .badgeStyle = IconBadgeStyle::outlinedLabel,
+                                                    .showRing = false}));
         EXPECT_EQ(clone.shortcutBundleIdentifier, u"com.tavenmoor.parvel.instance.notes-"_s + badge + u'.' + shortID(clone));
         EXPECT_EQ(clone.shortcutBundlePath, output + u"/Notes — "_s + badge + u".app"_s);
         EXPECT_EQ(clone.strategy, IsolationStrategy::homeOverride);

@@ -24,9 +24,18 @@ void expectFixtureOptions(const Record &r)
 {
     using namespace Qt::StringLiterals;
     EXPECT_EQ(r.webUserAgent, u"Fixture Agent/1.0"_s);
-    EXPECT_EQ(r.iconStyle, IconStyleConfig(u"W"_s, u"#EF4444"_s, IconBadgeStyle::bottomBanner, IconColorFilter::hueShift,
-                                           45, false, std::nullopt, 20, u"DejaVu Sans"_s, u"#111111"_s, 2,
-                                           u"#FAFAFA"_s, 0.6));
+    EXPECT_EQ(r.iconStyle, (IconStyleConfig{.badgeText = u"W"_s,
+                                            .badgeColorHex = u"#EF4444"_s,
+                                            .badgeStyle = IconBadgeStyle::bottomBanner,
+                                            .colorFilter = IconColorFilter::hueShift,
+                                            .hueDegrees = 45,
+                                            .showRing = false,
+                                            .labelFontSize = 20,
+                                            .labelFontName = u"DejaVu Sans"_s,
+                                            .labelTextColorHex = u"#111111"_s,
+                                            .labelOutlineWidthPx = 2,
+                                            .labelOutlineColorHex = u"#FAFAFA"_s,
+                                            .labelPositionY = 0.6}));
     EXPECT_TRUE(r.dockEffects.isEnabled);
     EXPECT_FALSE(r.dockEffects.useSeparateClosedSettings);
     EXPECT_EQ(r.dockEffects.runningAC,

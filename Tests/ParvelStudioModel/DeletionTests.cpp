@@ -1,7 +1,12 @@
 #include "StudioTesting.h"
 
+#include "Parvel/ViewModel/DeleteConfirmUIState.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Text/ByteCountFormatter.h"
+
+#include <QSignalSpy>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -11,6 +16,19 @@ QString fileSize(quint64 bytes)
 {
     return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::File);
 }
+
+// Measures the clone named "Known" as 1,234 bytes of profile data and cannot measure any other.
+class OneMeasureEngine : public CloneStudioEngine {
+public:
+    CloneProcessCoordinator::StorageBreakdown calculateStorageBreakdown(const CloneInstance &clone) const override
+    {
+        if (clone.name != u"Known"_s)
+            throw std::runtime_error("unreadable");
+        CloneProcessCoordinator::StorageBreakdown sizes;
+        sizes.profileDataBytes = 1234;
+        return sizes;
+    }
+};
 
 class Deleting : public CloneStudioTest {
 protected:
@@ -24,6 +42,28 @@ protected:
 };
 
 } // namespace
+
+TEST_F(Deleting, TheSheetMeasuresThroughTheEngineAndStaysCalculatingWhenItCannot)
+{
+    engine = std::make_shared<OneMeasureEngine>();
+    CloneStudioViewModel &studio = makeModel();
+    DeleteConfirmUIState known;
+    QSignalSpy breakdowns(&known, &DeleteConfirmUIState::breakdownChanged);
+    known.startMeasuring(studio.measureStorage(cloneNamed(u"Known"_s)));
+    DeleteConfirmUIState other;
+    const StudioTaskOf<std::optional<CloneProcessCoordinator::StorageBreakdown>> failing =
+        studio.measureStorage(cloneNamed(u"Other"_s));
+    other.startMeasuring(failing);
+
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !known.isCalculating(); }));
+    ASSERT_TRUE(known.breakdown());
+    EXPECT_EQ(known.breakdown()->profileDataBytes, 1234u);
+    EXPECT_EQ(breakdowns.count(), 1);
+    ASSERT_TRUE(finishes(failing));
+    EXPECT_FALSE(failing.result());
+    EXPECT_TRUE(other.isCalculating());
+    EXPECT_FALSE(other.breakdown());
+}
 
 TEST_F(Deleting, ACloneWithItsDataLeavesTheDiskAndEveryListMeasuredBefore)
 {

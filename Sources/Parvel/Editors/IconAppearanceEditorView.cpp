@@ -1,11 +1,11 @@
 #include "Parvel/Editors/IconAppearanceEditorView.h"
 
 #include "Parvel/ViewModel/Editors/AppearanceReadouts.h"
-#include "ParvelCore/Builder/CloneIconComposer.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
 #include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Design/VantoHexColor.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -351,7 +351,7 @@ void IconAppearanceEditorView::buildBadgeColorRow()
     swatches->setSpacing(0);
     const QStringList &hexes = IconStyleConfig::presetPaletteHexes();
     for (qsizetype i = 0; i < hexes.size(); ++i) {
-        auto *swatch = new Swatch(u"badgeSwatch"_s + QString::number(i), CloneIconComposer::parseHexColor(hexes.at(i)),
+        auto *swatch = new Swatch(u"badgeSwatch"_s + QString::number(i), VantoHexColor::parseHexColor(hexes.at(i)),
                                   m_badgeColorRow);
         connect(swatch, &QAbstractButton::clicked, this, [this, hex = hexes.at(i)] {
             edit([&](IconStyleConfig &s) { s.badgeColorHex = hex; });
@@ -416,8 +416,8 @@ void IconAppearanceEditorView::sync()
     // A stored name that is not offered selects nothing and stays stored.
     m_fontPicker->setCurrentIndex(int(IconStyleConfig::fontChoices().indexOf(m_style.labelFontName)));
     m_fontSizeReadout->setText(AppearanceReadouts::wholeNumber(m_style.labelFontSize));
-    m_fillWell->setColor(CloneIconComposer::parseHexColor(m_style.labelTextColorHex));
-    m_outlineWell->setColor(CloneIconComposer::parseHexColor(m_style.labelOutlineColorHex));
+    m_fillWell->setColor(VantoHexColor::parseHexColor(m_style.labelTextColorHex));
+    m_outlineWell->setColor(VantoHexColor::parseHexColor(m_style.labelOutlineColorHex));
     m_outlineWidthReadout->setText(AppearanceReadouts::wholeNumber(m_style.labelOutlineWidthPx) + u"px"_s);
     m_positionSlider->showValue(m_style.labelPositionY);
     const QStringList &hexes = IconStyleConfig::presetPaletteHexes();
@@ -442,10 +442,10 @@ void IconAppearanceEditorView::edit(const std::function<void(IconStyleConfig &)>
 
 void IconAppearanceEditorView::pickColor(QString IconStyleConfig::*field)
 {
-    const std::optional<QColor> chosen = m_colorChooser->chooseColor(CloneIconComposer::parseHexColor(m_style.*field), this);
+    const std::optional<QColor> chosen = m_colorChooser->chooseColor(VantoHexColor::parseHexColor(m_style.*field), this);
     if (!chosen)
         return;
-    const QString hex = CloneIconComposer::hexString(*chosen);
+    const QString hex = VantoHexColor::hexString(*chosen);
     edit([&](IconStyleConfig &s) { s.*field = hex; });
 }
 

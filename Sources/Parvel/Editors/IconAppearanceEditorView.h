@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Parvel/Editors/AppearanceChoosers.h"
-#include "Parvel/Editors/ClonePreview.h"
+#include "Parvel/ViewModel/Editors/ClonePreview.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 

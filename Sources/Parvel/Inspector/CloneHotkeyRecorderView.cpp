@@ -2,7 +2,6 @@
 
 #include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
-#include "Platform/X11/X11KeySymbols.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -18,14 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Keysyms of the Qt keys that are not characters, for events that carry no keysym.
-constexpr std::pair<int, quint32> qtKeySymbols[] = {
-    {Qt::Key_Escape, 0xff1b},   {Qt::Key_Tab, 0xff09},      {Qt::Key_Backtab, 0xff09},   {Qt::Key_Backspace, 0xff08},
-    {Qt::Key_Return, 0xff0d},   {Qt::Key_Enter, 0xff0d},    {Qt::Key_Delete, 0xffff},    {Qt::Key_Home, 0xff50},
-    {Qt::Key_End, 0xff57},      {Qt::Key_Left, 0xff51},     {Qt::Key_Up, 0xff52},        {Qt::Key_Right, 0xff53},
-    {Qt::Key_Down, 0xff54},     {Qt::Key_PageUp, 0xff55},   {Qt::Key_PageDown, 0xff56},  {Qt::Key_Help, 0xff6a},
-};
 
 bool isModifierKey(int key)
 {
@@ -169,7 +160,8 @@ void CloneHotkeyRecorderView::handleKey(const QKeyEvent &event)
     else if (event.key() > 0 && event.key() < 0x01000000)
         characters = QString(QChar(char16_t(event.key())));
     const HotkeyRecorderUIState::KeyOutcome outcome =
-        HotkeyRecorderUIState::respondToKey(macKeyCode(event), carbonModifiers(event.modifiers()), characters);
+        HotkeyRecorderUIState::respondToKey(HotkeyRecorderUIState::macKeyCode(event.nativeVirtualKey(), event.key()),
+                                            HotkeyRecorderUIState::carbonModifiers(event.modifiers()), characters);
     // Changes run after the event, in the order of the presses; never for a recorder that is gone.
     auto later = [this](std::function<void()> step) { QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection); };
     switch (outcome.response) {
@@ -192,35 +184,6 @@ void CloneHotkeyRecorderView::handleKey(const QKeyEvent &event)
         });
         break;
     }
-}
-
-std::optional<quint32> CloneHotkeyRecorderView::macKeyCode(const QKeyEvent &event)
-{
-    if (event.nativeVirtualKey() != 0)
-        return Platform::X11KeySymbols::macKeyCodeForKeysym(event.nativeVirtualKey());
-    const int key = event.key();
-    if (key > 0 && key < 0x01000000)
-        return Platform::X11KeySymbols::macKeyCodeForKeysym(quint32(key));
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
-        return Platform::X11KeySymbols::macKeyCodeForKeysym(0xffbe + quint32(key - Qt::Key_F1));
-    for (const auto &[qtKey, keysym] : qtKeySymbols)
-        if (qtKey == key)
-            return Platform::X11KeySymbols::macKeyCodeForKeysym(keysym);
-    return std::nullopt;
-}
-
-quint32 CloneHotkeyRecorderView::carbonModifiers(Qt::KeyboardModifiers modifiers)
-{
-    quint32 mask = 0;
-    if (modifiers & Qt::ControlModifier)
-        mask |= HotkeyRecorderUIState::control;
-    if (modifiers & Qt::AltModifier)
-        mask |= HotkeyRecorderUIState::option;
-    if (modifiers & Qt::MetaModifier)
-        mask |= HotkeyRecorderUIState::command;
-    if (modifiers & Qt::ShiftModifier)
-        mask |= HotkeyRecorderUIState::shift;
-    return mask;
 }
 
 void CloneHotkeyRecorderView::writeHotkey(const std::optional<CloneHotkeyConfig> &hotkey)

@@ -36,12 +36,6 @@ public:
     HotkeyRecorderUIState &uiState() const { return *m_uiState; }
     void beginRecording();
 
-    // The Mac key code of a key event: from its keysym when the platform gives one, else from
-    // its Qt key (synthesized events).
-    static std::optional<quint32> macKeyCode(const QKeyEvent &event);
-    // Control → 0x1000, Alt → 0x800, Super → 0x100, Shift → 0x200.
-    static quint32 carbonModifiers(Qt::KeyboardModifiers modifiers);
-
 signals:
     void hotkeyEdited(const std::optional<CloneHotkeyConfig> &hotkey);
 

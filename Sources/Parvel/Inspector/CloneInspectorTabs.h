@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Parvel/Editors/ClonePreview.h"
+#include "Parvel/ViewModel/Editors/ClonePreview.h"
 #include "ParvelCore/Model/CloneInstance.h"
 
 #include <QColor>

@@ -3,9 +3,9 @@
 #include "Parvel/Panes/CloneRowCard.h"
 #include "Parvel/Panes/EmptyClonesState.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/StudioText.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/CloneSortOrder.h"
-#include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoLazyCardList.h"
@@ -246,9 +246,9 @@ void CloneListPane::refreshHeader(qsizetype count)
     // Nothing runs: the statuses may still hold figures of clones that stopped.
     m_memoryValue->setText(figures.running == 0
                                ? u"0 MB"_s
-                               : Platform::formatByteCount(qint64(figures.memoryBytes), Platform::ByteCountStyle::Memory));
+                               : StudioText::memorySize(figures.memoryBytes));
     m_strip->findChild<QLabel *>(u"diskLabel"_s)->setText(text(u"Disk"_s, u"Disk"_s));
-    m_diskValue->setText(Platform::formatByteCount(qint64(figures.storageBytes), Platform::ByteCountStyle::File));
+    m_diskValue->setText(StudioText::fileSize(figures.storageBytes));
     StudioWidgets::setSymbolTitle(m_cleanCaches, u"sparkles"_s, text(u"Clean Caches"_s, u"Önbellek Temizle"_s));
     m_cleanCaches->setToolTip(text(u"Safely clear browser/Electron caches across all clones without logging out"_s,
                                    u"Oturumları kapatmadan tüm klonlardaki geçici önbellekleri güvenle temizle"_s));

@@ -2,10 +2,10 @@
 
 #include "Parvel/Panes/CloneRowContextMenu.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/StudioText.h"
 #include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
-#include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Chrome/VantoDot.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
@@ -31,8 +31,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QColor amber(245, 158, 11);
-
-QString fileBytes(quint64 bytes) { return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::File); }
 
 } // namespace
 
@@ -117,7 +115,7 @@ QString CloneRowCard::liveText(const CloneRuntimeStatus &status, VantoLanguage l
     else if (status.launcherPID)
         live += u"PID "_s + QString::number(*status.launcherPID);
     if (status.memoryBytes > 0)
-        live += u" · "_s + Platform::formatByteCount(qint64(status.memoryBytes), Platform::ByteCountStyle::Memory);
+        live += u" · "_s + StudioText::memorySize(status.memoryBytes);
     if (status.processCount >= 2)
         live += u" ("_s + QString::number(status.processCount) + u')';
     return live;
@@ -277,8 +275,8 @@ void CloneRowCard::refresh()
     const VantoLanguage language = m_viewModel.language();
     const CloneRuntimeStatus status = m_viewModel.runtimeStatus(m_clone.id);
     const CloneProcessCoordinator::StorageBreakdown breakdown = m_viewModel.storageBreakdown(m_clone.id);
-    const QString profileText = fileBytes(breakdown.profileDataBytes);
-    const QString totalText = fileBytes(breakdown.totalBytes());
+    const QString profileText = StudioText::fileSize(breakdown.profileDataBytes);
+    const QString totalText = StudioText::fileSize(breakdown.totalBytes());
     const bool bundleMissing = m_viewModel.isBundleMissing(m_clone.id);
     const bool pinned = m_viewModel.dockPinnedCloneIDs().contains(m_clone.id);
     const bool selected = m_viewModel.selectedCloneID() == m_clone.id && !m_clone.id.isNull();

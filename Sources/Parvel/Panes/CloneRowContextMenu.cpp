@@ -1,7 +1,7 @@
 #include "Parvel/Panes/CloneRowContextMenu.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
-#include "Platform/Text/ByteCountFormatter.h"
+#include "Parvel/ViewModel/StudioText.h"
 #include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
@@ -18,8 +18,8 @@ CloneRowContextMenu::CloneRowContextMenu(CloneStudioViewModel &viewModel, const 
     const bool running = viewModel.isRunning(clone.id);
     const bool pinned = viewModel.dockPinnedCloneIDs().contains(clone.id);
     const CloneProcessCoordinator::StorageBreakdown breakdown = viewModel.storageBreakdown(clone.id);
-    const QString profileText = Platform::formatByteCount(qint64(breakdown.profileDataBytes));
-    const QString totalText = Platform::formatByteCount(qint64(breakdown.totalBytes()));
+    const QString profileText = StudioText::fileSize(breakdown.profileDataBytes);
+    const QString totalText = StudioText::fileSize(breakdown.totalBytes());
     CloneStudioViewModel *model = &viewModel;
     // Symbols in the menu's own text colour: the menu is the desktop's, light or dark.
     const QColor symbolColor = palette().color(QPalette::WindowText);

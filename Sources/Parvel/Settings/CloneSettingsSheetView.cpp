@@ -53,8 +53,7 @@ CloneSettingsSheetView::CloneSettingsSheetView(CloneStudioViewModel &viewModel, 
     , m_viewModel(viewModel)
     , m_palette(palette)
     , m_accent(std::move(accent))
-    , m_bundle(bundle)
-    , m_state(viewModel, signatureCheck(bundle.path()))
+    , m_state(viewModel, signatureCheck(bundle.path()), bundle)
 {
     setObjectName(u"cloneSettingsSheet"_s);
     setWindowModality(Qt::WindowModal);
@@ -279,8 +278,8 @@ void CloneSettingsSheetView::showTab()
     if (preferences)
         return;
     m_versionAndLogs = new VantoVersionAndLogsView(
-        u"Parvel"_s, VantoAppVersion::current(m_bundle), m_viewModel.logger(), m_palette,
-        m_viewModel.language(), defaultReleaseRecords(), {}, m_bundle);
+        u"Parvel"_s, VantoAppVersion::current(m_state.studioBundle()), m_viewModel.logger(), m_palette,
+        m_viewModel.language(), defaultReleaseRecords(), {}, m_state.studioBundle());
     m_body->addWidget(m_versionAndLogs);
     m_versionAndLogs->show();
 }

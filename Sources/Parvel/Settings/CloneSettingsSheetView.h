@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Parvel/ViewModel/Settings/CloneSettingsUIState.h"
-#include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Permissions/VantoPermissionCenter.h"
 #include "VantoKit/Foundation/ReleaseLog/VantoReleaseLogRecord.h"
@@ -71,7 +70,6 @@ private:
     CloneStudioViewModel &m_viewModel;
     const VantoProductPalette m_palette;
     const QColor m_accent;
-    const Platform::Bundle m_bundle;
     CloneSettingsUIState m_state;
 
     QLabel *m_title = nullptr;

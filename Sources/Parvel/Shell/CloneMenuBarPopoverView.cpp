@@ -1,10 +1,10 @@
 #include "Parvel/Shell/CloneMenuBarPopoverView.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/StudioText.h"
 #include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
-#include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Chrome/VantoAppKitLauncher.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoDot.h"
@@ -240,8 +240,7 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         QLabel *state = StudioWidgets::label(u"cloneState"_s, 10.5, QFont::Normal, VantoGlassTokens::textSecondary());
         const QString running = text(u"Running"_s, u"Çalışıyor"_s);
         if (status.isRunning && status.memoryBytes > 0) {
-            state->setText(running + u" · "_s +
-                           Platform::formatByteCount(qint64(status.memoryBytes), Platform::ByteCountStyle::Memory));
+            state->setText(running + u" · "_s + StudioText::memorySize(status.memoryBytes));
             state->setFont(StudioWidgets::monospaced(10.5));
             StudioWidgets::setTextColor(state, VantoGlassTokens::success());
         } else {

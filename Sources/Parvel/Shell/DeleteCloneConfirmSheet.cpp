@@ -100,7 +100,7 @@ protected:
 } // namespace
 
 DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel, CloneInstance clone,
-                                                 VantoProductPalette palette, QColor accent, QWidget *parent, Measure measure)
+                                                 VantoProductPalette palette, QColor accent, QWidget *parent)
     : QDialog(parent)
     , m_viewModel(viewModel)
     , m_clone(std::move(clone))
@@ -240,7 +240,7 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
     render();
 
     // The state goes with the sheet: a measurement that ends after the sheet has gone is dropped.
-    m_state.startMeasuring(m_clone, std::move(measure));
+    m_state.startMeasuring(m_viewModel.measureStorage(m_clone));
 }
 
 void DeleteCloneConfirmSheet::resizeEvent(QResizeEvent *event)

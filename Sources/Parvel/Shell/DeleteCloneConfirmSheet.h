@@ -7,8 +7,6 @@
 #include <QColor>
 #include <QDialog>
 
-#include <functional>
-
 class CloneStudioViewModel;
 class QLabel;
 class QWidget;
@@ -18,16 +16,14 @@ class VantoSpinner;
 class VantoStyledButton;
 
 // Asks whether to delete one clone, shows what each part of it takes on disk and deletes it
-// with or without its profile data. Measures the clone once as it opens, on a worker, and
+// with or without its profile data. Has the model measure the clone once as it opens and
 // hands the measurement to the deletion. Closes when the model's pending clone no longer is
 // this one; Cancel and Escape clear it.
 class DeleteCloneConfirmSheet : public QDialog {
     Q_OBJECT
 public:
-    using Measure = DeleteConfirmUIState::Measure;
-
     DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel, CloneInstance clone, VantoProductPalette palette, QColor accent,
-                            QWidget *parent = nullptr, Measure measure = CloneProcessCoordinator::calculateStorageBreakdown);
+                            QWidget *parent = nullptr);
 
     const CloneInstance &clone() const { return m_clone; }
     DeleteConfirmUIState &uiState() { return m_state; }

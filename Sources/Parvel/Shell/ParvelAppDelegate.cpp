@@ -3,7 +3,6 @@
 #include "Parvel/Shell/CloneMenuBarController.h"
 #include "Parvel/Shell/CloneStudioWindowController.h"
 #include "Parvel/Shell/FileDialogPrompts.h"
-#include "Parvel/Shell/StudioDesktopEntry.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "VantoKit/Chrome/VantoAppActivationDelegate.h"
 
@@ -60,7 +59,7 @@ void ParvelAppDelegate::applicationDidFinishLaunching()
     model.startObservingRuntimeEvents();
     model.refreshAllOnStartup();
     // The desktop hands "parvel:" addresses to the program its entry names.
-    StudioDesktopEntry::install(QCoreApplication::applicationFilePath());
+    model.installDesktopEntry(QCoreApplication::applicationFilePath());
 }
 
 void ParvelAppDelegate::applicationOpenURLs(const QList<QUrl> &urls)

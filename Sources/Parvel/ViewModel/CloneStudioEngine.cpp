@@ -12,6 +12,7 @@
 #include "ParvelCore/Runtime/SafeErase.h"
 #include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/System/Bundle.h"
+#include "VantoKit/Foundation/Design/VantoHexColor.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Permissions/VantoPermissionCenter.h"
 
@@ -198,7 +199,7 @@ std::optional<QImage> CloneStudioEngine::applicationIcon(const QString &appPath)
     if (name.isEmpty())
         return std::nullopt;
     return CloneIconLabels::renderWebAppMonogramIcon(name, std::nullopt,
-                                                     CloneIconComposer::parseHexColor(IconStyleConfig().badgeColorHex), 128);
+                                                     VantoHexColor::parseHexColor(IconStyleConfig().badgeColorHex), 128);
 }
 
 QString CloneStudioEngine::describe(std::exception_ptr error, VantoLanguage language)

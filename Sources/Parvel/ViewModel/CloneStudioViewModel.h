@@ -311,6 +311,8 @@ public:
 
     // ---- Deleting ------------------------------------------------------------------------
 
+    // What the clone takes on disk, measured on a worker; nothing when it could not be measured.
+    StudioTaskOf<std::optional<CloneProcessCoordinator::StorageBreakdown>> measureStorage(CloneInstance clone);
     StudioTask executeDeleteClone(CloneInstance clone, bool deleteProfileData,
                                   std::optional<CloneProcessCoordinator::StorageBreakdown> precomputedBreakdown);
 
@@ -336,6 +338,9 @@ public:
     StudioTask refreshAllOnStartup();
     // Clones, groups and settings from the store; the selection stays as it was.
     StudioTask reloadFromDisk();
+    // The studio's entry in the desktop's application list, naming `executable`, through
+    // which the desktop hands it "parvel:" addresses. False when it could not be written.
+    bool installDesktopEntry(const QString &executable);
 
 signals:
     void languageChanged();

@@ -7,14 +7,22 @@ using StudioText::fileSize;
 using StudioText::number;
 using StudioText::quoted;
 
+StudioTaskOf<std::optional<CloneProcessCoordinator::StorageBreakdown>> CloneStudioViewModel::measureStorage(CloneInstance clone)
+{
+    const auto engine = m_services.engine;
+    const auto measure = runOnWorker([engine, clone] { return engine->calculateStorageBreakdown(clone); }, m_language);
+    const EngineResult<CloneProcessCoordinator::StorageBreakdown> measured = co_await measure;
+    co_return measured.value;
+}
+
 StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool deleteProfileData,
                                                     std::optional<CloneProcessCoordinator::StorageBreakdown> precomputedBreakdown)
 {
     const auto engine = m_services.engine;
     if (!precomputedBreakdown) {
-        const auto measure = runOnWorker([engine, clone] { return engine->calculateStorageBreakdown(clone); }, m_language);
-        const EngineResult<CloneProcessCoordinator::StorageBreakdown> measured = co_await measure;
-        precomputedBreakdown = measured.value.value_or(CloneProcessCoordinator::StorageBreakdown{});
+        const StudioTaskOf<std::optional<CloneProcessCoordinator::StorageBreakdown>> measure = measureStorage(clone);
+        const std::optional<CloneProcessCoordinator::StorageBreakdown> measured = co_await measure;
+        precomputedBreakdown = measured.value_or(CloneProcessCoordinator::StorageBreakdown{});
     }
     const CloneProcessCoordinator::StorageBreakdown sizes = *precomputedBreakdown;
     const QString shortcut = fileSize(sizes.shortcutBundleBytes);

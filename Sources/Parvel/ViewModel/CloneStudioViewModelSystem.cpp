@@ -1,6 +1,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
 #include "Parvel/ViewModel/StudioText.h"
+#include "ParvelCore/Builder/StudioDesktopEntry.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/Files/Folders.h"
@@ -261,4 +262,9 @@ StudioTaskOf<std::optional<QString>> CloneStudioViewModel::fetchSiteIcon(QString
         m_language);
     const EngineResult<std::optional<QString>> result = co_await work;
     co_return result.succeeded() ? *result.value : std::nullopt;
+}
+
+bool CloneStudioViewModel::installDesktopEntry(const QString &executable)
+{
+    return StudioDesktopEntry::install(executable);
 }

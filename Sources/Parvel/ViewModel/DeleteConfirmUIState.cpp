@@ -2,8 +2,6 @@
 
 #include "VantoKit/Foundation/State/VantoAssign.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 void DeleteConfirmUIState::setIsDeleting(bool deleting)
 {
     vantoAssign(m_isDeleting, deleting, this, &DeleteConfirmUIState::isDeletingChanged);
@@ -15,17 +13,10 @@ void DeleteConfirmUIState::finishMeasuring(const StorageBreakdown &breakdown)
     vantoAssign(m_isCalculating, false, this, &DeleteConfirmUIState::isCalculatingChanged);
 }
 
-void DeleteConfirmUIState::startMeasuring(const CloneInstance &clone, Measure measure)
+void DeleteConfirmUIState::startMeasuring(const StudioTaskOf<std::optional<StorageBreakdown>> &measuring)
 {
-    connect(&m_measuring, &QFutureWatcherBase::finished, this, [this] {
-        if (m_measuring.future().resultCount() > 0 && m_measuring.result())
-            finishMeasuring(*m_measuring.result());
+    whenFinished(*this, measuring, [this](const std::optional<StorageBreakdown> &breakdown) {
+        if (breakdown)
+            finishMeasuring(*breakdown);
     });
-    m_measuring.setFuture(QtConcurrent::run([measure = std::move(measure), clone]() -> std::optional<StorageBreakdown> {
-        try {
-            return measure(clone);
-        } catch (...) {
-            return std::nullopt;
-        }
-    }));
 }

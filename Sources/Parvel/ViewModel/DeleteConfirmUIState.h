@@ -1,12 +1,10 @@
 #pragma once
 
-#include "ParvelCore/Model/CloneInstance.h"
+#include "Parvel/ViewModel/StudioTask.h"
 #include "ParvelCore/Runtime/StorageAndCopy.h"
 
-#include <QFutureWatcher>
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 // What one presentation of the delete sheet shows: the clone's measured storage (none until
@@ -19,7 +17,6 @@ class DeleteConfirmUIState : public QObject {
 
 public:
     using StorageBreakdown = CloneProcessCoordinator::StorageBreakdown;
-    using Measure = std::function<StorageBreakdown(const CloneInstance &)>;
 
     explicit DeleteConfirmUIState(QObject *parent = nullptr) : QObject(parent) {}
 
@@ -27,9 +24,10 @@ public:
     bool isCalculating() const { return m_isCalculating; }
     bool isDeleting() const { return m_isDeleting; }
     void setIsDeleting(bool deleting);
-    // Measures the clone on a worker and finishes with what it found, while this state exists.
-    // A measurement that fails leaves it calculating: the deletion then measures for itself.
-    void startMeasuring(const CloneInstance &clone, Measure measure);
+    // Finishes with what the measurement (CloneStudioViewModel::measureStorage) found, while
+    // this state exists. A measurement that fails leaves it calculating: the deletion then
+    // measures for itself.
+    void startMeasuring(const StudioTaskOf<std::optional<StorageBreakdown>> &measuring);
     // The measurement is over: the breakdown first, then the end of calculating.
     void finishMeasuring(const StorageBreakdown &breakdown);
 
@@ -42,5 +40,4 @@ private:
     std::optional<StorageBreakdown> m_breakdown;
     bool m_isCalculating = true;
     bool m_isDeleting = false;
-    QFutureWatcher<std::optional<StorageBreakdown>> m_measuring;
 };

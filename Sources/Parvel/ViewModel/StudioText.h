@@ -24,4 +24,10 @@ inline QString fileSize(quint64 bytes)
     return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::File);
 }
 
+// A byte count as memory is counted, in steps of 1,024 ("1.5 GB").
+inline QString memorySize(quint64 bytes)
+{
+    return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::Memory);
+}
+
 } // namespace StudioText

@@ -5,7 +5,6 @@
 #include "Parvel/ViewModel/Wizard/WizardSubmission.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "Parvel/Wizard/CreateCloneWizardSheet.h"
-#include "ParvelCore/Builder/CloneIconComposer.h"
 #include "ParvelCore/Model/WebAppPreset.h"
 #include "VantoKit/Chrome/VantoFlowLayout.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
@@ -15,6 +14,7 @@
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Design/VantoHexColor.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
@@ -205,7 +205,7 @@ QWidget *detailsRow(CreateCloneWizardSheet &sheet)
 // name (11, medium).
 class PresetChip : public VantoGlassButtonStyle {
 public:
-    PresetChip(const WebAppPreset &preset) : VantoGlassButtonStyle(preset.name), m_dot(CloneIconComposer::parseHexColor(preset.colorHex))
+    PresetChip(const WebAppPreset &preset) : VantoGlassButtonStyle(preset.name), m_dot(VantoHexColor::parseHexColor(preset.colorHex))
     {
         setObjectName(u"presetChip_"_s + preset.id);
         setFont(vantoSystemFont(11, QFont::Medium));

@@ -5,7 +5,6 @@
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Model/WorkInProgress.h"
-#include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "Platform/Desktop/DesktopApplications.h"
 
 #include <QDir>
@@ -112,12 +111,8 @@ void runCreate(CloneKind kind, const QStringList &args)
         // Kept absolute, so the shortcut finds the application from wherever it starts. A
         // desktop entry is named by its path or its id.
         request.sourceAppPath = QDir::isRelativePath(*mainArgument) ? folderArgument(*mainArgument) : *mainArgument;
-        if (Platform::DesktopApplications::isEntryPath(*mainArgument)) {
+        if (Platform::DesktopApplications::isEntryPath(*mainArgument))
             request.sourceAppPath = Platform::DesktopApplications::locate(*mainArgument).value_or(request.sourceAppPath);
-            const std::optional<InstalledMacApp> app = AppCompatibilityDetector::inspectApp(request.sourceAppPath);
-            if (app && app->unavailableReason)
-                fail(app->name + u": "_s + app->compatibilityNote(VantoLanguage::current()));
-        }
         request.strategy = strategyFromWord(flagValue(u"--strategy"_s, args));
         request.autoRestartOnExit = hasFlag(u"--auto-restart"_s, args);
         request.keepDockProxy = !hasFlag(u"--no-dock-proxy"_s, args);

@@ -147,18 +147,27 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
         clone.detectedEngine = DetectedAppEngine::nativeMacOS;
         clone.strategy = IsolationStrategy::homeOverride;
     } else {
-        // An empty path would name the current folder; it names no application.
         const bool desktopEntry = Platform::DesktopApplications::isEntryPath(request.sourceAppPath);
-        if (desktopEntry)
+        std::optional<InstalledMacApp> inspected;
+        if (desktopEntry) {
+            // An entry no clone can run is refused with the note the studio shows beside it.
+            inspected = AppCompatibilityDetector::inspectApp(request.sourceAppPath);
+            if (inspected && inspected->unavailableReason)
+                throw ParvelError::applicationUnavailable(inspected->name, inspected->compatibilityNoteEN,
+                                                          inspected->compatibilityNoteTR);
             clone.sourceAppPath = DesktopEntryBundle::readUsable(request.sourceAppPath).path;
+        }
+        // An empty path would name the current folder; it names no application.
         if (clone.sourceAppPath.isEmpty() || !Platform::existsAt(clone.sourceAppPath))
             throw ParvelError::targetAppNotFound(request.sourceAppPath);
-        // Inspection first: it names the file it could not read (a pipe for an Info.plist, say).
-        const auto inspected = AppCompatibilityDetector::inspectApp(clone.sourceAppPath);
-        if (desktopEntry && (!inspected || inspected->unavailableReason))
-            throw ParvelError::notAnApplicationBundle(clone.sourceAppPath);
-        if (!desktopEntry)
+        if (desktopEntry) {
+            if (!inspected)
+                throw ParvelError::notAnApplicationBundle(clone.sourceAppPath);
+        } else {
+            // Inspection first: it names the file it could not read (a pipe for an Info.plist, say).
+            inspected = AppCompatibilityDetector::inspectApp(clone.sourceAppPath);
             requireApplicationBundle(clone.sourceAppPath);
+        }
         clone.sourceAppName = inspected ? inspected->name : displayName;
         clone.sourceBundleIdentifier = inspected ? inspected->bundleIdentifier : QString();
         clone.detectedEngine = inspected ? inspected->engine : DetectedAppEngine::nativeMacOS;

@@ -34,10 +34,4 @@ void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, cons
 // theme. Nothing when it names none or it cannot be read.
 std::optional<QImage> applicationIcon(const QString &appPath);
 
-// "#RRGGBB" (or "0xRRGGBB", surrounding punctuation ignored); #3B82F6 when no hexadecimal
-// number can be read. No shorthand: "#FFF" is 0x000FFF.
-QColor parseHexColor(const QString &text);
-// "#RRGGBB" in upper case, components clamped; white for an invalid colour.
-QString hexString(const QColor &color);
-
 } // namespace CloneIconComposer

@@ -1,6 +1,6 @@
 #include "ParvelCore/Builder/CloneIconLabels.h"
 
-#include "ParvelCore/Builder/CloneIconComposer.h"
+#include "VantoKit/Foundation/Design/VantoHexColor.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -208,14 +208,14 @@ void drawOutlinedDirectLabel(QPainter &painter, const QString &label, const Icon
 
     if (style.labelOutlineWidthPx > 0.05) {
         // The outline width is a percentage of the font size, as the platform's stroke width is.
-        QPen pen(CloneIconComposer::parseHexColor(style.labelOutlineColorHex), 4.2 * style.labelOutlineWidthPx / 100.0 * font.pixelSize());
+        QPen pen(VantoHexColor::parseHexColor(style.labelOutlineColorHex), 4.2 * style.labelOutlineWidthPx / 100.0 * font.pixelSize());
         pen.setJoinStyle(Qt::RoundJoin);
         pen.setCapStyle(Qt::RoundCap);
         QPainterPathStroker stroker(pen);
         drawShadow(painter, stroker.createStroke(text), 0.025 * d, 0.01 * d);
         painter.strokePath(text, pen);
     }
-    painter.fillPath(text, CloneIconComposer::parseHexColor(style.labelTextColorHex));
+    painter.fillPath(text, VantoHexColor::parseHexColor(style.labelTextColorHex));
 }
 
 void drawPillBadge(QPainter &painter, const QString &label, const IconStyleConfig &style, const QColor &accent,

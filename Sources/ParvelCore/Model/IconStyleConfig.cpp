@@ -3,70 +3,132 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <algorithm>
+#include <cstddef>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// One case of the style's enumerations with its title.
+template <class Case>
+struct IconStyleTitle {
+    Case value;
+    QString titleEn;
+    QString titleTr;
+};
+
+template <class Case, std::size_t N>
+QString iconStyleTitle(const IconStyleTitle<Case> (&titles)[N], Case value, VantoLanguage language)
+{
+    for (const IconStyleTitle<Case> &title : titles)
+        if (title.value == value)
+            return vantoText(title.titleEn, title.titleTr, language);
+    return {};
+}
+
+// The titles the editors show, one row a case.
+const IconStyleTitle<IconBadgeStyle> badgeStyleTitles[] = {
+    {IconBadgeStyle::outlinedLabel, u"Direct Outlined Text"_s, u"Anahatlı Metin Etiketi"_s},
+    {IconBadgeStyle::cornerPill, u"Corner Pill"_s, u"Köşe Rozeti"_s},
+    {IconBadgeStyle::bottomBanner, u"Bottom Ribbon"_s, u"Alt Şerit"_s},
+    {IconBadgeStyle::topRightTag, u"Top-Right Tag"_s, u"Sağ Üst Etiket"_s},
+    {IconBadgeStyle::ringOnly, u"Color Ring Only"_s, u"Yalnızca Renk Halkası"_s},
+    {IconBadgeStyle::none, u"Original Icon"_s, u"Orijinal İkon"_s},
+};
+
+const IconStyleTitle<IconColorFilter> colorFilterTitles[] = {
+    {IconColorFilter::original, u"Original"_s, u"Orijinal"_s},
+    {IconColorFilter::hueShift, u"Hue Shift"_s, u"Renk Kaydır"_s},
+    {IconColorFilter::subtleTint, u"Accent Tint"_s, u"Vurgu Tonu"_s},
+    {IconColorFilter::grayscale, u"Grayscale"_s, u"Siyah-Beyaz"_s},
+};
+
+const IconStyleTitle<IconMaskStyle> maskStyleTitles[] = {
+    {IconMaskStyle::none, u"None"_s, u"Yok"_s},
+    {IconMaskStyle::superellipse, u"Superellipse"_s, u"Süperelips"_s},
+    {IconMaskStyle::circle, u"Circle"_s, u"Daire"_s},
+};
+
+// Every key of an "iconStyle" object with its field, in the order they are written; `field`
+// is called with the key, the field and, for an enumeration, its names.
+template <class Style, class Field>
+void eachIconStyleKey(Style &style, Field &&field)
+{
+    field(u"badgeText"_s, style.badgeText);
+    field(u"badgeColorHex"_s, style.badgeColorHex);
+    field(u"badgeStyle"_s, style.badgeStyle, iconBadgeStyleNames);
+    field(u"colorFilter"_s, style.colorFilter, iconColorFilterNames);
+    field(u"hueDegrees"_s, style.hueDegrees);
+    field(u"showRing"_s, style.showRing);
+    field(u"customIconImagePath"_s, style.customIconImagePath);
+    field(u"labelFontSize"_s, style.labelFontSize);
+    field(u"labelFontName"_s, style.labelFontName);
+    field(u"labelTextColorHex"_s, style.labelTextColorHex);
+    field(u"labelOutlineWidthPx"_s, style.labelOutlineWidthPx);
+    field(u"labelOutlineColorHex"_s, style.labelOutlineColorHex);
+    field(u"labelPositionY"_s, style.labelPositionY);
+}
+
+// Reads a key into its field; a missing key leaves the field's default.
+struct IconStyleKeyReader {
+    const Json::Reader &reader;
+
+    void operator()(const QString &key, QString &value) const { value = reader.string(key, value); }
+    void operator()(const QString &key, double &value) const { value = reader.number(key, value); }
+    void operator()(const QString &key, bool &value) const { value = reader.boolean(key, value); }
+    void operator()(const QString &key, std::optional<QString> &value) const { value = reader.optionalString(key); }
+    template <class E, std::size_t N>
+    void operator()(const QString &key, E &value, const Json::EnumNames<E, N> &names) const
+    {
+        value = reader.enumeration(key, value, names);
+    }
+};
+
+struct IconStyleKeyWriter {
+    Json::Writer &writer;
+
+    template <class T>
+    void operator()(const QString &key, const T &value) const
+    {
+        writer.set(key, value);
+    }
+    void operator()(const QString &key, const std::optional<QString> &value) const { writer.setOptional(key, value); }
+    template <class E, std::size_t N>
+    void operator()(const QString &key, E value, const Json::EnumNames<E, N> &names) const
+    {
+        writer.setEnum(key, value, names);
+    }
+};
+
+void holdIconStyleRanges(IconStyleConfig &style)
+{
+    style.labelFontSize = std::max(std::min(style.labelFontSize, 40.0), 8.0);
+    style.labelOutlineWidthPx = std::max(std::min(style.labelOutlineWidthPx, 12.0), 0.0);
+    style.labelPositionY = std::max(std::min(style.labelPositionY, 0.92), 0.08);
+}
+
+} // namespace
+
 QString title(IconBadgeStyle style, VantoLanguage language)
 {
-    switch (style) {
-    case IconBadgeStyle::outlinedLabel: return vantoText(u"Direct Outlined Text"_s, u"Anahatlı Metin Etiketi"_s, language);
-    case IconBadgeStyle::cornerPill: return vantoText(u"Corner Pill"_s, u"Köşe Rozeti"_s, language);
-    case IconBadgeStyle::bottomBanner: return vantoText(u"Bottom Ribbon"_s, u"Alt Şerit"_s, language);
-    case IconBadgeStyle::topRightTag: return vantoText(u"Top-Right Tag"_s, u"Sağ Üst Etiket"_s, language);
-    case IconBadgeStyle::ringOnly: return vantoText(u"Color Ring Only"_s, u"Yalnızca Renk Halkası"_s, language);
-    case IconBadgeStyle::none: return vantoText(u"Original Icon"_s, u"Orijinal İkon"_s, language);
-    }
-    return {};
+    return iconStyleTitle(badgeStyleTitles, style, language);
 }
 
 QString title(IconColorFilter filter, VantoLanguage language)
 {
-    switch (filter) {
-    case IconColorFilter::original: return vantoText(u"Original"_s, u"Orijinal"_s, language);
-    case IconColorFilter::hueShift: return vantoText(u"Hue Shift"_s, u"Renk Kaydır"_s, language);
-    case IconColorFilter::subtleTint: return vantoText(u"Accent Tint"_s, u"Vurgu Tonu"_s, language);
-    case IconColorFilter::grayscale: return vantoText(u"Grayscale"_s, u"Siyah-Beyaz"_s, language);
-    }
-    return {};
+    return iconStyleTitle(colorFilterTitles, filter, language);
 }
 
 QString title(IconMaskStyle mask, VantoLanguage language)
 {
-    switch (mask) {
-    case IconMaskStyle::none: return vantoText(u"None"_s, u"Yok"_s, language);
-    case IconMaskStyle::superellipse: return vantoText(u"Superellipse"_s, u"Süperelips"_s, language);
-    case IconMaskStyle::circle: return vantoText(u"Circle"_s, u"Daire"_s, language);
-    }
-    return {};
+    return iconStyleTitle(maskStyleTitles, mask, language);
 }
 
-IconStyleConfig::IconStyleConfig(QString badgeText, QString badgeColorHex, IconBadgeStyle badgeStyle,
-                                 IconColorFilter colorFilter, double hueDegrees, bool showRing,
-                                 std::optional<QString> customIconImagePath, double labelFontSize,
-                                 QString labelFontName, QString labelTextColorHex, double labelOutlineWidthPx,
-                                 QString labelOutlineColorHex, double labelPositionY)
-    : badgeText(std::move(badgeText))
-    , badgeColorHex(std::move(badgeColorHex))
-    , badgeStyle(badgeStyle)
-    , colorFilter(colorFilter)
-    , hueDegrees(hueDegrees)
-    , showRing(showRing)
-    , customIconImagePath(std::move(customIconImagePath))
-    , labelFontSize(labelFontSize)
-    , labelFontName(std::move(labelFontName))
-    , labelTextColorHex(std::move(labelTextColorHex))
-    , labelOutlineWidthPx(labelOutlineWidthPx)
-    , labelOutlineColorHex(std::move(labelOutlineColorHex))
-    , labelPositionY(labelPositionY)
+IconStyleConfig IconStyleConfig::withRangesApplied() const
 {
-    applyRanges();
-}
-
-void IconStyleConfig::applyRanges()
-{
-    labelFontSize = std::max(std::min(labelFontSize, 40.0), 8.0);
-    labelOutlineWidthPx = std::max(std::min(labelOutlineWidthPx, 12.0), 0.0);
-    labelPositionY = std::max(std::min(labelPositionY, 0.92), 0.08);
+    IconStyleConfig held = *this;
+    holdIconStyleRanges(held);
+    return held;
 }
 
 IconStyleConfig IconStyleConfig::cloneDefault()
@@ -93,40 +155,15 @@ const QStringList &IconStyleConfig::fontChoices()
 
 IconStyleConfig IconStyleConfig::fromJson(const Json::Reader &r)
 {
-    const IconStyleConfig d;
-    IconStyleConfig s;
-    s.badgeText = r.string(u"badgeText", d.badgeText);
-    s.badgeColorHex = r.string(u"badgeColorHex", d.badgeColorHex);
-    s.badgeStyle = r.enumeration(u"badgeStyle", d.badgeStyle, iconBadgeStyleNames);
-    s.colorFilter = r.enumeration(u"colorFilter", d.colorFilter, iconColorFilterNames);
-    s.hueDegrees = r.number(u"hueDegrees", d.hueDegrees);
-    s.showRing = r.boolean(u"showRing", d.showRing);
-    s.customIconImagePath = r.optionalString(u"customIconImagePath");
-    s.labelFontSize = r.number(u"labelFontSize", d.labelFontSize);
-    s.labelFontName = r.string(u"labelFontName", d.labelFontName);
-    s.labelTextColorHex = r.string(u"labelTextColorHex", d.labelTextColorHex);
-    s.labelOutlineWidthPx = r.number(u"labelOutlineWidthPx", d.labelOutlineWidthPx);
-    s.labelOutlineColorHex = r.string(u"labelOutlineColorHex", d.labelOutlineColorHex);
-    s.labelPositionY = r.number(u"labelPositionY", d.labelPositionY);
-    s.applyRanges();
-    return s;
+    IconStyleConfig style;
+    eachIconStyleKey(style, IconStyleKeyReader{r});
+    holdIconStyleRanges(style);
+    return style;
 }
 
 QJsonObject IconStyleConfig::toJson() const
 {
-    return Json::Writer()
-        .set(u"badgeText"_s, badgeText)
-        .set(u"badgeColorHex"_s, badgeColorHex)
-        .setEnum(u"badgeStyle"_s, badgeStyle, iconBadgeStyleNames)
-        .setEnum(u"colorFilter"_s, colorFilter, iconColorFilterNames)
-        .set(u"hueDegrees"_s, hueDegrees)
-        .set(u"showRing"_s, showRing)
-        .setOptional(u"customIconImagePath"_s, customIconImagePath)
-        .set(u"labelFontSize"_s, labelFontSize)
-        .set(u"labelFontName"_s, labelFontName)
-        .set(u"labelTextColorHex"_s, labelTextColorHex)
-        .set(u"labelOutlineWidthPx"_s, labelOutlineWidthPx)
-        .set(u"labelOutlineColorHex"_s, labelOutlineColorHex)
-        .set(u"labelPositionY"_s, labelPositionY)
-        .object();
+    Json::Writer writer;
+    eachIconStyleKey(*this, IconStyleKeyWriter{writer});
+    return writer.object();
 }

@@ -43,16 +43,19 @@ QString title(IconBadgeStyle style, VantoLanguage language);
 QString title(IconColorFilter filter, VantoLanguage language);
 QString title(IconMaskStyle mask, VantoLanguage language);
 
-// What is drawn on and around a clone's plain icon. Colours are "#RRGGBB" texts that the
-// record never parses. The three ranges (font size, outline width, label position) are
-// applied by the full constructor and by decoding only; assigning a field stores it as is.
+// What is drawn on and around a clone's plain icon, built by field names
+// (`IconStyleConfig{.badgeText = …, .labelFontSize = …}`); the fields left out keep the values
+// of an "iconStyle" object without any key. Colours are "#RRGGBB" texts that the record never
+// parses. The three ranges (font size, outline width, label position) are applied by decoding
+// and by withRangesApplied() only; a field is stored as given.
 struct IconStyleConfig {
-    // The values of an "iconStyle" object without any key.
-    IconStyleConfig() = default;
-    IconStyleConfig(QString badgeText, QString badgeColorHex, IconBadgeStyle badgeStyle, IconColorFilter colorFilter,
-                    double hueDegrees, bool showRing, std::optional<QString> customIconImagePath,
-                    double labelFontSize, QString labelFontName, QString labelTextColorHex,
-                    double labelOutlineWidthPx, QString labelOutlineColorHex, double labelPositionY);
+    // The first member, of a type nothing converts to: a positional list of values does not
+    // compile, so no one mistakes it for a construction that applies the ranges.
+    struct NamedFieldsOnly {
+        NamedFieldsOnly() = default;
+        bool operator==(const NamedFieldsOnly &) const = default;
+    };
+    [[no_unique_address]] NamedFieldsOnly namedFieldsOnly = {};
 
     QString badgeText = QStringLiteral("2");
     QString badgeColorHex = QStringLiteral("#3B82F6");
@@ -60,7 +63,7 @@ struct IconStyleConfig {
     IconColorFilter colorFilter = IconColorFilter::original;
     double hueDegrees = 0;
     bool showRing = true;
-    std::optional<QString> customIconImagePath;
+    std::optional<QString> customIconImagePath = std::nullopt;
     double labelFontSize = 16;
     QString labelFontName = QStringLiteral("System Bold");
     QString labelTextColorHex = QStringLiteral("#FFFFFF");
@@ -74,11 +77,11 @@ struct IconStyleConfig {
     static const QStringList &presetPaletteHexes();
     static const QStringList &fontChoices();
 
+    // The style with font size, outline width and label position held to their ranges.
+    IconStyleConfig withRangesApplied() const;
+
     static IconStyleConfig fromJson(const Json::Reader &reader);
     QJsonObject toJson() const;
 
     bool operator==(const IconStyleConfig &) const = default;
-
-private:
-    void applyRanges();
 };

@@ -4,9 +4,11 @@
 
 using namespace Qt::StringLiterals;
 
-ParvelError::ParvelError(Kind kind, QString payload)
+ParvelError::ParvelError(Kind kind, QString payload, QString noteEN, QString noteTR)
     : m_kind(kind)
     , m_payload(std::move(payload))
+    , m_noteEN(std::move(noteEN))
+    , m_noteTR(std::move(noteTR))
     , m_what(localizedDescription(VantoLanguage::en).toUtf8())
 {
 }
@@ -55,6 +57,8 @@ QString ParvelError::localizedDescription(VantoLanguage language) const
                          p + u" konumundaki uygulama paketi incelenemedi"_s, language);
     case Kind::desktopEntryUnusable:
         return vantoText(u"Could not clone the desktop entry "_s + p, u"Masaüstü girdisi klonlanamadı: "_s + p, language);
+    case Kind::applicationUnavailable:
+        return p + u": "_s + vantoText(m_noteEN, m_noteTR, language);
     }
     return {};
 }

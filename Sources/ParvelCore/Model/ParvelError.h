@@ -28,6 +28,10 @@ public:
         // Not in the original set: a desktop entry that is missing or cannot be cloned; the
         // payload is "<entry>: <reason>".
         desktopEntryUnusable,
+        // Not in the original set: an application the desktop lists that no clone can run (a
+        // Flatpak or Snap app, a hidden entry …); the payload is its name, the description
+        // "<name>: <note>" with the compatibility note that says why.
+        applicationUnavailable,
     };
 
     static ParvelError targetAppNotFound(const QString &path) { return {Kind::targetAppNotFound, path}; }
@@ -45,6 +49,10 @@ public:
     {
         return {Kind::desktopEntryUnusable, entry + QStringLiteral(": ") + reason};
     }
+    static ParvelError applicationUnavailable(const QString &name, const QString &noteEN, const QString &noteTR)
+    {
+        return {Kind::applicationUnavailable, name, noteEN, noteTR};
+    }
 
     Kind kind() const { return m_kind; }
     int code() const { return int(m_kind); }
@@ -57,13 +65,16 @@ public:
 
     friend bool operator==(const ParvelError &a, const ParvelError &b)
     {
-        return a.m_kind == b.m_kind && a.m_payload == b.m_payload;
+        return a.m_kind == b.m_kind && a.m_payload == b.m_payload && a.m_noteEN == b.m_noteEN && a.m_noteTR == b.m_noteTR;
     }
 
 private:
-    ParvelError(Kind kind, QString payload);
+    ParvelError(Kind kind, QString payload, QString noteEN = {}, QString noteTR = {});
 
     Kind m_kind;
     QString m_payload;
+    // The note of applicationUnavailable, in English and Turkish.
+    QString m_noteEN;
+    QString m_noteTR;
     QByteArray m_what;
 };

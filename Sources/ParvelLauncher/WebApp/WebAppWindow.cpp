@@ -1,8 +1,8 @@
 #include "ParvelLauncher/WebApp/WebAppWindow.h"
 
-#include "ParvelCore/Builder/CloneIconComposer.h"
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 #include "Platform/System/UserDefaults.h"
+#include "VantoKit/Foundation/Design/VantoHexColor.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
 #include <QFontDatabase>
@@ -103,7 +103,7 @@ QWidget *WebAppWindow::makeNavigationBar()
     dot->setObjectName(u"colorDot"_s);
     dot->setFixedSize(10, 10);
     dot->setStyleSheet(u"background-color: %1; border-radius: 5px;"_s
-                           .arg(CloneIconComposer::parseHexColor(m_runner.config().badgeColorHex).name()));
+                           .arg(VantoHexColor::parseHexColor(m_runner.config().badgeColorHex).name()));
 
     m_urlField = makeField(u"urlField"_s, u"https://…"_s, bar);
     m_urlField->setClearButtonEnabled(false);

@@ -352,21 +352,6 @@ TEST(CloneIconComposer, PreviewSizeAndCharacterCuts)
     EXPECT_EQ(CloneIconLabels::characterCount(u"\U0001F1F9\U0001F1F7x"_s), 2);
 }
 
-TEST(CloneIconComposer, HexColours)
-{
-    const QColor blue(0x3B, 0x82, 0xF6);
-    for (const QString &text : {u"#3b82f6"_s, u"  3B82F6  "_s, u"#zz"_s, u""_s, u"0x3B82F6"_s})
-        EXPECT_EQ(CloneIconComposer::parseHexColor(text), blue) << text.toStdString();
-    EXPECT_EQ(CloneIconComposer::parseHexColor(u"0x00FF00"_s), QColor(0, 255, 0));
-    EXPECT_EQ(CloneIconComposer::parseHexColor(u"#FFF"_s), QColor(0, 0x0F, 0xFF));
-    EXPECT_EQ(CloneIconComposer::parseHexColor(u"#12345g"_s), QColor(0x01, 0x23, 0x45));
-
-    EXPECT_EQ(CloneIconComposer::hexString(QColor::fromRgbF(1.2f, 0.5f, -0.1f)), u"#FF8000"_s);
-    EXPECT_EQ(CloneIconComposer::hexString(QColor(0x3B, 0x82, 0xF6)), u"#3B82F6"_s);
-    EXPECT_EQ(CloneIconComposer::hexString(QColor()), u"#FFFFFF"_s);
-    EXPECT_EQ(CloneIconComposer::hexString(QColor::fromHsv(120, 255, 255)), u"#00FF00"_s);
-}
-
 TEST_F(IconFixture, WritesAnIconFileAndAPreview)
 {
     const QString icnsPath = dir.filePath(u"out/icon.icns"_s);

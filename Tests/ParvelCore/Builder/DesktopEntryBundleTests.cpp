@@ -61,6 +61,17 @@ struct EntryBundles : ::testing::Test {
         EXPECT_EQ(QFileInfo(started.executable).canonicalFilePath(), QFileInfo(program).canonicalFilePath());
         return started.arguments;
     }
+    // An application clone of the entry, made in the test's home.
+    CloneInstance createFrom(const QString &entryPathOrID, const QString &name) const
+    {
+        CloneCreateSpec request;
+        request.kind = CloneKind::appInstance;
+        request.name = name;
+        request.sourceAppPath = entryPathOrID;
+        request.outputDirectory = home.filePath(u"Parvel Apps"_s);
+        return CloneBundleBuilder::createClone(request, home.filePath(u"ParvelData"_s), home.filePath(u"runtime"_s),
+                                               home.filePath(u"Thumbnails"_s), launcher);
+    }
     // The refusal of an entry, as its error says it.
     QString refusal(const QString &id) const
     {
@@ -246,13 +257,7 @@ TEST_F(EntryBundles, HostileNamesAndHugeIconsStayOutOfTheBundle)
 TEST_F(EntryBundles, AClonesSourceIsTheEntryAndItsShortcutRunsTheBundle)
 {
     const QString path = entry(u"viewer.desktop"_s, "Name=Viewer\nExec=" + program.toUtf8() + " %U\n");
-    CloneCreateSpec request;
-    request.kind = CloneKind::appInstance;
-    request.name = u"Viewer Work"_s;
-    request.sourceAppPath = u"viewer.desktop"_s;
-    request.outputDirectory = home.filePath(u"Parvel Apps"_s);
-    const CloneInstance clone = CloneBundleBuilder::createClone(request, home.filePath(u"ParvelData"_s),
-                                                                home.filePath(u"runtime"_s), home.filePath(u"Thumbnails"_s), launcher);
+    const CloneInstance clone = createFrom(u"viewer.desktop"_s, u"Viewer Work"_s);
     EXPECT_EQ(clone.sourceAppPath, path);
     EXPECT_EQ(clone.sourceAppName, u"Viewer"_s);
     EXPECT_EQ(clone.sourceBundleIdentifier, u"viewer.desktop"_s);
@@ -264,8 +269,22 @@ TEST_F(EntryBundles, AClonesSourceIsTheEntryAndItsShortcutRunsTheBundle)
     EXPECT_TRUE(QFileInfo(clone.shortcutBundlePath + u"/Contents/MacOS/viewer"_s).isExecutable());
     EXPECT_TRUE(QFileInfo(clone.shortcutBundlePath + u"/Contents/Resources/entry-exec"_s).isFile());
 
-    request.sourceAppPath = entry(u"gone.desktop"_s, "Name=Gone\nExec=/opt/gone/gone\n");
-    EXPECT_THROW(CloneBundleBuilder::createClone(request, home.filePath(u"ParvelData"_s), home.filePath(u"runtime"_s),
-                                                 home.filePath(u"Thumbnails"_s), launcher),
-                 ParvelError);
+    EXPECT_THROW(createFrom(entry(u"gone.desktop"_s, "Name=Gone\nExec=/opt/gone/gone\n"), u"Viewer Work"_s), ParvelError);
+}
+
+TEST_F(EntryBundles, AnEntryNoCloneCanRunIsRefusedWithItsCompatibilityNote)
+{
+    entry(u"flat.desktop"_s, "Name=Flat\nExec=/usr/bin/flatpak run org.example.Flat\nX-Flatpak=org.example.Flat\n");
+    try {
+        createFrom(u"flat.desktop"_s, u"Flat Work"_s);
+        ADD_FAILURE() << "cloned";
+    } catch (const ParvelError &error) {
+        EXPECT_EQ(error.kind(), ParvelError::Kind::applicationUnavailable);
+        EXPECT_EQ(error.localizedDescription(VantoLanguage::en),
+                  u"Flat: Flatpak app: its own sandbox keeps its own home folder, so Parvel cannot give a clone a profile of its own."_s);
+        EXPECT_EQ(error.localizedDescription(VantoLanguage::tr),
+                  u"Flat: Flatpak uygulaması: kendi korumalı alanı kendi ev klasörünü tutar; Parvel bir klona ayrı profil veremez."_s);
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(u"Parvel Apps"_s)));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(u"ParvelData"_s)));
 }

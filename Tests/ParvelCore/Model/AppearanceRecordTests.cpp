@@ -53,8 +53,8 @@ TEST(IconStyleConfig, RangesApplyOnDecodingAndConstructionOnly)
         EXPECT_EQ(style.labelPositionY, c.position) << c.json;
         EXPECT_EQ(style.hueDegrees, c.hue) << c.json;
     }
-    const IconStyleConfig made(u"W"_s, u"#000000"_s, IconBadgeStyle::none, IconColorFilter::grayscale, 0, false,
-                               std::nullopt, 50, u"System Heavy"_s, u"#FFFFFF"_s, 15, u"#000000"_s, 0.95);
+    const IconStyleConfig made =
+        IconStyleConfig{.labelFontSize = 50, .labelOutlineWidthPx = 15, .labelPositionY = 0.95}.withRangesApplied();
     EXPECT_EQ(made.labelFontSize, 40);
     EXPECT_EQ(made.labelOutlineWidthPx, 12);
     EXPECT_EQ(made.labelPositionY, 0.92);
@@ -68,8 +68,19 @@ TEST(IconStyleConfig, RangesApplyOnDecodingAndConstructionOnly)
 
 TEST(IconStyleConfig, OptionalImagePathAndRoundTrip)
 {
-    IconStyleConfig style(u"Work ✦"_s, u"#EC4899"_s, IconBadgeStyle::topRightTag, IconColorFilter::hueShift, 123.25,
-                          false, u"/tmp/icon.png"_s, 22.5, u"Avenir Next Heavy"_s, u"#101010"_s, 1.5, u"#FAFAFA"_s, 0.3);
+    IconStyleConfig style{.badgeText = u"Work ✦"_s,
+                          .badgeColorHex = u"#EC4899"_s,
+                          .badgeStyle = IconBadgeStyle::topRightTag,
+                          .colorFilter = IconColorFilter::hueShift,
+                          .hueDegrees = 123.25,
+                          .showRing = false,
+                          .customIconImagePath = u"/tmp/icon.png"_s,
+                          .labelFontSize = 22.5,
+                          .labelFontName = u"Avenir Next Heavy"_s,
+                          .labelTextColorHex = u"#101010"_s,
+                          .labelOutlineWidthPx = 1.5,
+                          .labelOutlineColorHex = u"#FAFAFA"_s,
+                          .labelPositionY = 0.3};
     EXPECT_EQ(roundTrip(style), style);
     style.customIconImagePath.reset();
     EXPECT_FALSE(style.toJson().contains(u"customIconImagePath"));

@@ -69,9 +69,10 @@ TEST(BadInput, NonFiniteValuesEncodeAsValidJson)
     EXPECT_EQ(back.iconStyle.hueDegrees, 0);
     EXPECT_EQ(back.iconStyle.labelFontSize, 16);
     EXPECT_EQ(back.dockEffects.runningAC.speedPercent, 100);
-    const IconStyleConfig made(u"x"_s, u"#000000"_s, IconBadgeStyle::none, IconColorFilter::original, std::nan(""),
-                               false, std::nullopt, std::nan(""), u"f"_s, u"#FFFFFF"_s, std::nan(""), u"#000000"_s,
-                               std::nan(""));
+    const IconStyleConfig made{.hueDegrees = std::nan(""),
+                               .labelFontSize = std::nan(""),
+                               .labelOutlineWidthPx = std::nan(""),
+                               .labelPositionY = std::nan("")};
     EXPECT_NO_THROW(roundTrip(made));
 }
 

@@ -13,6 +13,24 @@ QDateTime at(const char *text)
     return *Json::parseDate(QString::fromLatin1(text));
 }
 
+// An icon style with every field away from its default.
+IconStyleConfig fullIconStyle()
+{
+    return {.badgeText = u"W"_s,
+            .badgeColorHex = u"#10B981"_s,
+            .badgeStyle = IconBadgeStyle::bottomBanner,
+            .colorFilter = IconColorFilter::subtleTint,
+            .hueDegrees = 45,
+            .showRing = true,
+            .customIconImagePath = u"/tmp/base.png"_s,
+            .labelFontSize = 20,
+            .labelFontName = u"System Rounded"_s,
+            .labelTextColorHex = u"#EEEEEE"_s,
+            .labelOutlineWidthPx = 2,
+            .labelOutlineColorHex = u"#111111"_s,
+            .labelPositionY = 0.5};
+}
+
 // A clone with every field away from its default.
 CloneInstance fullClone()
 {
@@ -31,8 +49,7 @@ CloneInstance fullClone()
     c.shortcutBundleIdentifier = u"com.tavenmoor.parvel.clone.work-chrome"_s;
     c.profileDirectoryPath = u"/home/u/ParvelData/Work Chrome-6f1c2b9a"_s;
     c.previewIconPath = u"/tmp/6f1c2b9a.png"_s;
-    c.iconStyle = IconStyleConfig(u"W"_s, u"#10B981"_s, IconBadgeStyle::bottomBanner, IconColorFilter::subtleTint, 45,
-                                  true, u"/tmp/base.png"_s, 20, u"System Rounded"_s, u"#EEEEEE"_s, 2, u"#111111"_s, 0.5);
+    c.iconStyle = fullIconStyle();
     c.dockEffects.isEnabled = true;
     c.dockEffects.runningAC.animationStyle = DockAnimationStyle::pulse;
     c.appearance = AppearanceOverride::dark;
@@ -249,9 +266,7 @@ TEST(CloneLaunchConfig, MadeFromAClone)
     expected.environmentVariables = clone.environmentVariables; // random ids
     expected.infoPlistOverrides = clone.infoPlistOverrides;
     expected.enableOpenWithAndURLForwarding = true;
-    expected.iconStyle = IconStyleConfig(u"W"_s, u"#10B981"_s, IconBadgeStyle::bottomBanner, IconColorFilter::subtleTint,
-                                         45, true, u"/tmp/base.png"_s, 20, u"System Rounded"_s, u"#EEEEEE"_s, 2,
-                                         u"#111111"_s, 0.5);
+    expected.iconStyle = fullIconStyle();
     expected.dockEffects.isEnabled = true;
     expected.dockEffects.runningAC.animationStyle = DockAnimationStyle::pulse;
     expected.symlinkShare = {false, true, false, true, false, true, false};

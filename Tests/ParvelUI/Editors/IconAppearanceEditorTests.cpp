@@ -1,7 +1,7 @@
 #include "Parvel/Editors/IconAppearanceEditorView.h"
-#include "ParvelCore/Builder/CloneIconComposer.h"
 #include "ParvelUI/ViewTesting.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
+#include "VantoKit/Foundation/Design/VantoHexColor.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 
 #include <QCheckBox>
@@ -200,7 +200,7 @@ TEST(IconAppearanceEditor, ColourWellsShowWhatTheTextReadsAndWriteWhatIsPicked)
     EXPECT_EQ(bound.colors->initials.last().rgb() & 0xFFFFFF, 0x3B82F6u);
     bound.colors->answer = QColor::fromRgbF(0.5, 1.2, -0.3);
     bound.find<QAbstractButton>(u"outlineColorWell"_s)->click();
-    EXPECT_EQ(bound.value.labelOutlineColorHex, CloneIconComposer::hexString(*bound.colors->answer));
+    EXPECT_EQ(bound.value.labelOutlineColorHex, VantoHexColor::hexString(*bound.colors->answer));
     bound.colors->answer = QColor(0x12, 0xab, 0xef);
     bound.find<QAbstractButton>(u"fillColorWell"_s)->click();
     EXPECT_EQ(bound.value.labelTextColorHex, u"#12ABEF"_s);

@@ -1,7 +1,7 @@
 #include "Parvel/Shell/CloneMenuBarController.h"
 #include "Parvel/Shell/CloneStudioWindowController.h"
 #include "Parvel/Shell/ParvelAppDelegate.h"
-#include "Parvel/Shell/StudioDesktopEntry.h"
+#include "ParvelCore/Builder/StudioDesktopEntry.h"
 #include "Platform/System/ProjectVersion.h"
 #include "Platform/System/OperatingSystem.h"
 #include "ShellTesting.h"

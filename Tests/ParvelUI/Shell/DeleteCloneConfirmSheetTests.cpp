@@ -34,37 +34,48 @@ bool buttonEnabled(const QObject *root, const QString &objectName)
     return button && button->isEnabled();
 }
 
-// Holds every measurement until the test lets it go.
-struct Latch {
-    DeleteCloneConfirmSheet::Measure measure()
+// The real engine, except that the next `toHold` measurements wait until the test lets them
+// go, and that every measurement gives `answer` once the test sets one.
+class MeasuringEngine : public CloneStudioEngine {
+public:
+    CloneProcessCoordinator::StorageBreakdown calculateStorageBreakdown(const CloneInstance &clone) const override
     {
-        return [this](const CloneInstance &clone) {
-            gate.acquire();
-            auto result = CloneProcessCoordinator::calculateStorageBreakdown(clone);
-            ++finished;
-            return result;
-        };
+        if (answer)
+            return *answer;
+        int left = toHold.load();
+        while (left > 0 && !toHold.compare_exchange_weak(left, left - 1)) {
+        }
+        if (left <= 0)
+            return CloneStudioEngine::calculateStorageBreakdown(clone);
+        gate.acquire();
+        auto result = CloneStudioEngine::calculateStorageBreakdown(clone);
+        ++finished;
+        return result;
     }
-    QSemaphore gate;
-    std::atomic<int> finished{0};
+
+    std::optional<CloneProcessCoordinator::StorageBreakdown> answer;
+    mutable std::atomic<int> toHold{0};
+    mutable QSemaphore gate;
+    // Held measurements that have ended.
+    mutable std::atomic<int> finished{0};
 };
 
 class DeleteSheet : public CloneStudioTest {
 protected:
+    DeleteSheet() { engine = measuring; }
     ~DeleteSheet() override
     {
         sheet.reset();
-        latch.gate.release(100);
+        measuring->gate.release(100);
         QThreadPool::globalInstance()->waitForDone();
     }
 
     // The model pending the clone's deletion, and the sheet for it, shown.
-    DeleteCloneConfirmSheet &open(const CloneInstance &clone, DeleteCloneConfirmSheet::Measure measure = {})
+    DeleteCloneConfirmSheet &open(const CloneInstance &clone)
     {
         model->setPendingDeleteClone(clone);
         const VantoProductPalette palette(VantoProductPalette::deepCobalt);
-        sheet = std::make_unique<DeleteCloneConfirmSheet>(*model, clone, palette, palette.accentColor(), nullptr,
-                                                          measure ? measure : CloneProcessCoordinator::calculateStorageBreakdown);
+        sheet = std::make_unique<DeleteCloneConfirmSheet>(*model, clone, palette, palette.accentColor(), nullptr);
         sheet->show();
         settle();
         return *sheet;
@@ -98,7 +109,7 @@ protected:
 
     // The clone as built, before the test's files.
     CloneProcessCoordinator::StorageBreakdown before;
-    Latch latch;
+    const std::shared_ptr<MeasuringEngine> measuring = std::make_shared<MeasuringEngine>();
     std::unique_ptr<DeleteCloneConfirmSheet> sheet;
 };
 
@@ -115,7 +126,8 @@ TEST_F(DeleteSheet, ShowsEllipsesWhileMeasuringThenEveryPartAndTheTotal)
     CloneInstance clone = furnished(u"Work <b>&</b>"_s);
     clone.sourceAppName = u"Line\n<i>Source</i>"_s;
     modelWith({clone});
-    DeleteCloneConfirmSheet &shown = open(clone, latch.measure());
+    measuring->toHold = 1;
+    DeleteCloneConfirmSheet &shown = open(clone);
     EXPECT_EQ(shown.width(), 620);
     EXPECT_EQ(labelText(&shown, u"title"_s), u"Delete Clone \"Work <b>&</b>\"?"_s);
     EXPECT_EQ(child<QLabel>(&shown, u"title"_s)->textFormat(), Qt::PlainText);
@@ -133,7 +145,7 @@ TEST_F(DeleteSheet, ShowsEllipsesWhileMeasuringThenEveryPartAndTheTotal)
     EXPECT_TRUE(buttonEnabled(&shown, u"deleteCloneAndData"_s));
     save(u"measuring"_s);
 
-    latch.gate.release();
+    measuring->gate.release();
     ASSERT_TRUE(measured());
     const CloneProcessCoordinator::StorageBreakdown sizes = *shown.uiState().breakdown();
     // The link counts nothing; the preview icon only in the total.
@@ -198,7 +210,8 @@ TEST_F(DeleteSheet, PressedWhileMeasuringItPassesNoMeasurementAndClosesWhenTheDe
 {
     const CloneInstance clone = furnished(u"Early"_s);
     modelWith({clone});
-    DeleteCloneConfirmSheet &shown = open(clone, latch.measure());
+    measuring->toHold = 1;
+    DeleteCloneConfirmSheet &shown = open(clone);
     QTest::mouseClick(child<QAbstractButton>(&shown, u"removeShortcutOnly"_s), Qt::LeftButton);
     // The deletion measured the clone itself: its step names the real shortcut size.
     ASSERT_TRUE(eventuallyWithEvents([&] { return !model->pendingDeleteClone(); }));
@@ -207,7 +220,7 @@ TEST_F(DeleteSheet, PressedWhileMeasuringItPassesNoMeasurementAndClosesWhenTheDe
     EXPECT_TRUE(QFileInfo::exists(clone.profileDirectoryPath + u"/a"_s));
     EXPECT_TRUE(model->clones().isEmpty());
     EXPECT_TRUE(stored().isEmpty());
-    EXPECT_EQ(latch.finished, 0);
+    EXPECT_EQ(measuring->finished, 0);
 }
 
 TEST_F(DeleteSheet, HandsItsMeasurementToTheDeletionAndDisablesBothDeleteButtonsWhileItRuns)
@@ -220,7 +233,8 @@ TEST_F(DeleteSheet, HandsItsMeasurementToTheDeletionAndDisablesBothDeleteButtons
     handed.profileDataBytes = 5'000'000;
     handed.profileFileCount = 7;
     handed.shortcutExists = handed.profileExists = true;
-    DeleteCloneConfirmSheet &shown = open(clone, [handed](const CloneInstance &) { return handed; });
+    measuring->answer = handed;
+    DeleteCloneConfirmSheet &shown = open(clone);
     ASSERT_TRUE(measured());
     QTest::mouseClick(child<QAbstractButton>(&shown, u"deleteCloneAndData"_s), Qt::LeftButton);
     EXPECT_TRUE(shown.uiState().isDeleting());
@@ -279,11 +293,12 @@ TEST_F(DeleteSheet, AMeasurementEndingAfterTheSheetClosedIsDropped)
 {
     const CloneInstance clone = furnished(u"Gone"_s);
     modelWith({clone});
-    open(clone, latch.measure());
+    measuring->toHold = 1;
+    open(clone);
     QTest::keyClick(sheet.get(), Qt::Key_Escape);
     sheet.reset();
-    latch.gate.release();
-    ASSERT_TRUE(eventuallyWithEvents([&] { return latch.finished == 1; }));
+    measuring->gate.release();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return measuring->finished == 1; }));
     QThreadPool::globalInstance()->waitForDone();
     settle(); // a result written into the destroyed sheet would crash here
     EXPECT_FALSE(model->pendingDeleteClone());

@@ -44,6 +44,11 @@ public:
     // without a Mac key code cannot be registered and is refused like a plain key.
     static KeyOutcome respondToKey(std::optional<quint32> macKeyCode, quint32 carbonModifiers,
                                    const std::optional<QString> &characters);
+    // The Mac key code of a key press: from its keysym (the event's native virtual key) when
+    // the platform gives one, else from its Qt key (synthesized events).
+    static std::optional<quint32> macKeyCode(quint32 keysym, int qtKey);
+    // Control → control, Alt → option, Super (Qt's Meta) → command, Shift → shift.
+    static quint32 carbonModifiers(Qt::KeyboardModifiers modifiers);
 
 signals:
     void isRecordingChanged();

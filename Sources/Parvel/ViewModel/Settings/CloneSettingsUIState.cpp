@@ -13,11 +13,12 @@
 using namespace Qt::StringLiterals;
 
 CloneSettingsUIState::CloneSettingsUIState(CloneStudioViewModel &viewModel, VantoCodeSignatureStatus signatureStatus,
-                                           QObject *parent)
+                                           Platform::Bundle studioBundle, QObject *parent)
     : QObject(parent)
     , m_viewModel(viewModel)
     , m_launchAtLogin(VantoLaunchAtLogin::isEnabled())
     , m_signatureStatus(std::move(signatureStatus))
+    , m_studioBundle(std::move(studioBundle))
 {
 }
 

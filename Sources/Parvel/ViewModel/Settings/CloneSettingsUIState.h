@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParvelCore/Model/ParvelSettings.h"
+#include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 #include "VantoKit/Foundation/Permissions/VantoCodeSignatureStatus.h"
 
@@ -10,8 +11,8 @@
 class CloneStudioViewModel;
 
 // What one presentation of the settings sheet shows and does: the tab on show, the login item
-// as last read, the studio's code signature (read once, when the sheet opens), and the
-// write-through of every control. Main thread only; made anew for every presentation.
+// as last read, the studio's own bundle (its version and release log) and code signature (read
+// once, when the sheet opens), and the write-through of every control. Main thread only; made anew for every presentation.
 class CloneSettingsUIState : public QObject {
     Q_OBJECT
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
@@ -23,12 +24,13 @@ public:
     static constexpr int versionAndLogsTab = 1;
 
     CloneSettingsUIState(CloneStudioViewModel &viewModel, VantoCodeSignatureStatus signatureStatus,
-                         QObject *parent = nullptr);
+                         Platform::Bundle studioBundle = Platform::Bundle::main(), QObject *parent = nullptr);
 
     int selectedTab() const { return m_selectedTab; }
     void setSelectedTab(int tab);
     bool launchAtLogin() const { return m_launchAtLogin; }
     const VantoCodeSignatureStatus &signatureStatus() const { return m_signatureStatus; }
+    const Platform::Bundle &studioBundle() const { return m_studioBundle; }
 
     // Sets one switch of the model's settings, saves them and tells the menu bar. A failed save
     // keeps the new value in memory and says so in an error toast.
@@ -60,4 +62,5 @@ private:
     int m_selectedTab = preferencesTab;
     bool m_launchAtLogin;
     const VantoCodeSignatureStatus m_signatureStatus;
+    const Platform::Bundle m_studioBundle;
 };

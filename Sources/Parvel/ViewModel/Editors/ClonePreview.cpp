@@ -1,4 +1,4 @@
-#include "Parvel/Editors/ClonePreview.h"
+#include "Parvel/ViewModel/Editors/ClonePreview.h"
 
 #include "ParvelCore/Builder/CloneIconComposer.h"
 

@@ -1,4 +1,4 @@
-#include "Parvel/Shell/StudioDesktopEntry.h"
+#include "ParvelCore/Builder/StudioDesktopEntry.h"
 
 #include "Platform/Desktop/MimeApps.h"
 #include "Platform/Files/FileError.h"

@@ -1,4 +1,4 @@
-#include "Parvel/Shell/StudioDesktopEntry.h"
+#include "ParvelCore/Builder/StudioDesktopEntry.h"
 #include "Platform/Desktop/MimeApps.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"
