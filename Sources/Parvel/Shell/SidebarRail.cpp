@@ -6,6 +6,7 @@
 #include "VantoKit/Chrome/VantoFocusMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -162,10 +163,7 @@ void SidebarButton::paintEvent(QPaintEvent *)
         const QRectF capsule = countCapsule();
         const QRectF shown = rtl ? QRectF(width() - capsule.right(), capsule.top(), capsule.width(), capsule.height()) : capsule;
         painter.setPen(Qt::NoPen);
-        QColor fill = m_green ? VantoGlassTokens::success() : VantoGlassTokens::surface2();
-        if (m_green)
-            fill.setAlphaF(0.18f);
-        painter.setBrush(fill);
+        painter.setBrush(m_green ? withAlpha(VantoGlassTokens::success(), 0.18) : VantoGlassTokens::surface2());
         painter.drawRoundedRect(shown, shown.height() / 2, shown.height() / 2);
         painter.setFont(countFont());
         painter.setPen(m_green ? VantoGlassTokens::success() : VantoGlassTokens::textSecondary());

@@ -138,7 +138,7 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
                                                      : vantoText(u"STEP "_s + count, u"ADIM "_s + count, language);
     auto *chip = new VantoSuiteCapsule({}, step,
                                        {vantoMonospaced(vantoSystemFont(form.chipSize, QFont::Bold)), m_accent,
-                                        vantoWithOpacity(m_accent, 0.24), QColor(), 6, 2},
+                                        withAlpha(m_accent, 0.24), QColor(), 6, 2},
                                        this);
     chip->setObjectName(u"stepChip"_s);
     header->addWidget(chip);
@@ -178,7 +178,7 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
     stack->addLayout(header);
 
     auto *bar = new VantoSuiteProgressTrack(progress.fractionCompleted,
-                                            {form.barHeight, vantoWithOpacity(Qt::white, 0.10), vantoWithOpacity(m_accent, 0.75),
+                                            {form.barHeight, withAlpha(Qt::white, 0.10), withAlpha(m_accent, 0.75),
                                              m_accent, 6});
     bar->setObjectName(u"progressBar"_s);
     stack->addWidget(bar);
@@ -204,7 +204,7 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
             auto *pill = new VantoSuiteCapsule(
                 QString::fromLatin1(look.symbol),
                 vantoText(QString::fromUtf16(kSteps[index - 1][0]), QString::fromUtf16(kSteps[index - 1][1]), language),
-                {vantoSystemFont(9.5, look.weight), look.tint, vantoWithOpacity(look.tint, look.opacity), QColor(), 7, 3});
+                {vantoSystemFont(9.5, look.weight), look.tint, withAlpha(look.tint, look.opacity), QColor(), 7, 3});
             pill->setObjectName(u"step%1"_s.arg(index));
             pill->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             grid->addWidget(pill);
@@ -216,5 +216,5 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
 void VantoOffloadProgressBanner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    VantoGlassShape::paint(painter, rect(), m_cornerRadius, vantoWithOpacity(m_accent, 0.12), vantoWithOpacity(m_accent, 0.40));
+    VantoGlassShape::paint(painter, rect(), m_cornerRadius, withAlpha(m_accent, 0.12), withAlpha(m_accent, 0.40));
 }

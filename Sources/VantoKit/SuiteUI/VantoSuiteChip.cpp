@@ -20,6 +20,6 @@ QColor VantoSuiteChip::labelColor() const { return m_emphasized ? QColor(Qt::whi
 
 void VantoSuiteChip::paintBackground(QPainter &painter, const QRectF &bounds)
 {
-    VantoGlassShape::paint(painter, bounds, VantoGlassShape::capsule, vantoWithOpacity(m_tint, m_emphasized ? 0.30 : 0.14),
-                           vantoWithOpacity(m_tint, m_emphasized ? 0.65 : 0.32));
+    VantoGlassShape::paint(painter, bounds, VantoGlassShape::capsule, withAlpha(m_tint, m_emphasized ? 0.30 : 0.14),
+                           withAlpha(m_tint, m_emphasized ? 0.65 : 0.32));
 }

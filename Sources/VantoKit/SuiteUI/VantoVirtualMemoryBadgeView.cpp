@@ -160,7 +160,7 @@ QWidget *gauge(const QString &title, const QString &value, double fraction, cons
     row->addWidget(valueText);
     stack->addLayout(row);
     auto *track = new VantoSuiteProgressTrack(qBound(0.0, std::isnan(fraction) ? 0.0 : fraction, 1.0),
-                                              {6, vantoWithOpacity(Qt::white, 0.08), tint, vantoWithOpacity(tint, 0.55), 4});
+                                              {6, withAlpha(Qt::white, 0.08), tint, withAlpha(tint, 0.55), 4});
     track->setObjectName(u"bar"_s);
     stack->addWidget(track);
     return gauge;
@@ -242,7 +242,7 @@ void VantoVirtualMemoryHeaderPill::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    VantoGlassShape::paint(painter, bounds, VantoGlassShape::capsule, vantoWithOpacity(m_color, 0.20), vantoWithOpacity(m_color, 0.45));
+    VantoGlassShape::paint(painter, bounds, VantoGlassShape::capsule, withAlpha(m_color, 0.20), withAlpha(m_color, 0.45));
     const QRectF inner = bounds.adjusted(kPillHorizontalPadding, kPillVerticalPadding, -kPillHorizontalPadding,
                                          -kPillVerticalPadding);
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
@@ -312,13 +312,13 @@ VantoVirtualMemoryGaugeCard::VantoVirtualMemoryGaugeCard(const VantoVirtualMemor
     const QFont badgeMono = vantoMonospaced(vantoSystemFont(9.5, QFont::Bold));
     auto *state = new VantoSuiteCapsule({}, summary.isAnyVirtualMemoryActive() ? say(u"ACTIVE"_s, u"AÇIK"_s)
                                                                                 : say(u"STANDBY"_s, u"HAZIR"_s),
-                                        {badgeMono, status, vantoWithOpacity(status, 0.22), QColor(), 7, 2});
+                                        {badgeMono, status, withAlpha(status, 0.22), QColor(), 7, 2});
     state->setObjectName(u"stateBadge"_s);
     flow->addWidget(state);
     if (summary.isKilnorRunning) {
         auto *live = new VantoSuiteCapsule({}, u"Kilnor Live"_s,
                                            {vantoSystemFont(9.5, QFont::DemiBold), VantoGlassTokens::success(),
-                                            vantoWithOpacity(VantoGlassTokens::success(), 0.18), QColor(), 6, 2});
+                                            withAlpha(VantoGlassTokens::success(), 0.18), QColor(), 6, 2});
         live->setObjectName(u"kilnorLiveBadge"_s);
         flow->addWidget(live);
     }
