@@ -1,7 +1,6 @@
 #include "Parvel/Shell/SidebarRail.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoFocusMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
@@ -11,6 +10,7 @@
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -215,7 +215,7 @@ SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)
     m_folderHeading = StudioWidgets::label(u"folderCardHeading"_s, 11, QFont::DemiBold, VantoGlassTokens::textPrimary());
     headingRow->addWidget(m_folderHeading, 1);
     card->addLayout(headingRow);
-    m_folderName = new ElidedLabel;
+    m_folderName = new VantoElidedLabel;
     m_folderName->setObjectName(u"folderCardName"_s);
     m_folderName->setFont(StudioWidgets::monospaced(10.5, QFont::Normal));
     StudioWidgets::setTextColor(m_folderName, VantoGlassTokens::textSecondary());

@@ -499,7 +499,7 @@ QColor accent() { return VantoProductPalette(VantoProductPalette::deepCobalt).ac
 
 VantoCapsuleTag *pillTag(const QString &text, const QColor &color, QWidget *parent)
 {
-    auto *tag = new VantoCapsuleTag(text, color, {font(10, QFont::DemiBold), {7, 2.5, 7, 2.5}, 0.16}, parent);
+    auto *tag = new VantoCapsuleTag(text, color, VantoCapsuleTag::tag, parent);
     tag->setObjectName(u"pillTag"_s);
     return tag;
 }

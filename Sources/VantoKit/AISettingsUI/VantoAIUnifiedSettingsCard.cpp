@@ -7,6 +7,7 @@
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -64,9 +65,7 @@ void VantoAIUnifiedSettingsCard::rebuild()
 {
     VantoCreditsViewParts::retire(m_sections);
     m_sections = new QWidget(this);
-    auto *column = new QVBoxLayout(m_sections);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = VantoBoxLayout::column(m_sections, 12);
     for (QWidget *section : {VantoAISettingsSections::creditsAndBudgetCard(*this), VantoAISettingsSections::quickPicksCard(*this),
                              VantoAISettingsSections::allModelsDisclosure(*this),
                              VantoAISettingsSections::ownKeyAndProviderDisclosure(*this),
