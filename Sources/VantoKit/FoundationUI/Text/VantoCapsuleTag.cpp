@@ -59,8 +59,8 @@ VantoCapsuleTag::VantoCapsuleTag(const QString &text, const QColor &color, Role 
 
 VantoCapsuleTag::Look VantoCapsuleTag::look() const
 {
-    const bool quiet = m_prominence == quiet;
-    const bool strong = m_prominence == strong;
+    const bool faint = m_prominence == quiet;
+    const bool lit = m_prominence == strong;
     switch (m_role) {
     case tag: return {vantoSystemFont(10, QFont::DemiBold), {7, 2.5, 7, 2.5}, 0.16};
     case chip: return {vantoSystemFont(10, QFont::Medium), {6, 2, 6, 2}, 0.14};
@@ -70,9 +70,9 @@ VantoCapsuleTag::Look VantoCapsuleTag::look() const
     case counter: return {vantoMonospaced(vantoSystemFont(9.5, QFont::Bold)), {6, 2, 6, 2}, 0.24};
     case step:
         // A step still to come is in a muted colour, itself at half strength: its fill is 6 %.
-        return {vantoSystemFont(9.5, quiet ? QFont::Normal : QFont::DemiBold), {7, 3, 7, 3}, quiet ? 0.12 : strong ? 0.22 : 0.14};
-    case action: return {vantoSystemFont(11, QFont::DemiBold), {10, 5, 10, 5}, strong ? 0.30 : 0.14, strong ? 0.65 : 0.32, 5};
-    case smallAction: return {vantoSystemFont(10, QFont::DemiBold), {8, 4, 8, 4}, strong ? 0.30 : 0.14, strong ? 0.65 : 0.32, 5};
+        return {vantoSystemFont(9.5, faint ? QFont::Normal : QFont::DemiBold), {7, 3, 7, 3}, faint ? 0.12 : lit ? 0.22 : 0.14};
+    case action: return {vantoSystemFont(11, QFont::DemiBold), {10, 5, 10, 5}, lit ? 0.30 : 0.14, lit ? 0.65 : 0.32, 5};
+    case smallAction: return {vantoSystemFont(10, QFont::DemiBold), {8, 4, 8, 4}, lit ? 0.30 : 0.14, lit ? 0.65 : 0.32, 5};
     }
     return {vantoSystemFont(10, QFont::DemiBold), {6, 2, 6, 2}, 0.16};
 }

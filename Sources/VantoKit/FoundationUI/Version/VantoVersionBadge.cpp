@@ -1,8 +1,8 @@
 #include "VantoKit/FoundationUI/Version/VantoVersionBadge.h"
 
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
-#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
+#include <QFontDatabase>
 #include <QtMath>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,7 +14,10 @@ constexpr qreal kVerticalInset = 2.5;
 
 QFont badgeFont()
 {
-    return vantoMonospaced(vantoSystemFont(10, QFont::DemiBold));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(10);
+    font.setWeight(QFont::DemiBold);
+    return font;
 }
 
 } // namespace
