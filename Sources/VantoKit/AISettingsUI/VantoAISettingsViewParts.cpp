@@ -78,9 +78,8 @@ void PanelButton::paintEvent(QPaintEvent *)
 DisclosureCard::DisclosureCard(const QString &title, bool expanded, std::function<QWidget *()> build, QWidget *parent)
     : VantoGlassCard(12, 14, new QWidget, parent)
     , m_build(std::move(build))
-    , m_column(new QVBoxLayout(VantoGlassCard::content()))
+    , m_column(VantoBoxLayout::column(VantoGlassCard::content(), 0))
 {
-    m_column->setContentsMargins(0, 0, 0, 0);
     m_header = VantoCreditsViewParts::plainRowButton(VantoGlassCard::content());
     m_header->setObjectName(u"disclosureHeader"_s);
     auto *row = VantoBoxLayout::row(m_header, 7);

@@ -25,10 +25,9 @@ VantoAIUnifiedSettingsCard::VantoAIUnifiedSettingsCard(const VantoAIConfig &conf
     , m_languageOverride(language)
     , m_creditsStore(&creditsStore)
     , m_catalogStore(&catalogStore)
-    , m_column(new QVBoxLayout(this))
+    , m_column(VantoBoxLayout::column(this, 0))
 {
     setObjectName(u"aiSettingsCard"_s);
-    m_column->setContentsMargins(0, 0, 0, 0);
     connect(&m_uiState, &VantoAIUnifiedSettingsUIState::configWritten, this, &VantoAIUnifiedSettingsCard::configWritten);
     connect(&catalogStore, &VantoAIModelCatalogStore::documentChanged, this, &VantoAIUnifiedSettingsCard::rebuildRows);
     connect(&catalogStore, &VantoAIModelCatalogStore::discoveredLocalModelsChanged, this,

@@ -46,7 +46,7 @@ VantoCreditsWalletPopover::VantoCreditsWalletPopover(VantoCreditsAccountStore &s
     , m_store(&store)
     , m_accentColor(accentColor)
     , m_languageOverride(language)
-    , m_column(new QVBoxLayout(this))
+    , m_column(VantoBoxLayout::column(this, 0))
 {
     setObjectName(u"creditsWalletPopover"_s);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -60,7 +60,6 @@ VantoCreditsWalletPopover::VantoCreditsWalletPopover(VantoCreditsAccountStore &s
     dark.setColor(QPalette::ToolTipBase, background);
     dark.setColor(QPalette::ToolTipText, VantoGlassTokens::textPrimary());
     setPalette(dark);
-    m_column->setContentsMargins(0, 0, 0, 0);
 
     const auto sectionCheck = [this] {
         if (isConnected() != m_shownConnected)
