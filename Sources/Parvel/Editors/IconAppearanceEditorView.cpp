@@ -4,6 +4,7 @@
 #include "VantoKit/Chrome/VantoGlassInputField.h"
 #include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoHexColor.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -71,9 +72,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF circle(3, 3, 17, 17);
         if (isChecked()) {
-            QColor glow(255, 255, 255, 89);
+            const QColor glow = withAlpha(Qt::white, 0.35 / 3);
             for (int ring = 3; ring > 0; --ring) {
-                glow.setAlphaF(0.35 / 3);
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(glow);
                 painter.drawEllipse(circle.adjusted(-ring, -ring, ring, ring));

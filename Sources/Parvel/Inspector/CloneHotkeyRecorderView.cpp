@@ -1,11 +1,11 @@
 #include "Parvel/Inspector/CloneHotkeyRecorderView.h"
 
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QApplication>
@@ -66,7 +66,7 @@ CloneHotkeyRecorderView::CloneHotkeyRecorderView(const std::optional<CloneHotkey
     label->setSpacing(6);
     m_mainSymbol = StudioWidgets::symbolView(u"recordHotkeySymbol"_s, u"control"_s, 12, m_accent, m_mainButton);
     // Cut with "…" (whole in the tooltip) where a longer language's text is wider than the column.
-    m_mainText = new ElidedLabel(m_mainButton);
+    m_mainText = new VantoElidedLabel(m_mainButton);
     m_mainText->setObjectName(u"recordHotkeyText"_s);
     m_mainText->setFont(vantoSystemFont(11.5, QFont::Medium));
     StudioWidgets::setTextColor(m_mainText, VantoGlassTokens::textPrimary());

@@ -10,7 +10,7 @@
 #include <optional>
 
 class QKeyEvent;
-class ElidedLabel;
+class VantoElidedLabel;
 class QLabel;
 class VantoGlassButtonStyle;
 class VantoStyledButton;
@@ -59,7 +59,7 @@ private:
 
     VantoGlassButtonStyle *m_mainButton = nullptr;
     QWidget *m_mainSymbol = nullptr;
-    ElidedLabel *m_mainText = nullptr;
+    VantoElidedLabel *m_mainText = nullptr;
     VantoStyledButton *m_clearButton = nullptr;
     QWidget *m_conflictLine = nullptr;
     QLabel *m_conflictText = nullptr;

@@ -2,7 +2,6 @@
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/WebAppUserAgentPreset.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
@@ -12,6 +11,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
@@ -49,9 +49,9 @@ QVBoxLayout *captioned(QLabel *caption, QWidget *field)
 }
 
 // A path or address cut in its middle, so both its start and its end stay in sight.
-ElidedLabel *middleElided(const QString &objectName, const QFont &font, const QColor &color, int lines, QWidget *parent)
+VantoElidedLabel *middleElided(const QString &objectName, const QFont &font, const QColor &color, int lines, QWidget *parent)
 {
-    auto *text = new ElidedLabel(parent);
+    auto *text = new VantoElidedLabel(parent);
     text->setObjectName(objectName);
     text->setFont(font);
     text->setElideMode(Qt::ElideMiddle);
@@ -146,7 +146,7 @@ QWidget *dataStorageCard(const Context &c)
     appLayout->addWidget(summaryText);
     layout->addWidget(app);
 
-    ElidedLabel *path = middleElided(u"profilePathText"_s, vantoMonospaced(vantoSystemFont(10.5)), VantoGlassTokens::textSecondary(), 2, content);
+    VantoElidedLabel *path = middleElided(u"profilePathText"_s, vantoMonospaced(vantoSystemFont(10.5)), VantoGlassTokens::textSecondary(), 2, content);
     layout->addWidget(path);
     QLabel *warning = StudioWidgets::label(u"protectedWarning"_s, vantoSystemFont(10.5), VantoGlassTokens::warning(), content);
     warning->setWordWrap(true);
@@ -474,7 +474,7 @@ QWidget *launchCommandCard(const Context &c)
     command->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     command->setTextInteractionFlags(Qt::TextSelectableByMouse);
     command->setContentsMargins(8, 8, 8, 8);
-    ElidedLabel *url = middleElided(u"automationURLText"_s, vantoMonospaced(vantoSystemFont(10)), c.accent, 1, body);
+    VantoElidedLabel *url = middleElided(u"automationURLText"_s, vantoMonospaced(vantoSystemFont(10)), c.accent, 1, body);
     auto *copyRow = new QHBoxLayout;
     copyRow->setSpacing(6);
     VantoStyledButton *copyCommand = StudioWidgets::glassButton(u"copyCommandButton"_s, u"doc.on.doc"_s,

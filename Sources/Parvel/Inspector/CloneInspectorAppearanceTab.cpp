@@ -6,13 +6,13 @@
 #include "ParvelCore/Model/AppearanceOverride.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QHBoxLayout>
@@ -61,7 +61,7 @@ QWidget *identityCard(const Context &c, QWidget *parent)
     QLabel *sourceCaption = StudioWidgets::label(u"sourceCaption"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted(), content);
     sourceCaption->setText(vantoText(u"Source:"_s, u"Uygulama:"_s, l));
     // One line, cut with "…" where a long address runs out of room.
-    auto *source = new ElidedLabel(content);
+    auto *source = new VantoElidedLabel(content);
     source->setObjectName(u"sourceValue"_s);
     source->setFont(vantoSystemFont(10.5, QFont::Medium));
     StudioWidgets::setTextColor(source, VantoGlassTokens::textSecondary());

@@ -4,6 +4,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -51,12 +52,8 @@ protected:
     QColor labelColor() const override { return VantoGlassTokens::danger(); }
     void paintBackground(QPainter &painter, const QRectF &bounds) override
     {
-        QColor fill = VantoGlassTokens::danger();
-        fill.setAlphaF(0.14);
-        QColor stroke = VantoGlassTokens::danger();
-        stroke.setAlphaF(0.35);
-        painter.setPen(QPen(stroke, 1));
-        painter.setBrush(fill);
+        painter.setPen(QPen(withAlpha(VantoGlassTokens::danger(), 0.35), 1));
+        painter.setBrush(withAlpha(VantoGlassTokens::danger(), 0.14));
         painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
     }
 };

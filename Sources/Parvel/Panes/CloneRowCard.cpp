@@ -3,7 +3,6 @@
 #include "Parvel/Panes/CloneRowContextMenu.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/StudioText.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "VantoKit/Chrome/VantoDot.h"
@@ -17,6 +16,7 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -155,7 +155,7 @@ void CloneRowCard::build()
     QBoxLayout *identityColumn = StudioWidgets::column(identity, 4);
     auto *nameLine = new QWidget;
     QBoxLayout *nameRow = StudioWidgets::row(nameLine, 6);
-    m_name = new ElidedLabel;
+    m_name = new VantoElidedLabel;
     m_name->setObjectName(u"cardName"_s);
     m_name->setFont(StudioWidgets::font(14, QFont::Bold));
     StudioWidgets::setTextColor(m_name, VantoGlassTokens::textPrimary());
@@ -177,13 +177,13 @@ void CloneRowCard::build()
     auto *metaLine = new QWidget;
     metaLine->setObjectName(u"metaLine"_s);
     m_tags = StudioWidgets::row(metaLine, 6);
-    m_source = new ElidedLabel;
+    m_source = new VantoElidedLabel;
     m_source->setObjectName(u"sourceText"_s);
     m_source->setFont(StudioWidgets::font(11.5));
     StudioWidgets::setTextColor(m_source, VantoGlassTokens::textSecondary());
     m_tags->addWidget(m_source);
     identityColumn->addWidget(metaLine);
-    m_notes = new ElidedLabel;
+    m_notes = new VantoElidedLabel;
     m_notes->setObjectName(u"notesText"_s);
     m_notes->setFont(StudioWidgets::font(11));
     StudioWidgets::setTextColor(m_notes, VantoGlassTokens::textMuted());

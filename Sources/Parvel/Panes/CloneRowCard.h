@@ -7,7 +7,7 @@
 #include <QWidget>
 
 class CloneStudioViewModel;
-class ElidedLabel;
+class VantoElidedLabel;
 class VantoCapsuleTag;
 class QAbstractButton;
 class QBoxLayout;
@@ -51,15 +51,15 @@ private:
     CloneInstance m_clone;
     bool m_selected = false;
     CardIcon *m_icon = nullptr;
-    ElidedLabel *m_name = nullptr;
+    VantoElidedLabel *m_name = nullptr;
     QAbstractButton *m_favorite = nullptr;
     VantoCapsuleTag *m_hotkey = nullptr;
-    ElidedLabel *m_source = nullptr;
+    VantoElidedLabel *m_source = nullptr;
     QBoxLayout *m_tags = nullptr;
     // The tags shown: made again only when they change (a status publish refreshes every card
     // in view, and new tags lay the card out and paint it again).
     QList<std::pair<QString, QColor>> m_shownTags;
-    ElidedLabel *m_notes = nullptr;
+    VantoElidedLabel *m_notes = nullptr;
     VantoStyledButton *m_focus = nullptr;
     VantoStyledButton *m_stop = nullptr;
     VantoStyledButton *m_launch = nullptr;

@@ -1,7 +1,6 @@
 #include "Parvel/Panes/InstalledAppsCatalogPane.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/DetectedAppEngine.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
@@ -13,6 +12,7 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -156,7 +156,7 @@ QWidget *InstalledAppsCatalogPane::appCard(const InstalledMacApp &app)
     QBoxLayout *infoColumn = StudioWidgets::column(info, 3);
     auto *nameLine = new QWidget;
     QBoxLayout *nameRow = StudioWidgets::row(nameLine, 6);
-    auto *name = new ElidedLabel;
+    auto *name = new VantoElidedLabel;
     name->setObjectName(u"appName"_s);
     name->setFont(StudioWidgets::font(13.5, QFont::DemiBold));
     StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());

@@ -1,7 +1,6 @@
 #include "Parvel/Panes/MainWindowBanners.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
@@ -10,6 +9,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -42,7 +42,7 @@ QWidget *stepRow(const CloneActionStep &step)
         line->addWidget(StudioWidgets::symbol(u"xmark"_s, 10, VantoGlassTokens::danger()));
         break;
     }
-    auto *title = new ElidedLabel;
+    auto *title = new VantoElidedLabel;
     title->setObjectName(u"stepTitle"_s);
     title->setFont(StudioWidgets::font(11));
     StudioWidgets::setTextColor(title, VantoGlassTokens::textSecondary());
@@ -51,7 +51,7 @@ QWidget *stepRow(const CloneActionStep &step)
     title->setText(step.title);
     line->addWidget(title, 1);
     if (step.detail && !step.detail->isEmpty()) {
-        auto *detail = new ElidedLabel;
+        auto *detail = new VantoElidedLabel;
         detail->setObjectName(u"stepDetail"_s);
         detail->setFont(StudioWidgets::monospaced(10.5));
         StudioWidgets::setTextColor(detail, VantoGlassTokens::textMuted());
@@ -127,7 +127,7 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     QBoxLayout *titleRow = StudioWidgets::row(titleLine, 8);
     // A long clone name in the title or summary is cut (whole in the tooltip), never the banner
     // widened or its lines clipped.
-    m_title = new ElidedLabel;
+    m_title = new VantoElidedLabel;
     m_title->setObjectName(u"reportTitle"_s);
     m_title->setFont(StudioWidgets::font(12, QFont::Bold));
     StudioWidgets::setTextColor(m_title, VantoGlassTokens::textPrimary());
@@ -136,7 +136,7 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     titleRow->addWidget(m_title, 1);
     titleRow->addWidget(m_duration);
     textColumn->addWidget(titleLine);
-    m_summary = new ElidedLabel;
+    m_summary = new VantoElidedLabel;
     m_summary->setObjectName(u"reportSummary"_s);
     m_summary->setFont(StudioWidgets::font(11.5, QFont::Medium));
     m_summary->setMaximumLineCount(4);

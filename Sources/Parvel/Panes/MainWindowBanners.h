@@ -4,7 +4,7 @@
 #include <QWidget>
 
 class CloneStudioViewModel;
-class ElidedLabel;
+class VantoElidedLabel;
 class QBoxLayout;
 class QLabel;
 class VantoStyledButton;
@@ -41,9 +41,9 @@ private:
     CloneStudioViewModel &m_viewModel;
     QColor m_tint;
     QWidget *m_status;
-    ElidedLabel *m_title;
+    VantoElidedLabel *m_title;
     QLabel *m_duration;
-    ElidedLabel *m_summary;
+    VantoElidedLabel *m_summary;
     VantoStyledButton *m_autoFix;
     VantoStyledButton *m_toggle;
     VantoStyledButton *m_close;

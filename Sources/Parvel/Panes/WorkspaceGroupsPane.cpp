@@ -2,7 +2,6 @@
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/MainCloneUIState.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoFlowLayout.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
@@ -13,6 +12,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -38,7 +38,7 @@ public:
         // Room for the icon and its gap (a layout adds no spacing beside a spacer).
         row->addSpacing(18 + 6);
         // A long name is cut, never the chip wider than its card.
-        auto *name = new ElidedLabel;
+        auto *name = new VantoElidedLabel;
         name->setObjectName(u"memberName"_s);
         name->setFont(StudioWidgets::font(11.5));
         StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
@@ -327,7 +327,7 @@ QWidget *WorkspaceGroupsPane::groupCard(const CloneWorkspaceGroup &group)
     QBoxLayout *column = StudioWidgets::column(content, 10);
     auto *titleLine = new QWidget;
     QBoxLayout *titleRow = StudioWidgets::row(titleLine, 6);
-    auto *name = new ElidedLabel;
+    auto *name = new VantoElidedLabel;
     name->setObjectName(u"groupName"_s);
     name->setFont(StudioWidgets::font(14, QFont::Bold));
     StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());

@@ -1,7 +1,6 @@
 #include "Parvel/Settings/CloneSettingsSheetView.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
@@ -14,6 +13,7 @@
 #include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguagePicker.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QCheckBox>
@@ -198,7 +198,7 @@ QWidget *CloneSettingsSheetView::makeLanguageCard()
     return card(content);
 }
 
-QWidget *CloneSettingsSheetView::makeFolderRow(const QString &name, QLabel *&caption, ElidedLabel *&path,
+QWidget *CloneSettingsSheetView::makeFolderRow(const QString &name, QLabel *&caption, VantoElidedLabel *&path,
                                                VantoStyledButton *&choose, VantoStyledButton *&open)
 {
     auto *folder = new QWidget;
@@ -207,7 +207,7 @@ QWidget *CloneSettingsSheetView::makeFolderRow(const QString &name, QLabel *&cap
     lines->addWidget(caption);
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    path = new ElidedLabel;
+    path = new VantoElidedLabel;
     path->setElideMode(Qt::ElideMiddle);
     path->setObjectName(name + u"Path"_s);
     path->setFont(vantoMonospaced(vantoSystemFont(11.5)));

@@ -13,7 +13,7 @@
 #include <functional>
 
 class CloneStudioViewModel;
-class ElidedLabel;
+class VantoElidedLabel;
 class QCheckBox;
 class QLabel;
 class QScrollArea;
@@ -54,7 +54,7 @@ private:
     QWidget *makeLanguageCard();
     QWidget *makeFoldersCard();
     QWidget *makeCommandLineCard();
-    QWidget *makeFolderRow(const QString &name, QLabel *&caption, ElidedLabel *&path, VantoStyledButton *&choose,
+    QWidget *makeFolderRow(const QString &name, QLabel *&caption, VantoElidedLabel *&path, VantoStyledButton *&choose,
                            VantoStyledButton *&open);
     QCheckBox *makeToggle(const QString &objectName);
     void showTab();
@@ -88,11 +88,11 @@ private:
     QLabel *m_trayNote = nullptr;
     QWidget *m_foldersHeading = nullptr;
     QLabel *m_outputCaption = nullptr;
-    ElidedLabel *m_outputPath = nullptr;
+    VantoElidedLabel *m_outputPath = nullptr;
     VantoStyledButton *m_chooseOutput = nullptr;
     VantoStyledButton *m_openOutput = nullptr;
     QLabel *m_profilesCaption = nullptr;
-    ElidedLabel *m_profilesPath = nullptr;
+    VantoElidedLabel *m_profilesPath = nullptr;
     VantoStyledButton *m_chooseProfiles = nullptr;
     VantoStyledButton *m_openProfiles = nullptr;
     VantoSymbolView *m_signatureSymbol = nullptr;

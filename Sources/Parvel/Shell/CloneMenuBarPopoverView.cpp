@@ -2,7 +2,6 @@
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/StudioText.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "VantoKit/Chrome/VantoAppKitLauncher.h"
@@ -19,6 +18,7 @@
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -185,7 +185,7 @@ QWidget *CloneMenuBarPopoverView::makeBody()
             QWidget *icon = StudioWidgets::symbol(u"rectangle.stack.fill"_s, 11.5, accent);
             icon->setObjectName(u"groupIcon"_s);
             line->addWidget(icon);
-            auto *name = new ElidedLabel;
+            auto *name = new VantoElidedLabel;
             name->setObjectName(u"groupName"_s);
             name->setFont(StudioWidgets::font(12, QFont::DemiBold));
             StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
@@ -221,7 +221,7 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         texts->setSpacing(2);
         auto *first = new QHBoxLayout;
         first->setSpacing(5);
-        auto *name = new ElidedLabel;
+        auto *name = new VantoElidedLabel;
         name->setObjectName(u"cloneName"_s);
         name->setFont(StudioWidgets::font(12.5, QFont::DemiBold));
         StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
@@ -229,7 +229,7 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         first->addWidget(name, 1);
         if (clone.globalHotkey) {
             auto *chip = new VantoCapsuleTag(clone.globalHotkey->displayLabel, VantoGlassTokens::accentViolet(),
-                                             {StudioWidgets::monospaced(9.5), {4.5, 1, 4.5, 1}, 0.16});
+                                             VantoCapsuleTag::keys);
             chip->setObjectName(u"hotkeyChip"_s);
             first->addWidget(chip);
         }

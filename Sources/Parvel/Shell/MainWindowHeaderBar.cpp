@@ -1,7 +1,6 @@
 #include "Parvel/Shell/MainWindowHeaderBar.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
@@ -12,6 +11,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -147,7 +147,7 @@ QWidget *MainWindowHeaderBar::makeTitleGroup()
     m_titleLine = titleLine;
     titleLine->addStretch();
     texts->addLayout(titleLine);
-    m_subtitle = new ElidedLabel;
+    m_subtitle = new VantoElidedLabel;
     m_subtitle->setObjectName(u"headerSubtitle"_s);
     m_subtitle->setFont(StudioWidgets::font(10.5));
     StudioWidgets::setTextColor(m_subtitle, VantoGlassTokens::textSecondary());

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class CloneStudioViewModel;
-class ElidedLabel;
+class VantoElidedLabel;
 class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
@@ -31,7 +31,7 @@ private:
     void showSearchQuery();
 
     CloneStudioViewModel &m_viewModel;
-    ElidedLabel *m_subtitle = nullptr;
+    VantoElidedLabel *m_subtitle = nullptr;
     QLineEdit *m_searchText = nullptr;
     QAbstractButton *m_clearSearch = nullptr;
     QAbstractButton *m_doctor = nullptr;

@@ -1,15 +1,16 @@
 #include "Parvel/Shell/SidebarRail.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoFocusMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -162,10 +163,7 @@ void SidebarButton::paintEvent(QPaintEvent *)
         const QRectF capsule = countCapsule();
         const QRectF shown = rtl ? QRectF(width() - capsule.right(), capsule.top(), capsule.width(), capsule.height()) : capsule;
         painter.setPen(Qt::NoPen);
-        QColor fill = m_green ? VantoGlassTokens::success() : VantoGlassTokens::surface2();
-        if (m_green)
-            fill.setAlphaF(0.18f);
-        painter.setBrush(fill);
+        painter.setBrush(m_green ? withAlpha(VantoGlassTokens::success(), 0.18) : VantoGlassTokens::surface2());
         painter.drawRoundedRect(shown, shown.height() / 2, shown.height() / 2);
         painter.setFont(countFont());
         painter.setPen(m_green ? VantoGlassTokens::success() : VantoGlassTokens::textSecondary());
@@ -217,7 +215,7 @@ SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)
     m_folderHeading = StudioWidgets::label(u"folderCardHeading"_s, 11, QFont::DemiBold, VantoGlassTokens::textPrimary());
     headingRow->addWidget(m_folderHeading, 1);
     card->addLayout(headingRow);
-    m_folderName = new ElidedLabel;
+    m_folderName = new VantoElidedLabel;
     m_folderName->setObjectName(u"folderCardName"_s);
     m_folderName->setFont(StudioWidgets::monospaced(10.5, QFont::Normal));
     StudioWidgets::setTextColor(m_folderName, VantoGlassTokens::textSecondary());

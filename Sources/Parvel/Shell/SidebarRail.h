@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class CloneStudioViewModel;
-class ElidedLabel;
+class VantoElidedLabel;
 class QLabel;
 class VantoStyledButton;
 
@@ -71,7 +71,7 @@ private:
     QLabel *m_workspaceHeader = nullptr;
     QLabel *m_discoverHeader = nullptr;
     QLabel *m_folderHeading = nullptr;
-    ElidedLabel *m_folderName = nullptr;
+    VantoElidedLabel *m_folderName = nullptr;
     VantoStyledButton *m_openFolder = nullptr;
     VantoStyledButton *m_importBackup = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "VantoKit/Chrome/VantoFocusMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
@@ -60,8 +61,7 @@ void setTextColor(QWidget *widget, const QColor &color)
     palette.setColor(QPalette::ButtonText, color);
     palette.setColor(QPalette::Text, color);
     // A control that cannot be used shows it.
-    QColor dimmed = color;
-    dimmed.setAlphaF(color.alphaF() * 0.45);
+    const QColor dimmed = withOpacity(color, 0.45);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
         palette.setColor(QPalette::Disabled, role, dimmed);
     widget->setPalette(palette);
@@ -499,7 +499,7 @@ QColor accent() { return VantoProductPalette(VantoProductPalette::deepCobalt).ac
 
 VantoCapsuleTag *pillTag(const QString &text, const QColor &color, QWidget *parent)
 {
-    auto *tag = new VantoCapsuleTag(text, color, {font(10, QFont::DemiBold), {7, 2.5, 7, 2.5}, 0.16}, parent);
+    auto *tag = new VantoCapsuleTag(text, color, VantoCapsuleTag::tag, parent);
     tag->setObjectName(u"pillTag"_s);
     return tag;
 }

@@ -39,7 +39,7 @@ void setTextColor(QWidget *widget, const QColor &color);
 QWidget *divider(Qt::Orientation orientation, QWidget *parent = nullptr);
 // The studio's accent, of its deep cobalt palette.
 QColor accent();
-// The studio's capsule tag: 10 semibold in `color`, padded 7 × 2.5, on the colour at 16 %.
+// A capsule tag of the tag role, named "pillTag" for the studio's probes.
 VantoCapsuleTag *pillTag(const QString &text, const QColor &color, QWidget *parent = nullptr);
 // A named symbol sized to text of `pixelSize` logical pixels, in one colour.
 VantoSymbolView *symbol(const QString &symbolName, qreal pixelSize, const QColor &color, QWidget *parent = nullptr);

@@ -2,7 +2,6 @@
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/Wizard/WizardSubmission.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "Parvel/Wizard/WizardPages.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
@@ -17,6 +16,7 @@
 #include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QAbstractButton>
@@ -260,7 +260,7 @@ QWidget *CreateCloneWizardSheet::footer()
     layout->addWidget(m_leftButton);
     layout->addSpacing(8);
     layout->addStretch(1);
-    auto *shortcuts = new ElidedLabel;
+    auto *shortcuts = new VantoElidedLabel;
     shortcuts->setObjectName(u"shortcutsLine"_s);
     shortcuts->setFont(vantoMonospaced(vantoSystemFont(10.5)));
     shortcuts->setElideMode(Qt::ElideMiddle);

@@ -9,7 +9,7 @@
 #include <optional>
 
 class CloneStudioViewModel;
-class ElidedLabel;
+class VantoElidedLabel;
 class QAbstractButton;
 class QLabel;
 class QScrollArea;
@@ -78,5 +78,5 @@ private:
     VantoGlassButtonStyle *m_leftButton = nullptr;
     VantoGlassButtonStyle *m_nextButton = nullptr;
     VantoStyledButton *m_createButton = nullptr;
-    ElidedLabel *m_shortcutsLine = nullptr;
+    VantoElidedLabel *m_shortcutsLine = nullptr;
 };

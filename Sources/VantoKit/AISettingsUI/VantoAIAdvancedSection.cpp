@@ -9,6 +9,7 @@
 #include "VantoKit/Chrome/VantoGlassInputField.h"
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
@@ -49,12 +50,9 @@ private:
     QWidget *buildContent()
     {
         auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
+        auto *column = VantoBoxLayout::column(content, 10);
 
-        auto *catalogue = new QHBoxLayout;
-        catalogue->setSpacing(8);
+        auto *catalogue = VantoBoxLayout::row(nullptr, 8);
         m_status = vantoPlainLabel(new QLabel(content), QString(), vantoSystemFont(11), VantoGlassTokens::textSecondary());
         m_status->setObjectName(u"catalogStatus"_s);
         catalogue->addWidget(m_status);
@@ -67,8 +65,7 @@ private:
         column->addLayout(catalogue);
         column->addWidget(VantoCreditsViewParts::divider(content));
 
-        auto *manual = new QVBoxLayout;
-        manual->setSpacing(8);
+        auto *manual = VantoBoxLayout::column(nullptr, 8);
         manual->addWidget(vantoPlainLabel(new QLabel(content),
                                           t(u"Manual Endpoint & Model Override"_s, u"Manuel Uç Nokta & Model Ayarı"_s),
                                           vantoSystemFont(11, QFont::DemiBold), VantoGlassTokens::textSecondary()));
@@ -94,8 +91,7 @@ private:
     static QLineEdit *field(QVBoxLayout *column, const QString &labelText, const QString &name, QList<QLabel *> &labels,
                             QWidget *parent)
     {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(10);
+        auto *row = VantoBoxLayout::row(nullptr, 10);
         QLabel *label = vantoPlainLabel(new QLabel(parent), labelText, vantoSystemFont(11.5, QFont::Medium),
                                         VantoGlassTokens::textSecondary());
         label->setObjectName(name + u"Label"_s);

@@ -74,9 +74,7 @@ private:
     QWidget *buildHeader()
     {
         auto *row = new QWidget(content());
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
+        auto *layout = VantoBoxLayout::row(row, 8);
         m_dot = new VantoAISettingsViewParts::ShapedLabel(QString(), font(), QColor(), QColor(), QColor(), VantoGlassShape::capsule, {}, row);
         m_dot->setObjectName(u"healthDot"_s);
         m_dot->setFixedSize(9, 9);
@@ -153,12 +151,9 @@ private:
         auto *part = new QWidget;
         QVBoxLayout *layout = VantoBoxLayout::column(part, 12);
 
-        auto *row = new QHBoxLayout;
-        row->setSpacing(12);
-        auto *figures = new QVBoxLayout;
-        figures->setSpacing(3);
-        auto *amounts = new QHBoxLayout;
-        amounts->setSpacing(8);
+        auto *row = VantoBoxLayout::row(nullptr, 12);
+        auto *figures = VantoBoxLayout::column(nullptr, 3);
+        auto *amounts = VantoBoxLayout::row(nullptr, 8);
         m_credits = vantoPlainLabel(new QLabel(part), QString(), vantoSystemFont(21, QFont::Bold), VantoGlassTokens::textPrimary());
         m_credits->setObjectName(u"creditsFigure"_s);
         amounts->addWidget(m_credits, 0, Qt::AlignBaseline);
@@ -234,9 +229,7 @@ private:
     {
         QAbstractButton *toggle = VantoCreditsViewParts::plainRowButton(parent);
         toggle->setObjectName(u"budgetToggle"_s);
-        auto *row = new QHBoxLayout(toggle);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(5);
+        auto *row = VantoBoxLayout::row(toggle, 5);
         m_budgetChevron = new VantoSymbolView(u"chevron.right"_s, 9, VantoGlassTokens::textMuted(), toggle);
         m_budgetChevron->setObjectName(u"budgetChevron"_s);
         row->addWidget(m_budgetChevron);

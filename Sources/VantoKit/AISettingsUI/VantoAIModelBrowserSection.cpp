@@ -12,6 +12,7 @@
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
@@ -114,9 +115,7 @@ private:
     QWidget *buildContent()
     {
         auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
+        auto *column = VantoBoxLayout::column(content, 10);
         column->addWidget(searchRow(content));
         m_chips = holder(content);
         m_list = holder(content);
@@ -130,9 +129,7 @@ private:
     QWidget *searchRow(QWidget *parent)
     {
         auto *row = new VantoGlassSurface(9, VantoGlassTokens::surface2(), VantoGlassTokens::borderSubtle(), parent);
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(10, 7, 10, 7);
-        layout->setSpacing(6);
+        auto *layout = VantoBoxLayout::row(row, 6, {10, 7, 10, 7});
         layout->addWidget(new VantoSymbolView(u"magnifyingglass"_s, 12, VantoGlassTokens::textMuted(), row));
         m_search = new QLineEdit(row);
         m_search->setObjectName(u"search"_s);
@@ -173,8 +170,7 @@ private:
             auto *button = new VantoAISettingsViewParts::PanelButton(VantoGlassShape::capsule, isSelected ? accent : VantoGlassTokens::surface2(),
                                            isSelected ? QColor() : VantoGlassTokens::borderSubtle(), chips);
             button->setObjectName(u"chip-"_s + VantoAIModelFilterCategories::rawValue(category));
-            auto *layout = new QHBoxLayout(button);
-            layout->setContentsMargins(10, 4, 10, 5);
+            auto *layout = VantoBoxLayout::row(button, 0, {10, 4, 10, 5});
             layout->addWidget(vantoPlainLabel(new QLabel(button),
                                               VantoAIModelFilterCategories::title(category, m_card.language()),
                                               vantoSystemFont(11, isSelected ? QFont::DemiBold : QFont::Medium),
@@ -237,8 +233,7 @@ private:
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll->viewport()->setAutoFillBackground(false);
         auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, listMargin, 0, listMargin);
+        auto *column = VantoBoxLayout::column(content, 0, {0, listMargin, 0, listMargin});
         m_rows = new VantoLazyCardList(
             *scroll, rowSpacing, [this](qsizetype row) { return modelRow(m_shown.at(row)); }, content);
         m_rows->setBatchSize(rowsPerBatch);
@@ -277,12 +272,9 @@ private:
         auto *button = new VantoAISettingsViewParts::PanelButton(9, selected ? VantoGlassTokens::surface3() : VantoGlassTokens::surface1(),
                                        selected ? withOpacity(accent, 0.8) : VantoGlassTokens::borderSubtle());
         button->setObjectName(u"model:"_s + row.id);
-        auto *column = new QVBoxLayout(button);
-        column->setContentsMargins(10, 8, 10, 8);
-        column->setSpacing(5);
+        auto *column = VantoBoxLayout::column(button, 5, {10, 8, 10, 8});
 
-        auto *header = new QHBoxLayout;
-        header->setSpacing(6);
+        auto *header = VantoBoxLayout::row(nullptr, 6);
         QLabel *name = vantoPlainLabel(new QLabel(button), row.displayName, vantoSystemFont(12, QFont::DemiBold),
                                        VantoGlassTokens::textPrimary());
         name->setObjectName(u"name"_s);

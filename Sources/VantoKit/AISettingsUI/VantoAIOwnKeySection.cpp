@@ -10,6 +10,7 @@
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -65,11 +66,10 @@ private:
     QWidget *buildContent()
     {
         auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(11);
+        auto *column = VantoBoxLayout::column(content, 11);
 
-        auto *introduction = new QHBoxLayout;
+        // As far apart as the column it stands in spaces its own items.
+        auto *introduction = VantoBoxLayout::row(nullptr, 11);
         QLabel *text = vantoPlainLabel(new QLabel(content),
                                        t(u"Choose whether to use Tavenmoor Credits, your own API key, or local Ollama."_s,
                                          u"Tavenmoor kredisi yerine kendi API anahtarınızı veya yerel Ollama motorunu seçebilirsiniz."_s),
@@ -105,11 +105,8 @@ private:
         auto *tile = new VantoAISettingsViewParts::PanelButton(10, selected ? VantoGlassTokens::surface3() : VantoGlassTokens::surface1(),
                                      selected ? withOpacity(accent, 0.85) : VantoGlassTokens::borderSubtle(), parent);
         tile->setObjectName(name);
-        auto *column = new QVBoxLayout(tile);
-        column->setContentsMargins(10, 10, 10, 10);
-        column->setSpacing(4);
-        auto *top = new QHBoxLayout;
-        top->setSpacing(6);
+        auto *column = VantoBoxLayout::column(tile, 4, {10, 10, 10, 10});
+        auto *top = VantoBoxLayout::row(nullptr, 6);
         top->addWidget(new VantoSymbolView(symbol, 12, selected ? accent : VantoGlassTokens::textSecondary(), tile));
         top->addStretch();
         if (selected) {
@@ -134,9 +131,7 @@ private:
         if (!m_tiles)
             return;
         auto *row = new QWidget;
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
+        auto *layout = VantoBoxLayout::row(row, 8);
         layout->addWidget(providerTile(VantoAIProvider::tavenmoorCredits, t(u"Tavenmoor Credits"_s, u"Tavenmoor Kredisi"_s),
                                        VantoAIProviders::accountSiteHost(), u"sparkles"_s, u"creditsTile"_s, row), 1);
         layout->addWidget(providerTile(VantoAIProvider::openAI, t(u"Own API Key"_s, u"Kendi Anahtarım"_s),
@@ -171,9 +166,7 @@ private:
         const bool signedIn = m_card.creditsStore() && m_card.creditsStore()->isSignedIn();
         auto *line = new QWidget;
         line->setObjectName(u"creditsLine"_s);
-        auto *layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(6);
+        auto *layout = VantoBoxLayout::row(line, 6);
         auto *symbol = new VantoSymbolView(signedIn ? u"checkmark.seal.fill"_s : u"info.circle"_s, 12,
                                            signedIn ? VantoGlassTokens::success() : m_card.accentColor(), line);
         symbol->setObjectName(u"creditsSymbol"_s);
@@ -193,26 +186,21 @@ private:
     QWidget *keyBlock()
     {
         auto *block = new QWidget;
-        auto *column = new QVBoxLayout(block);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
+        auto *column = VantoBoxLayout::column(block, 6);
         // The divider stands above the key block, inside the provider block's place.
         auto *outer = new QWidget;
-        auto *outerColumn = new QVBoxLayout(outer);
-        outerColumn->setContentsMargins(0, 0, 0, 0);
-        outerColumn->setSpacing(11);
+        auto *outerColumn = VantoBoxLayout::column(outer, 11);
         outerColumn->addWidget(VantoCreditsViewParts::divider(outer));
         outerColumn->addWidget(block);
         block->setParent(outer);
 
-        auto *header = new QHBoxLayout;
+        auto *header = VantoBoxLayout::row(nullptr, 6);
         header->addWidget(vantoPlainLabel(new QLabel(block), t(u"API Key"_s, u"API Anahtarı"_s) + u" ("_s + VantoPlatformTerms::keyring(m_card.language()) + u')',
                                           vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::textSecondary()));
         header->addStretch();
         const bool saved = m_card.hasSavedAPIKey();
         if (saved) {
-            auto *badge = new QHBoxLayout;
-            badge->setSpacing(4);
+            auto *badge = VantoBoxLayout::row(nullptr, 4);
             badge->addWidget(new VantoSymbolView(u"checkmark.shield.fill"_s, 11, VantoGlassTokens::success(), block));
             QLabel *label = vantoPlainLabel(new QLabel(block), t(u"Saved securely"_s, u"Güvenle kayıtlı"_s),
                                             vantoSystemFont(11, QFont::Medium), VantoGlassTokens::success());
@@ -222,8 +210,7 @@ private:
         }
         column->addLayout(header);
 
-        auto *entry = new QHBoxLayout;
-        entry->setSpacing(8);
+        auto *entry = VantoBoxLayout::row(nullptr, 8);
         m_keyField = new QLineEdit(block);
         m_keyField->setObjectName(u"apiKeyField"_s);
         m_keyField->setEchoMode(QLineEdit::Password);

@@ -6,6 +6,7 @@
 #include "VantoKit/AISettingsUI/VantoAIUnifiedSettingsCard.h"
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
@@ -76,9 +77,7 @@ private:
     void refresh()
     {
         auto *part = new QWidget;
-        auto *column = new QVBoxLayout(part);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(11);
+        auto *column = VantoBoxLayout::column(part, 11);
         column->addLayout(header(part));
 
         auto *grid = new QGridLayout;
@@ -101,10 +100,8 @@ private:
 
     QHBoxLayout *header(QWidget *part) const
     {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(8);
-        auto *titles = new QVBoxLayout;
-        titles->setSpacing(2);
+        auto *row = VantoBoxLayout::row(nullptr, 8);
+        auto *titles = VantoBoxLayout::column(nullptr, 2);
         titles->addWidget(vantoPlainLabel(new QLabel(part), t(u"2. Quick Model Selection"_s, u"2. Hızlı Model Seçimi"_s),
                                           vantoSystemFont(13.5, QFont::Bold), VantoGlassTokens::textPrimary()));
         QLabel *subtitle = vantoPlainLabel(
@@ -118,7 +115,7 @@ private:
         const QColor accent = m_card.accentColor();
         auto *pill = new VantoCapsuleTag(t(u"Active"_s, u"Aktif"_s) + u": "_s +
                                              VantoAIModelSelection::activeLabel(m_card.rows(), m_card.config()),
-                                         accent, {vantoSystemFont(11, QFont::DemiBold), {9, 4, 9, 4}, 0.14, 0.35}, part);
+                                         accent, VantoCapsuleTag::status, part);
         pill->setObjectName(u"activePill"_s);
         row->addWidget(pill, 0, Qt::AlignTop);
         return row;
@@ -132,11 +129,8 @@ private:
                                        selected ? withOpacity(accent, 0.8) : VantoGlassTokens::borderSubtle(), parent);
         button->setObjectName(look.name);
         button->setMinimumHeight(84);
-        auto *column = new QVBoxLayout(button);
-        column->setContentsMargins(11, 11, 11, 11);
-        column->setSpacing(5);
-        auto *top = new QHBoxLayout;
-        top->setSpacing(6);
+        auto *column = VantoBoxLayout::column(button, 5, {11, 11, 11, 11});
+        auto *top = VantoBoxLayout::row(nullptr, 6);
         QLabel *title = vantoPlainLabel(new QLabel(button), look.title, vantoSystemFont(12.5, QFont::DemiBold),
                                         VantoGlassTokens::textPrimary());
         title->setObjectName(u"tileTitle"_s);
@@ -144,9 +138,8 @@ private:
         top->addStretch();
         top->addSpacing(4);
         const QColor badgeTint = selected ? VantoGlassTokens::success() : look.badgeTint;
-        // 6.5 either side in whole pixels: the half goes to the left.
         auto *badge = new VantoCapsuleTag(selected ? u"✓ "_s + t(u"Selected"_s, u"Seçili"_s) : look.badge, badgeTint,
-                                          {vantoSystemFont(10, QFont::DemiBold), {7, 2, 6, 2}, 0.15}, button);
+                                          VantoCapsuleTag::badge, button);
         badge->setObjectName(u"badge"_s);
         top->addWidget(badge);
         column->addLayout(top);

@@ -5,6 +5,7 @@
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -49,7 +50,7 @@ void ShapedLabel::paintEvent(QPaintEvent *event)
 
 VantoCapsuleTag *chip(const QString &text, const QColor &tint, QWidget *parent)
 {
-    auto *label = new VantoCapsuleTag(text, tint, {vantoSystemFont(10, QFont::Medium), {6, 2, 6, 2}, 0.14}, parent);
+    auto *label = new VantoCapsuleTag(text, tint, VantoCapsuleTag::chip, parent);
     label->setObjectName(u"chip"_s);
     return label;
 }
@@ -77,17 +78,13 @@ void PanelButton::paintEvent(QPaintEvent *)
 DisclosureCard::DisclosureCard(const QString &title, bool expanded, std::function<QWidget *()> build, QWidget *parent)
     : VantoGlassCard(12, 14, new QWidget, parent)
     , m_build(std::move(build))
-    , m_column(new QVBoxLayout(VantoGlassCard::content()))
+    , m_column(VantoBoxLayout::column(VantoGlassCard::content(), 0))
 {
-    m_column->setContentsMargins(0, 0, 0, 0);
     m_header = VantoCreditsViewParts::plainRowButton(VantoGlassCard::content());
     m_header->setObjectName(u"disclosureHeader"_s);
-    auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(7);
+    auto *row = VantoBoxLayout::row(m_header, 7);
     m_chevron = new VantoSymbolView(u"chevron.right"_s, 10, VantoGlassTokens::textSecondary(), m_header);
-    auto *chevronFrame = new QHBoxLayout;
-    chevronFrame->setContentsMargins(1, 0, 1, 0);
+    auto *chevronFrame = VantoBoxLayout::row(nullptr, 0, {1, 0, 1, 0});
     chevronFrame->addWidget(m_chevron);
     row->addLayout(chevronFrame);
     m_title = vantoPlainLabel(new QLabel(m_header), title, vantoSystemFont(12, QFont::DemiBold), VantoGlassTokens::textSecondary());

@@ -7,6 +7,7 @@
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -24,10 +25,9 @@ VantoAIUnifiedSettingsCard::VantoAIUnifiedSettingsCard(const VantoAIConfig &conf
     , m_languageOverride(language)
     , m_creditsStore(&creditsStore)
     , m_catalogStore(&catalogStore)
-    , m_column(new QVBoxLayout(this))
+    , m_column(VantoBoxLayout::column(this, 0))
 {
     setObjectName(u"aiSettingsCard"_s);
-    m_column->setContentsMargins(0, 0, 0, 0);
     connect(&m_uiState, &VantoAIUnifiedSettingsUIState::configWritten, this, &VantoAIUnifiedSettingsCard::configWritten);
     connect(&catalogStore, &VantoAIModelCatalogStore::documentChanged, this, &VantoAIUnifiedSettingsCard::rebuildRows);
     connect(&catalogStore, &VantoAIModelCatalogStore::discoveredLocalModelsChanged, this,
@@ -64,9 +64,7 @@ void VantoAIUnifiedSettingsCard::rebuild()
 {
     VantoCreditsViewParts::retire(m_sections);
     m_sections = new QWidget(this);
-    auto *column = new QVBoxLayout(m_sections);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = VantoBoxLayout::column(m_sections, 12);
     for (QWidget *section : {VantoAISettingsSections::creditsAndBudgetCard(*this), VantoAISettingsSections::quickPicksCard(*this),
                              VantoAISettingsSections::allModelsDisclosure(*this),
                              VantoAISettingsSections::ownKeyAndProviderDisclosure(*this),

@@ -40,14 +40,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel *label(const QString &text, const QFont &font, const QColor &color, const QString &objectName = {})
-{
-    QLabel *shown = vantoPlainLabel(new QLabel, text, font, color);
-    shown->setForegroundRole(QPalette::WindowText);    // also inside a button, whose role it would take
-    shown->setObjectName(objectName);
-    return shown;
-}
-
 // A named symbol as large as it stands beside text in `font`.
 VantoSymbolView *symbol(const QString &name, const QFont &font, const QColor &color)
 {
@@ -70,7 +62,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_symbol = symbol(kind.symbolName(), vantoSystemFont(13), VantoGlassTokens::textSecondary());
-        m_title = label(kind.title(language), vantoFont(VantoTextStyle::caption, QFont::Medium), Qt::white, u"kindTitle"_s);
+        m_title =
+            vantoPlainLabel(kind.title(language), vantoFont(VantoTextStyle::caption, QFont::Medium), Qt::white, u"kindTitle"_s);
         m_symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
         QBoxLayout *layout = VantoBoxLayout::row(this, 8, {10, 8, 10, 8});
@@ -121,8 +114,8 @@ QWidget *screenshotTile(const VantoFeedbackScreenshot &screenshot, const QString
 
     auto *footer = new QWidget;
     QBoxLayout *footerLayout = VantoBoxLayout::row(footer, 4);
-    footerLayout->addWidget(label(screenshot.formattedSize(), vantoMonospaced(vantoFont(VantoTextStyle::caption2)),
-                                  VantoGlassTokens::textMuted(), u"sizeLabel"_s));
+    footerLayout->addWidget(vantoPlainLabel(screenshot.formattedSize(), vantoMonospaced(vantoFont(VantoTextStyle::caption2)),
+                                            VantoGlassTokens::textMuted(), u"sizeLabel"_s));
     footerLayout->addStretch();
     auto *remove = new VantoSymbolButton(u"xmark.circle.fill"_s, vantoFont(VantoTextStyle::caption),
                                          VantoGlassTokens::danger(), removeTitle);
@@ -227,18 +220,18 @@ QWidget *VantoFeedbackSheet::buildHeader()
 
     auto *texts = new QWidget;
     QBoxLayout *textLayout = VantoBoxLayout::column(texts, 4);
-    QLabel *title = label(text(u"We continuously improve our programs by listening to you"_s,
-                               u"Sizi dinleyerek programlarımızı sürekli geliştiriyoruz"_s),
-                          vantoSystemFont(16, QFont::Bold), Qt::white, u"headerTitle"_s);
+    QLabel *title = vantoPlainLabel(text(u"We continuously improve our programs by listening to you"_s,
+                                         u"Sizi dinleyerek programlarımızı sürekli geliştiriyoruz"_s),
+                                    vantoSystemFont(16, QFont::Bold), Qt::white, u"headerTitle"_s);
     title->setWordWrap(true);
     textLayout->addWidget(title);
     const QString appName = m_state->appName();
-    QLabel *subtitle = label(
-        text(u"Spotted a bug in "_s + appName +
-                 u", have a feature wish, or a new app idea? Share your email and an optional screenshot."_s,
-             appName + u" içinde bir hata mı gördünüz, özellik öneriniz ya da yeni bir program fikriniz mi var? "
-                       u"E-postanız ve ekran görüntüsüyle bize yazın."_s),
-        vantoFont(VantoTextStyle::caption), VantoGlassTokens::textSecondary(), u"headerSubtitle"_s);
+    QLabel *subtitle =
+        vantoPlainLabel(text(u"Spotted a bug in "_s + appName +
+                                 u", have a feature wish, or a new app idea? Share your email and an optional screenshot."_s,
+                             appName + u" içinde bir hata mı gördünüz, özellik öneriniz ya da yeni bir program fikriniz mi var? "
+                                       u"E-postanız ve ekran görüntüsüyle bize yazın."_s),
+                        vantoFont(VantoTextStyle::caption), VantoGlassTokens::textSecondary(), u"headerSubtitle"_s);
     subtitle->setWordWrap(true);
     textLayout->addWidget(subtitle);
     layout->addWidget(texts, 1);
@@ -273,8 +266,8 @@ QWidget *VantoFeedbackSheet::buildKindCard()
 {
     auto *content = new QWidget;
     QBoxLayout *layout = VantoBoxLayout::column(content, 10);
-    layout->addWidget(label(text(u"What is this about?"_s, u"Konu türü"_s), vantoFont(VantoTextStyle::caption, QFont::DemiBold),
-                            VantoGlassTokens::textSecondary()));
+    layout->addWidget(vantoPlainLabel(text(u"What is this about?"_s, u"Konu türü"_s),
+                                      vantoFont(VantoTextStyle::caption, QFont::DemiBold), VantoGlassTokens::textSecondary()));
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
@@ -299,7 +292,8 @@ QWidget *VantoFeedbackSheet::buildFieldsCard()
     const auto field = [this](const QString &title, QWidget *input) {
         auto *box = new QWidget;
         QBoxLayout *layout = VantoBoxLayout::column(box, 4);
-        layout->addWidget(label(title, vantoFont(VantoTextStyle::caption, QFont::DemiBold), VantoGlassTokens::textSecondary()));
+        layout->addWidget(
+            vantoPlainLabel(title, vantoFont(VantoTextStyle::caption, QFont::DemiBold), VantoGlassTokens::textSecondary()));
         layout->addWidget(input);
         return box;
     };
@@ -355,8 +349,8 @@ QWidget *VantoFeedbackSheet::buildScreenshotsCard()
     QBoxLayout *headerLayout = VantoBoxLayout::row(header, 6);
     const QFont headerFont = vantoFont(VantoTextStyle::caption, QFont::DemiBold);
     headerLayout->addWidget(symbol(u"photo.on.rectangle.angled"_s, headerFont, Qt::white));
-    headerLayout->addWidget(label(text(u"Screenshots (optional, up to 5)"_s, u"Ekran Görüntüleri (opsiyonel, en fazla 5)"_s),
-                                  headerFont, Qt::white));
+    headerLayout->addWidget(vantoPlainLabel(
+        text(u"Screenshots (optional, up to 5)"_s, u"Ekran Görüntüleri (opsiyonel, en fazla 5)"_s), headerFont, Qt::white));
     headerLayout->addStretch();
     auto *paste = glassButton(text(u"Paste Clipboard"_s, u"Panodan Yapıştır"_s), u"doc.on.clipboard"_s, u"pasteButton"_s);
     auto *choose = glassButton(text(u"Choose Image…"_s, u"Görsel Seç…"_s), u"plus.circle"_s, u"chooseButton"_s);
@@ -366,7 +360,7 @@ QWidget *VantoFeedbackSheet::buildScreenshotsCard()
     headerLayout->addWidget(choose);
     layout->addWidget(header);
 
-    m_hint = label({}, vantoFont(VantoTextStyle::caption2), VantoGlassTokens::textSecondary(), u"statusHint"_s);
+    m_hint = vantoPlainLabel({}, vantoFont(VantoTextStyle::caption2), VantoGlassTokens::textSecondary(), u"statusHint"_s);
     m_hint->setWordWrap(true);
     layout->addWidget(m_hint);
 
@@ -396,7 +390,7 @@ QWidget *VantoFeedbackSheet::buildErrorRow()
     m_errorRow->setObjectName(u"errorRow"_s);
     QBoxLayout *layout = VantoBoxLayout::row(m_errorRow, 8, {10, 10, 10, 10});
     layout->addWidget(symbol(u"exclamationmark.triangle.fill"_s, vantoFont(VantoTextStyle::body), VantoGlassTokens::warning()));
-    m_errorText = label({}, vantoFont(VantoTextStyle::caption), Qt::white, u"errorText"_s);
+    m_errorText = vantoPlainLabel({}, vantoFont(VantoTextStyle::caption), Qt::white, u"errorText"_s);
     m_errorText->setWordWrap(true);
     layout->addWidget(m_errorText, 1);
     return m_errorRow;
@@ -411,9 +405,9 @@ QWidget *VantoFeedbackSheet::buildActionRow()
     connect(browser, &QAbstractButton::clicked, m_state, &VantoFeedbackSheetState::openInBrowser);
     layout->addWidget(browser);
     layout->addStretch();
-    layout->addWidget(label(m_state->appName() + u" v"_s + m_state->version().shortVersion,
-                            vantoMonospaced(vantoFont(VantoTextStyle::caption2)), VantoGlassTokens::textMuted(),
-                            u"versionText"_s));
+    layout->addWidget(vantoPlainLabel(m_state->appName() + u" v"_s + m_state->version().shortVersion,
+                                      vantoMonospaced(vantoFont(VantoTextStyle::caption2)), VantoGlassTokens::textMuted(),
+                                      u"versionText"_s));
     m_sendButton =
         new VantoProminentButton(text(u"Send Feedback"_s, u"Geri Bildirimi Gönder"_s), m_palette.accentColor(), 14, 7);
     m_sendButton->setObjectName(u"sendButton"_s);
@@ -432,23 +426,25 @@ QWidget *VantoFeedbackSheet::buildReceiptCard()
     auto *thanks = new QWidget;
     QBoxLayout *thanksLayout = VantoBoxLayout::row(thanks, 8);
     thanksLayout->addWidget(symbol(u"checkmark.seal.fill"_s, vantoSystemFont(22), VantoGlassTokens::success()));
-    thanksLayout->addWidget(label(text(u"Thank you for sharing!"_s, u"Zaman ayırıp yazdığınız için teşekkürler!"_s),
-                                  vantoFont(VantoTextStyle::headline), Qt::white, u"receiptThanks"_s));
+    thanksLayout->addWidget(vantoPlainLabel(text(u"Thank you for sharing!"_s, u"Zaman ayırıp yazdığınız için teşekkürler!"_s),
+                                            vantoFont(VantoTextStyle::headline), Qt::white, u"receiptThanks"_s));
     thanksLayout->addStretch();
     layout->addWidget(thanks);
 
-    m_receiptMessage = label({}, vantoFont(VantoTextStyle::callout), VantoGlassTokens::textSecondary(), u"receiptMessage"_s);
+    m_receiptMessage =
+        vantoPlainLabel({}, vantoFont(VantoTextStyle::callout), VantoGlassTokens::textSecondary(), u"receiptMessage"_s);
     m_receiptMessage->setWordWrap(true);
     layout->addWidget(m_receiptMessage);
 
     auto *reference = new QWidget;
     QBoxLayout *referenceLayout = VantoBoxLayout::row(reference, 10);
     auto *referencePill = new VantoGlassSurface(8, VantoGlassTokens::surface2());
-    m_receiptReference = label({}, vantoMonospaced(vantoFont(VantoTextStyle::caption, QFont::Bold)), Qt::white,
-                               u"receiptReference"_s);
+    m_receiptReference =
+        vantoPlainLabel({}, vantoMonospaced(vantoFont(VantoTextStyle::caption, QFont::Bold)), Qt::white, u"receiptReference"_s);
     VantoBoxLayout::column(referencePill, 0, {10, 5, 10, 5})->addWidget(m_receiptReference);
     referenceLayout->addWidget(referencePill);
-    m_receiptCount = label({}, vantoFont(VantoTextStyle::caption), VantoGlassTokens::textSecondary(), u"receiptCount"_s);
+    m_receiptCount =
+        vantoPlainLabel({}, vantoFont(VantoTextStyle::caption), VantoGlassTokens::textSecondary(), u"receiptCount"_s);
     referenceLayout->addWidget(m_receiptCount);
     referenceLayout->addStretch();
     layout->addWidget(reference);

@@ -3,6 +3,7 @@
 #include "VantoKit/Chrome/VantoWindowMover.h"
 
 #include "Platform/X11/WindowSpaces.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -28,8 +29,7 @@ public:
     {
         setObjectName(u"vantoFloatingPanel"_s);
         setAttribute(Qt::WA_TranslucentBackground);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
+        VantoBoxLayout::column(this, 0);
     }
 
     void setContent(QWidget *content)

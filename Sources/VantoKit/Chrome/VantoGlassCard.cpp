@@ -1,6 +1,7 @@
 #include "VantoKit/Chrome/VantoGlassCard.h"
 
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 
 #include <QVBoxLayout>
 
@@ -8,10 +9,8 @@ VantoGlassCard::VantoGlassCard(qreal padding, qreal cornerRadius, QWidget *conte
     : VantoGlassSurface(cornerRadius, VantoGlassTokens::surface1(), VantoGlassTokens::borderSubtle(), parent)
     , m_content(content)
 {
-    auto *layout = new QVBoxLayout(this);
     const int margin = qRound(padding);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(0);
+    auto *layout = VantoBoxLayout::column(this, 0, {margin, margin, margin, margin});
     if (content)
         layout->addWidget(content);
 }

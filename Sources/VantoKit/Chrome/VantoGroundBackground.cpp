@@ -1,5 +1,7 @@
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 
+#include "VantoKit/Foundation/Design/VantoColor.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -36,8 +38,7 @@ void VantoGroundBackground::paintEvent(QPaintEvent *)
 
     const QPointF corner = rightToLeft ? bounds.topRight() : bounds.topLeft();
     QRadialGradient glow(corner, kGlowOuterRadius);
-    QColor white(255, 255, 255);
-    white.setAlphaF(kGlowOpacity);
+    const QColor white = withAlpha(Qt::white, kGlowOpacity);
     glow.setColorAt(0, white);
     glow.setColorAt(kGlowInnerRadius / kGlowOuterRadius, white);
     glow.setColorAt(1, QColor(255, 255, 255, 0));

@@ -1,6 +1,7 @@
 #include "VantoKit/Chrome/VantoProminentButton.h"
 
 #include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 
 namespace {
 
@@ -20,10 +21,8 @@ VantoProminentButton::VantoProminentButton(const QString &title, const QColor &t
 
 QColor VantoProminentButton::fill() const
 {
-    QColor color = isDown() ? m_tint.darker(125) : m_tint;
-    if (!isEnabled())
-        color.setAlphaF(float(kDisabledOpacity));
-    return color;
+    const QColor color = isDown() ? m_tint.darker(125) : m_tint;
+    return isEnabled() ? color : withAlpha(color, kDisabledOpacity);
 }
 
 QColor VantoProminentButton::labelColor() const

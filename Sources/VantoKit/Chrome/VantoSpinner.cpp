@@ -1,5 +1,6 @@
 #include "VantoKit/Chrome/VantoSpinner.h"
 
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 
@@ -56,8 +57,7 @@ void VantoSpinner::paintEvent(QPaintEvent *)
     painter.translate(width() / 2.0, height() / 2.0);
     for (int spoke = 0; spoke < kSpokes; ++spoke) {
         const int behind = (lead - spoke + kSpokes) % kSpokes;
-        QColor color = m_color;
-        color.setAlphaF(m_color.alphaF() * (1.0 - 0.75 * behind / (kSpokes - 1)));
+        const QColor color = withOpacity(m_color, 1.0 - 0.75 * behind / (kSpokes - 1));
         painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
         painter.save();
         painter.rotate(spoke * 360.0 / kSpokes);

@@ -2,6 +2,7 @@
 
 #include "VantoKit/Chrome/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
@@ -78,9 +79,7 @@ VantoToastBanner::VantoToastBanner(const QString &message, bool isError, QWidget
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     const QFont font = vantoFont(VantoTextStyle::callout, QFont::Medium);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(8);
+    auto *row = VantoBoxLayout::row(this, 8, {16, 10, 16, 10});
 
     // The error sign takes the warning colour, not the danger one.
     auto *icon = new VantoSymbolView(isError ? u"exclamationmark.triangle.fill"_s : u"checkmark.circle.fill"_s,

@@ -39,16 +39,9 @@ namespace {
 // How long a banner about a folder that did not open stays.
 constexpr int toastMilliseconds = 4000;
 
-QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName = {})
-{
-    QLabel *label = vantoPlainLabel(new QLabel, text, font, color);
-    label->setObjectName(objectName);
-    return label;
-}
-
 QLabel *makeWrappingLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName = {})
 {
-    QLabel *label = makeLabel(text, font, color, objectName);
+    QLabel *label = vantoPlainLabel(text, font, color, objectName);
     label->setWordWrap(true);
     return label;
 }
@@ -58,12 +51,10 @@ QLabel *makeWrappingLabel(const QString &text, const QFont &font, const QColor &
 QWidget *makeCardTitle(const QString &symbol, const QString &text, const QColor &color, const QString &objectName)
 {
     auto *title = new QWidget;
-    auto *row = new QHBoxLayout(title);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = VantoBoxLayout::row(title, 6);
     const QFont font = vantoFont(VantoTextStyle::headline);
     row->addWidget(new VantoSymbolView(symbol, VantoSymbolImage::sizeFor(font), color), 0, Qt::AlignVCenter);
-    QLabel *label = makeLabel(text, font, color, objectName);
+    QLabel *label = vantoPlainLabel(text, font, color, objectName);
     label->setWordWrap(true);
     row->addWidget(label, 1);
     return title;
@@ -72,9 +63,7 @@ QWidget *makeCardTitle(const QString &symbol, const QString &text, const QColor 
 QWidget *makeColumn(int spacing, QVBoxLayout **layout)
 {
     auto *column = new QWidget;
-    *layout = new QVBoxLayout(column);
-    (*layout)->setContentsMargins(0, 0, 0, 0);
-    (*layout)->setSpacing(spacing);
+    *layout = VantoBoxLayout::column(column, spacing);
     return column;
 }
 
@@ -180,9 +169,7 @@ VantoVersionAndLogsView::VantoVersionAndLogsView(const QString &appName, const V
 
     auto *column = new QWidget;
     column->setObjectName(u"versionAndLogsColumn"_s);
-    auto *columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(18, 18, 18, 18);
-    columnLayout->setSpacing(16);
+    auto *columnLayout = VantoBoxLayout::column(column, 16, {18, 18, 18, 18});
     if (m_onClose)
         columnLayout->addWidget(makeHeader());
     columnLayout->addWidget(makeVersionCard());
@@ -249,8 +236,8 @@ QWidget *VantoVersionAndLogsView::makeHeader()
         new VantoBrandMark(24, identity ? VantoBrandMarkStyle::app(*identity) : VantoBrandMarkStyle::currentApp());
     mark->setObjectName(u"versionAndLogsMark"_s);
     row->addWidget(mark);
-    row->addWidget(makeLabel(m_appName + u" · "_s + text(u"Version & Logs"_s, u"Sürüm & Loglar"_s),
-                             vantoSystemFont(16, QFont::Bold), Qt::white, u"versionAndLogsTitle"_s));
+    row->addWidget(vantoPlainLabel(m_appName + u" · "_s + text(u"Version & Logs"_s, u"Sürüm & Loglar"_s),
+                                   vantoSystemFont(16, QFont::Bold), Qt::white, u"versionAndLogsTitle"_s));
     row->addStretch();
     auto *close = new VantoSymbolButton(u"xmark.circle.fill"_s, vantoSystemFont(18), VantoGlassTokens::textSecondary(),
                                         text(u"Close"_s, u"Kapat"_s));
@@ -285,9 +272,9 @@ QWidget *VantoVersionAndLogsView::makeVersionCard()
     chips->addStretch();
     chips->addWidget(new VantoFeedbackButton(m_appName, m_version, VantoFeedbackKind::feature, m_language,
                                              VantoFeedbackButtonStyle::labeledPill));
-    chips->addWidget(makeLabel(QFileInfo(m_state->logger().currentLogFile()).fileName(),
-                               vantoMonospaced(vantoFont(VantoTextStyle::caption2)), VantoGlassTokens::textMuted(),
-                               u"logFileName"_s));
+    chips->addWidget(vantoPlainLabel(QFileInfo(m_state->logger().currentLogFile()).fileName(),
+                                     vantoMonospaced(vantoFont(VantoTextStyle::caption2)), VantoGlassTokens::textMuted(),
+                                     u"logFileName"_s));
     layout->addLayout(chips);
     auto *card = new VantoGlassCard(16, 14, content);
     card->setObjectName(u"versionCard"_s);
@@ -304,8 +291,8 @@ QWidget *VantoVersionAndLogsView::makeInfoChip(const QString &objectName, const 
     const QFont caption2 = vantoFont(VantoTextStyle::caption2);
     QFont valueFont = vantoMonospaced(caption2);
     valueFont.setWeight(QFont::Bold);
-    row->addWidget(makeLabel(title + u':', caption2, VantoGlassTokens::textMuted()));
-    row->addWidget(makeLabel(value, valueFont, VantoGlassTokens::textPrimary()));
+    row->addWidget(vantoPlainLabel(title + u':', caption2, VantoGlassTokens::textMuted()));
+    row->addWidget(vantoPlainLabel(value, valueFont, VantoGlassTokens::textPrimary()));
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return chip;
 }
@@ -329,20 +316,18 @@ QWidget *VantoVersionAndLogsView::makeReleaseRow(const VantoReleaseLogRecord &re
 {
     auto *row = new VantoGlassSurface(10, VantoGlassTokens::surface1());
     row->setObjectName(u"releaseRow"_s);
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(5);
+    auto *column = VantoBoxLayout::column(row, 5, {10, 10, 10, 10});
 
     const QFont caption2Mono = vantoMonospaced(vantoFont(VantoTextStyle::caption2));
     QFont versionFont = vantoMonospaced(vantoFont(VantoTextStyle::subheadline));
     versionFont.setWeight(QFont::Bold);
     QHBoxLayout *line = VantoBoxLayout::row(nullptr, 8);
-    line->addWidget(makeLabel(u"v"_s + record.toVersion, versionFont, m_palette.accentColor(), u"releaseVersion"_s));
+    line->addWidget(vantoPlainLabel(u"v"_s + record.toVersion, versionFont, m_palette.accentColor(), u"releaseVersion"_s));
     line->addWidget(makeWrappingLabel(u"Build "_s + QString::number(record.toBuild) + u" · "_s + record.bumpKind + u'/' +
                                           record.section,
                                       caption2Mono, VantoGlassTokens::textSecondary(), u"releaseBuild"_s),
                     1);
-    line->addWidget(makeLabel(record.shortDate(), caption2Mono, VantoGlassTokens::textMuted(), u"releaseDate"_s));
+    line->addWidget(vantoPlainLabel(record.shortDate(), caption2Mono, VantoGlassTokens::textMuted(), u"releaseDate"_s));
     column->addLayout(line);
 
     if (const QString summary = record.localizedSummary(m_language); !summary.isEmpty())
@@ -415,33 +400,27 @@ QWidget *VantoVersionAndLogsView::makeLogsCard()
     connect(refresh, &QAbstractButton::clicked, m_state, &VantoVersionLogsViewState::reloadEntries);
     controls->addWidget(refresh);
 
-    auto *copy = new VantoGlassButtonStyle(text(u"Copy"_s, u"Kopyala"_s));
-    copy->setObjectName(u"copyLogs"_s);
-    copy->setSymbol(u"doc.on.doc"_s);
-    copy->setFont(caption);
-    connect(copy, &QAbstractButton::clicked, m_state, &VantoVersionLogsViewState::copyLog);
-    controls->addWidget(copy);
-    m_copyButton = copy;
-
-    auto *folder = new VantoGlassButtonStyle(text(u"Folder"_s, u"Klasör"_s));
-    folder->setObjectName(u"revealLogs"_s);
-    folder->setSymbol(u"folder"_s);
-    folder->setFont(caption);
-    connect(folder, &QAbstractButton::clicked, m_state, &VantoVersionLogsViewState::revealLogFolder);
-    controls->addWidget(folder);
-
-    auto *clear = new VantoGlassButtonStyle(text(u"Clear"_s, u"Temizle"_s));
-    clear->setObjectName(u"clearLogs"_s);
-    clear->setSymbol(u"trash"_s);
-    clear->setFont(caption);
-    connect(clear, &QAbstractButton::clicked, m_state, &VantoVersionLogsViewState::clearLog);
-    controls->addWidget(clear);
+    // A titled button in the caption's size that runs one operation of the state.
+    const auto addAction = [&](const QString &title, const QString &objectName, const QString &symbol,
+                               void (VantoVersionLogsViewState::*operation)()) {
+        auto *button = new VantoGlassButtonStyle(title);
+        button->setObjectName(objectName);
+        button->setSymbol(symbol);
+        button->setFont(caption);
+        connect(button, &QAbstractButton::clicked, m_state, operation);
+        controls->addWidget(button);
+        return button;
+    };
+    m_copyButton = addAction(text(u"Copy"_s, u"Kopyala"_s), u"copyLogs"_s, u"doc.on.doc"_s, &VantoVersionLogsViewState::copyLog);
+    addAction(text(u"Folder"_s, u"Klasör"_s), u"revealLogs"_s, u"folder"_s, &VantoVersionLogsViewState::revealLogFolder);
+    addAction(text(u"Clear"_s, u"Temizle"_s), u"clearLogs"_s, u"trash"_s, &VantoVersionLogsViewState::clearLog);
     auto *controlsBox = new QWidget;
     controlsBox->setLayout(controls);
     auto *header = new LogsCardHeader(title, controlsBox);
     header->setObjectName(u"logsCardHeader"_s);
     layout->addWidget(header);
-    m_folderToast = new QVBoxLayout;
+    // One toast at a time.
+    m_folderToast = VantoBoxLayout::column(nullptr, 0);
     layout->addLayout(m_folderToast);
 
     m_logEmpty = makeWrappingLabel(text(u"No runtime log entries match the filter yet."_s,

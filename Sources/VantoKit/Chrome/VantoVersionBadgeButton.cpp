@@ -5,6 +5,7 @@
 #include "VantoKit/Chrome/VantoVersionAndLogsView.h"
 #include "VantoKit/Chrome/VantoVersionSheetState.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Version/VantoVersionBadge.h"
 
 #include <QAbstractButton>
@@ -59,9 +60,7 @@ VantoVersionBadgeButton::VantoVersionBadgeButton(const QString &appName, const V
 {
     setObjectName(u"vantoVersionBadgeButton"_s);
     m_sheetState->setObjectName(u"vantoVersionSheetState"_s);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(5);
+    auto *row = VantoBoxLayout::row(this, 5);
     auto *capsule = new VersionCapsuleButton(version, showBuild);
     capsule->setObjectName(u"versionBadgeCapsule"_s);
     capsule->setToolTip(tooltipText(version, language));
@@ -94,8 +93,7 @@ void VantoVersionBadgeButton::present()
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setWindowTitle(m_appName + u" · "_s + vantoText(u"Version & Logs"_s, u"Sürüm & Loglar"_s, m_language));
-    auto *layout = new QHBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = VantoBoxLayout::row(sheet, 0);
     const QPointer<VantoVersionSheetState> state = m_sheetState;
     auto *panel = new VantoVersionAndLogsView(m_appName, m_version, m_logger, m_palette, m_language, {}, [state] {
         if (state)

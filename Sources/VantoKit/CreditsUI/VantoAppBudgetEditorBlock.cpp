@@ -9,6 +9,7 @@
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -26,9 +27,7 @@ VantoAppBudgetEditorBlock::VantoAppBudgetEditorBlock(VantoCreditsAccountStore &s
     , m_store(&store)
     , m_language(language)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = VantoBoxLayout::column(this, 8);
     column->addWidget(buildHeader());
     column->addWidget(buildPanel());
     for (auto signal : {&VantoBudgetEditorUIState::validationErrorChanged, &VantoBudgetEditorUIState::savedNoticeChanged})
@@ -96,9 +95,7 @@ QWidget *VantoAppBudgetEditorBlock::buildHeader()
 {
     QAbstractButton *header = VantoCreditsViewParts::plainRowButton(this);
     header->setObjectName(u"header"_s);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = VantoBoxLayout::row(header, 6);
     m_chevron = new VantoSymbolView(u"chevron.right"_s, 10, VantoGlassTokens::textSecondary(), header);
     row->addWidget(m_chevron);
     row->addWidget(vantoPlainLabel(new QLabel(header), t(u"App Spending Caps"_s, u"Uygulama Harcama Limitleri"_s),
@@ -115,15 +112,11 @@ QWidget *VantoAppBudgetEditorBlock::buildHeader()
 QWidget *VantoAppBudgetEditorBlock::buildPanel()
 {
     auto *panel = new QWidget;
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = VantoBoxLayout::column(panel, 8);
 
-    auto *fields = new QHBoxLayout;
-    fields->setSpacing(8);
+    auto *fields = VantoBoxLayout::row(nullptr, 8);
     const auto field = [&](const QString &name, const QString &label, void (VantoBudgetEditorUIState::*set)(const QString &)) {
-        auto *stack = new QVBoxLayout;
-        stack->setSpacing(3);
+        auto *stack = VantoBoxLayout::column(nullptr, 3);
         stack->addWidget(vantoPlainLabel(new QLabel(panel), label, vantoSystemFont(10.5, QFont::Medium),
                                          VantoGlassTokens::textSecondary()));
         auto *edit = new QLineEdit(panel);
@@ -144,8 +137,7 @@ QWidget *VantoAppBudgetEditorBlock::buildPanel()
     m_message->setWordWrap(true);
     column->addWidget(m_message);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    auto *buttons = VantoBoxLayout::row(nullptr, 8);
     m_save = new VantoPrimaryButtonStyle(t(u"Save Caps"_s, u"Limitleri Kaydet"_s), panel);
     m_save->setObjectName(u"save"_s);
     connect(m_save, &QAbstractButton::clicked, this, &VantoAppBudgetEditorBlock::saveCaps);

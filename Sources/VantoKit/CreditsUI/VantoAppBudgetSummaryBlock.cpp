@@ -5,6 +5,7 @@
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -51,12 +52,9 @@ VantoAppBudgetSummaryBlock::VantoAppBudgetSummaryBlock(const QString &appName,
     : QWidget(parent)
 {
     const auto t = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = VantoBoxLayout::column(this, 8);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(6);
+    auto *header = VantoBoxLayout::row(nullptr, 6);
     header->addWidget(new VantoSymbolView(u"gauge.with.dots.needle.33percent"_s, 12, VantoGlassTokens::textSecondary(), this));
     QLabel *title = vantoPlainLabel(new QLabel(this), t(appName + u" Spending"_s, appName + u" Harcaması"_s),
                                     vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::textPrimary());
@@ -86,10 +84,8 @@ VantoAppBudgetSummaryBlock::VantoAppBudgetSummaryBlock(const QString &appName,
              budget->effectiveMonthlyRatio()},
         };
         for (const auto &period : periods) {
-            auto *rows = new QVBoxLayout;
-            rows->setSpacing(4);
-            auto *line = new QHBoxLayout;
-            line->setSpacing(6);
+            auto *rows = VantoBoxLayout::column(nullptr, 4);
+            auto *line = VantoBoxLayout::row(nullptr, 6);
             line->addWidget(vantoPlainLabel(new QLabel(this), period.title, vantoSystemFont(11), VantoGlassTokens::textSecondary()));
             line->addStretch();
             const bool capped = hasCap(period.cap);
@@ -119,8 +115,7 @@ VantoAppBudgetSummaryBlock::VantoAppBudgetSummaryBlock(const QString &appName,
     }
 
     if (!warnings.isEmpty()) {
-        auto *list = new QVBoxLayout;
-        list->setSpacing(5);
+        auto *list = VantoBoxLayout::column(nullptr, 5);
         for (const VantoBudgetWarning &warning : warnings) {
             const bool critical = warning.isCritical();
             const QColor color = critical ? VantoGlassTokens::danger() : VantoGlassTokens::warning();

@@ -39,9 +39,7 @@ VantoCreditsAuthBlock::VantoCreditsAuthBlock(VantoCreditsAccountStore &store, co
     , m_accentColor(accentColor)
     , m_language(language)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = VantoBoxLayout::column(this, 8);
     m_switchAccount = disclosureRow(u"switchAccount"_s, t(u"Switch Account"_s, u"Hesap Değiştir"_s), 10,
                                     VantoGlassTokens::textSecondary(), this);
     connect(m_switchAccount, &QAbstractButton::clicked, this,
@@ -86,9 +84,7 @@ QAbstractButton *VantoCreditsAuthBlock::disclosureRow(const QString &name, const
 {
     QAbstractButton *button = VantoCreditsViewParts::plainRowButton(parent);
     button->setObjectName(name);
-    auto *row = new QHBoxLayout(button);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(chevronSize < 10 ? 5 : 6);
+    auto *row = VantoBoxLayout::row(button, chevronSize < 10 ? 5 : 6);
     auto *chevron = new VantoSymbolView(u"chevron.right"_s, qRound(chevronSize), chevronColor, button);
     chevron->setObjectName(u"chevron"_s);
     row->addWidget(chevron);
@@ -100,9 +96,7 @@ QAbstractButton *VantoCreditsAuthBlock::disclosureRow(const QString &name, const
 QWidget *VantoCreditsAuthBlock::buildAuthButtons()
 {
     m_authButtons = new QWidget(this);
-    auto *column = new QVBoxLayout(m_authButtons);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = VantoBoxLayout::column(m_authButtons, 8);
     m_browser = new VantoPrimaryButtonStyle(t(u"Sign In via Browser ↗"_s, u"Tarayıcı Üzerinden Giriş Yap ↗"_s), m_authButtons);
     m_browser->setObjectName(u"browserSignIn"_s);
     m_browser->setSymbol(u"safari"_s);

@@ -3,6 +3,7 @@
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
@@ -39,7 +40,7 @@ QString cssColor(const QColor &color, qreal opacity)
 
 QLabel *badge(const QString &text, const QColor &color, QWidget *parent)
 {
-    return new VantoCapsuleTag(text, color, {vantoSystemFont(10, QFont::DemiBold), {6, 2, 6, 2}, 0.16}, parent);
+    return new VantoCapsuleTag(text, color, VantoCapsuleTag::badge, parent);
 }
 
 namespace {
@@ -59,12 +60,9 @@ QWidget *messageRow(const QString &symbol, const QColor &symbolColor, const QStr
 {
     auto *row = new VantoGlassSurface(8, withOpacity(tint, fillOpacity),
                                       borderOpacity > 0 ? withOpacity(tint, borderOpacity) : QColor(), parent);
-    auto *layout = new QHBoxLayout(row);
     const int vertical = borderOpacity > 0 ? 6 : 8;
-    layout->setContentsMargins(8, vertical, 8, vertical);
-    layout->setSpacing(6);
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 1, 0, 0);
+    auto *layout = VantoBoxLayout::row(row, 6, {8, vertical, 8, vertical});
+    auto *column = VantoBoxLayout::column(nullptr, 0, {0, 1, 0, 0});
     column->addWidget(new VantoSymbolView(symbol, 11, symbolColor, row));
     column->addStretch();
     layout->addLayout(column);
@@ -95,8 +93,7 @@ void retire(QWidget *content)
 QWidget *holder(QWidget *parent)
 {
     auto *place = new QWidget(parent);
-    auto *layout = new QVBoxLayout(place);
-    layout->setContentsMargins(0, 0, 0, 0);
+    VantoBoxLayout::column(place, 0);
     return place;
 }
 

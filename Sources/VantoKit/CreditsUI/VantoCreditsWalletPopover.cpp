@@ -15,6 +15,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -45,7 +46,7 @@ VantoCreditsWalletPopover::VantoCreditsWalletPopover(VantoCreditsAccountStore &s
     , m_store(&store)
     , m_accentColor(accentColor)
     , m_languageOverride(language)
-    , m_column(new QVBoxLayout(this))
+    , m_column(VantoBoxLayout::column(this, 0))
 {
     setObjectName(u"creditsWalletPopover"_s);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -59,7 +60,6 @@ VantoCreditsWalletPopover::VantoCreditsWalletPopover(VantoCreditsAccountStore &s
     dark.setColor(QPalette::ToolTipBase, background);
     dark.setColor(QPalette::ToolTipText, VantoGlassTokens::textPrimary());
     setPalette(dark);
-    m_column->setContentsMargins(0, 0, 0, 0);
 
     const auto sectionCheck = [this] {
         if (isConnected() != m_shownConnected)
@@ -97,9 +97,7 @@ void VantoCreditsWalletPopover::rebuild()
 {
     VantoCreditsViewParts::retire(m_body);
     m_body = new QWidget(this);
-    auto *column = new QVBoxLayout(m_body);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(12);
+    auto *column = VantoBoxLayout::column(m_body, 12, {14, 14, 14, 14});
     m_shownConnected = isConnected();
 
     m_header = VantoCreditsViewParts::holder(m_body);
@@ -162,9 +160,7 @@ void VantoCreditsWalletPopover::refreshHeader()
 QWidget *VantoCreditsWalletPopover::header()
 {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    auto *layout = VantoBoxLayout::row(row, 8);
     auto *dot = new VantoDot(8, VantoCreditsViewParts::healthColor(m_store ? m_store->healthStatus() : VantoCreditsHealthStatus::disconnected), row);
     dot->setObjectName(u"healthDot"_s);
     layout->addWidget(dot);
@@ -198,9 +194,7 @@ void VantoCreditsWalletPopover::refreshAccount()
     if (!m_account || !isConnected())
         return;
     auto *part = new QWidget;
-    auto *column = new QVBoxLayout(part);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = VantoBoxLayout::column(part, 12);
     column->addWidget(balanceCard());
     column->addWidget(new VantoAppBudgetSummaryBlock(m_store->currentAppName(), m_store->currentAppBudget(),
                                                      m_store->budgetWarnings(), language(), part));
@@ -212,12 +206,9 @@ QWidget *VantoCreditsWalletPopover::balanceCard()
 {
     const VantoCreditAccountProfile profile = *m_store->profile();
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = VantoBoxLayout::column(content, 4);
 
-    auto *amounts = new QHBoxLayout;
-    amounts->setSpacing(8);
+    auto *amounts = VantoBoxLayout::row(nullptr, 8);
     QLabel *balance = vantoPlainLabel(
         new QLabel(content),
         VantoCreditsUIFormatter::formatCredits(credits(profile.availableMicros, profile.creditUnitMicros), language()) + u' ' +
@@ -235,8 +226,7 @@ QWidget *VantoCreditsWalletPopover::balanceCard()
     amounts->addStretch();
     column->addLayout(amounts);
 
-    auto *details = new QHBoxLayout;
-    details->setSpacing(6);
+    auto *details = VantoBoxLayout::row(nullptr, 6);
     if (profile.email && !profile.email->isEmpty()) {
         QLabel *email = vantoPlainLabel(new QLabel(content), *profile.email, vantoSystemFont(11.5), VantoGlassTokens::textSecondary());
         email->setObjectName(u"email"_s);

@@ -6,7 +6,7 @@
 
 const VantoEmblemTone &VantoEmblemTone::whiteGlass()
 {
-    static const VantoEmblemTone tone{vantoWithOpacity(Qt::white, 0.98), vantoWithOpacity(Qt::white, 0.72), true};
+    static const VantoEmblemTone tone{withAlpha(Qt::white, 0.98), withAlpha(Qt::white, 0.72), true};
     return tone;
 }
 
@@ -29,12 +29,12 @@ VantoFlatPaint VantoEmblemTone::stroke() const { return primaryAlpha(isWhiteGlas
 
 VantoFlatPaint VantoEmblemTone::primaryAlpha(qreal alpha) const
 {
-    return VantoFlatPaint::color(vantoWithOpacity(primaryColor, alpha));
+    return VantoFlatPaint::color(withAlpha(primaryColor, alpha));
 }
 
 VantoFlatPaint VantoEmblemTone::accentAlpha(qreal alpha) const
 {
-    return VantoFlatPaint::color(vantoWithOpacity(accentColor, alpha));
+    return VantoFlatPaint::color(withAlpha(accentColor, alpha));
 }
 
 VantoFlatPaint VantoEmblemTone::onPrimaryAccent() const
@@ -46,5 +46,5 @@ VantoFlatPaint VantoEmblemTone::cutout(qreal alpha) const
 {
     if (isWhiteGlass)
         return VantoFlatPaint::cutout(std::min(std::max(alpha * 1.15, 0.55), 1.0));
-    return VantoFlatPaint::color(vantoWithOpacity(lightColor(), alpha));
+    return VantoFlatPaint::color(withAlpha(lightColor(), alpha));
 }

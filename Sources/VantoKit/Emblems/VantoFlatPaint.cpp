@@ -1,5 +1,7 @@
 #include "VantoKit/Emblems/VantoFlatPaint.h"
 
+#include "VantoKit/Foundation/Design/VantoColor.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,9 +10,7 @@ QColor VantoFlatPaint::brushColor() const
     if (m_kind == Kind::color)
         return m_color;
     // Destination-out keeps only the source's alpha: black at the strength.
-    QColor black(Qt::black);
-    black.setAlphaF(float(qBound<qreal>(0, m_strength, 1)));
-    return black;
+    return withAlpha(Qt::black, m_strength);
 }
 
 void VantoFlatPaint::fill(QPainter &painter, const QPainterPath &path) const

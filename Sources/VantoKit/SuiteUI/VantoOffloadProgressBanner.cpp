@@ -2,18 +2,19 @@
 
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassShape.h"
-#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
+#include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Formatting/VantoByteFormatter.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 #include "VantoKit/SuiteUI/VantoAdaptiveGridLayout.h"
-#include "VantoKit/SuiteUI/VantoSuiteCapsule.h"
 #include "VantoKit/SuiteUI/VantoSuiteProgressTrack.h"
-#include "VantoKit/SuiteUI/VantoSuiteText.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -29,12 +30,12 @@ namespace {
 
 // The measures that differ between the compact and the full form.
 struct Form {
-    qreal spacing, horizontalPadding, verticalPadding, cornerRadius, symbolSize, chipSize, titleSize, bytesSize,
-        percentSize, cancelSize, barHeight, detailSize;
+    qreal spacing, horizontalPadding, verticalPadding, cornerRadius, symbolSize, titleSize, bytesSize, percentSize, cancelSize,
+        barHeight, detailSize;
     int detailLines;
 };
-constexpr Form kCompact{6, 10, 8, 10, 12, 9, 11, 9.5, 10.5, 9.5, 5, 9.5, 2};
-constexpr Form kFull{8, 14, 10, 11, 14, 9.5, 12.5, 10.5, 11.5, 10.5, 7, 10.5, 1};
+constexpr Form kCompact{6, 10, 8, 10, 12, 11, 9.5, 10.5, 9.5, 5, 9.5, 2};
+constexpr Form kFull{8, 14, 10, 11, 14, 12.5, 10.5, 11.5, 10.5, 7, 10.5, 1};
 
 // The close control: a bare "xmark" that takes the click.
 class CloseButton : public QAbstractButton {
@@ -63,8 +64,7 @@ protected:
 struct StepLook {
     const char *symbol;
     QColor tint;
-    QFont::Weight weight;
-    qreal opacity;
+    VantoCapsuleTag::Prominence prominence;
 };
 
 // Steps before the current one are done; the current one, while running, is lit.
@@ -72,10 +72,11 @@ StepLook stepLook(const KilnorOffloadLiveProgress &progress, int index, const QC
 {
     const bool highlighted = progress.isRunning && index == progress.stepIndex;
     if (progress.isCompletedSummary || index < progress.stepIndex)
-        return {"checkmark.circle.fill", VantoGlassTokens::success(), QFont::DemiBold, highlighted ? 0.22 : 0.14};
+        return {"checkmark.circle.fill", VantoGlassTokens::success(),
+                highlighted ? VantoCapsuleTag::strong : VantoCapsuleTag::normal};
     if (highlighted)
-        return {"bolt.circle.fill", accent, QFont::DemiBold, 0.22};
-    return {"circle", VantoGlassTokens::textMuted(), QFont::Normal, 0.06};
+        return {"bolt.circle.fill", accent, VantoCapsuleTag::strong};
+    return {"circle", VantoGlassTokens::textMuted(), VantoCapsuleTag::quiet};
 }
 
 } // namespace
@@ -117,13 +118,10 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    auto *stack = new QVBoxLayout(this);
-    stack->setSpacing(qRound(form.spacing));
-    stack->setContentsMargins(qRound(form.horizontalPadding), qRound(form.verticalPadding), qRound(form.horizontalPadding),
-                              qRound(form.verticalPadding));
+    const int horizontal = qRound(form.horizontalPadding), vertical = qRound(form.verticalPadding);
+    auto *stack = VantoBoxLayout::column(this, qRound(form.spacing), {horizontal, vertical, horizontal, vertical});
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
+    auto *header = VantoBoxLayout::row(nullptr, 8);
     if (progress.isRunning) {
         auto *spinner = new VantoSpinner(VantoSpinner::small);
         spinner->setObjectName(u"spinner"_s);
@@ -136,14 +134,11 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
     const QString count = u"%1/%2"_s.arg(progress.stepIndex).arg(progress.totalSteps);
     const QString step = progress.isCompletedSummary ? vantoText(u"DONE"_s, u"TAMAMLANDI"_s, language)
                                                      : vantoText(u"STEP "_s + count, u"ADIM "_s + count, language);
-    auto *chip = new VantoSuiteCapsule({}, step,
-                                       {vantoMonospaced(vantoSystemFont(form.chipSize, QFont::Bold)), m_accent,
-                                        vantoWithOpacity(m_accent, 0.24), QColor(), 6, 2},
-                                       this);
+    auto *chip = new VantoCapsuleTag(step, m_accent, VantoCapsuleTag::counter, this);
     chip->setObjectName(u"stepChip"_s);
     header->addWidget(chip);
-    auto *title = new VantoSuiteText(vantoText(progress.phaseTitleEN, progress.phaseTitleTR, language),
-                                     vantoSystemFont(form.titleSize, QFont::DemiBold), VantoGlassTokens::textPrimary());
+    auto *title = new VantoElidedLabel(vantoText(progress.phaseTitleEN, progress.phaseTitleTR, language),
+                                       vantoSystemFont(form.titleSize, QFont::DemiBold), VantoGlassTokens::textPrimary());
     title->setObjectName(u"phaseTitle"_s);
     // The title takes what the other items leave and gives way first; then come at least 4
     // points of space.
@@ -151,15 +146,14 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
     header->addWidget(title, 1);
     header->addSpacing(4);
     if (progress.isRunning && progress.targetBytes > 0) {
-        auto *bytes = new VantoSuiteText(VantoByteFormatter::format(progress.allocatedBytes) + u" / "_s +
-                                             VantoByteFormatter::format(progress.targetBytes),
-                                         vantoMonospaced(vantoSystemFont(form.bytesSize, QFont::DemiBold)),
-                                         VantoGlassTokens::textSecondary());
+        auto *bytes = new VantoElidedLabel(
+            VantoByteFormatter::format(progress.allocatedBytes) + u" / "_s + VantoByteFormatter::format(progress.targetBytes),
+            vantoMonospaced(vantoSystemFont(form.bytesSize, QFont::DemiBold)), VantoGlassTokens::textSecondary());
         bytes->setObjectName(u"byteCounts"_s);
         header->addWidget(bytes);
     }
-    auto *percent = new VantoSuiteText(QString::number(percentage(progress.fractionCompleted)) + u'%',
-                                       vantoMonospaced(vantoSystemFont(form.percentSize, QFont::Bold)), m_accent);
+    auto *percent = new VantoElidedLabel(QString::number(percentage(progress.fractionCompleted)) + u'%',
+                                         vantoMonospaced(vantoSystemFont(form.percentSize, QFont::Bold)), m_accent);
     percent->setObjectName(u"percentage"_s);
     header->addWidget(percent);
     if (progress.isRunning && onCancel) {
@@ -178,16 +172,16 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
     stack->addLayout(header);
 
     auto *bar = new VantoSuiteProgressTrack(progress.fractionCompleted,
-                                            {form.barHeight, vantoWithOpacity(Qt::white, 0.10), vantoWithOpacity(m_accent, 0.75),
+                                            {form.barHeight, withAlpha(Qt::white, 0.10), withAlpha(m_accent, 0.75),
                                              m_accent, 6});
     bar->setObjectName(u"progressBar"_s);
     stack->addWidget(bar);
 
     if (const QString detail = vantoText(progress.detailEN, progress.detailTR, language); !detail.isEmpty()) {
-        auto *line = new VantoSuiteText(detail, vantoMonospaced(vantoSystemFont(form.detailSize)),
-                                        VantoGlassTokens::textSecondary());
+        auto *line =
+            new VantoElidedLabel(detail, vantoMonospaced(vantoSystemFont(form.detailSize)), VantoGlassTokens::textSecondary());
         line->setObjectName(u"detail"_s);
-        line->setMaximumLines(form.detailLines);
+        line->setMaximumLineCount(form.detailLines);
         stack->addWidget(line);
     }
 
@@ -201,10 +195,11 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
         auto *grid = new VantoAdaptiveGridLayout(135, 6, 6, steps);
         for (int index = 1; index <= 4; ++index) {
             const StepLook look = stepLook(progress, index, m_accent);
-            auto *pill = new VantoSuiteCapsule(
-                QString::fromLatin1(look.symbol),
+            auto *pill = new VantoCapsuleTag(
                 vantoText(QString::fromUtf16(kSteps[index - 1][0]), QString::fromUtf16(kSteps[index - 1][1]), language),
-                {vantoSystemFont(9.5, look.weight), look.tint, vantoWithOpacity(look.tint, look.opacity), QColor(), 7, 3});
+                look.tint, VantoCapsuleTag::step);
+            pill->setSymbol(QString::fromLatin1(look.symbol));
+            pill->setProminence(look.prominence);
             pill->setObjectName(u"step%1"_s.arg(index));
             pill->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             grid->addWidget(pill);
@@ -216,5 +211,5 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
 void VantoOffloadProgressBanner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    VantoGlassShape::paint(painter, rect(), m_cornerRadius, vantoWithOpacity(m_accent, 0.12), vantoWithOpacity(m_accent, 0.40));
+    VantoGlassShape::paint(painter, rect(), m_cornerRadius, withAlpha(m_accent, 0.12), withAlpha(m_accent, 0.40));
 }

@@ -2,12 +2,13 @@
 
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 #include "VantoKit/Suite/VantoSuiteCommandBus.h"
-#include "VantoKit/SuiteUI/VantoSuiteChip.h"
 #include "VantoKit/SuiteUI/VantoSuiteCommandRunner.h"
-#include "VantoKit/SuiteUI/VantoSuiteText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -127,19 +128,16 @@ VantoSuiteQuickActionsStrip::VantoSuiteQuickActionsStrip(VantoSuiteApp currentAp
     }
 
     m_content = new QWidget;
-    auto *row = new QHBoxLayout(m_content);
-    row->setSpacing(compact ? 6 : 8);
-    row->setContentsMargins(compact ? 2 : 14, compact ? 0 : 7, compact ? 2 : 14, compact ? 0 : 7);
+    auto *row =
+        VantoBoxLayout::row(m_content, compact ? 6 : 8, {compact ? 2 : 14, compact ? 0 : 7, compact ? 2 : 14, compact ? 0 : 7});
     if (!compact) {
         auto *title = new QWidget;
         title->setObjectName(u"title"_s);
-        auto *titleRow = new QHBoxLayout(title);
-        titleRow->setContentsMargins(0, 0, 2, 0);
-        titleRow->setSpacing(5);
+        auto *titleRow = VantoBoxLayout::row(title, 5, {0, 0, 2, 0});
         const QFont titleFont = vantoSystemFont(10.5, QFont::Bold);
         titleRow->addWidget(new VantoSymbolView(u"square.grid.2x2.fill"_s, 10, VantoGlassTokens::textMuted()));
-        auto *label = new VantoSuiteText(vantoText(u"Suite Actions"_s, u"Suite Hızlı İşlemler"_s, language), titleFont,
-                                         VantoGlassTokens::textMuted());
+        auto *label = new VantoElidedLabel(vantoText(u"Suite Actions"_s, u"Suite Hızlı İşlemler"_s, language), titleFont,
+                                           VantoGlassTokens::textMuted());
         label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         titleRow->addWidget(label);
         row->addWidget(title, 0, Qt::AlignVCenter);
@@ -159,12 +157,16 @@ VantoSuiteQuickActionsStrip::VantoSuiteQuickActionsStrip(VantoSuiteApp currentAp
             title += u" (%1)"_s.arg(killStatus->problematicCount);
             emphasized = true;
         }
-        auto *button = new VantoSuiteChip(title, QString::fromLatin1(chip.symbol), colorOf(chip.tint), emphasized, compact);
+        auto *button =
+            new VantoCapsuleTag(title, colorOf(chip.tint), compact ? VantoCapsuleTag::smallAction : VantoCapsuleTag::action);
+        button->setSymbol(QString::fromLatin1(chip.symbol));
+        if (emphasized)
+            button->setProminence(VantoCapsuleTag::strong);
         const VantoSuiteCommandKind kind = chip.kind;
         button->setObjectName(kind.rawValue());
         button->setToolTip(text(chip.helpEN, chip.helpTR, language));
         if (chip.road == Road::envelope) {
-            connect(button, &QAbstractButton::clicked, this, [=] {
+            connect(button, &VantoCapsuleTag::clicked, this, [=] {
                 const bool sent = VantoSuiteCommandBus::shared().send(kind, currentApp, target, std::nullopt,
                                                                        std::nullopt, std::nullopt, true, true);
                 if (onFeedback)
@@ -172,7 +174,7 @@ VantoSuiteQuickActionsStrip::VantoSuiteQuickActionsStrip(VantoSuiteApp currentAp
                                     : text(chip.failureEN, chip.failureTR, language));
             });
         } else {
-            connect(button, &QAbstractButton::clicked, this, [=] {
+            connect(button, &VantoCapsuleTag::clicked, this, [=] {
                 const auto feedbackText = [chip, target, language](const VantoSuiteCommandResult &result) {
                     if (!result.summary.isEmpty())
                         return result.summary;
@@ -198,9 +200,7 @@ VantoSuiteQuickActionsStrip::VantoSuiteQuickActionsStrip(VantoSuiteApp currentAp
     scroll->viewport()->setAttribute(Qt::WA_TranslucentBackground);
     scroll->setWidget(m_content);
     m_content->setAutoFillBackground(false);    // the scroll area turns it on
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    VantoBoxLayout::row(this, 0)->addWidget(scroll);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

@@ -8,16 +8,17 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Formatting/VantoByteFormatter.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 #include "VantoKit/Suite/VantoSuiteCommandBus.h"
 #include "VantoKit/SuiteUI/VantoAdaptiveGridLayout.h"
 #include "VantoKit/SuiteUI/VantoOffloadProgressBanner.h"
-#include "VantoKit/SuiteUI/VantoSuiteCapsule.h"
 #include "VantoKit/SuiteUI/VantoSuiteCommandRunner.h"
 #include "VantoKit/SuiteUI/VantoSuiteProgressTrack.h"
-#include "VantoKit/SuiteUI/VantoSuiteText.h"
 
 #include <QBoxLayout>
 #include <QFontMetricsF>
@@ -120,18 +121,17 @@ public:
         : VantoGlassSurface(8, VantoGlassTokens::surface1())
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        auto *stack = new QVBoxLayout(this);
-        stack->setContentsMargins(9, 7, 9, 7);
-        stack->setSpacing(2);
-        auto *labelText = new VantoSuiteText(label, vantoSystemFont(9.5), VantoGlassTokens::textMuted());
+        auto *stack = VantoBoxLayout::column(this, 2, {9, 7, 9, 7});
+        auto *labelText = new VantoElidedLabel(label, vantoSystemFont(9.5), VantoGlassTokens::textMuted());
         labelText->setObjectName(u"label"_s);
         stack->addWidget(labelText);
-        auto *valueText = new VantoSuiteText(value, vantoMonospaced(vantoSystemFont(10.5, QFont::Bold)), tint);
+        auto *valueText = new VantoElidedLabel(value, vantoMonospaced(vantoSystemFont(10.5, QFont::Bold)), tint);
         valueText->setObjectName(u"value"_s);
         valueText->setMinimumScale(0.8);
         stack->addWidget(valueText);
         if (!detail.isEmpty()) {
-            auto *detailText = new VantoSuiteText(detail, vantoMonospaced(vantoSystemFont(9)), VantoGlassTokens::textSecondary());
+            auto *detailText =
+                new VantoElidedLabel(detail, vantoMonospaced(vantoSystemFont(9)), VantoGlassTokens::textSecondary());
             detailText->setObjectName(u"detail"_s);
             detailText->setElideMode(Qt::ElideMiddle);
             stack->addWidget(detailText);
@@ -144,23 +144,21 @@ QWidget *gauge(const QString &title, const QString &value, double fraction, cons
 {
     auto *gauge = new QWidget;
     gauge->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *stack = new QVBoxLayout(gauge);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(5);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
-    auto *titleText = new VantoSuiteText(title, vantoFont(VantoTextStyle::caption2, QFont::Bold), VantoGlassTokens::textSecondary());
+    auto *stack = VantoBoxLayout::column(gauge, 5);
+    auto *row = VantoBoxLayout::row(nullptr, 6);
+    auto *titleText =
+        new VantoElidedLabel(title, vantoFont(VantoTextStyle::caption2, QFont::Bold), VantoGlassTokens::textSecondary());
     titleText->setObjectName(u"title"_s);
     // The figures keep their room; the title gives way first.
     titleText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(titleText, 1);
-    auto *valueText = new VantoSuiteText(value, vantoMonospaced(vantoSystemFont(10.5, QFont::DemiBold)),
-                                         VantoGlassTokens::textPrimary());
+    auto *valueText =
+        new VantoElidedLabel(value, vantoMonospaced(vantoSystemFont(10.5, QFont::DemiBold)), VantoGlassTokens::textPrimary());
     valueText->setObjectName(u"value"_s);
     row->addWidget(valueText);
     stack->addLayout(row);
     auto *track = new VantoSuiteProgressTrack(qBound(0.0, std::isnan(fraction) ? 0.0 : fraction, 1.0),
-                                              {6, vantoWithOpacity(Qt::white, 0.08), tint, vantoWithOpacity(tint, 0.55), 4});
+                                              {6, withAlpha(Qt::white, 0.08), tint, withAlpha(tint, 0.55), 4});
     track->setObjectName(u"bar"_s);
     stack->addWidget(track);
     return gauge;
@@ -242,7 +240,7 @@ void VantoVirtualMemoryHeaderPill::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    VantoGlassShape::paint(painter, bounds, VantoGlassShape::capsule, vantoWithOpacity(m_color, 0.20), vantoWithOpacity(m_color, 0.45));
+    VantoGlassShape::paint(painter, bounds, VantoGlassShape::capsule, withAlpha(m_color, 0.20), withAlpha(m_color, 0.45));
     const QRectF inner = bounds.adjusted(kPillHorizontalPadding, kPillVerticalPadding, -kPillHorizontalPadding,
                                          -kPillVerticalPadding);
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
@@ -289,9 +287,7 @@ VantoVirtualMemoryGaugeCard::VantoVirtualMemoryGaugeCard(const VantoVirtualMemor
 {
     const QColor status = statusColor(summary);
     const auto say = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
-    auto *stack = new QVBoxLayout(content());
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(10);
+    auto *stack = VantoBoxLayout::column(content(), 10);
 
     // Header: the badges, and the memory tool's actions when its tool or bundle is found.
     auto *badges = new QWidget;
@@ -299,35 +295,28 @@ VantoVirtualMemoryGaugeCard::VantoVirtualMemoryGaugeCard(const VantoVirtualMemor
     auto *flow = new VantoFlowLayout(7, 5, badges);
     auto *title = new QWidget;
     title->setObjectName(u"title"_s);
-    auto *titleRow = new QHBoxLayout(title);
-    titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(6);
+    auto *titleRow = VantoBoxLayout::row(title, 6);
     const QFont titleFont = vantoFont(VantoTextStyle::subheadline, QFont::Bold);
     titleRow->addWidget(new VantoSymbolView(u"externaldrive.badge.timemachine"_s, VantoSymbolImage::sizeFor(titleFont), status));
-    auto *titleText = new VantoSuiteText(say(u"Virtual Memory & Kilnor Pools"_s, u"Sanal Bellek & Kilnor Havuzları"_s),
-                                         titleFont, VantoGlassTokens::textPrimary());
+    auto *titleText = new VantoElidedLabel(say(u"Virtual Memory & Kilnor Pools"_s, u"Sanal Bellek & Kilnor Havuzları"_s),
+                                           titleFont, VantoGlassTokens::textPrimary());
     titleText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     titleRow->addWidget(titleText);
     flow->addWidget(title);
-    const QFont badgeMono = vantoMonospaced(vantoSystemFont(9.5, QFont::Bold));
-    auto *state = new VantoSuiteCapsule({}, summary.isAnyVirtualMemoryActive() ? say(u"ACTIVE"_s, u"AÇIK"_s)
-                                                                                : say(u"STANDBY"_s, u"HAZIR"_s),
-                                        {badgeMono, status, vantoWithOpacity(status, 0.22), QColor(), 7, 2});
+    auto *state =
+        new VantoCapsuleTag(summary.isAnyVirtualMemoryActive() ? say(u"ACTIVE"_s, u"AÇIK"_s) : say(u"STANDBY"_s, u"HAZIR"_s),
+                            status, VantoCapsuleTag::counter);
     state->setObjectName(u"stateBadge"_s);
     flow->addWidget(state);
     if (summary.isKilnorRunning) {
-        auto *live = new VantoSuiteCapsule({}, u"Kilnor Live"_s,
-                                           {vantoSystemFont(9.5, QFont::DemiBold), VantoGlassTokens::success(),
-                                            vantoWithOpacity(VantoGlassTokens::success(), 0.18), QColor(), 6, 2});
+        auto *live = new VantoCapsuleTag(u"Kilnor Live"_s, VantoGlassTokens::success(), VantoCapsuleTag::badge);
         live->setObjectName(u"kilnorLiveBadge"_s);
         flow->addWidget(live);
     }
     if (summary.totalVirtualAllocatedBytes() >= 1) {
-        auto *capacity = new VantoSuiteCapsule(
-            {}, say(u"Effective: "_s + format(summary.totalEffectiveMemoryCapacityBytes()),
-                u"Efektif: "_s + format(summary.totalEffectiveMemoryCapacityBytes())),
-            {vantoMonospaced(vantoSystemFont(9.5, QFont::DemiBold)), VantoGlassTokens::textSecondary(),
-             VantoGlassTokens::surface2(), QColor(), 6, 2});
+        auto *capacity = new VantoCapsuleTag(say(u"Effective: "_s + format(summary.totalEffectiveMemoryCapacityBytes()),
+                                                 u"Efektif: "_s + format(summary.totalEffectiveMemoryCapacityBytes())),
+                                             VantoGlassTokens::textSecondary(), VantoCapsuleTag::chip);
         capacity->setObjectName(u"capacityBadge"_s);
         flow->addWidget(capacity);
     }
@@ -338,9 +327,7 @@ VantoVirtualMemoryGaugeCard::VantoVirtualMemoryGaugeCard(const VantoVirtualMemor
     if (kilnor.isCLIAvailable() || installed) {
         actions = new QWidget;
         actions->setObjectName(u"actions"_s);
-        auto *row = new QHBoxLayout(actions);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
+        auto *row = VantoBoxLayout::row(actions, 6);
         const auto button = [&](const QString &name, const QString &text, const QString &symbol, bool active) {
             auto *button = new VantoGlassButtonStyle(text, active);
             button->setObjectName(name);

@@ -1,7 +1,6 @@
 #include "Parvel/Editors/DockEffectsEditorView.h"
 #include "Parvel/Inspector/CloneHotkeyRecorderView.h"
 #include "Parvel/Inspector/CloneInspectorView.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/AppearanceOverride.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
@@ -14,6 +13,7 @@
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -268,13 +268,13 @@ TEST_F(InspectorTest, LongPathsAreCutInTheMiddleAndTheCommandBlockIsRounded)
     auto view = inspect(clone, 2);
     find<QAbstractButton>(*view, u"launchCommandDisclosure"_s)->click();
     shot(*view, u"inspector-long-path-en"_s);
-    auto *path = find<ElidedLabel>(*view, u"profilePathText"_s);
+    auto *path = find<VantoElidedLabel>(*view, u"profilePathText"_s);
     EXPECT_EQ(path->text(), clone.profileDirectoryPath);
     EXPECT_TRUE(path->shownText().startsWith(u"/data/start/"_s));
     EXPECT_TRUE(path->shownText().endsWith(u"/the-end"_s));
     EXPECT_TRUE(path->shownText().contains(QChar(0x2026)));
     EXPECT_EQ(path->height(), 2 * path->fontMetrics().lineSpacing()); // two lines at most
-    auto *address = find<ElidedLabel>(*view, u"automationURLText"_s);
+    auto *address = find<VantoElidedLabel>(*view, u"automationURLText"_s);
     EXPECT_TRUE(address->shownText().startsWith(u"parvel://launch/Name"_s));
     EXPECT_TRUE(address->shownText().endsWith(u"%20Last"_s));
 
@@ -373,7 +373,7 @@ TEST_F(InspectorTest, AppearanceTabInBothLanguages)
         for (const CloneInstance &clone : {appClone(), webClone()}) {
             auto view = inspect(clone);
             const bool isWeb = clone.kind == CloneKind::webApp;
-            EXPECT_EQ(find<ElidedLabel>(*view, u"sourceValue"_s)->text(), isWeb ? u"https://notion.so"_s : u"Slack Work"_s);
+            EXPECT_EQ(find<VantoElidedLabel>(*view, u"sourceValue"_s)->text(), isWeb ? u"https://notion.so"_s : u"Slack Work"_s);
             EXPECT_EQ(find<QLineEdit>(*view, u"notesField"_s)->text(), clone.notes);
             shot(*view, u"inspector-appearance-"_s + (isWeb ? u"web-"_s : u"app-"_s) + suffix);
         }
@@ -594,7 +594,7 @@ TEST_F(InspectorTest, CopyButtonsPutTheShownTextsOnTheClipboard)
     EXPECT_FALSE(isShown(find(*view, u"launchCommandBody"_s)));
     find<QAbstractButton>(*view, u"launchCommandDisclosure"_s)->click();
     EXPECT_TRUE(isShown(find(*view, u"launchCommandBody"_s)));
-    EXPECT_EQ(find<ElidedLabel>(*view, u"automationURLText"_s)->text(), u"parvel://launch/My%20App"_s);
+    EXPECT_EQ(find<VantoElidedLabel>(*view, u"automationURLText"_s)->text(), u"parvel://launch/My%20App"_s);
     find<QAbstractButton>(*view, u"copyCommandButton"_s)->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), labelText(view.get(), u"launchCommandText"_s));
     EXPECT_FALSE(labelText(view.get(), u"launchCommandText"_s).isEmpty());

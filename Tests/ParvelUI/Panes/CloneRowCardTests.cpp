@@ -1,10 +1,10 @@
 #include "PanesTesting.h"
 #include "Parvel/Panes/CloneRowCard.h"
 #include "Parvel/Panes/CloneRowContextMenu.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Support/TestDesktop.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -30,7 +30,7 @@ protected:
             texts.append(tag->text());
         return texts;
     }
-    QString elided(const QString &name) const { return child<ElidedLabel>(card, name)->text(); }
+    QString elided(const QString &name) const { return child<VantoElidedLabel>(card, name)->text(); }
     QStringList menuTitles(const CloneInstance &clone) const
     {
         CloneRowContextMenu menu(*model, clone);

@@ -3,12 +3,12 @@
 #include "Parvel/Panes/WorkspaceGroupsPane.h"
 #include "Parvel/Shell/ApplicationDropTarget.h"
 #include "Parvel/Shell/MainContentPane.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Platform/Files/Files.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QDragEnterEvent>
 #include <QJsonArray>
@@ -309,7 +309,7 @@ TEST_F(Panes, TheReportBannerNamesRecordsTheStoreCouldNotRead)
         EXPECT_EQ(model->clones().size(), 1);
         EXPECT_EQ(textOf(report, u"reportTitle"_s), language == VantoLanguage::en ? u"Some saved records could not be read"_s
                                                                                    : u"Kayıtlı bazı kayıtlar okunamadı"_s);
-        const auto *step = report->findChild<ElidedLabel *>(u"stepTitle"_s);
+        const auto *step = report->findChild<VantoElidedLabel *>(u"stepTitle"_s);
         ASSERT_TRUE(step);
         EXPECT_TRUE(step->text().contains(u"launchCount"_s)) << step->text().toStdString();
         shot(language == VantoLanguage::en ? u"banner-store-problems-en"_s : u"banner-store-problems-tr"_s);

@@ -1,9 +1,9 @@
 #include "PanesTesting.h"
 #include "Parvel/Panes/EmptyClonesState.h"
 #include "Parvel/Panes/InstalledAppsCatalogPane.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -127,7 +127,7 @@ TEST_F(PaneContent, TheCatalogueListsCountsAndFiltersTheScannedApps)
     ASSERT_EQ(cards(pane).size(), 3);
     EXPECT_EQ(child<VantoCapsuleTag>(cards(pane).at(0), u"engineTag"_s)->text(), u"Electron App"_s);
     // The long name is cut; the buttons keep their width.
-    auto *longName = child<ElidedLabel>(cards(pane).at(2), u"appName"_s);
+    auto *longName = child<VantoElidedLabel>(cards(pane).at(2), u"appName"_s);
     EXPECT_TRUE(longName->shownText().endsWith(u'…'));
     auto *quick = child<VantoStyledButton>(cards(pane).at(2), u"quickClone2"_s);
     EXPECT_GE(quick->width(), quick->sizeHint().width());

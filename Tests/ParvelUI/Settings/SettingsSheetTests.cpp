@@ -3,7 +3,6 @@
 #include "ParvelUI/ViewTesting.h"
 
 #include "Parvel/Settings/CloneSettingsSheetView.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Platform/Desktop/AutostartEntry.h"
 #include "Support/FakeDock.h"
 #include "Support/FileManagerProbe.h"
@@ -14,6 +13,7 @@
 #include "VantoKit/FoundationUI/Localization/VantoLanguagePicker.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -388,7 +388,7 @@ TEST_F(SettingsSheet, LongFolderPathsAreCutInTheMiddle)
     settings.defaultProfilesDirectoryPath = u"<b>~/Parvel\nData</b>"_s;
     model->setSettings(settings);
     open();
-    const auto *output = child<ElidedLabel>(sheet.get(), u"outputPath"_s);
+    const auto *output = child<VantoElidedLabel>(sheet.get(), u"outputPath"_s);
     EXPECT_EQ(output->text(), settings.defaultOutputDirectoryPath);
     const QString shown = output->shownText();
     EXPECT_LT(shown.size(), settings.defaultOutputDirectoryPath.size());
@@ -396,7 +396,7 @@ TEST_F(SettingsSheet, LongFolderPathsAreCutInTheMiddle)
     EXPECT_TRUE(shown.endsWith(u"/December/Work"_s)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(u"…"_s));
     // Markup and line breaks are text on one line.
-    EXPECT_EQ(child<ElidedLabel>(sheet.get(), u"profilesPath"_s)->shownText(), u"<b>~/Parvel Data</b>"_s);
+    EXPECT_EQ(child<VantoElidedLabel>(sheet.get(), u"profilesPath"_s)->shownText(), u"<b>~/Parvel Data</b>"_s);
     save(u"long-paths"_s);
 }
 

@@ -4,11 +4,11 @@
 #include "Parvel/Shell/MainWindowHeaderBar.h"
 #include "Parvel/Shell/SidebarRail.h"
 #include "Parvel/Shell/ToastOverlay.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Platform/System/ProjectVersion.h"
 #include "ShellTesting.h"
 #include "Support/Programs.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QAbstractScrollArea>
 #include <QDialog>
@@ -75,7 +75,7 @@ TEST_F(MainWindow, TheFrameHoldsHeaderSidebarContentAndTheirTexts)
     EXPECT_FALSE(inspector());
 
     EXPECT_EQ(textOf(view, u"headerTitle"_s), u"Parvel"_s);
-    EXPECT_EQ(child<ElidedLabel>(view, u"headerSubtitle"_s)->text(), u"Multi-Instance App Cloner & Web Apps"_s);
+    EXPECT_EQ(child<VantoElidedLabel>(view, u"headerSubtitle"_s)->text(), u"Multi-Instance App Cloner & Web Apps"_s);
     EXPECT_EQ(child<QLineEdit>(view, u"searchText"_s)->placeholderText(), u"Search clones or apps…"_s);
     EXPECT_TRUE(textOf(view, u"newCloneButton"_s).endsWith(u"New Clone"_s));
     EXPECT_TRUE(textOf(view, u"webAppButton"_s).endsWith(u"Web App"_s));
@@ -92,7 +92,7 @@ TEST_F(MainWindow, TheFrameHoldsHeaderSidebarContentAndTheirTexts)
     saveShot(window.get(), u"main-window"_s);
 
     model->setLanguage(VantoLanguage::tr);
-    EXPECT_EQ(child<ElidedLabel>(view, u"headerSubtitle"_s)->text(), u"Çoklu Oturum & Uygulama Klonlayıcı"_s);
+    EXPECT_EQ(child<VantoElidedLabel>(view, u"headerSubtitle"_s)->text(), u"Çoklu Oturum & Uygulama Klonlayıcı"_s);
     EXPECT_EQ(child<QLineEdit>(view, u"searchText"_s)->placeholderText(), u"Klon veya uygulama ara…"_s);
     EXPECT_TRUE(textOf(view, u"newCloneButton"_s).endsWith(u"Yeni Klon"_s));
     EXPECT_TRUE(textOf(view, u"webAppButton"_s).endsWith(u"Web Uygulaması"_s));
@@ -290,7 +290,7 @@ TEST_F(MainWindow, TheToastLetsClicksThroughAndBannersTakeTheOutcomeTint)
 TEST_F(MainWindow, TheSearchFieldStaysWithinItsWidthsAndTheTitleGivesWayFirst)
 {
     auto *search = child(view, u"searchField"_s);
-    auto *subtitle = child<ElidedLabel>(view, u"headerSubtitle"_s);
+    auto *subtitle = child<VantoElidedLabel>(view, u"headerSubtitle"_s);
     EXPECT_EQ(search->width(), MainWindowHeaderBar::searchMaximumWidth);
     EXPECT_EQ(subtitle->shownText(), subtitle->text());
 
@@ -311,7 +311,7 @@ TEST_F(MainWindow, TheSearchFieldStaysWithinItsWidthsAndTheTitleGivesWayFirst)
     header.show();
     settle();
     auto *tools = child(&header, u"headerToolGroup"_s);
-    auto *narrowSubtitle = child<ElidedLabel>(&header, u"headerSubtitle"_s);
+    auto *narrowSubtitle = child<VantoElidedLabel>(&header, u"headerSubtitle"_s);
     auto *narrowSearch = child(&header, u"searchField"_s);
     const int toolWidth = tools->width();
     EXPECT_EQ(narrowSubtitle->shownText(), narrowSubtitle->text());

@@ -7,13 +7,13 @@
 #include "Parvel/Shell/MainCloneStudioView.h"
 #include "Parvel/Shell/SidebarRail.h"
 #include "Parvel/ViewModel/Settings/CloneSettingsUIState.h"
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ShellTesting.h"
 #include "Support/TextCatalogue.h"
 #include "VantoKit/Foundation/Localization/CompiledTemplate.h"
 #include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -412,7 +412,7 @@ TEST_F(StudioLanguages, RightToLeftSentencesKeepTheirOrderWhateverTheirFirstWord
         auto *plain = StudioWidgets::label(u"plainLabel"_s, 13, QFont::Normal, Qt::white);
         auto *wrapped = StudioWidgets::label(u"wrappedLabel"_s, 13, QFont::Normal, Qt::white);
         wrapped->setWordWrap(true);
-        auto *elided = new ElidedLabel;
+        auto *elided = new VantoElidedLabel;
         StudioWidgets::setTextColor(elided, Qt::white);
         auto *button = StudioWidgets::glassButton(u"button"_s, {}, {});
         const QList<std::pair<QWidget *, std::function<void(const QString &)>>> widgets{

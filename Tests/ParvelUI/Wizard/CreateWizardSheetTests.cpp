@@ -1,7 +1,6 @@
 #include "ParvelStudioModel/StudioTesting.h"
 #include "ParvelUI/ViewTesting.h"
 
-#include "Parvel/Widgets/ElidedLabel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "Parvel/Wizard/CreateCloneWizardSheet.h"
 #include "Parvel/Wizard/MultiCopyCard.h"
@@ -11,6 +10,7 @@
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QScopeGuard>
 #include <QCheckBox>
@@ -121,7 +121,7 @@ TEST_F(WizardSheet, FrameFooterAndPillsFollowTheStep)
     open();
     EXPECT_EQ(sheet->size(), QSize(780, 690));
     EXPECT_EQ(labelText(sheet.get(), u"wizardTitle"_s), u"Create Clone(s)"_s);
-    EXPECT_EQ(child<ElidedLabel>(sheet.get(), u"shortcutsLine"_s)->text(), u"Shortcuts: Clones/"_s);
+    EXPECT_EQ(child<VantoElidedLabel>(sheet.get(), u"shortcutsLine"_s)->text(), u"Shortcuts: Clones/"_s);
     struct Case {
         int step;
         QString left;
@@ -167,7 +167,7 @@ TEST_F(WizardSheet, TurkishTextsAndTheShortcutsFolder)
     EXPECT_EQ(title(sheet.get(), u"nextButton"_s), u"İleri →"_s);
     state().setInstanceCount(4);
     EXPECT_EQ(title(sheet.get(), u"createButton"_s), u"4 Klon Oluştur"_s);
-    EXPECT_EQ(child<ElidedLabel>(sheet.get(), u"shortcutsLine"_s)->text(), u"Kısayollar: Clones/"_s);
+    EXPECT_EQ(child<VantoElidedLabel>(sheet.get(), u"shortcutsLine"_s)->text(), u"Kısayollar: Clones/"_s);
     save(u"turkish-step1"_s);
 
     // Another language builds the views again over the same state.
@@ -189,7 +189,7 @@ TEST_F(WizardSheet, TheFooterCutsALongShortcutsFolderInTheMiddle)
     model->setSettings(settings);
     model->setLanguage(VantoLanguage::en);
     open();
-    auto *line = child<ElidedLabel>(sheet.get(), u"shortcutsLine"_s);
+    auto *line = child<VantoElidedLabel>(sheet.get(), u"shortcutsLine"_s);
     EXPECT_TRUE(line->shownText().startsWith(u"Shortcuts: Clones"_s)) << line->shownText().toStdString();
     EXPECT_TRUE(line->shownText().endsWith(u" end/"_s)) << line->shownText().toStdString();
     EXPECT_TRUE(line->shownText().contains(QChar(0x2026)));

@@ -2,6 +2,8 @@
 
 #include "VantoKit/Chrome/VantoSpinner.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 #include "VantoKit/SuiteUI/VantoOffloadProgressBanner.h"
 #include "VantoKit/SuiteUI/VantoSuiteProgressTrack.h"
 
@@ -54,9 +56,9 @@ struct Hosted {
     VantoOffloadProgressBanner *banner;
 };
 
-const VantoSuiteCapsule *step(const QWidget *banner, int index)
+const VantoCapsuleTag *step(const QWidget *banner, int index)
 {
-    return banner->findChild<VantoSuiteCapsule *>(u"step%1"_s.arg(index));
+    return banner->findChild<VantoCapsuleTag *>(u"step%1"_s.arg(index));
 }
 
 } // namespace
@@ -75,7 +77,7 @@ TEST(VantoOffloadProgressBanner, RunningOffloadInFull)
     EXPECT_EQ(textOf(banner, u"percentage"_s), u"42%"_s);
     EXPECT_EQ(textOf(banner, u"detail"_s), u"Safari, Mail and 3 more"_s);
     EXPECT_EQ(banner->accent(), VantoGlassTokens::accentViolet());
-    EXPECT_EQ(banner->findChild<VantoSuiteCapsule *>(u"stepChip"_s)->look().foreground, VantoGlassTokens::accentViolet());
+    EXPECT_EQ(banner->findChild<VantoCapsuleTag *>(u"stepChip"_s)->color(), VantoGlassTokens::accentViolet());
 
     const struct {
         int index;
@@ -89,15 +91,15 @@ TEST(VantoOffloadProgressBanner, RunningOffloadInFull)
         {4, "circle", VantoGlassTokens::textMuted(), QFont::Normal},
     };
     for (const auto &look : looks) {
-        const VantoSuiteCapsule *pill = step(banner, look.index);
+        const VantoCapsuleTag *pill = step(banner, look.index);
         ASSERT_TRUE(pill) << look.index;
-        EXPECT_EQ(pill->symbolName(), QLatin1String(look.symbol)) << look.index;
-        EXPECT_EQ(pill->look().foreground, look.tint) << look.index;
-        EXPECT_EQ(pill->look().font.weight(), look.weight) << look.index;
+        EXPECT_EQ(pill->symbol(), QLatin1String(look.symbol)) << look.index;
+        EXPECT_EQ(pill->color(), look.tint) << look.index;
+        EXPECT_EQ(pill->font().weight(), look.weight) << look.index;
     }
     EXPECT_EQ(step(banner, 1)->text(), u"1. Measure RAM"_s);
-    EXPECT_NEAR(step(banner, 2)->look().fill.alphaF(), 0.22, 0.01);
-    EXPECT_NEAR(step(banner, 3)->look().fill.alphaF(), 0.06, 0.01);
+    EXPECT_NEAR(step(banner, 2)->fill().alphaF(), 0.22, 0.01);
+    EXPECT_NEAR(step(banner, 3)->fill().alphaF(), 0.06, 0.01);
     // Four columns of at least 135 points fit in 640 less the padding: one row.
     EXPECT_EQ(step(banner, 1)->y(), step(banner, 4)->y());
 
@@ -128,7 +130,7 @@ TEST(VantoOffloadProgressBanner, FinishedAndStopped)
     EXPECT_EQ(done.banner->accent(), VantoGlassTokens::success());
     EXPECT_FALSE(done.banner->findChild<QWidget *>(u"byteCounts"_s));
     for (int index = 1; index <= 4; ++index)
-        EXPECT_EQ(step(done.banner, index)->symbolName(), u"checkmark.circle.fill"_s) << index;
+        EXPECT_EQ(step(done.banner, index)->symbol(), u"checkmark.circle.fill"_s) << index;
     QTest::mouseClick(done.banner->findChild<QAbstractButton *>(u"dismiss"_s), Qt::LeftButton);
     EXPECT_EQ(dismissed, 1);
 
@@ -144,8 +146,8 @@ TEST(VantoOffloadProgressBanner, FinishedAndStopped)
     EXPECT_EQ(textOf(halted.banner, u"stepChip"_s), u"STEP 3/4"_s);
     EXPECT_TRUE(halted.banner->findChild<QWidget *>(u"seal"_s));
     EXPECT_TRUE(halted.banner->findChild<QWidget *>(u"dismiss"_s));
-    EXPECT_EQ(step(halted.banner, 2)->symbolName(), u"checkmark.circle.fill"_s);
-    EXPECT_EQ(step(halted.banner, 3)->symbolName(), u"circle"_s) << "no current step once stopped";
+    EXPECT_EQ(step(halted.banner, 2)->symbol(), u"checkmark.circle.fill"_s);
+    EXPECT_EQ(step(halted.banner, 3)->symbol(), u"circle"_s) << "no current step once stopped";
 }
 
 TEST(VantoOffloadProgressBanner, CompactFormAndAccents)
@@ -162,7 +164,7 @@ TEST(VantoOffloadProgressBanner, CompactFormAndAccents)
     const auto *bar = banner->findChild<VantoSuiteProgressTrack *>(u"progressBar"_s);
     EXPECT_EQ(bar->height(), 5);
     EXPECT_EQ(bar->fillWidth(), 6) << "the narrowest fill above 0";
-    const auto *detail = banner->findChild<VantoSuiteText *>(u"detail"_s);
+    const auto *detail = banner->findChild<VantoElidedLabel *>(u"detail"_s);
     EXPECT_EQ(detail->height(), detail->heightForWidth(detail->width()));
     EXPECT_GT(detail->height(), QFontMetrics(detail->font()).height() * 3 / 2) << "two lines";
     EXPECT_LE(banner->width(), 360);

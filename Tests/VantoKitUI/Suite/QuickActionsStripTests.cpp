@@ -3,7 +3,7 @@
 #include "Support/OwnProcessNamespace.h"
 
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
-#include "VantoKit/SuiteUI/VantoSuiteChip.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 #include "VantoKit/SuiteUI/VantoSuiteQuickActionsStrip.h"
 
 #include "Platform/Formats/Json.h"
@@ -23,12 +23,15 @@ namespace {
 QStringList chipNames(const QWidget &strip)
 {
     QStringList names;
-    for (const VantoSuiteChip *chip : strip.findChildren<VantoSuiteChip *>())
+    for (const VantoCapsuleTag *chip : strip.findChildren<VantoCapsuleTag *>())
         names << chip->objectName();
     return names;
 }
 
-VantoSuiteChip *chip(const QWidget &strip, const QString &name) { return strip.findChild<VantoSuiteChip *>(name); }
+VantoCapsuleTag *chip(const QWidget &strip, const QString &name)
+{
+    return strip.findChild<VantoCapsuleTag *>(name);
+}
 
 // Shown at its wanted size, saved to look at.
 void showAndSave(QWidget &strip, const QString &name)
@@ -56,10 +59,10 @@ TEST(VantoSuiteQuickActionsStrip, GroupsOfTheAvailableSiblingsButNotTheHost)
                                               u"killOpenAnalytics24h"_s, u"pulseToggleHUD"_s, u"pulseOpenThermalsPower"_s}));
     EXPECT_EQ(chip(studio, u"killOpenCrosshair"_s)->toolTip(), u"Activate Dravon crosshair to click-kill any frozen window"_s);
     EXPECT_EQ(chip(studio, u"pulseOpenThermalsPower"_s)->accessibleName(), u"Thermals & Fan"_s);
-    EXPECT_EQ(chip(studio, u"killOpenCrosshair"_s)->tint(), QColor(u"#FF6B81"_s));
-    EXPECT_EQ(chip(studio, u"pulseToggleHUD"_s)->tint(), QColor(u"#38E8FF"_s));
-    EXPECT_EQ(chip(studio, u"killAllFrozen"_s)->tint(), VantoGlassTokens::danger());
-    EXPECT_FALSE(chip(studio, u"killAllFrozen"_s)->isEmphasized());
+    EXPECT_EQ(chip(studio, u"killOpenCrosshair"_s)->color(), QColor(u"#FF6B81"_s));
+    EXPECT_EQ(chip(studio, u"pulseToggleHUD"_s)->color(), QColor(u"#38E8FF"_s));
+    EXPECT_EQ(chip(studio, u"killAllFrozen"_s)->color(), VantoGlassTokens::danger());
+    EXPECT_NE(chip(studio, u"killAllFrozen"_s)->prominence(), VantoCapsuleTag::strong);
     EXPECT_EQ(chip(studio, u"killOpenCrosshair"_s)->font().pixelSize(), 11);
     // The studio bar lies on surface1, between its chips too.
     const QImage bar = renderAlone(&studio);
@@ -95,19 +98,19 @@ TEST(VantoSuiteQuickActionsStrip, CountsOfFrozenAndProblematicProcesses)
     VantoSuiteQuickActionsStrip plain(VantoSuiteApp::thessin, VantoVirtualMemorySummary{}, DravonLiveStatus{},
                                       VantoLanguage::en, false, {});
     EXPECT_FALSE(chip(plain, u"ramThawAll"_s)) << "nothing frozen";
-    EXPECT_EQ(chip(plain, u"killAllFrozen"_s)->title(), u"Kill Frozen"_s);
+    EXPECT_EQ(chip(plain, u"killAllFrozen"_s)->text(), u"Kill Frozen"_s);
 
     VantoSuiteQuickActionsStrip counted(VantoSuiteApp::thessin, summary, kill, VantoLanguage::en, false, {});
     showAndSave(counted, u"suite-strip-counts"_s);
     EXPECT_EQ(chipNames(counted), (QStringList{u"ramSmartOffload"_s, u"ramThawAll"_s, u"ramOpenDiskLab"_s,
                                                u"killAllFrozen"_s, u"killOpenCrosshair"_s, u"killToggleQuickHUD"_s,
                                                u"killOpenAnalytics24h"_s}));
-    EXPECT_EQ(chip(counted, u"ramThawAll"_s)->title(), u"Thaw Apps (3)"_s);
-    EXPECT_EQ(chip(counted, u"ramThawAll"_s)->tint(), VantoGlassTokens::warning());
-    EXPECT_EQ(chip(counted, u"ramSmartOffload"_s)->tint(), QColor(u"#A98BFF"_s));
-    VantoSuiteChip *kilFrozen = chip(counted, u"killAllFrozen"_s);
-    EXPECT_EQ(kilFrozen->title(), u"Kill Frozen (2)"_s);
-    EXPECT_TRUE(kilFrozen->isEmphasized());
+    EXPECT_EQ(chip(counted, u"ramThawAll"_s)->text(), u"Thaw Apps (3)"_s);
+    EXPECT_EQ(chip(counted, u"ramThawAll"_s)->color(), VantoGlassTokens::warning());
+    EXPECT_EQ(chip(counted, u"ramSmartOffload"_s)->color(), QColor(u"#A98BFF"_s));
+    VantoCapsuleTag *kilFrozen = chip(counted, u"killAllFrozen"_s);
+    EXPECT_EQ(kilFrozen->text(), u"Kill Frozen (2)"_s);
+    EXPECT_EQ(kilFrozen->prominence(), VantoCapsuleTag::strong);
     // White label on the stronger fill: the brightest pixel is white, the ground danger at 0.30.
     const QImage image = renderAlone(kilFrozen);
     bool white = false;
@@ -119,8 +122,8 @@ TEST(VantoSuiteQuickActionsStrip, CountsOfFrozenAndProblematicProcesses)
 
     VantoSuiteQuickActionsStrip turkish(VantoSuiteApp::thessin, summary, kill, VantoLanguage::tr, false, {});
     showAndSave(turkish, u"suite-strip-turkish"_s);
-    EXPECT_EQ(chip(turkish, u"ramThawAll"_s)->title(), u"Donukları Uyandır (3)"_s);
-    EXPECT_EQ(chip(turkish, u"killAllFrozen"_s)->title(), u"Donmuşları Öldür (2)"_s);
+    EXPECT_EQ(chip(turkish, u"ramThawAll"_s)->text(), u"Donukları Uyandır (3)"_s);
+    EXPECT_EQ(chip(turkish, u"killAllFrozen"_s)->text(), u"Donmuşları Öldür (2)"_s);
     EXPECT_TRUE(shownTexts(&turkish).contains(u"Suite Hızlı İşlemler"_s));
 }
 

@@ -5,12 +5,12 @@
 #include "../Chrome/GlassTesting.h"
 
 #include "VantoKit/Chrome/VantoStyledButton.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 #include "VantoKit/Suite/VantoSuiteCommandBus.h"
-#include "VantoKit/SuiteUI/VantoSuiteCapsule.h"
-#include "VantoKit/SuiteUI/VantoSuiteText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QSemaphore>
 
 #include <memory>
@@ -120,10 +120,10 @@ struct FeedbackLog {
 inline QString textOf(const QWidget *parent, const QString &name)
 {
     const QWidget *child = parent->findChild<QWidget *>(name);
-    if (const auto *text = qobject_cast<const VantoSuiteText *>(child))
+    if (const auto *text = qobject_cast<const VantoElidedLabel *>(child))
         return text->text();
-    if (const auto *capsule = qobject_cast<const VantoSuiteCapsule *>(child))
-        return capsule->text();
+    if (const auto *label = qobject_cast<const QLabel *>(child))
+        return label->text();
     if (const auto *styled = qobject_cast<const VantoStyledButton *>(child))
         return styled->title();
     if (const auto *button = qobject_cast<const QAbstractButton *>(child))
@@ -138,10 +138,10 @@ inline QStringList shownTexts(const QWidget *widget)
     for (const QWidget *child : widget->findChildren<QWidget *>()) {
         if (!child->isVisibleTo(widget->window()))
             continue;
-        if (const auto *text = qobject_cast<const VantoSuiteText *>(child))
+        if (const auto *text = qobject_cast<const VantoElidedLabel *>(child))
             texts << text->text();
-        else if (const auto *capsule = qobject_cast<const VantoSuiteCapsule *>(child))
-            texts << capsule->text();
+        else if (const auto *label = qobject_cast<const QLabel *>(child))
+            texts << label->text();
         else if (const auto *styled = qobject_cast<const VantoStyledButton *>(child))
             texts << styled->title();
         else if (const auto *button = qobject_cast<const QAbstractButton *>(child); button && !button->text().isEmpty())

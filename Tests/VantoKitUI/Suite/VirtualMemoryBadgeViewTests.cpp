@@ -5,6 +5,8 @@
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Formatting/VantoByteFormatter.h"
+#include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 #include "VantoKit/SuiteUI/VantoSuiteProgressTrack.h"
 #include "VantoKit/SuiteUI/VantoVirtualMemoryBadgeView.h"
 
@@ -49,7 +51,7 @@ QStringList pillTexts(const QWidget &card, const QString &pill)
 
 QColor valueColor(const QWidget &card, const QString &pill)
 {
-    return card.findChild<QWidget *>(pill)->findChild<VantoSuiteText *>(u"value"_s)->color();
+    return card.findChild<QWidget *>(pill)->findChild<VantoElidedLabel *>(u"value"_s)->color();
 }
 
 } // namespace
@@ -133,7 +135,7 @@ TEST(VantoVirtualMemoryGaugeCard, AllZeroWithoutTheMemoryTool)
                                               u"Sparse Virtual Disk"_s, u"Off"_s, u"RAM-Disk / Frozen"_s, u"0 frozen"_s}));
     EXPECT_FALSE(card.findChild<QWidget *>(u"actions"_s)) << "neither tool nor bundle";
     EXPECT_EQ(VantoVirtualMemoryGaugeCard::statusColor(summaryWith()), VantoGlassTokens::success());
-    EXPECT_EQ(card.findChild<VantoSuiteCapsule *>(u"stateBadge"_s)->look().foreground, VantoGlassTokens::success());
+    EXPECT_EQ(card.findChild<VantoCapsuleTag *>(u"stateBadge"_s)->color(), VantoGlassTokens::success());
     for (const QString &gauge : {u"physicalGauge"_s, u"virtualGauge"_s})
         EXPECT_EQ(card.findChild<QWidget *>(gauge)->findChild<VantoSuiteProgressTrack *>()->fillWidth(), 0) << gauge.toStdString();
     EXPECT_EQ(valueColor(card, u"swapPill"_s), VantoGlassTokens::textSecondary());
@@ -146,8 +148,8 @@ TEST(VantoVirtualMemoryGaugeCard, AllZeroWithoutTheMemoryTool)
 
     VantoVirtualMemoryGaugeCard critical(summaryWith(u"critical"_s), VantoLanguage::tr, kAccent, VantoSuiteApp::thessin, {});
     layOut(critical, 620, u"vm-card-critical-tr"_s);
-    EXPECT_EQ(critical.findChild<VantoSuiteCapsule *>(u"stateBadge"_s)->text(), u"HAZIR"_s);
-    EXPECT_EQ(critical.findChild<VantoSuiteCapsule *>(u"stateBadge"_s)->look().foreground, VantoGlassTokens::danger());
+    EXPECT_EQ(critical.findChild<VantoCapsuleTag *>(u"stateBadge"_s)->text(), u"HAZIR"_s);
+    EXPECT_EQ(critical.findChild<VantoCapsuleTag *>(u"stateBadge"_s)->color(), VantoGlassTokens::danger());
     EXPECT_TRUE(shownTexts(&critical).contains(u"0 B (Boşta)"_s));
     EXPECT_TRUE(shownTexts(&critical).contains(u"0 donuk"_s));
 }
@@ -173,9 +175,9 @@ TEST(VantoVirtualMemoryGaugeCard, FiguresBadgesAndPills)
     VantoVirtualMemoryGaugeCard card(summary, VantoLanguage::en, kAccent, VantoSuiteApp::thessin, {});
     layOut(card, 620, u"vm-card-active"_s);
 
-    const auto badge = [&](const QString &name) { return card.findChild<VantoSuiteCapsule *>(name); };
+    const auto badge = [&](const QString &name) { return card.findChild<VantoCapsuleTag *>(name); };
     EXPECT_EQ(badge(u"stateBadge"_s)->text(), u"ACTIVE"_s);
-    EXPECT_EQ(badge(u"stateBadge"_s)->look().foreground, QColor(u"#A98BFF"_s));
+    EXPECT_EQ(badge(u"stateBadge"_s)->color(), QColor(u"#A98BFF"_s));
     EXPECT_EQ(badge(u"kilnorLiveBadge"_s)->text(), u"Kilnor Live"_s);
     EXPECT_EQ(badge(u"capacityBadge"_s)->text(), u"Effective: 87.18 GB"_s);    // 17.18 + 2 + 64 + 4
     EXPECT_EQ(textOf(card.findChild<QWidget *>(u"physicalGauge"_s), u"value"_s), u"8.20 GB / 17.18 GB (48%)"_s);

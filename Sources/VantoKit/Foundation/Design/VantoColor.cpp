@@ -6,8 +6,8 @@ QColor vantoColor(quint32 hex, double opacity)
     return QColor::fromRgbF(float(channel(16)), float(channel(8)), float(channel(0)), float(opacity));
 }
 
-QColor vantoWithOpacity(QColor color, double opacity)
+QColor withAlpha(QColor color, qreal alpha)
 {
-    color.setAlphaF(float(qBound(0.0, opacity, 1.0)));
+    color.setAlphaF(float(qBound(0.0, alpha, 1.0)));
     return color;
 }

@@ -1,7 +1,8 @@
 #include "VantoKit/FoundationUI/Localization/VantoLanguageMenuButton.h"
 
-#include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -17,10 +18,7 @@ constexpr qreal kVerticalPadding = 4;
 
 QFont labelFont()
 {
-    QFont font;
-    font.setPixelSize(11);
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return vantoSystemFont(11, QFont::DemiBold);
 }
 
 // A globe: the outline, the equator and one meridian.

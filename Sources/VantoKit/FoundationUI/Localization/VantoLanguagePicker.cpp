@@ -1,6 +1,7 @@
 #include "VantoKit/FoundationUI/Localization/VantoLanguagePicker.h"
 
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -23,8 +24,8 @@ VantoLanguagePicker::VantoLanguagePicker(const std::optional<QString> &title, Va
     , m_titleLabel(new QLabel(this))
     , m_comboBox(new QComboBox(this))
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Qt's own style puts 6 between a label and its field.
+    auto *layout = VantoBoxLayout::row(this, 6);
     layout->addWidget(m_titleLabel);
     layout->addWidget(m_comboBox, 1);
     m_titleLabel->setVisible(showTitle);

@@ -1,5 +1,7 @@
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
+#include "VantoKit/Foundation/Design/VantoColor.h"
+
 #include <QFont>
 #include <QFontInfo>
 #include <QHash>
@@ -785,10 +787,7 @@ public:
 private:
     QColor colorFor(QIcon::Mode mode) const
     {
-        QColor color = m_color;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(color.alphaF() * 0.4f);
-        return color;
+        return mode == QIcon::Disabled ? withOpacity(m_color, 0.4) : m_color;
     }
 
     QString m_name;

@@ -12,3 +12,10 @@ QLabel *vantoPlainLabel(QLabel *label, const QString &text, const QFont &font, c
     label->setForegroundRole(QPalette::WindowText);
     return label;
 }
+
+QLabel *vantoPlainLabel(const QString &text, const QFont &font, const QColor &color, const QString &objectName)
+{
+    QLabel *label = vantoPlainLabel(new QLabel, text, font, color);
+    label->setObjectName(objectName);
+    return label;
+}

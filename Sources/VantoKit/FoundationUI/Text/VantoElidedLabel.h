@@ -1,21 +1,30 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QWidget>
 
 // Plain text on at most a given number of lines (one unless told otherwise), cut with "…" (at
 // its end unless told otherwise) when the width runs short; longer lines break after a space or
-// a "/" where they can, anywhere where they cannot. Its minimum width is nothing, so a layout may narrow it first;
-// a cut text shows whole as the tooltip.
-class ElidedLabel : public QWidget {
+// a "/" where they can, anywhere where they cannot. One line may first shrink down to a
+// minimum scale of its font before it is cut. Its minimum width is nothing, so a layout may
+// narrow it first; a cut text shows whole as the tooltip. The text is drawn in the palette's
+// WindowText colour.
+class VantoElidedLabel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
 public:
-    explicit ElidedLabel(QWidget *parent = nullptr);
+    explicit VantoElidedLabel(QWidget *parent = nullptr);
+    VantoElidedLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
 
     void setText(const QString &text);
     QString text() const { return m_text; }
+    QColor color() const { return palette().color(QPalette::WindowText); }
+    void setColor(const QColor &color);
     void setElideMode(Qt::TextElideMode mode);
     void setMaximumLineCount(int lines);
+    // One line shrinks to this share of its size (0.1 to 1) before anything is cut.
+    void setMinimumScale(qreal scale);
     // The text as drawn at the current width.
     QString shownText() const;
 
@@ -31,9 +40,12 @@ protected:
 private:
     QString shownText(int width) const;
     int linesFor(const QString &text, int width) const;
+    // How far one line is shrunk at the current width.
+    qreal scale() const;
     void updateToolTip();
 
     QString m_text;
     Qt::TextElideMode m_elideMode = Qt::ElideRight;
     int m_maximumLines = 1;
+    qreal m_minimumScale = 1;
 };

@@ -1,7 +1,8 @@
-#include "Parvel/Widgets/ElidedLabel.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include "VantoKit/Foundation/State/VantoAssign.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -25,43 +26,74 @@ QStringList brokenLines(const QString &text, const QFont &font, int width)
     return lines;
 }
 
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 } // namespace
 
-ElidedLabel::ElidedLabel(QWidget *parent) : QWidget(parent)
+VantoElidedLabel::VantoElidedLabel(QWidget *parent)
+    : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void ElidedLabel::setText(const QString &text)
+VantoElidedLabel::VantoElidedLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+    : VantoElidedLabel(parent)
+{
+    setFont(font);
+    setColor(color);
+    setText(text);
+}
+
+void VantoElidedLabel::setText(const QString &text)
 {
     if (!vantoAssign(m_text, text))
         return;
+    setAccessibleName(text);
+    // Painted, not a QLabel: the kit's probe reads the text here.
+    setProperty("vantoDisplayedTexts", QStringList{text});
     updateToolTip();
     updateGeometry();
     update();
 }
 
-void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+void VantoElidedLabel::setColor(const QColor &color)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, color);
+    setPalette(palette);
+}
+
+void VantoElidedLabel::setElideMode(Qt::TextElideMode mode)
 {
     m_elideMode = mode;
     updateToolTip();
     update();
 }
 
-void ElidedLabel::updateToolTip()
+void VantoElidedLabel::setMinimumScale(qreal scale)
+{
+    m_minimumScale = qBound<qreal>(0.1, scale, 1);
+    updateToolTip();
+    update();
+}
+
+void VantoElidedLabel::updateToolTip()
 {
     // A cut text shows whole on hovering; so does one that may be cut in its middle (a path).
-    const bool cut = shownText() != QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const bool cut = shownText() != oneLine(m_text);
     setToolTip(cut || m_elideMode == Qt::ElideMiddle ? m_text : QString());
 }
 
-void ElidedLabel::resizeEvent(QResizeEvent *event)
+void VantoElidedLabel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateToolTip();
 }
 
-void ElidedLabel::setMaximumLineCount(int lines)
+void VantoElidedLabel::setMaximumLineCount(int lines)
 {
     m_maximumLines = qMax(1, lines);
     // More lines than one: as tall as the text needs at the width given, up to the most.
@@ -73,15 +105,23 @@ void ElidedLabel::setMaximumLineCount(int lines)
     updateToolTip();
 }
 
-int ElidedLabel::linesFor(const QString &text, int width) const
+int VantoElidedLabel::linesFor(const QString &text, int width) const
 {
     return int(brokenLines(text, font(), width).size());
 }
 
-QString ElidedLabel::shownText(int width) const
+qreal VantoElidedLabel::scale() const
 {
-    QString line = m_text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (m_maximumLines > 1 || m_minimumScale >= 1)
+        return 1;
+    const qreal full = QFontMetricsF(font()).horizontalAdvance(oneLine(m_text));
+    const qreal width = contentsRect().width();
+    return full > width && full > 0 ? qMax(m_minimumScale, width / full) : 1;
+}
+
+QString VantoElidedLabel::shownText(int width) const
+{
+    const QString line = oneLine(m_text);
     if (m_maximumLines == 1)
         return fontMetrics().elidedText(line, m_elideMode, width);
     if (linesFor(line, width) <= m_maximumLines)
@@ -103,16 +143,22 @@ QString ElidedLabel::shownText(int width) const
     return cut(low);
 }
 
-QString ElidedLabel::shownText() const { return shownText(contentsRect().width()); }
+QString VantoElidedLabel::shownText() const
+{
+    return shownText(qRound(contentsRect().width() / scale()));
+}
 
-QSize ElidedLabel::sizeHint() const
+QSize VantoElidedLabel::sizeHint() const
 {
     return {fontMetrics().horizontalAdvance(m_text) + 1, fontMetrics().height()};
 }
 
-QSize ElidedLabel::minimumSizeHint() const { return {0, fontMetrics().height()}; }
+QSize VantoElidedLabel::minimumSizeHint() const
+{
+    return {0, fontMetrics().height()};
+}
 
-int ElidedLabel::heightForWidth(int width) const
+int VantoElidedLabel::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const int inner = width - margins.left() - margins.right();
@@ -120,18 +166,27 @@ int ElidedLabel::heightForWidth(int width) const
     return lines * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
 }
 
-void ElidedLabel::paintEvent(QPaintEvent *)
+void VantoElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     const QRect area = contentsRect();
     if (m_maximumLines == 1) {
+        const qreal shrunk = scale();
+        if (shrunk < 1) {
+            painter.translate(area.left(), area.top() + area.height() * (1 - shrunk) / 2);
+            painter.scale(shrunk, shrunk);
+            painter.drawText(QRectF(0, 0, area.width() / shrunk, area.height() / shrunk),
+                             Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, shownText());
+            return;
+        }
         painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeading, shownText());
         return;
     }
     int y = area.top();
     for (const QString &line : brokenLines(shownText(), font(), area.width())) {
-        painter.drawText(QRect(area.left(), y, area.width(), fontMetrics().lineSpacing()), Qt::AlignVCenter | Qt::AlignLeading, line);
+        painter.drawText(QRect(area.left(), y, area.width(), fontMetrics().lineSpacing()), Qt::AlignVCenter | Qt::AlignLeading,
+                         line);
         y += fontMetrics().lineSpacing();
     }
 }
