@@ -13,6 +13,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -42,8 +43,8 @@ QLabel *metricChip(QBoxLayout *strip, const QString &name, const QString &symbol
     row->addWidget(glyph);
     if (icon)
         *icon = glyph;
-    row->addWidget(StudioWidgets::label(name + u"Label"_s, 10.5, QFont::Normal, VantoGlassTokens::textMuted()));
-    QLabel *value = StudioWidgets::label(name + u"Value"_s, 11, QFont::Bold, VantoGlassTokens::textPrimary());
+    row->addWidget(StudioWidgets::label(name + u"Label"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted()));
+    QLabel *value = StudioWidgets::label(name + u"Value"_s, vantoSystemFont(11, QFont::Bold), VantoGlassTokens::textPrimary());
     value->setFont(StudioWidgets::monospaced(11, QFont::Bold));
     row->addWidget(value);
     strip->addWidget(chip);
@@ -78,7 +79,7 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     header->setObjectName(u"cloneListHeader"_s);
     QBoxLayout *headerRow = StudioWidgets::row(header, 8);
     headerRow->setContentsMargins(0, 0, 0, 2);
-    m_title = StudioWidgets::label(u"sectionHeaderTitle"_s, 13.5, QFont::Bold, VantoGlassTokens::textPrimary());
+    m_title = StudioWidgets::label(u"sectionHeaderTitle"_s, vantoSystemFont(13.5, QFont::Bold), VantoGlassTokens::textPrimary());
     // A longer language's title takes a second line in a narrow column.
     m_title->setWordWrap(true);
     headerRow->addWidget(m_title);
@@ -86,7 +87,7 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     headerRow->addSpacing(6);
     m_sort = new QComboBox;
     m_sort->setObjectName(u"sortMenu"_s);
-    m_sort->setFont(StudioWidgets::font(12));
+    m_sort->setFont(vantoSystemFont(12));
     StudioWidgets::applyPopUpLook(m_sort);
     for (CloneSortOrder order : sortOrders)
         m_sort->addItem({}, QVariant::fromValue(int(order)));
@@ -123,7 +124,7 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     strip->addSpacing(4);
     m_cleanCaches = new VantoGlassButtonStyle({});
     m_cleanCaches->setObjectName(u"cleanCachesButton"_s);
-    m_cleanCaches->setFont(StudioWidgets::font(11, QFont::Medium));
+    m_cleanCaches->setFont(vantoSystemFont(11, QFont::Medium));
     connect(m_cleanCaches, &QAbstractButton::clicked, this, [this] { m_viewModel.cleanAllCaches(); });
     strip->addWidget(m_cleanCaches);
     m_rows->addWidget(m_strip);

@@ -108,8 +108,7 @@ void CloneMenuBarController::togglePopover()
     popover->setObjectName(u"menuBarPopover"_s);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     popover->setFixedSize(popoverSize);
-    auto *layout = new QVBoxLayout(popover);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *layout = StudioWidgets::column(popover, 0);
     const QPointer<CloneMenuBarController> self(this);
     const auto close = [self] {
         if (self)

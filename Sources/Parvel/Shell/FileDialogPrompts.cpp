@@ -8,6 +8,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,12 +95,12 @@ public:
         headlineRow->addWidget(StudioWidgets::symbol(warning ? u"exclamationmark.triangle.fill"_s : u"info.circle.fill"_s, 18,
                                                      warning ? VantoGlassTokens::warning() : StudioWidgets::accent()),
                                0, Qt::AlignTop);
-        QLabel *message = StudioWidgets::label(u"alertMessage"_s, 14, QFont::Bold, VantoGlassTokens::textPrimary());
+        QLabel *message = StudioWidgets::label(u"alertMessage"_s, vantoSystemFont(14, QFont::Bold), VantoGlassTokens::textPrimary());
         message->setWordWrap(true);
         message->setText(alert.message);
         headlineRow->addWidget(message, 1);
         column->addWidget(headline);
-        QLabel *detail = StudioWidgets::label(u"alertDetail"_s, 12, QFont::Normal, VantoGlassTokens::textSecondary());
+        QLabel *detail = StudioWidgets::label(u"alertDetail"_s, vantoSystemFont(12), VantoGlassTokens::textSecondary());
         detail->setWordWrap(true);
         detail->setText(alert.informativeText);
         detail->setVisible(!alert.informativeText.isEmpty());
