@@ -39,6 +39,16 @@ auto percentField(double DockEffectSettings::*field)
                       [field](const DockEffectSettings &s) { return AppearanceReadouts::percent(s.*field); }};
 }
 
+// A caption at least `captionWidth` wide, then its control across the rest of the row.
+QHBoxLayout *captionedControlRow(QLabel *caption, int captionWidth, QWidget *control)
+{
+    QHBoxLayout *line = StudioWidgets::row(nullptr, 8);
+    StudioWidgets::setCaptionWidth(caption, captionWidth);
+    line->addWidget(caption);
+    line->addWidget(control, 1);
+    return line;
+}
+
 } // namespace
 
 DockEffectsEditorView::DockEffectsEditorView(const DockIconEffectsConfig &effects, const ClonePreviewInputs &preview,
@@ -121,14 +131,10 @@ QWidget *DockEffectsEditorView::buildLeftColumn()
     layout->addWidget(m_separateClosedToggle);
 
     auto selectorRow = [&](const QString &name, QLabel *&label, StudioWidgets::SegmentedPicker *&picker, auto setter) {
-        QHBoxLayout *line = StudioWidgets::row(nullptr, 8);
         label = StudioWidgets::label(name + u"Label"_s, rowFont, VantoGlassTokens::textSecondary(), left);
-        StudioWidgets::setCaptionWidth(label, 48);
         picker = new StudioWidgets::SegmentedPicker(name + u"Picker"_s, {QString(), QString()}, left);
         connect(picker, &StudioWidgets::SegmentedPicker::activated, m_uiState, setter);
-        line->addWidget(label);
-        line->addWidget(picker, 1);
-        layout->addLayout(line);
+        layout->addLayout(captionedControlRow(label, 48, picker));
     };
     selectorRow(u"state"_s, m_stateLabel, m_statePicker, &DockEffectsEditorUIState::setPreviewState);
 
@@ -139,8 +145,7 @@ QWidget *DockEffectsEditorView::buildLeftColumn()
     selectorRow(u"power"_s, m_powerLabel, m_powerPicker, &DockEffectsEditorUIState::setPreviewPower);
 
     auto *preview = new QWidget(left);
-    QVBoxLayout *previewLayout = StudioWidgets::column(preview, 6);
-    previewLayout->setContentsMargins(0, 4, 0, 0);
+    QVBoxLayout *previewLayout = StudioWidgets::column(preview, 6, {0, 4, 0, 0});
     m_previewTitle = StudioWidgets::label(u"previewTitle"_s, vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::textSecondary(), preview);
     m_previewTitle->setWordWrap(true);
     m_tray = new LiveDockPreviewTray(m_accent, preview);
@@ -161,18 +166,14 @@ QWidget *DockEffectsEditorView::buildRightColumn()
     m_activeHeader->setWordWrap(true);
     layout->addWidget(m_activeHeader);
 
-    QHBoxLayout *animationRow = StudioWidgets::row(nullptr, 8);
     m_animationLabel = StudioWidgets::label(u"animationLabel"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), right);
-    StudioWidgets::setCaptionWidth(m_animationLabel, labelWidth);
     m_animationPicker = StudioWidgets::popUpPicker(u"animationPicker"_s, right);
     for ([[maybe_unused]] DockAnimationStyle style : animationStyles)
         m_animationPicker->addItem(QString());
     connect(m_animationPicker, &QComboBox::activated, this, [this](int index) {
         editProfile([index](DockEffectSettings &s) { s.animationStyle = animationStyles[index]; });
     });
-    animationRow->addWidget(m_animationLabel);
-    animationRow->addWidget(m_animationPicker, 1);
-    layout->addLayout(animationRow);
+    layout->addLayout(captionedControlRow(m_animationLabel, labelWidth, m_animationPicker));
 
     for (size_t i = 0; i < m_sliderRows.size(); ++i)
         layout->addWidget(buildSliderRow(i));
@@ -188,11 +189,7 @@ QWidget *DockEffectsEditorView::buildRightColumn()
         maskStack->addWidget(m_maskPicker);
         layout->addLayout(maskStack);
     } else {
-        QHBoxLayout *maskRow = StudioWidgets::row(nullptr, 8);
-        StudioWidgets::setCaptionWidth(m_maskLabel, labelWidth);
-        maskRow->addWidget(m_maskLabel);
-        maskRow->addWidget(m_maskPicker, 1);
-        layout->addLayout(maskRow);
+        layout->addLayout(captionedControlRow(m_maskLabel, labelWidth, m_maskPicker));
     }
 
     m_animateLabelToggle = StudioWidgets::toggle(u"animateLabelToggle"_s, vantoSystemFont(11.5), VantoGlassTokens::textPrimary(), right);

@@ -340,22 +340,17 @@ QWidget *launchOptionsCard(const Context &c)
                                            u"Örnek: LSUIElement=1; NSDisableAutomaticTermination=true;"_s, l),
                                  &CloneInspectorUIState::setInfoPlistText);
     layout->addLayout(captioned(caption(u"plistCaption"_s, u"Info.plist Overrides:"_s, u"Info.plist Geçersiz Kılmaları:"_s), plist));
-    const QFont switchFont = vantoSystemFont(11.5);
-    const QColor switchColor = VantoGlassTokens::textPrimary();
-    QCheckBox *openWith = draftToggle(c, u"openWithToggle"_s,
-                                      vantoText(u"Enable Open With & URL forwarding"_s, u"Open With ve URL geçişini etkinleştir"_s, l),
-                                      switchFont, switchColor, &CloneInstance::enableOpenWithAndURLForwarding, content);
-    QCheckBox *keepProxy = draftToggle(
-        c, u"keepDockProxyToggle"_s,
-        vantoText(u"Keep custom icon active in Dock (Proxy Mode)"_s, u"Özel ikonu Dock'ta aktif tut (Proxy Modu)"_s, l), switchFont,
-        switchColor, &CloneInstance::keepDockProxy, content);
-    QCheckBox *restart = draftToggle(c, u"autoRestartToggle"_s,
-                                     vantoText(u"Auto-restart app after it exits"_s, u"Çıkışta otomatik yeniden başlat"_s, l),
-                                     switchFont, switchColor, &CloneInstance::autoRestartOnExit, content);
-    QCheckBox *startup = draftToggle(
-        c, u"launchAtStartupToggle"_s,
-        vantoText(u"Launch automatically when Parvel starts"_s, u"Parvel açıldığında otomatik başlat"_s, l), switchFont,
-        switchColor, &CloneInstance::launchAtStartup, content);
+    const auto launchSwitch = [&](const QString &name, const QString &en, const QString &tr, bool CloneInstance::*field) {
+        return draftToggle(c, name, vantoText(en, tr, l), vantoSystemFont(11.5), VantoGlassTokens::textPrimary(), field, content);
+    };
+    QCheckBox *openWith = launchSwitch(u"openWithToggle"_s, u"Enable Open With & URL forwarding"_s,
+                                       u"Open With ve URL geçişini etkinleştir"_s, &CloneInstance::enableOpenWithAndURLForwarding);
+    QCheckBox *keepProxy = launchSwitch(u"keepDockProxyToggle"_s, u"Keep custom icon active in Dock (Proxy Mode)"_s,
+                                        u"Özel ikonu Dock'ta aktif tut (Proxy Modu)"_s, &CloneInstance::keepDockProxy);
+    QCheckBox *restart = launchSwitch(u"autoRestartToggle"_s, u"Auto-restart app after it exits"_s,
+                                      u"Çıkışta otomatik yeniden başlat"_s, &CloneInstance::autoRestartOnExit);
+    QCheckBox *startup = launchSwitch(u"launchAtStartupToggle"_s, u"Launch automatically when Parvel starts"_s,
+                                      u"Parvel açıldığında otomatik başlat"_s, &CloneInstance::launchAtStartup);
     for (QCheckBox *box : {openWith, keepProxy, restart, startup})
         layout->addWidget(box);
 
@@ -461,8 +456,7 @@ QWidget *launchCommandCard(const Context &c)
 
     auto *body = new QWidget(content);
     body->setObjectName(u"launchCommandBody"_s);
-    QVBoxLayout *bodyLayout = StudioWidgets::column(body, 8);
-    bodyLayout->setContentsMargins(0, 8, 0, 0);
+    QVBoxLayout *bodyLayout = StudioWidgets::column(body, 8, {0, 8, 0, 0});
     auto *command = new CommandBlock(body);
     vantoPlainLabel(command, QString(), vantoMonospaced(vantoSystemFont(10)), VantoGlassTokens::textSecondary());
     command->setObjectName(u"launchCommandText"_s);

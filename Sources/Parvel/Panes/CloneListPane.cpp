@@ -71,14 +71,12 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     m_scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     auto *content = new QWidget;
     content->setObjectName(u"cloneListContent"_s);
-    m_rows = StudioWidgets::column(content, 10);
-    m_rows->setContentsMargins(16, 16, 16, 16);
+    m_rows = StudioWidgets::column(content, 10, {16, 16, 16, 16});
 
     auto *header = new QWidget;
     m_header = header;
     header->setObjectName(u"cloneListHeader"_s);
-    QBoxLayout *headerRow = StudioWidgets::row(header, 8);
-    headerRow->setContentsMargins(0, 0, 0, 2);
+    QBoxLayout *headerRow = StudioWidgets::row(header, 8, {0, 0, 0, 2});
     m_title = StudioWidgets::label(u"sectionHeaderTitle"_s, vantoSystemFont(13.5, QFont::Bold), VantoGlassTokens::textPrimary());
     // A longer language's title takes a second line in a narrow column.
     m_title->setWordWrap(true);
@@ -115,8 +113,7 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     // The overview strip's ground: surface1 at 75 % with a subtle border.
     m_strip = new VantoGlassSurface(10, withOpacity(VantoGlassTokens::surface1(), 0.75), VantoGlassTokens::borderSubtle());
     m_strip->setObjectName(u"liveOverviewStrip"_s);
-    QBoxLayout *strip = StudioWidgets::row(m_strip, 10);
-    strip->setContentsMargins(12, 8, 12, 8);
+    QBoxLayout *strip = StudioWidgets::row(m_strip, 10, {12, 8, 12, 8});
     m_runningValue = metricChip(strip, u"running"_s, u"bolt.circle.fill"_s, VantoGlassTokens::textMuted(), &m_runningIcon);
     m_memoryValue = metricChip(strip, u"memory"_s, u"memorychip"_s, StudioWidgets::accent(), nullptr);
     m_diskValue = metricChip(strip, u"disk"_s, u"internaldrive"_s, VantoGlassTokens::accentCyan(), nullptr);

@@ -146,8 +146,7 @@ QList<std::pair<QString, QColor>> CloneRowCard::metaTags(const CloneInstance &cl
 
 void CloneRowCard::build()
 {
-    QBoxLayout *stack = StudioWidgets::column(this, 10);
-    stack->setContentsMargins(14, 12, 14, 12);
+    QBoxLayout *stack = StudioWidgets::column(this, 10, {14, 12, 14, 12});
 
     // Top row: icon, identity column, run controls.
     auto *top = new QWidget;
@@ -236,8 +235,7 @@ void CloneRowCard::build()
     // The disk figure on its capsule.
     m_disk = new VantoGlassSurface(VantoGlassShape::capsule, withOpacity(VantoGlassTokens::surface2(), 0.75));
     m_disk->setObjectName(u"diskCapsule"_s);
-    QBoxLayout *diskRow = StudioWidgets::row(m_disk, 4);
-    diskRow->setContentsMargins(7, 2, 7, 2);
+    QBoxLayout *diskRow = StudioWidgets::row(m_disk, 4, {7, 2, 7, 2});
     diskRow->addWidget(StudioWidgets::symbol(u"internaldrive"_s, 9.5, VantoGlassTokens::textMuted()));
     m_diskText = StudioWidgets::label(u"diskText"_s, vantoSystemFont(10.5, QFont::Medium), VantoGlassTokens::textSecondary());
     m_diskText->setFont(StudioWidgets::monospaced(10.5, QFont::Medium));

@@ -33,8 +33,7 @@ EmptyClonesState::EmptyClonesState(CloneStudioViewModel &viewModel, QWidget *par
     , m_viewModel(viewModel)
 {
     setObjectName(u"emptyClonesState"_s);
-    QBoxLayout *stack = StudioWidgets::column(this, 18);
-    stack->setContentsMargins(margin, margin, margin, margin);
+    QBoxLayout *stack = StudioWidgets::column(this, 18, {margin, margin, margin, margin});
     stack->addStretch(1);
     stack->addWidget(new VantoBrandMark(54, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)), 0, Qt::AlignHCenter);
     auto *texts = new QWidget;

@@ -73,11 +73,9 @@ InstalledAppsCatalogPane::InstalledAppsCatalogPane(CloneStudioViewModel &viewMod
     StudioWidgets::column(this, 0)->addWidget(scroll);
 
     auto *content = new QWidget;
-    QBoxLayout *column = StudioWidgets::column(content, 10);
-    column->setContentsMargins(16, 16, 16, 16);
+    QBoxLayout *column = StudioWidgets::column(content, 10, {16, 16, 16, 16});
     auto *header = new QWidget;
-    QBoxLayout *headerRow = StudioWidgets::row(header, 6);
-    headerRow->setContentsMargins(0, 0, 0, 4);
+    QBoxLayout *headerRow = StudioWidgets::row(header, 6, {0, 0, 0, 4});
     auto *texts = new QWidget;
     QBoxLayout *textColumn = StudioWidgets::column(texts, 2);
     m_title = StudioWidgets::label(u"catalogTitle"_s, vantoSystemFont(14, QFont::Bold), VantoGlassTokens::textPrimary());
@@ -149,8 +147,7 @@ QWidget *InstalledAppsCatalogPane::appCard(const InstalledMacApp &app)
     auto *card = new VantoGlassSurface(12, VantoGlassTokens::surface1(), VantoGlassTokens::borderSubtle());
     card->setObjectName(u"installedAppCard"_s);
     card->setProperty("appPath", app.path);
-    QBoxLayout *row = StudioWidgets::row(card, 12);
-    row->setContentsMargins(11, 11, 11, 11);
+    QBoxLayout *row = StudioWidgets::row(card, 12, {11, 11, 11, 11});
     row->addWidget(new AppIcon(m_viewModel, app));
 
     auto *info = new QWidget;

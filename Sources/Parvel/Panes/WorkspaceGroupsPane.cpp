@@ -34,8 +34,7 @@ public:
     {
         setObjectName(u"memberChip"_s);
         setProperty("cloneID", clone.id);
-        QBoxLayout *row = StudioWidgets::row(this, 6);
-        row->setContentsMargins(8, 4, 8, 4);
+        QBoxLayout *row = StudioWidgets::row(this, 6, {8, 4, 8, 4});
         // Room for the icon and its gap (a layout adds no spacing beside a spacer).
         row->addSpacing(18 + 6);
         // A long name is cut, never the chip wider than its card.
@@ -83,8 +82,7 @@ WorkspaceGroupsPane::WorkspaceGroupsPane(CloneStudioViewModel &viewModel, MainCl
     , m_uiState(uiState)
 {
     setObjectName(u"workspaceGroupsPane"_s);
-    QBoxLayout *column = StudioWidgets::column(this, 14);
-    column->setContentsMargins(16, 16, 16, 16);
+    QBoxLayout *column = StudioWidgets::column(this, 14, {16, 16, 16, 16});
 
     auto *header = new QWidget;
     QBoxLayout *headerRow = StudioWidgets::row(header, 6);

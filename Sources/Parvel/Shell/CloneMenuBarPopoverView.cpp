@@ -247,26 +247,22 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         texts->addLayout(second);
         line->addLayout(texts, 1);
 
+        // Launching a clone that runs brings its windows to the front.
+        QToolButton *launch = status.isRunning
+                                  ? symbolButton(u"focusButton"_s, u"macwindow.on.rectangle"_s, VantoGlassTokens::textPrimary(),
+                                                 text(u"Focus windows"_s, u"Pencereyi öne getir"_s))
+                                  : symbolButton(u"playButton"_s, u"play.fill"_s, VantoGlassTokens::success(),
+                                                 text(u"Launch clone"_s, u"Klonu başlat"_s));
+        connect(launch, &QToolButton::clicked, this, [this, clone] {
+            m_viewModel.launchClone(clone);
+            m_onClosePopover();
+        });
+        line->addWidget(launch);
         if (status.isRunning) {
-            QToolButton *focus = symbolButton(u"focusButton"_s, u"macwindow.on.rectangle"_s, VantoGlassTokens::textPrimary(),
-                                              text(u"Focus windows"_s, u"Pencereyi öne getir"_s));
-            connect(focus, &QToolButton::clicked, this, [this, clone] {
-                m_viewModel.launchClone(clone);
-                m_onClosePopover();
-            });
             QToolButton *stop = symbolButton(u"stopButton"_s, u"stop.fill"_s, VantoGlassTokens::danger(),
                                              text(u"Stop clone"_s, u"Klonu durdur"_s));
             connect(stop, &QToolButton::clicked, this, [this, clone] { m_viewModel.stopClone(clone, false); });
-            line->addWidget(focus);
             line->addWidget(stop);
-        } else {
-            QToolButton *play = symbolButton(u"playButton"_s, u"play.fill"_s, VantoGlassTokens::success(),
-                                             text(u"Launch clone"_s, u"Klonu başlat"_s));
-            connect(play, &QToolButton::clicked, this, [this, clone] {
-                m_viewModel.launchClone(clone);
-                m_onClosePopover();
-            });
-            line->addWidget(play);
         }
         rows->addWidget(panel);
     }

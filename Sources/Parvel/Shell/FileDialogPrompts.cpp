@@ -87,8 +87,7 @@ public:
         setFixedWidth(440);
         m_ground = new VantoGroundBackground(VantoProductPalette::deepCobalt, this);
         m_ground->lower();
-        QBoxLayout *column = StudioWidgets::column(this, 10);
-        column->setContentsMargins(20, 18, 20, 16);
+        QBoxLayout *column = StudioWidgets::column(this, 10, {20, 18, 20, 16});
         auto *headline = new QWidget;
         QBoxLayout *headlineRow = StudioWidgets::row(headline, 10);
         const bool warning = alert.style == Prompts::Alert::Style::warning || alert.isDestructive;
