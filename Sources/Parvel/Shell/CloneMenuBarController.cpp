@@ -2,6 +2,7 @@
 
 #include "Parvel/Shell/CloneMenuBarPopoverView.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Emblems/VantoEmblemRenderer.h"
 
 #include <QCursor>
