@@ -2,11 +2,11 @@
 
 #include "Parvel/Editors/LiveDockPreviewTray.h"
 #include "Parvel/ViewModel/Editors/AppearanceReadouts.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
-#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QCheckBox>
@@ -39,6 +39,16 @@ auto percentField(double DockEffectSettings::*field)
                       [field](const DockEffectSettings &s) { return AppearanceReadouts::percent(s.*field); }};
 }
 
+// A caption at least `captionWidth` wide, then its control across the rest of the row.
+QHBoxLayout *captionedControlRow(QLabel *caption, int captionWidth, QWidget *control)
+{
+    QHBoxLayout *line = StudioWidgets::row(nullptr, 8);
+    StudioWidgets::setCaptionWidth(caption, captionWidth);
+    line->addWidget(caption);
+    line->addWidget(control, 1);
+    return line;
+}
+
 } // namespace
 
 DockEffectsEditorView::DockEffectsEditorView(const DockIconEffectsConfig &effects, const ClonePreviewInputs &preview,
@@ -68,14 +78,14 @@ DockEffectsEditorView::DockEffectsEditorView(const DockIconEffectsConfig &effect
     addPercent(u"desaturate"_s, 0, 100, defaults.desaturatePercent, &DockEffectSettings::desaturatePercent);
     addPercent(u"scale"_s, 60, 115, defaults.scalePercent, &DockEffectSettings::scalePercent);
 
-    QVBoxLayout *layout = VantoBoxLayout::column(this, 12);
+    QVBoxLayout *layout = StudioWidgets::column(this, 12);
     layout->addWidget(buildHeader());
     m_body = new QWidget(this);
     m_body->setObjectName(u"effectsBody"_s);
     QWidget *left = buildLeftColumn();
     QWidget *right = buildRightColumn();
     if (m_compact) {
-        QVBoxLayout *stacked = VantoBoxLayout::column(m_body, 12);
+        QVBoxLayout *stacked = StudioWidgets::column(m_body, 12);
         stacked->addWidget(left);
         stacked->addWidget(right);
     } else {
@@ -97,7 +107,7 @@ DockEffectsEditorView::DockEffectsEditorView(const DockIconEffectsConfig &effect
 QWidget *DockEffectsEditorView::buildHeader()
 {
     auto *header = new QWidget(this);
-    QVBoxLayout *layout = VantoBoxLayout::column(header, 4);
+    QVBoxLayout *layout = StudioWidgets::column(header, 4);
     m_enableToggle = StudioWidgets::toggle(u"enableEffectsToggle"_s, vantoSystemFont(12.5, QFont::DemiBold), VantoGlassTokens::textPrimary(), header);
     connect(m_enableToggle, &QCheckBox::toggled, this, [this](bool on) { edit([on](DockIconEffectsConfig &e) { e.isEnabled = on; }); });
     m_caption = StudioWidgets::label(u"effectsCaption"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary(), header);
@@ -111,7 +121,7 @@ QWidget *DockEffectsEditorView::buildLeftColumn()
 {
     auto *left = new QWidget(m_body);
     left->setObjectName(u"leftControlsColumn"_s);
-    QVBoxLayout *layout = VantoBoxLayout::column(left, 10);
+    QVBoxLayout *layout = StudioWidgets::column(left, 10);
     const QFont toggleFont = vantoSystemFont(11.5);
     const QFont rowFont = vantoSystemFont(11.5);
 
@@ -121,14 +131,10 @@ QWidget *DockEffectsEditorView::buildLeftColumn()
     layout->addWidget(m_separateClosedToggle);
 
     auto selectorRow = [&](const QString &name, QLabel *&label, StudioWidgets::SegmentedPicker *&picker, auto setter) {
-        QHBoxLayout *line = VantoBoxLayout::row(nullptr, 8);
         label = StudioWidgets::label(name + u"Label"_s, rowFont, VantoGlassTokens::textSecondary(), left);
-        StudioWidgets::setCaptionWidth(label, 48);
         picker = new StudioWidgets::SegmentedPicker(name + u"Picker"_s, {QString(), QString()}, left);
         connect(picker, &StudioWidgets::SegmentedPicker::activated, m_uiState, setter);
-        line->addWidget(label);
-        line->addWidget(picker, 1);
-        layout->addLayout(line);
+        layout->addLayout(captionedControlRow(label, 48, picker));
     };
     selectorRow(u"state"_s, m_stateLabel, m_statePicker, &DockEffectsEditorUIState::setPreviewState);
 
@@ -139,8 +145,7 @@ QWidget *DockEffectsEditorView::buildLeftColumn()
     selectorRow(u"power"_s, m_powerLabel, m_powerPicker, &DockEffectsEditorUIState::setPreviewPower);
 
     auto *preview = new QWidget(left);
-    QVBoxLayout *previewLayout = VantoBoxLayout::column(preview, 6);
-    previewLayout->setContentsMargins(0, 4, 0, 0);
+    QVBoxLayout *previewLayout = StudioWidgets::column(preview, 6, {0, 4, 0, 0});
     m_previewTitle = StudioWidgets::label(u"previewTitle"_s, vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::textSecondary(), preview);
     m_previewTitle->setWordWrap(true);
     m_tray = new LiveDockPreviewTray(m_accent, preview);
@@ -154,25 +159,21 @@ QWidget *DockEffectsEditorView::buildRightColumn()
 {
     auto *right = new QWidget(m_body);
     right->setObjectName(u"rightSlidersColumn"_s);
-    QVBoxLayout *layout = VantoBoxLayout::column(right, 9);
+    QVBoxLayout *layout = StudioWidgets::column(right, 9);
     const int labelWidth = m_compact ? 86 : 108;
 
     m_activeHeader = StudioWidgets::label(u"activeHeaderLabel"_s, vantoSystemFont(12, QFont::Bold), VantoGlassTokens::textPrimary(), right);
     m_activeHeader->setWordWrap(true);
     layout->addWidget(m_activeHeader);
 
-    QHBoxLayout *animationRow = VantoBoxLayout::row(nullptr, 8);
     m_animationLabel = StudioWidgets::label(u"animationLabel"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), right);
-    StudioWidgets::setCaptionWidth(m_animationLabel, labelWidth);
     m_animationPicker = StudioWidgets::popUpPicker(u"animationPicker"_s, right);
     for ([[maybe_unused]] DockAnimationStyle style : animationStyles)
         m_animationPicker->addItem(QString());
     connect(m_animationPicker, &QComboBox::activated, this, [this](int index) {
         editProfile([index](DockEffectSettings &s) { s.animationStyle = animationStyles[index]; });
     });
-    animationRow->addWidget(m_animationLabel);
-    animationRow->addWidget(m_animationPicker, 1);
-    layout->addLayout(animationRow);
+    layout->addLayout(captionedControlRow(m_animationLabel, labelWidth, m_animationPicker));
 
     for (size_t i = 0; i < m_sliderRows.size(); ++i)
         layout->addWidget(buildSliderRow(i));
@@ -183,17 +184,12 @@ QWidget *DockEffectsEditorView::buildRightColumn()
     connect(m_maskPicker, &StudioWidgets::SegmentedPicker::activated, this,
             [this](int index) { editProfile([index](DockEffectSettings &s) { s.mask = masks[index]; }); });
     if (m_compact) {
-        auto *maskStack = new QVBoxLayout;
-        maskStack->setSpacing(5);
+        QVBoxLayout *maskStack = StudioWidgets::column(nullptr, 5);
         maskStack->addWidget(m_maskLabel);
         maskStack->addWidget(m_maskPicker);
         layout->addLayout(maskStack);
     } else {
-        QHBoxLayout *maskRow = VantoBoxLayout::row(nullptr, 8);
-        StudioWidgets::setCaptionWidth(m_maskLabel, labelWidth);
-        maskRow->addWidget(m_maskLabel);
-        maskRow->addWidget(m_maskPicker, 1);
-        layout->addLayout(maskRow);
+        layout->addLayout(captionedControlRow(m_maskLabel, labelWidth, m_maskPicker));
     }
 
     m_animateLabelToggle = StudioWidgets::toggle(u"animateLabelToggle"_s, vantoSystemFont(11.5), VantoGlassTokens::textPrimary(), right);

@@ -226,9 +226,7 @@ QWidget *IconAppearanceEditorView::labelledRow(const QString &objectName, QLabel
 {
     auto *line = new QWidget(this);
     line->setObjectName(objectName);
-    auto *layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
+    QHBoxLayout *layout = StudioWidgets::row(line, spacing);
     label->setParent(line);
     layout->addWidget(label);
     return line;
@@ -249,13 +247,11 @@ QWidget *IconAppearanceEditorView::buildPreviewHeader()
     m_previewView->setGraphicsEffect(shadow);
     layout->addWidget(m_previewView);
 
-    auto *column = new QVBoxLayout;
-    column->setSpacing(6);
+    QVBoxLayout *column = StudioWidgets::column(nullptr, 6);
     m_artworkTitle = StudioWidgets::label(u"iconArtworkTitle"_s, vantoSystemFont(12, QFont::Bold), VantoGlassTokens::textPrimary(), header);
     m_artworkTitle->setWordWrap(true);
     column->addWidget(m_artworkTitle);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
+    QHBoxLayout *buttons = StudioWidgets::row(nullptr, 6);
     m_browseButton = StudioWidgets::glassButton(u"browseIconButton"_s, QString(), QString(), false, header);
     m_resetArtButton = StudioWidgets::glassButton(u"resetIconArtButton"_s, QString(), QString(), false, header);
     connect(m_browseButton, &QAbstractButton::clicked, this, &IconAppearanceEditorView::browseCustomIcon);
@@ -315,15 +311,11 @@ void IconAppearanceEditorView::buildOutlinedRows()
     m_colorsRow = labelledRow(u"colorsRow"_s, m_colorsLabel);
     auto *colors = static_cast<QHBoxLayout *>(m_colorsRow->layout());
     auto *fillGroup = new QWidget;
-    auto *fill = new QHBoxLayout(fillGroup);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->setSpacing(4);
+    QHBoxLayout *fill = StudioWidgets::row(fillGroup, 4);
     fill->addWidget(m_fillCaption);
     fill->addWidget(fillWell);
     auto *outlineGroup = new QWidget;
-    auto *outline = new QHBoxLayout(outlineGroup);
-    outline->setContentsMargins(0, 0, 0, 0);
-    outline->setSpacing(4);
+    QHBoxLayout *outline = StudioWidgets::row(outlineGroup, 4);
     outline->addWidget(m_outlineCaption);
     outline->addWidget(m_outlineWidthReadout);
     outline->addWidget(widthStepper);
@@ -347,8 +339,7 @@ void IconAppearanceEditorView::buildBadgeColorRow()
 {
     m_badgeColorLabel = rowLabel(u"badgeColorLabel"_s);
     m_badgeColorRow = labelledRow(u"badgeColorRow"_s, m_badgeColorLabel);
-    auto *swatches = new QHBoxLayout;
-    swatches->setSpacing(0);
+    QHBoxLayout *swatches = StudioWidgets::row(nullptr, 0);
     const QStringList &hexes = IconStyleConfig::presetPaletteHexes();
     for (qsizetype i = 0; i < hexes.size(); ++i) {
         auto *swatch = new Swatch(u"badgeSwatch"_s + QString::number(i), VantoHexColor::parseHexColor(hexes.at(i)),

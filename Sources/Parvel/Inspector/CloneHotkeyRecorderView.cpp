@@ -55,15 +55,12 @@ CloneHotkeyRecorderView::CloneHotkeyRecorderView(const std::optional<CloneHotkey
     setObjectName(u"hotkeyRecorder"_s);
     QVBoxLayout *layout = StudioWidgets::column(this, 6);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
+    QHBoxLayout *buttons = StudioWidgets::row(nullptr, 6);
     m_mainButton = StudioWidgets::glassButton(u"recordHotkeyButton"_s, QString(), QString(), false, this);
     m_mainButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_mainButton->setMinimumHeight(28);
     // The label: a symbol and a text whose font follows the state, centred over the button.
-    auto *label = new QHBoxLayout(m_mainButton);
-    label->setContentsMargins(10, 5, 10, 5);
-    label->setSpacing(6);
+    QHBoxLayout *label = StudioWidgets::row(m_mainButton, 6, {10, 5, 10, 5});
     m_mainSymbol = StudioWidgets::symbolView(u"recordHotkeySymbol"_s, u"control"_s, 12, m_accent, m_mainButton);
     // Cut with "…" (whole in the tooltip) where a longer language's text is wider than the column.
     m_mainText = new VantoElidedLabel(m_mainButton);

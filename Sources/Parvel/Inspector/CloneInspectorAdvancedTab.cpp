@@ -25,6 +25,8 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace CloneInspectorTabs {
@@ -39,10 +41,33 @@ constexpr WebAppUserAgentPreset userAgents[] = {WebAppUserAgentPreset::defaultWe
 constexpr CloneProxyScheme proxySchemes[] = {CloneProxyScheme::http, CloneProxyScheme::https, CloneProxyScheme::socks5};
 const QColor proxyOnColor = QColor::fromRgbF(56 / 255.0, 232 / 255.0, 1.0);
 
+// What every card starts with: the language of the moment, the state, the view model, and the
+// card's content with its column `spacing` apart.
+struct Card {
+    VantoLanguage language;
+    CloneInspectorUIState *state;
+    CloneStudioViewModel *model;
+    QWidget *content;
+    QVBoxLayout *layout;
+};
+
+Card startCard(const Context &c, int spacing)
+{
+    auto *content = new QWidget;
+    return {c.viewModel.language(), &c.state, &c.viewModel, content, StudioWidgets::column(content, spacing)};
+}
+
+// Shows the draft in the card now and on every change; returns the card's content.
+QWidget *followingDraft(CloneInspectorUIState *state, QWidget *content, const std::function<void()> &sync)
+{
+    QObject::connect(state, &CloneInspectorUIState::draftChanged, content, sync);
+    sync();
+    return content;
+}
+
 QVBoxLayout *captioned(QLabel *caption, QWidget *field)
 {
-    auto *pair = new QVBoxLayout;
-    pair->setSpacing(3);
+    QVBoxLayout *pair = StudioWidgets::column(nullptr, 3);
     pair->addWidget(caption);
     pair->addWidget(field);
     return pair;
@@ -90,11 +115,7 @@ QCheckBox *draftToggle(const Context &c, const QString &objectName, const QStrin
 
 QWidget *dataStorageCard(const Context &c)
 {
-    const VantoLanguage l = c.viewModel.language();
-    CloneInspectorUIState *state = &c.state;
-    CloneStudioViewModel *model = &c.viewModel;
-    auto *content = new QWidget;
-    QVBoxLayout *layout = VantoBoxLayout::column(content, 10);
+    const auto [l, state, model, content, layout] = startCard(c, 10);
     QWidget *storageHeading = StudioWidgets::heading(u"dataStorageHeading"_s, u"externaldrive.badge.person.crop"_s,
                              vantoText(u"Data Storage Mode & Path"_s, u"Veri Depolama Modu & Yolu"_s, l),
                              vantoSystemFont(12.5, QFont::Bold), c.accent, content);
@@ -103,12 +124,11 @@ QWidget *dataStorageCard(const Context &c)
     // A web app: its address, user agent and site icon.
     auto *web = new QWidget(content);
     web->setObjectName(u"webControls"_s);
-    QVBoxLayout *webLayout = VantoBoxLayout::column(web, 10);
+    QVBoxLayout *webLayout = StudioWidgets::column(web, 10);
     QLineEdit *address = StudioWidgets::glassField(u"webURLField"_s, u"https://…"_s, 7, 8, 5, web);
     QObject::connect(address, &QLineEdit::textEdited, state,
                      [state](const QString &text) { editDraft(*state, [&](CloneInstance &d) { d.webURL = text; }); });
-    auto *agentRow = new QHBoxLayout;
-    agentRow->setSpacing(8);
+    QHBoxLayout *agentRow = StudioWidgets::row(nullptr, 8);
     QLabel *agentCaption = StudioWidgets::label(u"userAgentCaption"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary(), web);
     agentCaption->setText(u"User-Agent"_s);
     QComboBox *agentPicker = StudioWidgets::popUpPicker(u"userAgentPicker"_s, web);
@@ -123,7 +143,7 @@ QWidget *dataStorageCard(const Context &c)
         u"fetchFaviconButton"_s, u"sparkles.rectangle.stack"_s,
         vantoText(u"Fetch Site Favicon as Icon"_s, u"Site İkonunu Otomatik Getir"_s, l), false, web);
     fetch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QObject::connect(fetch, &QAbstractButton::clicked, state, [state, model = &c.viewModel] { state->fetchSiteIcon(*model); });
+    QObject::connect(fetch, &QAbstractButton::clicked, state, [state, model] { state->fetchSiteIcon(*model); });
     webLayout->addWidget(address);
     webLayout->addLayout(agentRow);
     webLayout->addWidget(fetch);
@@ -132,9 +152,8 @@ QWidget *dataStorageCard(const Context &c)
     // An application clone: its isolation strategy.
     auto *app = new QWidget(content);
     app->setObjectName(u"strategyControls"_s);
-    QVBoxLayout *appLayout = VantoBoxLayout::column(app, 10);
-    auto *modeRow = new QHBoxLayout;
-    modeRow->setSpacing(8);
+    QVBoxLayout *appLayout = StudioWidgets::column(app, 10);
+    QHBoxLayout *modeRow = StudioWidgets::row(nullptr, 8);
     QLabel *modeLabel = StudioWidgets::label(u"modeLabel"_s, vantoSystemFont(12), VantoGlassTokens::textPrimary(), app);
     modeLabel->setText(vantoText(u"Mode"_s, u"Mod"_s, l));
     QComboBox *modePicker = StudioWidgets::popUpPicker(u"modePicker"_s, app);
@@ -155,8 +174,7 @@ QWidget *dataStorageCard(const Context &c)
         u"Inside "_s + dataHome + u" — move to ~/ParvelData or custom folder to keep it apart from other applications' data."_s,
         dataHome + u" içinde — diğer uygulamaların verilerinden ayırmak için ~/ParvelData veya özel klasöre taşıyın."_s, l));
     layout->addWidget(warning);
-    auto *folderRow = new QHBoxLayout;
-    folderRow->setSpacing(6);
+    QHBoxLayout *folderRow = StudioWidgets::row(nullptr, 6);
     auto *move = StudioWidgets::glassButton(
         u"browseMoveButton"_s, u"folder.badge.gearshape"_s, vantoText(u"Browse / Move…"_s, u"Gözat / Taşı…"_s, l), false, content);
     move->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -190,7 +208,7 @@ QWidget *dataStorageCard(const Context &c)
 
     auto *homeLinks = new QWidget(content);
     homeLinks->setObjectName(u"homeLinks"_s);
-    QVBoxLayout *linksLayout = VantoBoxLayout::column(homeLinks, 10);
+    QVBoxLayout *linksLayout = StudioWidgets::column(homeLinks, 10);
     linksLayout->addWidget(StudioWidgets::divider(Qt::Horizontal, homeLinks));
     QLabel *linksCaption = StudioWidgets::label(u"homeLinksCaption"_s, vantoSystemFont(11, QFont::DemiBold), VantoGlassTokens::textSecondary(), homeLinks);
     linksCaption->setWordWrap(true);
@@ -210,12 +228,9 @@ QWidget *dataStorageCard(const Context &c)
         {u"shareDockerToggle", u".docker", &SymlinkShareOptions::shareDocker},
         {u"shareShellRCToggle", u".zshrc", &SymlinkShareOptions::shareShellRC},
     };
-    auto *columns = new QHBoxLayout;
-    columns->setSpacing(12);
-    auto *left = new QVBoxLayout;
-    auto *right = new QVBoxLayout;
-    left->setSpacing(4);
-    right->setSpacing(4);
+    QHBoxLayout *columns = StudioWidgets::row(nullptr, 12);
+    QVBoxLayout *left = StudioWidgets::column(nullptr, 4);
+    QVBoxLayout *right = StudioWidgets::column(nullptr, 4);
     left->setAlignment(Qt::AlignTop);
     right->setAlignment(Qt::AlignTop);
     QList<std::pair<QCheckBox *, bool SymlinkShareOptions::*>> linkToggles;
@@ -286,18 +301,13 @@ QWidget *dataStorageCard(const Context &c)
         if (strategy.isValid())
             editDraft(*state, [&](CloneInstance &d) { d.strategy = IsolationStrategy(strategy.toInt()); });
     });
-    QObject::connect(state, &CloneInspectorUIState::draftChanged, content, sync);
     QObject::connect(state, &CloneInspectorUIState::isFetchingFaviconChanged, content, sync);
-    sync();
-    return content;
+    return followingDraft(state, content, sync);
 }
 
 QWidget *launchOptionsCard(const Context &c)
 {
-    const VantoLanguage l = c.viewModel.language();
-    CloneInspectorUIState *state = &c.state;
-    auto *content = new QWidget;
-    QVBoxLayout *layout = VantoBoxLayout::column(content, 9);
+    const auto [l, state, model, content, layout] = startCard(c, 9);
     layout->addWidget(StudioWidgets::heading(u"launchOptionsHeading"_s, u"terminal"_s,
                               vantoText(u"Launch Arguments, Env & Info.plist"_s, u"Ortam, Argümanlar & Info.plist"_s, l),
                               vantoSystemFont(12.5, QFont::Bold), c.accent, content));
@@ -318,7 +328,7 @@ QWidget *launchOptionsCard(const Context &c)
     layout->addLayout(captioned(caption(u"envCaption"_s, u"Environment Variables:"_s, u"Ortam Değişkenleri:"_s), env));
     auto *argsGroup = new QWidget(content);
     argsGroup->setObjectName(u"argumentsGroup"_s);
-    auto *argsLayout = VantoBoxLayout::column(argsGroup, 3);
+    auto *argsLayout = StudioWidgets::column(argsGroup, 3);
     QLabel *argsCaption = caption(u"argsCaption"_s, u"Command-line Arguments:"_s, u"Komut bağımsız değişkenleri:"_s);
     QLineEdit *args = textField(u"argsField"_s,
                                 vantoText(u"Enter CLI arguments (optional)"_s, u"Komut satırı argümanlarını girin (isteğe bağlı)"_s, l),
@@ -331,22 +341,17 @@ QWidget *launchOptionsCard(const Context &c)
                                            u"Örnek: LSUIElement=1; NSDisableAutomaticTermination=true;"_s, l),
                                  &CloneInspectorUIState::setInfoPlistText);
     layout->addLayout(captioned(caption(u"plistCaption"_s, u"Info.plist Overrides:"_s, u"Info.plist Geçersiz Kılmaları:"_s), plist));
-    const QFont switchFont = vantoSystemFont(11.5);
-    const QColor switchColor = VantoGlassTokens::textPrimary();
-    QCheckBox *openWith = draftToggle(c, u"openWithToggle"_s,
-                                      vantoText(u"Enable Open With & URL forwarding"_s, u"Open With ve URL geçişini etkinleştir"_s, l),
-                                      switchFont, switchColor, &CloneInstance::enableOpenWithAndURLForwarding, content);
-    QCheckBox *keepProxy = draftToggle(
-        c, u"keepDockProxyToggle"_s,
-        vantoText(u"Keep custom icon active in Dock (Proxy Mode)"_s, u"Özel ikonu Dock'ta aktif tut (Proxy Modu)"_s, l), switchFont,
-        switchColor, &CloneInstance::keepDockProxy, content);
-    QCheckBox *restart = draftToggle(c, u"autoRestartToggle"_s,
-                                     vantoText(u"Auto-restart app after it exits"_s, u"Çıkışta otomatik yeniden başlat"_s, l),
-                                     switchFont, switchColor, &CloneInstance::autoRestartOnExit, content);
-    QCheckBox *startup = draftToggle(
-        c, u"launchAtStartupToggle"_s,
-        vantoText(u"Launch automatically when Parvel starts"_s, u"Parvel açıldığında otomatik başlat"_s, l), switchFont,
-        switchColor, &CloneInstance::launchAtStartup, content);
+    const auto launchSwitch = [&](const QString &name, const QString &en, const QString &tr, bool CloneInstance::*field) {
+        return draftToggle(c, name, vantoText(en, tr, l), vantoSystemFont(11.5), VantoGlassTokens::textPrimary(), field, content);
+    };
+    QCheckBox *openWith = launchSwitch(u"openWithToggle"_s, u"Enable Open With & URL forwarding"_s,
+                                       u"Open With ve URL geçişini etkinleştir"_s, &CloneInstance::enableOpenWithAndURLForwarding);
+    QCheckBox *keepProxy = launchSwitch(u"keepDockProxyToggle"_s, u"Keep custom icon active in Dock (Proxy Mode)"_s,
+                                        u"Özel ikonu Dock'ta aktif tut (Proxy Modu)"_s, &CloneInstance::keepDockProxy);
+    QCheckBox *restart = launchSwitch(u"autoRestartToggle"_s, u"Auto-restart app after it exits"_s,
+                                      u"Çıkışta otomatik yeniden başlat"_s, &CloneInstance::autoRestartOnExit);
+    QCheckBox *startup = launchSwitch(u"launchAtStartupToggle"_s, u"Launch automatically when Parvel starts"_s,
+                                      u"Parvel açıldığında otomatik başlat"_s, &CloneInstance::launchAtStartup);
     for (QCheckBox *box : {openWith, keepProxy, restart, startup})
         layout->addWidget(box);
 
@@ -366,20 +371,14 @@ QWidget *launchOptionsCard(const Context &c)
         restart->setChecked(draft.autoRestartOnExit);
         startup->setChecked(draft.launchAtStartup);
     };
-    QObject::connect(state, &CloneInspectorUIState::draftChanged, content, sync);
-    sync();
-    return content;
+    return followingDraft(state, content, sync);
 }
 
 QWidget *proxyCard(const Context &c)
 {
-    const VantoLanguage l = c.viewModel.language();
-    CloneInspectorUIState *state = &c.state;
-    auto *content = new QWidget;
-    QVBoxLayout *layout = VantoBoxLayout::column(content, 9);
+    const auto [l, state, model, content, layout] = startCard(c, 9);
     // The switch's title is the card's heading: the symbol, then the title, in one colour.
-    auto *switchRow = new QHBoxLayout;
-    switchRow->setSpacing(6);
+    QHBoxLayout *switchRow = StudioWidgets::row(nullptr, 6);
     QWidget *proxySymbol = StudioWidgets::symbolView(u"proxyToggleSymbol"_s, u"network.badge.shield.half.filled"_s, 14, c.accent, content);
     QCheckBox *enable = StudioWidgets::toggle(u"proxyToggle"_s, vantoSystemFont(12, QFont::Bold), c.accent, content);
     enable->setText(vantoText(u"Per-Clone Proxy (HTTP / SOCKS5)"_s, u"Klona Özel Proxy (HTTP / SOCKS5)"_s, l));
@@ -391,9 +390,8 @@ QWidget *proxyCard(const Context &c)
 
     auto *details = new QWidget(content);
     details->setObjectName(u"proxyDetails"_s);
-    QVBoxLayout *detailsLayout = VantoBoxLayout::column(details, 9);
-    auto *serverRow = new QHBoxLayout;
-    serverRow->setSpacing(6);
+    QVBoxLayout *detailsLayout = StudioWidgets::column(details, 9);
+    QHBoxLayout *serverRow = StudioWidgets::row(nullptr, 6);
     QComboBox *scheme = StudioWidgets::popUpPicker(u"proxySchemePicker"_s, details);
     scheme->addItems({u"HTTP"_s, u"HTTPS"_s, u"SOCKS5"_s});
     scheme->setFixedWidth(84);
@@ -444,18 +442,12 @@ QWidget *proxyCard(const Context &c)
         if (bypass->text() != proxy.bypassList)
             bypass->setText(proxy.bypassList);
     };
-    QObject::connect(state, &CloneInspectorUIState::draftChanged, content, sync);
-    sync();
-    return content;
+    return followingDraft(state, content, sync);
 }
 
 QWidget *launchCommandCard(const Context &c)
 {
-    const VantoLanguage l = c.viewModel.language();
-    CloneInspectorUIState *state = &c.state;
-    CloneStudioViewModel *model = &c.viewModel;
-    auto *content = new QWidget;
-    QVBoxLayout *layout = VantoBoxLayout::column(content, 0);
+    const auto [l, state, model, content, layout] = startCard(c, 0);
     auto *disclosure = StudioWidgets::glassButton(u"launchCommandDisclosure"_s, u"chevron.left.forwardslash.chevron.right"_s,
                     vantoText(u"Launch Command & Automation URL"_s, u"Başlatma Komutu & Otomasyon Linki"_s, l), false, content);
     disclosure->setCheckable(true);
@@ -465,8 +457,7 @@ QWidget *launchCommandCard(const Context &c)
 
     auto *body = new QWidget(content);
     body->setObjectName(u"launchCommandBody"_s);
-    QVBoxLayout *bodyLayout = VantoBoxLayout::column(body, 8);
-    bodyLayout->setContentsMargins(0, 8, 0, 0);
+    QVBoxLayout *bodyLayout = StudioWidgets::column(body, 8, {0, 8, 0, 0});
     auto *command = new CommandBlock(body);
     vantoPlainLabel(command, QString(), vantoMonospaced(vantoSystemFont(10)), VantoGlassTokens::textSecondary());
     command->setObjectName(u"launchCommandText"_s);
@@ -475,8 +466,7 @@ QWidget *launchCommandCard(const Context &c)
     command->setTextInteractionFlags(Qt::TextSelectableByMouse);
     command->setContentsMargins(8, 8, 8, 8);
     VantoElidedLabel *url = middleElided(u"automationURLText"_s, vantoMonospaced(vantoSystemFont(10)), c.accent, 1, body);
-    auto *copyRow = new QHBoxLayout;
-    copyRow->setSpacing(6);
+    QHBoxLayout *copyRow = StudioWidgets::row(nullptr, 6);
     VantoStyledButton *copyCommand = StudioWidgets::glassButton(u"copyCommandButton"_s, u"doc.on.doc"_s,
                                                  vantoText(u"Copy Command"_s, u"Komutu Kopyala"_s, l), false, body);
     VantoStyledButton *copyURL =
@@ -504,18 +494,12 @@ QWidget *launchCommandCard(const Context &c)
         command->setText(model->launchCommandPreview(draft));
         url->setText(model->deepLinkURL(draft));
     };
-    QObject::connect(state, &CloneInspectorUIState::draftChanged, content, sync);
-    sync();
-    return content;
+    return followingDraft(state, content, sync);
 }
 
 QWidget *maintenanceCard(const Context &c)
 {
-    const VantoLanguage l = c.viewModel.language();
-    CloneInspectorUIState *state = &c.state;
-    CloneStudioViewModel *model = &c.viewModel;
-    auto *content = new QWidget;
-    QVBoxLayout *layout = VantoBoxLayout::column(content, 8);
+    const auto [l, state, model, content, layout] = startCard(c, 8);
     auto action = [&](const QString &name, const QString &symbol, const QString &en, const QString &tr) {
         VantoStyledButton *button = StudioWidgets::glassButton(name, symbol, vantoText(en, tr, l), false, content);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -535,8 +519,7 @@ QWidget *maintenanceCard(const Context &c)
     QObject::connect(remove, &QAbstractButton::clicked, state, [context] { requestDelete(context); });
     layout->addWidget(clean);
     layout->addWidget(backup);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
+    QHBoxLayout *row = StudioWidgets::row(nullptr, 6);
     row->addWidget(reset);
     row->addWidget(remove);
     layout->addLayout(row);

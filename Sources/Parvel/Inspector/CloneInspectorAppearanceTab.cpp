@@ -56,8 +56,7 @@ QWidget *identityCard(const Context &c, QWidget *parent)
     for (QWidget *w : std::initializer_list<QWidget *>{nameCaption, name, notesCaption, notes})
         layout->addWidget(w);
 
-    auto *sourceRow = new QHBoxLayout;
-    sourceRow->setSpacing(6);
+    QHBoxLayout *sourceRow = StudioWidgets::row(nullptr, 6);
     QLabel *sourceCaption = StudioWidgets::label(u"sourceCaption"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted(), content);
     sourceCaption->setText(vantoText(u"Source:"_s, u"Uygulama:"_s, l));
     // One line, cut with "…" where a long address runs out of room.
@@ -70,8 +69,7 @@ QWidget *identityCard(const Context &c, QWidget *parent)
     layout->addLayout(sourceRow);
     layout->addWidget(StudioWidgets::divider(Qt::Horizontal, content));
 
-    auto *dockRow = new QHBoxLayout;
-    dockRow->setSpacing(8);
+    QHBoxLayout *dockRow = StudioWidgets::row(nullptr, 8);
     QWidget *dockSymbol = StudioWidgets::symbolView(u"dockStatusSymbol"_s, u"dock.rectangle"_s, 12, c.accent, content);
     QLabel *dockStatus = StudioWidgets::label(u"dockStatusText"_s, vantoSystemFont(11.5, QFont::Medium), VantoGlassTokens::textPrimary(), content);
     auto *dockButton = StudioWidgets::glassButton(u"dockPinButton"_s, QString(), QString(), false, content);
@@ -92,8 +90,7 @@ QWidget *identityCard(const Context &c, QWidget *parent)
     QObject::connect(recorder, &CloneHotkeyRecorderView::hotkeyEdited, state, [state](const std::optional<CloneHotkeyConfig> &hotkey) {
         editDraft(*state, [&](CloneInstance &d) { d.globalHotkey = hotkey; });
     });
-    auto *hotkeyGroup = new QVBoxLayout;
-    hotkeyGroup->setSpacing(5);
+    QVBoxLayout *hotkeyGroup = StudioWidgets::column(nullptr, 5);
     hotkeyGroup->addWidget(hotkeyCaption);
     hotkeyGroup->addWidget(recorder);
     layout->addLayout(hotkeyGroup);
@@ -157,7 +154,7 @@ QWidget *windowAppearanceCard(const Context &c, QWidget *parent)
     QObject::connect(picker, &StudioWidgets::SegmentedPicker::activated, state,
                      [state](int index) { editDraft(*state, [&](CloneInstance &d) { d.appearance = appearances[index]; }); });
     // What the switch can do on Linux: only programs drawn with GTK follow it.
-    QLabel *note = StudioWidgets::label(u"appearanceNote"_s, 11, QFont::Normal, VantoGlassTokens::textSecondary());
+    QLabel *note = StudioWidgets::label(u"appearanceNote"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary());
     note->setWordWrap(true);
     auto sync = [state, picker, note, l] {
         const AppearanceOverride chosen = state->draft().appearance;

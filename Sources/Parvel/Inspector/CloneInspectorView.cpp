@@ -71,8 +71,7 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
     QVBoxLayout *layout = StudioWidgets::column(this, 0);
 
     auto *pickerArea = new Shade(0.12, this);
-    auto *pickerLayout = new QVBoxLayout(pickerArea);
-    pickerLayout->setContentsMargins(14, 10, 14, 10);
+    QVBoxLayout *pickerLayout = StudioWidgets::column(pickerArea, 0, {14, 10, 14, 10});
     m_tabPicker = new StudioWidgets::SegmentedPicker(u"inspectorTabPicker"_s, {QString(), QString(), QString()}, pickerArea);
     connect(m_tabPicker, &StudioWidgets::SegmentedPicker::activated, m_uiState, &CloneInspectorUIState::setSelectedTab);
     pickerLayout->addWidget(m_tabPicker);
@@ -94,9 +93,7 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
 
     auto *footer = new Shade(0.18, this);
     footer->setObjectName(u"inspectorFooter"_s);
-    auto *footerLayout = new QHBoxLayout(footer);
-    footerLayout->setContentsMargins(14, 12, 14, 12);
-    footerLayout->setSpacing(8);
+    QHBoxLayout *footerLayout = StudioWidgets::row(footer, 8, {14, 12, 14, 12});
     m_deleteButton = new DeleteButton(footer);
     connect(m_deleteButton, &QAbstractButton::clicked, this,
             [this] { CloneInspectorTabs::requestDelete({m_viewModel, *m_uiState, m_accent}); });
@@ -152,9 +149,7 @@ void CloneInspectorView::rebuildBody()
     auto *page = new QWidget;
     page->setObjectName(u"inspectorPage"_s);
     page->setAutoFillBackground(false);
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(14, 14, 14, 14);
-    pageLayout->setSpacing(12);
+    QVBoxLayout *pageLayout = StudioWidgets::column(page, 12, {14, 14, 14, 14});
     pageLayout->addWidget(body);
     pageLayout->addStretch();
     m_scroll->setWidget(page); // the old body goes

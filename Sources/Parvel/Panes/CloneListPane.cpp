@@ -13,6 +13,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -42,8 +43,8 @@ QLabel *metricChip(QBoxLayout *strip, const QString &name, const QString &symbol
     row->addWidget(glyph);
     if (icon)
         *icon = glyph;
-    row->addWidget(StudioWidgets::label(name + u"Label"_s, 10.5, QFont::Normal, VantoGlassTokens::textMuted()));
-    QLabel *value = StudioWidgets::label(name + u"Value"_s, 11, QFont::Bold, VantoGlassTokens::textPrimary());
+    row->addWidget(StudioWidgets::label(name + u"Label"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted()));
+    QLabel *value = StudioWidgets::label(name + u"Value"_s, vantoSystemFont(11, QFont::Bold), VantoGlassTokens::textPrimary());
     value->setFont(StudioWidgets::monospaced(11, QFont::Bold));
     row->addWidget(value);
     strip->addWidget(chip);
@@ -70,15 +71,13 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     m_scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     auto *content = new QWidget;
     content->setObjectName(u"cloneListContent"_s);
-    m_rows = StudioWidgets::column(content, 10);
-    m_rows->setContentsMargins(16, 16, 16, 16);
+    m_rows = StudioWidgets::column(content, 10, {16, 16, 16, 16});
 
     auto *header = new QWidget;
     m_header = header;
     header->setObjectName(u"cloneListHeader"_s);
-    QBoxLayout *headerRow = StudioWidgets::row(header, 8);
-    headerRow->setContentsMargins(0, 0, 0, 2);
-    m_title = StudioWidgets::label(u"sectionHeaderTitle"_s, 13.5, QFont::Bold, VantoGlassTokens::textPrimary());
+    QBoxLayout *headerRow = StudioWidgets::row(header, 8, {0, 0, 0, 2});
+    m_title = StudioWidgets::label(u"sectionHeaderTitle"_s, vantoSystemFont(13.5, QFont::Bold), VantoGlassTokens::textPrimary());
     // A longer language's title takes a second line in a narrow column.
     m_title->setWordWrap(true);
     headerRow->addWidget(m_title);
@@ -86,7 +85,7 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     headerRow->addSpacing(6);
     m_sort = new QComboBox;
     m_sort->setObjectName(u"sortMenu"_s);
-    m_sort->setFont(StudioWidgets::font(12));
+    m_sort->setFont(vantoSystemFont(12));
     StudioWidgets::applyPopUpLook(m_sort);
     for (CloneSortOrder order : sortOrders)
         m_sort->addItem({}, QVariant::fromValue(int(order)));
@@ -114,8 +113,7 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     // The overview strip's ground: surface1 at 75 % with a subtle border.
     m_strip = new VantoGlassSurface(10, withOpacity(VantoGlassTokens::surface1(), 0.75), VantoGlassTokens::borderSubtle());
     m_strip->setObjectName(u"liveOverviewStrip"_s);
-    QBoxLayout *strip = StudioWidgets::row(m_strip, 10);
-    strip->setContentsMargins(12, 8, 12, 8);
+    QBoxLayout *strip = StudioWidgets::row(m_strip, 10, {12, 8, 12, 8});
     m_runningValue = metricChip(strip, u"running"_s, u"bolt.circle.fill"_s, VantoGlassTokens::textMuted(), &m_runningIcon);
     m_memoryValue = metricChip(strip, u"memory"_s, u"memorychip"_s, StudioWidgets::accent(), nullptr);
     m_diskValue = metricChip(strip, u"disk"_s, u"internaldrive"_s, VantoGlassTokens::accentCyan(), nullptr);
@@ -123,7 +121,7 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     strip->addSpacing(4);
     m_cleanCaches = new VantoGlassButtonStyle({});
     m_cleanCaches->setObjectName(u"cleanCachesButton"_s);
-    m_cleanCaches->setFont(StudioWidgets::font(11, QFont::Medium));
+    m_cleanCaches->setFont(vantoSystemFont(11, QFont::Medium));
     connect(m_cleanCaches, &QAbstractButton::clicked, this, [this] { m_viewModel.cleanAllCaches(); });
     strip->addWidget(m_cleanCaches);
     m_rows->addWidget(m_strip);

@@ -17,6 +17,7 @@
 #include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -81,7 +82,7 @@ TintedGlassButton *iconButton(const QString &objectName, const QString &symbol, 
 {
     auto *button = new TintedGlassButton({}, tint);
     button->setObjectName(objectName);
-    button->setFont(StudioWidgets::font(11.5));
+    button->setFont(vantoSystemFont(11.5));
     StudioWidgets::setSymbolTitle(button, symbol, {});
     return button;
 }
@@ -143,8 +144,7 @@ QList<std::pair<QString, QColor>> CloneRowCard::metaTags(const CloneInstance &cl
 
 void CloneRowCard::build()
 {
-    QBoxLayout *stack = StudioWidgets::column(this, 10);
-    stack->setContentsMargins(14, 12, 14, 12);
+    QBoxLayout *stack = StudioWidgets::column(this, 10, {14, 12, 14, 12});
 
     // Top row: icon, identity column, run controls.
     auto *top = new QWidget;
@@ -157,14 +157,14 @@ void CloneRowCard::build()
     QBoxLayout *nameRow = StudioWidgets::row(nameLine, 6);
     m_name = new VantoElidedLabel;
     m_name->setObjectName(u"cardName"_s);
-    m_name->setFont(StudioWidgets::font(14, QFont::Bold));
+    m_name->setFont(vantoSystemFont(14, QFont::Bold));
     StudioWidgets::setTextColor(m_name, VantoGlassTokens::textPrimary());
     nameRow->addWidget(m_name, 0);
     auto *star = new QToolButton;
     star->setObjectName(u"favoriteButton"_s);
     star->setAutoRaise(true);
     star->setCursor(Qt::PointingHandCursor);
-    star->setFont(StudioWidgets::font(11));
+    star->setFont(vantoSystemFont(11));
     star->setStyleSheet(u"QToolButton { border: none; background: transparent; padding: 0; }"_s);
     connect(star, &QToolButton::clicked, this, [this] { m_viewModel.toggleFavorite(m_clone); });
     m_favorite = star;
@@ -179,13 +179,13 @@ void CloneRowCard::build()
     m_tags = StudioWidgets::row(metaLine, 6);
     m_source = new VantoElidedLabel;
     m_source->setObjectName(u"sourceText"_s);
-    m_source->setFont(StudioWidgets::font(11.5));
+    m_source->setFont(vantoSystemFont(11.5));
     StudioWidgets::setTextColor(m_source, VantoGlassTokens::textSecondary());
     m_tags->addWidget(m_source);
     identityColumn->addWidget(metaLine);
     m_notes = new VantoElidedLabel;
     m_notes->setObjectName(u"notesText"_s);
-    m_notes->setFont(StudioWidgets::font(11));
+    m_notes->setFont(vantoSystemFont(11));
     StudioWidgets::setTextColor(m_notes, VantoGlassTokens::textMuted());
     identityColumn->addWidget(m_notes);
     topRow->addWidget(identity, 1);
@@ -225,18 +225,17 @@ void CloneRowCard::build()
     m_statusDot = new VantoDot(6.5);
     m_statusDot->setObjectName(u"statusDot"_s);
     statusRow->addWidget(m_statusDot);
-    m_live = StudioWidgets::label(u"liveText"_s, 11, QFont::DemiBold, VantoGlassTokens::success());
+    m_live = StudioWidgets::label(u"liveText"_s, vantoSystemFont(11, QFont::DemiBold), VantoGlassTokens::success());
     statusRow->addWidget(m_live);
-    QLabel *separator = StudioWidgets::label(u"statusSeparator"_s, 11, QFont::Normal, VantoGlassTokens::textMuted());
+    QLabel *separator = StudioWidgets::label(u"statusSeparator"_s, vantoSystemFont(11), VantoGlassTokens::textMuted());
     separator->setText(u"·"_s);
     statusRow->addWidget(separator);
     // The disk figure on its capsule.
     m_disk = new VantoGlassSurface(VantoGlassShape::capsule, withOpacity(VantoGlassTokens::surface2(), 0.75));
     m_disk->setObjectName(u"diskCapsule"_s);
-    QBoxLayout *diskRow = StudioWidgets::row(m_disk, 4);
-    diskRow->setContentsMargins(7, 2, 7, 2);
+    QBoxLayout *diskRow = StudioWidgets::row(m_disk, 4, {7, 2, 7, 2});
     diskRow->addWidget(StudioWidgets::symbol(u"internaldrive"_s, 9.5, VantoGlassTokens::textMuted()));
-    m_diskText = StudioWidgets::label(u"diskText"_s, 10.5, QFont::Medium, VantoGlassTokens::textSecondary());
+    m_diskText = StudioWidgets::label(u"diskText"_s, vantoSystemFont(10.5, QFont::Medium), VantoGlassTokens::textSecondary());
     m_diskText->setFont(StudioWidgets::monospaced(10.5, QFont::Medium));
     diskRow->addWidget(m_diskText);
     m_disk->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -318,7 +317,7 @@ void CloneRowCard::refresh()
         m_live->setText(liveText(status, language));
     } else {
         m_statusDot->setColor(withOpacity(VantoGlassTokens::textMuted(), 0.5));
-        m_live->setFont(StudioWidgets::font(11, QFont::Medium));
+        m_live->setFont(vantoSystemFont(11, QFont::Medium));
         StudioWidgets::setTextColor(m_live, VantoGlassTokens::textMuted());
         m_live->setText(text(u"Stopped"_s, u"Kapalı"_s));
     }

@@ -6,6 +6,7 @@
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -32,21 +33,20 @@ EmptyClonesState::EmptyClonesState(CloneStudioViewModel &viewModel, QWidget *par
     , m_viewModel(viewModel)
 {
     setObjectName(u"emptyClonesState"_s);
-    QBoxLayout *stack = StudioWidgets::column(this, 18);
-    stack->setContentsMargins(margin, margin, margin, margin);
+    QBoxLayout *stack = StudioWidgets::column(this, 18, {margin, margin, margin, margin});
     stack->addStretch(1);
     stack->addWidget(new VantoBrandMark(54, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)), 0, Qt::AlignHCenter);
     auto *texts = new QWidget;
     QBoxLayout *textColumn = StudioWidgets::column(texts, 6);
     // Every line is shown whole: the title wraps in a narrow column, the message at 560 px.
-    m_title = StudioWidgets::label(u"emptyTitle"_s, 19, QFont::Bold, VantoGlassTokens::textPrimary());
+    m_title = StudioWidgets::label(u"emptyTitle"_s, vantoSystemFont(19, QFont::Bold), VantoGlassTokens::textPrimary());
     m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignHCenter);
     textColumn->addWidget(m_title);
     m_message = new CappedParagraph;
     m_message->setObjectName(u"emptyMessage"_s);
     m_message->setTextFormat(Qt::PlainText);
-    m_message->setFont(StudioWidgets::font(12.5));
+    m_message->setFont(vantoSystemFont(12.5));
     StudioWidgets::setTextColor(m_message, VantoGlassTokens::textSecondary());
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignHCenter);
@@ -71,7 +71,7 @@ EmptyClonesState::EmptyClonesState(CloneStudioViewModel &viewModel, QWidget *par
         m_buttonRow->addWidget(button, 0, Qt::AlignHCenter);
     }
     stack->addWidget(buttons, 0, Qt::AlignHCenter);
-    m_tip = StudioWidgets::label(u"emptyTip"_s, 11, QFont::Normal, VantoGlassTokens::textMuted());
+    m_tip = StudioWidgets::label(u"emptyTip"_s, vantoSystemFont(11), VantoGlassTokens::textMuted());
     m_tip->setWordWrap(true);
     m_tip->setAlignment(Qt::AlignHCenter);
     stack->addWidget(m_tip);

@@ -13,6 +13,7 @@
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -72,15 +73,13 @@ InstalledAppsCatalogPane::InstalledAppsCatalogPane(CloneStudioViewModel &viewMod
     StudioWidgets::column(this, 0)->addWidget(scroll);
 
     auto *content = new QWidget;
-    QBoxLayout *column = StudioWidgets::column(content, 10);
-    column->setContentsMargins(16, 16, 16, 16);
+    QBoxLayout *column = StudioWidgets::column(content, 10, {16, 16, 16, 16});
     auto *header = new QWidget;
-    QBoxLayout *headerRow = StudioWidgets::row(header, 6);
-    headerRow->setContentsMargins(0, 0, 0, 4);
+    QBoxLayout *headerRow = StudioWidgets::row(header, 6, {0, 0, 0, 4});
     auto *texts = new QWidget;
     QBoxLayout *textColumn = StudioWidgets::column(texts, 2);
-    m_title = StudioWidgets::label(u"catalogTitle"_s, 14, QFont::Bold, VantoGlassTokens::textPrimary());
-    m_subtitle = StudioWidgets::label(u"catalogSubtitle"_s, 11.5, QFont::Normal, VantoGlassTokens::textSecondary());
+    m_title = StudioWidgets::label(u"catalogTitle"_s, vantoSystemFont(14, QFont::Bold), VantoGlassTokens::textPrimary());
+    m_subtitle = StudioWidgets::label(u"catalogSubtitle"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary());
     m_subtitle->setWordWrap(true);
     textColumn->addWidget(m_title);
     textColumn->addWidget(m_subtitle);
@@ -148,8 +147,7 @@ QWidget *InstalledAppsCatalogPane::appCard(const InstalledMacApp &app)
     auto *card = new VantoGlassSurface(12, VantoGlassTokens::surface1(), VantoGlassTokens::borderSubtle());
     card->setObjectName(u"installedAppCard"_s);
     card->setProperty("appPath", app.path);
-    QBoxLayout *row = StudioWidgets::row(card, 12);
-    row->setContentsMargins(11, 11, 11, 11);
+    QBoxLayout *row = StudioWidgets::row(card, 12, {11, 11, 11, 11});
     row->addWidget(new AppIcon(m_viewModel, app));
 
     auto *info = new QWidget;
@@ -158,7 +156,7 @@ QWidget *InstalledAppsCatalogPane::appCard(const InstalledMacApp &app)
     QBoxLayout *nameRow = StudioWidgets::row(nameLine, 6);
     auto *name = new VantoElidedLabel;
     name->setObjectName(u"appName"_s);
-    name->setFont(StudioWidgets::font(13.5, QFont::DemiBold));
+    name->setFont(vantoSystemFont(13.5, QFont::DemiBold));
     StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
     name->setText(app.name);
     nameRow->addWidget(name);
@@ -170,7 +168,7 @@ QWidget *InstalledAppsCatalogPane::appCard(const InstalledMacApp &app)
     nameRow->addWidget(strategy);
     nameRow->addStretch(1);
     infoColumn->addWidget(nameLine);
-    QLabel *note = StudioWidgets::label(u"compatibilityNote"_s, 11, QFont::Normal, VantoGlassTokens::textSecondary());
+    QLabel *note = StudioWidgets::label(u"compatibilityNote"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary());
     note->setWordWrap(true);
     // At most two lines.
     note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2);

@@ -10,6 +10,7 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -44,7 +45,7 @@ QWidget *stepRow(const CloneActionStep &step)
     }
     auto *title = new VantoElidedLabel;
     title->setObjectName(u"stepTitle"_s);
-    title->setFont(StudioWidgets::font(11));
+    title->setFont(vantoSystemFont(11));
     StudioWidgets::setTextColor(title, VantoGlassTokens::textSecondary());
     // A step may name a file and why it could not be read: long ones wrap rather than lose it.
     title->setMaximumLineCount(3);
@@ -59,7 +60,7 @@ QWidget *stepRow(const CloneActionStep &step)
         line->addWidget(detail);
     }
     if (step.durationMs) {
-        QLabel *duration = StudioWidgets::label(u"stepDuration"_s, 10, QFont::Normal, VantoGlassTokens::textMuted());
+        QLabel *duration = StudioWidgets::label(u"stepDuration"_s, vantoSystemFont(10), VantoGlassTokens::textMuted());
         duration->setFont(StudioWidgets::monospaced(10));
         duration->setText(QString::number(*step.durationMs) + u" ms"_s);
         line->addWidget(duration);
@@ -78,8 +79,8 @@ MigrationGuidanceBanner::MigrationGuidanceBanner(CloneStudioViewModel &viewModel
     row->addWidget(StudioWidgets::symbol(u"exclamationmark.shield.fill"_s, 18, VantoGlassTokens::warning()));
     auto *texts = new QWidget;
     QBoxLayout *column = StudioWidgets::column(texts, 2);
-    m_title = StudioWidgets::label(u"migrationTitle"_s, 12.5, QFont::Bold, VantoGlassTokens::textPrimary());
-    m_explanation = StudioWidgets::label(u"migrationExplanation"_s, 11, QFont::Normal, VantoGlassTokens::textSecondary());
+    m_title = StudioWidgets::label(u"migrationTitle"_s, vantoSystemFont(12.5, QFont::Bold), VantoGlassTokens::textPrimary());
+    m_explanation = StudioWidgets::label(u"migrationExplanation"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary());
     m_explanation->setWordWrap(true);
     column->addWidget(m_title);
     column->addWidget(m_explanation);
@@ -129,16 +130,16 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     // widened or its lines clipped.
     m_title = new VantoElidedLabel;
     m_title->setObjectName(u"reportTitle"_s);
-    m_title->setFont(StudioWidgets::font(12, QFont::Bold));
+    m_title->setFont(vantoSystemFont(12, QFont::Bold));
     StudioWidgets::setTextColor(m_title, VantoGlassTokens::textPrimary());
-    m_duration = StudioWidgets::label(u"reportDuration"_s, 10.5, QFont::Normal, VantoGlassTokens::textMuted());
+    m_duration = StudioWidgets::label(u"reportDuration"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted());
     m_duration->setFont(StudioWidgets::monospaced(10.5));
     titleRow->addWidget(m_title, 1);
     titleRow->addWidget(m_duration);
     textColumn->addWidget(titleLine);
     m_summary = new VantoElidedLabel;
     m_summary->setObjectName(u"reportSummary"_s);
-    m_summary->setFont(StudioWidgets::font(11.5, QFont::Medium));
+    m_summary->setFont(vantoSystemFont(11.5, QFont::Medium));
     m_summary->setMaximumLineCount(4);
     textColumn->addWidget(m_summary);
     headerRow->addWidget(texts, 1);
@@ -147,12 +148,12 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     connect(m_autoFix, &QAbstractButton::clicked, this, [this] { m_viewModel.autoFixDoctorIssues(); });
     m_toggle = new VantoGlassButtonStyle({});
     m_toggle->setObjectName(u"stepListToggle"_s);
-    m_toggle->setFont(StudioWidgets::font(10.5, QFont::DemiBold));
+    m_toggle->setFont(vantoSystemFont(10.5, QFont::DemiBold));
     connect(m_toggle, &QAbstractButton::clicked, this,
             [this] { m_viewModel.setShowReportStepDetails(!m_viewModel.showReportStepDetails()); });
     m_close = new VantoGlassButtonStyle({});
     m_close->setObjectName(u"closeReportButton"_s);
-    m_close->setFont(StudioWidgets::font(10.5, QFont::DemiBold));
+    m_close->setFont(vantoSystemFont(10.5, QFont::DemiBold));
     StudioWidgets::setSymbolTitle(m_close, u"xmark"_s, {});
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_viewModel.setActiveActionReport(std::nullopt); });
     for (QWidget *button : std::initializer_list<QWidget *>{m_autoFix, m_toggle, m_close})

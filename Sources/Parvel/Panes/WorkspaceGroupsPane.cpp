@@ -13,6 +13,7 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -33,14 +34,13 @@ public:
     {
         setObjectName(u"memberChip"_s);
         setProperty("cloneID", clone.id);
-        QBoxLayout *row = StudioWidgets::row(this, 6);
-        row->setContentsMargins(8, 4, 8, 4);
+        QBoxLayout *row = StudioWidgets::row(this, 6, {8, 4, 8, 4});
         // Room for the icon and its gap (a layout adds no spacing beside a spacer).
         row->addSpacing(18 + 6);
         // A long name is cut, never the chip wider than its card.
         auto *name = new VantoElidedLabel;
         name->setObjectName(u"memberName"_s);
-        name->setFont(StudioWidgets::font(11.5));
+        name->setFont(vantoSystemFont(11.5));
         StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
         name->setText(clone.name);
         row->addWidget(name);
@@ -82,15 +82,14 @@ WorkspaceGroupsPane::WorkspaceGroupsPane(CloneStudioViewModel &viewModel, MainCl
     , m_uiState(uiState)
 {
     setObjectName(u"workspaceGroupsPane"_s);
-    QBoxLayout *column = StudioWidgets::column(this, 14);
-    column->setContentsMargins(16, 16, 16, 16);
+    QBoxLayout *column = StudioWidgets::column(this, 14, {16, 16, 16, 16});
 
     auto *header = new QWidget;
     QBoxLayout *headerRow = StudioWidgets::row(header, 6);
     auto *texts = new QWidget;
     QBoxLayout *textColumn = StudioWidgets::column(texts, 2);
-    m_title = StudioWidgets::label(u"groupsTitle"_s, 14.5, QFont::Bold, VantoGlassTokens::textPrimary());
-    m_subtitle = StudioWidgets::label(u"groupsSubtitle"_s, 11.5, QFont::Normal, VantoGlassTokens::textSecondary());
+    m_title = StudioWidgets::label(u"groupsTitle"_s, vantoSystemFont(14.5, QFont::Bold), VantoGlassTokens::textPrimary());
+    m_subtitle = StudioWidgets::label(u"groupsSubtitle"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary());
     m_subtitle->setWordWrap(true);
     m_title->setWordWrap(true);
     textColumn->addWidget(m_title);
@@ -109,10 +108,10 @@ WorkspaceGroupsPane::WorkspaceGroupsPane(CloneStudioViewModel &viewModel, MainCl
     vantoGlassInputField(m_name, 9, 10, 7);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &name) { m_uiState.setNewGroupName(name); });
     form->addWidget(m_name);
-    m_noClones = StudioWidgets::label(u"noClonesWarning"_s, 11.5, QFont::Normal, VantoGlassTokens::warning());
+    m_noClones = StudioWidgets::label(u"noClonesWarning"_s, vantoSystemFont(11.5), VantoGlassTokens::warning());
     m_noClones->setWordWrap(true);
     form->addWidget(m_noClones);
-    m_pickCaption = StudioWidgets::label(u"pickCaption"_s, 11.5, QFont::DemiBold, VantoGlassTokens::textSecondary());
+    m_pickCaption = StudioWidgets::label(u"pickCaption"_s, vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::textSecondary());
     form->addWidget(m_pickCaption);
     m_chips = new QWidget;
     StudioWidgets::column(m_chips, 0);
@@ -304,9 +303,9 @@ QWidget *WorkspaceGroupsPane::emptyCard()
     row->addWidget(StudioWidgets::symbol(u"rectangle.stack.badge.plus"_s, 26, StudioWidgets::accent()));
     auto *texts = new QWidget;
     QBoxLayout *column = StudioWidgets::column(texts, 3);
-    QLabel *title = StudioWidgets::label(u"emptyGroupsTitle"_s, 13.5, QFont::DemiBold, VantoGlassTokens::textPrimary());
+    QLabel *title = StudioWidgets::label(u"emptyGroupsTitle"_s, vantoSystemFont(13.5, QFont::DemiBold), VantoGlassTokens::textPrimary());
     title->setText(vantoText(u"No Workspace Groups Yet"_s, u"Henüz Çalışma Grubu Yok"_s, language));
-    QLabel *message = StudioWidgets::label(u"emptyGroupsMessage"_s, 11.5, QFont::Normal, VantoGlassTokens::textSecondary());
+    QLabel *message = StudioWidgets::label(u"emptyGroupsMessage"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary());
     message->setWordWrap(true);
     message->setText(vantoText(
         u"Group your Work Chrome, Work Slack, and Work WhatsApp Web clones to launch your entire workspace in one click."_s,
@@ -329,7 +328,7 @@ QWidget *WorkspaceGroupsPane::groupCard(const CloneWorkspaceGroup &group)
     QBoxLayout *titleRow = StudioWidgets::row(titleLine, 6);
     auto *name = new VantoElidedLabel;
     name->setObjectName(u"groupName"_s);
-    name->setFont(StudioWidgets::font(14, QFont::Bold));
+    name->setFont(vantoSystemFont(14, QFont::Bold));
     StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
     name->setText(group.name);
     titleRow->addWidget(name, 1);

@@ -67,8 +67,7 @@ CloneSettingsSheetView::CloneSettingsSheetView(CloneStudioViewModel &viewModel, 
     QVBoxLayout *rows = column(front, 0);
     rows->addWidget(makeHeader());
     rows->addWidget(StudioWidgets::divider(Qt::Horizontal));
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body = StudioWidgets::column(nullptr, 0);
     m_preferences = new QScrollArea;
     m_preferences->setObjectName(u"preferencesScroll"_s);
     m_preferences->setFrameShape(QFrame::NoFrame);
@@ -112,9 +111,7 @@ QWidget *CloneSettingsSheetView::makeHeader()
 {
     auto *header = new QWidget;
     header->setObjectName(u"settingsHeader"_s);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(10);
+    QHBoxLayout *row = StudioWidgets::row(header, 10, {16, 16, 16, 16});
     auto *mark = new VantoBrandMark(24, VantoBrandMarkStyle::app(VantoAppIdentity::parvel));
     mark->setObjectName(u"settingsBrandMark"_s);
     row->addWidget(mark, 0, Qt::AlignVCenter);
@@ -137,9 +134,7 @@ QWidget *CloneSettingsSheetView::makePreferences()
 {
     auto *body = new QWidget;
     body->setObjectName(u"preferencesBody"_s);
-    auto *cards = new QVBoxLayout(body);
-    cards->setContentsMargins(16, 16, 16, 16);
-    cards->setSpacing(14);
+    QVBoxLayout *cards = StudioWidgets::column(body, 14, {16, 16, 16, 16});
     cards->addWidget(makeLanguageCard());
     cards->addWidget(makeFoldersCard());
     cards->addWidget(makeCommandLineCard());
@@ -159,7 +154,7 @@ QWidget *CloneSettingsSheetView::makeLanguageCard()
     m_languageHeading = accentHeading(u"languageHeading"_s, u"globe"_s, m_accent);
     lines->addWidget(m_languageHeading);
 
-    auto *languageRow = new QHBoxLayout;
+    QHBoxLayout *languageRow = StudioWidgets::row(nullptr, 10);
     m_languageCaption = StudioWidgets::label(u"languageCaption"_s, vantoFont(VantoTextStyle::body), VantoGlassTokens::textSecondary());
     languageRow->addWidget(m_languageCaption);
     languageRow->addStretch();
@@ -205,8 +200,7 @@ QWidget *CloneSettingsSheetView::makeFolderRow(const QString &name, QLabel *&cap
     QVBoxLayout *lines = column(folder, 4);
     caption = StudioWidgets::label(name + u"Caption"_s, vantoSystemFont(11, QFont::DemiBold), VantoGlassTokens::textSecondary());
     lines->addWidget(caption);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    QHBoxLayout *row = StudioWidgets::row(nullptr, 8);
     path = new VantoElidedLabel;
     path->setElideMode(Qt::ElideMiddle);
     path->setObjectName(name + u"Path"_s);
@@ -236,8 +230,7 @@ QWidget *CloneSettingsSheetView::makeFoldersCard()
     connect(m_chooseProfiles, &QAbstractButton::clicked, this, [this] { m_viewModel.chooseDefaultProfilesDirectory(); });
     connect(m_openProfiles, &QAbstractButton::clicked, this, [this] { m_state.openProfilesFolder(); });
 
-    auto *status = new QHBoxLayout;
-    status->setSpacing(8);
+    QHBoxLayout *status = StudioWidgets::row(nullptr, 8);
     const QFont font = vantoSystemFont(11);
     m_signatureSymbol = new VantoSymbolView(QString(), QFontMetrics(font).height(), QColor());
     m_signatureSymbol->setObjectName(u"signatureSymbol"_s);

@@ -7,6 +7,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -37,8 +38,8 @@ void DropOverlay::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), QColor(0, 0, 0, qRound(0.55 * 255)));
 
-    const QFont symbolFont = StudioWidgets::font(46);
-    const QFont textFont = StudioWidgets::font(18, QFont::Bold);
+    const QFont symbolFont = vantoSystemFont(46);
+    const QFont textFont = vantoSystemFont(18, QFont::Bold);
     const qreal symbolSide = VantoSymbolImage::sizeFor(symbolFont);
     const QString text = message();
     const QFontMetricsF textMetrics(textFont);

@@ -2,6 +2,7 @@
 
 #include "Parvel/Shell/CloneMenuBarPopoverView.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Emblems/VantoEmblemRenderer.h"
 
 #include <QCursor>
@@ -108,8 +109,7 @@ void CloneMenuBarController::togglePopover()
     popover->setObjectName(u"menuBarPopover"_s);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     popover->setFixedSize(popoverSize);
-    auto *layout = new QVBoxLayout(popover);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *layout = StudioWidgets::column(popover, 0);
     const QPointer<CloneMenuBarController> self(this);
     const auto close = [self] {
         if (self)

@@ -14,11 +14,11 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
-#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -63,7 +63,7 @@ QToolButton *symbolButton(const QString &objectName, const QString &symbol, cons
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(VantoSymbolImage::icon(symbol, color));
-    const int side = VantoSymbolImage::sizeFor(StudioWidgets::font(12));
+    const int side = VantoSymbolImage::sizeFor(vantoSystemFont(12));
     button->setIconSize({side, side});
     button->setToolTip(help);
     button->setStyleSheet(u"QToolButton { border: 1px solid rgba(255,255,255,36); border-radius: 6px;"
@@ -135,21 +135,20 @@ void CloneMenuBarPopoverView::rebuild()
 QWidget *CloneMenuBarPopoverView::makeHeader()
 {
     auto *header = new QWidget;
-    QHBoxLayout *line = VantoBoxLayout::row(header, 8, {14, 10, 14, 10});
+    QHBoxLayout *line = StudioWidgets::row(header, 8, {14, 10, 14, 10});
     line->addWidget(new VantoBrandMark(20, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    QLabel *title = StudioWidgets::label(u"popoverTitle"_s, 13.5, QFont::Bold, VantoGlassTokens::textPrimary());
+    QVBoxLayout *texts = StudioWidgets::column(nullptr, 1);
+    QLabel *title = StudioWidgets::label(u"popoverTitle"_s, vantoSystemFont(13.5, QFont::Bold), VantoGlassTokens::textPrimary());
     title->setText(u"Parvel"_s);
     texts->addWidget(title);
-    QLabel *counts = StudioWidgets::label(u"countsLine"_s, 10.5, QFont::Normal, VantoGlassTokens::textSecondary());
+    QLabel *counts = StudioWidgets::label(u"countsLine"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary());
     counts->setText(countsLine(m_viewModel.runningCount(), m_viewModel.clones().size(), m_viewModel.language()));
     texts->addWidget(counts);
     line->addLayout(texts);
     line->addStretch(1);
     QAbstractButton *open = new VantoGlassButtonStyle(text(u"Open Studio"_s, u"Stüdyoyu Aç"_s));
     open->setObjectName(u"openStudioButton"_s);
-    open->setFont(StudioWidgets::font(11, QFont::DemiBold));
+    open->setFont(vantoSystemFont(11, QFont::DemiBold));
     connect(open, &QAbstractButton::clicked, this, [this] { m_onOpenStudio(); });
     line->addWidget(open);
     return header;
@@ -165,29 +164,25 @@ QWidget *CloneMenuBarPopoverView::makeBody()
     scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     auto *list = new QWidget;
     scroll->viewport()->setAutoFillBackground(false);
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(10, 10, 10, 10);
-    rows->setSpacing(6);
+    QVBoxLayout *rows = StudioWidgets::column(list, 6, {10, 10, 10, 10});
     const QColor accent = VantoProductPalette(VantoProductPalette::deepCobalt).accentColor();
 
     if (!m_viewModel.groups().isEmpty()) {
-        auto *groups = new QVBoxLayout;
-        groups->setSpacing(5);
-        groups->setContentsMargins(0, 0, 0, 4);
-        QLabel *caption = StudioWidgets::label(u"groupsCaption"_s, 9.5, QFont::Bold, VantoGlassTokens::textMuted());
+        QVBoxLayout *groups = StudioWidgets::column(nullptr, 5, {0, 0, 0, 4});
+        QLabel *caption = StudioWidgets::label(u"groupsCaption"_s, vantoSystemFont(9.5, QFont::Bold), VantoGlassTokens::textMuted());
         caption->setText(text(u"WORKSPACE GROUPS"_s, u"ÇALIŞMA GRUPLARI"_s));
         caption->setContentsMargins(4, 0, 4, 0);
         groups->addWidget(caption);
         for (const CloneWorkspaceGroup &group : m_viewModel.groups()) {
             auto *panel = new RowPanel(VantoGlassTokens::surface2(), 9, false);
             panel->setObjectName(u"groupRow"_s);
-            QHBoxLayout *line = VantoBoxLayout::row(panel, 8, {10, 6, 10, 6});
+            QHBoxLayout *line = StudioWidgets::row(panel, 8, {10, 6, 10, 6});
             QWidget *icon = StudioWidgets::symbol(u"rectangle.stack.fill"_s, 11.5, accent);
             icon->setObjectName(u"groupIcon"_s);
             line->addWidget(icon);
             auto *name = new VantoElidedLabel;
             name->setObjectName(u"groupName"_s);
-            name->setFont(StudioWidgets::font(12, QFont::DemiBold));
+            name->setFont(vantoSystemFont(12, QFont::DemiBold));
             StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
             name->setText(group.name);
             line->addWidget(name, 1);
@@ -212,18 +207,16 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         auto *panel = new RowPanel(VantoGlassTokens::surface1(), 10, true);
         panel->setObjectName(u"cloneRow"_s);
         panel->setProperty("cloneID", clone.id);
-        QHBoxLayout *line = VantoBoxLayout::row(panel, 10, {10, 7, 10, 7});
+        QHBoxLayout *line = StudioWidgets::row(panel, 10, {10, 7, 10, 7});
         // The clone's preview in a rounded square of radius 6.
         line->addWidget(new VantoRoundedImageView(QSize(28, 28), 6, m_viewModel.previewIcon(clone), Qt::IgnoreAspectRatio,
                                                   VantoGlassTokens::surface2()));
 
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *first = new QHBoxLayout;
-        first->setSpacing(5);
+        QVBoxLayout *texts = StudioWidgets::column(nullptr, 2);
+        QHBoxLayout *first = StudioWidgets::row(nullptr, 5);
         auto *name = new VantoElidedLabel;
         name->setObjectName(u"cloneName"_s);
-        name->setFont(StudioWidgets::font(12.5, QFont::DemiBold));
+        name->setFont(vantoSystemFont(12.5, QFont::DemiBold));
         StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
         name->setText(clone.name);
         first->addWidget(name, 1);
@@ -234,10 +227,9 @@ QWidget *CloneMenuBarPopoverView::makeBody()
             first->addWidget(chip);
         }
         texts->addLayout(first);
-        auto *second = new QHBoxLayout;
-        second->setSpacing(5);
+        QHBoxLayout *second = StudioWidgets::row(nullptr, 5);
         second->addWidget(new VantoDot(6, status.isRunning ? VantoGlassTokens::success() : VantoGlassTokens::textMuted()));
-        QLabel *state = StudioWidgets::label(u"cloneState"_s, 10.5, QFont::Normal, VantoGlassTokens::textSecondary());
+        QLabel *state = StudioWidgets::label(u"cloneState"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary());
         const QString running = text(u"Running"_s, u"Çalışıyor"_s);
         if (status.isRunning && status.memoryBytes > 0) {
             state->setText(running + u" · "_s + StudioText::memorySize(status.memoryBytes));
@@ -254,26 +246,22 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         texts->addLayout(second);
         line->addLayout(texts, 1);
 
+        // Launching a clone that runs brings its windows to the front.
+        QToolButton *launch = status.isRunning
+                                  ? symbolButton(u"focusButton"_s, u"macwindow.on.rectangle"_s, VantoGlassTokens::textPrimary(),
+                                                 text(u"Focus windows"_s, u"Pencereyi öne getir"_s))
+                                  : symbolButton(u"playButton"_s, u"play.fill"_s, VantoGlassTokens::success(),
+                                                 text(u"Launch clone"_s, u"Klonu başlat"_s));
+        connect(launch, &QToolButton::clicked, this, [this, clone] {
+            m_viewModel.launchClone(clone);
+            m_onClosePopover();
+        });
+        line->addWidget(launch);
         if (status.isRunning) {
-            QToolButton *focus = symbolButton(u"focusButton"_s, u"macwindow.on.rectangle"_s, VantoGlassTokens::textPrimary(),
-                                              text(u"Focus windows"_s, u"Pencereyi öne getir"_s));
-            connect(focus, &QToolButton::clicked, this, [this, clone] {
-                m_viewModel.launchClone(clone);
-                m_onClosePopover();
-            });
             QToolButton *stop = symbolButton(u"stopButton"_s, u"stop.fill"_s, VantoGlassTokens::danger(),
                                              text(u"Stop clone"_s, u"Klonu durdur"_s));
             connect(stop, &QToolButton::clicked, this, [this, clone] { m_viewModel.stopClone(clone, false); });
-            line->addWidget(focus);
             line->addWidget(stop);
-        } else {
-            QToolButton *play = symbolButton(u"playButton"_s, u"play.fill"_s, VantoGlassTokens::success(),
-                                             text(u"Launch clone"_s, u"Klonu başlat"_s));
-            connect(play, &QToolButton::clicked, this, [this, clone] {
-                m_viewModel.launchClone(clone);
-                m_onClosePopover();
-            });
-            line->addWidget(play);
         }
         rows->addWidget(panel);
     }
@@ -288,13 +276,11 @@ QWidget *CloneMenuBarPopoverView::makeEmptyState()
 {
     auto *empty = new QWidget;
     empty->setObjectName(u"emptyState"_s);
-    auto *column = new QVBoxLayout(empty);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    QVBoxLayout *column = StudioWidgets::column(empty, 10, {16, 16, 16, 16});
     column->addStretch(1);
     QWidget *symbol = StudioWidgets::symbol(u"square.on.square.dashed"_s, 28, VantoGlassTokens::textMuted());
     symbol->setObjectName(u"emptySymbol"_s);
-    QLabel *message = StudioWidgets::label(u"emptyText"_s, 12.5, QFont::DemiBold, VantoGlassTokens::textPrimary());
+    QLabel *message = StudioWidgets::label(u"emptyText"_s, vantoSystemFont(12.5, QFont::DemiBold), VantoGlassTokens::textPrimary());
     message->setText(text(u"No clones created yet"_s, u"Henüz klon oluşturulmadı"_s));
     auto *create = new VantoPrimaryButtonStyle(QString());
     StudioWidgets::setSymbolTitle(create, u"plus"_s, text(u"Create First Clone"_s, u"İlk Klonu Oluştur"_s));
@@ -312,11 +298,11 @@ QWidget *CloneMenuBarPopoverView::makeEmptyState()
 QWidget *CloneMenuBarPopoverView::makeFooter()
 {
     auto *footer = new QWidget;
-    QHBoxLayout *line = VantoBoxLayout::row(footer, 6, {12, 8, 12, 8});
+    QHBoxLayout *line = StudioWidgets::row(footer, 6, {12, 8, 12, 8});
     auto *newClone = new VantoGlassButtonStyle(QString());
     StudioWidgets::setSymbolTitle(newClone, u"plus"_s, text(u"New Clone"_s, u"Yeni Klon"_s));
     newClone->setObjectName(u"newCloneButton"_s);
-    newClone->setFont(StudioWidgets::font(11.5, QFont::Medium));
+    newClone->setFont(vantoSystemFont(11.5, QFont::Medium));
     connect(newClone, &QAbstractButton::clicked, this, [this] {
         m_onOpenStudio();
         m_viewModel.openCreateWizard(CloneKind::appInstance, std::nullopt);
@@ -331,7 +317,7 @@ QWidget *CloneMenuBarPopoverView::makeFooter()
     line->addStretch(1);
     QAbstractButton *quit = new VantoGlassButtonStyle(text(u"Quit"_s, u"Çık"_s));
     quit->setObjectName(u"quitButton"_s);
-    quit->setFont(StudioWidgets::font(11.5));
+    quit->setFont(vantoSystemFont(11.5));
     connect(quit, &QAbstractButton::clicked, this, [] { VantoAppKitLauncher::terminate(); });
     line->addWidget(quit);
     return footer;

@@ -16,10 +16,8 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
-#include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -42,18 +40,6 @@ QSet<QUuid> &runningDeletions()
 {
     static QSet<QUuid> ids;
     return ids;
-}
-
-QLabel *plainLabel(const QFont &font, const QColor &color, const QString &objectName)
-{
-    QLabel *shown = vantoPlainLabel(new QLabel, QString(), font, color);
-    shown->setObjectName(objectName);
-    return shown;
-}
-
-QFont monospacedDigits(qreal pixelSize, QFont::Weight weight)
-{
-    return vantoMonospaced(vantoSystemFont(pixelSize, weight));
 }
 
 // One line of text cut in the middle with "…" when narrower than the text; text() stays whole.
@@ -114,21 +100,17 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
 
     m_ground = new VantoGroundBackground(palette, this);
     m_ground->lower();
-    auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(inset, inset, inset, inset);
-    stack->setSpacing(14);
+    QVBoxLayout *stack = StudioWidgets::column(this, 14, {inset, inset, inset, inset});
 
     // Header.
-    auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    QHBoxLayout *header = StudioWidgets::row(nullptr, 12);
     m_icon = new VantoRoundedImageView(QSize(48, 48), 11);
     m_icon->setObjectName(u"previewIcon"_s);
-    m_title = plainLabel(vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary(), u"title"_s);
-    m_subtitle = plainLabel(vantoSystemFont(11.5), VantoGlassTokens::textSecondary(), u"subtitle"_s);
+    m_title = StudioWidgets::label(u"title"_s, vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary());
+    m_subtitle = StudioWidgets::label(u"subtitle"_s, vantoSystemFont(11.5), VantoGlassTokens::textSecondary());
     m_title->setWordWrap(true);
     m_subtitle->setWordWrap(true);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(3);
+    QVBoxLayout *titles = StudioWidgets::column(nullptr, 3);
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     header->addWidget(m_icon, 0, Qt::AlignTop);
@@ -138,47 +120,36 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
     // Storage card.
     auto *cardContent = new QWidget;
     QVBoxLayout *lines = StudioWidgets::column(cardContent, 10);
-    auto *headingRow = new QHBoxLayout;
-    headingRow->setSpacing(6);
+    QHBoxLayout *headingRow = StudioWidgets::row(nullptr, 6);
     headingRow->addWidget(new VantoSymbolView(u"internaldrive.fill"_s, 14, m_accent));
-    m_cardHeading = plainLabel(vantoFont(VantoTextStyle::headline), m_accent, u"cardHeading"_s);
+    m_cardHeading = StudioWidgets::label(u"cardHeading"_s, vantoFont(VantoTextStyle::headline), m_accent);
     headingRow->addWidget(m_cardHeading);
     headingRow->addStretch();
     m_calculating = new QWidget;
     m_calculating->setObjectName(u"calculating"_s);
     QHBoxLayout *calculatingRow = StudioWidgets::row(m_calculating, 6);
     calculatingRow->addWidget(new VantoSpinner(VantoSpinner::mini));
-    m_calculatingText = plainLabel(vantoFont(VantoTextStyle::callout), VantoGlassTokens::textMuted(), u"calculatingText"_s);
+    m_calculatingText = StudioWidgets::label(u"calculatingText"_s, vantoFont(VantoTextStyle::callout), VantoGlassTokens::textMuted());
     calculatingRow->addWidget(m_calculatingText);
     headingRow->addWidget(m_calculating);
-    m_totalCapsule = plainLabel(monospacedDigits(12, QFont::Black), VantoGlassTokens::danger(), u"totalCapsule"_s);
+    m_totalCapsule = StudioWidgets::label(u"totalCapsule"_s, vantoMonospaced(vantoSystemFont(12, QFont::Black)), VantoGlassTokens::danger());
     auto *capsule = new VantoGlassSurface(VantoGlassShape::capsule, withOpacity(VantoGlassTokens::danger(), 0.18));
     capsule->setObjectName(u"totalCapsuleBox"_s);
     capsule->setContentsMargins(9, 3, 9, 3);
-    (new QHBoxLayout(capsule))->addWidget(m_totalCapsule);
-    capsule->layout()->setContentsMargins(0, 0, 0, 0);
+    StudioWidgets::row(capsule, 0)->addWidget(m_totalCapsule);
     headingRow->addWidget(capsule);
     lines->addLayout(headingRow);
 
     m_details = new QWidget;
     m_details->setObjectName(u"details"_s);
     QVBoxLayout *details = StudioWidgets::column(m_details, 10);
-    const auto divider = [] {
-        auto *line = new QFrame;
-        line->setFixedHeight(1);
-        line->setAutoFillBackground(true);
-        QPalette colors = line->palette();
-        colors.setColor(QPalette::Window, VantoGlassTokens::borderSubtle());
-        line->setPalette(colors);
-        return line;
-    };
-    details->addWidget(divider());
+    details->addWidget(StudioWidgets::divider(Qt::Horizontal));
     details->addWidget(breakdownRow(u"app.badge"_s, m_shortcutTitle, m_shortcutPath, m_shortcutSize, u"shortcut"_s));
     details->addWidget(breakdownRow(u"folder.fill"_s, m_profileTitle, m_profilePath, m_profileSize, u"profile"_s));
-    details->addWidget(divider());
-    auto *totalRow = new QHBoxLayout;
-    m_totalTitle = plainLabel(vantoFont(VantoTextStyle::body), VantoGlassTokens::textPrimary(), u"totalTitle"_s);
-    m_totalSize = plainLabel(monospacedDigits(13, QFont::Bold), VantoGlassTokens::success(), u"totalSize"_s);
+    details->addWidget(StudioWidgets::divider(Qt::Horizontal));
+    QHBoxLayout *totalRow = StudioWidgets::row(nullptr, 10);
+    m_totalTitle = StudioWidgets::label(u"totalTitle"_s, vantoFont(VantoTextStyle::body), VantoGlassTokens::textPrimary());
+    m_totalSize = StudioWidgets::label(u"totalSize"_s, vantoMonospaced(vantoSystemFont(13, QFont::Bold)), VantoGlassTokens::success());
     totalRow->addWidget(m_totalTitle);
     totalRow->addStretch();
     totalRow->addWidget(m_totalSize);
@@ -189,18 +160,15 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
     // Running warning.
     m_warning = new VantoGlassSurface(9, withOpacity(VantoGlassTokens::warning(), 0.14));
     m_warning->setObjectName(u"runningWarning"_s);
-    auto *warningRow = new QHBoxLayout(m_warning);
-    warningRow->setContentsMargins(9, 9, 9, 9);
-    warningRow->setSpacing(6);
+    QHBoxLayout *warningRow = StudioWidgets::row(m_warning, 6, {9, 9, 9, 9});
     warningRow->addWidget(new VantoSymbolView(u"bolt.circle.fill"_s, 14, VantoGlassTokens::warning()), 0, Qt::AlignTop);
-    m_warningText = plainLabel(vantoFont(VantoTextStyle::callout), VantoGlassTokens::warning(), u"runningWarningText"_s);
+    m_warningText = StudioWidgets::label(u"runningWarningText"_s, vantoFont(VantoTextStyle::callout), VantoGlassTokens::warning());
     m_warningText->setWordWrap(true);
     warningRow->addWidget(m_warningText, 1);
     stack->addWidget(m_warning);
 
     // Buttons.
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(buttonSpacing);
+    QHBoxLayout *buttons = StudioWidgets::row(nullptr, buttonSpacing);
     m_cancel = new VantoGlassButtonStyle(QString());
     m_cancel->setObjectName(u"cancel"_s);
     m_removeShortcut = new VantoGlassButtonStyle(QString());
@@ -291,12 +259,10 @@ QWidget *DeleteCloneConfirmSheet::breakdownRow(const QString &icon, QLabel *&tit
     QHBoxLayout *layout = StudioWidgets::row(row, 8);
     auto *symbolColumn = new QWidget;
     symbolColumn->setFixedWidth(18);
-    auto *symbolLayout = new QVBoxLayout(symbolColumn);
-    symbolLayout->setContentsMargins(0, 1, 0, 0);
+    QVBoxLayout *symbolLayout = StudioWidgets::column(symbolColumn, 0, {0, 1, 0, 0});
     symbolLayout->addWidget(new VantoSymbolView(icon, 14, m_accent), 0, Qt::AlignHCenter | Qt::AlignTop);
     layout->addWidget(symbolColumn, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    QVBoxLayout *texts = StudioWidgets::column(nullptr, 2);
     // The title line carries a muted sub-detail: rich text built from escaped parts.
     title = new QLabel;
     title->setObjectName(name + u"Title"_s);
@@ -313,7 +279,7 @@ QWidget *DeleteCloneConfirmSheet::breakdownRow(const QString &icon, QLabel *&tit
     texts->addWidget(path);
     layout->addLayout(texts, 1);
     layout->addSpacing(8);
-    size = plainLabel(monospacedDigits(13, QFont::Bold), VantoGlassTokens::textPrimary(), name + u"Size"_s);
+    size = StudioWidgets::label(name + u"Size"_s, vantoMonospaced(vantoSystemFont(13, QFont::Bold)), VantoGlassTokens::textPrimary());
     layout->addWidget(size, 0, Qt::AlignTop);
     return row;
 }

@@ -8,6 +8,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,20 +87,19 @@ public:
         setFixedWidth(440);
         m_ground = new VantoGroundBackground(VantoProductPalette::deepCobalt, this);
         m_ground->lower();
-        QBoxLayout *column = StudioWidgets::column(this, 10);
-        column->setContentsMargins(20, 18, 20, 16);
+        QBoxLayout *column = StudioWidgets::column(this, 10, {20, 18, 20, 16});
         auto *headline = new QWidget;
         QBoxLayout *headlineRow = StudioWidgets::row(headline, 10);
         const bool warning = alert.style == Prompts::Alert::Style::warning || alert.isDestructive;
         headlineRow->addWidget(StudioWidgets::symbol(warning ? u"exclamationmark.triangle.fill"_s : u"info.circle.fill"_s, 18,
                                                      warning ? VantoGlassTokens::warning() : StudioWidgets::accent()),
                                0, Qt::AlignTop);
-        QLabel *message = StudioWidgets::label(u"alertMessage"_s, 14, QFont::Bold, VantoGlassTokens::textPrimary());
+        QLabel *message = StudioWidgets::label(u"alertMessage"_s, vantoSystemFont(14, QFont::Bold), VantoGlassTokens::textPrimary());
         message->setWordWrap(true);
         message->setText(alert.message);
         headlineRow->addWidget(message, 1);
         column->addWidget(headline);
-        QLabel *detail = StudioWidgets::label(u"alertDetail"_s, 12, QFont::Normal, VantoGlassTokens::textSecondary());
+        QLabel *detail = StudioWidgets::label(u"alertDetail"_s, vantoSystemFont(12), VantoGlassTokens::textSecondary());
         detail->setWordWrap(true);
         detail->setText(alert.informativeText);
         detail->setVisible(!alert.informativeText.isEmpty());

@@ -47,16 +47,12 @@ LaunchConfirmSheet::LaunchConfirmSheet(const Prompts::LaunchConfirmation &confir
 
     m_ground = new VantoGroundBackground(palette, this);
     m_ground->lower();
-    auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(launchSheetInset, launchSheetInset, launchSheetInset, launchSheetInset);
-    stack->setSpacing(14);
+    QVBoxLayout *stack = StudioWidgets::column(this, 14, {launchSheetInset, launchSheetInset, launchSheetInset, launchSheetInset});
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    QHBoxLayout *header = StudioWidgets::row(nullptr, 12);
     header->addWidget(new VantoSymbolView(u"exclamationmark.triangle.fill"_s, 30, VantoGlassTokens::warning()), 0,
                       Qt::AlignTop);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(3);
+    QVBoxLayout *titles = StudioWidgets::column(nullptr, 3);
     titles->addWidget(launchSheetLabel(confirmation.title, vantoSystemFont(15.5, QFont::Bold),
                                        VantoGlassTokens::textPrimary(), u"title"_s));
     titles->addWidget(launchSheetLabel(confirmation.message, vantoSystemFont(11.5), VantoGlassTokens::textSecondary(),
@@ -74,9 +70,7 @@ LaunchConfirmSheet::LaunchConfirmSheet(const Prompts::LaunchConfirmation &confir
     if (!confirmation.warning.isEmpty()) {
         auto *warning = new VantoGlassSurface(9, withOpacity(VantoGlassTokens::warning(), 0.14));
         warning->setObjectName(u"warning"_s);
-        auto *warningRow = new QHBoxLayout(warning);
-        warningRow->setContentsMargins(9, 9, 9, 9);
-        warningRow->setSpacing(6);
+        QHBoxLayout *warningRow = StudioWidgets::row(warning, 6, {9, 9, 9, 9});
         warningRow->addWidget(new VantoSymbolView(u"exclamationmark.triangle.fill"_s, 14, VantoGlassTokens::warning()), 0,
                               Qt::AlignTop);
         warningRow->addWidget(launchSheetLabel(confirmation.warning, vantoFont(VantoTextStyle::callout),
@@ -85,8 +79,7 @@ LaunchConfirmSheet::LaunchConfirmSheet(const Prompts::LaunchConfirmation &confir
         stack->addWidget(warning);
     }
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    QHBoxLayout *buttons = StudioWidgets::row(nullptr, 8);
     auto *cancel = new VantoGlassButtonStyle(confirmation.buttons.value(1));
     cancel->setObjectName(u"cancel"_s);
     auto *confirm = new VantoProminentButton(confirmation.buttons.value(0), palette.accentColor(), 14, 7);

@@ -44,8 +44,7 @@ MainCloneStudioView::MainCloneStudioView(CloneStudioViewModel &viewModel, VantoP
     rows->addWidget(header);
     vantoUnifiedHeaderBar(header, 52, 16, 8, Qt::transparent);
     rows->addWidget(StudioWidgets::divider(Qt::Horizontal));
-    m_mainRow = new QHBoxLayout;
-    m_mainRow->setSpacing(0);
+    m_mainRow = StudioWidgets::row(nullptr, 0);
     m_mainRow->addWidget(new SidebarRail(m_viewModel));
     m_mainRow->addWidget(StudioWidgets::divider(Qt::Vertical));
     auto *content = new MainContentPane(m_viewModel, *m_uiState);

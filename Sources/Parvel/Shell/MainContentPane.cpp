@@ -20,8 +20,7 @@ QWidget *bannerCard(const QString &objectName, QWidget *content)
 {
     auto *box = new QWidget;
     box->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(16, 12, 16, 0);
+    QVBoxLayout *layout = StudioWidgets::column(box, 0, {16, 12, 16, 0});
     layout->addWidget(new VantoGlassCard(12, 12, content));
     return box;
 }

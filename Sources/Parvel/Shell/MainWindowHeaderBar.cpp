@@ -12,6 +12,7 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -136,11 +137,9 @@ QWidget *MainWindowHeaderBar::makeTitleGroup()
     QHBoxLayout *row = StudioWidgets::row(group, 9);
     row->addWidget(new VantoBrandMark(24, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)));
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto *titleLine = new QHBoxLayout;
-    titleLine->setSpacing(7);
-    QLabel *title = StudioWidgets::label(u"headerTitle"_s, 15.5, QFont::Bold, VantoGlassTokens::textPrimary());
+    QVBoxLayout *texts = StudioWidgets::column(nullptr, 1);
+    QHBoxLayout *titleLine = StudioWidgets::row(nullptr, 7);
+    QLabel *title = StudioWidgets::label(u"headerTitle"_s, vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary());
     title->setText(u"Parvel"_s);
     title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     titleLine->addWidget(title);
@@ -149,7 +148,7 @@ QWidget *MainWindowHeaderBar::makeTitleGroup()
     texts->addLayout(titleLine);
     m_subtitle = new VantoElidedLabel;
     m_subtitle->setObjectName(u"headerSubtitle"_s);
-    m_subtitle->setFont(StudioWidgets::font(10.5));
+    m_subtitle->setFont(vantoSystemFont(10.5));
     StudioWidgets::setTextColor(m_subtitle, VantoGlassTokens::textSecondary());
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
@@ -163,17 +162,15 @@ QWidget *MainWindowHeaderBar::makeSearchField()
     frame->setMinimumWidth(searchMinimumWidth);
     frame->setMaximumWidth(searchMaximumWidth);
     frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *row = new QHBoxLayout(frame);
     // 5.5 px above and below: the half pixel goes to the bottom.
-    row->setContentsMargins(9, 5, 9, 6);
-    row->setSpacing(6);
+    QHBoxLayout *row = StudioWidgets::row(frame, 6, {9, 5, 9, 6});
     QWidget *glass = StudioWidgets::symbol(u"magnifyingglass"_s, 11.5, VantoGlassTokens::textMuted());
     glass->setObjectName(u"searchIcon"_s);
     row->addWidget(glass);
     m_searchText = new QLineEdit;
     m_searchText->setObjectName(u"searchText"_s);
     m_searchText->setFrame(false);
-    m_searchText->setFont(StudioWidgets::font(12));
+    m_searchText->setFont(vantoSystemFont(12));
     m_searchText->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_searchText->setStyleSheet(u"QLineEdit { background: transparent; color: rgba(255,255,255,245); border: none; padding: 0; }"_s);
     row->addWidget(m_searchText, 1);
@@ -181,7 +178,7 @@ QWidget *MainWindowHeaderBar::makeSearchField()
     clear->setObjectName(u"clearSearchButton"_s);
     clear->setAutoRaise(true);
     clear->setIcon(VantoSymbolImage::icon(u"xmark.circle.fill"_s, QColor(255, 255, 255, 128)));
-    const int clearSide = VantoSymbolImage::sizeFor(StudioWidgets::font(11));
+    const int clearSide = VantoSymbolImage::sizeFor(vantoSystemFont(11));
     clear->setIconSize({clearSide, clearSide});
     clear->setCursor(Qt::PointingHandCursor);
     clear->setStyleSheet(u"QToolButton { border: none; background: transparent; color: rgba(255,255,255,128); padding: 0; }"_s);

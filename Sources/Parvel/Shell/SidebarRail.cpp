@@ -11,6 +11,7 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,15 +49,14 @@ constexpr Entry entries[] = {
 
 QLabel *groupHeader(const QString &objectName)
 {
-    QLabel *header = StudioWidgets::label(objectName, 10, QFont::Bold, VantoGlassTokens::textMuted());
+    QLabel *header = StudioWidgets::label(objectName, vantoSystemFont(10, QFont::Bold), VantoGlassTokens::textMuted());
     return header;
 }
 
 QWidget *padded(QWidget *content, int left, int top, int right, int bottom)
 {
     auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(left, top, right, bottom);
+    QVBoxLayout *layout = StudioWidgets::column(box, 0, {left, top, right, bottom});
     layout->addWidget(content);
     return box;
 }
@@ -90,9 +90,9 @@ QFont SidebarButton::countFont() const { return StudioWidgets::monospaced(10.5, 
 
 QSize SidebarButton::sizeHint() const
 {
-    const int line = std::max(QFontMetrics(StudioWidgets::font(12.5, QFont::DemiBold)).height(),
+    const int line = std::max(QFontMetrics(vantoSystemFont(12.5, QFont::DemiBold)).height(),
                               QFontMetrics(countFont()).height() + 4);
-    return {entryHorizontalPadding * 2 + iconWidth + spacing + QFontMetrics(StudioWidgets::font(12.5, QFont::DemiBold)).horizontalAdvance(text()),
+    return {entryHorizontalPadding * 2 + iconWidth + spacing + QFontMetrics(vantoSystemFont(12.5, QFont::DemiBold)).horizontalAdvance(text()),
             line + entryVerticalPadding * 2};
 }
 
@@ -119,7 +119,7 @@ QFont SidebarButton::titleFont() const
 {
     // A title a little wider than its room (fonts run wider here than the design's) is set a
     // little smaller rather than cut; only a much longer one is cut.
-    QFont font = StudioWidgets::font(12.5, m_selected ? QFont::DemiBold : QFont::Medium);
+    QFont font = vantoSystemFont(12.5, m_selected ? QFont::DemiBold : QFont::Medium);
     for (int size = 12; size >= 11 && QFontMetrics(font).horizontalAdvance(text()) > titleArea().width(); --size)
         font.setPixelSize(size);
     return font;
@@ -153,7 +153,7 @@ void SidebarButton::paintEvent(QPaintEvent *)
     const QRect content = rect().adjusted(entryHorizontalPadding, entryVerticalPadding, -entryHorizontalPadding, -entryVerticalPadding);
 
     const QColor accent = VantoProductPalette(VantoProductPalette::deepCobalt).accentColor();
-    const int side = VantoSymbolImage::sizeFor(StudioWidgets::font(12.5, QFont::Medium));
+    const int side = VantoSymbolImage::sizeFor(vantoSystemFont(12.5, QFont::Medium));
     const QRect icon(content.left() + (iconWidth - side) / 2, content.top() + (content.height() - side) / 2, side, side);
     VantoSymbolImage::paint(painter, m_symbol, visual(icon),
                             m_green ? VantoGlassTokens::success() : m_selected ? accent : VantoGlassTokens::textSecondary());
@@ -206,13 +206,12 @@ SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)
 
     auto *cardContent = new QWidget;
     QVBoxLayout *card = StudioWidgets::column(cardContent, 6);
-    auto *headingRow = new QHBoxLayout;
-    headingRow->setSpacing(6);
+    QHBoxLayout *headingRow = StudioWidgets::row(nullptr, 6);
     QWidget *folderIcon = StudioWidgets::symbol(u"folder.badge.gearshape"_s, 11.5,
                                                VantoProductPalette(VantoProductPalette::deepCobalt).accentColor());
     folderIcon->setObjectName(u"folderCardIcon"_s);
     headingRow->addWidget(folderIcon);
-    m_folderHeading = StudioWidgets::label(u"folderCardHeading"_s, 11, QFont::DemiBold, VantoGlassTokens::textPrimary());
+    m_folderHeading = StudioWidgets::label(u"folderCardHeading"_s, vantoSystemFont(11, QFont::DemiBold), VantoGlassTokens::textPrimary());
     headingRow->addWidget(m_folderHeading, 1);
     card->addLayout(headingRow);
     m_folderName = new VantoElidedLabel;
@@ -227,7 +226,7 @@ SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)
     m_importBackup->setObjectName(u"importBackupButton"_s);
     connect(m_importBackup, &QAbstractButton::clicked, this, [this] { m_viewModel.importCloneBackup(); });
     for (QAbstractButton *button : {m_openFolder, m_importBackup}) {
-        button->setFont(StudioWidgets::font(11, QFont::Medium));
+        button->setFont(vantoSystemFont(11, QFont::Medium));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         card->addWidget(button);
     }

@@ -1,6 +1,7 @@
 #include "Parvel/Shell/ToastOverlay.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoToastBanner.h"
 
 #include <QEvent>
@@ -14,14 +15,13 @@ ToastOverlay::ToastOverlay(CloneStudioViewModel &viewModel, QWidget *area, QWidg
     , m_viewModel(viewModel)
     , m_area(area)
     , m_holder(new QWidget(this))
-    , m_holderLayout(new QVBoxLayout(m_holder))
+    , m_holderLayout(StudioWidgets::column(m_holder, 0))
     , m_opacity(new QGraphicsOpacityEffect(m_holder))
 {
     setObjectName(u"toastOverlay"_s);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_area)
         m_area->installEventFilter(this);
-    m_holderLayout->setContentsMargins(0, 0, 0, 0);
     // The holder fades, so the banner may keep a shadow effect of its own.
     m_holder->setGraphicsEffect(m_opacity);
     m_holder->hide();

@@ -11,6 +11,7 @@
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -34,14 +35,6 @@
 using namespace Qt::StringLiterals;
 
 namespace StudioWidgets {
-
-QFont font(qreal pixelSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(int(std::ceil(pixelSize)));
-    font.setWeight(weight);
-    return font;
-}
 
 QFont monospaced(qreal pixelSize, QFont::Weight weight)
 {
@@ -72,11 +65,6 @@ QLabel *label(const QString &objectName, const QFont &font, const QColor &color,
     QLabel *shown = vantoPlainLabel(new QLabel(parent), QString(), font, color);
     shown->setObjectName(objectName);
     return shown;
-}
-
-QLabel *label(const QString &objectName, qreal pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    return label(objectName, font(pixelSize, weight), color, parent);
 }
 
 QWidget *divider(Qt::Orientation orientation, QWidget *parent)
@@ -506,7 +494,7 @@ VantoCapsuleTag *pillTag(const QString &text, const QColor &color, QWidget *pare
 
 VantoSymbolView *symbol(const QString &symbolName, qreal pixelSize, const QColor &color, QWidget *parent)
 {
-    VantoSymbolView *view = symbolView(u"symbol_"_s + symbolName, symbolName, VantoSymbolImage::sizeFor(font(pixelSize)),
+    VantoSymbolView *view = symbolView(u"symbol_"_s + symbolName, symbolName, VantoSymbolImage::sizeFor(vantoSystemFont(pixelSize)),
                                        color, parent);
     view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return view;

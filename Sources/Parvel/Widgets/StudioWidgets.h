@@ -25,14 +25,10 @@ class VantoStyledButton;
 // The small building blocks the studio's views share, in the glass look.
 namespace StudioWidgets {
 
-// The system font at a size in logical pixels (half pixels round up).
-QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 // The system's fixed-width font at a size in logical pixels.
 QFont monospaced(qreal pixelSize, QFont::Weight weight = QFont::Normal);
-// A label that shows its text as plain text, in the font and colour given.
+// The kit's plain label (vantoPlainLabel), named, with its text still to come.
 QLabel *label(const QString &objectName, const QFont &font, const QColor &color, QWidget *parent = nullptr);
-QLabel *label(const QString &objectName, qreal pixelSize, QFont::Weight weight, const QColor &color,
-              QWidget *parent = nullptr);
 // The text colour of a label, a control or a glass button; dimmed while it cannot be used.
 void setTextColor(QWidget *widget, const QColor &color);
 // A one-pixel line in the subtle border colour.

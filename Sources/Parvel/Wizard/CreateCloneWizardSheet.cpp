@@ -13,7 +13,6 @@
 #include "VantoKit/Chrome/VantoSymbolButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
-#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
@@ -101,8 +100,7 @@ CreateCloneWizardSheet::CreateCloneWizardSheet(CloneStudioViewModel &viewModel, 
 
     m_ground = new VantoGroundBackground(m_palette, this);
     m_ground->lower();
-    auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
+    StudioWidgets::column(this, 0); // holds the content build() makes
     build();
 
     for (auto signal : {&CreateWizardUIState::stepChanged, &CreateWizardUIState::instanceCountChanged,
@@ -145,9 +143,7 @@ void CreateCloneWizardSheet::build()
 
     auto *pages = new QWidget;
     pages->setObjectName(u"wizardPages"_s);
-    auto *pageColumn = new QVBoxLayout(pages);
-    pageColumn->setContentsMargins(16, 16, 16, 16);
-    pageColumn->setSpacing(14);
+    QVBoxLayout *pageColumn = StudioWidgets::column(pages, 14, {16, 16, 16, 16});
     m_pages = {WizardPages::step1AppearanceAndCopies(*this), WizardPages::step2DockEffects(*this),
                WizardPages::step3AdvancedLaunchOptions(*this)};
     for (QWidget *page : std::as_const(m_pages))
@@ -175,7 +171,7 @@ QWidget *CreateCloneWizardSheet::header()
 {
     const VantoLanguage l = m_viewModel.language();
     auto *bar = new QWidget;
-    QHBoxLayout *layout = VantoBoxLayout::row(bar, 10, {16, 12, 16, 12});
+    QHBoxLayout *layout = StudioWidgets::row(bar, 10, {16, 12, 16, 12});
     layout->addWidget(new VantoBrandMark(24, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)));
     QLabel *title = StudioWidgets::label(u"wizardTitle"_s, vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary());
     title->setText(vantoText(u"Create Clone(s)"_s, u"Klon Oluştur"_s, l));
@@ -203,7 +199,7 @@ QWidget *CreateCloneWizardSheet::stepRibbon()
     const VantoLanguage l = m_viewModel.language();
     auto *ribbon = new VantoGlassSurface(0, withOpacity(Qt::black, 0.14));
     ribbon->setObjectName(u"stepRibbon"_s);
-    QHBoxLayout *layout = VantoBoxLayout::row(ribbon, 8, {16, 8, 16, 8});
+    QHBoxLayout *layout = StudioWidgets::row(ribbon, 8, {16, 8, 16, 8});
     const struct {
         QString symbol;
         QString en;
@@ -233,7 +229,7 @@ QWidget *CreateCloneWizardSheet::errorLine()
 {
     m_errorLine = new VantoGlassSurface(10, withOpacity(VantoGlassTokens::warning(), 0.16));
     m_errorLine->setObjectName(u"errorLine"_s);
-    QHBoxLayout *layout = VantoBoxLayout::row(m_errorLine, 8, {10, 10, 10, 10});
+    QHBoxLayout *layout = StudioWidgets::row(m_errorLine, 8, {10, 10, 10, 10});
     layout->addWidget(StudioWidgets::symbolView(u"errorSymbol"_s, u"exclamationmark.triangle.fill"_s, 14,
                                                  VantoGlassTokens::warning()),
                       0, Qt::AlignTop);
@@ -248,7 +244,7 @@ QWidget *CreateCloneWizardSheet::footer()
     const VantoLanguage l = m_viewModel.language();
     auto *bar = new VantoGlassSurface(0, withOpacity(Qt::black, 0.18));
     bar->setObjectName(u"footer"_s);
-    QHBoxLayout *layout = VantoBoxLayout::row(bar, 6, {14, 14, 14, 14});
+    QHBoxLayout *layout = StudioWidgets::row(bar, 6, {14, 14, 14, 14});
     m_leftButton = new VantoGlassButtonStyle(QString(), false);
     m_leftButton->setObjectName(u"leftButton"_s);
     connect(m_leftButton, &QAbstractButton::clicked, this, [this] {

@@ -40,15 +40,14 @@ MultiCopyCard::MultiCopyCard(CreateWizardUIState &state, VantoLanguage language,
     const VantoLanguage l = language;
     QVBoxLayout *layout = StudioWidgets::column(this, 10);
 
-    auto *titleRow = new QHBoxLayout;
+    QHBoxLayout *titleRow = StudioWidgets::row(nullptr, 10);
     QWidget *heading = StudioWidgets::heading(
         u"copiesHeading"_s, u"square.stack.3d.up.fill"_s,
         vantoText(u"How Many Copies Side-by-Side? (Per-Copy Label & Data Folder)"_s,
                   u"Yan Yana Kaç Kopya? (Kopya Başına Etiket & Veri Klasörü)"_s, l),
         vantoSystemFont(12.5, QFont::Bold), accent);
     titleRow->addWidget(heading, 1);
-    auto *counts = new QHBoxLayout;
-    counts->setSpacing(5);
+    QHBoxLayout *counts = StudioWidgets::row(nullptr, 5);
     for (int n = 1; n <= 5; ++n) {
         auto *button = new VantoGlassButtonStyle(u"×"_s + QString::number(n));
         button->setObjectName(u"countButton"_s + QString::number(n));
@@ -113,9 +112,7 @@ QWidget *MultiCopyCard::buildTile(int index)
     Tile &tile = m_tiles[index];
     tile.box = new VantoGlassSurface(11, withOpacity(Qt::black, 0.20));
     tile.box->setObjectName(u"copyTile"_s + QString::number(index));
-    auto *column = new QVBoxLayout(tile.box);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(6);
+    QVBoxLayout *column = StudioWidgets::column(tile.box, 6, {8, 8, 8, 8});
     // The copy's preview on a shadow, cut to rounded corners.
     tile.preview = new VantoRoundedImageView(QSize(52, 52), 12);
     tile.preview->setObjectName(u"copyPreview"_s + QString::number(index));

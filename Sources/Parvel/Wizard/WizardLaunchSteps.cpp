@@ -59,9 +59,7 @@ QWidget *labeledFieldRow(const QString &objectName, const QString &title, QWidge
 QWidget *inRow(int spacing, std::initializer_list<QWidget *> widgets, bool trailingStretch = false)
 {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
+    QHBoxLayout *layout = StudioWidgets::row(row, spacing);
     for (QWidget *widget : widgets)
         layout->addWidget(widget);
     if (trailingStretch)

@@ -256,7 +256,7 @@ QWidget *appPickerCard(CreateCloneWizardSheet &sheet)
     auto *content = new QWidget;
     QVBoxLayout *layout = column(content, 10);
 
-    auto *titleRow = new QHBoxLayout;
+    QHBoxLayout *titleRow = StudioWidgets::row(nullptr, 10);
     titleRow->addWidget(StudioWidgets::heading(u"sourceAppHeading"_s, u"app.dashed"_s, vantoText(u"Source Application"_s, u"Uygulama"_s, l),
                                                 vantoSystemFont(13, QFont::Bold), sheet.accent()));
     titleRow->addStretch(1);
@@ -266,8 +266,7 @@ QWidget *appPickerCard(CreateCloneWizardSheet &sheet)
     titleRow->addWidget(browse);
     layout->addLayout(titleRow);
 
-    auto *fields = new QHBoxLayout;
-    fields->setSpacing(8);
+    QHBoxLayout *fields = StudioWidgets::row(nullptr, 8);
     QLineEdit *search = StudioWidgets::glassField(u"appSearchField"_s, vantoText(u"Filter installed apps (Antigravity, Chrome, Discord, Slack…)"_s,
                                                                   u"Kurulu uygulamaları filtrele (Antigravity, Chrome, Discord, Slack…)"_s, l));
     QLineEdit *baseName = StudioWidgets::glassField(u"baseNameField"_s, vantoText(u"Shortcut base name"_s, u"Kısayol adı"_s, l));
@@ -309,8 +308,7 @@ QWidget *webAppSourceCard(CreateCloneWizardSheet &sheet)
                                               vantoText(u"Website URL or 1-Click Preset"_s, u"Web Adresi veya Tek Tık Şablon"_s, l),
                                               vantoSystemFont(13, QFont::Bold), sheet.accent()));
 
-    auto *fields = new QHBoxLayout;
-    fields->setSpacing(8);
+    QHBoxLayout *fields = StudioWidgets::row(nullptr, 8);
     QLineEdit *name = StudioWidgets::glassField(u"webNameField"_s, vantoText(u"App Name (e.g. WhatsApp)"_s, u"Uygulama Adı (ör. WhatsApp)"_s, l));
     name->setFixedWidth(190);
     QLineEdit *address = StudioWidgets::glassField(u"webURLField"_s, u"https://web.whatsapp.com"_s);
@@ -325,8 +323,7 @@ QWidget *webAppSourceCard(CreateCloneWizardSheet &sheet)
     QObject::connect(address, &QLineEdit::textEdited, state, &CreateWizardUIState::setWebURL);
     QObject::connect(fetch, &QAbstractButton::clicked, owner, &CreateCloneWizardSheet::fetchFavicon);
 
-    auto *agentRow = new QHBoxLayout;
-    agentRow->setSpacing(8);
+    QHBoxLayout *agentRow = StudioWidgets::row(nullptr, 8);
     QLabel *agentCaption = StudioWidgets::label(u"userAgentCaption"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary());
     agentCaption->setText(u"User-Agent:"_s);
     agentRow->addWidget(agentCaption);

@@ -14,6 +14,7 @@
 #include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -409,8 +410,8 @@ TEST_F(StudioLanguages, RightToLeftSentencesKeepTheirOrderWhateverTheirFirstWord
         ASSERT_TRUE(QString(signature).remove(QChar(0x200F)).startsWith(u"Parvel"_s)) << signature.toStdString();
         ASSERT_TRUE(rebuilt.contains(u"Notes.app"_s) && rebuilt.isRightToLeft()) << rebuilt.toStdString();
 
-        auto *plain = StudioWidgets::label(u"plainLabel"_s, 13, QFont::Normal, Qt::white);
-        auto *wrapped = StudioWidgets::label(u"wrappedLabel"_s, 13, QFont::Normal, Qt::white);
+        auto *plain = StudioWidgets::label(u"plainLabel"_s, vantoSystemFont(13), Qt::white);
+        auto *wrapped = StudioWidgets::label(u"wrappedLabel"_s, vantoSystemFont(13), Qt::white);
         wrapped->setWordWrap(true);
         auto *elided = new VantoElidedLabel;
         StudioWidgets::setTextColor(elided, Qt::white);
