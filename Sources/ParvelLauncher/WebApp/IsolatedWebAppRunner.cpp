@@ -10,6 +10,7 @@
 #include "ParvelLauncher/WebApp/WebAppWindow.h"
 #include "Platform/Files/Folders.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -176,8 +177,7 @@ QWebEnginePage *IsolatedWebAppRunner::createPopupPage()
     auto *window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(m_config.displayName);
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *layout = VantoBoxLayout::column(window, 0);
     auto *view = new QWebEngineView(window);
     auto *page = new WebAppPage(this, m_dataStore, view);
     view->setPage(page);

@@ -3,6 +3,7 @@
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 #include "Platform/System/UserDefaults.h"
 #include "VantoKit/Foundation/Design/VantoHexColor.h"
+#include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
 #include <QFontDatabase>
@@ -52,9 +53,7 @@ WebAppWindow::WebAppWindow(IsolatedWebAppRunner &runner, QWebEngineView *view)
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto *content = new QWidget(this);
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    QVBoxLayout *stack = VantoBoxLayout::column(content, 0);
     m_toolbar = makeNavigationBar();
     m_findBar = makeFindBar();
     m_findBar->hide();
@@ -81,9 +80,7 @@ QWidget *WebAppWindow::makeNavigationBar()
     auto *bar = new QWidget;
     bar->setObjectName(u"toolbarContainer"_s);
     bar->setFixedHeight(38);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(10, 5, 10, 5);
-    row->setSpacing(6);
+    QHBoxLayout *row = VantoBoxLayout::row(bar, 6, {10, 5, 10, 5});
 
     m_backButton = makeButton(u"chevron.left"_s, u"Back"_s, bar);
     m_backButton->setObjectName(u"backButton"_s);
@@ -148,9 +145,7 @@ QWidget *WebAppWindow::makeFindBar()
     auto *bar = new QWidget;
     bar->setObjectName(u"findBarContainer"_s);
     bar->setFixedHeight(34);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(10, 4, 10, 4);
-    row->setSpacing(6);
+    QHBoxLayout *row = VantoBoxLayout::row(bar, 6, {10, 4, 10, 4});
     row->addWidget(new QWidget(bar), 1);
     m_findField = makeField(u"findField"_s, u"Find in page…"_s, bar);
     m_findField->setFixedWidth(240);
