@@ -24,6 +24,8 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -211,7 +213,9 @@ void CloneListPane::showClones(bool holdOrderUnderPointer)
     m_shown = clones;
     QList<QString> keys;
     keys.reserve(clones.size());
-    for (const CloneInstance &clone : clones)
+    // Through a constant: the list is shared with the model's, and a copy of 10,000 records is
+    // megabytes.
+    for (const CloneInstance &clone : std::as_const(clones))
         keys.append(cardKey(clone.id));
     m_empty->refresh();
     m_pages->setCurrentWidget(clones.isEmpty() ? static_cast<QWidget *>(m_empty) : m_scroll);
