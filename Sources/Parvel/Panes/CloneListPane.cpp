@@ -25,6 +25,9 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 
+#include <algorithm>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -172,21 +175,27 @@ bool CloneListPane::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-// `clones` in the order of `shown` when both hold the same clones; as they are otherwise.
+// `clones` in the order of `shown` when both hold the same clones; as they are otherwise. The
+// list is shared, not copied, when the order is already the same: a copy of 10,000 records is
+// megabytes.
 static QList<CloneInstance> inShownOrder(const QList<CloneInstance> &clones, const QList<CloneInstance> &shown)
 {
     if (clones.size() != shown.size())
         return clones;
-    QHash<QUuid, CloneInstance> byID;
-    for (const CloneInstance &clone : clones)
-        byID.insert(clone.id, clone);
+    const auto sameID = [](const CloneInstance &a, const CloneInstance &b) { return a.id == b.id; };
+    if (std::equal(clones.cbegin(), clones.cend(), shown.cbegin(), sameID))
+        return clones;
+    QHash<QUuid, qsizetype> rowByID;
+    rowByID.reserve(clones.size());
+    for (qsizetype row = 0; row < clones.size(); ++row)
+        rowByID.insert(clones.at(row).id, row);
     QList<CloneInstance> ordered;
     ordered.reserve(shown.size());
     for (const CloneInstance &clone : shown) {
-        const auto found = byID.constFind(clone.id);
-        if (found == byID.constEnd())
+        const auto found = rowByID.constFind(clone.id);
+        if (found == rowByID.constEnd())
             return clones;
-        ordered.append(*found);
+        ordered.append(clones.at(*found));
     }
     return ordered;
 }
@@ -199,7 +208,9 @@ void CloneListPane::showClones(bool holdOrderUnderPointer)
     m_shown = clones;
     QList<QString> keys;
     keys.reserve(clones.size());
-    for (const CloneInstance &clone : clones)
+    // Through a constant: the list is shared with the model's, and a copy of 10,000 records is
+    // megabytes.
+    for (const CloneInstance &clone : std::as_const(clones))
         keys.append(cardKey(clone.id));
     m_empty->refresh();
     m_pages->setCurrentWidget(clones.isEmpty() ? static_cast<QWidget *>(m_empty) : m_scroll);

@@ -24,4 +24,10 @@ void adviseHugePages(void *data, std::size_t bytes)
         ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
 }
 
+void giveLargeBuffersBack()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1024 * 1024); });
+}
+
 } // namespace Platform

@@ -17,4 +17,11 @@ void keepHeapForRepeatedBuffers();
 // it changes nothing the buffer holds, and does nothing where transparent huge pages are off.
 void adviseHugePages(void *data, std::size_t bytes);
 
+// Buffers of a megabyte or more get pages of their own, given back when freed. Left to itself
+// the allocator raises that bound to the largest buffer freed so far, and from then on puts
+// lists of thousands of records in the heap, where each one replaced leaves a hole the size
+// of the list that is never given back: a studio of 10,000 clones rebuilding its shown list
+// would keep tens of megabytes it no longer uses. Process-wide and idempotent.
+void giveLargeBuffersBack();
+
 } // namespace Platform
