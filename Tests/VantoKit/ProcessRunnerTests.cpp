@@ -21,10 +21,8 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // Only there to keep a broken runner from hanging the suite; no test measures time.
-constexpr auto kHangGuard = 60s;
+constexpr std::chrono::seconds kHangGuard{60};
 
 VantoProcessResult shell(const QString &script, const VantoProcessOptions &options = {})
 {
@@ -72,7 +70,7 @@ bool becomesGone(pid_t pid)
     for (auto deadline = std::chrono::steady_clock::now() + kHangGuard; std::chrono::steady_clock::now() < deadline;) {
         if (isGone(pid))
             return true;
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
 }
@@ -88,7 +86,7 @@ QList<pid_t> waitForPids(const QString &path, int count)
                 pids.append(pid_t(line.trimmed().toInt()));
         if (pids.size() >= count)
             return pids;
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return {};
 }

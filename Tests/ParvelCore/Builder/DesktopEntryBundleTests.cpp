@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace BuilderTesting;
+namespace BuilderTesting {
 
 namespace {
 
@@ -269,3 +269,5 @@ TEST_F(EntryBundles, AClonesSourceIsTheEntryAndItsShortcutRunsTheBundle)
                                                  home.filePath(u"Thumbnails"_s), launcher),
                  ParvelError);
 }
+
+} // namespace BuilderTesting

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace BuilderTesting;
+namespace BuilderTesting {
 
 namespace {
 
@@ -316,3 +316,5 @@ TEST_F(InPlace, AFolderLinkInsideTheBundleIsCopiedAndAnExecutableOutsideIsRefuse
         EXPECT_TRUE(FileTesting::tree(home.filePath(u"Out"_s)).isEmpty());
     }
 }
+
+} // namespace BuilderTesting

@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
-using namespace CloneProcessCoordinator;
+namespace CloneProcessCoordinator {
 
 namespace {
 
@@ -335,3 +335,5 @@ TEST_F(RuntimeStatus, ManyClonesAtOnceMatchOneByOne)
     }
     EXPECT_TRUE(runtimeStatuses({}, root).isEmpty());
 }
+
+} // namespace CloneProcessCoordinator
