@@ -1,3 +1,4 @@
+#include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Foundation/Process/VantoBinaryLocator.h"
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"
@@ -29,12 +30,6 @@ VantoProcessResult shell(const QString &script, const VantoProcessOptions &optio
     return VantoProcessRunner::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, options);
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions = {})
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -58,7 +53,7 @@ QByteArray patterned(qsizetype size)
 // Gone means no longer running: reaped, or a zombie waiting for a parent that is not us.
 bool isGone(pid_t pid)
 {
-    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray stat = FileTesting::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
     if (stat.isEmpty())
         return true;
     const qsizetype end = stat.lastIndexOf(')');
@@ -79,7 +74,7 @@ bool becomesGone(pid_t pid)
 QList<pid_t> waitForPids(const QString &path, int count)
 {
     for (auto deadline = std::chrono::steady_clock::now() + kHangGuard; std::chrono::steady_clock::now() < deadline;) {
-        const QList<QByteArray> lines = readFile(path).split('\n');
+        const QList<QByteArray> lines = FileTesting::readFile(path).split('\n');
         QList<pid_t> pids;
         for (const QByteArray &line : lines)
             if (!line.trimmed().isEmpty())
