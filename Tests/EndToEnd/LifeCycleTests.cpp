@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace EndToEnd;
+namespace EndToEnd {
 
 namespace {
 
@@ -251,3 +251,5 @@ TEST_F(LifeCycle, DoctorFindsAMissingLauncherModuleThatRebuildRestores)
     EXPECT_TRUE(QFileInfo(module).isFile());
     EXPECT_EQ(okJson({u"doctor"_s}).value(u"summary"_s).toString(), u"All healthy (1 clones, 0 issues)"_s);
 }
+
+} // namespace EndToEnd

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
-using namespace EndToEnd;
+namespace EndToEnd {
 using FileTesting::modeOf;
 
 // Environment variables, proxy passwords, tokens and logins end up in the store, the clone's
@@ -42,3 +42,5 @@ TEST(PrivateFiles, WhatCanHoldSecretsIsMadeForItsOwnerAlone)
     // The rest of the shortcut stays readable, as applications are.
     EXPECT_EQ(modeOf(shortcut + u"/Contents/Info.plist"_s), 0644u);
 }
+
+} // namespace EndToEnd

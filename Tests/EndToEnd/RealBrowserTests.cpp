@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-using namespace EndToEnd;
+namespace EndToEnd {
 
 namespace {
 
@@ -240,3 +240,5 @@ TEST(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
     }
     EXPECT_EQ(jsonOf(cli({u"list"_s, u"--json"_s})).value(u"running"_s).toInt(), 0);
 }
+
+} // namespace EndToEnd

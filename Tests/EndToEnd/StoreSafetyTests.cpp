@@ -16,7 +16,7 @@
 #include <random>
 
 using namespace Qt::StringLiterals;
-using namespace EndToEnd;
+namespace EndToEnd {
 
 // `parvel-cli create` killed at any moment leaves a store that decodes, and every clone the
 // store lists has a finished shortcut, or doctor reports it.
@@ -141,3 +141,5 @@ TEST(StoreSafety, DeletesRacingCreatesBringNothingBack)
     std::printf("after 3 deletes racing 3 creates the store holds %lld records: %s\n", qlonglong(names.size()),
                 qPrintable(names.join(u", "_s)));
 }
+
+} // namespace EndToEnd

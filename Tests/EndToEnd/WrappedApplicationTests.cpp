@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace EndToEnd;
+namespace EndToEnd {
 
 namespace {
 
@@ -92,3 +92,5 @@ TEST(WrappedApplication, IsFoundStartedOnceAndAskedToQuit)
     EXPECT_FALSE(Platform::isProcessAlive(pid));
     EXPECT_FALSE(listed(clone.id).value(u"isRunning"_s).toBool());
 }
+
+} // namespace EndToEnd

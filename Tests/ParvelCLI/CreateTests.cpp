@@ -27,7 +27,7 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-using namespace CliTesting;
+namespace CliTesting {
 
 namespace {
 
@@ -455,3 +455,5 @@ TEST_F(CreateCommand, EveryOptionReachesTheToolWhateverTheDisplayPlatform)
     EXPECT_EQ(refused.stderrString(), u"Error: The drawing platform \"nonsense\" (QT_QPA_PLATFORM) could not be started.\n"_s);
     EXPECT_EQ(storeBytes(), before);
 }
+
+} // namespace CliTesting

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace CliTesting;
+namespace CliTesting {
 
 namespace {
 
@@ -149,3 +149,5 @@ TEST_F(DamagedStore, AnUnreadableFileIsNamedBeforeAndAfterItIsKeptAside)
     EXPECT_TRUE(doctor.stdoutString().contains(u"[STORE] "_s));
     EXPECT_TRUE(doctor.stdoutString().contains(kept[0]));
 }
+
+} // namespace CliTesting

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace CliTesting;
+namespace CliTesting {
 
 namespace {
 
@@ -154,3 +154,5 @@ TEST(CommandLineSplit, WithoutTheGraphicsProgramDrawingCommandsFailCleanly)
     EXPECT_EQ(result.stderrString(), u"Error: The command 'create' needs parvel-cli-graphics beside parvel-cli.\n"_s);
     EXPECT_EQ(run(folder + u"/parvel-cli"_s, {u"--version"_s}).exitCode, 0);
 }
+
+} // namespace CliTesting

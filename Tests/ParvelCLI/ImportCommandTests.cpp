@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
-using namespace CliTesting;
+namespace CliTesting {
 using FileTesting::readFile;
 using FileTesting::writeFile;
 
@@ -215,3 +215,5 @@ TEST_F(ImportCommand, RejectedArchivesLeaveTheStoreAlone)
     EXPECT_TRUE(FileTesting::tree(home.filePath(u"Documents"_s)).isEmpty());
     EXPECT_TRUE(tiles().isEmpty());
 }
+
+} // namespace CliTesting

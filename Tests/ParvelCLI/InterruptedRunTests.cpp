@@ -20,7 +20,7 @@
 #include <csignal>
 
 using namespace Qt::StringLiterals;
-using namespace CliTesting;
+namespace CliTesting {
 using FileTesting::writeFile;
 
 namespace {
@@ -264,3 +264,5 @@ TEST_F(InterruptedRuns, DesktopEntryBundlesLeaveNoStagingAndGoWithTheirLastClone
     }
     EXPECT_FALSE(QFileInfo::exists(bundle));
 }
+
+} // namespace CliTesting

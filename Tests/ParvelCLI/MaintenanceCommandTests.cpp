@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace CliTesting;
+namespace CliTesting {
 using FileTesting::existsNoFollow;
 using FileTesting::readFile;
 using FileTesting::writeFile;
@@ -396,3 +396,5 @@ TEST_F(MaintenanceCommands, TwoDeletesOfOneCloneAtOnce)
         EXPECT_FALSE(existsNoFollow(work.shortcutBundlePath));
     }
 }
+
+} // namespace CliTesting

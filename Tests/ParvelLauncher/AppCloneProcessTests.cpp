@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace LauncherTesting;
+namespace LauncherTesting {
 
 namespace {
 
@@ -470,3 +470,5 @@ TEST(InPlaceLauncher, AnExecutableNameThatLeadsOutOfMacOSStartsNothing)
         EXPECT_FALSE(hasRecord(clone.config));
     }
 }
+
+} // namespace LauncherTesting

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace LauncherTesting;
+namespace LauncherTesting {
 
 namespace {
 
@@ -255,3 +255,5 @@ TEST(CommandLineClones, AnImportedArchiveBringsNoLoaderVariablesUnlessAskedAndSa
               (QJsonArray{QStringLiteral("--from-archive"), QStringLiteral("two words")}));
     EXPECT_EQ(jsonOf(kept).value(QStringLiteral("program")).toString(), Platform::Bundle::open(app)->executablePath());
 }
+
+} // namespace LauncherTesting

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace LauncherTesting;
+namespace LauncherTesting {
 
 namespace {
 
@@ -220,3 +220,5 @@ TEST(PowerSource, BatteryOnlyWhenItDischargesAndNoMainsIsOnline)
     }
     EXPECT_FALSE(Platform::isRunningOnBattery(home.filePath(QStringLiteral("absent"))));
 }
+
+} // namespace LauncherTesting

@@ -21,7 +21,7 @@
 
 #include <csignal>
 
-using namespace LauncherTesting;
+namespace LauncherTesting {
 
 namespace {
 
@@ -112,3 +112,5 @@ TEST(InterruptedRebuilds, AKilledRebuildLeavesTheLastWholeShortcutAndNothingElse
     EXPECT_EQ(cli({QStringLiteral("stop"), id}).exitCode, 0);
     EXPECT_TRUE(waitUntil([&] { return !Platform::isProcessAlive(qint32(launches.first().pid)); }));
 }
+
+} // namespace LauncherTesting

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace LauncherTesting;
+namespace LauncherTesting {
 
 namespace {
 
@@ -83,3 +83,5 @@ TEST(LaunchStopCommands, StoppingACloneThatDoesNotRunSaysSo)
     EXPECT_EQ(jsonOf(json), (QJsonObject{{QStringLiteral("summary"), QStringLiteral("Idle Notes was not running")},
                                          {QStringLiteral("stopped"), false}}));
 }
+
+} // namespace LauncherTesting

@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-using namespace LauncherTesting;
+namespace LauncherTesting {
 
 namespace {
 
@@ -81,3 +81,5 @@ TEST(ProgramLibraries, TheLauncherStartsWithoutWidgetsTheNetworkTheBusOrTheWindo
     for (const char *module : LauncherModuleFiles::all)
         EXPECT_TRUE(QFileInfo(QFileInfo(launcherPath()).absolutePath() + u'/' + QLatin1String(module)).isFile()) << module;
 }
+
+} // namespace LauncherTesting

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace LauncherTesting;
+namespace LauncherTesting {
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -180,5 +180,7 @@ TEST_F(LauncherOnX11, AClickOnTheTrayTileBringsTheApplicationForward)
     EXPECT_TRUE(launcher.waitForExit());
     EXPECT_EQ(launcher.exitCode(), 0) << launcher.standardError().toStdString();
 }
+
+} // namespace LauncherTesting
 
 #include "LauncherOnX11Tests.moc"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace LauncherTesting;
+namespace LauncherTesting {
 
 TEST(ProcessExitWatcher, ReportsTheEndOfAProcessThatIsNotItsChild)
 {
@@ -47,3 +47,5 @@ TEST(QuitRequestListener, TerminationSignalsBecomeQuitRequests)
     ASSERT_TRUE(waitUntil([&] { return requests.size() == 2; }));
     EXPECT_EQ(requests, (QList<int>{SIGTERM, SIGHUP}));
 }
+
+} // namespace LauncherTesting

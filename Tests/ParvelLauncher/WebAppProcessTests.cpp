@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace LauncherTesting;
+namespace LauncherTesting {
 
 namespace {
 
@@ -253,3 +253,5 @@ TEST(WebAppClone, AsRootWithoutTheSandboxVariableItSaysTheRemedy)
     EXPECT_FALSE(said.contains(QStringLiteral("--no-sandbox"))) << said.toStdString();
     EXPECT_TRUE(server.requestsFor(QStringLiteral("/page")).isEmpty());
 }
+
+} // namespace LauncherTesting

@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace LauncherTesting;
+namespace LauncherTesting {
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -342,3 +342,5 @@ TEST(WebAppDelegate, NavigationAndFindBars)
     EXPECT_FALSE(findBar->isVisible());
     delegate.prepareForQuit();
 }
+
+} // namespace LauncherTesting

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace VantoByteFormatter;
+namespace VantoByteFormatter {
 
 TEST(ByteFormatter, ByteCounts)
 {
@@ -112,3 +112,5 @@ TEST(ByteFormatter, CsvFields)
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(csvSafeField(QString::fromUtf8(text)), QString::fromUtf8(expected)) << text;
 }
+
+} // namespace VantoByteFormatter

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace VantoChecksum;
+namespace VantoChecksum {
 
 namespace {
 
@@ -113,3 +113,5 @@ TEST(Checksum, UnreadableFilesThrow)
     EXPECT_THROW(sha256(home.path()), Platform::FileError);
     EXPECT_THROW(partialFingerprint(home.path(), 16), Platform::FileError);
 }
+
+} // namespace VantoChecksum

@@ -1,3 +1,4 @@
+#include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Foundation/Process/VantoBinaryLocator.h"
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"
@@ -21,20 +22,12 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // Only there to keep a broken runner from hanging the suite; no test measures time.
-constexpr auto kHangGuard = 60s;
+constexpr std::chrono::seconds kHangGuard{60};
 
 VantoProcessResult shell(const QString &script, const VantoProcessOptions &options = {})
 {
     return VantoProcessRunner::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, options);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions = {})
@@ -60,7 +53,7 @@ QByteArray patterned(qsizetype size)
 // Gone means no longer running: reaped, or a zombie waiting for a parent that is not us.
 bool isGone(pid_t pid)
 {
-    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray stat = FileTesting::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
     if (stat.isEmpty())
         return true;
     const qsizetype end = stat.lastIndexOf(')');
@@ -72,7 +65,7 @@ bool becomesGone(pid_t pid)
     for (auto deadline = std::chrono::steady_clock::now() + kHangGuard; std::chrono::steady_clock::now() < deadline;) {
         if (isGone(pid))
             return true;
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
 }
@@ -81,14 +74,14 @@ bool becomesGone(pid_t pid)
 QList<pid_t> waitForPids(const QString &path, int count)
 {
     for (auto deadline = std::chrono::steady_clock::now() + kHangGuard; std::chrono::steady_clock::now() < deadline;) {
-        const QList<QByteArray> lines = readFile(path).split('\n');
+        const QList<QByteArray> lines = FileTesting::readFile(path).split('\n');
         QList<pid_t> pids;
         for (const QByteArray &line : lines)
             if (!line.trimmed().isEmpty())
                 pids.append(pid_t(line.trimmed().toInt()));
         if (pids.size() >= count)
             return pids;
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return {};
 }

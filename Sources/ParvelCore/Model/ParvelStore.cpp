@@ -21,7 +21,6 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -33,7 +32,7 @@ const QString settingsFile = u"settings.json"_s;
 // some 80,000), and a bound on what one read costs in memory.
 constexpr qint64 storeFileLimit = 256 * 1024 * 1024;
 // A save takes milliseconds; a temporary file this old was left by one that was killed.
-constexpr std::chrono::seconds staleTemporaryAge = 60s;
+constexpr std::chrono::seconds staleTemporaryAge{60};
 
 // Groups are made one at a time by hand and list clones: far more of either is not a file
 // the studio wrote, and would only cost memory and time to show.

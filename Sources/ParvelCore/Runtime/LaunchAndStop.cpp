@@ -21,9 +21,9 @@
 #include <cstring>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace CloneProcessCoordinator {
+using namespace std::chrono_literals;
 namespace {
 
 // How long a launch is watched for an early end, and how long a clone whose record appeared

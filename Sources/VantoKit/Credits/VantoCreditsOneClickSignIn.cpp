@@ -19,18 +19,13 @@ using Listener = Platform::LoopbackListener;
 
 namespace {
 
-QString localizedText(const QString &en, const QString &tr)
-{
-    return vantoText(en, tr, VantoLanguage::current());
-}
-
 QString randomOrFail(qsizetype byteCount)
 {
     if (const std::optional<QString> random = VantoPKCECrypto::randomBase64URL(byteCount))
         return *random;
     VantoCreditsLog::warn(u"The system gave no secure random bytes; the browser sign-in does not start."_s);
     throw VantoCreditsError::signInFailed(
-        localizedText(u"Could not create the sign-in's security codes."_s, u"Oturum açma güvenlik kodları oluşturulamadı."_s));
+        vantoText(u"Could not create the sign-in's security codes."_s, u"Oturum açma güvenlik kodları oluşturulamadı."_s));
 }
 
 VantoCreditsError listenerFailure(Listener::Step step)
@@ -38,16 +33,16 @@ VantoCreditsError listenerFailure(Listener::Step step)
     switch (step) {
     case Listener::Step::socket:
         return VantoCreditsError::signInFailed(
-            localizedText(u"Could not open local loopback socket."_s, u"Yerel bağlantı soketi açılamadı."_s));
+            vantoText(u"Could not open local loopback socket."_s, u"Yerel bağlantı soketi açılamadı."_s));
     case Listener::Step::bind:
         return VantoCreditsError::signInFailed(
-            localizedText(u"Could not bind loopback callback port."_s, u"Yerel geri çağrı portu bağlanamadı."_s));
+            vantoText(u"Could not bind loopback callback port."_s, u"Yerel geri çağrı portu bağlanamadı."_s));
     case Listener::Step::listen:
         return VantoCreditsError::signInFailed(
-            localizedText(u"Could not listen on loopback callback port."_s, u"Yerel geri çağrı portu dinlenemedi."_s));
+            vantoText(u"Could not listen on loopback callback port."_s, u"Yerel geri çağrı portu dinlenemedi."_s));
     default:
         return VantoCreditsError::signInFailed(
-            localizedText(u"Could not determine assigned loopback port."_s, u"Atanan yerel port okunamadı."_s));
+            vantoText(u"Could not determine assigned loopback port."_s, u"Atanan yerel port okunamadı."_s));
     }
 }
 

@@ -14,7 +14,6 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -23,8 +22,8 @@ constexpr double browserSignInSeconds = 180;
 constexpr qint64 minDeviceExpirySeconds = 60;
 constexpr qint64 maxDeviceExpirySeconds = 3600;
 constexpr qint64 minPollSeconds = 3;
-constexpr std::chrono::seconds slowDownStep = 3s;
-constexpr std::chrono::seconds slowDownCeiling = 20s;
+constexpr std::chrono::seconds slowDownStep{3};
+constexpr std::chrono::seconds slowDownCeiling{20};
 
 QString deniedText()
 {

@@ -32,19 +32,17 @@ constexpr double kListenerMaxAgeSeconds = 25;
 constexpr auto kStartUpConsumeDelay = std::chrono::milliseconds(350);
 constexpr double kSendTimeoutSeconds = 45;
 
-QString busText(const QString &en, const QString &tr) { return vantoText(en, tr, VantoLanguage::current()); }
-
 VantoSuiteCommandResult invalidProcessResult()
 {
     return {false, 2, {}, u"Invalid target PID."_s, VantoSuiteCommandTransport::unavailable(),
-            busText(u"Invalid target process ID."_s, u"Geçersiz hedef süreç kimliği."_s)};
+            vantoText(u"Invalid target process ID."_s, u"Geçersiz hedef süreç kimliği."_s)};
 }
 
 VantoSuiteCommandResult sentSilentlyResult(const VantoSuiteCommandEnvelope &envelope)
 {
     const QString app = envelope.targetApp.rawValue();
     return {true, 0, {}, {}, VantoSuiteCommandTransport::liveDaemonSilentIPC(),
-            busText(u"Sent "_s + envelope.kind.rawValue() + u" silently to running "_s + app + u"."_s,
+            vantoText(u"Sent "_s + envelope.kind.rawValue() + u" silently to running "_s + app + u"."_s,
                  app + u" arka plan işlemine sessizce iletildi."_s)};
 }
 
@@ -52,7 +50,7 @@ VantoSuiteCommandResult enqueueFailedResult(VantoSuiteApp target)
 {
     const QString app = target.rawValue();
     return {false, 1, {}, u"Failed to enqueue silent IPC command."_s, VantoSuiteCommandTransport::liveDaemonSilentIPC(),
-            busText(u"Failed to send command to "_s + app + u"."_s, app + u" uygulamasına komut gönderilemedi."_s)};
+            vantoText(u"Failed to send command to "_s + app + u"."_s, app + u" uygulamasına komut gönderilemedi."_s)};
 }
 
 VantoSuiteCommandResult toolUnavailableResult(VantoSuiteApp target)
@@ -60,7 +58,7 @@ VantoSuiteCommandResult toolUnavailableResult(VantoSuiteApp target)
     const QString app = target.rawValue();
     return {false, 127, {}, app + u" CLI is unavailable and "_s + app + u" is not running."_s,
             VantoSuiteCommandTransport::unavailable(),
-            busText(app + u" CLI not found and app is not running in background."_s,
+            vantoText(app + u" CLI not found and app is not running in background."_s,
                  app + u" CLI bulunamadı ve arka planda çalışmıyor."_s)};
 }
 
@@ -68,7 +66,7 @@ VantoSuiteCommandResult dispatchedResult(const VantoSuiteCommandEnvelope &envelo
 {
     const QString app = envelope.targetApp.rawValue();
     return {true, 0, {}, {}, std::move(transport),
-            busText(u"Dispatched "_s + envelope.kind.rawValue() + u" to "_s + app + u"."_s,
+            vantoText(u"Dispatched "_s + envelope.kind.rawValue() + u" to "_s + app + u"."_s,
                  app + u" uygulamasına iletildi."_s)};
 }
 
@@ -76,7 +74,7 @@ VantoSuiteCommandResult notInstalledResult(VantoSuiteApp target)
 {
     const QString app = target.rawValue();
     return {false, 1, {}, app + u" is not installed or unavailable."_s, VantoSuiteCommandTransport::unavailable(),
-            busText(app + u" is not installed."_s, app + u" kurulu değil."_s)};
+            vantoText(app + u" is not installed."_s, app + u" kurulu değil."_s)};
 }
 
 std::mutex sharedLock;

@@ -25,7 +25,7 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace EndToEnd;
+namespace EndToEnd {
 
 namespace {
 
@@ -485,3 +485,5 @@ TEST_F(StudioEndToEnd, TheTrayIconComesWithATrayStartedLater)
     tray.kill();
     tray.waitForFinished();
 }
+
+} // namespace EndToEnd

@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
-using namespace ArchiveTesting;
+namespace ArchiveTesting {
 using FileTesting::readFile;
 using FileTesting::writeFile;
 
@@ -206,3 +206,5 @@ TEST_F(CloneArchiveExportTest, ReplacesFilesButNeverFolders)
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readFile(target), "somebody else's");
 }
+
+} // namespace ArchiveTesting

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
-using namespace BuilderTesting;
+namespace BuilderTesting {
 using ArchiveTesting::RawEntry;
 using FileTesting::readFile;
 using FileTesting::writeFile;
@@ -298,3 +298,5 @@ TEST(CloneArchiveNames, ANameInUseGetsTheNextFreeNumber)
     for (const auto &c : cases)
         EXPECT_EQ(CloneArchiveService::freeCloneName(c.name, taken), c.expected) << c.name.toStdString();
 }
+
+} // namespace BuilderTesting

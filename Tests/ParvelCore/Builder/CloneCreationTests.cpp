@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace BuilderTesting;
+namespace BuilderTesting {
 
 namespace {
 
@@ -324,3 +324,5 @@ TEST_F(Creation, TheStillEffectDrawnIntoTheIcon)
     request.dockEffects.runningAC.opacityPercent = 50;
     EXPECT_EQ(alphaOf(create(request)), 255);
 }
+
+} // namespace BuilderTesting

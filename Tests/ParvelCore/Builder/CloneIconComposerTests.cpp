@@ -18,7 +18,7 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace IconTesting;
+namespace IconTesting {
 
 namespace {
 
@@ -419,3 +419,5 @@ TEST_F(IconFixture, PreviewIsWrittenEvenWhenTheIconFileCannotBe)
                  Platform::FileError);
     EXPECT_TRUE(QFile::exists(preview));
 }
+
+} // namespace IconTesting

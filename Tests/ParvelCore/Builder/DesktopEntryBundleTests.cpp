@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace BuilderTesting;
+namespace BuilderTesting {
 
 namespace {
 
@@ -288,3 +288,5 @@ TEST_F(EntryBundles, AnEntryNoCloneCanRunIsRefusedWithItsCompatibilityNote)
     EXPECT_FALSE(QFileInfo::exists(home.filePath(u"Parvel Apps"_s)));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(u"ParvelData"_s)));
 }
+
+} // namespace BuilderTesting

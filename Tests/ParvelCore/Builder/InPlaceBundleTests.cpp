@@ -4,6 +4,7 @@
 #include "ParvelCore/Model/ParvelError.h"
 #include "Platform/Files/FileTree.h"
 #include "Platform/Formats/Icns.h"
+#include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
 #include "Support/TempHome.h"
 
@@ -12,15 +13,9 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace BuilderTesting;
+namespace BuilderTesting {
 
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 struct InPlace : ::testing::Test {
     TempHome home;
@@ -129,14 +124,14 @@ TEST_F(InPlace, ACopyOfTheApplicationWithTheClonesIdentity)
             EXPECT_TRUE(QFileInfo(copy).isSymLink());
             EXPECT_EQ(QFileInfo(copy).symLinkTarget().mid(shortcut.size()), original.symLinkTarget().mid(app.size()));
         } else if (original.isFile() && original.fileName() != u"Info.plist"_s) {
-            EXPECT_EQ(contentOf(copy), contentOf(path));
+            EXPECT_EQ(FileTesting::readFile(copy), FileTesting::readFile(path));
         }
     }
     const QString macOS = shortcut + u"/Contents/MacOS/"_s;
-    EXPECT_EQ(contentOf(macOS + u"Chat"_s), contentOf(app + u"/Contents/MacOS/Chat"_s));
-    EXPECT_EQ(contentOf(macOS + u"ParvelLauncher"_s), contentOf(launcher));
+    EXPECT_EQ(FileTesting::readFile(macOS + u"Chat"_s), FileTesting::readFile(app + u"/Contents/MacOS/Chat"_s));
+    EXPECT_EQ(FileTesting::readFile(macOS + u"ParvelLauncher"_s), FileTesting::readFile(launcher));
     EXPECT_EQ(modeOf(macOS + u"ParvelLauncher"_s), 0755u);
-    EXPECT_EQ(contentOf(shortcut + u"/Contents/Resources/ParvelIcon.icns"_s), contentOf(icns));
+    EXPECT_EQ(FileTesting::readFile(shortcut + u"/Contents/Resources/ParvelIcon.icns"_s), FileTesting::readFile(icns));
 
     const QVariantMap edited = info();
     EXPECT_EQ(edited.value(u"CFBundleIdentifier"_s), QVariant(clone.shortcutBundleIdentifier));
@@ -151,11 +146,11 @@ TEST_F(InPlace, ACopyOfTheApplicationWithTheClonesIdentity)
     EXPECT_TRUE(edited.contains(u"CFBundleDocumentTypes"_s));
     EXPECT_EQ(edited.value(u"LSMinimumSystemVersion"_s), QVariant(u"12.0"_s));
     EXPECT_FALSE(edited.contains(u"   "_s));
-    EXPECT_TRUE(contentOf(shortcut + u"/Contents/Info.plist"_s).startsWith("<?xml"));
+    EXPECT_TRUE(FileTesting::readFile(shortcut + u"/Contents/Info.plist"_s).startsWith("<?xml"));
 
     CloneLaunchConfig expected = clone.makeLaunchConfig(u"/tmp/rt"_s);
     expected.inPlaceExecutableName = u"Chat"_s;
-    EXPECT_EQ(decode<CloneLaunchConfig>(contentOf(shortcut + u"/Contents/Resources/clone-config.json"_s)), expected);
+    EXPECT_EQ(decode<CloneLaunchConfig>(FileTesting::readFile(shortcut + u"/Contents/Resources/clone-config.json"_s)), expected);
 
     // With forwarding on, the source's URL types stay (and so may an override of them).
     clone.enableOpenWithAndURLForwarding = true;
@@ -170,10 +165,10 @@ TEST_F(InPlace, AnApplicationWhoseExecutableIsCalledLikeTheLauncher)
     const QString app = FixtureApps::make(home.filePath(u"Apps"_s), recipe);
     build(cloneOf(app));
     const QString macOS = shortcut + u"/Contents/MacOS/"_s;
-    EXPECT_EQ(contentOf(macOS + u"ParvelLauncher"_s), contentOf(app + u"/Contents/MacOS/ParvelLauncher"_s));
-    EXPECT_EQ(contentOf(macOS + u"ParvelBootstrap"_s), contentOf(launcher));
+    EXPECT_EQ(FileTesting::readFile(macOS + u"ParvelLauncher"_s), FileTesting::readFile(app + u"/Contents/MacOS/ParvelLauncher"_s));
+    EXPECT_EQ(FileTesting::readFile(macOS + u"ParvelBootstrap"_s), FileTesting::readFile(launcher));
     EXPECT_EQ(info().value(u"CFBundleExecutable"_s), QVariant(u"ParvelBootstrap"_s));
-    EXPECT_EQ(decode<CloneLaunchConfig>(contentOf(shortcut + u"/Contents/Resources/clone-config.json"_s))
+    EXPECT_EQ(decode<CloneLaunchConfig>(FileTesting::readFile(shortcut + u"/Contents/Resources/clone-config.json"_s))
                   .inPlaceExecutableName,
               u"ParvelLauncher"_s);
 }
@@ -241,7 +236,7 @@ TEST_F(InPlace, LinksInTheApplicationNeverLeadTheBuilderOutsideTheCopy)
     const auto snapshot = [&] {
         QStringList entries = FileTesting::tree(outside);
         for (const QString &file : {u"Shared/notes.txt"_s, u"Info.plist"_s})
-            entries.append(QString::fromLatin1(contentOf(outside + u'/' + file).toBase64()));
+            entries.append(QString::fromLatin1(FileTesting::readFile(outside + u'/' + file).toBase64()));
         return entries;
     };
     const QStringList before = snapshot();
@@ -265,8 +260,8 @@ TEST_F(InPlace, LinksInTheApplicationNeverLeadTheBuilderOutsideTheCopy)
         const QString contents = shortcut + u"/Contents"_s;
         for (const QString &path : {contents + u"/Resources"_s, contents + u"/Info.plist"_s})
             EXPECT_TRUE(FileTesting::linkText(path).isEmpty()) << path.toStdString();
-        EXPECT_EQ(contentOf(contents + u"/Resources/ParvelIcon.icns"_s), contentOf(icns));
-        EXPECT_EQ(decode<CloneLaunchConfig>(contentOf(contents + u"/Resources/clone-config.json"_s)).inPlaceExecutableName,
+        EXPECT_EQ(FileTesting::readFile(contents + u"/Resources/ParvelIcon.icns"_s), FileTesting::readFile(icns));
+        EXPECT_EQ(decode<CloneLaunchConfig>(FileTesting::readFile(contents + u"/Resources/clone-config.json"_s)).inPlaceExecutableName,
                   u"Linked"_s);
         EXPECT_EQ(info().value(u"CFBundleIdentifier"_s), QVariant(u"com.tavenmoor.parvel.instance.chat-work.1234abcd"_s));
         // What the link points at outside the bundle never comes along.
@@ -284,7 +279,7 @@ TEST_F(InPlace, AFolderLinkInsideTheBundleIsCopiedAndAnExecutableOutsideIsRefuse
     FileTesting::makeLink(u"Shared"_s, app + u"/Contents/Resources"_s);
     build(cloneOf(app));
     EXPECT_TRUE(FileTesting::linkText(shortcut + u"/Contents/Resources"_s).isEmpty());
-    EXPECT_EQ(contentOf(shortcut + u"/Contents/Resources/strings.txt"_s), "inside");
+    EXPECT_EQ(FileTesting::readFile(shortcut + u"/Contents/Resources/strings.txt"_s), "inside");
 
     // The executable, or the whole Contents/MacOS, a link to a program elsewhere: refused.
     const QString elsewhere = home.filePath(u"elsewhere/MacOS"_s);
@@ -316,3 +311,5 @@ TEST_F(InPlace, AFolderLinkInsideTheBundleIsCopiedAndAnExecutableOutsideIsRefuse
         EXPECT_TRUE(FileTesting::tree(home.filePath(u"Out"_s)).isEmpty());
     }
 }
+
+} // namespace BuilderTesting

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace BuilderTesting;
+namespace BuilderTesting {
 
 namespace {
 
@@ -287,3 +287,5 @@ TEST_F(LauncherShortcut, CarriesTheLauncherModulesThatLieBesideIt)
     ASSERT_TRUE(module.open(QIODevice::ReadOnly));
     EXPECT_EQ(module.readAll(), QByteArray("web engine module"));
 }
+
+} // namespace BuilderTesting

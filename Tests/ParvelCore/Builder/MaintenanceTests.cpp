@@ -23,7 +23,7 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-using namespace BuilderTesting;
+namespace BuilderTesting {
 using FileTesting::existsNoFollow;
 using FileTesting::readFile;
 using FileTesting::writeFile;
@@ -327,3 +327,5 @@ TEST_F(Maintenance, RemovalRefusesToEraseAnUnsafeFolder)
     running.waitForFinished();
     CloneProcessCoordinator::removeRuntimeRecord(clone.id, ParvelPaths::runtimeRoot());
 }
+
+} // namespace BuilderTesting

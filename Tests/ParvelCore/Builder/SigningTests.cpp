@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace BuilderTesting;
+namespace BuilderTesting {
 
 namespace {
 
@@ -136,3 +136,5 @@ TEST(Signing, SafeEntitlementsDropRestrictedKeys)
         QFile::remove(*file);
     }
 }
+
+} // namespace BuilderTesting

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace IconTesting;
+namespace IconTesting {
 
 namespace {
 
@@ -143,3 +143,5 @@ TEST(WebFaviconFetcher, CandidateAddresses)
                            u"https://icons.example.net/s2/favicons?domain=::1&sz=256"_s,
                            u"http://[::1]:8080/favicon.ico"_s}));
 }
+
+} // namespace IconTesting

@@ -8,7 +8,7 @@
 #include <random>
 
 using namespace Qt::StringLiterals;
-using namespace CloneOptionParser;
+namespace CloneOptionParser {
 
 namespace {
 
@@ -206,3 +206,5 @@ TEST(EnvVarEntry, DefaultsRoundTripAndTypes)
     for (const char *json : {R"({"key": 1})", R"({"value": true})", R"({"id": "x"})", R"({"id": 1})"})
         EXPECT_THROW(decode<EnvVarEntry>(json), Json::DecodeError) << json;
 }
+
+} // namespace CloneOptionParser

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace FileTesting;
+namespace FileTesting {
 using namespace Qt::StringLiterals;
 using CloneProcessCoordinator::CacheCleanResult;
 using CloneProcessCoordinator::cleanDisposableCaches;
@@ -141,3 +141,5 @@ TEST(CacheCleanResultJson, RoundTripsAndRequiresEveryKey)
                              R"({"removedFileCount":1,"cleanedDirectories":[]})", R"({"freedBytes":-1,"removedFileCount":1,"cleanedDirectories":[]})"})
         EXPECT_THROW(decode<CacheCleanResult>(json), Json::DecodeError) << json;
 }
+
+} // namespace FileTesting

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace CloneProcessCoordinator;
+namespace CloneProcessCoordinator {
 
 namespace {
 
@@ -392,3 +392,5 @@ TEST_F(LaunchAndStop, ACraftedRecordNeverMakesAStopSignalAnotherProgram)
     EXPECT_TRUE(askedToQuit(*app, 0));
     EXPECT_EQ(sleeper->process().state(), QProcess::Running);
 }
+
+} // namespace CloneProcessCoordinator

@@ -14,7 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-using namespace FileTesting;
+namespace FileTesting {
 using namespace Qt::StringLiterals;
 using CloneProcessCoordinator::isSymlink;
 using CloneProcessCoordinator::prepareProfileDirectory;
@@ -259,3 +259,5 @@ TEST(IsSymlink, LooksAtThePathItself)
     EXPECT_FALSE(isSymlink(home.filePath(u"file"_s)));
     EXPECT_FALSE(isSymlink(home.filePath(u"missing"_s)));
 }
+
+} // namespace FileTesting

@@ -6,6 +6,7 @@
 #include "Platform/Formats/Json.h"
 #include "Platform/Processes/Processes.h"
 #include "ParvelCore/Runtime/LaunchAndStop.h"
+#include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
 #include "Support/Unprivileged.h"
 
@@ -20,16 +21,9 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
-using namespace CloneProcessCoordinator;
+namespace CloneProcessCoordinator {
 
 namespace {
-
-mode_t permissions(const QString &path)
-{
-    struct stat info {};
-    ::lstat(QFile::encodeName(path).constData(), &info);
-    return info.st_mode & 07777;
-}
 
 class RuntimeStatus : public ::testing::Test {
 protected:
@@ -68,7 +62,7 @@ TEST_F(RuntimeStatus, WritingCreatesAPrivateFolderAndEveryChangeIsAnnounced)
     const CloneRuntimeRecord record = recordOf(c.id, 4242, 4343, *Json::parseDate(u"2025-01-31T09:15:00Z"_s), 2);
     writeRuntimeRecord(record, root);
 
-    EXPECT_EQ(permissions(root), mode_t(0700));
+    EXPECT_EQ(FileTesting::modeOf(root), mode_t(0700));
     ASSERT_TRUE(QFile::exists(root + u'/' + c.id.toString(QUuid::WithoutBraces).toLower() + u".json"_s));
     QFile file(recordPath(c));
     file.open(QIODevice::ReadOnly);
@@ -238,7 +232,7 @@ TEST_F(RuntimeStatus, RecordsOutsideAPrivateFolderAreIgnored)
         writeRuntimeRecord(recordOf(written.id, live->pid()), folder);
         EXPECT_FALSE(QFile::exists(ParvelPaths::runtimeFile(written.id, folder))) << folder.toStdString();
     }
-    EXPECT_EQ(permissions(open), mode_t(0755));
+    EXPECT_EQ(FileTesting::modeOf(open), mode_t(0755));
 
     // A file where the folder should be: nothing is written, nothing breaks.
     const CloneInstance c = clone();
@@ -346,3 +340,5 @@ TEST_F(RuntimeStatus, ManyClonesAtOnceMatchOneByOne)
     }
     EXPECT_TRUE(runtimeStatuses({}, root).isEmpty());
 }
+
+} // namespace CloneProcessCoordinator

@@ -14,7 +14,7 @@
 
 #include <sys/stat.h>
 
-using namespace FileTesting;
+namespace FileTesting {
 using namespace Qt::StringLiterals;
 using CloneProcessCoordinator::profileMarkerMatches;
 using CloneProcessCoordinator::safelyEraseProfileData;
@@ -206,3 +206,5 @@ TEST_F(SafeEraseTest, AMarkerThatIsNoRegularFileFailsTheTestWithoutBlocking)
     EXPECT_FALSE(profileMarkerMatches(home.filePath(u"missing"_s), std::nullopt));
     EXPECT_TRUE(untouched(outside));
 }
+
+} // namespace FileTesting

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace FileTesting;
+namespace FileTesting {
 using namespace Qt::StringLiterals;
 using CloneProcessCoordinator::calculateProfileSizeBytes;
 using CloneProcessCoordinator::calculateStorageBreakdown;
@@ -200,3 +200,5 @@ TEST_F(StorageTest, CopyOfNothingCreatesNothingAndFailuresAreThrownWithoutMarker
     EXPECT_EQ(readFile(profiles + u"/Source/file"_s), "x");
     EXPECT_FALSE(existsNoFollow(profiles + u"/Source/.parvel-profile"_s));
 }
+
+} // namespace FileTesting

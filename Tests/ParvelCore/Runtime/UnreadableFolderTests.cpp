@@ -21,7 +21,7 @@
 
 #include <sys/stat.h>
 
-using namespace FileTesting;
+namespace FileTesting {
 using namespace Qt::StringLiterals;
 namespace Coordinator = CloneProcessCoordinator;
 
@@ -164,3 +164,5 @@ TEST_F(UnreadableFolderTest, ProfileCopyStopsWithAnErrorAndNoMarker)
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(existsNoFollow(destination + u"/.parvel-profile"_s));
 }
+
+} // namespace FileTesting

@@ -17,8 +17,6 @@
 #include <cmath>
 #include <numbers>
 
-using namespace StudioWidgets;
-
 namespace {
 
 ClonePreviewInputs appPreview()
@@ -51,7 +49,7 @@ struct BoundEditor {
     explicit BoundEditor(const DockIconEffectsConfig &effects, bool compact = true,
                          VantoLanguage language = VantoLanguage::en, ClonePreviewInputs preview = appPreview())
         : value(effects)
-        , editor(effects, preview, language, compact, accent())
+        , editor(effects, preview, language, compact, StudioWidgets::accent())
         , edits(&editor, &DockEffectsEditorView::effectsEdited)
     {
         QObject::connect(&editor, &DockEffectsEditorView::effectsEdited, &editor,
@@ -97,8 +95,8 @@ TEST(DockEffectsEditor, TheSelectorsAndSwitchesDecideWhichProfileTheSlidersEdit)
             effects.useSeparateBatterySettings = row.separateBattery;
             BoundEditor bound(effects, true, language);
             // The user picks the segments; a segment whose switch is off is disabled.
-            auto *state = bound.find<SegmentedPicker>(u"statePicker"_s);
-            auto *power = bound.find<SegmentedPicker>(u"powerPicker"_s);
+            auto *state = bound.find<StudioWidgets::SegmentedPicker>(u"statePicker"_s);
+            auto *power = bound.find<StudioWidgets::SegmentedPicker>(u"powerPicker"_s);
             bound.editor.uiState().setPreviewState(row.state);
             bound.editor.uiState().setPreviewPower(row.power);
             EXPECT_EQ(state->isEnabled(), row.separateClosed);
@@ -109,7 +107,7 @@ TEST(DockEffectsEditor, TheSelectorsAndSwitchesDecideWhichProfileTheSlidersEdit)
 
             const DockEffectSettings before = effects.*(row.edited);
             EXPECT_EQ(labelText(&bound.editor, u"speedReadout"_s), AppearanceReadouts::percent(before.speedPercent));
-            auto *speed = bound.find<SteppedSlider>(u"speedSlider"_s);
+            auto *speed = bound.find<StudioWidgets::SteppedSlider>(u"speedSlider"_s);
             speed->setValue(speed->maximum());
             DockIconEffectsConfig expected = effects;
             (expected.*(row.edited)).speedPercent = 300;
@@ -153,7 +151,7 @@ TEST(DockEffectsEditor, EachResetRestoresOneFieldOfTheActiveProfile)
 TEST(DockEffectsEditor, SlidersWriteTheirSteps)
 {
     BoundEditor bound(distinctProfiles());
-    auto *fps = bound.find<SteppedSlider>(u"frameRateSlider"_s);
+    auto *fps = bound.find<StudioWidgets::SteppedSlider>(u"frameRateSlider"_s);
     EXPECT_EQ(fps->minimum(), 0);
     EXPECT_EQ(fps->maximum(), 29);
     fps->setValue(0);
@@ -173,7 +171,7 @@ TEST(DockEffectsEditor, SlidersWriteTheirSteps)
         {u"scaleSlider", &DockEffectSettings::scalePercent, 60, 115},
     };
     for (const auto &range : ranges) {
-        auto *slider = bound.find<SteppedSlider>(QString::fromUtf16(range.slider));
+        auto *slider = bound.find<StudioWidgets::SteppedSlider>(QString::fromUtf16(range.slider));
         EXPECT_EQ(slider->maximum(), int((range.high - range.low) / 5));
         slider->setValue(0);
         EXPECT_EQ(bound.value.runningAC.*range.field, range.low);
@@ -187,7 +185,7 @@ TEST(DockEffectsEditor, SlidersWriteTheirSteps)
     EXPECT_EQ(animation->itemText(3), u"Rotate"_s);
     animation->activated(6);
     EXPECT_EQ(bound.value.runningAC.animationStyle, DockAnimationStyle::hueCycle);
-    bound.find<SegmentedPicker>(u"maskPicker"_s)->segment(2)->click();
+    bound.find<StudioWidgets::SegmentedPicker>(u"maskPicker"_s)->segment(2)->click();
     EXPECT_EQ(bound.value.runningAC.mask, IconMaskStyle::circle);
     bound.find<QCheckBox>(u"animateLabelToggle"_s)->click();
     EXPECT_TRUE(bound.value.runningAC.animateLabelWithIcon);
@@ -224,13 +222,13 @@ TEST(DockEffectsEditor, StoredValuesOutsideTheRangesShowAndStayStored)
     effects.runningAC.desaturatePercent = std::nan("");
     effects.runningAC.scalePercent = -1e300;
     BoundEditor bound(effects);
-    EXPECT_EQ(bound.find<SteppedSlider>(u"frameRateSlider"_s)->value(), 29);
+    EXPECT_EQ(bound.find<StudioWidgets::SteppedSlider>(u"frameRateSlider"_s)->value(), 29);
     EXPECT_EQ(labelText(&bound.editor, u"frameRateReadout"_s), u"60 FPS"_s);
-    EXPECT_EQ(bound.find<SteppedSlider>(u"speedSlider"_s)->value(), bound.find<SteppedSlider>(u"speedSlider"_s)->maximum());
+    EXPECT_EQ(bound.find<StudioWidgets::SteppedSlider>(u"speedSlider"_s)->value(), bound.find<StudioWidgets::SteppedSlider>(u"speedSlider"_s)->maximum());
     EXPECT_EQ(labelText(&bound.editor, u"speedReadout"_s), u"1000%"_s);
     EXPECT_EQ(labelText(&bound.editor, u"opacityReadout"_s), u"57%"_s);
     EXPECT_EQ(labelText(&bound.editor, u"desaturateReadout"_s), u"NaN%"_s);
-    EXPECT_EQ(bound.find<SteppedSlider>(u"scaleSlider"_s)->value(), 0);
+    EXPECT_EQ(bound.find<StudioWidgets::SteppedSlider>(u"scaleSlider"_s)->value(), 0);
     EXPECT_TRUE(labelText(&bound.editor, u"scaleReadout"_s).startsWith(u"-1000000000"_s));
     saveView(&bound.editor, u"dock-effects-editor-out-of-range"_s, 344);
     EXPECT_EQ(bound.edits.count(), 0);

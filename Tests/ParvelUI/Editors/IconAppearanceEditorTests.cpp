@@ -14,8 +14,6 @@
 
 #include <cmath>
 
-using namespace StudioWidgets;
-
 namespace {
 
 class ScriptedArtChooser : public IconArtChooser {
@@ -187,7 +185,7 @@ TEST(IconAppearanceEditor, ColourWellsShowWhatTheTextReadsAndWriteWhatIsPicked)
         style.labelOutlineColorHex = QString::fromUtf16(c.stored);
         BoundIconEditor bound(style);
         for (const QString &well : {u"fillColorWell"_s, u"outlineColorWell"_s})
-            EXPECT_EQ(bound.find<ColorWell>(well)->color().rgb() & 0xFFFFFF, c.shown) << QString::fromUtf16(c.stored).toStdString();
+            EXPECT_EQ(bound.find<StudioWidgets::ColorWell>(well)->color().rgb() & 0xFFFFFF, c.shown) << QString::fromUtf16(c.stored).toStdString();
         EXPECT_EQ(bound.edits.count(), 0); // reading never rewrites
     }
     IconStyleConfig style;
@@ -250,7 +248,7 @@ TEST(IconAppearanceEditor, ReadOutsCutTowardsZeroAndSteppersStopAtTheirEnds)
         bound.find<QAbstractButton>(u"fontSizeStepperDown"_s)->click();
     EXPECT_EQ(bound.value.labelFontSize, 8);
     // Sliders stop at their ends; the position's reset gives 0.8 whatever was stored.
-    auto *position = bound.find<SteppedSlider>(u"positionSlider"_s);
+    auto *position = bound.find<StudioWidgets::SteppedSlider>(u"positionSlider"_s);
     position->setValue(position->maximum());
     EXPECT_DOUBLE_EQ(bound.value.labelPositionY, 0.92);
     position->setValue(position->minimum());

@@ -28,8 +28,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace StudioWidgets;
-
 namespace {
 
 // The real engine, except that a rebuild only moves the bundle to "/apps/<name>.app" (and
@@ -361,7 +359,7 @@ TEST_F(InspectorTest, AnotherSelectionStartsAfreshAndUnsavedEditsGo)
     // Any tab value other than 0 and 1 shows the Advanced tab.
     again->uiState().setSelectedTab(7);
     EXPECT_NE(find(*again, u"advancedTab"_s), nullptr);
-    EXPECT_EQ(find<SegmentedPicker>(*again, u"inspectorTabPicker"_s)->currentIndex(), 2);
+    EXPECT_EQ(find<StudioWidgets::SegmentedPicker>(*again, u"inspectorTabPicker"_s)->currentIndex(), 2);
 }
 
 TEST_F(InspectorTest, AppearanceTabInBothLanguages)
@@ -380,10 +378,10 @@ TEST_F(InspectorTest, AppearanceTabInBothLanguages)
     }
     model->setLanguage(VantoLanguage::tr);
     auto view = inspect(appClone());
-    EXPECT_EQ(find<SegmentedPicker>(*view, u"inspectorTabPicker"_s)->segment(1)->property("title").isValid() ? QString() : QString(), QString());
-    EXPECT_EQ(static_cast<VantoStyledButton *>(find<SegmentedPicker>(*view, u"inspectorTabPicker"_s)->segment(0))->title(), u"Görünüm"_s);
+    EXPECT_EQ(find<StudioWidgets::SegmentedPicker>(*view, u"inspectorTabPicker"_s)->segment(1)->property("title").isValid() ? QString() : QString(), QString());
+    EXPECT_EQ(static_cast<VantoStyledButton *>(find<StudioWidgets::SegmentedPicker>(*view, u"inspectorTabPicker"_s)->segment(0))->title(), u"Görünüm"_s);
     model->setLanguage(VantoLanguage::en);
-    EXPECT_EQ(static_cast<VantoStyledButton *>(find<SegmentedPicker>(*view, u"inspectorTabPicker"_s)->segment(0))->title(), u"Appearance"_s);
+    EXPECT_EQ(static_cast<VantoStyledButton *>(find<StudioWidgets::SegmentedPicker>(*view, u"inspectorTabPicker"_s)->segment(0))->title(), u"Appearance"_s);
     EXPECT_EQ(find<VantoStyledButton>(*view, u"saveRebuildButton"_s)->title(), u"Save & Rebuild Shortcut"_s);
 }
 
@@ -392,7 +390,7 @@ TEST_F(InspectorTest, AForcedAppearanceSaysWhatItDoesOnLinux)
 {
     modelWithClones();
     auto view = inspect(appClone());
-    auto *picker = find<SegmentedPicker>(*view, u"appearancePicker"_s);
+    auto *picker = find<StudioWidgets::SegmentedPicker>(*view, u"appearancePicker"_s);
     auto *note = find<QLabel>(*view, u"appearanceNote"_s);
     const struct {
         int segment;

@@ -11,9 +11,9 @@
 
 #include <sys/stat.h>
 
-using namespace FileTesting;
-using namespace Qt::StringLiterals;
+namespace FileTesting {
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 using Platform::Access;
 
 namespace {
@@ -175,3 +175,5 @@ TEST(CopyFile, CopiesBytesAndModeAndReplacesWhateverIsThere)
     EXPECT_THROW(Platform::copyFile(dir.filePath(u"absent"_s), dir.filePath(u"absent-copy"_s)), Platform::FileError);
     EXPECT_FALSE(QFile::exists(dir.filePath(u"folder-copy"_s)));
 }
+
+} // namespace FileTesting

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace FileTesting;
+namespace FileTesting {
 using namespace Qt::StringLiterals;
 
 TEST(FileLock, WaitsForAnotherProcessAndIsFreedWhenItsHolderDies)
@@ -67,3 +67,5 @@ TEST(FileLock, RefusesWhatCannotServeAsALockFileAndNamesIt)
     }
     EXPECT_EQ(readFile(dir.filePath(u"target"_s)), QByteArray("kept"));
 }
+
+} // namespace FileTesting

@@ -15,7 +15,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-using namespace FileTesting;
+namespace FileTesting {
 using namespace Qt::StringLiterals;
 namespace FT = Platform::FileTree;
 
@@ -360,3 +360,5 @@ TEST_F(FileTreeTest, MovesAcrossFileSystemsCopyThenRemove)
     EXPECT_EQ(readFile(other.filePath(u"profile/Local State"_s)), "state");
     EXPECT_EQ(tree(at(u"profile"_s)), QStringList{u"Default/"_s});
 }
+
+} // namespace FileTesting

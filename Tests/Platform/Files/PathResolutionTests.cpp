@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-using namespace FileTesting;
+namespace FileTesting {
 using namespace Qt::StringLiterals;
 
 TEST(ResolvedPath, ResolvesEveryLinkAndKeepsTheMissingRest)
@@ -92,3 +92,5 @@ TEST(OpenFolderNoFollow, ALinkOnTheWayMakesTheFolderUnreachable)
         }
     }
 }
+
+} // namespace FileTesting

@@ -11,17 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-mode_t permissions(const QString &path)
-{
-    struct stat info {};
-    ::lstat(QFile::encodeName(path).constData(), &info);
-    return info.st_mode & 07777;
-}
-
-} // namespace
-
 TEST(PrivateFile, ReadsWithoutFollowingLinksAndTellsWhatIsThere)
 {
     QTemporaryDir dir;
@@ -62,7 +51,7 @@ TEST(PrivateFile, WritesAreNewPrivateFilesThatReplaceLinks)
     ::umask(saved);
     ASSERT_TRUE(written) << error.toStdString();
     EXPECT_EQ(FileTesting::readFile(path), "{}");
-    EXPECT_EQ(permissions(path), mode_t(0600));
+    EXPECT_EQ(FileTesting::modeOf(path), mode_t(0600));
     EXPECT_TRUE(FileTesting::linkText(path).isEmpty());
     EXPECT_EQ(FileTesting::readFile(target), "untouched");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -79,11 +68,11 @@ TEST(PrivateFile, WritesAreNewPrivateFilesThatReplaceLinks)
     FileTesting::makeFolder(own);
     QFile::setPermissions(own, QFileDevice::Permissions(0x7755));
     EXPECT_TRUE(Platform::tightenPrivateFolder(own).isPrivate);
-    EXPECT_EQ(permissions(own), mode_t(0700));
+    EXPECT_EQ(FileTesting::modeOf(own), mode_t(0700));
     const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
     FileTesting::makeFolder(elsewhere);
     QFile::setPermissions(elsewhere, QFileDevice::Permissions(0x7755));
     FileTesting::makeLink(elsewhere, dir.filePath(QStringLiteral("linked")));
     EXPECT_FALSE(Platform::tightenPrivateFolder(dir.filePath(QStringLiteral("linked"))).isPrivate);
-    EXPECT_EQ(permissions(elsewhere), mode_t(0755));
+    EXPECT_EQ(FileTesting::modeOf(elsewhere), mode_t(0755));
 }

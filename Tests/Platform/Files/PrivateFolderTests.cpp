@@ -1,4 +1,5 @@
 #include "Platform/Files/PrivateFolder.h"
+#include "Support/FileTesting.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,17 +10,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-mode_t folderPermissions(const QString &path)
-{
-    struct stat info {};
-    ::lstat(QFile::encodeName(path).constData(), &info);
-    return info.st_mode & 07777;
-}
-
-} // namespace
 
 TEST(PrivateFolder, MadeWithPermissions0700WhateverTheUmask)
 {
@@ -32,7 +22,7 @@ TEST(PrivateFolder, MadeWithPermissions0700WhateverTheUmask)
     ::umask(saved);
     EXPECT_TRUE(made.exists);
     EXPECT_TRUE(made.isPrivate) << made.problem.toStdString();
-    EXPECT_EQ(folderPermissions(path), mode_t(0700));
+    EXPECT_EQ(FileTesting::modeOf(path), mode_t(0700));
     EXPECT_TRUE(Platform::checkPrivateFolder(path).isPrivate);
 }
 
@@ -74,6 +64,6 @@ TEST(PrivateFolder, RefusesWhatOthersCouldWriteInto)
             EXPECT_TRUE(check.problem.contains(QLatin1String(c.reason))) << check.problem.toStdString();
         }
     }
-    EXPECT_EQ(folderPermissions(open), mode_t(0755));
+    EXPECT_EQ(FileTesting::modeOf(open), mode_t(0755));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
 }

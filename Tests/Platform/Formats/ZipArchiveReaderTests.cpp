@@ -14,8 +14,12 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
-using namespace ArchiveTesting;
-using namespace Platform;
+
+namespace Platform {
+
+using ArchiveTesting::filesBelow;
+using ArchiveTesting::RawEntry;
+using ArchiveTesting::writeRawZip;
 using FileTesting::readFile;
 using FileTesting::writeFile;
 
@@ -246,3 +250,5 @@ TEST_F(ZipArchiveReaderTest, WriterRefusesAFileThatChangedSinceItWasNoted)
     EXPECT_THROW(writer.commit(), ZipArchiveError);
     EXPECT_FALSE(QFileInfo::exists(archive));
 }
+
+} // namespace Platform

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace Platform::X11KeySymbols;
+namespace Platform::X11KeySymbols {
 
 TEST(X11KeySymbols, MapsMacKeyCodesAndCarbonModifiers)
 {
@@ -48,3 +48,5 @@ TEST(X11KeySymbols, MacKeyCodeOfAKeysymIsTheKeyItIsTypedOn)
         }
     }
 }
+
+} // namespace Platform::X11KeySymbols

@@ -9,7 +9,7 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 
-using namespace ProbeCommands;
+namespace ProbeCommands {
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -84,3 +84,5 @@ const bool aiSettingsCommandsRegistered = [] {
 }();
 
 } // namespace
+
+} // namespace ProbeCommands

@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QThread>
 
-using namespace ProbeCommands;
+namespace ProbeCommands {
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -136,3 +136,5 @@ const bool chromeCommandsRegistered = [] {
 }();
 
 } // namespace
+
+} // namespace ProbeCommands

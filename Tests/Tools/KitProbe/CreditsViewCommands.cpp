@@ -14,7 +14,7 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 
-using namespace ProbeCommands;
+namespace ProbeCommands {
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -156,3 +156,5 @@ const bool creditsViewCommandsRegistered = [] {
 }();
 
 } // namespace
+
+} // namespace ProbeCommands

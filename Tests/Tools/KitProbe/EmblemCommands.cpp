@@ -12,7 +12,7 @@
 
 #include <optional>
 
-using namespace ProbeCommands;
+namespace ProbeCommands {
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -268,3 +268,5 @@ const bool emblemCommandsRegistered = [] {
 }();
 
 } // namespace
+
+} // namespace ProbeCommands

@@ -4,7 +4,7 @@
 #include "VantoKit/Feedback/VantoFeedbackError.h"
 #include "VantoKit/Feedback/VantoFeedbackService.h"
 
-using namespace ProbeCommands;
+namespace ProbeCommands {
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -65,3 +65,5 @@ const bool feedbackCommandsRegistered = [] {
 }();
 
 } // namespace
+
+} // namespace ProbeCommands

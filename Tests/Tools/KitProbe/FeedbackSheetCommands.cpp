@@ -14,7 +14,7 @@
 
 #include <cstdio>
 
-using namespace ProbeCommands;
+namespace ProbeCommands {
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -166,3 +166,5 @@ const bool feedbackSheetCommandsRegistered = [] {
 }();
 
 } // namespace
+
+} // namespace ProbeCommands

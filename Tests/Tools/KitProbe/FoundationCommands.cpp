@@ -5,7 +5,7 @@
 #include "VantoKit/Foundation/Identity/VantoAppIdentity.h"
 #include "VantoKit/Foundation/Versions/VantoAppVersion.h"
 
-using namespace ProbeCommands;
+namespace ProbeCommands {
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -31,3 +31,5 @@ const bool foundationCommandsRegistered = [] {
 }();
 
 } // namespace
+
+} // namespace ProbeCommands

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <optional>
 
-using namespace ProbeCommands;
+namespace ProbeCommands {
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -170,7 +170,7 @@ const bool glassCommandsRegistered = [] {
 
 } // namespace
 
-QWidget *ProbeCommands::onGround(QWidget *component)
+QWidget *onGround(QWidget *component)
 {
     auto *host = new VantoGroundBackground(VantoProductPalette::deepCobalt);
     auto *layout = new QHBoxLayout(host);
@@ -178,3 +178,5 @@ QWidget *ProbeCommands::onGround(QWidget *component)
     layout->addWidget(component);
     return host;
 }
+
+} // namespace ProbeCommands

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-using namespace ProbeCommands;
+namespace ProbeCommands {
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -43,3 +43,5 @@ const bool suiteCommandsRegistered = [] {
 }();
 
 } // namespace
+
+} // namespace ProbeCommands

@@ -8,7 +8,7 @@
 
 #include <QDateTime>
 
-using namespace ProbeCommands;
+namespace ProbeCommands {
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -132,3 +132,5 @@ const bool suiteWidgetCommandsRegistered = addView(u"suite-strip"_s,
                         addView(u"vm-card"_s, u"vm-card "_s + kSummaryOptions, card);
 
 } // namespace
+
+} // namespace ProbeCommands

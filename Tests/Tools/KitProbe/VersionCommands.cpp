@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-using namespace ProbeCommands;
+namespace ProbeCommands {
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -160,3 +160,5 @@ const bool versionCommandsRegistered = [] {
 }();
 
 } // namespace
+
+} // namespace ProbeCommands

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-using namespace ProbeCommands;
+namespace ProbeCommands {
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -118,3 +118,5 @@ const bool windowChromeCommandsRegistered = [] {
 }();
 
 } // namespace
+
+} // namespace ProbeCommands

@@ -1,4 +1,5 @@
 #include "AICatalogFixtures.h"
+#include "Support/FileTesting.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
 #include "VantoKit/AI/VantoAIModelRegistry.h"
@@ -14,12 +15,6 @@ namespace Fixtures = AICatalogFixtures;
 using Response = LocalHttpServer::Response;
 
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 struct AIModelRegistry : ::testing::Test {
     LanguageEnvironment environment{"en"};
@@ -68,11 +63,11 @@ TEST_F(AIModelRegistry, SyncStoresTheServersBytesThenAsksConditionally)
     EXPECT_EQ(request.headers.value("accept"), "application/json");
     EXPECT_EQ(request.headers.value("user-agent"), "VantoKit-AICatalog/1.0");
     EXPECT_FALSE(request.headers.contains("if-none-match"));
-    EXPECT_EQ(contentOf(models.modelsFilePath()), catalogue);
+    EXPECT_EQ(FileTesting::readFile(models.modelsFilePath()), catalogue);
     const VantoAIModelSyncMeta downloaded{u"\"e1\""_s, now(), now(), server.url(u"/models.json"_s), u"v1"_s,
                                           VantoAICatalogOrigin::remote};
     EXPECT_EQ(synced.meta, downloaded);
-    EXPECT_EQ(contentOf(models.metaFilePath()), Json::encodePretty(downloaded.toJson()));
+    EXPECT_EQ(FileTesting::readFile(models.metaFilePath()), Json::encodePretty(downloaded.toJson()));
     EXPECT_EQ(synced.document.models.value(0).id, u"m"_s);
 
     // Fresh for 300 seconds although the catalogue says 60: nothing is asked.
@@ -89,8 +84,8 @@ TEST_F(AIModelRegistry, SyncStoresTheServersBytesThenAsksConditionally)
     VantoAIModelSyncMeta checked = downloaded;
     checked.lastCheckedAt = now();
     EXPECT_EQ(synced.meta, checked);
-    EXPECT_EQ(VantoAIModelSyncMeta::decode(contentOf(models.metaFilePath())), checked);
-    EXPECT_EQ(contentOf(models.modelsFilePath()), catalogue);
+    EXPECT_EQ(VantoAIModelSyncMeta::decode(FileTesting::readFile(models.metaFilePath())), checked);
+    EXPECT_EQ(FileTesting::readFile(models.modelsFilePath()), catalogue);
 
     // Forced: no entity tag sent; a reply without one keeps the old tag.
     time->advance(std::chrono::seconds(1));
@@ -111,7 +106,7 @@ TEST_F(AIModelRegistry, BadDownloadsChangeNothing)
     server.route("GET", u"/models.json"_s, catalogueReply());
     VantoAIModelRegistry models = registry();
     ASSERT_TRUE(models.syncIfNeeded(false).updated);
-    const QByteArray storedMeta = contentOf(models.metaFilePath());
+    const QByteArray storedMeta = FileTesting::readFile(models.metaFilePath());
 
     quint16 gonePort = 0;
     {
@@ -131,8 +126,8 @@ TEST_F(AIModelRegistry, BadDownloadsChangeNothing)
         const VantoAIModelRegistry::SyncResult result = models.syncIfNeeded(true);
         EXPECT_FALSE(result.updated) << name;
         EXPECT_EQ(result.document.models.value(0).id, u"m"_s) << name;
-        EXPECT_EQ(contentOf(models.modelsFilePath()), catalogue) << name;
-        EXPECT_EQ(contentOf(models.metaFilePath()), storedMeta) << name;
+        EXPECT_EQ(FileTesting::readFile(models.modelsFilePath()), catalogue) << name;
+        EXPECT_EQ(FileTesting::readFile(models.metaFilePath()), storedMeta) << name;
     }
 
     // No server, or an address the catalogue may not come from: nothing asked, nothing changed.
@@ -143,7 +138,7 @@ TEST_F(AIModelRegistry, BadDownloadsChangeNothing)
         EXPECT_FALSE(elsewhere.syncIfNeeded(true).updated) << address.toStdString();
     }
     EXPECT_EQ(server.requests().size(), asked);
-    EXPECT_EQ(contentOf(models.metaFilePath()), storedMeta);
+    EXPECT_EQ(FileTesting::readFile(models.metaFilePath()), storedMeta);
 }
 
 TEST_F(AIModelRegistry, CacheFilesAndTheirFallbacks)

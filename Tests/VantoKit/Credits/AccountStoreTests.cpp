@@ -19,7 +19,7 @@
 #include <limits>
 
 using namespace Qt::StringLiterals;
-using namespace CreditsTesting;
+namespace CreditsTesting {
 using namespace std::chrono_literals;
 using Manager = VantoCreditsAccountManager;
 using Store = VantoCreditsAccountStore;
@@ -339,3 +339,5 @@ TEST_F(AccountStore, PortalPagesOpenInTheBrowser)
     store->openBudgetsPage(VantoLanguage::en);
     EXPECT_TRUE(opened.isEmpty());
 }
+
+} // namespace CreditsTesting

@@ -21,13 +21,6 @@ using Manager = VantoCreditsAccountManager;
 
 namespace {
 
-mode_t permissions(const QString &path)
-{
-    struct stat info {};
-    ::lstat(QFile::encodeName(path).constData(), &info);
-    return info.st_mode & 07777;
-}
-
 // A file as the manager itself would leave it: private to the user.
 void writePrivate(const QString &path, const QByteArray &content)
 {
@@ -76,12 +69,12 @@ TEST_F(AccountTokenFile, ASaveKeepsEveryOtherKeySortedInPrivateFiles)
     const QByteArray saved = FileTesting::readFile(primary);
     EXPECT_EQ(keysInOrder(saved), (QStringList{u"account-token http://a"_s, u"account-token http://b"_s, u"other"_s}));
     EXPECT_EQ(Json::parse(saved).toObject().value(u"account-token http://b"_s).toString(), u"tok"_s);
-    EXPECT_EQ(permissions(primary), mode_t(0600));
-    EXPECT_EQ(permissions(QFileInfo(primary).absolutePath()), mode_t(0700));
+    EXPECT_EQ(FileTesting::modeOf(primary), mode_t(0600));
+    EXPECT_EQ(FileTesting::modeOf(QFileInfo(primary).absolutePath()), mode_t(0700));
     // The mirror starts from its own content, in a folder the manager made.
     EXPECT_EQ(Json::parse(FileTesting::readFile(mirror)).toObject(), QJsonObject({{u"account-token http://b"_s, u"tok"_s}}));
-    EXPECT_EQ(permissions(mirror), mode_t(0600));
-    EXPECT_EQ(permissions(QFileInfo(mirror).absolutePath()), mode_t(0700));
+    EXPECT_EQ(FileTesting::modeOf(mirror), mode_t(0600));
+    EXPECT_EQ(FileTesting::modeOf(QFileInfo(mirror).absolutePath()), mode_t(0700));
     EXPECT_EQ(manager.savedToken(), u"tok"_s);
     EXPECT_TRUE(QDir(QFileInfo(primary).absolutePath()).entryList({u"*.tmp"_s}, QDir::Hidden | QDir::Files).isEmpty());
 
@@ -128,7 +121,7 @@ TEST_F(AccountTokenFile, FoldersComeFromTheArgumentsTheEnvironmentOrTheDefaults)
     EXPECT_FALSE(QFileInfo::exists(named));
     environment.set("TAVENMOOR_ACCOUNT_DIR", std::nullopt);
     ASSERT_TRUE(Manager().saveToken(u"t2"_s));
-    EXPECT_EQ(permissions(named), mode_t(0700));
+    EXPECT_EQ(FileTesting::modeOf(named), mode_t(0700));
     EXPECT_EQ(QDir(named).entryList(QDir::Files | QDir::Hidden), QStringList{u"account.json"_s});
     EXPECT_EQ(Manager().savedToken(), u"t2"_s);
 }
@@ -218,7 +211,7 @@ TEST_F(AccountTokenFile, OnlyAPrivateFileOfTheUserGivesItsToken)
     }
     // The next save takes it over, keeping its keys.
     ASSERT_TRUE(Manager().saveToken(u"secret-two"_s));
-    EXPECT_EQ(permissions(primary), mode_t(0600));
+    EXPECT_EQ(FileTesting::modeOf(primary), mode_t(0600));
     EXPECT_EQ(Manager().savedToken(), u"secret-two"_s);
 }
 
@@ -229,7 +222,7 @@ TEST_F(AccountTokenFile, ANamedFolderIsNeverChangedAndMustBePrivate)
     QFile::setPermissions(open, QFileDevice::Permissions(0x7755));
     environment.set("TAVENMOOR_ACCOUNT_DIR", open.toUtf8());
     EXPECT_FALSE(Manager().saveToken(u"tok"_s));
-    EXPECT_EQ(permissions(open), mode_t(0755));
+    EXPECT_EQ(FileTesting::modeOf(open), mode_t(0755));
     EXPECT_FALSE(QFileInfo::exists(open + u"/account.json"_s));
 
     const QString closed = environment.home().filePath(u"closed"_s);

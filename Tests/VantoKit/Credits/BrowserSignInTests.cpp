@@ -22,7 +22,7 @@
 #include <variant>
 
 using namespace Qt::StringLiterals;
-using namespace CreditsTesting;
+namespace CreditsTesting {
 using Manager = VantoCreditsAccountManager;
 using CreditsError = VantoCreditsError;
 
@@ -422,3 +422,5 @@ TEST_F(BrowserSignIn, TheSharedStoreHasRefreshedBeforeTheTokenReturns)
     EXPECT_TRUE(page.result().startsWith("HTTP/1.1 200 OK"));
     EXPECT_EQ(std::get<QString>(signIn.outcome()), u"tok"_s);
 }
+
+} // namespace CreditsTesting

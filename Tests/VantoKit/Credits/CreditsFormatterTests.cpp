@@ -7,7 +7,7 @@
 #include <limits>
 
 using namespace Qt::StringLiterals;
-using namespace VantoCreditsUIFormatter;
+namespace VantoCreditsUIFormatter {
 
 namespace {
 constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -92,3 +92,5 @@ TEST(CreditsFormatter, EditableLimits)
         EXPECT_EQ(editableNumberText(value), text) << value.value_or(-99);
     EXPECT_EQ(parseLimitInput(editableNumberText(0.004)), (LimitInput{true, std::nullopt}));
 }
+
+} // namespace VantoCreditsUIFormatter

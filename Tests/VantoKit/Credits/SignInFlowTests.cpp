@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace CreditsTesting;
+namespace CreditsTesting {
 using namespace std::chrono_literals;
 using Manager = VantoCreditsAccountManager;
 using Store = VantoCreditsAccountStore;
@@ -262,3 +262,5 @@ TEST_F(SignInFlows, CancellingTheBrowserFlowPublishesNothingAndClosesThePort)
     EXPECT_EQ(store->lastError(), std::nullopt);
     EXPECT_TRUE(gateway.requests().isEmpty());
 }
+
+} // namespace CreditsTesting

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace EmblemTesting;
+namespace EmblemTesting {
 
 namespace {
 
@@ -210,3 +210,5 @@ TEST(EmblemArtwork, CubeShadesFollowThePrimarysLuminance)
     EXPECT_NEAR(shade.blue(), 0.6 * dark.blue() + 0.4 * light.blue(), 1.5);
     EXPECT_EQ(emblemOnCanvas(47, VantoEmblemTone::flatLight(Qt::white, Qt::blue)).pixel(facet), qRgb(0x5F, 0x86, 0xC2));
 }
+
+} // namespace EmblemTesting

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace EmblemTesting;
+namespace EmblemTesting {
 
 TEST(EmblemTone, WhiteGlassKnockOutsAreStrengthenedAndClamped)
 {
@@ -83,3 +83,5 @@ TEST(EmblemPaint, FillsUseTheNonZeroRuleAndArcsTurnTowardPlusY)
     // Round caps reach past the ends.
     EXPECT_EQ(qAlpha(arc.pixel(161, 97)), 255);
 }
+
+} // namespace EmblemTesting

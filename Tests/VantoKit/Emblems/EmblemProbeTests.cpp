@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace EmblemTesting;
+namespace EmblemTesting {
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -135,3 +135,5 @@ TEST(EmblemProbe, BrandMarkOfTheRunningProgram)
     EXPECT_EQ(show(bundled, u"current"_s, u"brand-mark-current-parvel"_s), product);
     EXPECT_EQ(show(plain, u"30"_s, u"brand-mark-30"_s), product);
 }
+
+} // namespace EmblemTesting

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace EmblemTesting;
+namespace EmblemTesting {
 using namespace Qt::StringLiterals;
 
 TEST(EmblemRenderer, PixelSizesPointSizesAndKeys)
@@ -113,3 +113,5 @@ TEST(EmblemRenderer, ThreadsShareOneCache)
         EXPECT_EQ(seen[size_t(t)], seen[0]) << t;
     EXPECT_EQ(std::count(seen[0].begin(), seen[0].end(), -1), 0);
 }
+
+} // namespace EmblemTesting

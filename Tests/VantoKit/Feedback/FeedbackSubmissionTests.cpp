@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace FeedbackTesting;
+namespace FeedbackTesting {
 using Service = VantoFeedbackService;
 using FeedbackError = VantoFeedbackError;
 using Response = LocalHttpServer::Response;
@@ -427,3 +427,5 @@ TEST(VantoFeedbackSubmission, TheProbeBuildsBodiesAndSubmits)
               "error: Please write a bit more detail (at least 10 characters).\n");
     EXPECT_EQ(server.requests().size(), 1);
 }
+
+} // namespace FeedbackTesting

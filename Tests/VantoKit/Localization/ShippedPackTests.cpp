@@ -1,3 +1,4 @@
+#include "Support/FileTesting.h"
 #include "Support/LanguageEnvironment.h"
 #include "Support/TextCatalogue.h"
 #include "PackFiles.h"
@@ -26,15 +27,9 @@ QList<VantoLanguage> packLanguages()
     return languages;
 }
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 std::optional<VantoLocalizationPack> shippedPack(VantoLanguage language)
 {
-    const QByteArray bytes = bytesOf(TextCatalogue::shippedPacksFolder() + u'/' + language.rawValue() + u".json"_s);
+    const QByteArray bytes = FileTesting::readFile(TextCatalogue::shippedPacksFolder() + u'/' + language.rawValue() + u".json"_s);
     try {
         return VantoLocalizationPack::decodeStructured(Json::parse(bytes));
     } catch (const Json::DecodeError &) {
@@ -77,7 +72,7 @@ TEST(ShippedLanguagePacks, EveryLanguageButEnglishAndTurkishShipsAStructuredPack
         EXPECT_EQ(pack->isRTL, language.isRTL());
         EXPECT_FALSE(pack->strings.isEmpty() && pack->templates.isEmpty());
         // The programs run from the build folder find the same pack beside them.
-        EXPECT_EQ(bytesOf(QCoreApplication::applicationDirPath() + u"/Localizations/"_s + name), bytesOf(file.filePath()));
+        EXPECT_EQ(FileTesting::readFile(QCoreApplication::applicationDirPath() + u"/Localizations/"_s + name), FileTesting::readFile(file.filePath()));
     }
     // Nothing else ships there: no pack of a language the picker does not offer.
     QStringList shipped = QDir(folder).entryList(QDir::Files);

@@ -25,7 +25,7 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-using namespace CreditsTesting;
+namespace CreditsTesting {
 namespace Fixtures = AICatalogFixtures;
 using Response = LocalHttpServer::Response;
 
@@ -595,3 +595,5 @@ TEST_F(AISettingsCard, TheAdvancedLabelsFitInBothLanguages)
         save(*section, u"advanced-labels-"_s + language.rawValue());
     }
 }
+
+} // namespace CreditsTesting

@@ -13,7 +13,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace CreditsViewTesting;
+namespace CreditsViewTesting {
 
 namespace {
 
@@ -169,3 +169,5 @@ TEST_F(AuthBlock, TypingAConnectionCodeGoesOnThroughAccountChanges)
     QTest::keyClicks(QApplication::focusWidget(), u"abc"_s);
     EXPECT_EQ(block.uiState().manualTokenInput(), u"tvm_abc"_s);
 }
+
+} // namespace CreditsViewTesting

@@ -13,7 +13,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace CreditsViewTesting;
+namespace CreditsViewTesting {
 
 namespace {
 
@@ -190,3 +190,5 @@ TEST_F(BudgetEditor, TypingGoesOnThroughABalanceUpdateAndARefresh)
     EXPECT_EQ(editor.uiState().dailyLimitText(), u"42"_s);
     savePanel(&editor, u"editor-typing-through-update"_s);
 }
+
+} // namespace CreditsViewTesting

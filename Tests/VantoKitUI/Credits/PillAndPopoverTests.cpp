@@ -9,7 +9,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace CreditsViewTesting;
+namespace CreditsViewTesting {
 
 namespace {
 
@@ -165,3 +165,5 @@ TEST_F(WalletPopover, HeldCreditsAndAUnitOfOne)
     EXPECT_EQ(labelText(&popover, u"held"_s), u"· Held: 2,500"_s);
     EXPECT_EQ(popover.findChild<QLabel *>(u"email"_s), nullptr);
 }
+
+} // namespace CreditsViewTesting

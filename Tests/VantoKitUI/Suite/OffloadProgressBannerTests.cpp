@@ -16,7 +16,7 @@
 #include <limits>
 
 using namespace Qt::StringLiterals;
-using namespace SuiteWidgetTesting;
+namespace SuiteWidgetTesting {
 
 namespace {
 
@@ -245,3 +245,5 @@ TEST(VantoOffloadProgressBanner, OutlandishFiguresStayInsideTheHost)
     Hosted turkish(new VantoOffloadProgressBanner(progress, VantoLanguage::tr, false, {}, {}), u"offload-banner-tr-fallback"_s);
     EXPECT_EQ(textOf(turkish.banner, u"detail"_s), u"Safari, Mail and 3 more"_s);
 }
+
+} // namespace SuiteWidgetTesting

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace SuiteWidgetTesting;
+namespace SuiteWidgetTesting {
 
 namespace {
 
@@ -222,3 +222,5 @@ TEST(VantoSuiteQuickActionsStrip, BackgroundChipsHandTheSummaryOn)
     QTest::mouseClick(chip(silent, u"ramSmartOffload"_s), Qt::LeftButton);
     EXPECT_TRUE(eventually([&] { return bus->calls().size() == 1; }));
 }
+
+} // namespace SuiteWidgetTesting

@@ -19,7 +19,7 @@
 #include <limits>
 
 using namespace Qt::StringLiterals;
-using namespace SuiteWidgetTesting;
+namespace SuiteWidgetTesting {
 
 namespace {
 
@@ -310,3 +310,5 @@ TEST(VantoVirtualMemoryGaugeCard, CorruptFiguresDrawWithinTheCard)
         EXPECT_LE(bar->fillWidth(), bar->width());
     EXPECT_LE(card.width(), 420);
 }
+
+} // namespace SuiteWidgetTesting
