@@ -16,6 +16,7 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QHBoxLayout>
@@ -41,22 +42,6 @@ QSet<QUuid> &runningDeletions()
     static QSet<QUuid> ids;
     return ids;
 }
-
-// One line of text cut in the middle with "…" when narrower than the text; text() stays whole.
-class MiddleElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
-        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    }
-};
 
 // The red button: symbol (a spinner while busy) and text, semibold white on `danger`, radius 9.
 class DangerButton : public VantoStyledButton {
@@ -251,7 +236,7 @@ void DeleteCloneConfirmSheet::performDelete(bool deleteProfileData)
     }).onCanceled(viewModel.data(), [id] { runningDeletions().remove(id); });
 }
 
-QWidget *DeleteCloneConfirmSheet::breakdownRow(const QString &icon, QLabel *&title, QLabel *&path, QLabel *&size,
+QWidget *DeleteCloneConfirmSheet::breakdownRow(const QString &icon, QLabel *&title, VantoElidedLabel *&path, QLabel *&size,
                                                const QString &name)
 {
     auto *row = new QWidget;
@@ -268,13 +253,9 @@ QWidget *DeleteCloneConfirmSheet::breakdownRow(const QString &icon, QLabel *&tit
     title->setObjectName(name + u"Title"_s);
     title->setTextFormat(Qt::RichText);
     title->setFont(vantoFont(VantoTextStyle::body, QFont::DemiBold));
-    path = new MiddleElidedLabel;
+    path = new VantoElidedLabel(QString(), vantoMonospaced(vantoFont(VantoTextStyle::caption)), VantoGlassTokens::textSecondary());
     path->setObjectName(name + u"Path"_s);
-    path->setTextFormat(Qt::PlainText);
-    path->setFont(vantoMonospaced(vantoFont(VantoTextStyle::caption)));
-    QPalette colors = path->palette();
-    colors.setColor(QPalette::WindowText, VantoGlassTokens::textSecondary());
-    path->setPalette(colors);
+    path->setElideMode(Qt::ElideMiddle);
     texts->addWidget(title);
     texts->addWidget(path);
     layout->addLayout(texts, 1);

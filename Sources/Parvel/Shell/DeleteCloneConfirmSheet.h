@@ -13,6 +13,7 @@ class QWidget;
 class VantoGlassButtonStyle;
 class VantoRoundedImageView;
 class VantoSpinner;
+class VantoElidedLabel;
 class VantoStyledButton;
 
 // Asks whether to delete one clone, shows what each part of it takes on disk and deletes it
@@ -40,7 +41,7 @@ protected:
 private:
     void performDelete(bool deleteProfileData);
     void render();
-    QWidget *breakdownRow(const QString &icon, QLabel *&title, QLabel *&path, QLabel *&size, const QString &name);
+    QWidget *breakdownRow(const QString &icon, QLabel *&title, VantoElidedLabel *&path, QLabel *&size, const QString &name);
 
     CloneStudioViewModel &m_viewModel;
     const CloneInstance m_clone;
@@ -57,10 +58,10 @@ private:
     QLabel *m_totalCapsule;
     QWidget *m_details;
     QLabel *m_shortcutTitle;
-    QLabel *m_shortcutPath;
+    VantoElidedLabel *m_shortcutPath;
     QLabel *m_shortcutSize;
     QLabel *m_profileTitle;
-    QLabel *m_profilePath;
+    VantoElidedLabel *m_profilePath;
     QLabel *m_profileSize;
     QLabel *m_totalTitle;
     QLabel *m_totalSize;
