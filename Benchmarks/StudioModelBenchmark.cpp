@@ -15,13 +15,12 @@
 
 #include "BareProcessScan.h"
 #include "MainThreadStalls.h"
+#include "StudioBenchmarking.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThread>
@@ -50,16 +49,6 @@ std::unique_ptr<CloneStudioViewModel> makeModel(const QString &name)
     return std::make_unique<CloneStudioViewModel>(std::move(services));
 }
 
-void wait(const QFuture<void> &future)
-{
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
-}
-
 QList<CloneInstance> thousandClones()
 {
     QList<CloneInstance> clones;
@@ -83,8 +72,8 @@ void FilteredClonesOf1000(benchmark::State &state)
     const auto model = makeModel(u"list-%1"_s.arg(state.range(0)));
     model->setClones(thousandClones());
     // Every clone has a status and a size, as after the start-up refreshes.
-    wait(model->refreshRuntimeStatuses());
-    wait(model->refreshProfileSizes());
+    StudioBenchmarking::waitForTask(model->refreshRuntimeStatuses());
+    StudioBenchmarking::waitForTask(model->refreshProfileSizes());
     model->setSortOrder(CloneSortOrder(state.range(0)));
     const QString query = state.range(1) ? u"work"_s : QString();
     for (auto _ : state) {
@@ -146,12 +135,12 @@ void StatusRefreshOf100RunningClonesLongestStall(benchmark::State &state)
     const auto model = makeModel(u"status"_s);
     const RunningClones running(scratch->filePath(u"status/runtime"_s));
     model->setClones(running.clones());
-    wait(model->refreshRuntimeStatuses());
+    StudioBenchmarking::waitForTask(model->refreshRuntimeStatuses());
     if (model->runningCount() != 100) {
         state.SkipWithError("the clones do not read as running");
         return;
     }
-    measureLongestGap(state, [&] { wait(model->refreshRuntimeStatuses()); });
+    measureLongestGap(state, [&] { StudioBenchmarking::waitForTask(model->refreshRuntimeStatuses()); });
 }
 BENCHMARK(StatusRefreshOf100RunningClonesLongestStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -159,7 +148,7 @@ BENCHMARK(StatusRefreshOf100RunningClonesLongestStall)->UseManualTime()->Iterati
 // about as long as a refresh takes; what this machine's scheduling alone costs.
 void IdleLongestGap(benchmark::State &state)
 {
-    measureLongestGap(state, [] { wait(QtConcurrent::run([] { QThread::msleep(5); })); });
+    measureLongestGap(state, [] { StudioBenchmarking::waitForTask(QtConcurrent::run([] { QThread::msleep(5); })); });
 }
 BENCHMARK(IdleLongestGap)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -216,24 +205,24 @@ public:
     CloneStudioViewModel &model() { return *m_model; }
     const QString &archive() const { return m_archive; }
 
-    QList<CloneCreateSpec> specs(int count)
+    QList<CloneCreateSpec> creationRequests(int count)
     {
-        QList<CloneCreateSpec> specs;
+        QList<CloneCreateSpec> requests;
         for (int i = 0; i < count; ++i) {
-            CloneCreateSpec spec;
-            spec.name = u"Bench Notes %1"_s.arg(++m_made);
-            spec.sourceAppPath = application;
-            spec.outputDirectory = m_model->settings().defaultOutputDirectoryPath;
-            spec.registerWithLaunchServices = false;
-            specs.append(spec);
+            CloneCreateSpec request;
+            request.name = u"Bench Notes %1"_s.arg(++m_made);
+            request.sourceAppPath = application;
+            request.outputDirectory = m_model->settings().defaultOutputDirectoryPath;
+            request.registerWithLaunchServices = false;
+            requests.append(request);
         }
-        return specs;
+        return requests;
     }
     // One new clone whose profile holds `files` files of 1 KB besides what creation put there.
     std::optional<CloneInstance> cloneWithProfile(int files)
     {
-        QFuture<QList<CloneInstance>> creation = m_model->createBatchClones(specs(1));
-        wait(QFuture<void>(creation));
+        QFuture<QList<CloneInstance>> creation = m_model->createBatchClones(creationRequests(1));
+        StudioBenchmarking::waitForTask(QFuture<void>(creation));
         const QList<CloneInstance> made = creation.result();
         if (made.size() != 1)
             return std::nullopt;
@@ -266,11 +255,11 @@ void TenCreationsLongestStall(benchmark::State &state)
 {
     Workshop workshop(u"create"_s);
     for (auto _ : state) {
-        const QList<CloneCreateSpec> specs = workshop.specs(10);
+        const QList<CloneCreateSpec> requests = workshop.creationRequests(10);
         QFuture<QList<CloneInstance>> creation;
         state.SetIterationTime(longestGapDuring([&] {
-            creation = workshop.model().createBatchClones(specs);
-            wait(QFuture<void>(creation));
+            creation = workshop.model().createBatchClones(requests);
+            StudioBenchmarking::waitForTask(QFuture<void>(creation));
         }));
         if (creation.result().size() != 10) {
             state.SkipWithError("the clones were not created");
@@ -292,9 +281,9 @@ void ExportAndImportOf5000FilesLongestStall(benchmark::State &state)
         QFile::remove(workshop.archive());
         bool exported = false;
         state.SetIterationTime(longestGapDuring([&] {
-            wait(workshop.model().exportCloneBackup(*clone));
+            StudioBenchmarking::waitForTask(workshop.model().exportCloneBackup(*clone));
             exported = workshop.succeeded();
-            wait(workshop.model().importCloneBackup());
+            StudioBenchmarking::waitForTask(workshop.model().importCloneBackup());
         }));
         if (!exported || !workshop.succeeded()) {
             state.SkipWithError("the export or the import failed");
@@ -314,7 +303,7 @@ void DeleteOf10000FilesLongestStall(benchmark::State &state)
             return;
         }
         state.SetIterationTime(
-            longestGapDuring([&] { wait(workshop.model().executeDeleteClone(*clone, true, std::nullopt)); }));
+            longestGapDuring([&] { StudioBenchmarking::waitForTask(workshop.model().executeDeleteClone(*clone, true, std::nullopt)); }));
         if (!workshop.succeeded() || QFileInfo::exists(clone->profileDirectoryPath)) {
             state.SkipWithError("the clone's data were not deleted");
             return;
