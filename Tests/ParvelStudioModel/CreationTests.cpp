@@ -11,15 +11,15 @@ namespace {
 
 class Creating : public CloneStudioTest {
 protected:
-    CloneCreateSpec request(const QString &name, const QString &source) const
+    CloneCreateSpec creationRequest(const QString &name, const QString &source) const
     {
-        CloneCreateSpec spec;
-        spec.name = name;
-        spec.sourceAppPath = source;
-        spec.strategy = IsolationStrategy::chromiumProfile;
-        spec.outputDirectory = home.filePath(u"Apps"_s);
-        spec.registerWithLaunchServices = false;
-        return spec;
+        CloneCreateSpec request;
+        request.name = name;
+        request.sourceAppPath = source;
+        request.strategy = IsolationStrategy::chromiumProfile;
+        request.outputDirectory = home.filePath(u"Apps"_s);
+        request.registerWithLaunchServices = false;
+        return request;
     }
     QString clonesFile() const { return ParvelPaths::appSupportRoot() + u"/clones.json"_s; }
 };
@@ -30,12 +30,12 @@ TEST_F(Creating, ABatchGoesOnPastAFailureAndListsTheLastMadeFirst)
 {
     const CloneInstance old = cloneNamed(u"Old"_s);
     CloneStudioViewModel &studio = modelWith({old});
-    QList<CloneCreateSpec> specs{request(u"One"_s, app), request(u"Two"_s, home.filePath(u"Gone.app"_s)), request(u"Three"_s, app)};
-    specs[0].addToDock = true;
+    QList<CloneCreateSpec> requests{creationRequest(u"One"_s, app), creationRequest(u"Two"_s, home.filePath(u"Gone.app"_s)), creationRequest(u"Three"_s, app)};
+    requests[0].addToDock = true;
 
     QElapsedTimer elapsed;
     elapsed.start();
-    const StudioTaskOf<QList<CloneInstance>> batch = studio.createBatchClones(specs);
+    const StudioTaskOf<QList<CloneInstance>> batch = studio.createBatchClones(requests);
     QList<std::optional<CloneStudioProgress>> seen;
     QObject::connect(&studio, &CloneStudioViewModel::activeProgressChanged, [&] { seen.append(studio.activeProgress()); });
     ASSERT_TRUE(finishes(batch));
@@ -83,7 +83,7 @@ TEST_F(Creating, WithoutADockThePinningStepSaysWhyItWasSkipped)
     FakeDock dock;
     dock.available = false;
     CloneStudioViewModel &studio = modelWith({});
-    CloneCreateSpec withDock = request(u"One"_s, app);
+    CloneCreateSpec withDock = creationRequest(u"One"_s, app);
     withDock.addToDock = true;
     const StudioTaskOf<QList<CloneInstance>> batch = studio.createBatchClones({withDock});
     ASSERT_TRUE(finishes(batch));
@@ -96,7 +96,7 @@ TEST_F(Creating, WithoutADockThePinningStepSaysWhyItWasSkipped)
     EXPECT_EQ(dock.writes, 0);
 
     // Known to have no dock, the studio takes no Dock step at all for the next clone.
-    CloneCreateSpec second = request(u"Two"_s, app);
+    CloneCreateSpec second = creationRequest(u"Two"_s, app);
     second.addToDock = true;
     ASSERT_TRUE(finishes(studio.createBatchClones({second})));
     EXPECT_EQ(report().steps.size(), 1);
@@ -110,7 +110,7 @@ TEST_F(Creating, ASingleFailureChangesNothingAndIsAnErrorToast)
     const QUuid selected = studio.clones().first().id;
     studio.setSelectedCloneID(selected);
     const QByteArray before = bytesOf(clonesFile());
-    CloneCreateSpec missing = request(u"Two"_s, home.filePath(u"Gone.app"_s));
+    CloneCreateSpec missing = creationRequest(u"Two"_s, home.filePath(u"Gone.app"_s));
     missing.addToDock = true;
 
     const StudioTaskOf<QList<CloneInstance>> batch = studio.createBatchClones({missing});

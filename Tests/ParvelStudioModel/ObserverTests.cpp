@@ -139,12 +139,12 @@ TEST_F(Observing, AnOutsideWriterIsReloadedAndRuntimeNewsRefreshesOnce)
     Platform::writeFileAtomically(clonesFile, "{ not json");
     TestPrograms::run(u"notify-probe"_s, {u"post"_s, u"com.tavenmoor.suite.dataChanged.parvel"_s});
     ASSERT_TRUE(eventuallyWithEvents([&] { return studio.clones().isEmpty(); }));
-    CloneCreateSpec spec;
-    spec.name = u"After"_s;
-    spec.sourceAppPath = app;
-    spec.outputDirectory = home.filePath(u"Apps"_s);
-    spec.registerWithLaunchServices = false;
-    ASSERT_TRUE(finishes(studio.createBatchClones({spec})));
+    CloneCreateSpec request;
+    request.name = u"After"_s;
+    request.sourceAppPath = app;
+    request.outputDirectory = home.filePath(u"Apps"_s);
+    request.registerWithLaunchServices = false;
+    ASSERT_TRUE(finishes(studio.createBatchClones({request})));
     const QStringList aside = QDir(ParvelPaths::appSupportRoot()).entryList({u"clones.json.corrupt-*"_s}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     QFile kept(ParvelPaths::appSupportRoot() + u'/' + aside.first());

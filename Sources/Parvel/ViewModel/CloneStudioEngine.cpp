@@ -68,11 +68,11 @@ int CloneStudioEngine::addBatchToDock(const QStringList &shortcutPaths) const
     return DockPinService::addBatchToDock(shortcutPaths);
 }
 
-CloneInstance CloneStudioEngine::createClone(const CloneCreateSpec &spec, const QString &profilesRoot,
+CloneInstance CloneStudioEngine::createClone(const CloneCreateSpec &request, const QString &profilesRoot,
                                              const QString &runtimeRoot, const QString &thumbnailsRoot,
                                              const Progress &onStep) const
 {
-    return CloneBundleBuilder::createClone(spec, profilesRoot, runtimeRoot, thumbnailsRoot, std::nullopt, onStep);
+    return CloneBundleBuilder::createClone(request, profilesRoot, runtimeRoot, thumbnailsRoot, std::nullopt, onStep);
 }
 
 CloneInstance CloneStudioEngine::rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot,

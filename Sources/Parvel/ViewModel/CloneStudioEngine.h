@@ -55,7 +55,7 @@ public:
 
     // ---- Clones on disk (no launcher override: the one the studio carries) ----------------
 
-    virtual CloneInstance createClone(const CloneCreateSpec &spec, const QString &profilesRoot, const QString &runtimeRoot,
+    virtual CloneInstance createClone(const CloneCreateSpec &request, const QString &profilesRoot, const QString &runtimeRoot,
                                       const QString &thumbnailsRoot, const Progress &onStep) const;
     virtual CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot,
                                           bool registerWithLaunchServices) const;

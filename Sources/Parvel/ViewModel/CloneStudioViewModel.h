@@ -285,7 +285,7 @@ public:
 
     // Builds the clones one after another, pins those that ask for the Dock, puts the new
     // ones at the head of the list and saves it. Hands back the clones made, in the order asked for.
-    StudioTaskOf<QList<CloneInstance>> createBatchClones(QList<CloneCreateSpec> specs);
+    StudioTaskOf<QList<CloneInstance>> createBatchClones(QList<CloneCreateSpec> requests);
     // 1 to 10 ready-made copies of an installed application, numbered after its clones.
     StudioTask quickCloneInstalledApp(InstalledMacApp app, int count);
     // Another copy of the clone, with a fresh profile or a copy of the source's data.

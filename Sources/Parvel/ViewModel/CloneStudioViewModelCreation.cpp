@@ -40,13 +40,13 @@ QSet<QString> namesOf(const QList<CloneInstance> &clones)
 
 } // namespace
 
-StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList<CloneCreateSpec> specs)
+StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList<CloneCreateSpec> requests)
 {
     QList<CloneInstance> created;
-    if (specs.isEmpty())
+    if (requests.isEmpty())
         co_return created;
-    const qsizetype n = specs.size();
-    const QString first = specs.first().name;
+    const qsizetype n = requests.size();
+    const QString first = requests.first().name;
     const QUuid report = beginActionReport(
         n == 1 ? text(u"Create Clone: "_s + first, u"Klon Oluştur: "_s + first)
                : text(u"Batch Clone ×"_s + number(n) + u": "_s + first, u"Toplu Klonlama ×"_s + number(n) + u": "_s + first),
@@ -60,27 +60,27 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
     QList<QUuid> dockCloneIDs;
     qsizetype failures = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const CloneCreateSpec spec = specs.at(i);
-        const QString badge = shortBadge(spec.strategy, m_language);
+        const CloneCreateSpec request = requests.at(i);
+        const QString badge = shortBadge(request.strategy, m_language);
         const QString position = u"["_s + number(i + 1) + u"/"_s + number(n) + u"] "_s;
         const SteadyTime start = m_services.clock->steadyNow();
-        const QUuid step = addRunningStep(report, text(position + u"Building "_s + quoted(spec.name) + u" ("_s + badge + u")…"_s,
-                                                       position + quoted(spec.name) + u" oluşturuluyor ("_s + badge + u")…"_s));
+        const QUuid step = addRunningStep(report, text(position + u"Building "_s + quoted(request.name) + u" ("_s + badge + u")…"_s,
+                                                       position + quoted(request.name) + u" oluşturuluyor ("_s + badge + u")…"_s));
         const auto work = runOnWorker(
-            [engine, spec, profilesRoot, root = m_runtimeRoot, thumbnailsRoot, onStep = progress.report] {
-                return engine->createClone(spec, profilesRoot, root, thumbnailsRoot, onStep);
+            [engine, request, profilesRoot, root = m_runtimeRoot, thumbnailsRoot, onStep = progress.report] {
+                return engine->createClone(request, profilesRoot, root, thumbnailsRoot, onStep);
             },
             m_language);
         const EngineResult<CloneInstance> result = co_await work;
         if (!result.succeeded()) {
             ++failures;
-            logger().error(u"Failed to create clone "_s + spec.name + u": "_s + result.error, u"builder"_s);
+            logger().error(u"Failed to create clone "_s + request.name + u": "_s + result.error, u"builder"_s);
             completeStep(report, step, CloneStepOutcome::failure, result.error, start);
             continue;
         }
         const CloneInstance &clone = *result.value;
         created.append(clone);
-        if (spec.addToDock) {
+        if (request.addToDock) {
             dockItems.append(clone.shortcutBundlePath);
             dockCloneIDs.append(clone.id);
         }
@@ -170,28 +170,28 @@ StudioTask CloneStudioViewModel::quickCloneInstalledApp(InstalledMacApp app, int
             ++siblings;
     count = std::clamp(count, 1, 10);
     QSet<QString> taken = namesOf(m_clones);
-    QList<CloneCreateSpec> specs;
+    QList<CloneCreateSpec> requests;
     qint64 n = siblings + 1;
     for (int k = 0; k < count; ++k) {
         // A number whose name a clone already has (one was deleted before it) is skipped.
         n = freeNumber(app.name, n + 1, taken);
-        CloneCreateSpec spec;
-        spec.kind = CloneKind::appInstance;
-        spec.name = app.name + u' ' + number(n);
-        taken.insert(spec.name);
-        spec.sourceAppPath = app.path;
-        spec.strategy = app.recommendedStrategy;
-        spec.outputDirectory = outputFolder();
-        spec.iconStyle = IconStyleConfig();
-        spec.iconStyle.badgeText = number(n);
-        spec.iconStyle.badgeColorHex = paletteEntry(n - 2);
-        spec.dockEffects = DockIconEffectsConfig();
-        spec.keepDockProxy = m_settings.defaultKeepDockProxy;
-        spec.registerWithLaunchServices = m_settings.autoRegisterWithLaunchServices;
-        spec.addToDock = m_settings.defaultAddToDock;
-        specs.append(spec);
+        CloneCreateSpec request;
+        request.kind = CloneKind::appInstance;
+        request.name = app.name + u' ' + number(n);
+        taken.insert(request.name);
+        request.sourceAppPath = app.path;
+        request.strategy = app.recommendedStrategy;
+        request.outputDirectory = outputFolder();
+        request.iconStyle = IconStyleConfig();
+        request.iconStyle.badgeText = number(n);
+        request.iconStyle.badgeColorHex = paletteEntry(n - 2);
+        request.dockEffects = DockIconEffectsConfig();
+        request.keepDockProxy = m_settings.defaultKeepDockProxy;
+        request.registerWithLaunchServices = m_settings.autoRegisterWithLaunchServices;
+        request.addToDock = m_settings.defaultAddToDock;
+        requests.append(request);
     }
-    const StudioTaskOf<QList<CloneInstance>> batch = createBatchClones(specs);
+    const StudioTaskOf<QList<CloneInstance>> batch = createBatchClones(requests);
     const QList<CloneInstance> created = co_await batch;
     if (!created.isEmpty())
         setSelectedSection(CloneSidebarSection::allClones);

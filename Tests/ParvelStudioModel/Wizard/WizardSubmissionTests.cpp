@@ -37,7 +37,7 @@ std::unique_ptr<CreateWizardUIState> wizard(const std::function<void(CreateWizar
     return state;
 }
 
-QList<CloneCreateSpec> specsOf(const CreateWizardUIState &state, VantoLanguage language = VantoLanguage::en)
+QList<CloneCreateSpec> requestsOf(const CreateWizardUIState &state, VantoLanguage language = VantoLanguage::en)
 {
     auto result = buildCreateSpecs(state, settings(), language);
     if (auto *failure = std::get_if<WizardValidationFailure>(&result)) {
@@ -152,12 +152,12 @@ TEST(WizardSubmission, NamesLabelsAndColoursOfTheCopies)
             s.setIconStyle(style);
             s.setCustomBaseName(QString::fromUtf16(c.base));
         });
-        const QList<CloneCreateSpec> specs = specsOf(*state);
-        ASSERT_EQ(specs.size(), c.count);
+        const QList<CloneCreateSpec> requests = requestsOf(*state);
+        ASSERT_EQ(requests.size(), c.count);
         for (int i = 0; i < c.count; ++i) {
-            EXPECT_EQ(specs[i].name, c.names[i]);
-            EXPECT_EQ(specs[i].iconStyle.badgeText, c.badges[i]);
-            EXPECT_EQ(specs[i].iconStyle.badgeColorHex, c.colours[i]);
+            EXPECT_EQ(requests[i].name, c.names[i]);
+            EXPECT_EQ(requests[i].iconStyle.badgeText, c.badges[i]);
+            EXPECT_EQ(requests[i].iconStyle.badgeColorHex, c.colours[i]);
         }
     }
 }
@@ -190,11 +190,11 @@ TEST(WizardSubmission, DataFolders)
             folders.resize(10);
             s.setCustomDataFolders(folders);
         });
-        const QList<CloneCreateSpec> specs = specsOf(*state);
-        ASSERT_EQ(specs.size(), c.count) << c.what;
+        const QList<CloneCreateSpec> requests = requestsOf(*state);
+        ASSERT_EQ(requests.size(), c.count) << c.what;
         for (int i = 0; i < c.count; ++i) {
-            EXPECT_EQ(specs[i].customProfileDirectory, c.folders[i]) << c.what << " copy " << i;
-            EXPECT_EQ(specs[i].customProfileDirectoryIsDerived, c.derived[i]) << c.what << " copy " << i;
+            EXPECT_EQ(requests[i].customProfileDirectory, c.folders[i]) << c.what << " copy " << i;
+            EXPECT_EQ(requests[i].customProfileDirectoryIsDerived, c.derived[i]) << c.what << " copy " << i;
         }
     }
     // Slashes and colons stay in the name, not in the folder; an overlong name is cut there.
@@ -202,9 +202,9 @@ TEST(WizardSubmission, DataFolders)
         s.setCustomBaseName(u"Team/A: "_s + QString(120, u'x'));
         s.setSharedDataRootPath(u"/root"_s);
     });
-    const QList<CloneCreateSpec> specs = specsOf(*state);
-    EXPECT_TRUE(specs[0].name.startsWith(u"Team/A: xxx"_s));
-    const QString folder = specs[0].customProfileDirectory->mid(6);
+    const QList<CloneCreateSpec> requests = requestsOf(*state);
+    EXPECT_TRUE(requests[0].name.startsWith(u"Team/A: xxx"_s));
+    const QString folder = requests[0].customProfileDirectory->mid(6);
     EXPECT_FALSE(folder.contains(u'/'));
     EXPECT_FALSE(folder.contains(u':'));
     EXPECT_LE(folder.size(), 80);
@@ -222,28 +222,28 @@ TEST(WizardSubmission, FieldsSharedByEveryCopy)
         s.setAddToDock(true);
         s.setWebUserAgentPreset(WebAppUserAgentPreset::chromeDesktop);
     });
-    const QList<CloneCreateSpec> specs = specsOf(*app);
-    ASSERT_EQ(specs.size(), 3);
-    for (const CloneCreateSpec &spec : specs) {
-        EXPECT_EQ(spec.kind, CloneKind::appInstance);
-        EXPECT_EQ(spec.sourceAppPath, u"/Applications/Slack.app"_s);
-        EXPECT_EQ(spec.webURL, std::nullopt);
-        EXPECT_EQ(spec.webUserAgent, std::nullopt); // never for an application clone
-        EXPECT_EQ(spec.outputDirectory, u"/out"_s);
-        EXPECT_EQ(spec.strategy, IsolationStrategy::chromiumProfile);
-        EXPECT_EQ(spec.customArguments, (QStringList{u"--a"_s, u"b c"_s}));
-        EXPECT_EQ(spec.proxy.port, 3128);
-        EXPECT_TRUE(spec.shareVSCodeExtensions);
-        EXPECT_FALSE(spec.registerWithLaunchServices);
-        EXPECT_TRUE(spec.addToDock);
-        EXPECT_TRUE(spec.symlinkShare.shareDownloads);
-        EXPECT_FALSE(spec.symlinkShare.shareSSH);
-        EXPECT_EQ(spec.notes, QString());
+    const QList<CloneCreateSpec> requests = requestsOf(*app);
+    ASSERT_EQ(requests.size(), 3);
+    for (const CloneCreateSpec &request : requests) {
+        EXPECT_EQ(request.kind, CloneKind::appInstance);
+        EXPECT_EQ(request.sourceAppPath, u"/Applications/Slack.app"_s);
+        EXPECT_EQ(request.webURL, std::nullopt);
+        EXPECT_EQ(request.webUserAgent, std::nullopt); // never for an application clone
+        EXPECT_EQ(request.outputDirectory, u"/out"_s);
+        EXPECT_EQ(request.strategy, IsolationStrategy::chromiumProfile);
+        EXPECT_EQ(request.customArguments, (QStringList{u"--a"_s, u"b c"_s}));
+        EXPECT_EQ(request.proxy.port, 3128);
+        EXPECT_TRUE(request.shareVSCodeExtensions);
+        EXPECT_FALSE(request.registerWithLaunchServices);
+        EXPECT_TRUE(request.addToDock);
+        EXPECT_TRUE(request.symlinkShare.shareDownloads);
+        EXPECT_FALSE(request.symlinkShare.shareSSH);
+        EXPECT_EQ(request.notes, QString());
         // Parsed once: the same entries, identifiers included, in every copy.
-        EXPECT_EQ(spec.environmentVariables, specs[0].environmentVariables);
-        EXPECT_EQ(spec.infoPlistOverrides, specs[0].infoPlistOverrides);
+        EXPECT_EQ(request.environmentVariables, requests[0].environmentVariables);
+        EXPECT_EQ(request.infoPlistOverrides, requests[0].infoPlistOverrides);
     }
-    EXPECT_EQ(specs[0].environmentVariables.at(1).value, u"x;y"_s);
+    EXPECT_EQ(requests[0].environmentVariables.at(1).value, u"x;y"_s);
 
     const struct {
         const char16_t *port;
@@ -251,7 +251,7 @@ TEST(WizardSubmission, FieldsSharedByEveryCopy)
     } ports[] = {{u" 8081 ", 8081}, {u"0", 8080}, {u"70000", 8080}, {u"abc", 8080}, {u"", 8080}, {u"0x50", 8080}, {u"+443", 443}};
     for (const auto &p : ports) {
         const auto state = wizard([&](CreateWizardUIState &s) { s.setProxyPortText(QString::fromUtf16(p.port)); });
-        EXPECT_EQ(specsOf(*state).first().proxy.port, p.stored) << QString::fromUtf16(p.port).toStdString();
+        EXPECT_EQ(requestsOf(*state).first().proxy.port, p.stored) << QString::fromUtf16(p.port).toStdString();
     }
 
     for (const auto &[preset, agent] : {std::pair{WebAppUserAgentPreset::defaultWebKit, std::optional<QString>()},
@@ -263,14 +263,14 @@ TEST(WizardSubmission, FieldsSharedByEveryCopy)
                 s.setInstanceCount(1);
             },
             CloneKind::webApp);
-        const CloneCreateSpec spec = specsOf(*web).first();
-        EXPECT_EQ(spec.sourceAppPath, QString()); // even with an application still selected
-        EXPECT_EQ(spec.webURL, u" notion.so "_s); // as typed
-        EXPECT_EQ(spec.webUserAgent, agent);
+        const CloneCreateSpec request = requestsOf(*web).first();
+        EXPECT_EQ(request.sourceAppPath, QString()); // even with an application still selected
+        EXPECT_EQ(request.webURL, u" notion.so "_s); // as typed
+        EXPECT_EQ(request.webUserAgent, agent);
     }
     // A count of 0 gives an empty list.
     const auto none = wizard([](CreateWizardUIState &s) { s.setInstanceCount(0); });
-    EXPECT_TRUE(specsOf(*none).isEmpty());
+    EXPECT_TRUE(requestsOf(*none).isEmpty());
 }
 
 } // namespace

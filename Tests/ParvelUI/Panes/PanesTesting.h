@@ -29,13 +29,13 @@ public:
     // Lets one held scan finish.
     void releaseScan() const { m_scanGate.release(); }
     std::optional<QImage> applicationIcon(const QString &) const override { return std::nullopt; }
-    CloneInstance createClone(const CloneCreateSpec &spec, const QString &, const QString &, const QString &,
+    CloneInstance createClone(const CloneCreateSpec &request, const QString &, const QString &, const QString &,
                               const Progress &) const override
     {
         QMutexLocker lock(&m_panesLock);
-        m_created.append(spec.name);
-        CloneInstance made = cloneNamed(spec.name);
-        made.sourceAppPath = spec.sourceAppPath;
+        m_created.append(request.name);
+        CloneInstance made = cloneNamed(request.name);
+        made.sourceAppPath = request.sourceAppPath;
         return made;
     }
     QStringList created() const

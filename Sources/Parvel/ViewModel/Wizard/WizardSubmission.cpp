@@ -107,26 +107,26 @@ std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(c
     const int count = state.instanceCount();
     const bool isWeb = state.kind() == CloneKind::webApp;
 
-    QList<CloneCreateSpec> specs;
+    QList<CloneCreateSpec> requests;
     QSet<QString> folders;
     for (int copy = 0; copy < count; ++copy) {
         const QString label = (count == 1 ? state.iconStyle().badgeText : state.customLabels().value(copy)).trimmed();
-        CloneCreateSpec spec;
-        spec.kind = state.kind();
-        spec.name = label.isEmpty() && count == 1
+        CloneCreateSpec request;
+        request.kind = state.kind();
+        request.name = label.isEmpty() && count == 1
                         ? base + u" Clone"_s
                         : base + u" — "_s + (label.isEmpty() ? QString::number(copy + 1) : label);
         if (isWeb) {
-            spec.webURL = state.webURL();
-            spec.webUserAgent = userAgentString(state.webUserAgentPreset());
+            request.webURL = state.webURL();
+            request.webUserAgent = userAgentString(state.webUserAgentPreset());
         } else {
-            spec.sourceAppPath = state.selectedApp()->path;
+            request.sourceAppPath = state.selectedApp()->path;
         }
-        spec.strategy = state.strategy();
-        spec.outputDirectory = settings.defaultOutputDirectoryPath;
-        const DataFolder folder = dataFolderOf(state, copy, sharedRoot, spec.name, settings);
-        spec.customProfileDirectory = folder.path;
-        spec.customProfileDirectoryIsDerived = folder.isDerived;
+        request.strategy = state.strategy();
+        request.outputDirectory = settings.defaultOutputDirectoryPath;
+        const DataFolder folder = dataFolderOf(state, copy, sharedRoot, request.name, settings);
+        request.customProfileDirectory = folder.path;
+        request.customProfileDirectoryIsDerived = folder.isDerived;
         // Folders derived from the shared root never clash: the engine tells them apart.
         if (folder.path && !folder.isDerived) {
             const QString key = QDir::cleanPath(normalizedFolder(*folder.path));
@@ -136,25 +136,25 @@ std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(c
                                                0};
             folders.insert(key);
         }
-        spec.iconStyle = state.iconStyle();
-        spec.iconStyle.badgeText = label;
-        spec.iconStyle.badgeColorHex = IconStyleConfig::presetPaletteHexes().at(copy % IconStyleConfig::presetPaletteHexes().size());
-        spec.dockEffects = state.dockEffects();
-        spec.appearance = state.appearance();
-        spec.keepDockProxy = state.keepDockProxy();
-        spec.autoRestartOnExit = state.autoRestartOnExit();
-        spec.eraseDataOnExit = state.eraseDataOnExit();
-        spec.isolateHomeAndKeychain = state.isolateHomeAndKeychain();
-        spec.customArguments = arguments;
-        spec.environmentVariables = environment;
-        spec.infoPlistOverrides = infoPlist;
-        spec.enableOpenWithAndURLForwarding = state.enableOpenWithAndURLForwarding();
-        spec.proxy = proxy;
-        spec.registerWithLaunchServices = settings.autoRegisterWithLaunchServices;
-        spec.addToDock = state.addToDock();
-        specs.append(spec);
+        request.iconStyle = state.iconStyle();
+        request.iconStyle.badgeText = label;
+        request.iconStyle.badgeColorHex = IconStyleConfig::presetPaletteHexes().at(copy % IconStyleConfig::presetPaletteHexes().size());
+        request.dockEffects = state.dockEffects();
+        request.appearance = state.appearance();
+        request.keepDockProxy = state.keepDockProxy();
+        request.autoRestartOnExit = state.autoRestartOnExit();
+        request.eraseDataOnExit = state.eraseDataOnExit();
+        request.isolateHomeAndKeychain = state.isolateHomeAndKeychain();
+        request.customArguments = arguments;
+        request.environmentVariables = environment;
+        request.infoPlistOverrides = infoPlist;
+        request.enableOpenWithAndURLForwarding = state.enableOpenWithAndURLForwarding();
+        request.proxy = proxy;
+        request.registerWithLaunchServices = settings.autoRegisterWithLaunchServices;
+        request.addToDock = state.addToDock();
+        requests.append(request);
     }
-    return specs;
+    return requests;
 }
 
 void submitCreation(CreateWizardUIState &state, CloneStudioViewModel &viewModel)
