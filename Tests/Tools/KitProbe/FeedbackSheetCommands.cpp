@@ -1,7 +1,7 @@
 // The feedback submission: the multipart body, a real submission, and the feedback sheet.
 #include "ProbeCommands.h"
 
-#include "VantoKit/Chrome/VantoFeedbackSheet.h"
+#include "VantoKit/FeedbackUI/VantoFeedbackSheet.h"
 #include "VantoKit/Feedback/VantoFeedbackService.h"
 
 #include <QClipboard>

@@ -2,7 +2,7 @@
 // floating panel goes.
 #include "ProbeCommands.h"
 
-#include "VantoKit/Chrome/VantoFloatingPanelController.h"
+#include "VantoKit/PanelsUI/VantoFloatingPanelController.h"
 #include "VantoKit/Chrome/VantoUnifiedTitlebar.h"
 #include "VantoKit/Chrome/VantoWindowButtons.h"
 

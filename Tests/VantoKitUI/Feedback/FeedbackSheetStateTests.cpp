@@ -4,7 +4,7 @@
 #include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
 #include "SessionReplies.h"
-#include "VantoKit/Chrome/VantoFeedbackSheetState.h"
+#include "VantoKit/FeedbackUI/VantoFeedbackSheetState.h"
 #include "VantoKit/Feedback/VantoFeedbackService.h"
 
 #include <QClipboard>

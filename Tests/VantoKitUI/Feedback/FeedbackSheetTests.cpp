@@ -5,7 +5,7 @@
 #include "Support/LanguageEnvironment.h"
 #include "Support/LocalHttpServer.h"
 #include "SessionReplies.h"
-#include "VantoKit/Chrome/VantoFeedbackSheet.h"
+#include "VantoKit/FeedbackUI/VantoFeedbackSheet.h"
 #include "VantoKit/Chrome/VantoProminentButton.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Chrome/VantoSymbolButton.h"

@@ -1,5 +1,5 @@
-#include "ChromeTesting.h"
-#include "VantoKit/Chrome/VantoFloatingPanelController.h"
+#include "../Chrome/ChromeTesting.h"
+#include "VantoKit/PanelsUI/VantoFloatingPanelController.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "VantoKit/Chrome/VantoDraggableFloatingPanel.h"
+#include "VantoKit/PanelsUI/VantoDraggableFloatingPanel.h"
 
-#include "VantoKit/Chrome/VantoCustomDragTrackingView.h"
+#include "VantoKit/PanelsUI/VantoCustomDragTrackingView.h"
 
 #include <QAbstractSlider>
 #include <QCoreApplication>

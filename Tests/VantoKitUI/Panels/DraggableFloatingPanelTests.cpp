@@ -1,6 +1,6 @@
-#include "ChromeTesting.h"
-#include "VantoKit/Chrome/VantoDraggableFloatingPanel.h"
-#include "VantoKit/Chrome/VantoTearOffDragRegion.h"
+#include "../Chrome/ChromeTesting.h"
+#include "VantoKit/PanelsUI/VantoDraggableFloatingPanel.h"
+#include "VantoKit/PanelsUI/VantoTearOffDragRegion.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VantoKit/Chrome/VantoCustomDragTrackingView.h"
+#include "VantoKit/PanelsUI/VantoCustomDragTrackingView.h"
 
 #include <QPoint>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "VantoKit/Chrome/VantoFloatingPanelController.h"
+#include "VantoKit/PanelsUI/VantoFloatingPanelController.h"
 
 #include "VantoKit/Chrome/VantoWindowMover.h"
 

@@ -1,4 +1,4 @@
-#include "VantoKit/Chrome/VantoTearOffDragRegion.h"
+#include "VantoKit/PanelsUI/VantoTearOffDragRegion.h"
 
 #include "VantoKit/Foundation/State/VantoAssign.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VantoKit/Chrome/VantoFeedbackSheetState.h"
+#include "VantoKit/FeedbackUI/VantoFeedbackSheetState.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 #include "VantoKit/Foundation/Versions/VantoAppVersion.h"

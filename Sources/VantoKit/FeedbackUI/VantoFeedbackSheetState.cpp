@@ -1,4 +1,4 @@
-#include "VantoKit/Chrome/VantoFeedbackSheetState.h"
+#include "VantoKit/FeedbackUI/VantoFeedbackSheetState.h"
 
 #include "VantoKit/Feedback/VantoFeedbackError.h"
 #include "VantoKit/Feedback/VantoFeedbackService.h"

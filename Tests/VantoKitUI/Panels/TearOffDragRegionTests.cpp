@@ -1,5 +1,5 @@
-#include "ChromeTesting.h"
-#include "VantoKit/Chrome/VantoTearOffDragRegion.h"
+#include "../Chrome/ChromeTesting.h"
+#include "VantoKit/PanelsUI/VantoTearOffDragRegion.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

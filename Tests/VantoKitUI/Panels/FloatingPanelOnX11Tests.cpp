@@ -1,7 +1,7 @@
-#include "ChromeTesting.h"
+#include "../Chrome/ChromeTesting.h"
 #include "Platform/X11/WindowSpaces.h"
 #include "Platform/X11/Xcb.h"
-#include "VantoKit/Chrome/VantoFloatingPanelController.h"
+#include "VantoKit/PanelsUI/VantoFloatingPanelController.h"
 
 #include <QApplication>
 #include <QGuiApplication>

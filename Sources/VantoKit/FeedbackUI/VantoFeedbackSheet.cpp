@@ -1,4 +1,4 @@
-#include "VantoKit/Chrome/VantoFeedbackSheet.h"
+#include "VantoKit/FeedbackUI/VantoFeedbackSheet.h"
 
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
