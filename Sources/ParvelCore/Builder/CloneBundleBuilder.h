@@ -11,9 +11,10 @@
 #include <optional>
 
 // Builds clones on disk: the shortcut bundle (launcher-only or an in-place copy of the
-// application), its icon, signature and desktop registration, and the profile folder.
+// application), its icon and desktop registration, and the profile folder. Shortcuts are not
+// code-signed: Linux has no signing tool or keychain for them.
 // Stateless; every operation runs on the caller's thread. File steps throw
-// Platform::FileError (or ParvelError) and undo nothing; signing and registration never fail.
+// Platform::FileError (or ParvelError) and undo nothing; registration never fails.
 namespace CloneBundleBuilder {
 
 // Progress of a build: step (1 to 4), number of steps (4) and a message in the current language.
@@ -34,8 +35,8 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
 // Takes back a clone this process made and could not store (the store refused, a later copy of
 // a batch failed): its desktop registration and every path its claims name go.
 void discardUnstored(const CloneInstance &clone);
-// Builds everything on disk for a complete record: profile folder, icon, bundle, signature
-// and (when asked) registration. Creation and rebuilding share it.
+// Builds everything on disk for a complete record: profile folder, icon, bundle and (when
+// asked) registration. Creation and rebuilding share it.
 void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool registerWithLaunchServices,
                     const std::optional<QString> &launcherBinaryOverride = {}, const StepCallback &onStep = {});
 // "<base>.app" in the folder, else "<base> (2).app", "<base> (3).app" … whichever is free
@@ -82,20 +83,8 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
                                   const QString &shortcutPath, const QString &icnsPath,
                                   const std::optional<QString> &launcherBinaryOverride);
 
-// ---- Signing and registration -----------------------------------------------------------
+// ---- Registration ----------------------------------------------------------------------
 
-// The code-signing tool. Absent here, which makes every signing a silent no-op.
-inline constexpr const char *codesignToolPath = "/usr/bin/codesign";
-// The local signing identity's folder: "Tavenmoor/Signing" in the Application Support folder.
-QString signingFolder();
-
-// The application's entitlements without the keys a copy may not carry, as a temporary
-// property-list file; nothing when there are none.
-std::optional<QString> extractSafeEntitlements(const QString &appPath,
-                                               const QString &codesignTool = QString::fromLatin1(codesignToolPath));
-// Signs with the local identity when there is one and the tool accepts it, else ad hoc.
-void signBinaryOrBundle(const QString &targetPath, bool deep, const std::optional<QString> &entitlementsPath,
-                        const QString &codesignTool = QString::fromLatin1(codesignToolPath));
 // A desktop entry for the bundle, so the desktop's launcher lists it; removed again below.
 void registerLaunchServices(const QString &bundlePath);
 void unregisterLaunchServices(const QString &bundlePath);

@@ -257,7 +257,6 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
         assembleUnifiedInPlaceBundle(clone, config, built.path(), icon.path(), launcherBinaryOverride);
     } else {
         assembleMicroLauncherShortcut(clone, config, built.path(), icon.path(), launcherBinaryOverride);
-        signBinaryOrBundle(built.path(), false, std::nullopt);
     }
     built.install();
 

@@ -9,7 +9,6 @@
 #include "Platform/Formats/PropertyList.h"
 #include "Platform/System/Bundle.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -122,13 +121,6 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
     Platform::PropertyList::writeFile(
         infoPath, editedInfo(Platform::PropertyList::readDictionary(infoPath).value_or(QVariantMap()), clone,
                              launcherName));
-
-    const auto entitlements = extractSafeEntitlements(launchConfig.targetAppPath);
-    signBinaryOrBundle(contents + u"/MacOS/"_s + executable, false, entitlements);
-    signBinaryOrBundle(launcherCopy, false, entitlements);
-    signBinaryOrBundle(shortcutPath, false, entitlements);
-    if (entitlements)
-        QFile::remove(*entitlements);
 }
 
 } // namespace CloneBundleBuilder
