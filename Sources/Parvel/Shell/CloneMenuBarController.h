@@ -34,7 +34,6 @@ public:
     // The tray icon, `pixels` square: the white emblem on a disc of the studio's accent with a
     // light rim, so it reads on light and dark panels alike (Linux trays do not tint masks).
     static QImage trayImage(int pixels);
-    bool hasStatusItem() const { return m_statusItem != nullptr; }
     // The icon's action: closes an open popover, else opens a new one under the icon.
     void togglePopover();
     // The open popover's window; null when none is open.

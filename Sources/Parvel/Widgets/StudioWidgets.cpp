@@ -428,11 +428,6 @@ void SteppedSlider::showValue(double value)
     setValue(position <= minimum() ? minimum() : position >= maximum() ? maximum() : int(position));
 }
 
-double SteppedSlider::shownValue() const
-{
-    return std::round((m_minimum + value() * m_step) * 1e9) / 1e9;
-}
-
 Stepper::Stepper(const QString &objectName, QWidget *parent)
     : QWidget(parent)
 {

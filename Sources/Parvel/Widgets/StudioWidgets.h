@@ -107,7 +107,6 @@ public:
     SteppedSlider(const QString &objectName, double minimum, double maximum, double step, QWidget *parent = nullptr);
 
     void showValue(double value);
-    double shownValue() const;
 
 signals:
     void edited(double value);

@@ -37,7 +37,6 @@ public:
     // The way out: the runner decides whether the launcher quits now or after the child.
     void terminate();
 
-    AppProxyRunner *appProxyRunner() const { return m_appProxyRunner.get(); }
     // The launch error to show once the event loop has ended.
     std::optional<std::pair<QString, QString>> pendingAlert() const { return m_pendingAlert; }
 

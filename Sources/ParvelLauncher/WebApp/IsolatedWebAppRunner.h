@@ -50,7 +50,6 @@ public:
     const CloneLaunchConfig &config() const { return m_config; }
     QMainWindow *mainWindow() const;
     QWebEngineView *webView() const { return m_webView; }
-    QWebEngineProfile *dataStore() const { return m_dataStore; }
     QList<QWidget *> popupWindows() const;
 
     bool isToolbarVisible() const { return m_isToolbarVisible; }
