@@ -1,7 +1,6 @@
 #include "Parvel/Shell/ParvelMain.h"
 
 #include "Parvel/Shell/ParvelAppDelegate.h"
-#include "Parvel/Shell/WidgetProbe.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "VantoKit/Chrome/VantoAppKitLauncher.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -117,7 +116,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(u"Parvel"_s);
     // No display name: Qt would add it to every window title ("… Launcher — Parvel").
     QApplication::setDesktopFileName(u"com.tavenmoor.parvel"_s);
-    WidgetProbe::startIfAsked(&application);
     auto delegate = std::make_unique<ParvelAppDelegate>();
     VantoMainMenuDescription description = menus(*delegate);
     return VantoAppKitLauncher::run(application, std::move(delegate), std::move(description),

@@ -32,13 +32,15 @@ QByteArray answer(const QByteArray &line)
 }
 
 } // namespace
+} // namespace WidgetProbe
 
-void startIfAsked(QObject *owner)
+// Runs once the application object exists; the server lives as long as it.
+static void startWidgetProbe()
 {
-    const QString path = qEnvironmentVariable(environmentVariable);
+    const QString path = qEnvironmentVariable(WidgetProbe::environmentVariable);
     if (path.isEmpty())
         return;
-    auto *server = new QLocalServer(owner);
+    auto *server = new QLocalServer(QCoreApplication::instance());
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(path)) {
         qWarning("widget probe: cannot listen at %s", qPrintable(path));
@@ -49,10 +51,9 @@ void startIfAsked(QObject *owner)
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
                 while (socket->canReadLine())
-                    socket->write(answer(socket->readLine()));
+                    socket->write(WidgetProbe::answer(socket->readLine()));
             });
         }
     });
 }
-
-} // namespace WidgetProbe
+Q_COREAPP_STARTUP_FUNCTION(startWidgetProbe)
