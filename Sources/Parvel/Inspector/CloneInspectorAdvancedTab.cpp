@@ -7,7 +7,7 @@
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"

@@ -6,7 +6,7 @@
 #include "Parvel/ViewModel/StudioText.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/CloneSortOrder.h"
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoLazyCardList.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"

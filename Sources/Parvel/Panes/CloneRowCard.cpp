@@ -6,7 +6,7 @@
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "VantoKit/Chrome/VantoDot.h"
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoRoundedImage.h"

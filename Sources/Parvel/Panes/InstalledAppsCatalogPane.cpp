@@ -4,7 +4,7 @@
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/DetectedAppEngine.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoLazyCardList.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"

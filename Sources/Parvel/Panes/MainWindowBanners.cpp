@@ -2,7 +2,7 @@
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoSpinner.h"

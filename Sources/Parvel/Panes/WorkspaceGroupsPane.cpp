@@ -6,7 +6,7 @@
 #include "VantoKit/Chrome/VantoFlowLayout.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"

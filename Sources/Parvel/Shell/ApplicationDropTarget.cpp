@@ -3,7 +3,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/MainCloneUIState.h"
 #include "Parvel/Widgets/StudioWidgets.h"
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"

@@ -2,7 +2,7 @@
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
-#include "VantoKit/Chrome/VantoFocusMark.h"
+#include "VantoKit/FoundationUI/Design/VantoFocusMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"

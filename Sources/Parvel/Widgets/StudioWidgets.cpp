@@ -1,6 +1,6 @@
 #include "Parvel/Widgets/StudioWidgets.h"
 
-#include "VantoKit/Chrome/VantoFocusMark.h"
+#include "VantoKit/FoundationUI/Design/VantoFocusMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"

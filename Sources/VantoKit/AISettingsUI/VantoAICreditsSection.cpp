@@ -5,7 +5,7 @@
 #include "VantoKit/AISettingsUI/VantoAIUnifiedSettingsCard.h"
 #include "VantoKit/Chrome/VantoFlowLayout.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Credits/VantoCreditsAccountStore.h"
 #include "VantoKit/Credits/VantoCreditsUIFormatter.h"

@@ -5,7 +5,7 @@
 #include "VantoKit/AISettingsUI/VantoAISettingsViewParts.h"
 #include "VantoKit/AISettingsUI/VantoAIUnifiedSettingsCard.h"
 #include "VantoKit/Chrome/VantoFlowLayout.h"
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoLazyCardList.h"
 #include "VantoKit/Credits/VantoCreditsUIFormatter.h"

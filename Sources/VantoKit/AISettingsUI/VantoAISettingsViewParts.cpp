@@ -1,6 +1,6 @@
 #include "VantoKit/AISettingsUI/VantoAISettingsViewParts.h"
 
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"

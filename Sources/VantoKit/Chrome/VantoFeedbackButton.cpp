@@ -1,6 +1,6 @@
 #include "VantoKit/Chrome/VantoFeedbackButton.h"
 
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Feedback/VantoFeedbackService.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"

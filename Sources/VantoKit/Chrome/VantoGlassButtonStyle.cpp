@@ -1,6 +1,6 @@
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"

@@ -1,6 +1,6 @@
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "VantoKit/Chrome/VantoLogListView.h"
 
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoLogEntryModel.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"

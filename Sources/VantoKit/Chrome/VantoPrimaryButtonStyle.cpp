@@ -1,6 +1,6 @@
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QEasingCurve>

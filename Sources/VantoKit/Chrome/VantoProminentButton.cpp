@@ -1,6 +1,6 @@
 #include "VantoKit/Chrome/VantoProminentButton.h"
 
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
 
 namespace {

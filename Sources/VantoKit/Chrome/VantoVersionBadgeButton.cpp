@@ -1,7 +1,7 @@
 #include "VantoKit/Chrome/VantoVersionBadgeButton.h"
 
 #include "VantoKit/Chrome/VantoFeedbackButton.h"
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoVersionAndLogsView.h"
 #include "VantoKit/Chrome/VantoVersionSheetState.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"

@@ -1,6 +1,6 @@
 #include "VantoKit/CreditsUI/VantoCreditsHeaderPill.h"
 
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Credits/VantoCreditsAccountStore.h"
 #include "VantoKit/Credits/VantoCreditsUIFormatter.h"
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"

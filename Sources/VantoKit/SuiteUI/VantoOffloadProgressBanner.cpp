@@ -1,7 +1,7 @@
 #include "VantoKit/SuiteUI/VantoOffloadProgressBanner.h"
 
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"

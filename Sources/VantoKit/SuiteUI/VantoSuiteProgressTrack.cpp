@@ -1,6 +1,6 @@
 #include "VantoKit/SuiteUI/VantoSuiteProgressTrack.h"
 
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 
 #include <QLinearGradient>
 #include <QPainter>

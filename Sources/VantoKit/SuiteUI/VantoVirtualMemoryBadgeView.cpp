@@ -2,7 +2,7 @@
 
 #include "VantoKit/Chrome/VantoFlowLayout.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"

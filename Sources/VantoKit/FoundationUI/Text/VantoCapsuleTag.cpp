@@ -1,7 +1,7 @@
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
-#include "VantoKit/Chrome/VantoFocusMark.h"
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoFocusMark.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"

@@ -1,6 +1,6 @@
-#include "VantoKit/Chrome/VantoFocusMark.h"
+#include "VantoKit/FoundationUI/Design/VantoFocusMark.h"
 
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "VantoKit/Chrome/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 
 #include <QPainter>
 
