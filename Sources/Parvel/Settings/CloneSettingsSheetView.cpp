@@ -47,13 +47,12 @@ void setHeading(QWidget *heading, const QString &title)
 } // namespace
 
 CloneSettingsSheetView::CloneSettingsSheetView(CloneStudioViewModel &viewModel, VantoProductPalette palette, QColor accent,
-                                               QWidget *parent, const Platform::Bundle &bundle,
-                                               const SignatureCheck &signatureCheck)
+                                               QWidget *parent, const CloneSettingsUIState::Studio &studio)
     : QDialog(parent)
     , m_viewModel(viewModel)
     , m_palette(palette)
     , m_accent(std::move(accent))
-    , m_state(viewModel, signatureCheck(bundle.path()), bundle)
+    , m_state(viewModel, studio.signatureCheck(studio.bundle.path()), studio.bundle)
 {
     setObjectName(u"cloneSettingsSheet"_s);
     setWindowModality(Qt::WindowModal);

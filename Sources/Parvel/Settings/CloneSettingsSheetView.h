@@ -2,15 +2,12 @@
 
 #include "Parvel/ViewModel/Settings/CloneSettingsUIState.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
-#include "VantoKit/Foundation/Permissions/VantoPermissionCenter.h"
 #include "VantoKit/Foundation/ReleaseLog/VantoReleaseLogRecord.h"
 
 #include <QColor>
 #include <QDialog>
 #include <QList>
 #include <QPointer>
-
-#include <functional>
 
 class CloneStudioViewModel;
 class VantoElidedLabel;
@@ -33,12 +30,9 @@ class SegmentedPicker;
 class CloneSettingsSheetView : public QDialog {
     Q_OBJECT
 public:
-    using SignatureCheck = std::function<VantoCodeSignatureStatus(const QString &path)>;
-
-    // `bundle` is the studio's own: its version, release log and signature.
+    // `studio` is the studio whose version, release log and signature the sheet shows.
     CloneSettingsSheetView(CloneStudioViewModel &viewModel, VantoProductPalette palette, QColor accent,
-                           QWidget *parent = nullptr, const Platform::Bundle &bundle = Platform::Bundle::main(),
-                           const SignatureCheck &signatureCheck = VantoPermissionCenter::codeSignatureStatus);
+                           QWidget *parent = nullptr, const CloneSettingsUIState::Studio &studio = {});
 
     CloneSettingsUIState &uiState() { return m_state; }
 

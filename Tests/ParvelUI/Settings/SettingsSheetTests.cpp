@@ -32,7 +32,7 @@ namespace {
 
 using Status = VantoCodeSignatureStatus;
 
-CloneSettingsSheetView::SignatureCheck answering(const Status &status)
+CloneSettingsUIState::Studio::SignatureCheck answering(const Status &status)
 {
     return [status](const QString &) { return status; };
 }
@@ -53,8 +53,8 @@ protected:
     {
         model->setShowSettingsSheet(true);
         const VantoProductPalette palette(VantoProductPalette::deepCobalt);
-        sheet = std::make_unique<CloneSettingsSheetView>(*model, palette, palette.accentColor(), nullptr, bundle,
-                                                         answering(status));
+        sheet = std::make_unique<CloneSettingsSheetView>(*model, palette, palette.accentColor(), nullptr,
+                                                         CloneSettingsUIState::Studio{bundle, answering(status)});
         sheet->show();
         settle();
         return *sheet;

@@ -4,9 +4,12 @@
 #include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 #include "VantoKit/Foundation/Permissions/VantoCodeSignatureStatus.h"
+#include "VantoKit/Foundation/Permissions/VantoPermissionCenter.h"
 
 #include <QColor>
 #include <QObject>
+
+#include <functional>
 
 class CloneStudioViewModel;
 
@@ -22,6 +25,14 @@ public:
     static constexpr int preferencesTab = 0;
     // Any tab but the first shows Version & Logs.
     static constexpr int versionAndLogsTab = 1;
+
+    // The studio the sheet describes: its bundle (version, release log) and how its code
+    // signature is read. Its own, unless a test names another.
+    struct Studio {
+        using SignatureCheck = std::function<VantoCodeSignatureStatus(const QString &path)>;
+        Platform::Bundle bundle = Platform::Bundle::main();
+        SignatureCheck signatureCheck = VantoPermissionCenter::codeSignatureStatus;
+    };
 
     CloneSettingsUIState(CloneStudioViewModel &viewModel, VantoCodeSignatureStatus signatureStatus,
                          Platform::Bundle studioBundle = Platform::Bundle::main(), QObject *parent = nullptr);
