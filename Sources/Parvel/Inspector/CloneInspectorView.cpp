@@ -10,7 +10,6 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -101,7 +100,7 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
     m_saveButton->setObjectName(u"saveRebuildButton"_s);
     StudioWidgets::setSymbol(m_saveButton, u"hammer.fill"_s);
     m_saveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(m_saveButton, &QAbstractButton::clicked, this, &CloneInspectorView::save);
+    connect(m_saveButton, &QAbstractButton::clicked, m_uiState, [this] { m_uiState->save(m_viewModel); });
     footerLayout->addWidget(m_deleteButton);
     footerLayout->addWidget(m_saveButton, 1);
     layout->addWidget(footer);
@@ -160,23 +159,4 @@ void CloneInspectorView::followStoredRecord()
     for (const CloneInstance &stored : m_viewModel.clones())
         if (stored.id == m_uiState->draft().id)
             m_uiState->adoptStoredRecord(stored);
-}
-
-void CloneInspectorView::save()
-{
-    if (m_uiState->isSaving())
-        return;
-    m_uiState->applyTextFieldsToDraft();
-    const CloneInstance copy = m_uiState->draft();
-    const CloneInstance base = m_uiState->base();
-    m_uiState->markSaved();
-    m_uiState->setSaving(true);
-    const StudioTask task = m_viewModel.saveAndRebuildClone(copy, base);
-    // The state goes with the inspector; a save that ends later touches nothing.
-    auto *watcher = new QFutureWatcher<void>(m_uiState);
-    connect(watcher, &QFutureWatcherBase::finished, m_uiState, [this, watcher] {
-        watcher->deleteLater();
-        m_uiState->setSaving(false);
-    });
-    watcher->setFuture(task);
 }

@@ -28,10 +28,6 @@ public:
     CloneInspectorUIState &uiState() const { return *m_uiState; }
     const QColor &accent() const { return m_accent; }
 
-    // "Save & Rebuild Shortcut": parses the texts into the draft and hands a copy to the view
-    // model; ignored while this clone's save still runs.
-    void save();
-
 private:
     void applyLanguage();
     void showSaving();

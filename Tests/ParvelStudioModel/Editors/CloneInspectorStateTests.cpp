@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -265,4 +266,44 @@ TEST_F(SiteIconFetch, APressWhileFetchingFetchesNothing)
         ASSERT_TRUE(eventuallyWithEvents([&] { return !state.isFetching(); })) << state.who;
         EXPECT_EQ(icons->folders.size(), 2) << state.who;
     }
+}
+
+namespace {
+
+class InspectorSave : public CloneStudioTest {
+protected:
+    InspectorSave() { engine = holding; }
+    std::shared_ptr<HoldingEngine> holding = std::make_shared<HoldingEngine>();
+};
+
+} // namespace
+
+// Save hands the draft, its texts parsed, to the model once and is busy until the rebuild has
+// ended; a press meanwhile saves nothing, and what was typed meanwhile waits for the next press.
+TEST_F(InspectorSave, HandsTheParsedDraftOverOnceAndIsBusyUntilTheRebuildEnds)
+{
+    const CloneInstance clone = build(u"Work"_s);
+    CloneStudioViewModel &studio = modelWith({clone});
+    CloneInspectorUIState state(clone);
+    QSignalSpy busy(&state, &CloneInspectorUIState::isSavingChanged);
+    state.setEnvText(u"K=v"_s);
+    std::atomic<int> rebuilds{0};
+    holding->beforeWork = [&](const QString &call) { rebuilds += call == u"rebuild"_s; };
+    holding->workToHold = 1;
+
+    state.save(studio);
+    EXPECT_TRUE(state.isSaving());
+    ASSERT_TRUE(eventuallyWithEvents([&] { return holding->held == 1; }));
+    state.setCustomArgsText(u"--later"_s);
+    state.save(studio);
+    EXPECT_EQ(state.base(), state.draft());
+    holding->letOneGo();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !state.isSaving(); }));
+
+    EXPECT_EQ(busy.count(), 2);
+    EXPECT_EQ(rebuilds, 1);
+    const QList<CloneInstance> saved = stored();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(CloneOptionParser::formatKeyValuePairs(saved[0].environmentVariables), u"K=v"_s);
+    EXPECT_TRUE(saved[0].customArguments.isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +59,23 @@ void CloneInspectorUIState::adoptStoredRecord(const CloneInstance &stored)
     CloneInstance draft = m_draft;
     follow(draft);
     setDraft(draft);
+}
+
+void CloneInspectorUIState::save(CloneStudioViewModel &viewModel)
+{
+    if (m_isSaving)
+        return;
+    applyTextFieldsToDraft();
+    const CloneInstance copy = m_draft;
+    const CloneInstance base = m_base;
+    markSaved();
+    setSaving(true);
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        setSaving(false);
+    });
+    watcher->setFuture(viewModel.saveAndRebuildClone(copy, base));
 }
 
 void CloneInspectorUIState::fetchSiteIcon(CloneStudioViewModel &viewModel)

@@ -55,6 +55,10 @@ public:
     // draft's custom icon; a toast says how it went. One fetch at a time; a result that comes
     // after this state has gone is dropped.
     void fetchSiteIcon(CloneStudioViewModel &viewModel);
+    // "Save & Rebuild Shortcut": parses the texts into the draft and hands a copy to the model;
+    // ignored while this clone's save still runs. A save that ends after this state has gone
+    // touches nothing.
+    void save(CloneStudioViewModel &viewModel);
     // Parses the four texts into the draft; a port that is not 1…65535 keeps the stored one.
     void applyTextFieldsToDraft();
     // The stored record changed: the fields the engine owns (bundle, profile folder, preview,
