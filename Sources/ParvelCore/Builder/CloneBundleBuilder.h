@@ -96,8 +96,9 @@ std::optional<QString> extractSafeEntitlements(const QString &appPath,
 // Signs with the local identity when there is one and the tool accepts it, else ad hoc.
 void signBinaryOrBundle(const QString &targetPath, bool deep, const std::optional<QString> &entitlementsPath,
                         const QString &codesignTool = QString::fromLatin1(codesignToolPath));
-// A desktop entry for the bundle, so the desktop's launcher lists it; removed again below.
-void registerLaunchServices(const QString &bundlePath);
+// A desktop entry for the bundle, so the desktop's launcher lists it; removed again below. With
+// `openWith` it offers to open the bundle's document and URL types.
+void registerLaunchServices(const QString &bundlePath, bool openWith = false);
 void unregisterLaunchServices(const QString &bundlePath);
 
 // ---- Audit ------------------------------------------------------------------------------

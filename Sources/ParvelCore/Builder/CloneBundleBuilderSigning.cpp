@@ -132,9 +132,9 @@ void signBinaryOrBundle(const QString &targetPath, bool deep, const std::optiona
     runTool(codesignTool, signingArguments(QStringLiteral("-"), std::nullopt, deep, entitlementsPath, targetPath));
 }
 
-void registerLaunchServices(const QString &bundlePath)
+void registerLaunchServices(const QString &bundlePath, bool openWith)
 {
-    Platform::ApplicationRegistry::registerBundle(bundlePath);
+    Platform::ApplicationRegistry::registerBundle(bundlePath, openWith);
 }
 
 void unregisterLaunchServices(const QString &bundlePath)
