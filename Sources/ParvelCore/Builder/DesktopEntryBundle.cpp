@@ -141,7 +141,7 @@ void build(const QString &folder, const Platform::DesktopApplications::Applicati
         {u"CFBundleExecutable"_s, plistText(executable)},
         {u"CFBundlePackageType"_s, u"APPL"_s},
         {u"CFBundleInfoDictionaryVersion"_s, u"6.0"_s},
-        {u"ParvelDesktopEntry"_s, plistText(entry.path)},
+        {QLatin1String(CloneProcessCoordinator::desktopEntryInfoKey), plistText(entry.path)},
         {QLatin1String(CloneProcessCoordinator::documentsApartInfoKey), true},
     };
     if (!entry.workingDirectory.isEmpty())

@@ -127,7 +127,7 @@ std::optional<QString> LaunchPlan::workingFolderProblem() const
     if (workingDirectory.isEmpty() || (folder.isDir() && folder.isExecutable()))
         return std::nullopt;
     const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(targetAppPath);
-    const QString entry = bundle ? bundle->infoString(u"ParvelDesktopEntry"_s).value_or(targetAppPath) : targetAppPath;
+    const QString entry = bundle ? bundle->infoString(QLatin1String(desktopEntryInfoKey)).value_or(targetAppPath) : targetAppPath;
     const QString name = bundle ? bundle->displayName() : QFileInfo(targetAppPath).completeBaseName();
     return u"%1 (%2) cannot start: its working folder %3 %4."_s.arg(
         name, entry, workingDirectory, folder.exists() ? u"cannot be entered"_s : u"does not exist"_s);

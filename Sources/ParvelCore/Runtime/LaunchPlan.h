@@ -15,9 +15,10 @@ namespace CloneProcessCoordinator {
 // found when their executables lie outside its bundle.
 inline constexpr const char *cloneIdentityVariable = "PARVEL_ID";
 
-// Info.plist keys of a bundle made from a desktop entry: the folder its program runs in (the
-// entry's Path=), and that its executable takes the clone's arguments and the opened documents
-// as two lists (argumentsWithDocuments).
+// Info.plist keys of a bundle made from a desktop entry: the entry file, the folder its program
+// runs in (the entry's Path=), and that its executable takes the clone's arguments and the
+// opened documents as two lists (argumentsWithDocuments).
+inline constexpr const char *desktopEntryInfoKey = "ParvelDesktopEntry";
 inline constexpr const char *workingFolderInfoKey = "ParvelWorkingDirectory";
 inline constexpr const char *documentsApartInfoKey = "ParvelDocumentsApart";
 // The word before the clone's arguments, with their count, for such an executable.
