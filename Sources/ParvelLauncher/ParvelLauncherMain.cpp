@@ -123,9 +123,9 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     // A second start of a running clone leaves the record of the first one alone.
     CloneProcessCoordinator::claimRuntimeRecord(record, LauncherConfig::runtimeFolder(config));
 
-    // The documents go as the bytes they came as (a name need not be UTF-8), relative ones
-    // made whole before the working folder changes; a copy made from a desktop entry reads
-    // them apart from the clone's arguments.
+    // The documents go as the bytes they came as (a name need not be UTF-8); one that names a
+    // file here by a relative path is made whole before the working folder changes. A copy
+    // made from a desktop entry reads them apart from the clone's arguments.
     const QByteArray currentFolder = QFile::encodeName(QDir::currentPath());
     std::vector<QByteArray> storage{QFile::encodeName(executable)};
     if (bundle.infoValue(QLatin1String(CloneProcessCoordinator::documentsApartInfoKey)).toBool())
@@ -136,8 +136,10 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
         if (std::strncmp(argv[i], "-psn_", 5) == 0)
             continue;
         const QByteArray document(argv[i]);
-        const bool relative = !document.startsWith('/') && QUrl(QString::fromLocal8Bit(document)).scheme().size() < 2;
-        storage.push_back(relative && !document.isEmpty() ? currentFolder + '/' + document : document);
+        const bool relative = !document.isEmpty() && !document.startsWith('/') &&
+                              QUrl(QString::fromLocal8Bit(document)).scheme().size() < 2 &&
+                              QFileInfo::exists(QFile::decodeName(currentFolder + '/' + document));
+        storage.push_back(relative ? currentFolder + '/' + document : document);
     }
     if (!QDir::setCurrent(plan.workingDirectory)) {
         *refusal = QStringLiteral("Failed to change to directory “%1” (%2)").arg(plan.workingDirectory, QString::fromLocal8Bit(std::strerror(errno)));
