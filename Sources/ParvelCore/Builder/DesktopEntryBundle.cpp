@@ -200,6 +200,28 @@ ExpandedExec expandExec(const QStringList &words, const QString &icon, const QSt
     return expanded;
 }
 
+QStringList plainWords(const QStringList &words)
+{
+    QStringList plain;
+    for (const QString &word : words) {
+        QString out;
+        bool onlyCodes = !word.isEmpty();
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            const bool code = word.at(i) == u'%' && i + 1 < word.size();
+            if (code && word.at(i + 1) != u'%') {
+                ++i;
+                continue;
+            }
+            out += word.at(i);
+            onlyCodes = false;
+            i += code ? 1 : 0;
+        }
+        if (!onlyCodes)
+            plain.append(out);
+    }
+    return plain;
+}
+
 Platform::DesktopApplications::Application readUsable(const QString &entryPath)
 {
     const std::optional<QString> file = Platform::DesktopApplications::locate(entryPath);

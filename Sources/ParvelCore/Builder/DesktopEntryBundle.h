@@ -52,5 +52,8 @@ struct ExpandedExec {
 };
 
 ExpandedExec expandExec(const QStringList &words, const QString &icon, const QString &name, const QString &entryPath);
+// Exec words as a start without documents runs them: document codes left out (a word of them
+// alone with it), "%%" a percent sign.
+QStringList plainWords(const QStringList &words);
 
 } // namespace DesktopEntryBundle
