@@ -15,8 +15,10 @@
 #include "Platform/Processes/Processes.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -106,6 +108,10 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
         *refusal = error.localizedDescription() + QStringLiteral(" The application is not started without its isolation.");
         return InPlaceOutcome::refused;
     }
+    if (const std::optional<QString> problem = plan.workingFolderProblem()) {
+        *refusal = *problem;
+        return InPlaceOutcome::refused;
+    }
     for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)
         qputenv(it.key().toLocal8Bit(), it.value().toLocal8Bit());
 
@@ -117,12 +123,28 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     // A second start of a running clone leaves the record of the first one alone.
     CloneProcessCoordinator::claimRuntimeRecord(record, LauncherConfig::runtimeFolder(config));
 
+    // The documents go as the bytes they came as (a name need not be UTF-8); one that names a
+    // file here by a relative path is made whole before the working folder changes. A copy
+    // made from a desktop entry reads them apart from the clone's arguments.
+    const QByteArray currentFolder = QFile::encodeName(QDir::currentPath());
     std::vector<QByteArray> storage{QFile::encodeName(executable)};
+    if (bundle.infoValue(QLatin1String(CloneProcessCoordinator::documentsApartInfoKey)).toBool())
+        storage.push_back(QByteArray(CloneProcessCoordinator::entryArgumentsOption) + QByteArray::number(plan.arguments.size()));
     for (const QString &argument : std::as_const(plan.arguments))
         storage.push_back(argument.toLocal8Bit());
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "-psn_", 5) != 0)
-            storage.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "-psn_", 5) == 0)
+            continue;
+        const QByteArray document(argv[i]);
+        const bool relative = !document.isEmpty() && !document.startsWith('/') &&
+                              QUrl(QString::fromLocal8Bit(document)).scheme().size() < 2 &&
+                              QFileInfo::exists(QFile::decodeName(currentFolder + '/' + document));
+        storage.push_back(relative ? currentFolder + '/' + document : document);
+    }
+    if (!QDir::setCurrent(plan.workingDirectory)) {
+        *refusal = QStringLiteral("Failed to change to directory “%1” (%2)").arg(plan.workingDirectory, QString::fromLocal8Bit(std::strerror(errno)));
+        return InPlaceOutcome::refused;
+    }
     std::vector<char *> vector;
     for (QByteArray &argument : storage)
         vector.push_back(argument.data());

@@ -94,7 +94,9 @@ void expectIsolated(const FixtureApps::Launch &launch, const CloneLaunchConfig &
     EXPECT_EQ(launch.environment.value(QStringLiteral("PARVEL_ID")), Json::formatUuid(config.cloneID));
     EXPECT_EQ(launch.environment.value(QStringLiteral("PARVEL_NAME")), config.displayName);
     EXPECT_EQ(launch.environment.value(QStringLiteral("CLONE_FLAVOUR")), QStringLiteral("work"));
-    EXPECT_TRUE(QDir(virtualHome + QStringLiteral("/Library/Caches")).exists());
+    EXPECT_EQ(launch.environment.value(QStringLiteral("XDG_STATE_HOME")), virtualHome + QStringLiteral("/.local/state"));
+    EXPECT_TRUE(QDir(virtualHome + QStringLiteral("/.cache")).exists());
+    EXPECT_FALSE(QDir(virtualHome + QStringLiteral("/Library")).exists());
 }
 
 } // namespace

@@ -269,8 +269,8 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
                                           &CreateWizardUIState::enableOpenWithAndURLForwardingChanged));
     QLabel *help = StudioWidgets::label(u"openWithHelp"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary());
     help->setWordWrap(true);
-    help->setText(text(u"Mirrors the source app's document & URL handlers so this clone appears in the file manager's 'Open With' menu alongside the original app."_s,
-                       u"Bu kısayolun 'Birlikte Aç (Open With)' menüsünde ve URL işleyici olarak orijinal uygulamayla yan yana görünmesini sağlar."_s));
+    help->setText(text(u"Gives this clone's menu entry the source app's file and link types (MimeType), so the file manager lists it under 'Open With' and it can open links, alongside the original app."_s,
+                       u"Bu klonun menü girdisine kaynak uygulamanın dosya ve bağlantı türlerini (MimeType) verir; böylece dosya yöneticisi onu 'Birlikte Aç' altında listeler ve klon, orijinal uygulamanın yanında bağlantıları da açabilir."_s));
     openWithLayout->addWidget(help);
     layout->addWidget(openWith);
 

@@ -96,7 +96,8 @@ QString programOf(const QString &sourceAppPath)
         const auto entry = file ? Platform::DesktopApplications::read(*file) : std::nullopt;
         if (!entry || entry->exec.isEmpty())
             return {};
-        QStringList words = DesktopEntryBundle::expandExec(entry->exec, entry->icon, entry->name, entry->path).words;
+        QStringList words = DesktopEntryBundle::plainWords(
+            DesktopEntryBundle::expandExec(entry->exec, entry->icon, entry->name, entry->path).words);
         if (!entry->program.isEmpty() && !words.isEmpty())
             words[0] = entry->program;
         return shellLine(entry->environment + words);

@@ -85,8 +85,9 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
 
 // ---- Registration ----------------------------------------------------------------------
 
-// A desktop entry for the bundle, so the desktop's launcher lists it; removed again below.
-void registerLaunchServices(const QString &bundlePath);
+// A desktop entry for the bundle, so the desktop's launcher lists it; removed again below. With
+// `openWith` it offers to open the bundle's document and URL types.
+void registerLaunchServices(const QString &bundlePath, bool openWith = false);
 void unregisterLaunchServices(const QString &bundlePath);
 
 // ---- Audit ------------------------------------------------------------------------------

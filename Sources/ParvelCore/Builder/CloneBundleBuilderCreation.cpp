@@ -263,7 +263,8 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
     if (registerWithLaunchServices) {
         report(onStep, 4, u"Adding shortcut to the desktop's application menu…"_s,
                u"Kısayol masaüstünün uygulama menüsüne ekleniyor…"_s);
-        registerLaunchServices(clone.shortcutBundlePath);
+        registerLaunchServices(clone.shortcutBundlePath,
+                               clone.kind == CloneKind::appInstance && clone.enableOpenWithAndURLForwarding);
     } else {
         report(onStep, 4, u"Finalizing shortcut bundle…"_s, u"Kısayol paketi tamamlanıyor…"_s);
     }

@@ -4,9 +4,9 @@
 
 namespace CloneBundleBuilder {
 
-void registerLaunchServices(const QString &bundlePath)
+void registerLaunchServices(const QString &bundlePath, bool openWith)
 {
-    Platform::ApplicationRegistry::registerBundle(bundlePath);
+    Platform::ApplicationRegistry::registerBundle(bundlePath, openWith);
 }
 
 void unregisterLaunchServices(const QString &bundlePath)

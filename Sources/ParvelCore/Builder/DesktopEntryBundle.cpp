@@ -4,6 +4,8 @@
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/WorkInProgress.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
+#include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
@@ -45,9 +47,15 @@ QByteArray stampOf(const Platform::DesktopApplications::Application &entry)
 {
     const QByteArray bytes = Platform::readSmallRegularFile(entry.path, maximumEntryBytes).value_or(QByteArray());
     const QFileInfo real(Platform::DesktopApplications::realProgram(entry.program));
-    return "exec 2\n" + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n' +
+    return "exec 3\n" + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n' +
            entry.path.toUtf8() + '\n' + real.filePath().toUtf8() + '\n' +
            QByteArray::number(real.lastModified().toSecsSinceEpoch()) + '\n' + entry.terminal.join(u' ').toUtf8() + '\n';
+}
+
+// A text inside an exec word, where "%" starts a field code.
+QString escapedPercent(const QString &text)
+{
+    return QString(text).replace(u"%"_s, u"%%"_s);
 }
 
 QString restrictionReason(const Platform::DesktopApplications::Application &entry)
@@ -60,9 +68,33 @@ QString restrictionReason(const Platform::DesktopApplications::Application &entr
     case Restriction::hidden: return u"the menu hides it (Hidden=true)"_s;
     case Restriction::unsupportedExec: return u"its Exec line cannot be run apart: "_s + entry.execProblem;
     case Restriction::noTerminal: return u"it runs in a terminal, and no terminal is installed"_s;
+    case Restriction::tryExecMissing: return u"the program its TryExec names is missing: "_s + entry.tryExec;
     case Restriction::none: break;
     }
     return {};
+}
+
+// The entry's MimeType list as a bundle's document and URL types, which "Open With" of a clone
+// carries; types that are no content type are left out.
+void addOpenWithTypes(QVariantMap &info, const QStringList &mimeTypes)
+{
+    const QString schemePrefix = u"x-scheme-handler/"_s;
+    QVariantList documents;
+    QVariantList schemes;
+    for (const QString &type : mimeTypes) {
+        if (!Platform::ApplicationRegistry::isContentType(type))
+            continue;
+        if (type.startsWith(schemePrefix, Qt::CaseInsensitive))
+            schemes.append(type.mid(schemePrefix.size()));
+        else
+            documents.append(type);
+    }
+    if (!documents.isEmpty())
+        info.insert(u"CFBundleDocumentTypes"_s,
+                    QVariantList{QVariantMap{{u"CFBundleTypeName"_s, plistText(info.value(u"CFBundleName"_s).toString())},
+                                             {u"CFBundleTypeMIMETypes"_s, documents}}});
+    if (!schemes.isEmpty())
+        info.insert(u"CFBundleURLTypes"_s, QVariantList{QVariantMap{{u"CFBundleURLSchemes"_s, schemes}}});
 }
 
 QString locateExecHelper(const std::optional<QString> &launcherBinaryOverride)
@@ -87,15 +119,18 @@ void build(const QString &folder, const Platform::DesktopApplications::Applicati
     Platform::setPermissions(contents + u"/MacOS/"_s + executable, 0755);
 
     ExpandedExec expanded = expandExec(entry.exec, entry.icon, entry.name, entry.path);
-    if (expanded.words.isEmpty() || expanded.insertAt < 1)
+    if (expanded.words.isEmpty())
         throw ParvelError::desktopEntryUnusable(entry.path, u"its Exec line names no program"_s);
     // The program as the desktop found it (on PATH), the rest as the entry gives it; a
     // terminal program runs inside the terminal.
-    expanded.words[0] = entry.program;
-    const QStringList words = entry.terminal + expanded.words;
+    expanded.words[0] = escapedPercent(entry.program);
+    QStringList words;
+    for (const QString &word : entry.terminal)
+        words.append(escapedPercent(word));
+    words += expanded.words;
     QByteArray exec = QByteArray::number(entry.terminal.size() + expanded.insertAt) + '\0' +
                       QByteArray::number(entry.environment.size());
-    for (const QString &field : entry.environment + QStringList{expanded.documentPrefix, expanded.documentSuffix} + words)
+    for (const QString &field : entry.environment + words)
         exec += '\0' + field.toUtf8();
     Platform::writeFileAtomically(resources + u'/' + QLatin1String(execFileName), exec);
 
@@ -106,8 +141,12 @@ void build(const QString &folder, const Platform::DesktopApplications::Applicati
         {u"CFBundleExecutable"_s, plistText(executable)},
         {u"CFBundlePackageType"_s, u"APPL"_s},
         {u"CFBundleInfoDictionaryVersion"_s, u"6.0"_s},
-        {u"ParvelDesktopEntry"_s, plistText(entry.path)},
+        {QLatin1String(CloneProcessCoordinator::desktopEntryInfoKey), plistText(entry.path)},
+        {QLatin1String(CloneProcessCoordinator::documentsApartInfoKey), true},
     };
+    if (!entry.workingDirectory.isEmpty())
+        info.insert(QLatin1String(CloneProcessCoordinator::workingFolderInfoKey), entry.workingDirectory);
+    addOpenWithTypes(info, entry.mimeTypes);
     if (const std::optional<QString> version = Platform::DebianPackages().versionOfOwner(entry.path))
         info.insert(u"CFBundleShortVersionString"_s, *version);
     if (const std::optional<QString> icon = Platform::DesktopApplications::iconFile(entry.icon)) {
@@ -126,44 +165,61 @@ ExpandedExec expandExec(const QStringList &words, const QString &icon, const QSt
     ExpandedExec expanded;
     expanded.insertAt = -1;
     for (const QString &word : words) {
-        if (word == u"%i"_s) {
-            if (!icon.isEmpty())
-                expanded.words << u"--icon"_s << icon;
-            continue;
-        }
         QString out;
-        qsizetype fileCodeAt = -1;
-        bool onlyCodes = true;
+        bool takesDocuments = false;
         for (qsizetype i = 0; i < word.size(); ++i) {
             if (word.at(i) != u'%' || i + 1 == word.size()) {
                 out += word.at(i);
-                onlyCodes = false;
                 continue;
             }
             const QChar code = word.at(++i);
-            onlyCodes = onlyCodes && code != u'%';
             switch (code.unicode()) {
-            case u'%': out += u'%'; break;
-            case u'c': out += name; break;
-            case u'k': out += entryPath; break;
-            case u'i': out += icon; break;
-            case u'f': case u'F': case u'u': case u'U': fileCodeAt = out.size(); break;
-            default: break; // deprecated: dropped
+            case u'c': out += escapedPercent(name); break;
+            case u'k': out += escapedPercent(entryPath); break;
+            case u'i':
+                // GLib writes "--icon 'name'" into the line: the word ends after "--icon".
+                if (!icon.isEmpty()) {
+                    expanded.words.append(out + u"--icon"_s);
+                    out = escapedPercent(icon);
+                }
+                break;
+            default:
+                takesDocuments = takesDocuments || code != u'%';
+                out += u'%';
+                out += code;
             }
         }
-        if (fileCodeAt >= 0) {
+        if (takesDocuments && expanded.insertAt < 0)
             expanded.insertAt = expanded.words.size();
-            expanded.documentPrefix = out.left(fileCodeAt);
-            expanded.documentSuffix = out.mid(fileCodeAt);
-            continue;
-        }
-        // A word of deprecated codes alone is no argument at all.
-        if (!(onlyCodes && out.isEmpty()))
+        // Only an %i without an icon leaves nothing; "" is a word of its own.
+        if (!out.isEmpty() || word.isEmpty())
             expanded.words.append(out);
     }
     if (expanded.insertAt < 0)
         expanded.insertAt = expanded.words.size();
     return expanded;
+}
+
+QStringList plainWords(const QStringList &words)
+{
+    QStringList plain;
+    for (const QString &word : words) {
+        QString out;
+        bool onlyCodes = !word.isEmpty();
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            const bool code = word.at(i) == u'%' && i + 1 < word.size();
+            if (code && word.at(i + 1) != u'%') {
+                ++i;
+                continue;
+            }
+            out += word.at(i);
+            onlyCodes = false;
+            i += code ? 1 : 0;
+        }
+        if (!onlyCodes)
+            plain.append(out);
+    }
+    return plain;
 }
 
 Platform::DesktopApplications::Application readUsable(const QString &entryPath)

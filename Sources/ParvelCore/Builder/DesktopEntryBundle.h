@@ -18,11 +18,11 @@ namespace DesktopEntryBundle {
 
 // The exec helper's file, beside the launcher.
 inline constexpr const char *execHelperFileName = "parvel-entry-exec";
-// What the helper reads, NUL-separated: the index at which its own arguments go; the number
-// of "NAME=value" variables it sets, then those; the text before and the text after a
-// document in a word that held the file or URL code with more (both empty when the code
-// stood alone, and the helper's arguments go in as they are); then the program and its
-// arguments.
+// What the helper reads, NUL-separated: the index at which the clone's own arguments go; the
+// number of "NAME=value" variables it sets, then those; then the program and its arguments as
+// ExpandedExec gives them. Started with "--parvel-entry-arguments=<n>" first, it takes the n
+// words after it as the clone's arguments and the rest as documents, and fills the document
+// codes as GLib does: one process per document for %f and %u, all of them for %F and %U.
 inline constexpr const char *execFileName = "entry-exec";
 
 // The entry a path or id names, read. Throws ParvelError::desktopEntryUnusable, with the
@@ -42,19 +42,18 @@ QString refresh(const QString &entryPath, const std::optional<QString> &launcher
 void removeUnused(const QList<CloneInstance> &clones);
 
 struct ExpandedExec {
+    // The Exec words with the entry's own field codes filled in (%c the name, %k the entry
+    // file, %i "--icon" and the icon as GLib gives them); a percent sign stays "%%" and the
+    // document codes stay as written, for the helper to fill at each start.
     QStringList words;
-    // Where the file or URL code stood (the end when there was none): the documents and the
-    // clone's arguments go there.
+    // The first word that takes documents (the end when none does): the clone's own
+    // arguments go in before it.
     qsizetype insertAt = 0;
-    // The rest of the word that held the code with more (--file=%f): each document goes in
-    // between, one word per document.
-    QString documentPrefix;
-    QString documentSuffix;
 };
 
-// The Exec words with the entry's own field codes expanded (%i the icon, %c the name, %k the
-// entry file, %% a percent sign, the deprecated ones dropped) and the file or URL code taken
-// out.
 ExpandedExec expandExec(const QStringList &words, const QString &icon, const QString &name, const QString &entryPath);
+// Exec words as a start without documents runs them: document codes left out (a word of them
+// alone with it), "%%" a percent sign.
+QStringList plainWords(const QStringList &words);
 
 } // namespace DesktopEntryBundle

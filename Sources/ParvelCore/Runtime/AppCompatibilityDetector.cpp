@@ -233,7 +233,9 @@ std::optional<CloneUnavailableReason> unavailableReason(Platform::DesktopApplica
     switch (restriction) {
     case Platform::DesktopApplications::Restriction::flatpak: return CloneUnavailableReason::flatpak;
     case Platform::DesktopApplications::Restriction::snap: return CloneUnavailableReason::snap;
-    case Platform::DesktopApplications::Restriction::programMissing: return CloneUnavailableReason::programMissing;
+    case Platform::DesktopApplications::Restriction::programMissing:
+    // The desktop hides such an entry because the program its TryExec names is missing.
+    case Platform::DesktopApplications::Restriction::tryExecMissing: return CloneUnavailableReason::programMissing;
     case Platform::DesktopApplications::Restriction::hidden: return CloneUnavailableReason::hidden;
     case Platform::DesktopApplications::Restriction::unsupportedExec: return CloneUnavailableReason::unsupportedExec;
     case Platform::DesktopApplications::Restriction::noTerminal: return CloneUnavailableReason::noTerminal;
@@ -266,8 +268,11 @@ Recommendation unavailableNotes(CloneUnavailableReason reason, const Platform::D
     case CloneUnavailableReason::programMissing:
         break;
     }
-    return {IsolationStrategy::homeOverride, u"The program this entry runs is not installed: "_s + entry.exec.value(0) + u'.',
-            u"Bu girdinin çalıştırdığı program kurulu değil: "_s + entry.exec.value(0) + u'.'};
+    const QString program = entry.restriction == Platform::DesktopApplications::Restriction::tryExecMissing
+                                ? entry.tryExec
+                                : entry.exec.value(0);
+    return {IsolationStrategy::homeOverride, u"The program this entry runs is not installed: "_s + program + u'.',
+            u"Bu girdinin çalıştırdığı program kurulu değil: "_s + program + u'.'};
 }
 
 // The strategy and notes of a recommendation, taken by the application.

@@ -4,6 +4,7 @@
 #include "Platform/System/Bundle.h"
 #include "Platform/Files/Folders.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -59,7 +60,8 @@ void applyFullVirtualHomeEnv(QMap<QString, QString> &overrides, const QString &h
     overrides.insert(u"CFFIXED_USER_HOME"_s, home);
     overrides.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
     overrides.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
-    overrides.insert(u"XDG_CACHE_HOME"_s, home + u"/Library/Caches"_s);
+    overrides.insert(u"XDG_CACHE_HOME"_s, home + u"/.cache"_s);
+    overrides.insert(u"XDG_STATE_HOME"_s, home + u"/.local/state"_s);
 }
 
 void applyProxySettings(const CloneProxyConfig &proxy, bool includeChromiumFlags, QMap<QString, QString> &overrides,
@@ -82,6 +84,16 @@ void applyProxySettings(const CloneProxyConfig &proxy, bool includeChromiumFlags
     }
 }
 
+// A program started from the desktop's menu starts in the home folder: the one it runs with.
+QString workingFolder(const QString &bundleFolder, const QMap<QString, QString> &overrides,
+                      const QMap<QString, QString> &baseEnvironment)
+{
+    if (!bundleFolder.isEmpty())
+        return bundleFolder;
+    const QString home = overrides.value(u"HOME"_s, baseEnvironment.value(u"HOME"_s));
+    return QDir::isAbsolutePath(home) ? home : u"/"_s;
+}
+
 QMap<QString, QString> merged(QMap<QString, QString> base, const QMap<QString, QString> &overrides)
 {
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
@@ -101,6 +113,25 @@ bool hidesValue(const QString &key)
 }
 
 } // namespace
+
+QStringList LaunchPlan::argumentsWithDocuments(const QStringList &documents) const
+{
+    if (!documentsApart)
+        return arguments + documents;
+    return QStringList{QLatin1String(entryArgumentsOption) + QString::number(arguments.size())} + arguments + documents;
+}
+
+std::optional<QString> LaunchPlan::workingFolderProblem() const
+{
+    const QFileInfo folder(workingDirectory);
+    if (workingDirectory.isEmpty() || (folder.isDir() && folder.isExecutable()))
+        return std::nullopt;
+    const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(targetAppPath);
+    const QString entry = bundle ? bundle->infoString(QLatin1String(desktopEntryInfoKey)).value_or(targetAppPath) : targetAppPath;
+    const QString name = bundle ? bundle->displayName() : QFileInfo(targetAppPath).completeBaseName();
+    return u"%1 (%2) cannot start: its working folder %3 %4."_s.arg(
+        name, entry, workingDirectory, folder.exists() ? u"cannot be entered"_s : u"does not exist"_s);
+}
 
 QString shellQuote(const QString &text)
 {
@@ -133,9 +164,13 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
     // There is no system open tool to hand the bundle to: the plan names the bundle's own
     // executable, which the launcher starts as a new instance.
     plan.executablePath = mainExecutable(appPath);
+    const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(appPath);
+    plan.documentsApart = bundle->infoValue(QLatin1String(documentsApartInfoKey)).toBool();
+    const QString bundleFolder = bundle->infoString(QLatin1String(workingFolderInfoKey)).value_or(QString());
 
     if (config.strategy == IsolationStrategy::systemLaunch) {
         plan.arguments = config.customArguments;
+        plan.workingDirectory = workingFolder(bundleFolder, overrides, baseEnvironment);
         plan.environment = merged(baseEnvironment, overrides);
         plan.environmentOverrides = overrides;
         plan.usesSystemOpen = true;
@@ -187,6 +222,7 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
     applyProxySettings(config.proxy, chromiumProxyFlags, overrides, arguments);
     arguments << config.customArguments;
 
+    plan.workingDirectory = workingFolder(bundleFolder, overrides, baseEnvironment);
     plan.environment = merged(baseEnvironment, overrides);
     plan.environmentOverrides = std::move(overrides);
     return plan;

@@ -6,12 +6,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace CloneProcessCoordinator {
 
 // Every plan puts the clone's UUID (upper case) in this variable of the application's
 // environment, where its processes carry it on to theirs: that is how a clone's processes are
 // found when their executables lie outside its bundle.
 inline constexpr const char *cloneIdentityVariable = "PARVEL_ID";
+
+// Info.plist keys of a bundle made from a desktop entry: the entry file, the folder its program
+// runs in (the entry's Path=), and that its executable takes the clone's arguments and the
+// opened documents as two lists (argumentsWithDocuments).
+inline constexpr const char *desktopEntryInfoKey = "ParvelDesktopEntry";
+inline constexpr const char *workingFolderInfoKey = "ParvelWorkingDirectory";
+inline constexpr const char *documentsApartInfoKey = "ParvelDocumentsApart";
+// The word before the clone's arguments, with their count, for such an executable.
+inline constexpr const char *entryArgumentsOption = "--parvel-entry-arguments=";
 
 // How to start one app clone so that the application keeps its data in the clone's profile.
 struct LaunchPlan {
@@ -28,6 +39,17 @@ struct LaunchPlan {
     // True for systemLaunch: the bundle is opened as a new instance of itself, with the
     // arguments and the overrides, rather than run as a child with a prepared profile.
     bool usesSystemOpen = false;
+    // The folder the program starts in: the one its bundle names, else the home it runs with.
+    QString workingDirectory;
+    // The executable tells the clone's arguments from documents by a count (documentsApartInfoKey).
+    bool documentsApart = false;
+
+    // The program's arguments when it is opened with `documents` (files and addresses): after
+    // the plan's own, and marked apart from them where the executable reads that.
+    QStringList argumentsWithDocuments(const QStringList &documents) const;
+    // Why the program cannot start in its working folder (English, naming the bundle and the
+    // folder), when it cannot.
+    std::optional<QString> workingFolderProblem() const;
 
     bool operator==(const LaunchPlan &) const = default;
 };

@@ -15,12 +15,10 @@ using namespace Qt::StringLiterals;
 namespace CloneProcessCoordinator {
 namespace {
 
+// The XDG base folders the plan points the program at; the macOS Library folders are made for
+// nobody here (those of profiles made before stay).
 const QString virtualHomeFolders[] = {
-    u"Library/Application Support"_s, u"Library/Preferences"_s,
-    u"Library/Caches"_s,              u"Library/Logs"_s,
-    u"Library/Saved Application State"_s, u"Library/HTTPStorages"_s,
-    u"Library/WebKit"_s,              u".config"_s,
-    u".local/share"_s,
+    u".config"_s, u".local/share"_s, u".local/state"_s, u".cache"_s,
 };
 
 // The items the switches can share, in the order of SymlinkShareOptions.

@@ -93,10 +93,14 @@ void AppProxyRunner::launchTargetInstance(const QStringList &extraOpenURLs)
         presentLaunchError(error.localizedDescription());
         return;
     }
+    if (const std::optional<QString> problem = plan.workingFolderProblem()) {
+        presentLaunchError(*problem);
+        return;
+    }
     qint32 pid = 0;
     try {
-        pid = Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppPath, plan.arguments + extraOpenURLs,
-                                                              plan.environmentOverrides)
+        pid = Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppPath, plan.argumentsWithDocuments(extraOpenURLs),
+                                                              plan.environmentOverrides, {}, plan.workingDirectory)
                   .pid;
     } catch (const Platform::ApplicationLaunchError &) {
         spawnViaDirectProcess(plan);
@@ -129,6 +133,7 @@ void AppProxyRunner::spawnViaDirectProcess(const CloneProcessCoordinator::Launch
     QProcess process;
     process.setProgram(program);
     process.setArguments(plan.arguments);
+    process.setWorkingDirectory(plan.workingDirectory);
     QProcessEnvironment environment;
     for (auto it = plan.environment.begin(); it != plan.environment.end(); ++it)
         environment.insert(it.key(), it.value());
@@ -192,8 +197,8 @@ void AppProxyRunner::openWithApplication(const QStringList &urls)
             CloneProcessCoordinator::buildLaunchPlan(m_config, LauncherConfig::processEnvironment());
         // An application that keeps one instance per profile hands them from this start to the
         // running one and ends it; one that does not runs on, and ends with the launcher.
-        pid = Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppPath, plan.arguments + urls,
-                                                               plan.environmentOverrides)
+        pid = Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppPath, plan.argumentsWithDocuments(urls),
+                                                               plan.environmentOverrides, {}, plan.workingDirectory)
                   .pid;
     } catch (const ParvelError &) {
         return;

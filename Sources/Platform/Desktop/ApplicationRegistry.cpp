@@ -8,8 +8,16 @@
 #include "Platform/Formats/Icns.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <algorithm>
 
 namespace Platform::ApplicationRegistry {
 namespace {
@@ -53,6 +61,42 @@ std::optional<QByteArray> iconPng(const Bundle &bundle)
     return best;
 }
 
+bool isUrlScheme(const QString &text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{0,62}$"));
+    return scheme.match(text).hasMatch();
+}
+
+// mimeinfo.cache as update-desktop-database writes it: each type with the ids of the entries
+// that name it, types and ids in sorted order.
+void writeMimeCache(const QString &applicationsFolder)
+{
+    QMap<QString, QStringList> handlers;
+    QDirIterator files(applicationsFolder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const std::optional<QByteArray> bytes = readSmallRegularFile(file, 1 << 20);
+        const std::optional<DesktopEntryFile> entry = bytes ? DesktopEntryFile::parse(*bytes) : std::nullopt;
+        if (!entry)
+            continue;
+        const QString id = file.mid(applicationsFolder.size() + 1).replace(QLatin1Char('/'), QLatin1Char('-'));
+        for (const QString &type : entry->list(QStringLiteral("MimeType")))
+            if (isContentType(type) && !handlers[type].contains(id))
+                handlers[type].append(id);
+    }
+    QByteArray text = "[MIME Cache]\n";
+    for (auto it = handlers.begin(); it != handlers.end(); ++it) {
+        QStringList ids = it.value();
+        ids.sort();
+        text += it.key().toUtf8() + '=' + ids.join(QLatin1Char(';')).toUtf8() + ";\n";
+    }
+    try {
+        writeFileAtomically(applicationsFolder + QStringLiteral("/mimeinfo.cache"), text);
+    } catch (const FileError &) {
+        // The desktop reads the entries themselves until the next refresh.
+    }
+}
+
 } // namespace
 
 QString entryPath(const QString &bundlePath)
@@ -67,7 +111,48 @@ QString iconPath(const QString &bundlePath)
            QStringLiteral(".png");
 }
 
-bool registerBundle(const QString &bundlePath)
+QStringList openWithTypes(const QVariantMap &info)
+{
+    QStringList types;
+    const auto add = [&types](const QString &type) {
+        if (isContentType(type) && !types.contains(type))
+            types.append(type);
+    };
+    for (const QVariant &documentType : info.value(QStringLiteral("CFBundleDocumentTypes")).toList())
+        for (const QVariant &type : documentType.toMap().value(QStringLiteral("CFBundleTypeMIMETypes")).toList())
+            add(type.toString());
+    for (const QVariant &urlType : info.value(QStringLiteral("CFBundleURLTypes")).toList())
+        for (const QVariant &scheme : urlType.toMap().value(QStringLiteral("CFBundleURLSchemes")).toList())
+            if (isUrlScheme(scheme.toString()))
+                add(QStringLiteral("x-scheme-handler/") + scheme.toString().toLower());
+    return types;
+}
+
+bool isContentType(const QString &text)
+{
+    // The characters RFC 6838 allows in a type and its subtype.
+    static const QRegularExpression type(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]{0,126}/[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]{0,126}$"));
+    return type.match(text).hasMatch();
+}
+
+void refreshMimeCache(const QString &applicationsFolder)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
+    if (!tool.isEmpty()) {
+        QProcess process;
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(tool, {QStringLiteral("-q"), applicationsFolder});
+        if (process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            return;
+        process.kill();
+        process.waitForFinished(1000);
+    }
+    writeMimeCache(applicationsFolder);
+}
+
+bool registerBundle(const QString &bundlePath, bool openWith)
 {
     const auto bundle = Bundle::open(bundlePath);
     if (!bundle || !bundle->isApplicationBundle())
@@ -76,12 +161,17 @@ bool registerBundle(const QString &bundlePath)
     if (executable.isEmpty())
         return false;
 
+    const QStringList types = openWith ? openWithTypes(bundle->info()) : QStringList();
+    const bool takesAddresses =
+        !openWith || std::any_of(types.begin(), types.end(), [](const QString &type) { return type.startsWith(QStringLiteral("x-scheme-handler/")); });
     DesktopEntry entry;
     entry.set(QStringLiteral("Type"), QStringLiteral("Application"))
         .set(QStringLiteral("Name"), bundle->displayName())
-        .setExec({executable}, QStringLiteral("%U"))
+        .setExec({executable}, takesAddresses ? QStringLiteral("%U") : QStringLiteral("%F"))
         .set(QStringLiteral("TryExec"), executable)
         .setBoolean(QStringLiteral("Terminal"), false);
+    if (!types.isEmpty())
+        entry.set(QStringLiteral("MimeType"), types.join(QLatin1Char(';')) + QLatin1Char(';'));
     try {
         if (const auto png = iconPng(*bundle)) {
             writeFileAtomically(iconPath(bundlePath), *png);
@@ -93,10 +183,11 @@ bool registerBundle(const QString &bundlePath)
     entry.set(QStringLiteral("X-Tavenmoor-Bundle"), bundle->path());
     try {
         writeFileAtomically(entryPath(bundlePath), entry.toBytes());
-        return true;
     } catch (const FileError &) {
         return false;
     }
+    refreshMimeCache(QFileInfo(entryPath(bundlePath)).absolutePath());
+    return true;
 }
 
 bool unregisterBundle(const QString &bundlePath)
@@ -106,6 +197,8 @@ bool unregisterBundle(const QString &bundlePath)
         if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
             clean = QFile::remove(path) && clean;
     }
+    if (QFileInfo::exists(QFileInfo(entryPath(bundlePath)).absolutePath() + QStringLiteral("/mimeinfo.cache")))
+        refreshMimeCache(QFileInfo(entryPath(bundlePath)).absolutePath());
     return clean;
 }
 

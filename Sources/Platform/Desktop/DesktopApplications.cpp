@@ -105,6 +105,8 @@ Restriction restrictionOf(const QString &path, const DesktopEntryFile &file, con
         return Restriction::programMissing;
     if (file.boolean(u"Terminal"_s) && app.terminal.isEmpty())
         return Restriction::noTerminal;
+    if (!app.tryExec.isEmpty() && findProgram(app.tryExec).isEmpty())
+        return Restriction::tryExecMissing;
     return Restriction::none;
 }
 
@@ -253,6 +255,9 @@ std::optional<Application> application(const QString &path, const DesktopEntryFi
     }
     if (file.boolean(u"Terminal"_s))
         app.terminal = terminalCommand();
+    app.workingDirectory = file.value(u"Path"_s);
+    app.tryExec = file.value(u"TryExec"_s);
+    app.mimeTypes = file.list(u"MimeType"_s);
     app.restriction = restrictionOf(app.path, file, app);
     return app;
 }
@@ -263,10 +268,8 @@ bool isShown(const DesktopEntryFile &file, const QStringList &desktops)
     if (file.value(u"Type"_s) != u"Application"_s || file.boolean(u"Hidden"_s) || file.boolean(u"NoDisplay"_s))
         return false;
     const QStringList onlyShowIn = file.list(u"OnlyShowIn"_s);
-    if ((!onlyShowIn.isEmpty() && !intersects(onlyShowIn, desktops)) || intersects(file.list(u"NotShowIn"_s), desktops))
-        return false;
-    const QString tryExec = file.value(u"TryExec"_s);
-    return tryExec.isEmpty() || !findProgram(tryExec).isEmpty();
+    return !(!onlyShowIn.isEmpty() && !intersects(onlyShowIn, desktops)) &&
+           !intersects(file.list(u"NotShowIn"_s), desktops);
 }
 
 } // namespace

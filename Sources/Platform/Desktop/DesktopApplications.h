@@ -14,9 +14,10 @@ namespace Platform::DesktopApplications {
 
 // Why an entry's application cannot run apart from the user's own: a sandbox of its own
 // keeps its own home, its program is not installed, the menu hides it (Hidden=true), its Exec
-// line asks for what a clone cannot give (`execProblem` says what), or it needs a terminal and
-// none is installed.
-enum class Restriction { none, flatpak, snap, programMissing, hidden, unsupportedExec, noTerminal };
+// line asks for what a clone cannot give (`execProblem` says what), it needs a terminal and
+// none is installed, or the program its TryExec names is not installed (the desktop neither
+// lists nor runs it then).
+enum class Restriction { none, flatpak, snap, programMissing, hidden, unsupportedExec, noTerminal, tryExecMissing };
 
 struct Application {
     QString id;
@@ -36,6 +37,12 @@ struct Application {
     // Terminal=true: the terminal and the option it runs a command with, found as the
     // desktop finds it; empty for an entry that needs none or when no terminal is installed.
     QStringList terminal;
+    // Path=: the folder the program runs in; empty for the usual one.
+    QString workingDirectory;
+    // TryExec= as written.
+    QString tryExec;
+    // MimeType=: the content types it opens, as written (not checked).
+    QStringList mimeTypes;
     Restriction restriction = Restriction::none;
     QString execProblem;
     // X-Tavenmoor-Bundle: the bundle of a registered clone shortcut.
@@ -58,8 +65,9 @@ std::optional<QString> locate(const QString &pathOrID);
 // that cannot be split.
 std::optional<Application> read(const QString &path, QString *error = nullptr);
 // Every application the desktop's menu would list: Type=Application, neither Hidden nor
-// NoDisplay, shown in the current desktop (OnlyShowIn, NotShowIn) and with its TryExec
-// program found, each id once. Entries that cannot be read are left out with a warning.
+// NoDisplay, shown in the current desktop (OnlyShowIn, NotShowIn), each id once; one whose
+// TryExec program is missing is listed with that restriction. Entries that cannot be read
+// are left out with a warning.
 QList<Application> installed();
 
 // The command that runs a program inside the desktop's terminal: x-terminal-emulator -e,

@@ -238,67 +238,103 @@ QStringList DesktopEntryFile::localeVariants(const QString &locale)
     return variants;
 }
 
+namespace {
+
+// The field codes that stay in a word for later: the entry's own (%c %i %k) and the ones that
+// take documents (%f %F %u %U and the deprecated %d %D %n %N, which GLib still fills).
+bool isKeptFieldCode(QChar code)
+{
+    return QStringView(u"fFuUdDnNcik").contains(code);
+}
+
+// Backslash escapes that double quotes honour, as a POSIX shell and GLib read them.
+bool isEscapableInDoubleQuotes(QChar c)
+{
+    return c == u'"' || c == u'\\' || c == u'`' || c == u'$' || c == u'\n';
+}
+
+} // namespace
+
+// GLib first replaces the field codes in the text, then splits it as g_shell_parse_argv does:
+// words apart at unquoted spaces, tabs and line ends; single quotes keep everything; double
+// quotes honour \" \\ \` \$; a backslash outside quotes keeps the next character; a "#" that
+// begins a word starts a comment. A field code GLib would put inside quotes or after a
+// backslash would turn into quote characters there, so such a line is refused instead.
 std::optional<QStringList> DesktopEntryFile::splitExec(const QString &exec, QString *error)
 {
-    static const QString knownCodes = QStringLiteral("fFuUickdDnNvm%");
     QStringList words;
     QString current;
-    bool quoted = false;
     bool inWord = false;
-    int fileCodes = 0;
+    QChar quote;
+    bool escaped = false;
     const auto endWord = [&] {
         if (inWord)
             words.append(current);
         current.clear();
         inWord = false;
     };
+    const auto append = [&](QChar c) {
+        current += c;
+        if (c == u'%')
+            current += u'%';
+        inWord = true;
+    };
     for (qsizetype i = 0; i < exec.size(); ++i) {
         const QChar c = exec.at(i);
-        if (quoted) {
-            if (c == u'\\' && i + 1 < exec.size() && QStringView(u"\"`$\\").contains(exec.at(i + 1))) {
-                current += exec.at(++i);
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                if (c == u'%') {
-                    if (i + 1 >= exec.size() || exec.at(i + 1) != u'%') {
-                        fail(error, QStringLiteral("a field code inside quotes"));
-                        return std::nullopt;
-                    }
-                    current += exec.at(++i);
+        if (c == u'%') {
+            // A last "%" stays a percent sign; "%%" is one; unknown and deprecated codes are
+            // dropped and leave nothing, not even an empty word.
+            const QChar code = i + 1 < exec.size() ? exec.at(++i) : QChar(u'%');
+            if (code == u'%') {
+                append(code);
+                escaped = false;
+            } else if (isKeptFieldCode(code)) {
+                if (!quote.isNull() || escaped) {
+                    fail(error, QStringLiteral("a field code inside quotes"));
+                    return std::nullopt;
                 }
-                current += c;
+                current += u'%';
+                current += code;
+                inWord = true;
             }
             continue;
         }
-        if (c == u'"') {
-            quoted = inWord = true;
+        if (escaped) {
+            if (c != u'\n')
+                append(c);
+            escaped = false;
+        } else if (quote == u'\'') {
+            if (c == u'\'')
+                quote = QChar();
+            else
+                append(c);
+        } else if (quote == u'"') {
+            if (c == u'"') {
+                quote = QChar();
+            } else if (c == u'\\' && i + 1 < exec.size() && isEscapableInDoubleQuotes(exec.at(i + 1))) {
+                append(exec.at(++i));
+            } else {
+                append(c);
+            }
         } else if (c == u' ' || c == u'\t' || c == u'\n') {
             endWord();
-        } else if (c == u'%') {
-            if (i + 1 >= exec.size() || !knownCodes.contains(exec.at(i + 1))) {
-                fail(error, QStringLiteral("an unknown field code"));
-                return std::nullopt;
-            }
-            const QChar code = exec.at(++i);
-            if (QStringView(u"fFuU").contains(code) && ++fileCodes > 1) {
-                fail(error, QStringLiteral("more than one file or URL field code"));
-                return std::nullopt;
-            }
-            const bool alone = !inWord && (i + 1 == exec.size() || exec.at(i + 1) == u' ');
-            if ((code == u'F' || code == u'U') && !alone) {
-                fail(error, QStringLiteral("a list field code inside a word"));
-                return std::nullopt;
-            }
-            current += c;
-            current += code;
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
             inWord = true;
+        } else if (c == u'\\') {
+            escaped = true;
+        } else if (c == u'#' && !inWord && (i == 0 || exec.at(i - 1) == u' ' || exec.at(i - 1) == u'\n')) {
+            while (i + 1 < exec.size() && exec.at(i + 1) != u'\n')
+                ++i;
         } else {
-            current += c;
-            inWord = true;
+            append(c);
         }
     }
-    if (quoted) {
+    if (escaped) {
+        fail(error, QStringLiteral("a backslash at the end"));
+        return std::nullopt;
+    }
+    if (!quote.isNull()) {
         fail(error, QStringLiteral("an unbalanced quote"));
         return std::nullopt;
     }

@@ -59,11 +59,12 @@ public:
     // tr@euro, tr.
     static QStringList localeVariants(const QString &locale);
 
-    // The Exec value split into arguments by the quoting rules: words apart at spaces, a word
-    // in double quotes keeping its spaces, with \" \` \$ \\ inside. Field codes stay as
-    // written ("%U", "%%"). Nothing, with the reason in `error`, for an unbalanced quote, a
-    // field code inside quotes or one the desktop entry format does not know, a second file or URL
-    // code, or %F / %U inside a longer word.
+    // The Exec value split into words as GLib splits it (its shell-word rules: double quotes
+    // with \" \\ \` \$ inside, single quotes, backslashes outside quotes, a "#" comment). In
+    // the words a percent sign is "%%", and the field codes %c %i %k and the document codes
+    // (%f %F %u %U %d %D %n %N) stay as written; other codes are dropped as GLib drops them.
+    // Nothing, with the reason in `error`, for an unbalanced quote, a backslash at the end, a
+    // field code inside quotes or after a backslash, or no word at all.
     static std::optional<QStringList> splitExec(const QString &exec, QString *error = nullptr);
 
 private:

@@ -22,9 +22,10 @@ namespace Platform {
 namespace {
 
 // What the forked processes report through the pipe: the application's process identifier,
-// the error that kept it from starting, or the process that keeps its standard error.
+// the error that kept it from starting (or from entering its working folder), or the process
+// that keeps its standard error.
 struct Report {
-    enum Kind : int { started, failed, logging } kind;
+    enum Kind : int { started, failed, logging, folderFailed } kind;
     int value;
 };
 
@@ -141,7 +142,7 @@ void removeOwnLog(int log, const char *logPath)
 // Runs in a forked process: starts the application in a session of its own with its standard
 // error on `errorFd` (the null device when negative). Returns its process identifier, or -1
 // with errno set when it could not be forked.
-pid_t forkApplication(int reportFd, const char *executable, char **argv, char **envp, int errorFd)
+pid_t forkApplication(int reportFd, const char *executable, char **argv, char **envp, const char *folder, int errorFd)
 {
     const pid_t application = ::fork();
     if (application != 0)
@@ -158,7 +159,10 @@ pid_t forkApplication(int reportFd, const char *executable, char **argv, char **
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int signal = 1; signal < NSIG; ++signal)
         ::signal(signal, SIG_DFL);
-    [[maybe_unused]] const int changed = ::chdir("/");
+    if (::chdir(folder) != 0) {
+        sendReport(reportFd, Report::folderFailed, errno);
+        ::_exit(127);
+    }
     ::execve(executable, argv, envp);
     sendReport(reportFd, Report::failed, errno);
     ::_exit(127);
@@ -173,17 +177,18 @@ void reportStart(int reportFd, pid_t application)
 // never the caller's child to reap: without a log it is this process's, which ends at once;
 // with one it is the child of the process that keeps the log, which leads a session of its
 // own out of reach of the caller's terminal and so learns how the run ended.
-[[noreturn]] void startApplication(int reportFd, const char *executable, char **argv, char **envp, const char *logPath)
+[[noreturn]] void startApplication(int reportFd, const char *executable, char **argv, char **envp, const char *folder,
+                                   const char *logPath)
 {
     int logPipe[2] = {-1, -1};
     if (!logPath || ::pipe2(logPipe, O_CLOEXEC) != 0) {
-        reportStart(reportFd, forkApplication(reportFd, executable, argv, envp, -1));
+        reportStart(reportFd, forkApplication(reportFd, executable, argv, envp, folder, -1));
         ::_exit(0);
     }
     const pid_t writer = ::fork();
     if (writer == 0) {
         ::setsid();
-        const pid_t application = forkApplication(reportFd, executable, argv, envp, logPipe[1]);
+        const pid_t application = forkApplication(reportFd, executable, argv, envp, folder, logPipe[1]);
         reportStart(reportFd, application);
         // The caller reads reports until the writer closes its end.
         sendReport(reportFd, Report::logging, ::getpid());
@@ -207,7 +212,8 @@ ApplicationLaunchError::ApplicationLaunchError(const QString &bundlePath, const 
 ApplicationLauncher::OpenedInstance ApplicationLauncher::openAsNewInstance(const QString &bundlePath,
                                                                           const QStringList &arguments,
                                                                           const QMap<QString, QString> &environmentOverrides,
-                                                                          const QString &standardErrorLog)
+                                                                          const QString &standardErrorLog,
+                                                                          const QString &workingDirectory)
 {
     const std::optional<Bundle> bundle = Bundle::open(bundlePath);
     if (!bundle)
@@ -237,9 +243,10 @@ ApplicationLauncher::OpenedInstance ApplicationLauncher::openAsNewInstance(const
     char **argvData = argv.data();
     char **envpData = envp.data();
     const QByteArray logPath = QFile::encodeName(standardErrorLog);
+    const QByteArray folder = workingDirectory.isEmpty() ? QByteArray("/") : QFile::encodeName(workingDirectory);
     const pid_t middle = ::fork();
     if (middle == 0)
-        startApplication(pipe[1], executablePath.constData(), argvData, envpData,
+        startApplication(pipe[1], executablePath.constData(), argvData, envpData, folder.constData(),
                          logPath.isEmpty() ? nullptr : logPath.constData());
     const int forkError = errno;
     ::close(pipe[1]);
@@ -251,6 +258,7 @@ ApplicationLauncher::OpenedInstance ApplicationLauncher::openAsNewInstance(const
     // The pipe closes when the application has started (close-on-exec) or given up.
     OpenedInstance opened;
     int error = 0;
+    int folderError = 0;
     Report report{};
     for (;;) {
         const ssize_t n = ::read(pipe[0], &report, sizeof report);
@@ -262,12 +270,17 @@ ApplicationLauncher::OpenedInstance ApplicationLauncher::openAsNewInstance(const
             opened.pid = report.value;
         else if (report.kind == Report::logging)
             opened.logWriterPID = report.value;
+        else if (report.kind == Report::folderFailed)
+            folderError = report.value;
         else
             error = report.value;
     }
     ::close(pipe[0]);
     while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
     }
+    if (folderError != 0)
+        throw ApplicationLaunchError(bundlePath, QStringLiteral("Failed to change to directory “%1” (%2)")
+                                                     .arg(QString::fromLocal8Bit(folder), QString::fromLocal8Bit(std::strerror(folderError))));
     if (error != 0)
         throw ApplicationLaunchError(bundlePath, QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(std::strerror(error)), executable));
     if (opened.pid <= 0)

@@ -35,7 +35,8 @@ inline constexpr int standardErrorLogSeconds = 10;
 // Opens the bundle as a new instance, even when it already runs: starts its
 // Contents/MacOS/<CFBundleExecutable> with the arguments, in a session of its own, detached
 // from the caller (standard streams on the null device, not the caller's child), with the
-// caller's environment and the overrides laid over it. With `standardErrorLog`, the program's
+// caller's environment and the overrides laid over it, in `workingDirectory` ("/" when empty;
+// a folder it cannot enter fails the start). With `standardErrorLog`, the program's
 // standard error goes instead to a pipe that a small detached process reads: it keeps the
 // first standardErrorLogLimit bytes of the first standardErrorLogSeconds in that file
 // (replaced, owner-only, never through a link) and drops the rest, so the program never
@@ -46,7 +47,7 @@ inline constexpr int standardErrorLogSeconds = 10;
 // started.
 OpenedInstance openAsNewInstance(const QString &bundlePath, const QStringList &arguments = {},
                                  const QMap<QString, QString> &environmentOverrides = {},
-                                 const QString &standardErrorLog = {});
+                                 const QString &standardErrorLog = {}, const QString &workingDirectory = {});
 
 } // namespace ApplicationLauncher
 } // namespace Platform

@@ -111,7 +111,7 @@ TEST_F(ArchiveImport, ExportThenImportRestoresTheData)
     expected.remove(u"cache/preview.png"_s);
     EXPECT_EQ(dataOf(first.profileDirectoryPath), expected);
     EXPECT_EQ(readFile(first.profileDirectoryPath + u"/.parvel-profile"_s), Json::formatUuid(first.id).toUtf8());
-    EXPECT_TRUE(QFileInfo(first.profileDirectoryPath + u"/Home/Library/Caches"_s).isDir()) << "prepared again";
+    EXPECT_TRUE(QFileInfo(first.profileDirectoryPath + u"/Home/.cache"_s).isDir()) << "prepared again";
 
     // The same archive twice: two clones of their own.
     const CloneInstance second = import(archive);

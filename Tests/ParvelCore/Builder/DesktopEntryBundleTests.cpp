@@ -8,7 +8,10 @@
 #include "Support/FixtureApps.h"
 #include "Support/TempHome.h"
 
+#include <QFile>
 #include <QProcess>
+
+#include <algorithm>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,6 +56,26 @@ struct EntryBundles : ::testing::Test {
         const QList<FixtureApps::Launch> launches = FixtureApps::launches(records);
         EXPECT_EQ(launches.size(), 1);
         return launches.value(0);
+    }
+    // The starts made for one run of the bundle's executable, once `count` have recorded.
+    QList<FixtureApps::Launch> launchAll(const QString &bundle, const QStringList &arguments, qsizetype count) const
+    {
+        const QString records = home.filePath(u"records-%1"_s.arg(++runs));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(FixtureApps::recordFolderVariable), records);
+        environment.insert(QString::fromLatin1(FixtureApps::exitStatusVariable), u"0"_s);
+        process.setProcessEnvironment(environment);
+        process.start(Platform::Bundle::open(bundle)->executablePath(), arguments);
+        EXPECT_TRUE(process.waitForFinished(10000));
+        const QList<FixtureApps::Launch> launches = FixtureApps::waitForLaunches(records, count);
+        EXPECT_EQ(launches.size(), count);
+        return launches;
+    }
+    // The executable's arguments when the launcher hands it the clone's own and documents.
+    static QStringList apart(const QStringList &arguments, const QStringList &documents)
+    {
+        return QStringList{u"--parvel-entry-arguments="_s + QString::number(arguments.size())} + arguments + documents;
     }
     // The arguments the entry's own program was given.
     QStringList run(const QString &bundle, const QStringList &arguments) const
@@ -154,26 +177,45 @@ TEST_F(EntryBundles, TheExecLineRunsAsTheDesktopRunsIt)
     EXPECT_EQ(started.environment.value(u"A"_s), u"1"_s);
     EXPECT_EQ(started.environment.value(u"B"_s), u"two words"_s);
 
-    // Options and folders (a profile) go in as they are; each document takes the word's form.
+    // The clone's arguments go in as they are, before the word that takes documents; each
+    // document takes that word's form, one process per document as GLib runs them.
     entry(u"file.desktop"_s, "Name=File\nExec=" + exec + " --file=%f --last\n");
     entry(u"url.desktop"_s, "Name=Url\nExec=" + exec + " --url=%u,end\n");
+    entry(u"list.desktop"_s, "Name=List\nExec=" + exec + " --all=%F %n\n");
+    const QByteArray odd = "/tmp/x\xff y'\"z.txt";
+    const QString oddURI = u"file://"_s + QString::fromLatin1(odd.toPercentEncoding("/"));
     const struct {
         QString id;
         QStringList arguments;
-        QStringList expected;
+        QStringList documents;
+        QList<QStringList> expected;
     } cases[] = {
-        {u"file.desktop"_s, {u"/doc.txt"_s}, {u"--file=/doc.txt"_s, u"--last"_s}},
-        {u"file.desktop"_s, {}, {u"--last"_s}},
+        {u"file.desktop"_s, {}, {u"/doc.txt"_s}, {{u"--file=/doc.txt"_s, u"--last"_s}}},
+        {u"file.desktop"_s, {}, {}, {{u"--file="_s, u"--last"_s}}},
         {u"file.desktop"_s,
-         {u"--opt"_s, home.path(), u"/a b.txt"_s, u"/c.txt"_s},
-         {u"--opt"_s, home.path(), u"--file=/a b.txt"_s, u"--file=/c.txt"_s, u"--last"_s}},
-        {u"url.desktop"_s, {u"https://example.org/?q=1"_s}, {u"--url=https://example.org/?q=1,end"_s}},
-        {u"url.desktop"_s, {u"relative"_s, u"$(x)"_s}, {u"relative"_s, u"$(x)"_s}},
+         {u"--opt"_s, home.path(), u"/etc/hostname"_s},
+         {u"/a b.txt"_s, u"file:///c%20d.txt"_s},
+         {{u"--opt"_s, home.path(), u"/etc/hostname"_s, u"--file=/a b.txt"_s, u"--last"_s},
+          {u"--opt"_s, home.path(), u"/etc/hostname"_s, u"--file=/c d.txt"_s, u"--last"_s}}},
+        {u"url.desktop"_s, {}, {u"https://example.org/?q=1"_s}, {{u"--url=https://example.org/?q=1,end"_s}}},
+        {u"url.desktop"_s, {u"relative"_s, u"$(x)"_s}, {}, {{u"relative"_s, u"$(x)"_s, u"--url=,end"_s}}},
+        {u"list.desktop"_s, {}, {u"/a"_s, u"https://b"_s, u"/c/d"_s}, {{u"--all=/a"_s, u"/c/d"_s}}},
     };
-    for (const auto &[id, arguments, expected] : cases) {
-        SCOPED_TRACE(arguments.join(u' ').toStdString());
-        EXPECT_EQ(run(DesktopEntryBundle::refresh(id, launcher), arguments), expected);
+    for (const auto &[id, arguments, documents, expected] : cases) {
+        SCOPED_TRACE((arguments + documents).join(u' ').toStdString());
+        const QList<FixtureApps::Launch> started =
+            launchAll(DesktopEntryBundle::refresh(id, launcher), apart(arguments, documents), expected.size());
+        QList<QStringList> got;
+        for (const FixtureApps::Launch &launch : started)
+            got.append(launch.arguments);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected);
     }
+    // A name that is no UTF-8 reaches the program as its bytes.
+    const QList<FixtureApps::Launch> oddStart =
+        launchAll(DesktopEntryBundle::refresh(u"file.desktop"_s, launcher), apart({}, {oddURI}), 1);
+    ASSERT_EQ(oddStart.size(), 1);
+    EXPECT_EQ(oddStart.first().arguments.value(0), u"--file="_s + QFile::decodeName(odd));
 
     // A recording stand-in for the desktop's terminal on PATH.
     const QString bin = home.filePath(u"bin"_s);
@@ -183,7 +225,7 @@ TEST_F(EntryBundles, TheExecLineRunsAsTheDesktopRunsIt)
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.toUtf8() + ':' + path);
     entry(u"tui.desktop"_s, "Name=Tui\nTerminal=true\nExec=env TERM_APP=1 " + exec + " --file=%f\n");
-    started = launch(DesktopEntryBundle::refresh(u"tui.desktop"_s, launcher), {u"/notes.txt"_s});
+    started = launch(DesktopEntryBundle::refresh(u"tui.desktop"_s, launcher), apart({}, {u"/notes.txt"_s}));
     qputenv("PATH", path);
     EXPECT_EQ(started.executable, bin + u"/x-terminal-emulator"_s);
     EXPECT_EQ(started.arguments, (QStringList{u"-e"_s, program, u"--file=/notes.txt"_s}));

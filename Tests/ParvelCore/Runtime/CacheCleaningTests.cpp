@@ -37,6 +37,7 @@ TEST_F(CacheCleaningTest, EmptiesOnlyTheCacheFoldersAndReportsWhatWasThere)
     writeFile(profile + u"/user-data/Default/Service Worker/Database/keep"_s, "db");
     makeFolder(profile + u"/user-data/ShaderCache/empty/folders"_s); // nothing to free: not listed
     makeFolder(profile + u"/user-data/Code Cache"_s);
+    writeFile(profile + u"/Home/.cache/app/blob"_s, QByteArray(5, 'x'));
     writeFile(profile + u"/Home/Library/Logs/app.log"_s, QByteArray(10, 'l'));
     writeFile(profile + u"/Home/Library/Preferences/app.plist"_s, "prefs");
     writeFile(profile + u"/gecko-profile/cache2/entries/E1"_s, QByteArray(7, 'e'));
@@ -44,14 +45,14 @@ TEST_F(CacheCleaningTest, EmptiesOnlyTheCacheFoldersAndReportsWhatWasThere)
 
     const CacheCleanResult result = cleanDisposableCaches(profile, root, std::nullopt);
 
-    EXPECT_EQ(result.freedBytes, 1000u + 24 + 300 + 50 + 10 + 7);
-    EXPECT_EQ(result.removedFileCount, 6);
+    EXPECT_EQ(result.freedBytes, 1000u + 24 + 300 + 50 + 5 + 10 + 7);
+    EXPECT_EQ(result.removedFileCount, 7);
     EXPECT_EQ(result.cleanedDirectories,
               (QStringList{u"user-data/GPUCache"_s, u"user-data/Default/Cache"_s,
                            u"user-data/Default/Service Worker/CacheStorage"_s, u"gecko-profile/cache2"_s,
-                           u"Home/Library/Logs"_s}));
+                           u"Home/.cache"_s, u"Home/Library/Logs"_s}));
     EXPECT_EQ(tree(profile),
-              (QStringList{u"Home/"_s, u"Home/Library/"_s, u"Home/Library/Logs/"_s, u"Home/Library/Preferences/"_s,
+              (QStringList{u"Home/"_s, u"Home/.cache/"_s, u"Home/Library/"_s, u"Home/Library/Logs/"_s, u"Home/Library/Preferences/"_s,
                            u"Home/Library/Preferences/app.plist"_s, u"gecko-profile/"_s, u"gecko-profile/cache2/"_s,
                            u"gecko-profile/places.sqlite"_s, u"user-data/"_s, u"user-data/Code Cache/"_s,
                            u"user-data/Default/"_s, u"user-data/Default/Cache/"_s, u"user-data/Default/Cookies"_s,

@@ -69,7 +69,8 @@ protected:
                 {u"CFFIXED_USER_HOME"_s, virtualHome},
                 {u"XDG_CONFIG_HOME"_s, virtualHome + u"/.config"_s},
                 {u"XDG_DATA_HOME"_s, virtualHome + u"/.local/share"_s},
-                {u"XDG_CACHE_HOME"_s, virtualHome + u"/Library/Caches"_s}};
+                {u"XDG_CACHE_HOME"_s, virtualHome + u"/.cache"_s},
+                {u"XDG_STATE_HOME"_s, virtualHome + u"/.local/state"_s}};
     }
     static Env proxyVariables(const QString &url, const QString &bypass)
     {

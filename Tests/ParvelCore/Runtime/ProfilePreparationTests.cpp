@@ -26,17 +26,11 @@ const QUuid profileCloneID = QUuid::fromString(u"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2
 
 const QStringList virtualHomeTree{
     u"Home/"_s,
+    u"Home/.cache/"_s,
     u"Home/.config/"_s,
     u"Home/.local/"_s,
     u"Home/.local/share/"_s,
-    u"Home/Library/"_s,
-    u"Home/Library/Application Support/"_s,
-    u"Home/Library/Caches/"_s,
-    u"Home/Library/HTTPStorages/"_s,
-    u"Home/Library/Logs/"_s,
-    u"Home/Library/Preferences/"_s,
-    u"Home/Library/Saved Application State/"_s,
-    u"Home/Library/WebKit/"_s,
+    u"Home/.local/state/"_s,
 };
 
 SymlinkShareOptions noSharing()
@@ -244,7 +238,7 @@ TEST_F(ProfilePreparationTest, FolderFailuresAreThrownAndWhatWasMadeStays)
         EXPECT_EQ(error.errorNumber(), ENOTDIR);
     }
 
-    writeFile(profile + u"/Home/Library"_s, "a file in the way");
+    writeFile(profile + u"/Home/.cache"_s, "a file in the way");
     EXPECT_THROW(prepareProfileDirectory(config(IsolationStrategy::homeOverride, true, true)), Platform::FileError);
 }
 

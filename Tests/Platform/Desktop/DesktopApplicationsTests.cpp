@@ -90,7 +90,8 @@ TEST_F(DesktopApplications, TheMenuRulesDecideWhatIsListed)
     entry(first, u"snap.desktop"_s, "Name=Snappy\nExec=env BAMF_DESKTOP_FILE_HINT=x /snap/bin/snappy %U\n");
 
     EXPECT_EQ(installedIDs(), (QStringList{u"flatpak.desktop"_s, u"kde-sub.desktop"_s, u"missing.desktop"_s,
-                                           u"plain.desktop"_s, u"shown.desktop"_s, u"snap.desktop"_s}));
+                                           u"plain.desktop"_s, u"shown.desktop"_s, u"snap.desktop"_s,
+                                           u"tryexec.desktop"_s}));
     QHash<QString, Apps::Application> byID;
     for (const Apps::Application &app : Apps::installed())
         byID.insert(app.id, app);
@@ -102,6 +103,9 @@ TEST_F(DesktopApplications, TheMenuRulesDecideWhatIsListed)
     EXPECT_EQ(byID[u"missing.desktop"_s].restriction, Apps::Restriction::programMissing);
     EXPECT_EQ(byID[u"flatpak.desktop"_s].restriction, Apps::Restriction::flatpak);
     EXPECT_EQ(byID[u"snap.desktop"_s].restriction, Apps::Restriction::snap);
+    // Listed with its reason, as no clone of it can run where the desktop would not run it.
+    EXPECT_EQ(byID[u"tryexec.desktop"_s].restriction, Apps::Restriction::tryExecMissing);
+    EXPECT_EQ(byID[u"tryexec.desktop"_s].tryExec, u"not-installed"_s);
 
     EXPECT_EQ(Apps::locate(u"kde-sub.desktop"_s), first + u"/applications/kde/sub.desktop"_s);
     EXPECT_EQ(Apps::locate(u"plain.desktop"_s), user + u"/applications/plain.desktop"_s);
@@ -138,7 +142,8 @@ TEST_F(DesktopApplications, BadEntriesAreLeftOutAndTheRestIsListed)
         huge.write("[Desktop Entry]\nType=Application\nName=Huge\nExec=tool\n");
         ASSERT_TRUE(huge.resize(100 << 20));
     }
-    EXPECT_EQ(installedIDs(), QStringList{u"good.desktop"_s});
+    // An unknown field code is dropped as GLib drops it.
+    EXPECT_EQ(installedIDs(), (QStringList{u"code.desktop"_s, u"good.desktop"_s}));
     QString error;
     EXPECT_EQ(Apps::read(folder + u"quotes.desktop"_s, &error), std::nullopt);
     EXPECT_EQ(error, u"Exec: an unbalanced quote"_s);

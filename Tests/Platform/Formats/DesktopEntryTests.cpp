@@ -127,15 +127,23 @@ TEST(DesktopEntryFile, ExecIsSplitByTheQuotingRules)
         {u"app --file=%f --name %c %i %k 100%%"_s,
          QStringList{u"app"_s, u"--file=%f"_s, u"--name"_s, u"%c"_s, u"%i"_s, u"%k"_s, u"100%%"_s}},
         {u"app \"100%%\" x\"y z\""_s, QStringList{u"app"_s, u"100%%"_s, u"xy z"_s}},
-        {u"app %d %D %n %N %v %m"_s, QStringList{u"app"_s, u"%d"_s, u"%D"_s, u"%n"_s, u"%N"_s, u"%v"_s, u"%m"_s}},
+        {u"app %d %D %n %N %v %m"_s, QStringList{u"app"_s, u"%d"_s, u"%D"_s, u"%n"_s, u"%N"_s}},
         {u"app \"\""_s, QStringList{u"app"_s, u""_s}},
+        // As GLib reads them: single quotes keep everything, a backslash keeps the next
+        // character, a "#" that begins a word ends the line, unknown codes leave nothing.
+        {u"sh -c 'exec prog \"$@\" \\x' sq %F"_s, QStringList{u"sh"_s, u"-c"_s, u"exec prog \"$@\" \\x"_s, u"sq"_s, u"%F"_s}},
+        {u"app a\\ b \\\"c\\\\ 'd''e' #rest"_s, QStringList{u"app"_s, u"a b"_s, u"\"c\\"_s, u"de"_s}},
+        {u"app x#y \"a\\qb\" ''"_s, QStringList{u"app"_s, u"x#y"_s, u"a\\qb"_s, u""_s}},
+        {u"app %z %v %m %"_s, QStringList{u"app"_s, u"%%"_s}},
+        {u"app %f %U --all=%U '100%%'"_s, QStringList{u"app"_s, u"%f"_s, u"%U"_s, u"--all=%U"_s, u"100%%"_s}},
         // Faults: each leaves the entry out.
         {u"app \"open"_s, std::nullopt},
-        {u"app %z"_s, std::nullopt},
-        {u"app %"_s, std::nullopt},
+        {u"app 'open"_s, std::nullopt},
+        {u"app open\\"_s, std::nullopt},
         {u"app \"%U\""_s, std::nullopt},
-        {u"app %f %U"_s, std::nullopt},
-        {u"app --all=%U"_s, std::nullopt},
+        {u"app '--file=%f'"_s, std::nullopt},
+        {u"app \\%c"_s, std::nullopt},
+        {u"#app"_s, std::nullopt},
         {u"   "_s, std::nullopt},
     };
     for (const Case &c : cases) {
