@@ -16,7 +16,7 @@ void runExport(const QStringList &args)
     const bool configOnly = hasFlag(QStringLiteral("--config-only"), args);
     const ParvelStore store = openStore();
     const CloneInstance clone = requireClone(
-        args, QStringLiteral("Usage: parvel export <id-or-name> [--output <Archive.zip>] [--config-only] [--json]"), store);
+        args, QStringLiteral("Usage: parvel-cli export <id-or-name> [--output <Archive.zip>] [--config-only] [--json]"), store);
 
     const QString path = flagValue(QStringLiteral("--output"), args)
                              .value_or(Platform::homeDirectory() + QStringLiteral("/Desktop/") +

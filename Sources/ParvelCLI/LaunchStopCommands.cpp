@@ -29,7 +29,7 @@ void runLaunch(const QStringList &args)
 
     const bool json = hasFlag(u"--json"_s, args);
     const ParvelStore store = openStore();
-    const CloneInstance clone = requireClone(args, u"Usage: parvel launch <id-or-name> [--json]"_s, store);
+    const CloneInstance clone = requireClone(args, u"Usage: parvel-cli launch <id-or-name> [--json]"_s, store);
     CloneProcessCoordinator::LaunchOutcome outcome;
     try {
         outcome = CloneProcessCoordinator::launchOrFocus(clone);
@@ -56,7 +56,7 @@ void runStop(const QStringList &args)
     const bool json = hasFlag(u"--json"_s, args);
     const bool force = hasFlag(u"--force"_s, args);
     const ParvelStore store = openStore();
-    const CloneInstance clone = requireClone(args, u"Usage: parvel stop <id-or-name> [--force] [--json]"_s, store);
+    const CloneInstance clone = requireClone(args, u"Usage: parvel-cli stop <id-or-name> [--force] [--json]"_s, store);
     const CloneProcessCoordinator::StopOutcome outcome = CloneProcessCoordinator::stopClone(clone, force);
     if (!outcome.failure.isEmpty())
         fail(outcome.failure);

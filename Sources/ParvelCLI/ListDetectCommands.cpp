@@ -2,6 +2,8 @@
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "ParvelCore/Builder/DesktopEntryBundle.h"
+#include "ParvelCore/Model/DetectedAppEngine.h"
+#include "ParvelCore/Model/IsolationStrategy.h"
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 
@@ -39,7 +41,7 @@ struct CloneListRow {
     {
         const QString state = isRunning ? QStringLiteral("RUNNING (PID %1)").arg(pid.value_or(0)) : QStringLiteral("STOPPED");
         return QStringLiteral("[") + state + QStringLiteral("] ") + name + QStringLiteral(" | ") +
-               isolationStrategyNames.name(strategy) + QStringLiteral(" | ") + shortcutPath;
+               shortBadge(strategy, VantoLanguage::en) + QStringLiteral(" | ") + shortcutPath;
     }
 };
 
@@ -124,7 +126,8 @@ void runList(const QStringList &args)
         return;
     }
     if (rows.isEmpty()) {
-        printLine(QStringLiteral("No clones found."));
+        // With --running, clones may well exist: none of them runs.
+        printLine(runningOnly && !clones.isEmpty() ? QStringLiteral("No clone is running.") : QStringLiteral("No clones found."));
         return;
     }
     for (const CloneListRow &row : rows)
@@ -138,7 +141,7 @@ void runDetect(const QStringList &args)
     // stepping over option values.
     const auto path = std::find_if(args.begin(), args.end(), [](const QString &arg) { return !arg.startsWith(QLatin1Char('-')); });
     if (path == args.end())
-        fail(QStringLiteral("Usage: parvel detect <AppPath.app> [--json]"));
+        fail(QStringLiteral("Usage: parvel-cli detect <AppPath.app> [--json]"));
     const bool desktopEntry = Platform::DesktopApplications::isEntryPath(*path);
     const std::optional<InstalledMacApp> app = AppCompatibilityDetector::inspectApp(*path);
     if (!app && desktopEntry)
@@ -146,11 +149,9 @@ void runDetect(const QStringList &args)
     if (!app)
         fail(QStringLiteral("Could not inspect application bundle at ") + *path);
 
-    // The stored name of a program the desktop runs natively is a macOS word.
-    const QString engine = desktopEntry && app->engine == DetectedAppEngine::nativeMacOS
-                               ? QStringLiteral("native (Linux)")
-                               : detectedAppEngineNames.name(app->engine);
-    const QString strategy = isolationStrategyNames.name(app->recommendedStrategy);
+    // The studio's words; the stored names (some of them macOS words) stay in the JSON record.
+    const QString engine = displayName(app->engine, VantoLanguage::en);
+    const QString strategy = title(app->recommendedStrategy, VantoLanguage::en);
     if (json) {
         printJSON(Json::Writer()
                       .set(QStringLiteral("summary"), app->name + QStringLiteral(": ") + engine + QStringLiteral(" → recommended ") + strategy)

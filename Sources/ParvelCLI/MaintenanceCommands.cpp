@@ -39,7 +39,7 @@ void runDelete(const QStringList &args)
     const bool keepData = hasFlag(QStringLiteral("--keep-data"), args);
     ParvelStore store = openStore();
     const CloneInstance clone =
-        requireClone(args, QStringLiteral("Usage: parvel delete <id-or-name> [--keep-data] [--json]"), store);
+        requireClone(args, QStringLiteral("Usage: parvel-cli delete <id-or-name> [--keep-data] [--json]"), store);
 
     const CloneProcessCoordinator::StorageBreakdown sizes = CloneProcessCoordinator::calculateStorageBreakdown(clone);
 
@@ -120,7 +120,7 @@ void runCleanCache(const QStringList &args)
     const ParvelStore store = openStore();
     const QList<CloneInstance> clones =
         all ? store.loadClones()
-            : QList<CloneInstance>{requireClone(args, QStringLiteral("Usage: parvel clean-cache <id-or-name | --all> [--json]"), store)};
+            : QList<CloneInstance>{requireClone(args, QStringLiteral("Usage: parvel-cli clean-cache <id-or-name | --all> [--json]"), store)};
 
     quint64 freedBytes = 0;
     qint64 removedFileCount = 0;
@@ -154,7 +154,7 @@ void runDockPin(const QStringList &args, bool add)
     const QString command = add ? QStringLiteral("dock-add") : QStringLiteral("dock-remove");
     const ParvelStore store = openStore();
     const CloneInstance clone =
-        requireClone(args, QStringLiteral("Usage: parvel ") + command + QStringLiteral(" <id-or-name> [--json]"), store);
+        requireClone(args, QStringLiteral("Usage: parvel-cli ") + command + QStringLiteral(" <id-or-name> [--json]"), store);
 
     switch (DockPinService::dockState()) {
     case DockPinService::DockState::available:

@@ -8,6 +8,7 @@
 #include "Platform/Formats/Json.h"
 #include "Platform/Formats/PropertyList.h"
 #include "Platform/System/ProjectVersion.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,6 +51,12 @@ void writeTo(FILE *stream, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
+// The line a failed command ends with, in the language of the message it carries.
+QString errorLine(const QString &message)
+{
+    return vantoText(QStringLiteral("Error: ") + message, QStringLiteral("Hata: ") + message);
+}
+
 } // namespace
 
 QString resolvedVersionString(const QString &programPath)
@@ -90,25 +97,25 @@ QString usageText(const QString &programPath)
            QStringLiteral(
                "\n"
                "Usage:\n"
-               "  parvel list [--running] [--json]\n"
-               "  parvel detect <AppPath.app> [--json]\n"
-               "  parvel create <AppPath.app> [--name <Name>] [--count 2] [--data-dir <Folder>] [--badge <Text>] "
-               "[--color <#RRGGBB>] [--strategy auto|chromium|electron|gecko|home|system|apfs] "
+               "  parvel-cli list [--running] [--json]\n"
+               "  parvel-cli detect <AppPath.app> [--json]\n"
+               "  parvel-cli create <AppPath.app> [--name <Name>] [--count 2] [--data-dir <Folder>] [--badge <Text>] "
+               "[--color <#RRGGBB>] [--strategy auto|chromium|electron|gecko|home|system] "
                "[--appearance system|light|dark] [--erase-on-exit] [--auto-restart] [--no-dock] [--output <Dir>] [--json]\n"
-               "  parvel create-web <URL> [--name <Name>] [--count 2] [--data-dir <Folder>] [--badge <Text>] "
+               "  parvel-cli create-web <URL> [--name <Name>] [--count 2] [--data-dir <Folder>] [--badge <Text>] "
                "[--color <#RRGGBB>] [--erase-on-exit] [--no-dock] [--output <Dir>] [--json]\n"
-               "  parvel launch <id-or-name> [--json]\n"
-               "  parvel stop <id-or-name> [--force] [--json]\n"
-               "  parvel rebuild <id-or-name> [--reset-data] [--json]\n"
-               "  parvel dock-add <id-or-name> [--json]\n"
-               "  parvel dock-remove <id-or-name> [--json]\n"
-               "  parvel export <id-or-name> [--output <Archive.zip>] [--config-only] [--json]\n"
-               "  parvel import <Archive.zip> [--no-dock] [--keep-environment] [--json]\n"
-               "  parvel clean-cache <id-or-name | --all> [--json]\n"
-               "  parvel migrate-profiles [--dest <Dir>] [--json]\n"
-               "  parvel delete <id-or-name> [--keep-data] [--json]\n"
-               "  parvel doctor [--json]\n"
-               "  parvel --version\n");
+               "  parvel-cli launch <id-or-name> [--json]\n"
+               "  parvel-cli stop <id-or-name> [--force] [--json]\n"
+               "  parvel-cli rebuild <id-or-name> [--reset-data] [--json]\n"
+               "  parvel-cli dock-add <id-or-name> [--json]\n"
+               "  parvel-cli dock-remove <id-or-name> [--json]\n"
+               "  parvel-cli export <id-or-name> [--output <Archive.zip>] [--config-only] [--json]\n"
+               "  parvel-cli import <Archive.zip> [--no-dock] [--keep-environment] [--json]\n"
+               "  parvel-cli clean-cache <id-or-name | --all> [--json]\n"
+               "  parvel-cli migrate-profiles [--dest <Dir>] [--json]\n"
+               "  parvel-cli delete <id-or-name> [--keep-data] [--json]\n"
+               "  parvel-cli doctor [--json]\n"
+               "  parvel-cli --version\n");
 }
 
 std::optional<QString> positionalArg(const QStringList &args)
@@ -150,10 +157,12 @@ void printLine(const QString &line) { writeTo(stdout, printableText(line) + QLat
 
 void printNote(const QString &line) { writeTo(stderr, printableText(line) + QLatin1Char('\n')); }
 
-void pinNewShortcuts(const QStringList &shortcutPaths)
+void pinNewShortcuts(const QStringList &shortcutPaths, bool asked)
 {
     if (DockPinService::dockState() == DockPinService::DockState::noDock) {
-        printNote(DockPinService::noDockText(VantoLanguage::en));
+        // Pinning by the studio's default is quietly skipped where there is no dock.
+        if (asked)
+            printNote(DockPinService::noDockText(VantoLanguage::current()));
         return;
     }
     try {
@@ -198,7 +207,7 @@ int main(const QString &programPath, const QStringList &arguments, const Drawing
     }
     const auto failed = [](const QString &message, int status) {
         if (!message.isEmpty())
-            writeTo(stderr, QStringLiteral("Error: ") + printableText(message, true) + QLatin1Char('\n'));
+            writeTo(stderr, errorLine(printableText(message, true)) + QLatin1Char('\n'));
         return status;
     };
     try {

@@ -41,7 +41,8 @@ void printLine(const QString &line);
 void printNote(const QString &line);
 // Pins new shortcuts in the desktop's dock; where it has none, or refuses the change, says so
 // on standard error: the shortcuts themselves were made.
-void pinNewShortcuts(const QStringList &shortcutPaths);
+// A desktop without a dock is mentioned only when the user asked for pinning (`asked`).
+void pinNewShortcuts(const QStringList &shortcutPaths, bool asked);
 // One JSON document, pretty-printed with sorted keys.
 void printJSON(const QJsonValue &payload);
 

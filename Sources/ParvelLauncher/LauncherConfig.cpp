@@ -6,6 +6,7 @@
 #include "Platform/System/Bundle.h"
 #include "Platform/Messaging/InstanceChannel.h"
 #include "Platform/Formats/Json.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -34,18 +35,24 @@ CloneLaunchConfig read(const QString &path)
         bytes = Platform::readRegularFile(path, configSizeLimit);
     } catch (const Platform::FileError &error) {
         if (error.isMissing())
-            throw LauncherConfigError(QStringLiteral("The clone configuration %1 does not exist.").arg(path));
-        throw LauncherConfigError(QStringLiteral("The clone configuration could not be read: %1").arg(QString::fromUtf8(error.what())));
+            throw LauncherConfigError(vantoText(QStringLiteral("The clone configuration ") + path + QStringLiteral(" does not exist."),
+                                                QStringLiteral("Klon yapılandırması ") + path + QStringLiteral(" mevcut değil.")));
+        const QString reason = QString::fromUtf8(error.what());
+        throw LauncherConfigError(vantoText(QStringLiteral("The clone configuration could not be read: ") + reason,
+                                            QStringLiteral("Klon yapılandırması okunamadı: ") + reason));
     }
     if (bytes.trimmed().isEmpty())
-        throw LauncherConfigError(QStringLiteral("The clone configuration %1 is empty.").arg(path));
+        throw LauncherConfigError(vantoText(QStringLiteral("The clone configuration ") + path + QStringLiteral(" is empty."),
+                                            QStringLiteral("Klon yapılandırması ") + path + QStringLiteral(" boş.")));
     try {
         const QJsonValue document = Json::parse(bytes);
         if (!document.isObject())
             throw Json::DecodeError(QStringLiteral("expected a JSON object"));
         return CloneLaunchConfig::fromJson(Json::Reader(document.toObject()));
     } catch (const Json::DecodeError &error) {
-        throw LauncherConfigError(QStringLiteral("The clone configuration %1 is malformed: %2").arg(path, error.message()));
+        const QString reason = error.message();
+        throw LauncherConfigError(vantoText(QStringLiteral("The clone configuration ") + path + QStringLiteral(" is malformed: ") + reason,
+                                            QStringLiteral("Klon yapılandırması ") + path + QStringLiteral(" bozuk: ") + reason));
     }
 }
 

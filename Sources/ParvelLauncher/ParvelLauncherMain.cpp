@@ -7,12 +7,14 @@
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelLauncher/LauncherArguments.h"
+#include "ParvelLauncher/LauncherLanguage.h"
 #include "ParvelLauncher/LauncherConfig.h"
 #include "ParvelLauncher/LauncherModules.h"
 #include "Platform/System/Bundle.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Processes/Processes.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,9 +31,7 @@
 namespace ParvelLauncherMain {
 namespace {
 
-const char kMissingTitle[] = "Parvel Shortcut Configuration Missing";
-const char kMissingMessage[] = "Could not read Contents/Resources/clone-config.json inside this shortcut app. "
-                               "Please rebuild this shortcut in Parvel.";
+using namespace Qt::StringLiterals;
 
 QStringList argumentList(int argc, char **argv)
 {
@@ -53,7 +53,8 @@ std::optional<CloneLaunchConfig> loadConfig(const LauncherArguments &arguments, 
     }
     if (!arguments.configPath) {
         if (reason->isEmpty())
-            *reason = QStringLiteral("This launcher's bundle has no clone-config.json and no --config <path> was given.");
+            *reason = vantoText(QStringLiteral("This launcher's bundle has no clone-config.json and no --config <path> was given."),
+                                QStringLiteral("Bu başlatıcının paketinde clone-config.json yok ve --config <yol> verilmedi."));
         return std::nullopt;
     }
     try {
@@ -62,6 +63,12 @@ std::optional<CloneLaunchConfig> loadConfig(const LauncherArguments &arguments, 
         *reason = error.message();
         return std::nullopt;
     }
+}
+
+QString outsideTheBundle(const QString &executableName)
+{
+    return vantoText(u"The executable \""_s + executableName + u"\" lies outside the bundle; nothing is started."_s,
+                     u"\""_s + executableName + u"\" çalıştırılabilir dosyası paketin dışında; hiçbir şey başlatılmadı."_s);
 }
 
 enum class InPlaceOutcome { fallBack, refused };
@@ -74,7 +81,7 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
                                          char **argv, QString *refusal)
 {
     if (!Platform::Bundle::isPlainExecutableName(executableName)) {
-        *refusal = QStringLiteral("The executable \"%1\" lies outside the bundle; nothing is started.").arg(executableName);
+        *refusal = outsideTheBundle(executableName);
         return InPlaceOutcome::refused;
     }
     const Platform::Bundle bundle = Platform::Bundle::main();
@@ -83,13 +90,14 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     // A Contents/MacOS, or an executable, that is a link to somewhere else would run a program
     // outside any bundle.
     if (info.exists() && !info.canonicalFilePath().startsWith(QFileInfo(bundle.path()).canonicalFilePath() + QLatin1Char('/'))) {
-        *refusal = QStringLiteral("The executable \"%1\" lies outside the bundle; nothing is started.").arg(executableName);
+        *refusal = outsideTheBundle(executableName);
         return InPlaceOutcome::refused;
     }
     if (!info.isFile() || !info.isExecutable() || info.canonicalFilePath() == Platform::Bundle::executablePathOfProcess())
         return InPlaceOutcome::fallBack;
     if (config.profileDirectoryPath.trimmed().isEmpty()) {
-        *refusal = QStringLiteral("The configuration names no profile folder; the application is not started.");
+        *refusal = vantoText(QStringLiteral("The configuration names no profile folder; the application is not started."),
+                             QStringLiteral("Yapılandırma bir profil klasörü belirtmiyor; uygulama başlatılmadı."));
         return InPlaceOutcome::refused;
     }
     try {
@@ -105,7 +113,9 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     try {
         plan = CloneProcessCoordinator::buildLaunchPlan(config, LauncherConfig::processEnvironment());
     } catch (const ParvelError &error) {
-        *refusal = error.localizedDescription() + QStringLiteral(" The application is not started without its isolation.");
+        *refusal = error.localizedDescription() + u' ' +
+                   vantoText(QStringLiteral("The application is not started without its isolation."),
+                             QStringLiteral("Uygulama yalıtımı olmadan başlatılmaz."));
         return InPlaceOutcome::refused;
     }
     if (const std::optional<QString> problem = plan.workingFolderProblem()) {
@@ -162,10 +172,12 @@ int runInModule(int argc, char **argv, const CloneLaunchConfig &config)
     QString error;
     const ParvelWebAppEntry entry = web ? LauncherModules::webApp(&error) : LauncherModules::applicationProxy(&error);
     if (!entry) {
-        LauncherModules::showAlert(QStringLiteral("Could Not Launch ") + config.displayName,
-                                   (web ? QStringLiteral("The web app module could not be loaded: ")
-                                        : QStringLiteral("The launcher's proxy module could not be loaded: ")) +
-                                       error);
+        LauncherModules::showAlert(
+            LauncherLanguage::couldNotLaunch(config.displayName),
+            web ? vantoText(QStringLiteral("The web app module could not be loaded: ") + error,
+                            QStringLiteral("Web uygulaması modülü yüklenemedi: ") + error)
+                : vantoText(QStringLiteral("The launcher's proxy module could not be loaded: ") + error,
+                            QStringLiteral("Başlatıcının vekil modülü yüklenemedi: ") + error));
         return 1;
     }
     return entry(argc, argv, Json::encodeCompact(config.toJson()).constData());
@@ -175,6 +187,7 @@ int runInModule(int argc, char **argv, const CloneLaunchConfig &config)
 
 int main(int argc, char **argv)
 {
+    LauncherLanguage::usePacks();
     // Any Parvel program clears what killed creations, imports and exports left behind.
     WorkInProgress::removeAbandoned(ParvelStore(ParvelPaths::appSupportRoot()));
     // The in-place decision looks at the bundle's own configuration only.
@@ -183,7 +196,7 @@ int main(int argc, char **argv)
         QString refusal;
         if (bundled->kind == CloneKind::appInstance && !executableName.isEmpty() &&
             execInPlaceAndNeverReturn(*bundled, executableName, argc, argv, &refusal) == InPlaceOutcome::refused) {
-            LauncherModules::showAlert(QStringLiteral("Could Not Launch ") + bundled->displayName, refusal);
+            LauncherModules::showAlert(LauncherLanguage::couldNotLaunch(bundled->displayName), refusal);
             return 1;
         }
     }
@@ -192,7 +205,11 @@ int main(int argc, char **argv)
     const std::optional<CloneLaunchConfig> config = loadConfig(arguments, &reason);
     if (!config) {
         LauncherModules::logLine(reason);
-        LauncherModules::showAlert(QString::fromLatin1(kMissingTitle), QString::fromLatin1(kMissingMessage));
+        LauncherModules::showAlert(LauncherLanguage::configurationMissing(),
+                                   vantoText(QStringLiteral("Could not read Contents/Resources/clone-config.json inside this shortcut app. "
+                                                            "Please rebuild this shortcut in Parvel."),
+                                             QStringLiteral("Bu kısayol uygulamasındaki Contents/Resources/clone-config.json okunamadı. "
+                                                            "Lütfen bu kısayolu Parvel'de yeniden oluşturun.")));
         return 1;
     }
     return runInModule(argc, argv, *config);

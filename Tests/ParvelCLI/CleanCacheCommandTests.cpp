@@ -95,7 +95,7 @@ TEST_F(CleanCacheCommand, Failures)
     // Outside the profiles folder and without a profile marker: refused, nothing deleted.
     const CloneInstance stray = add(u"Stray"_s, 3000, home.filePath(u"Elsewhere"_s));
     save();
-    const QString usage = u"Usage: parvel clean-cache <id-or-name | --all> [--json]"_s;
+    const QString usage = u"Usage: parvel-cli clean-cache <id-or-name | --all> [--json]"_s;
     const struct {
         QStringList arguments;
         QString message;

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kUsage = u"Usage: parvel launch <id-or-name> [--json]"_s;
+const QString kUsage = u"Usage: parvel-cli launch <id-or-name> [--json]"_s;
 
 // The message the lookup fails with, or the name of the clone it found.
 QString lookUp(const QStringList &args)

@@ -125,7 +125,7 @@ TEST_F(CreateCommand, OneCopyAndTheBadgeAndColourOptions)
     EXPECT_EQ(clones.at(0).iconStyle.badgeText, u"2"_s);
     EXPECT_EQ(clones.at(0).iconStyle.badgeColorHex, u"#3B82F6"_s);
     EXPECT_EQ(result.stdoutString(),
-              u"Created: Notes Clone → "_s + output + u"/Notes Clone.app [homeOverride]\n"_s);
+              u"Created: Notes Clone → "_s + output + u"/Notes Clone.app [Virtual HOME Override]\n"_s);
 
     result = create({app, u"--count"_s, u"3"_s, u"--badge"_s, u"W"_s, u"--color"_s, u"not a colour"_s, u"--json"_s,
                      u"--output"_s, output, u"--no-dock"_s});
@@ -234,11 +234,11 @@ TEST_F(CreateCommand, RefusedRequestsChangeNothing)
         {{u"create-web"_s, u"https://"_s},
          u"Error: Please enter a valid web address (https://…). Value provided: https://\n"_s},
         {{u"create-web"_s, u"--json"_s},
-         u"Error: Usage: parvel create-web <URL> [--name <Name>] [--count 1..10] [--badge <Text>] [--color <#RRGGBB>] "
+         u"Error: Usage: parvel-cli create-web <URL> [--name <Name>] [--count 1..10] [--badge <Text>] [--color <#RRGGBB>] "
          "[--erase-on-exit] [--output <Dir>] [--json]\n"_s},
         {{u"create"_s, u"--name"_s, u"X"_s},
-         u"Error: Usage: parvel create <AppPath.app> [--name <Name>] [--count 1..10] "
-         "[--strategy auto|chromium|electron|gecko|home|system|apfs] [--badge <Text>] [--color <#RRGGBB>] "
+         u"Error: Usage: parvel-cli create <AppPath.app> [--name <Name>] [--count 1..10] "
+         "[--strategy auto|chromium|electron|gecko|home|system] [--badge <Text>] [--color <#RRGGBB>] "
          "[--appearance system|light|dark] [--erase-on-exit] [--auto-restart] [--output <Dir>] [--json]\n"_s},
         {{u"create"_s, home.filePath(u"Apps/Missing.app"_s)},
          u"Error: The source application could not be found at "_s + home.filePath(u"Apps/Missing.app"_s) + u".\n"_s},

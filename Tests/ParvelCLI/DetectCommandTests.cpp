@@ -42,13 +42,13 @@ TEST(DetectCommand, PrintsTheInspectionAsLinesOrAsAPayload)
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_EQ(text.stdoutString(), u"App       : Chat (com.example.electron-fixture)\n"_s
                                    u"Version   : 1.0\n"_s
-                                   u"Engine    : electron\n"_s
+                                   u"Engine    : Electron App\n"_s
                                    u"Sandboxed : no\n"_s
-                                   u"Strategy  : "_s + isolationStrategyNames.name(app->recommendedStrategy) + u"\n"_s +
+                                   u"Strategy  : "_s + title(app->recommendedStrategy, VantoLanguage::en) + u"\n"_s +
                                    u"Note      : "_s + app->compatibilityNoteEN + u"\n"_s);
 
     const QJsonObject payload{{u"app"_s, app->toJson()},
-                              {u"summary"_s, u"Chat: electron → recommended "_s + isolationStrategyNames.name(app->recommendedStrategy)}};
+                              {u"summary"_s, u"Chat: Electron App → recommended "_s + title(app->recommendedStrategy, VantoLanguage::en)}};
     const VantoProcessResult json = detect({u"--json"_s, chat});
     EXPECT_EQ(json.exitCode, 0);
     EXPECT_EQ(json.standardOutput, Json::encodePretty(payload) + '\n');
@@ -66,7 +66,7 @@ TEST(DetectCommand, FailsWithoutAnApplicationBundle)
 {
     TempHome home;
     FileTesting::makeFolder(home.filePath(u"Plain Folder"_s));
-    const QString usage = u"Usage: parvel detect <AppPath.app> [--json]"_s;
+    const QString usage = u"Usage: parvel-cli detect <AppPath.app> [--json]"_s;
     expectFailure(detect({}), usage);
     expectFailure(detect({u"--json"_s}), usage);
     expectFailure(detect({home.filePath(u"Plain Folder"_s), u"--json"_s}),
@@ -89,12 +89,12 @@ TEST(DetectCommand, TheInstalledBrowsersAreDetectedFromTheirEntries)
     EXPECT_EQ(chromium.exitCode, 0) << chromium.stderrString().toStdString();
     EXPECT_TRUE(chromium.stdoutString().startsWith(u"App       : Chromium Web Browser (chromium.desktop)\n"_s))
         << chromium.stdoutString().toStdString();
-    EXPECT_TRUE(chromium.stdoutString().contains(u"\nEngine    : chromium\n"_s));
-    EXPECT_TRUE(chromium.stdoutString().contains(u"\nStrategy  : chromiumProfile\n"_s));
+    EXPECT_TRUE(chromium.stdoutString().contains(u"\nEngine    : Chromium Browser\n"_s));
+    EXPECT_TRUE(chromium.stdoutString().contains(u"\nStrategy  : Chromium Profile (--user-data-dir)\n"_s));
     EXPECT_FALSE(chromium.stdoutString().contains(u"\nVersion   : \n"_s));
 
     const QJsonObject firefox = Json::parse(detect({u"firefox-esr.desktop"_s, u"--json"_s}).standardOutput).toObject();
-    EXPECT_EQ(firefox.value(u"summary"_s), u"Firefox ESR: gecko → recommended geckoProfile"_s);
+    EXPECT_EQ(firefox.value(u"summary"_s), u"Firefox ESR: Firefox / Gecko → recommended Firefox / Gecko (-no-remote -profile)"_s);
     EXPECT_EQ(firefox.value(u"app"_s).toObject().value(u"path"_s), u"/usr/share/applications/firefox-esr.desktop"_s);
     // An id no folder holds is nothing to inspect.
     expectFailure(detect({u"no-such-app.desktop"_s}), u"Could not clone the desktop entry no-such-app.desktop: no such entry"_s);
@@ -109,7 +109,7 @@ TEST(DetectCommand, ANativeLinuxProgramIsNamedNative)
     FileTesting::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Plain\nExec=/bin/true\n");
     const VantoProcessResult text = detect({entry});
     EXPECT_EQ(text.exitCode, 0) << text.stderrString().toStdString();
-    EXPECT_TRUE(text.stdoutString().contains(u"\nEngine    : native (Linux)\n"_s)) << text.stdoutString().toStdString();
+    EXPECT_TRUE(text.stdoutString().contains(u"\nEngine    : Native App\n"_s)) << text.stdoutString().toStdString();
     EXPECT_TRUE(text.stdoutString().contains(u"\nNote      : Native Linux program. A virtual home folder keeps its XDG "
                                              "folders (config, data and cache) apart"_s))
         << text.stdoutString().toStdString();

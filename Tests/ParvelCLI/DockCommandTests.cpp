@@ -91,9 +91,9 @@ TEST_F(DockCommands, LookupFailuresPrintOnlyTheErrorLine)
         QStringList arguments;
         QString error;
     } cases[] = {
-        {{u"dock-add"_s, u"--json"_s}, u"Error: Usage: parvel dock-add <id-or-name> [--json]\n"_s},
-        {{u"dock-remove"_s}, u"Error: Usage: parvel dock-remove <id-or-name> [--json]\n"_s},
-        {{u"dock-add"_s, u"  "_s}, u"Error: Usage: parvel dock-add <id-or-name> [--json]\n"_s},
+        {{u"dock-add"_s, u"--json"_s}, u"Error: Usage: parvel-cli dock-add <id-or-name> [--json]\n"_s},
+        {{u"dock-remove"_s}, u"Error: Usage: parvel-cli dock-remove <id-or-name> [--json]\n"_s},
+        {{u"dock-add"_s, u"  "_s}, u"Error: Usage: parvel-cli dock-add <id-or-name> [--json]\n"_s},
         {{u"dock-add"_s, u"Chat"_s, u"--json"_s}, u"Error: No clone matched 'Chat'.\n"_s},
     };
     for (const auto &c : cases) {

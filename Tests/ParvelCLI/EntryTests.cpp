@@ -23,7 +23,7 @@ TEST(CommandLineEntry, NoArgumentsPrintsTheUsage)
     EXPECT_EQ(lines[0], QStringLiteral("Parvel — App Cloner & Multi-Instance Launcher CLI (v1.0.5 (build 105))"));
     EXPECT_EQ(lines[1], QString());
     EXPECT_EQ(lines[2], QStringLiteral("Usage:"));
-    EXPECT_EQ(lines[18], QStringLiteral("  parvel --version"));
+    EXPECT_EQ(lines[18], QStringLiteral("  parvel-cli --version"));
     EXPECT_TRUE(result.stderrString().isEmpty());
 }
 

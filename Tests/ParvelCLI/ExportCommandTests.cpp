@@ -93,7 +93,7 @@ TEST_F(ExportCommand, UsageAndUnknownClone)
     VantoProcessResult result = cli({u"export"_s, u"--output"_s, u"x.zip"_s});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.stderrString(),
-              u"Error: Usage: parvel export <id-or-name> [--output <Archive.zip>] [--config-only] [--json]\n"_s);
+              u"Error: Usage: parvel-cli export <id-or-name> [--output <Archive.zip>] [--config-only] [--json]\n"_s);
     result = cli({u"export"_s, u"Chat"_s});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.stderrString(), u"Error: No clone matched 'Chat'.\n"_s);

@@ -191,7 +191,7 @@ TEST_F(ImportCommand, RejectedArchivesLeaveTheStoreAlone)
         QStringList arguments;
         QString error;
     } cases[] = {
-        {{u"import"_s, u"--json"_s}, u"Error: Usage: parvel import <Archive.zip> [--no-dock] [--keep-environment] [--json]\n"_s},
+        {{u"import"_s, u"--json"_s}, u"Error: Usage: parvel-cli import <Archive.zip> [--no-dock] [--keep-environment] [--json]\n"_s},
         {{u"import"_s, home.filePath(u"none.zip"_s)},
          u"Error: Failed to assemble the clone application bundle: Backup archive not found at "_s + home.filePath(u"none.zip"_s) + u'\n'},
         {{u"import"_s, home.filePath(u"text.zip"_s), u"--json"_s},

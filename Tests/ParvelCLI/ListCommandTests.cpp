@@ -89,9 +89,9 @@ TEST_F(ListCommand, ShowsRunningAndStoppedClonesInStoreOrder)
     const VantoProcessResult text = list();
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_EQ(text.stdoutString(),
-              u"[RUNNING (PID %1)] Mail | chromiumProfile | %2\n"_s.arg(child->pid()).arg(mail.shortcutBundlePath) +
-                  u"[STOPPED] Docs | homeOverride | %1\n"_s.arg(docs.shortcutBundlePath) +
-                  u"[RUNNING (PID %1)] Chat | electronProfile | %2\n"_s.arg(launcher->pid()).arg(chat.shortcutBundlePath));
+              u"[RUNNING (PID %1)] Mail | Chromium | %2\n"_s.arg(child->pid()).arg(mail.shortcutBundlePath) +
+                  u"[STOPPED] Docs | HOME | %1\n"_s.arg(docs.shortcutBundlePath) +
+                  u"[RUNNING (PID %1)] Chat | Electron | %2\n"_s.arg(launcher->pid()).arg(chat.shortcutBundlePath));
     EXPECT_TRUE(text.stderrString().isEmpty()) << text.stderrString().toStdString();
     EXPECT_FALSE(QFile::exists(ParvelPaths::runtimeFile(docs.id, ParvelPaths::runtimeRoot())));
 
@@ -121,7 +121,7 @@ TEST_F(ListCommand, AWebAppListsItsAddressAndAnEmptyStoreSaysSo)
     web.kind = CloneKind::webApp;
     web.webURL = u"https://board.example.com"_s;
     save();
-    EXPECT_EQ(list({u"--running"_s}).stdoutString(), u"No clones found.\n"_s);
+    EXPECT_EQ(list({u"--running"_s}).stdoutString(), u"No clone is running.\n"_s);
     const QJsonObject payload = Json::parse(list({u"--json"_s}).standardOutput).toObject();
     EXPECT_EQ(payload.value(u"clones"_s).toArray().at(0).toObject().value(u"source"_s), u"https://board.example.com"_s);
 }
@@ -138,7 +138,7 @@ TEST_F(ListCommand, ABrokenRecordListsTheCloneAsStopped)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("{\"cloneID\":");
     file.close();
-    EXPECT_EQ(list().stdoutString(), u"[STOPPED] Notes | geckoProfile | %1\n"_s.arg(clone.shortcutBundlePath));
+    EXPECT_EQ(list().stdoutString(), u"[STOPPED] Notes | Gecko | %1\n"_s.arg(clone.shortcutBundlePath));
     EXPECT_TRUE(QFile::exists(path));
 }
 
@@ -152,7 +152,7 @@ TEST_F(ListCommand, AStaleRecordNamingAnUnrelatedProcessIsStopped)
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
     CloneProcessCoordinator::writeRuntimeRecord({clone.id, stranger->pid(), stranger->pid(), before, 0},
                                                 ParvelPaths::runtimeRoot());
-    EXPECT_EQ(list().stdoutString(), u"[STOPPED] Mail | chromiumProfile | %1\n"_s.arg(clone.shortcutBundlePath));
+    EXPECT_EQ(list().stdoutString(), u"[STOPPED] Mail | Chromium | %1\n"_s.arg(clone.shortcutBundlePath));
 
     CloneProcessCoordinator::writeRuntimeRecord({clone.id, stranger->pid(), stranger->pid(), before, 0},
                                                 ParvelPaths::runtimeRoot());
@@ -199,7 +199,7 @@ TEST_F(ListCommand, TextOutputShowsControlCharactersEscaped)
     const CloneInstance clone = evil;
     save();
     EXPECT_EQ(list().stdoutString(),
-              u"[STOPPED] Evil\\x1b[2J\\nFake | chromiumProfile | %1\n"_s.arg(clone.shortcutBundlePath));
+              u"[STOPPED] Evil\\x1b[2J\\nFake | Chromium | %1\n"_s.arg(clone.shortcutBundlePath));
     const QByteArray json = list({u"--json"_s}).standardOutput;
     const QJsonObject payload = Json::parse(json).toObject();
     EXPECT_EQ(payload.value(u"clones"_s).toArray().at(0).toObject().value(u"name"_s).toString(), clone.name);

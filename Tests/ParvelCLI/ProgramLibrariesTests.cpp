@@ -43,7 +43,7 @@ TEST(ProgramLibraries, WithoutTheSessionModuleTheDesktopIsMissingAndSaysSo)
 
     const VantoProcessResult listed = CliTesting::run(folder + u"/parvel-cli"_s, {u"list"_s});
     EXPECT_EQ(listed.exitCode, 0);
-    EXPECT_EQ(listed.stdoutString(), u"[STOPPED] Work | homeOverride | %1\n"_s.arg(work.shortcutBundlePath));
+    EXPECT_EQ(listed.stdoutString(), u"[STOPPED] Work | HOME | %1\n"_s.arg(work.shortcutBundlePath));
     EXPECT_TRUE(listed.stderrString().isEmpty()) << listed.stderrString().toStdString();
 
     const VantoProcessResult pinned = CliTesting::run(folder + u"/parvel-cli"_s, {u"dock-add"_s, u"Work"_s});

@@ -37,10 +37,10 @@ TEST(LaunchStopCommands, WithoutACloneNameTheyFailWithTheirUsage)
         QStringList arguments;
         const char *usage;
     } cases[] = {
-        {{QStringLiteral("launch")}, "Usage: parvel launch <id-or-name> [--json]"},
-        {{QStringLiteral("launch"), QStringLiteral("--json")}, "Usage: parvel launch <id-or-name> [--json]"},
-        {{QStringLiteral("stop"), QStringLiteral("--force")}, "Usage: parvel stop <id-or-name> [--force] [--json]"},
-        {{QStringLiteral("stop"), QStringLiteral("  "), QStringLiteral("--json")}, "Usage: parvel stop <id-or-name> [--force] [--json]"},
+        {{QStringLiteral("launch")}, "Usage: parvel-cli launch <id-or-name> [--json]"},
+        {{QStringLiteral("launch"), QStringLiteral("--json")}, "Usage: parvel-cli launch <id-or-name> [--json]"},
+        {{QStringLiteral("stop"), QStringLiteral("--force")}, "Usage: parvel-cli stop <id-or-name> [--force] [--json]"},
+        {{QStringLiteral("stop"), QStringLiteral("  "), QStringLiteral("--json")}, "Usage: parvel-cli stop <id-or-name> [--force] [--json]"},
     };
     for (const auto &entry : cases) {
         const VantoProcessResult result = cli(entry.arguments);

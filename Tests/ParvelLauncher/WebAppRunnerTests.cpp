@@ -2,18 +2,26 @@
 
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelLauncher/UI/DockTile.h"
+#include "ParvelLauncher/UI/LauncherAppearance.h"
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 #include "ParvelLauncher/WebApp/WebAppDelegate.h"
 #include "Platform/System/UserDefaults.h"
+#include "Support/LanguageEnvironment.h"
 #include "Support/Screenshots.h"
 #include "Support/TempHome.h"
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTcpServer>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -130,25 +138,37 @@ TEST(IsolatedWebAppRunner, DownloadDestinationsNeverReplaceAFile)
     EXPECT_EQ(IsolatedWebAppRunner::downloadsFolder(), folder.path());
 }
 
-TEST(IsolatedWebAppRunner, TheMainWindowReopensAtItsSavedFrame)
+TEST(IsolatedWebAppRunner, TheMainWindowOpensOnTheScreenAndReopensAtItsSavedFrame)
 {
     TempHome home;
     const CloneLaunchConfig config = webConfig(home, QStringLiteral("about:blank"));
     const QString key = IsolatedWebAppRunner::frameAutosaveName(config.cloneID);
     EXPECT_EQ(key, QStringLiteral("com.tavenmoor.parvel.web.") + config.cloneID.toString(QUuid::WithoutBraces).toUpper());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     {
+        // The default frame is larger than the test screen: it is fitted into it.
         IsolatedWebAppRunner runner(config);
         runner.start();
-        EXPECT_EQ(runner.mainWindow()->size(), QSize(1220, 820));
+        EXPECT_EQ(runner.mainWindow()->size(), QSize(1220, 820).boundedTo(area.size()));
+        EXPECT_TRUE(area.contains(runner.mainWindow()->geometry())) << area.width() << "x" << area.height();
         EXPECT_EQ(runner.mainWindow()->minimumSize(), QSize(540, 420));
         runner.mainWindow()->setGeometry(60, 70, 700, 500);
         ASSERT_TRUE(waitUntil([&] { return Platform::UserDefaults::standard().value(key).toString() == QStringLiteral("60 70 700 500"); }));
         runner.cleanupBeforeQuit();
     }
-    IsolatedWebAppRunner again(config);
-    again.start();
-    EXPECT_EQ(again.mainWindow()->geometry(), QRect(60, 70, 700, 500));
-    again.cleanupBeforeQuit();
+    {
+        IsolatedWebAppRunner again(config);
+        again.start();
+        EXPECT_EQ(again.mainWindow()->geometry(), QRect(60, 70, 700, 500));
+        again.cleanupBeforeQuit();
+    }
+    // A frame saved on a larger screen, its title bar above this one, opens whole here.
+    Platform::UserDefaults::standard().setValue(key, QStringLiteral("-96 -28 1220 820"));
+    IsolatedWebAppRunner moved(config);
+    moved.start();
+    EXPECT_TRUE(area.contains(moved.mainWindow()->geometry()));
+    EXPECT_EQ(moved.mainWindow()->geometry().topLeft(), area.topLeft());
+    moved.cleanupBeforeQuit();
 }
 
 TEST(IsolatedWebAppRunner, TitlesBecomeTheWindowTitleAndTheBadge)
@@ -341,6 +361,69 @@ TEST(WebAppDelegate, NavigationAndFindBars)
     runner->hideFindBar();
     EXPECT_FALSE(findBar->isVisible());
     delegate.prepareForQuit();
+}
+
+
+namespace {
+
+// Every text the web-app window shows of its own: menu titles and items, tool tips and the
+// fields' placeholders, in the order they are built.
+QStringList windowTexts(QMainWindow *window)
+{
+    QStringList texts;
+    const QList<QAction *> menus = window->menuBar()->actions();
+    // The first menu is named after the clone.
+    for (QAction *menu : menus.mid(1))
+        texts << menu->text();
+    for (QAction *menu : menus)
+        for (QAction *item : menu->menu()->actions())
+            if (!item->isSeparator())
+                texts << item->text();
+    // The fields' own clear buttons have no text.
+    for (QToolButton *button : window->findChildren<QToolButton *>())
+        if (!button->toolTip().isEmpty())
+            texts << button->toolTip() << button->accessibleName();
+    for (QLineEdit *field : window->findChildren<QLineEdit *>())
+        if (field->placeholderText() != QStringLiteral("https://…"))
+            texts << field->placeholderText();
+    return texts;
+}
+
+QStringList textsOfTheWindowIn(const QString &code, const QString &screenshot = {})
+{
+    LanguageEnvironment environment("en");
+    VantoLanguage::setCurrent(*VantoLanguage::fromRawValue(code));
+    LauncherAppearance::applyLanguage();
+    WebAppDelegate delegate(webConfig(environment.home(), QStringLiteral("about:blank")));
+    delegate.start();
+    QMainWindow *window = delegate.webAppRunner()->mainWindow();
+    const QStringList texts = windowTexts(window);
+    if (!screenshot.isEmpty()) {
+        delegate.webAppRunner()->showFindBar();
+        EXPECT_FALSE(Screenshots::save(window->grab().toImage(), u"ParvelLauncher"_s, screenshot).isEmpty());
+        QMenu *view = window->menuBar()->actions().at(2)->menu();
+        view->adjustSize();
+        EXPECT_FALSE(Screenshots::save(view->grab().toImage(), u"ParvelLauncher"_s, screenshot + u"ViewMenu"_s).isEmpty());
+    }
+    delegate.prepareForQuit();
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    QLocale::setDefault(QLocale::system());
+    return texts;
+}
+
+} // namespace
+
+TEST(WebAppDelegate, MenusTipsAndTheFindBarSpeakTheStudiosLanguage)
+{
+    const QStringList english = textsOfTheWindowIn(QStringLiteral("en"));
+    ASSERT_GE(english.size(), 30);
+    EXPECT_TRUE(english.contains(QStringLiteral("Toggle Navigation Bar")));
+    for (const QString &code : {u"de"_s, u"ar"_s, u"el"_s, u"ja"_s}) {
+        const QStringList texts = textsOfTheWindowIn(code, u"WebAppWindow-"_s + code);
+        ASSERT_EQ(texts.size(), english.size()) << code.toStdString();
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            EXPECT_NE(texts.at(i), english.at(i)) << code.toStdString() << ": " << english.at(i).toStdString();
+    }
 }
 
 } // namespace LauncherTesting

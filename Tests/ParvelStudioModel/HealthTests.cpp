@@ -49,7 +49,7 @@ TEST_F(Health, TheCheckFindsTheLauncherAuditsEveryCloneAndMeasures)
                                                    u"3/3 Refreshing live runtime PIDs & profile disk sizes…"_s}));
     EXPECT_EQ(report().steps.at(0).detail, u"parvel-launcher"_s);
     EXPECT_EQ(report().steps.at(1).detail, u"0 issues"_s);
-    EXPECT_EQ(report().steps.at(2).detail, u"Local Sign"_s); // nothing here is signed with a certificate
+    EXPECT_EQ(report().steps.at(2).detail, u"not code-signed on Linux"_s); // nothing signs programs here
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
     EXPECT_EQ(report().summary, u"✓ All healthy — 1 clone(s) verified, 0 issues found"_s);
     EXPECT_TRUE(studio.healthIssues().isEmpty());

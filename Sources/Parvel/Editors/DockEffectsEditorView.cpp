@@ -230,11 +230,10 @@ QWidget *DockEffectsEditorView::buildSliderRow(size_t index)
 void DockEffectsEditorView::applyTexts()
 {
     const VantoLanguage l = m_language;
-    m_enableToggle->setText(vantoText(u"Enable Dock icon effects for this shortcut"_s,
-                                      u"Bu kısayol için Dock simge efektlerini etkinleştir"_s, l));
+    m_enableToggle->setText(vantoText(u"Enable icon effects for this clone"_s, u"Bu klon için simge efektlerini etkinleştir"_s, l));
     m_caption->setText(vantoText(
-        u"Dock animations can increase CPU usage depending on FPS. Configure separate Running/Closed and AC/Battery effects (0% CPU when disabled or static)."_s,
-        u"Dock animasyonları FPS'e göre CPU kullanımını artırabilir. Çalışıyor/Kapalı ve AC/Pil için ayrı efektler ayarlayın (kapalı veya statikken %0 CPU)."_s,
+        u"The animations play on the clone's tray icon and window icon and can increase CPU usage depending on FPS. Configure separate Running/Closed and AC/Battery effects (0% CPU when disabled or static)."_s,
+        u"Animasyonlar klonun tepsi simgesinde ve pencere simgesinde oynar; FPS'e göre CPU kullanımını artırabilir. Çalışıyor/Kapalı ve AC/Pil için ayrı efektler ayarlayın (kapalı veya statikken %0 CPU)."_s,
         l));
     m_separateClosedToggle->setText(
         vantoText(u"Use different settings when app is closed"_s, u"Uygulama kapalıyken farklı ayarlar kullan"_s, l));
@@ -242,8 +241,8 @@ void DockEffectsEditorView::applyTexts()
     m_statePicker->setTitles({vantoText(u"Running"_s, u"Çalışıyor"_s, l), vantoText(u"Closed"_s, u"Kapalı"_s, l)});
     m_separateBatteryToggle->setText(vantoText(u"Use different settings on battery"_s, u"Pilde farklı ayarlar kullan"_s, l));
     m_powerLabel->setText(vantoText(u"Power:"_s, u"Güç:"_s, l));
-    m_powerPicker->setTitles({u"AC"_s, vantoText(u"Battery"_s, u"Pil"_s, l)});
-    m_previewTitle->setText(vantoText(u"Dock icon preview"_s, u"Dock simge önizleme"_s, l));
+    m_powerPicker->setTitles({vantoText(u"AC"_s, u"Adaptör"_s, l), vantoText(u"Battery"_s, u"Pil"_s, l)});
+    m_previewTitle->setText(vantoText(u"Icon preview"_s, u"Simge önizleme"_s, l));
     m_animationLabel->setText(vantoText(u"Animation:"_s, u"Animasyon:"_s, l));
     for (int i = 0; i < m_animationPicker->count(); ++i)
         m_animationPicker->setItemText(i, title(animationStyles[i], l));

@@ -215,18 +215,19 @@ QWidget *dataStorageCard(const Context &c)
     linksCaption->setText(vantoText(u"Selective Home symlinks (real files accessible inside clone):"_s,
                                     u"Seçici Home sembolik bağları (klon içinden erişilecek klasörler):"_s, l));
     linksLayout->addWidget(linksCaption);
+    // The home folders by the names the user knows them by; the dot files as they are named.
     const struct {
         const char16_t *name;
-        const char16_t *title;
+        QString title;
         bool SymlinkShareOptions::*field;
     } links[] = {
-        {u"shareDesktopToggle", u"Desktop", &SymlinkShareOptions::shareDesktop},
-        {u"shareDocumentsToggle", u"Documents", &SymlinkShareOptions::shareDocuments},
-        {u"shareDownloadsToggle", u"Downloads", &SymlinkShareOptions::shareDownloads},
-        {u"shareSSHToggle", u".ssh", &SymlinkShareOptions::shareSSH},
-        {u"shareGitConfigToggle", u".gitconfig", &SymlinkShareOptions::shareGitConfig},
-        {u"shareDockerToggle", u".docker", &SymlinkShareOptions::shareDocker},
-        {u"shareShellRCToggle", u".zshrc", &SymlinkShareOptions::shareShellRC},
+        {u"shareDesktopToggle", vantoText(u"Desktop"_s, u"Masaüstü"_s, l), &SymlinkShareOptions::shareDesktop},
+        {u"shareDocumentsToggle", vantoText(u"Documents"_s, u"Belgeler"_s, l), &SymlinkShareOptions::shareDocuments},
+        {u"shareDownloadsToggle", vantoText(u"Downloads"_s, u"İndirilenler"_s, l), &SymlinkShareOptions::shareDownloads},
+        {u"shareSSHToggle", u".ssh"_s, &SymlinkShareOptions::shareSSH},
+        {u"shareGitConfigToggle", u".gitconfig"_s, &SymlinkShareOptions::shareGitConfig},
+        {u"shareDockerToggle", u".docker"_s, &SymlinkShareOptions::shareDocker},
+        {u"shareShellRCToggle", u".zshrc"_s, &SymlinkShareOptions::shareShellRC},
     };
     QHBoxLayout *columns = StudioWidgets::row(nullptr, 12);
     QVBoxLayout *left = StudioWidgets::column(nullptr, 4);
@@ -236,7 +237,7 @@ QWidget *dataStorageCard(const Context &c)
     QList<std::pair<QCheckBox *, bool SymlinkShareOptions::*>> linkToggles;
     for (int i = 0; i < 7; ++i) {
         QCheckBox *box = StudioWidgets::toggle(QString::fromUtf16(links[i].name), vantoSystemFont(11.5), VantoGlassTokens::textPrimary(), homeLinks);
-        box->setText(QString::fromUtf16(links[i].title));
+        box->setText(links[i].title);
         QObject::connect(box, &QCheckBox::toggled, state, [state, field = links[i].field](bool on) {
             editDraft(*state, [&](CloneInstance &d) { d.symlinkShare.*field = on; });
         });
@@ -337,8 +338,8 @@ QWidget *launchOptionsCard(const Context &c)
     argsLayout->addWidget(args);
     layout->addWidget(argsGroup);
     QLineEdit *plist = textField(u"plistField"_s,
-                                 vantoText(u"Example: LSUIElement=1; NSDisableAutomaticTermination=true;"_s,
-                                           u"Örnek: LSUIElement=1; NSDisableAutomaticTermination=true;"_s, l),
+                                 vantoText(u"Example: CFBundleDisplayName=Work Chat; (the name its autostart entry shows)"_s,
+                                           u"Örnek: CFBundleDisplayName=İş Sohbeti; (otomatik başlatma kaydının gösterdiği ad)"_s, l),
                                  &CloneInspectorUIState::setInfoPlistText);
     layout->addLayout(captioned(caption(u"plistCaption"_s, u"Info.plist Overrides:"_s, u"Info.plist Geçersiz Kılmaları:"_s), plist));
     const auto launchSwitch = [&](const QString &name, const QString &en, const QString &tr, bool CloneInstance::*field) {

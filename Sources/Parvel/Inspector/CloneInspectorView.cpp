@@ -115,7 +115,7 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
 void CloneInspectorView::applyLanguage()
 {
     const VantoLanguage l = m_viewModel.language();
-    m_tabPicker->setTitles({vantoText(u"Appearance"_s, u"Görünüm"_s, l), vantoText(u"Dock Effects"_s, u"Dock Efektleri"_s, l),
+    m_tabPicker->setTitles({vantoText(u"Appearance"_s, u"Görünüm"_s, l), vantoText(u"Icon Effects"_s, u"Simge Efektleri"_s, l),
                             vantoText(u"Advanced"_s, u"Gelişmiş"_s, l)});
     m_deleteButton->setToolTip(
         vantoText(u"Delete this clone and inspect freed MB"_s, u"Bu klonu sil ve silinecek MB boyutunu gör"_s, l));

@@ -311,7 +311,7 @@ void CloneSettingsSheetView::render()
     }
     {
         const QSignalBlocker blocker(m_launchAtLogin);
-        m_launchAtLogin->setText(text(u"Launch Parvel at login"_s, u"Oturum açılışında Parvel'u başlat"_s));
+        m_launchAtLogin->setText(text(u"Launch Parvel at login"_s, u"Oturum açılışında Parvel'i başlat"_s));
         m_launchAtLogin->setChecked(m_state.launchAtLogin());
     }
 

@@ -2,6 +2,7 @@
 
 #include "Parvel/Shell/CloneMenuBarPopoverView.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/StudioText.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Emblems/VantoEmblemRenderer.h"
 
@@ -24,6 +25,10 @@ CloneMenuBarController::CloneMenuBarController(CloneStudioViewModel &viewModel, 
 {
     m_trayWatch.setInterval(trayWatchMilliseconds);
     connect(&m_trayWatch, &QTimer::timeout, this, &CloneMenuBarController::checkTray);
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, [this] {
+        if (m_statusItem)
+            m_statusItem->setToolTip(StudioText::windowTitle(m_viewModel.language()));
+    });
     m_viewModel.setSystemTrayAvailable(m_tray && m_tray->isAvailable());
 }
 
@@ -78,7 +83,7 @@ void CloneMenuBarController::ensureStatusItem()
     QIcon icon;
     for (const int pixels : {16, 22, 32, 48}) // the sizes trays ask for
         icon.addPixmap(QPixmap::fromImage(trayImage(pixels)));
-    m_statusItem = m_tray->addItem(icon, toolTip, [self = QPointer(this)] {
+    m_statusItem = m_tray->addItem(icon, StudioText::windowTitle(m_viewModel.language()), [self = QPointer(this)] {
         if (self)
             self->togglePopover();
     });

@@ -20,7 +20,6 @@ class CloneMenuBarController : public QObject {
     Q_OBJECT
 public:
     static constexpr QSize popoverSize{340, 420};
-    static inline const QString toolTip = QStringLiteral("Parvel — App Cloner & Multi-Instance Launcher");
     // How often a desktop without a tray is asked again whether one has come.
     static constexpr int trayWatchMilliseconds = 2000;
 

@@ -2,6 +2,7 @@
 
 #include "Parvel/Shell/MainCloneStudioView.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/StudioText.h"
 #include "Platform/Desktop/WindowFrames.h"
 #include "Platform/X11/NativeWindow.h"
 #include "VantoKit/Chrome/VantoUnifiedTitlebar.h"
@@ -9,9 +10,7 @@
 #include "VantoKit/Chrome/VantoWindows.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QMainWindow>
-#include <QScreen>
 #include <QWindow>
 
 using namespace Qt::StringLiterals;
@@ -53,7 +52,9 @@ QMainWindow *CloneStudioWindowController::ensureWindow()
         return m_window;
     auto *window = new QMainWindow;
     window->setObjectName(u"cloneStudioWindow"_s);
-    window->setWindowTitle(u"Parvel — App Cloner & Multi-Instance Launcher"_s);
+    window->setWindowTitle(StudioText::windowTitle(m_viewModel.language()));
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, window,
+            [this, window] { window->setWindowTitle(StudioText::windowTitle(m_viewModel.language())); });
     window->setMinimumSize(minimumSize);
     auto *root = new MainCloneStudioView(m_viewModel, VantoProductPalette::deepCobalt);
     window->setCentralWidget(root);
@@ -67,19 +68,10 @@ QMainWindow *CloneStudioWindowController::ensureWindow()
 
 void CloneStudioWindowController::placeWindow()
 {
-    // A saved frame is used only when the window can be reached there at a usable size.
-    const std::optional<QRect> saved = Platform::WindowFrames::saved(frameAutosaveName);
-    QRect frame(QPoint(), contentSize);
-    if (saved && saved->width() >= minimumSize.width() && saved->height() >= minimumSize.height() &&
-        Platform::WindowFrames::isReachable(*saved)) {
-        frame = *saved;
-    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        frame.moveCenter(screen->availableGeometry().center());
-    }
+    const QRect frame = Platform::WindowFrames::placement(frameAutosaveName, contentSize, minimumSize);
     // A screen smaller than the minimum gets a window as large as the screen's free area.
-    const QRect area = Platform::WindowFrames::availableAreaFor(frame);
-    m_window->setMinimumSize(minimumSize.boundedTo(area.size()));
-    m_window->setGeometry(Platform::WindowFrames::fitted(frame, area, minimumSize));
+    m_window->setMinimumSize(minimumSize.boundedTo(Platform::WindowFrames::availableAreaFor(frame).size()));
+    m_window->setGeometry(frame);
     if (Platform::WindowFrames::savedMaximized(frameAutosaveName))
         m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
 }

@@ -333,4 +333,14 @@ void DeleteCloneConfirmSheet::render()
                                   static_cast<QWidget *>(m_deleteAll)})
         buttonRow += button->sizeHint().width();
     setFixedWidth(qMax(sheetWidth, buttonRow));
+    // Lines that wrap (a long language, a long name) and the rows the measurement adds make the
+    // sheet taller: at its width it is as tall as its contents ask, so no row is squeezed under
+    // the next one.
+    if (QLayout *stack = layout(); stack && stack->hasHeightForWidth()) {
+        stack->activate();
+        const int height = stack->totalHeightForWidth(width());
+        setMinimumHeight(height);
+        if (this->height() < height)
+            resize(width(), height);
+    }
 }

@@ -17,6 +17,7 @@ public:
         m_icon.show();
     }
     QRect geometry() const override { return m_icon.geometry(); }
+    void setToolTip(const QString &toolTip) override { m_icon.setToolTip(toolTip); }
 
 private:
     QSystemTrayIcon m_icon;

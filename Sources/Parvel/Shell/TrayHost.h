@@ -17,6 +17,7 @@ public:
         virtual ~Item() = default;
         // Where the icon is on screen; empty when the tray does not say.
         virtual QRect geometry() const = 0;
+        virtual void setToolTip(const QString &toolTip) = 0;
     };
 
     virtual ~TrayHost() = default;

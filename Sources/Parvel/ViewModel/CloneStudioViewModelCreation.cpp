@@ -115,7 +115,8 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
             for (const QUuid &id : std::as_const(dockCloneIDs))
                 ids.insert(id);
             setDockPinnedCloneIDs(ids);
-            completeStep(report, step, CloneStepOutcome::success, u"+"_s + number(pinned) + u" Dock"_s, start);
+            completeStep(report, step, CloneStepOutcome::success,
+                         text(u"Added to the Dock: "_s + number(pinned), u"Dock'a eklenen: "_s + number(pinned)), start);
         }
     }
 

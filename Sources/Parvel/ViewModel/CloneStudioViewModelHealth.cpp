@@ -1,6 +1,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
 #include "Parvel/ViewModel/StudioText.h"
+#include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -48,7 +49,11 @@ StudioTask CloneStudioViewModel::runDoctorAudit()
     const auto signature = runOnWorker([engine] { return engine->studioSignatureStatus(); }, m_language);
     const EngineResult<VantoCodeSignatureStatus> status = co_await signature;
     const bool stable = status.succeeded() && status.value->kind() == VantoCodeSignatureStatus::Kind::stableCertificate;
-    completeStep(report, step, CloneStepOutcome::success, stable ? u"Stable Cert"_s : u"Local Sign"_s, start);
+    // Nothing signs programs on Linux: the step says so rather than naming a local signature.
+    completeStep(report, step, CloneStepOutcome::success,
+                 stable ? text(u"Stable persistent code signature active."_s, u"Kalıcı yerel kod imzası aktif."_s)
+                        : VantoPlatformTerms::notCodeSigned(m_language),
+                 start);
 
     const QString n = number(m_clones.size());
     if (!launcherFound) {

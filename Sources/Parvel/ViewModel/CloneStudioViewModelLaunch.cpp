@@ -94,7 +94,7 @@ StudioTask CloneStudioViewModel::stopClone(CloneInstance clone, bool force)
         logger().error(u"Stop failed for "_s + clone.name + u": "_s + asked.error, u"runtime"_s);
         finishWithFailure(report, step, asked.error, start);
     } else if (!*asked.value) {
-        completeStep(report, step, CloneStepOutcome::success, u"Already stopped"_s, start);
+        completeStep(report, step, CloneStepOutcome::success, text(u"Already stopped"_s, u"Zaten kapalı"_s), start);
         finishActionReport(report, CloneStepOutcome::success,
                            text(u"✓ "_s + clone.name + u" was already stopped"_s, u"✓ "_s + clone.name + u" zaten kapalıydı"_s));
     } else if (isRunning(clone.id)) {

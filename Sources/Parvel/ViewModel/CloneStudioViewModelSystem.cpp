@@ -124,7 +124,7 @@ StudioTask CloneStudioViewModel::toggleDockPin(CloneInstance clone)
     else
         summary = text(u"✓ "_s + quoted(name) + u" is already pinned in the Dock"_s,
                        u"✓ "_s + quoted(name) + u" zaten Dock'ta sabit"_s);
-    completeStep(report, step, CloneStepOutcome::success, wasPinned ? u"Unpinned"_s : u"Pinned"_s, start);
+    completeStep(report, step, CloneStepOutcome::success, wasPinned ? text(u"Unpinned"_s, u"Sabitleme kaldırıldı"_s) : text(u"Pinned"_s, u"Sabitlendi"_s), start);
     finishActionReport(report, CloneStepOutcome::success, summary);
     showToast(summary, false);
 }

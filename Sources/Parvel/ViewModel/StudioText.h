@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Text/ByteCountFormatter.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QString>
 
@@ -28,6 +29,13 @@ inline QString fileSize(quint64 bytes)
 inline QString memorySize(quint64 bytes)
 {
     return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::Memory);
+}
+
+// The studio window's title and the tray icon's tip.
+inline QString windowTitle(VantoLanguage language)
+{
+    return vantoText(QStringLiteral("Parvel — App Cloner & Multi-Instance Launcher"),
+                     QStringLiteral("Parvel — Uygulama Klonlayıcı ve Çoklu Örnek Başlatıcı"), language);
 }
 
 } // namespace StudioText

@@ -206,7 +206,7 @@ QWidget *CreateCloneWizardSheet::stepRibbon()
         QString tr;
     } steps[] = {
         {u"paintbrush.fill"_s, u"1. Shortcut Appearance"_s, u"1. Kısayol Görünümü"_s},
-        {u"sparkles"_s, u"2. Dock Icon Effects"_s, u"2. Dock Simge Efektleri"_s},
+        {u"sparkles"_s, u"2. Icon Effects"_s, u"2. Simge Efektleri"_s},
         {u"slider.horizontal.3"_s, u"3. Advanced Launch Options"_s, u"3. Gelişmiş Başlatma Seçenekleri"_s},
     };
     m_pills.clear();

@@ -253,8 +253,8 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
     layout->addWidget(labeledFieldRow(
         u"infoPlistRow"_s, text(u"Info.plist Overrides:"_s, u"Info.plist Geçersiz Kılmaları:"_s),
         boundField(state, u"infoPlistField"_s,
-                   text(u"Example: LSUIElement=1; NSDisableAutomaticTermination=true;"_s,
-                        u"Örnek: LSUIElement=1; NSDisableAutomaticTermination=true;"_s),
+                   text(u"Example: CFBundleDisplayName=Work Chat; (the name its autostart entry shows)"_s,
+                        u"Örnek: CFBundleDisplayName=İş Sohbeti; (otomatik başlatma kaydının gösterdiği ad)"_s),
                    &CreateWizardUIState::infoPlistOverridesText, &CreateWizardUIState::setInfoPlistOverridesText,
                    &CreateWizardUIState::infoPlistOverridesTextChanged)));
 

@@ -2,10 +2,12 @@
 #include "ParvelCLI/ParvelCLI.h"
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "ParvelCore/Model/IsolationStrategy.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Model/WorkInProgress.h"
 #include "Platform/Desktop/DesktopApplications.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,11 +24,11 @@ namespace ParvelCLI {
 namespace {
 
 const QString createUsage =
-    u"Usage: parvel create <AppPath.app> [--name <Name>] [--count 1..10] "
-    "[--strategy auto|chromium|electron|gecko|home|system|apfs] [--badge <Text>] [--color <#RRGGBB>] "
+    u"Usage: parvel-cli create <AppPath.app> [--name <Name>] [--count 1..10] "
+    "[--strategy auto|chromium|electron|gecko|home|system] [--badge <Text>] [--color <#RRGGBB>] "
     "[--appearance system|light|dark] [--erase-on-exit] [--auto-restart] [--output <Dir>] [--json]"_s;
 const QString createWebUsage =
-    u"Usage: parvel create-web <URL> [--name <Name>] [--count 1..10] [--badge <Text>] [--color <#RRGGBB>] "
+    u"Usage: parvel-cli create-web <URL> [--name <Name>] [--count 1..10] [--badge <Text>] [--color <#RRGGBB>] "
     "[--erase-on-exit] [--output <Dir>] [--json]"_s;
 
 // A decimal integer with an optional sign, held to 1 … 10; anything else is one copy.
@@ -129,7 +131,7 @@ void runCreate(CloneKind kind, const QStringList &args)
         const QString badgeText = badge ? (count > 1 ? *badge + QString::number(i + 1) : *badge)
                                         : QString::number(web ? i + 1 : i + 2);
         if (count == 1)
-            request.name = web ? baseName : nameOption.value_or(baseName + u" Clone"_s);
+            request.name = web ? baseName : nameOption.value_or(vantoText(baseName + u" Clone"_s, baseName + u" Klonu"_s));
         else
             request.name = baseName + u" — "_s + badgeText;
         const QStringList &palette = IconStyleConfig::presetPaletteHexes();
@@ -154,7 +156,7 @@ void runCreate(CloneKind kind, const QStringList &args)
         QStringList shortcuts;
         for (const CloneInstance &clone : created)
             shortcuts.append(clone.shortcutBundlePath);
-        pinNewShortcuts(shortcuts);
+        pinNewShortcuts(shortcuts, hasFlag(u"--add-to-dock"_s, args));
     }
     postDataChanged();
 
@@ -172,7 +174,7 @@ void runCreate(CloneKind kind, const QStringList &args)
             printLine(u"Created Web App: "_s + clone.name + u" → "_s + clone.shortcutBundlePath);
         else
             printLine(u"Created: "_s + clone.name + u" → "_s + clone.shortcutBundlePath + u" ["_s +
-                      isolationStrategyNames.name(clone.strategy) + u']');
+                      title(clone.strategy, VantoLanguage::en) + u']');
     }
 }
 

@@ -17,7 +17,7 @@ void runImport(const QStringList &args)
     const bool json = hasFlag(QStringLiteral("--json"), args);
     const std::optional<QString> archive = positionalArg(args);
     if (!archive)
-        fail(QStringLiteral("Usage: parvel import <Archive.zip> [--no-dock] [--keep-environment] [--json]"));
+        fail(QStringLiteral("Usage: parvel-cli import <Archive.zip> [--no-dock] [--keep-environment] [--json]"));
 
     ParvelStore store = openStore();
     const ParvelSettings settings = store.loadSettings();
@@ -38,7 +38,7 @@ void runImport(const QStringList &args)
     discard.dismiss();
     WorkInProgress::releaseClone(clone.id);
     if (addToDock)
-        pinNewShortcuts({clone.shortcutBundlePath});
+        pinNewShortcuts({clone.shortcutBundlePath}, false);
     postDataChanged();
 
     // What the clone will run, before it first does: the archive chose the application and

@@ -21,7 +21,7 @@ void runRebuild(const QStringList &args)
     const bool resetData = hasFlag(QStringLiteral("--reset-data"), args);
     ParvelStore store = openStore();
     const CloneInstance clone =
-        requireClone(args, QStringLiteral("Usage: parvel rebuild <id-or-name> [--reset-data] [--json]"), store);
+        requireClone(args, QStringLiteral("Usage: parvel-cli rebuild <id-or-name> [--reset-data] [--json]"), store);
 
     if (resetData) {
         CloneProcessCoordinator::stopClone(clone, false);

@@ -46,7 +46,7 @@ QString ParvelError::localizedDescription(VantoLanguage language) const
         return vantoText(u"The embedded Parvel micro-launcher binary (parvel-launcher) could not be located. "
                          "Rebuild or reinstall Parvel."_s,
                          u"Gömülü Parvel başlatıcı ikilisi (parvel-launcher) bulunamadı. "
-                         "Parvel'u yeniden derleyin veya kurun."_s,
+                         "Parvel'i yeniden derleyin veya kurun."_s,
                          language);
     case Kind::profileFolderNotEmpty:
         return vantoText(u"The chosen profile folder is not empty: "_s + p + u". Choose an empty or new folder."_s,

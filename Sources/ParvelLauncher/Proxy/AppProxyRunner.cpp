@@ -8,6 +8,7 @@
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelCore/Runtime/SafeErase.h"
 #include "ParvelLauncher/LauncherConfig.h"
+#include "ParvelLauncher/LauncherLanguage.h"
 #include "Platform/Desktop/FreedesktopApplication.h"
 #include "Platform/Processes/ApplicationLauncher.h"
 #include "Platform/System/Bundle.h"
@@ -16,6 +17,7 @@
 #include "Platform/Processes/Processes.h"
 #include "Platform/X11/WindowClose.h"
 #include "Platform/X11/WindowFocus.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -59,7 +61,8 @@ void AppProxyRunner::start(const QStringList &initialOpenURLs)
 {
     // Without a profile folder the plan would point the application at folders in "/".
     if (m_config.profileDirectoryPath.trimmed().isEmpty()) {
-        presentLaunchError(QStringLiteral("This clone's configuration names no profile folder."));
+        presentLaunchError(vantoText(QStringLiteral("This clone's configuration names no profile folder."),
+                                     QStringLiteral("Bu klonun yapılandırması bir profil klasörü belirtmiyor.")));
         return;
     }
     try {
@@ -80,7 +83,7 @@ void AppProxyRunner::start(const QStringList &initialOpenURLs)
 
 void AppProxyRunner::presentLaunchError(const QString &description)
 {
-    emit launchFailed(QStringLiteral("Could Not Launch ") + m_config.displayName, description);
+    emit launchFailed(LauncherLanguage::couldNotLaunch(m_config.displayName), description);
     emit terminationRequested();
 }
 
@@ -143,8 +146,10 @@ void AppProxyRunner::spawnViaDirectProcess(const CloneProcessCoordinator::Launch
     process.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
     if (program.isEmpty() || !process.startDetached(&pid)) {
-        presentLaunchError(QStringLiteral("The application %1 could not be started: %2")
-                               .arg(program.isEmpty() ? plan.targetAppPath : program, process.errorString()));
+        const QString application = program.isEmpty() ? plan.targetAppPath : program;
+        const QString reason = process.errorString();
+        presentLaunchError(vantoText(QStringLiteral("The application ") + application + QStringLiteral(" could not be started: ") + reason,
+                                     QStringLiteral("Uygulama başlatılamadı (") + application + QStringLiteral("): ") + reason));
         return;
     }
     if (m_stayResident) {

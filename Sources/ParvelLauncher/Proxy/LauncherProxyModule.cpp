@@ -3,17 +3,19 @@
 // which an in-place start never loads.
 #include "ParvelLauncher/Proxy/LauncherApplicationClone.h"
 #include "ParvelLauncher/LauncherArguments.h"
+#include "ParvelLauncher/LauncherLanguage.h"
 #include "ParvelLauncher/LauncherModules.h"
 #include "Platform/Formats/Json.h"
 
 extern "C" __attribute__((visibility("default"))) int parvel_launcher_proxy_main(int argc, char **argv,
                                                                                  const char *configJson)
 {
+    LauncherLanguage::usePacks();
     CloneLaunchConfig config;
     try {
         config = CloneLaunchConfig::fromJson(Json::Reader::of(Json::parse(QByteArray(configJson))));
     } catch (const Json::DecodeError &error) {
-        LauncherModules::showAlert(QStringLiteral("Parvel Shortcut Configuration Missing"), error.message());
+        LauncherModules::showAlert(LauncherLanguage::configurationMissing(), error.message());
         return 1;
     }
     QStringList arguments;

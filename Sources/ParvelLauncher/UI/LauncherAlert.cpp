@@ -1,5 +1,7 @@
 #include "ParvelLauncher/UI/LauncherAlert.h"
 
+#include "ParvelLauncher/UI/LauncherAppearance.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -37,7 +39,9 @@ void showWarning(const QString &title, const QString &message)
     static char name[] = "parvel-launcher";
     static char *argv[] = {name, nullptr};
     ensureApplication(&argc, argv);
+    LauncherAppearance::applyLanguage();
     QMessageBox alert(QMessageBox::Warning, title, title, QMessageBox::Ok);
+    LauncherAppearance::nameButtons(alert);
     alert.setInformativeText(message);
     alert.exec();
 }

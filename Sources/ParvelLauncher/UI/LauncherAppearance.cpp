@@ -1,6 +1,12 @@
 #include "ParvelLauncher/UI/LauncherAppearance.h"
 
+#include "ParvelLauncher/LauncherLanguage.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
 #include <QApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -39,6 +45,22 @@ void apply(AppearanceOverride appearance)
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QApplication::setPalette(appearance == AppearanceOverride::dark ? darkPalette() : QApplication::style()->standardPalette());
+}
+
+void applyLanguage()
+{
+    LauncherLanguage::usePacks();
+    const VantoLanguage language = VantoLanguage::current();
+    QGuiApplication::setLayoutDirection(language.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+    QLocale::setDefault(QLocale(language.rawValue()));
+}
+
+void nameButtons(QMessageBox &box)
+{
+    if (QAbstractButton *ok = box.button(QMessageBox::Ok))
+        ok->setText(vantoText(QStringLiteral("OK"), QStringLiteral("Tamam")));
+    if (QAbstractButton *cancel = box.button(QMessageBox::Cancel))
+        cancel->setText(vantoText(QStringLiteral("Cancel"), QStringLiteral("İptal")));
 }
 
 } // namespace LauncherAppearance

@@ -3,6 +3,7 @@
 #include "ParvelLauncher/UI/DockTile.h"
 #include "ParvelLauncher/UI/DockTileEffectAnimator.h"
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -88,39 +89,39 @@ void WebAppDelegate::installMinimalMenu(QMenuBar *menuBar, const QString &appNam
         return action;
     };
     QMenu *application = menuBar->addMenu(appName);
-    add(application, QStringLiteral("Hide ") + appName, QKeySequence(Qt::CTRL | Qt::Key_H), [] {
+    add(application, vantoText(QStringLiteral("Hide ") + appName, appName + QStringLiteral(" Uygulamasını Gizle")), QKeySequence(Qt::CTRL | Qt::Key_H), [] {
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->isVisible())
                 window->showMinimized();
     });
     application->addSeparator();
-    add(application, QStringLiteral("Quit ") + appName, QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QCoreApplication::quit(); });
+    add(application, vantoText(QStringLiteral("Quit ") + appName, appName + QStringLiteral(" Uygulamasından Çık")), QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QCoreApplication::quit(); });
 
-    QMenu *edit = menuBar->addMenu(QStringLiteral("Edit"));
-    add(edit, QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [] { sendEditCommand(&QLineEdit::undo, QWebEnginePage::Undo); });
-    add(edit, QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [] { sendEditCommand(&QLineEdit::redo, QWebEnginePage::Redo); });
+    QMenu *edit = menuBar->addMenu(vantoText(QStringLiteral("Edit"), QStringLiteral("Düzen")));
+    add(edit, vantoText(QStringLiteral("Undo"), QStringLiteral("Geri Al")), QKeySequence(Qt::CTRL | Qt::Key_Z), [] { sendEditCommand(&QLineEdit::undo, QWebEnginePage::Undo); });
+    add(edit, vantoText(QStringLiteral("Redo"), QStringLiteral("Yinele")), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [] { sendEditCommand(&QLineEdit::redo, QWebEnginePage::Redo); });
     edit->addSeparator();
-    add(edit, QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X), [] { sendEditCommand(&QLineEdit::cut, QWebEnginePage::Cut); });
-    add(edit, QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [] { sendEditCommand(&QLineEdit::copy, QWebEnginePage::Copy); });
-    add(edit, QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [] { sendEditCommand(&QLineEdit::paste, QWebEnginePage::Paste); });
-    add(edit, QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), [] { sendEditCommand(&QLineEdit::selectAll, QWebEnginePage::SelectAll); });
+    add(edit, vantoText(QStringLiteral("Cut"), QStringLiteral("Kes")), QKeySequence(Qt::CTRL | Qt::Key_X), [] { sendEditCommand(&QLineEdit::cut, QWebEnginePage::Cut); });
+    add(edit, vantoText(QStringLiteral("Copy"), QStringLiteral("Kopyala")), QKeySequence(Qt::CTRL | Qt::Key_C), [] { sendEditCommand(&QLineEdit::copy, QWebEnginePage::Copy); });
+    add(edit, vantoText(QStringLiteral("Paste"), QStringLiteral("Yapıştır")), QKeySequence(Qt::CTRL | Qt::Key_V), [] { sendEditCommand(&QLineEdit::paste, QWebEnginePage::Paste); });
+    add(edit, vantoText(QStringLiteral("Select All"), QStringLiteral("Tümünü Seç")), QKeySequence(Qt::CTRL | Qt::Key_A), [] { sendEditCommand(&QLineEdit::selectAll, QWebEnginePage::SelectAll); });
 
-    QMenu *view = menuBar->addMenu(QStringLiteral("View"));
-    add(view, QStringLiteral("Reload"), QKeySequence(Qt::CTRL | Qt::Key_R), &WebAppDelegate::reloadWebAction);
-    add(view, QStringLiteral("Open Location…"), QKeySequence(Qt::CTRL | Qt::Key_L), &WebAppDelegate::focusLocationAction);
-    add(view, QStringLiteral("Find in Page…"), QKeySequence(Qt::CTRL | Qt::Key_F), &WebAppDelegate::findInPageAction);
+    QMenu *view = menuBar->addMenu(vantoText(QStringLiteral("View"), QStringLiteral("Görünüm")));
+    add(view, vantoText(QStringLiteral("Reload"), QStringLiteral("Yeniden Yükle")), QKeySequence(Qt::CTRL | Qt::Key_R), &WebAppDelegate::reloadWebAction);
+    add(view, vantoText(QStringLiteral("Open Location…"), QStringLiteral("Konum Aç…")), QKeySequence(Qt::CTRL | Qt::Key_L), &WebAppDelegate::focusLocationAction);
+    add(view, vantoText(QStringLiteral("Find in Page…"), QStringLiteral("Sayfada Bul…")), QKeySequence(Qt::CTRL | Qt::Key_F), &WebAppDelegate::findInPageAction);
     view->addSeparator();
-    add(view, QStringLiteral("Zoom In"), QKeySequence(Qt::CTRL | Qt::Key_Plus), &WebAppDelegate::zoomInAction);
-    add(view, QStringLiteral("Zoom Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus), &WebAppDelegate::zoomOutAction);
-    add(view, QStringLiteral("Actual Size"), QKeySequence(Qt::CTRL | Qt::Key_0), &WebAppDelegate::zoomResetAction);
-    add(view, QStringLiteral("Toggle Navigation Bar"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T), &WebAppDelegate::toggleToolbarAction);
+    add(view, vantoText(QStringLiteral("Zoom In"), QStringLiteral("Yakınlaştır")), QKeySequence(Qt::CTRL | Qt::Key_Plus), &WebAppDelegate::zoomInAction);
+    add(view, vantoText(QStringLiteral("Zoom Out"), QStringLiteral("Uzaklaştır")), QKeySequence(Qt::CTRL | Qt::Key_Minus), &WebAppDelegate::zoomOutAction);
+    add(view, vantoText(QStringLiteral("Actual Size"), QStringLiteral("Gerçek Boyut")), QKeySequence(Qt::CTRL | Qt::Key_0), &WebAppDelegate::zoomResetAction);
+    add(view, vantoText(QStringLiteral("Toggle Navigation Bar"), QStringLiteral("Gezinme Çubuğunu Aç/Kapat")), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T), &WebAppDelegate::toggleToolbarAction);
 
-    QMenu *windowMenu = menuBar->addMenu(QStringLiteral("Window"));
-    add(windowMenu, QStringLiteral("Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M), [] {
+    QMenu *windowMenu = menuBar->addMenu(vantoText(QStringLiteral("Window"), QStringLiteral("Pencere")));
+    add(windowMenu, vantoText(QStringLiteral("Minimize"), QStringLiteral("Simge Durumuna Küçült")), QKeySequence(Qt::CTRL | Qt::Key_M), [] {
         if (QWidget *window = QApplication::activeWindow())
             window->showMinimized();
     });
-    add(windowMenu, QStringLiteral("Close Window"), QKeySequence(Qt::CTRL | Qt::Key_W), [] {
+    add(windowMenu, vantoText(QStringLiteral("Close Window"), QStringLiteral("Pencereyi Kapat")), QKeySequence(Qt::CTRL | Qt::Key_W), [] {
         if (QWidget *window = QApplication::activeWindow())
             window->close();
     });

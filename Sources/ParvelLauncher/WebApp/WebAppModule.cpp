@@ -1,5 +1,6 @@
 // The entry point of libparvel-webapp.so: the whole life of a web-app clone's launcher.
 #include "ParvelLauncher/LauncherConfig.h"
+#include "ParvelLauncher/LauncherLanguage.h"
 #include "ParvelLauncher/UI/LauncherAlert.h"
 #include "ParvelLauncher/UI/LauncherAppearance.h"
 #include "ParvelLauncher/WebApp/WebAppDelegate.h"
@@ -7,6 +8,7 @@
 #include "Platform/Formats/Json.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/Processes/QuitRequestListener.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QApplication>
 
@@ -39,18 +41,21 @@ bool engineRefusesToStart()
 
 extern "C" __attribute__((visibility("default"))) int parvel_webapp_main(int argc, char **argv, const char *configJson)
 {
+    LauncherLanguage::usePacks();
     CloneLaunchConfig config;
     try {
         config = CloneLaunchConfig::fromJson(Json::Reader::of(Json::parse(QByteArray(configJson))));
     } catch (const Json::DecodeError &error) {
-        LauncherAlert::showWarning(QStringLiteral("Parvel Shortcut Configuration Missing"), error.message());
+        LauncherAlert::showWarning(LauncherLanguage::configurationMissing(), error.message());
         return 1;
     }
     if (engineRefusesToStart()) {
         LauncherAlert::showWarning(
-            QStringLiteral("Could Not Launch ") + config.displayName,
-            QStringLiteral("A web app cannot start as root with its sandbox on. Start Parvel (or parvel-cli launch) with "
-                           "QTWEBENGINE_DISABLE_SANDBOX=1 in the environment, or start it as your own user."));
+            LauncherLanguage::couldNotLaunch(config.displayName),
+            vantoText(QStringLiteral("A web app cannot start as root with its sandbox on. Start Parvel (or parvel-cli launch) with "
+                                     "QTWEBENGINE_DISABLE_SANDBOX=1 in the environment, or start it as your own user."),
+                      QStringLiteral("Bir web uygulaması korumalı alanı açıkken root olarak başlayamaz. Parvel'i (veya parvel-cli launch) "
+                                     "ortamda QTWEBENGINE_DISABLE_SANDBOX=1 ile ya da kendi kullanıcınızla başlatın.")));
         return 1;
     }
     addEngineSwitches(config);
@@ -59,6 +64,7 @@ extern "C" __attribute__((visibility("default"))) int parvel_webapp_main(int arg
     // the clone's name already.
     QApplication application(argc, argv);
     LauncherAppearance::apply(config.appearance);
+    LauncherAppearance::applyLanguage();
 
     const QString serviceName = LauncherConfig::instanceServiceName(config);
     Platform::InstanceChannel channel;

@@ -1,5 +1,6 @@
 #include "ParvelLauncher/WebApp/WebAppPage.h"
 
+#include "ParvelLauncher/UI/LauncherAppearance.h"
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 
 #include <QMessageBox>
@@ -17,6 +18,7 @@ QWebEnginePage *WebAppPage::createWindow(WebWindowType)
 void WebAppPage::javaScriptAlert(const QUrl &, const QString &message)
 {
     QMessageBox alert(QMessageBox::NoIcon, m_runner->config().displayName, m_runner->config().displayName, QMessageBox::Ok);
+    LauncherAppearance::nameButtons(alert);
     alert.setInformativeText(message);
     alert.exec();
 }
@@ -25,6 +27,7 @@ bool WebAppPage::javaScriptConfirm(const QUrl &, const QString &message)
 {
     QMessageBox confirm(QMessageBox::NoIcon, m_runner->config().displayName, m_runner->config().displayName,
                         QMessageBox::Ok | QMessageBox::Cancel);
+    LauncherAppearance::nameButtons(confirm);
     confirm.setInformativeText(message);
     return confirm.exec() == QMessageBox::Ok;
 }

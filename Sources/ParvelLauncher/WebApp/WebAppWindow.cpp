@@ -1,18 +1,17 @@
 #include "ParvelLauncher/WebApp/WebAppWindow.h"
 
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
-#include "Platform/System/UserDefaults.h"
+#include "Platform/Desktop/WindowFrames.h"
 #include "VantoKit/Foundation/Design/VantoHexColor.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -82,18 +81,18 @@ QWidget *WebAppWindow::makeNavigationBar()
     bar->setFixedHeight(38);
     QHBoxLayout *row = VantoBoxLayout::row(bar, 6, {10, 5, 10, 5});
 
-    m_backButton = makeButton(u"chevron.left"_s, u"Back"_s, bar);
+    m_backButton = makeButton(u"chevron.left"_s, vantoText(u"Back"_s, u"Geri"_s), bar);
     m_backButton->setObjectName(u"backButton"_s);
     m_backButton->setEnabled(false);
     connect(m_backButton, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::goBack);
-    m_forwardButton = makeButton(u"chevron.right"_s, u"Forward"_s, bar);
+    m_forwardButton = makeButton(u"chevron.right"_s, vantoText(u"Forward"_s, u"İleri"_s), bar);
     m_forwardButton->setObjectName(u"forwardButton"_s);
     m_forwardButton->setEnabled(false);
     connect(m_forwardButton, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::goForward);
-    QToolButton *reload = makeButton(u"arrow.clockwise"_s, u"Reload"_s, bar);
+    QToolButton *reload = makeButton(u"arrow.clockwise"_s, vantoText(u"Reload"_s, u"Yeniden Yükle"_s), bar);
     reload->setObjectName(u"reloadButton"_s);
     connect(reload, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::reloadAction);
-    QToolButton *home = makeButton(u"house"_s, u"Home"_s, bar);
+    QToolButton *home = makeButton(u"house"_s, vantoText(u"Home"_s, u"Ana Sayfa"_s), bar);
     connect(home, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::goHomeAction);
 
     auto *dot = new QWidget(bar);
@@ -123,7 +122,7 @@ QWidget *WebAppWindow::makeNavigationBar()
     row->addWidget(m_urlField, 1);
     row->addWidget(m_statusIndicator);
     if (const std::optional<QString> proxy = m_runner.config().proxy.proxyURLString()) {
-        auto *label = new QLabel(u"PROXY"_s, bar);
+        auto *label = new QLabel(vantoText(u"PROXY"_s, u"PROXY"_s), bar);
         label->setObjectName(u"proxyLabel"_s);
         QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setPixelSize(10);
@@ -133,8 +132,8 @@ QWidget *WebAppWindow::makeNavigationBar()
         label->setToolTip(*proxy);
         row->addWidget(label);
     }
-    QToolButton *browser = makeButton(u"safari"_s, u"Open in Default Browser"_s, bar);
-    browser->setToolTip(u"Open current URL in default browser"_s);
+    QToolButton *browser = makeButton(u"safari"_s, vantoText(u"Open in Default Browser"_s, u"Varsayılan Tarayıcıda Aç"_s), bar);
+    browser->setToolTip(vantoText(u"Open the current address in the default browser"_s, u"Geçerli adresi varsayılan tarayıcıda aç"_s));
     connect(browser, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::openInBrowser);
     row->addWidget(browser);
     return bar;
@@ -147,15 +146,15 @@ QWidget *WebAppWindow::makeFindBar()
     bar->setFixedHeight(34);
     QHBoxLayout *row = VantoBoxLayout::row(bar, 6, {10, 4, 10, 4});
     row->addWidget(new QWidget(bar), 1);
-    m_findField = makeField(u"findField"_s, u"Find in page…"_s, bar);
+    m_findField = makeField(u"findField"_s, vantoText(u"Find in page…"_s, u"Sayfada bul…"_s), bar);
     m_findField->setFixedWidth(240);
     const auto find = [this](bool backwards) { m_runner.find(m_findField->text(), backwards); };
     connect(m_findField, &QLineEdit::returnPressed, this, [find] { find(false); });
-    QToolButton *previous = makeButton(u"chevron.up"_s, u"Previous"_s, bar);
+    QToolButton *previous = makeButton(u"chevron.up"_s, vantoText(u"Previous"_s, u"Önceki"_s), bar);
     connect(previous, &QToolButton::clicked, this, [find] { find(true); });
-    QToolButton *next = makeButton(u"chevron.down"_s, u"Next"_s, bar);
+    QToolButton *next = makeButton(u"chevron.down"_s, vantoText(u"Next"_s, u"Sonraki"_s), bar);
     connect(next, &QToolButton::clicked, this, [find] { find(false); });
-    QToolButton *close = makeButton(u"xmark"_s, u"Close Find"_s, bar);
+    QToolButton *close = makeButton(u"xmark"_s, vantoText(u"Close Find"_s, u"Bulmayı Kapat"_s), bar);
     connect(close, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::hideFindBar);
     row->addWidget(m_findField);
     row->addWidget(previous);
@@ -211,38 +210,44 @@ void WebAppWindow::closeEvent(QCloseEvent *event)
 
 void WebAppWindow::restoreFrame()
 {
-    const QStringList parts = Platform::UserDefaults::standard()
-                                  .value(IsolatedWebAppRunner::frameAutosaveName(m_runner.config().cloneID))
-                                  .toString()
-                                  .split(u' ', Qt::SkipEmptyParts);
-    if (parts.size() == 4) {
-        int values[4];
-        bool valid = true;
-        for (int i = 0; i < 4 && valid; ++i)
-            values[i] = parts.at(i).toInt(&valid);
-        if (valid && values[2] > 0 && values[3] > 0) {
-            const QSize minimum = IsolatedWebAppRunner::mainWindowMinimumSize;
-            setGeometry(values[0], values[1], std::max(values[2], minimum.width()), std::max(values[3], minimum.height()));
-            return;
-        }
-    }
-    const QSize size = IsolatedWebAppRunner::mainWindowSize;
-    resize(size);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size);
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    // A frame saved on a larger screen, or the default one on a small screen, is fitted into
+    // the free area so the title bar can always be reached.
+    const QString name = IsolatedWebAppRunner::frameAutosaveName(m_runner.config().cloneID);
+    const QSize minimum = IsolatedWebAppRunner::mainWindowMinimumSize;
+    const QRect frame = Platform::WindowFrames::placement(name, IsolatedWebAppRunner::mainWindowSize, minimum);
+    setMinimumSize(minimum.boundedTo(Platform::WindowFrames::availableAreaFor(frame).size()));
+    setGeometry(frame);
+}
+
+void WebAppWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_frameFitted)
+        return;
+    m_frameFitted = true;
+    // The desktop adds its title bar and borders around the contents only once the window is
+    // shown: the whole frame, title bar included, is then fitted into the free area.
+    QTimer::singleShot(150, this, &WebAppWindow::fitFrameIntoScreen);
+}
+
+void WebAppWindow::fitFrameIntoScreen()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    const QRect frame = frameGeometry();
+    const QRect contents = geometry();
+    const QRect area = Platform::WindowFrames::availableAreaFor(frame);
+    if (area.contains(frame))
+        return;
+    const QMargins decoration(contents.left() - frame.left(), contents.top() - frame.top(),
+                              frame.right() - contents.right(), frame.bottom() - contents.bottom());
+    const QRect fitted = Platform::WindowFrames::fitted(frame, area, minimumSize().grownBy(decoration));
+    setGeometry(fitted.marginsRemoved(decoration));
 }
 
 void WebAppWindow::saveFrame()
 {
     if (isMinimized() || isMaximized() || isFullScreen())
         return;
-    const QRect frame = geometry();
-    const QString text = u"%1 %2 %3 %4"_s.arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
-    Platform::UserDefaults defaults = Platform::UserDefaults::standard();
-    const QString key = IsolatedWebAppRunner::frameAutosaveName(m_runner.config().cloneID);
-    if (defaults.value(key).toString() != text)
-        defaults.setValue(key, text);
+    Platform::WindowFrames::save(IsolatedWebAppRunner::frameAutosaveName(m_runner.config().cloneID), geometry());
 }

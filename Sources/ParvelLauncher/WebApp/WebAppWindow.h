@@ -21,6 +21,7 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *makeNavigationBar();
@@ -29,6 +30,7 @@ private:
     void focusAddress();
     void showFindBar(bool shown);
     void restoreFrame();
+    void fitFrameIntoScreen();
     void saveFrame();
 
     IsolatedWebAppRunner &m_runner;
@@ -41,4 +43,5 @@ private:
     QToolButton *m_forwardButton = nullptr;
     QProgressBar *m_statusIndicator = nullptr;
     QTimer *m_frameSaveTimer = nullptr;
+    bool m_frameFitted = false;
 };

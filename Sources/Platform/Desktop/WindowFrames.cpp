@@ -74,6 +74,17 @@ QRect fitted(const QRect &frame, const QRect &area, const QSize &minimum)
     return fitted;
 }
 
+QRect placement(const QString &name, const QSize &defaultSize, const QSize &minimum)
+{
+    const std::optional<QRect> stored = saved(name);
+    QRect frame(QPoint(), defaultSize);
+    if (stored && stored->width() >= minimum.width() && stored->height() >= minimum.height() && isReachable(*stored))
+        frame = *stored;
+    else if (const QScreen *screen = QGuiApplication::primaryScreen())
+        frame.moveCenter(screen->availableGeometry().center());
+    return fitted(frame, availableAreaFor(frame), minimum);
+}
+
 static QString maximizedFrameKey(const QString &name)
 {
     return name + u" Maximized"_s;

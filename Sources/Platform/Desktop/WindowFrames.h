@@ -22,6 +22,10 @@ bool isReachable(const QRect &frame);
 QRect fitted(const QRect &frame, const QRect &area, const QSize &minimum);
 // The available area of the screen a frame is mostly on, else of the primary screen.
 QRect availableAreaFor(const QRect &frame);
+// Where a window saved under `name` opens: its saved frame where that can be reached at
+// `minimum` size or more, else `defaultSize` centred on the primary screen; either fitted
+// into the free area of its screen.
+QRect placement(const QString &name, const QSize &defaultSize, const QSize &minimum);
 // Whether the window was maximised when last saved under `name`.
 bool savedMaximized(const QString &name);
 void saveMaximized(const QString &name, bool maximized);

@@ -43,7 +43,7 @@ VantoSuiteCommandResult sentSilentlyResult(const VantoSuiteCommandEnvelope &enve
     const QString app = envelope.targetApp.rawValue();
     return {true, 0, {}, {}, VantoSuiteCommandTransport::liveDaemonSilentIPC(),
             vantoText(u"Sent "_s + envelope.kind.rawValue() + u" silently to running "_s + app + u"."_s,
-                 app + u" arka plan işlemine sessizce iletildi."_s)};
+                 envelope.kind.rawValue() + u", "_s + app + u" arka plan işlemine sessizce iletildi."_s)};
 }
 
 VantoSuiteCommandResult enqueueFailedResult(VantoSuiteApp target)
@@ -67,7 +67,7 @@ VantoSuiteCommandResult dispatchedResult(const VantoSuiteCommandEnvelope &envelo
     const QString app = envelope.targetApp.rawValue();
     return {true, 0, {}, {}, std::move(transport),
             vantoText(u"Dispatched "_s + envelope.kind.rawValue() + u" to "_s + app + u"."_s,
-                 app + u" uygulamasına iletildi."_s)};
+                 envelope.kind.rawValue() + u", "_s + app + u" uygulamasına iletildi."_s)};
 }
 
 VantoSuiteCommandResult notInstalledResult(VantoSuiteApp target)

@@ -186,17 +186,17 @@ VantoOffloadProgressBanner::VantoOffloadProgressBanner(const KilnorOffloadLivePr
     }
 
     if (!compact) {
-        static const char16_t *const kSteps[4][2] = {{u"1. Measure RAM", u"1. Bellek Ölçümü"},
-                                                     {u"2. Freeze Idle Apps", u"2. Pasifleri Dondur"},
-                                                     {u"3. Swap Wave", u"3. Swap Dalgası"},
-                                                     {u"4. Release & Verify", u"4. İade & Sonuç"}};
+        const QString stepTitles[4] = {vantoText(u"1. Measure RAM"_s, u"1. Bellek Ölçümü"_s, language),
+                                       vantoText(u"2. Freeze Idle Apps"_s, u"2. Pasifleri Dondur"_s, language),
+                                       vantoText(u"3. Swap Wave"_s, u"3. Swap Dalgası"_s, language),
+                                       vantoText(u"4. Release & Verify"_s, u"4. İade & Sonuç"_s, language)};
         auto *steps = new QWidget;
         steps->setObjectName(u"steps"_s);
         auto *grid = new VantoAdaptiveGridLayout(135, 6, 6, steps);
         for (int index = 1; index <= 4; ++index) {
             const StepLook look = stepLook(progress, index, m_accent);
             auto *pill = new VantoCapsuleTag(
-                vantoText(QString::fromUtf16(kSteps[index - 1][0]), QString::fromUtf16(kSteps[index - 1][1]), language),
+                stepTitles[index - 1],
                 look.tint, VantoCapsuleTag::step);
             pill->setSymbol(QString::fromLatin1(look.symbol));
             pill->setProminence(look.prominence);

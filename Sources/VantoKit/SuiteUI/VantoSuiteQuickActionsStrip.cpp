@@ -57,7 +57,7 @@ const Chip kChips[] = {
     {VantoSuiteApp::dravon, Kind::killAllFrozen, Road::background, u"Kill Frozen", u"Donmuşları Öldür",
      "xmark.octagon.fill", Tint::danger, false, u"Terminate unresponsive or frozen apps via Dravon",
      u"Yanıt vermeyen/donmuş uygulamaları Dravon ile sonlandır", u"Sent Kill All Frozen command to Dravon",
-     u"Dravon'e donmuş uygulamaları öldürme komutu gönderildi", nullptr, nullptr},
+     u"Dravon'a donmuş uygulamaları öldürme komutu gönderildi", nullptr, nullptr},
     {VantoSuiteApp::dravon, Kind::killOpenCrosshair, Road::envelope, u"Target Window", u"Pencere Hedefle", "scope",
      Tint::pink, false, u"Activate Dravon crosshair to click-kill any frozen window",
      u"Herhangi bir donmuş pencereyi tıklayıp öldürmek için Dravon nişangahını aç", u"Dravon window targeter activated",

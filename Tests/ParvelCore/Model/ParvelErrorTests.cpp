@@ -42,7 +42,7 @@ TEST(ParvelError, DescriptionsInBothLanguages)
          u"Parvel profil dizini dışındaki bir yolun silinmesi güvenlik nedeniyle reddedildi: /etc"_s},
         {ParvelError::launcherHelperMissing(), Kind::launcherHelperMissing,
          u"The embedded Parvel micro-launcher binary (parvel-launcher) could not be located. Rebuild or reinstall Parvel."_s,
-         u"Gömülü Parvel başlatıcı ikilisi (parvel-launcher) bulunamadı. Parvel'u yeniden derleyin veya kurun."_s},
+         u"Gömülü Parvel başlatıcı ikilisi (parvel-launcher) bulunamadı. Parvel'i yeniden derleyin veya kurun."_s},
         {ParvelError::profileFolderNotEmpty(u"/home/u/Work"_s), Kind::profileFolderNotEmpty,
          u"The chosen profile folder is not empty: /home/u/Work. Choose an empty or new folder."_s,
          u"Seçilen profil klasörü boş değil: /home/u/Work. Boş ya da yeni bir klasör seçin."_s},

@@ -46,7 +46,7 @@ TEST(CreateWizardState, DefaultsFollowTheLanguageAndTheSettings)
         EXPECT_FALSE(state.keepDockProxy());
         EXPECT_TRUE(state.addToDock());
         EXPECT_EQ(state.strategy(), IsolationStrategy::autoDetect);
-        EXPECT_EQ(state.webUserAgentPreset(), WebAppUserAgentPreset::safariDesktop);
+        EXPECT_EQ(state.webUserAgentPreset(), WebAppUserAgentPreset::defaultWebKit);
         EXPECT_EQ(state.proxy(), CloneProxyConfig());
         EXPECT_EQ(state.proxyPortText(), u"8080"_s);
         EXPECT_EQ(state.validationError(), std::nullopt);

@@ -286,7 +286,7 @@ TEST_F(SettingsSheet, ALanguageChoiceRendersEveryTextAgain)
         {u"languageCaption"_s, u"Application Language"_s, u"Uygulama Dili"_s},
         {u"showMenuBarToggle"_s, u"Show quick launcher icon in the system tray"_s,
          u"Sistem tepsisinde hızlı başlatıcı ikonunu göster"_s},
-        {u"launchAtLoginToggle"_s, u"Launch Parvel at login"_s, u"Oturum açılışında Parvel'u başlat"_s},
+        {u"launchAtLoginToggle"_s, u"Launch Parvel at login"_s, u"Oturum açılışında Parvel'i başlat"_s},
         {u"addToDockToggle"_s, u"Automatically add new clones to the Dock"_s,
          u"Yeni oluşturulan klonları otomatik olarak Dock'a ekle"_s},
         {u"keepDockProxyToggle"_s, u"Enable Dock Proxy Mode by default for new clones"_s,
@@ -364,14 +364,14 @@ TEST_F(SettingsSheet, TheExamplesAreOneSelectablePlainTextBlock)
     EXPECT_TRUE(examples->textInteractionFlags() & Qt::TextSelectableByMouse);
     const QStringList lines = examples->text().split(u'\n');
     ASSERT_EQ(lines.size(), 7);
-    EXPECT_EQ(lines[0], u"parvel list --json"_s);
-    EXPECT_EQ(lines[1], u"parvel detect /usr/share/applications/chromium.desktop --json"_s);
-    EXPECT_EQ(lines[2], u"parvel create /usr/share/applications/chromium.desktop --name \"Chromium\" --count 3"_s);
-    EXPECT_TRUE(lines[3].startsWith(u"parvel create-web \"https://"_s));
+    EXPECT_EQ(lines[0], u"parvel-cli list --json"_s);
+    EXPECT_EQ(lines[1], u"parvel-cli detect /usr/share/applications/chromium.desktop --json"_s);
+    EXPECT_EQ(lines[2], u"parvel-cli create /usr/share/applications/chromium.desktop --name \"Chromium\" --count 3"_s);
+    EXPECT_TRUE(lines[3].startsWith(u"parvel-cli create-web \"https://"_s));
     EXPECT_TRUE(lines[3].endsWith(u"\" --name \"WhatsApp\" --count 2"_s));
-    EXPECT_EQ(lines[4], u"parvel launch \"Chromium — 2\""_s);
-    EXPECT_EQ(lines[5], u"parvel stop \"Chromium — 2\""_s);
-    EXPECT_EQ(lines[6], u"parvel doctor --json"_s);
+    EXPECT_EQ(lines[4], u"parvel-cli launch \"Chromium — 2\""_s);
+    EXPECT_EQ(lines[5], u"parvel-cli stop \"Chromium — 2\""_s);
+    EXPECT_EQ(lines[6], u"parvel-cli doctor --json"_s);
     QScrollBar *scroll = child<QScrollArea>(sheet.get(), u"preferencesScroll"_s)->verticalScrollBar();
     scroll->setValue(scroll->maximum());
     save(u"examples"_s);
@@ -473,8 +473,8 @@ TEST_F(SettingsSheet, VersionAndLogsListsTheBuiltInRecordsOnlyWithoutAStudioReco
     EXPECT_FALSE(child(panel, u"versionAndLogsHeader"_s));
     EXPECT_FALSE(child(panel, u"versionAndLogsGround"_s));
     const auto *state = panel->findChild<VantoVersionLogsViewState *>(u"vantoVersionLogsViewState"_s);
-    ASSERT_EQ(state->releases().size(), 11);
-    EXPECT_EQ(state->releases().first().toVersion, u"1.1.3"_s);
+    ASSERT_EQ(state->releases().size(), 1);
+    EXPECT_EQ(state->releases().first().toVersion, u"1.0.5"_s);
     save(u"version-and-logs"_s);
 
     // Back and forth: a new panel each time it shows.

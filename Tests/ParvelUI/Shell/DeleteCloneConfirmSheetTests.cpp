@@ -348,3 +348,49 @@ TEST_F(DeleteSheet, AStoredProfilePathThatIsAUsersOwnFolderErasesNothingAndKeeps
     EXPECT_TRUE(model->toastIsError());
     EXPECT_TRUE(model->activeActionReport()->summary.startsWith(u"✕ "_s));
 }
+
+// In every language the sheet shows its pack's words (English is left only where a pack has
+// no text of its own), each storage row keeps its title above its path, and nothing is cut
+// without "…".
+TEST_F(DeleteSheet, EveryLanguageTranslatesTheSheetAndNoRowOverlapsItsPath)
+{
+    const CloneInstance clone = furnished(u"Work"_s);
+    modelWith({clone});
+    const QStringList labels{u"title"_s, u"subtitle"_s, u"cardHeading"_s, u"shortcutTitle"_s, u"profileTitle"_s,
+                             u"totalTitle"_s, u"runningWarningText"_s};
+    const QStringList buttons{u"cancel"_s, u"removeShortcutOnly"_s, u"deleteCloneAndData"_s};
+    const auto textsOf = [&](const DeleteCloneConfirmSheet &shown) {
+        QStringList texts;
+        for (const QString &label : labels)
+            texts << labelText(&shown, label);
+        for (const QString &button : buttons)
+            texts << buttonTitle(&shown, button);
+        return texts;
+    };
+    model->setLanguage(VantoLanguage::en);
+    open(clone);
+    ASSERT_TRUE(measured());
+    const QStringList english = textsOf(*sheet);
+    const QStringList pictured{u"de"_s, u"el"_s, u"ru"_s, u"ar"_s, u"he"_s};
+    for (const VantoLanguage language : VantoLanguage::allCases()) {
+        if (language == VantoLanguage::en || language == VantoLanguage::tr)
+            continue;
+        const std::string code = language.rawValue().toStdString();
+        model->setLanguage(language);
+        DeleteCloneConfirmSheet &shown = open(clone);
+        ASSERT_TRUE(measured());
+        settle();
+        const QStringList texts = textsOf(shown);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            EXPECT_NE(texts.at(i), english.at(i)) << code;
+        for (const QString &row : {u"shortcut"_s, u"profile"_s}) {
+            const QWidget *title = child(&shown, row + u"Title"_s);
+            const QWidget *path = child(&shown, row + u"Path"_s);
+            EXPECT_LE(title->geometry().bottom(), path->geometry().top()) << code << " " << row.toStdString();
+            EXPECT_GE(title->height(), title->sizeHint().height()) << code << " " << row.toStdString();
+        }
+        EXPECT_EQ(fitFaults(&shown), QStringList()) << code;
+        if (pictured.contains(language.rawValue()))
+            save(u"measured-"_s + language.rawValue());
+    }
+}

@@ -125,6 +125,9 @@ TEST_F(MenuBarExtra, OneIconWhileShownAndNoneOnceHidden)
     EXPECT_EQ(tray->state->icons, 1);
     EXPECT_TRUE(tray->state->iconHasImage);
     EXPECT_EQ(tray->state->toolTip, u"Parvel — App Cloner & Multi-Instance Launcher"_s);
+    model->setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(tray->state->toolTip, u"Parvel — Uygulama Klonlayıcı ve Çoklu Örnek Başlatıcı"_s);
+    model->setLanguage(VantoLanguage::en);
 
     // Hiding with the popover open closes the popover and removes the icon.
     open();

@@ -46,6 +46,7 @@ private:
         explicit FakeItem(std::shared_ptr<State> state) : m_state(std::move(state)) {}
         ~FakeItem() override { --m_state->icons; }
         QRect geometry() const override { return m_state->geometry; }
+        void setToolTip(const QString &toolTip) override { m_state->toolTip = toolTip; }
 
     private:
         std::shared_ptr<State> m_state;

@@ -43,6 +43,10 @@ TEST_F(StudioWindow, TheFirstShowMakesOneCentredWindowAtItsFullSize)
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), u"Parvel — App Cloner & Multi-Instance Launcher"_s);
+    // The title follows a language switch, as the window's contents do.
+    model->setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(window->windowTitle(), u"Parvel — Uygulama Klonlayıcı ve Çoklu Örnek Başlatıcı"_s);
+    model->setLanguage(VantoLanguage::en);
     // As large as it is made, or as the screen where that is smaller.
     EXPECT_EQ(window->size(), QSize(1320, 840).boundedTo(screenArea().size()));
     EXPECT_EQ(window->minimumSize(), QSize(1040, 680).boundedTo(screenArea().size()));

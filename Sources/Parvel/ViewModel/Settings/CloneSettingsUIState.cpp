@@ -88,13 +88,13 @@ QString CloneSettingsUIState::exampleCommands()
 {
     const QString chromium = u"/usr/share/applications/chromium.desktop"_s;
     return QStringList{
-        u"parvel list --json"_s,
-        u"parvel detect "_s + chromium + u" --json"_s,
-        u"parvel create "_s + chromium + u" --name \"Chromium\" --count 3"_s,
-        u"parvel create-web \"https://web.whatsapp.com\" --name \"WhatsApp\" --count 2"_s,
-        u"parvel launch \"Chromium — 2\""_s,
-        u"parvel stop \"Chromium — 2\""_s,
-        u"parvel doctor --json"_s,
+        u"parvel-cli list --json"_s,
+        u"parvel-cli detect "_s + chromium + u" --json"_s,
+        u"parvel-cli create "_s + chromium + u" --name \"Chromium\" --count 3"_s,
+        u"parvel-cli create-web \"https://web.whatsapp.com\" --name \"WhatsApp\" --count 2"_s,
+        u"parvel-cli launch \"Chromium — 2\""_s,
+        u"parvel-cli stop \"Chromium — 2\""_s,
+        u"parvel-cli doctor --json"_s,
     }
         .join(u'\n');
 }

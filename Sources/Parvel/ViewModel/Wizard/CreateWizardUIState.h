@@ -186,7 +186,8 @@ private:
     bool m_addToDock;
     QString m_dockUnavailableReason;
     bool m_autoRestartOnExit = false;
-    WebAppUserAgentPreset m_webUserAgentPreset = WebAppUserAgentPreset::safariDesktop;
+    // The web engine identifies itself as what it is unless the user picks another.
+    WebAppUserAgentPreset m_webUserAgentPreset = WebAppUserAgentPreset::defaultWebKit;
     CloneProxyConfig m_proxy;
     QString m_proxyPortText;
     bool m_isFetchingFavicon = false;

@@ -114,7 +114,7 @@ std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(c
         CloneCreateSpec request;
         request.kind = state.kind();
         request.name = label.isEmpty() && count == 1
-                        ? base + u" Clone"_s
+                        ? vantoText(base + u" Clone"_s, base + u" Klonu"_s, language)
                         : base + u" — "_s + (label.isEmpty() ? QString::number(copy + 1) : label);
         if (isWeb) {
             request.webURL = state.webURL();

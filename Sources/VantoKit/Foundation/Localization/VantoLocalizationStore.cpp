@@ -136,6 +136,14 @@ void VantoLocalizationStore::registerSearchDirectory(const QString &path)
     m_loadedCatalogs.clear();
 }
 
+void VantoLocalizationStore::addShippedDirectory(const QString &path)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_shippedDirectories.contains(path))
+        m_shippedDirectories.append(path);
+    m_loadedCatalogs.clear();
+}
+
 void VantoLocalizationStore::loadJSONPack(const QString &path)
 {
     const QJsonValue document = parsePack(path, readPackBytes(path));
@@ -179,17 +187,20 @@ QString VantoLocalizationStore::customLanguagePacksDirectory()
 QStringList VantoLocalizationStore::candidateDirectories() const
 {
     QStringList folders;
+    QStringList shipped;
     {
         QMutexLocker locker(&m_lock);
         folders = m_extraSearchDirectories;
+        shipped = m_shippedDirectories;
     }
     folders.append(customLanguagePacksDirectory());
     const QString bundled = Platform::Bundle::main().resourcesPath() + QStringLiteral("/Localizations");
     folders.append(bundled);
+    folders.append(shipped);
     folders.append(sharedSuiteLocalizationsDirectory());
     // The packs of a source checkout, for a program that has none beside it: a build copies
     // them there, and reading both would read every pack twice.
-    if (!QFileInfo::exists(bundled))
+    if (!QFileInfo::exists(bundled) && shipped.isEmpty())
         folders.append(QStringLiteral(PARVEL_SOURCE_ROOT "/Resources/Localizations"));
     return folders;
 }

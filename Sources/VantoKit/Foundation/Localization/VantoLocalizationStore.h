@@ -50,6 +50,9 @@ public:
     void preloadIfNeeded(VantoLanguage language);
     // Puts a folder of packs in front of all others and drops the cached catalogs.
     void registerSearchDirectory(const QString &path);
+    // Adds a folder of shipped packs for a program whose own bundle holds none (a clone's
+    // launcher): read after the custom and bundled folders, so those still win.
+    void addShippedDirectory(const QString &path);
     // Makes the texts of a pack file (flat or structured, optionally ".lzfse") the custom
     // overrides. Throws VantoLocalizationPackError and then keeps the previous overrides.
     void loadJSONPack(const QString &path);
@@ -75,4 +78,5 @@ private:
     QHash<QString, QString> m_customOverrides;
     QHash<QString, std::shared_ptr<const LoadedLanguageCatalog>> m_loadedCatalogs;
     QStringList m_extraSearchDirectories;
+    QStringList m_shippedDirectories;
 };
