@@ -60,10 +60,12 @@ void runMigrateProfiles(const QStringList &args)
     const QString runtime = store.runtimeDirectory();
 
     // Each clone's move is stored before the next one starts: a run cut short leaves every
-    // clone wholly where it was or wholly moved.
+    // clone wholly where it was or wholly moved. A store that cannot be written fails first,
+    // before anything moves.
+    const QList<CloneInstance> clones = store.updateClones([](QList<CloneInstance> &) {});
     QStringList migrated;
     qsizetype movedCount = 0;
-    for (const CloneInstance &clone : store.loadClones()) {
+    for (const CloneInstance &clone : clones) {
         const bool isProtected = ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath);
         const QString target = isProtected ? ParvelPaths::profileDirectory(clone.id, clone.name, destinationRoot)
                                            : clone.profileDirectoryPath;
