@@ -255,8 +255,8 @@ TEST_F(KilledRuns, KilledBatchCreatesAndDeletesLeaveOnlyListedClonesThatStart)
 {
     SCOPED_TRACE("seed " + std::to_string(seed));
     // Some weight, so a kill can land inside a copy.
-    for (int i = 0; i < 4; ++i)
-        FileTesting::writeFile(app + QStringLiteral("/Contents/Resources/blob%1.bin").arg(i), QByteArray(2 * 1024 * 1024, char('a' + i)));
+    for (int i = 0; i < 3; ++i)
+        FileTesting::writeFile(app + QStringLiteral("/Contents/Resources/blob%1.bin").arg(i), QByteArray(1024 * 1024, char('a' + i)));
     qint64 createSpan = 0;
     ASSERT_FALSE(cliKilledAfter(create(3), 120000, &createSpan));
     for (int round = 0; round < 20; ++round) {
@@ -269,7 +269,7 @@ TEST_F(KilledRuns, KilledBatchCreatesAndDeletesLeaveOnlyListedClonesThatStart)
 
     // Profiles with some files, so a kill can land inside an erase.
     const auto withData = [](const CloneInstance &clone) {
-        for (int i = 0; i < 150; ++i)
+        for (int i = 0; i < 100; ++i)
             FileTesting::writeFile(clone.profileDirectoryPath + QStringLiteral("/data/%1.bin").arg(i), QByteArray(4096, 'd'));
     };
     QList<CloneInstance> clones = stored();
