@@ -300,4 +300,35 @@ TEST_F(KilledRuns, KilledBatchCreatesAndDeletesLeaveOnlyListedClonesThatStart)
     }
 }
 
+// Rebuilds of a renamed clone killed at random moments: the clone keeps the one bundle its
+// record names, whole, and the other goes with the next run.
+TEST_F(KilledRuns, AKilledRenameLeavesOneBundleTheRecordNames)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    for (int i = 0; i < 3; ++i)
+        FileTesting::writeFile(app + QStringLiteral("/Contents/Resources/blob%1.bin").arg(i), QByteArray(1024 * 1024, char('a' + i)));
+    ASSERT_EQ(cli(create(1)).exitCode, 0);
+    const QUuid id = stored().first().id;
+    const auto rename = [id](const QString &name) {
+        ParvelStore(ParvelPaths::appSupportRoot()).updateClones([&](QList<CloneInstance> &clones) {
+            for (CloneInstance &clone : clones)
+                if (clone.id == id)
+                    clone.name = name;
+        });
+    };
+    rename(QStringLiteral("Renamed"));
+    qint64 span = 0;
+    ASSERT_FALSE(cliKilledAfter({QStringLiteral("rebuild"), Json::formatUuid(id)}, 120000, &span));
+    for (int round = 0; round < 10; ++round) {
+        rename(QStringLiteral("Renamed %1").arg(round));
+        const int delay = momentWithin(span);
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay) + " ms");
+        cliKilledAfter({QStringLiteral("rebuild"), Json::formatUuid(id)}, delay);
+        EXPECT_EQ(cli({QStringLiteral("list")}).exitCode, 0);
+        expectOnlyListedLeft();
+        EXPECT_TRUE(CloneBundleBuilder::isShortcutOf(stored().first().shortcutBundlePath, id));
+    }
+    EXPECT_FALSE(launchedHome(stored().first()).isEmpty());
+}
+
 } // namespace LauncherTesting

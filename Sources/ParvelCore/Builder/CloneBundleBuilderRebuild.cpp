@@ -90,14 +90,16 @@ CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtime
         }
     }
 
-    // Whichever of the two bundles the stored record names is the one a killed run leaves.
-    const QStringList claimed = !retired.isEmpty() && record
-                                    ? withRegistration(retired) + withRegistration(updated.shortcutBundlePath)
-                                    : QStringList();
+    // Whichever of the two bundles the stored record names is the one a killed run leaves
+    // (a bundle that is not the clone's own is never claimed).
+    const bool moves = record && updated.shortcutBundlePath != oldPath;
+    QStringList claimed;
+    if (moves)
+        claimed = withRegistration(updated.shortcutBundlePath) + (retired.isEmpty() ? QStringList() : withRegistration(retired));
     for (const QString &path : claimed)
         WorkInProgress::claim(path);
     assembleBundle(updated, runtimeRoot, registerWithLaunchServices, launcherBinaryOverride, onStep);
-    if (record)
+    if (moves)
         record(updated);
 
     if (!retired.isEmpty() && Platform::existsAt(retired)) {
