@@ -12,7 +12,9 @@
 using namespace Qt::StringLiterals;
 
 // doctor: is the launcher there, and how are the clones? Changes nothing but what killed runs
-// left behind (claimed work whose process is gone), which it removes and names.
+// left behind (claimed work whose process is gone: unrecorded work removed, unrecorded moves
+// put back, interrupted deletes finished), which it names. Orphans come with the command that
+// removes them, for the user to run.
 namespace ParvelCLI {
 
 void runDoctor(const QStringList &args)
@@ -40,7 +42,8 @@ void runDoctor(const QStringList &args)
         for (const auto &orphan : orphans)
             orphanRows.append(QJsonObject{{u"path"_s, orphan.path},
                                           {u"kind"_s, orphan.isShortcut ? u"shortcut"_s : u"profile"_s},
-                                          {u"bytes"_s, qint64(orphan.bytes)}});
+                                          {u"bytes"_s, qint64(orphan.bytes)},
+                                          {u"removeCommand"_s, orphan.removeCommand}});
         const QString summary = !launcher        ? u"Embedded parvel-launcher binary missing"_s
                                 : issueCount > 0 ? u"%1 issue(s) across %2 clones"_s.arg(issueCount).arg(clones.size())
                                                  : u"All healthy (%1 clones, 0 issues)"_s.arg(clones.size());
@@ -68,7 +71,8 @@ void runDoctor(const QStringList &args)
             printLine(u"  [STORE] "_s + problem);
         for (const auto &orphan : orphans)
             printLine(u"  [ORPHAN] "_s + (orphan.isShortcut ? u"shortcut "_s : u"profile "_s) + orphan.path + u" ("_s +
-                      QLocale::c().formattedDataSize(qint64(orphan.bytes)) + u", named by no clone)"_s);
+                      QLocale::c().formattedDataSize(qint64(orphan.bytes)) + u", named by no clone; remove with: "_s +
+                      orphan.removeCommand + u')');
         if (!removed.isEmpty())
             printLine(u"Removed  : "_s + QString::number(removed.size()) + u" leftover(s) of interrupted runs"_s);
         for (const QString &path : removed)

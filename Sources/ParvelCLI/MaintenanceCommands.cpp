@@ -44,15 +44,14 @@ void runDelete(const QStringList &args)
     const CloneProcessCoordinator::StorageBreakdown sizes = CloneProcessCoordinator::calculateStorageBreakdown(clone);
 
     // An erase that would be refused ends the command before anything, the Dock tile included,
-    // goes; unless another run deleted the clone meanwhile, which is what it then says.
-    if (!keepData) {
-        try {
-            CloneProcessCoordinator::requireErasable(clone.profileDirectoryPath, store.profilesDirectory(), clone.id);
-        } catch (const ParvelError &) {
-            if (!isStored(store, clone.id))
-                failAlreadyDeleted(clone);
-            throw;
-        }
+    // goes; unless another run deleted the clone meanwhile, which is what it then says. What
+    // goes is claimed before the record: a run killed after it has the next run finish.
+    try {
+        CloneBundleBuilder::claimArtifacts(clone, !keepData, store.profilesDirectory());
+    } catch (const ParvelError &) {
+        if (!isStored(store, clone.id))
+            failAlreadyDeleted(clone);
+        throw;
     }
     // Of two deletes at once, the one that takes the record out of the store does the rest.
     bool taken = false;

@@ -2,6 +2,7 @@
 
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "Support/TempHome.h"
 
@@ -106,6 +107,9 @@ TEST_F(DamagedStore, AMistypedRecordIsNamedSetAsideAndCostsNoOtherClone)
     const QJsonArray orphans = report.value(u"orphans"_s).toArray();
     ASSERT_EQ(orphans.size(), 1);
     EXPECT_EQ(orphans[0].toObject().value(u"bytes"_s).toInteger(), 5000 + 36);
+    EXPECT_EQ(orphans[0].toObject().value(u"removeCommand"_s).toString(),
+              u"rm -r -- "_s + CloneProcessCoordinator::shellQuote(clone(2).profileDirectoryPath));
+    EXPECT_TRUE(QFileInfo::exists(clone(2).profileDirectoryPath + u"/data"_s));
     EXPECT_EQ(report.value(u"storeProblems"_s).toArray().size(), 1);
 }
 

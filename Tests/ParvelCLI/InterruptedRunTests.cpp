@@ -200,6 +200,24 @@ TEST_F(InterruptedRuns, TheWorkOfARunThatIsAliveIsNeverRemoved)
     EXPECT_TRUE(QDir(WorkInProgress::claimsFolder()).isEmpty());
 }
 
+// What a live run has claimed is no orphan, however long it takes; once nobody makes it,
+// doctor names it with the command that removes it, and removes nothing itself.
+TEST_F(InterruptedRuns, DoctorNeverCallsLiveWorkAnOrphan)
+{
+    const QString profile = profilesRoot() + u"/Big-0123abcd"_s;
+    writeFile(profile + u"/.parvel-profile"_s, "0123ABCD-0000-4000-8000-000000000000");
+    writeFile(profile + u"/data.bin"_s, QByteArray(4096, 'd'));
+    WorkInProgress::claim(profile);
+    const QJsonObject during = jsonOf(tool({u"doctor"_s, u"--json"_s}));
+    EXPECT_FALSE(during.contains(u"orphans"_s)) << QJsonDocument(during).toJson().toStdString();
+
+    WorkInProgress::release(profile);
+    const VantoProcessResult after = tool({u"doctor"_s});
+    EXPECT_TRUE(after.stdoutString().contains(u"[ORPHAN] profile "_s + profile)) << after.stdoutString().toStdString();
+    EXPECT_TRUE(after.stdoutString().contains(u"remove with: rm -r -- "_s)) << after.stdoutString().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(profile + u"/data.bin"_s));
+}
+
 // A run killed after naming a shortcut folder but before making it: its claim reaches only an
 // empty folder, so a folder of the same name that holds something (the user's, or another
 // run's) stays.

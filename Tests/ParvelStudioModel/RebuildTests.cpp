@@ -129,7 +129,7 @@ TEST_F(Rebuilding, ARelocationMovesTheDataButNeverIntoSomeonesFilesNorUnderARunn
     EXPECT_EQ(stored().first().profileDirectoryPath, fresh);
 }
 
-TEST_F(Rebuilding, AMigrationGoesOnPastAFailureAndSavesOnce)
+TEST_F(Rebuilding, AMigrationGoesOnPastAFailureAndStoresEachCloneBeforeTheNextMoves)
 {
     // Three clones whose profiles lie where the system asks for consent.
     const QString guarded = home.filePath(u"Library/Application Support/Old Profiles"_s);
@@ -147,17 +147,16 @@ TEST_F(Rebuilding, AMigrationGoesOnPastAFailureAndSavesOnce)
     const QString taken = ParvelPaths::profileDirectory(clones.at(1).id, u"Beta"_s, root);
     Platform::writeFileAtomically(taken + u"/theirs.txt"_s, "theirs");
     CloneStudioViewModel &studio = modelOn(clones);
-    const QString clonesFile = ParvelPaths::appSupportRoot() + u"/clones.json"_s;
-    const QByteArray before = bytesOf(clonesFile);
+    // A studio killed while Gamma moves loses nothing of Alpha's move.
     int relocations = 0;
-    bool unsavedBeforeTheLast = false;
+    bool firstStoredBeforeTheLast = false;
     holding->beforeWork = [&](const QString &call) {
         if (call == u"relocate"_s && ++relocations == 3)
-            unsavedBeforeTheLast = bytesOf(clonesFile) == before;
+            firstStoredBeforeTheLast = stored().at(0).profileDirectoryPath.startsWith(root + u'/');
     };
 
     ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
-    EXPECT_TRUE(unsavedBeforeTheLast);
+    EXPECT_TRUE(firstStoredBeforeTheLast);
     EXPECT_EQ(report().actionTitle, u"Migrate 3 Clone(s) to Safe Folders"_s);
     ASSERT_EQ(report().steps.size(), 3);
     EXPECT_EQ(report().steps.at(0).title, u"[1/3] Alpha → "_s + QFileInfo(ParvelPaths::profileDirectory(clones.at(0).id, u"Alpha"_s, root)).fileName());

@@ -6,11 +6,13 @@
 #include "ParvelCore/Builder/WebFaviconFetcher.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelStore.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelCore/Runtime/SafeErase.h"
 #include "Platform/Desktop/DesktopApplications.h"
+#include "Platform/Files/Folders.h"
 #include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Design/VantoHexColor.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -85,6 +87,10 @@ CloneInstance CloneStudioEngine::relocateProfileDirectory(const CloneInstance &c
                                                           const QString &runtimeRoot, const QString &thumbnailsRoot,
                                                           bool registerWithLaunchServices) const
 {
+    // Claimed until the view model has stored the moved record: a studio killed before that
+    // has the data put back by the next run, where the stored record still has it.
+    if (Platform::standardizedPath(clone.profileDirectoryPath) != Platform::standardizedPath(newProfilePath))
+        WorkInProgress::claimMove(clone.profileDirectoryPath, newProfilePath, clone.id);
     return CloneBundleBuilder::relocateProfileDirectory(clone, newProfilePath, true, runtimeRoot, thumbnailsRoot,
                                                         registerWithLaunchServices);
 }

@@ -59,7 +59,9 @@ public:
                                       const QString &thumbnailsRoot, const Progress &onStep) const;
     virtual CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot,
                                           bool registerWithLaunchServices) const;
-    // Moves the existing profile data into the new folder and rebuilds the shortcut.
+    // Moves the existing profile data into the new folder and rebuilds the shortcut. The move
+    // stays claimed (WorkInProgress::claimMove) until the caller, having stored the moved
+    // record, releases the new folder.
     virtual CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath,
                                                    const QString &runtimeRoot, const QString &thumbnailsRoot,
                                                    bool registerWithLaunchServices) const;

@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/StudioText.h"
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 
 #include <QFileInfo>
@@ -185,6 +186,7 @@ StudioTask CloneStudioViewModel::relocateCloneProfileFolder(CloneInstance clone)
         co_return;
     }
     adoptLocations({*result.value}, true);
+    WorkInProgress::release(result.value->profileDirectoryPath);
     clearPreviewIcons();
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
@@ -239,12 +241,12 @@ StudioTask CloneStudioViewModel::migrateProtectedAppSupportClones()
             completeStep(report, step, CloneStepOutcome::failure, result.error, start);
             continue;
         }
-        adoptLocations({*result.value}, false);
+        // Stored before the next clone moves: a run cut short leaves each clone wholly old or new.
+        adoptLocations({*result.value}, true);
+        WorkInProgress::release(result.value->profileDirectoryPath);
         migrated.append(*result.value);
         completeStep(report, step, CloneStepOutcome::success, destinationName, start);
     }
-    // One save for the whole run.
-    changeClones([migrated](QList<CloneInstance> &clones) { mergeLocations(clones, migrated); });
     clearPreviewIcons();
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;

@@ -7,9 +7,6 @@
 #include "ParvelCore/Runtime/SafeErase.h"
 
 #include <QFileInfo>
-#include <QHash>
-
-#include <exception>
 
 // The maintenance commands that build shortcut bundles, and so draw icons: they run in the
 // drawing program, apart from the other maintenance commands.
@@ -28,17 +25,16 @@ void runRebuild(const QStringList &args)
         CloneProcessCoordinator::safelyEraseProfileData(clone.profileDirectoryPath, store.profilesDirectory(), clone.id,
                                                         true);
     }
-    const CloneInstance rebuilt = CloneBundleBuilder::rebuildShortcut(clone, store.runtimeDirectory(), true);
-
-    // A bundle that moved (the clone was renamed, or its place was taken) is recorded at once.
+    // A bundle that moves (the clone was renamed, or its place was taken) is recorded before
+    // the old one goes.
+    const CloneInstance rebuilt =
+        CloneBundleBuilder::rebuildShortcut(clone, store.runtimeDirectory(), true, std::nullopt, {},
+                                            [&store](const CloneInstance &moved) {
+                                                CloneBundleBuilder::storeShortcutPath(store, moved);
+                                            });
     if (rebuilt.shortcutBundlePath != clone.shortcutBundlePath) {
         if (QFileInfo::exists(clone.shortcutBundlePath))
             printNote(QStringLiteral("Left %1 alone: it is not this clone's shortcut.").arg(clone.shortcutBundlePath));
-        store.updateClones([&rebuilt](QList<CloneInstance> &clones) {
-            for (CloneInstance &stored : clones)
-                if (stored.id == rebuilt.id)
-                    stored.shortcutBundlePath = rebuilt.shortcutBundlePath;
-        });
         postDataChanged();
     }
 
@@ -62,46 +58,22 @@ void runMigrateProfiles(const QStringList &args)
     ParvelStore store = openStore();
     const QString destinationRoot = flagValue(QStringLiteral("--dest"), args).value_or(store.profilesDirectory());
     const QString runtime = store.runtimeDirectory();
-    const QString thumbnails = store.thumbnailsDirectory();
 
-    QList<CloneInstance> clones = store.loadClones();
-    QHash<QUuid, CloneInstance> moved;
+    // Each clone's move is stored before the next one starts: a run cut short leaves every
+    // clone wholly where it was or wholly moved. A store that cannot be written fails first,
+    // before anything moves.
+    const QList<CloneInstance> clones = store.updateClones([](QList<CloneInstance> &) {});
     QStringList migrated;
     qsizetype movedCount = 0;
-    std::exception_ptr failure;
-    for (CloneInstance &clone : clones) {
+    for (const CloneInstance &clone : clones) {
         const bool isProtected = ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath);
         const QString target = isProtected ? ParvelPaths::profileDirectory(clone.id, clone.name, destinationRoot)
                                            : clone.profileDirectoryPath;
-        try {
-            // The moved record replaces the stored one before the shortcut is rebuilt, so data
-            // that moved is recorded even when the rebuild fails.
-            clone = CloneBundleBuilder::relocateProfileData(clone, target, isProtected, thumbnails);
-            moved.insert(clone.id, clone);
-            clone = CloneBundleBuilder::rebuildShortcut(clone, runtime, true);
-            moved.insert(clone.id, clone);
-        } catch (...) {
-            failure = std::current_exception();
-            break;
-        }
-        migrated.append(clone.name + QStringLiteral(" → ") + clone.profileDirectoryPath);
+        const CloneInstance moved = CloneBundleBuilder::relocateAndRecord(store, clone, target, isProtected, runtime, true);
+        postDataChanged();
+        migrated.append(moved.name + QStringLiteral(" → ") + moved.profileDirectoryPath);
         movedCount += isProtected ? 1 : 0;
     }
-
-    // Saved also when a clone failed: the records of the clones moved before it must not be
-    // lost. Only the places they name change: other changes made meanwhile stay.
-    store.updateClones([&moved](QList<CloneInstance> &stored) {
-        for (CloneInstance &clone : stored) {
-            if (const auto it = moved.constFind(clone.id); it != moved.cend()) {
-                clone.profileDirectoryPath = it->profileDirectoryPath;
-                clone.previewIconPath = it->previewIconPath;
-                clone.shortcutBundlePath = it->shortcutBundlePath;
-            }
-        }
-    });
-    postDataChanged();
-    if (failure)
-        std::rethrow_exception(failure);
 
     // Every clone's shortcut is rebuilt; only profiles in a protected folder move.
     const QString report = QStringLiteral("Moved %1 profile(s) into safe folders and rebuilt %2 shortcut(s)")

@@ -3,6 +3,7 @@
 #include "ParvelCore/Builder/CloneCreateSpec.h"
 #include "ParvelCore/Builder/CloneHealthIssue.h"
 #include "ParvelCore/Model/CloneInstance.h"
+#include "ParvelCore/Model/ParvelStore.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -105,9 +106,13 @@ QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones);
 // and a Dock tile of the old one moves to the new one. A bundle at the clone's path that is not
 // its own is left alone, and the shortcut built under the first free name beside it. Returns the record with the bundle
 // path it now has; the caller saves it. An assembly error is thrown with the old bundle intact.
+// With `record`, a shortcut that moves is stored by it (given the rebuilt record) before the
+// old one goes, both claimed meanwhile: a run killed in between leaves the clone with the
+// bundle its stored record names, the other one removed by the next run.
 CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot, bool registerWithLaunchServices,
                               const std::optional<QString> &launcherBinaryOverride = {},
-                              const StepCallback &onStep = {});
+                              const StepCallback &onStep = {},
+                              const std::function<void(const CloneInstance &)> &record = {});
 // The data half of relocateProfileDirectory: moves the profile's top-level entries (except
 // "preview.png") into the new folder when asked, never replacing what is there or following a
 // link, deletes the old folder when nothing else is left, and returns the record pointing at
@@ -116,11 +121,29 @@ CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtime
 // ParvelError::profileFolderNotEmpty before anything moves.
 CloneInstance relocateProfileData(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
                                   const QString &thumbnailsRoot);
+// Stores the rebuilt record's shortcut path into the clone's stored record: rebuildShortcut's
+// `record` for a clone the store holds.
+void storeShortcutPath(ParvelStore &store, const CloneInstance &rebuilt);
+// relocateProfileData with the moved record stored at once, under the store's lock, before
+// the next clone moves: the move is claimed (WorkInProgress::claimMove), so a run killed
+// before the record was stored has its data put back by the next run, and the clone is
+// either wholly where it was or wholly moved. Then the shortcut is rebuilt and a bundle that
+// moved stored as rebuildShortcut's `record` does. Returns the record as stored;
+// ParvelError::cloneNotFound when the store no longer holds the clone (nothing moves then).
+CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, const QString &newProfilePath,
+                                bool moveExistingData, const QString &runtimeRoot, bool registerWithLaunchServices,
+                                const std::optional<QString> &launcherBinaryOverride = {});
 // relocateProfileData, then rebuildShortcut of the moved record.
 CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
                                        const QString &runtimeRoot, const QString &thumbnailsRoot,
                                        bool registerWithLaunchServices,
                                        const std::optional<QString> &launcherBinaryOverride = {});
+// Claims for removal what removeCloneArtifacts takes away (the clone's own shortcut with its
+// menu entry and icon, the preview icon, the profile folder when erased), before the record
+// goes: a run killed after its record went has them removed by the next run, while a record
+// still naming them keeps them. An erase that would be refused is thrown first.
+// removeCloneArtifacts releases the claims.
+void claimArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot);
 // Asks the clone to stop, unregisters and deletes its shortcut, deletes its preview icon,
 // erases its profile data when asked and removes its runtime record. An erase that would be
 // refused (ParvelError::unsafeCleanupPath) is found out first, before anything is removed. A

@@ -7,6 +7,7 @@
 #include "ParvelCore/Model/WorkInProgress.h"
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
@@ -197,6 +198,11 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
     } catch (...) {
         WorkInProgress::releaseClone(id);
         throw;
+    }
+    // Its menu entry too: a run killed after registering leaves no entry of an unlisted clone.
+    if (request.registerWithLaunchServices) {
+        WorkInProgress::claim(Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath), id);
+        WorkInProgress::claim(Platform::ApplicationRegistry::iconPath(clone.shortcutBundlePath), id);
     }
 
     clone.launchOptions() = request.launchOptions();

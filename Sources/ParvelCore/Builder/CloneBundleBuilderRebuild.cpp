@@ -3,8 +3,10 @@
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelCore/Runtime/SafeErase.h"
+#include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
@@ -58,10 +60,18 @@ void requireFolderForProfile(const QString &target, const QUuid &cloneID)
     CloneProcessCoordinator::requireClaimableProfileFolder(target, cloneID);
 }
 
+// A shortcut with its menu entry and icon.
+QStringList withRegistration(const QString &bundlePath)
+{
+    return {bundlePath, Platform::ApplicationRegistry::entryPath(bundlePath),
+            Platform::ApplicationRegistry::iconPath(bundlePath)};
+}
+
 } // namespace
 
 CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot, bool registerWithLaunchServices,
-                              const std::optional<QString> &launcherBinaryOverride, const StepCallback &onStep)
+                              const std::optional<QString> &launcherBinaryOverride, const StepCallback &onStep,
+                              const std::function<void(const CloneInstance &)> &record)
 {
     CloneInstance updated = clone;
     const QString oldPath = clone.shortcutBundlePath;
@@ -80,7 +90,17 @@ CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtime
         }
     }
 
+    // Whichever of the two bundles the stored record names is the one a killed run leaves
+    // (a bundle that is not the clone's own is never claimed).
+    const bool moves = record && updated.shortcutBundlePath != oldPath;
+    QStringList claimed;
+    if (moves)
+        claimed = withRegistration(updated.shortcutBundlePath) + (retired.isEmpty() ? QStringList() : withRegistration(retired));
+    for (const QString &path : claimed)
+        WorkInProgress::claim(path);
     assembleBundle(updated, runtimeRoot, registerWithLaunchServices, launcherBinaryOverride, onStep);
+    if (moves)
+        record(updated);
 
     if (!retired.isEmpty() && Platform::existsAt(retired)) {
         unregisterLaunchServices(retired);
@@ -94,7 +114,50 @@ CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtime
             }
         }
     }
+    for (const QString &path : claimed)
+        WorkInProgress::release(path);
     return updated;
+}
+
+void storeShortcutPath(ParvelStore &store, const CloneInstance &rebuilt)
+{
+    store.updateClones([&rebuilt](QList<CloneInstance> &clones) {
+        for (CloneInstance &stored : clones)
+            if (stored.id == rebuilt.id)
+                stored.shortcutBundlePath = rebuilt.shortcutBundlePath;
+    });
+}
+
+CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, const QString &newProfilePath,
+                                bool moveExistingData, const QString &runtimeRoot, bool registerWithLaunchServices,
+                                const std::optional<QString> &launcherBinaryOverride)
+{
+    const QString from = Platform::standardizedPath(clone.profileDirectoryPath);
+    const QString to = Platform::standardizedPath(newProfilePath);
+    const QString thumbnails = store.thumbnailsDirectory();
+    // Claimed before anything moves. A failure leaves the claim: once this process ends, the
+    // next run puts back whatever moved without being recorded.
+    if (from != to)
+        WorkInProgress::claimMove(from, to, clone.id);
+    std::optional<CloneInstance> moved;
+    store.updateClones([&](QList<CloneInstance> &clones) {
+        for (CloneInstance &stored : clones) {
+            // Moved from where the stored record has it, which the claim names.
+            if (stored.id != clone.id || Platform::standardizedPath(stored.profileDirectoryPath) != from)
+                continue;
+            const CloneInstance relocated = relocateProfileData(stored, to, moveExistingData, thumbnails);
+            stored.profileDirectoryPath = relocated.profileDirectoryPath;
+            stored.previewIconPath = relocated.previewIconPath;
+            moved = stored;
+            return;
+        }
+    });
+    if (from != to)
+        WorkInProgress::release(to);
+    if (!moved)
+        throw ParvelError::cloneNotFound(clone.name);
+    return rebuildShortcut(*moved, runtimeRoot, registerWithLaunchServices, launcherBinaryOverride, {},
+                           [&store](const CloneInstance &rebuilt) { storeShortcutPath(store, rebuilt); });
 }
 
 CloneInstance relocateProfileData(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,

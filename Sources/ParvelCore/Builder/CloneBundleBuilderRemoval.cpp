@@ -1,9 +1,11 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelCore/Runtime/SafeErase.h"
+#include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
@@ -24,7 +26,30 @@ void removeBundleQuietly(const QString &path)
     }
 }
 
+// What removal takes away: the clone's own shortcut with its menu entry and icon, the preview
+// icon, and the profile folder when it is erased.
+QStringList artifactPaths(const CloneInstance &clone, bool deleteProfileData)
+{
+    QStringList paths{clone.previewIconPath};
+    const QString shortcut = clone.shortcutBundlePath;
+    if (!shortcut.isEmpty() && (!Platform::existsAt(shortcut) || isShortcutOf(shortcut, clone.id)))
+        paths << shortcut << Platform::ApplicationRegistry::entryPath(shortcut)
+              << Platform::ApplicationRegistry::iconPath(shortcut);
+    if (deleteProfileData)
+        paths.append(clone.profileDirectoryPath);
+    paths.removeAll(QString());
+    return paths;
+}
+
 } // namespace
+
+void claimArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot)
+{
+    if (deleteProfileData)
+        CloneProcessCoordinator::requireErasable(clone.profileDirectoryPath, allowedProfilesRoot, clone.id);
+    for (const QString &path : artifactPaths(clone, deleteProfileData))
+        WorkInProgress::claim(path);
+}
 
 bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot)
 {
@@ -46,6 +71,8 @@ bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, co
         Platform::removeFolderIfEmpty(clone.profileDirectoryPath);
     }
     CloneProcessCoordinator::removeRuntimeRecord(clone.id, ParvelPaths::runtimeRoot());
+    for (const QString &path : artifactPaths(clone, deleteProfileData))
+        WorkInProgress::release(path);
     return ownShortcut;
 }
 

@@ -1,6 +1,7 @@
 #include "ParvelCore/Model/WorkInProgress.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
@@ -10,8 +11,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSet>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +35,8 @@ struct Claim {
     std::optional<QUuid> cloneID;
     // Named before it was made: only an empty folder there can be this run's.
     bool emptyFolderOnly = false;
+    // A profile folder the clone's data was moving into from this folder.
+    std::optional<QString> movedFrom;
 };
 
 qint64 startTimeOf(qint32 pid)
@@ -66,7 +73,8 @@ std::optional<Claim> readClaim(const QString &file)
         c.startedAt = r.integer(u"processStartedAt");
         c.cloneID = r.optionalUuid(u"cloneID");
         c.emptyFolderOnly = r.boolean(u"emptyFolderOnly", false);
-        if (!QDir::isAbsolutePath(c.path))
+        c.movedFrom = r.optionalString(u"movedFrom");
+        if (!QDir::isAbsolutePath(c.path) || (c.movedFrom && !QDir::isAbsolutePath(*c.movedFrom)))
             return std::nullopt;
         return c;
     } catch (const Json::DecodeError &) {
@@ -97,7 +105,8 @@ QString claimsFolder() { return ParvelPaths::appSupportRoot() + u"/Work In Progr
 
 namespace {
 
-void writeClaim(const QString &path, const std::optional<QUuid> &cloneID, bool emptyFolderOnly)
+void writeClaim(const QString &path, const std::optional<QUuid> &cloneID, bool emptyFolderOnly,
+                const std::optional<QString> &movedFrom = std::nullopt)
 {
     const qint32 pid = Platform::currentProcessID();
     Json::Writer writer;
@@ -108,6 +117,8 @@ void writeClaim(const QString &path, const std::optional<QUuid> &cloneID, bool e
         writer.set(u"cloneID"_s, Json::formatUuid(*cloneID));
     if (emptyFolderOnly)
         writer.set(u"emptyFolderOnly"_s, true);
+    if (movedFrom)
+        writer.set(u"movedFrom"_s, Platform::standardizedPath(*movedFrom));
     try {
         // Made for the owner alone, as the store's folder it may be the first to make.
         Platform::createFolders(claimsFolder(), Platform::Access::ownerOnly);
@@ -122,6 +133,8 @@ void writeClaim(const QString &path, const std::optional<QUuid> &cloneID, bool e
 void claim(const QString &path, const std::optional<QUuid> &cloneID) { writeClaim(path, cloneID, false); }
 
 void claimEmptyFolder(const QString &path, const std::optional<QUuid> &cloneID) { writeClaim(path, cloneID, true); }
+
+void claimMove(const QString &from, const QString &to, const QUuid &cloneID) { writeClaim(to, cloneID, false, from); }
 
 void release(const QString &path)
 {
@@ -193,6 +206,118 @@ bool isClaimedByLiveRun(const QString &path)
     return false;
 }
 
+namespace {
+
+// Every text the clone records hold, read from the store's bytes rather than its decoded
+// records: a record that decodes only in part, or that a save set aside, still names its
+// folders. A file that is no JSON at all is searched as bytes.
+class StoreNames {
+public:
+    // Nothing when a store file exists but cannot be read.
+    static std::optional<StoreNames> read(const ParvelStore &store)
+    {
+        const QString file = store.rootDirectory() + u"/clones.json"_s;
+        const QFileInfo info(file);
+        QStringList files{file};
+        for (const QString &name : info.dir().entryList({info.fileName() + u".*"_s}, QDir::Files | QDir::Hidden))
+            files.append(info.dir().filePath(name));
+        StoreNames names;
+        for (const QString &path : std::as_const(files)) {
+            QByteArray bytes;
+            try {
+                bytes = Platform::readRegularFile(path, storeFileLimit);
+            } catch (const Platform::FileError &error) {
+                if (error.isMissing())
+                    continue;
+                return std::nullopt;
+            }
+            try {
+                names.collect(Json::parse(bytes));
+            } catch (const Json::DecodeError &) {
+                names.m_unparsed.append(bytes);
+            }
+        }
+        return names;
+    }
+
+    // Whether a record names the path or something inside it.
+    bool names(const QString &path) const
+    {
+        if (m_paths.contains(path))
+            return true;
+        const QString above = path + u'/';
+        for (const QString &named : m_paths)
+            if (named.startsWith(above))
+                return true;
+        const QByteArray plain = QFile::encodeName(path);
+        const QByteArray escaped = QByteArray(plain).replace("/", "\\/");
+        return std::any_of(m_unparsed.cbegin(), m_unparsed.cend(),
+                           [&](const QByteArray &bytes) { return bytes.contains(plain) || bytes.contains(escaped); });
+    }
+
+    bool namesID(const QUuid &id) const
+    {
+        const QString text = Json::formatUuid(id).toLower();
+        return m_ids.contains(text) || std::any_of(m_unparsed.cbegin(), m_unparsed.cend(), [&](const QByteArray &bytes) {
+                   return bytes.toLower().contains(text.toLatin1());
+               });
+    }
+
+private:
+    static constexpr qint64 storeFileLimit = 256 * 1024 * 1024;
+
+    void collect(const QJsonValue &value)
+    {
+        if (value.isArray()) {
+            for (const QJsonValue &item : value.toArray())
+                collect(item);
+        } else if (value.isObject()) {
+            const QJsonObject object = value.toObject();
+            for (auto it = object.begin(); it != object.end(); ++it)
+                collect(it.value());
+        } else if (value.isString()) {
+            addText(value.toString());
+        }
+    }
+
+    void addText(const QString &text)
+    {
+        if (Json::parseUuid(text))
+            m_ids.insert(text.toLower());
+        if (!text.startsWith(u'/') && !text.startsWith(u'~'))
+            return;
+        const QString path = Platform::standardizedPath(Platform::expandTilde(text));
+        m_paths.insert(path);
+        // A shortcut's menu entry and its icon belong to it.
+        if (path.endsWith(u".app"_s)) {
+            m_paths.insert(Platform::ApplicationRegistry::entryPath(path));
+            m_paths.insert(Platform::ApplicationRegistry::iconPath(path));
+        }
+    }
+
+    QSet<QString> m_paths;
+    QSet<QString> m_ids;
+    QList<QByteArray> m_unparsed;
+};
+
+// Moves the data of an interrupted move back to where its record still has it: entries the
+// old folder lacks go back, and the new folder goes when that empties it. Nothing is removed.
+void moveBack(const QString &movedTo, const QString &movedFrom)
+{
+    if (!QFileInfo(movedTo).isDir() || QFileInfo(movedTo).isSymLink())
+        return;
+    Platform::createFolders(movedFrom, Platform::Access::ownerOnly);
+    const QDir target(movedTo);
+    for (const QString &name : target.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString destination = QDir(movedFrom).filePath(name);
+        if (!Platform::existsAt(destination))
+            Platform::FileTree::move(target.filePath(name), destination);
+    }
+    Platform::removeFolderIfEmpty(movedTo);
+}
+
+} // namespace
+
 QStringList removeAbandoned(const ParvelStore &store)
 {
     const QDir folder(claimsFolder());
@@ -222,30 +347,23 @@ QStringList removeAbandoned(const ParvelStore &store)
     }
     if (ended.isEmpty())
         return {};
-    QList<CloneInstance> clones;
-    try {
-        clones = store.loadClones();
-    } catch (const ParvelStoreError &) {
+    const std::optional<StoreNames> named = StoreNames::read(store);
+    if (!named)
         return {};
-    }
-    QSet<QUuid> recorded;
-    for (const CloneInstance &clone : std::as_const(clones)) {
-        recorded.insert(clone.id);
-        for (const QString &path : {clone.shortcutBundlePath, clone.profileDirectoryPath, clone.previewIconPath})
-            if (!path.isEmpty())
-                kept.insert(Platform::standardizedPath(path));
-    }
 
     QStringList removed;
     for (const Claim &c : std::as_const(ended)) {
-        const bool keep = kept.contains(c.path) || (c.cloneID && recorded.contains(*c.cloneID));
-        if (!keep) {
-            try {
+        try {
+            if (c.movedFrom) {
+                // A move whose record was never stored is undone; a stored one is finished.
+                if (!named->names(c.path))
+                    moveBack(c.path, *c.movedFrom);
+            } else if (!kept.contains(c.path) && !named->names(c.path) && !(c.cloneID && named->namesID(*c.cloneID))) {
                 if (c.emptyFolderOnly ? QDir().rmdir(c.path) : removePath(c.path))
                     removed.append(c.path);
-            } catch (const Platform::FileError &) {
-                continue; // tried again by the next run
             }
+        } catch (const Platform::FileError &) {
+            continue; // tried again by the next run
         }
         QFile::remove(c.file);
     }

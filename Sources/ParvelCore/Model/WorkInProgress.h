@@ -8,12 +8,13 @@
 
 #include <optional>
 
-// What a creation, an import or an export is making and has not yet finished or recorded:
-// each path is named in a claim file together with the process making it (its identifier and
-// start time, so a reused identifier is no owner). A run that is killed leaves its claims
-// behind; the next run of a Parvel program finds those whose process is gone and removes what
-// they name, unless a clone record names it by then. The work of a live process is never
-// touched.
+// What a creation, an import or an export is making and has not yet finished or recorded,
+// what a delete or a rename is about to remove, and where a profile is moving: each path is
+// named in a claim file together with the process (its identifier and start time, so a
+// reused identifier is no owner). A run that is killed leaves its claims behind; the next run
+// of a Parvel program finds those whose process is gone and removes what they name, unless a
+// clone record names it by then, and puts an unrecorded move back. The store is the commit
+// point: whatever it names stays. The work of a live process is never touched.
 namespace WorkInProgress {
 
 // "Work In Progress" in the Application Support root.
@@ -26,6 +27,10 @@ void claim(const QString &path, const std::optional<QUuid> &cloneID = std::nullo
 // Names a folder this process is about to make, where another run or the user may have made
 // it first: until `claim` names it made, a run that ends leaves it removed only while empty.
 void claimEmptyFolder(const QString &path, const std::optional<QUuid> &cloneID = std::nullopt);
+// Names the profile folder `to` that this process moves the clone's data into from `from`,
+// before anything moves. An ended run's move whose record still names `from` is undone: the
+// entries go back and `to` goes once empty. Its data is never removed. `release(to)` ends it.
+void claimMove(const QString &from, const QString &to, const QUuid &cloneID);
 // The path is finished or gone: its claim goes.
 void release(const QString &path);
 // Every claim this process made for the clone goes: its record is stored, or its paths removed.
@@ -38,10 +43,13 @@ void removeClaimedByClone(const QUuid &cloneID);
 bool isClaimedByLiveRun(const QString &path);
 
 // Removes what the claims of ended processes name (links removed, never followed; a file's
-// interrupted temporary copies "<name>.XXXXXX" with it) and those claims. A path that a
-// record of the store names, or that belongs to a recorded clone, or that a live claim names,
-// stays. Returns the paths removed. The store is read only when there are claims; one that
-// cannot be read (ParvelStoreError) leaves everything as it is.
+// interrupted temporary copies "<name>.XXXXXX" with it), undoes their unrecorded moves, and
+// drops those claims. A path that the store's bytes name (or hold something inside of, a
+// shortcut's menu entry and icon with it), also in a record that does not decode or that a
+// save set aside, or that belongs to a recorded clone, or that a live claim names, stays. A
+// claim without a clone is how a removal is claimed: done by the next run once no record
+// names the path. Returns the paths removed. The store is read only when there are claims;
+// one that cannot be read leaves everything as it is.
 QStringList removeAbandoned(const ParvelStore &store);
 
 // A path this process makes and removes again however the scope ends (a link removed, never

@@ -111,11 +111,15 @@ void safelyEraseProfileData(const QString &profileDirectoryPath, const QString &
     const QString standardized = Platform::standardizedPath(profileDirectoryPath);
     if (!QFileInfo::exists(standardized))
         return;
-    QSet<QString> keep;
+    // The marker goes last: an erase cut short leaves a folder that is still known as a
+    // profile, for the erase to be finished.
+    QSet<QString> keep{QLatin1String(profileMarkerFilename)};
     if (preservePreviewIcon)
-        keep = {u"preview.png"_s, QLatin1String(profileMarkerFilename)};
+        keep.insert(u"preview.png"_s);
     // The resolved path: exactly the folder that was checked.
     Platform::FileTree::removeContents(target, {}, keep);
+    if (!preservePreviewIcon)
+        Platform::FileTree::remove(target + u'/' + QLatin1String(profileMarkerFilename));
 }
 
 } // namespace CloneProcessCoordinator

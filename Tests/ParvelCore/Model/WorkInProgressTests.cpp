@@ -1,0 +1,142 @@
+// What the claims of ended runs leave to the next run: removed only when no record, whole or
+// not, names it; an unrecorded move put back rather than removed.
+#include "ParvelCore/Model/CloneInstance.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/ParvelStore.h"
+#include "ParvelCore/Model/WorkInProgress.h"
+#include "Platform/Desktop/ApplicationRegistry.h"
+#include "Platform/Files/Folders.h"
+#include "Platform/Formats/Json.h"
+#include "Support/FileTesting.h"
+#include "Support/TempHome.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using FileTesting::readFile;
+using FileTesting::writeFile;
+
+namespace {
+
+struct AbandonedWork : ::testing::Test {
+    TempHome home;
+    ParvelStore store{ParvelPaths::appSupportRoot()};
+    QString profile = home.filePath(u"ParvelData/Work-1a2b3c4d"_s);
+    CloneInstance clone = [this] {
+        CloneInstance c;
+        c.name = u"Work"_s;
+        c.profileDirectoryPath = profile;
+        c.shortcutBundlePath = home.filePath(u"Applications/Work.app"_s);
+        return c;
+    }();
+
+    // A claim of a process that has ended (no process has that identifier and start time).
+    void claimOfEndedRun(const QString &path, QJsonObject extra = {}) const
+    {
+        extra.insert(u"path"_s, path);
+        extra.insert(u"pid"_s, 999999);
+        extra.insert(u"processStartedAt"_s, 1);
+        writeFile(WorkInProgress::claimsFolder() + u"/ended-"_s + QString::number(qHash(path)) + u"-999999.claim"_s,
+                  QJsonDocument(extra).toJson());
+    }
+    void writeStore(const QByteArray &bytes, const QString &name = u"clones.json"_s) const
+    {
+        writeFile(store.rootDirectory() + u'/' + name, bytes);
+    }
+    QByteArray recordsWith(const std::function<void(QJsonObject &)> &edit) const
+    {
+        QJsonObject record = clone.toJson();
+        edit(record);
+        return QJsonDocument(QJsonArray{record}).toJson();
+    }
+};
+
+} // namespace
+
+TEST_F(AbandonedWork, AClaimedPathIsRemovedOnlyWhenNoRecordNamesIt)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> store;
+        QString claimed;
+        bool kept;
+    };
+    const QList<Case> cases{
+        {"a record that decodes", [&] { writeStore(recordsWith([](QJsonObject &) {})); }, profile, true},
+        {"a record failing only in a nested option",
+         [&] { writeStore(recordsWith([](QJsonObject &r) { r.insert(u"dockEffects"_s, 5); })); }, profile, true},
+        {"a record without an id",
+         [&] { writeStore(recordsWith([](QJsonObject &r) { r.remove(u"id"_s); })); }, profile, true},
+        {"a record a save set aside",
+         [&] {
+             writeStore("[]");
+             writeStore(recordsWith([](QJsonObject &) {}), u"clones.json.set-aside-20260101T000000Z"_s);
+         },
+         profile, true},
+        {"a store file that is no JSON, naming the path",
+         [&] { writeStore("[{\"profileDirectoryPath\": \"" + profile.toUtf8().replace("/", "\\/") + "\", "); }, profile,
+         true},
+        {"a record naming a folder inside the claimed one", [&] { writeStore(recordsWith([](QJsonObject &) {})); },
+         QFileInfo(profile).absolutePath(), true},
+        {"a record naming the shortcut, for its menu entry",
+         [&] { writeStore(recordsWith([](QJsonObject &) {})); }, u"menu-entry"_s, true},
+        {"no record", [&] { writeStore("[]"); }, profile, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(store.rootDirectory()).removeRecursively();
+        const QString claimed = c.claimed == u"menu-entry"_s
+                                    ? Platform::standardizedPath(home.dataHome()) + u"/applications/entry.desktop"_s
+                                    : c.claimed;
+        writeFile(profile + u"/thesis.txt"_s, "mine");
+        c.store();
+        claimOfEndedRun(claimed);
+        if (c.claimed == u"menu-entry"_s) {
+            // The entry a registration of the recorded shortcut writes.
+            claimOfEndedRun(Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath));
+            writeFile(Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath), "[Desktop Entry]\n");
+        }
+        WorkInProgress::removeAbandoned(store);
+        if (c.claimed == u"menu-entry"_s)
+            EXPECT_TRUE(QFileInfo::exists(Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath)));
+        else
+            EXPECT_EQ(QFileInfo::exists(profile + u"/thesis.txt"_s), c.kept);
+        EXPECT_TRUE(QDir(WorkInProgress::claimsFolder()).isEmpty());
+    }
+}
+
+TEST_F(AbandonedWork, AMoveIsPutBackUnlessItsRecordWasStored)
+{
+    const QString moved = home.filePath(u"ParvelData/Moved"_s);
+    for (const bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded ? "recorded" : "not recorded");
+        QDir(home.filePath(u"ParvelData"_s)).removeRecursively();
+        // Half the data moved when the run was killed.
+        writeFile(profile + u"/a.txt"_s, "a");
+        writeFile(moved + u"/b/b.txt"_s, "b");
+        CloneInstance stored = clone;
+        if (recorded)
+            stored.profileDirectoryPath = moved;
+        store.saveClones({stored});
+        claimOfEndedRun(moved, {{u"movedFrom"_s, profile}, {u"cloneID"_s, Json::formatUuid(clone.id)}});
+
+        EXPECT_EQ(WorkInProgress::removeAbandoned(store), QStringList());
+        if (recorded) {
+            EXPECT_EQ(readFile(moved + u"/b/b.txt"_s), "b");
+            EXPECT_EQ(readFile(profile + u"/a.txt"_s), "a");
+        } else {
+            EXPECT_EQ(readFile(profile + u"/a.txt"_s), "a");
+            EXPECT_EQ(readFile(profile + u"/b/b.txt"_s), "b");
+            EXPECT_FALSE(QFileInfo::exists(moved));
+        }
+        EXPECT_TRUE(QDir(WorkInProgress::claimsFolder()).isEmpty());
+    }
+}
