@@ -32,6 +32,17 @@ CloneProcessCoordinator::LaunchOutcome CloneStudioEngine::launchOrFocus(const Cl
     return CloneProcessCoordinator::launchOrFocus(clone, runtimeRoot);
 }
 
+CloneStudioEngine::OwnLaunch CloneStudioEngine::launchWithOwnShortcut(const CloneInstance &clone,
+                                                                     const QString &runtimeRoot,
+                                                                     bool registerWithLaunchServices) const
+{
+    OwnLaunch launch;
+    if (CloneBundleBuilder::shortcutIsAnothers(clone))
+        launch.rebuilt = rebuildShortcut(clone, runtimeRoot, registerWithLaunchServices);
+    launch.outcome = launchOrFocus(launch.rebuilt.value_or(clone), runtimeRoot);
+    return launch;
+}
+
 bool CloneStudioEngine::stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot) const
 {
     const CloneProcessCoordinator::StopOutcome outcome = CloneProcessCoordinator::stopClone(clone, force, runtimeRoot);
