@@ -41,9 +41,11 @@ CloneInstance withOwnShortcut(const CloneInstance &clone, const ParvelStore &sto
     } catch (const Platform::ChildStartError &error) {
         said = QFile::encodeName(error.subject());
     }
-    if (status != 0)
-        fail(u"%1 names the shortcut of another clone, and one of its own could not be built: %2"_s.arg(
-            clone.name, QString::fromUtf8(said).trimmed()));
+    if (status != 0) {
+        // Its error line, without the notes before it.
+        const QString error = QString::fromUtf8(said).trimmed().section(u"Error: "_s, -1);
+        fail(u"%1 names the shortcut of another clone, and one of its own could not be built: %2"_s.arg(clone.name, error));
+    }
     const std::optional<CloneInstance> rebuilt = store.findClone(id);
     if (!rebuilt)
         fail(ParvelError::cloneNotFound(id).localizedDescription());

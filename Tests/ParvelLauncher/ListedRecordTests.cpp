@@ -82,6 +82,7 @@ TEST(ListedRecords, ClonesOfDamagedRecordsAreListedLaunchedOnTheirOwnAndDeleted)
     writeRecords({first, repeated, withoutID, badOption});
     const QString kept = profiles + u"/dock/Home/thesis.txt"_s;
     ASSERT_NO_THROW(Platform::writeFileAtomically(kept, "chapter one"));
+    ASSERT_NO_THROW(Platform::writeFileAtomically(profiles + u"/dock/.parvel-profile"_s, badOption.value(u"id"_s).toString().toUtf8()));
     leaveClaimOfEndedRun(profiles + u"/dock"_s);
 
     const VantoProcessResult list = cli({u"list"_s, u"--json"_s});
