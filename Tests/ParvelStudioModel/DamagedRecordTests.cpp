@@ -108,3 +108,23 @@ TEST_F(DamagedRecords, EachListedCloneIsLaunchedRenamedAndDeleted)
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(kept));
 }
+
+// Two groups with one id in a hand-edited groups.json: deleting one in the studio deletes that
+// one, and the other stays as it was.
+TEST_F(DamagedRecords, DeletingAGroupThatRepeatedAnIdDeletesOnlyIt)
+{
+    Platform::writeFileAtomically(ParvelPaths::appSupportRoot() + u"/groups.json"_s,
+                                  R"([{"id": "00000000-0000-4000-8000-000000000001", "name": "Morning"},
+                                      {"id": "00000000-0000-4000-8000-000000000001", "name": "Evening"}])");
+    CloneStudioViewModel &studio = makeModel();
+    ASSERT_EQ(studio.groups().size(), 2);
+    ASSERT_NE(studio.groups().at(0).id, studio.groups().at(1).id);
+    const CloneWorkspaceGroup morning = studio.groups().at(0);
+    studio.deleteGroup(studio.groups().at(1));
+    ASSERT_EQ(studio.groups().size(), 1);
+    EXPECT_EQ(studio.groups().first().name, u"Morning"_s);
+    const QList<CloneWorkspaceGroup> saved = ParvelStore(ParvelPaths::appSupportRoot()).loadGroups();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first().id, morning.id);
+    EXPECT_EQ(saved.first().name, u"Morning"_s);
+}
