@@ -71,6 +71,9 @@ bool CloneStudioEngine::addToDock(const CloneInstance &clone) const
 
 bool CloneStudioEngine::removeFromDock(const CloneInstance &clone) const
 {
+    // A clone read with a new id may still name another clone's shortcut, whose tile stays.
+    if (CloneBundleBuilder::shortcutIsAnothers(clone))
+        return false;
     return DockPinService::removeFromDock(clone.shortcutBundlePath);
 }
 
