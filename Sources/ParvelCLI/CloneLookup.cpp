@@ -24,8 +24,12 @@ CloneInstance requireClone(const QStringList &args, const QString &usageLine, co
     // A blank query would match the first stored clone; it names none.
     if (!query || query->trimmed().isEmpty())
         fail(usageLine);
-    if (std::optional<CloneInstance> clone = store.findClone(*query))
+    QStringList notes;
+    if (std::optional<CloneInstance> clone = store.findClone(*query, &notes)) {
+        for (const QString &note : std::as_const(notes))
+            printNote(note);
         return *clone;
+    }
     fail(ParvelError::cloneNotFound(*query).localizedDescription());
 }
 

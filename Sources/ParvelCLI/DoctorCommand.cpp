@@ -19,7 +19,7 @@ namespace ParvelCLI {
 
 void runDoctor(const QStringList &args)
 {
-    const bool json = args.contains(u"--json"_s);
+    const bool json = hasFlag(u"--json"_s, args);
     const ParvelStore store = openStore();
     const QStringList removed = WorkInProgress::removeAbandoned(store);
     const StoreRead<CloneInstance> read = store.readClones();

@@ -61,8 +61,10 @@ void runDelete(const QStringList &args)
     if (!taken)
         failAlreadyDeleted(clone);
     postDataChanged();
+    // A clone read with a new id may still name another clone's shortcut, whose tile stays.
     try {
-        DockPinService::removeFromDock(clone.shortcutBundlePath);
+        if (!CloneBundleBuilder::shortcutIsAnothers(clone))
+            DockPinService::removeFromDock(clone.shortcutBundlePath);
     } catch (const DockPinService::WriteRefused &refused) {
         printNote(QString::fromStdString(refused.what()));
     }

@@ -32,6 +32,31 @@ const QSet<QString> &valueOptions()
     return options;
 }
 
+// The value option that ends the arguments without its value: a usage error.
+std::optional<QString> optionWithoutValue(const QStringList &args)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (!valueOptions().contains(args.at(i)))
+            continue;
+        if (i + 1 == args.size())
+            return args.at(i);
+        ++i; // its value
+    }
+    return std::nullopt;
+}
+
+// The place of the first argument that is the word itself, not a value option's value.
+std::optional<qsizetype> optionIndex(const QString &word, const QStringList &args)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args.at(i) == word)
+            return i;
+        if (valueOptions().contains(args.at(i)))
+            ++i; // its value, whatever it looks like, is no option
+    }
+    return std::nullopt;
+}
+
 // What runs the entry's command in this program.
 Command operationOf(const CommandEntry &entry, const DrawingCommands *drawing)
 {
@@ -133,13 +158,14 @@ std::optional<QString> positionalArg(const QStringList &args)
 
 std::optional<QString> flagValue(const QString &option, const QStringList &args)
 {
-    const qsizetype index = args.indexOf(option);
-    if (index < 0 || index + 1 >= args.size())
+    const std::optional<qsizetype> index = optionIndex(option, args);
+    if (!index || *index + 1 >= args.size())
         return std::nullopt;
-    return args.at(index + 1);
+    return args.at(*index + 1);
 }
 
-bool hasFlag(const QString &flag, const QStringList &args) { return args.contains(flag); }
+bool hasFlag(const QString &flag, const QStringList &args) { return optionIndex(flag, args).has_value(); }
+
 
 AppearanceOverride parseAppearance(const std::optional<QString> &value)
 {
@@ -210,6 +236,8 @@ int main(const QString &programPath, const QStringList &arguments, const Drawing
             writeTo(stderr, errorLine(printableText(message, true)) + QLatin1Char('\n'));
         return status;
     };
+    if (const std::optional<QString> option = optionWithoutValue(args))
+        return failed(option.value() + QStringLiteral(" needs a value."), 2);
     try {
         // What killed runs left is cleared before any command; doctor does it itself and says so.
         if (word != QLatin1String("doctor"))

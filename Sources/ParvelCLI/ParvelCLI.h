@@ -24,6 +24,8 @@ QString resolvedVersionString(const QString &programPath);
 QString usageText(const QString &programPath);
 
 std::optional<QString> positionalArg(const QStringList &args);
+// An option's value is the argument after it, whatever it looks like ("--name --json" names a
+// clone "--json"), and no value is itself an option or a flag.
 std::optional<QString> flagValue(const QString &option, const QStringList &args);
 bool hasFlag(const QString &flag, const QStringList &args);
 // An "--appearance" value: light, dark, anything else follows the system.

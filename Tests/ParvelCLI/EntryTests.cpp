@@ -94,6 +94,13 @@ TEST(CommandLineEntry, ArgumentReaders)
     EXPECT_FALSE(flagValue(QStringLiteral("--name"), list({"--name"})));
     EXPECT_EQ(flagValue(QStringLiteral("--name"), list({"--name", "--json"})), QStringLiteral("--json"));
     EXPECT_EQ(flagValue(QStringLiteral("--name"), list({"--name", "A", "--name", "B"})), QStringLiteral("A"));
+    // A value is never an option or a flag, whatever it looks like.
+    using ParvelCLI::hasFlag;
+    EXPECT_FALSE(hasFlag(QStringLiteral("--json"), list({"--name", "--json"})));
+    EXPECT_FALSE(hasFlag(QStringLiteral("--erase-on-exit"), list({"X.app", "--name", "--erase-on-exit"})));
+    EXPECT_TRUE(hasFlag(QStringLiteral("--json"), list({"--name", "--json", "--json"})));
+    EXPECT_FALSE(flagValue(QStringLiteral("--name"), list({"--count", "--name", "2"})));
+    EXPECT_EQ(flagValue(QStringLiteral("--count"), list({"--name", "--count", "--count", "3"})), QStringLiteral("3"));
 
     EXPECT_EQ(ParvelCLI::parseAppearance(QStringLiteral("LIGHT")), AppearanceOverride::light);
     EXPECT_EQ(ParvelCLI::parseAppearance(QStringLiteral("dark")), AppearanceOverride::dark);

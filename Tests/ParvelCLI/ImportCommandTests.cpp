@@ -98,12 +98,14 @@ TEST_F(ImportCommand, ExportDeleteImportRestoresAWorkingClone)
     ASSERT_EQ(tiles().size(), 1);
     EXPECT_EQ(tiles().first(), DockPinService::desktopFileId(imported.shortcutBundlePath));
 
-    // Once more, without pinning: a second clone, first in the store.
+    // Once more, without pinning: a second clone, first in the store, under the next free
+    // name (the studio's), any letter case counting as taken.
     result = tool({u"import"_s, u"--no-dock"_s, archive, u"--output"_s, output});
     ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
     const QList<CloneInstance> clones = stored();
     ASSERT_EQ(clones.size(), 2);
-    EXPECT_EQ(result.stdoutString(), u"Imported Work → "_s + clones.first().shortcutBundlePath +
+    EXPECT_EQ(clones.first().name, u"Work 2"_s);
+    EXPECT_EQ(result.stdoutString(), u"Imported Work 2 → "_s + clones.first().shortcutBundlePath +
                                          u"\nSource application: example.org (https://example.org)\n"
                                          u"Program: web app window\nLaunch arguments: none\n"_s);
     EXPECT_NE(clones.first().id, imported.id);

@@ -34,6 +34,17 @@ CloneProcessCoordinator::LaunchOutcome CloneStudioEngine::launchOrFocus(const Cl
     return CloneProcessCoordinator::launchOrFocus(clone, runtimeRoot);
 }
 
+CloneStudioEngine::OwnLaunch CloneStudioEngine::launchWithOwnShortcut(const CloneInstance &clone,
+                                                                     const QString &runtimeRoot,
+                                                                     bool registerWithLaunchServices) const
+{
+    OwnLaunch launch;
+    if (CloneBundleBuilder::shortcutIsAnothers(clone))
+        launch.rebuilt = rebuildShortcut(clone, runtimeRoot, registerWithLaunchServices);
+    launch.outcome = launchOrFocus(launch.rebuilt.value_or(clone), runtimeRoot);
+    return launch;
+}
+
 bool CloneStudioEngine::stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot) const
 {
     const CloneProcessCoordinator::StopOutcome outcome = CloneProcessCoordinator::stopClone(clone, force, runtimeRoot);
@@ -62,6 +73,9 @@ bool CloneStudioEngine::addToDock(const CloneInstance &clone) const
 
 bool CloneStudioEngine::removeFromDock(const CloneInstance &clone) const
 {
+    // A clone read with a new id may still name another clone's shortcut, whose tile stays.
+    if (CloneBundleBuilder::shortcutIsAnothers(clone))
+        return false;
     return DockPinService::removeFromDock(clone.shortcutBundlePath);
 }
 

@@ -38,6 +38,15 @@ public:
     // The clones' live statuses, in their order, from one look at the process table.
     virtual QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, const QString &runtimeRoot) const;
     virtual CloneProcessCoordinator::LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRoot) const;
+    struct OwnLaunch {
+        CloneProcessCoordinator::LaunchOutcome outcome;
+        // The record with the shortcut built for it, for the caller to store.
+        std::optional<CloneInstance> rebuilt;
+    };
+    // launchOrFocus, once the clone has a shortcut of its own: one whose shortcut path holds
+    // another clone's (CloneBundleBuilder::shortcutIsAnothers) gets its own built first.
+    OwnLaunch launchWithOwnShortcut(const CloneInstance &clone, const QString &runtimeRoot,
+                                    bool registerWithLaunchServices) const;
     // Whether a process of the clone was asked to end; throws the refusal when one could not
     // be signalled and none was.
     virtual bool stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot) const;

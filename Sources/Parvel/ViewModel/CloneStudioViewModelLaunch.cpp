@@ -44,15 +44,20 @@ StudioTask CloneStudioViewModel::launchClone(CloneInstance clone)
     const SteadyTime start = m_services.clock->steadyNow();
     const QUuid step = addRunningStep(report, text(u"Opening "_s + bundleName + u"…"_s, bundleName + u" açılıyor…"_s));
     const auto engine = m_services.engine;
-    const auto work =
-        runOnWorker([engine, clone, root = m_runtimeRoot] { return engine->launchOrFocus(clone, root); }, m_language);
-    const EngineResult<CloneProcessCoordinator::LaunchOutcome> result = co_await work;
+    const auto work = runOnWorker(
+        [engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices] {
+            return engine->launchWithOwnShortcut(clone, root, registering);
+        },
+        m_language);
+    const EngineResult<CloneStudioEngine::OwnLaunch> result = co_await work;
     if (!result.succeeded()) {
         logger().error(u"Launch failed for "_s + clone.name + u": "_s + result.error, u"runtime"_s);
         finishWithFailure(report, step, result.error, start);
         co_return;
     }
-    const CloneProcessCoordinator::LaunchOutcome &outcome = *result.value;
+    if (result.value->rebuilt)
+        adoptLocations({*result.value->rebuilt}, true);
+    const CloneProcessCoordinator::LaunchOutcome &outcome = result.value->outcome;
     // Only this launch's own fields, on the record as stored now: one deleted meanwhile stays deleted.
     const bool saved = changeClones(
         [id = clone.id, now = m_services.clock->now(), started = !outcome.alreadyRunning](QList<CloneInstance> &clones) {
@@ -131,12 +136,17 @@ StudioTask CloneStudioViewModel::launchGroup(CloneWorkspaceGroup group)
         const SteadyTime start = m_services.clock->steadyNow();
         const QUuid step = addRunningStep(report, u"["_s + number(i + 1) + u"/"_s + number(n) + u"] "_s + member.name);
         const auto work = runOnWorker(
-            [engine, member, root = m_runtimeRoot] { return engine->launchOrFocus(member, root); }, m_language);
-        const EngineResult<CloneProcessCoordinator::LaunchOutcome> result = co_await work;
+            [engine, member, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices] {
+                return engine->launchWithOwnShortcut(member, root, registering);
+            },
+            m_language);
+        const EngineResult<CloneStudioEngine::OwnLaunch> result = co_await work;
         if (!result.succeeded()) {
             completeStep(report, step, CloneStepOutcome::failure, result.error, start);
             continue;
         }
+        if (result.value->rebuilt)
+            adoptLocations({*result.value->rebuilt}, true);
         ++launched;
         completeStep(report, step, CloneStepOutcome::success, std::nullopt, start);
         if (i + 1 < n && delay.count() >= 1) {
@@ -241,9 +251,14 @@ StudioTask CloneStudioViewModel::launchStartupClonesIfNeeded()
             co_await pause;
         }
         const CloneInstance clone = selected.at(i);
-        const auto work =
-            runOnWorker([engine, clone, root = m_runtimeRoot] { return engine->launchOrFocus(clone, root); }, m_language);
-        co_await work; // the result and any error are left alone
+        const auto work = runOnWorker(
+            [engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices] {
+                return engine->launchWithOwnShortcut(clone, root, registering);
+            },
+            m_language);
+        // Any error is left alone; a shortcut built for the clone is kept.
+        if (const EngineResult<CloneStudioEngine::OwnLaunch> result = co_await work; result.succeeded() && result.value->rebuilt)
+            adoptLocations({*result.value->rebuilt}, true);
     }
     const StudioTask refresh = refreshRuntimeStatuses();
     co_await refresh;

@@ -28,10 +28,14 @@ void runImport(const QStringList &args)
     // stays out unless asked for, and what comes in is named.
     const bool keepEnvironment = hasFlag(QStringLiteral("--keep-environment"), args);
     QStringList dropped;
+    // A clone whose name is taken comes in under the next free one, as in the studio.
+    QStringList names;
+    for (const CloneInstance &existing : store.readCloneList().items)
+        names.append(existing.name);
     const CloneInstance clone = CloneArchiveService::importClone(
         QFileInfo(*archive).absoluteFilePath(), outputDirectory, store.profilesDirectory(), store.runtimeDirectory(),
         store.thumbnailsDirectory(), true, addToDock, std::nullopt, {}, storedShortcutPaths(store), keepEnvironment,
-        &dropped);
+        &dropped, names);
     // Until the store holds it, what the import made is taken back when the run fails.
     auto discard = qScopeGuard([&clone] { CloneBundleBuilder::discardUnstored(clone); });
     store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });

@@ -34,6 +34,12 @@ bool isShortcutOf(const QString &bundlePath, const QUuid &cloneID)
     }
 }
 
+bool shortcutIsAnothers(const CloneInstance &clone)
+{
+    return !clone.shortcutBundlePath.isEmpty() && Platform::existsAt(clone.shortcutBundlePath) &&
+           !isShortcutOf(clone.shortcutBundlePath, clone.id);
+}
+
 QString normalizeWebURL(const QString &text)
 {
     QString trimmed = text.trimmed();

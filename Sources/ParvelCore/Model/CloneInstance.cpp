@@ -31,12 +31,24 @@ CloneInstance CloneInstance::fromJson(const Json::Reader &r)
     return c;
 }
 
+CloneInstance CloneInstance::fromJsonDefaultingOptions(const Json::Reader &r, QStringList &defaulted)
+{
+    CloneInstance c = fromJsonOwnFields(r);
+    c.readJson(r, &defaulted);
+    try {
+        c.globalHotkey = r.optionalRecord<CloneHotkeyConfig>(u"globalHotkey", CloneHotkeyConfig::fromJson);
+    } catch (const Json::DecodeError &error) {
+        defaulted.append(error.message());
+    }
+    return c;
+}
+
 CloneInstance CloneInstance::fromJsonOwnFields(const Json::Reader &r)
 {
     // Each field falls back to its own default, read before it is set (a store holds
     // thousands of records, so no second default record is made for them).
     CloneInstance c;
-    c.id = r.uuid(u"id", c.id);
+    c.id = r.uuid(u"id", QUuid());
     c.name = r.string(u"name", c.name);
     c.kind = r.enumeration(u"kind", c.kind, cloneKindNames);
     c.sourceAppName = r.string(u"sourceAppName", c.name);

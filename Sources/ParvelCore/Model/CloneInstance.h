@@ -7,7 +7,8 @@
 #include <QDateTime>
 
 // One clone as stored in clones.json. Members have the values that decoding gives missing
-// keys, except that sourceAppName follows the decoded name, and a fresh id and creation time.
+// keys, except that sourceAppName follows the decoded name, and a fresh id and creation time:
+// decoding gives a missing or null id the nil id, for the store to give it one.
 struct CloneInstance : CloneLaunchOptions {
     QUuid id = QUuid::createUuid();
     QString name = QStringLiteral("Cloned App");
@@ -35,6 +36,9 @@ struct CloneInstance : CloneLaunchOptions {
 
     // Dates are whole-second ISO 8601 texts.
     static CloneInstance fromJson(const Json::Reader &reader);
+    // The same, but a launch option or the hot key that does not decode keeps its default and
+    // its error is added to `defaulted`: how the store reads its records.
+    static CloneInstance fromJsonDefaultingOptions(const Json::Reader &reader, QStringList &defaulted);
     // Only the record's own keys: its launch options and hot key keep their defaults, unread.
     // For showing a list at a fraction of the cost; never for saving.
     static CloneInstance fromJsonOwnFields(const Json::Reader &reader);

@@ -2,24 +2,46 @@
 
 using namespace Qt::StringLiterals;
 
-void CloneLaunchOptions::readJson(const Json::Reader &r)
+namespace {
+
+// One option read; with `defaulted`, one that does not decode keeps the value it holds and
+// its error is added there instead of failing the whole record.
+template <class Read>
+void readOption(QStringList *defaulted, Read read)
+{
+    if (!defaulted) {
+        read();
+        return;
+    }
+    try {
+        read();
+    } catch (const Json::DecodeError &error) {
+        defaulted->append(error.message());
+    }
+}
+
+} // namespace
+
+void CloneLaunchOptions::readJson(const Json::Reader &r, QStringList *defaulted)
 {
     // Each option falls back to the value it holds, the default of a fresh record.
-    webUserAgent = r.optionalString(u"webUserAgent");
-    iconStyle = r.record(u"iconStyle", iconStyle, IconStyleConfig::fromJson);
-    dockEffects = r.record(u"dockEffects", dockEffects, DockIconEffectsConfig::fromJson);
-    appearance = r.enumeration(u"appearance", appearance, appearanceOverrideNames);
-    keepDockProxy = r.boolean(u"keepDockProxy", keepDockProxy);
-    autoRestartOnExit = r.boolean(u"autoRestartOnExit", autoRestartOnExit);
-    eraseDataOnExit = r.boolean(u"eraseDataOnExit", eraseDataOnExit);
-    shareVSCodeExtensions = r.boolean(u"shareVSCodeExtensions", shareVSCodeExtensions);
-    isolateHomeAndKeychain = r.boolean(u"isolateHomeAndKeychain", isolateHomeAndKeychain);
-    customArguments = r.stringList(u"customArguments");
-    environmentVariables = r.records<EnvVarEntry>(u"environmentVariables", EnvVarEntry::fromJson);
-    infoPlistOverrides = r.records<EnvVarEntry>(u"infoPlistOverrides", EnvVarEntry::fromJson);
-    enableOpenWithAndURLForwarding = r.boolean(u"enableOpenWithAndURLForwarding", enableOpenWithAndURLForwarding);
-    symlinkShare = r.record(u"symlinkShare", symlinkShare, SymlinkShareOptions::fromJson);
-    proxy = r.record(u"proxy", proxy, CloneProxyConfig::fromJson);
+    readOption(defaulted, [&] { webUserAgent = r.optionalString(u"webUserAgent"); });
+    readOption(defaulted, [&] { iconStyle = r.record(u"iconStyle", iconStyle, IconStyleConfig::fromJson); });
+    readOption(defaulted, [&] { dockEffects = r.record(u"dockEffects", dockEffects, DockIconEffectsConfig::fromJson); });
+    readOption(defaulted, [&] { appearance = r.enumeration(u"appearance", appearance, appearanceOverrideNames); });
+    readOption(defaulted, [&] { keepDockProxy = r.boolean(u"keepDockProxy", keepDockProxy); });
+    readOption(defaulted, [&] { autoRestartOnExit = r.boolean(u"autoRestartOnExit", autoRestartOnExit); });
+    readOption(defaulted, [&] { eraseDataOnExit = r.boolean(u"eraseDataOnExit", eraseDataOnExit); });
+    readOption(defaulted, [&] { shareVSCodeExtensions = r.boolean(u"shareVSCodeExtensions", shareVSCodeExtensions); });
+    readOption(defaulted, [&] { isolateHomeAndKeychain = r.boolean(u"isolateHomeAndKeychain", isolateHomeAndKeychain); });
+    readOption(defaulted, [&] { customArguments = r.stringList(u"customArguments"); });
+    readOption(defaulted, [&] { environmentVariables = r.records<EnvVarEntry>(u"environmentVariables", EnvVarEntry::fromJson); });
+    readOption(defaulted, [&] { infoPlistOverrides = r.records<EnvVarEntry>(u"infoPlistOverrides", EnvVarEntry::fromJson); });
+    readOption(defaulted, [&] {
+        enableOpenWithAndURLForwarding = r.boolean(u"enableOpenWithAndURLForwarding", enableOpenWithAndURLForwarding);
+    });
+    readOption(defaulted, [&] { symlinkShare = r.record(u"symlinkShare", symlinkShare, SymlinkShareOptions::fromJson); });
+    readOption(defaulted, [&] { proxy = r.record(u"proxy", proxy, CloneProxyConfig::fromJson); });
 }
 
 void CloneLaunchOptions::writeJson(Json::Writer &w) const

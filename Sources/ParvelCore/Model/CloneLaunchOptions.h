@@ -38,8 +38,9 @@ struct CloneLaunchOptions {
     CloneLaunchOptions &launchOptions() { return *this; }
     const CloneLaunchOptions &launchOptions() const { return *this; }
 
-    // Reads the options' keys of a record into these options.
-    void readJson(const Json::Reader &reader);
+    // Reads the options' keys of a record into these options. With `defaulted`, an option
+    // that does not decode keeps its default and its error is added there; without, it fails.
+    void readJson(const Json::Reader &reader, QStringList *defaulted = nullptr);
     // Adds the options' keys to a record being written.
     void writeJson(Json::Writer &writer) const;
 

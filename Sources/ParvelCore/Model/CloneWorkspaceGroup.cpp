@@ -6,7 +6,7 @@ CloneWorkspaceGroup CloneWorkspaceGroup::fromJson(const Json::Reader &r)
 {
     const CloneWorkspaceGroup d;
     CloneWorkspaceGroup g;
-    g.id = r.uuid(u"id", d.id);
+    g.id = r.uuid(u"id", QUuid()); // a missing or null id is the store's to give
     g.name = r.string(u"name", d.name);
     g.colorHex = r.string(u"colorHex", d.colorHex);
     g.cloneIDs = r.uuidList(u"cloneIDs");

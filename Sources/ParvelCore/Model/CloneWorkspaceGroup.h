@@ -18,7 +18,7 @@ struct CloneWorkspaceGroup {
     qint64 launchDelayMilliseconds = 350;
     QDateTime createdAt = QDateTime::currentDateTimeUtc();
 
-    // Dates are whole-second ISO 8601 texts.
+    // Dates are whole-second ISO 8601 texts. A missing or null id decodes as the nil id.
     static CloneWorkspaceGroup fromJson(const Json::Reader &reader);
     QJsonObject toJson() const;
 

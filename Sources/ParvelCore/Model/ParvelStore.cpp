@@ -56,9 +56,9 @@ struct StoredList {
     StoreReadReport report;
 };
 
-// The error, after the record's name and id where it has them as text, so a person can tell
-// which record it was.
-QString recordProblem(const Json::Value &record, const Json::DecodeError &error)
+// What went wrong, after the record's name and id where it has them as text, so a person can
+// tell which record it was.
+QString recordProblem(const Json::Value &record, const QString &problem)
 {
     const Json::Value name = record.member(u"name");
     const Json::Value id = record.member(u"id");
@@ -67,21 +67,30 @@ QString recordProblem(const Json::Value &record, const Json::DecodeError &error)
         said.append(u'"' + name.toString() + u'"');
     if (id.isString())
         said.append(id.toString());
-    return said.isEmpty() ? error.message() : said.join(u' ') + u" ("_s + error.message() + u')';
+    return said.isEmpty() ? problem : said.join(u' ') + u" ("_s + problem + u')';
 }
 
 // One record decoded into `list`: one that fails is set aside with its bytes (or, read by
-// Qt's parser, written anew) and named in the report.
+// Qt's parser, written anew) and named in the report. A decode that takes a list of the
+// options it had to leave at their defaults has them named in the report too.
 template <class T, class Decode>
 void decodeRecord(StoredList<T> &list, const Json::Value &element, QByteArrayView source, Decode decode,
                   const QString &fileName, qsizetype i)
 {
     try {
-        list.items.append(decode(Json::Reader::of(element, fileName, i)));
+        const Json::Reader reader = Json::Reader::of(element, fileName, i);
+        if constexpr (std::is_invocable_v<Decode, const Json::Reader &, QStringList &>) {
+            QStringList defaulted;
+            list.items.append(decode(reader, defaulted));
+            if (!defaulted.isEmpty())
+                list.report.defaultedOptions.append(recordProblem(element, defaulted.join(u"; "_s)));
+        } else {
+            list.items.append(decode(reader));
+        }
         list.sources.append(source);
     } catch (const Json::DecodeError &error) {
         list.setAside.append(source.isEmpty() ? Json::encodePretty(element.toJsonValue(), 1) : source.toByteArray());
-        list.report.recordProblems.append(recordProblem(element, error));
+        list.report.recordProblems.append(recordProblem(element, error.message()));
     }
 }
 
@@ -150,6 +159,7 @@ StoredList<T> decodeElements(const QList<QByteArrayView> &elements, Decode decod
         list.sources.append(std::move(part.sources));
         list.setAside.append(std::move(part.setAside));
         list.report.recordProblems.append(std::move(part.report.recordProblems));
+        list.report.defaultedOptions.append(std::move(part.report.defaultedOptions));
     }
     return list;
 }
@@ -209,60 +219,84 @@ StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &
     return list;
 }
 
-// Two clones with one id would share a profile, and what is done to one would be done to
-// both: the later one gets an id made from its bytes (so every read gives the same one), and
-// a profile folder of its own when it named the earlier one's.
-void renameRepeatedIds(StoredList<CloneInstance> &list)
+// Two records with one id would be one to every operation, and what is done to one would be
+// done to both; a record without a usable id (none, null, the nil id) would have none to be
+// found by. Such a record gets an id made from its bytes, so every read gives the same one
+// until a save stores it. `adapt` fits the renamed record (a clone's profile folder) and says
+// what else it changed.
+template <class T, class Adapt>
+void renameRepeatedIds(StoredList<T> &list, Adapt adapt)
 {
     QSet<QUuid> taken;
-    QHash<QString, qsizetype> profileUsers;
     taken.reserve(list.items.size());
-    for (const CloneInstance &clone : std::as_const(list.items)) {
-        taken.insert(clone.id);
-        ++profileUsers[clone.profileDirectoryPath];
-    }
+    for (const T &item : std::as_const(list.items))
+        taken.insert(item.id);
     QSet<QUuid> claimed;
     claimed.reserve(list.items.size());
     for (qsizetype i = 0; i < list.items.size(); ++i) {
         // Asked through a constant first: the list shares its records with `originals`, and
         // only a record that is renamed is to be copied.
-        if (const QUuid &id = std::as_const(list.items).at(i).id; !claimed.contains(id)) {
+        if (const QUuid &id = std::as_const(list.items).at(i).id; !id.isNull() && !claimed.contains(id)) {
             claimed.insert(id);
             continue;
         }
-        CloneInstance &clone = list.items[i];
-        const QUuid repeated = clone.id;
-        QByteArray seed = list.sources.at(i).toByteArray();
+        T &item = list.items[i];
+        const QUuid repeated = item.id;
+        // Read by Qt's parser the record has no bytes of its own: its place stands for them.
+        QByteArray seed = list.sources.at(i).isEmpty() ? QByteArray::number(i) : list.sources.at(i).toByteArray();
         do {
             seed += Json::formatUuid(repeated).toLatin1();
-            clone.id = QUuid::createUuidV5(repeated, seed);
-        } while (taken.contains(clone.id));
-        taken.insert(clone.id);
-        claimed.insert(clone.id);
-        QString profileNote;
-        if (!clone.profileDirectoryPath.isEmpty() && profileUsers.value(clone.profileDirectoryPath) > 1) {
-            const QString folder = QFileInfo(clone.profileDirectoryPath).path();
-            clone.profileDirectoryPath = ParvelPaths::profileDirectory(clone.id, clone.name, folder);
-            profileNote = u" with the profile folder %1"_s.arg(clone.profileDirectoryPath);
-        }
+            item.id = QUuid::createUuidV5(repeated, seed);
+        } while (taken.contains(item.id));
+        taken.insert(item.id);
+        claimed.insert(item.id);
+        const QString note = adapt(item);
         list.renamed.append(i);
-        list.report.renamedRecords.append(u"\"%1\" repeated the id %2 and is read as %3%4"_s.arg(
-            clone.name, Json::formatUuid(repeated), Json::formatUuid(clone.id), profileNote));
+        list.report.renamedRecords.append(
+            repeated.isNull() ? u"\"%1\" has no usable id and is read as %2%3"_s.arg(item.name, Json::formatUuid(item.id), note)
+                              : u"\"%1\" repeated the id %2 and is read as %3%4"_s.arg(
+                                    item.name, Json::formatUuid(repeated), Json::formatUuid(item.id), note));
     }
+}
+
+// A renamed clone that named another's profile folder gets one of its own.
+void renameRepeatedCloneIds(StoredList<CloneInstance> &list)
+{
+    QHash<QString, qsizetype> profileUsers;
+    for (const CloneInstance &clone : std::as_const(list.items))
+        ++profileUsers[clone.profileDirectoryPath];
+    renameRepeatedIds(list, [&profileUsers](CloneInstance &clone) {
+        if (clone.profileDirectoryPath.isEmpty() || profileUsers.value(clone.profileDirectoryPath) < 2)
+            return QString();
+        const QString folder = QFileInfo(clone.profileDirectoryPath).path();
+        clone.profileDirectoryPath = ParvelPaths::profileDirectory(clone.id, clone.name, folder);
+        return u" with the profile folder %1"_s.arg(clone.profileDirectoryPath);
+    });
 }
 
 // Twice the largest store anyone is known to keep; a file with more was not written by
 // Parvel, and reading it would only cost memory.
 constexpr qsizetype cloneLimit = 100'000;
 
-template <CloneInstance (*decode)(const Json::Reader &)>
-StoredList<CloneInstance> decodeClones(const QByteArray &bytes)
+// A clone's own fields, or the whole record with the options that do not decode at their
+// defaults: both read the same records, so what a list shows can be used.
+template <class Decode>
+StoredList<CloneInstance> decodeClones(const QByteArray &bytes, Decode decode, bool plainMembersOnly)
 {
-    // A clone's own fields are all plain values.
-    const bool plainMembersOnly = decode == &CloneInstance::fromJsonOwnFields;
     StoredList<CloneInstance> list = decodeList<CloneInstance>(bytes, decode, clonesFile, cloneLimit, plainMembersOnly);
-    renameRepeatedIds(list);
+    renameRepeatedCloneIds(list);
     return list;
+}
+
+StoredList<CloneInstance> decodeWholeClones(const QByteArray &bytes)
+{
+    return decodeClones(bytes, CloneInstance::fromJsonDefaultingOptions, false);
+}
+
+// A clone's own fields are all plain values.
+StoredList<CloneInstance> decodeCloneList(const QByteArray &bytes)
+{
+    return decodeClones(bytes, CloneInstance::fromJsonOwnFields, true);
 }
 
 StoredList<CloneWorkspaceGroup> decodeGroups(const QByteArray &bytes)
@@ -272,6 +306,7 @@ StoredList<CloneWorkspaceGroup> decodeGroups(const QByteArray &bytes)
     for (qsizetype i = 0; i < list.items.size(); ++i)
         if (list.items.at(i).cloneIDs.size() > groupMemberLimit)
             throw Json::DecodeError(u"%1[%2]: more than %3 members"_s.arg(groupsFile).arg(i).arg(groupMemberLimit));
+    renameRepeatedIds(list, [](const CloneWorkspaceGroup &) { return QString(); });
     return list;
 }
 
@@ -303,7 +338,8 @@ QByteArray mergedRecord(const T &original, QByteArrayView source, const T &saved
 template <class T>
 QByteArray encodeList(const QList<T> &items, const StoredList<T> &stored)
 {
-    // Groups may repeat an id: such records are written afresh, never over another's bytes.
+    // Ids are made unique when read; one a change repeats is written afresh, never over
+    // another's bytes.
     constexpr qsizetype repeated = -2;
     QHash<QUuid, qsizetype> byId;
     byId.reserve(stored.items.size());
@@ -489,6 +525,11 @@ std::optional<CloneInstance> findCloneIn(const QList<CloneInstance> &clones, con
     return std::nullopt;
 }
 
+QString defaultedOptionsMessage(const QString &record)
+{
+    return u"In clones.json, %1: these options are used at their defaults until they are set again."_s.arg(record);
+}
+
 } // namespace
 
 QStringList StoreReadReport::messages() const
@@ -504,6 +545,8 @@ QStringList StoreReadReport::messages() const
                 .arg(file, QFileInfo(file).fileName() + setAsideTag, recordProblems.join(u"; "_s)));
     for (const QString &renamed : renamedRecords)
         lines.append(u"In %1, %2."_s.arg(file, renamed));
+    for (const QString &record : defaultedOptions)
+        lines.append(defaultedOptionsMessage(record));
     for (const QString &kept : keptFiles) {
         if (!kept.contains(setAsideTag)) {
             lines.append(u"An unreadable %1 was kept as %2."_s.arg(QFileInfo(file).fileName(), kept));
@@ -570,13 +613,13 @@ QList<CloneWorkspaceGroup> ParvelStore::loadGroups() const
 StoreRead<CloneInstance> ParvelStore::readClones() const
 {
     const std::lock_guard guard(m_lock);
-    return readList<CloneInstance>(filePath(clonesFile), decodeClones<CloneInstance::fromJson>);
+    return readList<CloneInstance>(filePath(clonesFile), decodeWholeClones);
 }
 
 StoreRead<CloneInstance> ParvelStore::readCloneList() const
 {
     const std::lock_guard guard(m_lock);
-    return readList<CloneInstance>(filePath(clonesFile), decodeClones<CloneInstance::fromJsonOwnFields>);
+    return readList<CloneInstance>(filePath(clonesFile), decodeCloneList);
 }
 
 StoreRead<CloneWorkspaceGroup> ParvelStore::readGroups() const
@@ -594,7 +637,7 @@ ParvelSettings ParvelStore::loadSettings() const
 QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<CloneInstance> &)> &change)
 {
     const std::lock_guard guard(m_lock);
-    return updateList<CloneInstance>(m_rootDirectory, filePath(clonesFile), decodeClones<CloneInstance::fromJson>, change);
+    return updateList<CloneInstance>(m_rootDirectory, filePath(clonesFile), decodeWholeClones, change);
 }
 
 QList<CloneWorkspaceGroup> ParvelStore::updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change)
@@ -638,7 +681,7 @@ void ParvelStore::saveSettings(const ParvelSettings &settings)
     updateSettings([&settings](ParvelSettings &stored) { stored = settings; });
 }
 
-std::optional<CloneInstance> ParvelStore::findClone(const QString &query) const
+std::optional<CloneInstance> ParvelStore::findClone(const QString &query, QStringList *notes) const
 {
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty())
@@ -651,17 +694,25 @@ std::optional<CloneInstance> ParvelStore::findClone(const QString &query) const
     // does not decode is passed over, as a full read leaves it out.
     StoredList<CloneInstance> list;
     try {
-        list = decodeClones<CloneInstance::fromJsonOwnFields>(*bytes);
+        list = decodeCloneList(*bytes);
     } catch (const Json::DecodeError &) {
         return std::nullopt;
     }
     const auto whole = [&](qsizetype i) -> std::optional<CloneInstance> {
         const QByteArrayView source = list.sources.at(i);
-        if (source.isEmpty()) // read by Qt's parser: read the list whole
-            return findCloneIn(decodeClones<CloneInstance::fromJson>(*bytes).items, list.items.at(i).id);
+        if (source.isEmpty()) { // read by Qt's parser: read the list whole
+            StoredList<CloneInstance> whole = decodeWholeClones(*bytes);
+            if (notes)
+                for (const QString &line : std::as_const(whole.report.defaultedOptions))
+                    notes->append(defaultedOptionsMessage(line));
+            return findCloneIn(whole.items, list.items.at(i).id);
+        }
         try {
             const Json::Document document = Json::Document::parse(QByteArray::fromRawData(source.data(), source.size()));
-            CloneInstance clone = CloneInstance::fromJson(Json::Reader::of(document.root(), clonesFile, i));
+            QStringList defaulted;
+            CloneInstance clone = CloneInstance::fromJsonDefaultingOptions(Json::Reader::of(document.root(), clonesFile, i), defaulted);
+            if (notes && !defaulted.isEmpty())
+                notes->append(defaultedOptionsMessage(recordProblem(document.root(), defaulted.join(u"; "_s))));
             // A repeated id's new one, and its own profile folder.
             clone.id = list.items.at(i).id;
             clone.profileDirectoryPath = list.items.at(i).profileDirectoryPath;

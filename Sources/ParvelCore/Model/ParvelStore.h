@@ -21,8 +21,9 @@ public:
 };
 
 // What a read of clones.json or groups.json could not take as it stands: the file as a whole,
-// records that did not decode (left out), records whose id repeated an earlier one's (read
-// with a new id), and files beside the store holding what earlier saves kept aside.
+// records that did not decode (left out), records whose id repeated an earlier one's or that
+// had no usable id (read with a new id), clones read with options at their defaults, and files
+// beside the store holding what earlier saves kept aside.
 struct StoreReadReport {
     QString file;
     // Why the file as a whole could not be used; then no record was read.
@@ -31,11 +32,18 @@ struct StoreReadReport {
     QStringList recordProblems;
     // One line per record read with a new id.
     QStringList renamedRecords;
+    // One line per clone whose launch options or hot key did not all decode: it is read with
+    // those at their defaults, and its file keeps what it holds until they are set again.
+    QStringList defaultedOptions;
     // Beside the store: whole files kept as "<file>.corrupt-<time>" and records kept as
     // "<file>.set-aside-<time>" by earlier saves, with their full paths.
     QStringList keptFiles;
 
-    bool isEmpty() const { return !fileProblem && recordProblems.isEmpty() && renamedRecords.isEmpty() && keptFiles.isEmpty(); }
+    bool isEmpty() const
+    {
+        return !fileProblem && recordProblems.isEmpty() && renamedRecords.isEmpty() && defaultedOptions.isEmpty() &&
+               keptFiles.isEmpty();
+    }
     // Sentences for a person, one per line, naming the files.
     QStringList messages() const;
 };
@@ -70,10 +78,12 @@ public:
     QString runtimeDirectory() const;
 
     // A missing, unreadable or undecodable file gives the empty list or the default settings,
-    // and the file is left alone. In a list that decodes, a record that does not is left out
-    // and the others read; a clone whose id repeats an earlier clone's is read with a new id
-    // made from its bytes (the same at every read until a save stores it) and, when it named
-    // the earlier one's profile folder, a profile folder of its own. More than 10,000 groups
+    // and the file is left alone. In a list that decodes, a record whose own fields do not is
+    // left out and the others read; a clone's launch option or hot key that does not decode is
+    // read at its default (the file keeps its value). A clone or group whose id repeats an
+    // earlier one's, or that has no usable id, is read with a new id made from its bytes (the
+    // same at every read until a save stores it) and a clone, when it named the earlier one's
+    // profile folder, with a profile folder of its own. More than 10,000 groups
     // or a group of more than 10,000 members do not decode. Something other than a regular
     // file under its cap in the file's place (a pipe, a device, a folder) is not read:
     // ParvelStoreError.
@@ -83,9 +93,8 @@ public:
     // The same lists, with what the read could not take as it stands.
     StoreRead<CloneInstance> readClones() const;
     // The clones with their own fields only (CloneInstance::fromJsonOwnFields): what a list
-    // shows, read at a fraction of the cost; never for saving. A record is checked as far as
-    // it is read: one whose launch options do not decode is listed, and left out by the next
-    // full read (a save then sets it aside; `doctor` and the studio name it).
+    // shows, read at a fraction of the cost; never for saving. It lists the clones a full read
+    // gives, in their order and with their ids.
     StoreRead<CloneInstance> readCloneList() const;
     StoreRead<CloneWorkspaceGroup> readGroups() const;
 
@@ -111,7 +120,9 @@ public:
 
     // An exact identifier, else an exact name (any letter case), else the first clone whose
     // identifier begins with, or whose name contains, the query. A blank query finds nothing.
-    std::optional<CloneInstance> findClone(const QString &query) const;
+    // The clone found is read whole as a full read gives it; `notes` gets a line when some of
+    // its options are read at their defaults.
+    std::optional<CloneInstance> findClone(const QString &query, QStringList *notes = nullptr) const;
 
 private:
     QString filePath(const QString &name) const;

@@ -81,7 +81,9 @@ TEST(CloneInstance, EmptyObjectGivesTheDefaults)
 {
     const QDateTime before = QDateTime::currentDateTimeUtc();
     const auto c = decode<CloneInstance>("{}");
-    EXPECT_FALSE(c.id.isNull());
+    // No id is the nil id, for the store to give one made from the record's bytes.
+    EXPECT_TRUE(c.id.isNull());
+    EXPECT_TRUE(decode<CloneInstance>(R"({"id": null})").id.isNull());
     EXPECT_EQ(c.name, u"Cloned App"_s);
     EXPECT_EQ(c.sourceAppName, u"Cloned App"_s);
     EXPECT_EQ(c.kind, CloneKind::appInstance);
@@ -109,9 +111,6 @@ TEST(CloneInstance, EmptyObjectGivesTheDefaults)
     EXPECT_FALSE(c.lastLaunchedAt);
     EXPECT_EQ(c.launchCount, 0);
 
-    const auto again = decode<CloneInstance>("{}");
-    EXPECT_NE(again.id, c.id);
-    EXPECT_NE(again, c);
 }
 
 TEST(CloneInstance, IconStyleDefaultDependsOnWhetherTheObjectIsThere)

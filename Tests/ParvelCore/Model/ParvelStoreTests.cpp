@@ -261,19 +261,31 @@ TEST_F(ParvelStoreTest, FindClone)
 
 // A lookup reads the clones' own fields and only its match whole: the match has every field,
 // and one whose options do not decode is passed over as a full read leaves it out.
+// The match is read whole; one whose own fields do not decode is passed over, as a full read
+// leaves it out, and one whose options do not all decode is found with those at their
+// defaults, which the notes name.
 TEST_F(ParvelStoreTest, FindCloneReadsItsMatchWholeAndPassesOverOneThatDoesNotDecode)
 {
     QJsonObject broken = named(u"Mail"_s, "11111111-aaaa-4000-8000-000000000001").toJson();
-    broken.insert(u"dockEffects"_s, 5);
+    broken.insert(u"launchCount"_s, u"many"_s);
     CloneInstance good = named(u"Mail"_s, "22222222-bbbb-4000-8000-000000000002");
     good.customArguments = {u"--profile"_s, u"work"_s};
     good.iconStyle.badgeText = u"W"_s;
-    writeFile(root + u"/clones.json"_s, Json::encodePretty(QJsonArray{broken, good.toJson()}));
+    CloneInstance docked = named(u"Docked"_s, "33333333-cccc-4000-8000-000000000003");
+    docked.customArguments = {u"--kept"_s};
+    QJsonObject dockedRecord = docked.toJson();
+    dockedRecord.insert(u"dockEffects"_s, 5);
+    writeFile(root + u"/clones.json"_s, Json::encodePretty(QJsonArray{broken, good.toJson(), dockedRecord}));
     ParvelStore store(root);
-    EXPECT_EQ(store.findClone(u"mail"_s), good);
+    QStringList notes;
+    EXPECT_EQ(store.findClone(u"mail"_s, &notes), good);
+    EXPECT_TRUE(notes.isEmpty());
     EXPECT_EQ(store.findClone(u"22222222-BBBB-4000-8000-000000000002"_s), good);
     EXPECT_FALSE(store.findClone(u"11111111-aaaa-4000-8000-000000000001"_s));
-    EXPECT_EQ(store.loadClones(), QList<CloneInstance>{good});
+    EXPECT_EQ(store.findClone(u"docked"_s, &notes), docked);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(u"\"Docked\""_s) && notes[0].contains(u"dockEffects"_s)) << notes[0].toStdString();
+    EXPECT_EQ(store.loadClones(), (QList<CloneInstance>{good, docked}));
 }
 
 TEST_F(ParvelStoreTest, TwoStoresSeeEachOthersSaves)
@@ -507,7 +519,6 @@ TEST_F(ParvelStoreTest, ARecordThatDoesNotDecodeIsSetAsideAndTheOthersKept)
     } cases[] = {
         {cloneRecord(2, {{u"launchCount"_s, u"many"_s}}), "launchCount"},
         {cloneRecord(2, {{u"createdAt"_s, u"2025-03-14T09:26:53.120Z"_s}}), "createdAt"},
-        {cloneRecord(2, {{u"iconStyle"_s, QJsonArray{1}}}), "iconStyle"},
         {cloneRecord(2, {{u"id"_s, u"not an id"_s}}), "id"},
     };
     const QString path = root + u"/clones.json"_s;
@@ -691,6 +702,119 @@ TEST_F(ParvelStoreTest, ProcessesThatUpdateAPartlyBadStoreAtOnceLoseNothing)
     const QStringList aside = setAsideCopies(root);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(root + u'/' + aside[0]), "[\n  " + records[1] + "\n]\n");
+}
+
+// A clone whose launch options or hot key do not all decode is read, listed and found like
+// any other, with those options at their defaults; each read names it once, and its file keeps
+// what it holds through saves that do not set the option again.
+TEST_F(ParvelStoreTest, AnOptionThatDoesNotDecodeIsReadAtItsDefaultAndKept)
+{
+    const struct {
+        const char *key;
+        QJsonValue value;
+    } cases[] = {
+        {"dockEffects", 5},
+        {"iconStyle", QJsonArray{1}},
+        {"proxy", QJsonObject{{u"port"_s, u"many"_s}}},
+        {"environmentVariables", u"PATH"_s},
+        {"appearance", u"sepia"_s},
+        {"globalHotkey", QJsonArray{}},
+    };
+    const QString path = root + u"/clones.json"_s;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        QDir(root).removeRecursively();
+        const QString key = QLatin1String(c.key);
+        writeFile(path, fiveClonesWith(2, cloneRecord(2, {{key, c.value}, {u"notes"_s, u"kept"_s}})));
+        ParvelStore store(root);
+
+        const StoreRead<CloneInstance> read = store.readClones();
+        ASSERT_EQ(read.items.size(), 5);
+        EXPECT_EQ(read.items[2].notes, u"kept"_s);
+        EXPECT_EQ(read.items[2].launchOptions(), CloneLaunchOptions());
+        EXPECT_TRUE(read.report.recordProblems.isEmpty());
+        ASSERT_EQ(read.report.defaultedOptions.size(), 1);
+        EXPECT_TRUE(read.report.defaultedOptions[0].contains(key)) << read.report.defaultedOptions[0].toStdString();
+        EXPECT_EQ(read.report.messages().filter(u"Clone 2"_s).size(), 1);
+        const StoreRead<CloneInstance> listed = store.readCloneList();
+        ASSERT_EQ(listed.items.size(), 5);
+        EXPECT_EQ(listed.items[2].id, read.items[2].id);
+
+        store.updateClones([](QList<CloneInstance> &clones) { clones[2].name = u"Renamed"_s; });
+        const QJsonObject saved = Json::parse(readFile(path)).toArray().at(2).toObject();
+        EXPECT_EQ(saved.value(u"name"_s).toString(), u"Renamed"_s);
+        EXPECT_EQ(saved.value(key), c.value);
+        EXPECT_TRUE(setAsideCopies(root).isEmpty());
+    }
+}
+
+// A clone without a usable id (none, null, the nil id) is read with one made from its bytes:
+// the same at every read, so it can be found, changed and deleted, until a save stores it.
+TEST_F(ParvelStoreTest, ACloneWithoutAnIdIsReadWithAStableOne)
+{
+    const QString path = root + u"/clones.json"_s;
+    QJsonObject missing = cloneRecord(1, {});
+    missing.remove(u"id"_s);
+    const QJsonObject null = cloneRecord(2, {{u"id"_s, QJsonValue()}});
+    const QJsonObject nil = cloneRecord(3, {{u"id"_s, u"00000000-0000-0000-0000-000000000000"_s}});
+    writeFile(path, Json::encodePretty(QJsonArray{cloneRecord(0, {}), missing, null, nil, missing}));
+    ParvelStore store(root);
+
+    const StoreRead<CloneInstance> first = store.readClones();
+    ASSERT_EQ(first.items.size(), 5);
+    QSet<QUuid> ids;
+    for (const CloneInstance &clone : first.items) {
+        EXPECT_FALSE(clone.id.isNull());
+        ids.insert(clone.id);
+    }
+    EXPECT_EQ(ids.size(), 5);
+    EXPECT_EQ(first.report.renamedRecords.size(), 4);
+    EXPECT_TRUE(first.report.renamedRecords[0].contains(u"no usable id"_s)) << first.report.renamedRecords[0].toStdString();
+    EXPECT_EQ(store.readClones().items, first.items);
+    EXPECT_EQ(store.readCloneList().items.at(2).id, first.items[2].id);
+    EXPECT_EQ(store.findClone(Json::formatUuid(first.items[2].id))->name, u"Clone 2"_s);
+
+    const QUuid renamed = first.items[2].id;
+    const QUuid deleted = first.items[3].id;
+    store.updateClones([&](QList<CloneInstance> &clones) {
+        for (CloneInstance &clone : clones)
+            if (clone.id == renamed)
+                clone.name = u"Renamed"_s;
+        clones.removeIf([&](const CloneInstance &clone) { return clone.id == deleted; });
+    });
+    const StoreRead<CloneInstance> saved = store.readClones();
+    ASSERT_EQ(saved.items.size(), 4);
+    EXPECT_EQ(saved.items[2].id, renamed);
+    EXPECT_EQ(saved.items[2].name, u"Renamed"_s);
+    EXPECT_EQ(saved.items[1].id, first.items[1].id);
+    EXPECT_TRUE(saved.report.renamedRecords.isEmpty());
+}
+
+// Two groups with one id: the later one is read with an id of its own, so a change or a
+// deletion of one leaves the other as it was.
+TEST_F(ParvelStoreTest, GroupsThatRepeatAnIdAreEachTheirOwn)
+{
+    const QString path = root + u"/groups.json"_s;
+    writeFile(path, R"([{"id": "00000000-0000-4000-8000-000000000001", "name": "One", "createdAt": "2025-03-14T09:26:53Z"},
+                        {"id": "00000000-0000-4000-8000-000000000001", "name": "Two", "createdAt": "2025-03-14T09:26:53Z"},
+                        {"name": "Three", "createdAt": "2025-03-14T09:26:53Z"}])");
+    ParvelStore store(root);
+    const StoreRead<CloneWorkspaceGroup> read = store.readGroups();
+    ASSERT_EQ(read.items.size(), 3);
+    EXPECT_NE(read.items[0].id, read.items[1].id);
+    EXPECT_NE(read.items[2].id, QUuid());
+    EXPECT_EQ(read.report.renamedRecords.size(), 2);
+    EXPECT_EQ(store.loadGroups(), read.items);
+
+    const QUuid two = read.items[1].id;
+    store.updateGroups([&](QList<CloneWorkspaceGroup> &groups) {
+        groups.removeIf([&](const CloneWorkspaceGroup &group) { return group.id == two; });
+    });
+    const StoreRead<CloneWorkspaceGroup> after = store.readGroups();
+    ASSERT_EQ(after.items.size(), 2);
+    EXPECT_EQ(after.items[0], read.items[0]);
+    EXPECT_EQ(after.items[1], read.items[2]);
+    EXPECT_TRUE(after.report.isEmpty());
 }
 
 // groups.json has caps, as clones.json has its size: beyond them the list is refused whole.

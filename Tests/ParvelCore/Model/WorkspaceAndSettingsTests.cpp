@@ -16,8 +16,8 @@ TEST(CloneWorkspaceGroup, EmptyObjectGivesTheDefaults)
     EXPECT_EQ(group.colorHex, u"#3B82F6"_s);
     EXPECT_TRUE(group.cloneIDs.isEmpty());
     EXPECT_EQ(group.launchDelayMilliseconds, 350);
-    EXPECT_FALSE(group.id.isNull());
-    EXPECT_NE(decode<CloneWorkspaceGroup>("{}").id, group.id);
+    // No id is the nil id, for the store to give one made from the record's bytes.
+    EXPECT_TRUE(group.id.isNull());
     EXPECT_GE(group.createdAt, before);
     EXPECT_EQ(decode<CloneWorkspaceGroup>(R"({"launchDelayMilliseconds": null})").launchDelayMilliseconds, 350);
 }
