@@ -103,7 +103,7 @@ QString usageText(const QString &programPath)
                "  parvel dock-add <id-or-name> [--json]\n"
                "  parvel dock-remove <id-or-name> [--json]\n"
                "  parvel export <id-or-name> [--output <Archive.zip>] [--config-only] [--json]\n"
-               "  parvel import <Archive.zip> [--no-dock] [--keep-environment] [--json]\n"
+               "  parvel import <Archive.zip> [--no-dock] [--keep-arguments] [--keep-environment] [--json]\n"
                "  parvel clean-cache <id-or-name | --all> [--json]\n"
                "  parvel migrate-profiles [--dest <Dir>] [--json]\n"
                "  parvel delete <id-or-name> [--keep-data] [--json]\n"

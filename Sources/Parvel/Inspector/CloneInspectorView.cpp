@@ -164,7 +164,8 @@ void CloneInspectorView::followStoredRecord()
 
 void CloneInspectorView::save()
 {
-    if (m_uiState->isSaving())
+    // The environment field names what it refuses; nothing is saved until it is mended.
+    if (m_uiState->isSaving() || m_uiState->envNotice(m_viewModel.language()).refuses)
         return;
     m_uiState->applyTextFieldsToDraft();
     const CloneInstance copy = m_uiState->draft();

@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -93,6 +94,9 @@ void AppProxyRunner::launchTargetInstance(const QStringList &extraOpenURLs)
         presentLaunchError(error.localizedDescription());
         return;
     }
+    if (!plan.refusedVariables.isEmpty())
+        std::fprintf(stderr, "parvel-launcher: %s\n",
+                     refusedVariablesText(plan.refusedVariables, VantoLanguage::current()).toLocal8Bit().constData());
     qint32 pid = 0;
     try {
         pid = Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppPath, plan.arguments + extraOpenURLs,

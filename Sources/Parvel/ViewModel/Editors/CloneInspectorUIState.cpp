@@ -29,6 +29,11 @@ void CloneInspectorUIState::setProxyPortText(const QString &text) { vantoAssign(
 void CloneInspectorUIState::setFetchingFavicon(bool fetching) { vantoAssign(m_isFetchingFavicon, fetching, this, &CloneInspectorUIState::isFetchingFaviconChanged); }
 void CloneInspectorUIState::setSaving(bool saving) { vantoAssign(m_isSaving, saving, this, &CloneInspectorUIState::isSavingChanged); }
 
+VariablesNotice CloneInspectorUIState::envNotice(VantoLanguage language) const
+{
+    return variablesNotice(CloneOptionParser::parseKeyValuePairs(m_envText), language);
+}
+
 void CloneInspectorUIState::applyTextFieldsToDraft()
 {
     CloneInstance draft = m_draft;
