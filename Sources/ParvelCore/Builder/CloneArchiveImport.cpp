@@ -177,11 +177,13 @@ QStringList launchSummaryLines(const LaunchSummary &summary, VantoLanguage langu
     const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
     const auto shown = [](const QString &value) { return Platform::withVisibleEscapes(value); };
     const QString none = text(u"none"_s, u"yok"_s);
-    const QString source = shown(summary.application + u" ("_s + summary.source + u')');
+    const QString application = shown(summary.application);
+    const QString source = shown(summary.source);
     const QString program =
         summary.program.isEmpty() ? text(u"web app window"_s, u"web uygulaması penceresi"_s) : shown(summary.program);
     const QString arguments = summary.arguments.isEmpty() ? none : shown(summary.arguments);
-    QStringList lines{text(u"Source application: "_s + source, u"Kaynak uygulama: "_s + source),
+    QStringList lines{text(u"Source application: "_s + application + u" ("_s + source + u')',
+                           u"Kaynak uygulama: "_s + application + u" ("_s + source + u')'),
                       text(u"Program: "_s + program, u"Program: "_s + program),
                       text(u"Launch arguments: "_s + arguments, u"Başlatma argümanları: "_s + arguments)};
     if (summary.environment.isEmpty())
