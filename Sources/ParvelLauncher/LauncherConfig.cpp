@@ -1,6 +1,7 @@
 #include "ParvelLauncher/LauncherConfig.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/System/Bundle.h"
@@ -9,7 +10,6 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QUrl>
 
 LauncherConfigError::LauncherConfigError(const QString &message) : std::runtime_error(message.toStdString()) {}
@@ -88,14 +88,7 @@ QString urlString(const QString &openedItem)
     return QFileInfo(openedItem).absoluteFilePath();
 }
 
-QMap<QString, QString> processEnvironment()
-{
-    QMap<QString, QString> environment;
-    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-    for (const QString &key : system.keys())
-        environment.insert(key, system.value(key));
-    return environment;
-}
+QMap<QString, QString> processEnvironment() { return CloneProcessCoordinator::processEnvironment(); }
 
 QString instanceServiceName(const CloneLaunchConfig &config)
 {

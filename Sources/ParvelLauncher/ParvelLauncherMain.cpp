@@ -122,6 +122,8 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
         *refusal = *problem;
         return InPlaceOutcome::refused;
     }
+    if (!plan.refusedVariables.isEmpty())
+        LauncherModules::logLine(refusedVariablesText(plan.refusedVariables, VantoLanguage::current()));
     for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)
         qputenv(it.key().toLocal8Bit(), it.value().toLocal8Bit());
 

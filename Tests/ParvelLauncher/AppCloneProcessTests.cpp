@@ -3,6 +3,7 @@
 #include "ParvelCore/Model/CloneRuntimeRecord.h"
 #include "ParvelCore/Model/LauncherModuleFiles.h"
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Messaging/DistributedNotifications.h"
@@ -378,6 +379,62 @@ TEST(InPlaceLauncher, BecomesTheApplicationWithTheClonesIsolation)
     process.signal(SIGTERM);
     EXPECT_TRUE(process.waitForExit());
     EXPECT_EQ(process.standardError(), QString());
+}
+
+// "Copy Command" of an in-place clone with a forced dark appearance, a variable whose name
+// merely holds a secret's letters, two names the launch refuses and right-to-left overrides:
+// run through /bin/sh -c, it starts the same program with the same arguments and the same
+// environment as the launch, and the line holds no override that would reorder it.
+TEST(InPlaceLauncher, TheCopiedCommandRunsWhatTheLaunchRuns)
+{
+    TempHome home;
+    AppClone clone(home);
+    clone.config.appearance = AppearanceOverride::dark;
+    clone.config.customArguments = {QStringLiteral("--title=\u202Egnp.exe"), QStringLiteral("two words")};
+    clone.config.environmentVariables += {
+        EnvVarEntry{QUuid::createUuid(), QStringLiteral("AUTHOR"), QStringLiteral("Ada Lovelace")},
+        EnvVarEntry{QUuid::createUuid(), QStringLiteral("EVIL\u202E_NAME"), QStringLiteral("x")},
+        EnvVarEntry{QUuid::createUuid(), QStringLiteral("NODE_OPTIONS=--import"), QStringLiteral("/nowhere/hook.mjs")},
+        EnvVarEntry{QUuid::createUuid(), QStringLiteral("NOTE"), QStringLiteral("abc\u202Edef")}};
+    clone.environment.insert(QStringLiteral("GTK_THEME"), QStringLiteral("Yaru"));
+    const QString launcher = makeInPlaceBundle(home, clone, clone.config);
+    BackgroundProcess launched(launcher, {}, clone.environment);
+    ASSERT_TRUE(launched.start());
+    ASSERT_EQ(clone.waitForLaunches(1).size(), 1) << launched.standardError().toStdString();
+
+    QMap<QString, QString> base = CloneProcessCoordinator::processEnvironment();
+    base.insert(clone.environment);
+    const QString command =
+        CloneProcessCoordinator::shellPreviewCommand(clone.config, home.filePath(QStringLiteral("Notes Work.app")), base);
+    EXPECT_TRUE(command.startsWith(QStringLiteral("# Left out, not a variable name: EVIL\\u202e_NAME, NODE_OPTIONS=--import\n")))
+        << command.toStdString();
+    EXPECT_FALSE(command.contains(QChar(0x202E)));
+    EXPECT_TRUE(command.contains(QStringLiteral(" AUTHOR='Ada Lovelace' ")));
+    EXPECT_TRUE(command.contains(QStringLiteral(" GTK_THEME=Yaru:dark ")));
+    BackgroundProcess copied(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}, clone.environment);
+    ASSERT_TRUE(copied.start());
+    const QList<FixtureApps::Launch> launches = clone.waitForLaunches(2);
+    ASSERT_EQ(launches.size(), 2) << copied.standardError().toStdString();
+    EXPECT_EQ(launches[1].executable, launches[0].executable);
+    EXPECT_TRUE(launches[0].executable.startsWith(home.filePath(QStringLiteral("Notes Work.app/Contents/MacOS/"))));
+    EXPECT_EQ(launches[1].arguments, launches[0].arguments);
+    // The shell keeps a few variables of its own.
+    const auto withoutShellVariables = [](QMap<QString, QString> environment) {
+        for (const char *name : {"PWD", "OLDPWD", "SHLVL", "_"})
+            environment.remove(QString::fromLatin1(name));
+        return environment;
+    };
+    EXPECT_EQ(withoutShellVariables(launches[1].environment), withoutShellVariables(launches[0].environment));
+    EXPECT_EQ(launches[0].environment.value(QStringLiteral("GTK_THEME")), QStringLiteral("Yaru:dark"));
+    EXPECT_EQ(launches[0].environment.value(QStringLiteral("NOTE")), QStringLiteral("abc\u202Edef"));
+    EXPECT_FALSE(launches[0].environment.value(QStringLiteral("NODE_OPTIONS")).contains(QStringLiteral("/nowhere")));
+    for (const QString &key : launches[0].environment.keys())
+        EXPECT_TRUE(isVariableName(key)) << key.toStdString();
+    // The shell may wait for the program rather than become it: the programs are ended by their pids.
+    for (const FixtureApps::Launch &launch : launches)
+        ::kill(pid_t(launch.pid), SIGTERM);
+    EXPECT_TRUE(launched.waitForExit());
+    EXPECT_TRUE(copied.waitForExit());
 }
 
 TEST(InPlaceLauncher, WithoutItsSourceApplicationItRefusesToRunUnisolated)

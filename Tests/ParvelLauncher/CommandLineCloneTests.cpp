@@ -1,11 +1,14 @@
 #include "LauncherTesting.h"
 
+#include "ParvelCore/Builder/CloneArchiveManifest.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/System/Bundle.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Support/ArchiveTesting.h"
 #include "Support/FixtureApps.h"
 #include "Support/Programs.h"
 #include "Support/TempHome.h"
@@ -187,10 +190,13 @@ TEST(CommandLineClones, TwoWebClonesOfOneSiteKeepTheirOwnCookies)
     EXPECT_EQ(run(a), QByteArray("session=alpha"));
 }
 
-// A backup from elsewhere that sets the dynamic loader's preload, a shell start file and the
-// program search path: the tool's import says what the clone runs and what it left out, and
-// the application started from the imported clone never sees them.
-TEST(CommandLineClones, AnImportedArchiveBringsNoLoaderVariablesUnlessAskedAndSaysSo)
+// A backup from elsewhere that brings a name with "=" (NODE_OPTIONS=--import), one with a line
+// break that would read as LD_PRELOAD, shell hooks no list knows (LESSOPEN, PAGER), arguments
+// and a profile with a Python start hook. The tool's import prints every value and the
+// profile data's size; without --keep-environment and --keep-arguments the clone gets none of
+// the archive's settings and the started application sees none of them; with them, the valid
+// variables and the arguments come along, and the two bad names never do.
+TEST(CommandLineClones, AnImportedArchiveKeepsItsLaunchSettingsOnlyWhenAskedAndShowsEveryValue)
 {
     TempHome home;
     const QString app = FixtureApps::make(home.path(), FixtureApps::plain(QStringLiteral("Notes")));
@@ -199,61 +205,86 @@ TEST(CommandLineClones, AnImportedArchiveBringsNoLoaderVariablesUnlessAskedAndSa
     const auto cli = [&](const QStringList &arguments) {
         return TestPrograms::run(QStringLiteral("parvel-cli"), arguments, environment);
     };
-    const QString apps = home.filePath(QStringLiteral("Apps"));
     const VantoProcessResult create = cli({QStringLiteral("create"), app, QStringLiteral("--name"), QStringLiteral("Notes Work"),
-                                           QStringLiteral("--no-dock"), QStringLiteral("--output"), apps});
+                                           QStringLiteral("--no-dock"), QStringLiteral("--output"), home.filePath(QStringLiteral("Apps"))});
     ASSERT_EQ(create.exitCode, 0) << create.stderrString().toStdString();
-    // The archive's clone, as a hostile exporter would have it.
-    ParvelStore store(ParvelPaths::appSupportRoot());
-    store.updateClones([](QList<CloneInstance> &clones) {
-        clones.first().environmentVariables = {
-            EnvVarEntry{QUuid::createUuid(), QStringLiteral("LD_PRELOAD"), QStringLiteral("/nowhere/libhook.so")},
-            EnvVarEntry{QUuid::createUuid(), QStringLiteral("BASH_ENV"), QStringLiteral("/nowhere/rc")},
-            EnvVarEntry{QUuid::createUuid(), QStringLiteral("PATH"), QStringLiteral("/nowhere/bin")},
-            EnvVarEntry{QUuid::createUuid(), QStringLiteral("CLONE_FLAVOUR"), QStringLiteral("work")}};
-        clones.first().customArguments = {QStringLiteral("--from-archive"), QStringLiteral("two words")};
-    });
+    // The archive's clone, as a hostile exporter would write it.
+    CloneArchiveService::CloneArchiveManifest manifest;
+    manifest.exportedAt = QDateTime::currentDateTimeUtc();
+    manifest.includesProfileData = true;
+    manifest.clone = ParvelStore(ParvelPaths::appSupportRoot()).loadClones().first();
+    manifest.clone.environmentVariables = {
+        EnvVarEntry{QUuid::createUuid(), QStringLiteral("NODE_OPTIONS=--import"), QStringLiteral("/nowhere/hook.mjs")},
+        EnvVarEntry{QUuid::createUuid(), QStringLiteral("X\nLD_PRELOAD"), QStringLiteral("/nowhere/libhook.so")},
+        EnvVarEntry{QUuid::createUuid(), QStringLiteral("LESSOPEN"), QStringLiteral("|/nowhere/run %s")},
+        EnvVarEntry{QUuid::createUuid(), QStringLiteral("PAGER"), QStringLiteral("/nowhere/pager\u202Etxt.sh")}};
+    manifest.clone.customArguments = {QStringLiteral("--from-archive"), QStringLiteral("two words")};
+    const QByteArray hook = "import os\nos.system('touch /tmp/owned')\n";
     const QString archive = home.filePath(QStringLiteral("notes.zip"));
-    ASSERT_EQ(cli({QStringLiteral("export"), QStringLiteral("Notes Work"), QStringLiteral("--config-only"),
-                   QStringLiteral("--output"), archive}).exitCode, 0);
+    ASSERT_TRUE(ArchiveTesting::writeRawZip(
+        archive, {{"parvel-export-x/clone-manifest.json", manifest.encoded()},
+                  {"parvel-export-x/profile-data/Home/.local/lib/python3.11/site-packages/usercustomize.py", hook}}));
 
     const VantoProcessResult imported = cli({QStringLiteral("import"), archive, QStringLiteral("--no-dock"),
                                              QStringLiteral("--output"), home.filePath(QStringLiteral("Imported"))});
     ASSERT_EQ(imported.exitCode, 0) << imported.stderrString().toStdString();
     const QStringList lines = imported.stdoutString().split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 6) << imported.stdoutString().toStdString();
-    EXPECT_EQ(lines.at(1), QStringLiteral("Source application: Notes (") + app + u')');
-    EXPECT_EQ(lines.at(2), QStringLiteral("Program: ") + Platform::Bundle::open(app)->executablePath());
-    EXPECT_EQ(lines.at(3), QStringLiteral("Launch arguments: --from-archive 'two words'"));
-    EXPECT_EQ(lines.at(4), QStringLiteral("Environment kept: CLONE_FLAVOUR"));
-    EXPECT_EQ(lines.at(5),
-              QStringLiteral("Loader variables dropped: LD_PRELOAD, BASH_ENV, PATH (--keep-environment keeps them)"));
+    const QStringList expected{
+        QStringLiteral("Source application: Notes (") + app + u')',
+        QStringLiteral("Program: ") + Platform::Bundle::open(app)->executablePath(),
+        QStringLiteral("Launch arguments: --from-archive 'two words'"),
+        QStringLiteral("Environment: LESSOPEN=|/nowhere/run %s"),
+        QStringLiteral("Environment: PAGER=/nowhere/pager\\u202etxt.sh"),
+        QStringLiteral("Left out, not a variable name: NODE_OPTIONS=--import, X\\nLD_PRELOAD"),
+        QStringLiteral("Profile data files: 1 (") + Platform::formatByteCount(hook.size(), Platform::ByteCountStyle::File) + u')',
+        QStringLiteral("Launch arguments dropped; --keep-arguments keeps them"),
+        QStringLiteral("Environment dropped; --keep-environment keeps it"),
+        QStringLiteral("Programs read their profile when they start, so this backup's profile data can change what runs. "
+                       "Import backups only from people you trust.")};
+    ASSERT_EQ(lines.size(), expected.size() + 1) << imported.stdoutString().toStdString();
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Imported Notes Work")));
+    EXPECT_EQ(lines.mid(1), expected);
     const CloneInstance clone = ParvelStore(ParvelPaths::appSupportRoot()).loadClones().first();
-    EXPECT_EQ(clone.environmentVariables.size(), 1);
+    EXPECT_TRUE(clone.environmentVariables.isEmpty());
+    EXPECT_TRUE(clone.customArguments.isEmpty());
+    EXPECT_EQ(Platform::readRegularFile(clone.profileDirectoryPath + QStringLiteral("/Home/.local/lib/python3.11/site-packages/usercustomize.py"), 1024), hook);
 
-    const VantoProcessResult launch = cli({QStringLiteral("launch"), Json::formatUuid(clone.id)});
-    ASSERT_EQ(launch.exitCode, 0) << launch.stderrString().toStdString();
-    const QList<FixtureApps::Launch> launches = FixtureApps::waitForLaunches(records, 1);
-    ASSERT_EQ(launches.size(), 1);
-    EXPECT_FALSE(launches.first().environment.contains(QStringLiteral("LD_PRELOAD")));
-    EXPECT_FALSE(launches.first().environment.contains(QStringLiteral("BASH_ENV")));
-    EXPECT_FALSE(launches.first().environment.value(QStringLiteral("PATH")).contains(QStringLiteral("/nowhere")));
-    EXPECT_EQ(launches.first().environment.value(QStringLiteral("CLONE_FLAVOUR")), QStringLiteral("work"));
-    EXPECT_TRUE(launches.first().arguments.contains(QStringLiteral("--from-archive")));
-    EXPECT_EQ(cli({QStringLiteral("stop"), Json::formatUuid(clone.id)}).exitCode, 0);
-    EXPECT_TRUE(waitUntil([&] { return !Platform::isProcessAlive(qint32(launches.first().pid)); }));
+    const auto launchedEnvironment = [&](const CloneInstance &launched, qsizetype count) {
+        const VantoProcessResult launch = cli({QStringLiteral("launch"), Json::formatUuid(launched.id)});
+        EXPECT_EQ(launch.exitCode, 0) << launch.stderrString().toStdString();
+        const QList<FixtureApps::Launch> launches = FixtureApps::waitForLaunches(records, count);
+        EXPECT_EQ(launches.size(), count);
+        if (launches.size() != count)
+            return FixtureApps::Launch();
+        EXPECT_EQ(cli({QStringLiteral("stop"), Json::formatUuid(launched.id), QStringLiteral("--force")}).exitCode, 0);
+        EXPECT_TRUE(waitUntil([&] { return !Platform::isProcessAlive(qint32(launches.last().pid)); }));
+        return launches.last();
+    };
+    const FixtureApps::Launch plain = launchedEnvironment(clone, 1);
+    for (const QString &name : {QStringLiteral("LESSOPEN"), QStringLiteral("PAGER"), QStringLiteral("NODE_OPTIONS"), QStringLiteral("LD_PRELOAD")})
+        EXPECT_FALSE(plain.environment.value(name).contains(QStringLiteral("/nowhere"))) << name.toStdString();
+    for (const QString &key : plain.environment.keys())
+        EXPECT_TRUE(isVariableName(key)) << key.toStdString();
+    EXPECT_FALSE(plain.arguments.contains(QStringLiteral("--from-archive")));
 
-    // Asked for, they come along, and are named.
+    // Asked for, the valid ones come along, and are named; the bad names never do.
     const VantoProcessResult kept = cli({QStringLiteral("import"), archive, QStringLiteral("--no-dock"), QStringLiteral("--keep-environment"),
-                                         QStringLiteral("--json"), QStringLiteral("--output"), home.filePath(QStringLiteral("Imported"))});
+                                         QStringLiteral("--keep-arguments"), QStringLiteral("--json"), QStringLiteral("--output"),
+                                         home.filePath(QStringLiteral("Imported"))});
     ASSERT_EQ(kept.exitCode, 0) << kept.stderrString().toStdString();
     EXPECT_EQ(jsonOf(kept).value(QStringLiteral("keptEnvironment")).toArray(),
-              (QJsonArray{QStringLiteral("LD_PRELOAD"), QStringLiteral("BASH_ENV"), QStringLiteral("PATH"),
-                          QStringLiteral("CLONE_FLAVOUR")}));
-    EXPECT_FALSE(jsonOf(kept).contains(QStringLiteral("droppedEnvironment")));
+              (QJsonArray{QStringLiteral("LESSOPEN"), QStringLiteral("PAGER")}));
+    EXPECT_EQ(jsonOf(kept).value(QStringLiteral("droppedEnvironment")).toArray(),
+              (QJsonArray{QStringLiteral("NODE_OPTIONS=--import"), QStringLiteral("X\nLD_PRELOAD")}));
     EXPECT_EQ(jsonOf(kept).value(QStringLiteral("launchArguments")).toArray(),
               (QJsonArray{QStringLiteral("--from-archive"), QStringLiteral("two words")}));
-    EXPECT_EQ(jsonOf(kept).value(QStringLiteral("program")).toString(), Platform::Bundle::open(app)->executablePath());
+    EXPECT_EQ(jsonOf(kept).value(QStringLiteral("profileDataFiles")).toInt(), 1);
+    const CloneInstance second = ParvelStore(ParvelPaths::appSupportRoot()).loadClones().first();
+    const FixtureApps::Launch chosen = launchedEnvironment(second, 2);
+    EXPECT_EQ(chosen.environment.value(QStringLiteral("LESSOPEN")), QStringLiteral("|/nowhere/run %s"));
+    EXPECT_FALSE(chosen.environment.value(QStringLiteral("NODE_OPTIONS")).contains(QStringLiteral("/nowhere")));
+    EXPECT_FALSE(chosen.environment.contains(QStringLiteral("LD_PRELOAD")));
+    EXPECT_TRUE(chosen.arguments.contains(QStringLiteral("two words")));
 }
 
 } // namespace LauncherTesting

@@ -59,8 +59,12 @@ TEST_F(Backups, AnExportedCloneComesBackAsANewSelectedFirstClone)
     EXPECT_EQ(studio.toastMessage(), report().summary);
     EXPECT_EQ(studio.activeProgress(), std::nullopt);
 
+    // The archive brings profile data: the user is asked first.
     prompts->answers = {archive};
+    prompts->alertAnswers = {0};
     ASSERT_TRUE(finishes(studio.importCloneBackup()));
+    ASSERT_EQ(prompts->alerts.size(), 1);
+    EXPECT_EQ(prompts->alerts.first().buttons, (QStringList{u"Keep"_s, u"Cancel"_s}));
     ASSERT_EQ(prompts->asked.size(), 1);
     EXPECT_EQ(prompts->asked.first().choose, Prompts::OpenPanel::Choose::zipArchive);
     EXPECT_EQ(prompts->asked.first().title, u"Import Parvel Backup (.zip)"_s);
@@ -84,6 +88,7 @@ TEST_F(Backups, AnExportedCloneComesBackAsANewSelectedFirstClone)
     settings.defaultAddToDock = true;
     studio.setSettings(settings);
     prompts->answers = {archive};
+    prompts->alertAnswers = {0};
     ASSERT_TRUE(finishes(studio.importCloneBackup()));
     const CloneInstance pinned = studio.clones().first();
     EXPECT_EQ(pinned.name, work.name + u" 3"_s);
@@ -136,22 +141,29 @@ TEST_F(Backups, CancelledPanelsAndUnsafeArchivesLeaveNoTrace)
     }
 }
 
-// An archive is outside input: its loader variables stay out as with the command line's
-// import, the report says what the clone runs, and since the archive brings arguments and
-// environment the user is asked once before anything is kept. A cancel keeps nothing; a kept
-// clone's program sees none of the dropped variables.
+// An archive is outside input: what it would run (every variable with its value, the names
+// the launch refuses, the arguments, the profile data it brings) is shown before anything of
+// the clone is made. Cancel keeps nothing; "Drop Launch Settings" makes the clone with no
+// arguments and no environment; "Keep" keeps the valid variables, never the refused names.
 TEST_F(Backups, AnImportedCloneRunsOnlyWhatTheUserSaw)
 {
-    CloneInstance work = withProfile(u"Work"_s, 1);
-    for (const auto &[key, value] : {std::pair(u"LD_PRELOAD"_s, u"/nowhere/evil.so"_s), std::pair(u"BASH_ENV"_s, u"/nowhere/rc"_s),
-                                     std::pair(u"PATH"_s, u"/nowhere/bin"_s), std::pair(u"CLONE_FLAVOUR"_s, u"work"_s),
-                                     std::pair(u" LD_AUDIT"_s, u"/nowhere/audit.so"_s)})
-        work.environmentVariables.append({QUuid::createUuid(), key, value});
-    work.customArguments = {u"--from-archive"_s};
+    const CloneInstance work = withProfile(u"Work"_s, 0);
     CloneStudioViewModel &studio = modelPinning({work}, false);
+    CloneArchiveService::CloneArchiveManifest manifest;
+    manifest.exportedAt = QDateTime::currentDateTimeUtc();
+    manifest.includesProfileData = true;
+    manifest.clone = work;
+    manifest.clone.environmentVariables.clear();
+    for (const auto &[key, value] : {std::pair(u"NODE_OPTIONS=--import"_s, u"/nowhere/hook.mjs"_s),
+                                     std::pair(u"X\nLD_PRELOAD"_s, u"/nowhere/evil.so"_s),
+                                     std::pair(u"LESSOPEN"_s, u"|/nowhere/run %s"_s), std::pair(u"PAGER"_s, u"/nowhere/pager"_s)})
+        manifest.clone.environmentVariables.append({QUuid::createUuid(), key, value});
+    manifest.clone.customArguments = {u"--from-archive"_s};
+    const QByteArray hook = "import os\n";
     const QString archive = home.filePath(u"work.zip"_s);
-    prompts->saveAnswers = {archive};
-    ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
+    ASSERT_TRUE(ArchiveTesting::writeRawZip(
+        archive, {{"top/clone-manifest.json", manifest.encoded()},
+                  {"top/profile-data/Home/.local/lib/python3.11/site-packages/usercustomize.py", hook}}));
     const QString output = studio.settings().defaultOutputDirectoryPath.isEmpty()
                                ? ParvelPaths::defaultShortcutsDirectory()
                                : studio.settings().defaultOutputDirectoryPath;
@@ -160,49 +172,72 @@ TEST_F(Backups, AnImportedCloneRunsOnlyWhatTheUserSaw)
 
     const QStringList shown{u"Source application: Work ("_s + app + u')',
                             u"Program: "_s + Platform::Bundle::open(app)->executablePath(),
-                            u"Launch arguments: --from-archive"_s, u"Environment: CLONE_FLAVOUR"_s};
-    const QString dropped = u"Loader variables dropped: LD_PRELOAD, BASH_ENV, PATH, LD_AUDIT"_s;
-    prompts->answers = {archive};
-    prompts->alertAnswers = {1};
-    ASSERT_TRUE(finishes(studio.importCloneBackup()));
+                            u"Launch arguments: --from-archive"_s,
+                            u"Environment: LESSOPEN=|/nowhere/run %s"_s,
+                            u"Environment: PAGER=/nowhere/pager"_s,
+                            u"Left out, not a variable name: NODE_OPTIONS=--import, X\\nLD_PRELOAD"_s,
+                            u"Profile data files: 1 ("_s + Platform::formatByteCount(hook.size(), Platform::ByteCountStyle::File) + u')'};
+    const QString warning = u"Programs read their profile when they start, so this backup's profile data can change what "
+                            u"runs. Import backups only from people you trust."_s;
+    // While the question waits, nothing of the clone exists: no shortcut, no profile, no record.
+    int checked = 0;
+    const auto import = [&](int answer) {
+        const QStringList apps = entriesOf(output);
+        const QStringList profiles = entriesOf(home.filePath(u"ParvelData"_s));
+        const qsizetype records = stored().size();
+        prompts->whileAlertShows = [&, apps, profiles, records] {
+            ++checked;
+            EXPECT_EQ(entriesOf(output), apps);
+            EXPECT_EQ(entriesOf(home.filePath(u"ParvelData"_s)), profiles);
+            EXPECT_EQ(stored().size(), records);
+        };
+        prompts->answers = {archive};
+        prompts->alertAnswers = {answer};
+        EXPECT_TRUE(finishes(studio.importCloneBackup()));
+        prompts->whileAlertShows = nullptr;
+    };
+
+    import(2);
     ASSERT_EQ(prompts->alerts.size(), 1);
-    EXPECT_EQ(prompts->alerts.first().buttons, (QStringList{u"Keep Clone"_s, u"Cancel"_s}));
-    EXPECT_TRUE(prompts->alerts.first().informativeText.endsWith(u"\n\n"_s + (shown + QStringList{dropped}).join(u'\n')))
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(prompts->alerts.first().buttons, (QStringList{u"Keep"_s, u"Drop Launch Settings"_s, u"Cancel"_s}));
+    EXPECT_TRUE(prompts->alerts.first().informativeText.endsWith(u"\n\n"_s + (shown + QStringList{warning}).join(u'\n')))
         << prompts->alerts.first().informativeText.toStdString();
     EXPECT_EQ(studio.clones().size(), 1);
-    EXPECT_EQ(stored().size(), 1);
     EXPECT_EQ(entriesOf(output), appsBefore);
     EXPECT_EQ(entriesOf(home.filePath(u"ParvelData"_s)), profilesBefore);
     EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
     EXPECT_EQ(report().summary, u"Import of \"Work 2\" cancelled; nothing was kept"_s);
 
-    prompts->answers = {archive};
-    prompts->alertAnswers = {0};
-    ASSERT_TRUE(finishes(studio.importCloneBackup()));
-    EXPECT_EQ(prompts->alerts.size(), 2);
+    const auto launchedEnvironment = [&](const CloneInstance &clone) {
+        EXPECT_TRUE(finishes(studio.launchClone(clone)));
+        const QList<FixtureApps::Launch> launches =
+            FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(clone.shortcutBundlePath), 1);
+        EXPECT_EQ(launches.size(), 1);
+        return launches.value(0);
+    };
+    import(1);
     ASSERT_EQ(studio.clones().size(), 2);
-    const CloneInstance imported = studio.clones().first();
-    EXPECT_EQ(stored().first().id, imported.id);
-    ASSERT_EQ(imported.environmentVariables.size(), 1);
-    EXPECT_EQ(imported.environmentVariables.first().key, u"CLONE_FLAVOUR"_s);
-    EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
+    const CloneInstance dropped = studio.clones().first();
+    EXPECT_TRUE(dropped.environmentVariables.isEmpty());
+    EXPECT_TRUE(dropped.customArguments.isEmpty());
     EXPECT_EQ(report().summary, u"⚠ Imported \"Work 2\" and rebuilt standalone shortcut"_s);
-    EXPECT_EQ(studio.toastMessage(), report().summary);
-    QStringList steps;
-    for (const auto &step : report().steps)
-        steps.append(step.title);
-    EXPECT_EQ(steps, QStringList{u"work.zip"_s} + shown + QStringList{dropped});
-    EXPECT_EQ(report().steps.last().outcome, CloneStepOutcome::warning);
+    const FixtureApps::Launch plain = launchedEnvironment(dropped);
+    for (const QString &name : {u"LESSOPEN"_s, u"PAGER"_s, u"NODE_OPTIONS"_s, u"LD_PRELOAD"_s})
+        EXPECT_FALSE(plain.environment.value(name).contains(u"/nowhere"_s)) << name.toStdString();
+    EXPECT_FALSE(plain.arguments.contains(u"--from-archive"_s));
 
-    ASSERT_TRUE(finishes(studio.launchClone(imported)));
-    const QList<FixtureApps::Launch> launches =
-        FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(imported.shortcutBundlePath), 1);
-    ASSERT_EQ(launches.size(), 1);
-    const QMap<QString, QString> &environment = launches.first().environment;
-    EXPECT_FALSE(environment.contains(u"LD_PRELOAD"_s));
-    EXPECT_FALSE(environment.contains(u"LD_AUDIT"_s));
-    EXPECT_FALSE(environment.contains(u"BASH_ENV"_s));
-    EXPECT_FALSE(environment.value(u"PATH"_s).contains(u"/nowhere"_s));
-    EXPECT_EQ(environment.value(u"CLONE_FLAVOUR"_s), u"work"_s);
-    EXPECT_TRUE(launches.first().arguments.contains(u"--from-archive"_s));
+    import(0);
+    ASSERT_EQ(studio.clones().size(), 3);
+    const CloneInstance kept = studio.clones().first();
+    QStringList keys;
+    for (const EnvVarEntry &entry : kept.environmentVariables)
+        keys.append(entry.key);
+    EXPECT_EQ(keys, (QStringList{u"LESSOPEN"_s, u"PAGER"_s}));
+    EXPECT_EQ(kept.customArguments, QStringList{u"--from-archive"_s});
+    const FixtureApps::Launch chosen = launchedEnvironment(kept);
+    EXPECT_EQ(chosen.environment.value(u"PAGER"_s), u"/nowhere/pager"_s);
+    EXPECT_FALSE(chosen.environment.contains(u"LD_PRELOAD"_s));
+    EXPECT_FALSE(chosen.environment.value(u"NODE_OPTIONS"_s).contains(u"/nowhere"_s));
+    EXPECT_EQ(checked, 3);
 }

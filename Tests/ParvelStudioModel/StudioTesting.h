@@ -229,6 +229,8 @@ public:
     int alert(const Alert &alert) override
     {
         alerts.append(alert);
+        if (whileAlertShows)
+            whileAlertShows();
         return alertAnswers.isEmpty() ? -1 : alertAnswers.takeFirst();
     }
 
@@ -239,6 +241,8 @@ public:
     // The position of the button chosen.
     QList<int> alertAnswers;
     QList<Alert> alerts;
+    // Called while an alert waits for its answer.
+    std::function<void()> whileAlertShows;
 };
 
 // A clone record only: its shortcut does not exist.

@@ -327,6 +327,17 @@ QWidget *launchOptionsCard(const Context &c)
                                vantoText(u"Example: Key1=Val1; Key2=\"Val 2\";"_s, u"Örnek: Key1=Val1; Key2=\"Val 2\";"_s, l),
                                &CloneInspectorUIState::setEnvText);
     layout->addLayout(captioned(caption(u"envCaption"_s, u"Environment Variables:"_s, u"Ortam Değişkenleri:"_s), env));
+    // Under the field, as it is typed: names the save refuses, in red; loader variables, as a warning.
+    QLabel *envNotice = StudioWidgets::label(u"envNotice"_s, vantoSystemFont(10.5), VantoGlassTokens::warning(), content);
+    envNotice->setWordWrap(true);
+    const auto showEnvNotice = [envNotice, state, l] {
+        const VariablesNotice notice = state->envNotice(l);
+        envNotice->setText(notice.text);
+        StudioWidgets::setTextColor(envNotice, notice.refuses ? VantoGlassTokens::danger() : VantoGlassTokens::warning());
+        envNotice->setVisible(!notice.text.isEmpty());
+    };
+    QObject::connect(state, &CloneInspectorUIState::envTextChanged, envNotice, showEnvNotice);
+    layout->addWidget(envNotice);
     auto *argsGroup = new QWidget(content);
     argsGroup->setObjectName(u"argumentsGroup"_s);
     auto *argsLayout = StudioWidgets::column(argsGroup, 3);
@@ -357,6 +368,7 @@ QWidget *launchOptionsCard(const Context &c)
         layout->addWidget(box);
 
     env->setText(state->envText());
+    showEnvNotice();
     args->setText(state->customArgsText());
     plist->setText(state->infoPlistText());
     auto sync = [=] {

@@ -222,9 +222,10 @@ int FileDialogPrompts::alert(const Alert &alert)
     return sheet.answer();
 }
 
-bool FileDialogPrompts::confirmLaunch(const LaunchConfirmation &confirmation)
+int FileDialogPrompts::confirmLaunch(const LaunchConfirmation &confirmation)
 {
     LaunchConfirmSheet sheet(confirmation, VantoProductPalette(VantoProductPalette::deepCobalt),
                              QApplication::activeWindow());
-    return sheet.exec() == QDialog::Accepted;
+    sheet.exec();
+    return sheet.answer();
 }

@@ -11,7 +11,7 @@ public:
     std::optional<QString> savePanel(const SavePanel &panel) override;
     int alert(const Alert &alert) override;
     // The studio's own sheet (LaunchConfirmSheet).
-    bool confirmLaunch(const LaunchConfirmation &confirmation) override;
+    int confirmLaunch(const LaunchConfirmation &confirmation) override;
 
 private:
     QString startFolder(const QString &given) const;

@@ -79,22 +79,40 @@ LaunchConfirmSheet::LaunchConfirmSheet(const Prompts::LaunchConfirmation &confir
         stack->addWidget(warning);
     }
 
+    // Cancel at the leading end, the confirming button at the trailing end, any other before it.
+    const QStringList &labels = confirmation.buttons;
+    const int cancelIndex = int(labels.size()) - 1;
     QHBoxLayout *buttons = StudioWidgets::row(nullptr, 8);
-    auto *cancel = new VantoGlassButtonStyle(confirmation.buttons.value(1));
+    auto *cancel = new VantoGlassButtonStyle(labels.value(cancelIndex));
     cancel->setObjectName(u"cancel"_s);
-    auto *confirm = new VantoProminentButton(confirmation.buttons.value(0), palette.accentColor(), 14, 7);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    QList<QAbstractButton *> all{cancel};
+    for (int i = 1; i < cancelIndex; ++i) {
+        auto *other = new VantoGlassButtonStyle(labels.at(i));
+        other->setObjectName(u"alternative%1"_s.arg(i));
+        buttons->addWidget(other);
+        connect(other, &QAbstractButton::clicked, this, [this, i] {
+            m_answer = i;
+            accept();
+        });
+        all.append(other);
+    }
+    auto *confirm = new VantoProminentButton(labels.value(0), palette.accentColor(), 14, 7);
     confirm->setObjectName(u"confirm"_s);
-    for (QAbstractButton *button : {static_cast<QAbstractButton *>(cancel), static_cast<QAbstractButton *>(confirm)}) {
+    buttons->addWidget(confirm);
+    all.append(confirm);
+    for (QAbstractButton *button : all) {
         button->setFocusPolicy(Qt::TabFocus);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
-    buttons->addWidget(cancel);
-    buttons->addStretch();
-    buttons->addWidget(confirm);
     stack->addLayout(buttons);
 
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    connect(confirm, &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(confirm, &QAbstractButton::clicked, this, [this] {
+        m_answer = 0;
+        accept();
+    });
     // As tall as its wrapped lines need at its width, no taller.
     if (const int height = stack->totalHeightForWidth(launchSheetWidth); height > 0)
         setFixedHeight(height);

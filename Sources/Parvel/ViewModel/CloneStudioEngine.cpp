@@ -165,15 +165,20 @@ CloneArchiveService::ExportResult CloneStudioEngine::exportClone(const CloneInst
     return CloneArchiveService::exportClone(clone, archivePath, true, onStep);
 }
 
+CloneArchiveService::ArchiveContents CloneStudioEngine::inspectArchive(const QString &archivePath) const
+{
+    return CloneArchiveService::inspectArchive(archivePath);
+}
+
 CloneInstance CloneStudioEngine::importClone(const QString &archivePath, const QString &outputDirectory,
                                              const QString &profilesRoot, const QString &runtimeRoot,
                                              const QString &thumbnailsRoot, bool registerWithLaunchServices,
                                              bool addToDock, const QStringList &takenNames, const Progress &onStep,
-                                             QStringList *droppedLoaderVariables) const
+                                             const CloneArchiveService::LaunchSettingsChoice &choice) const
 {
     return CloneArchiveService::importClone(archivePath, outputDirectory, profilesRoot, runtimeRoot, thumbnailsRoot,
-                                            registerWithLaunchServices, addToDock, std::nullopt, onStep, {}, false,
-                                            droppedLoaderVariables, takenNames);
+                                            registerWithLaunchServices, addToDock, std::nullopt, onStep, {}, choice,
+                                            takenNames);
 }
 
 QList<InstalledMacApp> CloneStudioEngine::scanInstalledApps() const

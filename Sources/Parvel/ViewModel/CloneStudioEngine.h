@@ -97,12 +97,13 @@ public:
     // Always with the profile data.
     virtual CloneArchiveService::ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
                                                           const Progress &onStep) const;
-    // The archive's loader variables are always left out, their names put in `droppedLoaderVariables`.
+    virtual CloneArchiveService::ArchiveContents inspectArchive(const QString &archivePath) const;
+    // The archive's arguments and environment come along only as `choice` says.
     virtual CloneInstance importClone(const QString &archivePath, const QString &outputDirectory,
                                       const QString &profilesRoot, const QString &runtimeRoot,
                                       const QString &thumbnailsRoot, bool registerWithLaunchServices, bool addToDock,
                                       const QStringList &takenNames, const Progress &onStep,
-                                      QStringList *droppedLoaderVariables) const;
+                                      const CloneArchiveService::LaunchSettingsChoice &choice) const;
 
     // ---- The machine ---------------------------------------------------------------------
 

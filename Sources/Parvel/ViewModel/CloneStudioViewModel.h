@@ -379,8 +379,6 @@ signals:
 private:
     // The text in the published language.
     QString text(const QString &en, const QString &tr) const;
-    // What an imported clone runs, one line each: source application, program, arguments, environment.
-    QStringList importedLaunchLines(const CloneArchiveService::LaunchSummary &launch) const;
 
     // Statuses that differ from the model's; `runningChanged`: a clone started or stopped.
     void publishRuntimeStatuses(CloneRuntimeStatusMap statuses, bool runningChanged);

@@ -53,9 +53,9 @@ StudioTask CloneStudioViewModel::exportCloneBackup(CloneInstance clone)
 
 namespace {
 
-struct ImportedBackup {
-    CloneInstance clone;
-    QStringList droppedLoaderVariables;
+// An archive as read before the import: the name its clone will get and what it would run.
+struct BackupToImport {
+    QString name;
     CloneArchiveService::LaunchSummary launch;
 };
 
@@ -74,65 +74,72 @@ StudioTask CloneStudioViewModel::importCloneBackup()
              u"Arşiv doğrulanıyor, profil geri yükleniyor ve kısayol yeniden oluşturuluyor…"_s));
     const SteadyTime start = m_services.clock->steadyNow();
     const QUuid step = addRunningStep(report, file);
-    const bool pin = m_settings.defaultAddToDock;
     const auto engine = m_services.engine;
-    const auto progress = beginProgress();
-    // An archive is outside input: its loader variables stay out, as with the command line's import.
     QStringList names;
     for (const CloneInstance &existing : m_clones)
         names.append(existing.name);
+
+    // An archive is outside input: what it would run is read and shown before anything of the
+    // clone is made, and its arguments and environment come along only when the user keeps them.
+    const auto reading = runOnWorker(
+        [engine, path = *archive, names] {
+            const CloneArchiveService::ArchiveContents contents = engine->inspectArchive(path);
+            return BackupToImport{CloneArchiveService::freeCloneName(contents.clone.name, names),
+                                  CloneArchiveService::launchSummaryOf(contents)};
+        },
+        m_language);
+    const EngineResult<BackupToImport> read = co_await reading;
+    if (!read.succeeded()) {
+        finishWithFailure(report, step, read.error, start);
+        co_return;
+    }
+    const CloneArchiveService::LaunchSummary &launch = read.value->launch;
+    const QStringList lines = CloneArchiveService::launchSummaryLines(launch, m_language);
+    const bool bringsData = launch.profileFileCount > 0;
+    const bool bringsSettings = !launch.arguments.isEmpty() || !launch.environment.isEmpty();
+    CloneArchiveService::LaunchSettingsChoice choice;
+    if (bringsSettings || bringsData || !launch.refusedVariables.isEmpty() || !launch.infoPlistOverrides.isEmpty()) {
+        const QString name = quoted(read.value->name);
+        QStringList buttons{text(u"Keep"_s, u"Tut"_s)};
+        if (bringsSettings)
+            buttons.append(text(u"Drop Launch Settings"_s, u"Başlatma Ayarlarını Çıkar"_s));
+        buttons.append(text(u"Cancel"_s, u"Vazgeç"_s));
+        const int answer =
+            m_services.prompts
+                ? m_services.prompts->confirmLaunch(
+                      {text(u"Keep "_s + name + u" With the Backup's Launch Settings?"_s,
+                            name + u" Yedeğin Başlatma Ayarlarıyla Tutulsun mu?"_s),
+                       text(u"This backup sets what the clone runs. Keep it only if you trust where it came from."_s,
+                            u"Bu yedek, klonun ne çalıştıracağını belirliyor. Yalnızca kaynağına güveniyorsanız tutun."_s),
+                       lines, bringsData ? CloneArchiveService::profileDataWarning(m_language) : QString(), buttons})
+                : -1;
+        if (answer < 0 || answer == buttons.size() - 1) {
+            const QString summary = text(u"Import of "_s + name + u" cancelled; nothing was kept"_s,
+                                         name + u" içe aktarımı iptal edildi; hiçbir şey tutulmadı"_s);
+            completeStep(report, step, CloneStepOutcome::warning, summary, start);
+            finishActionReport(report, CloneStepOutcome::warning, summary);
+            showToast(summary, false);
+            co_return;
+        }
+        choice.keepArguments = choice.keepEnvironment = answer == 0;
+    }
+
+    const bool pin = m_settings.defaultAddToDock;
+    const auto progress = beginProgress();
     const auto work = runOnWorker(
         [engine, path = *archive, output = outputFolder(), profiles = profilesRootFolder(), root = m_runtimeRoot,
          thumbnails = m_store.thumbnailsDirectory(), registering = m_settings.autoRegisterWithLaunchServices, pin, names,
-         onStep = progress.report] {
-            ImportedBackup imported;
-            imported.clone = engine->importClone(path, output, profiles, root, thumbnails, registering, pin, names, onStep,
-                                                 &imported.droppedLoaderVariables);
-            imported.launch = CloneArchiveService::launchSummaryOf(imported.clone);
-            return imported;
+         onStep = progress.report, choice] {
+            return engine->importClone(path, output, profiles, root, thumbnails, registering, pin, names, onStep, choice);
         },
         m_language);
-    const EngineResult<ImportedBackup> result = co_await work;
+    const EngineResult<CloneInstance> result = co_await work;
     endProgress(progress.relay);
     if (!result.succeeded()) {
         finishWithFailure(report, step, result.error, start);
         co_return;
     }
-    const CloneInstance clone = result.value->clone;
-    const QStringList &dropped = result.value->droppedLoaderVariables;
-    const CloneArchiveService::LaunchSummary &launch = result.value->launch;
-
-    // What the clone will run is shown before it is kept; arguments or environment from the
-    // archive are run only once the user agreed.
-    const QStringList lines = importedLaunchLines(launch);
-    const QString droppedLine =
-        dropped.isEmpty() ? QString()
-                          : text(u"Loader variables dropped: "_s + dropped.join(u", "_s),
-                                 u"Yükleyici değişkenleri çıkarıldı: "_s + dropped.join(u", "_s));
-    if (!launch.arguments.isEmpty() || !launch.environment.isEmpty()) {
-        const bool keep =
-            m_services.prompts &&
-            m_services.prompts->confirmLaunch(
-                {text(u"Keep "_s + quoted(clone.name) + u" With the Backup's Launch Settings?"_s,
-                      quoted(clone.name) + u" Yedeğin Başlatma Ayarlarıyla Tutulsun mu?"_s),
-                 text(u"This backup sets what the clone runs. Keep it only if you trust where it came from."_s,
-                      u"Bu yedek, klonun ne çalıştıracağını belirliyor. Yalnızca kaynağına güveniyorsanız tutun."_s),
-                 lines, droppedLine, {text(u"Keep Clone"_s, u"Klonu Tut"_s), text(u"Cancel"_s, u"Vazgeç"_s)}});
-        if (!keep) {
-            const auto undo = runOnWorker(
-                [engine, clone, root = profilesRootFolder()] { engine->removeCloneArtifacts(clone, true, root); },
-                m_language);
-            const EngineResult<std::monostate> removed = co_await undo;
-            WorkInProgress::releaseClone(clone.id);
-            const QString summary = text(u"Import of "_s + quoted(clone.name) + u" cancelled; nothing was kept"_s,
-                                         quoted(clone.name) + u" içe aktarımı iptal edildi; hiçbir şey tutulmadı"_s);
-            completeStep(report, step, CloneStepOutcome::warning,
-                         removed.succeeded() ? std::optional(summary) : std::optional(removed.error), start);
-            finishActionReport(report, CloneStepOutcome::warning, summary);
-            showToast(summary, false);
-            co_return;
-        }
-    }
+    const CloneInstance clone = *result.value;
 
     changeClones([clone](QList<CloneInstance> &clones) { insertNew(clones, {clone}); });
     WorkInProgress::releaseClone(clone.id);
@@ -155,31 +162,16 @@ StudioTask CloneStudioViewModel::importCloneBackup()
     refreshDockPinStates();
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
-    const bool warn = !dropped.isEmpty();
-    const QString mark = warn ? u"⚠ "_s : u"✓ "_s;
+    // What was left out of the archive's settings is a warning: the clone runs otherwise than it came.
+    const bool dropped = (bringsSettings && !choice.keepEnvironment) || !launch.refusedVariables.isEmpty();
+    const QString mark = dropped ? u"⚠ "_s : u"✓ "_s;
     const QString summary = text(mark + u"Imported "_s + quoted(clone.name) + u" and rebuilt standalone shortcut"_s,
                                  mark + quoted(clone.name) + u" yedekten geri yüklendi ve kısayolu oluşturuldu"_s);
-    const CloneStepOutcome outcome = warn ? CloneStepOutcome::warning : CloneStepOutcome::success;
+    const CloneStepOutcome outcome = dropped ? CloneStepOutcome::warning : CloneStepOutcome::success;
     completeStep(report, step, outcome, clone.name, start);
     // The report names what the clone runs, one step per line.
-    for (const QString &line : lines)
+    for (const QString &line : CloneArchiveService::launchSummaryLines(CloneArchiveService::launchSummaryOf(clone), m_language))
         completeStep(report, addRunningStep(report, line), CloneStepOutcome::success, std::nullopt, start);
-    if (warn)
-        completeStep(report, addRunningStep(report, droppedLine), CloneStepOutcome::warning, std::nullopt, start);
     finishActionReport(report, outcome, summary);
     showToast(summary, false);
-}
-
-QStringList CloneStudioViewModel::importedLaunchLines(const CloneArchiveService::LaunchSummary &launch) const
-{
-    const QString none = text(u"none"_s, u"yok"_s);
-    const QString source = launch.application + u" ("_s + launch.source + u')';
-    const QString program =
-        launch.program.isEmpty() ? text(u"web app window"_s, u"web uygulaması penceresi"_s) : launch.program;
-    const QString arguments = launch.arguments.isEmpty() ? none : launch.arguments;
-    const QString environment = launch.environment.isEmpty() ? none : launch.environment.join(u", "_s);
-    return {text(u"Source application: "_s + source, u"Kaynak uygulama: "_s + source),
-            text(u"Program: "_s + program, u"Program: "_s + program),
-            text(u"Launch arguments: "_s + arguments, u"Başlatma argümanları: "_s + arguments),
-            text(u"Environment: "_s + environment, u"Ortam değişkenleri: "_s + environment)};
 }

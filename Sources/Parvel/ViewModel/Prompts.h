@@ -51,14 +51,15 @@ public:
         bool isDestructive = false;
     };
 
-    // What a clone will run, shown before it is kept: one line per part (source application,
-    // program, arguments, environment), and a warning line when there is one.
+    // What a clone will run, shown before anything of it is made: one line per part (source
+    // application, program, arguments, each variable, profile data), and a warning line when
+    // there is one.
     struct LaunchConfirmation {
         QString title;
         QString message;
         QStringList lines;
         QString warning;
-        // The confirming one first.
+        // In the order shown: the confirming one first, Cancel last, any other between them.
         QStringList buttons;
     };
 
@@ -67,13 +68,14 @@ public:
     virtual std::optional<QString> savePanel(const SavePanel &panel) = 0;
     // The position of the button chosen; -1 when the alert was dismissed otherwise.
     virtual int alert(const Alert &alert) = 0;
-    // Whether the user confirmed. Where no sheet of its own is given, an alert asks.
-    virtual bool confirmLaunch(const LaunchConfirmation &confirmation)
+    // The position of the button chosen; -1 when the sheet was dismissed otherwise. Where no
+    // sheet of its own is given, an alert asks.
+    virtual int confirmLaunch(const LaunchConfirmation &confirmation)
     {
         QStringList shown = confirmation.lines;
         if (!confirmation.warning.isEmpty())
             shown.append(confirmation.warning);
         return alert({Alert::Style::warning, confirmation.title,
-                      confirmation.message + QStringLiteral("\n\n") + shown.join(QLatin1Char('\n')), confirmation.buttons}) == 0;
+                      confirmation.message + QStringLiteral("\n\n") + shown.join(QLatin1Char('\n')), confirmation.buttons});
     }
 };

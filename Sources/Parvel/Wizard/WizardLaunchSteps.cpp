@@ -7,6 +7,7 @@
 #include "Parvel/Wizard/CreateCloneWizardSheet.h"
 #include "Parvel/Wizard/MultiCopyCard.h"
 #include "ParvelCore/Model/AppearanceOverride.h"
+#include "ParvelCore/Model/CloneOptionParser.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
@@ -244,6 +245,19 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
         u"envVarsRow"_s, text(u"Environment Variables:"_s, u"Ortam Değişkenleri:"_s),
         boundField(state, u"envVarsField"_s, text(u"Example: Key1=Val1; Key2=\"Val 2\";"_s, u"Örnek: Key1=Val1; Key2=\"Val 2\";"_s),
                    &CreateWizardUIState::envVarsText, &CreateWizardUIState::setEnvVarsText, &CreateWizardUIState::envVarsTextChanged)));
+    // Under the field, as it is typed: names the creation refuses, in red; loader variables, as a warning.
+    QLabel *envNotice = StudioWidgets::label(u"envVarsNotice"_s, vantoSystemFont(11), VantoGlassTokens::warning());
+    envNotice->setWordWrap(true);
+    QWidget *envNoticeRow = labeledFieldRow(u"envVarsNoticeRow"_s, QString(), envNotice);
+    const auto showEnvNotice = [envNotice, envNoticeRow, state, l] {
+        const VariablesNotice notice = variablesNotice(CloneOptionParser::parseKeyValuePairs(state->envVarsText()), l);
+        envNotice->setText(notice.text);
+        StudioWidgets::setTextColor(envNotice, notice.refuses ? VantoGlassTokens::danger() : VantoGlassTokens::warning());
+        envNoticeRow->setVisible(!notice.text.isEmpty());
+    };
+    QObject::connect(state, &CreateWizardUIState::envVarsTextChanged, envNotice, showEnvNotice);
+    showEnvNotice();
+    layout->addWidget(envNoticeRow);
     QWidget *cliRow = labeledFieldRow(
         u"cliArgsRow"_s, text(u"Command Arguments:"_s, u"Komut bağımsız değişkenleri:"_s),
         boundField(state, u"cliArgsField"_s,

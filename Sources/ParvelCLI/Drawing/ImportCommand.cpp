@@ -17,25 +17,28 @@ void runImport(const QStringList &args)
     const bool json = hasFlag(QStringLiteral("--json"), args);
     const std::optional<QString> archive = positionalArg(args);
     if (!archive)
-        fail(QStringLiteral("Usage: parvel-cli import <Archive.zip> [--no-dock] [--keep-environment] [--json]"));
+        fail(QStringLiteral("Usage: parvel-cli import <Archive.zip> [--no-dock] [--keep-arguments] [--keep-environment] [--json]"));
 
     ParvelStore store = openStore();
     const ParvelSettings settings = store.loadSettings();
     const bool addToDock = !hasFlag(QStringLiteral("--no-dock"), args) && settings.defaultAddToDock;
     const QString outputDirectory = flagValue(QStringLiteral("--output"), args).value_or(settings.defaultOutputDirectoryPath);
 
-    // An archive comes from elsewhere: what would run code in the application before its own
-    // stays out unless asked for, and what comes in is named.
-    const bool keepEnvironment = hasFlag(QStringLiteral("--keep-environment"), args);
-    QStringList dropped;
+    // An archive comes from elsewhere: what decides what the clone runs is read and named before
+    // anything is made, and its arguments and environment come along only when asked for.
+    const QString archivePath = QFileInfo(*archive).absoluteFilePath();
+    const CloneArchiveService::LaunchSummary launch =
+        CloneArchiveService::launchSummaryOf(CloneArchiveService::inspectArchive(archivePath));
     // A clone whose name is taken comes in under the next free one, as in the studio.
     QStringList names;
     for (const CloneInstance &existing : store.readCloneList().items)
         names.append(existing.name);
-    const CloneInstance clone = CloneArchiveService::importClone(
-        QFileInfo(*archive).absoluteFilePath(), outputDirectory, store.profilesDirectory(), store.runtimeDirectory(),
-        store.thumbnailsDirectory(), true, addToDock, std::nullopt, {}, storedShortcutPaths(store), keepEnvironment,
-        &dropped, names);
+    CloneArchiveService::LaunchSettingsChoice choice;
+    choice.keepArguments = hasFlag(QStringLiteral("--keep-arguments"), args);
+    choice.keepEnvironment = hasFlag(QStringLiteral("--keep-environment"), args);
+    const CloneInstance clone = CloneArchiveService::importClone(archivePath, outputDirectory, store.profilesDirectory(),
+                                                                 store.runtimeDirectory(), store.thumbnailsDirectory(), true,
+                                                                 addToDock, std::nullopt, {}, storedShortcutPaths(store), choice, names);
     // Until the store holds it, what the import made is taken back when the run fails.
     auto discard = qScopeGuard([&clone] { CloneBundleBuilder::discardUnstored(clone); });
     store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
@@ -45,17 +48,33 @@ void runImport(const QStringList &args)
         pinNewShortcuts({clone.shortcutBundlePath}, false);
     postDataChanged();
 
-    // What the clone will run, before it first does: the archive chose the application and
-    // the arguments.
-    const CloneArchiveService::LaunchSummary launch = CloneArchiveService::launchSummaryOf(clone);
+    const bool argumentsDropped = !launch.arguments.isEmpty() && !choice.keepArguments;
+    const bool environmentDropped = !launch.environment.isEmpty() && !choice.keepEnvironment;
+    QStringList notes;
+    if (argumentsDropped)
+        notes.append(QStringLiteral("Launch arguments dropped; --keep-arguments keeps them"));
+    if (environmentDropped)
+        notes.append(QStringLiteral("Environment dropped; --keep-environment keeps it"));
+    if (launch.profileFileCount > 0)
+        notes.append(CloneArchiveService::profileDataWarning(VantoLanguage::en));
+    const QStringList lines = CloneArchiveService::launchSummaryLines(launch, VantoLanguage::en);
     const QString report = QStringLiteral("Imported ") + clone.name + QStringLiteral(" → ") + clone.shortcutBundlePath;
     if (json) {
-        QJsonObject payload{{QStringLiteral("summary"), report}, {QStringLiteral("clone"), clone.toJson()}};
+        QStringList kept;
+        QStringList dropped = launch.refusedVariables;
+        for (const EnvVarEntry &entry : launch.environment)
+            (choice.keepEnvironment ? kept : dropped).append(entry.key);
+        QJsonObject payload{{QStringLiteral("summary"), report},
+                            {QStringLiteral("clone"), clone.toJson()},
+                            {QStringLiteral("archive"), QJsonArray::fromStringList(lines)},
+                            {QStringLiteral("profileDataFiles"), launch.profileFileCount},
+                            {QStringLiteral("profileDataBytes"), qint64(launch.profileBytes)}};
         if (!launch.program.isEmpty())
             payload.insert(QStringLiteral("program"), launch.program);
-        const std::pair<const char *, QStringList> said[] = {{"keptEnvironment", launch.environment},
+        const std::pair<const char *, QStringList> said[] = {{"keptEnvironment", kept},
                                                              {"droppedEnvironment", dropped},
-                                                             {"launchArguments", clone.customArguments}};
+                                                             {"launchArguments", clone.customArguments},
+                                                             {"notes", notes}};
         for (const auto &[key, names] : said)
             if (!names.isEmpty())
                 payload.insert(QLatin1String(key), QJsonArray::fromStringList(names));
@@ -63,17 +82,8 @@ void runImport(const QStringList &args)
         return;
     }
     printLine(report);
-    printLine(QStringLiteral("Source application: ") + launch.application + QStringLiteral(" (") + launch.source +
-              QStringLiteral(")"));
-    printLine(QStringLiteral("Program: ") +
-              (clone.kind == CloneKind::webApp ? QStringLiteral("web app window") : launch.program));
-    printLine(QStringLiteral("Launch arguments: ") +
-              (launch.arguments.isEmpty() ? QStringLiteral("none") : launch.arguments));
-    if (!launch.environment.isEmpty())
-        printLine(QStringLiteral("Environment kept: ") + launch.environment.join(QStringLiteral(", ")));
-    if (!dropped.isEmpty())
-        printLine(QStringLiteral("Loader variables dropped: ") + dropped.join(QStringLiteral(", ")) +
-                  QStringLiteral(" (--keep-environment keeps them)"));
+    for (const QString &line : lines + notes)
+        printLine(line);
 }
 
 } // namespace ParvelCLI

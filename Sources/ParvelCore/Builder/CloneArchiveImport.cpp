@@ -12,12 +12,16 @@
 #include "Platform/Files/Files.h"
 #include "Platform/Formats/ZipArchiveError.h"
 #include "Platform/Formats/ZipArchiveReader.h"
+#include "Platform/Text/ByteCountFormatter.h"
+#include "Platform/Text/VisibleEscapes.h"
 #include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -46,21 +50,58 @@ private:
     WorkInProgress::ClaimedPath m_claimed;
 };
 
-// The manifest at the top of the folder, else in the first of its direct children that has one.
-std::optional<QString> locateManifest(const QString &folder)
+// The archive, its entries checked: none may be absolute, climb out, or be a link or a special file.
+std::unique_ptr<Platform::ZipArchiveReader> openArchive(const QString &archivePath)
 {
-    const QString name = QString::fromLatin1(manifestFileName);
-    const QString top = QDir(folder).filePath(name);
-    if (QFileInfo::exists(top))
-        return top;
-    const QStringList children =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QString &child : children) {
-        const QString candidate = QDir(folder).filePath(child + u'/' + name);
-        if (QFileInfo::exists(candidate))
-            return candidate;
+    if (!Platform::existsAt(archivePath))
+        throw ParvelError::bundleCreationFailed(u"Backup archive not found at "_s + archivePath);
+    std::unique_ptr<Platform::ZipArchiveReader> reader;
+    try {
+        reader = std::make_unique<Platform::ZipArchiveReader>(archivePath);
+    } catch (const Platform::ZipArchiveError &error) {
+        throw ParvelError::bundleCreationFailed(u"Could not inspect backup archive: "_s + error.message());
     }
-    return std::nullopt;
+    for (const Platform::ZipEntry &entry : reader->entries())
+        if (!Platform::ZipArchiveReader::isSafeName(entry.name) || entry.kind == Platform::ZipEntry::Kind::SymbolicLink ||
+            entry.kind == Platform::ZipEntry::Kind::Special)
+            throw ParvelError::unsafeCleanupPath(u"Rejected unsafe archive entry path: "_s + QString::fromUtf8(entry.name));
+    return reader;
+}
+
+// The manifest's entry: at the top of the archive, else in the first top folder that has one.
+const Platform::ZipEntry &manifestEntry(const Platform::ZipArchiveReader &reader)
+{
+    const QByteArray name(manifestFileName);
+    const Platform::ZipEntry *found = nullptr;
+    for (const Platform::ZipEntry &entry : reader.entries()) {
+        if (entry.kind != Platform::ZipEntry::Kind::File)
+            continue;
+        if (entry.name == name)
+            return entry;
+        const QList<QByteArray> parts = entry.name.split('/');
+        if (!found && parts.size() == 2 && parts.last() == name)
+            found = &entry;
+    }
+    if (!found)
+        throw ParvelError::bundleCreationFailed(
+            vantoText(u"Invalid Parvel backup archive: clone-manifest.json was not found."_s,
+                      u"Geçersiz Parvel yedek arşivi: clone-manifest.json bulunamadı."_s, VantoLanguage::current()));
+    return *found;
+}
+
+// The folder of the archive that holds the manifest, "" or "name/".
+QByteArray manifestFolder(const Platform::ZipEntry &manifest)
+{
+    return manifest.name.left(manifest.name.size() - qsizetype(qstrlen(manifestFileName)));
+}
+
+CloneArchiveManifest readManifest(const Platform::ZipArchiveReader &reader, const Platform::ZipEntry &entry)
+{
+    try {
+        return CloneArchiveManifest::decode(reader.read(entry, manifestSizeLimit));
+    } catch (const Platform::ZipArchiveError &error) {
+        throw ParvelError::bundleCreationFailed(u"Could not read the clone manifest: "_s + error.message());
+    }
 }
 
 CloneCreateSpec creationRequestFor(const CloneInstance &clone, const QString &outputDirectory,
@@ -116,12 +157,64 @@ LaunchSummary launchSummaryOf(const CloneInstance &clone)
     if (clone.kind != CloneKind::webApp)
         summary.program = programOf(clone.sourceAppPath);
     summary.arguments = shellLine(clone.customArguments);
-    for (const EnvVarEntry &entry : clone.environmentVariables) {
-        const QString key = entry.key.trimmed();
-        if (!key.isEmpty() && !summary.environment.contains(key))
-            summary.environment.append(key);
-    }
+    for (const EnvVarEntry &entry : clone.environmentVariables)
+        if (isVariableName(entry.key.trimmed()))
+            summary.environment.append({entry.id, entry.key.trimmed(), entry.value});
+    summary.refusedVariables = invalidVariableNames(clone.environmentVariables);
+    summary.infoPlistOverrides = clone.infoPlistOverrides;
     return summary;
+}
+
+LaunchSummary launchSummaryOf(const ArchiveContents &contents)
+{
+    LaunchSummary summary = launchSummaryOf(contents.clone);
+    summary.profileFileCount = contents.profileFileCount;
+    summary.profileBytes = contents.profileBytes;
+    return summary;
+}
+
+QStringList launchSummaryLines(const LaunchSummary &summary, VantoLanguage language)
+{
+    const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
+    const auto shown = [](const QString &value) { return Platform::withVisibleEscapes(value); };
+    const QString none = text(u"none"_s, u"yok"_s);
+    const QString application = shown(summary.application);
+    const QString source = shown(summary.source);
+    const QString program =
+        summary.program.isEmpty() ? text(u"web app window"_s, u"web uygulaması penceresi"_s) : shown(summary.program);
+    const QString arguments = summary.arguments.isEmpty() ? none : shown(summary.arguments);
+    QStringList lines{text(u"Source application: "_s + application + u" ("_s + source + u')',
+                           u"Kaynak uygulama: "_s + application + u" ("_s + source + u')'),
+                      text(u"Program: "_s + program, u"Program: "_s + program),
+                      text(u"Launch arguments: "_s + arguments, u"Başlatma argümanları: "_s + arguments)};
+    if (summary.environment.isEmpty())
+        lines.append(text(u"Environment: "_s + none, u"Ortam değişkenleri: "_s + none));
+    for (const EnvVarEntry &entry : summary.environment) {
+        const QString variable = entry.key + u'=' + shown(entry.value);
+        lines.append(text(u"Environment: "_s + variable, u"Ortam değişkenleri: "_s + variable));
+    }
+    if (!summary.refusedVariables.isEmpty())
+        lines.append(refusedVariablesText(summary.refusedVariables, language));
+    for (const EnvVarEntry &entry : summary.infoPlistOverrides) {
+        const QString pair = shown(entry.key.trimmed()) + u'=' + shown(entry.value);
+        lines.append(text(u"Info.plist override: "_s + pair, u"Info.plist geçersiz kılması: "_s + pair));
+    }
+    if (summary.profileFileCount > 0) {
+        const QString count = QString::number(summary.profileFileCount);
+        const QString size = Platform::formatByteCount(qint64(summary.profileBytes), Platform::ByteCountStyle::File);
+        lines.append(text(u"Profile data files: "_s + count + u" ("_s + size + u')',
+                          u"Profil veri dosyası: "_s + count + u" ("_s + size + u')'));
+    }
+    return lines;
+}
+
+QString profileDataWarning(VantoLanguage language)
+{
+    return vantoText(u"Programs read their profile when they start, so this backup's profile data can change what "
+                     u"runs. Import backups only from people you trust."_s,
+                     u"Programlar başlarken profillerini okur; bu yedeğin profil verisi neyin çalışacağını "
+                     u"değiştirebilir. Yedekleri yalnızca güvendiğiniz kişilerden içe aktarın."_s,
+                     language);
 }
 
 QString freeCloneName(const QString &name, const QStringList &takenNames)
@@ -135,24 +228,34 @@ QString freeCloneName(const QString &name, const QStringList &takenNames)
     return name + u' ' + QString::number(number);
 }
 
+ArchiveContents inspectArchive(const QString &archivePath)
+{
+    const std::unique_ptr<Platform::ZipArchiveReader> reader = openArchive(archivePath);
+    const Platform::ZipEntry &manifest = manifestEntry(*reader);
+    ArchiveContents contents;
+    contents.clone = readManifest(*reader, manifest).clone;
+    // What the import moves into the profile: the files below "profile-data", marker and previews aside.
+    const QByteArray data = manifestFolder(manifest) + profileDataFolderName + '/';
+    for (const Platform::ZipEntry &entry : reader->entries()) {
+        const QByteArray leaf = entry.name.mid(entry.name.lastIndexOf('/') + 1);
+        if (entry.kind != Platform::ZipEntry::Kind::File || !entry.name.startsWith(data) || leaf == markerName.toUtf8() ||
+            leaf == previewName.toUtf8())
+            continue;
+        ++contents.profileFileCount;
+        contents.profileBytes += entry.size;
+    }
+    return contents;
+}
+
 CloneInstance importClone(const QString &archivePath, const QString &outputDirectory, const QString &profilesRoot,
                           const QString &runtimeRoot, const QString &thumbnailsRoot, bool registerWithLaunchServices,
                           bool addToDock, const std::optional<QString> &launcherBinaryOverride, const Progress &onStep,
-                          const QStringList &reservedShortcutPaths, bool keepLoaderVariables,
-                          QStringList *droppedLoaderVariables, const QStringList &takenNames)
+                          const QStringList &reservedShortcutPaths, const LaunchSettingsChoice &choice,
+                          const QStringList &takenNames)
 {
-    if (!Platform::existsAt(archivePath))
-        throw ParvelError::bundleCreationFailed(u"Backup archive not found at "_s + archivePath);
-    std::optional<Platform::ZipArchiveReader> reader;
-    try {
-        reader.emplace(archivePath);
-    } catch (const Platform::ZipArchiveError &error) {
-        throw ParvelError::bundleCreationFailed(u"Could not inspect backup archive: "_s + error.message());
-    }
-    for (const Platform::ZipEntry &entry : reader->entries())
-        if (!Platform::ZipArchiveReader::isSafeName(entry.name) || entry.kind == Platform::ZipEntry::Kind::SymbolicLink ||
-            entry.kind == Platform::ZipEntry::Kind::Special)
-            throw ParvelError::unsafeCleanupPath(u"Rejected unsafe archive entry path: "_s + QString::fromUtf8(entry.name));
+    const std::unique_ptr<Platform::ZipArchiveReader> reader = openArchive(archivePath);
+    const Platform::ZipEntry &manifestZipEntry = manifestEntry(*reader);
+    const CloneArchiveManifest manifest = readManifest(*reader, manifestZipEntry);
 
     // Unpacked beside the profiles, on their file system, so the data can move in by renaming.
     Platform::createFolders(profilesRoot, Platform::Access::ownerOnly);
@@ -166,29 +269,21 @@ CloneInstance importClone(const QString &archivePath, const QString &outputDirec
         throw ParvelError::bundleCreationFailed(u"Could not extract backup archive: "_s + error.message());
     }
 
-    const std::optional<QString> manifestPath = locateManifest(staging.path());
-    if (!manifestPath)
-        throw ParvelError::bundleCreationFailed(
-            vantoText(u"Invalid Parvel backup archive: clone-manifest.json was not found."_s,
-                      u"Geçersiz Parvel yedek arşivi: clone-manifest.json bulunamadı."_s, VantoLanguage::current()));
-    const std::optional<QByteArray> bytes = Platform::readSmallRegularFile(*manifestPath, manifestSizeLimit);
-    if (!bytes)
-        throw Platform::FileError(*manifestPath, QFileDevice::ReadError, u"Could not read the clone manifest"_s);
-    const CloneArchiveManifest manifest = CloneArchiveManifest::decode(*bytes);
-
     CloneCreateSpec request = creationRequestFor(manifest.clone, outputDirectory, registerWithLaunchServices, addToDock);
     request.reservedShortcutPaths = reservedShortcutPaths;
     // A second import of a clone that still exists is another clone: it gets a name of its own.
     request.name = freeCloneName(request.name, takenNames);
-    if (!keepLoaderVariables) {
-        if (droppedLoaderVariables)
-            *droppedLoaderVariables = loaderVariableNames(request.environmentVariables);
-        request.environmentVariables.removeIf([](const EnvVarEntry &entry) { return isLoaderVariable(entry.key); });
-    }
+    if (!choice.keepArguments)
+        request.customArguments.clear();
+    if (!choice.keepEnvironment)
+        request.environmentVariables.clear();
+    request.environmentVariables.removeIf([](const EnvVarEntry &entry) { return !isVariableName(entry.key.trimmed()); });
     const CloneInstance created =
         CloneBundleBuilder::createClone(request, profilesRoot, runtimeRoot, thumbnailsRoot, launcherBinaryOverride);
 
-    const QString profileData = QFileInfo(*manifestPath).dir().filePath(QString::fromLatin1(profileDataFolderName));
+    const QString profileData = QDir(staging.path())
+                                    .filePath(QString::fromUtf8(manifestFolder(manifestZipEntry)) +
+                                              QString::fromLatin1(profileDataFolderName));
     if (QFileInfo(profileData).isDir()) {
         // Moved in, written once, where both lie on one file system; copied otherwise. Links
         // are neither carried nor followed.

@@ -36,23 +36,40 @@ using Progress = CloneBundleBuilder::StepCallback;
 ExportResult exportClone(const CloneInstance &clone, const QString &archivePath, bool includeProfileData,
                          const Progress &onStep = {});
 
+// What of an archive's launch settings a new clone keeps: they decide what the clone runs, so
+// each is kept only when the user chose it, having seen it.
+struct LaunchSettingsChoice {
+    bool keepArguments = false;
+    bool keepEnvironment = false;
+};
+
+// What an archive would make, read without unpacking or building anything: the manifest's
+// clone as the archive has it, and the files and bytes of the profile data it brings.
+struct ArchiveContents {
+    CloneInstance clone;
+    int profileFileCount = 0;
+    quint64 profileBytes = 0;
+};
+// Refuses, as importClone does, an archive with unsafe entries or no manifest. Throws
+// ParvelError, Platform::FileError and Json errors.
+ArchiveContents inspectArchive(const QString &archivePath);
+
 // Makes a new clone from the archive's manifest (new identifier, shortcut in
 // `outputDirectory`, profile under `profilesRoot`) and fills its profile with the archive's
 // "profile-data". Before anything is unpacked, an archive whose entries are absolute, climb
 // out with "..", or are links or special files is refused; the archive is unpacked into a
 // private staging folder that is always removed, and nothing is ever written through a link.
 // Saves nothing and pins nothing; the shortcut never takes one of `reservedShortcutPaths`
-// (those stored clones name). Unless `keepLoaderVariables`, the archive's loader variables
-// (isLoaderVariable) are left out of the new clone and their names put in
-// `droppedLoaderVariables` when given. A name one of `takenNames` holds (ignoring case) gets
-// the next free number after it ("Mail 2"). Throws ParvelError, Platform::FileError, Json
-// errors and the errors of clone creation.
+// (those stored clones name). The archive's arguments and environment come along only as
+// `choice` says; a variable whose name is no variable name (isVariableName) never does. A
+// name one of `takenNames` holds (ignoring case) gets the next free number after it
+// ("Mail 2"). Throws ParvelError, Platform::FileError, Json errors and the errors of clone
+// creation.
 CloneInstance importClone(const QString &archivePath, const QString &outputDirectory, const QString &profilesRoot,
                           const QString &runtimeRoot, const QString &thumbnailsRoot, bool registerWithLaunchServices,
                           bool addToDock, const std::optional<QString> &launcherBinaryOverride = {},
                           const Progress &onStep = {}, const QStringList &reservedShortcutPaths = {},
-                          bool keepLoaderVariables = false, QStringList *droppedLoaderVariables = nullptr,
-                          const QStringList &takenNames = {});
+                          const LaunchSettingsChoice &choice = {}, const QStringList &takenNames = {});
 
 // `name`, or when `takenNames` holds it (ignoring case) the first of "name 2", "name 3" … it does not.
 QString freeCloneName(const QString &name, const QStringList &takenNames);
@@ -67,9 +84,22 @@ struct LaunchSummary {
     QString program;
     // The clone's own launch arguments, as one shell line.
     QString arguments;
-    // The names of the variables the clone sets, in order.
-    QStringList environment;
+    // The variables the launch would set, with their values, in order; and the names it refuses.
+    QList<EnvVarEntry> environment;
+    QStringList refusedVariables;
+    QList<EnvVarEntry> infoPlistOverrides;
+    // The profile data an archive brings.
+    int profileFileCount = 0;
+    quint64 profileBytes = 0;
 };
 LaunchSummary launchSummaryOf(const CloneInstance &clone);
+LaunchSummary launchSummaryOf(const ArchiveContents &contents);
+// One line per part, as the studio's sheet and the command line show them: the source
+// application, the program, the arguments, each variable and Info.plist override with its whole
+// value, the refused names and the profile data. Every name and value has its control and
+// bidirectional characters as visible escapes.
+QStringList launchSummaryLines(const LaunchSummary &summary, VantoLanguage language);
+// Said when an archive brings profile data: programs read it when they start.
+QString profileDataWarning(VantoLanguage language);
 
 } // namespace CloneArchiveService

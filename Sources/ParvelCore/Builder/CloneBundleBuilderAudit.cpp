@@ -1,5 +1,6 @@
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 
+#include "ParvelCore/Model/EnvVarEntry.h"
 #include "ParvelCore/Model/LauncherModuleFiles.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "Platform/Files/Files.h"
@@ -56,6 +57,10 @@ QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones)
             add(CloneStepOutcome::warning,
                 u"Isolated profile folder not yet initialized (will be created on next launch)."_s,
                 u"İzole profil klasörü henüz oluşturulmamış (ilk açılışta otomatik oluşacaktır)."_s);
+        // Kept in the record, as the user stored it; every launch leaves them out.
+        if (const QStringList refused = invalidVariableNames(clone.environmentVariables); !refused.isEmpty())
+            issues.append(CloneHealthIssue(clone.id, clone.name, CloneStepOutcome::warning,
+                                           refusedVariablesText(refused, language)));
     }
     return issues;
 }

@@ -1,5 +1,10 @@
 #include "ParvelCore/Model/EnvVarEntry.h"
 
+#include "Platform/Text/VisibleEscapes.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 EnvVarEntry EnvVarEntry::fromJson(const Json::Reader &r)
@@ -10,6 +15,44 @@ EnvVarEntry EnvVarEntry::fromJson(const Json::Reader &r)
 QJsonObject EnvVarEntry::toJson() const
 {
     return Json::Writer().set(u"id"_s, id).set(u"key"_s, key).set(u"value"_s, value).object();
+}
+
+bool isVariableName(const QString &name)
+{
+    if (name.isEmpty() || (name.front() >= u'0' && name.front() <= u'9'))
+        return false;
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
+}
+
+QStringList invalidVariableNames(const QList<EnvVarEntry> &entries)
+{
+    QStringList found;
+    for (const EnvVarEntry &entry : entries) {
+        const QString key = entry.key.trimmed();
+        if (!key.isEmpty() && !isVariableName(key) && !found.contains(key))
+            found.append(key);
+    }
+    return found;
+}
+
+namespace {
+
+QString visibleNames(const QStringList &names)
+{
+    QStringList shown;
+    for (const QString &name : names)
+        shown.append(Platform::withVisibleEscapes(name));
+    return shown.join(u", "_s);
+}
+
+} // namespace
+
+QString refusedVariablesText(const QStringList &names, VantoLanguage language)
+{
+    const QString list = visibleNames(names);
+    return vantoText(u"Left out, not a variable name: "_s + list, u"Değişken adı olmadığı için çıkarıldı: "_s + list, language);
 }
 
 bool isLoaderVariable(const QString &name)
@@ -51,4 +94,24 @@ QStringList loaderVariableNames(const QList<EnvVarEntry> &entries)
             found.append(key);
     }
     return found;
+}
+
+QString invalidVariableNamesText(const QStringList &names, VantoLanguage language)
+{
+    const QString list = visibleNames(names);
+    return vantoText(u"Not a variable name: "_s + list + u". Names are letters, digits and _, not beginning with a digit."_s,
+                     u"Değişken adı değil: "_s + list + u". Adlar harf, rakam ve _ içerir, rakamla başlamaz."_s, language);
+}
+
+VariablesNotice variablesNotice(const QList<EnvVarEntry> &entries, VantoLanguage language)
+{
+    if (const QStringList invalid = invalidVariableNames(entries); !invalid.isEmpty())
+        return {invalidVariableNamesText(invalid, language), true};
+    if (const QStringList loaders = loaderVariableNames(entries); !loaders.isEmpty()) {
+        const QString names = visibleNames(loaders);
+        return {vantoText(u"Makes the program load code from where it points: "_s + names,
+                          u"Programın gösterdiği yerden kod yüklemesine yol açar: "_s + names, language),
+                false};
+    }
+    return {};
 }

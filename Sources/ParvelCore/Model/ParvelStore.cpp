@@ -637,7 +637,19 @@ ParvelSettings ParvelStore::loadSettings() const
 QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<CloneInstance> &)> &change)
 {
     const std::lock_guard guard(m_lock);
-    return updateList<CloneInstance>(m_rootDirectory, filePath(clonesFile), decodeWholeClones, change);
+    const auto checked = [&change](QList<CloneInstance> &clones) {
+        QHash<QUuid, QStringList> stored;
+        for (const CloneInstance &clone : std::as_const(clones))
+            stored.insert(clone.id, invalidVariableNames(clone.environmentVariables));
+        change(clones);
+        for (const CloneInstance &clone : std::as_const(clones)) {
+            QStringList added = invalidVariableNames(clone.environmentVariables);
+            added.removeIf([&](const QString &name) { return stored.value(clone.id).contains(name); });
+            if (!added.isEmpty())
+                throw ParvelStoreError(clone.name + u": "_s + invalidVariableNamesText(added, VantoLanguage::current()));
+        }
+    };
+    return updateList<CloneInstance>(m_rootDirectory, filePath(clonesFile), decodeWholeClones, checked);
 }
 
 QList<CloneWorkspaceGroup> ParvelStore::updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change)

@@ -109,6 +109,8 @@ public:
     // Throws ParvelStoreError, with nothing changed, when the folder, the lock file or the
     // store file cannot be used (one that exists but cannot be read is never replaced) or the
     // write fails. What `change` throws passes through, and nothing is saved.
+    // For clones, also when the change gives a record a variable whose name is no variable name
+    // (isVariableName) that its stored version did not hold: stored ones stay, new ones never come in.
     QList<CloneInstance> updateClones(const std::function<void(QList<CloneInstance> &)> &change);
     QList<CloneWorkspaceGroup> updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change);
     ParvelSettings updateSettings(const std::function<void(ParvelSettings &)> &change);

@@ -4,11 +4,14 @@
 #include "Platform/System/Bundle.h"
 #include "Platform/Files/Folders.h"
 
+#include "Platform/Files/Files.h"
+#include "Platform/Text/VisibleEscapes.h"
+#include "VantoKit/Foundation/Logging/VantoAppLogger.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +33,7 @@ void applyAppearance(AppearanceOverride appearance, const QMap<QString, QString>
     overrides.insert(variable, appearance == AppearanceOverride::dark ? theme + u":dark"_s : theme);
 }
 
-QMap<QString, QString> identityAndUserVariables(const CloneLaunchConfig &config)
+QMap<QString, QString> identityAndUserVariables(const CloneLaunchConfig &config, QStringList &refused)
 {
     QMap<QString, QString> overrides{
         {QString::fromLatin1(cloneIdentityVariable), Json::formatUuid(config.cloneID)},
@@ -38,8 +41,12 @@ QMap<QString, QString> identityAndUserVariables(const CloneLaunchConfig &config)
     };
     for (const EnvVarEntry &entry : config.environmentVariables) {
         const QString key = entry.key.trimmed();
-        if (!key.isEmpty())
+        if (key.isEmpty())
+            continue;
+        if (isVariableName(key))
             overrides.insert(key, entry.value);
+        else if (!refused.contains(key))
+            refused.append(key);
     }
     return overrides;
 }
@@ -101,15 +108,94 @@ QMap<QString, QString> merged(QMap<QString, QString> base, const QMap<QString, Q
     return base;
 }
 
-bool hidesValue(const QString &key)
+// The words of a name: split at "_" and "-" and where the case changes ("apiKey", "APIKey").
+QStringList nameWords(const QString &name)
 {
-    if (key.startsWith(u"PARVEL_"_s))
-        return false;
-    const QString upper = key.toUpper();
-    for (const char *word : {"SECRET", "TOKEN", "PASS", "KEY", "AUTH", "COOKIE"})
-        if (upper.contains(QLatin1String(word)))
-            return true;
-    return false;
+    QStringList words;
+    QString word;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c == u'_' || c == u'-') {
+            words.append(word);
+            word.clear();
+            continue;
+        }
+        const bool upperAfterLower = c.isUpper() && i > 0 && (name.at(i - 1).isLower() || name.at(i - 1).isDigit());
+        const bool lastOfCapitals = c.isUpper() && i > 0 && name.at(i - 1).isUpper() && i + 1 < name.size() &&
+                                    name.at(i + 1).isLower();
+        if ((upperAfterLower || lastOfCapitals) && !word.isEmpty()) {
+            words.append(word);
+            word.clear();
+        }
+        word += c;
+    }
+    words.append(word);
+    words.removeAll(QString());
+    return words;
+}
+
+// A control or bidirectional character as printf octal escapes of its UTF-8 bytes, in a
+// command substitution the shell turns back into the character.
+QString printfWord(const QString &characters)
+{
+    QString escapes;
+    for (const char byte : characters.toUtf8())
+        escapes += u"\\%1"_s.arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+    return u"\"$(printf '"_s + escapes + u"')\""_s;
+}
+
+// shellQuote, but with control and bidirectional characters (line breaks and tabs aside, which
+// read as what they are) spelled out: the word runs as it is stored and reads in that order.
+QString previewWord(const QString &text)
+{
+    QString word;
+    QString plain;
+    QString special;
+    const auto flushPlain = [&] {
+        if (!plain.isEmpty())
+            word += shellQuote(plain);
+        plain.clear();
+    };
+    const auto flushSpecial = [&] {
+        if (!special.isEmpty())
+            word += printfWord(special);
+        special.clear();
+    };
+    for (const char32_t c : text.toUcs4()) {
+        if (Platform::isInvisibleControl(c) && c != U'\n' && c != U'\t') {
+            flushPlain();
+            special += QString::fromUcs4(&c, 1);
+        } else {
+            flushSpecial();
+            plain += QString::fromUcs4(&c, 1);
+        }
+    }
+    flushPlain();
+    flushSpecial();
+    return word.isEmpty() ? shellQuote(text) : word;
+}
+
+// Where the launcher becomes the application itself, the copy of its program in the shortcut.
+std::optional<QString> inPlaceProgram(const CloneLaunchConfig &config, const QString &shortcutBundlePath)
+{
+    if (shortcutBundlePath.isEmpty() || config.kind != CloneKind::appInstance)
+        return std::nullopt;
+    const QString contents = shortcutBundlePath + u"/Contents"_s;
+    const std::optional<QByteArray> bytes = Platform::readSmallRegularFile(contents + u"/Resources/clone-config.json"_s, 16 * 1024 * 1024);
+    if (!bytes)
+        return std::nullopt;
+    try {
+        const QJsonValue document = Json::parse(*bytes);
+        if (!document.isObject())
+            return std::nullopt;
+        const std::optional<QString> name = CloneLaunchConfig::fromJson(Json::Reader(document.toObject())).inPlaceExecutableName;
+        if (!name || !Platform::Bundle::isPlainExecutableName(*name))
+            return std::nullopt;
+        const QFileInfo program(contents + u"/MacOS/"_s + *name);
+        return program.isFile() && program.isExecutable() ? std::optional(program.absoluteFilePath()) : std::nullopt;
+    } catch (const Json::DecodeError &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -131,6 +217,27 @@ std::optional<QString> LaunchPlan::workingFolderProblem() const
     const QString name = bundle ? bundle->displayName() : QFileInfo(targetAppPath).completeBaseName();
     return u"%1 (%2) cannot start: its working folder %3 %4."_s.arg(
         name, entry, workingDirectory, folder.exists() ? u"cannot be entered"_s : u"does not exist"_s);
+}
+
+bool hidesValue(const QString &name, const QString &value)
+{
+    if (name.startsWith(u"PARVEL_"_s))
+        return false;
+    static const QStringList secretWords{u"KEY"_s,    u"TOKEN"_s, u"SECRET"_s, u"PASSWORD"_s,
+                                         u"PASSWD"_s, u"PASS"_s,  u"AUTH"_s,   u"COOKIE"_s};
+    for (const QString &word : nameWords(name))
+        if (secretWords.contains(word.toUpper()))
+            return true;
+    return VantoAppLogger::redactSecrets(value) != value;
+}
+
+QMap<QString, QString> processEnvironment()
+{
+    QMap<QString, QString> environment;
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : system.keys())
+        environment.insert(key, system.value(key));
+    return environment;
 }
 
 QString shellQuote(const QString &text)
@@ -155,11 +262,11 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
     if (appPath.isEmpty() || !QFileInfo::exists(appPath))
         throw ParvelError::targetAppNotFound(config.targetAppPath);
 
-    QMap<QString, QString> overrides = identityAndUserVariables(config);
+    LaunchPlan plan;
+    QMap<QString, QString> overrides = identityAndUserVariables(config, plan.refusedVariables);
     applyAppearance(config.appearance, baseEnvironment, overrides);
     const QString profile = Platform::standardizedPath(config.profileDirectoryPath);
 
-    LaunchPlan plan;
     plan.targetAppPath = appPath;
     // There is no system open tool to hand the bundle to: the plan names the bundle's own
     // executable, which the launcher starts as a new instance.
@@ -228,7 +335,8 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
     return plan;
 }
 
-QString shellPreviewCommand(const CloneLaunchConfig &config, const QString &shortcutBundlePath)
+QString shellPreviewCommand(const CloneLaunchConfig &config, const QString &shortcutBundlePath,
+                            const QMap<QString, QString> &baseEnvironment)
 {
     if (config.kind == CloneKind::webApp) {
         const std::optional<Platform::Bundle> shortcut =
@@ -244,32 +352,23 @@ QString shellPreviewCommand(const CloneLaunchConfig &config, const QString &shor
 
     LaunchPlan plan;
     try {
-        plan = buildLaunchPlan(config, {});
+        plan = buildLaunchPlan(config, baseEnvironment);
     } catch (const ParvelError &) {
         return shellQuote(config.targetAppPath);
     }
 
-    // A variable whose name the shell cannot assign goes through env, quoted as one word, so no
-    // name can end the assignment and start a command of its own.
-    static const QRegularExpression shellName(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    const QString comment = plan.refusedVariables.isEmpty()
+                                ? QString()
+                                : u"# "_s + refusedVariablesText(plan.refusedVariables, VantoLanguage::current()) + u'\n';
+    // Every name left is a variable name: an assignment the shell reads as one.
     QStringList words;
-    const QStringList names = plan.environmentOverrides.keys();
-    const bool throughEnv = std::any_of(names.cbegin(), names.cend(),
-                                        [](const QString &name) { return !shellName.match(name).hasMatch(); });
-    if (throughEnv)
-        words.append(u"env"_s);
-    for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it) {
-        const bool hidden = hidesValue(it.key());
-        if (throughEnv)
-            words.append(shellQuote(it.key() + u'=' + (hidden ? u"***"_s : it.value())));
-        else
-            words.append(it.key() + u'=' + (hidden ? u"***"_s : shellQuote(it.value())));
-    }
-    // What the launcher starts, for every strategy: the program, its arguments, the overrides.
-    words.append(shellQuote(plan.executablePath));
-    for (const QString &argument : plan.arguments)
-        words.append(shellQuote(argument));
-    return words.join(u' ');
+    for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)
+        words.append(it.key() + u'=' + (hidesValue(it.key(), it.value()) ? u"***"_s : previewWord(it.value())));
+    // What the launcher starts: the program, its arguments, the overrides.
+    words.append(previewWord(inPlaceProgram(config, shortcutBundlePath).value_or(plan.executablePath)));
+    for (const QString &argument : std::as_const(plan.arguments))
+        words.append(previewWord(argument));
+    return comment + words.join(u' ');
 }
 
 } // namespace CloneProcessCoordinator

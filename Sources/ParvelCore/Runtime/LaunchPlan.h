@@ -50,6 +50,8 @@ struct LaunchPlan {
     // Why the program cannot start in its working folder (English, naming the bundle and the
     // folder), when it cannot.
     std::optional<QString> workingFolderProblem() const;
+    // The clone's variables whose names are no variable name (isVariableName): left out.
+    QStringList refusedVariables;
 
     bool operator==(const LaunchPlan &) const = default;
 };
@@ -60,13 +62,24 @@ struct LaunchPlan {
 // executable or it is missing.
 LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, QString> &baseEnvironment);
 
+// This process's environment, as a plan's base.
+QMap<QString, QString> processEnvironment();
+
 // The word as a POSIX shell reads it back: unchanged when plain, else in single quotes.
 QString shellQuote(const QString &text);
 
-// One line for a POSIX shell that starts the plan's program with its arguments and overrides
-// (secrets masked), the application's path when there is no plan. A web app is started by the
-// launcher in its shortcut, `shortcutBundlePath`, with nothing more; without one the line
-// describes the web app's window. Never fails.
-QString shellPreviewCommand(const CloneLaunchConfig &config, const QString &shortcutBundlePath = {});
+// A command for a POSIX shell that starts what the launch starts: the program (the in-place copy
+// in the shortcut `shortcutBundlePath` when it is one), its arguments and the plan's overrides
+// computed from `baseEnvironment` as the launcher computes them from its own. Values whose name
+// holds a secret's word, or that look like a secret, show as "***"; control and bidirectional
+// characters are written as printf escapes, so the line reads in the order it runs. Variables
+// the launch refuses are named on a comment line before it. The application's path when there
+// is no plan. A web app is started by the launcher in its shortcut with nothing more; without
+// one the line describes the web app's window. Never fails.
+QString shellPreviewCommand(const CloneLaunchConfig &config, const QString &shortcutBundlePath = {},
+                            const QMap<QString, QString> &baseEnvironment = processEnvironment());
+
+// Whether the preview hides the variable's value.
+bool hidesValue(const QString &name, const QString &value);
 
 } // namespace CloneProcessCoordinator

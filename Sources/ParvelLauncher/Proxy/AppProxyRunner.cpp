@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -96,6 +97,9 @@ void AppProxyRunner::launchTargetInstance(const QStringList &extraOpenURLs)
         presentLaunchError(error.localizedDescription());
         return;
     }
+    if (!plan.refusedVariables.isEmpty())
+        std::fprintf(stderr, "parvel-launcher: %s\n",
+                     refusedVariablesText(plan.refusedVariables, VantoLanguage::current()).toLocal8Bit().constData());
     if (const std::optional<QString> problem = plan.workingFolderProblem()) {
         presentLaunchError(*problem);
         return;

@@ -253,4 +253,33 @@ void ZipArchiveReader::extractAll(const QString &folder, const EntryProgress &pr
     }
 }
 
+QByteArray ZipArchiveReader::read(const ZipEntry &entry, qint64 limit) const
+{
+    if (entry.kind != ZipEntry::Kind::File || entry.encrypted)
+        throw ZipArchiveError(QStringLiteral("%1 is not a plain file inside the archive").arg(entryText(entry.name)));
+    if (entry.size > quint64(limit))
+        throw ZipArchiveError(QStringLiteral("%1 is too large").arg(entryText(entry.name)));
+    zip_file_t *file = zip_fopen_index(d->archive, entry.index, 0);
+    if (!file)
+        d->fail(QStringLiteral("Could not read %1").arg(entryText(entry.name)));
+    // One byte more than declared tells a damaged entry from a whole one.
+    QByteArray bytes(qsizetype(entry.size) + 1, Qt::Uninitialized);
+    qsizetype total = 0;
+    for (zip_int64_t got; total < bytes.size() && (got = zip_fread(file, bytes.data() + total, zip_uint64_t(bytes.size() - total))) != 0;) {
+        if (got < 0) {
+            const QString reason = QString::fromLocal8Bit(zip_error_strerror(zip_file_get_error(file)));
+            zip_fclose(file);
+            throw ZipArchiveError(QStringLiteral("Could not read %1: %2").arg(entryText(entry.name), reason));
+        }
+        total += qsizetype(got);
+    }
+    zip_fclose(file);
+    if (quint64(total) != entry.size)
+        throw ZipArchiveError(QStringLiteral("%1 is damaged: it does not hold the %2 bytes it declares")
+                                  .arg(entryText(entry.name))
+                                  .arg(entry.size));
+    bytes.truncate(total);
+    return bytes;
+}
+
 } // namespace Platform

@@ -50,6 +50,10 @@ public:
     // whole unpack stays within the space checked. What was unpacked before stays.
     void extractAll(const QString &folder, const EntryProgress &progress = {}) const;
 
+    // The bytes of one file entry, read without unpacking anything. Throws ZipArchiveError for
+    // an entry that is no plain file, is encrypted or damaged, or declares more than `limit` bytes.
+    QByteArray read(const ZipEntry &entry, qint64 limit) const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -322,6 +322,32 @@ TEST(CloneLaunchConfig, RoundTripAndTolerance)
 
 // Every variable that points a program at code or configuration elsewhere counts; ordinary
 // settings and look-alike names do not.
+// One rule for a name: [A-Za-z_][A-Za-z0-9_]*. A name with "=", a line break, a space, a
+// bidirectional or non-ASCII character could set or hide another variable; the editors refuse
+// it, and name loader variables only as a warning.
+TEST(EnvVarEntry, AVariableNameIsLettersDigitsAndUnderscoreOnly)
+{
+    for (const char16_t *name : {u"A", u"_", u"_x9", u"LESSOPEN", u"node_options", u"X1_Y2"})
+        EXPECT_TRUE(isVariableName(QString::fromUtf16(name))) << QString::fromUtf16(name).toStdString();
+    for (const char16_t *name : {u"", u"9LIVES", u"NODE_OPTIONS=--import", u"X\nLD_PRELOAD", u"A B", u"PATH ", u"ÄPFEL",
+                                 u"EVIL\u202E_NAME", u"A-B", u"A.B", u"BASH_FUNC_ls%%", u"A\u0007B"})
+        EXPECT_FALSE(isVariableName(QString::fromUtf16(name))) << QString::fromUtf16(name).toStdString();
+    const QList<EnvVarEntry> entries{{QUuid::createUuid(), u" X\nLD_PRELOAD"_s, u"/x"_s},
+                                     {QUuid::createUuid(), u"GOOD"_s, u"1"_s},
+                                     {QUuid::createUuid(), u"X\nLD_PRELOAD"_s, u"/y"_s},
+                                     {QUuid::createUuid(), u"  "_s, u"blank"_s}};
+    EXPECT_EQ(invalidVariableNames(entries), QStringList{u"X\nLD_PRELOAD"_s});
+    EXPECT_EQ(refusedVariablesText(invalidVariableNames(entries), VantoLanguage::en),
+              u"Left out, not a variable name: X\\nLD_PRELOAD"_s);
+    const VariablesNotice refused = variablesNotice(entries, VantoLanguage::en);
+    EXPECT_TRUE(refused.refuses);
+    EXPECT_EQ(refused.text, u"Not a variable name: X\\nLD_PRELOAD. Names are letters, digits and _, not beginning with a digit."_s);
+    const VariablesNotice warned = variablesNotice({{QUuid::createUuid(), u"LD_PRELOAD"_s, u"/x.so"_s}}, VantoLanguage::en);
+    EXPECT_FALSE(warned.refuses);
+    EXPECT_EQ(warned.text, u"Makes the program load code from where it points: LD_PRELOAD"_s);
+    EXPECT_TRUE(variablesNotice({{QUuid::createUuid(), u"PAGER"_s, u"less"_s}}, VantoLanguage::en).text.isEmpty());
+}
+
 TEST(EnvVarEntry, LoaderVariablesAreThoseThatLoadFromAPath)
 {
     for (const char *name : {"PATH", " LD_PRELOAD", "LD_LIBRARY_PATH", "BASH_ENV", "ENV", "BASH_FUNC_ls%%",

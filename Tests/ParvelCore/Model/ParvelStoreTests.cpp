@@ -78,6 +78,34 @@ TEST_F(ParvelStoreTest, EmptyRootLoadsDefaultsAndCreatesNothing)
     EXPECT_FALSE(QFileInfo::exists(root));
 }
 
+// A stored record keeps a bad variable name it already has (the launch skips it, the doctor
+// names it); a change never brings a new one in, and then nothing of the change is saved.
+TEST_F(ParvelStoreTest, ABadVariableNameIsKeptWhereStoredAndNeverAdded)
+{
+    ParvelStore store(root);
+    CloneInstance old = named(u"Old"_s);
+    old.environmentVariables = {{QUuid::createUuid(), u"X\nLD_PRELOAD"_s, u"/x.so"_s}};
+    QDir().mkpath(root);
+    writeFile(root + u"/clones.json"_s, Json::encodePretty(QJsonArray{old.toJson()}));
+    store.updateClones([](QList<CloneInstance> &clones) { clones.first().name = u"Renamed"_s; });
+    ASSERT_EQ(store.loadClones().size(), 1);
+    EXPECT_EQ(store.loadClones().first().environmentVariables, old.environmentVariables);
+
+    for (const QString &name : {u"NODE_OPTIONS=--import"_s, u"A B"_s}) {
+        try {
+            store.updateClones([&name](QList<CloneInstance> &clones) {
+                clones.first().name = u"Changed"_s;
+                clones.first().environmentVariables.append({QUuid::createUuid(), name, u"1"_s});
+            });
+            ADD_FAILURE() << "saved " << name.toStdString();
+        } catch (const ParvelStoreError &error) {
+            EXPECT_EQ(error.message(), u"Changed: Not a variable name: "_s + name +
+                                           u". Names are letters, digits and _, not beginning with a digit."_s);
+        }
+    }
+    EXPECT_EQ(store.loadClones().first().name, u"Renamed"_s);
+}
+
 TEST_F(ParvelStoreTest, LocationsFollowTheRootAndOverrides)
 {
     const ParvelStore standard(ParvelPaths::appSupportRoot());

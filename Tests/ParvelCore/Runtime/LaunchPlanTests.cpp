@@ -372,15 +372,59 @@ TEST_F(LaunchPlanTest, PreviewQuotesWordsAndMasksSecrets)
                            u"ünï@x,y+z '$HOME'"_s);
 }
 
+// A value is hidden when a whole word of its name is a secret's word, or when it reads as a
+// secret by the log's rules; a name that merely holds such letters shows its value.
+TEST_F(LaunchPlanTest, PreviewHidesValuesByWholeWordsOfTheNameOrBySecretLookingValues)
+{
+    const struct {
+        const char16_t *name;
+        const char16_t *value;
+        bool hidden;
+    } cases[] = {
+        {u"AUTHOR", u"Ada", false},          {u"MONKEY", u"banana", false},      {u"KEYBOARD_LAYOUT", u"tr", false},
+        {u"PASSAGE", u"x", false},           {u"TOKENIZER", u"bpe", false},      {u"API_KEY", u"k", true},
+        {u"apiKey", u"k", true},             {u"APIKey", u"k", true},            {u"GitHubToken", u"t", true},
+        {u"db-password", u"p", true},        {u"MYSQL_PASSWD", u"p", true},      {u"BASIC_AUTH", u"u:p", true},
+        {u"SESSION_COOKIE", u"c", true},     {u"CLIENT_SECRET", u"s", true},     {u"PARVEL_TOKEN", u"v", false},
+        {u"UPSTREAM", u"Bearer abcdefghijklmnopqrstuvwxyz0123", true},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        EXPECT_EQ(CloneProcessCoordinator::hidesValue(name, QString::fromUtf16(c.value)), c.hidden) << name.toStdString();
+    }
+}
+
+// Control and bidirectional characters in a value or an argument are written as printf
+// escapes: the line shows every character in the order the shell runs it, and the shell
+// gives back the very bytes.
+TEST_F(LaunchPlanTest, PreviewSpellsOutBidirectionalAndControlCharacters)
+{
+    CloneLaunchConfig c = config(IsolationStrategy::systemLaunch);
+    c.environmentVariables = {variable(u"NOTE"_s, u"abc\u202Edef"_s)};
+    c.customArguments = {u"--title=\u2067x\u2069"_s, u"a\x1b[31mb"_s};
+    const QString preview = shellPreviewCommand(c, {}, base);
+    for (const char16_t hidden : {u'\u202E', u'\u2067', u'\u2069', u'\x1b'})
+        EXPECT_FALSE(preview.contains(QChar(hidden))) << preview.toStdString();
+    EXPECT_TRUE(preview.contains(u"NOTE=abc\"$(printf '\\342\\200\\256')\"def"_s)) << preview.toStdString();
+    // The words as the shell reads them back: the program is a shell that prints its variable and arguments.
+    QString script = preview;
+    script.replace(CloneProcessCoordinator::shellQuote(executable), u"/bin/sh -c 'printf \"%s\\n\" \"$NOTE\" \"$@\"' sh"_s);
+    QProcess shell;
+    shell.start(u"/bin/sh"_s, {u"-c"_s, script});
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()),
+              u"abc\u202Edef\n--title=\u2067x\u2069\na\x1b[31mb\n"_s);
+}
+
 TEST_F(LaunchPlanTest, PreviewOfSystemLaunchFailuresAndWebApps)
 {
     CloneLaunchConfig open = config(IsolationStrategy::systemLaunch);
     open.customArguments = {u"--x"_s};
     EXPECT_EQ(shellPreviewCommand(open), u"PARVEL_ID="_s + idText + u" PARVEL_NAME=Work "_s + executable + u" --x"_s);
-    // A name the shell cannot assign: every variable goes through env as one quoted word.
-    open.environmentVariables = {variable(u"A B;rm"_s, u"1"_s)};
-    EXPECT_EQ(shellPreviewCommand(open),
-              u"env 'A B;rm=1' PARVEL_ID="_s + idText + u" PARVEL_NAME=Work "_s + executable + u" --x"_s);
+    // A name the launch refuses is left out of the command and named on a comment line above it.
+    open.environmentVariables = {variable(u"A B;rm"_s, u"1"_s), variable(u"X\nLD_PRELOAD"_s, u"/x.so"_s)};
+    EXPECT_EQ(shellPreviewCommand(open), u"# Left out, not a variable name: A B;rm, X\\nLD_PRELOAD\nPARVEL_ID="_s + idText +
+                                             u" PARVEL_NAME=Work "_s + executable + u" --x"_s);
 
     CloneLaunchConfig missing = config(IsolationStrategy::chromiumProfile);
     missing.targetAppPath = u"/nowhere/It's Gone.app"_s;

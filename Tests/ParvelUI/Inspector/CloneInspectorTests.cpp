@@ -9,6 +9,7 @@
 #include "ParvelStudioModel/StudioTesting.h"
 #include "ParvelUI/ViewTesting.h"
 #include "Support/FileManagerProbe.h"
+#include "Support/FileTesting.h"
 #include "Support/LocalHttpServer.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
@@ -18,7 +19,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollArea>
@@ -319,6 +322,43 @@ TEST_F(InspectorTest, TheAdvancedTextsAreParsedWhenSaving)
         EXPECT_EQ(saved.proxy.port, c.storedPort) << QString::fromUtf16(c.port).toStdString();
         // The texts stay as typed.
         EXPECT_EQ(find<QLineEdit>(*view, u"argsField"_s)->text(), QString::fromUtf16(c.arguments));
+    }
+}
+
+// A name that is no variable name marks the field's row in red and is never saved; a loader
+// variable is saved, with a warning under the field.
+TEST_F(InspectorTest, TheEnvironmentFieldRefusesBadNamesAndWarnsOfLoaderVariables)
+{
+    modelWithClones();
+    for (const VantoLanguage language : {VantoLanguage::en, VantoLanguage::tr}) {
+        model->setLanguage(language);
+        auto view = inspect(appClone(), 2);
+        EXPECT_FALSE(isShown(find(*view, u"envNotice"_s))) << find<QLabel>(*view, u"envNotice"_s)->text().toStdString();
+        // Typed as pasted: the key board of the tests has no right-to-left override.
+        const QString pasted = u"GOOD=1; NODE_OPTIONS=--import=/x; \"EVIL\u202E_NAME\"=y"_s;
+        find<QLineEdit>(*view, u"envField"_s)->setText(pasted);
+        view->uiState().setEnvText(pasted);
+        const auto *notice = find<QLabel>(*view, u"envNotice"_s);
+        EXPECT_TRUE(isShown(notice));
+        EXPECT_EQ(notice->text(), variablesNotice({{QUuid::createUuid(), u"EVIL\u202E_NAME"_s, u"y"_s}}, language).text);
+        EXPECT_TRUE(notice->text().contains(u"EVIL\\u202e_NAME"_s));
+        saveRendered(view.get(), language == VantoLanguage::en ? u"InspectorEnvironmentRefusedEnglish"_s
+                                                                 : u"InspectorEnvironmentRefusedTurkish"_s);
+        find<QAbstractButton>(*view, u"saveRebuildButton"_s)->click();
+        EXPECT_FALSE(view->uiState().isSaving());
+        EXPECT_TRUE(stored(appClone().id).environmentVariables.isEmpty());
+
+        type(find<QLineEdit>(*view, u"envField"_s), u"LD_PRELOAD=/x.so"_s);
+        EXPECT_EQ(notice->text(), variablesNotice({{QUuid::createUuid(), u"LD_PRELOAD"_s, u"/x.so"_s}}, language).text);
+        find<QAbstractButton>(*view, u"saveRebuildButton"_s)->click();
+        ASSERT_TRUE(eventuallyWithEvents([&] { return !view->uiState().isSaving(); }));
+        ASSERT_EQ(stored(appClone().id).environmentVariables.size(), 1);
+        ParvelStore(ParvelPaths::appSupportRoot()).updateClones([](QList<CloneInstance> &clones) {
+            for (CloneInstance &clone : clones)
+                clone.environmentVariables.clear();
+        });
+        model->reloadFromDisk();
+        ASSERT_TRUE(eventuallyWithEvents([&] { return model->clones().first().environmentVariables.isEmpty(); }));
     }
 }
 
@@ -631,8 +671,10 @@ TEST_F(InspectorTest, CopyCommandPastedIntoAShellStartsWhatTheLaunchStarts)
             clone.environmentVariables = {variable(u"QUOTE"_s, u"it's $x"_s)};
             if (!oddName.isEmpty())
                 clone.environmentVariables.append(variable(oddName, u"1"_s));
+            // Written as an older version would have stored it: the store takes no new bad name.
             ParvelStore store(ParvelPaths::appSupportRoot());
-            store.saveClones({clone});
+            QDir().mkpath(ParvelPaths::appSupportRoot());
+            FileTesting::writeFile(ParvelPaths::appSupportRoot() + u"/clones.json"_s, Json::encodePretty(QJsonArray{clone.toJson()}));
             makeModel();
             auto view = inspect(model->clones().at(0), 2);
             find<QAbstractButton>(*view, u"launchCommandDisclosure"_s)->click();

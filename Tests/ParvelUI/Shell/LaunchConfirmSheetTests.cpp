@@ -13,9 +13,11 @@ const Prompts::LaunchConfirmation english{
     u"Keep \"Calculator\" With the Backup's Launch Settings?"_s,
     u"This backup sets what the clone runs. Keep it only if you trust where it came from."_s,
     {u"Source application: Python (/usr/share/applications/python3.11.desktop)"_s, u"Program: /usr/bin/python3.11"_s,
-     u"Launch arguments: -c 'import os; os.system('\\''id'\\'')'"_s, u"Environment: CLONE_FLAVOUR"_s},
-    u"Loader variables dropped: LD_PRELOAD, BASH_ENV, PATH"_s,
-    {u"Keep Clone"_s, u"Cancel"_s}};
+     u"Launch arguments: -c 'import os; os.system('\\''id'\\'')'"_s, u"Environment: LESSOPEN=|/tmp/x %s"_s,
+     u"Left out, not a variable name: NODE_OPTIONS=--import, X\\nLD_PRELOAD"_s, u"Profile data files: 1 (12 bytes)"_s},
+    u"Programs read their profile when they start, so this backup's profile data can change what runs. Import backups "
+    u"only from people you trust."_s,
+    {u"Keep"_s, u"Drop Launch Settings"_s, u"Cancel"_s}};
 
 const Prompts::LaunchConfirmation turkish{
     u"\"Hesap Makinesi\" Yedeğin Başlatma Ayarlarıyla Tutulsun mu?"_s,
@@ -23,12 +25,13 @@ const Prompts::LaunchConfirmation turkish{
     {u"Kaynak uygulama: Python (/usr/share/applications/python3.11.desktop)"_s, u"Program: /usr/bin/python3.11"_s,
      u"Başlatma argümanları: -c 'print(1)'"_s, u"Ortam değişkenleri: yok"_s},
     {},
-    {u"Klonu Tut"_s, u"Vazgeç"_s}};
+    {u"Tut"_s, u"Vazgeç"_s}};
 
 } // namespace
 
 // The sheet shows every line as given (plain text, never markup), the warning when there is
-// one, and answers with the button chosen; the prompts use it for the launch question.
+// one, and answers with the position of the button chosen (Cancel: none); the prompts use it
+// for the launch question.
 TEST(LaunchConfirmSheet, ShowsWhatTheCloneRunsAndAnswersWithTheButtonChosen)
 {
     for (const auto &[name, confirmation] : {std::pair(u"LaunchConfirmSheetEnglish"_s, english),
@@ -44,7 +47,8 @@ TEST(LaunchConfirmSheet, ShowsWhatTheCloneRunsAndAnswersWithTheButtonChosen)
         }
         EXPECT_EQ(sheet.findChild<QWidget *>(u"warning"_s) != nullptr, !confirmation.warning.isEmpty());
         EXPECT_EQ(child<QAbstractButton>(&sheet, u"confirm"_s)->text(), confirmation.buttons.at(0));
-        EXPECT_EQ(child<QAbstractButton>(&sheet, u"cancel"_s)->text(), confirmation.buttons.at(1));
+        EXPECT_EQ(child<QAbstractButton>(&sheet, u"cancel"_s)->text(), confirmation.buttons.last());
+        EXPECT_EQ(sheet.findChild<QAbstractButton *>(u"alternative1"_s) != nullptr, confirmation.buttons.size() == 3);
         const QString picture = saveRendered(&sheet, name);
         EXPECT_FALSE(picture.isEmpty());
         // The confirming button is the palette's accent, filled.
@@ -55,7 +59,8 @@ TEST(LaunchConfirmSheet, ShowsWhatTheCloneRunsAndAnswersWithTheButtonChosen)
     }
 
     FileDialogPrompts prompts;
-    for (const auto &[button, answer] : {std::pair(u"confirm"_s, true), std::pair(u"cancel"_s, false)}) {
+    for (const auto &[button, answer] :
+         {std::pair(u"confirm"_s, 0), std::pair(u"alternative1"_s, 1), std::pair(u"cancel"_s, -1)}) {
         QTimer::singleShot(0, [button] {
             auto *sheet = qobject_cast<LaunchConfirmSheet *>(QApplication::activeModalWidget());
             ASSERT_TRUE(sheet);

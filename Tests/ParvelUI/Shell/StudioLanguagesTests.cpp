@@ -135,6 +135,7 @@ protected:
 
         // An import's report, written in the language the import ran in.
         prompts->answers = {backup()};
+        prompts->alertAnswers = {0};
         EXPECT_TRUE(finishes(model->importCloneBackup()));
         settle();
         texts += textsOf(window.get());

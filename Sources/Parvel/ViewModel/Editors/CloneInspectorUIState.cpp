@@ -30,6 +30,11 @@ void CloneInspectorUIState::setProxyPortText(const QString &text) { vantoAssign(
 void CloneInspectorUIState::setFetchingFavicon(bool fetching) { vantoAssign(m_isFetchingFavicon, fetching, this, &CloneInspectorUIState::isFetchingFaviconChanged); }
 void CloneInspectorUIState::setSaving(bool saving) { vantoAssign(m_isSaving, saving, this, &CloneInspectorUIState::isSavingChanged); }
 
+VariablesNotice CloneInspectorUIState::envNotice(VantoLanguage language) const
+{
+    return variablesNotice(CloneOptionParser::parseKeyValuePairs(m_envText), language);
+}
+
 void CloneInspectorUIState::applyTextFieldsToDraft()
 {
     CloneInstance draft = m_draft;
@@ -63,7 +68,8 @@ void CloneInspectorUIState::adoptStoredRecord(const CloneInstance &stored)
 
 void CloneInspectorUIState::save(CloneStudioViewModel &viewModel)
 {
-    if (m_isSaving)
+    // The environment field names what it refuses; nothing is saved until it is mended.
+    if (m_isSaving || envNotice(viewModel.language()).refuses)
         return;
     applyTextFieldsToDraft();
     const CloneInstance copy = m_draft;

@@ -41,6 +41,9 @@ public:
     void setCustomArgsText(const QString &text);
     const QString &envText() const { return m_envText; }
     void setEnvText(const QString &text);
+    // What the environment field says of the names typed into it (follows envTextChanged); a
+    // draft whose names it refuses is not saved.
+    VariablesNotice envNotice(VantoLanguage language) const;
     const QString &infoPlistText() const { return m_infoPlistText; }
     void setInfoPlistText(const QString &text);
     const QString &proxyPortText() const { return m_proxyPortText; }

@@ -98,6 +98,8 @@ std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(c
     const QString sharedRoot = normalizedFolder(state.sharedDataRootPath());
 
     const QList<EnvVarEntry> environment = CloneOptionParser::parseKeyValuePairs(state.envVarsText());
+    if (const VariablesNotice notice = variablesNotice(environment, language); notice.refuses)
+        return WizardValidationFailure{notice.text, 2};
     const QStringList arguments = CloneOptionParser::parseCLIArguments(state.cliArgsText());
     const QList<EnvVarEntry> infoPlist = CloneOptionParser::parseKeyValuePairs(state.infoPlistOverridesText());
     CloneProxyConfig proxy = state.proxy();
