@@ -256,6 +256,14 @@ private:
                 if (running.bundleIdentifier == clone.shortcutBundleIdentifier && !found.anchors.contains(running.pid) &&
                     !carriesOtherIdentity(clone.id, running.pid) && isProcessAlive(running.pid))
                     found.anchors.append(running.pid);
+        // A helper the application started and let go in a session of its own (a browser's crash
+        // handler) still carries the clone's identity and names its profile folder: both
+        // together make it the clone's, with or without a record.
+        if (const QByteArray profile = profileFolder(clone); !profile.isEmpty())
+            for (auto it = identities().cbegin(); it != identities().cend(); ++it)
+                if (*it == clone.id && !found.anchors.contains(it.key()) && isProcessAlive(it.key()) &&
+                    namesFolder(Platform::processArguments(it.key()), profile))
+                    found.anchors.append(it.key());
         const qint32 self = qint32(QCoreApplication::applicationPid());
         found.anchors.removeAll(self);
         for (const qint32 pid : std::as_const(found.anchors))
@@ -327,9 +335,18 @@ private:
             bundle && !clone.shortcutBundlePath.isEmpty() &&
             Platform::resolvedPath(*bundle) == Platform::resolvedPath(clone.shortcutBundlePath))
             return true;
+        const QByteArray profile = profileFolder(clone);
+        return !profile.isEmpty() && namesFolder(Platform::processArguments(pid), profile);
+    }
+
+    // The clone's profile folder as command lines name it; empty when it has none, or one so
+    // short that any path would name it.
+    static QByteArray profileFolder(const CloneInstance &clone)
+    {
+        if (clone.profileDirectoryPath.trimmed().isEmpty())
+            return {};
         const QString profile = Platform::standardizedPath(clone.profileDirectoryPath);
-        // A folder that short would be named by any path.
-        return profile.size() >= kShortestProfilePath && namesFolder(Platform::processArguments(pid), QFile::encodeName(profile));
+        return profile.size() >= kShortestProfilePath ? QFile::encodeName(profile) : QByteArray();
     }
 
     void addTreeFigures(CloneRuntimeStatus &status, qint32 rootPID)

@@ -71,7 +71,8 @@ bool isRecordedProcess(qint32 pid, const QDateTime &startedAt);
 // A clone's processes are the ones its launcher started: the processes its record names that
 // are still the recorded ones and show they are the clone's (they carry its identity, run
 // from its shortcut, or name its profile folder on their command line), the applications
-// running from its shortcut, and everything these started (their descendants, and the members
+// running from its shortcut, the processes that both carry its identity and name its profile
+// folder (a helper the application let go), and everything these started (their descendants, and the members
 // of the sessions they began) except what carries another identity: a clone launched from
 // inside this one is that clone's. Carrying the identity alone, or running the same source
 // application, makes no process a clone's.
