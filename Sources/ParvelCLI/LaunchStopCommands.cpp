@@ -8,6 +8,7 @@
 #include "Platform/Processes/ChildProcess.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/System/Bundle.h"
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,8 +97,16 @@ void runStop(const QStringList &args)
     struct StopPayload {
         QString summary;
         bool stopped = false;
+        bool stillRunning = false;
 
-        QJsonObject toJson() const { return Json::Writer().set(u"summary"_s, summary).set(u"stopped"_s, stopped).object(); }
+        QJsonObject toJson() const
+        {
+            return Json::Writer()
+                .set(u"summary"_s, summary)
+                .set(u"stopped"_s, stopped)
+                .set(u"stillRunning"_s, stillRunning)
+                .object();
+        }
     };
 
     const bool json = hasFlag(u"--json"_s, args);
@@ -105,13 +114,19 @@ void runStop(const QStringList &args)
     const ParvelStore store = openStore();
     const CloneInstance clone = requireClone(args, u"Usage: parvel-cli stop <id-or-name> [--force] [--json]"_s, store);
     const CloneProcessCoordinator::StopOutcome outcome = CloneProcessCoordinator::stopClone(clone, force);
-    if (!outcome.failure.isEmpty())
+    if (!outcome.failure.isEmpty() && !outcome.stopped)
         fail(outcome.failure);
-    const QString text = outcome.stopped ? u"Stopped "_s + clone.name : clone.name + u" was not running"_s;
+    // "Stopped" only once none of its processes runs.
+    const QString text = outcome.stillRunning
+                             ? (force ? clone.name + u" could not be ended: "_s + (outcome.failure.isEmpty() ? u"a process of it is still running"_s : outcome.failure)
+                                      : CloneProcessCoordinator::stillRunningMessage(clone.name, VantoLanguage::current()))
+                             : outcome.stopped ? u"Stopped "_s + clone.name : clone.name + u" was not running"_s;
     if (json)
-        printJSON(StopPayload{text, outcome.stopped}.toJson());
+        printJSON(StopPayload{text, outcome.stopped && !outcome.stillRunning, outcome.stillRunning}.toJson());
     else
         printLine(text);
+    if (outcome.stillRunning)
+        throw CommandStatus{stillRunningStatus};
 }
 
 } // namespace ParvelCLI

@@ -244,6 +244,8 @@ int main(const QString &programPath, const QStringList &arguments, const Drawing
             WorkInProgress::removeAbandoned(openStore());
         operationOf(*entry, drawing)(args);
         return 0;
+    } catch (const CommandStatus &ended) {
+        return ended.status;
     } catch (const CommandFailure &failure) {
         return failed(failure.message, failure.status);
     } catch (const ParvelError &error) {

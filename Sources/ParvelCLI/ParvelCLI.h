@@ -57,6 +57,12 @@ struct CommandFailure {
     int status = 1;
 };
 [[noreturn]] void fail(const QString &message);
+// Thrown by a command that has printed its report, to end the run with another status than 0.
+struct CommandStatus {
+    int status = 0;
+};
+// The status of a stop after which the clone still runs.
+inline constexpr int stillRunningStatus = 3;
 
 // The store as every command opens it: the Application Support root, no other folders.
 ParvelStore openStore();

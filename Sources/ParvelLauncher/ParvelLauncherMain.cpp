@@ -166,6 +166,28 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     return InPlaceOutcome::fallBack;
 }
 
+// Sets the clone's own identity for this process and what it starts. A launcher started from
+// inside another clone inherits that clone's identity, and its /proc environment, which tells
+// whose process it is, shows it until the process starts afresh: then it starts itself once
+// more. Returns unless it did.
+void takeOwnIdentity(const CloneLaunchConfig &config, char **argv)
+{
+    const QByteArray id = Json::formatUuid(config.cloneID).toLatin1();
+    const QByteArray name = config.displayName.toLocal8Bit();
+    const auto inherited = [](const char *variable, const QByteArray &own) {
+        return qEnvironmentVariableIsSet(variable) && qgetenv(variable) != own;
+    };
+    const bool startAfresh = inherited(CloneProcessCoordinator::cloneIdentityVariable, id) ||
+                             inherited(CloneProcessCoordinator::cloneNameVariable, name);
+    qputenv(CloneProcessCoordinator::cloneIdentityVariable, id);
+    qputenv(CloneProcessCoordinator::cloneNameVariable, name);
+    if (!startAfresh)
+        return;
+    Platform::executeInPlace(Platform::Bundle::executablePathOfProcess(), argv);
+    LauncherModules::logLine(QStringLiteral("The launcher could not start itself with its clone's identity: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
+}
+
 // A web app's window and an application clone's proxy each run from a module of their own
 // (the web engine; the session bus and the X server), loaded only here.
 int runInModule(int argc, char **argv, const CloneLaunchConfig &config)
@@ -214,6 +236,7 @@ int main(int argc, char **argv)
                                                             "Lütfen bu kısayolu Parvel'de yeniden oluşturun.")));
         return 1;
     }
+    takeOwnIdentity(*config, argv);
     return runInModule(argc, argv, *config);
 }
 

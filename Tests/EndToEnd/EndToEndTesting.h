@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -22,6 +23,15 @@ inline VantoProcessResult cli(const QStringList &arguments)
 inline QJsonObject jsonOf(const VantoProcessResult &result)
 {
     return QJsonDocument::fromJson(result.standardOutput).object();
+}
+
+// The clone's row of `list --json`; empty when it is not listed.
+inline QJsonObject listedRow(const QUuid &id)
+{
+    for (const QJsonValue &row : jsonOf(cli({QStringLiteral("list"), QStringLiteral("--json")})).value(QStringLiteral("clones")).toArray())
+        if (QUuid(row.toObject().value(QStringLiteral("id")).toString()) == id)
+            return row.toObject();
+    return {};
 }
 
 inline QString storeFile() { return ParvelPaths::appSupportRoot() + QStringLiteral("/clones.json"); }

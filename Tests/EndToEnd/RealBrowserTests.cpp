@@ -3,16 +3,18 @@
 #include "ParvelCore/Model/ParvelStore.h"
 #include "Platform/Processes/Processes.h"
 #include "Support/FileTesting.h"
+#include "Support/FixtureApps.h"
 #include "Support/PrivateXServer.h"
 #include "Support/TempHome.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
-#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -115,27 +117,107 @@ QList<CloneInstance> createTwo(const QString &entryID, const QString &name, cons
     return clones;
 }
 
+// Stops the clone the way a user does until it says it stopped (a browser may take longer to
+// end than a stop waits): each "Stopped" must find nothing of the clone running, each "still
+// running" something.
+void stopUntilStopped(const CloneInstance &clone)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const VantoProcessResult stopped = cli({u"stop"_s, Json::formatUuid(clone.id)});
+        if (stopped.exitCode == 0) {
+            EXPECT_EQ(stopped.stdoutString(), u"Stopped "_s + clone.name + u"\n"_s);
+            EXPECT_TRUE(processesOf(clone).isEmpty()) << describe(clone);
+            return;
+        }
+        EXPECT_EQ(stopped.exitCode, 3) << stopped.stderrString().toStdString();
+        EXPECT_TRUE(stopped.stdoutString().startsWith(clone.name + u" was asked to quit and is still running;"_s));
+    }
+    ADD_FAILURE() << "never stopped: " << describe(clone);
+}
+
+// The installed browsers under a private X server, in a home of their own; whatever a failed
+// step left running goes with the test (while the home is still this one).
+class RealBrowsers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *entry : {"/usr/share/applications/chromium.desktop", "/usr/share/applications/firefox-esr.desktop"})
+            if (!QFileInfo::exists(QString::fromLatin1(entry)))
+                GTEST_SKIP() << entry << " is not installed (scripts/setup installs it)";
+        if (!PrivateXServer::isInstalled())
+            GTEST_SKIP() << "Xvfb is not installed";
+        xserver.emplace();
+        ASSERT_FALSE(xserver->display().isEmpty());
+        xserver->makeCurrent();
+    }
+    void TearDown() override
+    {
+        for (const CloneInstance &clone : ParvelStore(ParvelPaths::appSupportRoot()).loadClones())
+            cli({u"stop"_s, Json::formatUuid(clone.id), u"--force"_s});
+    }
+
+    TempHome home;
+    std::optional<PrivateXServer> xserver;
+};
+
 } // namespace
+
+// Each installed browser inside an application bundle whose program is a shell script that
+// execs the system's own launcher script (Debian's /usr/bin/chromium is one more): the
+// browser writes over its environment and its title, yet the clone's record, its profile on
+// the browser's command line and the session the launch began find every process of it, so
+// list shows it running and stop says it stopped only once none runs.
+TEST_F(RealBrowsers, WrappedInAScriptBundleTheyAreFoundAndStoppedWhole)
+{
+    struct Browser {
+        QString program;
+        FixtureApps::Recipe recipe;
+        // Chromium writes its Local State, Firefox notes when it has restored its session.
+        std::function<bool(const QString &profile)> started;
+    };
+    const QList<Browser> browsers{
+        {u"/usr/bin/chromium"_s, FixtureApps::chromium(u"Wrapped Chromium"_s),
+         [](const QString &profile) { return QFile::exists(profile + u"/user-data/Local State"_s); }},
+        {u"/usr/bin/firefox-esr"_s, FixtureApps::gecko(u"Wrapped Firefox"_s),
+         [](const QString &profile) {
+             return FileTesting::readFile(profile + u"/gecko-profile/sessionCheckpoints.json"_s).contains("sessionstore-windows-restored");
+         }},
+    };
+    for (const Browser &browser : browsers) {
+        SCOPED_TRACE(browser.recipe.name.toStdString());
+        const QString app = FixtureApps::make(home.path(), browser.recipe);
+        const QString script = app + u"/Contents/MacOS/"_s + browser.recipe.name;
+        // Chromium's sandbox does not run as root.
+        const QString extra = ::geteuid() == 0 && browser.program.endsWith(u"chromium"_s) ? u" --no-sandbox"_s : QString();
+        FileTesting::writeFile(script, (u"#!/bin/sh\nexec "_s + browser.program + extra + u" \"$@\"\n"_s).toUtf8());
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const VantoProcessResult created =
+            cli({u"create"_s, app, u"--name"_s, browser.recipe.name, u"--no-dock"_s, u"--json"_s});
+        ASSERT_EQ(created.exitCode, 0) << created.stderrString().toStdString();
+        const CloneInstance clone =
+            CloneInstance::fromJson(Json::Reader::of(jsonOf(created).value(u"created"_s).toArray().first()));
+
+        const VantoProcessResult launched = cli({u"launch"_s, Json::formatUuid(clone.id)});
+        ASSERT_EQ(launched.exitCode, 0) << launched.stderrString().toStdString();
+        ASSERT_TRUE(within(std::chrono::seconds(90), [&] {
+            return browser.started(clone.profileDirectoryPath) && processesOf(clone).size() >= 2;
+        })) << describe(clone);
+        QThread::sleep(2); // its helpers up
+        const QJsonArray rows = jsonOf(cli({u"list"_s, u"--json"_s})).value(u"clones"_s).toArray();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_TRUE(rows.first().toObject().value(u"isRunning"_s).toBool()) << describe(clone);
+        EXPECT_TRUE(processesOf(clone).contains(qint32(rows.first().toObject().value(u"pid"_s).toInteger())));
+
+        stopUntilStopped(clone);
+        EXPECT_FALSE(jsonOf(cli({u"list"_s, u"--json"_s})).value(u"clones"_s).toArray().first().toObject().value(u"isRunning"_s).toBool());
+        ASSERT_EQ(cli({u"delete"_s, Json::formatUuid(clone.id)}).exitCode, 0);
+    }
+}
 
 // The installed chromium and firefox-esr, cloned from their desktop entries, two clones of
 // each, all four running at once under a private X server.
-TEST(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
+TEST_F(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
 {
-    for (const char *entry : {"/usr/share/applications/chromium.desktop", "/usr/share/applications/firefox-esr.desktop"})
-        if (!QFileInfo::exists(QString::fromLatin1(entry)))
-            GTEST_SKIP() << entry << " is not installed (scripts/setup installs it)";
-    TempHome home;
-    // Whatever a failed step left running goes with the test (while the home is still this one).
-    const auto stopAll = qScopeGuard([] {
-        for (const CloneInstance &clone : ParvelStore(ParvelPaths::appSupportRoot()).loadClones())
-            cli({u"stop"_s, Json::formatUuid(clone.id), u"--force"_s});
-    });
-    if (!PrivateXServer::isInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
-    PrivateXServer xserver;
-    ASSERT_FALSE(xserver.display().isEmpty());
-    xserver.makeCurrent();
-
     const QList<CloneInstance> chromiums = createTwo(u"chromium.desktop"_s, u"A"_s, u"dark"_s);
     const QList<CloneInstance> firefoxes = createTwo(u"firefox-esr.desktop"_s, u"B"_s, u"light"_s);
     ASSERT_EQ(chromiums.size(), 2);
@@ -231,7 +313,8 @@ TEST(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
         const VantoProcessResult stopped = cli({u"stop"_s, Json::formatUuid(clone.id)});
         EXPECT_EQ(stopped.exitCode, 0) << stopped.stderrString().toStdString();
         EXPECT_EQ(stopped.stdoutString(), u"Stopped "_s + clone.name + u"\n"_s);
-        EXPECT_TRUE(within(std::chrono::seconds(30), [&] { return processesOf(clone).isEmpty(); }));
+        // "Stopped" only once nothing of it runs.
+        EXPECT_TRUE(processesOf(clone).isEmpty()) << describe(clone);
     }
     for (const CloneInstance &clone : firefoxes) {
         const QString profile = clone.profileDirectoryPath + u"/gecko-profile"_s;

@@ -15,23 +15,11 @@
 using namespace Qt::StringLiterals;
 namespace EndToEnd {
 
-namespace {
-
-// The clone's row of `list --json`.
-QJsonObject listed(const QUuid &id)
-{
-    for (const QJsonValue &row : jsonOf(cli({u"list"_s, u"--json"_s})).value(u"clones"_s).toArray())
-        if (QUuid(row.toObject().value(u"id"_s).toString()) == id)
-            return row.toObject();
-    return {};
-}
-
-} // namespace
 
 // An application as users often have it: its bundle's executable is a script that execs a
 // program elsewhere, and that program hands a second start over to its running copy, as
-// browsers do. The clone is still found by its record and by its identity in the program's
-// environment: a second launch starts nothing, a second start from the desktop does not take
+// browsers do. The clone is still found by its record, which names the program the script
+// became and which carries the clone's identity: a second launch starts nothing, a second start from the desktop does not take
 // the running copy's record, and stop asks its window to close before anything harder.
 TEST(WrappedApplication, IsFoundStartedOnceAndAskedToQuit)
 {
@@ -58,7 +46,7 @@ TEST(WrappedApplication, IsFoundStartedOnceAndAskedToQuit)
     const VantoProcessResult launched = cli({u"launch"_s, u"Wrapped Work"_s});
     ASSERT_EQ(launched.exitCode, 0) << launched.stderrString().toStdString();
     EXPECT_EQ(launched.stdoutString(), u"Launched Wrapped Work with isolated profile.\n"_s);
-    const QJsonObject running = listed(clone.id);
+    const QJsonObject running = listedRow(clone.id);
     ASSERT_TRUE(running.value(u"isRunning"_s).toBool());
     const qint32 pid = qint32(running.value(u"pid"_s).toInteger());
 
@@ -79,18 +67,21 @@ TEST(WrappedApplication, IsFoundStartedOnceAndAskedToQuit)
     ASSERT_TRUE(desktopStart.waitForFinished(30000));
     ASSERT_TRUE(eventually([&] { return FileTesting::readFile(said) == "handed over\n"; }));
     EXPECT_EQ(FileTesting::readFile(recordPath), record);
-    EXPECT_EQ(listed(clone.id).value(u"pid"_s).toInteger(), pid);
+    EXPECT_EQ(listedRow(clone.id).value(u"pid"_s).toInteger(), pid);
 
-    // Without its record the clone is still found, by its identity in the program's environment.
+    // Its record is what makes the program the clone's: its identity alone, which anything
+    // started from inside the clone carries too, proves nothing.
     QFile::remove(recordPath);
-    EXPECT_TRUE(listed(clone.id).value(u"isRunning"_s).toBool());
+    EXPECT_FALSE(listedRow(clone.id).value(u"isRunning"_s).toBool());
+    FileTesting::writeFile(recordPath, record);
+    EXPECT_TRUE(listedRow(clone.id).value(u"isRunning"_s).toBool());
 
     const VantoProcessResult stopped = cli({u"stop"_s, u"Wrapped Work"_s});
     EXPECT_EQ(stopped.exitCode, 0) << stopped.stderrString().toStdString();
     EXPECT_EQ(stopped.stdoutString(), u"Stopped Wrapped Work\n"_s);
     EXPECT_EQ(FileTesting::readFile(said), "handed over\nWM_DELETE_WINDOW\n");
     EXPECT_FALSE(Platform::isProcessAlive(pid));
-    EXPECT_FALSE(listed(clone.id).value(u"isRunning"_s).toBool());
+    EXPECT_FALSE(listedRow(clone.id).value(u"isRunning"_s).toBool());
 }
 
 } // namespace EndToEnd

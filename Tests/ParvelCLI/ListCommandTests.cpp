@@ -40,6 +40,12 @@ protected:
         ParvelStore store(ParvelPaths::appSupportRoot());
         store.saveClones(clones);
     }
+    // A process carrying the clone's identity, as what its launcher starts does.
+    static std::unique_ptr<TestProcess> processOf(const CloneInstance &clone)
+    {
+        return std::make_unique<TestProcess>(u"env"_s,
+                                             QStringList{u"PARVEL_ID="_s + Json::formatUuid(clone.id), u"sleep"_s, u"600"_s});
+    }
     void record(const CloneInstance &clone, qint32 launcher, std::optional<qint32> child = std::nullopt)
     {
         CloneProcessCoordinator::writeRuntimeRecord({clone.id, launcher, child, QDateTime::currentDateTimeUtc(), 0},
@@ -74,15 +80,17 @@ QByteArray document(const QJsonObject &payload)
 
 TEST_F(ListCommand, ShowsRunningAndStoppedClonesInStoreOrder)
 {
-    const auto launcher = TestProcess::sleeper();
-    const auto child = TestProcess::sleeper();
     const CloneInstance mail = add(u"Mail"_s, IsolationStrategy::chromiumProfile);
     CloneInstance &web = add(u"Docs"_s, IsolationStrategy::homeOverride);
     web.kind = CloneKind::webApp;
     const CloneInstance docs = web;
     CloneInstance chat = add(u"Chat"_s, IsolationStrategy::electronProfile);
+    // What a clone's launcher starts carries its identity.
+    const auto mailLauncher = processOf(mail);
+    const auto child = processOf(mail);
+    const auto launcher = processOf(chat);
     save();
-    record(mail, launcher->pid(), child->pid());
+    record(mail, mailLauncher->pid(), child->pid());
     record(docs, reapedPID()); // stale: deleted by the listing
     record(chat, launcher->pid());
 
@@ -107,6 +115,26 @@ TEST_F(ListCommand, ShowsRunningAndStoppedClonesInStoreOrder)
     EXPECT_EQ(running.standardOutput, document({{u"clones"_s, QJsonArray{rows[0], rows[2]}}, {u"count"_s, 2}, {u"running"_s, 2},
                                         {u"summary"_s, u"2 clone(s), 2 running"_s}}));
     EXPECT_EQ(list({u"--running"_s}).stdoutString().count(u'\n'), 2);
+}
+
+// A record is only a file: one naming a process of another clone (another clone of the same
+// application, say) does not make its clone running, and neither does a process that only
+// carries the clone's identity.
+TEST_F(ListCommand, OnlyTheClonesOwnProcessesMakeItRunning)
+{
+    const CloneInstance mail = add(u"Mail"_s, IsolationStrategy::chromiumProfile);
+    const CloneInstance chat = add(u"Chat"_s, IsolationStrategy::chromiumProfile);
+    save();
+    const auto chats = processOf(chat);
+    const auto pretender = processOf(mail);
+    record(mail, chats->pid());
+    const QJsonObject payload = Json::parse(list({u"--json"_s}).standardOutput).toObject();
+    EXPECT_EQ(payload.value(u"running"_s).toInt(), 0);
+    EXPECT_EQ(list({u"--running"_s}).stdoutString(), u"No clones found.\n"_s);
+    const VantoProcessResult stop = TestPrograms::run(u"parvel-cli"_s, {u"stop"_s, u"Mail"_s, u"--force"_s});
+    EXPECT_EQ(stop.stdoutString(), u"Mail was not running\n"_s);
+    EXPECT_EQ(chats->process().state(), QProcess::Running);
+    EXPECT_EQ(pretender->process().state(), QProcess::Running);
 }
 
 TEST_F(ListCommand, AWebAppListsItsAddressAndAnEmptyStoreSaysSo)
@@ -169,9 +197,7 @@ TEST_F(ListCommand, AStopAnnouncesTheRuntimeChangeOnTheBus)
     const PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning());
     const CloneInstance clone = add(u"Mail"_s, IsolationStrategy::chromiumProfile);
-    // Carrying the clone's identity, as what its launch starts does: a stop signals nothing else.
-    const auto launcher = std::make_unique<TestProcess>(
-        u"env"_s, QStringList{u"PARVEL_ID="_s + Json::formatUuid(clone.id), u"sleep"_s, u"600"_s});
+    const auto launcher = processOf(clone);
     save();
     record(clone, launcher->pid());
     QProcess observer;

@@ -81,7 +81,8 @@ TEST(LaunchStopCommands, StoppingACloneThatDoesNotRunSaysSo)
     const VantoProcessResult json = cli({QStringLiteral("stop"), QStringLiteral("Idle Notes"), QStringLiteral("--force"), QStringLiteral("--json")});
     EXPECT_EQ(json.exitCode, 0);
     EXPECT_EQ(jsonOf(json), (QJsonObject{{QStringLiteral("summary"), QStringLiteral("Idle Notes was not running")},
-                                         {QStringLiteral("stopped"), false}}));
+                                         {QStringLiteral("stopped"), false},
+                                         {QStringLiteral("stillRunning"), false}}));
 }
 
 } // namespace LauncherTesting

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <csignal>
 #include <stdexcept>
@@ -109,9 +110,9 @@ TEST_F(StudioTest, ARefusedStopReportsTheEnginesText)
     EXPECT_EQ(studio.activeActionReport()->steps.first().detail, refusal);
 }
 
-// A clone that comes back is never reported stopped. One that ignores the polite request is
-// ended the hard way a few seconds later: the stop is reported once it has ended, in either
-// language, and a forced one the same way.
+// A clone that comes back, or that ignores the polite request (it may be asking its user to
+// save), is never reported stopped and never ended the hard way: the report says so in plain
+// words, in either language, and offers Force Stop, which ends it.
 TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
 {
     const CloneInstance stubborn = cloneNamed(u"Stubborn"_s);
@@ -122,17 +123,24 @@ TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
     auto unstoppable = runUnstoppable(stubborn);
     ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
     EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::warning);
-    EXPECT_EQ(studio.activeActionReport()->summary, u"⚠ Stubborn has not stopped yet"_s);
+    EXPECT_EQ(studio.activeActionReport()->summary,
+              u"⚠ Stubborn was asked to quit and is still running; it may be asking you to save. Force Stop ends it without saving."_s);
     EXPECT_EQ(studio.activeActionReport()->steps.first().outcome, CloneStepOutcome::warning);
+    EXPECT_EQ(studio.activeActionReport()->forceStopCloneIDs, QList<QUuid>{stubborn.id});
     EXPECT_EQ(studio.toastMessage(), std::nullopt);
     studio.setLanguage(VantoLanguage::tr);
     awaitUnstoppable();
     ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
-    EXPECT_EQ(studio.activeActionReport()->summary, u"⚠ Stubborn henüz durmadı"_s);
+    EXPECT_EQ(studio.activeActionReport()->summary,
+              u"⚠ Stubborn kapanması istendi ve hâlâ çalışıyor; kaydetmek isteyip istemediğinizi soruyor olabilir. Zorla Durdur, kaydetmeden kapatır."_s);
+    studio.setLanguage(VantoLanguage::en);
+    ASSERT_TRUE(finishes(studio.forceStopReportedClones()));
+    EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Stubborn"_s);
+    EXPECT_TRUE(studio.activeActionReport()->forceStopCloneIDs.isEmpty());
+    EXPECT_FALSE(studio.isRunning(stubborn.id));
     unstoppable.reset();
 
-    studio.setLanguage(VantoLanguage::en);
-    // Marked as the clone's, as what its launch starts is (a stop signals nothing else), and
+    // Recorded as its launcher records the application, carrying the clone's identity, and
     // without children, which would carry the mark on.
     const auto ignoresRequests = std::make_unique<TestProcess>(
         u"env"_s, QStringList{u"PARVEL_ID="_s + stubborn.id.toString(QUuid::WithoutBraces), u"python3"_s, u"-c"_s,
@@ -144,9 +152,16 @@ TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
                                                 runtimeRoot);
     ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
     ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
+    EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::warning);
+    EXPECT_EQ(studio.activeActionReport()->forceStopCloneIDs, QList<QUuid>{stubborn.id});
+    EXPECT_FALSE(ignoresRequests->process().waitForFinished(2000)); // alive seconds after the stop
+    EXPECT_EQ(ignoresRequests->process().state(), QProcess::Running);
+    ASSERT_TRUE(finishes(studio.forceStopReportedClones()));
     EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::success);
     EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Stubborn"_s);
-    EXPECT_FALSE(CloneProcessCoordinator::isProcessAlive(ignoresRequests->pid()));
+    // Its end may have been seen already while the model's work ran the event loop.
+    EXPECT_TRUE(ignoresRequests->process().state() == QProcess::NotRunning || ignoresRequests->process().waitForFinished(5000));
+    EXPECT_EQ(ignoresRequests->process().exitStatus(), QProcess::CrashExit);
     studio.setLanguage(VantoLanguage::tr);
     ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
     EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stubborn zaten kapalıydı"_s);
@@ -157,7 +172,7 @@ TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
     ASSERT_TRUE(finishes(studio.stopClone(plain, true)));
     EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Plain"_s);
     EXPECT_EQ(studio.toastMessage(), u"✓ Stopped Plain"_s);
-    EXPECT_EQ(sleeper->count(350ms), 5);
+    EXPECT_EQ(sleeper->count(350ms), 7);
 }
 
 TEST_F(StudioTest, AFailedLaunchIsReportedToastedAndLogged)
@@ -374,4 +389,69 @@ TEST_F(StudioTest, FavouritesAndGroupsAreSavedAndToasted)
     QFile::remove(ParvelPaths::appSupportRoot() + u"/groups.json"_s);
     studio.deleteGroup(team); // gone already: the unchanged list is saved all the same
     EXPECT_TRUE(QFileInfo::exists(ParvelPaths::appSupportRoot() + u"/groups.json"_s));
+}
+
+// What a link asks for happens only once the user has seen it and confirmed: the sheet names
+// the clones that will be asked to quit, Cancel signals nothing, "Stop" asks them, never
+// harder, and the program that stays up to ask about saving keeps running until the user
+// chooses Force Stop. The same for one clone's link, and for cleaning caches.
+TEST_F(StudioTest, ALinkThatChangesThingsAsksFirstAndNeverForces)
+{
+    const CloneInstance keeper = cloneNamed(u"Keeper"_s);
+    const CloneInstance idle = cloneNamed(u"Idle"_s);
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({keeper, idle});
+    const QString said = home.filePath(u"keeper-said"_s);
+    const auto program = std::make_unique<TestProcess>(
+        u"env"_s, QStringList{u"PARVEL_ID="_s + keeper.id.toString(QUuid::WithoutBraces), u"/bin/sh"_s, u"-c"_s,
+                              u"trap 'echo TERM >> \"$0\"' TERM; : > \"$0\"; while :; do sleep 1; done"_s, said});
+    ASSERT_TRUE(eventually([&] { return QFile::exists(said); }));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    CloneProcessCoordinator::writeRuntimeRecord({keeper.id, program->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
+                                                runtimeRoot);
+
+    prompts->alertAnswers = {1};
+    ASSERT_TRUE(finishes(studio.stopAllRunningClonesFromLink()));
+    ASSERT_EQ(prompts->alerts.size(), 1);
+    EXPECT_EQ(prompts->alerts.first().message, u"Stop All Running Clones?"_s);
+    EXPECT_EQ(prompts->alerts.first().informativeText,
+              u"A link asks to stop all running clones. These will be asked to quit: \"Keeper\""_s);
+    EXPECT_EQ(prompts->alerts.first().buttons, (QStringList{u"Stop"_s, u"Cancel"_s}));
+    QThread::msleep(1500);
+    EXPECT_EQ(bytesOf(said), QByteArray());
+    EXPECT_EQ(studio.activeActionReport(), std::nullopt);
+
+    prompts->alertAnswers = {0};
+    ASSERT_TRUE(finishes(studio.stopAllRunningClonesFromLink()));
+    EXPECT_TRUE(eventually([&] { return bytesOf(said) == "TERM\n"; }));
+    ASSERT_TRUE(studio.activeActionReport());
+    EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::warning);
+    EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped 0 running clone(s)"_s);
+    EXPECT_EQ(studio.activeActionReport()->steps.first().detail,
+              u"Keeper was asked to quit and is still running; it may be asking you to save. Force Stop ends it without saving."_s);
+    EXPECT_EQ(studio.activeActionReport()->forceStopCloneIDs, QList<QUuid>{keeper.id});
+    EXPECT_FALSE(program->process().waitForFinished(3000)); // alive seconds after the stop
+    EXPECT_EQ(program->process().state(), QProcess::Running);
+
+    // One clone's link names it; Cancel leaves it alone.
+    prompts->alertAnswers = {1};
+    ASSERT_TRUE(finishes(studio.stopCloneFromLink(keeper)));
+    EXPECT_EQ(prompts->alerts.last().message, u"Stop \"Keeper\"?"_s);
+    EXPECT_EQ(prompts->alerts.last().informativeText,
+              u"A link asks to stop this clone. It will be asked to quit: \"Keeper\""_s);
+    EXPECT_EQ(bytesOf(said), "TERM\n");
+    // Cleaning names every clone, and Cancel cleans nothing.
+    prompts->alertAnswers = {1};
+    ASSERT_TRUE(finishes(studio.cleanAllCachesFromLink()));
+    EXPECT_EQ(prompts->alerts.last().message, u"Clean Caches of All Clones?"_s);
+    EXPECT_EQ(prompts->alerts.last().informativeText,
+              u"A link asks to clean caches. The disposable caches of these clones will be emptied, logins kept: \"Keeper\", \"Idle\""_s);
+    EXPECT_EQ(prompts->alerts.last().buttons, (QStringList{u"Clean"_s, u"Cancel"_s}));
+    EXPECT_EQ(studio.activeActionReport()->forceStopCloneIDs, QList<QUuid>{keeper.id});
+
+    ASSERT_TRUE(finishes(studio.forceStopReportedClones()));
+    EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Keeper"_s);
+    EXPECT_TRUE(program->process().state() == QProcess::NotRunning || program->process().waitForFinished(5000));
+    EXPECT_EQ(program->process().exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(bytesOf(said), "TERM\n");
 }

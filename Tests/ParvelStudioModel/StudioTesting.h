@@ -6,6 +6,7 @@
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "Support/FakeApplicationEvents.h"
 #include "Support/FakeHotkeyGrabber.h"
+#include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/QtPrinters.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QSemaphore>
@@ -323,18 +325,27 @@ protected:
     }
 
     // A clone no stop ends: asked to, each of its processes starts its successor before it
-    // goes, as an application that restarts itself does. The clone is known by the identity
-    // its processes carry in their environment. (Successors outlive the test's pipes, so
-    // nothing is written to them.)
-    std::unique_ptr<TestProcess> runUnstoppable(const CloneInstance &clone)
+    // goes, as an application that restarts itself does. Its first process begins a session
+    // and is recorded, as a launcher starts an application; its successors carry the clone's
+    // identity in that session. Dropped, the whole session ends. (Successors outlive the
+    // test's pipes, so nothing is written to them.)
+    std::unique_ptr<TestSession> runUnstoppable(const CloneInstance &clone)
     {
-        auto process = std::make_unique<TestProcess>(
-            u"env"_s, QStringList{u"PARVEL_ID="_s + clone.id.toString(QUuid::WithoutBraces), u"/bin/sh"_s, u"-c"_s,
-                                  u"exec >/dev/null 2>&1; again() { trap 'again & exit' TERM; : >\"$0\"; while :; do sleep 1; done; }; again"_s,
-                                  unstoppableReady()});
+        const QString leaderFile = home.filePath(u"unstoppable-leader"_s);
+        QFile::remove(leaderFile);
+        QProcess::execute(u"setsid"_s,
+                          {u"-f"_s, u"env"_s, u"PARVEL_ID="_s + clone.id.toString(QUuid::WithoutBraces), u"/bin/sh"_s, u"-c"_s,
+                           u"echo $$ > '"_s + leaderFile +
+                               u"'; exec >/dev/null 2>&1; again() { trap 'again & exit' TERM; : >\"$0\"; while :; do sleep 1; done; }; again"_s,
+                           unstoppableReady()});
+        EXPECT_TRUE(eventually([&] { return !FileTesting::readFile(leaderFile).trimmed().isEmpty(); }));
+        auto session = std::make_unique<TestSession>(FileTesting::readFile(leaderFile).trimmed().toInt());
         awaitUnstoppable();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        CloneProcessCoordinator::writeRuntimeRecord({clone.id, session->pid(), session->pid(), now.addMSecs(-now.time().msec()), 0},
+                                                    runtimeRoot);
         EXPECT_TRUE(eventually([&] { return CloneProcessCoordinator::runtimeStatus(clone, runtimeRoot).isRunning; }));
-        return process;
+        return session;
     }
 
     // Waits until the unstoppable clone's newest process has set its trap (each says so with

@@ -70,6 +70,25 @@ private:
     qint32 m_pid = 0;
 };
 
+// A session a test began (setsid), as a launcher begins one for the application it starts;
+// dropped, every process still in its process group is killed.
+class TestSession {
+public:
+    explicit TestSession(qint32 leader) : m_leader(leader) {}
+    ~TestSession()
+    {
+        if (m_leader > 1)
+            ::kill(-m_leader, SIGKILL);
+    }
+    TestSession(const TestSession &) = delete;
+    TestSession &operator=(const TestSession &) = delete;
+
+    qint32 pid() const { return m_leader; }
+
+private:
+    qint32 m_leader = 0;
+};
+
 // The identifier of a process that has ended and been reaped.
 inline qint32 reapedPID()
 {

@@ -32,8 +32,11 @@ CloneRowContextMenu::CloneRowContextMenu(CloneStudioViewModel &viewModel, const 
 
     item(running ? text(u"Focus Windows"_s, u"Pencereleri Öne Getir"_s) : text(u"Launch Clone"_s, u"Klonu Başlat"_s),
          running ? u"macwindow"_s : u"play.fill"_s, [model, clone] { model->launchClone(clone); });
-    if (running)
+    if (running) {
         item(text(u"Stop Clone"_s, u"Klonu Durdur"_s), u"stop.fill"_s, [model, clone] { model->stopClone(clone, false); });
+        // Ends it without letting it save: for a clone that was asked to quit and stays.
+        item(text(u"Force Stop"_s, u"Zorla Durdur"_s), u"xmark.octagon.fill"_s, [model, clone] { model->stopClone(clone, true); });
+    }
     addSeparator();
     QAction *dock = item(pinned ? text(u"Remove from Dock"_s, u"Dock'tan Kaldır"_s)
                                 : text(u"Add to Dock"_s, u"Dock'a Ekle"_s),

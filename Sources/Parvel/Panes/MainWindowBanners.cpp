@@ -146,6 +146,9 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     m_autoFix = new VantoPrimaryButtonStyle({});
     m_autoFix->setObjectName(u"autoFixButton"_s);
     connect(m_autoFix, &QAbstractButton::clicked, this, [this] { m_viewModel.autoFixDoctorIssues(); });
+    m_forceStop = new VantoPrimaryButtonStyle({});
+    m_forceStop->setObjectName(u"forceStopButton"_s);
+    connect(m_forceStop, &QAbstractButton::clicked, this, [this] { m_viewModel.forceStopReportedClones(); });
     m_toggle = new VantoGlassButtonStyle({});
     m_toggle->setObjectName(u"stepListToggle"_s);
     m_toggle->setFont(vantoSystemFont(10.5, QFont::DemiBold));
@@ -156,7 +159,7 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     m_close->setFont(vantoSystemFont(10.5, QFont::DemiBold));
     StudioWidgets::setSymbolTitle(m_close, u"xmark"_s, {});
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_viewModel.setActiveActionReport(std::nullopt); });
-    for (QWidget *button : std::initializer_list<QWidget *>{m_autoFix, m_toggle, m_close})
+    for (QWidget *button : std::initializer_list<QWidget *>{m_autoFix, m_forceStop, m_toggle, m_close})
         headerRow->addWidget(button);
     column->addWidget(header);
     // The step list's ground: black at 22 %.
@@ -206,6 +209,8 @@ void ActionReportBanner::refresh()
 
     m_autoFix->setVisible(!report->isRunning && !m_viewModel.healthIssues().isEmpty());
     StudioWidgets::setSymbolTitle(m_autoFix, u"wrench.and.screwdriver.fill"_s, vantoText(u"Auto-Fix All"_s, u"Tamamını Onar"_s, language));
+    m_forceStop->setVisible(!report->isRunning && !report->forceStopCloneIDs.isEmpty());
+    StudioWidgets::setSymbolTitle(m_forceStop, u"stop.fill"_s, vantoText(u"Force Stop"_s, u"Zorla Durdur"_s, language));
     const bool hasSteps = !report->steps.isEmpty();
     m_toggle->setVisible(hasSteps);
     StudioWidgets::setSymbolTitle(m_toggle, m_viewModel.showReportStepDetails() ? u"chevron.up"_s : u"chevron.down"_s, {});

@@ -26,7 +26,7 @@ private:
 };
 
 // The report banner's content: the last long operation's state, title, time and summary, its
-// steps, and the auto-fix, step-list and close buttons. The main window gives it its tint.
+// steps, and the auto-fix, force-stop, step-list and close buttons. The main window gives it its tint.
 class ActionReportBanner : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor tint READ tint WRITE setTint)
@@ -45,6 +45,7 @@ private:
     QLabel *m_duration;
     VantoElidedLabel *m_summary;
     VantoStyledButton *m_autoFix;
+    VantoStyledButton *m_forceStop;
     VantoStyledButton *m_toggle;
     VantoStyledButton *m_close;
     QWidget *m_steps;

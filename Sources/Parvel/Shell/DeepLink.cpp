@@ -53,10 +53,12 @@ std::optional<QString> dispatchDeepLink(const DeepLink &link, DeepLinkActions &a
         const std::optional<CloneInstance> clone = actions.findClone(link.argument);
         if (!clone)
             return std::nullopt;
-        if (host == u"launch"_s)
+        if (host == u"launch"_s) {
             actions.launchClone(*clone);
-        else
-            actions.stopClone(*clone);
+        } else {
+            actions.showStudioWindow();
+            actions.askToStopClone(*clone);
+        }
     } else if (host == u"launch-group"_s) {
         const QList<CloneWorkspaceGroup> groups = actions.groups();
         const auto group = std::find_if(groups.cbegin(), groups.cend(), [&](const CloneWorkspaceGroup &candidate) {
@@ -67,9 +69,11 @@ std::optional<QString> dispatchDeepLink(const DeepLink &link, DeepLinkActions &a
             return std::nullopt;
         actions.launchGroup(*group);
     } else if (host == u"stop-all"_s) {
-        actions.stopAllRunningClones();
+        actions.showStudioWindow();
+        actions.askToStopAllRunningClones();
     } else if (host == u"clean-cache"_s) {
-        actions.cleanAllCaches();
+        actions.showStudioWindow();
+        actions.askToCleanAllCaches();
     } else if (host == u"new"_s) {
         actions.showStudioWindow();
         actions.openCreateWizard(link.argument == u"web"_s ? CloneKind::webApp : CloneKind::appInstance);

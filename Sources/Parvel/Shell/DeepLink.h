@@ -34,10 +34,12 @@ public:
 
     virtual void showStudioWindow() = 0;
     virtual void launchClone(const CloneInstance &clone) = 0;
-    virtual void stopClone(const CloneInstance &clone) = 0;
     virtual void launchGroup(const CloneWorkspaceGroup &group) = 0;
-    virtual void stopAllRunningClones() = 0;
-    virtual void cleanAllCaches() = 0;
+    // Whoever opened the link (a web page can ask a browser to), these change things only once
+    // the user has seen what will happen and confirmed it; none forces a stop.
+    virtual void askToStopClone(const CloneInstance &clone) = 0;
+    virtual void askToStopAllRunningClones() = 0;
+    virtual void askToCleanAllCaches() = 0;
     virtual void openCreateWizard(CloneKind kind) = 0;
 };
 

@@ -105,12 +105,12 @@ QList<CloneWorkspaceGroup> ParvelAppDelegate::groups() const { return m_viewMode
 
 void ParvelAppDelegate::launchClone(const CloneInstance &clone) { m_viewModel->launchClone(clone); }
 
-void ParvelAppDelegate::stopClone(const CloneInstance &clone) { m_viewModel->stopClone(clone, false); }
+void ParvelAppDelegate::askToStopClone(const CloneInstance &clone) { m_viewModel->stopCloneFromLink(clone); }
 
 void ParvelAppDelegate::launchGroup(const CloneWorkspaceGroup &group) { m_viewModel->launchGroup(group); }
 
-void ParvelAppDelegate::stopAllRunningClones() { m_viewModel->stopAllRunningClones(); }
+void ParvelAppDelegate::askToStopAllRunningClones() { m_viewModel->stopAllRunningClonesFromLink(); }
 
-void ParvelAppDelegate::cleanAllCaches() { m_viewModel->cleanAllCaches(); }
+void ParvelAppDelegate::askToCleanAllCaches() { m_viewModel->cleanAllCachesFromLink(); }
 
 void ParvelAppDelegate::openCreateWizard(CloneKind kind) { m_viewModel->openCreateWizard(kind, std::nullopt); }

@@ -46,10 +46,10 @@ private:
     std::optional<CloneInstance> findClone(const QString &query) const override;
     QList<CloneWorkspaceGroup> groups() const override;
     void launchClone(const CloneInstance &clone) override;
-    void stopClone(const CloneInstance &clone) override;
     void launchGroup(const CloneWorkspaceGroup &group) override;
-    void stopAllRunningClones() override;
-    void cleanAllCaches() override;
+    void askToStopClone(const CloneInstance &clone) override;
+    void askToStopAllRunningClones() override;
+    void askToCleanAllCaches() override;
     void openCreateWizard(CloneKind kind) override;
 
     std::unique_ptr<CloneStudioViewModel> m_viewModel;

@@ -246,6 +246,13 @@ public:
     StudioTask launchGroup(CloneWorkspaceGroup group);
     StudioTask stopGroup(CloneWorkspaceGroup group);
     StudioTask stopAllRunningClones();
+    // Ends by force the clones the active report offers to (asked to quit, they still ran).
+    StudioTask forceStopReportedClones();
+    // What a link asks for when it changes things: a sheet names what will happen, and only
+    // its confirming answer ("Stop", "Clean") does it. A link never forces a stop.
+    StudioTask stopCloneFromLink(CloneInstance clone);
+    StudioTask stopAllRunningClonesFromLink();
+    StudioTask cleanAllCachesFromLink();
     // Once per model: the clones marked for start-up that do not run, 0.45 s apart.
     StudioTask launchStartupClonesIfNeeded();
     void toggleFavorite(const CloneInstance &clone);
@@ -438,8 +445,17 @@ private:
     QList<CloneInstance> sortClones(QList<CloneInstance> clones) const;
     QList<CloneInstance> groupMembers(const CloneWorkspaceGroup &group) const;
     // One member of a group stop or of stopping all: a step named after it and a polite stop
-    // request, counted in `stoppedCount` when one was sent.
-    StudioTask stopMember(QUuid reportID, CloneInstance clone, std::shared_ptr<int> stoppedCount);
+    // request, added to `asked` when one was sent.
+    struct AskedToStop {
+        CloneInstance clone;
+        QUuid stepID;
+        SteadyTime startedAt;
+    };
+    StudioTask stopMember(QUuid reportID, CloneInstance clone, std::shared_ptr<QList<AskedToStop>> asked);
+    // Once the statuses are fresh: the steps of the clones asked that still run say so, and the
+    // report offers to end them by force. Returns how many of them stopped.
+    qsizetype settleStopped(const QUuid &reportID, const QList<AskedToStop> &asked);
+    void offerForceStop(const QUuid &reportID, const QList<QUuid> &cloneIDs);
     // Bookmarks a chosen folder, stores it in the settings, saves them and notifies.
     void adoptSettingsFolder(const QString &folder, QString ParvelSettings::*setting);
     // The settings' folders as paths to use; the default folders when a stored one is relative.
@@ -473,6 +489,8 @@ private:
     // `stopped` tells whether it did.
     StudioTask stopAndWait(CloneInstance clone, bool withReport, std::shared_ptr<bool> stopped);
     QString stillRunningText(const QString &name) const;
+    // Asks the question a link's change waits for; true on the confirming button.
+    bool confirmLinkAction(const QString &title, const QString &what, const QString &confirm);
 
     void scheduleStatusRefresh();
     void scheduleReload();

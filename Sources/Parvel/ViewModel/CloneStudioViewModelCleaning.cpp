@@ -99,6 +99,20 @@ StudioTask CloneStudioViewModel::cleanAllCaches()
     showToast(summary, false);
 }
 
+StudioTask CloneStudioViewModel::cleanAllCachesFromLink()
+{
+    if (m_clones.isEmpty())
+        co_return;
+    const QString list = StudioText::quotedNames(m_clones);
+    if (!confirmLinkAction(text(u"Clean Caches of All Clones?"_s, u"Tüm Klonların Önbelleği Temizlensin mi?"_s),
+                           text(u"A link asks to clean caches. The disposable caches of these clones will be emptied, logins kept: "_s + list,
+                                u"Bir bağlantı önbelleklerin temizlenmesini istiyor. Bu klonların geçici önbellekleri boşaltılacak, oturumlar korunacak: "_s + list),
+                           text(u"Clean"_s, u"Temizle"_s)))
+        co_return;
+    const StudioTask clean = cleanAllCaches();
+    co_await clean;
+}
+
 StudioTask CloneStudioViewModel::resetProfileData(CloneInstance clone)
 {
     const QString name = clone.name;

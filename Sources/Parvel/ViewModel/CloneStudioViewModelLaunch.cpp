@@ -1,6 +1,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
 #include "Parvel/ViewModel/StudioText.h"
+#include "ParvelCore/Runtime/LaunchAndStop.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -104,9 +105,12 @@ StudioTask CloneStudioViewModel::stopClone(CloneInstance clone, bool force)
                            text(u"✓ "_s + clone.name + u" was already stopped"_s, u"✓ "_s + clone.name + u" zaten kapalıydı"_s));
     } else if (isRunning(clone.id)) {
         // A request was sent, but the clone is still there: say so rather than claim it stopped.
+        // Asked politely, it may be asking its user to save: only a Force Stop ends it.
+        const QString summary = force ? text(u"⚠ "_s + clone.name + u" has not stopped yet"_s, u"⚠ "_s + clone.name + u" henüz durmadı"_s)
+                                      : u"⚠ "_s + CloneProcessCoordinator::stillRunningMessage(clone.name, m_language);
         completeStep(report, step, CloneStepOutcome::warning, std::nullopt, start);
-        finishActionReport(report, CloneStepOutcome::warning,
-                           text(u"⚠ "_s + clone.name + u" has not stopped yet"_s, u"⚠ "_s + clone.name + u" henüz durmadı"_s));
+        finishActionReport(report, CloneStepOutcome::warning, summary);
+        offerForceStop(report, {clone.id});
     } else {
         const QString summary = text(u"✓ Stopped "_s + clone.name, u"✓ "_s + clone.name + u" durduruldu"_s);
         completeStep(report, step, CloneStepOutcome::success, std::nullopt, start);
@@ -162,22 +166,101 @@ StudioTask CloneStudioViewModel::launchGroup(CloneWorkspaceGroup group)
     co_await refresh;
 }
 
-StudioTask CloneStudioViewModel::stopMember(QUuid reportID, CloneInstance clone, std::shared_ptr<int> stoppedCount)
+StudioTask CloneStudioViewModel::stopMember(QUuid reportID, CloneInstance clone, std::shared_ptr<QList<AskedToStop>> asked)
 {
     const SteadyTime start = m_services.clock->steadyNow();
     const QUuid step = addRunningStep(reportID, clone.name);
     const auto engine = m_services.engine;
     const auto work =
         runOnWorker([engine, clone, root = m_runtimeRoot] { return engine->stopClone(clone, false, root); }, m_language);
-    const EngineResult<bool> asked = co_await work;
-    if (!asked.succeeded()) {
-        completeStep(reportID, step, CloneStepOutcome::failure, asked.error, start);
-    } else if (*asked.value) {
-        ++*stoppedCount;
+    const EngineResult<bool> stopped = co_await work;
+    if (!stopped.succeeded()) {
+        completeStep(reportID, step, CloneStepOutcome::failure, stopped.error, start);
+    } else if (*stopped.value) {
+        asked->append({clone, step, start});
         completeStep(reportID, step, CloneStepOutcome::success, text(u"Stopped"_s, u"Durduruldu"_s), start);
     } else {
         completeStep(reportID, step, CloneStepOutcome::success, text(u"Already stopped"_s, u"Zaten kapalı"_s), start);
     }
+}
+
+qsizetype CloneStudioViewModel::settleStopped(const QUuid &reportID, const QList<AskedToStop> &asked)
+{
+    QList<QUuid> stillRunning;
+    for (const AskedToStop &member : asked) {
+        if (!isRunning(member.clone.id))
+            continue;
+        stillRunning.append(member.clone.id);
+        completeStep(reportID, member.stepID, CloneStepOutcome::warning,
+                     CloneProcessCoordinator::stillRunningMessage(member.clone.name, m_language), member.startedAt);
+    }
+    offerForceStop(reportID, stillRunning);
+    return asked.size() - stillRunning.size();
+}
+
+void CloneStudioViewModel::offerForceStop(const QUuid &reportID, const QList<QUuid> &cloneIDs)
+{
+    if (cloneIDs.isEmpty() || !m_activeActionReport || m_activeActionReport->id != reportID)
+        return;
+    CloneActionReport report = *m_activeActionReport;
+    report.forceStopCloneIDs = cloneIDs;
+    if (report.outcome == CloneStepOutcome::success)
+        report.outcome = CloneStepOutcome::warning;
+    setActiveActionReport(report);
+}
+
+StudioTask CloneStudioViewModel::forceStopReportedClones()
+{
+    if (!m_activeActionReport || m_activeActionReport->isRunning)
+        co_return;
+    QList<CloneInstance> offered;
+    for (const QUuid &id : m_activeActionReport->forceStopCloneIDs)
+        for (const CloneInstance &clone : std::as_const(m_clones))
+            if (clone.id == id)
+                offered.append(clone);
+    for (const CloneInstance &clone : offered) {
+        const StudioTask stop = stopClone(clone, true);
+        co_await stop;
+    }
+}
+
+bool CloneStudioViewModel::confirmLinkAction(const QString &title, const QString &what, const QString &confirm)
+{
+    return m_services.prompts &&
+           m_services.prompts->alert({Prompts::Alert::Style::warning, title, what, {confirm, text(u"Cancel"_s, u"Vazgeç"_s)}}) == 0;
+}
+
+StudioTask CloneStudioViewModel::stopCloneFromLink(CloneInstance clone)
+{
+    if (!confirmLinkAction(text(u"Stop "_s + quoted(clone.name) + u"?"_s, quoted(clone.name) + u" Durdurulsun mu?"_s),
+                           text(u"A link asks to stop this clone. It will be asked to quit: "_s + quoted(clone.name),
+                                u"Bir bağlantı bu klonun durdurulmasını istiyor. Kapanması istenecek: "_s + quoted(clone.name)),
+                           text(u"Stop"_s, u"Durdur"_s)))
+        co_return;
+    const StudioTask stop = stopClone(clone, false);
+    co_await stop;
+}
+
+StudioTask CloneStudioViewModel::stopAllRunningClonesFromLink()
+{
+    const StudioTask look = refreshRuntimeStatuses();
+    co_await look;
+    QList<CloneInstance> running;
+    for (const CloneInstance &clone : std::as_const(m_clones))
+        if (isRunning(clone.id))
+            running.append(clone);
+    if (running.isEmpty()) {
+        showToast(text(u"No clones are currently running."_s, u"Şu an çalışan klon yok."_s), false);
+        co_return;
+    }
+    const QString list = StudioText::quotedNames(running);
+    if (!confirmLinkAction(text(u"Stop All Running Clones?"_s, u"Tüm Çalışan Klonlar Durdurulsun mu?"_s),
+                           text(u"A link asks to stop all running clones. These will be asked to quit: "_s + list,
+                                u"Bir bağlantı tüm çalışan klonların durdurulmasını istiyor. Kapanması istenecekler: "_s + list),
+                           text(u"Stop"_s, u"Durdur"_s)))
+        co_return;
+    const StudioTask stop = stopAllRunningClones();
+    co_await stop;
 }
 
 StudioTask CloneStudioViewModel::stopGroup(CloneWorkspaceGroup group)
@@ -186,21 +269,22 @@ StudioTask CloneStudioViewModel::stopGroup(CloneWorkspaceGroup group)
     const QUuid report = beginActionReport(text(u"Stop Group: "_s + group.name, u"Grubu Durdur: "_s + group.name),
                                            text(u"Stopping running clones in "_s + group.name + u"…"_s,
                                                 group.name + u" grubundaki açık klonlar durduruluyor…"_s));
-    const auto stopped = std::make_shared<int>(0);
+    const auto asked = std::make_shared<QList<AskedToStop>>();
     for (const CloneInstance &member : members) {
-        const StudioTask stop = stopMember(report, member, stopped);
+        const StudioTask stop = stopMember(report, member, asked);
         co_await stop;
     }
     const QFuture<void> pause = m_services.sleeper->sleep(stopSettleTime);
     co_await pause;
     const StudioTask refresh = refreshRuntimeStatuses();
-    const QString summary =
-        *stopped == 0 ? text(u"✓ No running clones in "_s + quoted(group.name),
-                             u"✓ "_s + quoted(group.name) + u" grubunda çalışan klon yoktu"_s)
-                      : text(u"✓ Stopped "_s + number(*stopped) + u" running clone(s) in "_s + quoted(group.name),
-                             u"✓ "_s + quoted(group.name) + u" grubunda "_s + number(*stopped) + u" klon durduruldu"_s);
-    finishActionReport(report, CloneStepOutcome::success, summary);
     co_await refresh;
+    const qsizetype stopped = settleStopped(report, *asked);
+    const QString summary =
+        asked->isEmpty() ? text(u"✓ No running clones in "_s + quoted(group.name),
+                                u"✓ "_s + quoted(group.name) + u" grubunda çalışan klon yoktu"_s)
+                         : text(u"✓ Stopped "_s + number(stopped) + u" running clone(s) in "_s + quoted(group.name),
+                                u"✓ "_s + quoted(group.name) + u" grubunda "_s + number(stopped) + u" klon durduruldu"_s);
+    finishActionReport(report, stopped == asked->size() ? CloneStepOutcome::success : CloneStepOutcome::warning, summary);
 }
 
 StudioTask CloneStudioViewModel::stopAllRunningClones()
@@ -218,19 +302,20 @@ StudioTask CloneStudioViewModel::stopAllRunningClones()
         text(u"Stop All Running Clones ("_s + n + u")"_s, u"Tüm Çalışan Klonları Durdur ("_s + n + u")"_s),
         text(u"Sending graceful stop signals to "_s + n + u" clone(s)…"_s,
              n + u" klona düzenli kapatma sinyali gönderiliyor…"_s));
-    const auto stopped = std::make_shared<int>(0);
+    const auto asked = std::make_shared<QList<AskedToStop>>();
     for (const CloneInstance &clone : running) {
-        const StudioTask stop = stopMember(report, clone, stopped);
+        const StudioTask stop = stopMember(report, clone, asked);
         co_await stop;
     }
     const QFuture<void> pause = m_services.sleeper->sleep(stopAllSettleTime);
     co_await pause;
     const StudioTask refresh = refreshRuntimeStatuses();
-    const QString summary = text(u"✓ Stopped "_s + number(*stopped) + u" running clone(s)"_s,
-                                 u"✓ "_s + number(*stopped) + u" çalışan klon durduruldu"_s);
-    finishActionReport(report, CloneStepOutcome::success, summary);
-    showToast(summary, false);
     co_await refresh;
+    const qsizetype stopped = settleStopped(report, *asked);
+    const QString summary = text(u"✓ Stopped "_s + number(stopped) + u" running clone(s)"_s,
+                                 u"✓ "_s + number(stopped) + u" çalışan klon durduruldu"_s);
+    finishActionReport(report, stopped == asked->size() ? CloneStepOutcome::success : CloneStepOutcome::warning, summary);
+    showToast(summary, false);
 }
 
 StudioTask CloneStudioViewModel::launchStartupClonesIfNeeded()

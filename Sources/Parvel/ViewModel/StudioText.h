@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ParvelCore/Model/CloneInstance.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // Pieces the studio's texts are made of.
 namespace StudioText {
@@ -12,6 +15,15 @@ namespace StudioText {
 inline QString quoted(const QString &name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// The clones' names, each quoted, joined with commas.
+inline QString quotedNames(const QList<CloneInstance> &clones)
+{
+    QStringList names;
+    for (const CloneInstance &clone : clones)
+        names.append(quoted(clone.name));
+    return names.join(QStringLiteral(", "));
 }
 
 inline QString number(qint64 value)

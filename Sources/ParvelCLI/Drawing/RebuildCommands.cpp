@@ -21,7 +21,7 @@ void runRebuild(const QStringList &args)
         requireClone(args, QStringLiteral("Usage: parvel-cli rebuild <id-or-name> [--reset-data] [--json]"), store);
 
     if (resetData) {
-        CloneProcessCoordinator::stopClone(clone, false);
+        CloneProcessCoordinator::stopBeforeTouchingFiles(clone);
         CloneProcessCoordinator::safelyEraseProfileData(clone.profileDirectoryPath, store.profilesDirectory(), clone.id,
                                                         true);
     }

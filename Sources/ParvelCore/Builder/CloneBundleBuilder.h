@@ -151,7 +151,8 @@ CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString
 void claimArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot);
 // Asks the clone to stop, unregisters and deletes its shortcut, deletes its preview icon,
 // erases its profile data when asked and removes its runtime record. An erase that would be
-// refused (ParvelError::unsafeCleanupPath) is found out first, before anything is removed. A
+// refused (ParvelError::unsafeCleanupPath) is found out first, before anything is removed, and
+// so is a clone that, asked to quit, still runs (CloneProcessCoordinator::CloneStillRunning). A
 // bundle at the shortcut path that is not this clone's is left alone: then the result is
 // false. Touches neither the Dock nor the store.
 bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot);

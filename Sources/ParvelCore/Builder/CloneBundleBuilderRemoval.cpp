@@ -56,7 +56,7 @@ bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, co
     // The record, the shortcut and the data go together or not at all.
     if (deleteProfileData)
         CloneProcessCoordinator::requireErasable(clone.profileDirectoryPath, allowedProfilesRoot, clone.id);
-    CloneProcessCoordinator::stopClone(clone, false);
+    CloneProcessCoordinator::stopBeforeTouchingFiles(clone);
     bool ownShortcut = true;
     if (!clone.shortcutBundlePath.isEmpty() && Platform::existsAt(clone.shortcutBundlePath)) {
         ownShortcut = isShortcutOf(clone.shortcutBundlePath, clone.id);

@@ -41,6 +41,9 @@ struct CloneActionReport {
     QList<CloneActionStep> steps;
     QDateTime startedAt;
     std::optional<QDateTime> finishedAt;
+    // The clones a finished stop asked to quit that still run: the report offers to end them
+    // by force.
+    QList<QUuid> forceStopCloneIDs;
 
     // Elapsed time up to finishedAt, or up to now while running.
     QString durationFormatted() const;

@@ -32,10 +32,12 @@ namespace {
 constexpr auto launchWatch = 2000ms;
 constexpr auto webAppLaunchWatch = 15000ms;
 constexpr auto launchSettle = 1000ms;
-// How long each step of a stop waits for the processes to end before the next, harder one.
-constexpr auto politeQuitWait = 10000ms;
-constexpr auto terminateWait = 3000ms;
+// How long a stop waits for the processes to end before it reports. A resident launcher waits
+// 2.5 s for its application before it quits itself: the polite wait outlasts that.
+constexpr auto politeQuitWait = 5000ms;
 constexpr auto killWait = 2000ms;
+// A forced stop kills again what the clone started while it was being killed.
+constexpr int killRounds = 3;
 constexpr auto pollInterval = 25ms;
 // The last lines of standard error an early end is reported with.
 constexpr qsizetype reportedLines = 3;
@@ -62,15 +64,6 @@ bool waitUntilEnded(const QList<qint32> &pids, std::chrono::milliseconds limit)
             return false;
         QThread::msleep(ulong(pollInterval.count()));
     }
-}
-
-QList<qint32> stillAlive(const QList<qint32> &pids)
-{
-    QList<qint32> alive;
-    for (const qint32 pid : pids)
-        if (isProcessAlive(pid))
-            alive.append(pid);
-    return alive;
 }
 
 // Sends the signal; a process that ended meanwhile is no failure, one that may not be
@@ -176,35 +169,54 @@ LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRo
 
 StopOutcome stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot)
 {
-    const CloneProcesses processes = cloneProcesses(clone, runtimeRoot);
+    CloneProcesses processes = cloneProcesses(clone, runtimeRoot);
     StopOutcome outcome;
     if (processes.isEmpty())
         return outcome;
-    const QList<qint32> all = processes.all();
     if (!force) {
         // The launcher ends its application itself; asked first, it neither restarts it nor
         // takes its end for a crash.
         if (processes.launcherPID)
             signalProcess(*processes.launcherPID, SIGTERM, outcome);
-        const int asked = Platform::WindowClose::requestClose(processes.applicationPIDs);
+        const int asked = Platform::WindowClose::requestClose(processes.all());
         outcome.stopped = outcome.stopped || asked > 0;
+        // Only the processes that began the application: it ends its helpers itself, and a
+        // helper ended first can lose what its user has not saved.
         if (asked == 0)
             for (const qint32 pid : processes.applicationPIDs)
                 signalProcess(pid, SIGTERM, outcome);
-        if (waitUntilEnded(all, politeQuitWait))
-            return outcome;
-        if (asked > 0) {
-            for (const qint32 pid : stillAlive(all))
-                signalProcess(pid, SIGTERM, outcome);
-            if (waitUntilEnded(all, terminateWait))
-                return outcome;
-        }
+        waitUntilEnded(processes.all(), politeQuitWait);
+        outcome.stillRunning = !cloneProcesses(clone, runtimeRoot).isEmpty();
+        return outcome;
     }
-    for (const qint32 pid : stillAlive(all))
-        signalProcess(pid, SIGKILL, outcome);
-    waitUntilEnded(all, killWait);
-    removeRuntimeRecord(clone.id, runtimeRoot);
+    for (int round = 0; round < killRounds && !processes.isEmpty(); ++round) {
+        for (const qint32 pid : processes.all())
+            signalProcess(pid, SIGKILL, outcome);
+        waitUntilEnded(processes.all(), killWait);
+        processes = cloneProcesses(clone, runtimeRoot);
+    }
+    outcome.stillRunning = !processes.isEmpty();
+    if (!outcome.stillRunning)
+        removeRuntimeRecord(clone.id, runtimeRoot);
     return outcome;
+}
+
+QString stillRunningMessage(const QString &cloneName, VantoLanguage language)
+{
+    return vantoText(cloneName + u" was asked to quit and is still running; it may be asking you to save. Force Stop ends it without saving."_s,
+                     cloneName + u" kapanması istendi ve hâlâ çalışıyor; kaydetmek isteyip istemediğinizi soruyor olabilir. Zorla Durdur, kaydetmeden kapatır."_s,
+                     language);
+}
+
+CloneStillRunning::CloneStillRunning(const QString &cloneName)
+    : std::runtime_error(stillRunningMessage(cloneName, VantoLanguage::current()).toStdString())
+{
+}
+
+void stopBeforeTouchingFiles(const CloneInstance &clone, const QString &runtimeRoot)
+{
+    if (stopClone(clone, false, runtimeRoot).stillRunning)
+        throw CloneStillRunning(clone.name);
 }
 
 } // namespace CloneProcessCoordinator

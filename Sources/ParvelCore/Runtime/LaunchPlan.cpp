@@ -35,10 +35,7 @@ void applyAppearance(AppearanceOverride appearance, const QMap<QString, QString>
 
 QMap<QString, QString> identityAndUserVariables(const CloneLaunchConfig &config, QStringList &refused)
 {
-    QMap<QString, QString> overrides{
-        {QString::fromLatin1(cloneIdentityVariable), Json::formatUuid(config.cloneID)},
-        {u"PARVEL_NAME"_s, config.displayName},
-    };
+    QMap<QString, QString> overrides;
     for (const EnvVarEntry &entry : config.environmentVariables) {
         const QString key = entry.key.trimmed();
         if (key.isEmpty())
@@ -48,6 +45,9 @@ QMap<QString, QString> identityAndUserVariables(const CloneLaunchConfig &config,
         else if (!refused.contains(key))
             refused.append(key);
     }
+    // The clone's identity is its launcher's to set: what a clone's processes are is decided by it.
+    overrides.insert(QString::fromLatin1(cloneIdentityVariable), Json::formatUuid(config.cloneID));
+    overrides.insert(QString::fromLatin1(cloneNameVariable), config.displayName);
     return overrides;
 }
 

@@ -11,9 +11,11 @@
 namespace CloneProcessCoordinator {
 
 // Every plan puts the clone's UUID (upper case) in this variable of the application's
-// environment, where its processes carry it on to theirs: that is how a clone's processes are
-// found when their executables lie outside its bundle.
+// environment, and its name in the next, replacing what the launcher inherited: its processes
+// carry them on to theirs, which tells a clone's processes from another clone's started inside
+// it.
 inline constexpr const char *cloneIdentityVariable = "PARVEL_ID";
+inline constexpr const char *cloneNameVariable = "PARVEL_NAME";
 
 // Info.plist keys of a bundle made from a desktop entry: the entry file, the folder its program
 // runs in (the entry's Path=), and that its executable takes the clone's arguments and the

@@ -2,7 +2,6 @@
 
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/LaunchPlan.h"
-#include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
@@ -27,6 +26,8 @@ namespace {
 
 constexpr qsizetype kMaximumTreeSize = 128;
 constexpr qsizetype kMaximumChildrenRead = 64;
+// The shortest profile folder a command line is searched for.
+constexpr qsizetype kShortestProfilePath = 5;
 
 bool isPrivate(const Platform::PrivateFolderCheck &folder)
 {
@@ -63,22 +64,40 @@ ProcessTreeStats walkTree(const Platform::ProcessTable &table, qint32 rootPID)
     return {memory, qint64(seen.size())};
 }
 
-// This user's processes by the clone they say they belong to.
-QHash<QUuid, QList<qint32>> markedProcesses(const Platform::ProcessTable &table)
+// The identity each of this user's processes carries in its environment, as it was started: a
+// null id where the value names no clone.
+QHash<qint32, QUuid> identitiesOf(const Platform::ProcessTable &table)
 {
-    QHash<QUuid, QList<qint32>> marked;
+    QHash<qint32, QUuid> identities;
     const QHash<qint32, QByteArray> values = table.environmentValues(cloneIdentityVariable);
     for (auto it = values.begin(); it != values.end(); ++it)
-        if (const std::optional<QUuid> id = Json::parseUuid(QString::fromLatin1(it.value())))
-            marked[*id].append(it.key());
-    return marked;
+        identities.insert(it.key(), Json::parseUuid(QString::fromLatin1(it.value())).value_or(QUuid()));
+    return identities;
 }
+
+// Whether one of the process's arguments names the profile folder, whole: as itself, after
+// "=", or inside an argument a browser joined with spaces (its process title).
+bool namesFolder(const QList<QByteArray> &arguments, const QByteArray &folder)
+{
+    return std::any_of(arguments.begin(), arguments.end(), [&folder](const QByteArray &argument) {
+        for (qsizetype at = argument.indexOf(folder); at >= 0; at = argument.indexOf(folder, at + 1)) {
+            const qsizetype end = at + folder.size();
+            if ((at == 0 || argument.at(at - 1) == '=' || argument.at(at - 1) == ' ') &&
+                (end == argument.size() || argument.at(end) == '/' || argument.at(end) == ' '))
+                return true;
+        }
+        return false;
+    });
+}
+
+// How far up the tree a process is followed to see whether another clone's launch started it.
+constexpr int kMaximumAncestry = 64;
 
 // Records carry whole seconds, and the boot time that dates processes may be a second off.
 constexpr qint64 startTimeToleranceSeconds = 2;
 
 // Computes statuses and finds processes against one runtime folder, sharing the process table,
-// the clones' marked processes and the running applications between clones; each is read only
+// the identities processes carry and the running applications between clones; each is read only
 // when first needed.
 class StatusProbe {
 public:
@@ -91,50 +110,44 @@ public:
 
     CloneRuntimeStatus status(const CloneInstance &clone)
     {
-        if (const std::optional<LiveRecord> live = liveRecord(clone.id)) {
-            CloneRuntimeStatus status;
-            status.isRunning = true;
-            status.launcherPID = live->launcherPID;
-            status.childPID = live->childPID;
-            status.startedAt = live->record.startedAt;
-            status.restartCount = live->record.restartCount;
-            addTreeFigures(status, live->childPID.value_or(live->record.launcherPID));
-            return status;
+        const Membership found = membership(clone);
+        if (found.all.isEmpty())
+            return CloneRuntimeStatus::stopped();
+        CloneRuntimeStatus status;
+        status.isRunning = true;
+        if (found.live) {
+            status.launcherPID = found.live->launcherPID;
+            status.childPID = found.live->childPID;
+            status.startedAt = found.live->record.startedAt;
+            status.restartCount = found.live->record.restartCount;
         }
-        if (const std::optional<qint32> root = markedRoot(clone.id))
-            return foundRunning(*root);
-        if (const std::optional<Platform::RunningApplication> application = applicationOf(clone))
-            return foundRunning(application->pid);
-        return CloneRuntimeStatus::stopped();
+        if (!status.launcherPID && !status.childPID) {
+            const qint32 first = found.anchors.value(0, found.all.first());
+            status.launcherPID = first;
+            if (const Platform::ProcessInfo *info = table().find(first))
+                status.startedAt = info->startTime;
+        }
+        addTreeFigures(status, status.childPID.value_or(status.launcherPID.value_or(0)));
+        return status;
     }
 
     CloneProcesses processes(const CloneInstance &clone)
     {
-        CloneProcesses found;
-        QList<qint32> application;
-        if (std::optional<LiveRecord> live = liveRecord(clone.id)) {
-            // A record is only a file in the user's folder: what it names is signalled only
-            // when it runs this clone's program.
-            for (std::optional<qint32> *pid : {&live->launcherPID, &live->childPID})
-                if (*pid && !runsProgramOf(clone, **pid))
-                    pid->reset();
-            if (live->childPID)
-                application.append(*live->childPID);
-            if (live->launcherPID && live->childPID && *live->launcherPID != *live->childPID)
-                found.launcherPID = live->launcherPID;
-            else if (live->launcherPID)
-                application.append(*live->launcherPID);
+        const Membership found = membership(clone);
+        CloneProcesses processes;
+        if (found.live && found.live->launcherPID && found.live->childPID && *found.live->launcherPID != *found.live->childPID)
+            processes.launcherPID = found.live->launcherPID;
+        const QSet<qint32> members(found.all.cbegin(), found.all.cend());
+        for (const qint32 pid : found.all) {
+            if (pid == processes.launcherPID)
+                continue;
+            const Platform::ProcessInfo *info = table().find(pid);
+            if (!info || !members.contains(info->parentPID) || info->parentPID == processes.launcherPID)
+                processes.applicationPIDs.append(pid);
+            else
+                processes.descendantPIDs.append(pid);
         }
-        application += marked().value(clone.id);
-        if (!clone.shortcutBundleIdentifier.isEmpty())
-            for (const Platform::RunningApplication &running : applications())
-                if (running.bundleIdentifier == clone.shortcutBundleIdentifier && isProcessAlive(running.pid))
-                    application.append(running.pid);
-        const qint32 self = qint32(QCoreApplication::applicationPid());
-        for (const qint32 pid : std::as_const(application))
-            if (pid != self && pid != found.launcherPID && !found.applicationPIDs.contains(pid))
-                found.applicationPIDs.append(pid);
-        return found;
+        return processes;
     }
 
     // For many clones at once: one look at the folder instead of a failed open for each clone
@@ -174,107 +187,166 @@ private:
         CloneRuntimeRecord record;
         std::optional<qint32> launcherPID;
         std::optional<qint32> childPID;
+        // When both have ended: the sessions they began, while processes that show they are
+        // the clone's still run in them (what the application started and left behind).
+        QList<qint32> orphanedSessions;
     };
 
-    // Nothing without a record, or when none of its processes is still the recorded one; such
-    // a record is deleted.
-    std::optional<LiveRecord> liveRecord(const QUuid &cloneID)
+    // The clone's processes: those it is known by (`anchors`, its record's first), the
+    // sessions they began, then everything they started.
+    struct Membership {
+        std::optional<LiveRecord> live;
+        QList<qint32> anchors;
+        QSet<qint32> sessions;
+        QList<qint32> all;
+    };
+
+    // Nothing without a record, or when none of its processes is still the recorded one and
+    // nothing of the clone runs in the sessions they began; such a record is deleted.
+    std::optional<LiveRecord> liveRecord(const CloneInstance &clone)
     {
-        const std::optional<CloneRuntimeRecord> record = readRecord(cloneID);
+        const std::optional<CloneRuntimeRecord> record = readRecord(clone.id);
         if (!record)
             return std::nullopt;
-        LiveRecord live{*record, std::nullopt, std::nullopt};
+        LiveRecord live{*record, std::nullopt, std::nullopt, {}};
         if (isRecordedProcess(record->launcherPID, record->startedAt))
             live.launcherPID = record->launcherPID;
         if (record->childPID && isRecordedProcess(*record->childPID, record->startedAt))
             live.childPID = record->childPID;
         if (live.launcherPID || live.childPID)
             return live;
-        QFile::remove(ParvelPaths::runtimeFile(cloneID, m_runtimeRoot));
+        // A session's identifier is not given to another process while the session lasts; what
+        // runs in it counts once one of its processes shows it is the clone's.
+        for (const qint32 session : {record->launcherPID, record->childPID.value_or(0)})
+            if (session >= 2 && !live.orphanedSessions.contains(session) && sessionShowsClone(clone, session))
+                live.orphanedSessions.append(session);
+        if (!live.orphanedSessions.isEmpty())
+            return live;
+        QFile::remove(ParvelPaths::runtimeFile(clone.id, m_runtimeRoot));
         return std::nullopt;
     }
 
-    // Whether the process carries the clone's identity, runs from its shortcut (the launcher, or
-    // an in-place copy) or from its source application, or runs its desktop entry's program on
-    // the clone's profile (a browser told its profile folder on its command line, which may
-    // since have written over the environment it started with).
-    bool runsProgramOf(const CloneInstance &clone, qint32 pid)
+    bool sessionShowsClone(const CloneInstance &clone, qint32 session)
     {
-        if (marked().value(clone.id).contains(pid))
-            return true;
-        if (const std::optional<QString> bundle = Platform::RunningApplications::bundleOf(pid)) {
-            const QString running = Platform::resolvedPath(*bundle);
-            if ((!clone.shortcutBundlePath.isEmpty() && running == Platform::resolvedPath(clone.shortcutBundlePath)) ||
-                (!clone.sourceAppPath.isEmpty() &&
-                 running == Platform::resolvedPath(ParvelPaths::sourceApplicationBundle(clone.sourceAppPath))))
+        const quint32 user = Platform::currentUserID();
+        for (const Platform::ProcessInfo &info : table().processes())
+            if (info.sessionID == session && info.userID == user && isProcessAlive(info.pid) && showsItIsOf(clone, info.pid))
                 return true;
-        }
-        return runsEntryProgramOnProfile(clone, pid);
+        return false;
     }
 
-    static bool runsEntryProgramOnProfile(const CloneInstance &clone, qint32 pid)
+    Membership membership(const CloneInstance &clone)
     {
-        if (clone.profileDirectoryPath.isEmpty() || !Platform::DesktopApplications::isEntryPath(clone.sourceAppPath))
-            return false;
-        const std::optional<QString> file = Platform::DesktopApplications::locate(clone.sourceAppPath);
-        const auto entry = file ? Platform::DesktopApplications::read(*file) : std::nullopt;
-        const QString executable = Platform::processExecutable(pid);
-        if (!entry || entry->program.isEmpty() || executable.isEmpty() ||
-            Platform::resolvedPath(executable) !=
-                Platform::resolvedPath(Platform::DesktopApplications::realProgram(entry->program)))
-            return false;
-        const QByteArray profile = QFile::encodeName(Platform::standardizedPath(clone.profileDirectoryPath));
-        // A browser may have joined its arguments into one, with spaces (its process title).
-        const QList<QByteArray> arguments = Platform::processArguments(pid);
-        return std::any_of(arguments.begin(), arguments.end(), [&profile](const QByteArray &argument) {
-            for (qsizetype at = argument.indexOf(profile); at >= 0; at = argument.indexOf(profile, at + 1)) {
-                const qsizetype end = at + profile.size();
-                if ((at == 0 || argument.at(at - 1) == '=' || argument.at(at - 1) == ' ') &&
-                    (end == argument.size() || argument.at(end) == '/' || argument.at(end) == ' '))
-                    return true;
+        Membership found;
+        if (std::optional<LiveRecord> live = liveRecord(clone)) {
+            // A record is only a file in the user's folder: what it names counts only when it
+            // shows it is the clone's.
+            for (std::optional<qint32> *pid : {&live->launcherPID, &live->childPID}) {
+                if (*pid && !showsItIsOf(clone, **pid))
+                    pid->reset();
+                if (*pid && !found.anchors.contains(**pid))
+                    found.anchors.append(**pid);
             }
-            return false;
-        });
+            for (const qint32 session : std::as_const(live->orphanedSessions))
+                found.sessions.insert(session);
+            found.live = std::move(live);
+        }
+        if (!clone.shortcutBundleIdentifier.isEmpty())
+            for (const Platform::RunningApplication &running : applications())
+                if (running.bundleIdentifier == clone.shortcutBundleIdentifier && !found.anchors.contains(running.pid) &&
+                    !carriesOtherIdentity(clone.id, running.pid) && isProcessAlive(running.pid))
+                    found.anchors.append(running.pid);
+        // A helper the application started and let go in a session of its own (a browser's crash
+        // handler) still carries the clone's identity and names its profile folder: both
+        // together make it the clone's, with or without a record.
+        if (const QByteArray profile = profileFolder(clone); !profile.isEmpty())
+            for (auto it = identities().cbegin(); it != identities().cend(); ++it)
+                if (*it == clone.id && !found.anchors.contains(it.key()) && isProcessAlive(it.key()) &&
+                    namesFolder(Platform::processArguments(it.key()), profile))
+                    found.anchors.append(it.key());
+        const qint32 self = qint32(QCoreApplication::applicationPid());
+        found.anchors.removeAll(self);
+        for (const qint32 pid : std::as_const(found.anchors))
+            if (const Platform::ProcessInfo *info = table().find(pid); info && info->sessionID == pid)
+                found.sessions.insert(pid);
+        found.all = startedBy(clone.id, found.anchors, found.sessions);
+        found.all.removeAll(self);
+        return found;
     }
 
-    CloneRuntimeStatus foundRunning(qint32 pid)
+    // The anchors and, breadth first, the members of the sessions they began and their
+    // descendants: this user's processes that no other clone's launch started.
+    QList<qint32> startedBy(const QUuid &cloneID, const QList<qint32> &anchors, const QSet<qint32> &sessions)
     {
-        CloneRuntimeStatus status;
-        status.isRunning = true;
-        status.launcherPID = pid;
-        if (const Platform::ProcessInfo *info = table().find(pid))
-            status.startedAt = info->startTime;
-        addTreeFigures(status, pid);
-        return status;
+        QList<qint32> all = anchors;
+        QSet<qint32> seen(anchors.cbegin(), anchors.cend());
+        QSet<qint32> members = seen;
+        const quint32 user = Platform::currentUserID();
+        const auto take = [&](const Platform::ProcessInfo &info) {
+            if (info.userID != user || seen.contains(info.pid) || !isProcessAlive(info.pid))
+                return;
+            seen.insert(info.pid);
+            if (startedByOtherClone(cloneID, info.pid, members))
+                return;
+            members.insert(info.pid);
+            all.append(info.pid);
+        };
+        if (!sessions.isEmpty())
+            for (const Platform::ProcessInfo &info : table().processes())
+                if (sessions.contains(info.sessionID))
+                    take(info);
+        for (qsizetype next = 0; next < all.size(); ++next)
+            for (const qint32 child : table().children(all.at(next)))
+                if (const Platform::ProcessInfo *info = table().find(child))
+                    take(*info);
+        return all;
     }
 
-    // The first started of the clone's marked processes whose parent is not one of them: the
-    // application its descendants came from.
-    std::optional<qint32> markedRoot(const QUuid &cloneID)
+    bool carriesOtherIdentity(const QUuid &cloneID, qint32 pid)
     {
-        const QList<qint32> pids = marked().value(cloneID);
-        std::optional<qint32> root;
-        QDateTime rootStart;
-        for (const qint32 pid : pids) {
+        const auto it = identities().constFind(pid);
+        return it != identities().cend() && *it != cloneID;
+    }
+
+    // Whether the process, or one of its ancestors below the clone's processes already found,
+    // carries another identity (another clone's launcher set it, or the value names no clone).
+    bool startedByOtherClone(const QUuid &cloneID, qint32 pid, const QSet<qint32> &members)
+    {
+        for (int step = 0; step < kMaximumAncestry && pid >= 2 && !members.contains(pid); ++step) {
+            if (carriesOtherIdentity(cloneID, pid))
+                return true;
             const Platform::ProcessInfo *info = table().find(pid);
-            if (!info || pids.contains(info->parentPID) || !isProcessAlive(pid))
-                continue;
-            if (!root || info->startTime < rootStart) {
-                root = pid;
-                rootStart = info->startTime;
-            }
+            if (!info)
+                return false;
+            pid = info->parentPID;
         }
-        return root;
+        return false;
     }
 
-    std::optional<Platform::RunningApplication> applicationOf(const CloneInstance &clone)
+    // Whether the process carries the clone's identity, runs from its shortcut (the launcher,
+    // or an in-place copy), or names its profile folder on its command line (a browser told
+    // its folder, which may have written over the environment it started with). Running the
+    // same source application proves nothing: another clone of it does too.
+    bool showsItIsOf(const CloneInstance &clone, qint32 pid)
     {
-        if (clone.shortcutBundleIdentifier.isEmpty())
-            return std::nullopt;
-        for (const Platform::RunningApplication &application : applications())
-            if (application.bundleIdentifier == clone.shortcutBundleIdentifier && isProcessAlive(application.pid))
-                return application;
-        return std::nullopt;
+        if (const auto it = identities().constFind(pid); it != identities().cend())
+            return *it == clone.id;
+        if (const std::optional<QString> bundle = Platform::RunningApplications::bundleOf(pid);
+            bundle && !clone.shortcutBundlePath.isEmpty() &&
+            Platform::resolvedPath(*bundle) == Platform::resolvedPath(clone.shortcutBundlePath))
+            return true;
+        const QByteArray profile = profileFolder(clone);
+        return !profile.isEmpty() && namesFolder(Platform::processArguments(pid), profile);
+    }
+
+    // The clone's profile folder as command lines name it; empty when it has none, or one so
+    // short that any path would name it.
+    static QByteArray profileFolder(const CloneInstance &clone)
+    {
+        if (clone.profileDirectoryPath.trimmed().isEmpty())
+            return {};
+        const QString profile = Platform::standardizedPath(clone.profileDirectoryPath);
+        return profile.size() >= kShortestProfilePath ? QFile::encodeName(profile) : QByteArray();
     }
 
     void addTreeFigures(CloneRuntimeStatus &status, qint32 rootPID)
@@ -291,11 +363,11 @@ private:
         return *m_look.table;
     }
 
-    const QHash<QUuid, QList<qint32>> &marked()
+    const QHash<qint32, QUuid> &identities()
     {
-        if (!m_look.marked)
-            m_look.marked = markedProcesses(table());
-        return *m_look.marked;
+        if (!m_look.identities)
+            m_look.identities = identitiesOf(table());
+        return *m_look.identities;
     }
 
     const QList<Platform::RunningApplication> &applications()
@@ -315,7 +387,7 @@ private:
 
 QList<qint32> CloneProcesses::all() const
 {
-    QList<qint32> pids = applicationPIDs;
+    QList<qint32> pids = applicationPIDs + descendantPIDs;
     if (launcherPID)
         pids.prepend(*launcherPID);
     return pids;
@@ -374,7 +446,7 @@ ProcessLook lookAtProcesses()
 {
     ProcessLook look;
     look.table = Platform::ProcessTable::snapshot();
-    look.marked = markedProcesses(*look.table);
+    look.identities = identitiesOf(*look.table);
     look.applications = Platform::RunningApplications::all(*look.table);
     return look;
 }

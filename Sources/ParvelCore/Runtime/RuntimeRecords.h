@@ -30,19 +30,23 @@ struct ProcessTreeStats {
 struct CloneProcesses {
     // A resident launcher apart from the application, which ends it when asked to quit.
     std::optional<qint32> launcherPID;
-    // The application's processes (the launcher's too when it became or hosts the application).
+    // The application's processes that none of the clone's other processes started (the
+    // launcher too when it became or hosts the application): the ones asked to quit.
     QList<qint32> applicationPIDs;
+    // Everything those started, down the process tree and in their sessions.
+    QList<qint32> descendantPIDs;
 
     QList<qint32> all() const;
-    bool isEmpty() const { return !launcherPID && applicationPIDs.isEmpty(); }
+    bool isEmpty() const { return !launcherPID && applicationPIDs.isEmpty() && descendantPIDs.isEmpty(); }
 };
 
 // This user's processes as the statuses of clones are computed against: the process table,
-// the processes that carry a clone's identity and the running applications. Each part is read
-// when first needed, or all at once by lookAtProcesses().
+// the identity each process carries in its environment (a null id where the value is no
+// clone's) and the running applications. Each part is read when first needed, or all at once
+// by lookAtProcesses().
 struct ProcessLook {
     std::optional<Platform::ProcessTable> table;
-    std::optional<QHash<QUuid, QList<qint32>>> marked;
+    std::optional<QHash<qint32, QUuid>> identities;
     std::optional<QList<Platform::RunningApplication>> applications;
 };
 // Every part read now: a look that can be taken on another thread while the clones are read.
@@ -64,17 +68,23 @@ void removeRuntimeRecord(const QUuid &cloneID, const QString &runtimeRoot);
 // identifier the recorded one gave up.
 bool isRecordedProcess(qint32 pid, const QDateTime &startedAt);
 
-// Running when the record's launcher or child is still the recorded process; else when
-// processes of this user carry the clone's identity in their environment, or run from the
-// bundle with the clone's shortcut bundle identifier; otherwise stopped. A record whose
-// processes are gone (or were replaced) is deleted; one that cannot be read is left alone.
-// Never fails.
+// A clone's processes are the ones its launcher started: the processes its record names that
+// are still the recorded ones and show they are the clone's (they carry its identity, run
+// from its shortcut, or name its profile folder on their command line), the applications
+// running from its shortcut, the processes that both carry its identity and name its profile
+// folder (a helper the application let go), and everything these started (their descendants, and the members
+// of the sessions they began) except what carries another identity: a clone launched from
+// inside this one is that clone's. Carrying the identity alone, or running the same source
+// application, makes no process a clone's.
+//
+// Running when the clone has such processes; otherwise stopped. A record whose processes are
+// gone (or were replaced) is deleted; one that cannot be read is left alone. Never fails.
 CloneRuntimeStatus runtimeStatus(const CloneInstance &clone, const QString &runtimeRoot);
 // The statuses of many clones, in their order, from one look at the processes (`processes`
 // when it was taken beforehand).
 QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, const QString &runtimeRoot,
                                           ProcessLook processes = {});
-// Every running process of the clone, found the same ways; never the calling process.
+// Every running process of the clone, found the same way; never the calling process.
 CloneProcesses cloneProcesses(const CloneInstance &clone, const QString &runtimeRoot);
 
 bool isProcessAlive(qint32 pid);

@@ -310,8 +310,16 @@ AppProxyRunner::TerminateReply AppProxyRunner::prepareForQuit()
         poll->deleteLater();
         if (Platform::isProcessAlive(pid))
             Platform::sendSignal(pid, SIGTERM);
-        performEphemeralCleanupIfNeeded();
-        removeRecord();
+        if (Platform::isProcessAlive(pid)) {
+            // Still up, maybe asking its user to save: the record goes on naming it, so the
+            // clone still reads as running and a Force Stop still finds it. Its data stays.
+            if (m_ownsRecord)
+                CloneProcessCoordinator::writeRuntimeRecord({m_config.cloneID, pid, pid, QDateTime::currentDateTimeUtc(), m_restartCount},
+                                                            LauncherConfig::runtimeFolder(m_config));
+        } else {
+            performEphemeralCleanupIfNeeded();
+            removeRecord();
+        }
         emit quitReplied();
     });
     poll->start();

@@ -122,13 +122,15 @@ std::optional<ProcessInfo> readProcessInfo(qint32 pid)
         return std::nullopt;
     // fields[0] is field 3 of the file.
     const auto parent = parseNumber(fields[4 - 3]);
+    const auto session = parseNumber(fields[6 - 3]);
     const auto startTicks = parseNumber(fields[22 - 3]);
     const auto residentPages = parseNumber(fields[24 - 3]);
-    if (!parent || !startTicks || !residentPages)
+    if (!parent || !session || !startTicks || !residentPages)
         return std::nullopt;
     ProcessInfo info;
     info.pid = pid;
     info.parentPID = qint32(*parent);
+    info.sessionID = qint32(*session);
     info.startTime = QDateTime::fromMSecsSinceEpoch(bootTime() * 1000 + qint64(*startTicks) * 1000 / clockTicksPerSecond(),
                                                     Qt::UTC);
     info.residentBytes = *residentPages * quint64(pageSize());

@@ -54,6 +54,8 @@ struct ProcessInfo {
     quint64 residentBytes = 0;
     // The user the process runs as.
     quint32 userID = 0;
+    // The session it belongs to: the identifier of the process that began it (setsid).
+    qint32 sessionID = 0;
 };
 
 // What the system says of one process (one read of /proc/PID/stat); nothing when it is gone.

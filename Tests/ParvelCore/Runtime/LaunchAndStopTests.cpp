@@ -42,6 +42,17 @@ bool askedToQuit(TestProcess &process, int status = 3)
            process.process().exitCode() == status;
 }
 
+// Whether the process wrote the line on its standard output (waiting for it a while).
+bool said(TestProcess &process, const QByteArray &line)
+{
+    QByteArray output;
+    return eventually([&] {
+        process.process().waitForReadyRead(10);
+        output += process.process().readAll();
+        return output.contains(line);
+    });
+}
+
 bool killed(TestProcess &process)
 {
     return process.process().waitForFinished(15000) && process.process().exitStatus() == QProcess::CrashExit;
@@ -130,25 +141,18 @@ TEST_F(LaunchAndStop, ARecordedLauncherWithoutChildIsTheProcessToFocus)
     EXPECT_EQ(launchedPIDs(), QList<qint32>{app->pid()});
 }
 
-// However it was found running (its record, its identity in a process's environment), a
-// clone is never started a second time: a second copy of an application that keeps one
-// instance per profile would hand over to the first and end, and take its record along.
+// However it was found running (its record naming a process of the clone, or its shortcut
+// running as an application), a clone is never started a second time: a second copy of an
+// application that keeps one instance per profile would hand over to the first and end, and
+// take its record along.
 TEST_F(LaunchAndStop, ARunningCloneIsNeverStartedTwice)
 {
-    const auto recorded = TestProcess::sleeper();
+    const auto recorded = politeProcess(clone.id);
     writeRuntimeRecord(recordOf(clone.id, recorded->pid()), root);
-    EXPECT_TRUE(launchOrFocus(clone, root).alreadyRunning);
-
-    CloneInstance marked = clone;
-    marked.id = QUuid::createUuid();
-    const auto wrapped = std::make_unique<TestProcess>(
-        u"env"_s, QStringList{u"PARVEL_ID="_s + Json::formatUuid(marked.id), u"sleep"_s, u"600"_s});
-    // Marked once env has made way for the program it starts.
-    ASSERT_TRUE(eventually([&] { return runtimeStatus(marked, root).isRunning; }));
-    const LaunchOutcome outcome = launchOrFocus(marked, root);
+    const LaunchOutcome outcome = launchOrFocus(clone, root);
     EXPECT_TRUE(outcome.alreadyRunning);
     EXPECT_EQ(outcome.message,
-              u"Work is already running (PID %1) — none of its windows could be brought to the front."_s.arg(wrapped->pid()));
+              u"Work is already running (PID %1) — none of its windows could be brought to the front."_s.arg(recorded->pid()));
     EXPECT_TRUE(launchedPIDs().isEmpty());
 }
 
@@ -255,16 +259,18 @@ TEST_F(LaunchAndStop, StoppingACloneThatIsNotRunningDoesNothing)
     EXPECT_EQ(announcements.countOf(Json::formatUuid(clone.id)), 1);
 }
 
+// The launcher removes the record once its application has ended: a stop leaves it to it.
 TEST_F(LaunchAndStop, AnUnforcedStopAsksBothProcessesAndLeavesTheRecord)
 {
-    const auto launcher = politeProcess(clone.id);
+    const auto launcher = politeProcess(clone.id, u"echo asked"_s);
     const auto child = politeProcess(clone.id);
     writeRuntimeRecord(recordOf(clone.id, launcher->pid(), child->pid()), root);
     const StopOutcome outcome = stopClone(clone, false, root);
     EXPECT_TRUE(outcome.stopped);
     EXPECT_TRUE(outcome.failure.isEmpty());
+    EXPECT_TRUE(outcome.stillRunning); // the launcher, which here stays
     EXPECT_TRUE(askedToQuit(*child));
-    EXPECT_TRUE(askedToQuit(*launcher));
+    EXPECT_TRUE(said(*launcher, "asked"));
     EXPECT_TRUE(QFile::exists(recordPath()));
 }
 
@@ -301,13 +307,29 @@ TEST_F(LaunchAndStop, AnApplicationIsAskedToQuit)
     EXPECT_TRUE(askedToQuit(*app, 0));
 }
 
-// What a polite request does not end within a few seconds is ended harder: the record then
-// goes with it.
-TEST_F(LaunchAndStop, AProcessThatIgnoresThePoliteRequestIsKilled)
+// A stop that is not forced asks and never kills: a program that stays up (it may be asking
+// its user to save) is reported as still running, keeps running and keeps its record; only a
+// forced stop ends it.
+TEST_F(LaunchAndStop, AnUnforcedStopNeverKills)
 {
-    const auto stubborn = politeProcess(clone.id, QString());
+    const auto stubborn = politeProcess(clone.id, u"echo asked"_s);
     writeRuntimeRecord(recordOf(clone.id, stubborn->pid()), root);
-    EXPECT_TRUE(stopClone(clone, false, root).stopped);
+    const StopOutcome asked = stopClone(clone, false, root);
+    EXPECT_TRUE(asked.stopped);
+    EXPECT_TRUE(asked.stillRunning);
+    EXPECT_TRUE(asked.failure.isEmpty());
+    EXPECT_TRUE(said(*stubborn, "asked"));
+    // Some seconds after the stop returned, it still runs, as does its record.
+    EXPECT_FALSE(stubborn->process().waitForFinished(3000));
+    EXPECT_EQ(stubborn->process().state(), QProcess::Running);
+    EXPECT_TRUE(runtimeStatus(clone, root).isRunning);
+    EXPECT_TRUE(QFile::exists(recordPath()));
+    EXPECT_EQ(stillRunningMessage(u"Work"_s, VantoLanguage::en),
+              u"Work was asked to quit and is still running; it may be asking you to save. Force Stop ends it without saving."_s);
+
+    const StopOutcome forced = stopClone(clone, true, root);
+    EXPECT_TRUE(forced.stopped);
+    EXPECT_FALSE(forced.stillRunning);
     EXPECT_TRUE(killed(*stubborn));
     EXPECT_FALSE(QFile::exists(recordPath()));
 }
@@ -356,9 +378,9 @@ TEST_F(LaunchAndStop, ACraftedRecordNeverMakesAStopSignalAnotherProgram)
     EXPECT_EQ(stranger->process().state(), QProcess::Running);
     EXPECT_EQ(sleeper->process().state(), QProcess::Running);
 
-    // The desktop entry's program started on the clone's profile (a browser told its folder,
-    // which may have written over its environment since) is the clone's; the same program on a
-    // folder of a similar name, or another program on the profile, is not.
+    // A recorded program started on the clone's profile (a browser told its folder, which may
+    // have written over its environment since) is the clone's; one on a folder of a similar
+    // name is not.
     CloneInstance entryClone = clone;
     entryClone.sourceAppPath = dir.filePath(u"shell.desktop"_s);
     FileTesting::writeFile(entryClone.sourceAppPath, "[Desktop Entry]\nType=Application\nName=Shell\nExec=/bin/sh\n");
@@ -371,14 +393,9 @@ TEST_F(LaunchAndStop, ACraftedRecordNeverMakesAStopSignalAnotherProgram)
     };
     const auto lookalike =
         started(u"/bin/sh"_s, {u"-c"_s, script, u"sh"_s, u"--user-data-dir="_s + entryClone.profileDirectoryPath + u"-other"_s});
-    const auto otherProgram = started(u"python3"_s, {u"-c"_s, u"print('ready', flush=True)\nimport time\ntime.sleep(600)"_s,
-                                                     u"--user-data-dir="_s + entryClone.profileDirectoryPath + u"/user-data"_s});
-    for (const auto *process : {lookalike.get(), otherProgram.get()}) {
-        writeRuntimeRecord(recordOf(clone.id, process->pid(), std::nullopt, nowInWholeSeconds()), root);
-        EXPECT_FALSE(stopClone(entryClone, false, root).stopped);
-    }
+    writeRuntimeRecord(recordOf(clone.id, lookalike->pid(), std::nullopt, nowInWholeSeconds()), root);
+    EXPECT_FALSE(stopClone(entryClone, false, root).stopped);
     EXPECT_EQ(lookalike->process().state(), QProcess::Running);
-    EXPECT_EQ(otherProgram->process().state(), QProcess::Running);
     const auto browser =
         started(u"/bin/sh"_s, {u"-c"_s, script, u"sh"_s, u"--user-data-dir="_s + entryClone.profileDirectoryPath + u"/user-data"_s});
     writeRuntimeRecord(recordOf(clone.id, browser->pid(), std::nullopt, nowInWholeSeconds()), root);

@@ -120,7 +120,8 @@ TEST_F(LaunchPlanTest, ChromiumProfileFlagsComeBeforeProxyAndUserArguments)
     const Env overrides = Env{{u"PARVEL_ID"_s, idText},
                               {u"CHROME_CONFIG_HOME"_s, profile},
                               {u"GTK_THEME"_s, u"Adwaita:dark"_s},
-                              {u"PARVEL_NAME"_s, u"Renamed"_s},
+                              // The clone's identity is the launcher's to set, whatever the user wrote.
+                              {u"PARVEL_NAME"_s, u"Work"_s},
                               {u"API_TOKEN"_s, u"later wins"_s},
                               {u"HOME"_s, u"/mine"_s},
                               {u"EMPTY"_s, u""_s}} +
@@ -232,7 +233,7 @@ TEST_F(LaunchPlanTest, PlanVariablesReplaceUserVariablesOfTheSameName)
     // An empty bypass list sets no NO_PROXY, so the user's value stays.
     EXPECT_EQ(overrides.value(u"NO_PROXY"_s), u"mine"_s);
     EXPECT_FALSE(overrides.contains(u"no_proxy"_s));
-    EXPECT_EQ(overrides.value(u"PARVEL_ID"_s), u"mine"_s);
+    EXPECT_EQ(overrides.value(u"PARVEL_ID"_s), idText);
 }
 
 TEST_F(LaunchPlanTest, GeckoNeverGetsProxyFlagsButGetsProxyVariables)

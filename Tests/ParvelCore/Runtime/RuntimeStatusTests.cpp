@@ -11,12 +11,16 @@
 #include "Support/Unprivileged.h"
 
 #include <QDir>
+#include <QHash>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <future>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -80,9 +84,9 @@ TEST_F(RuntimeStatus, WritingCreatesAPrivateFolderAndEveryChangeIsAnnounced)
 
 TEST_F(RuntimeStatus, ALiveLauncherMakesTheCloneRunningWithItsTreeFigures)
 {
-    const auto launcher = TestProcess::shell(u"sleep 600 & sleep 600 & wait"_s);
-    ASSERT_TRUE(eventually([&] { return Platform::ProcessTable::snapshot().children(launcher->pid()).size() == 2; }));
     const CloneInstance c = clone();
+    const auto launcher = cloneShell(c.id, u"sleep 600 & sleep 600 & wait"_s);
+    ASSERT_TRUE(eventually([&] { return Platform::ProcessTable::snapshot().children(launcher->pid()).size() == 2; }));
     const QDateTime started = nowInWholeSeconds();
     writeRuntimeRecord(recordOf(c.id, launcher->pid(), std::nullopt, started, 3), root);
 
@@ -100,8 +104,9 @@ TEST_F(RuntimeStatus, ALiveLauncherMakesTheCloneRunningWithItsTreeFigures)
 
 TEST_F(RuntimeStatus, TheFiguresComeFromTheChildWhenItLives)
 {
-    const auto launcher = TestProcess::shell(u"sleep 600 & sleep 600 & wait"_s);
-    const auto child = TestProcess::sleeper();
+    const CloneInstance c = clone();
+    const auto launcher = cloneShell(c.id, u"sleep 600 & sleep 600 & wait"_s);
+    const auto child = cloneShell(c.id, u"exec sleep 600"_s);
     ASSERT_TRUE(eventually([&] { return residentMemoryBytes(child->pid()) > 0; }));
     const qint32 gone = reapedPID();
     const struct {
@@ -110,7 +115,6 @@ TEST_F(RuntimeStatus, TheFiguresComeFromTheChildWhenItLives)
         bool launcherAlive;
     } cases[] = {{"launcher alive", launcher->pid(), true}, {"launcher gone", gone, false}};
     for (const auto &k : cases) {
-        const CloneInstance c = clone();
         writeRuntimeRecord(recordOf(c.id, k.launcher, child->pid()), root);
         const CloneRuntimeStatus status = runtimeStatus(c, root);
         EXPECT_TRUE(status.isRunning) << k.name;
@@ -303,10 +307,10 @@ TEST_F(RuntimeStatus, TreeWalkLimits)
 
 TEST_F(RuntimeStatus, ManyClonesAtOnceMatchOneByOne)
 {
-    const auto launcher = TestProcess::shell(u"sleep 600 & wait"_s);
+    QList<CloneInstance> clones{clone(), clone(waiterID), clone(otherID), clone()};
+    const auto launcher = cloneShell(clones[0].id, u"sleep 600 & wait"_s);
     const auto app = startWaiter();
     ASSERT_TRUE(eventually([&] { return Platform::ProcessTable::snapshot().children(launcher->pid()).size() == 1; }));
-    QList<CloneInstance> clones{clone(), clone(waiterID), clone(otherID), clone()};
     writeRuntimeRecord(recordOf(clones[0].id, launcher->pid()), root);
     plantRecord(root, clones[3].id, "broken");
     // Launch logs lie beside the records, of these clones and of others: never taken for one.
@@ -339,6 +343,98 @@ TEST_F(RuntimeStatus, ManyClonesAtOnceMatchOneByOne)
         EXPECT_EQ(lookedAhead[i].processCount, together[i].processCount) << i;
     }
     EXPECT_TRUE(runtimeStatuses({}, root).isEmpty());
+}
+
+} // namespace CloneProcessCoordinator
+
+namespace CloneProcessCoordinator {
+namespace {
+
+// The processes whose command line is one of `commands`, by command.
+QHash<QString, qint32> byCommand(const QList<qint32> &pids)
+{
+    QHash<QString, qint32> found;
+    for (const qint32 pid : pids) {
+        QStringList words;
+        for (const QByteArray &argument : Platform::processArguments(pid))
+            words.append(QString::fromLocal8Bit(argument));
+        found.insert(words.join(u' '), pid);
+    }
+    return found;
+}
+
+} // namespace
+
+// A clone's processes are the ones its launcher started. Its identity alone, without a record,
+// makes no process the clone's, and a record never makes one that carries another clone's
+// identity (another clone of the same program) the clone's. Of what the clone's processes
+// started, what another clone's launch started is that clone's, however far down; what left
+// the tree but stays in the session the clone's process began is still the clone's, also once
+// that process has ended.
+TEST_F(RuntimeStatus, AProcessIsTheClonesOnlyWhenItsLauncherStartedIt)
+{
+    const CloneInstance a = clone();
+    const CloneInstance b = clone();
+    const auto pretender = cloneShell(a.id, u"exec sleep 600"_s);
+    EXPECT_FALSE(runtimeStatus(a, root).isRunning);
+    EXPECT_TRUE(cloneProcesses(a, root).isEmpty());
+    const auto other = cloneShell(b.id, u"exec sleep 600"_s);
+    writeRuntimeRecord(recordOf(a.id, other->pid()), root);
+    EXPECT_FALSE(runtimeStatus(a, root).isRunning);
+    EXPECT_FALSE(stopClone(a, true, root).stopped);
+    EXPECT_EQ(other->process().state(), QProcess::Running);
+    EXPECT_EQ(pretender->process().state(), QProcess::Running);
+
+    // A's application, begun in a session of its own as its launcher starts it.
+    const QString leaderFile = dir.filePath(u"leader"_s);
+    const QString idB = Json::formatUuid(b.id);
+    const QString script = u"echo $$ > '"_s + leaderFile + u"'; sleep 601 & (sleep 602 &); "_s +
+                           u"env PARVEL_ID="_s + idB + u" sh -c 'env -u PARVEL_ID sleep 603 & wait' & "_s +
+                           u"(env PARVEL_ID="_s + idB + u" sleep 604 &); trap 'exit 0' TERM; while :; do sleep 1; done"_s;
+    QProcess::execute(u"setsid"_s, {u"-f"_s, u"env"_s, u"PARVEL_ID="_s + Json::formatUuid(a.id), u"sh"_s, u"-c"_s, script});
+    ASSERT_TRUE(eventually([&] { return !FileTesting::readFile(leaderFile).trimmed().isEmpty(); }));
+    const qint32 leader = FileTesting::readFile(leaderFile).trimmed().toInt();
+    const auto cleanup = qScopeGuard([leader] { ::kill(-leader, SIGKILL); });
+    ASSERT_TRUE(eventually([&] {
+        const QHash<QString, qint32> running = byCommand(Platform::processIdentifiers());
+        return running.contains(u"sleep 601"_s) && running.contains(u"sleep 602"_s) && running.contains(u"sleep 603"_s) &&
+               running.contains(u"sleep 604"_s);
+    }));
+    writeRuntimeRecord(recordOf(a.id, leader, leader), root);
+    const CloneProcesses processes = cloneProcesses(a, root);
+    const QHash<QString, qint32> members = byCommand(processes.all());
+    EXPECT_TRUE(members.contains(u"sleep 601"_s));
+    EXPECT_TRUE(members.contains(u"sleep 602"_s)); // left the tree, stays in the session
+    EXPECT_FALSE(members.contains(u"sleep 603"_s));
+    EXPECT_FALSE(members.contains(u"sleep 604"_s));
+    const QStringList expected{u"sleep 601"_s, u"sleep 602"_s, u"sleep 1"_s};
+    for (auto it = members.begin(); it != members.end(); ++it)
+        EXPECT_TRUE(it.value() == leader || expected.contains(it.key())) << it.key().toStdString();
+    // The polite request goes to what began the application, not to what it started.
+    EXPECT_TRUE(processes.applicationPIDs.contains(leader));
+    EXPECT_FALSE(processes.applicationPIDs.contains(members.value(u"sleep 601"_s)));
+    EXPECT_EQ(runtimeStatus(a, root).childPID, leader);
+
+    // The leader quits when asked; what it started runs on in its session: still A, which a
+    // stop reports, and which a forced stop ends without touching B's.
+    const StopOutcome asked = stopClone(a, false, root);
+    EXPECT_TRUE(asked.stopped);
+    EXPECT_TRUE(asked.stillRunning);
+    EXPECT_FALSE(Platform::isProcessAlive(leader));
+    EXPECT_TRUE(runtimeStatus(a, root).isRunning);
+    EXPECT_TRUE(QFile::exists(recordPath(a)));
+    const StopOutcome forced = stopClone(a, true, root);
+    EXPECT_TRUE(forced.stopped);
+    EXPECT_FALSE(forced.stillRunning);
+    EXPECT_FALSE(runtimeStatus(a, root).isRunning);
+    EXPECT_FALSE(QFile::exists(recordPath(a)));
+    const QHash<QString, qint32> left = byCommand(Platform::processIdentifiers());
+    EXPECT_FALSE(left.contains(u"sleep 601"_s));
+    EXPECT_FALSE(left.contains(u"sleep 602"_s));
+    EXPECT_TRUE(left.contains(u"sleep 603"_s));
+    EXPECT_TRUE(left.contains(u"sleep 604"_s));
+    for (const QString &command : {u"sleep 603"_s, u"sleep 604"_s})
+        ::kill(left.value(command), SIGKILL);
 }
 
 } // namespace CloneProcessCoordinator

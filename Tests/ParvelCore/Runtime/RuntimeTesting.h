@@ -21,6 +21,14 @@ inline CloneRuntimeRecord recordOf(const QUuid &cloneID, qint32 launcher, std::o
     return {cloneID, launcher, child, startedAt, restartCount};
 }
 
+// A shell running `script` that carries the clone's identity, as what its launcher starts does.
+inline std::unique_ptr<TestProcess> cloneShell(const QUuid &cloneID, const QString &script)
+{
+    return std::make_unique<TestProcess>(QStringLiteral("env"),
+                                         QStringList{QStringLiteral("PARVEL_ID=") + Json::formatUuid(cloneID),
+                                                     QStringLiteral("/bin/sh"), QStringLiteral("-c"), script});
+}
+
 // Puts bytes where the clone's record goes, bypassing the engine's own checks.
 inline QString plantRecord(const QString &runtimeRoot, const QUuid &cloneID, const QByteArray &bytes)
 {

@@ -300,8 +300,8 @@ TEST_F(RowCard, TheMenuListsItsItemsByStateAndCopiesTheLink)
     panesEngine->setRunning(clone.id, 0);
     publishStatuses();
     const QStringList running = menuTitles(clone);
-    EXPECT_EQ(running.size() - running.count(u"—"_s), 13);
-    EXPECT_EQ(running.mid(0, 2), (QStringList{u"Focus Windows"_s, u"Stop Clone"_s}));
+    EXPECT_EQ(running.size() - running.count(u"—"_s), 14);
+    EXPECT_EQ(running.mid(0, 3), (QStringList{u"Focus Windows"_s, u"Stop Clone"_s, u"Force Stop"_s}));
 
     model->setLanguage(VantoLanguage::tr);
     EXPECT_EQ(menuTitles(clone).constLast(), u"Klonu ve Veriyi Sil (Zero KB)…"_s);

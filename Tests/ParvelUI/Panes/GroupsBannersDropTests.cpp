@@ -287,6 +287,26 @@ TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
     settle();
     EXPECT_FALSE(child(report, u"stepListToggle"_s)->isVisible());
     EXPECT_FALSE(child(report, u"reportSteps"_s)->isVisible());
+    EXPECT_FALSE(child(report, u"forceStopButton"_s)->isVisible());
+
+    // A clone asked to quit that still runs: the report says so and offers Force Stop.
+    const CloneInstance slack = model->clones().constLast();
+    panesEngine->setRunning(slack.id, 0);
+    publishStatuses();
+    ASSERT_TRUE(finishes(model->stopClone(slack, false)));
+    settle();
+    EXPECT_TRUE(child(report, u"forceStopButton"_s)->isVisible());
+    EXPECT_EQ(textOf(report, u"reportSummary"_s),
+              u"⚠ "_s + slack.name +
+                  u" was asked to quit and is still running; it may be asking you to save. Force Stop ends it without saving."_s);
+    shot(u"banner-force-stop"_s);
+    const qsizetype calls = panesEngine->calls().size();
+    QTest::mouseClick(child(report, u"forceStopButton"_s), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] {
+        QCoreApplication::processEvents();
+        return panesEngine->calls().size() == calls + 1;
+    }));
+    EXPECT_EQ(panesEngine->calls().constLast(), u"stop "_s + slack.name);
 }
 
 // A record the store could not read is named in the report banner, in both languages, and

@@ -17,10 +17,10 @@ public:
     QList<CloneWorkspaceGroup> groups() const override { return m_groups; }
     void showStudioWindow() override { calls.append(u"show"_s); }
     void launchClone(const CloneInstance &clone) override { calls.append(u"launch "_s + clone.name); }
-    void stopClone(const CloneInstance &clone) override { calls.append(u"stop "_s + clone.name); }
     void launchGroup(const CloneWorkspaceGroup &group) override { calls.append(u"launch group "_s + group.name); }
-    void stopAllRunningClones() override { calls.append(u"stop all"_s); }
-    void cleanAllCaches() override { calls.append(u"clean caches"_s); }
+    void askToStopClone(const CloneInstance &clone) override { calls.append(u"ask to stop "_s + clone.name); }
+    void askToStopAllRunningClones() override { calls.append(u"ask to stop all"_s); }
+    void askToCleanAllCaches() override { calls.append(u"ask to clean caches"_s); }
     void openCreateWizard(CloneKind kind) override { calls.append(u"wizard "_s + cloneKindNames.name(kind)); }
 
     QStringList calls;
@@ -62,7 +62,7 @@ TEST_F(DeepLinks, EachLinkIsReadAndCarriedOutAsItsHostSays)
         {u"parvel://launch/My%20Clone"_s, {u"launch"_s, u"My Clone"_s}, {u"launch My Clone"_s}},
         {u"PARVEL://LAUNCH/my%20clone"_s, {u"launch"_s, u"my clone"_s}, {u"launch My Clone"_s}},
         {u"parvel://launch//My%20Clone//"_s, {u"launch"_s, u"My Clone"_s}, {u"launch My Clone"_s}},
-        {u"parvel://stop/work%20mail"_s, {u"stop"_s, u"work mail"_s}, {u"stop Work Mail"_s}},
+        {u"parvel://stop/work%20mail"_s, {u"stop"_s, u"work mail"_s}, {u"show"_s, u"ask to stop Work Mail"_s}},
         // A blank argument names no clone (not the first one, as every id has the empty prefix).
         {u"parvel://launch/"_s, {u"launch"_s, {}}, {}},
         {u"parvel://launch"_s, {u"launch"_s, {}}, {}},
@@ -75,8 +75,9 @@ TEST_F(DeepLinks, EachLinkIsReadAndCarriedOutAsItsHostSays)
         {u"parvel://launch-group/Work"_s, {u"launch-group"_s, u"Work"_s}, {u"launch group WORK"_s}},
         {u"parvel://launch-group/"_s + groupID, {u"launch-group"_s, groupID}, {u"launch group WORK"_s}},
         {u"parvel://launch-group/Home"_s, {u"launch-group"_s, u"Home"_s}, {}},
-        {u"parvel://stop-all"_s, {u"stop-all"_s, {}}, {u"stop all"_s}},
-        {u"parvel://clean-cache"_s, {u"clean-cache"_s, {}}, {u"clean caches"_s}},
+                // What changes things shows the studio and asks there first.
+        {u"parvel://stop-all"_s, {u"stop-all"_s, {}}, {u"show"_s, u"ask to stop all"_s}},
+        {u"parvel://clean-cache"_s, {u"clean-cache"_s, {}}, {u"show"_s, u"ask to clean caches"_s}},
         {u"parvel://new/web"_s, {u"new"_s, u"web"_s}, {u"show"_s, u"wizard webApp"_s}},
         {u"parvel://new/Web"_s, {u"new"_s, u"Web"_s}, {u"show"_s, u"wizard appInstance"_s}},
         {u"parvel://new"_s, {u"new"_s, {}}, {u"show"_s, u"wizard appInstance"_s}},
