@@ -186,7 +186,10 @@ bool registerBundle(const QString &bundlePath, bool openWith)
     } catch (const FileError &) {
         return false;
     }
-    refreshMimeCache(QFileInfo(entryPath(bundlePath)).absolutePath());
+    // Without types of its own the entry only needs the cache refreshed where one lists types.
+    const QString folder = QFileInfo(entryPath(bundlePath)).absolutePath();
+    if (!types.isEmpty() || QFileInfo::exists(folder + QStringLiteral("/mimeinfo.cache")))
+        refreshMimeCache(folder);
     return true;
 }
 

@@ -17,8 +17,8 @@ QString iconPath(const QString &bundlePath);
 
 // Writes (or replaces) the bundle's entry. With `openWith`, the entry names the content types
 // of the bundle's document and URL types (openWithTypes) and takes documents, so file managers
-// offer it under "Open With"; the MIME cache of the applications folder is refreshed either
-// way. False when the path is no bundle with an executable or the entry cannot be written.
+// offer it under "Open With"; the MIME cache of the applications folder is refreshed then, and
+// whenever one is there. False when the path is no bundle with an executable or the entry cannot be written.
 bool registerBundle(const QString &bundlePath, bool openWith = false);
 // Removes the bundle's entry and icon; true when nothing of them is left.
 bool unregisterBundle(const QString &bundlePath);
