@@ -84,7 +84,9 @@ TEST_F(ImportCommand, ExportDeleteImportRestoresAWorkingClone)
     result = tool({u"import"_s, archive, u"--output"_s, output, u"--json"_s});
     ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
     const QJsonObject payload = jsonOf(result);
-    EXPECT_EQ(payload.keys(), (QStringList{u"clone"_s, u"summary"_s}));
+    EXPECT_EQ(payload.keys(), (QStringList{u"archive"_s, u"clone"_s, u"notes"_s, u"profileDataBytes"_s,
+                                           u"profileDataFiles"_s, u"summary"_s}));
+    EXPECT_EQ(payload.value(u"profileDataFiles"_s).toInt(), 3);
     const CloneInstance imported = CloneInstance::fromJson(Json::Reader::of(payload.value(u"clone"_s)));
     EXPECT_EQ(payload.value(u"summary"_s).toString(), u"Imported Work → "_s + imported.shortcutBundlePath);
     EXPECT_FALSE(payload.value(u"clone"_s).toObject().contains(u"lastLaunchedAt"_s)) << "empty optionals are left out";
@@ -105,9 +107,14 @@ TEST_F(ImportCommand, ExportDeleteImportRestoresAWorkingClone)
     const QList<CloneInstance> clones = stored();
     ASSERT_EQ(clones.size(), 2);
     EXPECT_EQ(clones.first().name, u"Work 2"_s);
-    EXPECT_EQ(result.stdoutString(), u"Imported Work 2 → "_s + clones.first().shortcutBundlePath +
-                                         u"\nSource application: example.org (https://example.org)\n"
-                                         u"Program: web app window\nLaunch arguments: none\n"_s);
+    const QStringList lines = result.stdoutString().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7) << result.stdoutString().toStdString();
+    EXPECT_EQ(lines.mid(0, 5), (QStringList{u"Imported Work 2 → "_s + clones.first().shortcutBundlePath,
+                                            u"Source application: example.org (https://example.org)"_s,
+                                            u"Program: web app window"_s, u"Launch arguments: none"_s,
+                                            u"Environment: none"_s}));
+    EXPECT_TRUE(lines.at(5).startsWith(u"Profile data files: 3 ("_s));
+    EXPECT_TRUE(lines.at(6).startsWith(u"Programs read their profile when they start"_s));
     EXPECT_NE(clones.first().id, imported.id);
     EXPECT_EQ(clones.at(1), imported);
     EXPECT_EQ(tiles().size(), 1);
@@ -151,12 +158,15 @@ TEST_F(ImportCommand, TheImportSaysWhatTheCloneWillRun)
     const VantoProcessResult result = tool({u"import"_s, archive, u"--no-dock"_s, u"--output"_s, output});
     ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
     const QStringList lines = result.stdoutString().split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 4) << result.stdoutString().toStdString();
+    ASSERT_EQ(lines.size(), 6) << result.stdoutString().toStdString();
     EXPECT_EQ(lines.at(1), u"Source application: Python ("_s + entry + u')');
     EXPECT_EQ(lines.at(2), u"Program: "_s + program + u" -I"_s);
     EXPECT_EQ(lines.at(3), u"Launch arguments: -c 'import os; os.system('\\''id'\\'')'"_s);
+    EXPECT_EQ(lines.at(4), u"Environment: none"_s);
+    EXPECT_EQ(lines.at(5), u"Launch arguments dropped; --keep-arguments keeps them"_s);
 
-    const VantoProcessResult json = tool({u"import"_s, archive, u"--no-dock"_s, u"--output"_s, output, u"--json"_s});
+    const VantoProcessResult json =
+        tool({u"import"_s, archive, u"--no-dock"_s, u"--keep-arguments"_s, u"--output"_s, output, u"--json"_s});
     EXPECT_EQ(jsonOf(json).value(u"program"_s).toString(), program + u" -I"_s);
     EXPECT_EQ(jsonOf(json).value(u"launchArguments"_s).toArray(),
               (QJsonArray{u"-c"_s, u"import os; os.system('id')"_s}));
@@ -193,7 +203,7 @@ TEST_F(ImportCommand, RejectedArchivesLeaveTheStoreAlone)
         QStringList arguments;
         QString error;
     } cases[] = {
-        {{u"import"_s, u"--json"_s}, u"Error: Usage: parvel-cli import <Archive.zip> [--no-dock] [--keep-environment] [--json]\n"_s},
+        {{u"import"_s, u"--json"_s}, u"Error: Usage: parvel-cli import <Archive.zip> [--no-dock] [--keep-arguments] [--keep-environment] [--json]\n"_s},
         {{u"import"_s, home.filePath(u"none.zip"_s)},
          u"Error: Failed to assemble the clone application bundle: Backup archive not found at "_s + home.filePath(u"none.zip"_s) + u'\n'},
         {{u"import"_s, home.filePath(u"text.zip"_s), u"--json"_s},

@@ -100,7 +100,7 @@ CloneArchiveManifest readManifest(const Platform::ZipArchiveReader &reader, cons
     try {
         return CloneArchiveManifest::decode(reader.read(entry, manifestSizeLimit));
     } catch (const Platform::ZipArchiveError &error) {
-        throw ParvelError::bundleCreationFailed(u"Could not read the clone manifest: "_s + error.message());
+        throw ParvelError::bundleCreationFailed(u"Could not extract backup archive: "_s + error.message());
     }
 }
 
@@ -154,6 +154,13 @@ LaunchSummary launchSummaryOf(const CloneInstance &clone)
     LaunchSummary summary;
     summary.application = clone.sourceAppName;
     summary.source = clone.kind == CloneKind::webApp ? clone.webURL.value_or(QString()) : clone.sourceAppPath;
+    // A desktop entry as this desktop resolves it: an archive's record names it by file name.
+    if (clone.kind != CloneKind::webApp && Platform::DesktopApplications::isEntryPath(clone.sourceAppPath))
+        if (const std::optional<QString> file = Platform::DesktopApplications::locate(clone.sourceAppPath))
+            if (const auto entry = Platform::DesktopApplications::read(*file)) {
+                summary.application = entry->name;
+                summary.source = *file;
+            }
     if (clone.kind != CloneKind::webApp)
         summary.program = programOf(clone.sourceAppPath);
     summary.arguments = shellLine(clone.customArguments);

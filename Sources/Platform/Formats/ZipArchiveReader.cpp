@@ -255,8 +255,10 @@ void ZipArchiveReader::extractAll(const QString &folder, const EntryProgress &pr
 
 QByteArray ZipArchiveReader::read(const ZipEntry &entry, qint64 limit) const
 {
-    if (entry.kind != ZipEntry::Kind::File || entry.encrypted)
+    if (entry.kind != ZipEntry::Kind::File)
         throw ZipArchiveError(QStringLiteral("%1 is not a plain file inside the archive").arg(entryText(entry.name)));
+    if (entry.encrypted)
+        throw ZipArchiveError(QStringLiteral("%1 is password-protected").arg(entryText(entry.name)));
     if (entry.size > quint64(limit))
         throw ZipArchiveError(QStringLiteral("%1 is too large").arg(entryText(entry.name)));
     zip_file_t *file = zip_fopen_index(d->archive, entry.index, 0);

@@ -34,9 +34,11 @@ struct ArchiveImport : ::testing::Test {
         request.notes = u"notes survive"_s;
         return CloneBundleBuilder::createClone(request, profiles, runtime, thumbnails, launcher);
     }
+    // With the archive's launch settings kept, as a user who saw them and chose so.
     CloneInstance import(const QString &archive) const
     {
-        return CloneArchiveService::importClone(archive, output, profiles, runtime, thumbnails, true, false, launcher);
+        return CloneArchiveService::importClone(archive, output, profiles, runtime, thumbnails, true, false, launcher, {},
+                                                {}, {true, true});
     }
     // The import fails with an engine error whose English text is `expected`, and leaves nothing.
     void expectRefused(const QString &archive, const QString &expected) const
