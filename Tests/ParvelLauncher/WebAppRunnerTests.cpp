@@ -150,7 +150,9 @@ TEST(IsolatedWebAppRunner, TheMainWindowOpensOnTheScreenAndReopensAtItsSavedFram
         IsolatedWebAppRunner runner(config);
         runner.start();
         EXPECT_EQ(runner.mainWindow()->size(), QSize(1220, 820).boundedTo(area.size()));
-        EXPECT_TRUE(area.contains(runner.mainWindow()->geometry())) << area.width() << "x" << area.height();
+        // Once the desktop has framed it, the whole frame is inside the free area.
+        EXPECT_TRUE(waitUntil([&] { return area.contains(runner.mainWindow()->frameGeometry()); }))
+            << area.width() << "x" << area.height();
         EXPECT_EQ(runner.mainWindow()->minimumSize(), QSize(540, 420));
         runner.mainWindow()->setGeometry(60, 70, 700, 500);
         ASSERT_TRUE(waitUntil([&] { return Platform::UserDefaults::standard().value(key).toString() == QStringLiteral("60 70 700 500"); }));
@@ -166,8 +168,8 @@ TEST(IsolatedWebAppRunner, TheMainWindowOpensOnTheScreenAndReopensAtItsSavedFram
     Platform::UserDefaults::standard().setValue(key, QStringLiteral("-96 -28 1220 820"));
     IsolatedWebAppRunner moved(config);
     moved.start();
-    EXPECT_TRUE(area.contains(moved.mainWindow()->geometry()));
-    EXPECT_EQ(moved.mainWindow()->geometry().topLeft(), area.topLeft());
+    EXPECT_TRUE(waitUntil([&] { return area.contains(moved.mainWindow()->frameGeometry()); }));
+    EXPECT_EQ(moved.mainWindow()->frameGeometry().topLeft(), area.topLeft());
     moved.cleanupBeforeQuit();
 }
 

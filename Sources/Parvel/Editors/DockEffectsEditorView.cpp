@@ -241,7 +241,7 @@ void DockEffectsEditorView::applyTexts()
     m_statePicker->setTitles({vantoText(u"Running"_s, u"Çalışıyor"_s, l), vantoText(u"Closed"_s, u"Kapalı"_s, l)});
     m_separateBatteryToggle->setText(vantoText(u"Use different settings on battery"_s, u"Pilde farklı ayarlar kullan"_s, l));
     m_powerLabel->setText(vantoText(u"Power:"_s, u"Güç:"_s, l));
-    m_powerPicker->setTitles({vantoText(u"AC"_s, u"Adaptör"_s, l), vantoText(u"Battery"_s, u"Pil"_s, l)});
+    m_powerPicker->setTitles({vantoText(u"AC"_s, u"AC"_s, l), vantoText(u"Battery"_s, u"Pil"_s, l)});
     m_previewTitle->setText(vantoText(u"Icon preview"_s, u"Simge önizleme"_s, l));
     m_animationLabel->setText(vantoText(u"Animation:"_s, u"Animasyon:"_s, l));
     for (int i = 0; i < m_animationPicker->count(); ++i)

@@ -225,9 +225,18 @@ void WebAppWindow::showEvent(QShowEvent *event)
     if (m_frameFitted)
         return;
     m_frameFitted = true;
-    // The desktop adds its title bar and borders around the contents only once the window is
-    // shown: the whole frame, title bar included, is then fitted into the free area.
-    QTimer::singleShot(150, this, &WebAppWindow::fitFrameIntoScreen);
+    // The desktop adds its title bar and borders around the contents some time after the window
+    // is shown: once they are there, the whole frame, title bar included, is fitted into the
+    // free area. A desktop that adds none leaves nothing to do.
+    auto *watch = new QTimer(this);
+    watch->setInterval(100);
+    connect(watch, &QTimer::timeout, this, [this, watch, left = 30]() mutable {
+        if (frameGeometry() != geometry() || --left == 0) {
+            watch->deleteLater();
+            fitFrameIntoScreen();
+        }
+    });
+    watch->start();
 }
 
 void WebAppWindow::fitFrameIntoScreen()

@@ -317,7 +317,7 @@ TEST(DockEffectsEditor, WideAndCompactLayoutsInBothLanguages)
     }
     BoundEditor turkish(distinctProfiles(), true, VantoLanguage::tr);
     EXPECT_EQ(labelText(&turkish.editor, u"stateLabel"_s), u"Durum:"_s);
-    EXPECT_EQ(turkish.find<QCheckBox>(u"enableEffectsToggle"_s)->text(), u"Bu kısayol için Dock simge efektlerini etkinleştir"_s);
+    EXPECT_EQ(turkish.find<QCheckBox>(u"enableEffectsToggle"_s)->text(), u"Bu klon için simge efektlerini etkinleştir"_s);
     turkish.editor.setLanguage(VantoLanguage::en);
     EXPECT_EQ(labelText(&turkish.editor, u"stateLabel"_s), u"State:"_s);
     EXPECT_EQ(labelText(&turkish.editor, u"activeHeaderLabel"_s), u"App running settings (AC & battery)"_s);

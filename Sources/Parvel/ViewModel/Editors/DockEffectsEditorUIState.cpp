@@ -40,6 +40,6 @@ QString DockEffectsEditorUIState::activeHeaderLabel(const DockIconEffectsConfig 
     else if (m_previewPower != ac)
         power = vantoText(u"Battery"_s, u"Pil"_s, language);
     else
-        power = vantoText(u"AC"_s, u"Adaptör"_s, language);
+        power = vantoText(u"AC"_s, u"AC"_s, language);
     return state + u" ("_s + power + u')';
 }
