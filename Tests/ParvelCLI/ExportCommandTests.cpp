@@ -48,8 +48,12 @@ protected:
 TEST_F(ExportCommand, WritesToTheDesktopByDefault)
 {
     const QString expected = home.filePath(u"Desktop/Work- Mail.parvel.zip"_s);
-    // "--output" as the last argument has no value.
-    const VantoProcessResult result = cli({u"export"_s, u"Work"_s, u"--output"_s});
+    // "--output" as the last argument has no value: a usage error, and nothing is written.
+    const VantoProcessResult missing = cli({u"export"_s, u"Work"_s, u"--output"_s});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.stderrString(), u"Error: --output needs a value.\n"_s);
+    EXPECT_FALSE(QFileInfo::exists(expected));
+    const VantoProcessResult result = cli({u"export"_s, u"Work"_s});
     EXPECT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
     EXPECT_EQ(result.stdoutString(), report(expected, 2, 1) + u'\n');
     EXPECT_TRUE(QFileInfo(expected).isFile());

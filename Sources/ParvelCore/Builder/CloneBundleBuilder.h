@@ -47,7 +47,8 @@ QString uniqueShortcutPath(const QString &baseName, const QString &folder, const
 // one its clone-config.json, names the clone. Anything else at a clone's shortcut path (another
 // clone's shortcut, a user's own application) is never replaced or removed for it.
 bool isShortcutOf(const QString &bundlePath, const QUuid &cloneID);
-// Whether the bundle at the clone's shortcut path is another's: a clone read with a new id
+// Whether the bundle at the clone's shortcut path is another clone's shortcut (it names a
+// clone, not this one): a clone read with a new id
 // (its own repeated another's, or it had none) still names the shortcut it had, which would
 // start that other clone. Such a clone gets its own (rebuildShortcut builds it beside) before
 // it is launched.

@@ -17,27 +17,41 @@ QString uniqueShortcutPath(const QString &baseName, const QString &folder, const
     return candidate;
 }
 
-bool isShortcutOf(const QString &bundlePath, const QUuid &cloneID)
+namespace {
+
+// The clone the bundle is a shortcut of: its Info.plist's ParvelInstanceID, or without one its
+// clone-config.json; nothing for a bundle that names none.
+std::optional<QUuid> shortcutOwner(const QString &bundlePath)
 {
     const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(bundlePath);
     if (!bundle)
-        return false;
+        return std::nullopt;
     if (const std::optional<QString> instance = bundle->infoString(QStringLiteral("ParvelInstanceID")))
-        return Json::parseUuid(*instance) == cloneID;
+        return Json::parseUuid(*instance);
     // A configuration is a few kilobytes; anything far larger is none.
     const std::optional<QByteArray> config =
         Platform::readSmallRegularFile(bundle->contentsPath() + QStringLiteral("/Resources/clone-config.json"), 1024 * 1024);
     try {
-        return config && CloneLaunchConfig::fromJson(Json::Reader::of(Json::parse(*config))).cloneID == cloneID;
+        if (config)
+            return CloneLaunchConfig::fromJson(Json::Reader::of(Json::parse(*config))).cloneID;
     } catch (const Json::DecodeError &) {
-        return false;
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isShortcutOf(const QString &bundlePath, const QUuid &cloneID)
+{
+    return shortcutOwner(bundlePath) == cloneID;
 }
 
 bool shortcutIsAnothers(const CloneInstance &clone)
 {
-    return !clone.shortcutBundlePath.isEmpty() && Platform::existsAt(clone.shortcutBundlePath) &&
-           !isShortcutOf(clone.shortcutBundlePath, clone.id);
+    if (clone.shortcutBundlePath.isEmpty() || !Platform::existsAt(clone.shortcutBundlePath))
+        return false;
+    const std::optional<QUuid> owner = shortcutOwner(clone.shortcutBundlePath);
+    return owner && *owner != clone.id;
 }
 
 QString normalizeWebURL(const QString &text)
