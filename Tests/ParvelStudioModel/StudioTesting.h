@@ -413,7 +413,17 @@ protected:
         return makeModel();
     }
     QString recordOf(const CloneInstance &clone) const { return ParvelPaths::runtimeFile(clone.id, runtimeRoot); }
-    QList<CloneInstance> stored() const { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
+    // The clones on disk once the model's saves have landed.
+    QList<CloneInstance> stored() const
+    {
+        savesLand();
+        return ParvelStore(ParvelPaths::appSupportRoot()).loadClones();
+    }
+    // Runs the event loop until the model has no save waiting or under way.
+    bool savesLand() const
+    {
+        return !model || eventuallyWithEvents([&] { return !model->hasPendingSaves(); });
+    }
     const CloneActionReport &report() const { return *model->activeActionReport(); }
 
     const QString app = FixtureApps::make(home.path(), FixtureApps::plain(u"Work"_s));
