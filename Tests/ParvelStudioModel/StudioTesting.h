@@ -288,6 +288,11 @@ protected:
         model = std::make_unique<CloneStudioViewModel>(services());
         return *model;
     }
+    // Runs the event loop until the model has no save waiting or under way.
+    bool savesLand() const
+    {
+        return !model || eventuallyWithEvents([&] { return !model->hasPendingSaves(); });
+    }
 
     // The services of the fixture, for a model made elsewhere (the studio's delegate).
     CloneStudioServices services()
@@ -418,11 +423,6 @@ protected:
     {
         savesLand();
         return ParvelStore(ParvelPaths::appSupportRoot()).loadClones();
-    }
-    // Runs the event loop until the model has no save waiting or under way.
-    bool savesLand() const
-    {
-        return !model || eventuallyWithEvents([&] { return !model->hasPendingSaves(); });
     }
     const CloneActionReport &report() const { return *model->activeActionReport(); }
 

@@ -466,6 +466,8 @@ private:
     void finishSave(PendingSaves<T> &saves, SaveOutcome<T> outcome);
     template <class T>
     void finishPendingSaves(PendingSaves<T> &saves);
+    // Ends when the saves under way now have ended.
+    StudioTask savesUnderWayEnded();
     // Saves again what an earlier save could not (at a reload).
     void resumeFailedSaves();
     // What was read, with the changes still to be saved applied to it.

@@ -69,6 +69,9 @@ StudioTask CloneStudioViewModel::reloadFromDisk()
     EngineResult<StoreContents> loaded;
     quint64 savesBefore = 0;
     do {
+        // What a save under way writes is read with the rest.
+        const StudioTask saves = savesUnderWayEnded();
+        co_await saves;
         savesBefore = m_storeSaves;
         const auto work = runOnWorker([store = m_workerStore] { return loadStoreContents(*store); }, m_language);
         loaded = co_await work;

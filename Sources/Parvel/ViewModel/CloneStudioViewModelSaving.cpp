@@ -139,6 +139,18 @@ void CloneStudioViewModel::finishPendingSaves(PendingSaves<T> &saves)
     }
 }
 
+StudioTask CloneStudioViewModel::savesUnderWayEnded()
+{
+    if (!m_cloneSaves.running.isEmpty()) {
+        const QFuture<void> save(m_cloneSaves.save);
+        co_await save;
+    }
+    if (!m_groupSaves.running.isEmpty()) {
+        const QFuture<void> save(m_groupSaves.save);
+        co_await save;
+    }
+}
+
 void CloneStudioViewModel::resumeFailedSaves()
 {
     if (m_cloneSaves.running.isEmpty() && !m_cloneSaves.waiting.isEmpty())
