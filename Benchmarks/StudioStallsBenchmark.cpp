@@ -119,7 +119,7 @@ void Create(benchmark::State &state)
         request.sourceAppPath = u"/usr/bin/true"_s;
         request.addToDock = false;
         request.registerWithLaunchServices = false;
-        StudioBenchmarking::waitForTask(model.createBatchClones({request}));
+        StudioBenchmarking::waitForTask(QFuture<void>(model.createBatchClones({request})));
     });
 }
 
