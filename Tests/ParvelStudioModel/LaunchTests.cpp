@@ -359,10 +359,12 @@ TEST_F(StudioTest, FavouritesAndGroupsAreSavedAndToasted)
 
     studio.toggleFavorite(mail);
     EXPECT_TRUE(studio.clones().first().isFavorite);
+    ASSERT_TRUE(savesLand());
     EXPECT_TRUE(store.loadClones().first().isFavorite);
     EXPECT_EQ(studio.toastMessage(), u"Pinned \"Mail\" to favorites"_s);
     studio.setLanguage(VantoLanguage::tr);
     studio.toggleFavorite(mail);
+    ASSERT_TRUE(savesLand());
     EXPECT_FALSE(store.loadClones().first().isFavorite);
     EXPECT_EQ(studio.toastMessage(), u"\"Mail\" favorilerden çıkarıldı"_s);
     studio.setLanguage(VantoLanguage::en);
@@ -380,14 +382,17 @@ TEST_F(StudioTest, FavouritesAndGroupsAreSavedAndToasted)
     EXPECT_EQ(team.cloneIDs, QList<QUuid>{mail.id});
     EXPECT_EQ(team.launchDelayMilliseconds, 350);
     EXPECT_EQ(team.createdAt, fakeClock->wall);
+    ASSERT_TRUE(savesLand());
     EXPECT_EQ(store.loadGroups(), studio.groups());
     EXPECT_EQ(studio.toastMessage(), u"Workspace group \"Team\" created"_s);
 
     studio.deleteGroup(team);
     EXPECT_TRUE(studio.groups().isEmpty());
+    ASSERT_TRUE(savesLand());
     EXPECT_TRUE(store.loadGroups().isEmpty());
     QFile::remove(ParvelPaths::appSupportRoot() + u"/groups.json"_s);
     studio.deleteGroup(team); // gone already: the unchanged list is saved all the same
+    ASSERT_TRUE(savesLand());
     EXPECT_TRUE(QFileInfo::exists(ParvelPaths::appSupportRoot() + u"/groups.json"_s));
 }
 

@@ -116,11 +116,13 @@ TEST_F(StudioTest, ADamagedStoreLoadsEmptyAndIsKeptAsideByTheFirstSave)
     CloneStudioViewModel &studio = makeModel();
     EXPECT_TRUE(studio.clones().isEmpty());
     studio.createGroup(u"Team"_s, u"#10B981"_s, {});
+    ASSERT_TRUE(savesLand());
     EXPECT_TRUE(QDir(ParvelPaths::appSupportRoot()).entryList({u"clones.json.corrupt-*"_s}).isEmpty());
     // A change of the clone list is applied to what the file holds: nothing, once kept aside.
     const CloneInstance mail = cloneNamed(u"Mail"_s);
     studio.setClones({mail});
     studio.toggleFavorite(mail);
+    ASSERT_TRUE(savesLand());
 
     const QStringList kept = QDir(ParvelPaths::appSupportRoot()).entryList({u"clones.json.corrupt-*"_s});
     ASSERT_EQ(kept.size(), 1);

@@ -8,6 +8,10 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -130,6 +134,7 @@ TEST_P(StudioBesideTheCommandLine, EveryRecordTheCommandLineKeepsStaysAndNoneItD
         ASSERT_TRUE(finishes(launch));
     // One more, after the command line's last change: the studio then lists what is stored.
     ASSERT_TRUE(finishes(studio.launchClone(own)));
+    ASSERT_TRUE(savesLand());
 
     QList<CloneInstance> stored;
     ASSERT_NO_THROW(stored = storedStrictly());
@@ -171,6 +176,7 @@ TEST_F(StudioSaves, EachSaveAppliesOnlyItsOwnChangeToWhatIsStoredNow)
         clones.append(outside);
     });
     ASSERT_TRUE(finishes(studio.saveAndRebuildClone(edited, base)));
+    ASSERT_TRUE(savesLand());
     QList<CloneInstance> stored = storedStrictly();
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(stored.at(0).name, u"Work Renamed"_s);
@@ -182,6 +188,7 @@ TEST_F(StudioSaves, EachSaveAppliesOnlyItsOwnChangeToWhatIsStoredNow)
     elsewhere.updateClones([](QList<CloneInstance> &clones) { clones.first().notes = u"again"_s; });
     studio.toggleFavorite(studio.clones().first());
     ASSERT_TRUE(finishes(studio.launchClone(studio.clones().first())));
+    ASSERT_TRUE(savesLand());
     stored = storedStrictly();
     EXPECT_TRUE(stored.at(0).isFavorite);
     EXPECT_EQ(stored.at(0).launchCount, 1);
@@ -192,6 +199,7 @@ TEST_F(StudioSaves, EachSaveAppliesOnlyItsOwnChangeToWhatIsStoredNow)
         clones.removeIf([&](const CloneInstance &c) { return c.id == outside.id; });
     });
     ASSERT_TRUE(finishes(studio.launchClone(outside)));
+    ASSERT_TRUE(savesLand());
     EXPECT_EQ(idsOf(storedStrictly()), QSet<QUuid>{work.id});
 
     // Groups: one made elsewhere stays beside the studio's.
@@ -199,6 +207,7 @@ TEST_F(StudioSaves, EachSaveAppliesOnlyItsOwnChangeToWhatIsStoredNow)
     other.name = u"Other"_s;
     elsewhere.saveGroups({other});
     studio.createGroup(u"Mine"_s, u"#3B82F6"_s, {work.id});
+    ASSERT_TRUE(savesLand());
     QStringList names;
     for (const CloneWorkspaceGroup &group : elsewhere.loadGroups())
         names.append(group.name);
@@ -206,6 +215,7 @@ TEST_F(StudioSaves, EachSaveAppliesOnlyItsOwnChangeToWhatIsStoredNow)
     ASSERT_EQ(studio.groups().size(), 2);
     EXPECT_EQ(studio.groups().first().id, other.id);
     studio.deleteGroup(studio.groups().constLast());
+    ASSERT_TRUE(savesLand());
     ASSERT_EQ(elsewhere.loadGroups().size(), 1);
     EXPECT_EQ(elsewhere.loadGroups().first().id, other.id);
 
@@ -231,6 +241,7 @@ TEST_F(StudioSaves, AChangeThatCannotBeSavedIsKeptAndSavedWithTheNextOne)
 
     studio.toggleFavorite(work);
     EXPECT_TRUE(studio.clones().first().isFavorite);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return studio.toastIsError(); }));
     ASSERT_TRUE(studio.toastMessage());
     EXPECT_TRUE(studio.toastIsError());
     EXPECT_TRUE(studio.toastMessage()->startsWith(u"Changes could not be saved: "_s)) << studio.toastMessage()->toStdString();
@@ -238,6 +249,106 @@ TEST_F(StudioSaves, AChangeThatCannotBeSavedIsKeptAndSavedWithTheNextOne)
 
     ASSERT_TRUE(QDir(lock).removeRecursively());
     ASSERT_TRUE(finishes(studio.launchClone(studio.clones().first())));
+    ASSERT_TRUE(savesLand());
+    const QList<CloneInstance> stored = storedStrictly();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored.first().isFavorite);
+    EXPECT_EQ(stored.first().launchCount, 1);
+}
+
+// A studio that quits right after its changes leaves every one of them on disk: it waits for
+// the save under way and saves what waits after it.
+TEST_F(StudioSaves, AStudioThatQuitsRightAfterItsChangesLeavesThemOnDisk)
+{
+    QList<CloneInstance> clones;
+    for (int i = 0; i < 50; ++i)
+        clones.append(cloneNamed(u"Clone %1"_s.arg(i)));
+    CloneStudioViewModel &studio = modelWith(clones);
+    for (const CloneInstance &clone : std::as_const(clones))
+        studio.toggleFavorite(clone);
+    studio.createGroup(u"All"_s, u"#3B82F6"_s, {clones.first().id});
+    model.reset();
+
+    const QList<CloneInstance> stored = storedStrictly();
+    ASSERT_EQ(stored.size(), clones.size());
+    for (const CloneInstance &clone : stored)
+        EXPECT_TRUE(clone.isFavorite) << clone.name.toStdString();
+    ASSERT_EQ(ParvelStore(ParvelPaths::appSupportRoot()).loadGroups().size(), 1);
+}
+
+// Two studios star clones, one every few milliseconds each, while the command line creates
+// clones ten at a time: every star and every clone made is on disk at the end.
+TEST_F(StudioSaves, TwoStudiosAndTheCommandLineWritingAtOnceLoseNothing)
+{
+    QList<CloneInstance> clones;
+    for (int i = 0; i < 40; ++i)
+        clones.append(cloneNamed(u"Clone %1"_s.arg(i)));
+    CloneStudioViewModel &first = modelWith(clones);
+    CloneStudioViewModel second(services());
+    qsizetype next = 0;
+    QTimer starring;
+    QObject::connect(&starring, &QTimer::timeout, [&] {
+        if (next < clones.size()) {
+            (next % 2 ? second : first).toggleFavorite(clones.at(next));
+            ++next;
+        }
+    });
+    starring.start(3);
+    QStringList made;
+    for (int round = 0; round < 2; ++round) {
+        QList<QStringList> creates;
+        for (int i = 0; i < 10; ++i) {
+            made.append(u"R%1 N%2"_s.arg(round).arg(i));
+            creates.append({u"create"_s, app, u"--no-dock"_s, u"--json"_s, u"--name"_s, made.constLast()});
+        }
+        for (const auto &process : runAtOnce(creates))
+            ASSERT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    ASSERT_TRUE(eventuallyWithEvents([&] { return next == clones.size(); }));
+    starring.stop();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !first.hasPendingSaves() && !second.hasPendingSaves(); }));
+
+    QList<CloneInstance> stored;
+    ASSERT_NO_THROW(stored = storedStrictly());
+    EXPECT_EQ(stored.size(), clones.size() + made.size());
+    QStringList names;
+    for (const CloneInstance &clone : stored) {
+        names.append(clone.name);
+        if (idsOf(clones).contains(clone.id)) {
+            EXPECT_TRUE(clone.isFavorite) << clone.name.toStdString();
+        }
+    }
+    for (const QString &name : std::as_const(made))
+        EXPECT_TRUE(names.contains(name)) << name.toStdString();
+}
+
+// A background save that cannot write the file (as on a full disk: here the file is over the
+// process's file size limit) is said in an error toast; the change stays shown, and is saved
+// with the next change once writing works again.
+TEST_F(StudioSaves, ABackgroundSaveOnAFullDiskIsSaidAndTheChangeKept)
+{
+    const CloneInstance work = build(u"Work"_s);
+    CloneStudioViewModel &studio = modelWith({work});
+    const qint64 size = QFileInfo(ParvelPaths::appSupportRoot() + u"/clones.json"_s).size();
+    ASSERT_GT(size, 100);
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit tight = before;
+    tight.rlim_cur = rlim_t(size / 2);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    studio.toggleFavorite(work);
+    const bool told = eventuallyWithEvents([&] { return studio.toastIsError(); });
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ASSERT_TRUE(told);
+    ASSERT_TRUE(studio.toastMessage());
+    EXPECT_TRUE(studio.toastMessage()->startsWith(u"Changes could not be saved: "_s)) << studio.toastMessage()->toStdString();
+    EXPECT_TRUE(studio.clones().first().isFavorite);
+    EXPECT_FALSE(storedStrictly().first().isFavorite);
+    EXPECT_TRUE(studio.hasPendingSaves());
+
+    ASSERT_TRUE(finishes(studio.launchClone(studio.clones().first())));
+    ASSERT_TRUE(savesLand());
     const QList<CloneInstance> stored = storedStrictly();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_TRUE(stored.first().isFavorite);

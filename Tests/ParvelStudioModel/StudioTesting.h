@@ -294,6 +294,11 @@ protected:
         model = std::make_unique<CloneStudioViewModel>(services());
         return *model;
     }
+    // Runs the event loop until the model has no save waiting or under way.
+    bool savesLand() const
+    {
+        return !model || eventuallyWithEvents([&] { return !model->hasPendingSaves(); });
+    }
 
     // The services of the fixture, for a model made elsewhere (the studio's delegate).
     CloneStudioServices services()
@@ -428,7 +433,12 @@ protected:
         return makeModel();
     }
     QString recordOf(const CloneInstance &clone) const { return ParvelPaths::runtimeFile(clone.id, runtimeRoot); }
-    QList<CloneInstance> stored() const { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
+    // The clones on disk once the model's saves have landed.
+    QList<CloneInstance> stored() const
+    {
+        savesLand();
+        return ParvelStore(ParvelPaths::appSupportRoot()).loadClones();
+    }
     const CloneActionReport &report() const { return *model->activeActionReport(); }
 
     const QString app = FixtureApps::make(home.path(), FixtureApps::plain(u"Work"_s));

@@ -55,6 +55,7 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     : QObject(parent)
     , m_services(std::move(services).completed())
     , m_store(*m_services.storeRoot, std::nullopt, m_services.runtimeDirectory)
+    , m_workerStore(std::make_shared<ParvelStore>(m_store.rootDirectory(), std::nullopt, m_services.runtimeDirectory))
     , m_runtimeRoot(m_store.runtimeDirectory())
     , m_bookmarkStore(bookmarksKey, Platform::UserDefaults::standard())
     , m_language(VantoLanguage::current())
@@ -63,7 +64,7 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     Platform::giveLargeBuffersBack();
     // What runs killed part-way left (bundles, profiles, staging folders, partial archives).
     WorkInProgress::removeAbandoned(m_store);
-    StoreContents contents = loadStoreContents(m_store);
+    StoreContents contents = loadStoreContents(*m_workerStore);
     m_settings = std::move(contents.settings);
     m_clones = std::move(contents.clones);
     m_groups = std::move(contents.groups);
@@ -82,8 +83,11 @@ CloneStudioViewModel::StoreContents CloneStudioViewModel::loadStoreContents(cons
     return contents;
 }
 
-// Hot key actions and pending work hold the model weakly; nothing to cancel here.
-CloneStudioViewModel::~CloneStudioViewModel() = default;
+// Hot key actions and pending work hold the model weakly; only the saves are waited for.
+CloneStudioViewModel::~CloneStudioViewModel()
+{
+    finishPendingSaves();
+}
 
 QString CloneStudioViewModel::text(const QString &en, const QString &tr) const
 {
@@ -118,7 +122,7 @@ void CloneStudioViewModel::setSearchQuery(const QString &query)
 void CloneStudioViewModel::setSortOrder(CloneSortOrder order)
 {
     if (vantoAssign(m_sortOrder, order)) {
-        m_filteredClones.reset();
+        forgetListOrder(false);
         emit sortOrderChanged();
     }
 }
@@ -126,7 +130,7 @@ void CloneStudioViewModel::setSortOrder(CloneSortOrder order)
 void CloneStudioViewModel::setClones(const QList<CloneInstance> &clones)
 {
     if (vantoAssign(m_clones, clones)) {
-        m_filteredClones.reset();
+        forgetListOrder(true);
         emit clonesChanged();
     }
 }
@@ -157,7 +161,7 @@ void CloneStudioViewModel::publishRuntimeStatuses(CloneRuntimeStatusMap statuses
     // The list depends on the statuses only through which clones run (section and order); new
     // figures of the same running clones keep it.
     if (runningChanged)
-        m_filteredClones.reset();
+        forgetListOrder(false);
     emit runtimeStatusesChanged();
 }
 
@@ -184,7 +188,7 @@ QString CloneStudioViewModel::dockUnavailableReason() const
 void CloneStudioViewModel::setStorageBreakdowns(CloneStorageBreakdownMap breakdowns)
 {
     if (vantoAssign(m_storageBreakdowns, std::move(breakdowns))) {
-        m_filteredClones.reset();
+        forgetListOrder(false);
         emit storageBreakdownsChanged();
     }
 }
@@ -279,22 +283,6 @@ std::optional<QString> CloneStudioViewModel::commitChange(QList<StoreChange<T>> 
     }
 }
 
-bool CloneStudioViewModel::changeClones(StoreChange<QList<CloneInstance>> change)
-{
-    QList<CloneInstance> clones = m_clones;
-    const bool saved = !commitChange(m_unsavedCloneChanges, std::move(change), clones, &ParvelStore::updateClones);
-    setClones(clones);
-    return saved;
-}
-
-bool CloneStudioViewModel::changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change)
-{
-    QList<CloneWorkspaceGroup> groups = m_groups;
-    const bool saved = !commitChange(m_unsavedGroupChanges, std::move(change), groups, &ParvelStore::updateGroups);
-    setGroups(groups);
-    return saved;
-}
-
 std::optional<QString> CloneStudioViewModel::changeSettings(StoreChange<ParvelSettings> change)
 {
     ParvelSettings settings = m_settings;
@@ -326,12 +314,13 @@ void CloneStudioViewModel::insertNew(QList<CloneInstance> &clones, const QList<C
 
 void CloneStudioViewModel::publishStoreContents(StoreContents contents)
 {
-    saveWaiting(contents.clones, m_unsavedCloneChanges, &ParvelStore::updateClones);
-    saveWaiting(contents.groups, m_unsavedGroupChanges, &ParvelStore::updateGroups);
+    applyPending(contents.clones, m_cloneSaves);
+    applyPending(contents.groups, m_groupSaves);
     saveWaiting(contents.settings, m_unsavedSettingsChanges, &ParvelStore::updateSettings);
     setClones(contents.clones);
     setGroups(contents.groups);
     setSettings(contents.settings);
+    resumeFailedSaves();
     showStoreProblems(contents.storeProblems);
 }
 

@@ -19,6 +19,7 @@
 #include "VantoKit/Foundation/Bookmarks/VantoSecurityBookmarkStore.h"
 
 #include <QCache>
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -29,6 +30,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 using CloneRuntimeStatusMap = QHash<QUuid, CloneRuntimeStatus>;
@@ -85,6 +87,11 @@ public:
     ~CloneStudioViewModel() override;
 
     ParvelStore &store() { return m_store; }
+    // Whether changes to clones.json or groups.json wait to be saved or are being saved.
+    bool hasPendingSaves() const;
+    // Waits for the save under way and saves what still waits, on this thread: what the
+    // studio does before it exits, so that no change is lost. A save that fails is logged.
+    void finishPendingSaves();
     VantoSecurityBookmarkStore &bookmarkStore() { return m_bookmarkStore; }
     VantoAppLogger &logger() { return *m_services.logger; }
     // Called after the settings were saved with their menu-bar setting.
@@ -406,13 +413,14 @@ private:
     // Settings, clones and groups, in that order; a file the store cannot use gives the
     // default settings or an empty list.
     static StoreContents loadStoreContents(const ParvelStore &store);
-    // Applies the change (its own insert, delete or edited fields, found by id) to the file as
-    // it is on disk now, under the file's lock, and publishes what was saved: another
-    // program's changes made meanwhile are kept. A change that cannot be saved is shown with
-    // an error toast, kept, and applied again, before the next change, or at the next reload.
-    // True when it was saved.
-    bool changeClones(StoreChange<QList<CloneInstance>> change);
-    bool changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change);
+    // Shows the change (its own insert, delete or edited fields, found by id) at once and saves
+    // it on a worker, applied to the file as it is on disk then, under the file's lock; when
+    // the file held another program's changes, what was saved is published with them. Changes
+    // made while a save runs go together into the next one. A change that cannot be saved is
+    // said in an error toast, kept, and saved again with the next change, at the next reload
+    // or when the studio exits.
+    void changeClones(StoreChange<QList<CloneInstance>> change);
+    void changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change);
     template <class T>
     using StoreUpdate = T (ParvelStore::*)(const StoreChange<T> &);
     // Saves the changes waiting and the new one; `shown` becomes what was saved, or, when
@@ -423,6 +431,53 @@ private:
     // Changes that wait for a save go onto what was read, and are saved when that works now.
     template <class T>
     void saveWaiting(T &read, QList<StoreChange<T>> &unsaved, StoreUpdate<T> update);
+    // What a worker's save tells: the file's contents when they differ from what was shown
+    // when the save began (another program changed it), or the error when nothing was saved.
+    template <class T>
+    struct SaveOutcome {
+        std::optional<T> stored;
+        std::optional<QString> error;
+    };
+    // One store file's changes on their way to disk, one save at a time.
+    template <class T>
+    struct PendingSaves {
+        PendingSaves(StoreUpdate<T> update, T CloneStudioViewModel::*shown, void (CloneStudioViewModel::*publish)(const T &))
+            : update(update)
+            , shown(shown)
+            , publish(publish)
+        {
+        }
+        StoreUpdate<T> update;
+        // What the model shows of the file, and how it publishes another value.
+        T CloneStudioViewModel::*shown;
+        void (CloneStudioViewModel::*publish)(const T &);
+        // Not handed to a save yet, in the order made.
+        QList<StoreChange<T>> waiting;
+        // In the save under way.
+        QList<StoreChange<T>> running;
+        QFuture<SaveOutcome<T>> save;
+        // Counts the saves begun: a result that finishPendingSaves took already is not applied again.
+        quint64 generation = 0;
+        // How many of the waiting changes a failure toast has named already: a retry that
+        // fails again with nothing new says nothing.
+        qsizetype toldFailures = 0;
+    };
+    // Starts a save unless one runs; the change waits for it to end otherwise.
+    template <class T>
+    void queueSave(PendingSaves<T> &saves, StoreChange<T> change);
+    template <class T>
+    void startSave(PendingSaves<T> &saves);
+    template <class T>
+    void finishSave(PendingSaves<T> &saves, SaveOutcome<T> outcome);
+    template <class T>
+    void finishPendingSaves(PendingSaves<T> &saves);
+    // Ends when the saves under way now have ended.
+    StudioTask savesUnderWayEnded();
+    // Saves again what an earlier save could not (at a reload).
+    void resumeFailedSaves();
+    // What was read, with the changes still to be saved applied to it.
+    template <class T>
+    static void applyPending(T &read, const PendingSaves<T> &saves);
     // Puts the records at the head of the list, the last one first, leaving out any whose id
     // is listed already.
     static void insertNew(QList<CloneInstance> &clones, const QList<CloneInstance> &fresh);
@@ -442,7 +497,8 @@ private:
     StudioTask composePreview(CloneInstance clone, QString key);
     StudioTask loadAppIcon(QString appPath);
 
-    QList<CloneInstance> sortClones(QList<CloneInstance> clones) const;
+    // The kept list, order and search texts go; the search texts only when the clones changed.
+    void forgetListOrder(bool clonesChanged) const;
     QList<CloneInstance> groupMembers(const CloneWorkspaceGroup &group) const;
     // One member of a group stop or of stopping all: a step named after it and a polite stop
     // request, added to `asked` when one was sent.
@@ -497,6 +553,9 @@ private:
 
     CloneStudioServices m_services;
     ParvelStore m_store;
+    // The store the workers save and reload through, kept as long as a save runs: what it last
+    // read or wrote of a file is used again while the file is that version.
+    std::shared_ptr<ParvelStore> m_workerStore;
     const QString m_runtimeRoot;
     VantoSecurityBookmarkStore m_bookmarkStore;
 
@@ -506,6 +565,10 @@ private:
     CloneSortOrder m_sortOrder = CloneSortOrder::smartFavorites;
     QList<CloneInstance> m_clones;
     mutable std::optional<QList<CloneInstance>> m_filteredClones;
+    // Positions in m_clones in the chosen order, and the lower-cased text each clone is
+    // searched in, in m_clones' order; kept until what they are made of changes.
+    mutable std::optional<QList<qsizetype>> m_sortedPositions;
+    mutable std::optional<QStringList> m_searchTexts;
     QList<CloneWorkspaceGroup> m_groups;
     QList<InstalledMacApp> m_installedApps;
     ParvelSettings m_settings;
@@ -548,9 +611,11 @@ private:
     std::shared_ptr<ProgressRelay> m_progressRelay;
     SteadyTime m_lastProgressAt{};
     QHash<QUuid, QFuture<void>> m_bundleTurns;
-    // Changes not saved yet, in the order made.
-    QList<StoreChange<QList<CloneInstance>>> m_unsavedCloneChanges;
-    QList<StoreChange<QList<CloneWorkspaceGroup>>> m_unsavedGroupChanges;
+    PendingSaves<QList<CloneInstance>> m_cloneSaves{&ParvelStore::updateClones, &CloneStudioViewModel::m_clones,
+                                                    &CloneStudioViewModel::setClones};
+    PendingSaves<QList<CloneWorkspaceGroup>> m_groupSaves{&ParvelStore::updateGroups, &CloneStudioViewModel::m_groups,
+                                                          &CloneStudioViewModel::setGroups};
+    // Settings changes not saved yet, in the order made.
     QList<StoreChange<ParvelSettings>> m_unsavedSettingsChanges;
     // Counts the model's own saves: a reload that read the files before one is read again.
     quint64 m_storeSaves = 0;

@@ -60,7 +60,7 @@ StudioTask CloneStudioViewModel::launchClone(CloneInstance clone)
         adoptLocations({*result.value->rebuilt}, true);
     const CloneProcessCoordinator::LaunchOutcome &outcome = result.value->outcome;
     // Only this launch's own fields, on the record as stored now: one deleted meanwhile stays deleted.
-    const bool saved = changeClones(
+    changeClones(
         [id = clone.id, now = m_services.clock->now(), started = !outcome.alreadyRunning](QList<CloneInstance> &clones) {
             for (CloneInstance &stored : clones) {
                 if (stored.id != id)
@@ -72,9 +72,8 @@ StudioTask CloneStudioViewModel::launchClone(CloneInstance clone)
         });
     completeStep(report, step, CloneStepOutcome::success, outcome.alreadyRunning ? text(u"Focused"_s, u"Öne getirildi"_s) : text(u"Launched"_s, u"Başlatıldı"_s), start);
     finishActionReport(report, CloneStepOutcome::success, u"✓ "_s + outcome.message);
-    // A save that failed keeps its error on show.
-    if (saved)
-        showToast(outcome.message, false);
+    // A save that fails says so after this.
+    showToast(outcome.message, false);
     const QFuture<void> pause = m_services.sleeper->sleep(launchSettleTime);
     co_await pause;
     const StudioTask refresh = refreshRuntimeStatuses();
@@ -356,13 +355,11 @@ void CloneStudioViewModel::toggleFavorite(const CloneInstance &clone)
             continue;
         // The mark the user saw, turned over: the same result however often it is applied.
         const bool favorite = !shown.isFavorite;
-        const bool saved = changeClones([id = clone.id, favorite](QList<CloneInstance> &clones) {
+        changeClones([id = clone.id, favorite](QList<CloneInstance> &clones) {
             for (CloneInstance &stored : clones)
                 if (stored.id == id)
                     stored.isFavorite = favorite;
         });
-        if (!saved)
-            return;
         showToast(favorite ? text(u"Pinned "_s + quoted(clone.name) + u" to favorites"_s,
                                   quoted(clone.name) + u" favorilere sabitlendi"_s)
                            : text(u"Removed "_s + quoted(clone.name) + u" from favorites"_s,
@@ -384,8 +381,7 @@ void CloneStudioViewModel::createGroup(const QString &name, const QString &color
     group.cloneIDs = cloneIDs;
     group.launchDelayMilliseconds = 350;
     group.createdAt = m_services.clock->now();
-    if (!changeGroups([group](QList<CloneWorkspaceGroup> &groups) { groups.append(group); }))
-        return;
+    changeGroups([group](QList<CloneWorkspaceGroup> &groups) { groups.append(group); });
     showToast(text(u"Workspace group "_s + quoted(trimmed) + u" created"_s, quoted(trimmed) + u" çalışma grubu oluşturuldu"_s),
               false);
 }

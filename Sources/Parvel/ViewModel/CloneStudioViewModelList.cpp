@@ -12,11 +12,16 @@ QString searchText(const QString &query)
     return query.trimmed().toLower();
 }
 
-bool matches(const CloneInstance &clone, const QString &search)
+// What a search looks in, lower-cased, each field apart from the next by a character no
+// typed search holds: a search matches a clone when it occurs in this text.
+QString searchableText(const CloneInstance &clone)
 {
-    const auto has = [&](const QString &field) { return field.toLower().contains(search); };
-    return has(clone.name) || has(clone.sourceAppName) || has(clone.notes) || (clone.webURL && has(*clone.webURL)) ||
-           has(clone.iconStyle.badgeText) || has(isolationStrategyNames.name(clone.strategy));
+    constexpr QChar apart(u'\0');
+    QString text = clone.name.toLower();
+    for (const QString &field : {clone.sourceAppName, clone.notes, clone.webURL.value_or(QString()),
+                                 clone.iconStyle.badgeText, isolationStrategyNames.name(clone.strategy)})
+        text += apart + field.toLower();
+    return text;
 }
 
 bool inSection(const CloneInstance &clone, CloneSidebarSection section, const CloneStudioViewModel &model)
@@ -34,26 +39,42 @@ bool inSection(const CloneInstance &clone, CloneSidebarSection section, const Cl
 
 } // namespace
 
+// The whole list is kept in order, and the text each clone is searched in: a keystroke or a
+// section only filters the ordered list, and an order is made once until what it sorts by
+// changes.
 QList<CloneInstance> CloneStudioViewModel::filteredClones() const
 {
     if (m_filteredClones)
         return *m_filteredClones;
+    if (!m_sortedPositions)
+        m_sortedPositions = sortedPositions(m_clones, m_sortOrder,
+                                            {[this](const QUuid &id) { return isRunning(id); },
+                                             [this](const QUuid &id) { return storageBreakdown(id).totalBytes(); }});
     const QString search = searchText(m_searchQuery);
+    if (!search.isEmpty() && !m_searchTexts) {
+        QStringList texts;
+        texts.reserve(m_clones.size());
+        for (const CloneInstance &clone : m_clones)
+            texts.append(searchableText(clone));
+        m_searchTexts = std::move(texts);
+    }
     QList<CloneInstance> found;
     found.reserve(m_clones.size());
-    for (const CloneInstance &clone : m_clones)
-        if (inSection(clone, m_selectedSection, *this) && (search.isEmpty() || matches(clone, search)))
+    for (const qsizetype i : std::as_const(*m_sortedPositions)) {
+        const CloneInstance &clone = m_clones.at(i);
+        if (inSection(clone, m_selectedSection, *this) && (search.isEmpty() || m_searchTexts->at(i).contains(search)))
             found.append(clone);
-    m_filteredClones = sortClones(std::move(found));
+    }
+    m_filteredClones = std::move(found);
     return *m_filteredClones;
 }
 
-QList<CloneInstance> CloneStudioViewModel::sortClones(QList<CloneInstance> clones) const
+void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
 {
-    ::sortClones(clones, m_sortOrder,
-                 {[this](const QUuid &id) { return isRunning(id); },
-                  [this](const QUuid &id) { return storageBreakdown(id).totalBytes(); }});
-    return clones;
+    m_filteredClones.reset();
+    m_sortedPositions.reset();
+    if (clonesChanged)
+        m_searchTexts.reset();
 }
 
 QList<InstalledMacApp> CloneStudioViewModel::filteredInstalledApps() const

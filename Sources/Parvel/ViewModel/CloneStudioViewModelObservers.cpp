@@ -63,17 +63,17 @@ StudioTask CloneStudioViewModel::refreshAllOnStartup()
 
 StudioTask CloneStudioViewModel::reloadFromDisk()
 {
-    // Read on a worker with a store of its own: the files may be large, and the model may be
-    // gone before they are read. What was read before one of the model's own saves is older
+    // Read on a worker through the workers' store, which the read keeps: the files may be
+    // large, and the model may be gone before they are read. What was read before one of the model's own saves is older
     // than what that save published, so it is read again.
     EngineResult<StoreContents> loaded;
     quint64 savesBefore = 0;
     do {
+        // What a save under way writes is read with the rest.
+        const StudioTask saves = savesUnderWayEnded();
+        co_await saves;
         savesBefore = m_storeSaves;
-        const auto work = runOnWorker(
-            [root = m_store.rootDirectory(), profiles = m_store.profilesDirectoryOverride(),
-             runtime = m_store.runtimeDirectoryOverride()] { return loadStoreContents(ParvelStore(root, profiles, runtime)); },
-            m_language);
+        const auto work = runOnWorker([store = m_workerStore] { return loadStoreContents(*store); }, m_language);
         loaded = co_await work;
         if (!loaded.succeeded())
             co_return;

@@ -24,10 +24,11 @@ QString title(CloneSortOrder order, VantoLanguage language)
 
 namespace {
 
-// A stable sort on a fact asked once per clone (a lookup in the live statuses or the sizes),
-// not twice per comparison; `before` compares two clones with their facts.
+// The positions in a stable order on a fact asked once per clone (a lookup in the live
+// statuses or the sizes, a collation key), not twice per comparison; `before` compares two
+// clones with their facts.
 template <class Fact, class Before>
-void sortWithFacts(QList<CloneInstance> &clones, Fact fact, Before before)
+QList<qsizetype> positionsByFacts(const QList<CloneInstance> &clones, Fact fact, Before before)
 {
     using Value = decltype(fact(clones.first()));
     std::vector<std::pair<Value, qsizetype>> rows;
@@ -37,11 +38,57 @@ void sortWithFacts(QList<CloneInstance> &clones, Fact fact, Before before)
     std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) {
         return before(clones.at(a.second), a.first, clones.at(b.second), b.first);
     });
+    QList<qsizetype> positions;
+    positions.reserve(clones.size());
+    for (const auto &row : rows)
+        positions.append(row.second);
+    return positions;
+}
+
+} // namespace
+
+QList<qsizetype> sortedPositions(const QList<CloneInstance> &clones, CloneSortOrder order, const CloneSortFacts &facts)
+{
+    if (clones.isEmpty())
+        return {};
+    const auto running = [&](const CloneInstance &c) { return facts.isRunning && facts.isRunning(c.id); };
+    const auto storage = [&](const CloneInstance &c) { return facts.storageBytes ? facts.storageBytes(c.id) : 0; };
+    switch (order) {
+    case CloneSortOrder::smartFavorites:
+        return positionsByFacts(clones, running, [](const CloneInstance &a, bool aRuns, const CloneInstance &b, bool bRuns) {
+            if (a.isFavorite != b.isFavorite)
+                return a.isFavorite;
+            if (aRuns != bRuns)
+                return aRuns;
+            return a.createdAt > b.createdAt;
+        });
+    case CloneSortOrder::nameAscending: {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        return positionsByFacts(
+            clones, [&](const CloneInstance &c) { return collator.sortKey(c.name.toLower()); },
+            [](const CloneInstance &, const QCollatorSortKey &a, const CloneInstance &, const QCollatorSortKey &b) {
+                return a.compare(b) < 0;
+            });
+    }
+    case CloneSortOrder::recentlyLaunched:
+        return positionsByFacts(
+            clones, [](const CloneInstance &c) { return c.lastLaunchedAt.value_or(c.createdAt); },
+            [](const CloneInstance &, const QDateTime &a, const CloneInstance &, const QDateTime &b) { return a > b; });
+    case CloneSortOrder::largestDisk:
+        return positionsByFacts(clones, storage, [](const CloneInstance &, quint64 aBytes, const CloneInstance &, quint64 bBytes) {
+            return aBytes > bBytes;
+        });
+    }
+    return {};
+}
+
+void sortClones(QList<CloneInstance> &clones, CloneSortOrder order, const CloneSortFacts &facts)
+{
+    const QList<qsizetype> positions = sortedPositions(clones, order, facts);
     // The order is applied in place, a cycle at a time: a second list of records would be a
     // megabyte of fresh memory for every keystroke in the search of a long list.
-    std::vector<qsizetype> from(rows.size());
-    for (size_t k = 0; k < rows.size(); ++k)
-        from[k] = rows[k].second;
+    std::vector<qsizetype> from(positions.cbegin(), positions.cend());
     for (qsizetype start = 0; start < qsizetype(from.size()); ++start) {
         if (from[size_t(start)] == start)
             continue;
@@ -55,44 +102,5 @@ void sortWithFacts(QList<CloneInstance> &clones, Fact fact, Before before)
         }
         clones[k] = std::move(held);
         from[size_t(k)] = k;
-    }
-}
-
-} // namespace
-
-void sortClones(QList<CloneInstance> &clones, CloneSortOrder order, const CloneSortFacts &facts)
-{
-    if (clones.isEmpty())
-        return;
-    const auto running = [&](const CloneInstance &c) { return facts.isRunning && facts.isRunning(c.id); };
-    const auto storage = [&](const CloneInstance &c) { return facts.storageBytes ? facts.storageBytes(c.id) : 0; };
-    switch (order) {
-    case CloneSortOrder::smartFavorites:
-        sortWithFacts(clones, running, [](const CloneInstance &a, bool aRuns, const CloneInstance &b, bool bRuns) {
-            if (a.isFavorite != b.isFavorite)
-                return a.isFavorite;
-            if (aRuns != bRuns)
-                return aRuns;
-            return a.createdAt > b.createdAt;
-        });
-        break;
-    case CloneSortOrder::nameAscending: {
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::stable_sort(clones.begin(), clones.end(), [&](const CloneInstance &a, const CloneInstance &b) {
-            return collator.compare(a.name, b.name) < 0;
-        });
-        break;
-    }
-    case CloneSortOrder::recentlyLaunched:
-        std::stable_sort(clones.begin(), clones.end(), [](const CloneInstance &a, const CloneInstance &b) {
-            return a.lastLaunchedAt.value_or(a.createdAt) > b.lastLaunchedAt.value_or(b.createdAt);
-        });
-        break;
-    case CloneSortOrder::largestDisk:
-        sortWithFacts(clones, storage, [](const CloneInstance &, quint64 aBytes, const CloneInstance &, quint64 bBytes) {
-            return aBytes > bBytes;
-        });
-        break;
     }
 }

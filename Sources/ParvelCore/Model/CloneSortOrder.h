@@ -25,3 +25,6 @@ struct CloneSortFacts {
 
 // A stable sort: clones that compare equal keep their stored order.
 void sortClones(QList<CloneInstance> &clones, CloneSortOrder order, const CloneSortFacts &facts);
+// The same order as positions in `clones`, which stay as they are: element k of the result is
+// the position of the clone that comes k-th.
+QList<qsizetype> sortedPositions(const QList<CloneInstance> &clones, CloneSortOrder order, const CloneSortFacts &facts);

@@ -333,10 +333,18 @@ QByteArray mergedRecord(const T &original, QByteArrayView source, const T &saved
     return Json::encodePretty(object, 1);
 }
 
+// Where a saved record's bytes are in the file written, and whether they are the bytes it was
+// read from.
+struct WrittenRecord {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    bool asRead = false;
+};
+
 // The list as encodePretty writes it, with each record the save left as it was read written
-// back as its bytes.
+// back as its bytes; `written`, when given, gets where each record went.
 template <class T>
-QByteArray encodeList(const QList<T> &items, const StoredList<T> &stored)
+QByteArray encodeList(const QList<T> &items, const StoredList<T> &stored, QList<WrittenRecord> *written = nullptr)
 {
     // Ids are made unique when read; one a change repeats is written afresh, never over
     // another's bytes.
@@ -357,12 +365,18 @@ QByteArray encodeList(const QList<T> &items, const StoredList<T> &stored)
         out += i == 0 ? "\n  " : ",\n  ";
         const T &item = items.at(i);
         const qsizetype at = byId.value(item.id, -1);
-        if (at < 0) // new, or its id repeated
+        const qsizetype from = out.size();
+        bool asRead = false;
+        if (at < 0) { // new, or its id repeated
             out += Json::encodePretty(item.toJson(), 1);
-        else if (item == stored.items.at(at) && !stored.sources.at(at).isEmpty() && !stored.renamed.contains(at))
+        } else if (item == stored.items.at(at) && !stored.sources.at(at).isEmpty() && !stored.renamed.contains(at)) {
             out += stored.sources.at(at);
-        else
+            asRead = true;
+        } else {
             out += mergedRecord(stored.originals.at(at), stored.sources.at(at), item);
+        }
+        if (written)
+            written->append({from, out.size(), asRead});
     }
     out += "\n]";
     return out;
@@ -394,17 +408,109 @@ QStringList keptFilesBeside(const QString &path)
     return kept;
 }
 
+// A list file as a store last read or wrote it: the bytes its sources point into, and the
+// version of the file they are.
+template <class T>
+struct CachedList final : ParvelStoreListCache {
+    Platform::FileStatus version;
+    QByteArray bytes;
+    StoredList<T> list;
+};
+
+bool sameVersion(const Platform::FileStatus &a, const Platform::FileStatus &b)
+{
+    return a.kind == b.kind && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modifiedNanoseconds == b.modifiedNanoseconds && a.changedNanoseconds == b.changedNanoseconds;
+}
+
+// The cached list when the file at `path` is still the version it was taken from.
+template <class T>
+const CachedList<T> *cachedVersion(const std::unique_ptr<ParvelStoreListCache> &cache, const QString &path)
+{
+    const auto *kept = dynamic_cast<const CachedList<T> *>(cache.get());
+    if (!kept)
+        return nullptr;
+    const std::optional<Platform::FileStatus> now = Platform::fileStatus(path);
+    return now && sameVersion(*now, kept->version) ? kept : nullptr;
+}
+
+// What a save wrote, as a read of it would give it: the records written as they were read
+// are the records read, the others are decoded from what was written. Nothing when a read
+// would give something else (a record that does not decode, an id that repeats).
+template <class T>
+std::unique_ptr<CachedList<T>> cacheOfWritten(const QByteArray &out, const QList<T> &items,
+                                              const QList<WrittenRecord> &written, const QString &fileName)
+{
+    auto cache = std::make_unique<CachedList<T>>();
+    cache->bytes = out;
+    StoredList<T> &list = cache->list;
+    QSet<QUuid> ids;
+    ids.reserve(items.size());
+    reserveRecords(list, items.size());
+    try {
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QByteArrayView source = QByteArrayView(cache->bytes).sliced(written.at(i).from, written.at(i).to - written.at(i).from);
+            if (written.at(i).asRead) {
+                list.items.append(items.at(i));
+            } else {
+                const Json::Document record = Json::Document::parse(QByteArray::fromRawData(source.data(), source.size()));
+                list.items.append(T::fromJson(Json::Reader::of(record.root(), fileName, i)));
+            }
+            list.sources.append(source);
+            ids.insert(list.items.constLast().id);
+        }
+    } catch (const Json::DecodeError &) {
+        return nullptr;
+    }
+    if (ids.size() != items.size())
+        return nullptr;
+    list.originals = list.items;
+    return cache;
+}
+
+template <class T>
+void keepCache(std::unique_ptr<ParvelStoreListCache> &cache, std::unique_ptr<CachedList<T>> fresh, const QString &path)
+{
+    cache.reset();
+    if (!fresh)
+        return;
+    const std::optional<Platform::FileStatus> version = Platform::fileStatus(path);
+    if (!version)
+        return;
+    fresh->version = *version;
+    cache = std::move(fresh);
+}
+
+// Read as a whole list; with `cache`, the version this store holds is used instead while the
+// file is still that one, and what was read is kept when the file stayed one version while
+// it was read.
 template <class T, class Decode>
-StoreRead<T> readList(const QString &path, Decode decode)
+StoreRead<T> readList(const QString &path, Decode decode, std::unique_ptr<ParvelStoreListCache> *cache = nullptr)
 {
     StoreRead<T> read;
     read.report.file = path;
+    if (const CachedList<T> *kept = cache ? cachedVersion<T>(*cache, path) : nullptr) {
+        read.items = kept->list.items;
+        read.report = kept->list.report;
+        read.report.file = path;
+        read.report.keptFiles = keptFilesBeside(path);
+        return read;
+    }
+    const std::optional<Platform::FileStatus> before = Platform::fileStatus(path);
     if (const std::optional<QByteArray> bytes = readStoreFile(path, false)) {
         try {
             StoredList<T> list = decode(*bytes);
-            read.items = std::move(list.items);
-            read.report = std::move(list.report);
+            read.items = list.items;
+            read.report = list.report;
             read.report.file = path;
+            const std::optional<Platform::FileStatus> after = Platform::fileStatus(path);
+            if (cache && before && after && sameVersion(*before, *after)) {
+                auto fresh = std::make_unique<CachedList<T>>();
+                fresh->version = *after;
+                fresh->bytes = *bytes;
+                fresh->list = std::move(list);
+                *cache = std::move(fresh);
+            }
         } catch (const Json::DecodeError &error) {
             read.report.fileProblem = error.message();
         }
@@ -493,26 +599,38 @@ void writeStoreFile(const QString &path, const QByteArray &bytes)
 }
 
 template <class T, class Decode>
-QList<T> updateList(const QString &root, const QString &path, Decode decode, const std::function<void(QList<T> &)> &change)
+QList<T> updateList(const QString &root, const QString &path, Decode decode, const std::function<void(QList<T> &)> &change,
+                    std::unique_ptr<ParvelStoreListCache> &cache)
 {
     std::optional<Platform::FileLock> lock;
     lockForUpdate(lock, root, path);
     StoredList<T> stored;
     // Holds the bytes the stored records point into until the file is written.
-    const std::optional<QByteArray> bytes = readStoreFile(path, true);
-    if (bytes) {
-        try {
-            stored = decode(*bytes);
-        } catch (const Json::DecodeError &error) {
-            keepUndecodableFile(path, error.message());
-            stored = {};
+    std::optional<QByteArray> bytes;
+    if (const CachedList<T> *kept = cachedVersion<T>(cache, path)) {
+        bytes = kept->bytes;
+        stored = kept->list;
+    } else {
+        cache.reset();
+        bytes = readStoreFile(path, true);
+        if (bytes) {
+            try {
+                stored = decode(*bytes);
+            } catch (const Json::DecodeError &error) {
+                keepUndecodableFile(path, error.message());
+                stored = {};
+            }
         }
     }
     QList<T> value = stored.items;
     change(value);
     if (!stored.setAside.isEmpty())
         writeSetAside(path, stored.setAside, stored.report.recordProblems);
-    writeStoreFile(path, encodeList(value, stored));
+    QList<WrittenRecord> written;
+    const QByteArray out = encodeList(value, stored, &written);
+    cache.reset();
+    writeStoreFile(path, out);
+    keepCache(cache, cacheOfWritten(out, value, written, QFileInfo(path).fileName()), path);
     return value;
 }
 
@@ -613,7 +731,7 @@ QList<CloneWorkspaceGroup> ParvelStore::loadGroups() const
 StoreRead<CloneInstance> ParvelStore::readClones() const
 {
     const std::lock_guard guard(m_lock);
-    return readList<CloneInstance>(filePath(clonesFile), decodeWholeClones);
+    return readList<CloneInstance>(filePath(clonesFile), decodeWholeClones, &m_clonesCache);
 }
 
 StoreRead<CloneInstance> ParvelStore::readCloneList() const
@@ -625,7 +743,7 @@ StoreRead<CloneInstance> ParvelStore::readCloneList() const
 StoreRead<CloneWorkspaceGroup> ParvelStore::readGroups() const
 {
     const std::lock_guard guard(m_lock);
-    return readList<CloneWorkspaceGroup>(filePath(groupsFile), decodeGroups);
+    return readList<CloneWorkspaceGroup>(filePath(groupsFile), decodeGroups, &m_groupsCache);
 }
 
 ParvelSettings ParvelStore::loadSettings() const
@@ -649,13 +767,13 @@ QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<Cl
                 throw ParvelStoreError(clone.name + u": "_s + invalidVariableNamesText(added, VantoLanguage::current()));
         }
     };
-    return updateList<CloneInstance>(m_rootDirectory, filePath(clonesFile), decodeWholeClones, checked);
+    return updateList<CloneInstance>(m_rootDirectory, filePath(clonesFile), decodeWholeClones, checked, m_clonesCache);
 }
 
 QList<CloneWorkspaceGroup> ParvelStore::updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change)
 {
     const std::lock_guard guard(m_lock);
-    return updateList<CloneWorkspaceGroup>(m_rootDirectory, filePath(groupsFile), decodeGroups, change);
+    return updateList<CloneWorkspaceGroup>(m_rootDirectory, filePath(groupsFile), decodeGroups, change, m_groupsCache);
 }
 
 ParvelSettings ParvelStore::updateSettings(const std::function<void(ParvelSettings &)> &change)

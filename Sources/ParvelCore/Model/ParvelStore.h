@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -48,6 +49,11 @@ struct StoreReadReport {
     QStringList messages() const;
 };
 
+// What a store last read or wrote of a list file, with the version of the file it holds.
+struct ParvelStoreListCache {
+    virtual ~ParvelStoreListCache() = default;
+};
+
 template <class T>
 struct StoreRead {
     QList<T> items;
@@ -59,7 +65,9 @@ struct StoreRead {
 // serialises its own loads and saves with one lock; between processes, every read-modify-write
 // holds an advisory lock on "<file>.lock" beside the file from its read to its rename, so
 // processes that save at the same time apply their changes one after the other and none is
-// lost. Loads take no lock.
+// lost. Loads take no lock. What an instance last read or wrote of a list it keeps, and uses
+// instead of reading the file again while the file is still that version (the same file, size
+// and times): a save then costs its change and the write, not a read of the whole list.
 class ParvelStore final {
 public:
     // Touches nothing on disk.
@@ -133,4 +141,7 @@ private:
     const std::optional<QString> m_profilesDirectoryOverride;
     const std::optional<QString> m_runtimeDirectoryOverride;
     mutable std::mutex m_lock;
+    // Under m_lock.
+    mutable std::unique_ptr<ParvelStoreListCache> m_clonesCache;
+    mutable std::unique_ptr<ParvelStoreListCache> m_groupsCache;
 };

@@ -41,6 +41,8 @@ std::optional<FileStatus> fileStatusAt(int folder, const QByteArray &name)
     result.modified = status.st_mtime;
     result.device = status.st_dev;
     result.inode = status.st_ino;
+    result.modifiedNanoseconds = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    result.changedNanoseconds = qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
     return result;
 }
 

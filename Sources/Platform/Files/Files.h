@@ -24,6 +24,10 @@ struct FileStatus {
     // Which file it is: together they name one file for as long as it exists.
     quint64 device = 0;
     quint64 inode = 0;
+    // Last change of content and of status, nanoseconds since the epoch: with the identity and
+    // the size they tell whether a file is still the version a process last wrote or read.
+    qint64 modifiedNanoseconds = 0;
+    qint64 changedNanoseconds = 0;
 };
 
 // Who may read what this layer creates: everyone the umask allows, or the owner alone (files

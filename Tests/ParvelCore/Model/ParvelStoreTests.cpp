@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -875,4 +876,48 @@ TEST_F(ParvelStoreTest, GroupsBeyondTheCapsAreRefusedAndKeptAside)
         EXPECT_EQ(store.loadGroups().size(), 1);
         EXPECT_EQ(corruptCopies(root).size(), 1);
     }
+}
+
+// A store uses the list it last wrote or read while the file is still that version, and reads
+// the file again once anything else changed it: another store's save, or a rewrite in place
+// of the same size. Saves from what it holds write untouched records back as their bytes.
+TEST_F(ParvelStoreTest, AStoreReadsAgainOnlyWhenTheFileIsAnotherVersion)
+{
+    const QString path = root + u"/clones.json"_s;
+    const QByteArray untouched = R"({"name":"Hand written","id":"00000000-0000-4000-8000-000000000009","futureKey":[1,2]})";
+    writeFile(path, "[" + untouched + "]");
+    ParvelStore store(root);
+    ParvelStore other(root);
+    ASSERT_EQ(store.loadClones().size(), 1);
+    store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Two"_s)); });
+    store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Tri"_s)); });
+    EXPECT_TRUE(readFile(path).startsWith("[\n  " + untouched + ",\n  {")) << readFile(path).toStdString();
+
+    other.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Four"_s)); });
+    store.updateClones([](QList<CloneInstance> &clones) { clones[1].notes = u"second"_s; });
+    QList<CloneInstance> stored = other.loadClones();
+    ASSERT_EQ(stored.size(), 4);
+    EXPECT_EQ(stored[1].notes, u"second"_s);
+    EXPECT_EQ(stored[3].name, u"Four"_s);
+
+    // The kernel's clock moves in steps of a few milliseconds: a rewrite in the same step as
+    // the save would carry its time.
+    QThread::msleep(20);
+    QByteArray bytes = readFile(path);
+    ASSERT_TRUE(bytes.contains("\"Tri\""));
+    bytes.replace("\"Tri\"", "\"Irt\"");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    EXPECT_EQ(store.loadClones()[2].name, u"Irt"_s);
+    store.updateClones([](QList<CloneInstance> &clones) { clones[3].notes = u"fourth"_s; });
+    stored = other.loadClones();
+    ASSERT_EQ(stored.size(), 4);
+    EXPECT_EQ(stored[2].name, u"Irt"_s);
+    EXPECT_EQ(stored[3].notes, u"fourth"_s);
+    EXPECT_TRUE(readFile(path).startsWith("[\n  " + untouched + ",\n  {"));
+    // The hand-written record has no creation date: each read gives it the time of the read.
+    EXPECT_EQ(store.loadClones().mid(1), stored.mid(1));
 }

@@ -1,0 +1,167 @@
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
+
+#include <QFutureWatcher>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A disk that was full or a lock that could not be taken may be free again by then.
+constexpr std::chrono::seconds saveRetryDelay{10};
+
+// One change that applies each of the changes, in the order they were made.
+template <class T>
+StoreChange<T> applyingEach(QList<StoreChange<T>> changes)
+{
+    return [changes = std::move(changes)](T &value) {
+        for (const StoreChange<T> &change : changes)
+            change(value);
+    };
+}
+
+} // namespace
+
+// Shown at once; the file is read, changed and written on a worker.
+void CloneStudioViewModel::changeClones(StoreChange<QList<CloneInstance>> change)
+{
+    // In place: the list is copied only when someone still holds it.
+    change(m_clones);
+    forgetListOrder(true);
+    emit clonesChanged();
+    queueSave(m_cloneSaves, std::move(change));
+}
+
+void CloneStudioViewModel::changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change)
+{
+    QList<CloneWorkspaceGroup> groups = m_groups;
+    change(groups);
+    setGroups(groups);
+    queueSave(m_groupSaves, std::move(change));
+}
+
+bool CloneStudioViewModel::hasPendingSaves() const
+{
+    return !m_cloneSaves.waiting.isEmpty() || !m_cloneSaves.running.isEmpty() || !m_groupSaves.waiting.isEmpty() ||
+           !m_groupSaves.running.isEmpty();
+}
+
+void CloneStudioViewModel::finishPendingSaves()
+{
+    finishPendingSaves(m_cloneSaves);
+    finishPendingSaves(m_groupSaves);
+}
+
+template <class T>
+void CloneStudioViewModel::queueSave(PendingSaves<T> &saves, StoreChange<T> change)
+{
+    saves.waiting.append(std::move(change));
+    if (saves.running.isEmpty())
+        startSave(saves);
+}
+
+template <class T>
+void CloneStudioViewModel::startSave(PendingSaves<T> &saves)
+{
+    saves.running = std::exchange(saves.waiting, {});
+    const quint64 generation = ++saves.generation;
+    // The shown value is shared with the worker, not copied: it only reads it.
+    saves.save = QtConcurrent::run([store = m_workerStore, update = saves.update, change = applyingEach(saves.running),
+                                    expected = this->*saves.shown]() -> SaveOutcome<T> {
+        try {
+            T stored = ((*store).*update)(change);
+            if (stored == expected)
+                return {};
+            return {std::move(stored), std::nullopt};
+        } catch (const ParvelStoreError &error) {
+            return {std::nullopt, error.message()};
+        }
+    });
+    auto *watcher = new QFutureWatcher<SaveOutcome<T>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, &saves, generation] {
+        watcher->deleteLater();
+        if (generation == saves.generation && !saves.running.isEmpty())
+            finishSave(saves, watcher->result());
+    });
+    watcher->setFuture(saves.save);
+}
+
+template <class T>
+void CloneStudioViewModel::finishSave(PendingSaves<T> &saves, SaveOutcome<T> outcome)
+{
+    saves.save = {};
+    if (outcome.error) {
+        // Kept, before what was changed since, for the next save, or the retry.
+        const qsizetype failed = saves.running.size();
+        saves.waiting = std::exchange(saves.running, {}) + saves.waiting;
+        if (failed > std::exchange(saves.toldFailures, failed))
+            showToast(saveFailureText(*outcome.error), true);
+        QTimer::singleShot(saveRetryDelay, this, [this, &saves] {
+            if (saves.running.isEmpty() && !saves.waiting.isEmpty())
+                startSave(saves);
+        });
+        return;
+    }
+    saves.toldFailures = 0;
+    saves.running.clear();
+    ++m_storeSaves;
+    if (outcome.stored) {
+        applyPending(*outcome.stored, saves);
+        (this->*saves.publish)(*outcome.stored);
+    }
+    if (!saves.waiting.isEmpty())
+        startSave(saves);
+}
+
+template <class T>
+void CloneStudioViewModel::finishPendingSaves(PendingSaves<T> &saves)
+{
+    if (!saves.running.isEmpty()) {
+        saves.save.waitForFinished();
+        const SaveOutcome<T> outcome = saves.save.result();
+        ++saves.generation; // its watcher no longer applies it
+        saves.save = {};
+        if (outcome.error)
+            saves.waiting = std::exchange(saves.running, {}) + saves.waiting;
+        saves.running.clear();
+    }
+    if (saves.waiting.isEmpty())
+        return;
+    try {
+        ((*m_workerStore).*saves.update)(applyingEach(std::exchange(saves.waiting, {})));
+        ++m_storeSaves;
+    } catch (const ParvelStoreError &error) {
+        logger().error(u"Changes could not be saved: "_s + error.message(), u"store"_s);
+    }
+}
+
+StudioTask CloneStudioViewModel::savesUnderWayEnded()
+{
+    if (!m_cloneSaves.running.isEmpty()) {
+        const QFuture<void> save(m_cloneSaves.save);
+        co_await save;
+    }
+    if (!m_groupSaves.running.isEmpty()) {
+        const QFuture<void> save(m_groupSaves.save);
+        co_await save;
+    }
+}
+
+void CloneStudioViewModel::resumeFailedSaves()
+{
+    if (m_cloneSaves.running.isEmpty() && !m_cloneSaves.waiting.isEmpty())
+        startSave(m_cloneSaves);
+    if (m_groupSaves.running.isEmpty() && !m_groupSaves.waiting.isEmpty())
+        startSave(m_groupSaves);
+}
+
+template <class T>
+void CloneStudioViewModel::applyPending(T &read, const PendingSaves<T> &saves)
+{
+    applyingEach(saves.running)(read);
+    applyingEach(saves.waiting)(read);
+}
