@@ -127,7 +127,7 @@ TEST_F(LifeCycle, FromCreationThroughBackupAndRestoreToDeletion)
         EXPECT_TRUE(line.startsWith(u"[STOPPED] "_s)) << line.toStdString();
     const QJsonObject list = okJson({u"list"_s});
     EXPECT_EQ(list.value(u"summary"_s).toString(), u"3 clone(s), 0 running"_s);
-    EXPECT_EQ(ok({u"list"_s, u"--running"_s}), u"No clones found.\n"_s);
+    EXPECT_EQ(ok({u"list"_s, u"--running"_s}), u"No clone is running.\n"_s);
 
     // Launch all three: the applications start isolated, the web app loads its site.
     for (const QString &name : clones.keys())

@@ -52,7 +52,7 @@ QStringList linesOf(const QString &path)
 } // namespace
 
 // `stop` asks and never kills: a program that stays up is reported, in plain words and with a
-// status of its own, and is still running seconds later, with no signal but the one request;
+// status of its own, and is still running half a minute later, with no signal but the one request;
 // `stop --force` ends it. The same whether the launcher left at once or stays resident (the
 // launcher then asks the application itself, and hands it its record when it leaves).
 TEST(StopAndIdentity, StopAsksAndOnlyForceEnds)
@@ -85,7 +85,8 @@ TEST(StopAndIdentity, StopAsksAndOnlyForceEnds)
         EXPECT_EQ(json.exitCode, 3);
         EXPECT_TRUE(jsonOf(json).value(u"stillRunning"_s).toBool());
         EXPECT_FALSE(jsonOf(json).value(u"stopped"_s).toBool());
-        QThread::sleep(3);
+        // Long enough that an escalation to a kill after a grace period would have come.
+        QThread::sleep(resident ? 3 : 30);
         EXPECT_TRUE(Platform::isProcessAlive(pid));
         EXPECT_EQ(linesOf(said).first().split(u' ').value(1).toInt(), pid);
         EXPECT_TRUE(linesOf(said).contains(u"TERM"_s));

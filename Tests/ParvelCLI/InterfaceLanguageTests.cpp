@@ -28,7 +28,7 @@ QString shippedTranslation(const QString &code, const QString &englishTemplate, 
 
 // Engine errors printed by the tool follow the interface language: the one the studio stored,
 // else the system's (LANGUAGE); Turkish from the call site, any other language from its
-// shipped pack. The tool's own texts (usage, its own errors) are English.
+// shipped pack, its "Error:" word too. The tool's own texts (usage, its own errors) are English.
 TEST(CommandLineLanguage, EngineErrorsFollowTheStoredLanguageElseTheSystemOne)
 {
     TempHome home;
@@ -43,10 +43,10 @@ TEST(CommandLineLanguage, EngineErrorsFollowTheStoredLanguageElseTheSystemOne)
         QString error;
     } cases[] = {
         {u"en"_s, u"de"_s, u"Error: No clone matched 'Nobody'.\n"_s},
-        {u"tr"_s, u"de"_s, u"Error: 'Nobody' ile eşleşen bir klon bulunamadı.\n"_s},
-        {u"de"_s, u"en"_s, u"Error: "_s + german + u'\n'},
-        {u"system"_s, u"de"_s, u"Error: "_s + german + u'\n'},
-        {u"system"_s, u"ja_JP:en"_s, u"Error: "_s + japanese + u'\n'},
+        {u"tr"_s, u"de"_s, u"Hata: 'Nobody' ile eşleşen bir klon bulunamadı.\n"_s},
+        {u"de"_s, u"en"_s, u"Fehler: "_s + german + u'\n'},
+        {u"system"_s, u"de"_s, u"Fehler: "_s + german + u'\n'},
+        {u"system"_s, u"ja_JP:en"_s, u"エラー: "_s + japanese + u'\n'},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE((c.stored + u' ' + c.system).toStdString());

@@ -130,7 +130,7 @@ TEST_F(ListCommand, OnlyTheClonesOwnProcessesMakeItRunning)
     record(mail, chats->pid());
     const QJsonObject payload = Json::parse(list({u"--json"_s}).standardOutput).toObject();
     EXPECT_EQ(payload.value(u"running"_s).toInt(), 0);
-    EXPECT_EQ(list({u"--running"_s}).stdoutString(), u"No clones found.\n"_s);
+    EXPECT_EQ(list({u"--running"_s}).stdoutString(), u"No clone is running.\n"_s);
     const VantoProcessResult stop = TestPrograms::run(u"parvel-cli"_s, {u"stop"_s, u"Mail"_s, u"--force"_s});
     EXPECT_EQ(stop.stdoutString(), u"Mail was not running\n"_s);
     EXPECT_EQ(chats->process().state(), QProcess::Running);

@@ -123,6 +123,7 @@ TEST_F(DamagedRecords, DeletingAGroupThatRepeatedAnIdDeletesOnlyIt)
     studio.deleteGroup(studio.groups().at(1));
     ASSERT_EQ(studio.groups().size(), 1);
     EXPECT_EQ(studio.groups().first().name, u"Morning"_s);
+    ASSERT_TRUE(savesLand());
     const QList<CloneWorkspaceGroup> saved = ParvelStore(ParvelPaths::appSupportRoot()).loadGroups();
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved.first().id, morning.id);

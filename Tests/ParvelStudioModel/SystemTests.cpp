@@ -85,7 +85,7 @@ TEST_F(StudioTest, DockTogglesFollowTheRequestAndSayWhatTheDockDid)
     CloneStudioViewModel &studio = makeModel();
     studio.setClones({mail});
     const auto inDock = [&] { return DockPinService::isPinned(mail.shortcutBundlePath); };
-    const auto toggle = [&](const QString &summary, bool pinned) {
+    const auto toggle = [&](const QString &summary, bool pinned, const QString &pinnedWord = u"Pinned"_s) {
         ASSERT_TRUE(finishes(studio.toggleDockPin(mail)));
         const CloneActionReport report = *studio.activeActionReport();
         EXPECT_EQ(report.summary, summary);
@@ -93,7 +93,7 @@ TEST_F(StudioTest, DockTogglesFollowTheRequestAndSayWhatTheDockDid)
         EXPECT_EQ(studio.toastMessage(), summary);
         EXPECT_FALSE(studio.toastIsError());
         EXPECT_EQ(studio.dockPinnedCloneIDs().contains(mail.id), pinned);
-        EXPECT_EQ(report.steps.first().detail, pinned ? u"Pinned"_s : u"Unpinned"_s);
+        EXPECT_EQ(report.steps.first().detail, pinned ? pinnedWord : u"Unpinned"_s);
     };
 
     toggle(u"✓ Added \"Mail\" to the Dock"_s, true);
@@ -111,7 +111,7 @@ TEST_F(StudioTest, DockTogglesFollowTheRequestAndSayWhatTheDockDid)
     DockPinService::removeFromDock(mail.shortcutBundlePath);
     toggle(u"✓ \"Mail\" was not in the Dock"_s, false);
     studio.setLanguage(VantoLanguage::tr);
-    toggle(u"✓ \"Mail\" Dock'a eklendi"_s, true);
+    toggle(u"✓ \"Mail\" Dock'a eklendi"_s, true, u"Sabitlendi"_s);
     EXPECT_EQ(studio.activeActionReport()->actionTitle, u"Dock'a Ekle: Mail"_s);
 
     // A refresh brings the set in line with the Dock.

@@ -268,7 +268,7 @@ QWidget *VantoVersionAndLogsView::makeVersionCard()
 
     QHBoxLayout *chips = VantoBoxLayout::row(nullptr, 12);
     chips->addWidget(makeInfoChip(u"versionChip"_s, text(u"Version"_s, u"Sürüm"_s), u"v"_s + m_version.shortVersion));
-    chips->addWidget(makeInfoChip(u"buildChip"_s, text(u"Build"_s, u"Derleme"_s), u"#"_s + m_version.buildNumber));
+    chips->addWidget(makeInfoChip(u"buildChip"_s, u"Build"_s, u"#"_s + m_version.buildNumber));
     chips->addStretch();
     chips->addWidget(new VantoFeedbackButton(m_appName, m_version, VantoFeedbackKind::feature, m_language,
                                              VantoFeedbackButtonStyle::labeledPill));

@@ -93,8 +93,10 @@ protected:
     }
     const CloneInstance &appClone() const { return model->clones().at(0); }
     const CloneInstance &webClone() const { return model->clones().at(1); }
+    // The clone as saved, once the model's saves have landed.
     CloneInstance stored(const QUuid &id) const
     {
+        eventuallyWithEvents([&] { return !model || !model->hasPendingSaves(); });
         for (const CloneInstance &clone : ParvelStore(ParvelPaths::appSupportRoot()).loadClones())
             if (clone.id == id)
                 return clone;

@@ -117,7 +117,7 @@ protected:
     }
     xcb_window_t studioWindow() const
     {
-        const QList<xcb_window_t> windows = shownWindows(u"App Cloner"_s);
+        const QList<xcb_window_t> windows = shownWindows(u"Parvel"_s);
         return windows.size() == 1 ? windows.constFirst() : 0;
     }
 
@@ -276,7 +276,7 @@ TEST_F(StudioProgramOnX11, ASecondStartHandsItsArgumentsToTheFirst)
     // Nothing but the first studio runs, and it logged its launch once.
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(logMessages(u"lifecycle"_s).size(), 1);
-    EXPECT_EQ(shownWindows(u"App Cloner"_s).size(), 1);
+    EXPECT_EQ(shownWindows(u"Parvel"_s).size(), 1);
 }
 
 TEST_F(StudioProgramOnX11, AMovedWindowComesBackThereAfterARestart)

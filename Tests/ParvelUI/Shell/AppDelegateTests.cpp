@@ -121,10 +121,12 @@ TEST_F(AppDelegate, LinksActOnTheModelAndEachOneThatActsIsLogged)
     EXPECT_FALSE(vm().activeActionReport());
     EXPECT_FALSE(window()->isVisible());
 
+    // A stop link shows the studio and acts once "Stop" is chosen.
+    prompts->alertAnswers = {0};
     delegate->applicationOpenURLs({QUrl(u"PARVEL://STOP/mail"_s)});
-    ASSERT_TRUE(vm().activeActionReport());
+    ASSERT_TRUE(eventuallyWithEvents([&] { return vm().activeActionReport().has_value(); }));
     EXPECT_EQ(vm().activeActionReport()->actionTitle, u"Stop Mail"_s);
-    EXPECT_FALSE(window()->isVisible());
+    EXPECT_TRUE(window()->isVisible());
 
     delegate->applicationOpenURLs({QUrl(u"parvel://new/web"_s)});
     EXPECT_TRUE(window()->isVisible());
