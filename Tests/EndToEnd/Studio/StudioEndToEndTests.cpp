@@ -264,6 +264,8 @@ void StudioEndToEnd::stopsAndStartsFromOutside()
     run.beginStep(u"05-stop-link"_s);
     const qint64 first = launchesOf(run.launchRecords(), cloneID).constLast().pid;
     EXPECT_EQ(run.secondStart({link(u"stop"_s, cloneName)}), 0) << failed(u"the second start exits 0"_s);
+    // A link that stops asks first; only its "Stop" acts.
+    ASSERT_TRUE(soon([&] { return clickIn(u"alertButton0"_s); })) << failed(u"the link's question offers Stop"_s);
     ASSERT_TRUE(soon([&] { return !processRuns(first); })) << failed(u"the fixture stopped"_s);
     EXPECT_TRUE(soon([&] { return liveText(cloneName) == u"Stopped"_s; })) << failed(u"the card reads Stopped"_s);
     run.grab();
