@@ -151,10 +151,16 @@ void runDetect(const QStringList &args)
 
     // The studio's words; the stored names (some of them macOS words) stay in the JSON record.
     const QString engine = displayName(app->engine, VantoLanguage::en);
-    const QString strategy = title(app->recommendedStrategy, VantoLanguage::en);
+    // An entry the desktop lists but no clone can run (Flatpak, hidden …) has no strategy to
+    // recommend: it says so, and its note says why.
+    const bool cloneable = !app->unavailableReason;
+    const QString strategy = cloneable ? title(app->recommendedStrategy, VantoLanguage::en)
+                                       : QStringLiteral("none, this entry cannot be cloned");
     if (json) {
         printJSON(Json::Writer()
-                      .set(QStringLiteral("summary"), app->name + QStringLiteral(": ") + engine + QStringLiteral(" → recommended ") + strategy)
+                      .set(QStringLiteral("summary"), app->name + QStringLiteral(": ") + engine +
+                                                          (cloneable ? QStringLiteral(" → recommended ") + strategy
+                                                                     : QStringLiteral(" → cannot be cloned")))
                       .set(QStringLiteral("app"), app->toJson())
                       .object());
         return;

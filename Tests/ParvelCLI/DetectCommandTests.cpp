@@ -117,3 +117,19 @@ TEST(DetectCommand, ANativeLinuxProgramIsNamedNative)
     const QJsonObject json = Json::parse(detect({entry, u"--json"_s}).standardOutput).toObject();
     EXPECT_EQ(json.value(u"app"_s).toObject().value(u"engine"_s), u"nativeMacOS"_s);
 }
+
+// An entry the desktop lists but no clone can run recommends no strategy: it says it cannot be
+// cloned, and the note says why.
+TEST(DetectCommand, AnEntryThatCannotBeClonedSaysSoAndWhy)
+{
+    TempHome home;
+    const QString entry = home.filePath(u"share/applications/hidden.desktop"_s);
+    FileTesting::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Hidden\nExec=/bin/true\nHidden=true\n");
+    const VantoProcessResult text = detect({entry});
+    EXPECT_EQ(text.exitCode, 0) << text.stderrString().toStdString();
+    EXPECT_TRUE(text.stdoutString().endsWith(u"\nStrategy  : none, this entry cannot be cloned\n"_s
+                                             u"Note      : The desktop's menu hides this entry (Hidden=true): it counts as removed.\n"_s))
+        << text.stdoutString().toStdString();
+    const QJsonObject json = Json::parse(detect({entry, u"--json"_s}).standardOutput).toObject();
+    EXPECT_EQ(json.value(u"summary"_s), u"Hidden: Native App → cannot be cloned"_s);
+}

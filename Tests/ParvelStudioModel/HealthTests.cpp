@@ -41,9 +41,16 @@ TEST_F(Health, TheCheckFindsTheLauncherAuditsEveryCloneAndMeasures)
     const CloneInstance work = build(u"Work"_s);
     CloneStudioViewModel &studio = modelWith({work});
     QSignalSpy toasts(&studio, &CloneStudioViewModel::toastMessageChanged);
+    QString firstSummary;
+    QObject::connect(&studio, &CloneStudioViewModel::activeActionReportChanged, [&] {
+        if (firstSummary.isEmpty() && studio.activeActionReport())
+            firstSummary = studio.activeActionReport()->summary;
+    });
 
     ASSERT_TRUE(finishes(studio.runDoctorAudit()));
     EXPECT_EQ(report().actionTitle, u"Clone Health Check (Doctor)"_s);
+    // What Linux checks: no signatures.
+    EXPECT_EQ(firstSummary, u"Checking micro-launcher, shortcuts, and profiles…"_s);
     EXPECT_EQ(stepTitlesOf(report()), (QStringList{u"1/3 Verifying embedded parvel-launcher helper…"_s,
                                                    u"2/3 Auditing 1 clone bundle(s) & source apps…"_s,
                                                    u"3/3 Refreshing live runtime PIDs & profile disk sizes…"_s}));

@@ -196,8 +196,8 @@ QWidget *dataStorageCard(const Context &c)
                                      vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::success(),
                                      &CloneInstance::isolateHomeAndKeychain, content);
     isolate->setToolTip(vantoText(
-        u"Redirects HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, ~/.gemini, ~/.claude, ~/.cursor and passes --password-store=basic so existing accounts never leak into this clone."_s,
-        u"HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, ~/.gemini, ~/.claude, ~/.cursor yollarını izole eder ve --password-store=basic ile mevcut hesabın klona sızmasını engeller."_s,
+        u"Redirects HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME, ~/.gemini, ~/.claude, ~/.cursor and passes --password-store=basic so existing accounts never leak into this clone."_s,
+        u"HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME, ~/.gemini, ~/.claude, ~/.cursor yollarını izole eder ve --password-store=basic ile mevcut hesabın klona sızmasını engeller."_s,
         l));
     layout->addWidget(isolate);
     QCheckBox *shareExtensions = draftToggle(

@@ -234,8 +234,8 @@ void MainWindowHeaderBar::retranslate()
     };
     constexpr quint64 command = VantoModifier::command;
     constexpr quint64 commandShift = VantoModifier::command | VantoModifier::shift;
-    m_doctor->setToolTip(vantoText(u"System Check (Doctor) — Verify shortcuts, profiles, and signatures"_s,
-                                   u"Sistem Denetimi — Kısayol, profil ve imzaları doğrula"_s, language) +
+    m_doctor->setToolTip(vantoText(u"System Check (Doctor) — Verify shortcuts and profiles"_s,
+                                   u"Sistem Denetimi — Kısayol ve profilleri doğrula"_s, language) +
                          keys(u"d"_s, commandShift));
     StudioWidgets::setSymbolTitle(m_webApp, u"globe"_s, vantoText(u"Web App"_s, u"Web Uygulaması"_s, language));
     m_webApp->setToolTip(vantoText(u"Turn any website into an isolated standalone app"_s,

@@ -12,8 +12,8 @@ using StudioText::number;
 StudioTask CloneStudioViewModel::runDoctorAudit()
 {
     const QUuid report = beginActionReport(text(u"Clone Health Check (Doctor)"_s, u"Klon Sağlık Denetimi"_s),
-                                           text(u"Checking micro-launcher, shortcuts, profiles, and signatures…"_s,
-                                                u"Başlatıcı, kısayollar, profiller ve kod imzaları denetleniyor…"_s));
+                                           text(u"Checking micro-launcher, shortcuts, and profiles…"_s,
+                                                u"Başlatıcı, kısayollar ve profiller denetleniyor…"_s));
     const auto engine = m_services.engine;
 
     SteadyTime start = m_services.clock->steadyNow();

@@ -550,6 +550,10 @@ TEST_F(InspectorTest, AdvancedRowsByKindStrategyAndIsolation)
     gecko.isolateHomeAndKeychain = true;
     gecko.symlinkShare.shareSSH = true;
     auto view = inspect(gecko, 2);
+    // Its help names every XDG folder the virtual home redirects.
+    const QString help = find<QCheckBox>(*view, u"isolateHomeToggle"_s)->toolTip();
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        EXPECT_TRUE(help.contains(QLatin1String(variable))) << variable;
     find<QCheckBox>(*view, u"isolateHomeToggle"_s)->click();
     EXPECT_FALSE(isShown(find(*view, u"homeLinks"_s)));
     EXPECT_TRUE(view->uiState().draft().symlinkShare.shareSSH);

@@ -82,7 +82,7 @@ TEST_F(MainWindow, TheFrameHoldsHeaderSidebarContentAndTheirTexts)
     // The hints name the keys the menus use here.
     EXPECT_EQ(child(view, u"settingsButton"_s)->toolTip(), u"Settings, Language & Logs (Ctrl+,)"_s);
     EXPECT_EQ(child(view, u"doctorButton"_s)->toolTip(),
-              u"System Check (Doctor) — Verify shortcuts, profiles, and signatures (Ctrl+Shift+D)"_s);
+              u"System Check (Doctor) — Verify shortcuts and profiles (Ctrl+Shift+D)"_s);
     EXPECT_EQ(child(view, u"webAppButton"_s)->toolTip(), u"Turn any website into an isolated standalone app (Ctrl+Shift+N)"_s);
     EXPECT_EQ(child(view, u"newCloneButton"_s)->toolTip(), u"Clone any app 1, 2, 3+ times side-by-side (Ctrl+N)"_s);
     EXPECT_EQ(textOf(view, u"workspaceHeader"_s), u"WORKSPACE"_s);
@@ -97,7 +97,7 @@ TEST_F(MainWindow, TheFrameHoldsHeaderSidebarContentAndTheirTexts)
     EXPECT_TRUE(textOf(view, u"newCloneButton"_s).endsWith(u"Yeni Klon"_s));
     EXPECT_TRUE(textOf(view, u"webAppButton"_s).endsWith(u"Web Uygulaması"_s));
     EXPECT_EQ(textOf(view, u"headerTitle"_s), u"Parvel"_s);
-    EXPECT_EQ(child(view, u"doctorButton"_s)->toolTip(), u"Sistem Denetimi — Kısayol, profil ve imzaları doğrula (Ctrl+Shift+D)"_s);
+    EXPECT_EQ(child(view, u"doctorButton"_s)->toolTip(), u"Sistem Denetimi — Kısayol ve profilleri doğrula (Ctrl+Shift+D)"_s);
     EXPECT_EQ(child(view, u"newCloneButton"_s)->toolTip(), u"Herhangi bir uygulamayı yan yana 1, 2, 3+ kez klonla (Ctrl+N)"_s);
     EXPECT_EQ(textOf(view, u"workspaceHeader"_s), u"ÇALIŞMA ALANI"_s);
     EXPECT_EQ(textOf(view, u"discoverHeader"_s), u"KEŞFET & BAŞLAT"_s);
