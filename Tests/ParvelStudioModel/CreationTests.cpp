@@ -18,7 +18,7 @@ protected:
         request.sourceAppPath = source;
         request.strategy = IsolationStrategy::chromiumProfile;
         request.outputDirectory = home.filePath(u"Apps"_s);
-        request.registerWithLaunchServices = false;
+        request.withDesktopEntry = false;
         return request;
     }
     QString clonesFile() const { return ParvelPaths::appSupportRoot() + u"/clones.json"_s; }

@@ -421,7 +421,7 @@ protected:
         request.name = name;
         request.sourceAppPath = source;
         request.outputDirectory = home.filePath(u"Apps"_s);
-        request.registerWithLaunchServices = false;
+        request.withDesktopEntry = false;
         m_built.append(
             CloneBundleBuilder::createClone(request, home.filePath(u"ParvelData"_s), runtimeRoot, home.filePath(u"Thumbnails"_s)));
         return m_built.last();

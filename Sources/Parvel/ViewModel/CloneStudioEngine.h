@@ -46,7 +46,7 @@ public:
     // launchOrFocus, once the clone has a shortcut of its own: one whose shortcut path holds
     // another clone's (CloneBundleBuilder::shortcutIsAnothers) gets its own built first.
     OwnLaunch launchWithOwnShortcut(const CloneInstance &clone, const QString &runtimeRoot,
-                                    bool registerWithLaunchServices) const;
+                                    bool withDesktopEntry) const;
     // Whether a process of the clone was asked to end; throws the refusal when one could not
     // be signalled and none was.
     virtual bool stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot) const;
@@ -67,13 +67,13 @@ public:
     virtual CloneInstance createClone(const CloneCreateSpec &request, const QString &profilesRoot, const QString &runtimeRoot,
                                       const QString &thumbnailsRoot, const Progress &onStep) const;
     virtual CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot,
-                                          bool registerWithLaunchServices) const;
+                                          bool withDesktopEntry) const;
     // Moves the existing profile data into the new folder and rebuilds the shortcut. The move
     // stays claimed (WorkInProgress::claimMove) until the caller, having stored the moved
     // record, releases the new folder.
     virtual CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath,
                                                    const QString &runtimeRoot, const QString &thumbnailsRoot,
-                                                   bool registerWithLaunchServices) const;
+                                                   bool withDesktopEntry) const;
     virtual void removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData,
                                       const QString &allowedProfilesRoot) const;
     // The bundles made for desktop entries that no clone of the store runs any more go.
@@ -101,7 +101,7 @@ public:
     // The archive's arguments and environment come along only as `choice` says.
     virtual CloneInstance importClone(const QString &archivePath, const QString &outputDirectory,
                                       const QString &profilesRoot, const QString &runtimeRoot,
-                                      const QString &thumbnailsRoot, bool registerWithLaunchServices, bool addToDock,
+                                      const QString &thumbnailsRoot, bool withDesktopEntry, bool addToDock,
                                       const QStringList &takenNames, const Progress &onStep,
                                       const CloneArchiveService::LaunchSettingsChoice &choice) const;
 

@@ -152,7 +152,7 @@ std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(c
         request.infoPlistOverrides = infoPlist;
         request.enableOpenWithAndURLForwarding = state.enableOpenWithAndURLForwarding();
         request.proxy = proxy;
-        request.registerWithLaunchServices = settings.autoRegisterWithLaunchServices;
+        request.withDesktopEntry = settings.autoRegisterWithLaunchServices;
         request.addToDock = state.addToDock();
         requests.append(request);
     }
