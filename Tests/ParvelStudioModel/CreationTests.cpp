@@ -141,7 +141,7 @@ TEST_F(Creating, QuickClonesAndDuplicatesSkipNumbersAClonesNameHolds)
     settings.autoRegisterWithLaunchServices = false;
     studio.setSettings(settings);
     studio.setSelectedSection(CloneSidebarSection::webApps);
-    InstalledMacApp work;
+    InstalledApp work;
     work.name = u"Work"_s;
     work.path = app;
     work.recommendedStrategy = IsolationStrategy::homeOverride;

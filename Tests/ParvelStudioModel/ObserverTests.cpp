@@ -27,10 +27,10 @@ public:
         note(u"size"_s);
         return HoldingEngine::calculateStorageBreakdown(clone);
     }
-    QList<InstalledMacApp> scanInstalledApps() const override
+    QList<InstalledApp> scanInstalledApps() const override
     {
         note(u"scan"_s);
-        QList<InstalledMacApp> apps = HoldingEngine::scanInstalledApps();
+        QList<InstalledApp> apps = HoldingEngine::scanInstalledApps();
         note(u"scanned"_s);
         return apps;
     }

@@ -100,12 +100,12 @@ public:
         const Working working(*this, u"relocate"_s);
         return CloneStudioEngine::relocateProfileDirectory(clone, newProfilePath, runtimeRoot, thumbnailsRoot, registering);
     }
-    QList<InstalledMacApp> scanInstalledApps() const override
+    QList<InstalledApp> scanInstalledApps() const override
     {
         const Working working(*this, u"scan"_s);
         return CloneStudioEngine::scanInstalledApps();
     }
-    std::optional<InstalledMacApp> inspectApp(const QString &appPath) const override
+    std::optional<InstalledApp> inspectApp(const QString &appPath) const override
     {
         const Working working(*this, u"inspect"_s);
         return CloneStudioEngine::inspectApp(appPath);

@@ -181,12 +181,12 @@ CloneInstance CloneStudioEngine::importClone(const QString &archivePath, const Q
                                             takenNames);
 }
 
-QList<InstalledMacApp> CloneStudioEngine::scanInstalledApps() const
+QList<InstalledApp> CloneStudioEngine::scanInstalledApps() const
 {
     return AppCompatibilityDetector::scanInstalledApps({}, true);
 }
 
-std::optional<InstalledMacApp> CloneStudioEngine::inspectApp(const QString &appPath) const
+std::optional<InstalledApp> CloneStudioEngine::inspectApp(const QString &appPath) const
 {
     return AppCompatibilityDetector::inspectApp(appPath);
 }

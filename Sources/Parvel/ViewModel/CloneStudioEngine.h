@@ -5,7 +5,7 @@
 #include "ParvelCore/Builder/CloneHealthIssue.h"
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/CloneLaunchConfig.h"
-#include "ParvelCore/Model/InstalledMacApp.h"
+#include "ParvelCore/Model/InstalledApp.h"
 #include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/CloneRuntimeStatus.h"
 #include "ParvelCore/Runtime/CacheCleaning.h"
@@ -108,10 +108,10 @@ public:
     // ---- The machine ---------------------------------------------------------------------
 
     // The applications in the usual folders, without this system's own clones.
-    virtual QList<InstalledMacApp> scanInstalledApps() const;
+    virtual QList<InstalledApp> scanInstalledApps() const;
     // The application bundle or desktop entry at the path as the studio lists it; nothing
     // when nothing is there.
-    virtual std::optional<InstalledMacApp> inspectApp(const QString &appPath) const;
+    virtual std::optional<InstalledApp> inspectApp(const QString &appPath) const;
     // The site's icon saved in `folder`; nothing when none could be fetched.
     virtual std::optional<QString> fetchSiteIcon(const QString &webAddress, const QString &folder) const;
     // How the running program's own bundle is signed.

@@ -163,7 +163,7 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
     co_return created;
 }
 
-StudioTask CloneStudioViewModel::quickCloneInstalledApp(InstalledMacApp app, int count)
+StudioTask CloneStudioViewModel::quickCloneInstalledApp(InstalledApp app, int count)
 {
     qint64 siblings = 0;
     for (const CloneInstance &clone : std::as_const(m_clones))

@@ -149,7 +149,7 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
         clone.strategy = IsolationStrategy::homeOverride;
     } else {
         const bool desktopEntry = Platform::DesktopApplications::isEntryPath(request.sourceAppPath);
-        std::optional<InstalledMacApp> inspected;
+        std::optional<InstalledApp> inspected;
         if (desktopEntry) {
             // An entry no clone can run is refused with the note the studio shows beside it.
             inspected = AppCompatibilityDetector::inspectApp(request.sourceAppPath);

@@ -19,9 +19,9 @@ ParvelSettings settings()
     return s;
 }
 
-InstalledMacApp slack()
+InstalledApp slack()
 {
-    InstalledMacApp app;
+    InstalledApp app;
     app.name = u"Slack"_s;
     app.path = u"/Applications/Slack.app"_s;
     return app;
