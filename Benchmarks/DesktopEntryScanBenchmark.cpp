@@ -61,7 +61,7 @@ private:
 void DesktopEntryScanOf500Entries(benchmark::State &state)
 {
     for (auto _ : state) {
-        const QList<InstalledMacApp> apps = AppCompatibilityDetector::scanInstalledApps({}, true);
+        const QList<InstalledApp> apps = AppCompatibilityDetector::scanInstalledApps({}, true);
         benchmark::DoNotOptimize(apps.size());
     }
 }
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     Entries entries;
-    const QList<InstalledMacApp> apps = AppCompatibilityDetector::scanInstalledApps({}, true);
+    const QList<InstalledApp> apps = AppCompatibilityDetector::scanInstalledApps({}, true);
     if (apps.size() != entryCount || apps.first().engine != DetectedAppEngine::chromium) {
         std::fprintf(stderr, "the scan found %lld entries\n", static_cast<long long>(apps.size()));
         return 1;

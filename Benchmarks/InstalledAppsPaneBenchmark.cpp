@@ -22,11 +22,11 @@ QTemporaryDir *scratch = nullptr;
 // 5,000 applications, each with an icon of its own.
 class CatalogueEngine : public CloneStudioEngine {
 public:
-    QList<InstalledMacApp> scanInstalledApps() const override
+    QList<InstalledApp> scanInstalledApps() const override
     {
-        QList<InstalledMacApp> apps;
+        QList<InstalledApp> apps;
         for (int i = 0; i < 5000; ++i) {
-            InstalledMacApp app;
+            InstalledApp app;
             app.name = u"Application %1"_s.arg(i, 4, 10, QLatin1Char('0'));
             app.path = u"/usr/share/applications/app-%1.desktop"_s.arg(i);
             app.bundleIdentifier = u"app-%1.desktop"_s.arg(i);

@@ -213,7 +213,7 @@ public:
             request.name = u"Bench Notes %1"_s.arg(++m_made);
             request.sourceAppPath = application;
             request.outputDirectory = m_model->settings().defaultOutputDirectoryPath;
-            request.registerWithLaunchServices = false;
+            request.withDesktopEntry = false;
             requests.append(request);
         }
         return requests;

@@ -118,7 +118,7 @@ void Create(benchmark::State &state)
         request.name = u"Made %1"_s.arg(++turn);
         request.sourceAppPath = u"/usr/bin/true"_s;
         request.addToDock = false;
-        request.registerWithLaunchServices = false;
+        request.withDesktopEntry = false;
         StudioBenchmarking::waitForTask(QFuture<void>(model.createBatchClones({request})));
     });
 }

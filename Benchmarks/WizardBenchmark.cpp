@@ -51,9 +51,9 @@ void settle()
 void PickerKeystrokeWith500Apps(benchmark::State &state)
 {
     const auto model = makeModel();
-    QList<InstalledMacApp> apps;
+    QList<InstalledApp> apps;
     for (int i = 0; i < 500; ++i) {
-        InstalledMacApp app;
+        InstalledApp app;
         app.name = u"App %1"_s.arg(i);
         app.path = scratch->filePath(u"Applications/App %1.app"_s.arg(i));
         app.bundleIdentifier = u"com.example.app%1"_s.arg(i);
@@ -63,7 +63,7 @@ void PickerKeystrokeWith500Apps(benchmark::State &state)
     // Every icon in the cache first.
     int ready = 0;
     QObject::connect(model.get(), &CloneStudioViewModel::appIconReady, [&ready] { ++ready; });
-    for (const InstalledMacApp &app : std::as_const(apps))
+    for (const InstalledApp &app : std::as_const(apps))
         model->appIcon(app);
     while (ready < int(apps.size()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -143,7 +143,7 @@ void runDetect(const QStringList &args)
     if (path == args.end())
         fail(QStringLiteral("Usage: parvel-cli detect <AppPath.app> [--json]"));
     const bool desktopEntry = Platform::DesktopApplications::isEntryPath(*path);
-    const std::optional<InstalledMacApp> app = AppCompatibilityDetector::inspectApp(*path);
+    const std::optional<InstalledApp> app = AppCompatibilityDetector::inspectApp(*path);
     if (!app && desktopEntry)
         DesktopEntryBundle::readUsable(*path); // throws the reason
     if (!app)

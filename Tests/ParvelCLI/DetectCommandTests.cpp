@@ -34,7 +34,7 @@ TEST(DetectCommand, PrintsTheInspectionAsLinesOrAsAPayload)
 {
     TempHome home;
     const QString chat = FixtureApps::make(home.path(), FixtureApps::electron(u"Chat"_s));
-    const std::optional<InstalledMacApp> app = AppCompatibilityDetector::inspectApp(chat);
+    const std::optional<InstalledApp> app = AppCompatibilityDetector::inspectApp(chat);
     ASSERT_TRUE(app);
     ASSERT_EQ(app->engine, DetectedAppEngine::electron);
 

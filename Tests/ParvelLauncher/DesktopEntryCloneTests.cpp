@@ -53,7 +53,7 @@ struct DesktopEntryClones : ::testing::Test {
         request.outputDirectory = home.filePath(u"Parvel Apps"_s);
         request.customArguments = arguments;
         request.enableOpenWithAndURLForwarding = openWith;
-        request.registerWithLaunchServices = true;
+        request.withDesktopEntry = true;
         return CloneBundleBuilder::createClone(request, home.filePath(u"ParvelData"_s), home.filePath(u"runtime"_s),
                                                home.filePath(u"Thumbnails"_s), launcherPath());
     }

@@ -18,7 +18,7 @@ protected:
         request.sourceAppPath = source;
         request.strategy = IsolationStrategy::chromiumProfile;
         request.outputDirectory = home.filePath(u"Apps"_s);
-        request.registerWithLaunchServices = false;
+        request.withDesktopEntry = false;
         return request;
     }
     QString clonesFile() const { return ParvelPaths::appSupportRoot() + u"/clones.json"_s; }
@@ -141,7 +141,7 @@ TEST_F(Creating, QuickClonesAndDuplicatesSkipNumbersAClonesNameHolds)
     settings.autoRegisterWithLaunchServices = false;
     studio.setSettings(settings);
     studio.setSelectedSection(CloneSidebarSection::webApps);
-    InstalledMacApp work;
+    InstalledApp work;
     work.name = u"Work"_s;
     work.path = app;
     work.recommendedStrategy = IsolationStrategy::homeOverride;

@@ -173,7 +173,7 @@ TEST_F(Health, AScanAskedForDuringOneDoesNothing)
     EXPECT_EQ(scanning.count(), 2);
     ASSERT_FALSE(studio.installedApps().isEmpty());
     EXPECT_TRUE(std::any_of(studio.installedApps().cbegin(), studio.installedApps().cend(),
-                            [](const InstalledMacApp &app) { return app.name == u"Browser"_s; }));
+                            [](const InstalledApp &app) { return app.name == u"Browser"_s; }));
     const QString n = QString::number(studio.installedApps().size());
     EXPECT_EQ(report().actionTitle, u"Scan Installed Applications"_s);
     EXPECT_EQ(report().steps.first().detail, n + u" apps"_s);

@@ -145,7 +145,7 @@ TEST_F(StudioTest, TheFourSortsAreStable)
 TEST_F(StudioTest, InstalledAppsMatchByNameIdentifierOrEngineInScanOrder)
 {
     const auto app = [](const QString &name, const QString &identifier, DetectedAppEngine engine) {
-        InstalledMacApp installed;
+        InstalledApp installed;
         installed.name = name;
         installed.path = u"/Applications/"_s + name + u".app"_s;
         installed.bundleIdentifier = identifier;
@@ -153,13 +153,13 @@ TEST_F(StudioTest, InstalledAppsMatchByNameIdentifierOrEngineInScanOrder)
         return installed;
     };
     CloneStudioViewModel &studio = makeModel();
-    const QList<InstalledMacApp> apps{app(u"Notes"_s, u"com.example.notes"_s, DetectedAppEngine::nativeMacOS),
+    const QList<InstalledApp> apps{app(u"Notes"_s, u"com.example.notes"_s, DetectedAppEngine::nativeMacOS),
                                       app(u"Firefox"_s, u"org.mozilla.firefox"_s, DetectedAppEngine::gecko),
                                       app(u"Vault"_s, u"com.example.vault"_s, DetectedAppEngine::sandboxedNative)};
     studio.setInstalledApps(apps);
     const auto names = [&] {
         QStringList found;
-        for (const InstalledMacApp &a : studio.filteredInstalledApps())
+        for (const InstalledApp &a : studio.filteredInstalledApps())
             found.append(a.name);
         return found;
     };

@@ -27,10 +27,10 @@ public:
         note(u"size"_s);
         return HoldingEngine::calculateStorageBreakdown(clone);
     }
-    QList<InstalledMacApp> scanInstalledApps() const override
+    QList<InstalledApp> scanInstalledApps() const override
     {
         note(u"scan"_s);
-        QList<InstalledMacApp> apps = HoldingEngine::scanInstalledApps();
+        QList<InstalledApp> apps = HoldingEngine::scanInstalledApps();
         note(u"scanned"_s);
         return apps;
     }
@@ -143,7 +143,7 @@ TEST_F(Observing, AnOutsideWriterIsReloadedAndRuntimeNewsRefreshesOnce)
     request.name = u"After"_s;
     request.sourceAppPath = app;
     request.outputDirectory = home.filePath(u"Apps"_s);
-    request.registerWithLaunchServices = false;
+    request.withDesktopEntry = false;
     ASSERT_TRUE(finishes(studio.createBatchClones({request})));
     const QStringList aside = QDir(ParvelPaths::appSupportRoot()).entryList({u"clones.json.corrupt-*"_s}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);

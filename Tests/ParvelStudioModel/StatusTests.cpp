@@ -159,7 +159,7 @@ TEST_F(StudioTest, AWebAppPreviewIgnoresAnySourceApplication)
               QByteArray(reinterpret_cast<const char *>(expected.constBits()), expected.sizeInBytes()));
 
     // The application's own icon, read on a worker; the theme's meanwhile.
-    InstalledMacApp installed;
+    InstalledApp installed;
     installed.name = u"Painted"_s;
     installed.path = app;
     QSignalSpy icons(&studio, &CloneStudioViewModel::appIconReady);

@@ -100,12 +100,12 @@ public:
         const Working working(*this, u"relocate"_s);
         return CloneStudioEngine::relocateProfileDirectory(clone, newProfilePath, runtimeRoot, thumbnailsRoot, registering);
     }
-    QList<InstalledMacApp> scanInstalledApps() const override
+    QList<InstalledApp> scanInstalledApps() const override
     {
         const Working working(*this, u"scan"_s);
         return CloneStudioEngine::scanInstalledApps();
     }
-    std::optional<InstalledMacApp> inspectApp(const QString &appPath) const override
+    std::optional<InstalledApp> inspectApp(const QString &appPath) const override
     {
         const Working working(*this, u"inspect"_s);
         return CloneStudioEngine::inspectApp(appPath);
@@ -421,7 +421,7 @@ protected:
         request.name = name;
         request.sourceAppPath = source;
         request.outputDirectory = home.filePath(u"Apps"_s);
-        request.registerWithLaunchServices = false;
+        request.withDesktopEntry = false;
         m_built.append(
             CloneBundleBuilder::createClone(request, home.filePath(u"ParvelData"_s), runtimeRoot, home.filePath(u"Thumbnails"_s)));
         return m_built.last();

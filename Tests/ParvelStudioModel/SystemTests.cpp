@@ -274,7 +274,7 @@ TEST_F(StudioTest, RevealingTheShortcutsFolderMakesItFirst)
     ParvelSettings settings = studio.settings();
     settings.defaultOutputDirectoryPath = home.filePath(u"Parvel Apps/New"_s);
     studio.setSettings(settings);
-    studio.revealOutputFolderInFinder();
+    studio.revealOutputFolder();
     EXPECT_TRUE(QFileInfo(settings.defaultOutputDirectoryPath).isDir());
     EXPECT_EQ(fileManager.nextRequest(), FileManagerProbe::request(u"ShowItems"_s, settings.defaultOutputDirectoryPath));
 }

@@ -28,7 +28,7 @@ namespace {
 // The application's icon, 38 px, drawn again when the model has read it.
 class AppIcon : public QWidget {
 public:
-    AppIcon(CloneStudioViewModel &viewModel, const InstalledMacApp &app) : m_viewModel(viewModel), m_app(app)
+    AppIcon(CloneStudioViewModel &viewModel, const InstalledApp &app) : m_viewModel(viewModel), m_app(app)
     {
         setObjectName(u"appIcon"_s);
         setFixedSize(38, 38);
@@ -53,7 +53,7 @@ protected:
 
 private:
     CloneStudioViewModel &m_viewModel;
-    InstalledMacApp m_app;
+    InstalledApp m_app;
 };
 
 } // namespace
@@ -115,7 +115,7 @@ void InstalledAppsCatalogPane::showApps(bool remake)
     m_apps = m_viewModel.filteredInstalledApps();
     QList<QString> keys;
     keys.reserve(m_apps.size());
-    for (const InstalledMacApp &app : std::as_const(m_apps))
+    for (const InstalledApp &app : std::as_const(m_apps))
         keys.append(app.path);
     if (remake)
         m_cards->setKeys({});
@@ -140,7 +140,7 @@ void InstalledAppsCatalogPane::refreshHeader()
         StudioWidgets::setSymbolTitle(m_rescan, u"arrow.clockwise"_s, text(u"Rescan"_s, u"Yeniden Tara"_s));
 }
 
-QWidget *InstalledAppsCatalogPane::appCard(const InstalledMacApp &app)
+QWidget *InstalledAppsCatalogPane::appCard(const InstalledApp &app)
 {
     const VantoLanguage language = m_viewModel.language();
     const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParvelCore/Model/InstalledMacApp.h"
+#include "ParvelCore/Model/InstalledApp.h"
 
 #include <QList>
 #include <QWidget>
@@ -23,10 +23,10 @@ private:
     // The apps the search leaves; `remake` makes every card again (their texts changed).
     void showApps(bool remake);
     void refreshHeader();
-    QWidget *appCard(const InstalledMacApp &app);
+    QWidget *appCard(const InstalledApp &app);
 
     CloneStudioViewModel &m_viewModel;
-    QList<InstalledMacApp> m_apps;
+    QList<InstalledApp> m_apps;
     QLabel *m_title;
     QLabel *m_subtitle;
     VantoStyledButton *m_browse;

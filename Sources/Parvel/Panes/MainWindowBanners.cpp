@@ -74,7 +74,7 @@ MigrationGuidanceBanner::MigrationGuidanceBanner(CloneStudioViewModel &viewModel
     : QWidget(parent)
     , m_viewModel(viewModel)
 {
-    setObjectName(u"tccMigrationGuidanceBanner"_s);
+    setObjectName(u"protectedDataMigrationBanner"_s);
     QBoxLayout *row = StudioWidgets::row(this, 12);
     row->addWidget(StudioWidgets::symbol(u"exclamationmark.shield.fill"_s, 18, VantoGlassTokens::warning()));
     auto *texts = new QWidget;

@@ -225,7 +225,7 @@ QWidget *CloneSettingsSheetView::makeFoldersCard()
     lines->addWidget(makeFolderRow(u"output"_s, m_outputCaption, m_outputPath, m_chooseOutput, m_openOutput));
     lines->addWidget(makeFolderRow(u"profiles"_s, m_profilesCaption, m_profilesPath, m_chooseProfiles, m_openProfiles));
     connect(m_chooseOutput, &QAbstractButton::clicked, this, [this] { m_viewModel.chooseOutputDirectory(); });
-    connect(m_openOutput, &QAbstractButton::clicked, this, [this] { m_viewModel.revealOutputFolderInFinder(); });
+    connect(m_openOutput, &QAbstractButton::clicked, this, [this] { m_viewModel.revealOutputFolder(); });
     connect(m_chooseProfiles, &QAbstractButton::clicked, this, [this] { m_viewModel.chooseDefaultProfilesDirectory(); });
     connect(m_openProfiles, &QAbstractButton::clicked, this, [this] { m_state.openProfilesFolder(); });
 

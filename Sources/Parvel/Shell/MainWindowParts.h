@@ -24,7 +24,7 @@ QWidget *clonesListPane(CloneStudioViewModel &viewModel, MainCloneUIState &uiSta
 QWidget *installedAppsCatalogPane(CloneStudioViewModel &viewModel);
 // The workspace groups with the new-group form ("workspaceGroupsPane"), in a scroll view too.
 QWidget *workspaceGroupsPane(CloneStudioViewModel &viewModel, MainCloneUIState &uiState);
-// The content of the migration banner ("tccMigrationGuidanceBanner"), which the main window
+// The content of the migration banner ("protectedDataMigrationBanner"), which the main window
 // draws on a glass card while clones keep their data in the protected folder.
 QWidget *migrationGuidanceBanner(CloneStudioViewModel &viewModel);
 // The content of the report banner ("actionReportBanner"), on a glass card while a report is

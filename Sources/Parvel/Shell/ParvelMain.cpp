@@ -45,7 +45,7 @@ VantoMainMenuDescription menus(ParvelAppDelegate &delegate)
         item(title(u"Browse Any Application to Clone…"_s, u"Klonlanacak Uygulamayı Seç…"_s), u"o"_s, command, {},
              showing([&model] { model.presentBrowseAppPanel(); })),
         item(title(u"Open Shortcuts Folder in File Manager"_s, u"Kısayollar Klasörünü Dosya Yöneticisinde Aç"_s), u"f"_s, commandShift, {},
-             [&model] { model.revealOutputFolderInFinder(); }),
+             [&model] { model.revealOutputFolder(); }),
         VantoMenuElement::divider(),
         item(title(u"Export Selected Clone Backup…"_s, u"Seçili Klonu Yedekle…"_s), u"e"_s, commandShift, hasSelection,
              [&model] {

@@ -221,7 +221,7 @@ SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)
     card->addWidget(m_folderName);
     m_openFolder = new VantoGlassButtonStyle({});
     m_openFolder->setObjectName(u"openShortcutsFolderButton"_s);
-    connect(m_openFolder, &QAbstractButton::clicked, this, [this] { m_viewModel.revealOutputFolderInFinder(); });
+    connect(m_openFolder, &QAbstractButton::clicked, this, [this] { m_viewModel.revealOutputFolder(); });
     m_importBackup = new VantoGlassButtonStyle({});
     m_importBackup->setObjectName(u"importBackupButton"_s);
     connect(m_importBackup, &QAbstractButton::clicked, this, [this] { m_viewModel.importCloneBackup(); });

@@ -36,11 +36,11 @@ CloneProcessCoordinator::LaunchOutcome CloneStudioEngine::launchOrFocus(const Cl
 
 CloneStudioEngine::OwnLaunch CloneStudioEngine::launchWithOwnShortcut(const CloneInstance &clone,
                                                                      const QString &runtimeRoot,
-                                                                     bool registerWithLaunchServices) const
+                                                                     bool withDesktopEntry) const
 {
     OwnLaunch launch;
     if (CloneBundleBuilder::shortcutIsAnothers(clone))
-        launch.rebuilt = rebuildShortcut(clone, runtimeRoot, registerWithLaunchServices);
+        launch.rebuilt = rebuildShortcut(clone, runtimeRoot, withDesktopEntry);
     launch.outcome = launchOrFocus(launch.rebuilt.value_or(clone), runtimeRoot);
     return launch;
 }
@@ -92,21 +92,21 @@ CloneInstance CloneStudioEngine::createClone(const CloneCreateSpec &request, con
 }
 
 CloneInstance CloneStudioEngine::rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot,
-                                                 bool registerWithLaunchServices) const
+                                                 bool withDesktopEntry) const
 {
-    return CloneBundleBuilder::rebuildShortcut(clone, runtimeRoot, registerWithLaunchServices);
+    return CloneBundleBuilder::rebuildShortcut(clone, runtimeRoot, withDesktopEntry);
 }
 
 CloneInstance CloneStudioEngine::relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath,
                                                           const QString &runtimeRoot, const QString &thumbnailsRoot,
-                                                          bool registerWithLaunchServices) const
+                                                          bool withDesktopEntry) const
 {
     // Claimed until the view model has stored the moved record: a studio killed before that
     // has the data put back by the next run, where the stored record still has it.
     if (Platform::standardizedPath(clone.profileDirectoryPath) != Platform::standardizedPath(newProfilePath))
         WorkInProgress::claimMove(clone.profileDirectoryPath, newProfilePath, clone.id);
     return CloneBundleBuilder::relocateProfileDirectory(clone, newProfilePath, true, runtimeRoot, thumbnailsRoot,
-                                                        registerWithLaunchServices);
+                                                        withDesktopEntry);
 }
 
 void CloneStudioEngine::claimArtifacts(const CloneInstance &clone, bool deleteProfileData,
@@ -183,21 +183,21 @@ CloneArchiveService::ArchiveContents CloneStudioEngine::inspectArchive(const QSt
 
 CloneInstance CloneStudioEngine::importClone(const QString &archivePath, const QString &outputDirectory,
                                              const QString &profilesRoot, const QString &runtimeRoot,
-                                             const QString &thumbnailsRoot, bool registerWithLaunchServices,
+                                             const QString &thumbnailsRoot, bool withDesktopEntry,
                                              bool addToDock, const QStringList &takenNames, const Progress &onStep,
                                              const CloneArchiveService::LaunchSettingsChoice &choice) const
 {
     return CloneArchiveService::importClone(archivePath, outputDirectory, profilesRoot, runtimeRoot, thumbnailsRoot,
-                                            registerWithLaunchServices, addToDock, std::nullopt, onStep, {}, choice,
+                                            withDesktopEntry, addToDock, std::nullopt, onStep, {}, choice,
                                             takenNames);
 }
 
-QList<InstalledMacApp> CloneStudioEngine::scanInstalledApps() const
+QList<InstalledApp> CloneStudioEngine::scanInstalledApps() const
 {
     return AppCompatibilityDetector::scanInstalledApps({}, true);
 }
 
-std::optional<InstalledMacApp> CloneStudioEngine::inspectApp(const QString &appPath) const
+std::optional<InstalledApp> CloneStudioEngine::inspectApp(const QString &appPath) const
 {
     return AppCompatibilityDetector::inspectApp(appPath);
 }

@@ -5,7 +5,7 @@
 #include "ParvelCore/Builder/CloneHealthIssue.h"
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/CloneLaunchConfig.h"
-#include "ParvelCore/Model/InstalledMacApp.h"
+#include "ParvelCore/Model/InstalledApp.h"
 #include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/CloneRuntimeStatus.h"
 #include "ParvelCore/Runtime/CacheCleaning.h"
@@ -46,7 +46,7 @@ public:
     // launchOrFocus, once the clone has a shortcut of its own: one whose shortcut path holds
     // another clone's (CloneBundleBuilder::shortcutIsAnothers) gets its own built first.
     OwnLaunch launchWithOwnShortcut(const CloneInstance &clone, const QString &runtimeRoot,
-                                    bool registerWithLaunchServices) const;
+                                    bool withDesktopEntry) const;
     // Whether a process of the clone was asked to end; throws the refusal when one could not
     // be signalled and none was.
     virtual bool stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot) const;
@@ -67,13 +67,13 @@ public:
     virtual CloneInstance createClone(const CloneCreateSpec &request, const QString &profilesRoot, const QString &runtimeRoot,
                                       const QString &thumbnailsRoot, const Progress &onStep) const;
     virtual CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot,
-                                          bool registerWithLaunchServices) const;
+                                          bool withDesktopEntry) const;
     // Moves the existing profile data into the new folder and rebuilds the shortcut. The move
     // stays claimed (WorkInProgress::claimMove) until the caller, having stored the moved
     // record, releases the new folder.
     virtual CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath,
                                                    const QString &runtimeRoot, const QString &thumbnailsRoot,
-                                                   bool registerWithLaunchServices) const;
+                                                   bool withDesktopEntry) const;
     // A delete claims what goes before its record leaves the store, and releases it when the
     // record stays; removeCloneArtifacts releases it once removed (CloneBundleBuilder).
     virtual void claimArtifacts(const CloneInstance &clone, bool deleteProfileData,
@@ -106,17 +106,17 @@ public:
     // The archive's arguments and environment come along only as `choice` says.
     virtual CloneInstance importClone(const QString &archivePath, const QString &outputDirectory,
                                       const QString &profilesRoot, const QString &runtimeRoot,
-                                      const QString &thumbnailsRoot, bool registerWithLaunchServices, bool addToDock,
+                                      const QString &thumbnailsRoot, bool withDesktopEntry, bool addToDock,
                                       const QStringList &takenNames, const Progress &onStep,
                                       const CloneArchiveService::LaunchSettingsChoice &choice) const;
 
     // ---- The machine ---------------------------------------------------------------------
 
     // The applications in the usual folders, without this system's own clones.
-    virtual QList<InstalledMacApp> scanInstalledApps() const;
+    virtual QList<InstalledApp> scanInstalledApps() const;
     // The application bundle or desktop entry at the path as the studio lists it; nothing
     // when nothing is there.
-    virtual std::optional<InstalledMacApp> inspectApp(const QString &appPath) const;
+    virtual std::optional<InstalledApp> inspectApp(const QString &appPath) const;
     // The site's icon saved in `folder`; nothing when none could be fetched.
     virtual std::optional<QString> fetchSiteIcon(const QString &webAddress, const QString &folder) const;
     // How the running program's own bundle is signed.

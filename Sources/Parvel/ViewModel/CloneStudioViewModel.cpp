@@ -140,7 +140,7 @@ void CloneStudioViewModel::setGroups(const QList<CloneWorkspaceGroup> &groups)
     vantoAssign(m_groups, groups, this, &CloneStudioViewModel::groupsChanged);
 }
 
-void CloneStudioViewModel::setInstalledApps(const QList<InstalledMacApp> &apps)
+void CloneStudioViewModel::setInstalledApps(const QList<InstalledApp> &apps)
 {
     vantoAssign(m_installedApps, apps, this, &CloneStudioViewModel::installedAppsChanged);
 }

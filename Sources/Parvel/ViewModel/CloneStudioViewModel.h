@@ -12,7 +12,7 @@
 #include "ParvelCore/Model/CloneRuntimeStatus.h"
 #include "ParvelCore/Model/CloneSortOrder.h"
 #include "ParvelCore/Model/CloneWorkspaceGroup.h"
-#include "ParvelCore/Model/InstalledMacApp.h"
+#include "ParvelCore/Model/InstalledApp.h"
 #include "ParvelCore/Model/ParvelSettings.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Runtime/StorageAndCopy.h"
@@ -54,7 +54,7 @@ class CloneStudioViewModel : public QObject {
     Q_PROPERTY(CloneSortOrder sortOrder READ sortOrder WRITE setSortOrder NOTIFY sortOrderChanged)
     Q_PROPERTY(QList<CloneInstance> clones READ clones WRITE setClones NOTIFY clonesChanged)
     Q_PROPERTY(QList<CloneWorkspaceGroup> groups READ groups WRITE setGroups NOTIFY groupsChanged)
-    Q_PROPERTY(QList<InstalledMacApp> installedApps READ installedApps WRITE setInstalledApps NOTIFY installedAppsChanged)
+    Q_PROPERTY(QList<InstalledApp> installedApps READ installedApps WRITE setInstalledApps NOTIFY installedAppsChanged)
     Q_PROPERTY(ParvelSettings settings READ settings WRITE setSettings NOTIFY settingsChanged)
     Q_PROPERTY(QUuid selectedCloneID READ selectedCloneID WRITE setSelectedCloneID NOTIFY selectedCloneIDChanged)
     Q_PROPERTY(CloneRuntimeStatusMap runtimeStatuses READ runtimeStatuses NOTIFY runtimeStatusesChanged)
@@ -114,8 +114,8 @@ public:
     void setClones(const QList<CloneInstance> &clones);
     const QList<CloneWorkspaceGroup> &groups() const { return m_groups; }
     void setGroups(const QList<CloneWorkspaceGroup> &groups);
-    const QList<InstalledMacApp> &installedApps() const { return m_installedApps; }
-    void setInstalledApps(const QList<InstalledMacApp> &apps);
+    const QList<InstalledApp> &installedApps() const { return m_installedApps; }
+    void setInstalledApps(const QList<InstalledApp> &apps);
     const ParvelSettings &settings() const { return m_settings; }
     void setSettings(const ParvelSettings &settings);
     // Applies the change to settings.json as it is now, under its lock, and publishes what was
@@ -190,7 +190,7 @@ public:
     QImage previewIcon(const CloneInstance &clone);
     // The cached icon, else the theme's application icon while the bundle's own is read on a
     // worker; appIconReady follows.
-    QImage appIcon(const InstalledMacApp &app);
+    QImage appIcon(const InstalledApp &app);
 
     // The folder where the desktop and its applications keep their own data, as texts name
     // it; clone profiles stay out of it.
@@ -238,7 +238,7 @@ public:
     // The selected section's clones that match the search text, in the chosen order. Kept until
     // the clones, the section, the search, the order or the figures it sorts by change.
     QList<CloneInstance> filteredClones() const;
-    QList<InstalledMacApp> filteredInstalledApps() const;
+    QList<InstalledApp> filteredInstalledApps() const;
     std::optional<CloneInstance> selectedClone() const;
     // "parvel://launch/" and the percent-encoded name, or the UUID when the name cannot be encoded.
     // The id instead when another clone of `clones` (the published ones) has the same name in
@@ -278,7 +278,7 @@ public:
     void chooseOutputDirectory();
     void chooseDefaultProfilesDirectory();
     void presentBrowseAppPanel();
-    void revealOutputFolderInFinder();
+    void revealOutputFolder();
     // Every "show in the file manager" of the studio: the item selected in its folder. When
     // nothing on the desktop can open it, an error toast names the folder.
     void revealInFileManager(const QString &path);
@@ -290,7 +290,7 @@ public:
     StudioTask showDataFolder(CloneInstance clone);
     // The application chosen at the path, inspected on a worker; nothing when there is none
     // or it cannot be read.
-    StudioTaskOf<std::optional<InstalledMacApp>> inspectApplication(QString appPath);
+    StudioTaskOf<std::optional<InstalledApp>> inspectApplication(QString appPath);
     // The site's icon, fetched on a worker into the store's thumbnails folder: the file saved,
     // or nothing when none could be fetched.
     StudioTaskOf<std::optional<QString>> fetchSiteIcon(QString webAddress);
@@ -301,7 +301,7 @@ public:
     // ones at the head of the list and saves it. Hands back the clones made, in the order asked for.
     StudioTaskOf<QList<CloneInstance>> createBatchClones(QList<CloneCreateSpec> requests);
     // 1 to 10 ready-made copies of an installed application, numbered after its clones.
-    StudioTask quickCloneInstalledApp(InstalledMacApp app, int count);
+    StudioTask quickCloneInstalledApp(InstalledApp app, int count);
     // Another copy of the clone, with a fresh profile or a copy of the source's data.
     StudioTask duplicateExistingClone(CloneInstance source, bool copyProfileData);
 
@@ -570,7 +570,7 @@ private:
     mutable std::optional<QList<qsizetype>> m_sortedPositions;
     mutable std::optional<QStringList> m_searchTexts;
     QList<CloneWorkspaceGroup> m_groups;
-    QList<InstalledMacApp> m_installedApps;
+    QList<InstalledApp> m_installedApps;
     ParvelSettings m_settings;
     QUuid m_selectedCloneID;
     CloneRuntimeStatusMap m_runtimeStatuses;

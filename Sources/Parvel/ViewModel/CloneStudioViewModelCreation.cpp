@@ -163,7 +163,7 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
     co_return created;
 }
 
-StudioTask CloneStudioViewModel::quickCloneInstalledApp(InstalledMacApp app, int count)
+StudioTask CloneStudioViewModel::quickCloneInstalledApp(InstalledApp app, int count)
 {
     qint64 siblings = 0;
     for (const CloneInstance &clone : std::as_const(m_clones))
@@ -188,7 +188,7 @@ StudioTask CloneStudioViewModel::quickCloneInstalledApp(InstalledMacApp app, int
         request.iconStyle.badgeColorHex = paletteEntry(n - 2);
         request.dockEffects = DockIconEffectsConfig();
         request.keepDockProxy = m_settings.defaultKeepDockProxy;
-        request.registerWithLaunchServices = m_settings.autoRegisterWithLaunchServices;
+        request.withDesktopEntry = m_settings.autoRegisterWithLaunchServices;
         request.addToDock = m_settings.defaultAddToDock;
         requests.append(request);
     }
@@ -215,7 +215,7 @@ StudioTask CloneStudioViewModel::duplicateExistingClone(CloneInstance source, bo
     request.outputDirectory = QFileInfo(source.shortcutBundlePath).path();
     request.iconStyle.badgeText = number(n);
     request.iconStyle.badgeColorHex = paletteEntry(n);
-    request.registerWithLaunchServices = m_settings.autoRegisterWithLaunchServices;
+    request.withDesktopEntry = m_settings.autoRegisterWithLaunchServices;
     request.addToDock = m_settings.defaultAddToDock;
     const StudioTaskOf<QList<CloneInstance>> batch = createBatchClones({request});
     const QList<CloneInstance> created = co_await batch;

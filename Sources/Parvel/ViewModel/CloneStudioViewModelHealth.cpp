@@ -157,8 +157,8 @@ StudioTask CloneStudioViewModel::scanInstalledApps(bool showReport)
     }
     const auto engine = m_services.engine;
     const auto work = runOnWorker([engine] { return engine->scanInstalledApps(); }, m_language);
-    const EngineResult<QList<InstalledMacApp>> apps = co_await work;
-    setInstalledApps(apps.value.value_or(QList<InstalledMacApp>()));
+    const EngineResult<QList<InstalledApp>> apps = co_await work;
+    setInstalledApps(apps.value.value_or(QList<InstalledApp>()));
     setIsScanningApps(false);
     if (!showReport)
         co_return;

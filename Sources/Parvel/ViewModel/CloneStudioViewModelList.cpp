@@ -77,13 +77,13 @@ void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
         m_searchTexts.reset();
 }
 
-QList<InstalledMacApp> CloneStudioViewModel::filteredInstalledApps() const
+QList<InstalledApp> CloneStudioViewModel::filteredInstalledApps() const
 {
     const QString search = searchText(m_searchQuery);
     if (search.isEmpty())
         return m_installedApps;
-    QList<InstalledMacApp> found;
-    for (const InstalledMacApp &app : m_installedApps)
+    QList<InstalledApp> found;
+    for (const InstalledApp &app : m_installedApps)
         if (app.name.toLower().contains(search) || app.bundleIdentifier.toLower().contains(search) ||
             detectedAppEngineNames.name(app.engine).toLower().contains(search))
             found.append(app);

@@ -242,7 +242,7 @@ StudioTask CloneStudioViewModel::composePreview(CloneInstance clone, QString key
     emit previewIconReady(clone.id);
 }
 
-QImage CloneStudioViewModel::appIcon(const InstalledMacApp &app)
+QImage CloneStudioViewModel::appIcon(const InstalledApp &app)
 {
     if (const QImage *cached = m_appIconCache.object(app.path))
         return *cached;

@@ -208,7 +208,7 @@ void CloneStudioViewModel::presentBrowseAppPanel()
     openCreateWizard(CloneKind::appInstance, *bundle);
 }
 
-void CloneStudioViewModel::revealOutputFolderInFinder()
+void CloneStudioViewModel::revealOutputFolder()
 {
     const std::optional<QString> folder = absolutePath(m_settings.defaultOutputDirectoryPath);
     if (!folder)
@@ -246,11 +246,11 @@ StudioTask CloneStudioViewModel::showDataFolder(CloneInstance clone)
     revealInFileManager(QDir::cleanPath(path));
 }
 
-StudioTaskOf<std::optional<InstalledMacApp>> CloneStudioViewModel::inspectApplication(QString appPath)
+StudioTaskOf<std::optional<InstalledApp>> CloneStudioViewModel::inspectApplication(QString appPath)
 {
     const auto engine = m_services.engine;
     const auto work = runOnWorker([engine, appPath] { return engine->inspectApp(appPath); }, m_language);
-    const EngineResult<std::optional<InstalledMacApp>> result = co_await work;
+    const EngineResult<std::optional<InstalledApp>> result = co_await work;
     co_return result.succeeded() ? *result.value : std::nullopt;
 }
 

@@ -55,8 +55,8 @@ public:
         });
     }
 
-    const InstalledMacApp &app() const { return m_app; }
-    void setApp(const InstalledMacApp &app, bool selected)
+    const InstalledApp &app() const { return m_app; }
+    void setApp(const InstalledApp &app, bool selected)
     {
         if (app == m_app && selected == m_selected)
             return;
@@ -106,7 +106,7 @@ private:
 
     CloneStudioViewModel &m_viewModel;
     QColor m_accent;
-    InstalledMacApp m_app;
+    InstalledApp m_app;
     bool m_selected = false;
 };
 
@@ -134,13 +134,13 @@ public:
     void refresh()
     {
         CreateWizardUIState &state = m_sheet.uiState();
-        const QList<InstalledMacApp> apps = filterPickerApps(m_sheet.viewModel().installedApps(), state.appSearch());
+        const QList<InstalledApp> apps = filterPickerApps(m_sheet.viewModel().installedApps(), state.appSearch());
         const QString chosen = state.selectedApp() ? state.selectedApp()->path : QString();
         while (m_tiles.size() < apps.size()) {
             auto *tile = new AppTile(m_sheet.viewModel(), m_sheet.accent());
             CreateWizardUIState *target = &state;
             connect(tile, &QAbstractButton::clicked, target, [target, tile] {
-                const InstalledMacApp app = tile->app();
+                const InstalledApp app = tile->app();
                 target->setSelectedApp(app);
                 target->setCustomBaseName(app.name);
                 target->setValidationError(std::nullopt);
@@ -180,7 +180,7 @@ QWidget *detailsRow(CreateCloneWizardSheet &sheet)
     layout->addWidget(text, 1);
     const QColor accent = sheet.accent();
     const auto sync = [box, symbol, text, state, l, accent] {
-        const std::optional<InstalledMacApp> &app = state->selectedApp();
+        const std::optional<InstalledApp> &app = state->selectedApp();
         box->setVisible(app.has_value());
         if (!app)
             return;

@@ -105,7 +105,7 @@ CloneArchiveManifest readManifest(const Platform::ZipArchiveReader &reader, cons
 }
 
 CloneCreateSpec creationRequestFor(const CloneInstance &clone, const QString &outputDirectory,
-                                   bool registerWithLaunchServices, bool addToDock)
+                                   bool withDesktopEntry, bool addToDock)
 {
     CloneCreateSpec request;
     request.launchOptions() = clone.launchOptions();
@@ -116,7 +116,7 @@ CloneCreateSpec creationRequestFor(const CloneInstance &clone, const QString &ou
     request.strategy = clone.strategy;
     request.outputDirectory = outputDirectory;
     request.notes = clone.notes;
-    request.registerWithLaunchServices = registerWithLaunchServices;
+    request.withDesktopEntry = withDesktopEntry;
     request.addToDock = addToDock;
     return request;
 }
@@ -255,7 +255,7 @@ ArchiveContents inspectArchive(const QString &archivePath)
 }
 
 CloneInstance importClone(const QString &archivePath, const QString &outputDirectory, const QString &profilesRoot,
-                          const QString &runtimeRoot, const QString &thumbnailsRoot, bool registerWithLaunchServices,
+                          const QString &runtimeRoot, const QString &thumbnailsRoot, bool withDesktopEntry,
                           bool addToDock, const std::optional<QString> &launcherBinaryOverride, const Progress &onStep,
                           const QStringList &reservedShortcutPaths, const LaunchSettingsChoice &choice,
                           const QStringList &takenNames)
@@ -276,7 +276,7 @@ CloneInstance importClone(const QString &archivePath, const QString &outputDirec
         throw ParvelError::bundleCreationFailed(u"Could not extract backup archive: "_s + error.message());
     }
 
-    CloneCreateSpec request = creationRequestFor(manifest.clone, outputDirectory, registerWithLaunchServices, addToDock);
+    CloneCreateSpec request = creationRequestFor(manifest.clone, outputDirectory, withDesktopEntry, addToDock);
     request.reservedShortcutPaths = reservedShortcutPaths;
     // A second import of a clone that still exists is another clone: it gets a name of its own.
     request.name = freeCloneName(request.name, takenNames);

@@ -66,7 +66,7 @@ ArchiveContents inspectArchive(const QString &archivePath);
 // ("Mail 2"). Throws ParvelError, Platform::FileError, Json errors and the errors of clone
 // creation.
 CloneInstance importClone(const QString &archivePath, const QString &outputDirectory, const QString &profilesRoot,
-                          const QString &runtimeRoot, const QString &thumbnailsRoot, bool registerWithLaunchServices,
+                          const QString &runtimeRoot, const QString &thumbnailsRoot, bool withDesktopEntry,
                           bool addToDock, const std::optional<QString> &launcherBinaryOverride = {},
                           const Progress &onStep = {}, const QStringList &reservedShortcutPaths = {},
                           const LaunchSettingsChoice &choice = {}, const QStringList &takenNames = {});

@@ -38,7 +38,7 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
 void discardUnstored(const CloneInstance &clone);
 // Builds everything on disk for a complete record: profile folder, icon, bundle and (when
 // asked) registration. Creation and rebuilding share it.
-void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool registerWithLaunchServices,
+void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool withDesktopEntry,
                     const std::optional<QString> &launcherBinaryOverride = {}, const StepCallback &onStep = {});
 // "<base>.app" in the folder, else "<base> (2).app", "<base> (3).app" … whichever is free
 // first: nothing there, and not one of the `reserved` paths.
@@ -94,8 +94,8 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
 
 // A desktop entry for the bundle, so the desktop's launcher lists it; removed again below. With
 // `openWith` it offers to open the bundle's document and URL types.
-void registerLaunchServices(const QString &bundlePath, bool openWith = false);
-void unregisterLaunchServices(const QString &bundlePath);
+void registerDesktopEntry(const QString &bundlePath, bool openWith = false);
+void unregisterDesktopEntry(const QString &bundlePath);
 
 // ---- Audit ------------------------------------------------------------------------------
 
@@ -115,7 +115,7 @@ QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones);
 // With `record`, a shortcut that moves is stored by it (given the rebuilt record) before the
 // old one goes, both claimed meanwhile: a run killed in between leaves the clone with the
 // bundle its stored record names, the other one removed by the next run.
-CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot, bool registerWithLaunchServices,
+CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot, bool withDesktopEntry,
                               const std::optional<QString> &launcherBinaryOverride = {},
                               const StepCallback &onStep = {},
                               const std::function<void(const CloneInstance &)> &record = {});
@@ -137,12 +137,12 @@ void storeShortcutPath(ParvelStore &store, const CloneInstance &rebuilt);
 // moved stored as rebuildShortcut's `record` does. Returns the record as stored;
 // ParvelError::cloneNotFound when the store no longer holds the clone (nothing moves then).
 CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, const QString &newProfilePath,
-                                bool moveExistingData, const QString &runtimeRoot, bool registerWithLaunchServices,
+                                bool moveExistingData, const QString &runtimeRoot, bool withDesktopEntry,
                                 const std::optional<QString> &launcherBinaryOverride = {});
 // relocateProfileData, then rebuildShortcut of the moved record.
 CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
                                        const QString &runtimeRoot, const QString &thumbnailsRoot,
-                                       bool registerWithLaunchServices,
+                                       bool withDesktopEntry,
                                        const std::optional<QString> &launcherBinaryOverride = {});
 // Claims for removal what removeCloneArtifacts takes away (the clone's own shortcut with its
 // menu entry and icon, the preview icon, the profile folder when erased), before the record

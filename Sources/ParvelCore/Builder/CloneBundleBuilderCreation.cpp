@@ -149,7 +149,7 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
         clone.strategy = IsolationStrategy::homeOverride;
     } else {
         const bool desktopEntry = Platform::DesktopApplications::isEntryPath(request.sourceAppPath);
-        std::optional<InstalledMacApp> inspected;
+        std::optional<InstalledApp> inspected;
         if (desktopEntry) {
             // An entry no clone can run is refused with the note the studio shows beside it.
             inspected = AppCompatibilityDetector::inspectApp(request.sourceAppPath);
@@ -200,7 +200,7 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
         throw;
     }
     // Its menu entry too: a run killed after registering leaves no entry of an unlisted clone.
-    if (request.registerWithLaunchServices) {
+    if (request.withDesktopEntry) {
         WorkInProgress::claim(Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath), id);
         WorkInProgress::claim(Platform::ApplicationRegistry::iconPath(clone.shortcutBundlePath), id);
     }
@@ -216,7 +216,7 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
 
     // A creation that fails part-way takes back what it made, so nothing unlisted stays behind.
     try {
-        assembleBundle(clone, runtimeRoot, request.registerWithLaunchServices, launcherBinaryOverride, onStep);
+        assembleBundle(clone, runtimeRoot, request.withDesktopEntry, launcherBinaryOverride, onStep);
     } catch (...) {
         removeUnfinished(clone, profileExisted);
         throw;
@@ -226,11 +226,11 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
 
 void discardUnstored(const CloneInstance &clone)
 {
-    unregisterLaunchServices(clone.shortcutBundlePath);
+    unregisterDesktopEntry(clone.shortcutBundlePath);
     WorkInProgress::removeClaimedByClone(clone.id);
 }
 
-void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool registerWithLaunchServices,
+void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool withDesktopEntry,
                     const std::optional<QString> &launcherBinaryOverride, const StepCallback &onStep)
 {
     const CloneLaunchConfig config = clone.makeLaunchConfig(runtimeRoot);
@@ -266,10 +266,10 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
     }
     built.install();
 
-    if (registerWithLaunchServices) {
+    if (withDesktopEntry) {
         report(onStep, 4, u"Adding shortcut to the desktop's application menu…"_s,
                u"Kısayol masaüstünün uygulama menüsüne ekleniyor…"_s);
-        registerLaunchServices(clone.shortcutBundlePath,
+        registerDesktopEntry(clone.shortcutBundlePath,
                                clone.kind == CloneKind::appInstance && clone.enableOpenWithAndURLForwarding);
     } else {
         report(onStep, 4, u"Finalizing shortcut bundle…"_s, u"Kısayol paketi tamamlanıyor…"_s);

@@ -69,7 +69,7 @@ QStringList withRegistration(const QString &bundlePath)
 
 } // namespace
 
-CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot, bool registerWithLaunchServices,
+CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot, bool withDesktopEntry,
                               const std::optional<QString> &launcherBinaryOverride, const StepCallback &onStep,
                               const std::function<void(const CloneInstance &)> &record)
 {
@@ -98,12 +98,12 @@ CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtime
         claimed = withRegistration(updated.shortcutBundlePath) + (retired.isEmpty() ? QStringList() : withRegistration(retired));
     for (const QString &path : claimed)
         WorkInProgress::claim(path);
-    assembleBundle(updated, runtimeRoot, registerWithLaunchServices, launcherBinaryOverride, onStep);
+    assembleBundle(updated, runtimeRoot, withDesktopEntry, launcherBinaryOverride, onStep);
     if (moves)
         record(updated);
 
     if (!retired.isEmpty() && Platform::existsAt(retired)) {
-        unregisterLaunchServices(retired);
+        unregisterDesktopEntry(retired);
         removeQuietly(retired);
         if (wasPinned) {
             try {
@@ -129,7 +129,7 @@ void storeShortcutPath(ParvelStore &store, const CloneInstance &rebuilt)
 }
 
 CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, const QString &newProfilePath,
-                                bool moveExistingData, const QString &runtimeRoot, bool registerWithLaunchServices,
+                                bool moveExistingData, const QString &runtimeRoot, bool withDesktopEntry,
                                 const std::optional<QString> &launcherBinaryOverride)
 {
     const QString from = Platform::standardizedPath(clone.profileDirectoryPath);
@@ -156,7 +156,7 @@ CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, 
         WorkInProgress::release(to);
     if (!moved)
         throw ParvelError::cloneNotFound(clone.name);
-    return rebuildShortcut(*moved, runtimeRoot, registerWithLaunchServices, launcherBinaryOverride, {},
+    return rebuildShortcut(*moved, runtimeRoot, withDesktopEntry, launcherBinaryOverride, {},
                            [&store](const CloneInstance &rebuilt) { storeShortcutPath(store, rebuilt); });
 }
 
@@ -194,11 +194,11 @@ CloneInstance relocateProfileData(const CloneInstance &clone, const QString &new
 
 CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
                                        const QString &runtimeRoot, const QString &thumbnailsRoot,
-                                       bool registerWithLaunchServices,
+                                       bool withDesktopEntry,
                                        const std::optional<QString> &launcherBinaryOverride)
 {
     return rebuildShortcut(relocateProfileData(clone, newProfilePath, moveExistingData, thumbnailsRoot), runtimeRoot,
-                           registerWithLaunchServices, launcherBinaryOverride);
+                           withDesktopEntry, launcherBinaryOverride);
 }
 
 } // namespace CloneBundleBuilder

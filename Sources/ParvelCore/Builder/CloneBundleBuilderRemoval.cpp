@@ -67,7 +67,7 @@ bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, co
     if (!clone.shortcutBundlePath.isEmpty() && Platform::existsAt(clone.shortcutBundlePath)) {
         ownShortcut = isShortcutOf(clone.shortcutBundlePath, clone.id);
         if (ownShortcut) {
-            unregisterLaunchServices(clone.shortcutBundlePath);
+            unregisterDesktopEntry(clone.shortcutBundlePath);
             removeBundleQuietly(clone.shortcutBundlePath);
         }
     }

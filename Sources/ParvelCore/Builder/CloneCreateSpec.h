@@ -23,7 +23,7 @@ struct CloneCreateSpec : CloneLaunchOptions {
     // being refused.
     bool customProfileDirectoryIsDerived = false;
     QString notes;
-    bool registerWithLaunchServices = true;
+    bool withDesktopEntry = true;
     // Read by the caller (pinning), never by creation.
     bool addToDock = false;
     // Shortcut paths that stored clones name: a new shortcut never takes one of them, even

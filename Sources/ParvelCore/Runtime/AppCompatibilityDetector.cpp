@@ -276,7 +276,7 @@ Recommendation unavailableNotes(CloneUnavailableReason reason, const Platform::D
 }
 
 // The strategy and notes of a recommendation, taken by the application.
-void adoptRecommendation(InstalledMacApp &app, Recommendation recommendation)
+void adoptRecommendation(InstalledApp &app, Recommendation recommendation)
 {
     app.recommendedStrategy = recommendation.strategy;
     app.compatibilityNoteEN = std::move(recommendation.noteEN);
@@ -284,7 +284,7 @@ void adoptRecommendation(InstalledMacApp &app, Recommendation recommendation)
 }
 
 // The engine the markers show, what is recommended for it and whether it is known to work.
-void classifyEngine(InstalledMacApp &app, const QString &lowerID, const EngineMarkers &markers)
+void classifyEngine(InstalledApp &app, const QString &lowerID, const EngineMarkers &markers)
 {
     app.engine = detectEngine(lowerID, app.name.toLower(), markers, app.isSandboxed);
     adoptRecommendation(app, recommendStrategy(app.engine, lowerID));
@@ -306,10 +306,10 @@ struct EntryInspection {
     }
 };
 
-InstalledMacApp inspectDesktopApplication(const Platform::DesktopApplications::Application &entry,
+InstalledApp inspectDesktopApplication(const Platform::DesktopApplications::Application &entry,
                                           EntryInspection &inspection)
 {
-    InstalledMacApp app;
+    InstalledApp app;
     app.path = entry.path;
     app.name = entry.name;
     app.bundleIdentifier = entry.id;
@@ -341,7 +341,7 @@ bool hasAppExtension(const QString &path)
 
 } // namespace
 
-std::optional<InstalledMacApp> inspectApp(const QString &bundlePath)
+std::optional<InstalledApp> inspectApp(const QString &bundlePath)
 {
     if (Platform::DesktopApplications::isEntryPath(bundlePath)) {
         const std::optional<QString> file = Platform::DesktopApplications::locate(bundlePath);
@@ -359,7 +359,7 @@ std::optional<InstalledMacApp> inspectApp(const QString &bundlePath)
         return bundle ? bundle->infoString(QString::fromLatin1(key)) : std::nullopt;
     };
 
-    InstalledMacApp app;
+    InstalledApp app;
     app.path = path;
     app.bundleIdentifier = infoString("CFBundleIdentifier").value_or(QString());
     app.name = infoString("CFBundleDisplayName").value_or(infoString("CFBundleName").value_or(QFileInfo(path).completeBaseName()));
@@ -369,20 +369,20 @@ std::optional<InstalledMacApp> inspectApp(const QString &bundlePath)
     return app;
 }
 
-IsolationStrategy resolveStrategy(IsolationStrategy requested, const std::optional<InstalledMacApp> &detectedApp)
+IsolationStrategy resolveStrategy(IsolationStrategy requested, const std::optional<InstalledApp> &detectedApp)
 {
     if (requested != IsolationStrategy::autoDetect)
         return requested;
     return detectedApp ? detectedApp->recommendedStrategy : IsolationStrategy::homeOverride;
 }
 
-QList<InstalledMacApp> scanInstalledApps(const QStringList &additionalDirectories, bool excludeParvelShortcuts)
+QList<InstalledApp> scanInstalledApps(const QStringList &additionalDirectories, bool excludeParvelShortcuts)
 {
     QStringList folders{u"/Applications"_s, Platform::homeDirectory() + u"/Applications"_s, u"/System/Applications"_s};
     folders += additionalDirectories;
 
     QSet<QString> seen;
-    QList<InstalledMacApp> apps;
+    QList<InstalledApp> apps;
     for (const QString &folder : folders) {
         const QDir dir(folder);
         if (!dir.exists())
@@ -395,7 +395,7 @@ QList<InstalledMacApp> scanInstalledApps(const QStringList &additionalDirectorie
             seen.insert(path);
             if (excludeParvelShortcuts && QFileInfo::exists(path + u"/Contents/Resources/clone-config.json"_s))
                 continue;
-            std::optional<InstalledMacApp> app;
+            std::optional<InstalledApp> app;
             try {
                 app = inspectApp(path);
             } catch (const Platform::FileError &) {
@@ -416,7 +416,7 @@ QList<InstalledMacApp> scanInstalledApps(const QStringList &additionalDirectorie
 
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(apps.begin(), apps.end(), [&collator](const InstalledMacApp &a, const InstalledMacApp &b) {
+    std::stable_sort(apps.begin(), apps.end(), [&collator](const InstalledApp &a, const InstalledApp &b) {
         return collator.compare(a.name, b.name) < 0;
     });
     return apps;

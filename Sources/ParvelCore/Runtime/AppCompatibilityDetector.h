@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParvelCore/Model/InstalledMacApp.h"
+#include "ParvelCore/Model/InstalledApp.h"
 
 #include <QList>
 #include <QString>
@@ -17,17 +17,17 @@ namespace AppCompatibilityDetector {
 // nothing exists there. An entry's engine is read from the program its Exec line runs. A missing or broken Info.plist, frameworks
 // folder or entitlements list only empties the fields they would fill; an Info.plist that is a
 // pipe, a device or an oversized file is not read: Platform::FileError.
-std::optional<InstalledMacApp> inspectApp(const QString &bundlePath);
+std::optional<InstalledApp> inspectApp(const QString &bundlePath);
 
 // The requested strategy, unless it is autoDetect: then the inspected application's
 // recommendation, or homeOverride without one.
-IsolationStrategy resolveStrategy(IsolationStrategy requested, const std::optional<InstalledMacApp> &detectedApp);
+IsolationStrategy resolveStrategy(IsolationStrategy requested, const std::optional<InstalledApp> &detectedApp);
 
 // The applications directly inside the standard application folders, then inside the
 // additional folders, then the desktop entries the desktop's menu lists, each inspected once,
 // sorted by name (case-insensitively, in the user's locale; equal names keep their scan
 // order). With `excludeParvelShortcuts`, this system's own clone shortcuts and programs are
 // left out.
-QList<InstalledMacApp> scanInstalledApps(const QStringList &additionalDirectories, bool excludeParvelShortcuts);
+QList<InstalledApp> scanInstalledApps(const QStringList &additionalDirectories, bool excludeParvelShortcuts);
 
 } // namespace AppCompatibilityDetector

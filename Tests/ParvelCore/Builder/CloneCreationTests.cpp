@@ -107,7 +107,7 @@ TEST_F(Creation, AnApplicationCloneFromEndToEnd)
     // Removing the clone's bundle unregisters it first: the entry and its icon go.
     const QString entryIcon = DesktopFiles::read(entry).value(u"Icon"_s);
     EXPECT_TRUE(QFileInfo(entryIcon).isFile());
-    CloneBundleBuilder::unregisterLaunchServices(clone.shortcutBundlePath);
+    CloneBundleBuilder::unregisterDesktopEntry(clone.shortcutBundlePath);
     QDir(clone.shortcutBundlePath).removeRecursively();
     EXPECT_FALSE(QFileInfo::exists(entry));
     EXPECT_FALSE(QFileInfo::exists(entryIcon));
@@ -284,7 +284,7 @@ TEST_F(Creation, OnlyApplicationsAreCloned)
 TEST_F(Creation, WithoutRegistrationTheLastStepOnlyFinishes)
 {
     CloneCreateSpec request = appSpec(u"Quiet"_s);
-    request.registerWithLaunchServices = false;
+    request.withDesktopEntry = false;
     QStringList messages;
     const CloneInstance clone = create(request, [&](int, int, const QString &message) { messages << message; });
     EXPECT_EQ(messages.value(3), u"Finalizing shortcut bundle…"_s);

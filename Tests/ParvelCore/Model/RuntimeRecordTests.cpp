@@ -3,7 +3,7 @@
 #include "ParvelCore/Model/CloneActionReport.h"
 #include "ParvelCore/Model/CloneRuntimeRecord.h"
 #include "ParvelCore/Model/CloneRuntimeStatus.h"
-#include "ParvelCore/Model/InstalledMacApp.h"
+#include "ParvelCore/Model/InstalledApp.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-InstalledMacApp sampleApp()
+InstalledApp sampleApp()
 {
     return {u"Example"_s, u"/Applications/Example.app"_s, u"com.example.app"_s, u"1.2"_s, true,
             DetectedAppEngine::electron, IsolationStrategy::electronProfile, u"Works well."_s, u"İyi çalışır."_s, true,
@@ -23,11 +23,11 @@ InstalledMacApp sampleApp()
 
 } // namespace
 
-TEST(InstalledMacApp, RoundTripIdentityAndNotes)
+TEST(InstalledApp, RoundTripIdentityAndNotes)
 {
-    const InstalledMacApp app = sampleApp();
+    const InstalledApp app = sampleApp();
     EXPECT_EQ(roundTrip(app), app);
-    InstalledMacApp newer = app;
+    InstalledApp newer = app;
     newer.version = u"1.3"_s;
     EXPECT_NE(newer, app);
     EXPECT_EQ(newer.id(), app.id());
@@ -35,19 +35,19 @@ TEST(InstalledMacApp, RoundTripIdentityAndNotes)
     EXPECT_EQ(app.compatibilityNote(VantoLanguage::en), u"Works well."_s);
 }
 
-TEST(InstalledMacApp, EveryKeyIsRequired)
+TEST(InstalledApp, EveryKeyIsRequired)
 {
     const QJsonObject complete = sampleApp().toJson();
     for (const QString &key : complete.keys()) {
         QJsonObject missing = complete;
         missing.remove(key);
-        EXPECT_THROW(InstalledMacApp::fromJson(Json::Reader(missing)), Json::DecodeError) << key.toStdString();
+        EXPECT_THROW(InstalledApp::fromJson(Json::Reader(missing)), Json::DecodeError) << key.toStdString();
         missing.insert(key, QJsonValue::Null);
-        EXPECT_THROW(InstalledMacApp::fromJson(Json::Reader(missing)), Json::DecodeError) << key.toStdString();
+        EXPECT_THROW(InstalledApp::fromJson(Json::Reader(missing)), Json::DecodeError) << key.toStdString();
     }
     QJsonObject badEngine = complete;
     badEngine.insert(u"engine"_s, u"Electron"_s);
-    EXPECT_THROW(InstalledMacApp::fromJson(Json::Reader(badEngine)), Json::DecodeError);
+    EXPECT_THROW(InstalledApp::fromJson(Json::Reader(badEngine)), Json::DecodeError);
 }
 
 TEST(CloneRuntimeRecord, FileForm)

@@ -26,11 +26,11 @@ protected:
     TempHome home;
     QString apps = home.filePath(u"apps"_s);
 
-    InstalledMacApp inspect(const FixtureApps::Recipe &recipe)
+    InstalledApp inspect(const FixtureApps::Recipe &recipe)
     {
-        const std::optional<InstalledMacApp> app = Detector::inspectApp(FixtureApps::make(apps, recipe));
+        const std::optional<InstalledApp> app = Detector::inspectApp(FixtureApps::make(apps, recipe));
         EXPECT_TRUE(app.has_value()) << recipe.name.toStdString();
-        return app.value_or(InstalledMacApp());
+        return app.value_or(InstalledApp());
     }
 };
 
@@ -108,7 +108,7 @@ TEST_F(DetectionTest, EachEngineGetsItsStrategyAndNotes)
         {writerUnsigned, E::nativeMacOS, S::homeOverride, "Native Linux program.", false},
     };
     for (const auto &c : cases) {
-        const InstalledMacApp app = inspect(c.recipe);
+        const InstalledApp app = inspect(c.recipe);
         SCOPED_TRACE(c.recipe.name.toStdString());
         EXPECT_EQ(app.engine, c.engine);
         EXPECT_EQ(app.recommendedStrategy, c.strategy);
@@ -120,10 +120,10 @@ TEST_F(DetectionTest, EachEngineGetsItsStrategyAndNotes)
 
 TEST_F(DetectionTest, NotesAreTheFullTextsInBothLanguages)
 {
-    const InstalledMacApp notes = inspect(withIdentifier(FixtureApps::sandboxed(u"Notes"_s), u"com.apple.Notes"_s));
+    const InstalledApp notes = inspect(withIdentifier(FixtureApps::sandboxed(u"Notes"_s), u"com.apple.Notes"_s));
     EXPECT_EQ(notes.compatibilityNoteEN, u"Apple-signed system app. Starts as a new, detached instance (App Sandbox enforces a shared container)."_s);
     EXPECT_EQ(notes.compatibilityNoteTR, u"Apple imzalı sistem uygulaması. Yeni, bağımsız bir oturum olarak başlatılır (App Sandbox ortak konteyner uygular)."_s);
-    const InstalledMacApp qt = inspect(FixtureApps::qt());
+    const InstalledApp qt = inspect(FixtureApps::qt());
     EXPECT_EQ(qt.compatibilityNoteEN, u"Virtual HOME isolation separates app accounts and data cleanly while selectively linking Desktop/Downloads."_s);
     EXPECT_EQ(qt.compatibilityNoteTR, u"Sanal HOME izolasyonu uygulama hesaplarını ve verilerini temizce ayırır; Masaüstü/İndirilenler isteğe bağlı bağlanır."_s);
 }
@@ -133,7 +133,7 @@ TEST_F(DetectionTest, FieldsComeFromInfoPlistWithTheirFallbacks)
     FixtureApps::Recipe vscode = FixtureApps::electron(u"Code"_s);
     vscode.bundleIdentifier = u"com.Microsoft.VSCode"_s;
     vscode.shortVersion = u"1.96.2"_s;
-    const InstalledMacApp code = inspect(vscode);
+    const InstalledApp code = inspect(vscode);
     EXPECT_EQ(code.bundleIdentifier, u"com.Microsoft.VSCode"_s); // case kept
     EXPECT_EQ(code.engine, DetectedAppEngine::vscodeFamily);
     EXPECT_EQ(code.name, u"Code"_s);
@@ -145,7 +145,7 @@ TEST_F(DetectionTest, FieldsComeFromInfoPlistWithTheirFallbacks)
     displayed.extraInfo = {{u"CFBundleDisplayName"_s, u""_s}};
     displayed.shortVersion.clear();
     displayed.buildVersion = u"4711"_s;
-    const InstalledMacApp empty = inspect(displayed);
+    const InstalledApp empty = inspect(displayed);
     EXPECT_EQ(empty.name, u""_s); // an empty display name is taken as it is
     EXPECT_EQ(empty.version, u"4711"_s);
 
@@ -155,18 +155,18 @@ TEST_F(DetectionTest, FieldsComeFromInfoPlistWithTheirFallbacks)
                             {u"CFBundleIdentifier"_s, true},
                             {u"CFBundleShortVersionString"_s, 2.5},
                             {u"CFBundleVersion"_s, QVariantList{u"1"_s}}};
-    const InstalledMacApp typed = inspect(wrongTypes);
+    const InstalledApp typed = inspect(wrongTypes);
     EXPECT_EQ(typed.name, u"Typed"_s);
     EXPECT_EQ(typed.bundleIdentifier, u""_s);
     EXPECT_EQ(typed.version, u""_s);
 
     FixtureApps::Recipe binary = FixtureApps::gecko(u"Binary"_s);
     binary.infoPlist = FixtureApps::InfoPlist::binary;
-    const InstalledMacApp fromBinary = inspect(binary);
+    const InstalledApp fromBinary = inspect(binary);
     EXPECT_EQ(fromBinary.bundleIdentifier, u"org.example.gecko-fixture"_s);
     EXPECT_EQ(fromBinary.version, u"1.0"_s);
 
-    const std::optional<InstalledMacApp> viaDots = Detector::inspectApp(apps + u"/./sub/../Binary.app/"_s);
+    const std::optional<InstalledApp> viaDots = Detector::inspectApp(apps + u"/./sub/../Binary.app/"_s);
     ASSERT_TRUE(viaDots);
     EXPECT_EQ(viaDots->path, apps + u"/Binary.app"_s);
 }
@@ -176,13 +176,13 @@ TEST_F(DetectionTest, OnlyExistingAppBundlesAreInspected)
     FileTesting::makeFolder(apps + u"/Tool.APP"_s);
     FileTesting::makeFolder(apps + u"/Thing.application"_s);
     FileTesting::writeFile(apps + u"/Loose.app"_s, "a file, not a folder");
-    const std::optional<InstalledMacApp> tool = Detector::inspectApp(apps + u"/Tool.APP"_s);
+    const std::optional<InstalledApp> tool = Detector::inspectApp(apps + u"/Tool.APP"_s);
     ASSERT_TRUE(tool);
     EXPECT_EQ(tool->name, u"Tool"_s);
     EXPECT_FALSE(Detector::inspectApp(apps + u"/Thing.application"_s));
     EXPECT_FALSE(Detector::inspectApp(apps + u"/Missing.app"_s));
     EXPECT_FALSE(Detector::inspectApp(QString()));
-    const std::optional<InstalledMacApp> loose = Detector::inspectApp(apps + u"/Loose.app"_s);
+    const std::optional<InstalledApp> loose = Detector::inspectApp(apps + u"/Loose.app"_s);
     ASSERT_TRUE(loose);
     EXPECT_EQ(loose->engine, DetectedAppEngine::nativeMacOS);
 }
@@ -196,7 +196,7 @@ TEST_F(DetectionTest, BrokenBundlesFallBackToEmptyValues)
     FixtureApps::Recipe noExecutable = FixtureApps::plain(u"No Executable"_s);
     noExecutable.withExecutable = false;
     for (const FixtureApps::Recipe &recipe : {missing, broken, noExecutable}) {
-        const InstalledMacApp app = inspect(recipe);
+        const InstalledApp app = inspect(recipe);
         SCOPED_TRACE(recipe.name.toStdString());
         EXPECT_EQ(app.name, recipe.name); // from the Info.plist, else from the file name
         if (recipe.infoPlist != FixtureApps::InfoPlist::xml) {
@@ -209,7 +209,7 @@ TEST_F(DetectionTest, BrokenBundlesFallBackToEmptyValues)
 
     // A bare folder named like a bundle.
     FileTesting::makeFolder(apps + u"/Something.app"_s);
-    const InstalledMacApp bareFolder = *Detector::inspectApp(apps + u"/Something.app"_s);
+    const InstalledApp bareFolder = *Detector::inspectApp(apps + u"/Something.app"_s);
     EXPECT_EQ(bareFolder.name, u"Something"_s);
     EXPECT_EQ(bareFolder.engine, DetectedAppEngine::nativeMacOS);
     EXPECT_EQ(bareFolder.recommendedStrategy, IsolationStrategy::homeOverride);
@@ -239,7 +239,7 @@ TEST_F(DetectionTest, OnlyABooleanTrueEntitlementMeansSandboxed)
         const QString bundle = FixtureApps::make(apps, bare(c.name, u"com.example.entitled"_s));
         if (!c.content.isEmpty())
             FileTesting::writeFile(bundle + entitlements, c.content);
-        const InstalledMacApp app = *Detector::inspectApp(bundle);
+        const InstalledApp app = *Detector::inspectApp(bundle);
         EXPECT_EQ(app.isSandboxed, c.sandboxed) << c.name.toStdString();
         EXPECT_EQ(app.engine, c.sandboxed ? DetectedAppEngine::sandboxedNative : DetectedAppEngine::nativeMacOS);
     }
@@ -247,7 +247,7 @@ TEST_F(DetectionTest, OnlyABooleanTrueEntitlementMeansSandboxed)
 
 TEST(StrategyResolution, OnlyAutoDetectLooksAtTheApplication)
 {
-    InstalledMacApp chromium;
+    InstalledApp chromium;
     chromium.recommendedStrategy = IsolationStrategy::chromiumProfile;
     EXPECT_EQ(Detector::resolveStrategy(IsolationStrategy::geckoProfile, chromium), IsolationStrategy::geckoProfile);
     EXPECT_EQ(Detector::resolveStrategy(IsolationStrategy::apfsBundleClone, chromium), IsolationStrategy::apfsBundleClone);
@@ -267,15 +267,15 @@ TEST_F(DetectionTest, ScanListsEachApplicationOnceSortedByName)
     FileTesting::makeFolder(userApps + u"/NotAnApp"_s);
     FixtureApps::make(apps, FixtureApps::gecko(u"Extra"_s));
 
-    const QList<InstalledMacApp> found =
+    const QList<InstalledApp> found =
         Detector::scanInstalledApps({apps, userApps, userApps + u"/"_s, home.filePath(u"missing"_s)}, false);
     QStringList names;
-    for (const InstalledMacApp &app : found)
+    for (const InstalledApp &app : found)
         names.append(app.name);
     EXPECT_EQ(names, (QStringList{u"Extra"_s, u"Mid"_s, u"Zeta"_s}));
     EXPECT_EQ(found.last().engine, DetectedAppEngine::chromium);
 
-    const QList<InstalledMacApp> withUtilities = Detector::scanInstalledApps({userApps + u"/Utilities"_s}, false);
+    const QList<InstalledApp> withUtilities = Detector::scanInstalledApps({userApps + u"/Utilities"_s}, false);
     ASSERT_EQ(withUtilities.size(), 3);
     EXPECT_EQ(withUtilities.at(1).name, u"Nested"_s);
 }
@@ -290,7 +290,7 @@ TEST_F(DetectionTest, ScanCanLeaveOutThisSystemsShortcuts)
 
     const auto names = [&](bool exclude) {
         QStringList result;
-        for (const InstalledMacApp &app : Detector::scanInstalledApps({folder}, exclude))
+        for (const InstalledApp &app : Detector::scanInstalledApps({folder}, exclude))
             result.append(app.name);
         return result;
     };
@@ -307,7 +307,7 @@ TEST_F(DetectionTest, NamesEqualButForCaseKeepTheirScanOrder)
             FixtureApps::make(folder, recipe);
         }
         QStringList result;
-        for (const InstalledMacApp &app : Detector::scanInstalledApps({folder}, false))
+        for (const InstalledApp &app : Detector::scanInstalledApps({folder}, false))
             result.append(app.name);
         return result;
     };
@@ -382,7 +382,7 @@ TEST_F(DetectionTest, DesktopEntriesAreDetectedByTheProgramTheyRun)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id.toStdString());
         const QString path = writeEntry(share, c.id, c.body);
-        const std::optional<InstalledMacApp> app = Detector::inspectApp(c.id);
+        const std::optional<InstalledApp> app = Detector::inspectApp(c.id);
         ASSERT_TRUE(app.has_value());
         EXPECT_EQ(app, Detector::inspectApp(path));
         EXPECT_EQ(app->path, path);
@@ -394,7 +394,7 @@ TEST_F(DetectionTest, DesktopEntriesAreDetectedByTheProgramTheyRun)
         EXPECT_FALSE(app->compatibilityNoteEN.isEmpty());
         EXPECT_FALSE(app->compatibilityNoteTR.isEmpty());
         // The JSON form carries the reason, and only when there is one.
-        EXPECT_EQ(InstalledMacApp::fromJson(Json::Reader(app->toJson())), *app);
+        EXPECT_EQ(InstalledApp::fromJson(Json::Reader(app->toJson())), *app);
         EXPECT_EQ(app->toJson().contains(u"unavailableReason"_s), c.unavailable.has_value());
     }
     EXPECT_EQ(Detector::inspectApp(u"gone.desktop"_s)->compatibilityNoteEN,
@@ -415,7 +415,7 @@ TEST_F(DetectionTest, TheScanListsEntriesBesideBundlesButNotThisSystemsOwn)
 
     const auto names = [&](bool exclude) {
         QStringList result;
-        for (const InstalledMacApp &app : Detector::scanInstalledApps({apps}, exclude))
+        for (const InstalledApp &app : Detector::scanInstalledApps({apps}, exclude))
             result.append(app.name);
         return result;
     };

@@ -81,16 +81,16 @@ TEST_F(UnreadableFolderTest, InspectionAndPlansFallBack)
           sandboxLocked + u"/Contents/Resources"_s, hiddenApps});
 
     const int status = Unprivileged::run([&]() -> int {
-        const std::optional<InstalledMacApp> app = AppCompatibilityDetector::inspectApp(closed);
+        const std::optional<InstalledApp> app = AppCompatibilityDetector::inspectApp(closed);
         if (!app || app->name != u"Closed"_s || !app->bundleIdentifier.isEmpty() ||
             app->engine != DetectedAppEngine::nativeMacOS)
             return 1;
         if (AppCompatibilityDetector::inspectApp(frameworksLocked)->engine != DetectedAppEngine::nativeMacOS)
             return 2;
-        const InstalledMacApp sandbox = *AppCompatibilityDetector::inspectApp(sandboxLocked);
+        const InstalledApp sandbox = *AppCompatibilityDetector::inspectApp(sandboxLocked);
         if (sandbox.isSandboxed || sandbox.engine != DetectedAppEngine::nativeMacOS)
             return 3;
-        const QList<InstalledMacApp> scanned = AppCompatibilityDetector::scanInstalledApps({hiddenApps, apps}, false);
+        const QList<InstalledApp> scanned = AppCompatibilityDetector::scanInstalledApps({hiddenApps, apps}, false);
         if (scanned.size() != 3)
             return 4;
         CloneLaunchConfig config;

@@ -9,9 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-InstalledMacApp appNamed(const QString &name, const QString &bundleIdentifier = {})
+InstalledApp appNamed(const QString &name, const QString &bundleIdentifier = {})
 {
-    InstalledMacApp app;
+    InstalledApp app;
     app.name = name;
     app.path = u"/Applications/"_s + name + u".app"_s;
     app.bundleIdentifier = bundleIdentifier.isEmpty() ? u"com.example."_s + name.toLower() : bundleIdentifier;
@@ -72,7 +72,7 @@ TEST(CreateWizardState, EffectiveBaseName)
 {
     const struct {
         const char16_t *typed;
-        std::optional<InstalledMacApp> app;
+        std::optional<InstalledApp> app;
         const char16_t *webURL;
         CloneKind kind;
         const char16_t *base;
@@ -93,14 +93,14 @@ TEST(CreateWizardState, EffectiveBaseName)
 
 TEST(CreateWizardState, ThePickerFilter)
 {
-    QList<InstalledMacApp> apps;
+    QList<InstalledApp> apps;
     for (int i = 0; i < 41; ++i)
         apps.append(appNamed(u"App "_s + QString::number(i)));
     apps.append(appNamed(u"Browser"_s, u"com.google.Chrome"_s));
     apps.append(appNamed(u"Chrome Canary"_s));
     EXPECT_EQ(filterPickerApps(apps, QString()), apps.mid(0, 40));
     EXPECT_EQ(filterPickerApps(apps, u"   "_s).size(), 40);
-    const QList<InstalledMacApp> chrome = filterPickerApps(apps, u"  CHROME \t"_s);
+    const QList<InstalledApp> chrome = filterPickerApps(apps, u"  CHROME \t"_s);
     ASSERT_EQ(chrome.size(), 2);
     EXPECT_EQ(chrome.at(0).name, u"Browser"_s); // by its bundle identifier alone
     EXPECT_EQ(chrome.at(1).name, u"Chrome Canary"_s);

@@ -147,7 +147,7 @@ TEST_F(SubmittingTheWizard, APreselectedApplicationIsInspectedOffTheMainThread)
     auto holding = std::make_shared<HoldingEngine>();
     engine = holding;
     CloneStudioViewModel &studio = modelWith({});
-    InstalledMacApp listed;
+    InstalledApp listed;
     listed.name = u"Listed Work"_s;
     listed.path = app;
     studio.setInstalledApps({listed});

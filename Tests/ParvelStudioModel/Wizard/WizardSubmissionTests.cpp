@@ -19,9 +19,9 @@ ParvelSettings settings()
     return s;
 }
 
-InstalledMacApp slack()
+InstalledApp slack()
 {
-    InstalledMacApp app;
+    InstalledApp app;
     app.name = u"Slack"_s;
     app.path = u"/Applications/Slack.app"_s;
     return app;
@@ -234,7 +234,7 @@ TEST(WizardSubmission, FieldsSharedByEveryCopy)
         EXPECT_EQ(request.customArguments, (QStringList{u"--a"_s, u"b c"_s}));
         EXPECT_EQ(request.proxy.port, 3128);
         EXPECT_TRUE(request.shareVSCodeExtensions);
-        EXPECT_FALSE(request.registerWithLaunchServices);
+        EXPECT_FALSE(request.withDesktopEntry);
         EXPECT_TRUE(request.addToDock);
         EXPECT_TRUE(request.symlinkShare.shareDownloads);
         EXPECT_FALSE(request.symlinkShare.shareSSH);

@@ -16,9 +16,9 @@ namespace {
 
 class PaneContent : public PaneTest {
 protected:
-    static InstalledMacApp app(const QString &name, DetectedAppEngine engine, const QString &identifier)
+    static InstalledApp app(const QString &name, DetectedAppEngine engine, const QString &identifier)
     {
-        InstalledMacApp installed;
+        InstalledApp installed;
         installed.name = name;
         installed.path = u"/Applications/"_s + name + u".app"_s;
         installed.bundleIdentifier = identifier;
@@ -191,7 +191,7 @@ TEST_F(PaneContent, CatalogueButtonsCloneCustomizeAndScanOnlyOnce)
 TEST_F(PaneContent, AnEntryThatCannotBeClonedIsListedDimmedWithItsReason)
 {
     start();
-    InstalledMacApp flat = app(u"Flat Viewer"_s, DetectedAppEngine::sandboxedNative, u"flat.desktop"_s);
+    InstalledApp flat = app(u"Flat Viewer"_s, DetectedAppEngine::sandboxedNative, u"flat.desktop"_s);
     flat.path = u"/usr/share/applications/flat.desktop"_s;
     flat.unavailableReason = CloneUnavailableReason::flatpak;
     flat.compatibilityNoteEN = u"Flatpak app: its own sandbox keeps its own home folder, so Parvel cannot give a clone a profile of its own."_s;
@@ -221,7 +221,7 @@ TEST_F(PaneContent, AnEntryThatCannotBeClonedIsListedDimmedWithItsReason)
 TEST_F(PaneContent, TheCatalogueMakesOnlyTheCardsInViewAndASearchKeepsThem)
 {
     start();
-    QList<InstalledMacApp> many;
+    QList<InstalledApp> many;
     for (int i = 0; i < 2000; ++i)
         many.append(app(u"Application %1"_s.arg(i, 4, 10, QLatin1Char('0')), DetectedAppEngine::nativeMacOS, u"app-%1"_s.arg(i)));
     panesEngine->installed = many;

@@ -18,7 +18,7 @@ public:
         m_rebuilt.append(clone.name);
         return clone;
     }
-    QList<InstalledMacApp> scanInstalledApps() const override
+    QList<InstalledApp> scanInstalledApps() const override
     {
         if (holdScans)
             m_scanGate.acquire();
@@ -54,7 +54,7 @@ public:
         return m_scans;
     }
 
-    QList<InstalledMacApp> installed;
+    QList<InstalledApp> installed;
     std::atomic<bool> holdScans{false};
 
 private:

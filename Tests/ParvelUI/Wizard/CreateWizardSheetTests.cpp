@@ -36,9 +36,9 @@ void type(QLineEdit *field, const QString &text)
     QTest::keyClicks(field, text);
 }
 
-InstalledMacApp installed(const QString &name, const QString &bundleIdentifier, const QString &path)
+InstalledApp installed(const QString &name, const QString &bundleIdentifier, const QString &path)
 {
-    InstalledMacApp app;
+    InstalledApp app;
     app.name = name;
     app.bundleIdentifier = bundleIdentifier;
     app.path = path;
@@ -47,9 +47,9 @@ InstalledMacApp installed(const QString &name, const QString &bundleIdentifier, 
     return app;
 }
 
-QList<InstalledMacApp> appsNamed(int count)
+QList<InstalledApp> appsNamed(int count)
 {
-    QList<InstalledMacApp> apps;
+    QList<InstalledApp> apps;
     for (int index = 0; index < count; ++index)
         apps.append(installed(u"App %1"_s.arg(index), u"com.example.app%1"_s.arg(index), u"/Applications/App %1.app"_s.arg(index)));
     return apps;
@@ -64,7 +64,7 @@ protected:
     }
 
     // A model with the fixture application installed (plus `apps`), and a sheet shown over it.
-    CreateCloneWizardSheet &open(CloneKind kind = CloneKind::appInstance, const QList<InstalledMacApp> &apps = {},
+    CreateCloneWizardSheet &open(CloneKind kind = CloneKind::appInstance, const QList<InstalledApp> &apps = {},
                                  VantoLanguage language = VantoLanguage::en,
                                  const std::optional<QString> &preselected = std::nullopt)
     {
@@ -77,7 +77,7 @@ protected:
             settings.defaultAddToDock = false;
             model->setSettings(settings);
             model->setLanguage(language);
-            QList<InstalledMacApp> all{fixture()};
+            QList<InstalledApp> all{fixture()};
             all.append(apps);
             model->setInstalledApps(all);
         }
@@ -89,7 +89,7 @@ protected:
         return *sheet;
     }
     CreateWizardUIState &state() { return sheet->uiState(); }
-    InstalledMacApp fixture() const { return installed(u"Work"_s, u"com.parvel.fixture.work"_s, app); }
+    InstalledApp fixture() const { return installed(u"Work"_s, u"com.parvel.fixture.work"_s, app); }
     void save(const QString &name)
     {
         settle();
@@ -244,7 +244,7 @@ TEST_F(WizardSheet, TheErrorLineAndTheBusyCreateButtonFollowTheState)
 
 TEST_F(WizardSheet, PickerTilesFilterAndChoose)
 {
-    QList<InstalledMacApp> apps = appsNamed(40);
+    QList<InstalledApp> apps = appsNamed(40);
     apps.append(installed(u"Browser"_s, u"com.google.Chrome"_s, u"/Applications/Browser.app"_s));
     apps.append(installed(u"Chrome Canary"_s, u"com.google.canary"_s, u"/Applications/Chrome Canary.app"_s));
     open(CloneKind::appInstance, apps);
@@ -310,7 +310,7 @@ TEST_F(WizardSheet, PickerTilesFilterAndChoose)
 
 TEST_F(WizardSheet, AnEntryThatCannotBeClonedIsADimmedTileThatSaysWhy)
 {
-    InstalledMacApp snap = installed(u"Snappy"_s, u"snappy.desktop"_s, u"/usr/share/applications/snappy.desktop"_s);
+    InstalledApp snap = installed(u"Snappy"_s, u"snappy.desktop"_s, u"/usr/share/applications/snappy.desktop"_s);
     snap.unavailableReason = CloneUnavailableReason::snap;
     snap.compatibilityNoteEN = u"Snap app: its own sandbox keeps its own home folder, so Parvel cannot give a clone a profile of its own."_s;
     snap.compatibilityNoteTR = u"Snap uygulaması: kendi korumalı alanı kendi ev klasörünü tutar; Parvel bir klona ayrı profil veremez."_s;

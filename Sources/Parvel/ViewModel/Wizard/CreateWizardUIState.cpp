@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-CreateWizardUIState::CreateWizardUIState(CloneKind kind, const std::optional<InstalledMacApp> &preselectedApp,
+CreateWizardUIState::CreateWizardUIState(CloneKind kind, const std::optional<InstalledApp> &preselectedApp,
                                          bool defaultKeepDockProxy, bool defaultAddToDock,
                                          const QString &defaultProfilesRoot, VantoLanguage language, QObject *parent)
     : QObject(parent)
@@ -29,7 +29,7 @@ CreateWizardUIState::CreateWizardUIState(CloneKind kind, const std::optional<Ins
 void CreateWizardUIState::setStep(int value) { vantoAssign(m_step, value, this, &CreateWizardUIState::stepChanged); }
 void CreateWizardUIState::setKind(CloneKind value) { vantoAssign(m_kind, value, this, &CreateWizardUIState::kindChanged); }
 void CreateWizardUIState::setAppSearch(const QString &value) { vantoAssign(m_appSearch, value, this, &CreateWizardUIState::appSearchChanged); }
-void CreateWizardUIState::setSelectedApp(const std::optional<InstalledMacApp> &value) { vantoAssign(m_selectedApp, value, this, &CreateWizardUIState::selectedAppChanged); }
+void CreateWizardUIState::setSelectedApp(const std::optional<InstalledApp> &value) { vantoAssign(m_selectedApp, value, this, &CreateWizardUIState::selectedAppChanged); }
 void CreateWizardUIState::setCustomBaseName(const QString &value) { vantoAssign(m_customBaseName, value, this, &CreateWizardUIState::customBaseNameChanged); }
 void CreateWizardUIState::setWebURL(const QString &value) { vantoAssign(m_webURL, value, this, &CreateWizardUIState::webURLChanged); }
 void CreateWizardUIState::setInstanceCount(int value) { vantoAssign(m_instanceCount, value, this, &CreateWizardUIState::instanceCountChanged); }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ParvelCore/Model/CloneInstance.h"
-#include "ParvelCore/Model/InstalledMacApp.h"
+#include "ParvelCore/Model/InstalledApp.h"
 #include "ParvelCore/Model/WebAppUserAgentPreset.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
@@ -20,7 +20,7 @@ class CreateWizardUIState : public QObject {
     Q_PROPERTY(int step READ step WRITE setStep NOTIFY stepChanged)
     Q_PROPERTY(CloneKind kind READ kind WRITE setKind NOTIFY kindChanged)
     Q_PROPERTY(QString appSearch READ appSearch WRITE setAppSearch NOTIFY appSearchChanged)
-    Q_PROPERTY(std::optional<InstalledMacApp> selectedApp READ selectedApp WRITE setSelectedApp NOTIFY selectedAppChanged)
+    Q_PROPERTY(std::optional<InstalledApp> selectedApp READ selectedApp WRITE setSelectedApp NOTIFY selectedAppChanged)
     Q_PROPERTY(QString customBaseName READ customBaseName WRITE setCustomBaseName NOTIFY customBaseNameChanged)
     Q_PROPERTY(QString webURL READ webURL WRITE setWebURL NOTIFY webURLChanged)
     Q_PROPERTY(int instanceCount READ instanceCount WRITE setInstanceCount NOTIFY instanceCountChanged)
@@ -51,7 +51,7 @@ public:
     // Copies a wizard makes at most: the lengths of customLabels and customDataFolders.
     static constexpr int maximumCopies = 10;
 
-    CreateWizardUIState(CloneKind kind, const std::optional<InstalledMacApp> &preselectedApp, bool defaultKeepDockProxy,
+    CreateWizardUIState(CloneKind kind, const std::optional<InstalledApp> &preselectedApp, bool defaultKeepDockProxy,
                         bool defaultAddToDock, const QString &defaultProfilesRoot, VantoLanguage language,
                         QObject *parent = nullptr);
 
@@ -61,8 +61,8 @@ public:
     void setKind(CloneKind value);
     const QString &appSearch() const { return m_appSearch; }
     void setAppSearch(const QString &value);
-    const std::optional<InstalledMacApp> &selectedApp() const { return m_selectedApp; }
-    void setSelectedApp(const std::optional<InstalledMacApp> &value);
+    const std::optional<InstalledApp> &selectedApp() const { return m_selectedApp; }
+    void setSelectedApp(const std::optional<InstalledApp> &value);
     const QString &customBaseName() const { return m_customBaseName; }
     void setCustomBaseName(const QString &value);
     const QString &webURL() const { return m_webURL; }
@@ -165,7 +165,7 @@ private:
     int m_step = 0;
     CloneKind m_kind;
     QString m_appSearch;
-    std::optional<InstalledMacApp> m_selectedApp;
+    std::optional<InstalledApp> m_selectedApp;
     QString m_customBaseName;
     QString m_webURL;
     int m_instanceCount = 2;

@@ -37,7 +37,7 @@ DataFolder dataFolderOf(const CreateWizardUIState &state, int copy, const QStrin
 }
 
 // The application becomes the wizard's source, its name the base name.
-void adoptApplication(CreateWizardUIState &state, const InstalledMacApp &app)
+void adoptApplication(CreateWizardUIState &state, const InstalledApp &app)
 {
     state.setSelectedApp(app);
     state.setCustomBaseName(app.name);
@@ -152,7 +152,7 @@ std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(c
         request.infoPlistOverrides = infoPlist;
         request.enableOpenWithAndURLForwarding = state.enableOpenWithAndURLForwarding();
         request.proxy = proxy;
-        request.registerWithLaunchServices = settings.autoRegisterWithLaunchServices;
+        request.withDesktopEntry = settings.autoRegisterWithLaunchServices;
         request.addToDock = state.addToDock();
         requests.append(request);
     }
@@ -191,7 +191,7 @@ void browseApplication(CreateWizardUIState &state, CloneStudioViewModel &viewMod
         viewModel.askForLocation({Prompts::OpenPanel::Choose::applicationBundle, {}, {}, u"/Applications"_s});
     if (!bundle)
         return;
-    whenFinished(state, viewModel.inspectApplication(*bundle), [&state](const std::optional<InstalledMacApp> &app) {
+    whenFinished(state, viewModel.inspectApplication(*bundle), [&state](const std::optional<InstalledApp> &app) {
         if (app)
             adoptApplication(state, *app);
     });
@@ -219,22 +219,22 @@ void fetchSiteIcon(CreateWizardUIState &state, CloneStudioViewModel &viewModel)
 
 void preselectApplication(CreateWizardUIState &state, CloneStudioViewModel &viewModel, const QString &path)
 {
-    for (const InstalledMacApp &app : viewModel.installedApps())
+    for (const InstalledApp &app : viewModel.installedApps())
         if (app.path == path)
             return adoptApplication(state, app);
-    whenFinished(state, viewModel.inspectApplication(path), [&state](const std::optional<InstalledMacApp> &app) {
+    whenFinished(state, viewModel.inspectApplication(path), [&state](const std::optional<InstalledApp> &app) {
         if (app && !state.selectedApp())
             adoptApplication(state, *app);
     });
 }
 
-QList<InstalledMacApp> filterPickerApps(const QList<InstalledMacApp> &installedApps, const QString &search)
+QList<InstalledApp> filterPickerApps(const QList<InstalledApp> &installedApps, const QString &search)
 {
     const QString query = search.trimmed().toLower();
     if (query.isEmpty())
         return installedApps.mid(0, pickerLimit);
-    QList<InstalledMacApp> kept;
-    for (const InstalledMacApp &app : installedApps)
+    QList<InstalledApp> kept;
+    for (const InstalledApp &app : installedApps)
         if (app.name.toLower().contains(query) || app.bundleIdentifier.toLower().contains(query))
             kept.append(app);
     return kept;

@@ -59,4 +59,4 @@ void preselectApplication(CreateWizardUIState &state, CloneStudioViewModel &view
 
 // The picker's tiles: with a search, every application whose name or bundle identifier
 // contains it (any letter case); without one, the first 40.
-QList<InstalledMacApp> filterPickerApps(const QList<InstalledMacApp> &installedApps, const QString &search);
+QList<InstalledApp> filterPickerApps(const QList<InstalledApp> &installedApps, const QString &search);

@@ -1,19 +1,19 @@
-#include "ParvelCore/Model/InstalledMacApp.h"
+#include "ParvelCore/Model/InstalledApp.h"
 
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 using namespace Qt::StringLiterals;
 
-QString InstalledMacApp::compatibilityNote(VantoLanguage language) const
+QString InstalledApp::compatibilityNote(VantoLanguage language) const
 {
     return vantoText(compatibilityNoteEN, compatibilityNoteTR, language);
 }
 
-InstalledMacApp InstalledMacApp::fromJson(const Json::Reader &r)
+InstalledApp InstalledApp::fromJson(const Json::Reader &r)
 {
     r.require({u"name", u"path", u"bundleIdentifier", u"version", u"isSandboxed", u"engine", u"recommendedStrategy",
                u"compatibilityNoteEN", u"compatibilityNoteTR", u"isVerifiedCompatible"});
-    InstalledMacApp app;
+    InstalledApp app;
     app.name = r.string(u"name");
     app.path = r.string(u"path");
     app.bundleIdentifier = r.string(u"bundleIdentifier");
@@ -30,7 +30,7 @@ InstalledMacApp InstalledMacApp::fromJson(const Json::Reader &r)
     return app;
 }
 
-QJsonObject InstalledMacApp::toJson() const
+QJsonObject InstalledApp::toJson() const
 {
     return Json::Writer()
         .set(u"name"_s, name)

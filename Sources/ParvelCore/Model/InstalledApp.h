@@ -25,7 +25,7 @@ inline constexpr Json::EnumNames<CloneUnavailableReason, 6> cloneUnavailableReas
 // One inspected application: a bundle, or a desktop entry (then `path` is the entry file and
 // `bundleIdentifier` its id); `path` is its identity. Every JSON key but unavailableReason is
 // required.
-struct InstalledMacApp {
+struct InstalledApp {
     QString name;
     QString path;
     QString bundleIdentifier;
@@ -43,8 +43,8 @@ struct InstalledMacApp {
     const QString &id() const { return path; }
     QString compatibilityNote(VantoLanguage language) const;
 
-    static InstalledMacApp fromJson(const Json::Reader &reader);
+    static InstalledApp fromJson(const Json::Reader &reader);
     QJsonObject toJson() const;
 
-    bool operator==(const InstalledMacApp &) const = default;
+    bool operator==(const InstalledApp &) const = default;
 };

@@ -4,12 +4,12 @@
 
 namespace CloneBundleBuilder {
 
-void registerLaunchServices(const QString &bundlePath, bool openWith)
+void registerDesktopEntry(const QString &bundlePath, bool openWith)
 {
     Platform::ApplicationRegistry::registerBundle(bundlePath, openWith);
 }
 
-void unregisterLaunchServices(const QString &bundlePath)
+void unregisterDesktopEntry(const QString &bundlePath)
 {
     Platform::ApplicationRegistry::unregisterBundle(bundlePath);
 }
