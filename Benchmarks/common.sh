@@ -105,10 +105,27 @@ median() {
   sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# hyperfine's median, in milliseconds, of each command in an export file, one per line.
-hyperfine_medians_ms() {
-  python3 -c 'import json,sys
-for r in json.load(open(sys.argv[1]))["results"]: print("%.2f" % (r["median"] * 1000))' "$1"
+# Times whole programs round by round, the first of each round rotating (alternate.py; its
+# summary goes to standard error). Usage: alternate_runs --runs N --export-json FILE NAME COMMAND ...
+alternate_runs() { python3 "$root/Benchmarks/alternate.py" "$@" >&2; }
+
+# The median over the rounds of an expression of each round's times in milliseconds, from an
+# alternate_runs export, its commands named a, b, c… in order; "cpu" takes CPU times (user +
+# system) instead of wall times. Usage: paired_median_ms file wall|cpu 'a - b - c'
+paired_median_ms() {
+  python3 -c 'import json, statistics, sys
+results = json.load(open(sys.argv[1]))["results"]
+key = "cpu_times" if sys.argv[2] == "cpu" else "times"
+rounds = zip(*(r[key] for r in results))
+print("%.2f" % statistics.median(eval(sys.argv[3], {}, {chr(97 + i): t * 1e3 for i, t in enumerate(r)}) for r in rounds))' "$@"
+}
+
+# The median wall time and the median CPU time (user + system) of each command of an
+# alternate_runs export, in milliseconds: "wall cpu" per line.
+alternate_medians_ms() {
+  python3 -c 'import json, statistics, sys
+for r in json.load(open(sys.argv[1]))["results"]:
+    print("%.2f %.2f" % (r["median"] * 1e3, statistics.median(r["cpu_times"]) * 1e3))' "$1"
 }
 
 # "met" or "MISSED": whether value compares to the target as asked ("<" or "<=").
