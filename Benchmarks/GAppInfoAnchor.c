@@ -1,0 +1,18 @@
+/* The anchor of the desktop-entry scan: GLib's own list of installed applications, read once
+ * in a fresh process (GLib keeps what it read for the life of the process). Prints the
+ * applications found and the milliseconds the call took. */
+#include <gio/gio.h>
+#include <stdio.h>
+#include <time.h>
+
+int main(void)
+{
+    struct timespec start, end;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    GList *apps = g_app_info_get_all();
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    printf("%u\t%.3f\n", g_list_length(apps),
+           (double)(end.tv_sec - start.tv_sec) * 1e3 + (double)(end.tv_nsec - start.tv_nsec) / 1e6);
+    g_list_free_full(apps, g_object_unref);
+    return 0;
+}
