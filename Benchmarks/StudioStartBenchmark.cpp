@@ -137,6 +137,23 @@ bool cardIconsShown(const std::string &probe)
     return cards > 0;
 }
 
+// Polls `ready` every `pause` until it holds; after a minute from `start`, says `failure`,
+// ends the studio and answers false.
+template <class Ready>
+bool waitUntil(Clock::time_point start, pid_t pid, std::chrono::microseconds pause, const char *failure, Ready ready)
+{
+    while (!ready()) {
+        if (millisecondsSince(start) > 60000) {
+            std::fprintf(stderr, "%s\n", failure);
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -197,29 +214,16 @@ int main(int argc, char **argv)
         }
         free(event);
     }
-    while (centrePixel(connection, studio) == 0) {
-        if (millisecondsSince(start) > 60000) {
-            std::fprintf(stderr, "the studio's window stayed unpainted\n");
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            return 1;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
+    using std::chrono::microseconds;
+    if (!waitUntil(start, pid, microseconds(500), "the studio's window stayed unpainted",
+                   [&] { return centrePixel(connection, studio) != 0; }))
+        return 1;
     const double paintedMs = millisecondsSince(start);
-    double iconsMs = paintedMs;
-    if (waitForIcons) {
-        while (!cardIconsShown(probe)) {
-            if (millisecondsSince(start) > 60000) {
-                std::fprintf(stderr, "the clone cards never showed their icons\n");
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-                return 1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        iconsMs = millisecondsSince(start);
-    }
+    // Each look makes the studio walk its widgets: fewer looks than for the pixel.
+    if (waitForIcons && !waitUntil(start, pid, microseconds(2000), "the clone cards never showed their icons",
+                                   [&] { return cardIconsShown(probe); }))
+        return 1;
+    const double iconsMs = millisecondsSince(start);
 
     // Idle: no CPU time spent for a whole second (at most 30 s).
     long ticks = cpuTicks(pid);
