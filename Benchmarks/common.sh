@@ -36,8 +36,8 @@ compile_qt_program() {
 # A store of the given number of stopped clones in $XDG_DATA_HOME/Parvel (after
 # make_scratch_home), shaped as real ones: a few made by `parvel-cli create` and `create-web`
 # with varied options (badges, colours, strategies, appearance, erase and restart switches),
-# copied with their own ids, names, paths, counts, dates and, for some, arguments and
-# environment. Builds the two command-line programs.
+# copied with their own ids, names, paths, counts, dates, previews on disk and, for some,
+# arguments and environment. Builds the two command-line programs.
 write_clone_store() { # count
   build_release parvel-cli parvel-cli-graphics
   local seed="$scratch/seed"
@@ -64,7 +64,7 @@ PLIST
     "$seed/bin/parvel-cli" create-web "https://mail.example.com/inbox" --count 2 --color '#EF4444' --no-dock --output "$made"
   } >/dev/null
   python3 - "$XDG_DATA_HOME/Parvel/clones.json" "$1" "$HOME" <<'PY'
-import copy, json, sys, uuid
+import copy, json, os, sys, uuid
 path, count, home = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 seeds = json.load(open(path))
 clones = []
@@ -72,10 +72,15 @@ for i in range(count):
     clone = copy.deepcopy(seeds[i % len(seeds)])
     ident = str(uuid.UUID(int=i + 1, version=4)).upper()
     name = "%s %05d" % (clone["name"], i)
+    # Every clone has its preview on disk, as made ones do: its seed's, linked.
+    preview = "%s/.local/share/Parvel/Thumbnails/%s.png" % (home, ident.lower())
+    if os.path.isfile(clone.get("previewIconPath", "")) and not os.path.exists(preview):
+        os.makedirs(os.path.dirname(preview), exist_ok=True)
+        os.link(clone["previewIconPath"], preview)
     clone.update({"id": ident, "name": name, "launchCount": i % 97,
                   "profileDirectoryPath": "%s/ParvelData/clone-%05d" % (home, i),
                   "shortcutBundlePath": "%s/Applications/Parvel Apps/%s.app" % (home, name),
-                  "previewIconPath": "%s/.local/share/Parvel/Thumbnails/%s.png" % (home, ident.lower()),
+                  "previewIconPath": preview,
                   "createdAt": "2026-%02d-%02dT%02d:%02d:00Z" % (i % 12 + 1, i % 28 + 1, i % 24, i % 60)})
     if i % 3 == 0:
         clone["lastLaunchedAt"] = "2026-12-%02dT10:00:00Z" % (i % 28 + 1)
