@@ -52,11 +52,12 @@ QString seededStoreRoot(const QString &name)
     return root;
 }
 
-// A model on a copy of the store in the scratch folder; no hot keys, no panels.
-std::unique_ptr<CloneStudioViewModel> makeModel(const QString &name)
+// A model on a copy of the store in the scratch folder (or on an empty store); no hot keys, no
+// panels.
+std::unique_ptr<CloneStudioViewModel> makeModel(const QString &name, bool seeded = true)
 {
     CloneStudioServices services;
-    services.storeRoot = seededStoreRoot(name);
+    services.storeRoot = seeded ? seededStoreRoot(name) : scratch->filePath(name + u"/store"_s);
     services.runtimeDirectory = scratch->filePath(name + u"/runtime"_s);
     services.hotkeyManager = std::make_unique<VantoGlobalHotkeyManager>(nullptr);
     return std::make_unique<CloneStudioViewModel>(std::move(services));
@@ -131,7 +132,8 @@ void measureLongestGap(benchmark::State &state, Work work)
 
 void StatusRefreshOf100RunningClonesLongestStall(benchmark::State &state)
 {
-    const auto model = makeModel(u"status"_s);
+    // Its own 100 clones only: the store's would be read over them.
+    const auto model = makeModel(u"status"_s, false);
     const RunningClones running(scratch->filePath(u"status/runtime"_s));
     model->setClones(running.clones());
     StudioBenchmarking::waitForTask(model->refreshRuntimeStatuses());
