@@ -54,8 +54,8 @@ public:
         for (int i = 0; i < runningCount && i < clones.size(); ++i) {
             CloneInstance &clone = clones[i];
             clone.sourceAppPath = bundle;
-            const pid_t launcher = spawnSleeper("/bin/sleep");
-            const pid_t child = spawnSleeper(QFile::encodeName(player));
+            const pid_t launcher = spawnSleeper("/bin/sleep", cloneIdentity(clone.id));
+            const pid_t child = spawnSleeper(QFile::encodeName(player), cloneIdentity(clone.id));
             m_pids.insert(m_pids.end(), {launcher, child});
             const QDateTime now = QDateTime::currentDateTimeUtc();
             CloneProcessCoordinator::writeRuntimeRecord({clone.id, launcher, child, now.addMSecs(-now.time().msec()), 0},

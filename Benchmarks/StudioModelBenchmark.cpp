@@ -102,8 +102,8 @@ public:
         for (int i = 0; i < 100; ++i) {
             CloneInstance clone;
             clone.name = u"Clone %1"_s.arg(i);
-            const pid_t launcher = spawnSleeper();
-            const pid_t child = spawnSleeper();
+            const pid_t launcher = spawnSleeper("sleep", cloneIdentity(clone.id));
+            const pid_t child = spawnSleeper("sleep", cloneIdentity(clone.id));
             m_pids.insert(m_pids.end(), {launcher, child});
             const QDateTime now = QDateTime::currentDateTimeUtc();
             CloneProcessCoordinator::writeRuntimeRecord({clone.id, launcher, child, now.addMSecs(-now.time().msec()), 0},
