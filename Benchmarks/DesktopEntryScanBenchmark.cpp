@@ -1,19 +1,21 @@
-// The installed-application scan over 500 desktop entries (a few programs shared among them,
-// one of them a wrapper script, as on a desktop), inspected into the studio's list. Goal: under
-// 200 ms.
+// The installed-application scan over 500 and 5,000 desktop entries (a few programs shared
+// among them, one of them a wrapper script, as on a desktop), inspected into the studio's list.
+// Goal: under 200 ms at 500. Beside it, on the same entries, GLib's g_app_info_get_all() called
+// once in a fresh process (gappinfo-anchor, built beside this program), as its anchor.
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <map>
+#include <memory>
 
 namespace {
-
-constexpr int entryCount = 500;
 
 void write(const QString &path, const QByteArray &content, bool executable = false)
 {
@@ -26,14 +28,11 @@ void write(const QString &path, const QByteArray &content, bool executable = fal
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// A home with no bundles, a data folder of 500 entries and the programs they run.
+// A home with no bundles, a data folder of `entryCount` entries and the programs they run.
 class Entries {
 public:
-    Entries()
+    explicit Entries(int entryCount)
     {
-        qputenv("HOME", m_dir.path().toUtf8());
-        qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("home-share")).toUtf8());
-        qputenv("XDG_DATA_DIRS", m_dir.filePath(QStringLiteral("share")).toUtf8());
         const QString opt = m_dir.filePath(QStringLiteral("opt"));
         write(opt + QStringLiteral("/browser/browser"), "#!/bin/sh\n", true);
         write(opt + QStringLiteral("/browser/resources.pak"), "");
@@ -54,30 +53,72 @@ public:
         }
     }
 
+    // Points this process and its children at these entries.
+    void select() const
+    {
+        qputenv("HOME", m_dir.path().toUtf8());
+        qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("home-share")).toUtf8());
+        qputenv("XDG_DATA_DIRS", m_dir.filePath(QStringLiteral("share")).toUtf8());
+    }
+
 private:
     QTemporaryDir m_dir;
 };
 
-void DesktopEntryScanOf500Entries(benchmark::State &state)
+// Each count's entries, written once for the whole run and selected.
+const Entries &selectEntries(int count)
 {
+    static std::map<int, std::unique_ptr<Entries>> written;
+    std::unique_ptr<Entries> &entries = written[count];
+    if (!entries)
+        entries = std::make_unique<Entries>(count);
+    entries->select();
+    return *entries;
+}
+
+void DesktopEntryScan(benchmark::State &state)
+{
+    selectEntries(int(state.range(0)));
+    const QList<InstalledApp> found = AppCompatibilityDetector::scanInstalledApps({}, true);
+    if (found.size() != state.range(0) || found.first().engine != DetectedAppEngine::chromium) {
+        state.SkipWithError("the scan did not find every entry");
+        return;
+    }
     for (auto _ : state) {
         const QList<InstalledApp> apps = AppCompatibilityDetector::scanInstalledApps({}, true);
         benchmark::DoNotOptimize(apps.size());
     }
 }
-BENCHMARK(DesktopEntryScanOf500Entries)->Unit(benchmark::kMillisecond);
+BENCHMARK(DesktopEntryScan)->Arg(500)->Arg(5000)->ArgName("entries")->Unit(benchmark::kMillisecond);
+
+// The anchor's own time for its one call, a process per iteration.
+void GAppInfoGetAll(benchmark::State &state)
+{
+    selectEntries(int(state.range(0)));
+    const QString anchor = QCoreApplication::applicationDirPath() + QStringLiteral("/gappinfo-anchor");
+    for (auto _ : state) {
+        QProcess process;
+        process.start(anchor, {});
+        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+            state.SkipWithError("gappinfo-anchor did not run");
+            return;
+        }
+        const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split('\t');
+        if (fields.value(0).toLongLong() < state.range(0)) {
+            state.SkipWithError("GLib did not list every entry");
+            return;
+        }
+        state.SetIterationTime(fields.value(1).toDouble() / 1e3);
+    }
+}
+BENCHMARK(GAppInfoGetAll)->Arg(500)->Arg(5000)->ArgName("entries")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Entries entries;
-    const QList<InstalledApp> apps = AppCompatibilityDetector::scanInstalledApps({}, true);
-    if (apps.size() != entryCount || apps.first().engine != DetectedAppEngine::chromium) {
-        std::fprintf(stderr, "the scan found %lld entries\n", static_cast<long long>(apps.size()));
-        return 1;
-    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -2,6 +2,8 @@
 // periodic refresh and `parvel-cli list` compute it. Goal: all 100 in under 20 ms.
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 
+#include "MainThreadStalls.h"
+
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -11,23 +13,11 @@
 #include <cstdio>
 #include <vector>
 
-#include <spawn.h>
 #include <sys/wait.h>
-
-extern char **environ;
 
 namespace {
 
 constexpr int kClones = 100;
-
-pid_t spawnSleeper()
-{
-    char sleep[] = "sleep";
-    char duration[] = "3600";
-    char *argv[] = {sleep, duration, nullptr};
-    pid_t pid = 0;
-    return posix_spawnp(&pid, "sleep", nullptr, nullptr, argv, environ) == 0 ? pid : 0;
-}
 
 // The clones, their records in a private runtime folder, and their processes.
 class RunningClones {
@@ -38,8 +28,8 @@ public:
             CloneInstance clone;
             clone.name = QStringLiteral("Clone %1").arg(i);
             clone.shortcutBundleIdentifier = QStringLiteral("com.tavenmoor.parvel.instance.clone-%1").arg(i);
-            const pid_t launcher = spawnSleeper();
-            const pid_t child = spawnSleeper();
+            const pid_t launcher = MainThreadStalls::spawnSleeper("sleep", MainThreadStalls::cloneIdentity(clone.id));
+            const pid_t child = MainThreadStalls::spawnSleeper("sleep", MainThreadStalls::cloneIdentity(clone.id));
             m_pids.insert(m_pids.end(), {launcher, child});
             CloneProcessCoordinator::writeRuntimeRecord({clone.id, launcher, child, QDateTime::currentDateTimeUtc(), 0}, m_root);
             m_clones.append(clone);

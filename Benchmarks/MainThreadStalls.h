@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ParvelCore/Runtime/LaunchPlan.h"
+#include "Platform/Formats/Json.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -18,13 +21,26 @@ extern char **environ;
 // heartbeat that sees how long the main thread was kept from its event loop.
 namespace MainThreadStalls {
 
-// `program` (a path, else looked up in PATH) asked to sleep for an hour.
-inline pid_t spawnSleeper(QByteArray program = "sleep")
+// `program` (a path, else looked up in PATH) asked to sleep for an hour, with `variable`
+// ("NAME=value") added to its environment when given.
+inline pid_t spawnSleeper(QByteArray program = "sleep", QByteArray variable = {})
 {
     char duration[] = "3600";
     char *argv[] = {program.data(), duration, nullptr};
+    std::vector<char *> environment;
+    for (char **entry = environ; *entry; ++entry)
+        environment.push_back(*entry);
+    if (!variable.isEmpty())
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
     pid_t pid = 0;
-    return posix_spawnp(&pid, program.constData(), nullptr, nullptr, argv, environ) == 0 ? pid : 0;
+    return posix_spawnp(&pid, program.constData(), nullptr, nullptr, argv, environment.data()) == 0 ? pid : 0;
+}
+
+// The environment entry by which a process shows it is the clone's, as its launch gives it.
+inline QByteArray cloneIdentity(const QUuid &cloneID)
+{
+    return QByteArray(CloneProcessCoordinator::cloneIdentityVariable) + '=' + Json::formatUuid(cloneID).toLatin1();
 }
 
 inline void killAll(const std::vector<pid_t> &pids)

@@ -1,12 +1,16 @@
-// The studio idle with 10,000 clones, 20 of them running: the clone list pane shown
-// offscreen over the view model with the real engine, watching application starts and ends
-// (a look every 2 s) and refreshing the running clones' figures (every 5 s). A 1 ms heartbeat
-// timer on the main thread measures the longest stall over 12 s; goal under 16 ms. The same
-// heartbeat with nothing else on the main thread, in the same process, is the baseline.
+// The studio idle on a real-shaped store (the `studio-idle` script writes 10,000 clones with
+// `parvel-cli` into $XDG_DATA_HOME/Parvel before it runs this), 20 of them running: the clone
+// list pane shown offscreen over the view model with the real engine, watching application
+// starts and ends (a look every 2 s) and refreshing the running clones' figures (every 5 s).
+// A 1 ms heartbeat timer on the main thread measures the longest stall over 12 s; goal under
+// 16 ms. The same heartbeat with nothing else on the main thread, in the same process, is the
+// baseline.
 #include "MainThreadStalls.h"
 #include "OffscreenBenchmarkMain.h"
 #include "Parvel/Panes/CloneListPane.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "Platform/Formats/PropertyList.h"
 
@@ -18,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -26,12 +31,11 @@ using namespace MainThreadStalls;
 namespace {
 
 QTemporaryDir *scratch = nullptr;
-constexpr int cloneCount = 10000;
 constexpr int runningCount = 20;
 constexpr int idleMilliseconds = 12000;
 
-// The clones in a store, the first 20 running: a launcher and an application (the executable
-// of a bundle, so the application-event look sees it) each, with their runtime records.
+// The store's first 20 clones running: a launcher and an application (the executable of a
+// bundle, so the application-event look sees it) each, with their runtime records.
 class IdleStudio {
 public:
     IdleStudio()
@@ -44,27 +48,21 @@ public:
         const QString player = bundle + u"/Contents/MacOS/Bench Player"_s;
         QFile::copy(u"/bin/sleep"_s, player);
         const QString runtime = scratch->filePath(u"runtime"_s);
-        QList<CloneInstance> clones;
-        for (int i = 0; i < cloneCount; ++i) {
-            CloneInstance clone;
-            clone.name = u"Clone %1"_s.arg(i, 5, 10, QLatin1Char('0'));
-            clone.sourceAppName = u"Notes %1"_s.arg(i % 7);
+        ParvelStore store(ParvelPaths::appSupportRoot());
+        QList<CloneInstance> clones = store.loadClones();
+        std::fprintf(stderr, "%lld clones in the store\n", static_cast<long long>(clones.size()));
+        for (int i = 0; i < runningCount && i < clones.size(); ++i) {
+            CloneInstance &clone = clones[i];
             clone.sourceAppPath = bundle;
-            clone.shortcutBundlePath = scratch->filePath(u"Shortcuts/"_s + clone.name + u".app"_s);
-            clone.notes = u"notes of clone %1"_s.arg(i);
-            if (i < runningCount) {
-                const pid_t launcher = spawnSleeper("/bin/sleep");
-                const pid_t child = spawnSleeper(QFile::encodeName(player));
-                m_pids.insert(m_pids.end(), {launcher, child});
-                const QDateTime now = QDateTime::currentDateTimeUtc();
-                CloneProcessCoordinator::writeRuntimeRecord({clone.id, launcher, child, now.addMSecs(-now.time().msec()), 0},
-                                                            runtime);
-            }
-            clones.append(clone);
+            const pid_t launcher = spawnSleeper("/bin/sleep", cloneIdentity(clone.id));
+            const pid_t child = spawnSleeper(QFile::encodeName(player), cloneIdentity(clone.id));
+            m_pids.insert(m_pids.end(), {launcher, child});
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            CloneProcessCoordinator::writeRuntimeRecord({clone.id, launcher, child, now.addMSecs(-now.time().msec()), 0},
+                                                        runtime);
         }
-        ParvelStore(scratch->filePath(u"store"_s)).saveClones(clones);
+        store.saveClones(clones);
         CloneStudioServices services;
-        services.storeRoot = scratch->filePath(u"store"_s);
         services.runtimeDirectory = runtime;
         services.hotkeyManager = std::make_unique<VantoGlobalHotkeyManager>(nullptr);
         m_model = std::make_unique<CloneStudioViewModel>(std::move(services));
@@ -109,7 +107,7 @@ double longestGapWhileIdle()
     });
 }
 
-void IdleStudioWith10000ClonesLongestStall(benchmark::State &state)
+void IdleStudioLongestStall(benchmark::State &state)
 {
     IdleStudio studio;
     if (!studio.settle()) {
@@ -119,7 +117,7 @@ void IdleStudioWith10000ClonesLongestStall(benchmark::State &state)
     for (auto _ : state)
         state.SetIterationTime(longestGapWhileIdle());
 }
-BENCHMARK(IdleStudioWith10000ClonesLongestStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleStudioLongestStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void IdleHeartbeatAloneLongestStall(benchmark::State &state)
 {

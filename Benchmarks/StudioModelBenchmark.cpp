@@ -1,12 +1,15 @@
-// The studio view model's own costs on the main thread:
-// - the clone list (filteredClones) of 1,000 clones in each order, and searching it; goal:
-//   under 5 ms each;
+// The studio view model's own costs on the main thread, on a real-shaped store (the
+// `studio-model` script writes 1,000, then 10,000 clones with `parvel-cli` into
+// $XDG_DATA_HOME/Parvel before it runs this; each model here starts from a copy of it):
+// - the clone list (filteredClones) in each order, and searching it; goal: under 5 ms each at
+//   1,000 clones;
 // - refreshing the live status of 100 running clones while a 1 ms heartbeat timer runs on
 //   the main thread: the longest gap between two beats is the longest stall; goal: under
 //   16 ms. One run is 20 refreshes, its time the longest gap seen; the same heartbeat with an
 //   idle main thread is the baseline;
 // - creating 10 clones, exporting and importing a clone whose profile holds 5,000 files, and
-//   deleting one with 10,000, each under the same heartbeat: goal under 50 ms each;
+//   deleting one with 10,000, each beside the store's clones and under the same heartbeat:
+//   goal under 50 ms each;
 // - one look of the application-event stand-in with 500 processes running: goal under 5 ms.
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
@@ -38,44 +41,40 @@ using namespace MainThreadStalls;
 namespace {
 
 QTemporaryDir *scratch = nullptr;
+QString seedStore; // the script's clones.json
 
-// A model on a store in the scratch folder; no hot keys, no panels.
-std::unique_ptr<CloneStudioViewModel> makeModel(const QString &name)
+// A store root in the scratch folder holding a copy of the script's store.
+QString seededStoreRoot(const QString &name)
+{
+    const QString root = scratch->filePath(name + u"/store"_s);
+    QDir().mkpath(root);
+    QFile::copy(seedStore, root + u"/clones.json"_s);
+    return root;
+}
+
+// A model on a copy of the store in the scratch folder (or on an empty store); no hot keys, no
+// panels.
+std::unique_ptr<CloneStudioViewModel> makeModel(const QString &name, bool seeded = true)
 {
     CloneStudioServices services;
-    services.storeRoot = scratch->filePath(name + u"/store"_s);
+    services.storeRoot = seeded ? seededStoreRoot(name) : scratch->filePath(name + u"/store"_s);
     services.runtimeDirectory = scratch->filePath(name + u"/runtime"_s);
     services.hotkeyManager = std::make_unique<VantoGlobalHotkeyManager>(nullptr);
     return std::make_unique<CloneStudioViewModel>(std::move(services));
 }
 
-QList<CloneInstance> thousandClones()
+void FilteredClones(benchmark::State &state)
 {
-    QList<CloneInstance> clones;
-    const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
-    for (int i = 0; i < 1000; ++i) {
-        CloneInstance clone;
-        clone.name = u"%1 Clone %2"_s.arg(i % 3 ? u"Work"_s : u"Home"_s).arg((i * 7919) % 1000);
-        clone.sourceAppName = u"Notes %1"_s.arg(i % 7);
-        clone.notes = u"notes of clone %1"_s.arg(i);
-        clone.isFavorite = i % 10 == 0;
-        clone.createdAt = start.addSecs((i * 104729) % 100000);
-        if (i % 4 == 0)
-            clone.lastLaunchedAt = start.addSecs((i * 15485863) % 200000);
-        clones.append(clone);
+    const auto model = makeModel(u"list-%1-%2"_s.arg(state.range(0)).arg(state.range(1)));
+    if (model->clones().isEmpty()) {
+        state.SkipWithError("the store holds no clones");
+        return;
     }
-    return clones;
-}
-
-void FilteredClonesOf1000(benchmark::State &state)
-{
-    const auto model = makeModel(u"list-%1"_s.arg(state.range(0)));
-    model->setClones(thousandClones());
     // Every clone has a status and a size, as after the start-up refreshes.
     StudioBenchmarking::waitForTask(model->refreshRuntimeStatuses());
     StudioBenchmarking::waitForTask(model->refreshProfileSizes());
     model->setSortOrder(CloneSortOrder(state.range(0)));
-    const QString query = state.range(1) ? u"work"_s : QString();
+    const QString query = state.range(1) ? u"personal"_s : QString();
     for (auto _ : state) {
         // The model keeps the list until the search changes: a change and back makes it build
         // the list again, as a keystroke does.
@@ -86,8 +85,9 @@ void FilteredClonesOf1000(benchmark::State &state)
         QList<CloneInstance> list = model->filteredClones();
         benchmark::DoNotOptimize(list);
     }
+    state.counters["clones"] = double(model->clones().size());
 }
-BENCHMARK(FilteredClonesOf1000)
+BENCHMARK(FilteredClones)
     ->ArgsProduct({{int(CloneSortOrder::smartFavorites), int(CloneSortOrder::nameAscending),
                     int(CloneSortOrder::recentlyLaunched), int(CloneSortOrder::largestDisk)},
                    {0, 1}})
@@ -102,8 +102,8 @@ public:
         for (int i = 0; i < 100; ++i) {
             CloneInstance clone;
             clone.name = u"Clone %1"_s.arg(i);
-            const pid_t launcher = spawnSleeper();
-            const pid_t child = spawnSleeper();
+            const pid_t launcher = spawnSleeper("sleep", cloneIdentity(clone.id));
+            const pid_t child = spawnSleeper("sleep", cloneIdentity(clone.id));
             m_pids.insert(m_pids.end(), {launcher, child});
             const QDateTime now = QDateTime::currentDateTimeUtc();
             CloneProcessCoordinator::writeRuntimeRecord({clone.id, launcher, child, now.addMSecs(-now.time().msec()), 0},
@@ -132,7 +132,8 @@ void measureLongestGap(benchmark::State &state, Work work)
 
 void StatusRefreshOf100RunningClonesLongestStall(benchmark::State &state)
 {
-    const auto model = makeModel(u"status"_s);
+    // Its own 100 clones only: the store's would be read over them.
+    const auto model = makeModel(u"status"_s, false);
     const RunningClones running(scratch->filePath(u"status/runtime"_s));
     model->setClones(running.clones());
     StudioBenchmarking::waitForTask(model->refreshRuntimeStatuses());
@@ -187,7 +188,7 @@ public:
         : m_archive(scratch->filePath(name + u"/backup.parvel.zip"_s)),
           m_model([&] {
               CloneStudioServices services;
-              services.storeRoot = scratch->filePath(name + u"/store"_s);
+              services.storeRoot = seededStoreRoot(name);
               services.runtimeDirectory = scratch->filePath(name + u"/runtime"_s);
               services.hotkeyManager = std::make_unique<VantoGlobalHotkeyManager>(nullptr);
               services.prompts = std::make_shared<FixedPrompts>(m_archive);
@@ -368,6 +369,7 @@ int main(int argc, char **argv)
 {
     // A home of its own: the clones, their profiles and shortcuts, and the stand-in launcher
     // that creation copies into them.
+    seedStore = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + u"/Parvel/clones.json"_s;
     QTemporaryDir folder;
     scratch = &folder;
     const QString home = folder.filePath(u"home"_s);

@@ -1,7 +1,9 @@
 // Starts the studio on the X display named by $DISPLAY and prints, tab-separated, the
-// milliseconds from its start to its first painted window, then its resident memory in MB
-// once it is idle (its CPU time unchanged for a second). Usage:
-//   studio-start-benchmark <Parvel> [arguments...]
+// milliseconds from its start to its first painted window, its resident memory in MB once it
+// is idle (its CPU time unchanged for a second), and the milliseconds until every clone card
+// on screen shows the clone's own icon, not the grey placeholder: with --icons, asked of the
+// studio's widget probe (a build with the benchmarks has it), else the first paint again.
+// Usage: studio-start-benchmark [--icons] <Parvel> [arguments...]
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -15,7 +17,10 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char **environ;
 
@@ -99,14 +104,72 @@ long residentKilobytes(pid_t pid)
     return 0;
 }
 
+// The answer of the widget probe at `path` to one line, up to its closing empty line; empty
+// when the probe does not answer (yet).
+std::string askProbe(const std::string &path, const std::string &line)
+{
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    std::string answer;
+    if (::connect(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        ::write(socket, line.data(), line.size()) == ssize_t(line.size())) {
+        char buffer[4096];
+        // The answer ends with an empty line: a lone newline, or two in a row.
+        const auto complete = [&] { return answer == "\n" || (answer.size() > 1 && answer.ends_with("\n\n")); };
+        for (ssize_t got; !complete() && (got = ::read(socket, buffer, sizeof buffer)) > 0;)
+            answer.append(buffer, size_t(got));
+    }
+    ::close(socket);
+    return answer;
+}
+
+// Whether the probe names at least one clone card icon on screen and every one shows its icon.
+bool cardIconsShown(const std::string &probe)
+{
+    const std::string answer = askProbe(probe, "cardIcon iconShown\n");
+    std::istringstream lines(answer);
+    int cards = 0;
+    for (std::string line; std::getline(lines, line) && !line.empty(); ++cards)
+        if (line.substr(line.find('\t') + 1) != "true")
+            return false;
+    return cards > 0;
+}
+
+// Polls `ready` every `pause` until it holds; after a minute from `start`, says `failure`,
+// ends the studio and answers false.
+template <class Ready>
+bool waitUntil(Clock::time_point start, pid_t pid, std::chrono::microseconds pause, const char *failure, Ready ready)
+{
+    while (!ready()) {
+        if (millisecondsSince(start) > 60000) {
+            std::fprintf(stderr, "%s\n", failure);
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const bool waitForIcons = argc > 1 && std::strcmp(argv[1], "--icons") == 0;
+    if (waitForIcons) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: studio-start-benchmark <Parvel> [arguments...]\n");
+        std::fprintf(stderr, "usage: studio-start-benchmark [--icons] <Parvel> [arguments...]\n");
         return 2;
     }
+    const std::string probe = "/tmp/studio-start-probe-" + std::to_string(getpid());
+    if (waitForIcons)
+        setenv("PARVEL_WIDGET_PROBE", probe.c_str(), 1);
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
@@ -151,16 +214,16 @@ int main(int argc, char **argv)
         }
         free(event);
     }
-    while (centrePixel(connection, studio) == 0) {
-        if (millisecondsSince(start) > 60000) {
-            std::fprintf(stderr, "the studio's window stayed unpainted\n");
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            return 1;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
+    using std::chrono::microseconds;
+    if (!waitUntil(start, pid, microseconds(500), "the studio's window stayed unpainted",
+                   [&] { return centrePixel(connection, studio) != 0; }))
+        return 1;
     const double paintedMs = millisecondsSince(start);
+    // Each look makes the studio walk its widgets: fewer looks than for the pixel.
+    if (waitForIcons && !waitUntil(start, pid, microseconds(2000), "the clone cards never showed their icons",
+                                   [&] { return cardIconsShown(probe); }))
+        return 1;
+    const double iconsMs = millisecondsSince(start);
 
     // Idle: no CPU time spent for a whole second (at most 30 s).
     long ticks = cpuTicks(pid);
@@ -177,7 +240,9 @@ int main(int argc, char **argv)
     const double residentMb = residentKilobytes(pid) / 1024.0;
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
+    if (waitForIcons)
+        unlink(probe.c_str());
     xcb_disconnect(connection);
-    std::printf("%.1f\t%.1f\n", paintedMs, residentMb);
+    std::printf("%.1f\t%.1f\t%.1f\n", paintedMs, residentMb, iconsMs);
     return 0;
 }

@@ -36,8 +36,8 @@ compile_qt_program() {
 # A store of the given number of stopped clones in $XDG_DATA_HOME/Parvel (after
 # make_scratch_home), shaped as real ones: a few made by `parvel-cli create` and `create-web`
 # with varied options (badges, colours, strategies, appearance, erase and restart switches),
-# copied with their own ids, names, paths, counts, dates and, for some, arguments and
-# environment. Builds the two command-line programs.
+# copied with their own ids, names, paths, counts, dates, previews on disk and, for some,
+# arguments and environment. Builds the two command-line programs.
 write_clone_store() { # count
   build_release parvel-cli parvel-cli-graphics
   local seed="$scratch/seed"
@@ -64,7 +64,7 @@ PLIST
     "$seed/bin/parvel-cli" create-web "https://mail.example.com/inbox" --count 2 --color '#EF4444' --no-dock --output "$made"
   } >/dev/null
   python3 - "$XDG_DATA_HOME/Parvel/clones.json" "$1" "$HOME" <<'PY'
-import copy, json, sys, uuid
+import copy, json, os, sys, uuid
 path, count, home = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 seeds = json.load(open(path))
 clones = []
@@ -72,10 +72,15 @@ for i in range(count):
     clone = copy.deepcopy(seeds[i % len(seeds)])
     ident = str(uuid.UUID(int=i + 1, version=4)).upper()
     name = "%s %05d" % (clone["name"], i)
+    # Every clone has its preview on disk, as made ones do: its seed's, linked.
+    preview = "%s/.local/share/Parvel/Thumbnails/%s.png" % (home, ident.lower())
+    if os.path.isfile(clone.get("previewIconPath", "")) and not os.path.exists(preview):
+        os.makedirs(os.path.dirname(preview), exist_ok=True)
+        os.link(clone["previewIconPath"], preview)
     clone.update({"id": ident, "name": name, "launchCount": i % 97,
                   "profileDirectoryPath": "%s/ParvelData/clone-%05d" % (home, i),
                   "shortcutBundlePath": "%s/Applications/Parvel Apps/%s.app" % (home, name),
-                  "previewIconPath": "%s/.local/share/Parvel/Thumbnails/%s.png" % (home, ident.lower()),
+                  "previewIconPath": preview,
                   "createdAt": "2026-%02d-%02dT%02d:%02d:00Z" % (i % 12 + 1, i % 28 + 1, i % 24, i % 60)})
     if i % 3 == 0:
         clone["lastLaunchedAt"] = "2026-12-%02dT10:00:00Z" % (i % 28 + 1)
@@ -105,10 +110,27 @@ median() {
   sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# hyperfine's median, in milliseconds, of each command in an export file, one per line.
-hyperfine_medians_ms() {
-  python3 -c 'import json,sys
-for r in json.load(open(sys.argv[1]))["results"]: print("%.2f" % (r["median"] * 1000))' "$1"
+# Times whole programs round by round, the first of each round rotating (alternate.py; its
+# summary goes to standard error). Usage: alternate_runs --runs N --export-json FILE NAME COMMAND ...
+alternate_runs() { python3 "$root/Benchmarks/alternate.py" "$@" >&2; }
+
+# The median over the rounds of an expression of each round's times in milliseconds, from an
+# alternate_runs export, its commands named a, b, c… in order; "cpu" takes CPU times (user +
+# system) instead of wall times. Usage: paired_median_ms file wall|cpu 'a - b - c'
+paired_median_ms() {
+  python3 -c 'import json, statistics, sys
+results = json.load(open(sys.argv[1]))["results"]
+key = "cpu_times" if sys.argv[2] == "cpu" else "times"
+rounds = zip(*(r[key] for r in results))
+print("%.2f" % statistics.median(eval(sys.argv[3], {}, {chr(97 + i): t * 1e3 for i, t in enumerate(r)}) for r in rounds))' "$@"
+}
+
+# The median wall time and the median CPU time (user + system) of each command of an
+# alternate_runs export, in milliseconds: "wall cpu" per line.
+alternate_medians_ms() {
+  python3 -c 'import json, statistics, sys
+for r in json.load(open(sys.argv[1]))["results"]:
+    print("%.2f %.2f" % (r["median"] * 1e3, statistics.median(r["cpu_times"]) * 1e3))' "$1"
 }
 
 # "met" or "MISSED": whether value compares to the target as asked ("<" or "<=").

@@ -62,8 +62,10 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, qRound(0.35 * 255 * 0.5)));
         painter.drawRoundedRect(icon.translated(0, 2).adjusted(-1, -1, 1, 1), 12, 12);
-        vantoPaintRoundedImage(painter, icon, 11, m_viewModel.previewIcon(m_clone), Qt::IgnoreAspectRatio,
-                               VantoGlassTokens::surface2());
+        const QImage preview = m_viewModel.previewIcon(m_clone);
+        vantoPaintRoundedImage(painter, icon, 11, preview, Qt::IgnoreAspectRatio, VantoGlassTokens::surface2());
+        // Whether the clone's own icon is on screen, not the placeholder: the end-to-end probe reads it.
+        setProperty("iconShown", !preview.isNull());
         const QRectF dot(icon.right() - 11 + 2, icon.bottom() - 11 + 2, 11, 11);
         painter.setBrush(m_running ? VantoGlassTokens::success() : withOpacity(QColor(Qt::gray), 0.55));
         painter.setPen(QPen(QColor(0, 0, 0, qRound(0.75 * 255)), 1.5));

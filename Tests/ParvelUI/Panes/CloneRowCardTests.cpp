@@ -6,6 +6,7 @@
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
@@ -283,6 +284,27 @@ TEST_F(RowCard, ARebuildRedrawsTheIconWhosePreviewKeyStayed)
     writePreview(Qt::blue);
     ASSERT_TRUE(finishes(model->rebuildClone(clone)));
     EXPECT_EQ(shownPixel(), QColor(Qt::blue));
+}
+
+// The icon says it shows the clone's own picture only once that picture is painted: while the
+// preview is being composed it shows the placeholder and says so (the start benchmark waits on it).
+TEST_F(RowCard, TheIconSaysItShowsThePreviewOnlyOnceItIsPainted)
+{
+    start();
+    CloneInstance clone = fixture.clones[0];
+    clone.previewIconPath = home.filePath(u"not-made-yet.png"_s);
+    model->setClones({clone});
+    QStringList saidWhenReady;
+    QObject::connect(model.get(), &CloneStudioViewModel::previewIconReady, [&] {
+        for (QWidget *widget : QApplication::allWidgets())
+            if (widget->objectName() == u"cardIcon"_s)
+                saidWhenReady.append(widget->property("iconShown").toString());
+    });
+    showCard(clone);
+    settle();
+    ASSERT_EQ(saidWhenReady.size(), 1);
+    EXPECT_NE(saidWhenReady.first(), u"true"_s);
+    EXPECT_EQ(child(card, u"cardIcon"_s)->property("iconShown").toString(), u"true"_s);
 }
 
 TEST_F(RowCard, TheMenuListsItsItemsByStateAndCopiesTheLink)
