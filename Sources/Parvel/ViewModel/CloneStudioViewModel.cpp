@@ -106,7 +106,7 @@ void CloneStudioViewModel::setLanguage(VantoLanguage language)
 void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)
 {
     if (vantoAssign(m_selectedSection, section)) {
-        m_filteredClones.reset();
+        m_filteredPositions.reset();
         emit selectedSectionChanged();
     }
 }
@@ -114,7 +114,7 @@ void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)
 void CloneStudioViewModel::setSearchQuery(const QString &query)
 {
     if (vantoAssign(m_searchQuery, query)) {
-        m_filteredClones.reset();
+        m_filteredPositions.reset();
         emit searchQueryChanged();
     }
 }

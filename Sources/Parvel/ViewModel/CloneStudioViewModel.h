@@ -238,6 +238,9 @@ public:
     // The selected section's clones that match the search text, in the chosen order. Kept until
     // the clones, the section, the search, the order or the figures it sorts by change.
     QList<CloneInstance> filteredClones() const;
+    // The same as positions in clones(): element k is where the k-th clone shown is. What a
+    // view of a long list keeps, rather than a second list of records.
+    const QList<qsizetype> &filteredPositions() const;
     QList<InstalledApp> filteredInstalledApps() const;
     std::optional<CloneInstance> selectedClone() const;
     // "parvel://launch/" and the percent-encoded name, or the UUID when the name cannot be encoded.
@@ -564,7 +567,7 @@ private:
     QString m_searchQuery;
     CloneSortOrder m_sortOrder = CloneSortOrder::smartFavorites;
     QList<CloneInstance> m_clones;
-    mutable std::optional<QList<CloneInstance>> m_filteredClones;
+    mutable std::optional<QList<qsizetype>> m_filteredPositions;
     // Positions in m_clones in the chosen order, and the lower-cased text each clone is
     // searched in, in m_clones' order; kept until what they are made of changes.
     mutable std::optional<QList<qsizetype>> m_sortedPositions;

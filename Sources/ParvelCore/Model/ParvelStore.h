@@ -66,8 +66,9 @@ struct StoreRead {
 // holds an advisory lock on "<file>.lock" beside the file from its read to its rename, so
 // processes that save at the same time apply their changes one after the other and none is
 // lost. Loads take no lock. What an instance last read or wrote of a list it keeps, and uses
-// instead of reading the file again while the file is still that version (the same file, size
-// and times): a save then costs its change and the write, not a read of the whole list.
+// instead of decoding the file again while the file is still that version (the same file, size
+// and times): a save then costs its change, a read of the file's bytes and the write, not a
+// decode of the whole list.
 class ParvelStore final {
 public:
     // Touches nothing on disk.
