@@ -627,19 +627,23 @@ void writeStoreFile(const QString &path, const QByteArray &bytes)
 
 template <class T, class Decode>
 QList<T> updateList(const QString &root, const QString &path, Decode decode, const std::function<void(QList<T> &)> &change,
-                    std::unique_ptr<ParvelStoreListCache> &cache)
+                    std::unique_ptr<ParvelStoreListCache> &cache, bool *ownVersion)
 {
     std::optional<Platform::FileLock> lock;
     lockForUpdate(lock, root, path);
     StoredList<T> stored;
     // Holds the bytes the stored records point into until the file is written.
     std::optional<QByteArray> bytes;
+    if (ownVersion)
+        *ownVersion = false;
     const bool wasKept = cachedVersion<T>(cache, path);
     bytes = readStoreFile(path, true);
     // Still the version kept once read: its records are not decoded again.
     if (const CachedList<T> *kept = wasKept && bytes ? cachedVersion<T>(cache, path) : nullptr;
         kept && bytes->size() == qsizetype(kept->version.size)) {
         stored = kept->in(*bytes);
+        if (ownVersion)
+            *ownVersion = true;
     } else {
         cache.reset();
         if (bytes) {
@@ -781,7 +785,7 @@ ParvelSettings ParvelStore::loadSettings() const
     return loadSettingsFile(filePath(settingsFile));
 }
 
-QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<CloneInstance> &)> &change)
+QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<CloneInstance> &)> &change, bool *ownVersion)
 {
     const std::lock_guard guard(m_lock);
     const auto checked = [&change](QList<CloneInstance> &clones) {
@@ -796,13 +800,14 @@ QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<Cl
                 throw ParvelStoreError(clone.name + u": "_s + invalidVariableNamesText(added, VantoLanguage::current()));
         }
     };
-    return updateList<CloneInstance>(m_rootDirectory, filePath(clonesFile), decodeWholeClones, checked, m_clonesCache);
+    return updateList<CloneInstance>(m_rootDirectory, filePath(clonesFile), decodeWholeClones, checked, m_clonesCache, ownVersion);
 }
 
-QList<CloneWorkspaceGroup> ParvelStore::updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change)
+QList<CloneWorkspaceGroup> ParvelStore::updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change,
+                                                     bool *ownVersion)
 {
     const std::lock_guard guard(m_lock);
-    return updateList<CloneWorkspaceGroup>(m_rootDirectory, filePath(groupsFile), decodeGroups, change, m_groupsCache);
+    return updateList<CloneWorkspaceGroup>(m_rootDirectory, filePath(groupsFile), decodeGroups, change, m_groupsCache, ownVersion);
 }
 
 ParvelSettings ParvelStore::updateSettings(const std::function<void(ParvelSettings &)> &change)
