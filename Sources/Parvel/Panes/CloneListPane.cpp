@@ -129,7 +129,9 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     strip->addWidget(m_cleanCaches);
     m_rows->addWidget(m_strip);
     m_list = new VantoLazyCardList(*m_scroll, m_rows->spacing(),
-                                   [this](qsizetype row) -> QWidget * { return new CloneRowCard(m_viewModel, m_shown.at(row)); });
+                                   [this](qsizetype row) -> QWidget * {
+        return new CloneRowCard(m_viewModel, m_viewModel.clones().at(m_shown.at(row)));
+    });
     m_list->setObjectName(u"cloneRows"_s);
     m_rows->addWidget(m_list);
     m_rows->addStretch(1);
@@ -175,54 +177,58 @@ bool CloneListPane::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-// `clones` in the order of `shown` when both hold the same clones; as they are otherwise. The
-// list is shared, not copied, when the order is already the same: a copy of 10,000 records is
-// megabytes.
-static QList<CloneInstance> inShownOrder(const QList<CloneInstance> &clones, const QList<CloneInstance> &shown)
+// `rows` (positions in `clones`) in the order of the clones `shown` when both hold the same
+// clones; as they are otherwise.
+static QList<qsizetype> inShownOrder(const QList<CloneInstance> &clones, const QList<qsizetype> &rows, const QList<QUuid> &shown)
 {
-    if (clones.size() != shown.size())
-        return clones;
-    const auto sameID = [](const CloneInstance &a, const CloneInstance &b) { return a.id == b.id; };
-    if (std::equal(clones.cbegin(), clones.cend(), shown.cbegin(), sameID))
-        return clones;
+    if (rows.size() != shown.size())
+        return rows;
     QHash<QUuid, qsizetype> rowByID;
-    rowByID.reserve(clones.size());
-    for (qsizetype row = 0; row < clones.size(); ++row)
-        rowByID.insert(clones.at(row).id, row);
-    QList<CloneInstance> ordered;
+    rowByID.reserve(rows.size());
+    for (const qsizetype i : rows)
+        rowByID.insert(clones.at(i).id, i);
+    QList<qsizetype> ordered;
     ordered.reserve(shown.size());
-    for (const CloneInstance &clone : shown) {
-        const auto found = rowByID.constFind(clone.id);
+    for (const QUuid &id : shown) {
+        const auto found = rowByID.constFind(id);
         if (found == rowByID.constEnd())
-            return clones;
-        ordered.append(clones.at(*found));
+            return rows;
+        ordered.append(*found);
     }
     return ordered;
 }
 
+// The rows are positions in the model's list, not copies of its records; the cards made so
+// far follow their records in place, and the list's keys change only with the clones shown
+// or their order.
 void CloneListPane::showClones(bool holdOrderUnderPointer)
 {
-    QList<CloneInstance> clones = m_viewModel.filteredClones();
+    const QList<CloneInstance> &clones = m_viewModel.clones();
+    m_shown = m_viewModel.filteredPositions();
     if (holdOrderUnderPointer && m_scroll->viewport()->underMouse())
-        clones = inShownOrder(clones, m_shown);
-    m_shown = clones;
-    QList<QString> keys;
-    keys.reserve(clones.size());
-    // Through a constant: the list is shared with the model's, and a copy of 10,000 records is
-    // megabytes.
-    for (const CloneInstance &clone : std::as_const(clones))
-        keys.append(cardKey(clone.id));
+        m_shown = inShownOrder(clones, m_shown, m_shownIDs);
+    QList<QUuid> ids;
+    ids.reserve(m_shown.size());
+    for (const qsizetype i : std::as_const(m_shown))
+        ids.append(clones.at(i).id);
     m_empty->refresh();
-    m_pages->setCurrentWidget(clones.isEmpty() ? static_cast<QWidget *>(m_empty) : m_scroll);
-    refreshHeader(clones.size());
-    m_list->setKeys(keys);
-    // The cards made so far follow the record and the live figures in place.
-    for (qsizetype row = 0; row < clones.size(); ++row) {
+    m_pages->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_scroll);
+    refreshHeader(m_shown.size());
+    if (ids != m_shownIDs) {
+        QList<QString> keys;
+        keys.reserve(ids.size());
+        for (const QUuid &id : std::as_const(ids))
+            keys.append(cardKey(id));
+        m_shownIDs = std::move(ids);
+        m_list->setKeys(keys);
+    }
+    for (qsizetype row = 0; row < m_shown.size(); ++row) {
         if (auto *card = static_cast<CloneRowCard *>(m_list->cardAt(row))) {
-            if (card->clone() == clones.at(row))
+            const CloneInstance &clone = clones.at(m_shown.at(row));
+            if (card->clone() == clone)
                 card->refresh();
             else
-                card->setClone(clones.at(row));
+                card->setClone(clone);
         }
     }
     m_list->fillVisible();

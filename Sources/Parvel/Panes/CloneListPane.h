@@ -57,6 +57,7 @@ private:
     VantoStyledButton *m_cleanCaches;
     QBoxLayout *m_rows;
     VantoLazyCardList *m_list;
-    // The clones as the rows show them now.
-    QList<CloneInstance> m_shown;
+    // Where in the model's clones the rows' clones are, and their ids, as the rows show them now.
+    QList<qsizetype> m_shown;
+    QList<QUuid> m_shownIDs;
 };

@@ -27,16 +27,6 @@ auto loadOrDefault(Load load) -> decltype(load())
     }
 }
 
-// One change that applies every waiting change, in the order they were made.
-template <class T>
-StoreChange<T> applyingAll(const QList<StoreChange<T>> &changes)
-{
-    return [&changes](T &value) {
-        for (const StoreChange<T> &change : changes)
-            change(value);
-    };
-}
-
 CloneStudioServices withPrompts(std::shared_ptr<Prompts> prompts)
 {
     CloneStudioServices services;
@@ -106,7 +96,7 @@ void CloneStudioViewModel::setLanguage(VantoLanguage language)
 void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)
 {
     if (vantoAssign(m_selectedSection, section)) {
-        m_filteredClones.reset();
+        m_filteredPositions.reset();
         emit selectedSectionChanged();
     }
 }
@@ -114,7 +104,7 @@ void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)
 void CloneStudioViewModel::setSearchQuery(const QString &query)
 {
     if (vantoAssign(m_searchQuery, query)) {
-        m_filteredClones.reset();
+        m_filteredPositions.reset();
         emit searchQueryChanged();
     }
 }
@@ -271,7 +261,7 @@ std::optional<QString> CloneStudioViewModel::commitChange(QList<StoreChange<T>> 
 {
     unsaved.append(std::move(change));
     try {
-        shown = (m_store.*update)(applyingAll(unsaved));
+        shown = (m_store.*update)(applyingEach(unsaved));
         unsaved.clear();
         ++m_storeSaves;
         return std::nullopt;
@@ -297,9 +287,9 @@ void CloneStudioViewModel::saveWaiting(T &read, QList<StoreChange<T>> &unsaved, 
 {
     if (unsaved.isEmpty())
         return;
-    applyingAll(unsaved)(read);
+    applyingEach(unsaved)(read);
     try {
-        read = (m_store.*update)(applyingAll(unsaved));
+        read = (m_store.*update)(applyingEach(unsaved));
         unsaved.clear();
     } catch (const ParvelStoreError &) {
     }

@@ -40,6 +40,15 @@ using CloneIDSet = QSet<QUuid>;
 // One change to a store file's contents, applied to them as they are on disk at the time.
 template <class T>
 using StoreChange = std::function<void(T &)>;
+// One change that applies each of the changes, in the order they were made.
+template <class T>
+StoreChange<T> applyingEach(QList<StoreChange<T>> changes)
+{
+    return [changes = std::move(changes)](T &value) {
+        for (const StoreChange<T> &change : changes)
+            change(value);
+    };
+}
 
 // The one model behind every window, sheet, menu, deep link and the tray popover of the
 // studio: all the state they show, and every operation they ask for. It lives on the main
@@ -238,6 +247,9 @@ public:
     // The selected section's clones that match the search text, in the chosen order. Kept until
     // the clones, the section, the search, the order or the figures it sorts by change.
     QList<CloneInstance> filteredClones() const;
+    // The same as positions in clones(): element k is where the k-th clone shown is. What a
+    // view of a long list keeps, rather than a second list of records.
+    const QList<qsizetype> &filteredPositions() const;
     QList<InstalledApp> filteredInstalledApps() const;
     std::optional<CloneInstance> selectedClone() const;
     // "parvel://launch/" and the percent-encoded name, or the UUID when the name cannot be encoded.
@@ -423,6 +435,9 @@ private:
     void changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change);
     template <class T>
     using StoreUpdate = T (ParvelStore::*)(const StoreChange<T> &);
+    // A list's update, telling whether it went onto the version the store last read or wrote.
+    template <class T>
+    using ListUpdate = T (ParvelStore::*)(const StoreChange<T> &, bool *);
     // Saves the changes waiting and the new one; `shown` becomes what was saved, or, when
     // nothing could be, gets the new change too. The error's text when nothing was saved.
     template <class T>
@@ -431,8 +446,8 @@ private:
     // Changes that wait for a save go onto what was read, and are saved when that works now.
     template <class T>
     void saveWaiting(T &read, QList<StoreChange<T>> &unsaved, StoreUpdate<T> update);
-    // What a worker's save tells: the file's contents when they differ from what was shown
-    // when the save began (another program changed it), or the error when nothing was saved.
+    // What a worker's save tells: the file's contents when another program changed the file
+    // since this model's last read or save, or the error when nothing was saved.
     template <class T>
     struct SaveOutcome {
         std::optional<T> stored;
@@ -441,15 +456,13 @@ private:
     // One store file's changes on their way to disk, one save at a time.
     template <class T>
     struct PendingSaves {
-        PendingSaves(StoreUpdate<T> update, T CloneStudioViewModel::*shown, void (CloneStudioViewModel::*publish)(const T &))
+        PendingSaves(ListUpdate<T> update, void (CloneStudioViewModel::*publish)(const T &))
             : update(update)
-            , shown(shown)
             , publish(publish)
         {
         }
-        StoreUpdate<T> update;
-        // What the model shows of the file, and how it publishes another value.
-        T CloneStudioViewModel::*shown;
+        ListUpdate<T> update;
+        // How the model publishes another value of the file.
         void (CloneStudioViewModel::*publish)(const T &);
         // Not handed to a save yet, in the order made.
         QList<StoreChange<T>> waiting;
@@ -564,7 +577,7 @@ private:
     QString m_searchQuery;
     CloneSortOrder m_sortOrder = CloneSortOrder::smartFavorites;
     QList<CloneInstance> m_clones;
-    mutable std::optional<QList<CloneInstance>> m_filteredClones;
+    mutable std::optional<QList<qsizetype>> m_filteredPositions;
     // Positions in m_clones in the chosen order, and the lower-cased text each clone is
     // searched in, in m_clones' order; kept until what they are made of changes.
     mutable std::optional<QList<qsizetype>> m_sortedPositions;
@@ -611,10 +624,8 @@ private:
     std::shared_ptr<ProgressRelay> m_progressRelay;
     SteadyTime m_lastProgressAt{};
     QHash<QUuid, QFuture<void>> m_bundleTurns;
-    PendingSaves<QList<CloneInstance>> m_cloneSaves{&ParvelStore::updateClones, &CloneStudioViewModel::m_clones,
-                                                    &CloneStudioViewModel::setClones};
-    PendingSaves<QList<CloneWorkspaceGroup>> m_groupSaves{&ParvelStore::updateGroups, &CloneStudioViewModel::m_groups,
-                                                          &CloneStudioViewModel::setGroups};
+    PendingSaves<QList<CloneInstance>> m_cloneSaves{&ParvelStore::updateClones, &CloneStudioViewModel::setClones};
+    PendingSaves<QList<CloneWorkspaceGroup>> m_groupSaves{&ParvelStore::updateGroups, &CloneStudioViewModel::setGroups};
     // Settings changes not saved yet, in the order made.
     QList<StoreChange<ParvelSettings>> m_unsavedSettingsChanges;
     // Counts the model's own saves: a reload that read the files before one is read again.

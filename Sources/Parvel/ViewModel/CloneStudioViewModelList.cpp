@@ -39,13 +39,22 @@ bool inSection(const CloneInstance &clone, CloneSidebarSection section, const Cl
 
 } // namespace
 
+QList<CloneInstance> CloneStudioViewModel::filteredClones() const
+{
+    QList<CloneInstance> found;
+    found.reserve(filteredPositions().size());
+    for (const qsizetype i : filteredPositions())
+        found.append(m_clones.at(i));
+    return found;
+}
+
 // The whole list is kept in order, and the text each clone is searched in: a keystroke or a
 // section only filters the ordered list, and an order is made once until what it sorts by
 // changes.
-QList<CloneInstance> CloneStudioViewModel::filteredClones() const
+const QList<qsizetype> &CloneStudioViewModel::filteredPositions() const
 {
-    if (m_filteredClones)
-        return *m_filteredClones;
+    if (m_filteredPositions)
+        return *m_filteredPositions;
     if (!m_sortedPositions)
         m_sortedPositions = sortedPositions(m_clones, m_sortOrder,
                                             {[this](const QUuid &id) { return isRunning(id); },
@@ -58,20 +67,20 @@ QList<CloneInstance> CloneStudioViewModel::filteredClones() const
             texts.append(searchableText(clone));
         m_searchTexts = std::move(texts);
     }
-    QList<CloneInstance> found;
+    QList<qsizetype> found;
     found.reserve(m_clones.size());
     for (const qsizetype i : std::as_const(*m_sortedPositions)) {
         const CloneInstance &clone = m_clones.at(i);
         if (inSection(clone, m_selectedSection, *this) && (search.isEmpty() || m_searchTexts->at(i).contains(search)))
-            found.append(clone);
+            found.append(i);
     }
-    m_filteredClones = std::move(found);
-    return *m_filteredClones;
+    m_filteredPositions = std::move(found);
+    return *m_filteredPositions;
 }
 
 void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
 {
-    m_filteredClones.reset();
+    m_filteredPositions.reset();
     m_sortedPositions.reset();
     if (clonesChanged)
         m_searchTexts.reset();

@@ -23,12 +23,24 @@ void copyLocations(CloneInstance &to, const CloneInstance &from)
 }
 
 // Every record of `clones` that one of `updated` has the id of takes over its locations.
-void mergeLocations(QList<CloneInstance> &clones, const QList<CloneInstance> &updated)
+// Whether one changed.
+bool mergeLocations(QList<CloneInstance> &clones, const QList<CloneInstance> &updated)
 {
-    for (CloneInstance &clone : clones)
-        for (const CloneInstance &fresh : updated)
-            if (clone.id == fresh.id)
-                copyLocations(clone, fresh);
+    bool changed = false;
+    for (qsizetype i = 0; i < clones.size(); ++i) {
+        for (const CloneInstance &fresh : updated) {
+            // Through a constant until a record changes: the list is copied only then, if shared.
+            if (std::as_const(clones).at(i).id != fresh.id)
+                continue;
+            CloneInstance merged = clones.at(i);
+            copyLocations(merged, fresh);
+            if (merged != clones.at(i)) {
+                clones[i] = std::move(merged);
+                changed = true;
+            }
+        }
+    }
+    return changed;
 }
 
 } // namespace
@@ -54,10 +66,10 @@ bool CloneStudioViewModel::adoptLocations(const QList<CloneInstance> &updated, b
     const auto merge = [updated](QList<CloneInstance> &clones) { mergeLocations(clones, updated); };
     if (save) {
         changeClones(merge);
-    } else {
-        QList<CloneInstance> clones = m_clones;
-        merge(clones);
-        setClones(clones);
+    } else if (mergeLocations(m_clones, updated)) {
+        // In place, as a change on show is: a copy of a long list is megabytes.
+        forgetListOrder(true);
+        emit clonesChanged();
     }
     return true;
 }

@@ -14,16 +14,6 @@ namespace {
 // A disk that was full or a lock that could not be taken may be free again by then.
 constexpr std::chrono::seconds saveRetryDelay{10};
 
-// One change that applies each of the changes, in the order they were made.
-template <class T>
-StoreChange<T> applyingEach(QList<StoreChange<T>> changes)
-{
-    return [changes = std::move(changes)](T &value) {
-        for (const StoreChange<T> &change : changes)
-            change(value);
-    };
-}
-
 } // namespace
 
 // Shown at once; the file is read, changed and written on a worker.
@@ -69,12 +59,14 @@ void CloneStudioViewModel::startSave(PendingSaves<T> &saves)
 {
     saves.running = std::exchange(saves.waiting, {});
     const quint64 generation = ++saves.generation;
-    // The shown value is shared with the worker, not copied: it only reads it.
-    saves.save = QtConcurrent::run([store = m_workerStore, update = saves.update, change = applyingEach(saves.running),
-                                    expected = this->*saves.shown]() -> SaveOutcome<T> {
+    // What is shown stays with this thread: shared with the worker, the next change on show
+    // would copy the whole list. The file as this store left it, with these changes, is what
+    // is shown already.
+    saves.save = QtConcurrent::run([store = m_workerStore, update = saves.update, change = applyingEach(saves.running)]() -> SaveOutcome<T> {
         try {
-            T stored = ((*store).*update)(change);
-            if (stored == expected)
+            bool ownVersion = false;
+            T stored = ((*store).*update)(change, &ownVersion);
+            if (ownVersion)
                 return {};
             return {std::move(stored), std::nullopt};
         } catch (const ParvelStoreError &error) {
@@ -132,7 +124,7 @@ void CloneStudioViewModel::finishPendingSaves(PendingSaves<T> &saves)
     if (saves.waiting.isEmpty())
         return;
     try {
-        ((*m_workerStore).*saves.update)(applyingEach(std::exchange(saves.waiting, {})));
+        ((*m_workerStore).*saves.update)(applyingEach(std::exchange(saves.waiting, {})), nullptr);
         ++m_storeSaves;
     } catch (const ParvelStoreError &error) {
         logger().error(u"Changes could not be saved: "_s + error.message(), u"store"_s);

@@ -361,6 +361,11 @@ QByteArray encodeList(const QList<T> &items, const StoredList<T> &stored, QList<
     if (items.isEmpty())
         return "[]";
     QByteArray out = "[";
+    // Grown once: a list of thousands is tens of megabytes.
+    qsizetype expected = 16 + 4 * items.size();
+    for (const QByteArrayView source : stored.sources)
+        expected += source.size();
+    out.reserve(expected + expected / 8);
     for (qsizetype i = 0; i < items.size(); ++i) {
         out += i == 0 ? "\n  " : ",\n  ";
         const T &item = items.at(i);
@@ -408,13 +413,36 @@ QStringList keptFilesBeside(const QString &path)
     return kept;
 }
 
-// A list file as a store last read or wrote it: the bytes its sources point into, and the
-// version of the file they are.
+// A list file as a store last read or wrote it, and the version of the file it is. Not the
+// file's bytes (tens of megabytes for thousands of clones, held for as long as the studio
+// runs): where each record's bytes lie in the file instead, read again by the next save.
 template <class T>
 struct CachedList final : ParvelStoreListCache {
     Platform::FileStatus version;
-    QByteArray bytes;
+    // Without its sources.
     StoredList<T> list;
+    // Offset and length of each record's source in the file; empty for one that has none.
+    QList<std::pair<qsizetype, qsizetype>> spans;
+
+    // Takes the list; its sources point into `bytes`.
+    void keep(StoredList<T> &&stored, const QByteArray &bytes)
+    {
+        spans.reserve(stored.sources.size());
+        for (const QByteArrayView source : std::as_const(stored.sources))
+            spans.append(source.isEmpty() ? std::pair<qsizetype, qsizetype>{0, 0}
+                                          : std::pair<qsizetype, qsizetype>{source.data() - bytes.data(), source.size()});
+        list = std::move(stored);
+        list.sources = {};
+    }
+    // The list with its sources pointing into `bytes`, the file's bytes of this version.
+    StoredList<T> in(const QByteArray &bytes) const
+    {
+        StoredList<T> stored = list;
+        stored.sources.reserve(spans.size());
+        for (const auto &[from, size] : spans)
+            stored.sources.append(size == 0 ? QByteArrayView() : QByteArrayView(bytes).sliced(from, size));
+        return stored;
+    }
 };
 
 bool sameVersion(const Platform::FileStatus &a, const Platform::FileStatus &b)
@@ -441,15 +469,13 @@ template <class T>
 std::unique_ptr<CachedList<T>> cacheOfWritten(const QByteArray &out, const QList<T> &items,
                                               const QList<WrittenRecord> &written, const QString &fileName)
 {
-    auto cache = std::make_unique<CachedList<T>>();
-    cache->bytes = out;
-    StoredList<T> &list = cache->list;
+    StoredList<T> list;
     QSet<QUuid> ids;
     ids.reserve(items.size());
     reserveRecords(list, items.size());
     try {
         for (qsizetype i = 0; i < items.size(); ++i) {
-            const QByteArrayView source = QByteArrayView(cache->bytes).sliced(written.at(i).from, written.at(i).to - written.at(i).from);
+            const QByteArrayView source = QByteArrayView(out).sliced(written.at(i).from, written.at(i).to - written.at(i).from);
             if (written.at(i).asRead) {
                 list.items.append(items.at(i));
             } else {
@@ -465,6 +491,8 @@ std::unique_ptr<CachedList<T>> cacheOfWritten(const QByteArray &out, const QList
     if (ids.size() != items.size())
         return nullptr;
     list.originals = list.items;
+    auto cache = std::make_unique<CachedList<T>>();
+    cache->keep(std::move(list), out);
     return cache;
 }
 
@@ -507,8 +535,7 @@ StoreRead<T> readList(const QString &path, Decode decode, std::unique_ptr<Parvel
             if (cache && before && after && sameVersion(*before, *after)) {
                 auto fresh = std::make_unique<CachedList<T>>();
                 fresh->version = *after;
-                fresh->bytes = *bytes;
-                fresh->list = std::move(list);
+                fresh->keep(std::move(list), *bytes);
                 *cache = std::move(fresh);
             }
         } catch (const Json::DecodeError &error) {
@@ -600,19 +627,25 @@ void writeStoreFile(const QString &path, const QByteArray &bytes)
 
 template <class T, class Decode>
 QList<T> updateList(const QString &root, const QString &path, Decode decode, const std::function<void(QList<T> &)> &change,
-                    std::unique_ptr<ParvelStoreListCache> &cache)
+                    std::unique_ptr<ParvelStoreListCache> &cache, bool *ownVersion)
 {
     std::optional<Platform::FileLock> lock;
     lockForUpdate(lock, root, path);
     StoredList<T> stored;
     // Holds the bytes the stored records point into until the file is written.
     std::optional<QByteArray> bytes;
-    if (const CachedList<T> *kept = cachedVersion<T>(cache, path)) {
-        bytes = kept->bytes;
-        stored = kept->list;
+    if (ownVersion)
+        *ownVersion = false;
+    const bool wasKept = cachedVersion<T>(cache, path);
+    bytes = readStoreFile(path, true);
+    // Still the version kept once read: its records are not decoded again.
+    if (const CachedList<T> *kept = wasKept && bytes ? cachedVersion<T>(cache, path) : nullptr;
+        kept && bytes->size() == qsizetype(kept->version.size)) {
+        stored = kept->in(*bytes);
+        if (ownVersion)
+            *ownVersion = true;
     } else {
         cache.reset();
-        bytes = readStoreFile(path, true);
         if (bytes) {
             try {
                 stored = decode(*bytes);
@@ -752,7 +785,7 @@ ParvelSettings ParvelStore::loadSettings() const
     return loadSettingsFile(filePath(settingsFile));
 }
 
-QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<CloneInstance> &)> &change)
+QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<CloneInstance> &)> &change, bool *ownVersion)
 {
     const std::lock_guard guard(m_lock);
     const auto checked = [&change](QList<CloneInstance> &clones) {
@@ -767,13 +800,14 @@ QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<Cl
                 throw ParvelStoreError(clone.name + u": "_s + invalidVariableNamesText(added, VantoLanguage::current()));
         }
     };
-    return updateList<CloneInstance>(m_rootDirectory, filePath(clonesFile), decodeWholeClones, checked, m_clonesCache);
+    return updateList<CloneInstance>(m_rootDirectory, filePath(clonesFile), decodeWholeClones, checked, m_clonesCache, ownVersion);
 }
 
-QList<CloneWorkspaceGroup> ParvelStore::updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change)
+QList<CloneWorkspaceGroup> ParvelStore::updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change,
+                                                     bool *ownVersion)
 {
     const std::lock_guard guard(m_lock);
-    return updateList<CloneWorkspaceGroup>(m_rootDirectory, filePath(groupsFile), decodeGroups, change, m_groupsCache);
+    return updateList<CloneWorkspaceGroup>(m_rootDirectory, filePath(groupsFile), decodeGroups, change, m_groupsCache, ownVersion);
 }
 
 ParvelSettings ParvelStore::updateSettings(const std::function<void(ParvelSettings &)> &change)

@@ -66,8 +66,9 @@ struct StoreRead {
 // holds an advisory lock on "<file>.lock" beside the file from its read to its rename, so
 // processes that save at the same time apply their changes one after the other and none is
 // lost. Loads take no lock. What an instance last read or wrote of a list it keeps, and uses
-// instead of reading the file again while the file is still that version (the same file, size
-// and times): a save then costs its change and the write, not a read of the whole list.
+// instead of decoding the file again while the file is still that version (the same file, size
+// and times): a save then costs its change, a read of the file's bytes and the write, not a
+// decode of the whole list.
 class ParvelStore final {
 public:
     // Touches nothing on disk.
@@ -119,8 +120,11 @@ public:
     // write fails. What `change` throws passes through, and nothing is saved.
     // For clones, also when the change gives a record a variable whose name is no variable name
     // (isVariableName) that its stored version did not hold: stored ones stay, new ones never come in.
-    QList<CloneInstance> updateClones(const std::function<void(QList<CloneInstance> &)> &change);
-    QList<CloneWorkspaceGroup> updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change);
+    // `ownVersion`, when given, tells whether the change went onto the version this store last
+    // read or wrote: no other writer changed the file since.
+    QList<CloneInstance> updateClones(const std::function<void(QList<CloneInstance> &)> &change, bool *ownVersion = nullptr);
+    QList<CloneWorkspaceGroup> updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change,
+                                            bool *ownVersion = nullptr);
     ParvelSettings updateSettings(const std::function<void(ParvelSettings &)> &change);
     // The same, replacing the whole value: for seeding a store (tests, tools). The programs
     // never write a whole list they hold over the file; each applies only its own change.

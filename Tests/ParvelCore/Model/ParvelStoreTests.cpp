@@ -880,7 +880,8 @@ TEST_F(ParvelStoreTest, GroupsBeyondTheCapsAreRefusedAndKeptAside)
 
 // A store uses the list it last wrote or read while the file is still that version, and reads
 // the file again once anything else changed it: another store's save, or a rewrite in place
-// of the same size. Saves from what it holds write untouched records back as their bytes.
+// of the same size. Saves from what it holds write untouched records back as their bytes, and
+// tell that they went onto the store's own version.
 TEST_F(ParvelStoreTest, AStoreReadsAgainOnlyWhenTheFileIsAnotherVersion)
 {
     const QString path = root + u"/clones.json"_s;
@@ -889,12 +890,17 @@ TEST_F(ParvelStoreTest, AStoreReadsAgainOnlyWhenTheFileIsAnotherVersion)
     ParvelStore store(root);
     ParvelStore other(root);
     ASSERT_EQ(store.loadClones().size(), 1);
-    store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Two"_s)); });
-    store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Tri"_s)); });
+    bool ownVersion = false;
+    store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Two"_s)); }, &ownVersion);
+    EXPECT_TRUE(ownVersion);
+    store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Tri"_s)); }, &ownVersion);
+    EXPECT_TRUE(ownVersion);
     EXPECT_TRUE(readFile(path).startsWith("[\n  " + untouched + ",\n  {")) << readFile(path).toStdString();
 
-    other.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Four"_s)); });
-    store.updateClones([](QList<CloneInstance> &clones) { clones[1].notes = u"second"_s; });
+    other.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Four"_s)); }, &ownVersion);
+    EXPECT_FALSE(ownVersion);
+    store.updateClones([](QList<CloneInstance> &clones) { clones[1].notes = u"second"_s; }, &ownVersion);
+    EXPECT_FALSE(ownVersion);
     QList<CloneInstance> stored = other.loadClones();
     ASSERT_EQ(stored.size(), 4);
     EXPECT_EQ(stored[1].notes, u"second"_s);
@@ -912,7 +918,9 @@ TEST_F(ParvelStoreTest, AStoreReadsAgainOnlyWhenTheFileIsAnotherVersion)
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
     EXPECT_EQ(store.loadClones()[2].name, u"Irt"_s);
-    store.updateClones([](QList<CloneInstance> &clones) { clones[3].notes = u"fourth"_s; });
+    // The version it read last is its own again.
+    store.updateClones([](QList<CloneInstance> &clones) { clones[3].notes = u"fourth"_s; }, &ownVersion);
+    EXPECT_TRUE(ownVersion);
     stored = other.loadClones();
     ASSERT_EQ(stored.size(), 4);
     EXPECT_EQ(stored[2].name, u"Irt"_s);
