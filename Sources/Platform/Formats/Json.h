@@ -435,6 +435,7 @@ private:
     void read(const QString &key, qint32 &member) const { member = reader.int32(key, member); }
     void read(const QString &key, std::optional<qint32> &member) const { member = reader.optionalInt32(key); }
     void read(const QString &key, quint32 &member) const { member = reader.uint32(key, member); }
+    void read(const QString &key, quint64 &member) const { member = reader.unsignedInteger(key, member); }
     void read(const QString &key, QUuid &member) const { member = reader.uuid(key, member); }
     void read(const QString &key, QStringList &member) const { member = reader.stringList(key); }
     void read(const QString &key, QList<QUuid> &member) const { member = reader.uuidList(key); }
@@ -484,6 +485,8 @@ struct FieldWriter {
         writer.set(key, member);
     }
     void operator()(const QString &key, quint32 member) const { writer.set(key, qint64(member)); }
+    // Sizes: written as JSON numbers, as signed 64-bit integers.
+    void operator()(const QString &key, quint64 member) const { writer.set(key, qint64(member)); }
     void operator()(const QString &key, const QDateTime &member,
                     DatePrecision precision = DatePrecision::WholeSeconds) const
     {
