@@ -25,7 +25,7 @@ namespace {
 using FolderCategory = VantoProtectedFolderCategory;
 using Status = VantoCodeSignatureStatus;
 
-// A `codesign` stand-in on PATH that prints what the test tells it to.
+// A `codesign` stand-in on PATH that runs what the test tells it to.
 class FakeCodesign {
 public:
     FakeCodesign(const QByteArray &script)
@@ -79,37 +79,21 @@ TEST(PermissionCenter, ClassifiesRequirementTexts)
     EXPECT_NE(Status::adHocCDHash(adHoc), Status::adHocCDHash(adHoc + QStringLiteral(" ")));
 }
 
-TEST(PermissionCenter, CodeSignatureComesFromCodesignWhenItIsInstalled)
+TEST(PermissionCenter, NoSigningToolIsStartedEvenWhenOneIsOnPath)
 {
     TempHome home;
     const QString bundle = home.filePath(QStringLiteral("-Odd App.app"));
     ASSERT_TRUE(QDir().mkpath(bundle));
+    const QString ran = home.filePath(QStringLiteral("codesign-ran"));
 
-    // Not installed here: nothing can be said.
-    ASSERT_TRUE(QStandardPaths::findExecutable(QStringLiteral("codesign")).isEmpty());
-    EXPECT_EQ(VantoPermissionCenter::codeSignatureStatus(bundle), Status::unknown());
-
-    const struct {
-        QByteArray script;
-        Status expected;
-    } cases[] = {
-        {"echo \"Executable=$4\" >&2\necho 'designated => anchor apple generic and certificate leaf = H\"aa\"'\n",
-         Status::stableCertificate(QStringLiteral("anchor apple generic and certificate leaf = H\"aa\""))},
-        {"echo 'designated => cdhash H\"0011\"'\n", Status::adHocCDHash(QStringLiteral("cdhash H\"0011\""))},
-        {"echo \"$4: code object is not signed at all\" >&2\nexit 1\n", Status::unsignedCode()},
-        {"echo 'something else broke' >&2\nexit 3\n", Status::unknown()},
-        {"echo 'no requirement here'\n", Status::unknown()},
-    };
-    for (const auto &c : cases) {
-        FakeCodesign codesign(c.script);
-        EXPECT_EQ(VantoPermissionCenter::codeSignatureStatus(bundle), c.expected) << c.script.toStdString();
-        EXPECT_EQ(VantoPermissionCenter::codeSignatureStatus(home.filePath(QStringLiteral("missing.app"))), Status::unknown());
-    }
-
-    // The path reaches the tool as one absolute argument, never as an option.
-    FakeCodesign echoing("[ \"$1 $2 $3\" = '--display --requirements -' ] && echo \"designated => cdhash $4\"\n");
-    EXPECT_EQ(VantoPermissionCenter::codeSignatureStatus(bundle + QStringLiteral("/")),
-              Status::adHocCDHash(QStringLiteral("cdhash ") + bundle));
+    // A tool that would claim a stable signature, and leaves a mark when started.
+    FakeCodesign codesign("touch '" + ran.toUtf8() + "'\n"
+                          "echo 'designated => anchor apple generic and certificate leaf = H\"aa\"'\n");
+    EXPECT_EQ(VantoPermissionCenter::codeSignatureStatus(bundle), Status::unsignedCode());
+    EXPECT_EQ(VantoPermissionCenter::codeSignatureStatus(bundle + QStringLiteral("/")), Status::unsignedCode());
+    EXPECT_EQ(VantoPermissionCenter::codeSignatureStatus(home.filePath(QStringLiteral("missing.app"))), Status::unknown());
+    EXPECT_EQ(VantoPermissionCenter::codeSignatureStatus(QString()), Status::unknown());
+    EXPECT_FALSE(QFileInfo::exists(ran));
 }
 
 TEST(PermissionCenter, ClassifiesProtectedFolders)

@@ -5,6 +5,7 @@
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"

@@ -6,6 +6,7 @@
 #include "Parvel/ViewModel/StudioText.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/CloneSortOrder.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoLazyCardList.h"
@@ -48,7 +49,7 @@ QLabel *metricChip(QBoxLayout *strip, const QString &name, const QString &symbol
         *icon = glyph;
     row->addWidget(StudioWidgets::label(name + u"Label"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted()));
     QLabel *value = StudioWidgets::label(name + u"Value"_s, vantoSystemFont(11, QFont::Bold), VantoGlassTokens::textPrimary());
-    value->setFont(StudioWidgets::monospaced(11, QFont::Bold));
+    value->setFont(vantoMonospaced(vantoSystemFont(11, QFont::Bold)));
     row->addWidget(value);
     strip->addWidget(chip);
     return value;

@@ -6,6 +6,7 @@
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "VantoKit/Chrome/VantoDot.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
@@ -238,7 +239,7 @@ void CloneRowCard::build()
     QBoxLayout *diskRow = StudioWidgets::row(m_disk, 4, {7, 2, 7, 2});
     diskRow->addWidget(StudioWidgets::symbol(u"internaldrive"_s, 9.5, VantoGlassTokens::textMuted()));
     m_diskText = StudioWidgets::label(u"diskText"_s, vantoSystemFont(10.5, QFont::Medium), VantoGlassTokens::textSecondary());
-    m_diskText->setFont(StudioWidgets::monospaced(10.5, QFont::Medium));
+    m_diskText->setFont(vantoMonospaced(vantoSystemFont(10.5, QFont::Medium)));
     diskRow->addWidget(m_diskText);
     m_disk->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     statusRow->addWidget(m_disk);
@@ -314,7 +315,7 @@ void CloneRowCard::refresh()
 
     if (status.isRunning) {
         m_statusDot->setColor(VantoGlassTokens::success());
-        m_live->setFont(StudioWidgets::monospaced(11, QFont::DemiBold));
+        m_live->setFont(vantoMonospaced(vantoSystemFont(11, QFont::DemiBold)));
         StudioWidgets::setTextColor(m_live, VantoGlassTokens::success());
         m_live->setText(liveText(status, language));
     } else {

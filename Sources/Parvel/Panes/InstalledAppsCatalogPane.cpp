@@ -4,6 +4,7 @@
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/DetectedAppEngine.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoLazyCardList.h"
@@ -190,7 +191,7 @@ QWidget *InstalledAppsCatalogPane::appCard(const InstalledApp &app)
         VantoStyledButton *button = copies == 3 ? static_cast<VantoStyledButton *>(new VantoPrimaryButtonStyle(label))
                                                 : new VantoGlassButtonStyle(label);
         button->setObjectName(u"quickClone"_s + QString::number(copies));
-        button->setFont(StudioWidgets::monospaced(11.5, QFont::Bold));
+        button->setFont(vantoMonospaced(vantoSystemFont(11.5, QFont::Bold)));
         button->setToolTip(tip);
         connect(button, &QAbstractButton::clicked, this,
                 [this, app, copies] { m_viewModel.quickCloneInstalledApp(app, copies); });

@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
@@ -54,14 +55,14 @@ QWidget *stepRow(const CloneActionStep &step)
     if (step.detail && !step.detail->isEmpty()) {
         auto *detail = new VantoElidedLabel;
         detail->setObjectName(u"stepDetail"_s);
-        detail->setFont(StudioWidgets::monospaced(10.5));
+        detail->setFont(vantoMonospaced(vantoSystemFont(10.5)));
         StudioWidgets::setTextColor(detail, VantoGlassTokens::textMuted());
         detail->setText(*step.detail);
         line->addWidget(detail);
     }
     if (step.durationMs) {
         QLabel *duration = StudioWidgets::label(u"stepDuration"_s, vantoSystemFont(10), VantoGlassTokens::textMuted());
-        duration->setFont(StudioWidgets::monospaced(10));
+        duration->setFont(vantoMonospaced(vantoSystemFont(10)));
         duration->setText(QString::number(*step.durationMs) + u" ms"_s);
         line->addWidget(duration);
     }
@@ -133,7 +134,7 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     m_title->setFont(vantoSystemFont(12, QFont::Bold));
     StudioWidgets::setTextColor(m_title, VantoGlassTokens::textPrimary());
     m_duration = StudioWidgets::label(u"reportDuration"_s, vantoSystemFont(10.5), VantoGlassTokens::textMuted());
-    m_duration->setFont(StudioWidgets::monospaced(10.5));
+    m_duration->setFont(vantoMonospaced(vantoSystemFont(10.5)));
     titleRow->addWidget(m_title, 1);
     titleRow->addWidget(m_duration);
     textColumn->addWidget(titleLine);

@@ -9,6 +9,7 @@
 #include "VantoKit/Chrome/VantoSymbolButton.h"
 #include "VantoKit/Chrome/VantoVersionAndLogsView.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguagePicker.h"

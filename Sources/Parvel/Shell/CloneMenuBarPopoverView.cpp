@@ -12,6 +12,7 @@
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
@@ -233,7 +234,7 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         const QString running = text(u"Running"_s, u"Çalışıyor"_s);
         if (status.isRunning && status.memoryBytes > 0) {
             state->setText(running + u" · "_s + StudioText::memorySize(status.memoryBytes));
-            state->setFont(StudioWidgets::monospaced(10.5));
+            state->setFont(vantoMonospaced(vantoSystemFont(10.5)));
             StudioWidgets::setTextColor(state, VantoGlassTokens::success());
         } else {
             // A web app is shown by its engine, like its card; its strategy says nothing to a user.

@@ -2,6 +2,8 @@
 
 #include "Parvel/Shell/ParvelAppDelegate.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/StudioStart.h"
+#include "ParvelCore/Model/ParvelPaths.h"
 #include "VantoKit/Chrome/VantoAppKitLauncher.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
@@ -116,6 +118,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(u"Parvel"_s);
     // No display name: Qt would add it to every window title ("… Launcher — Parvel").
     QApplication::setDesktopFileName(u"com.tavenmoor.parvel"_s);
+    StudioStart::prepareProcess(ParvelPaths::appSupportRoot());
     auto delegate = std::make_unique<ParvelAppDelegate>();
     VantoMainMenuDescription description = menus(*delegate);
     return VantoAppKitLauncher::run(application, std::move(delegate), std::move(description),

@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Design/VantoFocusMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
@@ -86,7 +87,7 @@ void SidebarButton::setState(const QString &title, int count, bool green, bool s
     update();
 }
 
-QFont SidebarButton::countFont() const { return StudioWidgets::monospaced(10.5, QFont::DemiBold); }
+QFont SidebarButton::countFont() const { return vantoMonospaced(vantoSystemFont(10.5, QFont::DemiBold)); }
 
 QSize SidebarButton::sizeHint() const
 {
@@ -216,7 +217,7 @@ SidebarRail::SidebarRail(CloneStudioViewModel &viewModel, QWidget *parent)
     card->addLayout(headingRow);
     m_folderName = new VantoElidedLabel;
     m_folderName->setObjectName(u"folderCardName"_s);
-    m_folderName->setFont(StudioWidgets::monospaced(10.5, QFont::Normal));
+    m_folderName->setFont(vantoMonospaced(vantoSystemFont(10.5, QFont::Normal)));
     StudioWidgets::setTextColor(m_folderName, VantoGlassTokens::textSecondary());
     card->addWidget(m_folderName);
     m_openFolder = new VantoGlassButtonStyle({});

@@ -1,8 +1,5 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
-#include "ParvelCore/Model/WorkInProgress.h"
-#include "Platform/Files/HeapTuning.h"
-
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 
@@ -50,10 +47,6 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     , m_bookmarkStore(bookmarksKey, Platform::UserDefaults::standard())
     , m_language(VantoLanguage::current())
 {
-    // The clone list is copied whole at each change of what is shown, for as long as the studio runs.
-    Platform::giveLargeBuffersBack();
-    // What runs killed part-way left (bundles, profiles, staging folders, partial archives).
-    WorkInProgress::removeAbandoned(m_store);
     StoreContents contents = loadStoreContents(*m_workerStore);
     m_settings = std::move(contents.settings);
     m_clones = std::move(contents.clones);

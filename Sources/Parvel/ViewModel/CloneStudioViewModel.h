@@ -89,7 +89,8 @@ public:
     using SteadyTime = std::chrono::steady_clock::time_point;
 
     // The studio's model on the desktop's services, asking its questions through `prompts`.
-    // Loads settings, clones and groups; starts nothing else.
+    // Loads settings, clones and groups; starts nothing else (the process's own start is
+    // StudioStart's).
     explicit CloneStudioViewModel(std::shared_ptr<Prompts> prompts, QObject *parent = nullptr);
     // The same on the given services (empty fields: the desktop's own).
     explicit CloneStudioViewModel(CloneStudioServices services, QObject *parent = nullptr);
@@ -552,6 +553,12 @@ private:
     // Rebuilds and relocations of one clone take turns: resolves once the work asked for
     // before on that clone is over; `turn` ends this one's turn when it is dropped.
     QFuture<void> waitForBundleTurn(const QUuid &cloneID, std::shared_ptr<QPromise<void>> &turn);
+    // One clone's step of a batch over shortcut bundles: waits for the clone's bundle turn,
+    // runs `work` on a worker with the clone as last published, and takes over the locations
+    // it returns (saved when `save`); a failure ends `step` with its error and gives nothing.
+    using BundleWork = std::function<CloneInstance(const CloneInstance &)>;
+    StudioTaskOf<std::optional<CloneInstance>> runBundleStep(CloneInstance clone, QUuid report, QUuid step,
+                                                             SteadyTime start, bool save, BundleWork work);
     // Makes sure the clone is not running before its files are moved or erased: when its
     // refreshed status says it runs, asks it to quit (through stopClone with its report when
     // `withReport`, else quietly) and waits up to 10 s for the status to say it stopped.

@@ -101,21 +101,14 @@ StudioTask CloneStudioViewModel::autoFixDoctorIssues()
     for (const CloneInstance &clone : std::as_const(toRebuild)) {
         const SteadyTime start = m_services.clock->steadyNow();
         const QUuid step = addRunningStep(report, clone.name);
-        std::shared_ptr<QPromise<void>> turn;
-        const QFuture<void> before = waitForBundleTurn(clone.id, turn);
-        co_await before;
-        const auto work = runOnWorker(
-            [engine, clone = withCurrentLocations(clone), root = m_runtimeRoot, registering] {
-                return engine->rebuildShortcut(clone, root, registering);
-            },
-            m_language);
-        const EngineResult<CloneInstance> result = co_await work;
-        if (!result.succeeded()) {
-            completeStep(report, step, CloneStepOutcome::failure, result.error, start);
+        const auto rebuilding = runBundleStep(clone, report, step, start, false,
+                                              [engine, root = m_runtimeRoot, registering](const CloneInstance &current) {
+                                                  return engine->rebuildShortcut(current, root, registering);
+                                              });
+        const std::optional<CloneInstance> rebuilt = co_await rebuilding;
+        if (!rebuilt)
             continue;
-        }
-        adoptLocations({*result.value}, false);
-        repaired.append(*result.value);
+        repaired.append(*rebuilt);
         completeStep(report, step, CloneStepOutcome::success, text(u"Repaired"_s, u"Onarıldı"_s), start);
     }
     adoptLocations(repaired, true);

@@ -85,6 +85,24 @@ QFuture<void> CloneStudioViewModel::waitForBundleTurn(const QUuid &cloneID, std:
     return before;
 }
 
+StudioTaskOf<std::optional<CloneInstance>> CloneStudioViewModel::runBundleStep(CloneInstance clone, QUuid report, QUuid step,
+                                                                               SteadyTime start, bool save, BundleWork work)
+{
+    std::shared_ptr<QPromise<void>> turn;
+    const QFuture<void> before = waitForBundleTurn(clone.id, turn);
+    co_await before;
+    const auto running = runOnWorker([work = std::move(work), clone = withCurrentLocations(clone)] { return work(clone); },
+                                     m_language);
+    const EngineResult<CloneInstance> result = co_await running;
+    if (!result.succeeded()) {
+        completeStep(report, step, CloneStepOutcome::failure, result.error, start);
+        co_return std::nullopt;
+    }
+    // Taken over while this turn lasts, so the next work on the clone starts from it.
+    adoptLocations({*result.value}, save);
+    co_return result.value;
+}
+
 StudioTask CloneStudioViewModel::rebuildClone(CloneInstance clone)
 {
     std::shared_ptr<QPromise<void>> turn;
@@ -240,23 +258,16 @@ StudioTask CloneStudioViewModel::migrateProtectedAppSupportClones()
             completeStep(report, step, CloneStepOutcome::failure, stillRunningText(clone.name), start);
             continue;
         }
-        std::shared_ptr<QPromise<void>> turn;
-        const QFuture<void> before = waitForBundleTurn(clone.id, turn);
-        co_await before;
-        const auto work = runOnWorker(
-            [engine, clone = withCurrentLocations(clone), destination, root = m_runtimeRoot, thumbnails, registering] {
-                return engine->relocateProfileDirectory(clone, destination, root, thumbnails, registering);
-            },
-            m_language);
-        const EngineResult<CloneInstance> result = co_await work;
-        if (!result.succeeded()) {
-            completeStep(report, step, CloneStepOutcome::failure, result.error, start);
-            continue;
-        }
         // Stored before the next clone moves: a run cut short leaves each clone wholly old or new.
-        adoptLocations({*result.value}, true);
-        WorkInProgress::release(result.value->profileDirectoryPath);
-        migrated.append(*result.value);
+        const auto moving = runBundleStep(clone, report, step, start, true,
+                                          [engine, destination, root = m_runtimeRoot, thumbnails, registering](const CloneInstance &current) {
+                                              return engine->relocateProfileDirectory(current, destination, root, thumbnails, registering);
+                                          });
+        const std::optional<CloneInstance> moved = co_await moving;
+        if (!moved)
+            continue;
+        WorkInProgress::release(moved->profileDirectoryPath);
+        migrated.append(*moved);
         completeStep(report, step, CloneStepOutcome::success, destinationName, start);
     }
     clearPreviewIcons();

@@ -17,7 +17,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,14 +34,6 @@
 using namespace Qt::StringLiterals;
 
 namespace StudioWidgets {
-
-QFont monospaced(qreal pixelSize, QFont::Weight weight)
-{
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPixelSize(int(std::ceil(pixelSize)));
-    fixed.setWeight(weight);
-    return fixed;
-}
 
 void setTextColor(QWidget *widget, const QColor &color)
 {

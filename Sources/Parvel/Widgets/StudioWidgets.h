@@ -25,8 +25,6 @@ class VantoStyledButton;
 // The small building blocks the studio's views share, in the glass look.
 namespace StudioWidgets {
 
-// The system's fixed-width font at a size in logical pixels.
-QFont monospaced(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 // The kit's plain label (vantoPlainLabel), named, with its text still to come.
 QLabel *label(const QString &objectName, const QFont &font, const QColor &color, QWidget *parent = nullptr);
 // The text colour of a label, a control or a glass button; dimmed while it cannot be used.

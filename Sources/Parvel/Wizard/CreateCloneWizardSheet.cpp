@@ -6,6 +6,7 @@
 #include "Parvel/Wizard/WizardPages.h"
 #include "VantoKit/Chrome/VantoBrandMark.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"

@@ -4,6 +4,7 @@
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "Parvel/Wizard/WizardPages.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoRoundedImage.h"

@@ -4,25 +4,26 @@ using namespace Qt::StringLiterals;
 
 namespace CloneArchiveService {
 
+namespace {
+
+const auto manifestKeys = [](auto &manifest, auto &&field) {
+    field(u"schemaVersion"_s, manifest.schemaVersion);
+    field(u"exportedAt"_s, manifest.exportedAt);
+    field(u"includesProfileData"_s, manifest.includesProfileData);
+    field(u"clone"_s, manifest.clone);
+};
+
+} // namespace
+
 CloneArchiveManifest CloneArchiveManifest::fromJson(const Json::Reader &reader)
 {
     reader.require({u"schemaVersion", u"exportedAt", u"includesProfileData", u"clone"});
-    CloneArchiveManifest manifest;
-    manifest.schemaVersion = reader.integer(u"schemaVersion");
-    manifest.exportedAt = reader.date(u"exportedAt", {});
-    manifest.includesProfileData = reader.boolean(u"includesProfileData");
-    manifest.clone = reader.record(u"clone", CloneInstance(), CloneInstance::fromJson);
-    return manifest;
+    return Json::readFields<CloneArchiveManifest>(reader, manifestKeys);
 }
 
 QJsonObject CloneArchiveManifest::toJson() const
 {
-    return Json::Writer()
-        .set(u"schemaVersion"_s, schemaVersion)
-        .setDate(u"exportedAt"_s, exportedAt)
-        .set(u"includesProfileData"_s, includesProfileData)
-        .set(u"clone"_s, QJsonValue(clone.toJson()))
-        .object();
+    return Json::writeFields(*this, manifestKeys);
 }
 
 QByteArray CloneArchiveManifest::encoded() const { return Json::encodePretty(toJson()); }

@@ -63,6 +63,9 @@ QString normalizeWebURL(const QString &text);
 // bundle (Contents/Helpers, Contents/MacOS), beside the running executable or in its
 // parent's Helpers folder, or in ~/Applications/Parvel.app/Contents/Helpers.
 std::optional<QString> locateLauncherBinary(const std::optional<QString> &overridePath);
+// The start of assembling a shortcut: the launcher it will carry (launcherHelperMissing when
+// there is none), with whatever stood at `shortcutPath` removed.
+QString beginAssembly(const QString &shortcutPath, const std::optional<QString> &launcherBinaryOverride);
 // Copies the launcher to `destination` (mode 0755) and the modules that lie beside it
 // (LauncherModuleFiles) into the same folder, so the shortcut works wherever the program that built it goes.
 void installLauncher(const QString &launcher, const QString &destination);

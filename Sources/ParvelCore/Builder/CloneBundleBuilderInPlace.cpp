@@ -84,10 +84,7 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
                                   const QString &shortcutPath, const QString &icnsPath,
                                   const std::optional<QString> &launcherBinaryOverride)
 {
-    const auto launcher = locateLauncherBinary(launcherBinaryOverride);
-    if (!launcher)
-        throw ParvelError::launcherHelperMissing();
-    Platform::FileTree::remove(shortcutPath);
+    const QString launcher = beginAssembly(shortcutPath, launcherBinaryOverride);
 
     // A copy made here rather than by a copying tool: file blocks are shared where the file
     // system can, links inside the bundle (framework versions) are made again as links.
@@ -113,7 +110,7 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
     Platform::copyFile(icnsPath, contents + u"/Resources/ParvelIcon.icns"_s);
     const QString launcherName = executable == u"ParvelLauncher"_s ? u"ParvelBootstrap"_s : u"ParvelLauncher"_s;
     const QString launcherCopy = contents + u"/MacOS/"_s + launcherName;
-    installLauncher(*launcher, launcherCopy);
+    installLauncher(launcher, launcherCopy);
 
     CloneLaunchConfig config = launchConfig;
     config.inPlaceExecutableName = executable;

@@ -74,6 +74,15 @@ void applyInfoPlistOverrides(QVariantMap &info, const QList<EnvVarEntry> &overri
     }
 }
 
+QString beginAssembly(const QString &shortcutPath, const std::optional<QString> &launcherBinaryOverride)
+{
+    const std::optional<QString> launcher = locateLauncherBinary(launcherBinaryOverride);
+    if (!launcher)
+        throw ParvelError::launcherHelperMissing();
+    Platform::FileTree::remove(shortcutPath);
+    return *launcher;
+}
+
 void installLauncher(const QString &launcher, const QString &destination)
 {
     Platform::copyFile(launcher, destination);
@@ -99,15 +108,11 @@ void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunch
                                    const QString &shortcutPath, const QString &icnsPath,
                                    const std::optional<QString> &launcherBinaryOverride)
 {
-    const auto launcher = locateLauncherBinary(launcherBinaryOverride);
-    if (!launcher)
-        throw ParvelError::launcherHelperMissing();
-
-    Platform::FileTree::remove(shortcutPath);
+    const QString launcher = beginAssembly(shortcutPath, launcherBinaryOverride);
     const QString contents = shortcutPath + QStringLiteral("/Contents");
     Platform::createFolders(contents + QStringLiteral("/MacOS"));
     Platform::createFolders(contents + QStringLiteral("/Resources"));
-    installLauncher(*launcher, contents + QStringLiteral("/MacOS/ParvelLauncher"));
+    installLauncher(launcher, contents + QStringLiteral("/MacOS/ParvelLauncher"));
     Platform::copyFile(icnsPath, contents + QStringLiteral("/Resources/AppIcon.icns"));
     writeLaunchConfig(contents, launchConfig);
 

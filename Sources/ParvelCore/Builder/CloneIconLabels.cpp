@@ -1,8 +1,8 @@
 #include "ParvelCore/Builder/CloneIconLabels.h"
 
 #include "VantoKit/Foundation/Design/VantoHexColor.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -168,10 +168,10 @@ QFont resolveLabelFont(const QString &name, double pixelSize)
     if (name == QLatin1String("System Heavy"))
         return systemFont(pixelSize, QFont::ExtraBold);
     if (name == QLatin1String("System Monospace")) {
-        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QFont font;
         font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
         font.setWeight(QFont::Bold);
-        return font;
+        return vantoMonospaced(font);
     }
     if (name == QLatin1String("Helvetica Neue Bold"))
         return installedFont(QStringLiteral("Helvetica Neue"), pixelSize, QFont::Bold)

@@ -50,17 +50,23 @@ QString CloneHotkeyConfig::formatLabel(quint32 keyCode, quint32 carbonModifiers,
     return label + keyName(keyCode, fallbackCharacters);
 }
 
+namespace {
+
+const auto hotkeyKeys = [](auto &h, auto &&field) {
+    field(u"keyCode"_s, h.keyCode);
+    field(u"carbonModifiers"_s, h.carbonModifiers);
+    field(u"displayLabel"_s, h.displayLabel);
+};
+
+} // namespace
+
 CloneHotkeyConfig CloneHotkeyConfig::fromJson(const Json::Reader &r)
 {
     r.require({u"keyCode", u"carbonModifiers", u"displayLabel"});
-    return {r.uint32(u"keyCode"), r.uint32(u"carbonModifiers"), r.string(u"displayLabel")};
+    return Json::readFields<CloneHotkeyConfig>(r, hotkeyKeys);
 }
 
 QJsonObject CloneHotkeyConfig::toJson() const
 {
-    return Json::Writer()
-        .set(u"keyCode"_s, qint64(keyCode))
-        .set(u"carbonModifiers"_s, qint64(carbonModifiers))
-        .set(u"displayLabel"_s, displayLabel)
-        .object();
+    return Json::writeFields(*this, hotkeyKeys);
 }

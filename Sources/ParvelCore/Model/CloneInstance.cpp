@@ -4,6 +4,34 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A clone's own keys; its launch options and hot key are read apart, so that one that does
+// not decode can be defaulted.
+const auto cloneOwnKeys = [](auto &c, auto &&field) {
+    field(u"id"_s, c.id);
+    field(u"name"_s, c.name);
+    field(u"kind"_s, c.kind, cloneKindNames);
+    field(u"sourceAppName"_s, c.sourceAppName);
+    field(u"sourceAppPath"_s, c.sourceAppPath);
+    field(u"sourceBundleIdentifier"_s, c.sourceBundleIdentifier);
+    field(u"detectedEngine"_s, c.detectedEngine, detectedAppEngineNames);
+    field(u"strategy"_s, c.strategy, isolationStrategyNames);
+    field(u"webURL"_s, c.webURL);
+    field(u"shortcutBundlePath"_s, c.shortcutBundlePath);
+    field(u"shortcutBundleIdentifier"_s, c.shortcutBundleIdentifier);
+    field(u"profileDirectoryPath"_s, c.profileDirectoryPath);
+    field(u"previewIconPath"_s, c.previewIconPath);
+    field(u"isFavorite"_s, c.isFavorite);
+    field(u"launchAtStartup"_s, c.launchAtStartup);
+    field(u"notes"_s, c.notes);
+    field(u"createdAt"_s, c.createdAt);
+    field(u"lastLaunchedAt"_s, c.lastLaunchedAt);
+    field(u"launchCount"_s, c.launchCount);
+};
+
+} // namespace
+
 CloneLaunchConfig CloneInstance::makeLaunchConfig(const QString &runtimeDirectoryPath) const
 {
     CloneLaunchConfig c;
@@ -46,52 +74,20 @@ CloneInstance CloneInstance::fromJsonDefaultingOptions(const Json::Reader &r, QS
 CloneInstance CloneInstance::fromJsonOwnFields(const Json::Reader &r)
 {
     // Each field falls back to its own default, read before it is set (a store holds
-    // thousands of records, so no second default record is made for them).
+    // thousands of records, so no second default record is made for them); a missing id is
+    // the store's to give, and a missing source name is the clone's name.
     CloneInstance c;
-    c.id = r.uuid(u"id", QUuid());
-    c.name = r.string(u"name", c.name);
-    c.kind = r.enumeration(u"kind", c.kind, cloneKindNames);
-    c.sourceAppName = r.string(u"sourceAppName", c.name);
-    c.sourceAppPath = r.string(u"sourceAppPath");
-    c.sourceBundleIdentifier = r.string(u"sourceBundleIdentifier");
-    c.detectedEngine = r.enumeration(u"detectedEngine", c.detectedEngine, detectedAppEngineNames);
-    c.strategy = r.enumeration(u"strategy", c.strategy, isolationStrategyNames);
-    c.webURL = r.optionalString(u"webURL");
-    c.shortcutBundlePath = r.string(u"shortcutBundlePath");
-    c.shortcutBundleIdentifier = r.string(u"shortcutBundleIdentifier");
-    c.profileDirectoryPath = r.string(u"profileDirectoryPath");
-    c.previewIconPath = r.string(u"previewIconPath");
-    c.isFavorite = r.boolean(u"isFavorite", c.isFavorite);
-    c.launchAtStartup = r.boolean(u"launchAtStartup", c.launchAtStartup);
-    c.notes = r.string(u"notes");
-    c.createdAt = r.date(u"createdAt", c.createdAt);
-    c.lastLaunchedAt = r.optionalDate(u"lastLaunchedAt");
-    c.launchCount = r.integer(u"launchCount", c.launchCount);
+    c.id = QUuid();
+    cloneOwnKeys(c, Json::FieldReader{r});
+    if (!r.has(u"sourceAppName"))
+        c.sourceAppName = c.name;
     return c;
 }
 
 QJsonObject CloneInstance::toJson() const
 {
     Json::Writer w;
-    w.set(u"id"_s, id)
-        .set(u"name"_s, name)
-        .setEnum(u"kind"_s, kind, cloneKindNames)
-        .set(u"sourceAppName"_s, sourceAppName)
-        .set(u"sourceAppPath"_s, sourceAppPath)
-        .set(u"sourceBundleIdentifier"_s, sourceBundleIdentifier)
-        .setEnum(u"detectedEngine"_s, detectedEngine, detectedAppEngineNames)
-        .setEnum(u"strategy"_s, strategy, isolationStrategyNames)
-        .setOptional(u"webURL"_s, webURL)
-        .set(u"shortcutBundlePath"_s, shortcutBundlePath)
-        .set(u"shortcutBundleIdentifier"_s, shortcutBundleIdentifier)
-        .set(u"profileDirectoryPath"_s, profileDirectoryPath)
-        .set(u"previewIconPath"_s, previewIconPath)
-        .set(u"isFavorite"_s, isFavorite)
-        .set(u"launchAtStartup"_s, launchAtStartup)
-        .set(u"notes"_s, notes)
-        .setDate(u"createdAt"_s, createdAt)
-        .setOptionalDate(u"lastLaunchedAt"_s, lastLaunchedAt)
-        .set(u"launchCount"_s, launchCount);
+    cloneOwnKeys(*this, Json::FieldWriter{w});
     writeJson(w);
     if (globalHotkey)
         w.set(u"globalHotkey"_s, globalHotkey->toJson());

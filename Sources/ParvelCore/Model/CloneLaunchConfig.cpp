@@ -2,22 +2,29 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The keys of clone-config.json besides the launch options.
+const auto launchConfigKeys = [](auto &c, auto &&field) {
+    field(u"schemaVersion"_s, c.schemaVersion);
+    field(u"cloneID"_s, c.cloneID);
+    field(u"displayName"_s, c.displayName);
+    field(u"kind"_s, c.kind, cloneKindNames);
+    field(u"targetAppPath"_s, c.targetAppPath);
+    field(u"targetBundleIdentifier"_s, c.targetBundleIdentifier);
+    field(u"webURL"_s, c.webURL);
+    field(u"strategy"_s, c.strategy, isolationStrategyNames);
+    field(u"profileDirectoryPath"_s, c.profileDirectoryPath);
+    field(u"runtimeDirectoryPath"_s, c.runtimeDirectoryPath);
+    field(u"inPlaceExecutableName"_s, c.inPlaceExecutableName);
+    field(u"badgeColorHex"_s, c.badgeColorHex);
+};
+
+} // namespace
+
 CloneLaunchConfig CloneLaunchConfig::fromJson(const Json::Reader &r)
 {
-    const CloneLaunchConfig d;
-    CloneLaunchConfig c;
-    c.schemaVersion = r.integer(u"schemaVersion", d.schemaVersion);
-    c.cloneID = r.uuid(u"cloneID", d.cloneID);
-    c.displayName = r.string(u"displayName", d.displayName);
-    c.kind = r.enumeration(u"kind", d.kind, cloneKindNames);
-    c.targetAppPath = r.string(u"targetAppPath");
-    c.targetBundleIdentifier = r.string(u"targetBundleIdentifier");
-    c.webURL = r.optionalString(u"webURL");
-    c.strategy = r.enumeration(u"strategy", d.strategy, isolationStrategyNames);
-    c.profileDirectoryPath = r.string(u"profileDirectoryPath");
-    c.runtimeDirectoryPath = r.string(u"runtimeDirectoryPath");
-    c.inPlaceExecutableName = r.optionalString(u"inPlaceExecutableName");
-    c.badgeColorHex = r.string(u"badgeColorHex", d.badgeColorHex);
+    CloneLaunchConfig c = Json::readFields<CloneLaunchConfig>(r, launchConfigKeys);
     c.readJson(r);
     return c;
 }
@@ -25,18 +32,7 @@ CloneLaunchConfig CloneLaunchConfig::fromJson(const Json::Reader &r)
 QJsonObject CloneLaunchConfig::toJson() const
 {
     Json::Writer w;
-    w.set(u"schemaVersion"_s, schemaVersion)
-        .set(u"cloneID"_s, cloneID)
-        .set(u"displayName"_s, displayName)
-        .setEnum(u"kind"_s, kind, cloneKindNames)
-        .set(u"targetAppPath"_s, targetAppPath)
-        .set(u"targetBundleIdentifier"_s, targetBundleIdentifier)
-        .setOptional(u"webURL"_s, webURL)
-        .setEnum(u"strategy"_s, strategy, isolationStrategyNames)
-        .set(u"profileDirectoryPath"_s, profileDirectoryPath)
-        .set(u"runtimeDirectoryPath"_s, runtimeDirectoryPath)
-        .setOptional(u"inPlaceExecutableName"_s, inPlaceExecutableName)
-        .set(u"badgeColorHex"_s, badgeColorHex);
+    launchConfigKeys(*this, Json::FieldWriter{w});
     writeJson(w);
     return w.object();
 }

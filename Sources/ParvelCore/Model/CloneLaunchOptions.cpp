@@ -4,62 +4,34 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// One option read; with `defaulted`, one that does not decode keeps the value it holds and
-// its error is added there instead of failing the whole record.
-template <class Read>
-void readOption(QStringList *defaulted, Read read)
-{
-    if (!defaulted) {
-        read();
-        return;
-    }
-    try {
-        read();
-    } catch (const Json::DecodeError &error) {
-        defaulted->append(error.message());
-    }
-}
+// The launch options' keys, shared by a clone's record and its shortcut's configuration.
+const auto launchOptionKeys = [](auto &o, auto &&field) {
+    field(u"webUserAgent"_s, o.webUserAgent);
+    field(u"iconStyle"_s, o.iconStyle);
+    field(u"dockEffects"_s, o.dockEffects);
+    field(u"appearance"_s, o.appearance, appearanceOverrideNames);
+    field(u"keepDockProxy"_s, o.keepDockProxy);
+    field(u"autoRestartOnExit"_s, o.autoRestartOnExit);
+    field(u"eraseDataOnExit"_s, o.eraseDataOnExit);
+    field(u"shareVSCodeExtensions"_s, o.shareVSCodeExtensions);
+    field(u"isolateHomeAndKeychain"_s, o.isolateHomeAndKeychain);
+    field(u"customArguments"_s, o.customArguments);
+    field(u"environmentVariables"_s, o.environmentVariables);
+    field(u"infoPlistOverrides"_s, o.infoPlistOverrides);
+    field(u"enableOpenWithAndURLForwarding"_s, o.enableOpenWithAndURLForwarding);
+    field(u"symlinkShare"_s, o.symlinkShare);
+    field(u"proxy"_s, o.proxy);
+};
 
 } // namespace
 
 void CloneLaunchOptions::readJson(const Json::Reader &r, QStringList *defaulted)
 {
     // Each option falls back to the value it holds, the default of a fresh record.
-    readOption(defaulted, [&] { webUserAgent = r.optionalString(u"webUserAgent"); });
-    readOption(defaulted, [&] { iconStyle = r.record(u"iconStyle", iconStyle, IconStyleConfig::fromJson); });
-    readOption(defaulted, [&] { dockEffects = r.record(u"dockEffects", dockEffects, DockIconEffectsConfig::fromJson); });
-    readOption(defaulted, [&] { appearance = r.enumeration(u"appearance", appearance, appearanceOverrideNames); });
-    readOption(defaulted, [&] { keepDockProxy = r.boolean(u"keepDockProxy", keepDockProxy); });
-    readOption(defaulted, [&] { autoRestartOnExit = r.boolean(u"autoRestartOnExit", autoRestartOnExit); });
-    readOption(defaulted, [&] { eraseDataOnExit = r.boolean(u"eraseDataOnExit", eraseDataOnExit); });
-    readOption(defaulted, [&] { shareVSCodeExtensions = r.boolean(u"shareVSCodeExtensions", shareVSCodeExtensions); });
-    readOption(defaulted, [&] { isolateHomeAndKeychain = r.boolean(u"isolateHomeAndKeychain", isolateHomeAndKeychain); });
-    readOption(defaulted, [&] { customArguments = r.stringList(u"customArguments"); });
-    readOption(defaulted, [&] { environmentVariables = r.records<EnvVarEntry>(u"environmentVariables", EnvVarEntry::fromJson); });
-    readOption(defaulted, [&] { infoPlistOverrides = r.records<EnvVarEntry>(u"infoPlistOverrides", EnvVarEntry::fromJson); });
-    readOption(defaulted, [&] {
-        enableOpenWithAndURLForwarding = r.boolean(u"enableOpenWithAndURLForwarding", enableOpenWithAndURLForwarding);
-    });
-    readOption(defaulted, [&] { symlinkShare = r.record(u"symlinkShare", symlinkShare, SymlinkShareOptions::fromJson); });
-    readOption(defaulted, [&] { proxy = r.record(u"proxy", proxy, CloneProxyConfig::fromJson); });
+    launchOptionKeys(*this, Json::FieldReader{r, defaulted});
 }
 
 void CloneLaunchOptions::writeJson(Json::Writer &w) const
 {
-    const auto entry = [](const EnvVarEntry &e) { return e.toJson(); };
-    w.setOptional(u"webUserAgent"_s, webUserAgent)
-        .set(u"iconStyle"_s, iconStyle.toJson())
-        .set(u"dockEffects"_s, dockEffects.toJson())
-        .setEnum(u"appearance"_s, appearance, appearanceOverrideNames)
-        .set(u"keepDockProxy"_s, keepDockProxy)
-        .set(u"autoRestartOnExit"_s, autoRestartOnExit)
-        .set(u"eraseDataOnExit"_s, eraseDataOnExit)
-        .set(u"shareVSCodeExtensions"_s, shareVSCodeExtensions)
-        .set(u"isolateHomeAndKeychain"_s, isolateHomeAndKeychain)
-        .set(u"customArguments"_s, customArguments)
-        .setList(u"environmentVariables"_s, environmentVariables, entry)
-        .setList(u"infoPlistOverrides"_s, infoPlistOverrides, entry)
-        .set(u"enableOpenWithAndURLForwarding"_s, enableOpenWithAndURLForwarding)
-        .set(u"symlinkShare"_s, symlinkShare.toJson())
-        .set(u"proxy"_s, proxy.toJson());
+    launchOptionKeys(*this, Json::FieldWriter{w});
 }

@@ -50,28 +50,28 @@ std::optional<QString> CloneProxyConfig::proxyURLString() const
     return cloneProxySchemeNames.name(scheme) + u"://"_s + hostPart + u':' + QString::number(port);
 }
 
+namespace {
+
+const auto proxyKeys = [](auto &c, auto &&field) {
+    field(u"isEnabled"_s, c.isEnabled);
+    field(u"scheme"_s, c.scheme, cloneProxySchemeNames);
+    field(u"host"_s, c.host);
+    field(u"port"_s, c.port);
+    field(u"bypassList"_s, c.bypassList);
+};
+
+} // namespace
+
 CloneProxyConfig CloneProxyConfig::fromJson(const Json::Reader &r)
 {
-    const CloneProxyConfig d;
-    CloneProxyConfig c;
-    c.isEnabled = r.boolean(u"isEnabled", d.isEnabled);
-    c.scheme = r.enumeration(u"scheme", d.scheme, cloneProxySchemeNames);
-    c.host = r.string(u"host", d.host);
-    if (const std::optional<qint64> port = r.optionalInteger(u"port"))
-        c.port = portInRange(*port);
-    c.bypassList = r.string(u"bypassList", d.bypassList);
+    CloneProxyConfig c = Json::readFields<CloneProxyConfig>(r, proxyKeys);
+    c.port = portInRange(c.port);
     return c;
 }
 
 QJsonObject CloneProxyConfig::toJson() const
 {
-    return Json::Writer()
-        .set(u"isEnabled"_s, isEnabled)
-        .setEnum(u"scheme"_s, scheme, cloneProxySchemeNames)
-        .set(u"host"_s, host)
-        .set(u"port"_s, port)
-        .set(u"bypassList"_s, bypassList)
-        .object();
+    return Json::writeFields(*this, proxyKeys);
 }
 
 std::optional<int> CloneProxyConfig::parsePort(const QString &text)

@@ -2,21 +2,25 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const auto runtimeRecordKeys = [](auto &r, auto &&field) {
+    field(u"cloneID"_s, r.cloneID);
+    field(u"launcherPID"_s, r.launcherPID);
+    field(u"childPID"_s, r.childPID);
+    field(u"startedAt"_s, r.startedAt);
+    field(u"restartCount"_s, r.restartCount);
+};
+
+} // namespace
+
 CloneRuntimeRecord CloneRuntimeRecord::fromJson(const Json::Reader &r)
 {
     r.require({u"cloneID", u"launcherPID", u"startedAt", u"restartCount"});
-    return {r.uuid(u"cloneID"), r.int32(u"launcherPID"), r.optionalInt32(u"childPID"), r.date(u"startedAt", {}),
-            r.integer(u"restartCount")};
+    return Json::readFields<CloneRuntimeRecord>(r, runtimeRecordKeys);
 }
 
 QJsonObject CloneRuntimeRecord::toJson() const
 {
-    Json::Writer w;
-    w.set(u"cloneID"_s, cloneID)
-        .set(u"launcherPID"_s, launcherPID)
-        .setDate(u"startedAt"_s, startedAt)
-        .set(u"restartCount"_s, restartCount);
-    if (childPID)
-        w.set(u"childPID"_s, *childPID);
-    return w.object();
+    return Json::writeFields(*this, runtimeRecordKeys);
 }

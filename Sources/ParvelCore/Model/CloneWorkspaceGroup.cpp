@@ -2,27 +2,27 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const auto groupKeys = [](auto &g, auto &&field) {
+    field(u"id"_s, g.id);
+    field(u"name"_s, g.name);
+    field(u"colorHex"_s, g.colorHex);
+    field(u"cloneIDs"_s, g.cloneIDs);
+    field(u"launchDelayMilliseconds"_s, g.launchDelayMilliseconds);
+    field(u"createdAt"_s, g.createdAt);
+};
+
+} // namespace
+
 CloneWorkspaceGroup CloneWorkspaceGroup::fromJson(const Json::Reader &r)
 {
-    const CloneWorkspaceGroup d;
     CloneWorkspaceGroup g;
-    g.id = r.uuid(u"id", QUuid()); // a missing or null id is the store's to give
-    g.name = r.string(u"name", d.name);
-    g.colorHex = r.string(u"colorHex", d.colorHex);
-    g.cloneIDs = r.uuidList(u"cloneIDs");
-    g.launchDelayMilliseconds = r.integer(u"launchDelayMilliseconds", d.launchDelayMilliseconds);
-    g.createdAt = r.date(u"createdAt", d.createdAt);
-    return g;
+    g.id = QUuid(); // a missing or null id is the store's to give
+    return Json::readFields(r, groupKeys, g);
 }
 
 QJsonObject CloneWorkspaceGroup::toJson() const
 {
-    return Json::Writer()
-        .set(u"id"_s, id)
-        .set(u"name"_s, name)
-        .set(u"colorHex"_s, colorHex)
-        .set(u"cloneIDs"_s, cloneIDs)
-        .set(u"launchDelayMilliseconds"_s, launchDelayMilliseconds)
-        .setDate(u"createdAt"_s, createdAt)
-        .object();
+    return Json::writeFields(*this, groupKeys);
 }

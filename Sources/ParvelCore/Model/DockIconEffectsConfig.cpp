@@ -6,6 +6,31 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const auto dockEffectKeys = [](auto &s, auto &&field) {
+    field(u"animationStyle"_s, s.animationStyle, dockAnimationStyleNames);
+    field(u"fps"_s, s.fps);
+    field(u"speedPercent"_s, s.speedPercent);
+    field(u"opacityPercent"_s, s.opacityPercent);
+    field(u"desaturatePercent"_s, s.desaturatePercent);
+    field(u"scalePercent"_s, s.scalePercent);
+    field(u"mask"_s, s.mask, iconMaskStyleNames);
+    field(u"animateLabelWithIcon"_s, s.animateLabelWithIcon);
+};
+
+const auto dockEffectsConfigKeys = [](auto &c, auto &&field) {
+    field(u"isEnabled"_s, c.isEnabled);
+    field(u"useSeparateClosedSettings"_s, c.useSeparateClosedSettings);
+    field(u"useSeparateBatterySettings"_s, c.useSeparateBatterySettings);
+    field(u"runningAC"_s, c.runningAC);
+    field(u"runningBattery"_s, c.runningBattery);
+    field(u"closedAC"_s, c.closedAC);
+    field(u"closedBattery"_s, c.closedBattery);
+};
+
+} // namespace
+
 QString title(DockAnimationStyle style, VantoLanguage language)
 {
     switch (style) {
@@ -54,32 +79,14 @@ const DockEffectSettings &DockEffectSettings::defaultSettings()
 
 DockEffectSettings DockEffectSettings::fromJson(const Json::Reader &r)
 {
-    const DockEffectSettings d;
-    DockEffectSettings s;
-    s.animationStyle = r.enumeration(u"animationStyle", d.animationStyle, dockAnimationStyleNames);
-    s.fps = r.integer(u"fps", d.fps);
-    s.speedPercent = r.number(u"speedPercent", d.speedPercent);
-    s.opacityPercent = r.number(u"opacityPercent", d.opacityPercent);
-    s.desaturatePercent = r.number(u"desaturatePercent", d.desaturatePercent);
-    s.scalePercent = r.number(u"scalePercent", d.scalePercent);
-    s.mask = r.enumeration(u"mask", d.mask, iconMaskStyleNames);
-    s.animateLabelWithIcon = r.boolean(u"animateLabelWithIcon", d.animateLabelWithIcon);
+    DockEffectSettings s = Json::readFields<DockEffectSettings>(r, dockEffectKeys);
     s.applyRanges();
     return s;
 }
 
 QJsonObject DockEffectSettings::toJson() const
 {
-    return Json::Writer()
-        .setEnum(u"animationStyle"_s, animationStyle, dockAnimationStyleNames)
-        .set(u"fps"_s, fps)
-        .set(u"speedPercent"_s, speedPercent)
-        .set(u"opacityPercent"_s, opacityPercent)
-        .set(u"desaturatePercent"_s, desaturatePercent)
-        .set(u"scalePercent"_s, scalePercent)
-        .setEnum(u"mask"_s, mask, iconMaskStyleNames)
-        .set(u"animateLabelWithIcon"_s, animateLabelWithIcon)
-        .object();
+    return Json::writeFields(*this, dockEffectKeys);
 }
 
 // ---- DockIconEffectsConfig -------------------------------------------------------------
@@ -111,27 +118,10 @@ DockEffectSettings DockIconEffectsConfig::effectiveSettings(bool isRunning, bool
 
 DockIconEffectsConfig DockIconEffectsConfig::fromJson(const Json::Reader &r)
 {
-    const DockIconEffectsConfig d;
-    DockIconEffectsConfig c;
-    c.isEnabled = r.boolean(u"isEnabled", d.isEnabled);
-    c.useSeparateClosedSettings = r.boolean(u"useSeparateClosedSettings", d.useSeparateClosedSettings);
-    c.useSeparateBatterySettings = r.boolean(u"useSeparateBatterySettings", d.useSeparateBatterySettings);
-    c.runningAC = r.record(u"runningAC", d.runningAC, DockEffectSettings::fromJson);
-    c.runningBattery = r.record(u"runningBattery", d.runningBattery, DockEffectSettings::fromJson);
-    c.closedAC = r.record(u"closedAC", d.closedAC, DockEffectSettings::fromJson);
-    c.closedBattery = r.record(u"closedBattery", d.closedBattery, DockEffectSettings::fromJson);
-    return c;
+    return Json::readFields<DockIconEffectsConfig>(r, dockEffectsConfigKeys);
 }
 
 QJsonObject DockIconEffectsConfig::toJson() const
 {
-    return Json::Writer()
-        .set(u"isEnabled"_s, isEnabled)
-        .set(u"useSeparateClosedSettings"_s, useSeparateClosedSettings)
-        .set(u"useSeparateBatterySettings"_s, useSeparateBatterySettings)
-        .set(u"runningAC"_s, runningAC.toJson())
-        .set(u"runningBattery"_s, runningBattery.toJson())
-        .set(u"closedAC"_s, closedAC.toJson())
-        .set(u"closedBattery"_s, closedBattery.toJson())
-        .object();
+    return Json::writeFields(*this, dockEffectsConfigKeys);
 }

@@ -7,14 +7,25 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A missing id is a new one.
+const auto envVarKeys = [](auto &e, auto &&field) {
+    field(u"id"_s, e.id);
+    field(u"key"_s, e.key);
+    field(u"value"_s, e.value);
+};
+
+} // namespace
+
 EnvVarEntry EnvVarEntry::fromJson(const Json::Reader &r)
 {
-    return {r.uuid(u"id", QUuid::createUuid()), r.string(u"key"), r.string(u"value")};
+    return Json::readFields<EnvVarEntry>(r, envVarKeys);
 }
 
 QJsonObject EnvVarEntry::toJson() const
 {
-    return Json::Writer().set(u"id"_s, id).set(u"key"_s, key).set(u"value"_s, value).object();
+    return Json::writeFields(*this, envVarKeys);
 }
 
 bool isVariableName(const QString &name)

@@ -49,8 +49,7 @@ const IconStyleTitle<IconMaskStyle> maskStyleTitles[] = {
     {IconMaskStyle::circle, u"Circle"_s, u"Daire"_s},
 };
 
-// Every key of an "iconStyle" object with its field, in the order they are written; `field`
-// is called with the key, the field and, for an enumeration, its names.
+// Every key of an "iconStyle" object with its field (Json::FieldReader, Json::FieldWriter).
 template <class Style, class Field>
 void eachIconStyleKey(Style &style, Field &&field)
 {
@@ -68,37 +67,6 @@ void eachIconStyleKey(Style &style, Field &&field)
     field(u"labelOutlineColorHex"_s, style.labelOutlineColorHex);
     field(u"labelPositionY"_s, style.labelPositionY);
 }
-
-// Reads a key into its field; a missing key leaves the field's default.
-struct IconStyleKeyReader {
-    const Json::Reader &reader;
-
-    void operator()(const QString &key, QString &value) const { value = reader.string(key, value); }
-    void operator()(const QString &key, double &value) const { value = reader.number(key, value); }
-    void operator()(const QString &key, bool &value) const { value = reader.boolean(key, value); }
-    void operator()(const QString &key, std::optional<QString> &value) const { value = reader.optionalString(key); }
-    template <class E, std::size_t N>
-    void operator()(const QString &key, E &value, const Json::EnumNames<E, N> &names) const
-    {
-        value = reader.enumeration(key, value, names);
-    }
-};
-
-struct IconStyleKeyWriter {
-    Json::Writer &writer;
-
-    template <class T>
-    void operator()(const QString &key, const T &value) const
-    {
-        writer.set(key, value);
-    }
-    void operator()(const QString &key, const std::optional<QString> &value) const { writer.setOptional(key, value); }
-    template <class E, std::size_t N>
-    void operator()(const QString &key, E value, const Json::EnumNames<E, N> &names) const
-    {
-        writer.setEnum(key, value, names);
-    }
-};
 
 void holdIconStyleRanges(IconStyleConfig &style)
 {
@@ -156,7 +124,7 @@ const QStringList &IconStyleConfig::fontChoices()
 IconStyleConfig IconStyleConfig::fromJson(const Json::Reader &r)
 {
     IconStyleConfig style;
-    eachIconStyleKey(style, IconStyleKeyReader{r});
+    eachIconStyleKey(style, Json::FieldReader{r});
     holdIconStyleRanges(style);
     return style;
 }
@@ -164,6 +132,6 @@ IconStyleConfig IconStyleConfig::fromJson(const Json::Reader &r)
 QJsonObject IconStyleConfig::toJson() const
 {
     Json::Writer writer;
-    eachIconStyleKey(*this, IconStyleKeyWriter{writer});
+    eachIconStyleKey(*this, Json::FieldWriter{writer});
     return writer.object();
 }

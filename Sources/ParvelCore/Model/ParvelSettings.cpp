@@ -21,6 +21,18 @@ QString absoluteFolder(const QString &key, const QString &stored, const QString 
     return fallback;
 }
 
+// The keys of settings.json; "autoRegisterWithLaunchServices" is the stored name of whether
+// shortcuts get desktop entries.
+const auto settingsKeys = [](auto &s, auto &&field) {
+    field(u"defaultOutputDirectoryPath"_s, s.defaultOutputDirectoryPath);
+    field(u"defaultProfilesDirectoryPath"_s, s.defaultProfilesDirectoryPath);
+    field(u"defaultKeepDockProxy"_s, s.defaultKeepDockProxy);
+    field(u"defaultAddToDock"_s, s.defaultAddToDock);
+    field(u"showMenuBarController"_s, s.showMenuBarController);
+    field(u"confirmBeforeDeletingData"_s, s.confirmBeforeDeletingData);
+    field(u"autoRegisterWithLaunchServices"_s, s.autoRegisterWithLaunchServices);
+};
+
 } // namespace
 
 ParvelSettings::ParvelSettings()
@@ -32,32 +44,17 @@ ParvelSettings::ParvelSettings()
 ParvelSettings ParvelSettings::fromJson(const Json::Reader &r)
 {
     const ParvelSettings d;
-    ParvelSettings s;
-    s.defaultOutputDirectoryPath = absoluteFolder(u"defaultOutputDirectoryPath"_s,
-                                                  r.string(u"defaultOutputDirectoryPath", d.defaultOutputDirectoryPath),
-                                                  d.defaultOutputDirectoryPath);
-    s.defaultProfilesDirectoryPath = absoluteFolder(u"defaultProfilesDirectoryPath"_s,
-                                                    r.string(u"defaultProfilesDirectoryPath", d.defaultProfilesDirectoryPath),
-                                                    d.defaultProfilesDirectoryPath);
+    ParvelSettings s = Json::readFields(r, settingsKeys, d);
+    s.defaultOutputDirectoryPath =
+        absoluteFolder(u"defaultOutputDirectoryPath"_s, s.defaultOutputDirectoryPath, d.defaultOutputDirectoryPath);
+    s.defaultProfilesDirectoryPath =
+        absoluteFolder(u"defaultProfilesDirectoryPath"_s, s.defaultProfilesDirectoryPath, d.defaultProfilesDirectoryPath);
     if (ParvelPaths::isInsideProtectedAppSupport(s.defaultProfilesDirectoryPath))
         s.defaultProfilesDirectoryPath = d.defaultProfilesDirectoryPath;
-    s.defaultKeepDockProxy = r.boolean(u"defaultKeepDockProxy", d.defaultKeepDockProxy);
-    s.defaultAddToDock = r.boolean(u"defaultAddToDock", d.defaultAddToDock);
-    s.showMenuBarController = r.boolean(u"showMenuBarController", d.showMenuBarController);
-    s.confirmBeforeDeletingData = r.boolean(u"confirmBeforeDeletingData", d.confirmBeforeDeletingData);
-    s.autoRegisterWithLaunchServices = r.boolean(u"autoRegisterWithLaunchServices", d.autoRegisterWithLaunchServices);
     return s;
 }
 
 QJsonObject ParvelSettings::toJson() const
 {
-    return Json::Writer()
-        .set(u"defaultOutputDirectoryPath"_s, defaultOutputDirectoryPath)
-        .set(u"defaultProfilesDirectoryPath"_s, defaultProfilesDirectoryPath)
-        .set(u"defaultKeepDockProxy"_s, defaultKeepDockProxy)
-        .set(u"defaultAddToDock"_s, defaultAddToDock)
-        .set(u"showMenuBarController"_s, showMenuBarController)
-        .set(u"confirmBeforeDeletingData"_s, confirmBeforeDeletingData)
-        .set(u"autoRegisterWithLaunchServices"_s, autoRegisterWithLaunchServices)
-        .object();
+    return Json::writeFields(*this, settingsKeys);
 }

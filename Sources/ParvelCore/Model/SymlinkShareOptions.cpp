@@ -16,29 +16,27 @@ QStringList SymlinkShareOptions::relativePathsToLink() const
     return items;
 }
 
+namespace {
+
+// The keys of a "symlinkShare" object (Json::readFields, Json::writeFields).
+const auto symlinkShareKeys = [](auto &o, auto &&field) {
+    field(u"shareDesktop"_s, o.shareDesktop);
+    field(u"shareDocuments"_s, o.shareDocuments);
+    field(u"shareDownloads"_s, o.shareDownloads);
+    field(u"shareSSH"_s, o.shareSSH);
+    field(u"shareGitConfig"_s, o.shareGitConfig);
+    field(u"shareDocker"_s, o.shareDocker);
+    field(u"shareShellRC"_s, o.shareShellRC);
+};
+
+} // namespace
+
 SymlinkShareOptions SymlinkShareOptions::fromJson(const Json::Reader &r)
 {
-    const SymlinkShareOptions d;
-    SymlinkShareOptions o;
-    o.shareDesktop = r.boolean(u"shareDesktop", d.shareDesktop);
-    o.shareDocuments = r.boolean(u"shareDocuments", d.shareDocuments);
-    o.shareDownloads = r.boolean(u"shareDownloads", d.shareDownloads);
-    o.shareSSH = r.boolean(u"shareSSH", d.shareSSH);
-    o.shareGitConfig = r.boolean(u"shareGitConfig", d.shareGitConfig);
-    o.shareDocker = r.boolean(u"shareDocker", d.shareDocker);
-    o.shareShellRC = r.boolean(u"shareShellRC", d.shareShellRC);
-    return o;
+    return Json::readFields<SymlinkShareOptions>(r, symlinkShareKeys);
 }
 
 QJsonObject SymlinkShareOptions::toJson() const
 {
-    return Json::Writer()
-        .set(u"shareDesktop"_s, shareDesktop)
-        .set(u"shareDocuments"_s, shareDocuments)
-        .set(u"shareDownloads"_s, shareDownloads)
-        .set(u"shareSSH"_s, shareSSH)
-        .set(u"shareGitConfig"_s, shareGitConfig)
-        .set(u"shareDocker"_s, shareDocker)
-        .set(u"shareShellRC"_s, shareShellRC)
-        .object();
+    return Json::writeFields(*this, symlinkShareKeys);
 }

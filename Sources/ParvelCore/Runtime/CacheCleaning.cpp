@@ -42,23 +42,25 @@ const QString disposableCacheDirectories[] = {
 
 } // namespace
 
+namespace {
+
+const auto cacheCleanKeys = [](auto &result, auto &&field) {
+    field(u"freedBytes"_s, result.freedBytes);
+    field(u"removedFileCount"_s, result.removedFileCount);
+    field(u"cleanedDirectories"_s, result.cleanedDirectories);
+};
+
+} // namespace
+
 CacheCleanResult CacheCleanResult::fromJson(const Json::Reader &r)
 {
     r.require({u"freedBytes", u"removedFileCount", u"cleanedDirectories"});
-    CacheCleanResult result;
-    result.freedBytes = r.unsignedInteger(u"freedBytes");
-    result.removedFileCount = r.integer(u"removedFileCount");
-    result.cleanedDirectories = r.stringList(u"cleanedDirectories");
-    return result;
+    return Json::readFields<CacheCleanResult>(r, cacheCleanKeys);
 }
 
 QJsonObject CacheCleanResult::toJson() const
 {
-    return Json::Writer()
-        .set(u"freedBytes"_s, qint64(freedBytes))
-        .set(u"removedFileCount"_s, removedFileCount)
-        .set(u"cleanedDirectories"_s, cleanedDirectories)
-        .object();
+    return Json::writeFields(*this, cacheCleanKeys);
 }
 
 CacheCleanResult cleanDisposableCaches(const QString &profileDirectoryPath, const QString &allowedProfilesRoot,

@@ -15,30 +15,29 @@ using namespace Qt::StringLiterals;
 
 namespace CloneProcessCoordinator {
 
+namespace {
+
+const auto storageKeys = [](auto &b, auto &&field) {
+    field(u"shortcutBundleBytes"_s, b.shortcutBundleBytes);
+    field(u"profileDataBytes"_s, b.profileDataBytes);
+    field(u"thumbnailBytes"_s, b.thumbnailBytes);
+    field(u"profileFileCount"_s, b.profileFileCount);
+    field(u"shortcutExists"_s, b.shortcutExists);
+    field(u"profileExists"_s, b.profileExists);
+};
+
+} // namespace
+
 StorageBreakdown StorageBreakdown::fromJson(const Json::Reader &r)
 {
     r.require({u"shortcutBundleBytes", u"profileDataBytes", u"thumbnailBytes", u"profileFileCount",
                u"shortcutExists", u"profileExists"});
-    StorageBreakdown b;
-    b.shortcutBundleBytes = r.unsignedInteger(u"shortcutBundleBytes");
-    b.profileDataBytes = r.unsignedInteger(u"profileDataBytes");
-    b.thumbnailBytes = r.unsignedInteger(u"thumbnailBytes");
-    b.profileFileCount = r.integer(u"profileFileCount");
-    b.shortcutExists = r.boolean(u"shortcutExists");
-    b.profileExists = r.boolean(u"profileExists");
-    return b;
+    return Json::readFields<StorageBreakdown>(r, storageKeys);
 }
 
 QJsonObject StorageBreakdown::toJson() const
 {
-    return Json::Writer()
-        .set(u"shortcutBundleBytes"_s, qint64(shortcutBundleBytes))
-        .set(u"profileDataBytes"_s, qint64(profileDataBytes))
-        .set(u"thumbnailBytes"_s, qint64(thumbnailBytes))
-        .set(u"profileFileCount"_s, profileFileCount)
-        .set(u"shortcutExists"_s, shortcutExists)
-        .set(u"profileExists"_s, profileExists)
-        .object();
+    return Json::writeFields(*this, storageKeys);
 }
 
 namespace {

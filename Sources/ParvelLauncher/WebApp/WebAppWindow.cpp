@@ -3,11 +3,12 @@
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 #include "Platform/Desktop/WindowFrames.h"
 #include "VantoKit/Foundation/Design/VantoHexColor.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,10 +125,7 @@ QWidget *WebAppWindow::makeNavigationBar()
     if (const std::optional<QString> proxy = m_runner.config().proxy.proxyURLString()) {
         auto *label = new QLabel(vantoText(u"PROXY"_s, u"PROXY"_s), bar);
         label->setObjectName(u"proxyLabel"_s);
-        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPixelSize(10);
-        font.setBold(true);
-        label->setFont(font);
+        label->setFont(vantoMonospaced(vantoSystemFont(10, QFont::Bold)));
         label->setStyleSheet(u"color: #32ADE6;"_s);
         label->setToolTip(*proxy);
         row->addWidget(label);

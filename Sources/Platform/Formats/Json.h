@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Platform/Files/HeapTuning.h"
-
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonArray>
@@ -13,6 +11,7 @@
 #include <QUuid>
 
 #include <array>
+#include <concepts>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -323,7 +322,6 @@ QList<T> records(const Value &value, Decode decode, const QString &context = {})
     const QList<Value> items = value.elements();
     QList<T> result;
     result.reserve(items.size());
-    Platform::adviseHugePages(result.data(), size_t(result.capacity()) * sizeof(T));
     for (qsizetype i = 0; i < items.size(); ++i)
         result.append(decode(Reader::of(items.at(i), context, i)));
     return result;
@@ -396,6 +394,158 @@ public:
 private:
     QJsonObject m_object;
 };
+
+// A record's keys listed once for both directions. The record's key list is a function
+// template called with the record and one of these; it calls `field(key, member)` for each
+// key (with the names of an enumeration, or the precision of a date, as a third argument).
+// FieldReader reads each key into its member: a missing key or null leaves the member as it is
+// (an optional's is nothing), so the member's default is the key's. With `defaulted`, a key
+// whose value does not decode also leaves it, and its error is added there instead of failing
+// the whole record. FieldWriter writes each member; an optional that holds nothing is left out.
+// A nested record is one with fromJson(const Reader &) and toJson().
+template <class T>
+concept NestedRecord = requires(const T &record, const Reader &reader) {
+    { T::fromJson(reader) } -> std::convertible_to<T>;
+    { record.toJson() } -> std::convertible_to<QJsonValue>;
+};
+
+struct FieldReader {
+    const Reader &reader;
+    QStringList *defaulted = nullptr;
+
+    template <class T, class... Extra>
+    void operator()(const QString &key, T &member, const Extra &...extra) const
+    {
+        if (!defaulted) {
+            read(key, member, extra...);
+            return;
+        }
+        try {
+            read(key, member, extra...);
+        } catch (const DecodeError &error) {
+            defaulted->append(error.message());
+        }
+    }
+
+private:
+    void read(const QString &key, QString &member) const { member = reader.string(key, member); }
+    void read(const QString &key, bool &member) const { member = reader.boolean(key, member); }
+    void read(const QString &key, double &member) const { member = reader.number(key, member); }
+    void read(const QString &key, qint64 &member) const { member = reader.integer(key, member); }
+    void read(const QString &key, qint32 &member) const { member = reader.int32(key, member); }
+    void read(const QString &key, std::optional<qint32> &member) const { member = reader.optionalInt32(key); }
+    void read(const QString &key, quint32 &member) const { member = reader.uint32(key, member); }
+    void read(const QString &key, quint64 &member) const { member = reader.unsignedInteger(key, member); }
+    void read(const QString &key, QUuid &member) const { member = reader.uuid(key, member); }
+    void read(const QString &key, QStringList &member) const { member = reader.stringList(key); }
+    void read(const QString &key, QList<QUuid> &member) const { member = reader.uuidList(key); }
+    void read(const QString &key, std::optional<QString> &member) const { member = reader.optionalString(key); }
+    void read(const QString &key, QDateTime &member, DatePrecision precision = DatePrecision::WholeSeconds) const
+    {
+        member = reader.date(key, member, precision);
+    }
+    void read(const QString &key, std::optional<QDateTime> &member,
+              DatePrecision precision = DatePrecision::WholeSeconds) const
+    {
+        member = reader.optionalDate(key, precision);
+    }
+    template <class E, std::size_t N>
+    void read(const QString &key, E &member, const EnumNames<E, N> &names) const
+    {
+        member = reader.enumeration(key, member, names);
+    }
+    template <class E, std::size_t N>
+    void read(const QString &key, std::optional<E> &member, const EnumNames<E, N> &names) const
+    {
+        member = reader.has(key) ? std::optional(reader.enumeration(key, names.entries[0].first, names)) : std::nullopt;
+    }
+    template <NestedRecord T>
+    void read(const QString &key, T &member) const
+    {
+        member = reader.record(key, member, T::fromJson);
+    }
+    template <NestedRecord T>
+    void read(const QString &key, std::optional<T> &member) const
+    {
+        member = reader.optionalRecord<T>(key, T::fromJson);
+    }
+    template <NestedRecord T>
+    void read(const QString &key, QList<T> &member) const
+    {
+        member = reader.records<T>(key, T::fromJson);
+    }
+};
+
+struct FieldWriter {
+    Writer &writer;
+
+    template <class T>
+    void operator()(const QString &key, const T &member) const
+    {
+        writer.set(key, member);
+    }
+    void operator()(const QString &key, quint32 member) const { writer.set(key, qint64(member)); }
+    // Sizes: written as JSON numbers, as signed 64-bit integers.
+    void operator()(const QString &key, quint64 member) const { writer.set(key, qint64(member)); }
+    void operator()(const QString &key, const QDateTime &member,
+                    DatePrecision precision = DatePrecision::WholeSeconds) const
+    {
+        writer.setDate(key, member, precision);
+    }
+    void operator()(const QString &key, const std::optional<QDateTime> &member,
+                    DatePrecision precision = DatePrecision::WholeSeconds) const
+    {
+        writer.setOptionalDate(key, member, precision);
+    }
+    template <class T>
+    void operator()(const QString &key, const std::optional<T> &member) const
+    {
+        writer.setOptional(key, member);
+    }
+    template <class E, std::size_t N>
+    void operator()(const QString &key, E member, const EnumNames<E, N> &names) const
+    {
+        writer.setEnum(key, member, names);
+    }
+    template <class E, std::size_t N>
+    void operator()(const QString &key, const std::optional<E> &member, const EnumNames<E, N> &names) const
+    {
+        if (member)
+            writer.setEnum(key, *member, names);
+    }
+    template <NestedRecord T>
+    void operator()(const QString &key, const T &member) const
+    {
+        writer.set(key, QJsonValue(member.toJson()));
+    }
+    template <NestedRecord T>
+    void operator()(const QString &key, const std::optional<T> &member) const
+    {
+        if (member)
+            writer.set(key, QJsonValue(member->toJson()));
+    }
+    template <NestedRecord T>
+    void operator()(const QString &key, const QList<T> &member) const
+    {
+        writer.setList(key, member, [](const T &item) { return item.toJson(); });
+    }
+};
+
+// A record read and written through its key list `keys(record, field)`: read into `record`
+// (the values a missing key leaves), written in full.
+template <class Record, class Keys>
+Record readFields(const Reader &reader, Keys keys, Record record = {})
+{
+    keys(record, FieldReader{reader});
+    return record;
+}
+template <class Record, class Keys>
+QJsonObject writeFields(const Record &record, Keys keys)
+{
+    Writer writer;
+    keys(record, FieldWriter{writer});
+    return writer.object();
+}
 
 // Parses a document; throws DecodeError for malformed JSON. Nesting deeper than Qt's
 // parser allows is malformed too.

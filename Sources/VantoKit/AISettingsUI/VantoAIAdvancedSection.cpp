@@ -9,6 +9,7 @@
 #include "VantoKit/Chrome/VantoGlassInputField.h"
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"

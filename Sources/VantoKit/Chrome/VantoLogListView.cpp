@@ -1,5 +1,6 @@
 #include "VantoKit/Chrome/VantoLogListView.h"
 
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoLogEntryModel.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"

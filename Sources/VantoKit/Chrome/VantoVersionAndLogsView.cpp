@@ -12,6 +12,7 @@
 #include "VantoKit/Chrome/VantoToastBanner.h"
 #include "VantoKit/Chrome/VantoVersionLogsViewState.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/Foundation/Localization/VantoFolderText.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"

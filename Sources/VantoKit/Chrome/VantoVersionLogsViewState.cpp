@@ -54,7 +54,7 @@ void VantoVersionLogsViewState::copyLog()
 
 void VantoVersionLogsViewState::revealLogFolder()
 {
-    if (!m_logger.revealInFinder())
+    if (!m_logger.revealInFileManager())
         emit folderNotOpened(m_logger.logDirectory());
 }
 

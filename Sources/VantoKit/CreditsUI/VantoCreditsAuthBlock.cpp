@@ -9,6 +9,7 @@
 #include "VantoKit/Credits/VantoCreditsBrowser.h"
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"

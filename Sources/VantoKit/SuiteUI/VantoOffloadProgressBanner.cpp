@@ -1,6 +1,7 @@
 #include "VantoKit/SuiteUI/VantoOffloadProgressBanner.h"
 
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"

@@ -2,6 +2,7 @@
 
 #include "VantoKit/Chrome/VantoFlowLayout.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"

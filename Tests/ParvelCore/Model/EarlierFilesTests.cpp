@@ -65,3 +65,45 @@ TEST(EarlierFiles, LaunchConfigurationReadsBackAndIsWhatTheRecordMakes)
     const auto app = CloneInstance::fromJson(Json::Reader::of(stored.at(0)));
     EXPECT_EQ(app.makeLaunchConfig(config.runtimeDirectoryPath), config);
 }
+
+// A store with every stored field set away from its default (Fixtures/full-store): each file
+// decodes and encodes again to its very bytes, so a key read or written under another name,
+// or read into the wrong field, shows. A changed clone keeps the key a later version wrote.
+TEST(EarlierFiles, EveryStoredRecordEncodesToTheBytesItWasReadFrom)
+{
+    const QString fixture = EarlierFiles::path(u"full-store"_s);
+    TempHome home;
+    const QString earlierRoot = home.filePath(u"Earlier"_s);
+    for (const QString &name : {u"clones.json"_s, u"groups.json"_s, u"settings.json"_s})
+        FileTesting::writeFile(earlierRoot + u'/' + name, readFile(fixture + u'/' + name));
+    const ParvelStore earlier(earlierRoot);
+    const QList<CloneInstance> clones = earlier.loadClones();
+    const QList<CloneWorkspaceGroup> groups = earlier.loadGroups();
+    const ParvelSettings settings = earlier.loadSettings();
+    ASSERT_EQ(clones.size(), 1);
+    ASSERT_TRUE(clones.at(0).globalHotkey);
+    ASSERT_EQ(groups.size(), 1);
+
+    // Written by a store that never read them, so from the records alone.
+    const QString root = home.filePath(u"Fresh"_s);
+    ParvelStore fresh(root);
+    fresh.saveSettings(settings);
+    fresh.saveGroups(groups);
+    QByteArray withoutLaterKey = readFile(fixture + u"/clones.json"_s);
+    const qsizetype laterKey = withoutLaterKey.indexOf("    \"laterVersionKey\"");
+    withoutLaterKey.remove(laterKey, withoutLaterKey.indexOf("\n    \"launchAtStartup\"") + 1 - laterKey);
+    fresh.saveClones(clones);
+    EXPECT_EQ(readFile(root + u"/settings.json"_s), readFile(fixture + u"/settings.json"_s));
+    EXPECT_EQ(readFile(root + u"/groups.json"_s), readFile(fixture + u"/groups.json"_s));
+    EXPECT_EQ(readFile(root + u"/clones.json"_s), withoutLaterKey);
+
+    ParvelStore(earlierRoot).updateClones([](QList<CloneInstance> &stored) { stored[0].notes = u"Changed"_s; });
+    QByteArray changed = readFile(fixture + u"/clones.json"_s);
+    changed.replace(R"("notes" : "Notes with \"quotes\", ünïcode and a\nnewline")", R"("notes" : "Changed")");
+    EXPECT_EQ(readFile(earlierRoot + u"/clones.json"_s), changed);
+
+    const QByteArray config = readFile(fixture + u"/clone-config.json"_s);
+    const auto decoded = decode<CloneLaunchConfig>(config);
+    EXPECT_EQ(decoded.inPlaceExecutableName, u"editor-bin"_s);
+    EXPECT_EQ(Json::encodePretty(decoded.toJson()), config);
+}

@@ -330,13 +330,13 @@ TEST(VantoAppLogger, RevealShowsTheFolderThenTheFile)
     ASSERT_TRUE(fileManager.isReady());
 
     VantoAppLogger logger(QStringLiteral("My App"), std::nullopt, 4096, 5, &testVersion);
-    logger.revealInFinder();
+    logger.revealInFileManager();
     EXPECT_TRUE(QFileInfo(logger.logDirectory()).isDir());
     const QString shownFolder = FileManagerProbe::request(QStringLiteral("ShowFolders"), logger.logDirectory());
     EXPECT_EQ(fileManager.nextRequest(), shownFolder);
     EXPECT_TRUE(shownFolder.contains(QStringLiteral("My%20App")));
 
     logger.info(QStringLiteral("now there is a file"), QStringLiteral("t"));
-    logger.revealInFinder();
+    logger.revealInFileManager();
     EXPECT_EQ(fileManager.nextRequest(), FileManagerProbe::request(QStringLiteral("ShowItems"), logger.currentLogFile()));
 }

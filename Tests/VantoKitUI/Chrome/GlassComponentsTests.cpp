@@ -7,6 +7,7 @@
 #include "VantoKit/Chrome/VantoSpinner.h"
 #include "VantoKit/Chrome/VantoToastBanner.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 

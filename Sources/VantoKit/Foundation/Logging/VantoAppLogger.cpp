@@ -219,7 +219,7 @@ void VantoAppLogger::clear()
         QFile::remove(rotatedFile(i));
 }
 
-bool VantoAppLogger::revealInFinder() const
+bool VantoAppLogger::revealInFileManager() const
 {
     QDir().mkpath(m_logDirectory);
     if (QFileInfo::exists(m_currentLogFile))

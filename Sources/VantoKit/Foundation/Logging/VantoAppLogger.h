@@ -53,7 +53,7 @@ public:
     void clear();
     // Shows the current file in the file manager, or the log folder while there is none; false
     // when nothing on the desktop could be asked to.
-    bool revealInFinder() const;
+    bool revealInFileManager() const;
 
     // Replaces bearer tokens, API keys, Basic credentials and the values of api key,
     // token, secret and password fields by markers.

@@ -1,8 +1,5 @@
 #include "VantoKit/Foundation/Permissions/VantoPermissionCenter.h"
 
-#include "VantoKit/Foundation/Process/VantoBinaryLocator.h"
-#include "VantoKit/Foundation/Process/VantoProcessRunner.h"
-
 #include "Platform/Files/Folders.h"
 #include "Platform/System/PrivacyAccess.h"
 
@@ -74,29 +71,11 @@ bool VantoPermissionCenter::isFullDiskAccessGranted(const QString &, bool)
 
 VantoCodeSignatureStatus VantoPermissionCenter::codeSignatureStatus(const QString &path)
 {
-    // An absolute path also keeps a name beginning with "-" from reading as an option.
+    // Linux signs no programs, so no signing tool is asked, even one found on PATH.
     const QString target = Platform::standardizedPath(path);
     if (target.isEmpty() || !QFileInfo::exists(target))
         return VantoCodeSignatureStatus::unknown();
-    const std::optional<QString> codesign = VantoBinaryLocator::locate(QStringLiteral("codesign"), Platform::Bundle());
-    if (!codesign)
-        return VantoCodeSignatureStatus::unknown();
-    VantoProcessResult result;
-    try {
-        result = VantoProcessRunner::run(*codesign, {QStringLiteral("--display"), QStringLiteral("--requirements"),
-                                                     QStringLiteral("-"), target});
-    } catch (const std::exception &) {
-        return VantoCodeSignatureStatus::unknown();
-    }
-    if (result.exitCode != 0)
-        return result.stderrString().contains(QLatin1String("not signed at all"))
-                   ? VantoCodeSignatureStatus::unsignedCode()
-                   : VantoCodeSignatureStatus::unknown();
-    static const QString marker = QStringLiteral("designated => ");
-    for (const QString &line : result.stdoutString().split(QLatin1Char('\n')))
-        if (line.startsWith(marker))
-            return classifyCodeRequirement(line.mid(marker.size()));
-    return VantoCodeSignatureStatus::unknown();
+    return VantoCodeSignatureStatus::unsignedCode();
 }
 
 VantoCodeSignatureStatus VantoPermissionCenter::classifyCodeRequirement(const QString &requirement)

@@ -21,8 +21,8 @@ bool isAccessibilityGranted(bool prompt);
 bool isScreenRecordingGranted();
 bool isFullDiskAccessGranted(const QString &homeDirectory, bool includeSystemTCCProbe);
 
-// Asks `codesign` (when one is installed) for the designated requirement of the bundle or
-// executable. Without the tool, or for a path that does not exist, the status is unknown.
+// Nothing is code-signed on Linux: an existing bundle or executable is unsigned (no signing
+// tool is started), and a path that does not exist is unknown.
 VantoCodeSignatureStatus codeSignatureStatus(const QString &path);
 // A designated requirement's text: a certificate anchor makes it stable, a code hash alone
 // ad hoc; anything else, and an empty text, is unknown.

@@ -1,5 +1,6 @@
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Design/VantoFocusMark.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"

@@ -1,8 +1,6 @@
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QFontDatabase>
-#include <QFontInfo>
-#include <QStringList>
 #include <QtMath>
 
 QFont vantoSystemFont(qreal pixelSize, QFont::Weight weight)
@@ -33,39 +31,4 @@ QFont vantoFont(VantoTextStyle style)
     case VantoTextStyle::caption2: return vantoFont(style, QFont::Medium);
     default: return vantoFont(style, QFont::Normal);
     }
-}
-
-namespace {
-
-// An installed family whose faces are all fixed pitch: the desktop's own choice when it is one,
-// else a common one, else any. The desktop's "monospace" is an alias whose list goes on to
-// proportional faces: a weight its first family lacks can land on one of those.
-QString fixedPitchFamily()
-{
-    static const QString chosen = [] {
-        const QString desktop = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-        QStringList candidates{desktop, QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family(),
-                               QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"),
-                               QStringLiteral("Liberation Mono"), QStringLiteral("Noto Mono")};
-        candidates += QFontDatabase::families();
-        for (const QString &family : std::as_const(candidates))
-            if (QFontDatabase::hasFamily(family) && QFontDatabase::isFixedPitch(family) &&
-                QFontDatabase::isSmoothlyScalable(family) && !family.contains(QLatin1String("Emoji")))
-                return family;
-        return desktop;
-    }();
-    return chosen;
-}
-
-} // namespace
-
-QFont vantoMonospaced(const QFont &font)
-{
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setFamilies({fixedPitchFamily()});
-    fixed.setStyleHint(QFont::Monospace);
-    if (font.pixelSize() > 0)
-        fixed.setPixelSize(font.pixelSize());
-    fixed.setWeight(font.weight());
-    return fixed;
 }

@@ -18,5 +18,3 @@ QFont vantoFont(VantoTextStyle style, QFont::Weight weight);
 // The system font at a size in logical pixels. QFont takes whole pixels: a half-pixel size
 // (12.5) rounds up.
 QFont vantoSystemFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
-// The system's fixed-width font at the size and weight of `font`.
-QFont vantoMonospaced(const QFont &font);

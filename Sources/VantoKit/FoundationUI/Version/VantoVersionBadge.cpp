@@ -1,8 +1,9 @@
 #include "VantoKit/FoundationUI/Version/VantoVersionBadge.h"
 
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
+#include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
-#include <QFontDatabase>
 #include <QtMath>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,10 +15,7 @@ constexpr qreal kVerticalInset = 2.5;
 
 QFont badgeFont()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(10);
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return vantoMonospaced(vantoSystemFont(10, QFont::DemiBold));
 }
 
 } // namespace
