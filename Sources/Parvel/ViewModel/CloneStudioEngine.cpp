@@ -109,6 +109,17 @@ CloneInstance CloneStudioEngine::relocateProfileDirectory(const CloneInstance &c
                                                         withDesktopEntry);
 }
 
+void CloneStudioEngine::claimArtifacts(const CloneInstance &clone, bool deleteProfileData,
+                                       const QString &allowedProfilesRoot) const
+{
+    CloneBundleBuilder::claimArtifacts(clone, deleteProfileData, allowedProfilesRoot);
+}
+
+void CloneStudioEngine::releaseArtifacts(const CloneInstance &clone, bool deleteProfileData) const
+{
+    CloneBundleBuilder::releaseArtifacts(clone, deleteProfileData);
+}
+
 void CloneStudioEngine::removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData,
                                              const QString &allowedProfilesRoot) const
 {

@@ -74,6 +74,11 @@ public:
     virtual CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath,
                                                    const QString &runtimeRoot, const QString &thumbnailsRoot,
                                                    bool withDesktopEntry) const;
+    // A delete claims what goes before its record leaves the store, and releases it when the
+    // record stays; removeCloneArtifacts releases it once removed (CloneBundleBuilder).
+    virtual void claimArtifacts(const CloneInstance &clone, bool deleteProfileData,
+                                const QString &allowedProfilesRoot) const;
+    virtual void releaseArtifacts(const CloneInstance &clone, bool deleteProfileData) const;
     virtual void removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData,
                                       const QString &allowedProfilesRoot) const;
     // The bundles made for desktop entries that no clone of the store runs any more go.
