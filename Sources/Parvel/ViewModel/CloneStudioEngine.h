@@ -46,7 +46,7 @@ public:
     // launchOrFocus, once the clone has a shortcut of its own: one whose shortcut path holds
     // another clone's (CloneBundleBuilder::shortcutIsAnothers) gets its own built first.
     OwnLaunch launchWithOwnShortcut(const CloneInstance &clone, const QString &runtimeRoot,
-                                    bool withDesktopEntry) const;
+                                    bool withDesktopEntry, ParvelStore &store) const;
     // Whether a process of the clone was asked to end; throws the refusal when one could not
     // be signalled and none was.
     virtual bool stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot) const;
@@ -66,8 +66,10 @@ public:
 
     virtual CloneInstance createClone(const CloneCreateSpec &request, const QString &profilesRoot, const QString &runtimeRoot,
                                       const QString &thumbnailsRoot, const Progress &onStep) const;
+    // A shortcut that moves (the clone was renamed) is stored into `store` before the old one
+    // goes, both claimed meanwhile, as the command line's rebuild does.
     virtual CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot,
-                                          bool withDesktopEntry) const;
+                                          bool withDesktopEntry, ParvelStore &store) const;
     // Moves the existing profile data into the new folder and rebuilds the shortcut. The move
     // stays claimed (WorkInProgress::claimMove) until the caller, having stored the moved
     // record, releases the new folder.

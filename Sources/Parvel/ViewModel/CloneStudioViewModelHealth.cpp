@@ -105,8 +105,8 @@ StudioTask CloneStudioViewModel::autoFixDoctorIssues()
         const QFuture<void> before = waitForBundleTurn(clone.id, turn);
         co_await before;
         const auto work = runOnWorker(
-            [engine, clone = withCurrentLocations(clone), root = m_runtimeRoot, registering] {
-                return engine->rebuildShortcut(clone, root, registering);
+            [engine, clone = withCurrentLocations(clone), root = m_runtimeRoot, registering, store = m_workerStore] {
+                return engine->rebuildShortcut(clone, root, registering, *store);
             },
             m_language);
         const EngineResult<CloneInstance> result = co_await work;
