@@ -48,7 +48,7 @@ public:
 
 QStringList claimFiles()
 {
-    return QDir(WorkInProgress::claimsFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return entriesOf(WorkInProgress::claimsFolder());
 }
 
 class Deleting : public CloneStudioTest {
