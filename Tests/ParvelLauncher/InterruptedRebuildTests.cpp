@@ -10,6 +10,7 @@
 #include "Platform/Processes/Processes.h"
 #include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
+#include "Support/Leftovers.h"
 #include "Support/Programs.h"
 #include "Support/TempHome.h"
 
@@ -97,26 +98,7 @@ struct KilledRuns : ::testing::Test {
         EXPECT_TRUE(waitUntil([&] { return !Platform::isProcessAlive(qint32(last.pid)); }));
         return last.environment.value(QStringLiteral("HOME"));
     }
-
-    // Nothing of Parvel's is left that no record names: shortcuts, profiles, preview icons,
-    // menu entries, claims.
-    void expectOnlyListedLeft() const
-    {
-        const ParvelStore store(ParvelPaths::appSupportRoot());
-        const QList<CloneInstance> clones = store.loadClones();
-        QSet<QString> named;
-        for (const CloneInstance &clone : clones)
-            named << clone.shortcutBundlePath << clone.profileDirectoryPath << clone.previewIconPath
-                  << Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath);
-        const QString entries = Platform::applicationSupportDirectory() + QStringLiteral("/applications");
-        for (const QString &folder : {output, store.profilesDirectory(), store.thumbnailsDirectory(), entries}) {
-            for (const QString &name :
-                 QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-                EXPECT_TRUE(named.contains(QDir(folder).filePath(name))) << QDir(folder).filePath(name).toStdString();
-        }
-        EXPECT_EQ(QDir(WorkInProgress::claimsFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList());
-    }
+    void expectOnlyListedLeft() const { ::expectOnlyListedLeft(output); }
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "StudioTesting.h"
 
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "Platform/Files/Files.h"
 #include "Support/FakeDock.h"
 
@@ -193,4 +194,34 @@ TEST_F(Creating, ADuplicateWithDataCopiesAStoppedSourcesProfileOnly)
     studio.setLanguage(VantoLanguage::tr);
     ASSERT_TRUE(finishes(studio.duplicateExistingClone(source, true)));
     EXPECT_EQ(studio.toastMessage(), u"⚠ \"Work 5\" oluşturuldu ancak profil verisi kopyalanamadı: Work 2 çalışıyor"_s);
+}
+
+// A batch's clones stay claimed until the save holding their records is on disk: a studio
+// killed before that has them taken back by the next run, never left unlisted.
+TEST_F(Creating, ABatchKeepsItsClaimsUntilItsRecordsAreOnDisk)
+{
+    CloneStudioViewModel &studio = modelWith({});
+    const QString lock = ParvelPaths::appSupportRoot() + u"/clones.json.lock"_s;
+    QFile::remove(lock);
+    ASSERT_TRUE(QDir().mkpath(lock)); // no lock can be taken: no save
+
+    QStringList toasts;
+    QObject::connect(&studio, &CloneStudioViewModel::toastMessageChanged, [&] { toasts.append(studio.toastMessage().value_or(QString())); });
+    const StudioTaskOf<QList<CloneInstance>> batch =
+        studio.createBatchClones({creationRequest(u"One"_s, app), creationRequest(u"Two"_s, app)});
+    ASSERT_TRUE(finishes(batch));
+    ASSERT_EQ(batch.result().size(), 2);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return toasts.join(u'\n').contains(u"Changes could not be saved: "_s); }));
+    EXPECT_TRUE(ParvelStore(ParvelPaths::appSupportRoot()).loadClones().isEmpty());
+    for (const CloneInstance &clone : batch.result()) {
+        EXPECT_TRUE(WorkInProgress::isClaimedByLiveRun(clone.shortcutBundlePath)) << clone.name.toStdString();
+        EXPECT_TRUE(WorkInProgress::isClaimedByLiveRun(clone.profileDirectoryPath)) << clone.name.toStdString();
+    }
+
+    // The save that lands releases them.
+    ASSERT_TRUE(QDir(lock).removeRecursively());
+    studio.toggleFavorite(batch.result().first());
+    ASSERT_TRUE(savesLand());
+    EXPECT_EQ(ParvelStore(ParvelPaths::appSupportRoot()).loadClones().size(), 2);
+    EXPECT_EQ(entriesOf(WorkInProgress::claimsFolder()), QStringList());
 }

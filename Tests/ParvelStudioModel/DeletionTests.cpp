@@ -1,9 +1,13 @@
 #include "StudioTesting.h"
 
 #include "Parvel/ViewModel/DeleteConfirmUIState.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "Platform/Files/Files.h"
+#include "Platform/Formats/Json.h"
 #include "Platform/Text/ByteCountFormatter.h"
 
+#include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <stdexcept>
@@ -29,6 +33,23 @@ public:
         return sizes;
     }
 };
+
+// Notes the clones on disk when a clone's files begin to go.
+class WatchingEngine : public CloneStudioEngine {
+public:
+    void removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData,
+                              const QString &allowedProfilesRoot) const override
+    {
+        onDiskThen = ParvelStore(ParvelPaths::appSupportRoot()).loadClones();
+        CloneStudioEngine::removeCloneArtifacts(clone, deleteProfileData, allowedProfilesRoot);
+    }
+    mutable QList<CloneInstance> onDiskThen;
+};
+
+QStringList claimFiles()
+{
+    return entriesOf(WorkInProgress::claimsFolder());
+}
 
 class Deleting : public CloneStudioTest {
 protected:
@@ -196,4 +217,60 @@ TEST_F(Deleting, ARunningCloneIsStoppedBeforeItsDataGo)
     EXPECT_FALSE(CloneProcessCoordinator::isProcessAlive(qint32(obliging->pid())));
     EXPECT_FALSE(QFileInfo::exists(work.profileDirectoryPath));
     EXPECT_TRUE(studio.clones().isEmpty());
+}
+
+TEST_F(Deleting, TheRecordLeavesTheDiskBeforeTheFilesAndAKilledDeleteIsFinishedByTheNextRun)
+{
+    const auto watching = std::make_shared<WatchingEngine>();
+    engine = watching;
+    const CloneInstance kept = build(u"Kept"_s);
+    const CloneInstance gone = build(u"Gone"_s);
+    const CloneInstance cut = build(u"Cut"_s);
+    for (const CloneInstance &clone : {kept, gone, cut})
+        WorkInProgress::releaseClone(clone.id); // recorded: the creation is finished
+    ASSERT_EQ(claimFiles(), QStringList());
+    Platform::writeFileAtomically(kept.profileDirectoryPath + u"/user-data/Cookies"_s, "kept");
+    CloneStudioViewModel &studio = modelWith({kept, gone, cut});
+    const auto keptIntact = [&] {
+        EXPECT_EQ(bytesOf(kept.profileDirectoryPath + u"/user-data/Cookies"_s), QByteArray("kept"));
+        EXPECT_TRUE(QFileInfo::exists(kept.shortcutBundlePath));
+        EXPECT_TRUE(QFileInfo::exists(kept.previewIconPath));
+    };
+
+    ASSERT_TRUE(finishes(studio.executeDeleteClone(gone, true, std::nullopt)));
+    EXPECT_EQ(report().outcome, CloneStepOutcome::success);
+    EXPECT_EQ(idsOf(watching->onDiskThen), (QList<QUuid>{kept.id, cut.id})) << "files went while the record was on disk";
+    EXPECT_EQ(idsOf(ParvelStore(ParvelPaths::appSupportRoot()).loadClones()), (QList<QUuid>{kept.id, cut.id}));
+    EXPECT_FALSE(QFileInfo::exists(gone.profileDirectoryPath));
+    EXPECT_FALSE(QFileInfo::exists(gone.shortcutBundlePath));
+    keptIntact();
+    EXPECT_TRUE(QFileInfo::exists(cut.profileDirectoryPath));
+    EXPECT_TRUE(QFileInfo::exists(cut.shortcutBundlePath));
+    EXPECT_EQ(claimFiles(), QStringList());
+
+    // A studio killed once the record of "Cut" was stored gone: its claims are an ended run's.
+    ASSERT_TRUE(savesLand());
+    model.reset();
+    ParvelStore store(ParvelPaths::appSupportRoot());
+    CloneBundleBuilder::claimArtifacts(cut, true, store.profilesDirectory());
+    store.updateClones([&](QList<CloneInstance> &clones) { clones.removeIf([&](const CloneInstance &c) { return c.id == cut.id; }); });
+    QProcess ended;
+    ended.start(u"true"_s, QStringList());
+    ASSERT_TRUE(ended.waitForFinished());
+    ASSERT_FALSE(claimFiles().isEmpty());
+    for (const QString &name : claimFiles()) {
+        const QString path = WorkInProgress::claimsFolder() + u'/' + name;
+        QJsonObject claim = Json::parse(bytesOf(path)).toObject();
+        claim.insert(u"pid"_s, ended.processId());
+        claim.insert(u"processStartedAt"_s, 1);
+        Platform::writeFileAtomically(path, Json::encodePretty(claim));
+    }
+
+    CloneStudioViewModel &next = makeModel();
+    EXPECT_EQ(idsOf(next.clones()), QList<QUuid>{kept.id});
+    EXPECT_FALSE(QFileInfo::exists(cut.profileDirectoryPath));
+    EXPECT_FALSE(QFileInfo::exists(cut.shortcutBundlePath));
+    EXPECT_FALSE(QFileInfo::exists(cut.previewIconPath));
+    keptIntact();
+    EXPECT_EQ(claimFiles(), QStringList());
 }

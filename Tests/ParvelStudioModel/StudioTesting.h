@@ -89,10 +89,11 @@ public:
         holdIfAsked(toHold);
         return CloneStudioEngine::launchOrFocus(clone, runtimeRoot);
     }
-    CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot, bool registering) const override
+    CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot, bool registering,
+                                  ParvelStore &store) const override
     {
         const Working working(*this, u"rebuild"_s);
-        return CloneStudioEngine::rebuildShortcut(clone, runtimeRoot, registering);
+        return CloneStudioEngine::rebuildShortcut(clone, runtimeRoot, registering, store);
     }
     CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath, const QString &runtimeRoot,
                                            const QString &thumbnailsRoot, bool registering) const override

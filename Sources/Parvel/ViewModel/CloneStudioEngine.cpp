@@ -36,11 +36,11 @@ CloneProcessCoordinator::LaunchOutcome CloneStudioEngine::launchOrFocus(const Cl
 
 CloneStudioEngine::OwnLaunch CloneStudioEngine::launchWithOwnShortcut(const CloneInstance &clone,
                                                                      const QString &runtimeRoot,
-                                                                     bool withDesktopEntry) const
+                                                                     bool withDesktopEntry, ParvelStore &store) const
 {
     OwnLaunch launch;
     if (CloneBundleBuilder::shortcutIsAnothers(clone))
-        launch.rebuilt = rebuildShortcut(clone, runtimeRoot, withDesktopEntry);
+        launch.rebuilt = rebuildShortcut(clone, runtimeRoot, withDesktopEntry, store);
     launch.outcome = launchOrFocus(launch.rebuilt.value_or(clone), runtimeRoot);
     return launch;
 }
@@ -92,9 +92,12 @@ CloneInstance CloneStudioEngine::createClone(const CloneCreateSpec &request, con
 }
 
 CloneInstance CloneStudioEngine::rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot,
-                                                 bool withDesktopEntry) const
+                                                 bool withDesktopEntry, ParvelStore &store) const
 {
-    return CloneBundleBuilder::rebuildShortcut(clone, runtimeRoot, withDesktopEntry);
+    return CloneBundleBuilder::rebuildShortcut(clone, runtimeRoot, withDesktopEntry, {}, {},
+                                               [&store](const CloneInstance &rebuilt) {
+                                                   CloneBundleBuilder::storeShortcutPath(store, rebuilt);
+                                               });
 }
 
 CloneInstance CloneStudioEngine::relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath,
@@ -107,6 +110,17 @@ CloneInstance CloneStudioEngine::relocateProfileDirectory(const CloneInstance &c
         WorkInProgress::claimMove(clone.profileDirectoryPath, newProfilePath, clone.id);
     return CloneBundleBuilder::relocateProfileDirectory(clone, newProfilePath, true, runtimeRoot, thumbnailsRoot,
                                                         withDesktopEntry);
+}
+
+void CloneStudioEngine::claimArtifacts(const CloneInstance &clone, bool deleteProfileData,
+                                       const QString &allowedProfilesRoot) const
+{
+    CloneBundleBuilder::claimArtifacts(clone, deleteProfileData, allowedProfilesRoot);
+}
+
+void CloneStudioEngine::releaseArtifacts(const CloneInstance &clone, bool deleteProfileData) const
+{
+    CloneBundleBuilder::releaseArtifacts(clone, deleteProfileData);
 }
 
 void CloneStudioEngine::removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData,

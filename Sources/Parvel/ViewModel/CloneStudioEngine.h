@@ -46,7 +46,7 @@ public:
     // launchOrFocus, once the clone has a shortcut of its own: one whose shortcut path holds
     // another clone's (CloneBundleBuilder::shortcutIsAnothers) gets its own built first.
     OwnLaunch launchWithOwnShortcut(const CloneInstance &clone, const QString &runtimeRoot,
-                                    bool withDesktopEntry) const;
+                                    bool withDesktopEntry, ParvelStore &store) const;
     // Whether a process of the clone was asked to end; throws the refusal when one could not
     // be signalled and none was.
     virtual bool stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot) const;
@@ -66,14 +66,21 @@ public:
 
     virtual CloneInstance createClone(const CloneCreateSpec &request, const QString &profilesRoot, const QString &runtimeRoot,
                                       const QString &thumbnailsRoot, const Progress &onStep) const;
+    // A shortcut that moves (the clone was renamed) is stored into `store` before the old one
+    // goes, both claimed meanwhile, as the command line's rebuild does.
     virtual CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot,
-                                          bool withDesktopEntry) const;
+                                          bool withDesktopEntry, ParvelStore &store) const;
     // Moves the existing profile data into the new folder and rebuilds the shortcut. The move
     // stays claimed (WorkInProgress::claimMove) until the caller, having stored the moved
     // record, releases the new folder.
     virtual CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath,
                                                    const QString &runtimeRoot, const QString &thumbnailsRoot,
                                                    bool withDesktopEntry) const;
+    // A delete claims what goes before its record leaves the store, and releases it when the
+    // record stays; removeCloneArtifacts releases it once removed (CloneBundleBuilder).
+    virtual void claimArtifacts(const CloneInstance &clone, bool deleteProfileData,
+                                const QString &allowedProfilesRoot) const;
+    virtual void releaseArtifacts(const CloneInstance &clone, bool deleteProfileData) const;
     virtual void removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData,
                                       const QString &allowedProfilesRoot) const;
     // The bundles made for desktop entries that no clone of the store runs any more go.

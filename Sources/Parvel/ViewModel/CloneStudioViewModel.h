@@ -431,8 +431,9 @@ private:
     // the file held another program's changes, what was saved is published with them. Changes
     // made while a save runs go together into the next one. A change that cannot be saved is
     // said in an error toast, kept, and saved again with the next change, at the next reload
-    // or when the studio exits.
-    void changeClones(StoreChange<QList<CloneInstance>> change);
+    // or when the studio exits. `landed` runs once the save holding the change is on disk
+    // (never for one that is not): what a run keeps claimed until then, it releases there.
+    void changeClones(StoreChange<QList<CloneInstance>> change, std::function<void()> landed = {});
     void changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change);
     template <class T>
     using StoreUpdate = T (ParvelStore::*)(const StoreChange<T> &);
@@ -469,6 +470,9 @@ private:
         QList<StoreChange<T>> waiting;
         // In the save under way.
         QList<StoreChange<T>> running;
+        // What runs once the waiting changes, or those under way, are on disk.
+        QList<std::function<void()>> waitingLanded;
+        QList<std::function<void()>> runningLanded;
         QFuture<SaveOutcome<T>> save;
         // Counts the saves begun: a result that finishPendingSaves took already is not applied again.
         quint64 generation = 0;
@@ -478,7 +482,7 @@ private:
     };
     // Starts a save unless one runs; the change waits for it to end otherwise.
     template <class T>
-    void queueSave(PendingSaves<T> &saves, StoreChange<T> change);
+    void queueSave(PendingSaves<T> &saves, StoreChange<T> change, std::function<void()> landed = {});
     template <class T>
     void startSave(PendingSaves<T> &saves);
     template <class T>
@@ -548,8 +552,11 @@ private:
     // published one with its id, when there is one.
     CloneInstance withCurrentLocations(CloneInstance clone) const;
     // Takes over the engine-owned fields of records the engine returned, leaving everything
-    // else, edited meanwhile, alone. Publishes and saves when `save`; false when none is listed.
-    bool adoptLocations(const QList<CloneInstance> &updated, bool save);
+    // else, edited meanwhile, alone. Publishes and saves when `save` (then `landed` runs once
+    // the save is on disk); false when none is listed.
+    bool adoptLocations(const QList<CloneInstance> &updated, bool save, std::function<void()> landed = {});
+    // adoptLocations of a clone whose profile moved, its move released once stored.
+    void adoptMovedProfile(const CloneInstance &moved);
     // Rebuilds and relocations of one clone take turns: resolves once the work asked for
     // before on that clone is over; `turn` ends this one's turn when it is dropped.
     QFuture<void> waitForBundleTurn(const QUuid &cloneID, std::shared_ptr<QPromise<void>> &turn);

@@ -141,8 +141,8 @@ StudioTask CloneStudioViewModel::importCloneBackup()
     }
     const CloneInstance clone = *result.value;
 
-    changeClones([clone](QList<CloneInstance> &clones) { insertNew(clones, {clone}); });
-    WorkInProgress::releaseClone(clone.id);
+    changeClones([clone](QList<CloneInstance> &clones) { insertNew(clones, {clone}); },
+                 [id = clone.id] { WorkInProgress::releaseClone(id); });
     if (pin) {
         const auto pinning = runOnWorker(
             [engine, clone] {

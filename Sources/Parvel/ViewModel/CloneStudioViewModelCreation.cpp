@@ -122,9 +122,12 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
 
     if (!created.isEmpty()) {
         // Into the list as it is now: the last one made comes first.
-        changeClones([created](QList<CloneInstance> &clones) { insertNew(clones, created); });
-        for (const CloneInstance &clone : std::as_const(created))
-            WorkInProgress::releaseClone(clone.id);
+        // Claimed until their records are on disk: a studio killed before has them taken back.
+        changeClones([created](QList<CloneInstance> &clones) { insertNew(clones, created); },
+                     [created] {
+                         for (const CloneInstance &clone : created)
+                             WorkInProgress::releaseClone(clone.id);
+                     });
         setSelectedCloneID(created.first().id);
         syncGlobalHotkeys();
         clearPreviewIcons();

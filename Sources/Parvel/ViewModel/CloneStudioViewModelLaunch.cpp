@@ -46,8 +46,9 @@ StudioTask CloneStudioViewModel::launchClone(CloneInstance clone)
     const QUuid step = addRunningStep(report, text(u"Opening "_s + bundleName + u"…"_s, bundleName + u" açılıyor…"_s));
     const auto engine = m_services.engine;
     const auto work = runOnWorker(
-        [engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices] {
-            return engine->launchWithOwnShortcut(clone, root, registering);
+        [engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices,
+         store = m_workerStore] {
+            return engine->launchWithOwnShortcut(clone, root, registering, *store);
         },
         m_language);
     const EngineResult<CloneStudioEngine::OwnLaunch> result = co_await work;
@@ -139,8 +140,9 @@ StudioTask CloneStudioViewModel::launchGroup(CloneWorkspaceGroup group)
         const SteadyTime start = m_services.clock->steadyNow();
         const QUuid step = addRunningStep(report, u"["_s + number(i + 1) + u"/"_s + number(n) + u"] "_s + member.name);
         const auto work = runOnWorker(
-            [engine, member, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices] {
-                return engine->launchWithOwnShortcut(member, root, registering);
+            [engine, member, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices,
+             store = m_workerStore] {
+                return engine->launchWithOwnShortcut(member, root, registering, *store);
             },
             m_language);
         const EngineResult<CloneStudioEngine::OwnLaunch> result = co_await work;
@@ -336,8 +338,9 @@ StudioTask CloneStudioViewModel::launchStartupClonesIfNeeded()
         }
         const CloneInstance clone = selected.at(i);
         const auto work = runOnWorker(
-            [engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices] {
-                return engine->launchWithOwnShortcut(clone, root, registering);
+            [engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices,
+             store = m_workerStore] {
+                return engine->launchWithOwnShortcut(clone, root, registering, *store);
             },
             m_language);
         // Any error is left alone; a shortcut built for the clone is kept.

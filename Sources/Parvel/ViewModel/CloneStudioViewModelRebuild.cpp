@@ -56,7 +56,16 @@ CloneInstance CloneStudioViewModel::withCurrentLocations(CloneInstance clone) co
     return clone;
 }
 
-bool CloneStudioViewModel::adoptLocations(const QList<CloneInstance> &updated, bool save)
+void CloneStudioViewModel::adoptMovedProfile(const CloneInstance &moved)
+{
+    // The move stays claimed until the record naming its new folder is on disk: a studio
+    // killed before has the data put back where the stored record has it.
+    const auto landed = [to = moved.profileDirectoryPath] { WorkInProgress::release(to); };
+    if (!adoptLocations({moved}, true, landed))
+        landed();
+}
+
+bool CloneStudioViewModel::adoptLocations(const QList<CloneInstance> &updated, bool save, std::function<void()> landed)
 {
     const bool listed = std::any_of(m_clones.cbegin(), m_clones.cend(), [&](const CloneInstance &clone) {
         return std::any_of(updated.cbegin(), updated.cend(), [&](const CloneInstance &fresh) { return fresh.id == clone.id; });
@@ -65,7 +74,7 @@ bool CloneStudioViewModel::adoptLocations(const QList<CloneInstance> &updated, b
         return false;
     const auto merge = [updated](QList<CloneInstance> &clones) { mergeLocations(clones, updated); };
     if (save) {
-        changeClones(merge);
+        changeClones(merge, std::move(landed));
     } else if (mergeLocations(m_clones, updated)) {
         // In place, as a change on show is: a copy of a long list is megabytes.
         forgetListOrder(true);
@@ -122,8 +131,9 @@ StudioTask CloneStudioViewModel::rebuildClone(CloneInstance clone)
     const auto work = runOnWorker(
         // The desktop's dock shows the icon of the shortcut's application entry, which the
         // rebuild writes again: it needs no refresh of its own.
-        [engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices] {
-            return engine->rebuildShortcut(clone, root, registering);
+        [engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices,
+         store = m_workerStore] {
+            return engine->rebuildShortcut(clone, root, registering, *store);
         },
         m_language);
     const EngineResult<CloneInstance> result = co_await work;
@@ -215,8 +225,7 @@ StudioTask CloneStudioViewModel::relocateCloneProfileFolder(CloneInstance clone)
         finishWithFailure(report, step, result.error, start);
         co_return;
     }
-    adoptLocations({*result.value}, true);
-    WorkInProgress::release(result.value->profileDirectoryPath);
+    adoptMovedProfile(*result.value);
     clearPreviewIcons();
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
@@ -259,14 +268,14 @@ StudioTask CloneStudioViewModel::migrateProtectedAppSupportClones()
             continue;
         }
         // Stored before the next clone moves: a run cut short leaves each clone wholly old or new.
-        const auto moving = runBundleStep(clone, report, step, start, true,
+        const auto moving = runBundleStep(clone, report, step, start, false,
                                           [engine, destination, root = m_runtimeRoot, thumbnails, registering](const CloneInstance &current) {
                                               return engine->relocateProfileDirectory(current, destination, root, thumbnails, registering);
                                           });
         const std::optional<CloneInstance> moved = co_await moving;
         if (!moved)
             continue;
-        WorkInProgress::release(moved->profileDirectoryPath);
+        adoptMovedProfile(*moved);
         migrated.append(*moved);
         completeStep(report, step, CloneStepOutcome::success, destinationName, start);
     }

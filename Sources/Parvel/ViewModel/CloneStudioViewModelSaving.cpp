@@ -14,16 +14,24 @@ namespace {
 // A disk that was full or a lock that could not be taken may be free again by then.
 constexpr std::chrono::seconds saveRetryDelay{10};
 
+// Runs what waited for a save to land, once each.
+void runLanded(QList<std::function<void()>> &landed)
+{
+    for (const std::function<void()> &then : std::exchange(landed, {}))
+        if (then)
+            then();
+}
+
 } // namespace
 
 // Shown at once; the file is read, changed and written on a worker.
-void CloneStudioViewModel::changeClones(StoreChange<QList<CloneInstance>> change)
+void CloneStudioViewModel::changeClones(StoreChange<QList<CloneInstance>> change, std::function<void()> landed)
 {
     // In place: the list is copied only when someone still holds it.
     change(m_clones);
     forgetListOrder(true);
     emit clonesChanged();
-    queueSave(m_cloneSaves, std::move(change));
+    queueSave(m_cloneSaves, std::move(change), std::move(landed));
 }
 
 void CloneStudioViewModel::changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change)
@@ -47,9 +55,11 @@ void CloneStudioViewModel::finishPendingSaves()
 }
 
 template <class T>
-void CloneStudioViewModel::queueSave(PendingSaves<T> &saves, StoreChange<T> change)
+void CloneStudioViewModel::queueSave(PendingSaves<T> &saves, StoreChange<T> change, std::function<void()> landed)
 {
     saves.waiting.append(std::move(change));
+    if (landed)
+        saves.waitingLanded.append(std::move(landed));
     if (saves.running.isEmpty())
         startSave(saves);
 }
@@ -58,6 +68,7 @@ template <class T>
 void CloneStudioViewModel::startSave(PendingSaves<T> &saves)
 {
     saves.running = std::exchange(saves.waiting, {});
+    saves.runningLanded = std::exchange(saves.waitingLanded, {});
     const quint64 generation = ++saves.generation;
     // What is shown stays with this thread: shared with the worker, the next change on show
     // would copy the whole list. The file as this store left it, with these changes, is what
@@ -90,6 +101,7 @@ void CloneStudioViewModel::finishSave(PendingSaves<T> &saves, SaveOutcome<T> out
         // Kept, before what was changed since, for the next save, or the retry.
         const qsizetype failed = saves.running.size();
         saves.waiting = std::exchange(saves.running, {}) + saves.waiting;
+        saves.waitingLanded = std::exchange(saves.runningLanded, {}) + saves.waitingLanded;
         if (failed > std::exchange(saves.toldFailures, failed))
             showToast(saveFailureText(*outcome.error), true);
         QTimer::singleShot(saveRetryDelay, this, [this, &saves] {
@@ -101,6 +113,7 @@ void CloneStudioViewModel::finishSave(PendingSaves<T> &saves, SaveOutcome<T> out
     saves.toldFailures = 0;
     saves.running.clear();
     ++m_storeSaves;
+    runLanded(saves.runningLanded);
     if (outcome.stored) {
         applyPending(*outcome.stored, saves);
         (this->*saves.publish)(*outcome.stored);
@@ -117,15 +130,19 @@ void CloneStudioViewModel::finishPendingSaves(PendingSaves<T> &saves)
         const SaveOutcome<T> outcome = saves.save.result();
         ++saves.generation; // its watcher no longer applies it
         saves.save = {};
-        if (outcome.error)
+        if (outcome.error) {
             saves.waiting = std::exchange(saves.running, {}) + saves.waiting;
+            saves.waitingLanded = std::exchange(saves.runningLanded, {}) + saves.waitingLanded;
+        }
         saves.running.clear();
+        runLanded(saves.runningLanded);
     }
     if (saves.waiting.isEmpty())
         return;
     try {
         ((*m_workerStore).*saves.update)(applyingEach(std::exchange(saves.waiting, {})), nullptr);
         ++m_storeSaves;
+        runLanded(saves.waitingLanded);
     } catch (const ParvelStoreError &error) {
         logger().error(u"Changes could not be saved: "_s + error.message(), u"store"_s);
     }

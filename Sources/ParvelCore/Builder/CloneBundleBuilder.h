@@ -153,6 +153,9 @@ CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString
 // still naming them keeps them. An erase that would be refused is thrown first.
 // removeCloneArtifacts releases the claims.
 void claimArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot);
+// Releases what claimArtifacts claimed, for a record that stays (its removal could not be
+// stored): a claim left behind would remove its files once the record went another way.
+void releaseArtifacts(const CloneInstance &clone, bool deleteProfileData);
 // Asks the clone to stop, unregisters and deletes its shortcut, deletes its preview icon,
 // erases its profile data when asked and removes its runtime record. An erase that would be
 // refused (ParvelError::unsafeCleanupPath) is found out first, before anything is removed, and

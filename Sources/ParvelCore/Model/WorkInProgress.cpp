@@ -219,8 +219,11 @@ public:
         const QString file = store.rootDirectory() + u"/clones.json"_s;
         const QFileInfo info(file);
         QStringList files{file};
+        // A save killed before its file took the store's place named nothing: what its
+        // interrupted copy names is no record's.
         for (const QString &name : info.dir().entryList({info.fileName() + u".*"_s}, QDir::Files | QDir::Hidden))
-            files.append(info.dir().filePath(name));
+            if (!Platform::isTemporaryCopyName(file, name))
+                files.append(info.dir().filePath(name));
         StoreNames names;
         for (const QString &path : std::as_const(files)) {
             QByteArray bytes;

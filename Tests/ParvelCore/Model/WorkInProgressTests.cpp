@@ -89,6 +89,12 @@ TEST_F(AbandonedWork, AClaimedPathIsRemovedOnlyWhenNoRecordNamesIt)
         {"a record naming the shortcut, for its menu entry",
          [&] { writeStore(recordsWith([](QJsonObject &) {})); }, u"menu-entry"_s, true},
         {"no record", [&] { writeStore("[]"); }, profile, false},
+        {"only a save killed before its file took the store's place",
+         [&] {
+             writeStore("[]");
+             writeStore(recordsWith([](QJsonObject &) {}), u"clones.json.Ab12Cd"_s);
+         },
+         profile, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -37,7 +37,7 @@ namespace {
 // waits while the test holds it) and Dock pins are a set in memory.
 class InspectorEngine : public CloneStudioEngine {
 public:
-    CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &, bool) const override
+    CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &, bool, ParvelStore &) const override
     {
         ++rebuilds;
         if (hold)

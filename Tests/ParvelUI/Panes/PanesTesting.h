@@ -12,7 +12,7 @@
 // the installed applications the test sets.
 class PanesEngine : public ScriptedEngine {
 public:
-    CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &, bool) const override
+    CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &, bool, ParvelStore &) const override
     {
         QMutexLocker lock(&m_panesLock);
         m_rebuilt.append(clone.name);
