@@ -47,7 +47,7 @@ public:
         clone.createdAt = QDateTime::currentDateTimeUtc();
         return clone;
     }
-    CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &, bool) const override { return clone; }
+    CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &, bool, ParvelStore &) const override { return clone; }
     void removeCloneArtifacts(const CloneInstance &, bool, const QString &) const override {}
     void removeUnusedDesktopEntryBundles(const QString &) const override {}
     QImage composePreviewImage(const CloneInstance &) const override { return {}; }
