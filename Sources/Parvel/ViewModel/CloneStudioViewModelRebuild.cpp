@@ -173,13 +173,16 @@ StudioTask CloneStudioViewModel::relocateCloneProfileFolder(CloneInstance clone)
         result.error = stillRunningText(name);
     } else {
         const auto engine = m_services.engine;
+        const auto progress = beginProgress();
         const auto work = runOnWorker(
             [engine, clone = withCurrentLocations(clone), folder = *folder, root = m_runtimeRoot,
-             thumbnails = m_store.thumbnailsDirectory(), registering = m_settings.autoRegisterWithLaunchServices] {
-                return engine->relocateProfileDirectory(clone, folder, root, thumbnails, registering);
+             thumbnails = m_store.thumbnailsDirectory(), registering = m_settings.autoRegisterWithLaunchServices,
+             onStep = progress.report] {
+                return engine->relocateProfileDirectory(clone, folder, root, thumbnails, registering, onStep);
             },
             m_language);
         result = co_await work;
+        endProgress(progress.relay);
     }
     if (!result.succeeded()) {
         finishWithFailure(report, step, result.error, start);
@@ -231,12 +234,15 @@ StudioTask CloneStudioViewModel::migrateProtectedAppSupportClones()
         std::shared_ptr<QPromise<void>> turn;
         const QFuture<void> before = waitForBundleTurn(clone.id, turn);
         co_await before;
+        const auto progress = beginProgress();
         const auto work = runOnWorker(
-            [engine, clone = withCurrentLocations(clone), destination, root = m_runtimeRoot, thumbnails, registering] {
-                return engine->relocateProfileDirectory(clone, destination, root, thumbnails, registering);
+            [engine, clone = withCurrentLocations(clone), destination, root = m_runtimeRoot, thumbnails, registering,
+             onStep = progress.report] {
+                return engine->relocateProfileDirectory(clone, destination, root, thumbnails, registering, onStep);
             },
             m_language);
         const EngineResult<CloneInstance> result = co_await work;
+        endProgress(progress.relay);
         if (!result.succeeded()) {
             completeStep(report, step, CloneStepOutcome::failure, result.error, start);
             continue;

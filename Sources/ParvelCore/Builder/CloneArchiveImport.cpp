@@ -269,9 +269,8 @@ CloneInstance importClone(const QString &archivePath, const QString &outputDirec
     const StagingFolder staging(QDir(profilesRoot).filePath(u".parvel-import-"_s + Json::formatUuid(QUuid::createUuid())));
     try {
         reader->extractAll(staging.path(), [&](int number, int count, const QByteArray &name) {
-            if (onStep)
-                onStep(number, count, QString::fromUtf8(name));
-        });
+            onStep.step(number, count, QString::fromUtf8(name));
+        }, onStep.onBytes);
     } catch (const Platform::ZipArchiveError &error) {
         throw ParvelError::bundleCreationFailed(u"Could not extract backup archive: "_s + error.message());
     }

@@ -114,9 +114,8 @@ ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
             result.skippedSymlinkCount = counts.symlinks;
         }
         writer.commit([&](int number, int count, const QByteArray &name) {
-            if (onStep)
-                onStep(number, count, QString::fromUtf8(name.mid(top.size())));
-        });
+            onStep.step(number, count, QString::fromUtf8(name.mid(top.size())));
+        }, onStep.onBytes);
     } catch (const Platform::ZipArchiveError &error) {
         QFile::remove(partPath);
         exportFailed(error.message());

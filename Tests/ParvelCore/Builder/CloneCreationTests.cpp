@@ -44,7 +44,7 @@ struct Creation : ::testing::Test {
         request.webURL = address;
         return request;
     }
-    CloneInstance create(const CloneCreateSpec &request, const CloneBundleBuilder::StepCallback &onStep = {}) const
+    CloneInstance create(const CloneCreateSpec &request, const CloneBundleBuilder::Progress &onStep = {}) const
     {
         return CloneBundleBuilder::createClone(request, profiles, runtime, thumbnails, launcher, onStep);
     }
