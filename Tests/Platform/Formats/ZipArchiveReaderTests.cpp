@@ -234,6 +234,41 @@ TEST_F(ZipArchiveReaderTest, UnpacksFilesAndFoldersAsWritten)
     EXPECT_TRUE(QFileInfo(target + u"/top/empty"_s).isDir());
 }
 
+// Packing tells the bytes of the added files read of all they hold (data added in memory is not
+// counted), unpacking the bytes written of all the file entries declare: rising, ending at the total.
+TEST_F(ZipArchiveReaderTest, PackingAndUnpackingTellTheBytesDoneOfTheTotal)
+{
+    const QByteArray large(1 << 20, 'x');
+    writeFile(home.filePath(u"src/large.bin"_s), large);
+    writeFile(home.filePath(u"src/small.txt"_s), "small");
+    const QString archive = home.filePath(u"counted.zip"_s);
+    using Told = QList<std::pair<quint64, quint64>>;
+    auto expectRisingTo = [](const Told &told, quint64 total) {
+        ASSERT_FALSE(told.isEmpty());
+        for (qsizetype i = 0; i < told.size(); ++i) {
+            EXPECT_EQ(told.at(i).second, total);
+            if (i > 0)
+                EXPECT_GT(told.at(i).first, told.at(i - 1).first);
+        }
+        EXPECT_EQ(told.last().first, total);
+    };
+    Told packed;
+    {
+        ZipArchiveWriter writer(archive);
+        writer.addData("note.txt", "in memory");
+        for (const QString &name : {u"large.bin"_s, u"small.txt"_s})
+            writer.addFile(name.toUtf8(), QFile::encodeName(home.filePath(u"src/"_s + name)),
+                           *fileStatus(home.filePath(u"src/"_s + name)));
+        writer.commit({}, [&](quint64 done, quint64 total) { packed.append({done, total}); });
+    }
+    expectRisingTo(packed, quint64(large.size()) + 5);
+    Told unpacked;
+    const QString target = home.filePath(u"out"_s);
+    QDir().mkpath(target);
+    ZipArchiveReader(archive).extractAll(target, {}, [&](quint64 done, quint64 total) { unpacked.append({done, total}); });
+    expectRisingTo(unpacked, quint64(large.size()) + 5 + 9);
+}
+
 TEST_F(ZipArchiveReaderTest, WriterRefusesAFileThatChangedSinceItWasNoted)
 {
     const QString source = home.filePath(u"src/data.txt"_s);
