@@ -211,6 +211,7 @@ void ActionReportBanner::showCopyProgress()
 
 void ActionReportBanner::refresh()
 {
+    showCopyProgress();
     const std::optional<CloneActionReport> &report = m_viewModel.activeActionReport();
     if (!report)
         return;
@@ -234,7 +235,6 @@ void ActionReportBanner::refresh()
     m_duration->setText(report->durationFormatted());
     m_summary->setText(report->summary);
     StudioWidgets::setTextColor(m_summary, m_tint);
-    showCopyProgress();
 
     m_autoFix->setVisible(!report->isRunning && !m_viewModel.healthIssues().isEmpty());
     StudioWidgets::setSymbolTitle(m_autoFix, u"wrench.and.screwdriver.fill"_s, vantoText(u"Auto-Fix All"_s, u"Tamamını Onar"_s, language));
