@@ -8,6 +8,7 @@
 #include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Desktop/Dock.h"
 #include "Platform/Files/FileError.h"
+#include "Support/ByteProgressTesting.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 #include "Support/TestDesktop.h"
@@ -286,18 +287,11 @@ TEST_F(Maintenance, RelocationTellsTheBytesMovedOfTheTotal)
         writeFile(old + u"/preview.png"_s, "png");
         FileTesting::makeLink(home.filePath(u"Documents"_s), old + u"/Default/Shared"_s);
         const quint64 total = Platform::FileTree::measure(old).bytes - 3;
-        QList<std::pair<quint64, quint64>> told;
+        ToldBytes told;
         const QString target = otherVolume ? elsewhere.filePath(u"Far"_s) : home.filePath(u"Elsewhere/Near"_s);
-        CloneBundleBuilder::relocateProfileData(clone, target, true, thumbnails,
-                                                [&](quint64 done, quint64 of) { told.append({done, of}); });
+        CloneBundleBuilder::relocateProfileData(clone, target, true, thumbnails, told.callback());
         EXPECT_EQ(readFile(target + u"/Default/Cache"_s).size(), 2 << 20);
-        ASSERT_FALSE(told.isEmpty());
-        for (qsizetype i = 0; i < told.size(); ++i) {
-            EXPECT_EQ(told.at(i).second, total);
-            if (i > 0)
-                EXPECT_GE(told.at(i).first, told.at(i - 1).first);
-        }
-        EXPECT_EQ(told.last().first, total);
+        told.expectRisingTo(total, true);
     }
 }
 

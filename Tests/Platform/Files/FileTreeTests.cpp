@@ -1,5 +1,6 @@
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
+#include "Support/ByteProgressTesting.h"
 #include "Support/FileTesting.h"
 #include "Support/Unprivileged.h"
 
@@ -393,17 +394,9 @@ TEST_F(FileTreeTest, CopyAndMoveAcrossFileSystemsTellTheBytesDoneOfTheTotal)
         writeFile(source + u"/Default/small.txt"_s, "small");
         writeFile(source + u"/Default/empty"_s);
         makeLink(u"big.bin"_s, source + u"/Default/link"_s);
-        const quint64 total = (3 << 20) + 5;
-        QList<std::pair<quint64, quint64>> told;
-        test.run(source, [&](quint64 done, quint64 of) { told.append({done, of}); });
-        ASSERT_FALSE(told.isEmpty());
-        for (qsizetype i = 0; i < told.size(); ++i) {
-            EXPECT_EQ(told.at(i).second, total);
-            EXPECT_LE(told.at(i).first, total);
-            if (i > 0)
-                EXPECT_GT(told.at(i).first, told.at(i - 1).first);
-        }
-        EXPECT_EQ(told.last().first, total);
+        ToldBytes told;
+        test.run(source, told.callback());
+        told.expectRisingTo((3 << 20) + 5);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/Formats/ZipArchiveReader.h"
 #include "Platform/Formats/ZipArchiveWriter.h"
 #include "Support/ArchiveTesting.h"
+#include "Support/ByteProgressTesting.h"
 #include "Support/FileTesting.h"
 #include "Support/QtPrinters.h"
 #include "Support/TempHome.h"
@@ -242,31 +243,21 @@ TEST_F(ZipArchiveReaderTest, PackingAndUnpackingTellTheBytesDoneOfTheTotal)
     writeFile(home.filePath(u"src/large.bin"_s), large);
     writeFile(home.filePath(u"src/small.txt"_s), "small");
     const QString archive = home.filePath(u"counted.zip"_s);
-    using Told = QList<std::pair<quint64, quint64>>;
-    auto expectRisingTo = [](const Told &told, quint64 total) {
-        ASSERT_FALSE(told.isEmpty());
-        for (qsizetype i = 0; i < told.size(); ++i) {
-            EXPECT_EQ(told.at(i).second, total);
-            if (i > 0)
-                EXPECT_GT(told.at(i).first, told.at(i - 1).first);
-        }
-        EXPECT_EQ(told.last().first, total);
-    };
-    Told packed;
+    ToldBytes packed;
     {
         ZipArchiveWriter writer(archive);
         writer.addData("note.txt", "in memory");
         for (const QString &name : {u"large.bin"_s, u"small.txt"_s})
             writer.addFile(name.toUtf8(), QFile::encodeName(home.filePath(u"src/"_s + name)),
                            *fileStatus(home.filePath(u"src/"_s + name)));
-        writer.commit({}, [&](quint64 done, quint64 total) { packed.append({done, total}); });
+        writer.commit({}, packed.callback());
     }
-    expectRisingTo(packed, quint64(large.size()) + 5);
-    Told unpacked;
+    packed.expectRisingTo(quint64(large.size()) + 5);
+    ToldBytes unpacked;
     const QString target = home.filePath(u"out"_s);
     QDir().mkpath(target);
-    ZipArchiveReader(archive).extractAll(target, {}, [&](quint64 done, quint64 total) { unpacked.append({done, total}); });
-    expectRisingTo(unpacked, quint64(large.size()) + 5 + 9);
+    ZipArchiveReader(archive).extractAll(target, {}, unpacked.callback());
+    unpacked.expectRisingTo(quint64(large.size()) + 5 + 9);
 }
 
 TEST_F(ZipArchiveReaderTest, WriterRefusesAFileThatChangedSinceItWasNoted)
