@@ -352,9 +352,9 @@ TEST_F(Panes, TheReportBannerShowsHowFarTheCopyIs)
         const qreal scale = qreal(image.width()) / window->width();
         const int y = qRound((area.top() + area.height() / 2.0) * scale);
         const int leading = test.language.layoutDirection() == Qt::RightToLeft ? qRound((area.right() - 2) * scale)
-                                                                                : qRound((area.left() + 2) * scale);
+                                                                               : qRound((area.left() + 2) * scale);
         const int trailing = test.language.layoutDirection() == Qt::RightToLeft ? qRound((area.left() + 2) * scale)
-                                                                                 : qRound((area.right() - 2) * scale);
+                                                                                : qRound((area.right() - 2) * scale);
         EXPECT_NE(image.pixelColor(leading, y), image.pixelColor(trailing, y)) << "filled and empty parts differ";
 
         panesEngine->releaseCopy();
