@@ -1,5 +1,6 @@
 #include "ParvelCLI/Commands.h"
 #include "ParvelCLI/ParvelCLI.h"
+#include "ParvelCLI/ProgressLine.h"
 
 #include "ParvelCore/Builder/CloneArchiveService.h"
 #include "ParvelCore/Model/ParvelPaths.h"
@@ -21,8 +22,10 @@ void runExport(const QStringList &args)
     const QString path = flagValue(QStringLiteral("--output"), args)
                              .value_or(Platform::homeDirectory() + QStringLiteral("/Desktop/") +
                                        ParvelPaths::sanitizeFileName(clone.name) + QStringLiteral(".parvel.zip"));
-    const CloneArchiveService::ExportResult result =
-        CloneArchiveService::exportClone(clone, QFileInfo(path).absoluteFilePath(), !configOnly);
+    const CloneArchiveService::ExportResult result = [&] {
+        ProgressLine progress(QStringLiteral("Exporting"), json);
+        return CloneArchiveService::exportClone(clone, QFileInfo(path).absoluteFilePath(), !configOnly, progress.progress());
+    }();
 
     const QString report = QStringLiteral("Exported ") + clone.name + QStringLiteral(" → ") + result.archivePath +
                            QStringLiteral(" (%1, %2 files, %3 symlinks skipped)")

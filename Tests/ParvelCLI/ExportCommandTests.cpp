@@ -11,9 +11,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -146,5 +150,75 @@ TEST_F(ExportCommand, TwoExportsToOnePathAtOnceLeaveOneWholeArchive)
         EXPECT_EQ(files.size(), 12) << files.join(u' ').toStdString();
         for (const QString &file : std::as_const(files))
             EXPECT_TRUE(file.startsWith(prefix)) << file.toStdString();
+    }
+}
+
+namespace {
+
+// The command run by `script`, so its standard error is a terminal; standard output goes to
+// `stdoutFile`. What the terminal showed (standard error alone), or nothing when `script` failed.
+std::optional<QByteArray> runOnTerminal(const QStringList &arguments, const QString &stdoutFile)
+{
+    auto quoted = [](const QString &word) { return u"'"_s + QString(word).replace(u"'"_s, u"'\\''"_s) + u"'"_s; };
+    QString command = u"exec "_s + quoted(TestPrograms::path(u"parvel-cli"_s));
+    for (const QString &argument : arguments)
+        command += u' ' + quoted(argument);
+    command += u" > "_s + quoted(stdoutFile);
+    QProcess script;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"SHELL"_s, u"/bin/sh"_s);
+    script.setProcessEnvironment(environment);
+    script.setStandardInputFile(QProcess::nullDevice());
+    script.start(u"script"_s, {u"-qec"_s, command, u"/dev/null"_s});
+    if (!script.waitForFinished(120000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
+        return std::nullopt;
+    return script.readAllStandardOutput();
+}
+
+} // namespace
+
+// On a terminal the export redraws one line on standard error with the bytes packed of the
+// total, and clears it at the end; with --json, or through a pipe, standard error stays empty
+// and standard output holds byte for byte what it holds without a terminal.
+TEST_F(ExportCommand, ProgressOnATerminalOnly)
+{
+    // Random bytes, so packing takes long enough for the line to be redrawn.
+    QByteArray data(40 * 1000 * 1000, Qt::Uninitialized);
+    QRandomGenerator(67).fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
+    FileTesting::writeFile(work.profileDirectoryPath + u"/Default/Cache.bin"_s, data);
+    const QString archive = home.filePath(u"backup.zip"_s);
+    const QString captured = home.filePath(u"stdout.txt"_s);
+
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "plain");
+        QStringList arguments{u"export"_s, u"Work"_s, u"--output"_s, archive};
+        if (json)
+            arguments.append(u"--json"_s);
+        const VantoProcessResult piped = cli(arguments);
+        ASSERT_EQ(piped.exitCode, 0) << piped.stderrString().toStdString();
+        EXPECT_TRUE(piped.standardError.isEmpty());
+
+        const std::optional<QByteArray> terminal = runOnTerminal(arguments, captured);
+        ASSERT_TRUE(terminal.has_value());
+        EXPECT_EQ(FileTesting::readFile(captured), piped.standardOutput);
+        if (json) {
+            EXPECT_EQ(*terminal, QByteArray());
+            continue;
+        }
+        EXPECT_TRUE(terminal->startsWith("\r\x1b[KExporting: ")) << terminal->left(80).toStdString();
+        EXPECT_TRUE(terminal->endsWith("%)\r\x1b[K")) << terminal->right(80).toStdString();
+        const QList<QByteArray> lines = terminal->chopped(4).mid(4).split('\r');
+        EXPECT_GE(lines.size(), 2) << "the line is redrawn while the archive is packed";
+        // Each redraw after the first begins by erasing the line it replaces.
+        static const QRegularExpression line(u"^(?:\\x1b\\[K)?Exporting: [0-9.]+ (?:bytes|KB|MB) of 40 MB \\((\\d+)%\\)$"_s);
+        int lastPercent = -1;
+        for (const QByteArray &shown : lines) {
+            const QRegularExpressionMatch match = line.match(QString::fromUtf8(shown));
+            ASSERT_TRUE(match.hasMatch()) << shown.toStdString();
+            const int percent = match.captured(1).toInt();
+            EXPECT_GE(percent, lastPercent) << "never goes back";
+            EXPECT_LE(percent, 100);
+            lastPercent = percent;
+        }
     }
 }

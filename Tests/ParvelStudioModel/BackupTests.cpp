@@ -6,7 +6,11 @@
 #include "Platform/Text/ByteCountFormatter.h"
 #include "Support/ArchiveTesting.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +98,57 @@ TEST_F(Backups, AnExportedCloneComesBackAsANewSelectedFirstClone)
     EXPECT_EQ(pinned.name, work.name + u" 3"_s);
     EXPECT_TRUE(DockPinService::isPinned(pinned.shortcutBundlePath));
     EXPECT_TRUE(eventuallyWithEvents([&] { return studio.dockPinnedCloneIDs().contains(pinned.id); }));
+}
+
+// While an export packs and an import unpacks, activeProgress carries the bytes done of the
+// total, rising within each call, at most ten times a second, and is gone when the call ends.
+TEST_F(Backups, ExportAndImportShowTheBytesOfTheirCopy)
+{
+    CloneInstance work = withProfile(u"Work"_s, 0);
+    // Random bytes, so packing them takes a while.
+    constexpr qsizetype dataBytes = 24 * 1000 * 1000;
+    QByteArray data(dataBytes, Qt::Uninitialized);
+    QRandomGenerator(4).fillRange(reinterpret_cast<quint32 *>(data.data()), dataBytes / 4);
+    Platform::writeFileAtomically(work.profileDirectoryPath + u"/user-data/Cache.bin"_s, data);
+    CloneStudioViewModel &studio = modelPinning({work}, false);
+    const QString archive = home.filePath(u"work.parvel.zip"_s);
+
+    struct Run {
+        const char *name;
+        std::function<StudioTask()> start;
+    };
+    prompts->saveAnswers = {archive};
+    prompts->answers = {archive};
+    prompts->alertAnswers = {0};
+    for (const Run &run : {Run{"export", [&] { return studio.exportCloneBackup(work); }},
+                           Run{"import", [&] { return studio.importCloneBackup(); }}}) {
+        SCOPED_TRACE(run.name);
+        QSignalSpy changes(&studio, &CloneStudioViewModel::activeProgressChanged);
+        QList<CloneStudioProgress> seen;
+        const QMetaObject::Connection watch = QObject::connect(&studio, &CloneStudioViewModel::activeProgressChanged, [&] {
+            if (studio.activeProgress())
+                seen.append(*studio.activeProgress());
+        });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        ASSERT_TRUE(finishes(run.start()));
+        QObject::disconnect(watch);
+        EXPECT_EQ(report().outcome, CloneStepOutcome::success) << report().summary.toStdString();
+        EXPECT_LE(changes.size(), elapsed.elapsed() / 100 + 2);
+        EXPECT_EQ(studio.activeProgress(), std::nullopt);
+        QList<CloneStudioProgress> copying;
+        for (const CloneStudioProgress &progress : std::as_const(seen))
+            if (progress.bytesTotal > 0)
+                copying.append(progress);
+        ASSERT_FALSE(copying.isEmpty());
+        for (qsizetype i = 0; i < copying.size(); ++i) {
+            EXPECT_GE(copying.at(i).bytesTotal, quint64(dataBytes));
+            EXPECT_LT(copying.at(i).bytesTotal, quint64(dataBytes) + 4096);
+            EXPECT_LE(copying.at(i).bytesDone, copying.at(i).bytesTotal);
+            if (i > 0)
+                EXPECT_GE(copying.at(i).bytesDone, copying.at(i - 1).bytesDone);
+        }
+    }
 }
 
 TEST_F(Backups, CancelledPanelsAndUnsafeArchivesLeaveNoTrace)

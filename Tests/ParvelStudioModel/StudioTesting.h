@@ -96,10 +96,11 @@ public:
         return CloneStudioEngine::rebuildShortcut(clone, runtimeRoot, registering, store);
     }
     CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath, const QString &runtimeRoot,
-                                           const QString &thumbnailsRoot, bool registering) const override
+                                           const QString &thumbnailsRoot, bool registering, const Progress &onStep) const override
     {
         const Working working(*this, u"relocate"_s);
-        return CloneStudioEngine::relocateProfileDirectory(clone, newProfilePath, runtimeRoot, thumbnailsRoot, registering);
+        return CloneStudioEngine::relocateProfileDirectory(clone, newProfilePath, runtimeRoot, thumbnailsRoot, registering,
+                                                           onStep);
     }
     QList<InstalledApp> scanInstalledApps() const override
     {

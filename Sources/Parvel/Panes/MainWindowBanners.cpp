@@ -1,9 +1,11 @@
 #include "Parvel/Panes/MainWindowBanners.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/StudioText.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
+#include "VantoKit/Chrome/VantoCompactProgressBar.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
@@ -143,6 +145,15 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     m_summary->setFont(vantoSystemFont(11.5, QFont::Medium));
     m_summary->setMaximumLineCount(4);
     textColumn->addWidget(m_summary);
+    m_copyProgress = new QWidget;
+    m_copyProgress->setObjectName(u"copyProgress"_s);
+    QBoxLayout *copyRow = StudioWidgets::row(m_copyProgress, 8);
+    m_copyBar = new VantoCompactProgressBar(0, m_tint);
+    m_copyBar->setObjectName(u"copyProgressBar"_s);
+    copyRow->addWidget(m_copyBar, 1, Qt::AlignVCenter);
+    m_copyBytes = StudioWidgets::label(u"copyProgressBytes"_s, StudioWidgets::monospaced(10.5), VantoGlassTokens::textMuted());
+    copyRow->addWidget(m_copyBytes);
+    textColumn->addWidget(m_copyProgress);
     headerRow->addWidget(texts, 1);
     m_autoFix = new VantoPrimaryButtonStyle({});
     m_autoFix->setObjectName(u"autoFixButton"_s);
@@ -172,6 +183,7 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     for (auto signal : {&CloneStudioViewModel::activeActionReportChanged, &CloneStudioViewModel::showReportStepDetailsChanged,
                         &CloneStudioViewModel::healthIssuesChanged, &CloneStudioViewModel::languageChanged})
         connect(&m_viewModel, signal, this, &ActionReportBanner::refresh);
+    connect(&m_viewModel, &CloneStudioViewModel::activeProgressChanged, this, &ActionReportBanner::showCopyProgress);
     refresh();
 }
 
@@ -182,8 +194,25 @@ void ActionReportBanner::setTint(const QColor &tint)
     refresh();
 }
 
+void ActionReportBanner::showCopyProgress()
+{
+    const std::optional<CloneStudioProgress> &progress = m_viewModel.activeProgress();
+    const std::optional<CloneActionReport> &report = m_viewModel.activeActionReport();
+    const bool copying = progress && progress->bytesTotal > 0 && report && report->isRunning;
+    m_copyProgress->setVisible(copying);
+    if (!copying)
+        return;
+    m_copyBar->setTint(m_tint);
+    m_copyBar->setRatio(double(progress->bytesDone) / double(progress->bytesTotal));
+    const QString done = StudioText::fileSize(progress->bytesDone);
+    const QString total = StudioText::fileSize(progress->bytesTotal);
+    m_copyBytes->setText(vantoText(u"Copied: "_s + done + u" of "_s + total, u"Kopyalanan: "_s + done + u" / "_s + total,
+                                   m_viewModel.language()));
+}
+
 void ActionReportBanner::refresh()
 {
+    showCopyProgress();
     const std::optional<CloneActionReport> &report = m_viewModel.activeActionReport();
     if (!report)
         return;

@@ -7,6 +7,7 @@ class CloneStudioViewModel;
 class VantoElidedLabel;
 class QBoxLayout;
 class QLabel;
+class VantoCompactProgressBar;
 class VantoStyledButton;
 
 // The migration banner's content: how many clones keep their data in the protected folder,
@@ -25,8 +26,9 @@ private:
     VantoStyledButton *m_move;
 };
 
-// The report banner's content: the last long operation's state, title, time and summary, its
-// steps, and the auto-fix, force-stop, step-list and close buttons. The main window gives it its tint.
+// The report banner's content: the last long operation's state, title, time and summary, how
+// far its copy is while one runs, its steps, and the auto-fix, force-stop, step-list and close
+// buttons. The main window gives it its tint.
 class ActionReportBanner : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor tint READ tint WRITE setTint)
@@ -38,12 +40,18 @@ public:
     void refresh();
 
 private:
+    // The copy's bar and bytes, changed in place as the numbers come (at most ~10 times a second).
+    void showCopyProgress();
+
     CloneStudioViewModel &m_viewModel;
     QColor m_tint;
     QWidget *m_status;
     VantoElidedLabel *m_title;
     QLabel *m_duration;
     VantoElidedLabel *m_summary;
+    QWidget *m_copyProgress;
+    VantoCompactProgressBar *m_copyBar;
+    QLabel *m_copyBytes;
     VantoStyledButton *m_autoFix;
     VantoStyledButton *m_forceStop;
     VantoStyledButton *m_toggle;

@@ -102,14 +102,14 @@ CloneInstance CloneStudioEngine::rebuildShortcut(const CloneInstance &clone, con
 
 CloneInstance CloneStudioEngine::relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath,
                                                           const QString &runtimeRoot, const QString &thumbnailsRoot,
-                                                          bool withDesktopEntry) const
+                                                          bool withDesktopEntry, const Progress &onStep) const
 {
     // Claimed until the view model has stored the moved record: a studio killed before that
     // has the data put back by the next run, where the stored record still has it.
     if (Platform::standardizedPath(clone.profileDirectoryPath) != Platform::standardizedPath(newProfilePath))
         WorkInProgress::claimMove(clone.profileDirectoryPath, newProfilePath, clone.id);
     return CloneBundleBuilder::relocateProfileDirectory(clone, newProfilePath, true, runtimeRoot, thumbnailsRoot,
-                                                        withDesktopEntry);
+                                                        withDesktopEntry, std::nullopt, onStep.onBytes);
 }
 
 void CloneStudioEngine::claimArtifacts(const CloneInstance &clone, bool deleteProfileData,

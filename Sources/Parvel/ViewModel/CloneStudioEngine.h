@@ -30,8 +30,9 @@
 // signatures. Calls may throw what the engine throws; runOnWorker turns that into text.
 class CloneStudioEngine {
 public:
-    // Progress of a long call: the step (from 1), the number of steps and what it is doing.
-    using Progress = CloneBundleBuilder::StepCallback;
+    // Progress of a long call: the step (from 1), the number of steps and what it is doing, and
+    // the bytes its copy has done of the total.
+    using Progress = CloneBundleBuilder::Progress;
 
     virtual ~CloneStudioEngine() = default;
 
@@ -75,7 +76,7 @@ public:
     // record, releases the new folder.
     virtual CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath,
                                                    const QString &runtimeRoot, const QString &thumbnailsRoot,
-                                                   bool withDesktopEntry) const;
+                                                   bool withDesktopEntry, const Progress &onStep = {}) const;
     // A delete claims what goes before its record leaves the store, and releases it when the
     // record stays; removeCloneArtifacts releases it once removed (CloneBundleBuilder).
     virtual void claimArtifacts(const CloneInstance &clone, bool deleteProfileData,

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -21,9 +22,19 @@ public:
 
     CloneStudioEngine::Progress callback()
     {
-        return [relay = shared_from_this()](int step, int count, const QString &label) {
-            relay->post({step, count, label});
-        };
+        return {[relay = shared_from_this()](int step, int count, const QString &label) {
+                    relay->post([&](CloneStudioProgress &latest) {
+                        latest.step = step;
+                        latest.count = count;
+                        latest.label = label;
+                    });
+                },
+                [relay = shared_from_this()](quint64 done, quint64 total) {
+                    relay->post([&](CloneStudioProgress &latest) {
+                        latest.bytesDone = done;
+                        latest.bytesTotal = total;
+                    });
+                }};
     }
 
     // The latest report; the next one asks for a publication again.
@@ -35,11 +46,12 @@ public:
     }
 
 private:
-    void post(CloneStudioProgress progress)
+    // Steps and bytes arrive apart; each report changes its part of the latest.
+    void post(const std::function<void(CloneStudioProgress &)> &change)
     {
         {
             const std::lock_guard lock(m_lock);
-            m_latest = std::move(progress);
+            change(m_latest);
             if (std::exchange(m_scheduled, true))
                 return;
         }

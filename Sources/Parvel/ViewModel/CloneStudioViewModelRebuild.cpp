@@ -213,13 +213,16 @@ StudioTask CloneStudioViewModel::relocateCloneProfileFolder(CloneInstance clone)
         result.error = stillRunningText(name);
     } else {
         const auto engine = m_services.engine;
+        const auto progress = beginProgress();
         const auto work = runOnWorker(
             [engine, clone = withCurrentLocations(clone), folder = *folder, root = m_runtimeRoot,
-             thumbnails = m_store.thumbnailsDirectory(), registering = m_settings.autoRegisterWithLaunchServices] {
-                return engine->relocateProfileDirectory(clone, folder, root, thumbnails, registering);
+             thumbnails = m_store.thumbnailsDirectory(), registering = m_settings.autoRegisterWithLaunchServices,
+             onStep = progress.report] {
+                return engine->relocateProfileDirectory(clone, folder, root, thumbnails, registering, onStep);
             },
             m_language);
         result = co_await work;
+        endProgress(progress.relay);
     }
     if (!result.succeeded()) {
         finishWithFailure(report, step, result.error, start);
@@ -268,11 +271,15 @@ StudioTask CloneStudioViewModel::migrateProtectedAppSupportClones()
             continue;
         }
         // Stored before the next clone moves: a run cut short leaves each clone wholly old or new.
+        const auto progress = beginProgress();
         const auto moving = runBundleStep(clone, report, step, start, false,
-                                          [engine, destination, root = m_runtimeRoot, thumbnails, registering](const CloneInstance &current) {
-                                              return engine->relocateProfileDirectory(current, destination, root, thumbnails, registering);
+                                          [engine, destination, root = m_runtimeRoot, thumbnails, registering,
+                                           onStep = progress.report](const CloneInstance &current) {
+                                              return engine->relocateProfileDirectory(current, destination, root, thumbnails,
+                                                                                      registering, onStep);
                                           });
         const std::optional<CloneInstance> moved = co_await moving;
+        endProgress(progress.relay);
         if (!moved)
             continue;
         adoptMovedProfile(*moved);

@@ -1,5 +1,6 @@
 #include "ParvelCLI/Drawing/DrawingCommands.h"
 #include "ParvelCLI/ParvelCLI.h"
+#include "ParvelCLI/ProgressLine.h"
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
@@ -143,8 +144,9 @@ void runCreate(CloneKind kind, const QStringList &args)
             request.customProfileDirectoryIsDerived = count > 1;
         }
         // A failure ends the batch, and takes back what earlier copies built.
+        ProgressLine progress(u"Copying"_s, json);
         created.append(CloneBundleBuilder::createClone(request, store.profilesDirectory(), store.runtimeDirectory(),
-                                                       store.thumbnailsDirectory()));
+                                                       store.thumbnailsDirectory(), std::nullopt, progress.progress()));
     }
 
     store.updateClones([&created](QList<CloneInstance> &clones) { clones = created + clones; });

@@ -1,5 +1,6 @@
 #include "ParvelCLI/Drawing/DrawingCommands.h"
 #include "ParvelCLI/ParvelCLI.h"
+#include "ParvelCLI/ProgressLine.h"
 
 #include "ParvelCore/Builder/CloneArchiveService.h"
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
@@ -36,9 +37,12 @@ void runImport(const QStringList &args)
     CloneArchiveService::LaunchSettingsChoice choice;
     choice.keepArguments = hasFlag(QStringLiteral("--keep-arguments"), args);
     choice.keepEnvironment = hasFlag(QStringLiteral("--keep-environment"), args);
-    const CloneInstance clone = CloneArchiveService::importClone(archivePath, outputDirectory, store.profilesDirectory(),
-                                                                 store.runtimeDirectory(), store.thumbnailsDirectory(), true,
-                                                                 addToDock, std::nullopt, {}, storedShortcutPaths(store), choice, names);
+    const CloneInstance clone = [&] {
+        ProgressLine progress(QStringLiteral("Importing"), json);
+        return CloneArchiveService::importClone(archivePath, outputDirectory, store.profilesDirectory(),
+                                                store.runtimeDirectory(), store.thumbnailsDirectory(), true, addToDock,
+                                                std::nullopt, progress.progress(), storedShortcutPaths(store), choice, names);
+    }();
     // Until the store holds it, what the import made is taken back when the run fails.
     auto discard = qScopeGuard([&clone] { CloneBundleBuilder::discardUnstored(clone); });
     store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });

@@ -1,5 +1,6 @@
 #include "ParvelCLI/Drawing/DrawingCommands.h"
 #include "ParvelCLI/ParvelCLI.h"
+#include "ParvelCLI/ProgressLine.h"
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/ParvelPaths.h"
@@ -27,11 +28,13 @@ void runRebuild(const QStringList &args)
     }
     // A bundle that moves (the clone was renamed, or its place was taken) is recorded before
     // the old one goes.
-    const CloneInstance rebuilt =
-        CloneBundleBuilder::rebuildShortcut(clone, store.runtimeDirectory(), true, std::nullopt, {},
-                                            [&store](const CloneInstance &moved) {
-                                                CloneBundleBuilder::storeShortcutPath(store, moved);
-                                            });
+    const CloneInstance rebuilt = [&] {
+        ProgressLine progress(QStringLiteral("Copying"), json);
+        return CloneBundleBuilder::rebuildShortcut(clone, store.runtimeDirectory(), true, std::nullopt, progress.progress(),
+                                                   [&store](const CloneInstance &moved) {
+                                                       CloneBundleBuilder::storeShortcutPath(store, moved);
+                                                   });
+    }();
     if (rebuilt.shortcutBundlePath != clone.shortcutBundlePath) {
         if (QFileInfo::exists(clone.shortcutBundlePath))
             printNote(QStringLiteral("Left %1 alone: it is not this clone's shortcut.").arg(clone.shortcutBundlePath));
@@ -69,7 +72,11 @@ void runMigrateProfiles(const QStringList &args)
         const bool isProtected = ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath);
         const QString target = isProtected ? ParvelPaths::profileDirectory(clone.id, clone.name, destinationRoot)
                                            : clone.profileDirectoryPath;
-        const CloneInstance moved = CloneBundleBuilder::relocateAndRecord(store, clone, target, isProtected, runtime, true);
+        const CloneInstance moved = [&] {
+            ProgressLine progress(QStringLiteral("Moving"), json);
+            return CloneBundleBuilder::relocateAndRecord(store, clone, target, isProtected, runtime, true, std::nullopt,
+                                                         progress.bytes());
+        }();
         postDataChanged();
         migrated.append(moved.name + QStringLiteral(" → ") + moved.profileDirectoryPath);
         movedCount += isProtected ? 1 : 0;

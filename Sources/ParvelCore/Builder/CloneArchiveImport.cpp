@@ -268,10 +268,10 @@ CloneInstance importClone(const QString &archivePath, const QString &outputDirec
     Platform::createFolders(profilesRoot, Platform::Access::ownerOnly);
     const StagingFolder staging(QDir(profilesRoot).filePath(u".parvel-import-"_s + Json::formatUuid(QUuid::createUuid())));
     try {
-        reader->extractAll(staging.path(), [&](int number, int count, const QByteArray &name) {
-            if (onStep)
-                onStep(number, count, QString::fromUtf8(name));
-        });
+        const auto onEntry = [&](int number, int count, const QByteArray &name) {
+            onStep.step(number, count, QString::fromUtf8(name));
+        };
+        reader->extractAll(staging.path(), onEntry, onStep.onBytes);
     } catch (const Platform::ZipArchiveError &error) {
         throw ParvelError::bundleCreationFailed(u"Could not extract backup archive: "_s + error.message());
     }

@@ -113,10 +113,10 @@ ExportResult exportClone(const CloneInstance &clone, const QString &archivePath,
             result.copiedFileCount = counts.files;
             result.skippedSymlinkCount = counts.symlinks;
         }
-        writer.commit([&](int number, int count, const QByteArray &name) {
-            if (onStep)
-                onStep(number, count, QString::fromUtf8(name.mid(top.size())));
-        });
+        const auto onFile = [&](int number, int count, const QByteArray &name) {
+            onStep.step(number, count, QString::fromUtf8(name.mid(top.size())));
+        };
+        writer.commit(onFile, onStep.onBytes);
     } catch (const Platform::ZipArchiveError &error) {
         QFile::remove(partPath);
         exportFailed(error.message());

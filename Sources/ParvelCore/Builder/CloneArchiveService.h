@@ -27,8 +27,9 @@ struct ExportResult {
     int skippedSymlinkCount = 0;
 };
 
-// Progress of a long run: the entry's number (from 1), the number of entries and its name.
-using Progress = CloneBundleBuilder::StepCallback;
+// Progress of a long run: the entry's number (from 1), the number of entries and its name, and
+// the bytes packed or unpacked of the total.
+using Progress = CloneBundleBuilder::Progress;
 
 // Writes the archive at `archivePath`; an existing file there is replaced once the new
 // archive is complete, while an existing folder is never touched (the export fails).

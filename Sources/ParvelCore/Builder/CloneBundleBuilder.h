@@ -4,12 +4,14 @@
 #include "ParvelCore/Builder/CloneHealthIssue.h"
 #include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/ParvelStore.h"
+#include "Platform/Files/ByteProgress.h"
 
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 // Builds clones on disk: the shortcut bundle (launcher-only or an in-place copy of the
 // application), its icon and desktop registration, and the profile folder. Shortcuts are not
@@ -18,8 +20,33 @@
 // Platform::FileError (or ParvelError) and undo nothing; registration never fails.
 namespace CloneBundleBuilder {
 
-// Progress of a build: step (1 to 4), number of steps (4) and a message in the current language.
-using StepCallback = std::function<void(int step, int stepCount, const QString &message)>;
+// Progress of a long run, told on the thread doing it: its steps (for a build 1 to 4, with a
+// message in the current language) and, while it copies, packs or unpacks, the bytes done of
+// the total. Either part may be left out; a step callback alone converts to it.
+struct Progress {
+    using Steps = std::function<void(int step, int stepCount, const QString &message)>;
+    Steps onStep;
+    Platform::ByteProgress onBytes;
+
+    Progress() = default;
+    Progress(Steps steps, Platform::ByteProgress bytes)
+        : onStep(std::move(steps))
+        , onBytes(std::move(bytes))
+    {
+    }
+    template <typename F>
+        requires std::is_invocable_v<F, int, int, const QString &>
+    Progress(F steps) // NOLINT(google-explicit-constructor): a lambda stands for the steps
+        : onStep(std::move(steps))
+    {
+    }
+
+    void step(int number, int count, const QString &message) const
+    {
+        if (onStep)
+            onStep(number, count, message);
+    }
+};
 
 // ---- Creation ---------------------------------------------------------------------------
 
@@ -32,14 +59,14 @@ using StepCallback = std::function<void(int step, int stepCount, const QString &
 // having stored the record, calls WorkInProgress::releaseClone; a failure releases it.
 CloneInstance createClone(const CloneCreateSpec &request, const QString &profilesRoot, const QString &runtimeRoot,
                           const QString &thumbnailsRoot, const std::optional<QString> &launcherBinaryOverride = {},
-                          const StepCallback &onStep = {});
+                          const Progress &onStep = {});
 // Takes back a clone this process made and could not store (the store refused, a later copy of
 // a batch failed): its desktop registration and every path its claims name go.
 void discardUnstored(const CloneInstance &clone);
 // Builds everything on disk for a complete record: profile folder, icon, bundle and (when
 // asked) registration. Creation and rebuilding share it.
 void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool withDesktopEntry,
-                    const std::optional<QString> &launcherBinaryOverride = {}, const StepCallback &onStep = {});
+                    const std::optional<QString> &launcherBinaryOverride = {}, const Progress &onStep = {});
 // "<base>.app" in the folder, else "<base> (2).app", "<base> (3).app" … whichever is free
 // first: nothing there, and not one of the `reserved` paths.
 QString uniqueShortcutPath(const QString &baseName, const QString &folder, const QStringList &reserved = {});
@@ -91,7 +118,8 @@ bool shouldUseUnifiedInPlaceBundle(const CloneInstance &clone);
 // the clone's identity, icon and configuration and starts through the launcher.
 void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchConfig &launchConfig,
                                   const QString &shortcutPath, const QString &icnsPath,
-                                  const std::optional<QString> &launcherBinaryOverride);
+                                  const std::optional<QString> &launcherBinaryOverride,
+                                  const Platform::ByteProgress &onBytes = {});
 
 // ---- Registration ----------------------------------------------------------------------
 
@@ -120,7 +148,7 @@ QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones);
 // bundle its stored record names, the other one removed by the next run.
 CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot, bool withDesktopEntry,
                               const std::optional<QString> &launcherBinaryOverride = {},
-                              const StepCallback &onStep = {},
+                              const Progress &onStep = {},
                               const std::function<void(const CloneInstance &)> &record = {});
 // The data half of relocateProfileDirectory: moves the profile's top-level entries (except
 // "preview.png") into the new folder when asked, never replacing what is there or following a
@@ -129,7 +157,7 @@ CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtime
 // files without this clone's marker, or that is a link, is refused with
 // ParvelError::profileFolderNotEmpty before anything moves.
 CloneInstance relocateProfileData(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
-                                  const QString &thumbnailsRoot);
+                                  const QString &thumbnailsRoot, const Platform::ByteProgress &onBytes = {});
 // Stores the rebuilt record's shortcut path into the clone's stored record: rebuildShortcut's
 // `record` for a clone the store holds.
 void storeShortcutPath(ParvelStore &store, const CloneInstance &rebuilt);
@@ -141,12 +169,14 @@ void storeShortcutPath(ParvelStore &store, const CloneInstance &rebuilt);
 // ParvelError::cloneNotFound when the store no longer holds the clone (nothing moves then).
 CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, const QString &newProfilePath,
                                 bool moveExistingData, const QString &runtimeRoot, bool withDesktopEntry,
-                                const std::optional<QString> &launcherBinaryOverride = {});
+                                const std::optional<QString> &launcherBinaryOverride = {},
+                                const Platform::ByteProgress &onBytes = {});
 // relocateProfileData, then rebuildShortcut of the moved record.
 CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
                                        const QString &runtimeRoot, const QString &thumbnailsRoot,
                                        bool withDesktopEntry,
-                                       const std::optional<QString> &launcherBinaryOverride = {});
+                                       const std::optional<QString> &launcherBinaryOverride = {},
+                                       const Platform::ByteProgress &onBytes = {});
 // Claims for removal what removeCloneArtifacts takes away (the clone's own shortcut with its
 // menu entry and icon, the preview icon, the profile folder when erased), before the record
 // goes: a run killed after its record went has them removed by the next run, while a record

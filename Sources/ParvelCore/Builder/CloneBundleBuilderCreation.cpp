@@ -30,10 +30,10 @@ namespace {
 
 constexpr int stepCount = 4;
 
-void report(const StepCallback &onStep, int step, const QString &en, const QString &tr)
+void report(const Progress &onStep, int step, const QString &en, const QString &tr)
 {
-    if (onStep)
-        onStep(step, stepCount, vantoText(en, tr, VantoLanguage::current()));
+    if (onStep.onStep)
+        onStep.step(step, stepCount, vantoText(en, tr, VantoLanguage::current()));
 }
 
 bool isNonEmptyFolder(const QString &path)
@@ -125,7 +125,7 @@ private:
 
 CloneInstance createClone(const CloneCreateSpec &request, const QString &profilesRoot, const QString &runtimeRoot,
                           const QString &thumbnailsRoot, const std::optional<QString> &launcherBinaryOverride,
-                          const StepCallback &onStep)
+                          const Progress &onStep)
 {
     const QUuid id = QUuid::createUuid();
     const QString uuidText = id.toString(QUuid::WithoutBraces).toLower();
@@ -231,7 +231,7 @@ void discardUnstored(const CloneInstance &clone)
 }
 
 void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool withDesktopEntry,
-                    const std::optional<QString> &launcherBinaryOverride, const StepCallback &onStep)
+                    const std::optional<QString> &launcherBinaryOverride, const Progress &onStep)
 {
     const CloneLaunchConfig config = clone.makeLaunchConfig(runtimeRoot);
     // A desktop entry's clone runs the bundle made from the entry, made again when the entry
@@ -260,7 +260,7 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
     // bundle; a run killed while building leaves only the claimed folder aside.
     const BuildFolder built(clone.shortcutBundlePath);
     if (shouldUseUnifiedInPlaceBundle(clone)) {
-        assembleUnifiedInPlaceBundle(clone, config, built.path(), icon.path(), launcherBinaryOverride);
+        assembleUnifiedInPlaceBundle(clone, config, built.path(), icon.path(), launcherBinaryOverride, onStep.onBytes);
     } else {
         assembleMicroLauncherShortcut(clone, config, built.path(), icon.path(), launcherBinaryOverride);
     }

@@ -82,14 +82,16 @@ bool shouldUseUnifiedInPlaceBundle(const CloneInstance &clone)
 
 void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchConfig &launchConfig,
                                   const QString &shortcutPath, const QString &icnsPath,
-                                  const std::optional<QString> &launcherBinaryOverride)
+                                  const std::optional<QString> &launcherBinaryOverride,
+                                  const Platform::ByteProgress &onBytes)
 {
     const QString launcher = beginAssembly(shortcutPath, launcherBinaryOverride);
 
     // A copy made here rather than by a copying tool: file blocks are shared where the file
     // system can, links inside the bundle (framework versions) are made again as links.
     try {
-        Platform::FileTree::copy(launchConfig.targetAppPath, shortcutPath, {Platform::FileTree::SymlinkPolicy::recreate, {}});
+        Platform::FileTree::copy(launchConfig.targetAppPath, shortcutPath,
+                                 {Platform::FileTree::SymlinkPolicy::recreate, {}, onBytes});
     } catch (const Platform::FileError &error) {
         throw ParvelError::bundleCreationFailed(QString::fromUtf8(error.what()));
     }

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace CloneBundleBuilder {
@@ -35,6 +37,17 @@ void removeQuietly(const QString &path)
 QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The bytes of the regular files at the path: a file's own, a folder's at any depth, a link's none.
+quint64 bytesAt(const QString &path)
+{
+    const std::optional<Platform::FileStatus> status = Platform::fileStatus(path);
+    if (!status)
+        return 0;
+    if (status->kind == Platform::EntryKind::folder)
+        return Platform::FileTree::measure(path).bytes;
+    return status->kind == Platform::EntryKind::regularFile ? status->size : 0;
 }
 
 // The first free "<base>.app", "<base> (2).app" … in the folder, where the clone's own
@@ -70,7 +83,7 @@ QStringList withRegistration(const QString &bundlePath)
 } // namespace
 
 CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot, bool withDesktopEntry,
-                              const std::optional<QString> &launcherBinaryOverride, const StepCallback &onStep,
+                              const std::optional<QString> &launcherBinaryOverride, const Progress &onStep,
                               const std::function<void(const CloneInstance &)> &record)
 {
     CloneInstance updated = clone;
@@ -130,7 +143,7 @@ void storeShortcutPath(ParvelStore &store, const CloneInstance &rebuilt)
 
 CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, const QString &newProfilePath,
                                 bool moveExistingData, const QString &runtimeRoot, bool withDesktopEntry,
-                                const std::optional<QString> &launcherBinaryOverride)
+                                const std::optional<QString> &launcherBinaryOverride, const Platform::ByteProgress &onBytes)
 {
     const QString from = Platform::standardizedPath(clone.profileDirectoryPath);
     const QString to = Platform::standardizedPath(newProfilePath);
@@ -145,7 +158,7 @@ CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, 
             // Moved from where the stored record has it, which the claim names.
             if (stored.id != clone.id || Platform::standardizedPath(stored.profileDirectoryPath) != from)
                 continue;
-            const CloneInstance relocated = relocateProfileData(stored, to, moveExistingData, thumbnails);
+            const CloneInstance relocated = relocateProfileData(stored, to, moveExistingData, thumbnails, onBytes);
             stored.profileDirectoryPath = relocated.profileDirectoryPath;
             stored.previewIconPath = relocated.previewIconPath;
             moved = stored;
@@ -156,12 +169,12 @@ CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, 
         WorkInProgress::release(to);
     if (!moved)
         throw ParvelError::cloneNotFound(clone.name);
-    return rebuildShortcut(*moved, runtimeRoot, withDesktopEntry, launcherBinaryOverride, {},
+    return rebuildShortcut(*moved, runtimeRoot, withDesktopEntry, launcherBinaryOverride, {{}, onBytes},
                            [&store](const CloneInstance &rebuilt) { storeShortcutPath(store, rebuilt); });
 }
 
 CloneInstance relocateProfileData(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
-                                  const QString &thumbnailsRoot)
+                                  const QString &thumbnailsRoot, const Platform::ByteProgress &onBytes)
 {
     const QString current = Platform::standardizedPath(clone.profileDirectoryPath);
     const QString target = Platform::standardizedPath(newProfilePath);
@@ -170,15 +183,30 @@ CloneInstance relocateProfileData(const CloneInstance &clone, const QString &new
         requireFolderForProfile(target, clone.id);
         Platform::createFolders(target, Platform::Access::ownerOnly);
         if (moveExistingData && QFileInfo(current).isDir()) {
+            QList<std::pair<QString, quint64>> moving;
+            quint64 total = 0;
             for (const QString &name : entriesOf(current)) {
-                const QString destination = QDir(target).filePath(name);
-                if (name == previewFileName || Platform::existsAt(destination))
+                if (name == previewFileName || Platform::existsAt(QDir(target).filePath(name)))
                     continue;
+                const quint64 bytes = onBytes ? bytesAt(QDir(current).filePath(name)) : 0;
+                moving.append({name, bytes});
+                total += bytes;
+            }
+            quint64 done = 0;
+            for (const auto &[name, bytes] : moving) {
+                // A rename tells nothing; a copy to another disk tells how far it is.
+                const Platform::ByteProgress within = onBytes ? Platform::ByteProgress([&, base = done](quint64 part, quint64) {
+                    onBytes(std::min(base + part, total), total);
+                })
+                                                              : Platform::ByteProgress();
                 try {
-                    Platform::FileTree::move(QDir(current).filePath(name), destination);
+                    Platform::FileTree::move(QDir(current).filePath(name), QDir(target).filePath(name), within);
                 } catch (const Platform::FileError &) {
                     // What could not move stays with the old folder, which then stays too.
                 }
+                done += bytes;
+                if (onBytes)
+                    onBytes(done, total);
             }
             const QStringList left = entriesOf(current);
             if (left.isEmpty() || left == QStringList{previewFileName})
@@ -195,10 +223,11 @@ CloneInstance relocateProfileData(const CloneInstance &clone, const QString &new
 CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
                                        const QString &runtimeRoot, const QString &thumbnailsRoot,
                                        bool withDesktopEntry,
-                                       const std::optional<QString> &launcherBinaryOverride)
+                                       const std::optional<QString> &launcherBinaryOverride,
+                                       const Platform::ByteProgress &onBytes)
 {
-    return rebuildShortcut(relocateProfileData(clone, newProfilePath, moveExistingData, thumbnailsRoot), runtimeRoot,
-                           withDesktopEntry, launcherBinaryOverride);
+    return rebuildShortcut(relocateProfileData(clone, newProfilePath, moveExistingData, thumbnailsRoot, onBytes),
+                           runtimeRoot, withDesktopEntry, launcherBinaryOverride, {{}, onBytes});
 }
 
 } // namespace CloneBundleBuilder

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <utility>
@@ -181,15 +182,26 @@ void keepTimes(int fd, const struct stat &source)
 
 class Copier {
 public:
-    Copier(const CopyOptions &options, const struct stat &destinationRoot)
+    Copier(const CopyOptions &options, const struct stat &destinationRoot, quint64 totalBytes = 0)
         : m_options(options)
         , m_destinationRoot(destinationRoot)
+        , m_totalBytes(totalBytes)
     {
         for (const QString &name : options.excludedNames)
             m_excluded.insert(encodedPath(name));
     }
 
     CopyResult result;
+
+    // Counts bytes that reached the copy; the total grows when the source did meanwhile.
+    void advance(quint64 bytes)
+    {
+        if (!m_options.onBytes || bytes == 0)
+            return;
+        m_doneBytes += bytes;
+        m_totalBytes = std::max(m_totalBytes, m_doneBytes);
+        m_options.onBytes(m_doneBytes, m_totalBytes);
+    }
 
     void copyFolder(int source, const QString &sourcePath, int destination, const QString &destinationPath)
     {
@@ -297,8 +309,10 @@ private:
         if (size == 0)
             return 0;
         if (m_tryClone) {
-            if (::ioctl(output, FICLONE, input) == 0)
+            if (::ioctl(output, FICLONE, input) == 0) {
+                advance(quint64(size));
                 return 0;
+            }
             // Not offered by this file system, or not between these two: stop asking.
             if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EXDEV || errno == EINVAL || errno == ENOSYS)
                 m_tryClone = false;
@@ -306,9 +320,12 @@ private:
         if (m_tryCopyRange) {
             bool copiedSome = false;
             for (;;) {
-                const ssize_t n = ::copy_file_range(input, nullptr, output, nullptr, size_t(1) << 30, 0);
+                // Smaller pieces while someone watches, so a large file shows as it goes.
+                const size_t piece = m_options.onBytes ? size_t(1) << 25 : size_t(1) << 30;
+                const ssize_t n = ::copy_file_range(input, nullptr, output, nullptr, piece, 0);
                 if (n > 0) {
                     copiedSome = true;
+                    advance(quint64(n));
                     continue;
                 }
                 if (n == 0 && copiedSome)
@@ -326,7 +343,7 @@ private:
         return copyByReading(input, output);
     }
 
-    static int copyByReading(int input, int output)
+    int copyByReading(int input, int output)
     {
         std::vector<char> buffer(size_t(1) << 17);
         for (;;) {
@@ -347,11 +364,14 @@ private:
                 }
                 written += w;
             }
+            advance(quint64(n));
         }
     }
 
     const CopyOptions &m_options;
     const struct stat m_destinationRoot;
+    quint64 m_totalBytes = 0;
+    quint64 m_doneBytes = 0;
     QSet<QByteArray> m_excluded;
     bool m_tryClone = true;
     bool m_tryCopyRange = true;
@@ -533,12 +553,12 @@ CopyResult copy(const QString &source, const QString &destination, const CopyOpt
     // Replacing each file by itself would first delete it.
     if (sourceStatus.st_dev == destinationStatus.st_dev && sourceStatus.st_ino == destinationStatus.st_ino)
         throw FileError::fromErrno(destination, EINVAL, QFileDevice::CopyError);
-    Copier copier(options, destinationStatus);
+    Copier copier(options, destinationStatus, options.onBytes ? measure(source).bytes : 0);
     copier.copyFolder(sourceFolder.get(), source, destinationFolder.get(), destination);
     return copier.result;
 }
 
-void move(const QString &source, const QString &destination)
+void move(const QString &source, const QString &destination, const ByteProgress &onBytes)
 {
     if (::renameat2(AT_FDCWD, encodedPath(source).constData(), AT_FDCWD, encodedPath(destination).constData(),
                     RENAME_NOREPLACE) == 0)
@@ -551,7 +571,7 @@ void move(const QString &source, const QString &destination)
         switch (status->kind) {
         case EntryKind::folder:
             createFolder(destination, status->permissions & 0777);
-            copy(source, destination, {SymlinkPolicy::recreate, {}});
+            copy(source, destination, {SymlinkPolicy::recreate, {}, onBytes});
             break;
         case EntryKind::symlink:
             if (const std::optional<QString> target = linkTarget(source);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Files/ByteProgress.h"
 #include "Platform/Files/Files.h"
 
 #include <QByteArrayView>
@@ -58,6 +59,8 @@ struct CopyOptions {
     SymlinkPolicy symlinks = SymlinkPolicy::skip;
     // Entries left out at every depth, by name.
     QSet<QString> excludedNames;
+    // Told the bytes of regular files copied, of those the source held when the copy began.
+    ByteProgress onBytes;
 };
 
 struct CopyResult {
@@ -83,8 +86,9 @@ CopyResult copy(const QString &source, const QString &destination, const CopyOpt
 // Moves one entry (a file, a link or a folder tree) to `destination`, where nothing may be:
 // a rename that never replaces what is there and never follows a link. Across file systems
 // the entry is copied (links made again as links) and then removed. Throws FileError when it
-// stayed where it was; a half-made copy is removed.
-void move(const QString &source, const QString &destination);
+// stayed where it was; a half-made copy is removed. `onBytes` is told how far a folder's copy
+// across file systems has come; a rename tells nothing.
+void move(const QString &source, const QString &destination, const ByteProgress &onBytes = {});
 
 // Moves the tree below the folder `source` into the folder `destination`, entry by entry,
 // merging as copy() does: a file replaces whatever is at its name, a folder merges into a

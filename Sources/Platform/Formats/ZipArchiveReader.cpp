@@ -115,7 +115,9 @@ struct ZipArchiveReader::Impl {
                                       .arg(quint64(room.f_favail)));
     }
 
-    void extractFile(int folder, const QByteArray &leaf, const ZipEntry &entry, std::vector<char> &buffer) const
+    // `written` counts the bytes of the whole unpack, `declared` is what all entries declare.
+    void extractFile(int folder, const QByteArray &leaf, const ZipEntry &entry, std::vector<char> &buffer,
+                     quint64 &written, quint64 declared, const ByteProgress &onBytes) const
     {
         zip_file_t *file = zip_fopen_index(archive, entry.index, 0);
         if (!file)
@@ -151,6 +153,9 @@ struct ZipArchiveReader::Impl {
                 zip_fclose(file);
                 throw;
             }
+            written += quint64(got);
+            if (onBytes)
+                onBytes(written, declared);
         }
         zip_fclose(file);
         if (total != entry.size)
@@ -217,7 +222,7 @@ bool ZipArchiveReader::isSafeName(const QByteArray &name)
     return true;
 }
 
-void ZipArchiveReader::extractAll(const QString &folder, const EntryProgress &progress) const
+void ZipArchiveReader::extractAll(const QString &folder, const EntryProgress &progress, const ByteProgress &onBytes) const
 {
     const FileDescriptor root(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!root.isValid())
@@ -233,6 +238,11 @@ void ZipArchiveReader::extractAll(const QString &folder, const EntryProgress &pr
     std::vector<char> buffer(chunkSize);
     const int count = int(d->entries.size());
     int number = 0;
+    quint64 declared = 0;
+    for (const ZipEntry &entry : d->entries)
+        if (entry.kind == ZipEntry::Kind::File)
+            declared += entry.size;
+    quint64 written = 0;
     for (const ZipEntry &entry : d->entries) {
         if (progress)
             progress(++number, count, entry.name);
@@ -247,7 +257,7 @@ void ZipArchiveReader::extractAll(const QString &folder, const EntryProgress &pr
             parent = current.get();
         }
         if (entry.kind == ZipEntry::Kind::File)
-            d->extractFile(parent, leaf, entry, buffer);
+            d->extractFile(parent, leaf, entry, buffer, written, declared, onBytes);
         else if (entry.permissions && parent != root.get())
             ::fchmod(parent, entry.permissions | 0700);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Files/ByteProgress.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -48,7 +50,8 @@ public:
     // encrypted or damaged, and when the folder's file system lacks the space or the inodes
     // that the entries declare; an entry is never written past its declared size, so the
     // whole unpack stays within the space checked. What was unpacked before stays.
-    void extractAll(const QString &folder, const EntryProgress &progress = {}) const;
+    // `onBytes` is told the bytes written so far, of all the file entries declare.
+    void extractAll(const QString &folder, const EntryProgress &progress = {}, const ByteProgress &onBytes = {}) const;
 
     // The bytes of one file entry, read without unpacking anything. Throws ZipArchiveError for
     // an entry that is no plain file, is encrypted or damaged, or declares more than `limit` bytes.

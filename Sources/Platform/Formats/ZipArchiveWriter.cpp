@@ -23,6 +23,20 @@
 namespace Platform {
 namespace {
 
+// The bytes of all files read so far, of all they hold, told to whoever watches.
+struct Bytes {
+    quint64 done = 0;
+    quint64 total = 0;
+    ByteProgress onBytes;
+
+    void advance(quint64 count)
+    {
+        done += count;
+        if (onBytes)
+            onBytes(done, std::max(total, done));
+    }
+};
+
 // The contents of one file, read while the archive is written.
 struct FileSource {
     QByteArray path;
@@ -34,6 +48,8 @@ struct FileSource {
     int number = 0;
     const ZipArchiveWriter::FileProgress *progress = nullptr;
     int *count = nullptr;
+    // The archive's byte count, shared by its files.
+    struct Bytes *bytes = nullptr;
 
     FileDescriptor fd;
     zip_uint64_t offset = 0;
@@ -84,6 +100,7 @@ struct FileSource {
         if (got == 0) // the file shrank while it was archived
             return fail(ZIP_ER_CHANGED);
         offset += zip_uint64_t(got);
+        bytes->advance(quint64(got));
         return got;
     }
 
@@ -134,6 +151,7 @@ struct ZipArchiveWriter::Impl {
     QList<std::shared_ptr<FileSource>> files;
     int fileCount = 0;
     FileProgress progress;
+    Bytes bytes;
 
     [[noreturn]] void failWith(const QString &what)
     {
@@ -218,6 +236,8 @@ void ZipArchiveWriter::addFile(const QByteArray &name, const QByteArray &path, c
     file->number = ++d->fileCount;
     file->progress = &d->progress;
     file->count = &d->fileCount;
+    file->bytes = &d->bytes;
+    d->bytes.total += file->size;
 
     zip_source_t *source = zip_source_function(d->archive, FileSource::callback, file.get());
     if (!source)
@@ -232,9 +252,10 @@ void ZipArchiveWriter::addFile(const QByteArray &name, const QByteArray &path, c
     d->useDefaultDeflate(index);
 }
 
-void ZipArchiveWriter::commit(const FileProgress &progress)
+void ZipArchiveWriter::commit(const FileProgress &progress, const ByteProgress &onBytes)
 {
     d->progress = progress;
+    d->bytes.onBytes = onBytes;
     if (zip_close(d->archive) != 0)
         d->failWith(QStringLiteral("Could not write %1").arg(d->path));
     d->archive = nullptr;

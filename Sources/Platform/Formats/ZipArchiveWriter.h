@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Files/ByteProgress.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -34,7 +36,8 @@ public:
     void addFile(const QByteArray &name, const QByteArray &path, const FileStatus &examined);
 
     // Writes the archive; throws ZipArchiveError and leaves nothing at the path then.
-    void commit(const FileProgress &progress = {});
+    // `onBytes` is told the bytes of the added files read so far, of all they hold.
+    void commit(const FileProgress &progress = {}, const ByteProgress &onBytes = {});
 
 private:
     struct Impl;

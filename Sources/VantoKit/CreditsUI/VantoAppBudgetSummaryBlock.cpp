@@ -1,7 +1,7 @@
 #include "VantoKit/CreditsUI/VantoAppBudgetSummaryBlock.h"
 
 #include "VantoKit/Credits/VantoCreditsUIFormatter.h"
-#include "VantoKit/CreditsUI/VantoCompactProgressBar.h"
+#include "VantoKit/Chrome/VantoCompactProgressBar.h"
 #include "VantoKit/CreditsUI/VantoCreditsViewParts.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"

@@ -5,6 +5,8 @@
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Files/FileError.h"
+#include "Platform/Files/FileTree.h"
+#include "Support/ByteProgressTesting.h"
 #include "Support/DesktopFiles.h"
 #include "Support/FixtureApps.h"
 #include "Support/TempHome.h"
@@ -44,7 +46,7 @@ struct Creation : ::testing::Test {
         request.webURL = address;
         return request;
     }
-    CloneInstance create(const CloneCreateSpec &request, const CloneBundleBuilder::StepCallback &onStep = {}) const
+    CloneInstance create(const CloneCreateSpec &request, const CloneBundleBuilder::Progress &onStep = {}) const
     {
         return CloneBundleBuilder::createClone(request, profiles, runtime, thumbnails, launcher, onStep);
     }
@@ -119,6 +121,27 @@ TEST_F(Creation, AnApplicationCloneFromEndToEnd)
         {4, 4, u"Adding shortcut to the desktop's application menu…"_s},
     };
     EXPECT_EQ(steps, expectedSteps);
+}
+
+// The in-place copy of the application tells the bytes it copied of the application's own,
+// at the step that assembles the bundle; a web app copies nothing and tells nothing.
+TEST_F(Creation, TheApplicationsCopyTellsItsBytes)
+{
+    ToldBytes told;
+    int stepWhileCopying = 0;
+    int step = 0;
+    const CloneBundleBuilder::Progress progress{[&](int number, int, const QString &) { step = number; },
+                                                [&, callback = told.callback()](quint64 done, quint64 total) {
+                                                    stepWhileCopying = step;
+                                                    callback(done, total);
+                                                }};
+    create(appSpec(u"Copied"_s), progress);
+    told.expectRisingTo(Platform::FileTree::measure(app).bytes);
+    EXPECT_EQ(stepWhileCopying, 3);
+
+    ToldBytes none;
+    create(webSpec(u"Site"_s, u"https://example.org"_s), CloneBundleBuilder::Progress{{}, none.callback()});
+    EXPECT_TRUE(none.empty());
 }
 
 TEST_F(Creation, NamesDerivedFromTheRequest)

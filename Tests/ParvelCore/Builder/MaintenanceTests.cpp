@@ -8,6 +8,7 @@
 #include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Desktop/Dock.h"
 #include "Platform/Files/FileError.h"
+#include "Support/ByteProgressTesting.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 #include "Support/TestDesktop.h"
@@ -268,6 +269,30 @@ TEST_F(Maintenance, RelocationAcrossFileSystemsCopiesThenRemoves)
     EXPECT_EQ(FileTesting::linkText(target + u"/Default/Shared"_s), home.filePath(u"Documents"_s));
     EXPECT_FALSE(existsNoFollow(old));
     EXPECT_EQ(FileTesting::tree(home.filePath(u"Documents"_s)), QStringList{u"mine.txt"_s});
+}
+
+// A relocation tells the bytes moved of all it moves, on one file system (renames) and across
+// two (copies): rising to the total, the preview icon and links counting nothing.
+TEST_F(Maintenance, RelocationTellsTheBytesMovedOfTheTotal)
+{
+    const QTemporaryDir elsewhere(u"/dev/shm/parvel-relocation-XXXXXX"_s);
+    for (const bool otherVolume : {false, true}) {
+        SCOPED_TRACE(otherVolume ? "across file systems" : "one file system");
+        if (otherVolume && !elsewhere.isValid())
+            continue;
+        CloneInstance clone = create(otherVolume ? u"Far"_s : u"Near"_s);
+        const QString old = clone.profileDirectoryPath;
+        writeFile(old + u"/Default/Cache"_s, QByteArray(2 << 20, 'c'));
+        writeFile(old + u"/top.txt"_s, "top");
+        writeFile(old + u"/preview.png"_s, "png");
+        FileTesting::makeLink(home.filePath(u"Documents"_s), old + u"/Default/Shared"_s);
+        const quint64 total = Platform::FileTree::measure(old).bytes - 3;
+        ToldBytes told;
+        const QString target = otherVolume ? elsewhere.filePath(u"Far"_s) : home.filePath(u"Elsewhere/Near"_s);
+        CloneBundleBuilder::relocateProfileData(clone, target, true, thumbnails, told.callback());
+        EXPECT_EQ(readFile(target + u"/Default/Cache"_s).size(), 2 << 20);
+        told.expectRisingTo(total, true);
+    }
 }
 
 TEST_F(Maintenance, RemovalDeletesWhatTheCloneLeftOnDisk)

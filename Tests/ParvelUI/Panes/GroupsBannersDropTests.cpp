@@ -4,6 +4,7 @@
 #include "Parvel/Shell/ApplicationDropTarget.h"
 #include "Parvel/Shell/MainContentPane.h"
 #include "Platform/Files/Files.h"
+#include "VantoKit/Chrome/VantoCompactProgressBar.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
@@ -11,6 +12,7 @@
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QDragEnterEvent>
+#include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMimeData>
@@ -307,6 +309,60 @@ TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
         return panesEngine->calls().size() == calls + 1;
     }));
     EXPECT_EQ(panesEngine->calls().constLast(), u"stop "_s + slack.name);
+}
+
+// While a creation copies the application, the banner shows the copy's bar and its bytes done
+// of the total, filled from the edge the language reads from, and hides them when it ends.
+TEST_F(Panes, TheReportBannerShowsHowFarTheCopyIs)
+{
+    panesEngine->heldCopy = {{123'400'000, 500'000'000}};
+    struct Case {
+        VantoLanguage language;
+        QString bytes;
+    };
+    for (const Case &test : {Case{VantoLanguage::en, u"Copied: 123.4 MB of 500 MB"_s},
+                             Case{VantoLanguage::tr, u"Kopyalanan: 123.4 MB / 500 MB"_s}, Case{VantoLanguage::ar, {}}}) {
+        SCOPED_TRACE(test.language.rawValue().toStdString());
+        start(test.language);
+        auto *report = new ActionReportBanner(*model);
+        auto *box = new QWidget;
+        box->setLayoutDirection(test.language.layoutDirection());
+        auto *column = new QVBoxLayout(box);
+        column->addWidget(new VantoGlassCard(12, 12, report));
+        column->addStretch(1);
+        show(box, {760, 260});
+        EXPECT_FALSE(child(report, u"copyProgress"_s)->isVisible());
+
+        CloneCreateSpec request;
+        request.name = u"Notes"_s;
+        const StudioTaskOf<QList<CloneInstance>> creation = model->createBatchClones({request});
+        ASSERT_TRUE(eventually([&] {
+            QCoreApplication::processEvents();
+            return child(report, u"copyProgress"_s)->isVisible();
+        }));
+        const auto *bar = report->findChild<VantoCompactProgressBar *>(u"copyProgressBar"_s);
+        ASSERT_TRUE(bar);
+        EXPECT_DOUBLE_EQ(bar->ratio(), 0.2468);
+        if (!test.bytes.isEmpty())
+            EXPECT_EQ(textOf(report, u"copyProgressBytes"_s), test.bytes);
+        const QString picture = shot(u"banner-copy-progress-"_s + test.language.rawValue());
+        // The filled part starts at the leading edge: the bar's first pixel column there has the tint.
+        const QImage image(picture);
+        const QRect area(bar->mapTo(window.get(), QPoint(0, 0)), bar->size());
+        const qreal scale = qreal(image.width()) / window->width();
+        const int y = qRound((area.top() + area.height() / 2.0) * scale);
+        const int leading = test.language.layoutDirection() == Qt::RightToLeft ? qRound((area.right() - 2) * scale)
+                                                                               : qRound((area.left() + 2) * scale);
+        const int trailing = test.language.layoutDirection() == Qt::RightToLeft ? qRound((area.left() + 2) * scale)
+                                                                                : qRound((area.right() - 2) * scale);
+        EXPECT_NE(image.pixelColor(leading, y), image.pixelColor(trailing, y)) << "filled and empty parts differ";
+
+        panesEngine->releaseCopy();
+        ASSERT_TRUE(finishes(creation));
+        settle();
+        EXPECT_FALSE(child(report, u"copyProgress"_s)->isVisible());
+        window.reset();
+    }
 }
 
 // A record the store could not read is named in the report banner, in both languages, and

@@ -6,7 +6,11 @@
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
 
 // The engine of the fixture store, which also writes down rebuilds and scans and hands out
 // the installed applications the test sets.
@@ -28,10 +32,18 @@ public:
     }
     // Lets one held scan finish.
     void releaseScan() const { m_scanGate.release(); }
+    // Lets one held creation finish.
+    void releaseCopy() const { m_copyGate.release(); }
     std::optional<QImage> applicationIcon(const QString &) const override { return std::nullopt; }
     CloneInstance createClone(const CloneCreateSpec &request, const QString &, const QString &, const QString &,
-                              const Progress &) const override
+                              const Progress &onStep) const override
     {
+        if (heldCopy) {
+            // Stops half-way through the application's copy until released.
+            onStep.step(3, 4, u"Assembling standalone .app bundle…"_s);
+            onStep.onBytes(heldCopy->first, heldCopy->second);
+            m_copyGate.acquire();
+        }
         QMutexLocker lock(&m_panesLock);
         m_created.append(request.name);
         CloneInstance made = cloneNamed(request.name);
@@ -56,9 +68,12 @@ public:
 
     QList<InstalledApp> installed;
     std::atomic<bool> holdScans{false};
+    // Bytes done and total at which each creation's copy stops until releaseCopy().
+    std::optional<std::pair<quint64, quint64>> heldCopy;
 
 private:
     mutable QSemaphore m_scanGate;
+    mutable QSemaphore m_copyGate;
     mutable QMutex m_panesLock;
     mutable QStringList m_rebuilt;
     mutable QStringList m_created;

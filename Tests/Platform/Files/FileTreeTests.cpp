@@ -1,5 +1,6 @@
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
+#include "Support/ByteProgressTesting.h"
 #include "Support/FileTesting.h"
 #include "Support/Unprivileged.h"
 
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -359,6 +362,42 @@ TEST_F(FileTreeTest, MovesAcrossFileSystemsCopyThenRemove)
     EXPECT_EQ(readFile(other.filePath(u"profile/Default/Cookies"_s)), "cookies");
     EXPECT_EQ(readFile(other.filePath(u"profile/Local State"_s)), "state");
     EXPECT_EQ(tree(at(u"profile"_s)), QStringList{u"Default/"_s});
+}
+
+// A copy, and a move of a folder to another file system, tell the bytes of the regular files
+// done of the total: rising, never past the total, ending at it; links count nothing.
+TEST_F(FileTreeTest, CopyAndMoveAcrossFileSystemsTellTheBytesDoneOfTheTotal)
+{
+    QTemporaryDir other(u"/dev/shm/parvel-bytes-XXXXXX"_s);
+    struct stat here {}, there {};
+    const bool secondFileSystem = other.isValid() && ::stat(QFile::encodeName(dir.path()).constData(), &here) == 0 &&
+                                  ::stat(QFile::encodeName(other.path()).constData(), &there) == 0 &&
+                                  here.st_dev != there.st_dev;
+    struct Case {
+        const char *name;
+        std::function<void(const QString &, const Platform::ByteProgress &)> run;
+    };
+    const QList<Case> cases{
+        {"copy", [&](const QString &source, const Platform::ByteProgress &onBytes) {
+             FT::copy(source, at(u"copied"_s), {FT::SymlinkPolicy::recreate, {}, onBytes});
+         }},
+        {"move", [&](const QString &source, const Platform::ByteProgress &onBytes) {
+             FT::move(source, other.filePath(u"moved"_s), onBytes);
+         }},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        if (QByteArrayView(test.name) == "move" && !secondFileSystem)
+            continue; // a rename on one file system copies nothing
+        const QString source = at(u"source-"_s + QString::fromLatin1(test.name));
+        writeFile(source + u"/big.bin"_s, QByteArray(3 << 20, 'b'));
+        writeFile(source + u"/Default/small.txt"_s, "small");
+        writeFile(source + u"/Default/empty"_s);
+        makeLink(u"big.bin"_s, source + u"/Default/link"_s);
+        ToldBytes told;
+        test.run(source, told.callback());
+        told.expectRisingTo((3 << 20) + 5);
+    }
 }
 
 } // namespace FileTesting

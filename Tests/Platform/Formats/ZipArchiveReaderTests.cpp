@@ -3,6 +3,7 @@
 #include "Platform/Formats/ZipArchiveReader.h"
 #include "Platform/Formats/ZipArchiveWriter.h"
 #include "Support/ArchiveTesting.h"
+#include "Support/ByteProgressTesting.h"
 #include "Support/FileTesting.h"
 #include "Support/QtPrinters.h"
 #include "Support/TempHome.h"
@@ -232,6 +233,31 @@ TEST_F(ZipArchiveReaderTest, UnpacksFilesAndFoldersAsWritten)
     EXPECT_EQ(tool.permissions() & 0x0777, QFileDevice::Permissions(0x0750));
     EXPECT_EQ(tool.lastModified().toSecsSinceEpoch(), 1700000000);
     EXPECT_TRUE(QFileInfo(target + u"/top/empty"_s).isDir());
+}
+
+// Packing tells the bytes of the added files read of all they hold (data added in memory is not
+// counted), unpacking the bytes written of all the file entries declare: rising, ending at the total.
+TEST_F(ZipArchiveReaderTest, PackingAndUnpackingTellTheBytesDoneOfTheTotal)
+{
+    const QByteArray large(1 << 20, 'x');
+    writeFile(home.filePath(u"src/large.bin"_s), large);
+    writeFile(home.filePath(u"src/small.txt"_s), "small");
+    const QString archive = home.filePath(u"counted.zip"_s);
+    ToldBytes packed;
+    {
+        ZipArchiveWriter writer(archive);
+        writer.addData("note.txt", "in memory");
+        for (const QString &name : {u"large.bin"_s, u"small.txt"_s})
+            writer.addFile(name.toUtf8(), QFile::encodeName(home.filePath(u"src/"_s + name)),
+                           *fileStatus(home.filePath(u"src/"_s + name)));
+        writer.commit({}, packed.callback());
+    }
+    packed.expectRisingTo(quint64(large.size()) + 5);
+    ToldBytes unpacked;
+    const QString target = home.filePath(u"out"_s);
+    QDir().mkpath(target);
+    ZipArchiveReader(archive).extractAll(target, {}, unpacked.callback());
+    unpacked.expectRisingTo(quint64(large.size()) + 5 + 9);
 }
 
 TEST_F(ZipArchiveReaderTest, WriterRefusesAFileThatChangedSinceItWasNoted)

@@ -2,7 +2,7 @@
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/CreditsUI/VantoAppBudgetEditorBlock.h"
 #include "VantoKit/CreditsUI/VantoAppBudgetSummaryBlock.h"
-#include "VantoKit/CreditsUI/VantoCompactProgressBar.h"
+#include "VantoKit/Chrome/VantoCompactProgressBar.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
 #include <QApplication>

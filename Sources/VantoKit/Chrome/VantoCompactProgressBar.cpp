@@ -1,4 +1,4 @@
-#include "VantoKit/CreditsUI/VantoCompactProgressBar.h"
+#include "VantoKit/Chrome/VantoCompactProgressBar.h"
 
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
@@ -14,6 +14,22 @@ VantoCompactProgressBar::VantoCompactProgressBar(double ratio, const QColor &tin
 {
     setFixedHeight(5);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void VantoCompactProgressBar::setRatio(double ratio)
+{
+    if (ratio == m_ratio)
+        return;
+    m_ratio = ratio;
+    update();
+}
+
+void VantoCompactProgressBar::setTint(const QColor &tint)
+{
+    if (tint == m_tint)
+        return;
+    m_tint = tint;
+    update();
 }
 
 qreal VantoCompactProgressBar::fillWidth(qreal width) const
@@ -35,6 +51,7 @@ void VantoCompactProgressBar::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(track, radius, radius);
     if (const qreal fill = fillWidth(track.width()); fill > 0) {
         painter.setBrush(m_tint);
-        painter.drawRoundedRect(QRectF(track.left(), track.top(), fill, track.height()), radius, radius);
+        const qreal left = layoutDirection() == Qt::RightToLeft ? track.right() - fill : track.left();
+        painter.drawRoundedRect(QRectF(left, track.top(), fill, track.height()), radius, radius);
     }
 }
