@@ -151,7 +151,7 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     m_copyBar = new VantoCompactProgressBar(0, m_tint);
     m_copyBar->setObjectName(u"copyProgressBar"_s);
     copyRow->addWidget(m_copyBar, 1, Qt::AlignVCenter);
-    m_copyBytes = StudioWidgets::label(u"copyProgressBytes"_s, StudioWidgets::monospaced(10.5), VantoGlassTokens::textMuted());
+    m_copyBytes = StudioWidgets::label(u"copyProgressBytes"_s, vantoMonospaced(vantoSystemFont(10.5)), VantoGlassTokens::textMuted());
     copyRow->addWidget(m_copyBytes);
     textColumn->addWidget(m_copyProgress);
     headerRow->addWidget(texts, 1);
