@@ -68,7 +68,7 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     m_settings = std::move(contents.settings);
     m_clones = std::move(contents.clones);
     m_groups = std::move(contents.groups);
-    showStoreProblems(contents.storeProblems);
+    showStoreProblems(contents.storeReports);
 }
 
 CloneStudioViewModel::StoreContents CloneStudioViewModel::loadStoreContents(const ParvelStore &store)
@@ -79,7 +79,7 @@ CloneStudioViewModel::StoreContents CloneStudioViewModel::loadStoreContents(cons
     StoreRead<CloneWorkspaceGroup> groups = loadOrDefault([&] { return store.readGroups(); });
     contents.clones = std::move(clones.items);
     contents.groups = std::move(groups.items);
-    contents.storeProblems = clones.report.messages() + groups.report.messages();
+    contents.storeReports = {clones.report, groups.report};
     return contents;
 }
 
@@ -99,8 +99,10 @@ void CloneStudioViewModel::setLanguage(VantoLanguage language)
     if (!vantoAssign(m_language, language))
         return;
     emit languageChanged();
-    if (m_activeActionReport && m_activeActionReport->id == m_storeProblemsReportID)
-        showStoreProblems(std::exchange(m_shownStoreProblems, {}));
+    if (m_activeActionReport && m_activeActionReport->id == m_storeProblemsReportID) {
+        m_shownStoreProblems.clear();
+        showStoreProblems(m_storeReports);
+    }
 }
 
 void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)
@@ -321,7 +323,7 @@ void CloneStudioViewModel::publishStoreContents(StoreContents contents)
     setGroups(contents.groups);
     setSettings(contents.settings);
     resumeFailedSaves();
-    showStoreProblems(contents.storeProblems);
+    showStoreProblems(contents.storeReports);
 }
 
 void CloneStudioViewModel::notifyMenuBarVisibility()

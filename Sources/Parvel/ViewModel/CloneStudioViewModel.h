@@ -408,7 +408,7 @@ private:
         QList<CloneWorkspaceGroup> groups;
         ParvelSettings settings;
         // What the clone and group files held that could not be read, and where it is kept.
-        QStringList storeProblems;
+        QList<StoreReadReport> storeReports;
     };
     // Settings, clones and groups, in that order; a file the store cannot use gives the
     // default settings or an empty list.
@@ -486,7 +486,7 @@ private:
     void publishStoreContents(StoreContents contents);
     // Shows the store's problems in the report banner, once each time they change (and again
     // in a new language while it is shown).
-    void showStoreProblems(const QStringList &problems);
+    void showStoreProblems(const QList<StoreReadReport> &reports);
     // Tells the menu-bar callback the stored settings' switch.
     void notifyMenuBarVisibility();
     QString saveFailureText(const QString &message) const;
@@ -586,6 +586,8 @@ private:
     std::optional<QString> m_wizardPreselectedAppPath;
     bool m_showSettingsSheet = false;
     std::optional<CloneActionReport> m_activeActionReport;
+    // The reports shown, kept to be told again in another language.
+    QList<StoreReadReport> m_storeReports;
     QStringList m_shownStoreProblems;
     QUuid m_storeProblemsReportID;
     bool m_showReportStepDetails = true;
