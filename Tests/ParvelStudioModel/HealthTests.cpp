@@ -63,6 +63,17 @@ TEST_F(Health, TheCheckFindsTheLauncherAuditsEveryCloneAndMeasures)
     EXPECT_TRUE(studio.profileSizes().contains(work.id));
     EXPECT_EQ(toasts.count(), 0);
 
+    // A language switch tells the finished report again, its steps too.
+    studio.setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(report().actionTitle, u"Klon Sağlık Denetimi"_s);
+    EXPECT_EQ(report().summary, u"✓ Her şey sağlıklı — 1 klon doğrulandı, 0 sorun bulundu"_s);
+    EXPECT_EQ(report().steps.at(1).title, u"2/3 1 klon paketi ve kaynak uygulama denetleniyor…"_s);
+    studio.setLanguage(VantoLanguage::de);
+    EXPECT_EQ(report().summary, u"✓ Alles in Ordnung — 1 Klon geprüft, 0 Probleme gefunden"_s);
+    EXPECT_EQ(report().steps.at(1).detail, u"0 Probleme"_s);
+    studio.setLanguage(VantoLanguage::en);
+    EXPECT_EQ(report().summary, u"✓ All healthy — 1 clone verified, 0 issues found"_s);
+
     const QList<CloneInstance> clones = troubled();
     studio.setClones(clones);
     ASSERT_TRUE(finishes(studio.runDoctorAudit()));

@@ -91,7 +91,32 @@ CloneStudioViewModel::~CloneStudioViewModel()
 
 QString CloneStudioViewModel::text(const QString &en, const QString &tr) const
 {
-    return vantoText(en, tr, m_language);
+    QString said = vantoText(en, tr, m_language);
+    m_spokenTexts.insert(said, {en, tr});
+    return said;
+}
+
+void CloneStudioViewModel::retellActiveReport()
+{
+    if (!m_activeActionReport)
+        return;
+    // Names, paths and numbers the model did not say through text() stay as they are.
+    const auto retold = [this](QString &said) {
+        const auto found = m_spokenTexts.constFind(said);
+        if (found == m_spokenTexts.cend())
+            return;
+        const std::pair<QString, QString> words = *found;
+        said = text(words.first, words.second);
+    };
+    CloneActionReport report = *m_activeActionReport;
+    retold(report.actionTitle);
+    retold(report.summary);
+    for (CloneActionStep &step : report.steps) {
+        retold(step.title);
+        if (step.detail)
+            retold(*step.detail);
+    }
+    setActiveActionReport(report);
 }
 
 void CloneStudioViewModel::setLanguage(VantoLanguage language)
@@ -102,6 +127,8 @@ void CloneStudioViewModel::setLanguage(VantoLanguage language)
     if (m_activeActionReport && m_activeActionReport->id == m_storeProblemsReportID) {
         m_shownStoreProblems.clear();
         showStoreProblems(m_storeReports);
+    } else {
+        retellActiveReport();
     }
 }
 

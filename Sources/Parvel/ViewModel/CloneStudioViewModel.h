@@ -393,6 +393,8 @@ signals:
 private:
     // The text in the published language.
     QString text(const QString &en, const QString &tr) const;
+    // The active report's texts said again in the published language.
+    void retellActiveReport();
 
     // Statuses that differ from the model's; `runningChanged`: a clone started or stopped.
     void publishRuntimeStatuses(CloneRuntimeStatusMap statuses, bool runningChanged);
@@ -586,6 +588,9 @@ private:
     std::optional<QString> m_wizardPreselectedAppPath;
     bool m_showSettingsSheet = false;
     std::optional<CloneActionReport> m_activeActionReport;
+    // The English/Turkish pair of each text the model said since the active report began, by
+    // what it said: the report is told again after a language switch.
+    mutable QHash<QString, std::pair<QString, QString>> m_spokenTexts;
     // The reports shown, kept to be told again in another language.
     QList<StoreReadReport> m_storeReports;
     QStringList m_shownStoreProblems;

@@ -39,6 +39,12 @@ void CloneStudioViewModel::showStoreProblems(const QList<StoreReadReport> &repor
 
 QUuid CloneStudioViewModel::beginActionReport(const QString &title, const QString &initialSummary)
 {
+    // What earlier reports said need not be told again.
+    QHash<QString, std::pair<QString, QString>> spoken;
+    for (const QString &said : {title, initialSummary})
+        if (const auto found = m_spokenTexts.constFind(said); found != m_spokenTexts.cend())
+            spoken.insert(said, *found);
+    m_spokenTexts = std::move(spoken);
     CloneActionReport report;
     report.id = QUuid::createUuid();
     report.actionTitle = title;
