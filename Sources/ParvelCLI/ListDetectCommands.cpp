@@ -145,7 +145,7 @@ void runDetect(const QStringList &args)
     const bool desktopEntry = Platform::DesktopApplications::isEntryPath(*path);
     const std::optional<InstalledApp> app = AppCompatibilityDetector::inspectApp(*path);
     if (!app && desktopEntry)
-        DesktopEntryBundle::readUsable(*path); // throws the reason
+        DesktopEntryBundle::readUsable(*path); // throws the reason: not found, unreadable …
     if (!app)
         fail(QStringLiteral("Could not inspect application bundle at ") + *path);
 
