@@ -163,6 +163,9 @@ public:
     // Asks through the model's prompts: the normalised answer of a folder or application panel;
     // nothing when cancelled or relative.
     std::optional<QString> askForLocation(const Prompts::OpenPanel &panel);
+    // Whether a wizard holding typed input may close: asks whether to discard it; without
+    // prompts, nothing is thrown away.
+    bool confirmDiscardingWizardInput();
 
     // ---- Live status, sizes, Dock pins and icons -----------------------------------------
 

@@ -314,6 +314,8 @@ void CreateCloneWizardSheet::resizeEvent(QResizeEvent *event)
 
 void CreateCloneWizardSheet::reject()
 {
+    if (!mayCloseWizard(*m_state, m_viewModel))
+        return;
     m_viewModel.setShowCreateWizard(false);
     QDialog::reject();
 }
