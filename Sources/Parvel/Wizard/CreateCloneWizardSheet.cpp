@@ -314,7 +314,8 @@ void CreateCloneWizardSheet::resizeEvent(QResizeEvent *event)
 
 void CreateCloneWizardSheet::reject()
 {
-    if (!mayCloseWizard(*m_state, m_viewModel))
+    // Closed by the model (its batch made clones): nothing to ask.
+    if (m_viewModel.showCreateWizard() && !mayCloseWizard(*m_state, m_viewModel))
         return;
     m_viewModel.setShowCreateWizard(false);
     QDialog::reject();
