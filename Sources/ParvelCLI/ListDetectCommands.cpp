@@ -90,7 +90,7 @@ void printListJSON(const QList<CloneListRow> &rows, qsizetype running)
     out += ",\n  \"count\" : " + QByteArray::number(rows.size());
     out += ",\n  \"running\" : " + QByteArray::number(running);
     out += ",\n  \"summary\" : ";
-    Json::appendString(out, counted(rows.size(), u"clone"_s, u"clones"_s) + u", "_s + QString::number(running) + u" running"_s);
+    Json::appendString(out, counted(rows.size(), QStringLiteral("clone"), QStringLiteral("clones")) + QStringLiteral(", ") + QString::number(running) + QStringLiteral(" running"));
     out += "\n}\n";
     writeOut(out);
 }

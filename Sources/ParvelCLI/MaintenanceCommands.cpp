@@ -134,9 +134,9 @@ void runCleanCache(const QStringList &args)
     }
 
     const QString report = QStringLiteral("Cleaned caches across %1 — freed %2 (%3, logins kept)")
-                               .arg(counted(clones.size(), u"clone"_s, u"clones"_s),
+                               .arg(counted(clones.size(), QStringLiteral("clone"), QStringLiteral("clones")),
                                     Platform::formatByteCount(qint64(freedBytes), Platform::ByteCountStyle::File),
-                                    counted(removedFileCount, u"file"_s, u"files"_s));
+                                    counted(removedFileCount, QStringLiteral("file"), QStringLiteral("files")));
     if (json) {
         printJSON(Json::Writer()
                       .set(QStringLiteral("summary"), report)

@@ -77,8 +77,8 @@ void runMigrateProfiles(const QStringList &args)
 
     // Every clone's shortcut is rebuilt; only profiles in a protected folder move.
     const QString report = QStringLiteral("Moved %1 into safe folders and rebuilt %2")
-                               .arg(counted(movedCount, u"profile"_s, u"profiles"_s),
-                                    counted(migrated.size(), u"shortcut"_s, u"shortcuts"_s));
+                               .arg(counted(movedCount, QStringLiteral("profile"), QStringLiteral("profiles")),
+                                    counted(migrated.size(), QStringLiteral("shortcut"), QStringLiteral("shortcuts")));
     if (json) {
         printJSON(Json::Writer()
                       .set(QStringLiteral("summary"), report)
