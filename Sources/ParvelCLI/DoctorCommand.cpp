@@ -27,7 +27,7 @@ void runDoctor(const QStringList &args)
     const auto launcher = CloneBundleBuilder::locateLauncherBinary(std::nullopt);
     const QList<CloneHealthIssue> issues = CloneBundleBuilder::auditClones(clones);
     // What the store could not read, or kept aside, and the folders no record names any more.
-    const QStringList storeProblems = read.report.messages() + store.readGroups().report.messages();
+    const QStringList storeProblems = read.report.messages(VantoLanguage::en) + store.readGroups().report.messages(VantoLanguage::en);
     const QList<CloneProcessCoordinator::OrphanedFolder> orphans = CloneProcessCoordinator::findOrphanedFolders(
         clones, store.profilesDirectory(), store.loadSettings().defaultOutputDirectoryPath);
     const qsizetype issueCount = issues.size() + storeProblems.size() + orphans.size();
@@ -45,8 +45,9 @@ void runDoctor(const QStringList &args)
                                           {u"bytes"_s, qint64(orphan.bytes)},
                                           {u"removeCommand"_s, orphan.removeCommand}});
         const QString summary = !launcher        ? u"Embedded parvel-launcher binary missing"_s
-                                : issueCount > 0 ? u"%1 issue(s) across %2 clones"_s.arg(issueCount).arg(clones.size())
-                                                 : u"All healthy (%1 clones, 0 issues)"_s.arg(clones.size());
+                                : issueCount > 0 ? u"%1 across %2"_s.arg(counted(issueCount, u"issue"_s, u"issues"_s),
+                                                                                  counted(clones.size(), u"clone"_s, u"clones"_s))
+                                                 : u"All healthy (%1, 0 issues)"_s.arg(counted(clones.size(), u"clone"_s, u"clones"_s));
         QJsonObject payload{{u"summary"_s, summary},
                             {u"launcherFound"_s, bool(launcher)},
                             {u"cloneCount"_s, qint64(clones.size())},
@@ -74,7 +75,7 @@ void runDoctor(const QStringList &args)
                       QLocale::c().formattedDataSize(qint64(orphan.bytes)) + u", named by no clone; remove with: "_s +
                       orphan.removeCommand + u')');
         if (!removed.isEmpty())
-            printLine(u"Removed  : "_s + QString::number(removed.size()) + u" leftover(s) of interrupted runs"_s);
+            printLine(u"Removed  : "_s + counted(removed.size(), u"leftover"_s, u"leftovers"_s) + u" of interrupted runs"_s);
         for (const QString &path : removed)
             printLine(u"  "_s + path);
     }

@@ -90,7 +90,7 @@ void printListJSON(const QList<CloneListRow> &rows, qsizetype running)
     out += ",\n  \"count\" : " + QByteArray::number(rows.size());
     out += ",\n  \"running\" : " + QByteArray::number(running);
     out += ",\n  \"summary\" : ";
-    Json::appendString(out, QStringLiteral("%1 clone(s), %2 running").arg(rows.size()).arg(running));
+    Json::appendString(out, counted(rows.size(), QStringLiteral("clone"), QStringLiteral("clones")) + QStringLiteral(", ") + QString::number(running) + QStringLiteral(" running"));
     out += "\n}\n";
     writeOut(out);
 }
@@ -109,7 +109,7 @@ void runList(const QStringList &args)
     const StoreRead<CloneInstance> read = store.readCloneList();
     const QList<CloneInstance> &clones = read.items;
     // Standard error, so the JSON on standard output keeps its form.
-    for (const QString &message : read.report.messages())
+    for (const QString &message : read.report.messages(VantoLanguage::en))
         printNote(message);
     const QList<CloneRuntimeStatus> statuses =
         CloneProcessCoordinator::runtimeStatuses(clones, store.runtimeDirectory(), processes.get());
@@ -145,7 +145,7 @@ void runDetect(const QStringList &args)
     const bool desktopEntry = Platform::DesktopApplications::isEntryPath(*path);
     const std::optional<InstalledApp> app = AppCompatibilityDetector::inspectApp(*path);
     if (!app && desktopEntry)
-        DesktopEntryBundle::readUsable(*path); // throws the reason
+        DesktopEntryBundle::readUsable(*path); // throws the reason: not found, unreadable …
     if (!app)
         fail(QStringLiteral("Could not inspect application bundle at ") + *path);
 

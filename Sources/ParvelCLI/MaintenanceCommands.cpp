@@ -133,10 +133,10 @@ void runCleanCache(const QStringList &args)
         removedFileCount += result.removedFileCount;
     }
 
-    const QString report = QStringLiteral("Cleaned caches across %1 clone(s) — freed %2 (%3 files, logins kept)")
-                               .arg(clones.size())
-                               .arg(Platform::formatByteCount(qint64(freedBytes), Platform::ByteCountStyle::File))
-                               .arg(removedFileCount);
+    const QString report = QStringLiteral("Cleaned caches across %1 — freed %2 (%3, logins kept)")
+                               .arg(counted(clones.size(), QStringLiteral("clone"), QStringLiteral("clones")),
+                                    Platform::formatByteCount(qint64(freedBytes), Platform::ByteCountStyle::File),
+                                    counted(removedFileCount, QStringLiteral("file"), QStringLiteral("files")));
     if (json) {
         printJSON(Json::Writer()
                       .set(QStringLiteral("summary"), report)

@@ -36,6 +36,8 @@ AppearanceOverride parseAppearance(const std::optional<QString> &value);
 // password of a web address left out. With `keepLineBreaks`, line feeds stay (for messages
 // that quote a program's own lines).
 QString printableText(const QString &text, bool keepLineBreaks = false);
+// A count with its noun, whole: "1 clone", "3 clones".
+QString counted(qsizetype count, const QString &one, const QString &many);
 
 // Standard output, one line ended by a line feed; its text made printable.
 void printLine(const QString &line);

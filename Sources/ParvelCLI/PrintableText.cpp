@@ -19,4 +19,9 @@ QString printableText(const QString &text, bool keepLineBreaks)
     return Platform::withVisibleEscapes(shown, keepLineBreaks);
 }
 
+QString counted(qsizetype count, const QString &one, const QString &many)
+{
+    return QString::number(count) + u' ' + (count == 1 ? one : many);
+}
+
 } // namespace ParvelCLI

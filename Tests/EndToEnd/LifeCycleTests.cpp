@@ -99,7 +99,7 @@ TEST_F(LifeCycle, FromCreationThroughBackupAndRestoreToDeletion)
     // Create: two app clones and a web clone.
     const QJsonObject browserCreate = okJson({u"create"_s, browserApp, u"--name"_s, u"Browser Work"_s, u"--strategy"_s,
                                               u"chromium"_s, u"--no-dock"_s, u"--output"_s, apps});
-    EXPECT_EQ(browserCreate.value(u"summary"_s).toString(), u"Created 1 app clone(s) of Browser Work"_s);
+    EXPECT_EQ(browserCreate.value(u"summary"_s).toString(), u"Created 1 app clone of Browser Work"_s);
     const QJsonObject browser = browserCreate.value(u"created"_s).toArray().first().toObject();
     const QString notesText = ok({u"create"_s, notesApp, u"--no-dock"_s, u"--output"_s, apps});
     EXPECT_TRUE(notesText.contains(u"Notes Clone"_s)) << notesText.toStdString();
@@ -126,7 +126,7 @@ TEST_F(LifeCycle, FromCreationThroughBackupAndRestoreToDeletion)
     for (const QString &line : lines)
         EXPECT_TRUE(line.startsWith(u"[STOPPED] "_s)) << line.toStdString();
     const QJsonObject list = okJson({u"list"_s});
-    EXPECT_EQ(list.value(u"summary"_s).toString(), u"3 clone(s), 0 running"_s);
+    EXPECT_EQ(list.value(u"summary"_s).toString(), u"3 clones, 0 running"_s);
     EXPECT_EQ(ok({u"list"_s, u"--running"_s}), u"No clone is running.\n"_s);
 
     // Launch all three: the applications start isolated, the web app loads its site.
@@ -240,7 +240,7 @@ TEST_F(LifeCycle, DoctorFindsAMissingLauncherModuleThatRebuildRestores)
     ASSERT_TRUE(QFile::remove(module));
 
     const QJsonObject doctor = okJson({u"doctor"_s});
-    EXPECT_EQ(doctor.value(u"summary"_s).toString(), u"1 issue(s) across 1 clones"_s);
+    EXPECT_EQ(doctor.value(u"summary"_s).toString(), u"1 issue across 1 clone"_s);
     EXPECT_EQ(doctor.value(u"issues"_s).toArray(),
               (QJsonArray{QJsonObject{{u"cloneName"_s, u"Site"_s},
                                       {u"message"_s, u"The launcher's module libparvel-webapp.so is missing from the "
@@ -249,7 +249,7 @@ TEST_F(LifeCycle, DoctorFindsAMissingLauncherModuleThatRebuildRestores)
 
     ok({u"rebuild"_s, u"Site"_s});
     EXPECT_TRUE(QFileInfo(module).isFile());
-    EXPECT_EQ(okJson({u"doctor"_s}).value(u"summary"_s).toString(), u"All healthy (1 clones, 0 issues)"_s);
+    EXPECT_EQ(okJson({u"doctor"_s}).value(u"summary"_s).toString(), u"All healthy (1 clone, 0 issues)"_s);
 }
 
 } // namespace EndToEnd

@@ -36,8 +36,10 @@ protected:
     }
     static QString report(int clones, qint64 bytes, int files)
     {
-        return u"Cleaned caches across %1 clone(s) — freed %2 (%3 files, logins kept)"_s.arg(clones).arg(
-                   Platform::formatByteCount(bytes, Platform::ByteCountStyle::File)).arg(files);
+        return u"Cleaned caches across %1 %2 — freed %3 (%4 %5, logins kept)"_s.arg(clones)
+            .arg(clones == 1 ? u"clone"_s : u"clones"_s, Platform::formatByteCount(bytes, Platform::ByteCountStyle::File))
+            .arg(files)
+            .arg(files == 1 ? u"file"_s : u"files"_s);
     }
     static bool cachesEmptied(const CloneInstance &clone)
     {
@@ -87,7 +89,7 @@ TEST_F(CleanCacheCommand, AnEmptyStoreCleansNothing)
 {
     const VantoProcessResult result = cleanCache({u"--all"_s});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.stdoutString(), u"Cleaned caches across 0 clone(s) — freed Zero KB (0 files, logins kept)\n"_s);
+    EXPECT_EQ(result.stdoutString(), u"Cleaned caches across 0 clones — freed Zero KB (0 files, logins kept)\n"_s);
 }
 
 TEST_F(CleanCacheCommand, Failures)

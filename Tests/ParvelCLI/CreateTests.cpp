@@ -72,7 +72,7 @@ TEST_F(CreateCommand, SeveralCopiesGetNamesBadgesColoursAndIdentifiers)
 {
     const VantoProcessResult result = create({app, u"--count"_s, u"3"_s, u"--output"_s, output, u"--json"_s, u"--no-dock"_s});
     ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
-    EXPECT_EQ(jsonOf(result).value(u"summary"_s).toString(), u"Created 3 app clone(s) of Notes"_s);
+    EXPECT_EQ(jsonOf(result).value(u"summary"_s).toString(), u"Created 3 app clones of Notes"_s);
     const QList<CloneInstance> created = createdIn(result);
     ASSERT_EQ(created.size(), 3);
     const QStringList &palette = IconStyleConfig::presetPaletteHexes();
@@ -202,7 +202,7 @@ TEST_F(CreateCommand, WebApps)
     VantoProcessResult result = createWeb({u"example.com/start"_s, u"--json"_s, u"--output"_s, output, u"--no-dock"_s,
                                            u"--strategy"_s, u"system"_s, u"--auto-restart"_s, u"--no-dock-proxy"_s});
     ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
-    EXPECT_EQ(jsonOf(result).value(u"summary"_s).toString(), u"Created 1 isolated web app(s) for example.com/start"_s);
+    EXPECT_EQ(jsonOf(result).value(u"summary"_s).toString(), u"Created 1 isolated web app for example.com/start"_s);
     const CloneInstance web = createdIn(result).value(0);
     EXPECT_EQ(web.name, u"Web App"_s);
     EXPECT_EQ(web.webURL, u"https://example.com/start"_s);

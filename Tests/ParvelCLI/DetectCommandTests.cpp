@@ -97,7 +97,7 @@ TEST(DetectCommand, TheInstalledBrowsersAreDetectedFromTheirEntries)
     EXPECT_EQ(firefox.value(u"summary"_s), u"Firefox ESR: Firefox / Gecko → recommended Firefox / Gecko (-no-remote -profile)"_s);
     EXPECT_EQ(firefox.value(u"app"_s).toObject().value(u"path"_s), u"/usr/share/applications/firefox-esr.desktop"_s);
     // An id no folder holds is nothing to inspect.
-    expectFailure(detect({u"no-such-app.desktop"_s}), u"Could not clone the desktop entry no-such-app.desktop: no such entry"_s);
+    expectFailure(detect({u"no-such-app.desktop"_s}), u"No desktop entry was found at no-such-app.desktop"_s);
 }
 
 // A program the desktop runs natively is named so, with the XDG folders its home keeps apart;
@@ -132,4 +132,25 @@ TEST(DetectCommand, AnEntryThatCannotBeClonedSaysSoAndWhy)
         << text.stdoutString().toStdString();
     const QJsonObject json = Json::parse(detect({entry, u"--json"_s}).standardOutput).toObject();
     EXPECT_EQ(json.value(u"summary"_s), u"Hidden: Native App → cannot be cloned"_s);
+}
+
+// An entry that cannot be inspected says what is wrong with it, never that a clone failed.
+TEST(DetectCommand, AnEntryThatCannotBeReadSaysWhy)
+{
+    TempHome home;
+    const QString folder = home.filePath(u"share/applications/"_s);
+    FileTesting::writeFile(folder + u"garbled.desktop"_s, QByteArray("\x00\xff garbage", 10));
+    FileTesting::writeFile(folder + u"bare.desktop"_s, "[Desktop Entry]\nType=Application\nName=Bare\n");
+    const VantoProcessResult missing = detect({folder + u"gone.desktop"_s});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.stderrString(), u"Error: No desktop entry was found at "_s + folder + u"gone.desktop\n"_s);
+    const VantoProcessResult garbled = detect({folder + u"garbled.desktop"_s});
+    EXPECT_EQ(garbled.exitCode, 1);
+    EXPECT_TRUE(garbled.stderrString().startsWith(u"Error: The desktop entry cannot be read: "_s + folder + u"garbled.desktop: "_s))
+        << garbled.stderrString().toStdString();
+    // Listed, with the reason it cannot be cloned: no empty program name.
+    const VantoProcessResult bare = detect({folder + u"bare.desktop"_s});
+    EXPECT_EQ(bare.exitCode, 0) << bare.stderrString().toStdString();
+    EXPECT_TRUE(bare.stdoutString().contains(u"\nNote      : This entry has no program to run: it holds no Exec line.\n"_s))
+        << bare.stdoutString().toStdString();
 }

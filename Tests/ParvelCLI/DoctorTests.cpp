@@ -124,7 +124,7 @@ TEST(Doctor, ReportsTheAuditOfEveryClone)
     writeLauncher(home.filePath(u"bin/parvel-launcher"_s));
     const VantoProcessResult withLauncher = run(cli, {u"doctor"_s, u"--json"_s});
     EXPECT_EQ(withLauncher.exitCode, 0);
-    EXPECT_EQ(jsonOf(withLauncher).value(u"summary"_s).toString(), u"3 issue(s) across 2 clones"_s);
+    EXPECT_EQ(jsonOf(withLauncher).value(u"summary"_s).toString(), u"3 issues across 2 clones"_s);
     // Doctor writes nothing.
     EXPECT_EQ(QDir(ParvelPaths::appSupportRoot()).entryList(QDir::Files | QDir::Hidden), storeFiles);
 }

@@ -108,12 +108,12 @@ TEST_F(ListCommand, ShowsRunningAndStoppedClonesInStoreOrder)
                           row(chat, u"appInstance"_s, chat.sourceAppPath, u"electronProfile"_s, launcher->pid())};
     const VantoProcessResult json = list({u"--json"_s});
     EXPECT_EQ(json.exitCode, 0);
-    EXPECT_EQ(json.standardOutput, document({{u"clones"_s, rows}, {u"count"_s, 3}, {u"running"_s, 2}, {u"summary"_s, u"3 clone(s), 2 running"_s}}));
+    EXPECT_EQ(json.standardOutput, document({{u"clones"_s, rows}, {u"count"_s, 3}, {u"running"_s, 2}, {u"summary"_s, u"3 clones, 2 running"_s}}));
     EXPECT_TRUE(json.stdoutString().contains(Json::formatUuid(mail.id))); // upper-case identifiers
 
     const VantoProcessResult running = list({u"--json"_s, u"--running"_s});
     EXPECT_EQ(running.standardOutput, document({{u"clones"_s, QJsonArray{rows[0], rows[2]}}, {u"count"_s, 2}, {u"running"_s, 2},
-                                        {u"summary"_s, u"2 clone(s), 2 running"_s}}));
+                                        {u"summary"_s, u"2 clones, 2 running"_s}}));
     EXPECT_EQ(list({u"--running"_s}).stdoutString().count(u'\n'), 2);
 }
 
@@ -143,7 +143,7 @@ TEST_F(ListCommand, AWebAppListsItsAddressAndAnEmptyStoreSaysSo)
     EXPECT_EQ(empty.exitCode, 0);
     EXPECT_EQ(empty.stdoutString(), u"No clones found.\n"_s);
     EXPECT_EQ(list({u"--json"_s}).standardOutput,
-              document({{u"clones"_s, QJsonArray()}, {u"count"_s, 0}, {u"running"_s, 0}, {u"summary"_s, u"0 clone(s), 0 running"_s}}));
+              document({{u"clones"_s, QJsonArray()}, {u"count"_s, 0}, {u"running"_s, 0}, {u"summary"_s, u"0 clones, 0 running"_s}}));
 
     CloneInstance &web = add(u"Board"_s, IsolationStrategy::homeOverride);
     web.kind = CloneKind::webApp;

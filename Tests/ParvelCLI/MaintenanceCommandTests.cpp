@@ -152,7 +152,7 @@ TEST_F(MaintenanceCommands, MigrateMovesProtectedProfilesAndRebuildsEveryShortcu
     EXPECT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
     const QString moved = dest + u"/Guarded-"_s + guarded.id.toString(QUuid::WithoutBraces).toLower().left(8);
     // Newest first in the store: the plain clone comes first.
-    EXPECT_EQ(jsonOf(result), (QJsonObject{{u"summary"_s, u"Moved 1 profile(s) into safe folders and rebuilt 2 shortcut(s)"_s},
+    EXPECT_EQ(jsonOf(result), (QJsonObject{{u"summary"_s, u"Moved 1 profile into safe folders and rebuilt 2 shortcuts"_s},
                                            {u"migrated"_s, QJsonArray{u"Plain → "_s + plain.profileDirectoryPath,
                                                                       u"Guarded → "_s + moved}}}));
     EXPECT_EQ(readFile(moved + u"/Default/Cookies"_s), "cookies");
@@ -165,7 +165,7 @@ TEST_F(MaintenanceCommands, MigrateMovesProtectedProfilesAndRebuildsEveryShortcu
 
     // Nothing is left to move the second time; every shortcut is rebuilt again.
     const VantoProcessResult text = tool({u"migrate-profiles"_s});
-    EXPECT_EQ(text.stdoutString(), u"Moved 0 profile(s) into safe folders and rebuilt 2 shortcut(s)\n  • Plain → "_s +
+    EXPECT_EQ(text.stdoutString(), u"Moved 0 profiles into safe folders and rebuilt 2 shortcuts\n  • Plain → "_s +
                                        plain.profileDirectoryPath + u"\n  • Guarded → "_s + moved + u'\n');
 }
 
@@ -200,7 +200,7 @@ TEST_F(MaintenanceCommands, MigrateOnAnEmptyStore)
 {
     const VantoProcessResult result = tool({u"migrate-profiles"_s, u"--json"_s});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(jsonOf(result), (QJsonObject{{u"summary"_s, u"Moved 0 profile(s) into safe folders and rebuilt 0 shortcut(s)"_s},
+    EXPECT_EQ(jsonOf(result), (QJsonObject{{u"summary"_s, u"Moved 0 profiles into safe folders and rebuilt 0 shortcuts"_s},
                                            {u"migrated"_s, QJsonArray()}}));
     EXPECT_EQ(Json::parse(storeBytes()), QJsonValue(QJsonArray()));
 }

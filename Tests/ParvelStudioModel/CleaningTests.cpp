@@ -70,7 +70,7 @@ TEST_F(Cleaning, CleaningAllSaysSoWhenAClonesCachesCouldNotBeCleaned)
     CloneStudioViewModel &studio = modelWith({a, stranger, b});
 
     ASSERT_TRUE(finishes(studio.cleanAllCaches()));
-    EXPECT_EQ(report().actionTitle, u"Clean Caches Across 3 Clone(s)"_s);
+    EXPECT_EQ(report().actionTitle, u"Clean Caches Across 3 Clones"_s);
     ASSERT_EQ(report().steps.size(), 3);
     EXPECT_EQ(report().steps.at(0).detail, u"-"_s + Platform::formatByteCount(cacheBytes, Platform::ByteCountStyle::File));
     EXPECT_EQ(report().steps.at(1).title, u"Stranger"_s);
@@ -78,7 +78,7 @@ TEST_F(Cleaning, CleaningAllSaysSoWhenAClonesCachesCouldNotBeCleaned)
     EXPECT_TRUE(report().steps.at(1).detail->startsWith(u"Refused to delete data outside the Parvel profiles folder: "_s));
     EXPECT_EQ(report().steps.at(2).detail, u"Clean"_s);
     EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
-    EXPECT_EQ(report().summary, u"⚠ Could not clean 1 of 3 clone(s) — see step details below"_s);
+    EXPECT_EQ(report().summary, u"⚠ Could not clean 1 of 3 clones — see step details below"_s);
     EXPECT_EQ(studio.toastMessage(), report().summary);
     EXPECT_FALSE(studio.toastIsError());
     EXPECT_TRUE(QFileInfo::exists(stranger.profileDirectoryPath + u"/user-data/Cache/keep.txt"_s));

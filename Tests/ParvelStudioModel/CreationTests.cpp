@@ -56,12 +56,12 @@ TEST_F(Creating, ABatchGoesOnPastAFailureAndListsTheLastMadeFirst)
     EXPECT_TRUE(report().steps.at(1).detail->contains(home.filePath(u"Gone.app"_s)));
     EXPECT_EQ(report().steps.at(2).detail, u"Three.app"_s);
     // One was asked to be pinned, and is.
-    EXPECT_EQ(report().steps.at(3).title, u"Adding 1 clone(s) to the Dock…"_s);
+    EXPECT_EQ(report().steps.at(3).title, u"Adding 1 clone to the Dock…"_s);
     EXPECT_EQ(report().steps.at(3).detail, u"Added to the Dock: 1"_s);
     EXPECT_EQ(studio.dockPinnedCloneIDs(), CloneIDSet{created.first().id});
     EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
-    EXPECT_EQ(report().summary, u"⚠ Created 2 clone(s), 1 failed"_s);
-    EXPECT_EQ(studio.toastMessage(), u"⚠ Created 2 clone(s), 1 failed"_s);
+    EXPECT_EQ(report().summary, u"⚠ Created 2 clones, 1 failed"_s);
+    EXPECT_EQ(studio.toastMessage(), u"⚠ Created 2 clones, 1 failed"_s);
     EXPECT_FALSE(studio.toastIsError());
     EXPECT_TRUE(studio.profileSizes().contains(created.last().id));
     const QList<VantoLogEntry> errors = logger.recentEntries(5, VantoLogLevel::error);

@@ -129,3 +129,29 @@ TEST_F(DamagedRecords, DeletingAGroupThatRepeatedAnIdDeletesOnlyIt)
     EXPECT_EQ(saved.first().id, morning.id);
     EXPECT_EQ(saved.first().name, u"Morning"_s);
 }
+
+// The report of what the store could not read follows a language switch, its lines too.
+TEST_F(DamagedRecords, TheUnreadRecordsReportSpeaksTheChosenLanguage)
+{
+    const CloneInstance one = build(u"Notes One"_s);
+    QJsonObject broken = one.toJson();
+    broken.insert(u"id"_s, 7);
+    broken.insert(u"name"_s, u"Notes Broken"_s);
+    Platform::writeFileAtomically(ParvelPaths::appSupportRoot() + u"/clones.json"_s,
+                                  Json::encodePretty(QJsonArray{one.toJson(), broken}));
+    CloneStudioViewModel &studio = makeModel();
+    const auto lines = [&] {
+        QStringList titles;
+        for (const CloneActionStep &step : studio.activeActionReport()->steps)
+            titles.append(step.title);
+        return titles.join(u'\n');
+    };
+    ASSERT_TRUE(studio.activeActionReport());
+    EXPECT_TRUE(lines().startsWith(u"1 record of "_s)) << lines().toStdString();
+    studio.setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(studio.activeActionReport()->actionTitle, u"Kaydedilmiş bazı kayıtlar okunamadı"_s);
+    EXPECT_TRUE(lines().contains(u"dosyasındaki 1 kayıt okunamadı"_s)) << lines().toStdString();
+    studio.setLanguage(VantoLanguage::de);
+    EXPECT_TRUE(lines().contains(u"1 Eintrag"_s)) << lines().toStdString();
+    EXPECT_FALSE(lines().contains(u"could not be read"_s)) << lines().toStdString();
+}

@@ -52,16 +52,27 @@ TEST_F(Health, TheCheckFindsTheLauncherAuditsEveryCloneAndMeasures)
     // What Linux checks: no signatures.
     EXPECT_EQ(firstSummary, u"Checking micro-launcher, shortcuts, and profiles…"_s);
     EXPECT_EQ(stepTitlesOf(report()), (QStringList{u"1/3 Verifying embedded parvel-launcher helper…"_s,
-                                                   u"2/3 Auditing 1 clone bundle(s) & source apps…"_s,
+                                                   u"2/3 Auditing 1 clone bundle & source app…"_s,
                                                    u"3/3 Refreshing live runtime PIDs & profile disk sizes…"_s}));
     EXPECT_EQ(report().steps.at(0).detail, u"parvel-launcher"_s);
     EXPECT_EQ(report().steps.at(1).detail, u"0 issues"_s);
     EXPECT_EQ(report().steps.at(2).detail, u"not code-signed on Linux"_s); // nothing signs programs here
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
-    EXPECT_EQ(report().summary, u"✓ All healthy — 1 clone(s) verified, 0 issues found"_s);
+    EXPECT_EQ(report().summary, u"✓ All healthy — 1 clone verified, 0 issues found"_s);
     EXPECT_TRUE(studio.healthIssues().isEmpty());
     EXPECT_TRUE(studio.profileSizes().contains(work.id));
     EXPECT_EQ(toasts.count(), 0);
+
+    // A language switch tells the finished report again, its steps too.
+    studio.setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(report().actionTitle, u"Klon Sağlık Denetimi"_s);
+    EXPECT_EQ(report().summary, u"✓ Her şey sağlıklı — 1 klon doğrulandı, 0 sorun bulundu"_s);
+    EXPECT_EQ(report().steps.at(1).title, u"2/3 1 klon paketi ve kaynak uygulama denetleniyor…"_s);
+    studio.setLanguage(VantoLanguage::de);
+    EXPECT_EQ(report().summary, u"✓ Alles in Ordnung — 1 Klon geprüft, 0 Probleme gefunden"_s);
+    EXPECT_EQ(report().steps.at(1).detail, u"0 Probleme"_s);
+    studio.setLanguage(VantoLanguage::en);
+    EXPECT_EQ(report().summary, u"✓ All healthy — 1 clone verified, 0 issues found"_s);
 
     const QList<CloneInstance> clones = troubled();
     studio.setClones(clones);
@@ -71,9 +82,9 @@ TEST_F(Health, TheCheckFindsTheLauncherAuditsEveryCloneAndMeasures)
     EXPECT_EQ(studio.healthIssues().at(0).severity, CloneStepOutcome::failure);
     EXPECT_EQ(studio.healthIssues().at(1).cloneID, clones.at(1).id);
     EXPECT_EQ(report().steps.at(1).outcome, CloneStepOutcome::warning);
-    EXPECT_EQ(report().steps.at(1).detail, u"2 issue(s)"_s);
+    EXPECT_EQ(report().steps.at(1).detail, u"2 issues"_s);
     EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
-    EXPECT_EQ(report().summary, u"⚠ Found 2 issue(s) across 2 clone(s) — use Rebuild Shortcut on affected items"_s);
+    EXPECT_EQ(report().summary, u"⚠ Found 2 issues across 2 clones — use Rebuild Shortcut on affected items"_s);
 }
 
 // This program finds the launcher beside itself; the same program linked into a folder of its
@@ -141,14 +152,14 @@ TEST_F(Health, TheAutoFixRebuildsWhatARebuildCanMend)
     ASSERT_TRUE(finishes(studio.runDoctorAudit()));
     titles.clear();
     ASSERT_TRUE(finishes(studio.autoFixDoctorIssues()));
-    EXPECT_EQ(titles, QStringList{u"Auto-Repair 1 Clone(s)"_s});
+    EXPECT_EQ(titles, QStringList{u"Auto-Repair 1 Clone"_s});
     EXPECT_EQ(stepTitlesOf(report()), QStringList{u"Bare"_s});
     EXPECT_EQ(report().steps.first().detail, u"Repaired"_s);
     EXPECT_TRUE(QFileInfo::exists(clones.at(1).shortcutBundlePath));
     ASSERT_EQ(studio.healthIssues().size(), 1);
     EXPECT_EQ(studio.healthIssues().first().cloneID, clones.at(0).id);
     EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
-    EXPECT_EQ(report().summary, u"⚠ Repaired 1 clone(s), 1 issue(s) still require attention"_s);
+    EXPECT_EQ(report().summary, u"⚠ Repaired 1 clone, 1 issue still requires attention"_s);
     EXPECT_EQ(studio.toastMessage(), report().summary);
     ASSERT_EQ(stored().size(), 2);
 }

@@ -306,8 +306,8 @@ TEST_F(StudioTest, StoppingGroupsAndEverythingRunning)
     EXPECT_EQ(report.steps.at(0).title, u"Mail"_s);
     EXPECT_EQ(report.steps.at(0).detail, u"Stopped"_s);
     EXPECT_EQ(report.steps.at(1).detail, u"Already stopped"_s);
-    EXPECT_EQ(report.summary, u"✓ Stopped 1 running clone(s)"_s);
-    EXPECT_EQ(studio.toastMessage(), u"✓ Stopped 1 running clone(s)"_s);
+    EXPECT_EQ(report.summary, u"✓ Stopped 1 running clone"_s);
+    EXPECT_EQ(studio.toastMessage(), u"✓ Stopped 1 running clone"_s);
     EXPECT_EQ(sleeper->count(400ms), 1);
     EXPECT_TRUE(eventually([&] { return !CloneProcessCoordinator::isProcessAlive(mailProcess->pid()); }));
 
@@ -431,7 +431,7 @@ TEST_F(StudioTest, ALinkThatChangesThingsAsksFirstAndNeverForces)
     EXPECT_TRUE(eventually([&] { return bytesOf(said) == "TERM\n"; }));
     ASSERT_TRUE(studio.activeActionReport());
     EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::warning);
-    EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped 0 running clone(s)"_s);
+    EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped 0 running clones"_s);
     EXPECT_EQ(studio.activeActionReport()->steps.first().detail,
               u"Keeper was asked to quit and is still running; it may be asking you to save. Force Stop ends it without saving."_s);
     EXPECT_EQ(studio.activeActionReport()->forceStopCloneIDs, QList<QUuid>{keeper.id});

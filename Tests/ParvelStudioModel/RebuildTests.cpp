@@ -157,7 +157,7 @@ TEST_F(Rebuilding, AMigrationGoesOnPastAFailureAndStoresEachCloneBeforeTheNextMo
 
     ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
     EXPECT_TRUE(firstStoredBeforeTheLast);
-    EXPECT_EQ(report().actionTitle, u"Migrate 3 Clone(s) to Safe Folders"_s);
+    EXPECT_EQ(report().actionTitle, u"Migrate 3 Clones to Safe Folders"_s);
     ASSERT_EQ(report().steps.size(), 3);
     EXPECT_EQ(report().steps.at(0).title, u"[1/3] Alpha → "_s + QFileInfo(ParvelPaths::profileDirectory(clones.at(0).id, u"Alpha"_s, root)).fileName());
     EXPECT_EQ(report().steps.at(0).outcome, CloneStepOutcome::success);
@@ -165,7 +165,7 @@ TEST_F(Rebuilding, AMigrationGoesOnPastAFailureAndStoresEachCloneBeforeTheNextMo
     EXPECT_TRUE(report().steps.at(1).detail->startsWith(u"The chosen profile folder is not empty: "_s));
     EXPECT_EQ(report().steps.at(2).outcome, CloneStepOutcome::success);
     EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
-    EXPECT_EQ(report().summary, u"✓ Migrated 2/3 clone(s) into "_s + root + u" and rebuilt shortcuts"_s);
+    EXPECT_EQ(report().summary, u"✓ Migrated 2/3 clones into "_s + root + u" and rebuilt shortcuts"_s);
     EXPECT_EQ(studio.toastMessage(), report().summary);
     const QList<CloneInstance> saved = stored();
     EXPECT_TRUE(saved.at(0).profileDirectoryPath.startsWith(root + u'/'));
@@ -177,7 +177,7 @@ TEST_F(Rebuilding, AMigrationGoesOnPastAFailureAndStoresEachCloneBeforeTheNextMo
     // Nothing left to move after Beta's way is clear.
     QDir(taken).removeRecursively();
     ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
-    EXPECT_EQ(report().summary, u"✓ Migrated 1/1 clone(s) into "_s + root + u" and rebuilt shortcuts"_s);
+    EXPECT_EQ(report().summary, u"✓ Migrated 1/1 clone into "_s + root + u" and rebuilt shortcuts"_s);
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
     ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
     EXPECT_EQ(studio.toastMessage(), u"All clones already use safe folders."_s);

@@ -100,11 +100,13 @@ MigrationGuidanceBanner::MigrationGuidanceBanner(CloneStudioViewModel &viewModel
 void MigrationGuidanceBanner::refresh()
 {
     const VantoLanguage language = m_viewModel.language();
-    const QString count = QString::number(m_viewModel.clonesInProtectedAppSupport().size());
+    const qsizetype count = m_viewModel.clonesInProtectedAppSupport().size();
     const QString dataHome = CloneStudioViewModel::protectedDataHome();
     // Filled in after the lookup: a text that begins and ends with a variable part matches no template.
-    m_title->setText(vantoText(u"%1 clone(s) still store data inside %2"_s, u"%1 klon hâlâ %2 altında veri tutuyor"_s, language)
-                         .arg(count, dataHome));
+    m_title->setText(count == 1 ? vantoText(u"1 clone still stores data inside %1"_s, u"1 klon hâlâ %1 altında veri tutuyor"_s, language)
+                                      .arg(dataHome)
+                                : vantoText(u"%1 clones still store data inside %2"_s, u"%1 klon hâlâ %2 altında veri tutuyor"_s, language)
+                                      .arg(QString::number(count), dataHome));
     m_explanation->setText(vantoText(
         dataHome + u" is where the desktop and its applications keep their own data. Move profiles to ~/ParvelData/ and upgrade shortcuts in 1 click."_s,
         dataHome + u" masaüstünün ve uygulamaların kendi verilerini tuttuğu klasördür. Tek tıkla ~/ParvelData/ altına taşıyıp kısayolları yenileyin."_s,

@@ -51,7 +51,7 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     m_settings = std::move(contents.settings);
     m_clones = std::move(contents.clones);
     m_groups = std::move(contents.groups);
-    showStoreProblems(contents.storeProblems);
+    showStoreProblems(contents.storeReports);
 }
 
 CloneStudioViewModel::StoreContents CloneStudioViewModel::loadStoreContents(const ParvelStore &store)
@@ -62,7 +62,7 @@ CloneStudioViewModel::StoreContents CloneStudioViewModel::loadStoreContents(cons
     StoreRead<CloneWorkspaceGroup> groups = loadOrDefault([&] { return store.readGroups(); });
     contents.clones = std::move(clones.items);
     contents.groups = std::move(groups.items);
-    contents.storeProblems = clones.report.messages() + groups.report.messages();
+    contents.storeReports = {clones.report, groups.report};
     return contents;
 }
 
@@ -74,7 +74,32 @@ CloneStudioViewModel::~CloneStudioViewModel()
 
 QString CloneStudioViewModel::text(const QString &en, const QString &tr) const
 {
-    return vantoText(en, tr, m_language);
+    QString said = vantoText(en, tr, m_language);
+    m_spokenTexts.insert(said, {en, tr});
+    return said;
+}
+
+void CloneStudioViewModel::retellActiveReport()
+{
+    if (!m_activeActionReport)
+        return;
+    // Names, paths and numbers the model did not say through text() stay as they are.
+    const auto retold = [this](QString &said) {
+        const auto found = m_spokenTexts.constFind(said);
+        if (found == m_spokenTexts.cend())
+            return;
+        const std::pair<QString, QString> words = *found;
+        said = text(words.first, words.second);
+    };
+    CloneActionReport report = *m_activeActionReport;
+    retold(report.actionTitle);
+    retold(report.summary);
+    for (CloneActionStep &step : report.steps) {
+        retold(step.title);
+        if (step.detail)
+            retold(*step.detail);
+    }
+    setActiveActionReport(report);
 }
 
 void CloneStudioViewModel::setLanguage(VantoLanguage language)
@@ -82,8 +107,12 @@ void CloneStudioViewModel::setLanguage(VantoLanguage language)
     if (!vantoAssign(m_language, language))
         return;
     emit languageChanged();
-    if (m_activeActionReport && m_activeActionReport->id == m_storeProblemsReportID)
-        showStoreProblems(std::exchange(m_shownStoreProblems, {}));
+    if (m_activeActionReport && m_activeActionReport->id == m_storeProblemsReportID) {
+        m_shownStoreProblems.clear();
+        showStoreProblems(m_storeReports);
+    } else {
+        retellActiveReport();
+    }
 }
 
 void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)
@@ -304,7 +333,7 @@ void CloneStudioViewModel::publishStoreContents(StoreContents contents)
     setGroups(contents.groups);
     setSettings(contents.settings);
     resumeFailedSaves();
-    showStoreProblems(contents.storeProblems);
+    showStoreProblems(contents.storeReports);
 }
 
 void CloneStudioViewModel::notifyMenuBarVisibility()

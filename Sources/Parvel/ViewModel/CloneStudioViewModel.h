@@ -173,6 +173,9 @@ public:
     // Asks through the model's prompts: the normalised answer of a folder or application panel;
     // nothing when cancelled or relative.
     std::optional<QString> askForLocation(const Prompts::OpenPanel &panel);
+    // Whether a wizard holding typed input may close: asks whether to discard it; without
+    // prompts, nothing is thrown away.
+    bool confirmDiscardingWizardInput();
 
     // ---- Live status, sizes, Dock pins and icons -----------------------------------------
 
@@ -406,6 +409,8 @@ signals:
 private:
     // The text in the published language.
     QString text(const QString &en, const QString &tr) const;
+    // The active report's texts said again in the published language.
+    void retellActiveReport();
 
     // Statuses that differ from the model's; `runningChanged`: a clone started or stopped.
     void publishRuntimeStatuses(CloneRuntimeStatusMap statuses, bool runningChanged);
@@ -421,7 +426,7 @@ private:
         QList<CloneWorkspaceGroup> groups;
         ParvelSettings settings;
         // What the clone and group files held that could not be read, and where it is kept.
-        QStringList storeProblems;
+        QList<StoreReadReport> storeReports;
     };
     // Settings, clones and groups, in that order; a file the store cannot use gives the
     // default settings or an empty list.
@@ -504,7 +509,7 @@ private:
     void publishStoreContents(StoreContents contents);
     // Shows the store's problems in the report banner, once each time they change (and again
     // in a new language while it is shown).
-    void showStoreProblems(const QStringList &problems);
+    void showStoreProblems(const QList<StoreReadReport> &reports);
     // Tells the menu-bar callback the stored settings' switch.
     void notifyMenuBarVisibility();
     QString saveFailureText(const QString &message) const;
@@ -613,6 +618,11 @@ private:
     std::optional<QString> m_wizardPreselectedAppPath;
     bool m_showSettingsSheet = false;
     std::optional<CloneActionReport> m_activeActionReport;
+    // The English/Turkish pair of each text the model said since the active report began, by
+    // what it said: the report is told again after a language switch.
+    mutable QHash<QString, std::pair<QString, QString>> m_spokenTexts;
+    // The reports shown, kept to be told again in another language.
+    QList<StoreReadReport> m_storeReports;
     QStringList m_shownStoreProblems;
     QUuid m_storeProblemsReportID;
     bool m_showReportStepDetails = true;

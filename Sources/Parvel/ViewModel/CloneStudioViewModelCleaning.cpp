@@ -52,7 +52,7 @@ StudioTask CloneStudioViewModel::cleanAllCaches()
         co_return;
     const QList<CloneInstance> clones = m_clones;
     const QUuid report = beginActionReport(
-        text(u"Clean Caches Across "_s + number(clones.size()) + u" Clone(s)"_s, number(clones.size()) + u" Klonun Önbelleğini Temizle"_s),
+        text(clones.size() == 1 ? u"Clean Caches of 1 Clone"_s : u"Clean Caches Across "_s + number(clones.size()) + u" Clones"_s, number(clones.size()) + u" Klonun Önbelleğini Temizle"_s),
         text(u"Clearing disposable caches across all clones (logins preserved)…"_s,
              u"Tüm klonlarda oturumlar korunarak önbellek temizleniyor…"_s));
     const QString root = m_store.profilesDirectory();
@@ -85,12 +85,14 @@ StudioTask CloneStudioViewModel::cleanAllCaches()
     if (failed > 0) {
         // Clones that could not be cleaned are no success, whatever the others freed.
         const QString f = number(failed);
-        summary = text(u"⚠ Could not clean "_s + f + u" of "_s + n + u" clone(s) — see step details below"_s,
+        summary = text(m_clones.size() == 1 ? u"⚠ Could not clean the clone — see step details below"_s
+                                            : u"⚠ Could not clean "_s + f + u" of "_s + n + u" clones — see step details below"_s,
                        u"⚠ "_s + n + u" klondan "_s + f + u" tanesi temizlenemedi — ayrıntılar için aşağıdaki adımları inceleyin"_s);
     } else if (freedBytes != 0) {
         const QString size = fileSize(freedBytes);
         const QString files = number(removedFiles);
-        summary = text(u"✓ Freed "_s + size + u" ("_s + files + u" cache files) across "_s + n + u" clone(s) — logins preserved"_s,
+        summary = text(m_clones.size() == 1 ? u"✓ Freed "_s + size + u" in 1 clone (cache files: "_s + files + u") — logins preserved"_s
+                                            : u"✓ Freed "_s + size + u" across "_s + n + u" clones (cache files: "_s + files + u") — logins preserved"_s,
                        u"✓ "_s + n + u" klonda "_s + size + u" alan temizlendi ("_s + files + u" önbellek dosyası, oturumlar korundu)"_s);
     } else {
         summary = text(u"✓ All "_s + n + u" clone caches are already clean"_s, u"✓ Tüm "_s + n + u" klonun önbelleği zaten temiz"_s);

@@ -50,7 +50,7 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
     const QUuid report = beginActionReport(
         n == 1 ? text(u"Create Clone: "_s + first, u"Klon Oluştur: "_s + first)
                : text(u"Batch Clone ×"_s + number(n) + u": "_s + first, u"Toplu Klonlama ×"_s + number(n) + u": "_s + first),
-        text(u"Starting clone creation ("_s + number(n) + u" instance(s))…"_s,
+        text(n == 1 ? u"Starting clone creation (1 instance)…"_s : u"Starting clone creation ("_s + number(n) + u" instances)…"_s,
              u"Klon oluşturma başlatılıyor ("_s + number(n) + u" kopya)…"_s));
     const QString profilesRoot = profilesRootFolder();
     const QString thumbnailsRoot = m_store.thumbnailsDirectory();
@@ -93,7 +93,7 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
     if (!dockItems.isEmpty() && m_dockState == DockPinService::DockState::available) {
         const QString d = number(dockItems.size());
         const SteadyTime start = m_services.clock->steadyNow();
-        const QUuid step = addRunningStep(report, text(u"Adding "_s + d + u" clone(s) to the Dock…"_s,
+        const QUuid step = addRunningStep(report, text(dockItems.size() == 1 ? u"Adding 1 clone to the Dock…"_s : u"Adding "_s + d + u" clones to the Dock…"_s,
                                                        d + u" klon Dock'a ekleniyor…"_s));
         // Skipped, with the reason, where the desktop has no dock.
         const auto work = runOnWorker(
@@ -141,7 +141,8 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
     QString summary;
     if (failures > 0 && c > 0) {
         outcome = CloneStepOutcome::warning;
-        summary = text(u"⚠ Created "_s + number(c) + u" clone(s), "_s + number(failures) + u" failed"_s,
+        summary = text(c == 1 ? u"⚠ Created 1 clone, "_s + number(failures) + u" failed"_s
+                              : u"⚠ Created "_s + number(c) + u" clones, "_s + number(failures) + u" failed"_s,
                        u"⚠ "_s + number(c) + u" klon oluşturuldu, "_s + number(failures) + u" hata oluştu"_s);
     } else if (failures > 0) {
         outcome = CloneStepOutcome::failure;

@@ -29,14 +29,16 @@ StudioTask CloneStudioViewModel::runDoctorAudit()
 
     const QList<CloneInstance> clones = m_clones;
     start = m_services.clock->steadyNow();
-    step = addRunningStep(report, text(u"2/3 Auditing "_s + number(clones.size()) + u" clone bundle(s) & source apps…"_s,
+    step = addRunningStep(report, text(clones.size() == 1 ? u"2/3 Auditing 1 clone bundle & source app…"_s
+                                                            : u"2/3 Auditing "_s + number(clones.size()) + u" clone bundles & source apps…"_s,
                                        u"2/3 "_s + number(clones.size()) + u" klon paketi ve kaynak uygulama denetleniyor…"_s));
     const auto audit = runOnWorker([engine, clones] { return engine->auditClones(clones); }, m_language);
     const EngineResult<QList<CloneHealthIssue>> issues = co_await audit;
     setHealthIssues(issues.value.value_or(QList<CloneHealthIssue>()));
     const qsizetype issueCount = m_healthIssues.size();
     if (issueCount > 0)
-        completeStep(report, step, CloneStepOutcome::warning, number(issueCount) + u" issue(s)"_s, start);
+        completeStep(report, step, CloneStepOutcome::warning,
+                     text(issueCount == 1 ? u"1 issue"_s : number(issueCount) + u" issues"_s, number(issueCount) + u" sorun"_s), start);
     else
         completeStep(report, step, CloneStepOutcome::success, text(u"0 issues"_s, u"0 sorun"_s), start);
 
@@ -62,11 +64,15 @@ StudioTask CloneStudioViewModel::runDoctorAudit()
     } else if (issueCount > 0) {
         const QString found = number(issueCount);
         finishActionReport(report, CloneStepOutcome::warning,
-                           text(u"⚠ Found "_s + found + u" issue(s) across "_s + n + u" clone(s) — use Rebuild Shortcut on affected items"_s,
+                           text(issueCount == 1 && m_clones.size() == 1 ? u"⚠ Found 1 issue in 1 clone — use Rebuild Shortcut on affected items"_s
+                                : issueCount == 1 ? u"⚠ Found 1 issue across "_s + n + u" clones — use Rebuild Shortcut on affected items"_s
+                                : m_clones.size() == 1 ? u"⚠ Found "_s + found + u" issues in 1 clone — use Rebuild Shortcut on affected items"_s
+                                : u"⚠ Found "_s + found + u" issues across "_s + n + u" clones — use Rebuild Shortcut on affected items"_s,
                                 u"⚠ "_s + n + u" klon içinde "_s + found + u" sorun bulundu — etkilenenlerde 'Yeniden Oluştur' kullanın"_s));
     } else {
         finishActionReport(report, CloneStepOutcome::success,
-                           text(u"✓ All healthy — "_s + n + u" clone(s) verified, 0 issues found"_s,
+                           text(m_clones.size() == 1 ? u"✓ All healthy — 1 clone verified, 0 issues found"_s
+                                                       : u"✓ All healthy — "_s + n + u" clones verified, 0 issues found"_s,
                                 u"✓ Her şey sağlıklı — "_s + n + u" klon doğrulandı, 0 sorun bulundu"_s));
     }
 }
@@ -92,7 +98,7 @@ StudioTask CloneStudioViewModel::autoFixDoctorIssues()
     }
 
     const QString n = number(toRebuild.size());
-    const QUuid report = beginActionReport(text(u"Auto-Repair "_s + n + u" Clone(s)"_s, n + u" Klonu Otomatik Onar"_s),
+    const QUuid report = beginActionReport(text(toRebuild.size() == 1 ? u"Auto-Repair 1 Clone"_s : u"Auto-Repair "_s + n + u" Clones"_s, n + u" Klonu Otomatik Onar"_s),
                                            text(u"Rebuilding affected shortcut bundles…"_s,
                                                 u"Etkilenen kısayol paketleri yenileniyor…"_s));
     const auto engine = m_services.engine;
@@ -124,9 +130,13 @@ StudioTask CloneStudioViewModel::autoFixDoctorIssues()
     const QString left = number(m_healthIssues.size());
     const bool issuesLeft = !m_healthIssues.isEmpty();
     const QString summary =
-        issuesLeft ? text(u"⚠ Repaired "_s + fixed + u" clone(s), "_s + left + u" issue(s) still require attention"_s,
+        issuesLeft ? text(repaired.size() == 1 && m_healthIssues.size() == 1 ? u"⚠ Repaired 1 clone, 1 issue still requires attention"_s
+                          : repaired.size() == 1 ? u"⚠ Repaired 1 clone, "_s + left + u" issues still require attention"_s
+                          : m_healthIssues.size() == 1 ? u"⚠ Repaired "_s + fixed + u" clones, 1 issue still requires attention"_s
+                          : u"⚠ Repaired "_s + fixed + u" clones, "_s + left + u" issues still require attention"_s,
                           u"⚠ "_s + fixed + u" klon onarıldı, "_s + left + u" sorun hâlâ inceleme bekliyor"_s)
-                   : text(u"✓ Auto-repaired "_s + fixed + u" clone(s) — 0 issues remaining"_s,
+                   : text(repaired.size() == 1 ? u"✓ Auto-repaired 1 clone — 0 issues remaining"_s
+                                                : u"✓ Auto-repaired "_s + fixed + u" clones — 0 issues remaining"_s,
                           u"✓ "_s + fixed + u" klon onarıldı — 0 sorun kaldı"_s);
     finishActionReport(report, issuesLeft ? CloneStepOutcome::warning : CloneStepOutcome::success, summary);
     showToast(summary, false);

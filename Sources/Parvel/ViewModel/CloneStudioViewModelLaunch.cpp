@@ -130,7 +130,7 @@ StudioTask CloneStudioViewModel::launchGroup(CloneWorkspaceGroup group)
     }
     const qsizetype n = members.size();
     const QUuid report = beginActionReport(text(u"Launch Group: "_s + group.name, u"Grubu Başlat: "_s + group.name),
-                                           text(u"Launching "_s + number(n) + u" clone(s) in sequence…"_s,
+                                           text(n == 1 ? u"Launching 1 clone…"_s : u"Launching "_s + number(n) + u" clones in sequence…"_s,
                                                 number(n) + u" klon sırayla başlatılıyor…"_s));
     const std::chrono::milliseconds delay{std::clamp<qint64>(group.launchDelayMilliseconds, 0, longestGroupDelayMilliseconds)};
     const auto engine = m_services.engine;
@@ -283,7 +283,8 @@ StudioTask CloneStudioViewModel::stopGroup(CloneWorkspaceGroup group)
     const QString summary =
         asked->isEmpty() ? text(u"✓ No running clones in "_s + quoted(group.name),
                                 u"✓ "_s + quoted(group.name) + u" grubunda çalışan klon yoktu"_s)
-                         : text(u"✓ Stopped "_s + number(stopped) + u" running clone(s) in "_s + quoted(group.name),
+                         : text(stopped == 1 ? u"✓ Stopped 1 running clone in "_s + quoted(group.name)
+                                             : u"✓ Stopped "_s + number(stopped) + u" running clones in "_s + quoted(group.name),
                                 u"✓ "_s + quoted(group.name) + u" grubunda "_s + number(stopped) + u" klon durduruldu"_s);
     finishActionReport(report, stopped == asked->size() ? CloneStepOutcome::success : CloneStepOutcome::warning, summary);
 }
@@ -301,7 +302,8 @@ StudioTask CloneStudioViewModel::stopAllRunningClones()
     const QString n = number(running.size());
     const QUuid report = beginActionReport(
         text(u"Stop All Running Clones ("_s + n + u")"_s, u"Tüm Çalışan Klonları Durdur ("_s + n + u")"_s),
-        text(u"Sending graceful stop signals to "_s + n + u" clone(s)…"_s,
+        text(running.size() == 1 ? u"Sending a graceful stop signal to 1 clone…"_s
+                                 : u"Sending graceful stop signals to "_s + n + u" clones…"_s,
              n + u" klona düzenli kapatma sinyali gönderiliyor…"_s));
     const auto asked = std::make_shared<QList<AskedToStop>>();
     for (const CloneInstance &clone : running) {
@@ -313,7 +315,7 @@ StudioTask CloneStudioViewModel::stopAllRunningClones()
     const StudioTask refresh = refreshRuntimeStatuses();
     co_await refresh;
     const qsizetype stopped = settleStopped(report, *asked);
-    const QString summary = text(u"✓ Stopped "_s + number(stopped) + u" running clone(s)"_s,
+    const QString summary = text(stopped == 1 ? u"✓ Stopped 1 running clone"_s : u"✓ Stopped "_s + number(stopped) + u" running clones"_s,
                                  u"✓ "_s + number(stopped) + u" çalışan klon durduruldu"_s);
     finishActionReport(report, stopped == asked->size() ? CloneStepOutcome::success : CloneStepOutcome::warning, summary);
     showToast(summary, false);

@@ -249,7 +249,7 @@ StudioTask CloneStudioViewModel::migrateProtectedAppSupportClones()
     }
     const QString n = number(snapshot.size());
     const QUuid report = beginActionReport(
-        text(u"Migrate "_s + n + u" Clone(s) to Safe Folders"_s, n + u" Klonu Güvenli Klasörlere Taşı"_s),
+        text(snapshot.size() == 1 ? u"Migrate 1 Clone to Safe Folders"_s : u"Migrate "_s + n + u" Clones to Safe Folders"_s, n + u" Klonu Güvenli Klasörlere Taşı"_s),
         text(u"Moving profiles out of "_s + ParvelPaths::protectedAppSupportDisplayPath() + u" into folders of their own…"_s,
              u"Profiller "_s + ParvelPaths::protectedAppSupportDisplayPath() + u" dışına, kendi klasörlerine taşınıyor…"_s));
     const QString destinationRoot = profilesRootFolder();
@@ -290,7 +290,9 @@ StudioTask CloneStudioViewModel::migrateProtectedAppSupportClones()
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
     const QString m = number(migrated.size());
-    const QString summary = text(u"✓ Migrated "_s + m + u"/"_s + n + u" clone(s) into "_s + destinationRoot + u" and rebuilt shortcuts"_s,
+    const QString summary = text(snapshot.size() == 1
+                                     ? u"✓ Migrated "_s + m + u"/1 clone into "_s + destinationRoot + u" and rebuilt shortcuts"_s
+                                     : u"✓ Migrated "_s + m + u"/"_s + n + u" clones into "_s + destinationRoot + u" and rebuilt shortcuts"_s,
                                  u"✓ "_s + m + u"/"_s + n + u" klon "_s + destinationRoot + u" konumuna taşındı ve kısayollar yenilendi"_s);
     finishActionReport(report, migrated.size() == snapshot.size() ? CloneStepOutcome::success : CloneStepOutcome::warning,
                        summary);

@@ -12,15 +12,19 @@ constexpr std::chrono::milliseconds toastDuration{3600};
 
 } // namespace
 
-void CloneStudioViewModel::showStoreProblems(const QStringList &problems)
+void CloneStudioViewModel::showStoreProblems(const QList<StoreReadReport> &reports)
 {
+    m_storeReports = reports;
+    QStringList problems;
+    for (const StoreReadReport &read : reports)
+        problems += read.messages(m_language);
     if (!vantoAssign(m_shownStoreProblems, problems))
         return;
     if (problems.isEmpty())
         return;
     CloneActionReport report;
     report.id = m_storeProblemsReportID = QUuid::createUuid();
-    report.actionTitle = text(u"Some saved records could not be read"_s, u"Kayıtlı bazı kayıtlar okunamadı"_s);
+    report.actionTitle = text(u"Some saved records could not be read"_s, u"Kaydedilmiş bazı kayıtlar okunamadı"_s);
     report.isRunning = false;
     report.outcome = CloneStepOutcome::warning;
     report.summary = text(u"Nothing was deleted: what could not be read is kept in the files named below."_s,
@@ -35,6 +39,12 @@ void CloneStudioViewModel::showStoreProblems(const QStringList &problems)
 
 QUuid CloneStudioViewModel::beginActionReport(const QString &title, const QString &initialSummary)
 {
+    // What earlier reports said need not be told again.
+    QHash<QString, std::pair<QString, QString>> spoken;
+    for (const QString &said : {title, initialSummary})
+        if (const auto found = m_spokenTexts.constFind(said); found != m_spokenTexts.cend())
+            spoken.insert(said, *found);
+    m_spokenTexts = std::move(spoken);
     CloneActionReport report;
     report.id = QUuid::createUuid();
     report.actionTitle = title;

@@ -129,6 +129,17 @@ StudioTask CloneStudioViewModel::toggleDockPin(CloneInstance clone)
     showToast(summary, false);
 }
 
+bool CloneStudioViewModel::confirmDiscardingWizardInput()
+{
+    return m_services.prompts &&
+           m_services.prompts->alert({Prompts::Alert::Style::warning,
+                                      text(u"Discard what you typed?"_s, u"Yazdıklarınız silinsin mi?"_s),
+                                      text(u"Closing the wizard throws away the settings entered in it."_s,
+                                           u"Sihirbazı kapatmak, içine girilen ayarları siler."_s),
+                                      {text(u"Discard"_s, u"Sil"_s), text(u"Keep Editing"_s, u"Düzenlemeye Devam Et"_s)},
+                                      true}) == 0;
+}
+
 std::optional<QString> CloneStudioViewModel::askForLocation(const Prompts::OpenPanel &panel)
 {
     if (!m_services.prompts)

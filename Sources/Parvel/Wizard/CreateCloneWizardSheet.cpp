@@ -175,7 +175,7 @@ QWidget *CreateCloneWizardSheet::header()
     QHBoxLayout *layout = StudioWidgets::row(bar, 10, {16, 12, 16, 12});
     layout->addWidget(new VantoBrandMark(24, VantoBrandMarkStyle::app(VantoAppIdentity::parvel)));
     QLabel *title = StudioWidgets::label(u"wizardTitle"_s, vantoSystemFont(15.5, QFont::Bold), VantoGlassTokens::textPrimary());
-    title->setText(vantoText(u"Create Clone(s)"_s, u"Klon Oluştur"_s, l));
+    title->setText(vantoText(u"Create Clones"_s, u"Klon Oluştur"_s, l));
     layout->addWidget(title);
     layout->addStretch(1);
     auto *kind = new StudioWidgets::SegmentedPicker(
@@ -315,6 +315,9 @@ void CreateCloneWizardSheet::resizeEvent(QResizeEvent *event)
 
 void CreateCloneWizardSheet::reject()
 {
+    // Closed by the model (its batch made clones): nothing to ask.
+    if (m_viewModel.showCreateWizard() && !mayCloseWizard(*m_state, m_viewModel))
+        return;
     m_viewModel.setShowCreateWizard(false);
     QDialog::reject();
 }

@@ -86,7 +86,7 @@ MultiCopyCard::MultiCopyCard(CreateWizardUIState &state, VantoLanguage language,
     layout->addWidget(StudioWidgets::divider(Qt::Horizontal));
     // The toggle's label is the Dock symbol, then its text.
     QCheckBox *dock = StudioWidgets::toggle(u"addToDockToggle"_s, vantoSystemFont(12, QFont::DemiBold), VantoGlassTokens::textPrimary());
-    dock->setText(vantoText(u"Add clone(s) to the Dock automatically"_s, u"Klonu otomatik olarak Dock'a ekle"_s, l));
+    dock->setText(vantoText(u"Add clones to the Dock automatically"_s, u"Klonu otomatik olarak Dock'a ekle"_s, l));
     dock->setIcon(VantoSymbolImage::icon(u"dock.rectangle"_s, accent));
     dock->setIconSize(QSize(14, 14));
     layout->addWidget(dock);

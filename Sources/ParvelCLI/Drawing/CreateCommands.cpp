@@ -166,8 +166,9 @@ void runCreate(CloneKind kind, const QStringList &args)
         QJsonArray records;
         for (const CloneInstance &clone : created)
             records.append(clone.toJson());
-        const QString summary = web ? u"Created %1 isolated web app(s) for %2"_s.arg(created.size()).arg(*mainArgument)
-                                    : u"Created %1 app clone(s) of %2"_s.arg(created.size()).arg(baseName);
+        const QString summary = web ? u"Created %1 for %2"_s.arg(counted(created.size(), u"isolated web app"_s, u"isolated web apps"_s),
+                                                                  *mainArgument)
+                                    : u"Created %1 of %2"_s.arg(counted(created.size(), u"app clone"_s, u"app clones"_s), baseName);
         printJSON(QJsonObject{{u"created"_s, records}, {u"summary"_s, summary}});
         return;
     }

@@ -83,9 +83,9 @@ void runMigrateProfiles(const QStringList &args)
     }
 
     // Every clone's shortcut is rebuilt; only profiles in a protected folder move.
-    const QString report = QStringLiteral("Moved %1 profile(s) into safe folders and rebuilt %2 shortcut(s)")
-                               .arg(movedCount)
-                               .arg(migrated.size());
+    const QString report = QStringLiteral("Moved %1 into safe folders and rebuilt %2")
+                               .arg(counted(movedCount, QStringLiteral("profile"), QStringLiteral("profiles")),
+                                    counted(migrated.size(), QStringLiteral("shortcut"), QStringLiteral("shortcuts")));
     if (json) {
         printJSON(Json::Writer()
                       .set(QStringLiteral("summary"), report)

@@ -120,7 +120,7 @@ void build(const QString &folder, const Platform::DesktopApplications::Applicati
 
     ExpandedExec expanded = expandExec(entry.exec, entry.icon, entry.name, entry.path);
     if (expanded.words.isEmpty())
-        throw ParvelError::desktopEntryUnusable(entry.path, u"its Exec line names no program"_s);
+        throw ParvelError::desktopEntryWithoutProgram(entry.path);
     // The program as the desktop found it (on PATH), the rest as the entry gives it; a
     // terminal program runs inside the terminal.
     expanded.words[0] = escapedPercent(entry.program);
@@ -226,15 +226,16 @@ Platform::DesktopApplications::Application readUsable(const QString &entryPath)
 {
     const std::optional<QString> file = Platform::DesktopApplications::locate(entryPath);
     if (!file)
-        throw ParvelError::desktopEntryUnusable(entryPath, u"no such entry"_s);
+        throw ParvelError::desktopEntryNotFound(entryPath);
     QString error;
     std::optional<Platform::DesktopApplications::Application> entry = Platform::DesktopApplications::read(*file, &error);
     if (!entry)
-        throw ParvelError::desktopEntryUnusable(*file, u"refused: "_s + error);
+        throw ParvelError::desktopEntryUnreadable(*file, error);
+    // An entry without a program is told as that, whatever else keeps it from running.
+    if (entry->exec.isEmpty() || entry->exec.first().isEmpty())
+        throw ParvelError::desktopEntryWithoutProgram(entry->path);
     if (entry->restriction != Platform::DesktopApplications::Restriction::none)
         throw ParvelError::desktopEntryUnusable(entry->path, restrictionReason(*entry));
-    if (entry->exec.isEmpty())
-        throw ParvelError::desktopEntryUnusable(entry->path, u"it has no Exec line"_s);
     return std::move(*entry);
 }
 

@@ -59,6 +59,13 @@ QString ParvelError::localizedDescription(VantoLanguage language) const
         return vantoText(u"Could not clone the desktop entry "_s + p, u"Masaüstü girdisi klonlanamadı: "_s + p, language);
     case Kind::applicationUnavailable:
         return p + u": "_s + vantoText(m_noteEN, m_noteTR, language);
+    case Kind::desktopEntryNotFound:
+        return vantoText(u"No desktop entry was found at "_s + p, u"Şu konumda masaüstü girdisi bulunamadı: "_s + p, language);
+    case Kind::desktopEntryUnreadable:
+        return vantoText(u"The desktop entry cannot be read: "_s + p, u"Masaüstü girdisi okunamıyor: "_s + p, language);
+    case Kind::desktopEntryWithoutProgram:
+        return vantoText(u"The desktop entry "_s + p + u" has no program to run."_s,
+                         u"Masaüstü girdisi "_s + p + u" çalıştırılacak bir program içermiyor."_s, language);
     }
     return {};
 }

@@ -10,7 +10,7 @@
 // The clone engine's error. The payload is inserted unchanged into the description.
 class ParvelError : public std::exception {
 public:
-    // Declaration order fixes the numeric codes 0 to 10.
+    // Declaration order fixes the numeric codes.
     enum class Kind {
         targetAppNotFound,
         targetExecutableNotFound,
@@ -32,6 +32,14 @@ public:
         // Flatpak or Snap app, a hidden entry …); the payload is its name, the description
         // "<name>: <note>" with the compatibility note that says why.
         applicationUnavailable,
+        // Not in the original set: no desktop entry at the path or id; the payload is it.
+        desktopEntryNotFound,
+        // Not in the original set: a desktop entry that does not read as one; the payload is
+        // "<entry>: <reason>".
+        desktopEntryUnreadable,
+        // Not in the original set: a desktop entry whose Exec line is missing or names no
+        // program; the payload is the entry.
+        desktopEntryWithoutProgram,
     };
 
     static ParvelError targetAppNotFound(const QString &path) { return {Kind::targetAppNotFound, path}; }
@@ -49,6 +57,12 @@ public:
     {
         return {Kind::desktopEntryUnusable, entry + QStringLiteral(": ") + reason};
     }
+    static ParvelError desktopEntryNotFound(const QString &entry) { return {Kind::desktopEntryNotFound, entry}; }
+    static ParvelError desktopEntryUnreadable(const QString &entry, const QString &reason)
+    {
+        return {Kind::desktopEntryUnreadable, entry + QStringLiteral(": ") + reason};
+    }
+    static ParvelError desktopEntryWithoutProgram(const QString &entry) { return {Kind::desktopEntryWithoutProgram, entry}; }
     static ParvelError applicationUnavailable(const QString &name, const QString &noteEN, const QString &noteTR)
     {
         return {Kind::applicationUnavailable, name, noteEN, noteTR};

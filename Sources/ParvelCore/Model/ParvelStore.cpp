@@ -6,6 +6,7 @@
 #include "Platform/Files/Files.h"
 #include "Platform/Files/HeapTuning.h"
 #include "Platform/Formats/JsonElements.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -581,9 +582,9 @@ void writeSetAside(const QString &path, const QList<QByteArray> &records, const 
     } catch (const Platform::FileError &error) {
         throw ParvelStoreError(u"Could not set aside the records of %1 that could not be read: %2"_s.arg(path, error.reason()));
     }
-    std::fprintf(stderr, "%lld record(s) of %s could not be read (%s); they were kept in %s.\n",
-                 static_cast<long long>(records.size()), qUtf8Printable(path), qUtf8Printable(problems.join(u"; "_s)),
-                 qUtf8Printable(target));
+    const QString count = records.size() == 1 ? u"1 record"_s : QString::number(records.size()) + u" records"_s;
+    std::fprintf(stderr, "%s of %s could not be read (%s); kept in %s.\n", qUtf8Printable(count), qUtf8Printable(path),
+                 qUtf8Printable(problems.join(u"; "_s)), qUtf8Printable(target));
 }
 
 // Keeps a file that no longer decodes before it is replaced: it would load as empty.
@@ -676,42 +677,65 @@ std::optional<CloneInstance> findCloneIn(const QList<CloneInstance> &clones, con
     return std::nullopt;
 }
 
-QString defaultedOptionsMessage(const QString &record)
+QString defaultedOptionsMessage(const QString &record, VantoLanguage language)
 {
-    return u"In clones.json, %1: these options are used at their defaults until they are set again."_s.arg(record);
+    return vantoText(u"In clones.json, %1: these options are used at their defaults until they are set again."_s,
+                     u"clones.json içinde, %1: bu seçenekler yeniden ayarlanana dek varsayılanlarıyla kullanılır."_s, language)
+        .arg(record);
 }
 
 } // namespace
 
-QStringList StoreReadReport::messages() const
+QStringList StoreReadReport::messages(VantoLanguage language) const
 {
+    // Filled in after the lookup: most of these begin with a variable part.
     QStringList lines;
     if (fileProblem)
-        lines.append(u"%1 could not be read (%2): nothing in it is shown; the next change keeps it beside it as %3<time>."_s.arg(
-            file, *fileProblem, QFileInfo(file).fileName() + corruptTag));
-    if (!recordProblems.isEmpty())
-        lines.append(
-            u"%1 record(s) of %2 could not be read and are not shown; the next change keeps them beside it in %3<time>: %4"_s
-                .arg(recordProblems.size())
-                .arg(file, QFileInfo(file).fileName() + setAsideTag, recordProblems.join(u"; "_s)));
+        lines.append(vantoText(u"%1 could not be read (%2): nothing in it is shown; the next change keeps it beside it as %3<time>."_s,
+                               u"%1 okunamadı (%2): içindekilerin hiçbiri gösterilmiyor; bir sonraki değişiklik onu yanında %3<zaman> olarak saklar."_s,
+                               language)
+                         .arg(file, *fileProblem, QFileInfo(file).fileName() + corruptTag));
+    const QString setAsideName = QFileInfo(file).fileName() + setAsideTag;
+    if (recordProblems.size() == 1)
+        lines.append(vantoText(u"1 record of %1 could not be read and is not shown; the next change keeps it beside it in %2<time>: %3"_s,
+                               u"%1 dosyasındaki 1 kayıt okunamadı ve gösterilmiyor; bir sonraki değişiklik onu yanında %2<zaman> içinde saklar: %3"_s,
+                               language)
+                         .arg(file, setAsideName, recordProblems.first()));
+    else if (!recordProblems.isEmpty())
+        lines.append(vantoText(u"%1 records of %2 could not be read and are not shown; the next change keeps them beside it in %3<time>: %4"_s,
+                               u"%2 dosyasındaki %1 kayıt okunamadı ve gösterilmiyor; bir sonraki değişiklik onları yanında %3<zaman> içinde saklar: %4"_s,
+                               language)
+                         .arg(QString::number(recordProblems.size()), file, setAsideName, recordProblems.join(u"; "_s)));
     for (const QString &renamed : renamedRecords)
-        lines.append(u"In %1, %2."_s.arg(file, renamed));
+        lines.append(vantoText(u"In %1, %2."_s, u"%1 içinde, %2."_s, language).arg(file, renamed));
     for (const QString &record : defaultedOptions)
-        lines.append(defaultedOptionsMessage(record));
+        lines.append(defaultedOptionsMessage(record, language));
     for (const QString &kept : keptFiles) {
         if (!kept.contains(setAsideTag)) {
-            lines.append(u"An unreadable %1 was kept as %2."_s.arg(QFileInfo(file).fileName(), kept));
+            lines.append(vantoText(u"An unreadable %1 was kept as %2."_s, u"Okunamayan %1, %2 olarak saklandı."_s, language)
+                             .arg(QFileInfo(file).fileName(), kept));
             continue;
         }
-        QString count = u"Some"_s;
+        std::optional<qsizetype> count;
         try {
             const QByteArray bytes = Platform::readRegularFile(kept, storeFileLimit);
             if (const std::optional<QList<QByteArrayView>> records = Json::arrayElements(bytes, storeFileLimit))
-                count = QString::number(records->size());
+                count = records->size();
         } catch (const Platform::FileError &) {
             // Named all the same: the count is only a help.
         }
-        lines.append(u"%1 record(s) set aside from %2 are kept in %3."_s.arg(count, file, kept));
+        if (!count)
+            lines.append(vantoText(u"Records set aside from %1 are kept in %2."_s, u"%1 dosyasından ayrılan kayıtlar %2 içinde saklanıyor."_s,
+                                   language)
+                             .arg(file, kept));
+        else if (*count == 1)
+            lines.append(vantoText(u"1 record set aside from %1 is kept in %2."_s, u"%1 dosyasından ayrılan 1 kayıt %2 içinde saklanıyor."_s,
+                                   language)
+                             .arg(file, kept));
+        else
+            lines.append(vantoText(u"%1 records set aside from %2 are kept in %3."_s,
+                                   u"%2 dosyasından ayrılan %1 kayıt %3 içinde saklanıyor."_s, language)
+                             .arg(QString::number(*count), file, kept));
     }
     return lines;
 }
@@ -868,7 +892,7 @@ std::optional<CloneInstance> ParvelStore::findClone(const QString &query, QStrin
             StoredList<CloneInstance> whole = decodeWholeClones(*bytes);
             if (notes)
                 for (const QString &line : std::as_const(whole.report.defaultedOptions))
-                    notes->append(defaultedOptionsMessage(line));
+                    notes->append(defaultedOptionsMessage(line, VantoLanguage::en));
             return findCloneIn(whole.items, list.items.at(i).id);
         }
         try {
@@ -876,7 +900,7 @@ std::optional<CloneInstance> ParvelStore::findClone(const QString &query, QStrin
             QStringList defaulted;
             CloneInstance clone = CloneInstance::fromJsonDefaultingOptions(Json::Reader::of(document.root(), clonesFile, i), defaulted);
             if (notes && !defaulted.isEmpty())
-                notes->append(defaultedOptionsMessage(recordProblem(document.root(), defaulted.join(u"; "_s))));
+                notes->append(defaultedOptionsMessage(recordProblem(document.root(), defaulted.join(u"; "_s)), VantoLanguage::en));
             // A repeated id's new one, and its own profile folder.
             clone.id = list.items.at(i).id;
             clone.profileDirectoryPath = list.items.at(i).profileDirectoryPath;

@@ -3,6 +3,7 @@
 #include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/CloneWorkspaceGroup.h"
 #include "ParvelCore/Model/ParvelSettings.h"
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
 #include <QList>
 #include <QString>
@@ -46,7 +47,7 @@ struct StoreReadReport {
                keptFiles.isEmpty();
     }
     // Sentences for a person, one per line, naming the files.
-    QStringList messages() const;
+    QStringList messages(VantoLanguage language) const;
 };
 
 // What a store last read or wrote of a list file, with the version of the file it holds.

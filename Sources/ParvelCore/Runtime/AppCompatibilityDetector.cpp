@@ -271,6 +271,9 @@ Recommendation unavailableNotes(CloneUnavailableReason reason, const Platform::D
     const QString program = entry.restriction == Platform::DesktopApplications::Restriction::tryExecMissing
                                 ? entry.tryExec
                                 : entry.exec.value(0);
+    if (program.isEmpty())
+        return {IsolationStrategy::homeOverride, u"This entry has no program to run: it holds no Exec line."_s,
+                u"Bu girdinin çalıştıracağı bir program yok: Exec satırı içermiyor."_s};
     return {IsolationStrategy::homeOverride, u"The program this entry runs is not installed: "_s + program + u'.',
             u"Bu girdinin çalıştırdığı program kurulu değil: "_s + program + u'.'};
 }

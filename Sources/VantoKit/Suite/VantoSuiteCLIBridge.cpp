@@ -341,7 +341,8 @@ QString extractSummary(const QString &standardOutput, const QString &standardErr
         try {
             const QJsonValue parsed = Json::parse(json.toUtf8());
             if (parsed.isArray())
-                return u"%1: %2 item(s)"_s.arg(binaryName).arg(parsed.toArray().size());
+                return parsed.toArray().size() == 1 ? u"%1: 1 item"_s.arg(binaryName)
+                                                   : u"%1: %2 items"_s.arg(binaryName).arg(parsed.toArray().size());
             const QJsonObject object = parsed.toObject();
             for (const char *key : {"summary", "message", "error"})
                 if (const QJsonValue value = object.value(QLatin1String(key)); value.isString() && !value.toString().isEmpty())

@@ -253,8 +253,8 @@ TEST_F(EntryBundles, WhatCannotBeClonedIsRefusedWithItsReason)
     } cases[] = {
         {u"flat.desktop"_s, prefix + u"flat.desktop: a Flatpak app keeps a home folder of its own"_s},
         {u"gone.desktop"_s, prefix + u"gone.desktop: its program is missing: /opt/gone/gone"_s},
-        {u"broken.desktop"_s, prefix + u"broken.desktop: refused: Exec: "_s},
-        {u"absent.desktop"_s, u"Could not clone the desktop entry absent.desktop: no such entry"_s},
+        {u"broken.desktop"_s, u"The desktop entry cannot be read: "_s + share + u"/applications/broken.desktop: Exec: "_s},
+        {u"absent.desktop"_s, u"No desktop entry was found at absent.desktop"_s},
         {u"hidden.desktop"_s, prefix + u"hidden.desktop: the menu hides it (Hidden=true)"_s},
         {u"clear.desktop"_s, prefix + u"clear.desktop: its Exec line cannot be run apart: env with the option -i"_s},
         {u"bare.desktop"_s, prefix + u"bare.desktop: its Exec line cannot be run apart: env without a program"_s},

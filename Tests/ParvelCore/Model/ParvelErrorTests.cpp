@@ -51,6 +51,14 @@ TEST(ParvelError, DescriptionsInBothLanguages)
         {ParvelError::desktopEntryUnusable(u"/e/x.desktop"_s, u"no such entry"_s), Kind::desktopEntryUnusable,
          u"Could not clone the desktop entry /e/x.desktop: no such entry"_s,
          u"Masaüstü girdisi klonlanamadı: /e/x.desktop: no such entry"_s},
+        {ParvelError::desktopEntryNotFound(u"x.desktop"_s), Kind::desktopEntryNotFound,
+         u"No desktop entry was found at x.desktop"_s, u"Şu konumda masaüstü girdisi bulunamadı: x.desktop"_s},
+        {ParvelError::desktopEntryUnreadable(u"/e/x.desktop"_s, u"line 1: not a key and value"_s), Kind::desktopEntryUnreadable,
+         u"The desktop entry cannot be read: /e/x.desktop: line 1: not a key and value"_s,
+         u"Masaüstü girdisi okunamıyor: /e/x.desktop: line 1: not a key and value"_s},
+        {ParvelError::desktopEntryWithoutProgram(u"/e/x.desktop"_s), Kind::desktopEntryWithoutProgram,
+         u"The desktop entry /e/x.desktop has no program to run."_s,
+         u"Masaüstü girdisi /e/x.desktop çalıştırılacak bir program içermiyor."_s},
     };
     QSet<int> codes;
     for (const auto &c : cases) {

@@ -764,7 +764,7 @@ TEST_F(ParvelStoreTest, AnOptionThatDoesNotDecodeIsReadAtItsDefaultAndKept)
         EXPECT_TRUE(read.report.recordProblems.isEmpty());
         ASSERT_EQ(read.report.defaultedOptions.size(), 1);
         EXPECT_TRUE(read.report.defaultedOptions[0].contains(key)) << read.report.defaultedOptions[0].toStdString();
-        EXPECT_EQ(read.report.messages().filter(u"Clone 2"_s).size(), 1);
+        EXPECT_EQ(read.report.messages(VantoLanguage::en).filter(u"Clone 2"_s).size(), 1);
         const StoreRead<CloneInstance> listed = store.readCloneList();
         ASSERT_EQ(listed.items.size(), 5);
         EXPECT_EQ(listed.items[2].id, read.items[2].id);

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -196,4 +198,37 @@ TEST_F(SubmittingTheWizard, APreselectedApplicationIsInspectedOffTheMainThread)
     settleInspections();
     EXPECT_EQ(folder->selectedApp(), std::nullopt);
     EXPECT_EQ(folder->customBaseName(), QString());
+}
+
+// Escape closes a wizard that holds only what it was opened with; once something is typed it
+// asks first, and only "Discard" lets it close.
+TEST_F(SubmittingTheWizard, ClosingAskFirstOnceSomethingIsTyped)
+{
+    CloneStudioViewModel &studio = modelWith({});
+    auto wizard = wizardFor(studio, app);
+    EXPECT_FALSE(wizard->holdsTypedInput()); // the chosen application and its name are no typing
+    EXPECT_TRUE(mayCloseWizard(*wizard, studio));
+    EXPECT_TRUE(prompts->alerts.isEmpty());
+
+    const std::function<void(CreateWizardUIState &)> typing[] = {
+        [](CreateWizardUIState &w) { w.setCustomBaseName(u"Mine"_s); },
+        [](CreateWizardUIState &w) { w.setAppSearch(u"sla"_s); },
+        [](CreateWizardUIState &w) { w.setCliArgsText(u"--safe"_s); },
+        [](CreateWizardUIState &w) { w.setEnvVarsText(u"A=1"_s); },
+        [](CreateWizardUIState &w) { w.setCustomLabels({u"Client B"_s, u"Personal"_s}); },
+    };
+    for (const auto &type : typing) {
+        auto typed = emptyWizard();
+        type(*typed);
+        EXPECT_TRUE(typed->holdsTypedInput());
+    }
+    wizard->setCliArgsText(u"--safe"_s);
+    prompts->alertAnswers = {1}; // Keep Editing
+    EXPECT_FALSE(mayCloseWizard(*wizard, studio));
+    ASSERT_EQ(prompts->alerts.size(), 1);
+    EXPECT_EQ(prompts->alerts.first().message, u"Discard what you typed?"_s);
+    EXPECT_EQ(prompts->alerts.first().buttons, (QStringList{u"Discard"_s, u"Keep Editing"_s}));
+    EXPECT_FALSE(mayCloseWizard(*wizard, studio)); // dismissed: nothing is thrown away
+    prompts->alertAnswers = {0};
+    EXPECT_TRUE(mayCloseWizard(*wizard, studio));
 }

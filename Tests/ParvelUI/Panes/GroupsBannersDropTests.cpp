@@ -255,7 +255,7 @@ TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
     column->addWidget(new VantoGlassCard(12, 12, report));
     column->addStretch(1);
     show(box, {760, 420});
-    EXPECT_EQ(textOf(migration, u"migrationTitle"_s), u"1 clone(s) still store data inside ~/.local/share/"_s);
+    EXPECT_EQ(textOf(migration, u"migrationTitle"_s), u"1 clone still stores data inside ~/.local/share/"_s);
 
     const QUuid id = model->beginActionReport(u"Clean Caches"_s, u"Cleaning…"_s);
     const QUuid step = model->addRunningStep(id, u"Slack Work"_s);

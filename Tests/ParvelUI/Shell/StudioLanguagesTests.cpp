@@ -18,7 +18,11 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -30,6 +34,8 @@
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -539,4 +545,94 @@ TEST_F(StudioLanguages, EveryTextFitsInLongLanguagesAtTheSmallestAndALargeSize)
             EXPECT_EQ(faults, QStringList());
         }
     }
+}
+
+// Every text the studio shows in German is the German pack's (a text or a template filled in),
+// or a value: a name, a path, an address, a figure. A literal handed to a widget without the
+// text function shows the same in every language and is caught here.
+TEST_F(StudioLanguages, EveryTextShownInGermanIsThePacksOrAValue)
+{
+    const VantoLanguage language = VantoLanguage::de;
+    QFile file(TextCatalogue::shippedPacksFolder() + u"/de.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject pack = QJsonDocument::fromJson(file.readAll()).object();
+    QSet<QString> translated;
+    QList<CompiledTemplate> templates;
+    // Texts filled in after the lookup hold %1, %2 …: templates as well.
+    QList<QRegularExpression> filledAfter;
+    for (const QJsonValue value : pack.value(u"strings"_s).toObject())
+        for (const QString &line : value.toString().split(u'\n')) {
+            translated.insert(line.trimmed());
+            if (line.contains(u'%'))
+                filledAfter.append(QRegularExpression(
+                    u'^' + QRegularExpression::escape(line.trimmed()).replace(QRegularExpression(u"\\\\%\\d"_s), u"(.+)"_s) + u'$'));
+        }
+    for (const QJsonValue value : pack.value(u"templates"_s).toObject())
+        for (const QString &line : value.toString().split(u'\n'))
+            if (auto one = CompiledTemplate::compile(line.trimmed(), line.trimmed()))
+                templates.append(*one);
+    // The values the walk shows: the fixture's names and where its files are.
+    QStringList values{u"Parvel"_s, fixture.group.name, home.path(), QFileInfo(ParvelPaths::defaultShortcutsDirectory()).fileName()};
+    for (const CloneInstance &clone : fixture.clones)
+        values += QStringList{clone.name, clone.webURL.value_or(QString()), QFileInfo(clone.sourceAppPath).completeBaseName()};
+    values.append(u"User-Agent"_s);
+    for (VantoLanguage each : VantoLanguage::allCases())
+        values += QStringList{each.nativeName(), each.englishName()};
+    values.removeAll(QString());
+    // The longest first: "Slack Home" before "Slack".
+    std::sort(values.begin(), values.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    // What is left of a value once names, paths and addresses are taken out: no word.
+    // Paths, addresses, file names, variables and options of a command line.
+    static const QRegularExpression path(u"(~|/|[a-z]+://|\\.)\\S*|\\S*[=_]\\S*|\\S+\\.[a-z]{2,4}\\b"_s);
+    static const QRegularExpression word(u"\\p{L}{2,}"_s);
+    // Units, the variable a strategy is named by, and the byte formatter's "Zero KB" (it
+    // writes its figures in English whatever the language).
+    static const QRegularExpression unit(u"(?:\\b|(?<=\\d))(localhost|KB|MB|GB|B|ms|s|px|FPS|PID|RAM|CPU|URL|ID|HTTPS?|SOCKS5|HOME|Zero)\\b"_s);
+    // A tooltip's key sequence: "(Ctrl+Shift+N)".
+    static const QRegularExpression keys(u"\\s*\\((Ctrl|Shift|Alt|Meta)\\+[^)]*\\)$"_s);
+    const auto withoutValues = [&](QString line) {
+        for (const QString &value : values)
+            line.remove(value);
+        return line.remove(path).remove(unit);
+    };
+    const auto isValue = [&](const QString &line) { return !withoutValues(line).contains(word); };
+    // A name beside a text of the pack: "Parvel · Settings", "System language (English)".
+    static const QRegularExpression separators(u"^[\\s·:—-]+|[\\s·:—-]+$|\\s*\\(\\s*\\)"_s);
+    const std::function<bool(const QString &)> isThePacks = [&](const QString &line) {
+        if (translated.contains(line) ||
+            std::any_of(templates.cbegin(), templates.cend(), [&](const CompiledTemplate &t) { return t.apply(line).has_value(); }) ||
+            std::any_of(filledAfter.cbegin(), filledAfter.cend(), [&](const QRegularExpression &t) { return t.match(line).hasMatch(); }))
+            return true;
+        // Two texts of the pack, the second in brackets: "Settings while running (AC & battery)".
+        static const QRegularExpression bracketed(u"^(.+) \\((.+)\\)$"_s);
+        const QRegularExpressionMatch parts = bracketed.match(line);
+        return parts.hasMatch() && isThePacks(parts.captured(1)) && isThePacks(parts.captured(2));
+    };
+    // Cut with "…": the pieces left, in order, in one text of the pack.
+    const auto isCutFromThePack = [&](const QString &line) {
+        const QStringList pieces = line.split(u'…', Qt::SkipEmptyParts);
+        return line.contains(u'…') && std::any_of(translated.cbegin(), translated.cend(), [&](const QString &whole) {
+                   qsizetype at = 0;
+                   for (const QString &piece : pieces)
+                       if ((at = whole.indexOf(piece, at)) < 0)
+                           return false;
+                   return true;
+               });
+    };
+    int faults = 0;
+    for (const Shown &shown : shownIn(language)) {
+        for (QString line : shown.text.split(u'\n')) {
+            // A button's "&&" is its "&".
+            line = line.remove(QChar(0x200F)).remove(QChar(0x200E)).remove(keys).replace(u"&&"_s, u"&"_s).trimmed();
+            // Font names, browsers' names and web sites' names are names.
+            static const QRegularExpression namesOnly(u" (fontPicker|userAgentPicker|presetChip_\\w+|commandLineExamples)$"_s);
+            if (line.isEmpty() || isThePacks(line) || isCutFromThePack(line) || isValue(line) ||
+                isThePacks(withoutValues(line).remove(separators)) ||
+                namesOnly.match(shown.where).hasMatch())
+                continue;
+            if (++faults <= 60)
+                ADD_FAILURE() << shown.where.toStdString() << " shows \"" << line.toStdString() << "\"";
+        }
+    }
+    EXPECT_EQ(faults, 0);
 }

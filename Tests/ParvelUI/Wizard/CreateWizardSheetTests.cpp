@@ -120,7 +120,7 @@ TEST_F(WizardSheet, FrameFooterAndPillsFollowTheStep)
 {
     open();
     EXPECT_EQ(sheet->size(), QSize(780, 690));
-    EXPECT_EQ(labelText(sheet.get(), u"wizardTitle"_s), u"Create Clone(s)"_s);
+    EXPECT_EQ(labelText(sheet.get(), u"wizardTitle"_s), u"Create Clones"_s);
     EXPECT_EQ(child<VantoElidedLabel>(sheet.get(), u"shortcutsLine"_s)->text(), u"Shortcuts: Clones/"_s);
     struct Case {
         int step;
@@ -174,7 +174,7 @@ TEST_F(WizardSheet, TurkishTextsAndTheShortcutsFolder)
     state().setStep(2);
     model->setLanguage(VantoLanguage::en);
     settle();
-    EXPECT_EQ(labelText(sheet.get(), u"wizardTitle"_s), u"Create Clone(s)"_s);
+    EXPECT_EQ(labelText(sheet.get(), u"wizardTitle"_s), u"Create Clones"_s);
     EXPECT_EQ(state().instanceCount(), 4);
     EXPECT_EQ(title(sheet.get(), u"createButton"_s), u"Create 4 Clones"_s);
     EXPECT_TRUE(isShown(child(sheet.get(), u"step3Page"_s)));

@@ -172,3 +172,35 @@ TEST(ShippedLanguagePacks, TheCheckNamesMissingStaleAndFaultyTexts)
         EXPECT_EQ(reported.filter(line).size(), 1) << line.toStdString() << "\n" << reported.join(u'\n').toStdString();
     EXPECT_EQ(reported.size(), expected.size()) << reported.join(u'\n').toStdString();
 }
+
+// A literal a view or the launcher hands a widget without the text function is named, with
+// its place; texts through the function, symbol names and values (a name, a unit) are not.
+TEST(ShippedLanguagePacks, TheCheckNamesLiteralsShownWithoutTheTextFunction)
+{
+    LanguageEnvironment environment;
+    const QString sources = environment.home().filePath(u"Sources"_s);
+    FileTesting::writeFile(sources + u"/Parvel/Panes/Pane.cpp"_s,
+                           "void Pane::retranslate()\n"
+                           "{\n"
+                           "    m_title->setText(u\"Save the clone\"_s);\n"
+                           "    m_title->setToolTip(QStringLiteral(\"Shown as written\"));\n"
+                           "    m_title->setText(vantoText(u\"Fine\"_s, u\"\xC4\xB0yi\"_s, language));\n"
+                           "    m_name->setText(u\"Parvel \xC2\xB7 \"_s + name);\n"
+                           "    m_size->setText(u\"0 MB\"_s);\n"
+                           "    StudioWidgets::setSymbolTitle(m_go, u\"arrow.right\"_s, ready ? u\"Go on\"_s : text(u\"Wait\"_s, u\"Bekle\"_s));\n"
+                           "}\n");
+    FileTesting::writeFile(sources + u"/ParvelLauncher/Menu.cpp"_s, "void menu() { m_menu->addAction(u\"Reload Page\"_s); }\n");
+    FileTesting::writeFile(sources + u"/Parvel/ViewModel/Model.cpp"_s, "void f() { m_label->setText(u\"Not a view\"_s); }\n");
+
+    VantoProcessOptions options;
+    options.captureFullStdout = true;
+    const VantoProcessResult result = VantoProcessRunner::run(TextCatalogue::script(), {u"--shown"_s, sources}, options);
+    EXPECT_EQ(result.exitCode, 1);
+    const QString tail = u" is shown as it is; pass it through the text function"_s;
+    EXPECT_EQ(result.stdoutString().split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{u"Sources/Parvel/Panes/Pane.cpp:3: \"Save the clone\""_s + tail,
+                           u"Sources/Parvel/Panes/Pane.cpp:4: \"Shown as written\""_s + tail,
+                           u"Sources/Parvel/Panes/Pane.cpp:8: \"Go on\""_s + tail,
+                           u"Sources/ParvelLauncher/Menu.cpp:1: \"Reload Page\""_s + tail}))
+        << result.stdoutString().toStdString();
+}

@@ -110,7 +110,7 @@ TEST(SuiteCLIBridge, SummaryOfTheToolsOutput)
     } cases[] = {
         {uR"({"summary": "", "message": "Freed 2 GB", "error": "no"})"_s, {}, 0, u"Freed 2 GB"_s},
         {uR"({"error": "Disk busy"})"_s, u"ignored"_s, 1, u"Disk busy"_s},
-        {u"[1, 2, 3]"_s, {}, 0, u"kilnor-cli: 3 item(s)"_s},
+        {u"[1, 2, 3]"_s, {}, 0, u"kilnor-cli: 3 items"_s},
         {uR"({"count": 3})"_s, {}, 0, uR"({"count": 3})"_s},
         {u"\"just text\""_s, {}, 0, u"\"just text\""_s},
         {u" \t\nsecond line\nthird"_s, {}, 3, u"second line"_s},

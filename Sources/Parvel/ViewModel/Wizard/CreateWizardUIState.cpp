@@ -16,6 +16,7 @@ CreateWizardUIState::CreateWizardUIState(CloneKind kind, const std::optional<Ins
     , m_customBaseName(preselectedApp ? preselectedApp->name : QString())
     , m_webURL(u"https://"_s)
     , m_customLabels(defaultLabels(language))
+    , m_startingLabels(m_customLabels)
     , m_customDataFolders(maximumCopies)
     , m_iconStyle(defaultIconStyle(language))
     , m_dockEffects(defaultDockEffects())
@@ -65,6 +66,18 @@ void CreateWizardUIState::setProxyPortText(const QString &value) { vantoAssign(m
 void CreateWizardUIState::setFetchingFavicon(bool value) { vantoAssign(m_isFetchingFavicon, value, this, &CreateWizardUIState::isFetchingFaviconChanged); }
 void CreateWizardUIState::setSubmitting(bool value) { vantoAssign(m_isSubmitting, value, this, &CreateWizardUIState::isSubmittingChanged); }
 void CreateWizardUIState::setValidationError(const std::optional<QString> &value) { vantoAssign(m_validationError, value, this, &CreateWizardUIState::validationErrorChanged); }
+
+bool CreateWizardUIState::holdsTypedInput() const
+{
+    const QString chosenName = m_selectedApp ? m_selectedApp->name : QString();
+    const bool ownName = !m_customBaseName.trimmed().isEmpty() && m_customBaseName != chosenName;
+    // The address field starts with the scheme alone.
+    const bool ownAddress = !m_webURL.trimmed().isEmpty() && m_webURL.trimmed() != u"https://"_s;
+    const bool ownLabels = m_customLabels.mid(0, m_startingLabels.size()) != m_startingLabels.mid(0, m_customLabels.size());
+    return ownName || ownLabels || !m_appSearch.trimmed().isEmpty() || ownAddress ||
+           !m_envVarsText.trimmed().isEmpty() || !m_cliArgsText.trimmed().isEmpty() ||
+           !m_infoPlistOverridesText.trimmed().isEmpty() || !m_proxy.host.trimmed().isEmpty();
+}
 
 QString CreateWizardUIState::effectiveBaseName() const
 {

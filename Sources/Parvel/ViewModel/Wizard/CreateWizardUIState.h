@@ -121,6 +121,10 @@ public:
     // The base of the clones' names: the typed base name, else the chosen application's name,
     // else the web address's host, else "App".
     QString effectiveBaseName() const;
+    // Whether closing the wizard would throw away something the user typed (a search, a name
+    // of their own, an address, labels, variables, arguments, overrides, a proxy host): then
+    // it asks first.
+    bool holdsTypedInput() const;
 
     // The default labels of the copies in a language: "Work", "Personal", then the numbers.
     static QStringList defaultLabels(VantoLanguage language);
@@ -170,6 +174,7 @@ private:
     QString m_webURL;
     int m_instanceCount = 2;
     QStringList m_customLabels;
+    QStringList m_startingLabels;
     QList<std::optional<QString>> m_customDataFolders;
     IconStyleConfig m_iconStyle;
     DockIconEffectsConfig m_dockEffects;

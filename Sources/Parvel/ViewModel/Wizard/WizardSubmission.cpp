@@ -185,6 +185,11 @@ void submitCreation(CreateWizardUIState &state, CloneStudioViewModel &viewModel)
     watcher->setFuture(batch);
 }
 
+bool mayCloseWizard(const CreateWizardUIState &state, CloneStudioViewModel &viewModel)
+{
+    return !state.holdsTypedInput() || viewModel.confirmDiscardingWizardInput();
+}
+
 void browseApplication(CreateWizardUIState &state, CloneStudioViewModel &viewModel)
 {
     const std::optional<QString> bundle =

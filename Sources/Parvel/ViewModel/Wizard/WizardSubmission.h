@@ -43,6 +43,10 @@ std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(c
 // only the wizard that started it, and nothing once that wizard is gone.
 void submitCreation(CreateWizardUIState &state, CloneStudioViewModel &viewModel);
 
+// Escape, Cancel or the close button: true when the wizard may close, which is when it holds
+// nothing typed or the user chose to discard it.
+bool mayCloseWizard(const CreateWizardUIState &state, CloneStudioViewModel &viewModel);
+
 // Browse…: asks for an application and inspects it on a worker; what is found becomes the
 // wizard's source, its name the base name. Nothing changes when the panel is cancelled or
 // nothing is found there, nor once the wizard is gone.
