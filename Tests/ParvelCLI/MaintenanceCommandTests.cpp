@@ -3,6 +3,7 @@
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "Platform/Files/FileTree.h"
@@ -264,6 +265,35 @@ TEST_F(MaintenanceCommands, ADeleteWhoseEraseWouldBeRefusedRemovesNothing)
     EXPECT_EQ(tiles().size(), 1);
     EXPECT_TRUE(existsNoFollow(work.shortcutBundlePath));
     EXPECT_TRUE(existsNoFollow(work.previewIconPath));
+}
+
+// A delete whose record cannot be taken out of the store fails saying so, and leaves no claim
+// behind: a claim beside the record that stays would have a later run erase the profile once a
+// delete keeping the data took the record.
+TEST_F(MaintenanceCommands, ADeleteThatCannotSaveLeavesNothingClaimed)
+{
+    const CloneInstance work = createWeb(u"Work"_s);
+    writeFile(work.profileDirectoryPath + u"/Default/thesis.txt"_s, "chapter one");
+    const QByteArray before = storeBytes();
+    // A folder where the store's lock file goes: every save is refused.
+    const QString lock = ParvelPaths::appSupportRoot() + u"/clones.json.lock"_s;
+    QFile::remove(lock);
+    ASSERT_TRUE(QDir().mkpath(lock));
+
+    const VantoProcessResult refused = tool({u"delete"_s, u"Work"_s});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.standardOutput.isEmpty());
+    EXPECT_TRUE(refused.stderrString().startsWith(u"Error: Work was not deleted: the clone list could not be saved ("_s))
+        << refused.stderrString().toStdString();
+    EXPECT_EQ(storeBytes(), before);
+    EXPECT_TRUE(QDir(WorkInProgress::claimsFolder()).isEmpty());
+    EXPECT_TRUE(existsNoFollow(work.shortcutBundlePath));
+
+    ASSERT_TRUE(QDir(lock).removeRecursively());
+    const VantoProcessResult kept = tool({u"delete"_s, u"Work"_s, u"--keep-data"_s});
+    EXPECT_EQ(kept.exitCode, 0) << kept.stderrString().toStdString();
+    EXPECT_EQ(tool({u"doctor"_s}).exitCode, 0);
+    EXPECT_EQ(readFile(work.profileDirectoryPath + u"/Default/thesis.txt"_s), "chapter one");
 }
 
 TEST_F(MaintenanceCommands, SavingCommandsPostTheDataChangedNotification)

@@ -53,6 +53,10 @@ bool isShortcutOf(const QString &bundlePath, const QUuid &cloneID);
 // start that other clone. Such a clone gets its own (rebuildShortcut builds it beside) before
 // it is launched.
 bool shortcutIsAnothers(const CloneInstance &clone);
+// Whether the clone's own shortcut carries a launch configuration naming another profile folder
+// than its record: a run cut short after the moved record was stored and before the shortcut
+// was built again. Launching it would start the clone on the folder its data left.
+bool shortcutNamesOtherProfile(const CloneInstance &clone);
 // Trimmed, "https://" added when no scheme is given; only http and https with a host pass.
 // Throws ParvelError::invalidWebURL carrying the text as given.
 QString normalizeWebURL(const QString &text);
@@ -150,6 +154,9 @@ CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString
 // still naming them keeps them. An erase that would be refused is thrown first.
 // removeCloneArtifacts releases the claims.
 void claimArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot);
+// Drops those claims and removes nothing: the record could not be taken out, so what it
+// names stays as it is.
+void releaseArtifacts(const CloneInstance &clone, bool deleteProfileData);
 // Asks the clone to stop, unregisters and deletes its shortcut, deletes its preview icon,
 // erases its profile data when asked and removes its runtime record. An erase that would be
 // refused (ParvelError::unsafeCleanupPath) is found out first, before anything is removed, and

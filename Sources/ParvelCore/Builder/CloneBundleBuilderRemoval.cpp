@@ -51,6 +51,12 @@ void claimArtifacts(const CloneInstance &clone, bool deleteProfileData, const QS
         WorkInProgress::claim(path);
 }
 
+void releaseArtifacts(const CloneInstance &clone, bool deleteProfileData)
+{
+    for (const QString &path : artifactPaths(clone, deleteProfileData))
+        WorkInProgress::release(path);
+}
+
 bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot)
 {
     // The record, the shortcut and the data go together or not at all.
@@ -71,8 +77,7 @@ bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, co
         Platform::removeFolderIfEmpty(clone.profileDirectoryPath);
     }
     CloneProcessCoordinator::removeRuntimeRecord(clone.id, ParvelPaths::runtimeRoot());
-    for (const QString &path : artifactPaths(clone, deleteProfileData))
-        WorkInProgress::release(path);
+    releaseArtifacts(clone, deleteProfileData);
     return ownShortcut;
 }
 
