@@ -300,9 +300,9 @@ TEST_F(KilledRuns, AMigrationKilledBeforeTheShortcutWasBuiltIsFinishedByTheNextR
                configuredProfile(clone) != clone.profileDirectoryPath;
     };
     const auto expectStartsOnItsData = [&] {
+        EXPECT_EQ(FileTesting::readFile(launchedHome(stored().first()) + QStringLiteral("/thesis.txt")), "chapter one");
         const CloneInstance clone = stored().first();
         EXPECT_EQ(configuredProfile(clone), clone.profileDirectoryPath);
-        EXPECT_EQ(FileTesting::readFile(launchedHome(clone) + QStringLiteral("/thesis.txt")), "chapter one");
     };
 
     int round = 0;
