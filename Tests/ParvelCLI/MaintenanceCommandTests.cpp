@@ -289,9 +289,10 @@ TEST_F(MaintenanceCommands, ADeleteThatCannotSaveLeavesNothingClaimed)
     EXPECT_TRUE(QDir(WorkInProgress::claimsFolder()).isEmpty());
     EXPECT_TRUE(existsNoFollow(work.shortcutBundlePath));
 
+    // The record then goes another way, its data kept (the studio's delete, in a program that
+    // was already running), before any run looks at the claims.
     ASSERT_TRUE(QDir(lock).removeRecursively());
-    const VantoProcessResult kept = tool({u"delete"_s, u"Work"_s, u"--keep-data"_s});
-    EXPECT_EQ(kept.exitCode, 0) << kept.stderrString().toStdString();
+    ParvelStore(ParvelPaths::appSupportRoot()).updateClones([](QList<CloneInstance> &clones) { clones.clear(); });
     EXPECT_EQ(tool({u"doctor"_s}).exitCode, 0);
     EXPECT_EQ(readFile(work.profileDirectoryPath + u"/Default/thesis.txt"_s), "chapter one");
 }

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 
 namespace LauncherTesting {
@@ -156,6 +158,18 @@ TEST(ListedRecords, ARenumberedCloneNeverCountsTheOthersProcesses)
                 pids.insert(clone.toObject().value(u"name"_s).toString(), clone.toObject().value(u"pid"_s).toInteger());
         return pids;
     };
+
+    // A process of the shared shortcut that carries no identity (one the desktop started from
+    // the bundle) is the clone's the shortcut names.
+    const QString resident = first.value(u"shortcutBundlePath"_s).toString() + u"/Contents/MacOS/resident"_s;
+    ASSERT_TRUE(QFile::copy(u"/bin/sleep"_s, resident));
+    BackgroundProcess sleeper(resident, {u"60"_s});
+    ASSERT_TRUE(sleeper.start());
+    EXPECT_TRUE(waitUntil([&] { return running().size() == 1; })) << cli({u"list"_s}).stdoutString().toStdString();
+    EXPECT_EQ(running().keys(), QStringList{u"Notes One"_s});
+    sleeper.signal(SIGKILL);
+    ASSERT_TRUE(sleeper.waitForExit());
+    QFile::remove(resident);
 
     const VantoProcessResult launch = cli({u"launch"_s, u"Notes One"_s});
     ASSERT_EQ(launch.exitCode, 0) << launch.stderrString().toStdString();
