@@ -50,6 +50,28 @@ void leaveClaimOfEndedRun(const QString &path)
     claim.write(QStringLiteral(R"({"path":"%1","pid":%2,"processStartedAt":1})").arg(path).arg(ended.processId()).toUtf8());
 }
 
+// A temporary home with a small fixture application and the tool run with launches recorded.
+struct ToolHome {
+    TempHome home;
+    QString app = FixtureApps::make(home.path(), FixtureApps::plain(u"Notes"_s));
+    QString records = home.filePath(u"launches"_s);
+
+    VantoProcessResult cli(const QStringList &arguments) const
+    {
+        return TestPrograms::run(u"parvel-cli"_s, arguments,
+                                 {{QString::fromLatin1(FixtureApps::recordFolderVariable), records}});
+    }
+    // The record of a clone of the application made by the tool; empty when that failed.
+    QJsonObject created(const QString &name) const
+    {
+        const VantoProcessResult made =
+            cli({u"create"_s, app, u"--name"_s, name, u"--no-dock"_s, u"--output"_s, home.filePath(u"Apps"_s)});
+        EXPECT_EQ(made.exitCode, 0) << made.stderrString().toStdString();
+        const QJsonArray stored = storedRecords();
+        return made.exitCode == 0 && !stored.isEmpty() ? stored.last().toObject() : QJsonObject();
+    }
+};
+
 } // namespace
 
 // Hand-edited records: one without an id, one repeating another's id and one whose
@@ -141,13 +163,10 @@ TEST(ListedRecords, ClonesOfDamagedRecordsAreListedLaunchedOnTheirOwnAndDeleted)
 // the other is launched too, both run, each with its own process.
 TEST(ListedRecords, ARenumberedCloneNeverCountsTheOthersProcesses)
 {
-    TempHome home;
-    const QString app = FixtureApps::make(home.path(), FixtureApps::plain(u"Notes"_s));
-    const QString records = home.filePath(u"launches"_s);
-    const QMap<QString, QString> environment{{QString::fromLatin1(FixtureApps::recordFolderVariable), records}};
-    const auto cli = [&](const QStringList &arguments) { return TestPrograms::run(u"parvel-cli"_s, arguments, environment); };
-    ASSERT_EQ(cli({u"create"_s, app, u"--name"_s, u"Notes One"_s, u"--no-dock"_s, u"--output"_s, home.filePath(u"Apps"_s)}).exitCode, 0);
-    const QJsonObject first = storedRecords().at(0).toObject();
+    const ToolHome tool;
+    const auto cli = [&tool](const QStringList &arguments) { return tool.cli(arguments); };
+    const QJsonObject first = tool.created(u"Notes One"_s);
+    ASSERT_FALSE(first.isEmpty());
     QJsonObject twin = first;
     twin.insert(u"name"_s, u"Notes Twin"_s);
     writeRecords({first, twin});
@@ -173,12 +192,12 @@ TEST(ListedRecords, ARenumberedCloneNeverCountsTheOthersProcesses)
 
     const VantoProcessResult launch = cli({u"launch"_s, u"Notes One"_s});
     ASSERT_EQ(launch.exitCode, 0) << launch.stderrString().toStdString();
-    ASSERT_EQ(FixtureApps::waitForLaunches(records, 1).size(), 1);
+    ASSERT_EQ(FixtureApps::waitForLaunches(tool.records, 1).size(), 1);
     EXPECT_EQ(running().keys(), QStringList{u"Notes One"_s});
 
     const VantoProcessResult other = cli({u"launch"_s, u"Notes Twin"_s});
     ASSERT_EQ(other.exitCode, 0) << other.stderrString().toStdString();
-    const QList<FixtureApps::Launch> launches = FixtureApps::waitForLaunches(records, 2);
+    const QList<FixtureApps::Launch> launches = FixtureApps::waitForLaunches(tool.records, 2);
     ASSERT_EQ(launches.size(), 2);
     const QMap<QString, qint64> both = running();
     EXPECT_EQ(both.keys(), (QStringList{u"Notes One"_s, u"Notes Twin"_s}));
@@ -194,13 +213,10 @@ TEST(ListedRecords, ARenumberedCloneNeverCountsTheOthersProcesses)
 // and rebuilt, and is deleted with its data.
 TEST(ListedRecords, ACloneThatLostItsIdKeepsItsProfile)
 {
-    TempHome home;
-    const QString app = FixtureApps::make(home.path(), FixtureApps::plain(u"Notes"_s));
-    const QString records = home.filePath(u"launches"_s);
-    const QMap<QString, QString> environment{{QString::fromLatin1(FixtureApps::recordFolderVariable), records}};
-    const auto cli = [&](const QStringList &arguments) { return TestPrograms::run(u"parvel-cli"_s, arguments, environment); };
-    ASSERT_EQ(cli({u"create"_s, app, u"--name"_s, u"Thesis"_s, u"--no-dock"_s, u"--output"_s, home.filePath(u"Apps"_s)}).exitCode, 0);
-    QJsonObject record = storedRecords().at(0).toObject();
+    const ToolHome tool;
+    const auto cli = [&tool](const QStringList &arguments) { return tool.cli(arguments); };
+    QJsonObject record = tool.created(u"Thesis"_s);
+    ASSERT_FALSE(record.isEmpty());
     const QString profile = record.value(u"profileDirectoryPath"_s).toString();
     const QString thesis = profile + u"/Home/thesis.txt"_s;
     ASSERT_NO_THROW(Platform::writeFileAtomically(thesis, "chapter one"));
@@ -215,7 +231,7 @@ TEST(ListedRecords, ACloneThatLostItsIdKeepsItsProfile)
     const VantoProcessResult launch = cli({u"launch"_s, u"Thesis"_s});
     ASSERT_EQ(launch.exitCode, 0) << launch.stderrString().toStdString();
     EXPECT_TRUE(launch.stderrString().contains(u"Thesis took over its profile folder "_s + profile)) << launch.stderrString().toStdString();
-    const QList<FixtureApps::Launch> launches = FixtureApps::waitForLaunches(records, 1);
+    const QList<FixtureApps::Launch> launches = FixtureApps::waitForLaunches(tool.records, 1);
     ASSERT_EQ(launches.size(), 1);
     EXPECT_EQ(launches.first().environment.value(u"PARVEL_ID"_s), id);
     const QString launchedHome = launches.first().environment.value(u"HOME"_s);

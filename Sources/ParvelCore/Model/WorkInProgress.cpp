@@ -286,7 +286,10 @@ public:
         const QString file = store.rootDirectory() + u"/clones.json"_s;
         const QFileInfo info(file);
         QStringList files{file};
-        for (const QString &name : info.dir().entryList({info.fileName() + u".*"_s}, QDir::Files | QDir::Hidden))
+        // Only what saves kept: the temporary copy an interrupted save left ("clones.json.XXXXXX")
+        // never was the store, and what it names was never recorded.
+        for (const QString &name : info.dir().entryList(
+                 {info.fileName() + u".corrupt-*"_s, info.fileName() + u".set-aside-*"_s}, QDir::Files | QDir::Hidden))
             files.append(info.dir().filePath(name));
         StoreNames names;
         for (const QString &path : std::as_const(files)) {

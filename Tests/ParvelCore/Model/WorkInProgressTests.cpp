@@ -89,6 +89,13 @@ TEST_F(AbandonedWork, AClaimedPathIsRemovedOnlyWhenNoRecordNamesIt)
         {"a record naming the shortcut, for its menu entry",
          [&] { writeStore(recordsWith([](QJsonObject &) {})); }, u"menu-entry"_s, true},
         {"no record", [&] { writeStore("[]"); }, profile, false},
+        // A save killed before its rename: what it was writing was never stored.
+        {"only the temporary copy of an interrupted save",
+         [&] {
+             writeStore("[]");
+             writeStore(recordsWith([](QJsonObject &) {}), u"clones.json.Xa81Qz"_s);
+         },
+         profile, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
