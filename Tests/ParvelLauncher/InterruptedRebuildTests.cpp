@@ -157,7 +157,13 @@ TEST(InterruptedRebuilds, AKilledRebuildLeavesTheLastWholeShortcutAndNothingElse
     for (int round = 0; round < 20; ++round) {
         const int delay = int(random.bounded(quint32(std::max<qint64>(span, 20) * 11 / 10)));
         SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay) + " ms");
-        killed += rebuildKilledAfter(id, delay) ? 1 : 0;
+        // The span is the quickest whole run seen: one measured while the machine was busy
+        // would draw most moments after the end of the runs that follow.
+        qint64 elapsed = 0;
+        if (rebuildKilledAfter(id, delay, &elapsed))
+            ++killed;
+        else
+            span = std::min(span, elapsed);
     }
     EXPECT_GE(killed, 10) << "a rebuild of " << span << " ms was seldom caught";
 
