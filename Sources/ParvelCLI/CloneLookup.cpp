@@ -2,6 +2,9 @@
 
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Formats/Json.h"
 
 namespace ParvelCLI {
 
@@ -31,6 +34,21 @@ CloneInstance requireClone(const QStringList &args, const QString &usageLine, co
         return *clone;
     }
     fail(ParvelError::cloneNotFound(*query).localizedDescription());
+}
+
+void adoptOrphanedProfile(const CloneInstance &clone, const ParvelStore &store)
+{
+    std::optional<QUuid> named;
+    try {
+        named = CloneProcessCoordinator::adoptOrphanedProfile(clone, store.loadClones());
+    } catch (const Platform::FileError &error) {
+        fail(QStringLiteral("The profile folder %1 carries the marker of a clone no record holds, and it could not be "
+                            "given to %2: %3")
+                 .arg(clone.profileDirectoryPath, clone.name, QString::fromUtf8(error.what())));
+    }
+    if (named)
+        printNote(QStringLiteral("%1 took over its profile folder %2, whose marker named %3, a clone no record holds.")
+                      .arg(clone.name, clone.profileDirectoryPath, Json::formatUuid(*named)));
 }
 
 } // namespace ParvelCLI

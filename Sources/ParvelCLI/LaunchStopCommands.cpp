@@ -1,58 +1,26 @@
 #include "ParvelCLI/Commands.h"
 #include "ParvelCLI/ParvelCLI.h"
 
-#include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "Platform/Processes/ApplicationLauncher.h"
-#include "Platform/Processes/ChildProcess.h"
 #include "Platform/Formats/Json.h"
-#include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
 namespace ParvelCLI {
 namespace {
 
-// A clone read with a new id (its own repeated another's, or it had none) still names the
-// shortcut it shared: that would start the other clone. Its own is built first, by the
-// drawing program's rebuild (a shortcut carries a composed icon), which stores its path.
+// A clone whose shortcut would not start it as its record stands gets it built again first.
 CloneInstance withOwnShortcut(const CloneInstance &clone, const ParvelStore &store)
 {
-    if (!CloneBundleBuilder::shortcutIsAnothers(clone))
+    const std::optional<QString> mismatch = shortcutMismatch(clone);
+    if (!mismatch)
         return clone;
-    const QString id = Json::formatUuid(clone.id);
-    const QString program = QFileInfo(Platform::Bundle::executablePathOfProcess())
-                                .absoluteDir()
-                                .filePath(QLatin1String(graphicsProgramName));
-    QByteArray said;
-    int status = -1;
-    try {
-        Platform::ChildProcess rebuild(program, {u"rebuild"_s, id}, {});
-        while (!rebuild.outputClosed())
-            rebuild.readOutput(1000, [&said](Platform::ChildProcess::Stream stream, QByteArrayView bytes) {
-                if (stream == Platform::ChildProcess::Stream::error)
-                    said += bytes;
-            });
-        status = rebuild.reap();
-    } catch (const Platform::ChildStartError &error) {
-        said = QFile::encodeName(error.subject());
-    }
-    if (status != 0) {
-        // Its error line, without the notes before it.
-        const QString error = QString::fromUtf8(said).trimmed().section(u"Error: "_s, -1);
-        fail(u"%1 names the shortcut of another clone, and one of its own could not be built: %2"_s.arg(clone.name, error));
-    }
-    const std::optional<CloneInstance> rebuilt = store.findClone(id);
-    if (!rebuilt)
-        fail(ParvelError::cloneNotFound(id).localizedDescription());
-    printNote(u"%1 named the shortcut of another clone; it now has its own at %2."_s.arg(clone.name,
-                                                                                        rebuilt->shortcutBundlePath));
-    return *rebuilt;
+    const CloneInstance rebuilt = rebuildInDrawingProgram(clone, store);
+    printNote(u"%1; it was built again at %2."_s.arg(*mismatch, rebuilt.shortcutBundlePath));
+    return rebuilt;
 }
 
 } // namespace
@@ -76,8 +44,9 @@ void runLaunch(const QStringList &args)
 
     const bool json = hasFlag(u"--json"_s, args);
     const ParvelStore store = openStore();
-    const CloneInstance clone =
-        withOwnShortcut(requireClone(args, u"Usage: parvel-cli launch <id-or-name> [--json]"_s, store), store);
+    const CloneInstance found = requireClone(args, u"Usage: parvel-cli launch <id-or-name> [--json]"_s, store);
+    adoptOrphanedProfile(found, store);
+    const CloneInstance clone = withOwnShortcut(found, store);
     CloneProcessCoordinator::LaunchOutcome outcome;
     try {
         outcome = CloneProcessCoordinator::launchOrFocus(clone);

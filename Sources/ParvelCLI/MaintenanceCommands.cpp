@@ -41,6 +41,8 @@ void runDelete(const QStringList &args)
     const CloneInstance clone =
         requireClone(args, QStringLiteral("Usage: parvel-cli delete <id-or-name> [--keep-data] [--json]"), store);
 
+    if (!keepData)
+        adoptOrphanedProfile(clone, store);
     const CloneProcessCoordinator::StorageBreakdown sizes = CloneProcessCoordinator::calculateStorageBreakdown(clone);
 
     // An erase that would be refused ends the command before anything, the Dock tile included,
@@ -55,9 +57,16 @@ void runDelete(const QStringList &args)
     }
     // Of two deletes at once, the one that takes the record out of the store does the rest.
     bool taken = false;
-    store.updateClones([&clone, &taken](QList<CloneInstance> &clones) {
-        taken = clones.removeIf([&clone](const CloneInstance &stored) { return stored.id == clone.id; }) > 0;
-    });
+    try {
+        store.updateClones([&clone, &taken](QList<CloneInstance> &clones) {
+            taken = clones.removeIf([&clone](const CloneInstance &stored) { return stored.id == clone.id; }) > 0;
+        });
+    } catch (const ParvelStoreError &error) {
+        // The record stays, so nothing may stay claimed for removal: a later run would take
+        // what it names once the record goes some other way (a delete keeping the data).
+        CloneBundleBuilder::releaseArtifacts(clone, !keepData);
+        fail(QStringLiteral("%1 was not deleted: the clone list could not be saved (%2).").arg(clone.name, error.message()));
+    }
     if (!taken)
         failAlreadyDeleted(clone);
     postDataChanged();

@@ -74,5 +74,15 @@ QStringList storedShortcutPaths(const ParvelStore &store);
 // with the usage line when there is none or it is blank, and with the clone-not-found
 // description when nothing matches.
 CloneInstance requireClone(const QStringList &args, const QString &usageLine, const ParvelStore &store);
+// Why the clone's shortcut would not start it as its record stands (it is another clone's,
+// or names another profile folder than the record: a run cut short between storing the record
+// and building the shortcut); nothing when it would.
+std::optional<QString> shortcutMismatch(const CloneInstance &clone);
+// Builds the clone's shortcut again through the drawing program's rebuild and returns the
+// record as stored then; fails with the rebuild's error.
+CloneInstance rebuildInDrawingProgram(const CloneInstance &clone, const ParvelStore &store);
+// The clone's profile folder made its own when it still carries the marker of the id the
+// record lost (CloneProcessCoordinator::adoptOrphanedProfile), said on standard error.
+void adoptOrphanedProfile(const CloneInstance &clone, const ParvelStore &store);
 
 } // namespace ParvelCLI

@@ -3,6 +3,7 @@
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Model/WorkInProgress.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
 #include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
 #include "Support/TempHome.h"
@@ -243,6 +244,43 @@ TEST_F(InterruptedRuns, AFolderNamedBeforeItWasMadeIsRemovedOnlyWhileEmpty)
     EXPECT_EQ(doctor.exitCode, 0) << doctor.stderrString().toStdString();
     EXPECT_TRUE(QFileInfo(mine + u"/Contents/Info.plist"_s).isFile());
     EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QDir(WorkInProgress::claimsFolder()).isEmpty());
+}
+
+// A delete killed after the record went, where a save also kept the record beside the store:
+// the profile stays while that file lies there, and doctor names the file and how to remove
+// it; once it is gone, the next run finishes the delete.
+TEST_F(InterruptedRuns, DoctorNamesTheKeptFileThatHoldsBackADeletesRemoval)
+{
+    const VantoProcessResult made = tool({u"create-web"_s, u"https://example.org"_s, u"--name"_s, u"Work"_s,
+                                          u"--output"_s, output, u"--no-dock"_s, u"--json"_s});
+    ASSERT_EQ(made.exitCode, 0) << made.stderrString().toStdString();
+    const QString profile = jsonOf(made).value(u"created"_s).toArray().first().toObject().value(u"profileDirectoryPath"_s).toString();
+    writeFile(profile + u"/thesis.txt"_s, "chapter one");
+    const QString root = ParvelPaths::appSupportRoot();
+    const QString kept = root + u"/clones.json.set-aside-20260101T000000Z"_s;
+    ASSERT_TRUE(QFile::copy(root + u"/clones.json"_s, kept));
+    ParvelStore(root).saveClones({});
+    QProcess ended;
+    ended.start(u"true"_s, QStringList());
+    ASSERT_TRUE(ended.waitForFinished());
+    writeFile(WorkInProgress::claimsFolder() + u"/deleted-1.claim"_s,
+              QStringLiteral(R"({"path":"%1","pid":%2,"processStartedAt":1})").arg(profile).arg(ended.processId()).toUtf8());
+
+    const VantoProcessResult doctor = tool({u"doctor"_s});
+    EXPECT_EQ(doctor.exitCode, 0) << doctor.stderrString().toStdString();
+    EXPECT_TRUE(doctor.stdoutString().contains(u"  [KEPT] "_s + profile + u" (a deleted clone's; "_s + kept +
+                                               u" still names it, so it stays; to let the next run remove it, remove that "
+                                               "file with: rm -- "_s + CloneProcessCoordinator::shellQuote(kept) + u")\n"_s))
+        << doctor.stdoutString().toStdString();
+    const QJsonArray held = jsonOf(tool({u"doctor"_s, u"--json"_s})).value(u"heldRemovals"_s).toArray();
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(held.first().toObject().value(u"keptFile"_s).toString(), kept);
+    EXPECT_EQ(FileTesting::readFile(profile + u"/thesis.txt"_s), "chapter one");
+
+    ASSERT_TRUE(QFile::remove(kept));
+    EXPECT_EQ(tool({u"list"_s}).exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(profile));
     EXPECT_TRUE(QDir(WorkInProgress::claimsFolder()).isEmpty());
 }
 

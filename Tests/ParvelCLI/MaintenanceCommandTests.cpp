@@ -3,6 +3,7 @@
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "Platform/Files/FileTree.h"
@@ -264,6 +265,36 @@ TEST_F(MaintenanceCommands, ADeleteWhoseEraseWouldBeRefusedRemovesNothing)
     EXPECT_EQ(tiles().size(), 1);
     EXPECT_TRUE(existsNoFollow(work.shortcutBundlePath));
     EXPECT_TRUE(existsNoFollow(work.previewIconPath));
+}
+
+// A delete whose record cannot be taken out of the store fails saying so, and leaves no claim
+// behind: a claim beside the record that stays would have a later run erase the profile once a
+// delete keeping the data took the record.
+TEST_F(MaintenanceCommands, ADeleteThatCannotSaveLeavesNothingClaimed)
+{
+    const CloneInstance work = createWeb(u"Work"_s);
+    writeFile(work.profileDirectoryPath + u"/Default/thesis.txt"_s, "chapter one");
+    const QByteArray before = storeBytes();
+    // A folder where the store's lock file goes: every save is refused.
+    const QString lock = ParvelPaths::appSupportRoot() + u"/clones.json.lock"_s;
+    QFile::remove(lock);
+    ASSERT_TRUE(QDir().mkpath(lock));
+
+    const VantoProcessResult refused = tool({u"delete"_s, u"Work"_s});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.standardOutput.isEmpty());
+    EXPECT_TRUE(refused.stderrString().startsWith(u"Error: Work was not deleted: the clone list could not be saved ("_s))
+        << refused.stderrString().toStdString();
+    EXPECT_EQ(storeBytes(), before);
+    EXPECT_TRUE(QDir(WorkInProgress::claimsFolder()).isEmpty());
+    EXPECT_TRUE(existsNoFollow(work.shortcutBundlePath));
+
+    // The record then goes another way, its data kept (the studio's delete, in a program that
+    // was already running), before any run looks at the claims.
+    ASSERT_TRUE(QDir(lock).removeRecursively());
+    ParvelStore(ParvelPaths::appSupportRoot()).updateClones([](QList<CloneInstance> &clones) { clones.clear(); });
+    EXPECT_EQ(tool({u"doctor"_s}).exitCode, 0);
+    EXPECT_EQ(readFile(work.profileDirectoryPath + u"/Default/thesis.txt"_s), "chapter one");
 }
 
 TEST_F(MaintenanceCommands, SavingCommandsPostTheDataChangedNotification)

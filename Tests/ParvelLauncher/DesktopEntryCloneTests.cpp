@@ -190,6 +190,38 @@ TEST_F(DesktopEntryClones, AWorkingFolderThatIsGoneFailsTheStartWithItsName)
     EXPECT_TRUE(FixtureApps::launches(records).isEmpty());
 }
 
+// The variables a bundle's entry-exec file sets are held to the names a shell takes, however
+// the file came to hold others: each other one is left out and named on standard error.
+TEST_F(DesktopEntryClones, TheExecHelperSetsOnlyVariablesWithVariableNames)
+{
+    const QString bundle = home.filePath(u"Hand Made.app"_s);
+    const QString helper = bundle + u"/Contents/MacOS/parvel-entry-exec"_s;
+    Platform::createFolders(QFileInfo(helper).path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PARVEL_BIN_DIR "/parvel-entry-exec"), helper));
+    const QStringList variables{u"GOOD_1=one"_s, u"1BAD=two"_s, u"BAD-NAME=three"_s, u"=four"_s,
+                                u"LD_PRELOAD X=five"_s, u"_ALSO=six=6"_s};
+    const QStringList fields = QStringList{u"1"_s, QString::number(variables.size())} + variables +
+                               QStringList{program, u"--here"_s};
+    FileTesting::writeFile(bundle + u"/Contents/Resources/entry-exec"_s, fields.join(QChar(0)).toUtf8());
+
+    BackgroundProcess exec(helper);
+    ASSERT_TRUE(exec.start());
+    ASSERT_TRUE(exec.waitForExit());
+    EXPECT_EQ(exec.exitCode(), 0) << exec.standardError().toStdString();
+    const QList<FixtureApps::Launch> started = FixtureApps::waitForLaunches(records);
+    ASSERT_EQ(started.size(), 1);
+    const QMap<QString, QString> &environment = started.first().environment;
+    EXPECT_EQ(environment.value(u"GOOD_1"_s), u"one"_s);
+    EXPECT_EQ(environment.value(u"_ALSO"_s), u"six=6"_s);
+    EXPECT_EQ(started.first().arguments, QStringList{u"--here"_s});
+    const QString said = exec.standardError();
+    for (const QString &name : {u"1BAD"_s, u"BAD-NAME"_s, QString(), u"LD_PRELOAD X"_s}) {
+        EXPECT_FALSE(environment.contains(name)) << name.toStdString();
+        EXPECT_TRUE(said.contains(u"left out the variable \""_s + name + u"\": not a variable name"_s))
+            << said.toStdString();
+    }
+}
+
 // With "Open With" on, the clone's menu entry offers the entry's types and GLib lists it
 // among their handlers; a document opened with it reaches the program; off, nothing is offered.
 TEST_F(DesktopEntryClones, OpenWithOffersTheEntrysTypesThroughTheDesktopsMimeCache)

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,13 @@ TEST(InterruptedRebuilds, AKilledRebuildLeavesTheLastWholeShortcutAndNothingElse
     for (int round = 0; round < 20; ++round) {
         const int delay = int(random.bounded(quint32(std::max<qint64>(span, 20) * 11 / 10)));
         SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay) + " ms");
-        killed += rebuildKilledAfter(id, delay) ? 1 : 0;
+        // The span is the quickest whole run seen: one measured while the machine was busy
+        // would draw most moments after the end of the runs that follow.
+        qint64 elapsed = 0;
+        if (rebuildKilledAfter(id, delay, &elapsed))
+            ++killed;
+        else
+            span = std::min(span, elapsed);
     }
     EXPECT_GE(killed, 10) << "a rebuild of " << span << " ms was seldom caught";
 
@@ -229,6 +236,77 @@ TEST_F(KilledRuns, AKilledMigrationLeavesEveryCloneWhollyWhereItWasOrWhollyMoved
         const QString launched = launchedHome(clone);
         EXPECT_EQ(FileTesting::readFile(launched + QStringLiteral("/thesis.txt")), Json::formatUuid(clone.id).toUtf8());
     }
+}
+
+// A migration killed right after it stored the moved record, while it built the shortcut again
+// (an in-place copy of 96 MB, so there is time to catch it): the shortcut still names the old
+// folder. Doctor finds and repairs that, and so does the next launch, which starts the clone on
+// the folder its data is in.
+TEST_F(KilledRuns, AMigrationKilledBeforeTheShortcutWasBuiltIsFinishedByTheNextRun)
+{
+    for (int i = 0; i < 24; ++i)
+        FileTesting::writeFile(app + QStringLiteral("/Contents/Resources/blob%1.bin").arg(i), QByteArray(4 * 1024 * 1024, char('a' + i)));
+    ASSERT_EQ(cli(create(1)).exitCode, 0);
+    const CloneInstance made = stored().first();
+    ASSERT_TRUE(CloneBundleBuilder::shouldUseUnifiedInPlaceBundle(made));
+    const QString homeInProfile = QDir(made.profileDirectoryPath).relativeFilePath(launchedHome(made));
+    FileTesting::writeFile(made.profileDirectoryPath + u'/' + homeInProfile + QStringLiteral("/thesis.txt"), "chapter one");
+    const auto configuredProfile = [](const CloneInstance &clone) {
+        return Json::parse(FileTesting::readFile(clone.shortcutBundlePath + QStringLiteral("/Contents/Resources/clone-config.json")))
+            .toObject()
+            .value(QStringLiteral("profileDirectoryPath"))
+            .toString();
+    };
+    // Moves the profile into the protected folder; runs migrate-profiles and kills it once the
+    // moved record is stored. Whether the kill came before the shortcut named the new folder.
+    const auto killedBetween = [&](int round) {
+        ParvelStore store(ParvelPaths::appSupportRoot());
+        store.updateClones([round](QList<CloneInstance> &clones) {
+            CloneInstance &clone = clones.first();
+            const QString protectedPath = ParvelPaths::legacyAppSupportProfilesRoot() + QStringLiteral("/k%1").arg(round);
+            QDir().mkpath(ParvelPaths::legacyAppSupportProfilesRoot());
+            ASSERT_TRUE(QDir().rename(clone.profileDirectoryPath, protectedPath));
+            clone.profileDirectoryPath = protectedPath;
+        });
+        EXPECT_EQ(cli({QStringLiteral("rebuild"), Json::formatUuid(made.id)}).exitCode, 0);
+        QProcess migrate;
+        migrate.setProgram(TestPrograms::path(QStringLiteral("parvel-cli")));
+        migrate.setArguments({QStringLiteral("migrate-profiles")});
+        migrate.setStandardOutputFile(QProcess::nullDevice());
+        migrate.setStandardErrorFile(QProcess::nullDevice());
+        migrate.start();
+        EXPECT_TRUE(migrate.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (migrate.state() == QProcess::Running && clock.elapsed() < 60000 &&
+               ParvelPaths::isInsideProtectedAppSupport(stored().first().profileDirectoryPath))
+            QThread::usleep(200);
+        ::kill(pid_t(migrate.processId()), SIGKILL);
+        EXPECT_TRUE(migrate.waitForFinished(60000));
+        const CloneInstance clone = stored().first();
+        return !ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath) &&
+               configuredProfile(clone) != clone.profileDirectoryPath;
+    };
+    const auto expectStartsOnItsData = [&] {
+        EXPECT_EQ(FileTesting::readFile(launchedHome(stored().first()) + QStringLiteral("/thesis.txt")), "chapter one");
+        const CloneInstance clone = stored().first();
+        EXPECT_EQ(configuredProfile(clone), clone.profileDirectoryPath);
+    };
+
+    int round = 0;
+    while (round < 5 && !killedBetween(round))
+        ++round;
+    ASSERT_LT(round, 5) << "no kill landed between the stored record and the shortcut";
+    const VantoProcessResult doctor = cli({QStringLiteral("doctor"), QStringLiteral("--json")});
+    EXPECT_EQ(doctor.exitCode, 0) << doctor.stderrString().toStdString();
+    EXPECT_EQ(jsonOf(doctor).value(QStringLiteral("repairedShortcuts")).toArray().size(), 1) << doctor.stdoutString().toStdString();
+    expectStartsOnItsData();
+
+    while (++round < 10 && !killedBetween(round)) {
+    }
+    ASSERT_LT(round, 10) << "no kill landed between the stored record and the shortcut";
+    expectStartsOnItsData();
+    expectOnlyListedLeft();
 }
 
 // Batch creations and deletes killed at random moments: afterwards nothing is left that no

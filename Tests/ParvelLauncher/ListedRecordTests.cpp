@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 
 namespace LauncherTesting {
@@ -47,6 +49,28 @@ void leaveClaimOfEndedRun(const QString &path)
     ASSERT_TRUE(claim.open(QIODevice::WriteOnly));
     claim.write(QStringLiteral(R"({"path":"%1","pid":%2,"processStartedAt":1})").arg(path).arg(ended.processId()).toUtf8());
 }
+
+// A temporary home with a small fixture application and the tool run with launches recorded.
+struct ToolHome {
+    TempHome home;
+    QString app = FixtureApps::make(home.path(), FixtureApps::plain(u"Notes"_s));
+    QString records = home.filePath(u"launches"_s);
+
+    VantoProcessResult cli(const QStringList &arguments) const
+    {
+        return TestPrograms::run(u"parvel-cli"_s, arguments,
+                                 {{QString::fromLatin1(FixtureApps::recordFolderVariable), records}});
+    }
+    // The record of a clone of the application made by the tool; empty when that failed.
+    QJsonObject created(const QString &name) const
+    {
+        const VantoProcessResult made =
+            cli({u"create"_s, app, u"--name"_s, name, u"--no-dock"_s, u"--output"_s, home.filePath(u"Apps"_s)});
+        EXPECT_EQ(made.exitCode, 0) << made.stderrString().toStdString();
+        const QJsonArray stored = storedRecords();
+        return made.exitCode == 0 && !stored.isEmpty() ? stored.last().toObject() : QJsonObject();
+    }
+};
 
 } // namespace
 
@@ -132,6 +156,104 @@ TEST(ListedRecords, ClonesOfDamagedRecordsAreListedLaunchedOnTheirOwnAndDeleted)
     }
     EXPECT_TRUE(storedRecords().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(kept));
+}
+
+// Two records with one id: the second is read with an id of its own and still names the first
+// one's shortcut until it is launched or rebuilt. Only the clone that was launched runs; once
+// the other is launched too, both run, each with its own process.
+TEST(ListedRecords, ARenumberedCloneNeverCountsTheOthersProcesses)
+{
+    const ToolHome tool;
+    const auto cli = [&tool](const QStringList &arguments) { return tool.cli(arguments); };
+    const QJsonObject first = tool.created(u"Notes One"_s);
+    ASSERT_FALSE(first.isEmpty());
+    QJsonObject twin = first;
+    twin.insert(u"name"_s, u"Notes Twin"_s);
+    writeRecords({first, twin});
+    const auto running = [&] {
+        QMap<QString, qint64> pids;
+        for (const QJsonValue &clone : jsonOf(cli({u"list"_s, u"--json"_s})).value(u"clones"_s).toArray())
+            if (clone.toObject().value(u"isRunning"_s).toBool())
+                pids.insert(clone.toObject().value(u"name"_s).toString(), clone.toObject().value(u"pid"_s).toInteger());
+        return pids;
+    };
+
+    // A process of the shared shortcut that carries no identity (one the desktop started from
+    // the bundle) is the clone's the shortcut names.
+    const QString resident = first.value(u"shortcutBundlePath"_s).toString() + u"/Contents/MacOS/resident"_s;
+    ASSERT_TRUE(QFile::copy(u"/bin/sleep"_s, resident));
+    BackgroundProcess sleeper(resident, {u"60"_s});
+    ASSERT_TRUE(sleeper.start());
+    EXPECT_TRUE(waitUntil([&] { return running().size() == 1; })) << cli({u"list"_s}).stdoutString().toStdString();
+    EXPECT_EQ(running().keys(), QStringList{u"Notes One"_s});
+    sleeper.signal(SIGKILL);
+    ASSERT_TRUE(sleeper.waitForExit());
+    QFile::remove(resident);
+
+    const VantoProcessResult launch = cli({u"launch"_s, u"Notes One"_s});
+    ASSERT_EQ(launch.exitCode, 0) << launch.stderrString().toStdString();
+    ASSERT_EQ(FixtureApps::waitForLaunches(tool.records, 1).size(), 1);
+    EXPECT_EQ(running().keys(), QStringList{u"Notes One"_s});
+
+    const VantoProcessResult other = cli({u"launch"_s, u"Notes Twin"_s});
+    ASSERT_EQ(other.exitCode, 0) << other.stderrString().toStdString();
+    const QList<FixtureApps::Launch> launches = FixtureApps::waitForLaunches(tool.records, 2);
+    ASSERT_EQ(launches.size(), 2);
+    const QMap<QString, qint64> both = running();
+    EXPECT_EQ(both.keys(), (QStringList{u"Notes One"_s, u"Notes Twin"_s}));
+    EXPECT_NE(both.value(u"Notes One"_s), both.value(u"Notes Twin"_s));
+    for (const QString &name : {u"Notes One"_s, u"Notes Twin"_s})
+        EXPECT_EQ(cli({u"stop"_s, name}).exitCode, 0);
+    for (const FixtureApps::Launch &started : launches)
+        EXPECT_TRUE(waitUntil([&] { return !Platform::isProcessAlive(qint32(started.pid)); }));
+}
+
+// A record that lost its id keeps the profile whose marker carries the id it had, which no
+// record holds any more: the clone takes it over, so it launches on its own data, is renamed
+// and rebuilt, and is deleted with its data.
+TEST(ListedRecords, ACloneThatLostItsIdKeepsItsProfile)
+{
+    const ToolHome tool;
+    const auto cli = [&tool](const QStringList &arguments) { return tool.cli(arguments); };
+    QJsonObject record = tool.created(u"Thesis"_s);
+    ASSERT_FALSE(record.isEmpty());
+    const QString profile = record.value(u"profileDirectoryPath"_s).toString();
+    const QString thesis = profile + u"/Home/thesis.txt"_s;
+    ASSERT_NO_THROW(Platform::writeFileAtomically(thesis, "chapter one"));
+    ASSERT_NO_THROW(Platform::writeFileAtomically(profile + u"/.parvel-profile"_s, record.value(u"id"_s).toString().toUtf8()));
+    record.remove(u"id"_s);
+    writeRecords({record});
+
+    const QJsonArray listed = jsonOf(cli({u"list"_s, u"--json"_s})).value(u"clones"_s).toArray();
+    ASSERT_EQ(listed.size(), 1);
+    const QString id = listed.at(0).toObject().value(u"id"_s).toString();
+
+    const VantoProcessResult launch = cli({u"launch"_s, u"Thesis"_s});
+    ASSERT_EQ(launch.exitCode, 0) << launch.stderrString().toStdString();
+    EXPECT_TRUE(launch.stderrString().contains(u"Thesis took over its profile folder "_s + profile)) << launch.stderrString().toStdString();
+    const QList<FixtureApps::Launch> launches = FixtureApps::waitForLaunches(tool.records, 1);
+    ASSERT_EQ(launches.size(), 1);
+    EXPECT_EQ(launches.first().environment.value(u"PARVEL_ID"_s), id);
+    const QString launchedHome = launches.first().environment.value(u"HOME"_s);
+    EXPECT_EQ(launchedHome, profile + u"/Home"_s);
+    EXPECT_TRUE(QFileInfo::exists(launchedHome + u"/thesis.txt"_s));
+    EXPECT_EQ(cli({u"stop"_s, id}).exitCode, 0);
+    EXPECT_TRUE(waitUntil([&] { return !Platform::isProcessAlive(qint32(launches.first().pid)); }));
+
+    // Renamed in the store, rebuilt under its new name: still the same clone.
+    QJsonObject renamed = storedRecords().at(0).toObject();
+    EXPECT_EQ(renamed.value(u"id"_s).toString(), id) << "the id made for it is stored by the first save";
+    renamed.insert(u"name"_s, u"Thesis Final"_s);
+    writeRecords({renamed});
+    const VantoProcessResult rebuilt = cli({u"rebuild"_s, id});
+    EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.stderrString().toStdString();
+    EXPECT_TRUE(storedRecords().at(0).toObject().value(u"shortcutBundlePath"_s).toString().endsWith(u"/Thesis Final.app"_s));
+
+    const VantoProcessResult removed = cli({u"delete"_s, u"Thesis Final"_s});
+    EXPECT_EQ(removed.exitCode, 0) << removed.stderrString().toStdString();
+    EXPECT_TRUE(storedRecords().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(profile));
+    EXPECT_TRUE(QDir(WorkInProgress::claimsFolder()).isEmpty());
 }
 
 // A value option takes the next word whatever it looks like; one without a value is a usage

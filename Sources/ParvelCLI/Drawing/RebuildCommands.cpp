@@ -22,6 +22,7 @@ void runRebuild(const QStringList &args)
         requireClone(args, QStringLiteral("Usage: parvel-cli rebuild <id-or-name> [--reset-data] [--json]"), store);
 
     if (resetData) {
+        adoptOrphanedProfile(clone, store);
         CloneProcessCoordinator::stopBeforeTouchingFiles(clone);
         CloneProcessCoordinator::safelyEraseProfileData(clone.profileDirectoryPath, store.profilesDirectory(), clone.id,
                                                         true);

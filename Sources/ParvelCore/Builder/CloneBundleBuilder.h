@@ -80,6 +80,10 @@ bool isShortcutOf(const QString &bundlePath, const QUuid &cloneID);
 // start that other clone. Such a clone gets its own (rebuildShortcut builds it beside) before
 // it is launched.
 bool shortcutIsAnothers(const CloneInstance &clone);
+// Whether the clone's own shortcut carries a launch configuration naming another profile folder
+// than its record: a run cut short after the moved record was stored and before the shortcut
+// was built again. Launching it would start the clone on the folder its data left.
+bool shortcutNamesOtherProfile(const CloneInstance &clone);
 // Trimmed, "https://" added when no scheme is given; only http and https with a host pass.
 // Throws ParvelError::invalidWebURL carrying the text as given.
 QString normalizeWebURL(const QString &text);

@@ -165,12 +165,25 @@ CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, 
             return;
         }
     });
-    if (from != to)
-        WorkInProgress::release(to);
-    if (!moved)
+    // Once stored, the move is finished whoever ends it; its claim stays until the shortcut
+    // names the new folder too, so that no other run builds the shortcut meanwhile.
+    const auto released = [&] {
+        if (from != to)
+            WorkInProgress::release(to);
+    };
+    if (!moved) {
+        released();
         throw ParvelError::cloneNotFound(clone.name);
-    return rebuildShortcut(*moved, runtimeRoot, withDesktopEntry, launcherBinaryOverride, {{}, onBytes},
-                           [&store](const CloneInstance &rebuilt) { storeShortcutPath(store, rebuilt); });
+    }
+    try {
+        const CloneInstance rebuilt = rebuildShortcut(*moved, runtimeRoot, withDesktopEntry, launcherBinaryOverride, {{}, onBytes},
+                                                      [&store](const CloneInstance &r) { storeShortcutPath(store, r); });
+        released();
+        return rebuilt;
+    } catch (...) {
+        released();
+        throw;
+    }
 }
 
 CloneInstance relocateProfileData(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,

@@ -208,39 +208,18 @@ bool isClaimedByLiveRun(const QString &path)
 
 namespace {
 
-// Every text the clone records hold, read from the store's bytes rather than its decoded
-// records: a record that decodes only in part, or that a save set aside, still names its
-// folders. A file that is no JSON at all is searched as bytes.
-class StoreNames {
+// Every text one file of clone records holds, read from its bytes rather than its decoded
+// records: a record that decodes only in part still names its folders. A file that is no JSON
+// at all is searched as bytes.
+class RecordNames {
 public:
-    // Nothing when a store file exists but cannot be read.
-    static std::optional<StoreNames> read(const ParvelStore &store)
+    explicit RecordNames(const QByteArray &bytes)
     {
-        const QString file = store.rootDirectory() + u"/clones.json"_s;
-        const QFileInfo info(file);
-        QStringList files{file};
-        // A save killed before its file took the store's place named nothing: what its
-        // interrupted copy names is no record's.
-        for (const QString &name : info.dir().entryList({info.fileName() + u".*"_s}, QDir::Files | QDir::Hidden))
-            if (!Platform::isTemporaryCopyName(file, name))
-                files.append(info.dir().filePath(name));
-        StoreNames names;
-        for (const QString &path : std::as_const(files)) {
-            QByteArray bytes;
-            try {
-                bytes = Platform::readRegularFile(path, storeFileLimit);
-            } catch (const Platform::FileError &error) {
-                if (error.isMissing())
-                    continue;
-                return std::nullopt;
-            }
-            try {
-                names.collect(Json::parse(bytes));
-            } catch (const Json::DecodeError &) {
-                names.m_unparsed.append(bytes);
-            }
+        try {
+            collect(Json::parse(bytes));
+        } catch (const Json::DecodeError &) {
+            m_unparsed = bytes;
         }
-        return names;
     }
 
     // Whether a record names the path or something inside it.
@@ -253,22 +232,16 @@ public:
             if (named.startsWith(above))
                 return true;
         const QByteArray plain = QFile::encodeName(path);
-        const QByteArray escaped = QByteArray(plain).replace("/", "\\/");
-        return std::any_of(m_unparsed.cbegin(), m_unparsed.cend(),
-                           [&](const QByteArray &bytes) { return bytes.contains(plain) || bytes.contains(escaped); });
+        return !m_unparsed.isEmpty() && (m_unparsed.contains(plain) || m_unparsed.contains(QByteArray(plain).replace("/", "\\/")));
     }
 
     bool namesID(const QUuid &id) const
     {
         const QString text = Json::formatUuid(id).toLower();
-        return m_ids.contains(text) || std::any_of(m_unparsed.cbegin(), m_unparsed.cend(), [&](const QByteArray &bytes) {
-                   return bytes.toLower().contains(text.toLatin1());
-               });
+        return m_ids.contains(text) || (!m_unparsed.isEmpty() && m_unparsed.toLower().contains(text.toLatin1()));
     }
 
 private:
-    static constexpr qint64 storeFileLimit = 256 * 1024 * 1024;
-
     void collect(const QJsonValue &value)
     {
         if (value.isArray()) {
@@ -300,7 +273,62 @@ private:
 
     QSet<QString> m_paths;
     QSet<QString> m_ids;
-    QList<QByteArray> m_unparsed;
+    QByteArray m_unparsed;
+};
+
+// What the store's clones.json names, and what the files beside it that earlier saves kept
+// ("<file>.corrupt-*", "<file>.set-aside-*") name: those protect their paths too.
+class StoreNames {
+public:
+    // Nothing when a store file exists but cannot be read.
+    static std::optional<StoreNames> read(const ParvelStore &store)
+    {
+        const QString file = store.rootDirectory() + u"/clones.json"_s;
+        const QFileInfo info(file);
+        QStringList files{file};
+        // Only what saves kept: the temporary copy an interrupted save left ("clones.json.XXXXXX")
+        // never was the store, and what it names was never recorded.
+        for (const QString &name : info.dir().entryList(
+                 {info.fileName() + u".corrupt-*"_s, info.fileName() + u".set-aside-*"_s}, QDir::Files | QDir::Hidden))
+            files.append(info.dir().filePath(name));
+        StoreNames names;
+        for (const QString &path : std::as_const(files)) {
+            try {
+                names.m_files.append({path, RecordNames(Platform::readRegularFile(path, storeFileLimit))});
+            } catch (const Platform::FileError &error) {
+                if (error.isMissing())
+                    continue;
+                return std::nullopt;
+            }
+        }
+        return names;
+    }
+
+    bool names(const QString &path) const
+    {
+        return std::any_of(m_files.cbegin(), m_files.cend(), [&](const auto &file) { return file.second.names(path); });
+    }
+
+    bool namesID(const QUuid &id) const
+    {
+        return std::any_of(m_files.cbegin(), m_files.cend(), [&](const auto &file) { return file.second.namesID(id); });
+    }
+
+    // The file that names the path when only files beside the store do; empty otherwise.
+    QString keptFileNaming(const QString &path) const
+    {
+        if (!m_files.isEmpty() && m_files.first().first.endsWith(u"/clones.json"_s) && m_files.first().second.names(path))
+            return {};
+        for (const auto &file : m_files)
+            if (!file.first.endsWith(u"/clones.json"_s) && file.second.names(path))
+                return file.first;
+        return {};
+    }
+
+private:
+    static constexpr qint64 storeFileLimit = 256 * 1024 * 1024;
+
+    QList<std::pair<QString, RecordNames>> m_files;
 };
 
 // Moves the data of an interrupted move back to where its record still has it: entries the
@@ -361,6 +389,10 @@ QStringList removeAbandoned(const ParvelStore &store)
                 // A move whose record was never stored is undone; a stored one is finished.
                 if (!named->names(c.path))
                     moveBack(c.path, *c.movedFrom);
+            } else if (!c.cloneID && !named->keptFileNaming(c.path).isEmpty()) {
+                // A removal only a kept file holds back: the claim stays until that file goes
+                // (doctor says which), or a record names the path again.
+                continue;
             } else if (!kept.contains(c.path) && !named->names(c.path) && !(c.cloneID && named->namesID(*c.cloneID))) {
                 if (c.emptyFolderOnly ? QDir().rmdir(c.path) : removePath(c.path))
                     removed.append(c.path);
@@ -371,6 +403,23 @@ QStringList removeAbandoned(const ParvelStore &store)
         QFile::remove(c.file);
     }
     return removed;
+}
+
+QList<HeldRemoval> removalsHeldByKeptFiles(const ParvelStore &store)
+{
+    const QDir folder(claimsFolder());
+    QList<HeldRemoval> held;
+    std::optional<StoreNames> named;
+    for (const QString &name : folder.entryList({u"*"_s + claimSuffix}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        const std::optional<Claim> c = readClaim(folder.filePath(name));
+        if (!c || c->cloneID || c->movedFrom || isAlive(*c))
+            continue;
+        if (!named && !(named = StoreNames::read(store)))
+            return {};
+        if (const QString file = named->keptFileNaming(c->path); !file.isEmpty())
+            held.append({c->path, file});
+    }
+    return held;
 }
 
 } // namespace WorkInProgress

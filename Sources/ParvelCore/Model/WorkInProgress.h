@@ -48,9 +48,19 @@ bool isClaimedByLiveRun(const QString &path);
 // shortcut's menu entry and icon with it), also in a record that does not decode or that a
 // save set aside, or that belongs to a recorded clone, or that a live claim names, stays. A
 // claim without a clone is how a removal is claimed: done by the next run once no record
-// names the path. Returns the paths removed. The store is read only when there are claims;
+// names the path (one that only a kept file beside the store names stays claimed). Returns the paths removed. The store is read only when there are claims;
 // one that cannot be read leaves everything as it is.
 QStringList removeAbandoned(const ParvelStore &store);
+
+// An ended run's removal that only a file beside the store (what an earlier save kept as
+// "clones.json.set-aside-*" or "clones.json.corrupt-*") holds back: its record may be the only
+// copy of one, so the path stays, and its claim with it, until that file is removed (the next
+// run then finishes the removal) or a record names the path again.
+struct HeldRemoval {
+    QString path;
+    QString keptFile;
+};
+QList<HeldRemoval> removalsHeldByKeptFiles(const ParvelStore &store);
 
 // A path this process makes and removes again however the scope ends (a link removed, never
 // followed), claimed meanwhile so a killed run's is removed by the next one. What cannot be

@@ -5,6 +5,7 @@
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
+#include "Platform/Formats/Json.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,24 @@ void requireClaimableProfileFolder(const QString &path, const QUuid &cloneID)
     if (empty || (info.isDir() && profileMarkerMatches(path + u'/' + QLatin1String(profileMarkerFilename), cloneID)))
         return;
     throw ParvelError::profileFolderNotEmpty(path);
+}
+
+std::optional<QUuid> adoptOrphanedProfile(const CloneInstance &clone, const QList<CloneInstance> &stored)
+{
+    const QString profile = Platform::standardizedPath(clone.profileDirectoryPath);
+    const QString marker = profile + u'/' + QLatin1String(profileMarkerFilename);
+    if (clone.profileDirectoryPath.isEmpty() || isSymlink(profile) || !QFileInfo(profile).isDir() || isSymlink(marker))
+        return std::nullopt;
+    const std::optional<QByteArray> content = Platform::readSmallRegularFile(marker, 4096);
+    const std::optional<QUuid> named = content ? Json::parseUuid(QString::fromUtf8(*content).trimmed()) : std::nullopt;
+    if (!named || *named == clone.id)
+        return std::nullopt;
+    for (const CloneInstance &other : stored)
+        if (other.id == *named ||
+            (other.id != clone.id && Platform::standardizedPath(other.profileDirectoryPath) == profile))
+            return std::nullopt;
+    Platform::writeFileAtomically(marker, Json::formatUuid(clone.id).toUtf8());
+    return named;
 }
 
 void prepareProfileDirectory(const CloneLaunchConfig &config)

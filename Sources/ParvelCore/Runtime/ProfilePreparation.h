@@ -1,9 +1,14 @@
 #pragma once
 
+#include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/CloneLaunchConfig.h"
 #include "ParvelCore/Model/SymlinkShareOptions.h"
 
+#include <QList>
 #include <QString>
+#include <QUuid>
+
+#include <optional>
 
 namespace CloneProcessCoordinator {
 
@@ -16,6 +21,14 @@ inline constexpr const char *profileMarkerFilename = ".parvel-profile";
 // user's own folder, a file, another clone's profile) throws
 // ParvelError::profileFolderNotEmpty: the marker planted there would let a later erase empty it.
 void requireClaimableProfileFolder(const QString &path, const QUuid &cloneID);
+
+// A record that lost its id (read with one made from its bytes) still names the profile whose
+// marker carries the id it had. When the clone's profile folder (no link) carries the marker of
+// a clone that none of `stored` is, and no other of them names that folder, the folder is this
+// clone's: its marker is rewritten to the clone's id. Returns the id the marker named when it
+// was; nothing for any other folder, which stays as it is. Throws Platform::FileError when the
+// marker cannot be written.
+std::optional<QUuid> adoptOrphanedProfile(const CloneInstance &clone, const QList<CloneInstance> &stored);
 
 // Makes the clone's profile folder ready for a start: the folder, its marker (written once,
 // never replaced), the subfolders its strategy points the application at, and, where the

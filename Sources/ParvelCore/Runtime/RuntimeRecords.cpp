@@ -7,9 +7,11 @@
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/Files/PrivateFolder.h"
+#include "Platform/Formats/Json.h"
 #include "Platform/Messaging/DistributedNotifications.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/Processes/RunningApplications.h"
+#include "Platform/System/Bundle.h"
 #include "Platform/System/WarnOnce.h"
 
 #include <QCoreApplication>
@@ -254,7 +256,8 @@ private:
         if (!clone.shortcutBundleIdentifier.isEmpty())
             for (const Platform::RunningApplication &running : applications())
                 if (running.bundleIdentifier == clone.shortcutBundleIdentifier && !found.anchors.contains(running.pid) &&
-                    !carriesOtherIdentity(clone.id, running.pid) && isProcessAlive(running.pid))
+                    !carriesOtherIdentity(clone.id, running.pid) && !isAnothersShortcut(clone.id, running.bundlePath) &&
+                    isProcessAlive(running.pid))
                     found.anchors.append(running.pid);
         // A helper the application started and let go in a session of its own (a browser's crash
         // handler) still carries the clone's identity and names its profile folder: both
@@ -300,6 +303,19 @@ private:
                 if (const Platform::ProcessInfo *info = table().find(child))
                     take(*info);
         return all;
+    }
+
+    // Whether the bundle names another clone as the one it starts: a clone read with a new id
+    // still names the shortcut (and the bundle identifier) it shared with that clone.
+    bool isAnothersShortcut(const QUuid &cloneID, const QString &bundlePath)
+    {
+        auto it = m_shortcutOwners.constFind(bundlePath);
+        if (it == m_shortcutOwners.cend()) {
+            const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(bundlePath);
+            const std::optional<QString> instance = bundle ? bundle->infoString(u"ParvelInstanceID"_s) : std::nullopt;
+            it = m_shortcutOwners.insert(bundlePath, instance ? Json::parseUuid(*instance) : std::nullopt);
+        }
+        return it->has_value() && **it != cloneID;
     }
 
     bool carriesOtherIdentity(const QUuid &cloneID, qint32 pid)
@@ -381,6 +397,8 @@ private:
     const bool m_recordsUsable;
     ProcessLook m_look;
     std::optional<QSet<QUuid>> m_recordIDs;
+    // The clone each running application's bundle names, by bundle path.
+    QHash<QString, std::optional<QUuid>> m_shortcutOwners;
 };
 
 } // namespace

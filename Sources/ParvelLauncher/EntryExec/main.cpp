@@ -33,6 +33,34 @@ int failure(const std::string &message)
     return 127;
 }
 
+// Letters, digits and "_", not starting with a digit: what a shell takes as a name.
+bool isVariableName(const std::string &name)
+{
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    for (const char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+// Control characters and bytes beyond ASCII as \xNN, so a name cannot rewrite the terminal.
+std::string visible(const std::string &text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f || c == '\\') {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string escapedPercent(const std::string &text)
 {
     std::string out;
@@ -242,8 +270,16 @@ int main(int argc, char **argv)
         return failure("a broken " + path);
     for (std::size_t i = 2; i < firstWord; ++i) {
         const std::size_t equals = fields[i].find('=');
-        if (equals == 0 || equals == std::string::npos ||
-            ::setenv(fields[i].substr(0, equals).c_str(), fields[i].c_str() + equals + 1, 1) != 0)
+        if (equals == std::string::npos)
+            return failure("a broken " + path);
+        const std::string name = fields[i].substr(0, equals);
+        // A name the shell could not set would reach the program as no variable it reads.
+        if (!isVariableName(name)) {
+            std::fprintf(stderr, "parvel-entry-exec: left out the variable \"%s\": not a variable name\n",
+                         visible(name).c_str());
+            continue;
+        }
+        if (::setenv(name.c_str(), fields[i].c_str() + equals + 1, 1) != 0)
             return failure("a broken " + path);
     }
 

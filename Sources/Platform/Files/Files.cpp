@@ -152,12 +152,6 @@ void removeStaleTemporaryFiles(const QString &path, std::chrono::seconds age)
     }
 }
 
-bool isTemporaryCopyName(const QString &path, const QString &fileName)
-{
-    const QString prefix = QFileInfo(path).fileName() + u'.';
-    return fileName.startsWith(prefix) && isTemporarySuffix(QStringView(fileName).mid(prefix.size()));
-}
-
 QString moveAsideCorrupt(const QString &path)
 {
     if (!QFileInfo::exists(path))

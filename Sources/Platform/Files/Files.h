@@ -55,9 +55,6 @@ void writeFileAtomically(const QString &path, const QByteArray &data, Access acc
 // Removes what an interrupted writeFileAtomically of `path` left beside it: files
 // "<name>.XXXXXX" last changed longer than `age` ago (younger ones may be another writer's).
 void removeStaleTemporaryFiles(const QString &path, std::chrono::seconds age);
-// Whether the file name is one an interrupted writeFileAtomically of `path` leaves beside it:
-// a write that never took the file's place.
-bool isTemporaryCopyName(const QString &path, const QString &fileName);
 
 // Moves a file that could not be decoded aside as "<name>.corrupt-<UTC timestamp>", so a
 // later save never replaces data that a newer reader might still recover. Returns the new

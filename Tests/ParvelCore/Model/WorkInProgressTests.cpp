@@ -115,6 +115,37 @@ TEST_F(AbandonedWork, AClaimedPathIsRemovedOnlyWhenNoRecordNamesIt)
             EXPECT_TRUE(QFileInfo::exists(Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath)));
         else
             EXPECT_EQ(QFileInfo::exists(profile + u"/thesis.txt"_s), c.kept);
+        // Only a removal that a kept file holds back stays claimed, to be finished once it goes.
+        EXPECT_EQ(QDir(WorkInProgress::claimsFolder()).isEmpty(), WorkInProgress::removalsHeldByKeptFiles(store).isEmpty());
+        QDir(WorkInProgress::claimsFolder()).removeRecursively();
+    }
+}
+
+// A deleted clone whose record a save also kept beside the store keeps its files while that
+// file lies there; the removal is named with the file, and finished once the file is gone.
+TEST_F(AbandonedWork, ARemovalHeldBackByAKeptFileIsNamedAndFinishedOnceTheFileGoes)
+{
+    for (const QString kept : {u"clones.json.set-aside-20260101T000000Z"_s, u"clones.json.corrupt-20260101T000000Z"_s}) {
+        SCOPED_TRACE(kept.toStdString());
+        QDir(store.rootDirectory()).removeRecursively();
+        writeFile(profile + u"/thesis.txt"_s, "mine");
+        writeStore("[]");
+        writeStore(kept.contains(u"corrupt"_s) ? recordsWith([](QJsonObject &) {}).chopped(4) : recordsWith([](QJsonObject &) {}), kept);
+        claimOfEndedRun(profile);
+        // A clone's own work in progress is not a removal: it is not reported.
+        claimOfEndedRun(clone.shortcutBundlePath, {{u"cloneID"_s, Json::formatUuid(clone.id)}});
+
+        EXPECT_EQ(WorkInProgress::removeAbandoned(store), QStringList());
+        EXPECT_EQ(readFile(profile + u"/thesis.txt"_s), "mine");
+        const QList<WorkInProgress::HeldRemoval> held = WorkInProgress::removalsHeldByKeptFiles(store);
+        ASSERT_EQ(held.size(), 1);
+        EXPECT_EQ(held.first().path, Platform::standardizedPath(profile));
+        EXPECT_EQ(held.first().keptFile, store.rootDirectory() + u'/' + kept);
+        EXPECT_EQ(WorkInProgress::removeAbandoned(store), QStringList()) << "held again at the next run";
+
+        ASSERT_TRUE(QFile::remove(held.first().keptFile));
+        EXPECT_EQ(WorkInProgress::removeAbandoned(store), QStringList{Platform::standardizedPath(profile)});
+        EXPECT_FALSE(QFileInfo::exists(profile));
         EXPECT_TRUE(QDir(WorkInProgress::claimsFolder()).isEmpty());
     }
 }
