@@ -9,6 +9,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -175,7 +176,7 @@ void SidebarButton::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(m_selected ? VantoGlassTokens::textPrimary() : VantoGlassTokens::textSecondary());
     painter.drawText(visual(titleRect), Qt::AlignVCenter | Qt::AlignLeading,
-                     QFontMetrics(font).elidedText(text(), Qt::ElideRight, titleRect.width()));
+                     vantoShownIn(layoutDirection(), QFontMetrics(font).elidedText(text(), Qt::ElideRight, titleRect.width())));
     if (VantoFocusMark::isShown(this))
         VantoFocusMark::paint(painter, rect(), 8);
 }

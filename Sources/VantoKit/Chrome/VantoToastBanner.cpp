@@ -66,6 +66,75 @@ QString breakableText(const QString &message)
     return text;
 }
 
+// A value's run (a name, a path) longer than this is shortened with "…" at its end: a toast
+// says what happened in a few lines, the action report keeps the whole text.
+constexpr qsizetype longestShownRun = 48;
+
+QString shortenedRun(const QString &run)
+{
+    if (run.size() <= longestShownRun)
+        return run;
+    qsizetype kept = longestShownRun - 1;
+    if (run.at(kept - 1).isHighSurrogate())
+        --kept;
+    return run.left(kept) + QChar(0x2026);
+}
+
+// The message with each long word shortened, and each long value set apart from a
+// right-to-left sentence (U+2066…U+2068 to U+2069) shortened whole, its "…" inside, at the end
+// of the value's own text.
+QString shortenedRuns(const QString &message)
+{
+    const auto opensIsolate = [](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2068; };
+    const auto endsWord = [&](QChar c) { return c.isSpace() || opensIsolate(c) || c.unicode() == 0x2069; };
+    QString text;
+    for (qsizetype start = 0; start < message.size();) {
+        const QChar c = message.at(start);
+        qsizetype end = start + 1;
+        if (opensIsolate(c)) {
+            while (end < message.size() && message.at(end).unicode() != 0x2069)
+                ++end;
+            text += c + shortenedRun(message.mid(start + 1, end - start - 1));
+        } else if (endsWord(c)) {
+            text += c;
+        } else {
+            while (end < message.size() && !endsWord(message.at(end)))
+                ++end;
+            text += shortenedRun(message.mid(start, end - start));
+        }
+        start = end;
+    }
+    return text;
+}
+
+struct ToastSign {
+    QString symbol;
+    QColor colour;
+};
+
+// A message may open with its own sign ("✓ Exported …", "⚠ Created 2, 1 failed"): the banner
+// shows it as its icon, once, and the text without it.
+ToastSign takeLeadingSign(QString &message, bool isError)
+{
+    const ToastSign check{u"checkmark.circle.fill"_s, VantoGlassTokens::success()};
+    const ToastSign warning{u"exclamationmark.triangle.fill"_s, VantoGlassTokens::warning()};
+    qsizetype at = 0;
+    while (at < message.size() && (message.at(at).unicode() == 0x200E || message.at(at).unicode() == 0x200F))
+        ++at;
+    const QChar first = at < message.size() ? message.at(at) : QChar();
+    const bool opensWithCheck = first == QChar(0x2713);
+    const bool opensWithWarning = first == QChar(0x26A0) || first == QChar(0x2715);
+    if (opensWithCheck || opensWithWarning) {
+        qsizetype end = at + 1;
+        if (end < message.size() && message.at(end).unicode() == 0xFE0F)
+            ++end;
+        while (end < message.size() && message.at(end) == u' ')
+            ++end;
+        message.remove(at, end - at);
+    }
+    return isError || opensWithWarning ? warning : check;
+}
+
 } // namespace
 
 VantoToastBanner::VantoToastBanner(const QString &message, bool isError, QWidget *parent)
@@ -82,13 +151,13 @@ VantoToastBanner::VantoToastBanner(const QString &message, bool isError, QWidget
     auto *row = VantoBoxLayout::row(this, 8, {16, 10, 16, 10});
 
     // The error sign takes the warning colour, not the danger one.
-    auto *icon = new VantoSymbolView(isError ? u"exclamationmark.triangle.fill"_s : u"checkmark.circle.fill"_s,
-                                     VantoSymbolImage::sizeFor(font),
-                                     isError ? VantoGlassTokens::warning() : VantoGlassTokens::success());
+    QString shown = message;
+    const ToastSign sign = takeLeadingSign(shown, isError);
+    auto *icon = new VantoSymbolView(sign.symbol, VantoSymbolImage::sizeFor(font), sign.colour);
     icon->setObjectName(u"toastIcon"_s);
     row->addWidget(icon, 0, Qt::AlignVCenter);
 
-    QLabel *text = vantoPlainLabel(new MessageLabel, breakableText(message), font, Qt::white);
+    QLabel *text = vantoPlainLabel(new MessageLabel, breakableText(shortenedRuns(shown)), font, Qt::white);
     text->setObjectName(u"toastMessage"_s);
     text->setWordWrap(true);
     row->addWidget(text, 1, Qt::AlignVCenter);

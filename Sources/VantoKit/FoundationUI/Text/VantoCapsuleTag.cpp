@@ -3,6 +3,7 @@
 #include "VantoKit/FoundationUI/Design/VantoFocusMark.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
@@ -174,7 +175,7 @@ void VantoCapsuleTag::paintCentred(QPainter &painter, const Look &look)
     x += symbol + gap;
     painter.drawText(QRectF(placed(x, textWidth), inner.top(), textWidth, inner.height()),
                      Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
-                     metrics.elidedText(text(), Qt::ElideRight, textWidth + 0.5));
+                     vantoShownIn(layoutDirection(), metrics.elidedText(text(), Qt::ElideRight, textWidth + 0.5)));
 }
 
 void VantoCapsuleTag::mousePressEvent(QMouseEvent *event)

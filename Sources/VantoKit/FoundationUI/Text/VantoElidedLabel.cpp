@@ -1,5 +1,6 @@
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <QFontMetricsF>
@@ -177,16 +178,17 @@ void VantoElidedLabel::paintEvent(QPaintEvent *)
             painter.translate(area.left(), area.top() + area.height() * (1 - shrunk) / 2);
             painter.scale(shrunk, shrunk);
             painter.drawText(QRectF(0, 0, area.width() / shrunk, area.height() / shrunk),
-                             Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, shownText());
+                             Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
+                             vantoShownIn(layoutDirection(), shownText()));
             return;
         }
-        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeading, shownText());
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeading, vantoShownIn(layoutDirection(), shownText()));
         return;
     }
     int y = area.top();
     for (const QString &line : brokenLines(shownText(), font(), area.width())) {
         painter.drawText(QRect(area.left(), y, area.width(), fontMetrics().lineSpacing()), Qt::AlignVCenter | Qt::AlignLeading,
-                         line);
+                         vantoShownIn(layoutDirection(), line));
         y += fontMetrics().lineSpacing();
     }
 }
