@@ -142,6 +142,8 @@ void SidebarButton::resizeEvent(QResizeEvent *event)
 void SidebarButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // A painter starts in the application's direction, not the widget's: "leading" is the widget's.
+    painter.setLayoutDirection(layoutDirection());
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (m_selected) {

@@ -139,6 +139,8 @@ void VantoCapsuleTag::paintEvent(QPaintEvent *event)
 {
     const Look look = this->look();
     QPainter painter(this);
+    // A painter starts in the application's direction, not the widget's: "leading" is the widget's.
+    painter.setLayoutDirection(layoutDirection());
     painter.setRenderHint(QPainter::Antialiasing);
     VantoGlassShape::paint(painter, rect(), VantoGlassShape::capsule, fill(),
                            look.borderOpacity > 0 ? withOpacity(m_color, look.borderOpacity) : QColor());

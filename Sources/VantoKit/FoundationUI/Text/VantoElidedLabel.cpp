@@ -170,6 +170,8 @@ int VantoElidedLabel::heightForWidth(int width) const
 void VantoElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // A painter starts in the application's direction, not the widget's: "leading" is the widget's.
+    painter.setLayoutDirection(layoutDirection());
     painter.setPen(palette().color(QPalette::WindowText));
     const QRect area = contentsRect();
     if (m_maximumLines == 1) {
