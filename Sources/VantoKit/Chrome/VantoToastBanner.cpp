@@ -107,32 +107,30 @@ QString shortenedRuns(const QString &message)
     return text;
 }
 
-struct ToastSign {
-    QString symbol;
-    QColor colour;
+// Where a message's own sign is, after its direction marks: its index and length with the
+// spaces after it, and whether it warns.
+struct LeadingSign {
+    qsizetype at = 0;
+    qsizetype length = 0;
+    bool warns = false;
 };
 
-// A message may open with its own sign ("✓ Exported …", "⚠ Created 2, 1 failed"): the banner
-// shows it as its icon, once, and the text without it.
-ToastSign takeLeadingSign(QString &message, bool isError)
+LeadingSign leadingSign(const QString &message)
 {
-    const ToastSign check{u"checkmark.circle.fill"_s, VantoGlassTokens::success()};
-    const ToastSign warning{u"exclamationmark.triangle.fill"_s, VantoGlassTokens::warning()};
-    qsizetype at = 0;
-    while (at < message.size() && (message.at(at).unicode() == 0x200E || message.at(at).unicode() == 0x200F))
-        ++at;
-    const QChar first = at < message.size() ? message.at(at) : QChar();
-    const bool opensWithCheck = first == QChar(0x2713);
-    const bool opensWithWarning = first == QChar(0x26A0) || first == QChar(0x2715);
-    if (opensWithCheck || opensWithWarning) {
-        qsizetype end = at + 1;
-        if (end < message.size() && message.at(end).unicode() == 0xFE0F)
-            ++end;
-        while (end < message.size() && message.at(end) == u' ')
-            ++end;
-        message.remove(at, end - at);
-    }
-    return isError || opensWithWarning ? warning : check;
+    LeadingSign sign;
+    while (sign.at < message.size() && (message.at(sign.at).unicode() == 0x200E || message.at(sign.at).unicode() == 0x200F))
+        ++sign.at;
+    const QChar first = sign.at < message.size() ? message.at(sign.at) : QChar();
+    sign.warns = first == QChar(0x26A0) || first == QChar(0x2715);
+    if (first != QChar(0x2713) && !sign.warns)
+        return sign;
+    qsizetype end = sign.at + 1;
+    if (end < message.size() && message.at(end).unicode() == 0xFE0F)
+        ++end;
+    while (end < message.size() && message.at(end) == u' ')
+        ++end;
+    sign.length = end - sign.at;
+    return sign;
 }
 
 } // namespace
@@ -151,13 +149,15 @@ VantoToastBanner::VantoToastBanner(const QString &message, bool isError, QWidget
     auto *row = VantoBoxLayout::row(this, 8, {16, 10, 16, 10});
 
     // The error sign takes the warning colour, not the danger one.
-    QString shown = message;
-    const ToastSign sign = takeLeadingSign(shown, isError);
-    auto *icon = new VantoSymbolView(sign.symbol, VantoSymbolImage::sizeFor(font), sign.colour);
+    // A message's own sign becomes the icon, shown once.
+    const bool warns = isError || leadingSign(message).warns;
+    auto *icon = new VantoSymbolView(warns ? u"exclamationmark.triangle.fill"_s : u"checkmark.circle.fill"_s,
+                                     VantoSymbolImage::sizeFor(font),
+                                     warns ? VantoGlassTokens::warning() : VantoGlassTokens::success());
     icon->setObjectName(u"toastIcon"_s);
     row->addWidget(icon, 0, Qt::AlignVCenter);
 
-    QLabel *text = vantoPlainLabel(new MessageLabel, breakableText(shortenedRuns(shown)), font, Qt::white);
+    QLabel *text = vantoPlainLabel(new MessageLabel, breakableText(shortenedRuns(withoutLeadingSign(message))), font, Qt::white);
     text->setObjectName(u"toastMessage"_s);
     text->setWordWrap(true);
     row->addWidget(text, 1, Qt::AlignVCenter);
@@ -167,6 +167,12 @@ VantoToastBanner::VantoToastBanner(const QString &message, bool isError, QWidget
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 4);
     setGraphicsEffect(shadow);
+}
+
+QString VantoToastBanner::withoutLeadingSign(const QString &message)
+{
+    const LeadingSign sign = leadingSign(message);
+    return QString(message).remove(sign.at, sign.length);
 }
 
 void VantoToastBanner::paintEvent(QPaintEvent *)
