@@ -214,6 +214,18 @@ TEST_F(RightToLeft, AToastWithALongNameKeepsItsSentenceAndOneCheckMark)
         }
         const auto icon = spanIn(overlay->banner(), child(overlay->banner(), u"toastIcon"_s));
         EXPECT_TRUE(iconLeadsText(language, icon, spanIn(overlay->banner(), message)));
+        // The report's title keeps its own words and shortens the name inside its run.
+        auto *title = child<VantoElidedLabel>(view, u"reportTitle"_s);
+        ASSERT_TRUE(title);
+        const QString titleShown = title->shownText();
+        EXPECT_NE(titleShown, title->text());
+        if (language.isRTL()) {
+            const qsizetype close = titleShown.indexOf(QChar(0x2069));
+            ASSERT_GT(close, 0) << titleShown.toStdString();
+            EXPECT_EQ(titleShown.at(close - 1), QChar(0x2026)) << titleShown.toStdString();
+            const QString words = QString(title->text()).left(title->text().indexOf(QChar(0x2068)));
+            EXPECT_TRUE(titleShown.startsWith(words)) << titleShown.toStdString();
+        }
         // The banner stays a few lines high.
         EXPECT_LE(message->height(), 5 * message->fontMetrics().lineSpacing());
         saveShot(window.get(), u"rtl-toast-long-name-"_s + language.rawValue());
