@@ -10,6 +10,7 @@
 #include "Support/Screenshots.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 
 #include <QDir>
 #include <QFile>
@@ -380,7 +381,7 @@ QStringList windowTexts(QMainWindow *window)
     for (QAction *menu : menus)
         for (QAction *item : menu->menu()->actions())
             if (!item->isSeparator())
-                texts << item->text();
+                texts << item->text().section(u'\t', 0, 0); // the title; its keys follow the tab
     // The fields' own clear buttons have no text.
     for (QToolButton *button : window->findChildren<QToolButton *>())
         if (!button->toolTip().isEmpty())
@@ -425,6 +426,54 @@ TEST(WebAppDelegate, MenusTipsAndTheFindBarSpeakTheStudiosLanguage)
         ASSERT_EQ(texts.size(), english.size()) << code.toStdString();
         for (qsizetype i = 0; i < texts.size(); ++i)
             EXPECT_NE(texts.at(i), english.at(i)) << code.toStdString() << ": " << english.at(i).toStdString();
+    }
+}
+
+// In Arabic and Hebrew the toolbar mirrors: Back stands at the right edge and points right,
+// Forward beside it points left; the menus show their keys left to right ("Ctrl++", never
+// "++Ctrl"). English for comparison; pictures of each window and View menu.
+TEST(WebAppDelegate, RightToLeftMirrorsTheArrowsAndKeepsShortcutsLeftToRight)
+{
+    const auto arrows = [](const QString &code) {
+        LanguageEnvironment environment("en");
+        VantoLanguage::setCurrent(*VantoLanguage::fromRawValue(code));
+        LauncherAppearance::applyLanguage();
+        WebAppDelegate delegate(webConfig(environment.home(), QStringLiteral("about:blank")));
+        delegate.start();
+        QMainWindow *window = delegate.webAppRunner()->mainWindow();
+        window->resize(1040, 680);
+        window->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto *back = window->findChild<QToolButton *>(u"backButton"_s);
+        auto *forward = window->findChild<QToolButton *>(u"forwardButton"_s);
+        EXPECT_TRUE(back && forward);
+        const bool backOnTheRight = back->mapTo(window, QPoint()).x() > forward->mapTo(window, QPoint()).x();
+        const std::pair<QImage, QImage> icons{back->grab().toImage(), forward->grab().toImage()};
+        QMenu *view = window->menuBar()->actions().at(2)->menu();
+        QStringList keys;
+        for (QAction *item : view->actions())
+            if (!item->isSeparator())
+                keys << item->text().section(u'\t', 1);
+        EXPECT_FALSE(Screenshots::save(window->grab().toImage(), u"ParvelLauncher"_s, u"WebAppToolbar-"_s + code).isEmpty());
+        view->adjustSize();
+        EXPECT_FALSE(Screenshots::save(view->grab().toImage(), u"ParvelLauncher"_s, u"WebAppViewMenu-"_s + code).isEmpty());
+        delegate.prepareForQuit();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        QLocale::setDefault(QLocale::system());
+        return std::tuple{backOnTheRight, icons, keys};
+    };
+    const auto [englishBackOnTheRight, englishIcons, englishKeys] = arrows(u"en"_s);
+    EXPECT_FALSE(englishBackOnTheRight);
+    EXPECT_TRUE(englishKeys.contains(vantoLeftToRight(QKeySequence(Qt::CTRL | Qt::Key_Plus).toString(QKeySequence::NativeText))))
+        << englishKeys.join(u' ').toStdString();
+    for (const QString &code : {u"ar"_s, u"he"_s}) {
+        SCOPED_TRACE(code.toStdString());
+        const auto [backOnTheRight, icons, keys] = arrows(code);
+        EXPECT_TRUE(backOnTheRight);
+        // The same two chevrons, swapped: Back draws what Forward draws in English.
+        EXPECT_EQ(icons.first, englishIcons.second);
+        EXPECT_EQ(icons.second, englishIcons.first);
+        EXPECT_EQ(keys, englishKeys);
     }
 }
 

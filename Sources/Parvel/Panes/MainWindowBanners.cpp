@@ -9,6 +9,7 @@
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
+#include "VantoKit/Chrome/VantoToastBanner.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
@@ -236,7 +237,7 @@ void ActionReportBanner::refresh()
     }
     m_title->setText(report->actionTitle);
     m_duration->setText(report->durationFormatted());
-    m_summary->setText(report->summary);
+    m_summary->setText(VantoToastBanner::withoutLeadingSign(report->summary)); // the icon shows the outcome
     StudioWidgets::setTextColor(m_summary, m_tint);
 
     m_autoFix->setVisible(!report->isRunning && !m_viewModel.healthIssues().isEmpty());

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -57,7 +58,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         VantoGlassShape::paint(painter, rect(), VantoGlassShape::capsule, VantoGlassTokens::surface2());
-        vantoPaintRoundedImage(painter, QRectF(8, (height() - 18) / 2.0, 18, 18), 4, m_viewModel.previewIcon(m_clone));
+        // The icon stands where the row leaves room for it: on the right in right-to-left.
+        const QRect icon = QStyle::visualRect(layoutDirection(), rect(), QRect(8, (height() - 18) / 2, 18, 18));
+        vantoPaintRoundedImage(painter, icon, 4, m_viewModel.previewIcon(m_clone));
     }
 
 private:

@@ -15,6 +15,7 @@
 #include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
@@ -121,6 +122,8 @@ QString CloneMenuBarPopoverView::countsLine(int running, qsizetype clones, Vanto
 
 void CloneMenuBarPopoverView::rebuild()
 {
+    // A popup window of its own: it takes the language's direction itself.
+    vantoContentLayoutDirection(this, m_viewModel.language());
     delete m_content;
     m_content = new QWidget;
     m_content->setObjectName(u"popoverContent"_s);

@@ -10,6 +10,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -142,6 +143,8 @@ void SidebarButton::resizeEvent(QResizeEvent *event)
 void SidebarButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // A painter starts in the application's direction, not the widget's: "leading" is the widget's.
+    painter.setLayoutDirection(layoutDirection());
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (m_selected) {
@@ -176,7 +179,7 @@ void SidebarButton::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(m_selected ? VantoGlassTokens::textPrimary() : VantoGlassTokens::textSecondary());
     painter.drawText(visual(titleRect), Qt::AlignVCenter | Qt::AlignLeading,
-                     QFontMetrics(font).elidedText(text(), Qt::ElideRight, titleRect.width()));
+                     vantoShownIn(layoutDirection(), QFontMetrics(font).elidedText(text(), Qt::ElideRight, titleRect.width())));
     if (VantoFocusMark::isShown(this))
         VantoFocusMark::paint(painter, rect(), 8);
 }

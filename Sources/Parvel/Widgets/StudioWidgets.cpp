@@ -107,6 +107,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
+        // A painter starts in the application's direction, not the widget's: "leading" is the widget's.
+        painter.setLayoutDirection(layoutDirection());
         painter.setRenderHint(QPainter::Antialiasing);
         if (!isEnabled())
             painter.setOpacity(0.45);

@@ -4,6 +4,7 @@
 #include "ParvelLauncher/UI/DockTileEffectAnimator.h"
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -83,7 +84,8 @@ void WebAppDelegate::prepareForQuit()
 void WebAppDelegate::installMinimalMenu(QMenuBar *menuBar, const QString &appName)
 {
     const auto add = [this](QMenu *menu, const QString &title, QKeySequence keys, auto slot) {
-        QAction *action = menu->addAction(title);
+        // The menu shows the keys after a tab; set apart, "Ctrl++" reads so in a right-to-left menu too.
+        QAction *action = menu->addAction(title + u'\t' + vantoLeftToRight(keys.toString(QKeySequence::NativeText)));
         action->setShortcut(keys);
         connect(action, &QAction::triggered, this, slot);
         return action;

@@ -82,11 +82,13 @@ QWidget *WebAppWindow::makeNavigationBar()
     bar->setFixedHeight(38);
     QHBoxLayout *row = VantoBoxLayout::row(bar, 6, {10, 5, 10, 5});
 
-    m_backButton = makeButton(u"chevron.left"_s, vantoText(u"Back"_s, u"Geri"_s), bar);
+    // Back points to where reading starts: to the right in a right-to-left window.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    m_backButton = makeButton(rightToLeft ? u"chevron.right"_s : u"chevron.left"_s, vantoText(u"Back"_s, u"Geri"_s), bar);
     m_backButton->setObjectName(u"backButton"_s);
     m_backButton->setEnabled(false);
     connect(m_backButton, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::goBack);
-    m_forwardButton = makeButton(u"chevron.right"_s, vantoText(u"Forward"_s, u"İleri"_s), bar);
+    m_forwardButton = makeButton(rightToLeft ? u"chevron.left"_s : u"chevron.right"_s, vantoText(u"Forward"_s, u"İleri"_s), bar);
     m_forwardButton->setObjectName(u"forwardButton"_s);
     m_forwardButton->setEnabled(false);
     connect(m_forwardButton, &QToolButton::clicked, &m_runner, &IsolatedWebAppRunner::goForward);

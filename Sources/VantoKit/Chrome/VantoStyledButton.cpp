@@ -3,6 +3,7 @@
 #include "VantoKit/FoundationUI/Design/VantoFocusMark.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
@@ -175,7 +176,7 @@ void VantoStyledButton::paintEvent(QPaintEvent *)
         painter.setPen(labelColor());
         const QFontMetricsF metrics(font());
         painter.drawText(geometry.title, Qt::AlignCenter | Qt::TextSingleLine,
-                         metrics.elidedText(title(), Qt::ElideRight, geometry.title.width() + 0.5));
+                         vantoShownIn(layoutDirection(), metrics.elidedText(title(), Qt::ElideRight, geometry.title.width() + 0.5)));
     }
     if (VantoFocusMark::isShown(this))
         VantoFocusMark::paint(painter, bounds, m_metrics.cornerRadius);

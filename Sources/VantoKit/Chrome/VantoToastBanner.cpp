@@ -66,6 +66,73 @@ QString breakableText(const QString &message)
     return text;
 }
 
+// A value's run (a name, a path) longer than this is shortened with "…" at its end: a toast
+// says what happened in a few lines, the action report keeps the whole text.
+constexpr qsizetype longestShownRun = 48;
+
+QString shortenedRun(const QString &run)
+{
+    if (run.size() <= longestShownRun)
+        return run;
+    qsizetype kept = longestShownRun - 1;
+    if (run.at(kept - 1).isHighSurrogate())
+        --kept;
+    return run.left(kept) + QChar(0x2026);
+}
+
+// The message with each long word shortened, and each long value set apart from a
+// right-to-left sentence (U+2066…U+2068 to U+2069) shortened whole, its "…" inside, at the end
+// of the value's own text.
+QString shortenedRuns(const QString &message)
+{
+    const auto opensIsolate = [](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2068; };
+    const auto endsWord = [&](QChar c) { return c.isSpace() || opensIsolate(c) || c.unicode() == 0x2069; };
+    QString text;
+    for (qsizetype start = 0; start < message.size();) {
+        const QChar c = message.at(start);
+        qsizetype end = start + 1;
+        if (opensIsolate(c)) {
+            while (end < message.size() && message.at(end).unicode() != 0x2069)
+                ++end;
+            text += c + shortenedRun(message.mid(start + 1, end - start - 1));
+        } else if (endsWord(c)) {
+            text += c;
+        } else {
+            while (end < message.size() && !endsWord(message.at(end)))
+                ++end;
+            text += shortenedRun(message.mid(start, end - start));
+        }
+        start = end;
+    }
+    return text;
+}
+
+// Where a message's own sign is, after its direction marks: its index and length with the
+// spaces after it, and whether it warns.
+struct LeadingSign {
+    qsizetype at = 0;
+    qsizetype length = 0;
+    bool warns = false;
+};
+
+LeadingSign leadingSign(const QString &message)
+{
+    LeadingSign sign;
+    while (sign.at < message.size() && (message.at(sign.at).unicode() == 0x200E || message.at(sign.at).unicode() == 0x200F))
+        ++sign.at;
+    const QChar first = sign.at < message.size() ? message.at(sign.at) : QChar();
+    sign.warns = first == QChar(0x26A0) || first == QChar(0x2715);
+    if (first != QChar(0x2713) && !sign.warns)
+        return sign;
+    qsizetype end = sign.at + 1;
+    if (end < message.size() && message.at(end).unicode() == 0xFE0F)
+        ++end;
+    while (end < message.size() && message.at(end) == u' ')
+        ++end;
+    sign.length = end - sign.at;
+    return sign;
+}
+
 } // namespace
 
 VantoToastBanner::VantoToastBanner(const QString &message, bool isError, QWidget *parent)
@@ -82,13 +149,15 @@ VantoToastBanner::VantoToastBanner(const QString &message, bool isError, QWidget
     auto *row = VantoBoxLayout::row(this, 8, {16, 10, 16, 10});
 
     // The error sign takes the warning colour, not the danger one.
-    auto *icon = new VantoSymbolView(isError ? u"exclamationmark.triangle.fill"_s : u"checkmark.circle.fill"_s,
+    // A message's own sign becomes the icon, shown once.
+    const bool warns = isError || leadingSign(message).warns;
+    auto *icon = new VantoSymbolView(warns ? u"exclamationmark.triangle.fill"_s : u"checkmark.circle.fill"_s,
                                      VantoSymbolImage::sizeFor(font),
-                                     isError ? VantoGlassTokens::warning() : VantoGlassTokens::success());
+                                     warns ? VantoGlassTokens::warning() : VantoGlassTokens::success());
     icon->setObjectName(u"toastIcon"_s);
     row->addWidget(icon, 0, Qt::AlignVCenter);
 
-    QLabel *text = vantoPlainLabel(new MessageLabel, breakableText(message), font, Qt::white);
+    QLabel *text = vantoPlainLabel(new MessageLabel, breakableText(shortenedRuns(withoutLeadingSign(message))), font, Qt::white);
     text->setObjectName(u"toastMessage"_s);
     text->setWordWrap(true);
     row->addWidget(text, 1, Qt::AlignVCenter);
@@ -98,6 +167,12 @@ VantoToastBanner::VantoToastBanner(const QString &message, bool isError, QWidget
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 4);
     setGraphicsEffect(shadow);
+}
+
+QString VantoToastBanner::withoutLeadingSign(const QString &message)
+{
+    const LeadingSign sign = leadingSign(message);
+    return QString(message).remove(sign.at, sign.length);
 }
 
 void VantoToastBanner::paintEvent(QPaintEvent *)

@@ -12,6 +12,10 @@ public:
 
     bool isError() const { return m_isError; }
 
+    // The message without the sign it may open with ("✓ ", "⚠ ", "✕ "), for a view whose own
+    // icon already shows the outcome: the sign is then shown once.
+    static QString withoutLeadingSign(const QString &message);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -298,8 +298,9 @@ TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
     ASSERT_TRUE(finishes(model->stopClone(slack, false)));
     settle();
     EXPECT_TRUE(child(report, u"forceStopButton"_s)->isVisible());
+    // The banner's icon carries the report's "⚠", shown once.
     EXPECT_EQ(textOf(report, u"reportSummary"_s),
-              u"⚠ "_s + slack.name +
+              slack.name +
                   u" was asked to quit and is still running; it may be asking you to save. Force Stop ends it without saving."_s);
     shot(u"banner-force-stop"_s);
     const qsizetype calls = panesEngine->calls().size();

@@ -228,7 +228,8 @@ TEST_F(MainWindow, ALongToastShowsEveryLineOfItsMessage)
         settle();
         auto *message = child<QLabel>(overlay->banner(), u"toastMessage"_s);
         ASSERT_TRUE(message);
-        EXPECT_EQ(message->text(), entry.message);
+        // The message's own sign is the banner's icon, shown once.
+        EXPECT_EQ(message->text(), entry.message.sliced(2));
         // Over the content column only: the sidebar and the inspector's buttons stay in view.
         const QRect content(child(view, u"mainContentPane"_s)->mapTo(view, QPoint()), child(view, u"mainContentPane"_s)->size());
         const QRect toast(overlay->banner()->mapTo(view, QPoint()), overlay->banner()->size());

@@ -414,7 +414,9 @@ TEST_F(StudioLanguages, RightToLeftSentencesKeepTheirOrderWhateverTheirFirstWord
         const QString signature =
             vantoText(u"Parvel and its shortcuts: "_s + term, u"Parvel ve kısayolları: "_s + term, language);
         const QString rebuilt = vantoText(u"✓ Rebuilt \"Notes.app\""_s, u"✓ \"Notes.app\" kısayolu yenilendi"_s, language);
-        ASSERT_TRUE(QString(signature).remove(QChar(0x200F)).startsWith(u"Parvel"_s)) << signature.toStdString();
+        // Marks and isolates aside, the sentence starts with the Latin word.
+        ASSERT_TRUE(QString(signature).remove(QChar(0x200F)).remove(QChar(0x2066)).remove(QChar(0x2069)).startsWith(u"Parvel"_s))
+            << signature.toStdString();
         ASSERT_TRUE(rebuilt.contains(u"Notes.app"_s) && rebuilt.isRightToLeft()) << rebuilt.toStdString();
 
         auto *plain = StudioWidgets::label(u"plainLabel"_s, vantoSystemFont(13), Qt::white);

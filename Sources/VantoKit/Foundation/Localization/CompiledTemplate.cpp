@@ -1,5 +1,7 @@
 #include "VantoKit/Foundation/Localization/CompiledTemplate.h"
 
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
+
 #include <algorithm>
 
 namespace {
@@ -121,7 +123,7 @@ std::optional<QString> CompiledTemplate::apply(const VantoGraphemeString &text) 
             index = index * 10 + (target.at(end++).unicode() - u'0');
         const bool digits = end > open + 1 && (target.at(open + 1) != u'0' || end == open + 2);
         if (digits && end < target.size() && target.at(end) == u'}' && index < captures.size()) {
-            result += isolate ? QChar(0x2068) + captures[index] + QChar(0x2069) : captures[index];
+            result += isolate ? vantoIsolated(captures[index]) : captures[index];
             i = end + 1;
         } else {
             result += QLatin1Char('{');

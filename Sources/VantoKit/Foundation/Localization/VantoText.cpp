@@ -1,19 +1,7 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include "VantoKit/Foundation/Localization/VantoLocalizationStore.h"
-
-#include <algorithm>
-
-namespace {
-
-bool holdsRightToLeftLetters(const QString &text)
-{
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
-    });
-}
-
-} // namespace
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 
 QString vantoText(const QString &en, const QString &tr, const QString &key, VantoLanguage language)
 {
@@ -21,8 +9,10 @@ QString vantoText(const QString &en, const QString &tr, const QString &key, Vant
     // A right-to-left sentence reads right to left as a whole even where its first word is
     // Latin ("Parvel …", a name): a right-to-left mark opens each of its lines. A text with no
     // right-to-left letter (English where no translation exists, a product name) keeps its own.
-    if (!language.isRTL() || !holdsRightToLeftLetters(text))
+    // Its Latin runs (flags, paths, names) read left to right inside it.
+    if (!language.isRTL() || !vantoHoldsRightToLeftLetters(text))
         return text;
+    text = vantoIsolateLatinRuns(text);
     constexpr QChar mark(0x200F);
     text.replace(u'\n', QStringLiteral("\n") + mark);
     return text.prepend(mark);

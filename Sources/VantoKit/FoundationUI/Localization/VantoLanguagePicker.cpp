@@ -1,6 +1,7 @@
 #include "VantoKit/FoundationUI/Localization/VantoLanguagePicker.h"
 
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 #include "VantoKit/FoundationUI/Layout/VantoBoxLayout.h"
 
 #include <QComboBox>
@@ -74,7 +75,14 @@ void VantoLanguagePicker::showEvent(QShowEvent *event)
 void VantoLanguagePicker::refresh()
 {
     m_titleLabel->setText(m_showTitle ? title() : QString());
-    m_comboBox->setItemText(kSystemIndex, VantoLanguagePickerState::systemEntryText(m_language));
+    // In a right-to-left list each name keeps its own order: "Deutsch (German)" stays so.
+    const Qt::LayoutDirection direction = m_language.layoutDirection();
+    m_comboBox->setItemText(kSystemIndex, vantoShownIn(direction, VantoLanguagePickerState::systemEntryText(m_language)));
+    for (int index = kFirstLanguageIndex; index < m_comboBox->count(); ++index) {
+        const auto entry = VantoLanguage::fromRawValue(m_comboBox->itemData(index).toString());
+        if (entry)
+            m_comboBox->setItemText(index, vantoShownIn(direction, entry->displayName()));
+    }
     m_comboBox->setCurrentIndex(m_uiState.isFollowingSystem() ? kSystemIndex
                                                               : m_comboBox->findData(m_language.rawValue()));
 }

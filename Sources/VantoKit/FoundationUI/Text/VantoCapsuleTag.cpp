@@ -4,6 +4,7 @@
 #include "VantoKit/FoundationUI/Design/VantoFocusMark.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoPlainLabel.h"
@@ -139,6 +140,8 @@ void VantoCapsuleTag::paintEvent(QPaintEvent *event)
 {
     const Look look = this->look();
     QPainter painter(this);
+    // A painter starts in the application's direction, not the widget's: "leading" is the widget's.
+    painter.setLayoutDirection(layoutDirection());
     painter.setRenderHint(QPainter::Antialiasing);
     VantoGlassShape::paint(painter, rect(), VantoGlassShape::capsule, fill(),
                            look.borderOpacity > 0 ? withOpacity(m_color, look.borderOpacity) : QColor());
@@ -175,7 +178,7 @@ void VantoCapsuleTag::paintCentred(QPainter &painter, const Look &look)
     x += symbol + gap;
     painter.drawText(QRectF(placed(x, textWidth), inner.top(), textWidth, inner.height()),
                      Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
-                     metrics.elidedText(text(), Qt::ElideRight, textWidth + 0.5));
+                     vantoShownIn(layoutDirection(), metrics.elidedText(text(), Qt::ElideRight, textWidth + 0.5)));
 }
 
 void VantoCapsuleTag::mousePressEvent(QMouseEvent *event)

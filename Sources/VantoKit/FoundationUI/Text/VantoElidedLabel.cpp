@@ -1,10 +1,13 @@
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+
+#include <optional>
 
 namespace {
 
@@ -29,6 +32,42 @@ QStringList brokenLines(const QString &text, const QFont &font, int width)
 QString oneLine(QString text)
 {
     return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+// A line holding a value set apart from a right-to-left sentence (U+2066…U+2068 to U+2069):
+// the longest such value shortened with "…" at the end of its own text so that the line fits,
+// the sentence's words kept whole. Nothing when there is no value or even one letter of it
+// is too wide.
+std::optional<QString> withShortenedValue(const QString &line, const QFontMetrics &metrics, int width)
+{
+    qsizetype open = -1, length = 0;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        if (line.at(at).unicode() < 0x2066 || line.at(at).unicode() > 0x2068)
+            continue;
+        const qsizetype close = line.indexOf(QChar(0x2069), at);
+        const qsizetype inside = (close < 0 ? line.size() : close) - at - 1;
+        if (inside > length) {
+            open = at;
+            length = inside;
+        }
+    }
+    const auto shortened = [&](qsizetype kept) {
+        QString value = line.mid(open + 1, kept);
+        if (!value.isEmpty() && value.back().isHighSurrogate())
+            value.chop(1);
+        return QString(line).replace(open + 1, length, value + QChar(0x2026));
+    };
+    if (open < 0 || metrics.horizontalAdvance(shortened(1)) > width)
+        return std::nullopt;
+    qsizetype low = 1, high = length - 1;
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (metrics.horizontalAdvance(shortened(middle)) <= width)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return shortened(low);
 }
 
 } // namespace
@@ -122,8 +161,11 @@ qreal VantoElidedLabel::scale() const
 QString VantoElidedLabel::shownText(int width) const
 {
     const QString line = oneLine(m_text);
-    if (m_maximumLines == 1)
-        return fontMetrics().elidedText(line, m_elideMode, width);
+    if (m_maximumLines == 1) {
+        if (fontMetrics().horizontalAdvance(line) <= width)
+            return line;
+        return withShortenedValue(line, fontMetrics(), width).value_or(fontMetrics().elidedText(line, m_elideMode, width));
+    }
     if (linesFor(line, width) <= m_maximumLines)
         return line;
     // The most characters kept (start and end around "…", or the start) that still fit.
@@ -169,6 +211,8 @@ int VantoElidedLabel::heightForWidth(int width) const
 void VantoElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // A painter starts in the application's direction, not the widget's: "leading" is the widget's.
+    painter.setLayoutDirection(layoutDirection());
     painter.setPen(palette().color(QPalette::WindowText));
     const QRect area = contentsRect();
     if (m_maximumLines == 1) {
@@ -177,16 +221,17 @@ void VantoElidedLabel::paintEvent(QPaintEvent *)
             painter.translate(area.left(), area.top() + area.height() * (1 - shrunk) / 2);
             painter.scale(shrunk, shrunk);
             painter.drawText(QRectF(0, 0, area.width() / shrunk, area.height() / shrunk),
-                             Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, shownText());
+                             Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
+                             vantoShownIn(layoutDirection(), shownText()));
             return;
         }
-        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeading, shownText());
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeading, vantoShownIn(layoutDirection(), shownText()));
         return;
     }
     int y = area.top();
     for (const QString &line : brokenLines(shownText(), font(), area.width())) {
         painter.drawText(QRect(area.left(), y, area.width(), fontMetrics().lineSpacing()), Qt::AlignVCenter | Qt::AlignLeading,
-                         line);
+                         vantoShownIn(layoutDirection(), line));
         y += fontMetrics().lineSpacing();
     }
 }

@@ -1,0 +1,115 @@
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char16_t leftToRightIsolate = 0x2066;
+constexpr char16_t firstStrongIsolate = 0x2068;
+constexpr char16_t popDirectionalIsolate = 0x2069;
+
+bool isRightToLeft(QChar c)
+{
+    return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+}
+
+bool opensIsolate(QChar c)
+{
+    return c.unicode() >= 0x2066 && c.unicode() <= 0x2068;
+}
+
+// Where a run ends: a right-to-left letter or punctuation mark, a line break, another isolate
+// or a mark.
+bool endsRun(QChar c)
+{
+    static const QString rightToLeftPunctuation = QStringLiteral("،؛؟\u061C\u200E\u200F");
+    return isRightToLeft(c) || c == u'\n' || opensIsolate(c) || c.unicode() == popDirectionalIsolate ||
+           rightToLeftPunctuation.contains(c);
+}
+
+// The index after the isolate opened at `at` (its closing mark included).
+qsizetype skipIsolate(const QString &text, qsizetype at)
+{
+    int depth = 0;
+    for (qsizetype i = at; i < text.size(); ++i) {
+        if (opensIsolate(text.at(i)))
+            ++depth;
+        else if (text.at(i).unicode() == popDirectionalIsolate && --depth == 0)
+            return i + 1;
+    }
+    return text.size();
+}
+
+// A sentence's punctuation after a run belongs to the sentence, and so does a bracket the
+// run does not open or close itself.
+void trimRun(QStringView text, qsizetype &start, qsizetype &end)
+{
+    static const QString trailing = QStringLiteral(" \t.,:;!?…،؛");
+    const auto count = [&](QChar c) { return std::count(text.begin() + start, text.begin() + end, c); };
+    for (bool trimmed = true; trimmed && end > start;) {
+        const QChar last = text.at(end - 1);
+        trimmed = trailing.contains(last) || (last == u')' && count(u'(') < count(u')'));
+        end -= trimmed ? 1 : 0;
+    }
+    for (bool trimmed = true; trimmed && start < end;) {
+        const QChar first = text.at(start);
+        trimmed = first.isSpace() || (first == u'(' && count(u'(') > count(u')'));
+        start += trimmed ? 1 : 0;
+    }
+}
+
+} // namespace
+
+QString vantoIsolated(const QString &value)
+{
+    return QChar(firstStrongIsolate) + value + QChar(popDirectionalIsolate);
+}
+
+QString vantoLeftToRight(const QString &run)
+{
+    return QChar(leftToRightIsolate) + run + QChar(popDirectionalIsolate);
+}
+
+QString vantoShownIn(Qt::LayoutDirection direction, const QString &text)
+{
+    return direction == Qt::RightToLeft && !text.isEmpty() ? vantoIsolated(text) : text;
+}
+
+bool vantoHoldsRightToLeftLetters(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), isRightToLeft);
+}
+
+QString vantoIsolateLatinRuns(const QString &sentence)
+{
+    QString result;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < sentence.size();) {
+        const QChar c = sentence.at(i);
+        if (opensIsolate(c)) {
+            i = skipIsolate(sentence, i);
+            continue;
+        }
+        // A left-to-right mark is a letter of that direction too, but no run of its own.
+        if (c.direction() != QChar::DirL || endsRun(c)) {
+            ++i;
+            continue;
+        }
+        // The run reaches back over what is attached to its first letter ("--", "~/", "(")
+        // and on to the next right-to-left letter.
+        qsizetype start = i;
+        while (start > copied && !sentence.at(start - 1).isSpace() && !endsRun(sentence.at(start - 1)))
+            --start;
+        qsizetype end = i;
+        while (end < sentence.size() && !endsRun(sentence.at(end)))
+            ++end;
+        const qsizetype next = end;
+        trimRun(sentence, start, end);
+        result += QStringView(sentence).sliced(copied, start - copied);
+        result += vantoLeftToRight(sentence.sliced(start, end - start));
+        copied = end;
+        i = std::max(next, end);
+    }
+    result += QStringView(sentence).sliced(copied);
+    return result;
+}

@@ -1,0 +1,233 @@
+#include "Parvel/Settings/CloneSettingsSheetView.h"
+#include "Parvel/Shell/CloneMenuBarPopoverView.h"
+#include "Parvel/Shell/MainCloneStudioView.h"
+#include "Parvel/Shell/ToastOverlay.h"
+#include "Parvel/ViewModel/StudioText.h"
+#include "ShellTesting.h"
+#include "VantoKit/Chrome/VantoRoundedImage.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The studio at its smallest size with the fixture store: two clones in a group and a web app.
+class RightToLeft : public StudioTest {
+protected:
+    RightToLeft()
+    {
+        ParvelStore store(ParvelPaths::appSupportRoot());
+        fixture = writeFixtureStore(store);
+        engine = std::make_shared<ScriptedEngine>();
+        makeModel();
+        window = std::make_unique<QMainWindow>();
+        view = new MainCloneStudioView(*model, VantoProductPalette::deepCobalt);
+        window->setCentralWidget(view);
+        window->resize(1040, 680);
+        window->show();
+        settle();
+    }
+    ~RightToLeft() override
+    {
+        window.reset();
+        settle();
+    }
+
+    FixtureStore fixture;
+    std::unique_ptr<QMainWindow> window;
+    MainCloneStudioView *view = nullptr;
+};
+
+const QList<VantoLanguage> directions{VantoLanguage::en, VantoLanguage::ar, VantoLanguage::he};
+
+// The first and last column of a picture that hold the fixture's preview colour (the clones'
+// icons), or (-1, -1).
+std::pair<int, int> previewColumns(const QImage &image)
+{
+    const QColor preview(90, 140, 255);
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - preview.red()) < 12 && qAbs(c.green() - preview.green()) < 12 &&
+                qAbs(c.blue() - preview.blue()) < 12) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    return {first, last};
+}
+
+// Where a child lies across its ancestor, left and right edge.
+std::pair<int, int> spanIn(const QWidget *ancestor, const QWidget *widget)
+{
+    const int left = widget->mapTo(ancestor, QPoint()).x();
+    return {left, left + widget->width() - 1};
+}
+
+// Whether an icon drawn between columns `icon` stands on the reading side of the text at `text`,
+// clear of it: on its left in left-to-right, on its right in right-to-left.
+bool iconLeadsText(VantoLanguage language, std::pair<int, int> icon, std::pair<int, int> text)
+{
+    return language.isRTL() ? icon.first > text.second : icon.second < text.first;
+}
+
+} // namespace
+
+// The application icon of a group member stands before its name in the reading direction, never
+// over the name's first letters; read from the rendered chip.
+TEST_F(RightToLeft, GroupChipsDrawTheIconBesideTheName)
+{
+    model->setSelectedSection(CloneSidebarSection::groups);
+    for (VantoLanguage language : directions) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model->setLanguage(language);
+        settle();
+        const QList<QWidget *> chips = view->findChildren<QWidget *>(u"memberChip"_s);
+        ASSERT_EQ(chips.size(), 2);
+        for (QWidget *chip : chips) {
+            const auto icon = previewColumns(chip->grab().toImage());
+            ASSERT_GE(icon.first, 0);
+            EXPECT_TRUE(iconLeadsText(language, icon, spanIn(chip, child(chip, u"memberName"_s))))
+                << "icon " << icon.first << "-" << icon.second;
+        }
+        saveShot(window.get(), u"rtl-group-chips-"_s + language.rawValue());
+    }
+}
+
+// The tray's popover is a window of its own and mirrors too: each row's icon on the reading
+// side of the clone's name, the buttons at the far end.
+TEST_F(RightToLeft, TheTrayPopoverMirrorsItsRows)
+{
+    for (VantoLanguage language : directions) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model->setLanguage(language);
+        CloneMenuBarPopoverView tray(*model, [] {}, [] {}, VantoProductPalette::deepCobalt);
+        tray.resize(360, 560);
+        tray.show();
+        settle();
+        EXPECT_EQ(tray.layoutDirection(), language.layoutDirection());
+        const QList<QWidget *> rows = tray.findChildren<QWidget *>(u"cloneRow"_s);
+        ASSERT_EQ(rows.size(), 3);
+        for (QWidget *row : rows) {
+            const auto icon = previewColumns(row->grab().toImage());
+            ASSERT_GE(icon.first, 0);
+            EXPECT_TRUE(iconLeadsText(language, icon, spanIn(row, child(row, u"cloneName"_s))));
+            const auto play = spanIn(row, child(row, u"playButton"_s));
+            EXPECT_TRUE(language.isRTL() ? play.second < row->width() / 2 : play.first > row->width() / 2);
+        }
+        saveShot(&tray, u"rtl-tray-popover-"_s + language.rawValue());
+    }
+}
+
+// A switch's label starts right beside its switch, on the reading side, and the language list
+// keeps each name in its own order.
+TEST_F(RightToLeft, SettingsSwitchLabelsStayBesideTheirSwitch)
+{
+    for (VantoLanguage language : directions) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model->setLanguage(language);
+        model->setShowSettingsSheet(true);
+        settle();
+        auto *settings = window->findChild<CloneSettingsSheetView *>(u"cloneSettingsSheet"_s);
+        ASSERT_TRUE(settings);
+        auto *toggle = child<QCheckBox>(settings, u"confirmResetToggle"_s);
+        ASSERT_TRUE(toggle);
+        QImage shown(toggle->size(), QImage::Format_RGB32);
+        shown.fill(Qt::black);
+        toggle->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        // Columns with ink on the first line: the switch at one end, then the label.
+        QList<bool> ink(shown.width(), false);
+        for (int x = 0; x < shown.width(); ++x)
+            for (int y = 0; y < toggle->fontMetrics().height() && !ink[x]; ++y)
+                ink[x] = qGray(shown.pixel(x, y)) > 60;
+        const auto reading = [&](int i) { return language.isRTL() ? shown.width() - 1 - i : i; };
+        int at = 0;
+        while (at < shown.width() && !ink[reading(at)])
+            ++at;
+        EXPECT_LT(at, 4) << "the switch stands at the reading edge";
+        while (at < shown.width() && ink[reading(at)])
+            ++at;
+        int gap = 0;
+        while (at + gap < shown.width() && !ink[reading(at + gap)])
+            ++gap;
+        EXPECT_LT(gap, 16) << "the label begins beside its switch";
+        EXPECT_LT(at + gap, shown.width()) << "the label has ink";
+
+        auto *languages = settings->findChild<QComboBox *>();
+        ASSERT_TRUE(languages);
+        const int german = languages->findData(u"de"_s);
+        ASSERT_GE(german, 0);
+        EXPECT_EQ(QString(languages->itemText(german)).remove(QChar(0x2068)).remove(QChar(0x2069)), u"Deutsch (German)"_s);
+        EXPECT_EQ(languages->itemText(german).startsWith(QChar(0x2068)), language.isRTL());
+        saveShot(settings, u"rtl-settings-"_s + language.rawValue());
+        model->setShowSettingsSheet(false);
+        settle();
+    }
+}
+
+// A clone named with 200 characters, stopped: in right-to-left the toast shows the whole
+// sentence with the name cut with "…" at the end of its own text; one check mark (the
+// banner's), the icon on the reading side.
+TEST_F(RightToLeft, AToastWithALongNameKeepsItsSentenceAndOneCheckMark)
+{
+    CloneInstance clone = fixture.clones[0];
+    clone.name = QString(u"Customer Success Europe "_s).repeated(9).left(200);
+    auto *overlay = child<ToastOverlay>(view, u"toastOverlay"_s);
+    ASSERT_TRUE(overlay);
+    for (VantoLanguage language : directions) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model->setLanguage(language);
+        model->setToastMessage(std::nullopt);
+        ASSERT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 0; }));
+        ASSERT_TRUE(finishes(model->stopClone(clone, false)));
+        ASSERT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 1; }));
+        settle();
+        const QString sent = *model->toastMessage();
+        ASSERT_EQ(sent.count(QChar(0x2713)), 1) << sent.toStdString();
+        auto *message = child<QLabel>(overlay->banner(), u"toastMessage"_s);
+        ASSERT_TRUE(message);
+        const QString shown = QString(message->text()).remove(QChar(0x200B));
+        EXPECT_FALSE(shown.contains(QChar(0x2713))) << "the banner's icon is the one check mark";
+        // A left-to-right toast wraps the name whole; a right-to-left one shortens it.
+        EXPECT_EQ(shown.contains(clone.name), !language.isRTL());
+        EXPECT_TRUE(shown.contains(clone.name.left(40))) << shown.toStdString();
+        if (language.isRTL()) {
+            // The name is shortened inside its own run: "…" ends the Latin text, the sentence's
+            // own words stand whole around it.
+            const qsizetype open = shown.indexOf(QChar(0x2068));
+            const qsizetype close = shown.indexOf(QChar(0x2069));
+            ASSERT_TRUE(open >= 0 && close > open) << shown.toStdString();
+            EXPECT_EQ(shown.at(close - 1), QChar(0x2026));
+            EXPECT_TRUE(shown.mid(open + 1).startsWith(clone.name.left(40)));
+            const auto words = [](QString text) { return text.remove(QChar(0x200F)).remove(QChar(0x2713)).simplified(); };
+            EXPECT_EQ(words(QString(shown).remove(open + 1, close - open - 1)), words(QString(sent).remove(clone.name)))
+                << shown.toStdString();
+        } else {
+            EXPECT_TRUE(shown.startsWith(u"Stopped "_s)) << shown.toStdString();
+        }
+        const auto icon = spanIn(overlay->banner(), child(overlay->banner(), u"toastIcon"_s));
+        EXPECT_TRUE(iconLeadsText(language, icon, spanIn(overlay->banner(), message)));
+        // The report's title keeps its own words and shortens the name inside its run.
+        auto *title = child<VantoElidedLabel>(view, u"reportTitle"_s);
+        ASSERT_TRUE(title);
+        const QString titleShown = title->shownText();
+        EXPECT_NE(titleShown, title->text());
+        if (language.isRTL()) {
+            const qsizetype close = titleShown.indexOf(QChar(0x2069));
+            ASSERT_GT(close, 0) << titleShown.toStdString();
+            EXPECT_EQ(titleShown.at(close - 1), QChar(0x2026)) << titleShown.toStdString();
+            const QString words = QString(title->text()).left(title->text().indexOf(QChar(0x2068)));
+            EXPECT_TRUE(titleShown.startsWith(words)) << titleShown.toStdString();
+        }
+        // The banner stays a few lines high.
+        EXPECT_LE(message->height(), 5 * message->fontMetrics().lineSpacing());
+        saveShot(window.get(), u"rtl-toast-long-name-"_s + language.rawValue());
+    }
+}
