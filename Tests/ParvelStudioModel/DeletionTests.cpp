@@ -1,6 +1,7 @@
 #include "StudioTesting.h"
 
 #include "Parvel/ViewModel/DeleteConfirmUIState.h"
+#include "Parvel/ViewModel/StudioStart.h"
 #include "ParvelCore/Model/WorkInProgress.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Formats/Json.h"
@@ -266,6 +267,8 @@ TEST_F(Deleting, TheRecordLeavesTheDiskBeforeTheFilesAndAKilledDeleteIsFinishedB
         Platform::writeFileAtomically(path, Json::encodePretty(claim));
     }
 
+    // The next studio's start finishes what the killed one claimed.
+    StudioStart::prepareProcess(store.rootDirectory());
     CloneStudioViewModel &next = makeModel();
     EXPECT_EQ(idsOf(next.clones()), QList<QUuid>{kept.id});
     EXPECT_FALSE(QFileInfo::exists(cut.profileDirectoryPath));

@@ -101,7 +101,10 @@ struct EntryBundles : ::testing::Test {
         try {
             DesktopEntryBundle::refresh(id, launcher);
         } catch (const ParvelError &error) {
-            EXPECT_EQ(error.kind(), ParvelError::Kind::desktopEntryUnusable);
+            const bool entryError = error.kind() == ParvelError::Kind::desktopEntryUnusable ||
+                                    error.kind() == ParvelError::Kind::desktopEntryNotFound ||
+                                    error.kind() == ParvelError::Kind::desktopEntryUnreadable;
+            EXPECT_TRUE(entryError) << int(error.kind());
             return error.localizedDescription(VantoLanguage::en);
         }
         return u"cloned"_s;

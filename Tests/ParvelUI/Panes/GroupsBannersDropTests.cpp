@@ -385,7 +385,7 @@ TEST_F(Panes, TheReportBannerNamesRecordsTheStoreCouldNotRead)
         show(box, {760, 260});
         EXPECT_EQ(model->clones().size(), 1);
         EXPECT_EQ(textOf(report, u"reportTitle"_s), language == VantoLanguage::en ? u"Some saved records could not be read"_s
-                                                                                   : u"Kayıtlı bazı kayıtlar okunamadı"_s);
+                                                                                   : u"Kaydedilmiş bazı kayıtlar okunamadı"_s);
         const auto *step = report->findChild<VantoElidedLabel *>(u"stepTitle"_s);
         ASSERT_TRUE(step);
         EXPECT_TRUE(step->text().contains(u"launchCount"_s)) << step->text().toStdString();

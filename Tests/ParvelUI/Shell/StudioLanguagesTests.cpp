@@ -621,6 +621,11 @@ TEST_F(StudioLanguages, EveryTextShownInGermanIsThePacksOrAValue)
                    return true;
                });
     };
+    // A toast or report shows its leading sign as its icon, the text after it.
+    const auto isThePacksAfterItsSign = [&](const QString &line) {
+        return std::any_of(std::begin(u"✓⚠✕"), std::end(u"✓⚠✕") - 1,
+                           [&](char16_t sign) { return isThePacks(QChar(sign) + u' ' + line); });
+    };
     int faults = 0;
     for (const Shown &shown : shownIn(language)) {
         for (QString line : shown.text.split(u'\n')) {
@@ -628,7 +633,7 @@ TEST_F(StudioLanguages, EveryTextShownInGermanIsThePacksOrAValue)
             line = line.remove(QChar(0x200F)).remove(QChar(0x200E)).remove(keys).replace(u"&&"_s, u"&"_s).trimmed();
             // Font names, browsers' names and web sites' names are names.
             static const QRegularExpression namesOnly(u" (fontPicker|userAgentPicker|presetChip_\\w+|commandLineExamples)$"_s);
-            if (line.isEmpty() || isThePacks(line) || isCutFromThePack(line) || isValue(line) ||
+            if (line.isEmpty() || isThePacks(line) || isThePacksAfterItsSign(line) || isCutFromThePack(line) || isValue(line) ||
                 isThePacks(withoutValues(line).remove(separators)) ||
                 namesOnly.match(shown.where).hasMatch())
                 continue;
