@@ -114,8 +114,9 @@ void MainCloneStudioView::applyMenuBarDirection()
 void MainCloneStudioView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The menu bar is put on the window as it is first shown.
-    applyMenuBarDirection();
+    // The menu bar is put on the window as it is first shown, after its children are: the
+    // direction is set once the window's own show has run.
+    QMetaObject::invokeMethod(this, &MainCloneStudioView::applyMenuBarDirection, Qt::QueuedConnection);
 }
 
 void MainCloneStudioView::updateInspector()
