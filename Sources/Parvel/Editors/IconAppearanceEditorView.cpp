@@ -1,6 +1,7 @@
 #include "Parvel/Editors/IconAppearanceEditorView.h"
 
 #include "Parvel/ViewModel/Editors/AppearanceReadouts.h"
+#include "Parvel/ViewModel/Editors/LabelFontChoices.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
 #include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -275,9 +277,11 @@ void IconAppearanceEditorView::buildOutlinedRows()
 {
     m_fontLabel = rowLabel(u"fontLabel"_s);
     m_fontPicker = StudioWidgets::popUpPicker(u"fontPicker"_s, this);
-    m_fontPicker->addItems(IconStyleConfig::fontChoices());
     connect(m_fontPicker, &QComboBox::activated, this, [this](int index) {
-        edit([index](IconStyleConfig &s) { s.labelFontName = IconStyleConfig::fontChoices().at(index); });
+        // Picking the name already shown keeps the stored one (a macOS name shows as its stand-in).
+        const QString picked = m_fontPicker->itemText(index);
+        if (picked != LabelFontChoices::shownName(m_style.labelFontName))
+            edit([picked](IconStyleConfig &s) { s.labelFontName = picked; });
     });
     m_fontSizeReadout = StudioWidgets::label(u"fontSizeReadout"_s, vantoMonospaced(vantoSystemFont(11.5, QFont::DemiBold)),
                               VantoGlassTokens::textPrimary(), this);
@@ -406,7 +410,14 @@ void IconAppearanceEditorView::sync()
     m_positionRow->setVisible(outlined);
     m_badgeColorRow->setVisible(badged);
     // A stored name that is not offered selects nothing and stays stored.
-    m_fontPicker->setCurrentIndex(int(IconStyleConfig::fontChoices().indexOf(m_style.labelFontName)));
+    const QStringList fonts = LabelFontChoices::choices(m_style.labelFontName);
+    if (fonts != m_fontChoices) {
+        const QSignalBlocker blocker(m_fontPicker);
+        m_fontPicker->clear();
+        m_fontPicker->addItems(fonts);
+        m_fontChoices = fonts;
+    }
+    m_fontPicker->setCurrentIndex(int(fonts.indexOf(LabelFontChoices::shownName(m_style.labelFontName))));
     m_fontSizeReadout->setText(AppearanceReadouts::wholeNumber(m_style.labelFontSize));
     m_fillWell->setColor(VantoHexColor::parseHexColor(m_style.labelTextColorHex));
     m_outlineWell->setColor(VantoHexColor::parseHexColor(m_style.labelOutlineColorHex));

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -82,6 +83,7 @@ private:
     QWidget *m_fontRow = nullptr;
     QLabel *m_fontLabel = nullptr;
     QComboBox *m_fontPicker = nullptr;
+    QStringList m_fontChoices;
     QLabel *m_fontSizeReadout = nullptr;
     QWidget *m_colorsRow = nullptr;
     QLabel *m_colorsLabel = nullptr;

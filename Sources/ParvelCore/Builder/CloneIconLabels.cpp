@@ -180,7 +180,10 @@ QFont resolveLabelFont(const QString &name, double pixelSize)
         return installedFont(QStringLiteral("Avenir Next"), pixelSize, QFont::ExtraBold)
             .value_or(systemFont(pixelSize, QFont::ExtraBold));
     // "System Rounded" has no rounded design here: the bold system font, as for the rest.
-    return systemFont(pixelSize, QFont::Bold);
+    if (IconStyleConfig::fontChoices().contains(name))
+        return systemFont(pixelSize, QFont::Bold);
+    // Any other name is a family, drawn bold; one missing here falls back to the system font.
+    return installedFont(name, pixelSize, QFont::Bold).value_or(systemFont(pixelSize, QFont::Bold));
 }
 
 bool isLightColor(const QColor &color)

@@ -18,7 +18,8 @@ namespace CloneIconLabels {
 QString leadingCharacters(const QString &text, int count);
 int characterCount(const QString &text);
 
-// The label font named by the style's font choice, at `pixelSize` logical pixels.
+// The label font named by the style's font choice (a system choice, an installed family or a
+// stored macOS family name), at `pixelSize` logical pixels.
 QFont resolveLabelFont(const QString &name, double pixelSize);
 bool isLightColor(const QColor &color);
 

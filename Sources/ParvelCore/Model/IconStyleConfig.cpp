@@ -116,8 +116,7 @@ const QStringList &IconStyleConfig::presetPaletteHexes()
 
 const QStringList &IconStyleConfig::fontChoices()
 {
-    static const QStringList fonts{u"System Bold"_s,      u"System Heavy"_s,        u"System Rounded"_s,
-                                   u"System Monospace"_s, u"Helvetica Neue Bold"_s, u"Avenir Next Heavy"_s};
+    static const QStringList fonts{u"System Bold"_s, u"System Heavy"_s, u"System Rounded"_s, u"System Monospace"_s};
     return fonts;
 }
 

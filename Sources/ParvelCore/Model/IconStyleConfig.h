@@ -75,6 +75,7 @@ struct IconStyleConfig {
     // label and no ring.
     static IconStyleConfig cloneDefault();
     static const QStringList &presetPaletteHexes();
+    // The label fonts drawn from the desktop's own font; installed families are offered beside them.
     static const QStringList &fontChoices();
 
     // The style with font size, outline width and label position held to their ranges.

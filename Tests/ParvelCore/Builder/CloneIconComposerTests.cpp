@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -230,6 +232,25 @@ TEST_F(IconFixture, BadgeStylesMasksAndFiltersShowOnThePixels)
         DockEffectSettings effect;
         c.setup(style, effect);
         c.check(compose(style, effect));
+    }
+}
+
+TEST_F(IconFixture, EveryStoredFontNameStillDrawsTheLabel)
+{
+    // Records from elsewhere hold macOS names or families missing here: the label still draws,
+    // in a family this desktop has.
+    for (const QString &name : {u"Helvetica Neue Bold"_s, u"Avenir Next Heavy"_s, u"DejaVu Sans"_s, u"No Such Family"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        IconStyleConfig style = plainStyle();
+        style.badgeStyle = IconBadgeStyle::outlinedLabel;
+        style.badgeText = u"Work"_s;
+        style.labelFontName = name;
+        const QImage image = compose(style);
+        EXPECT_GT(countNear(image, 0.65, 0.95, Qt::white, 10), 50);
+        EXPECT_GT(countNear(image, 0.65, 0.95, Qt::black, 10), 50);
+        const QFont font = CloneIconLabels::resolveLabelFont(name, 16);
+        EXPECT_TRUE(QFontDatabase::families().contains(QFontInfo(font).family()));
+        EXPECT_GE(font.weight(), QFont::Bold);
     }
 }
 

@@ -101,7 +101,7 @@ TEST(IconStyleConfig, FixedLists)
     EXPECT_EQ(IconStyleConfig::presetPaletteHexes().size(), 8);
     EXPECT_EQ(IconStyleConfig::presetPaletteHexes().first(), IconStyleConfig().badgeColorHex);
     EXPECT_EQ(IconStyleConfig::presetPaletteHexes().last(), u"#6366F1"_s);
-    EXPECT_EQ(IconStyleConfig::fontChoices().size(), 6);
+    EXPECT_EQ(IconStyleConfig::fontChoices().size(), 4);
     EXPECT_EQ(IconStyleConfig::fontChoices().first(), u"System Bold"_s);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -275,13 +276,45 @@ TEST(IconAppearanceEditor, LabelFieldFontAndRingWriteTheirFields)
     bound.find<QAbstractButton>(u"clearLabelButton"_s)->click();
     EXPECT_EQ(bound.value.badgeText, QString());
     EXPECT_EQ(field->text(), QString());
-    bound.find<QComboBox>(u"fontPicker"_s)->activated(5);
-    EXPECT_EQ(bound.value.labelFontName, u"Avenir Next Heavy"_s);
+    bound.find<QComboBox>(u"fontPicker"_s)->activated(1);
+    EXPECT_EQ(bound.value.labelFontName, u"System Heavy"_s);
     bound.find<QComboBox>(u"labelStylePicker"_s)->activated(4);
     EXPECT_EQ(bound.value.badgeStyle, IconBadgeStyle::ringOnly);
     const bool ring = bound.value.showRing;
     bound.find<QCheckBox>(u"ringToggle"_s)->click();
     EXPECT_EQ(bound.value.showRing, !ring);
+}
+
+TEST(IconAppearanceEditor, FontPickerOffersInstalledFamiliesAndShowsAStoredMacNameAsDrawn)
+{
+    IconStyleConfig style;
+    style.badgeStyle = IconBadgeStyle::outlinedLabel;
+    style.labelFontName = u"Helvetica Neue Bold"_s;
+    BoundIconEditor bound(style);
+    auto *picker = bound.find<QComboBox>(u"fontPicker"_s);
+    const QStringList installed = QFontDatabase::families();
+    QStringList offered;
+    for (int i = 0; i < picker->count(); ++i)
+        offered.append(picker->itemText(i));
+    EXPECT_TRUE(offered.contains(u"DejaVu Sans"_s)) << offered.join(u", "_s).toStdString();
+    for (const QString &name : offered)
+        EXPECT_TRUE(IconStyleConfig::fontChoices().contains(name) || installed.contains(name)) << name.toStdString();
+    EXPECT_FALSE(offered.contains(u"Helvetica Neue Bold"_s));
+    EXPECT_FALSE(offered.contains(u"Avenir Next Heavy"_s));
+    EXPECT_EQ(offered.removeDuplicates(), 0);
+
+    // The macOS name shows as the family drawn in its place and stays stored until another is picked.
+    ASSERT_GE(picker->currentIndex(), 0);
+    EXPECT_TRUE(installed.contains(picker->currentText())) << picker->currentText().toStdString();
+    saveView(&bound.editor, u"icon-editor-font-picker"_s, 316);
+    picker->activated(picker->currentIndex());
+    EXPECT_EQ(bound.edits.count(), 0);
+    QTest::keyClicks(bound.find<QLineEdit>(u"labelTextField"_s), u"!"_s);
+    ASSERT_GT(bound.edits.count(), 0);
+    EXPECT_EQ(bound.value.labelFontName, u"Helvetica Neue Bold"_s);
+    picker->activated(int(offered.indexOf(u"DejaVu Sans"_s)));
+    EXPECT_EQ(bound.value.labelFontName, u"DejaVu Sans"_s);
+    EXPECT_EQ(picker->currentText(), u"DejaVu Sans"_s);
 }
 
 TEST(IconAppearanceEditor, BrowsingStoresThePathAndACancelChangesNothing)
