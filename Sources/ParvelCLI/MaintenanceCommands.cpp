@@ -173,7 +173,7 @@ void runDockPin(const QStringList &args, bool add)
         fail(DockPinService::noDockText(VantoLanguage::en) + QStringLiteral(" Nothing was changed."));
         break;
     case DockPinService::DockState::unreadableList:
-        fail(QStringLiteral("The desktop's favourites (\"favorite-apps\" of org.gnome.shell) are not a list of names; "
+        fail(QStringLiteral("The desktop's favorites (\"favorite-apps\" of org.gnome.shell) are not a list of names; "
                             "nothing was changed."));
         break;
     }

@@ -126,7 +126,7 @@ TEST_F(DockCommands, WithoutAUsableDockBothCommandsFailAndChangeNothing)
            schemas(u"odd"_s, "<schemalist><schema id=\"org.gnome.shell\" path=\"/org/gnome/shell/\">"
                              "<key name=\"favorite-apps\" type=\"s\"><default>''</default></key></schema></schemalist>")},
           {u"XDG_DATA_DIRS"_s, noDataDirs}},
-         u"Error: The desktop's favourites (\"favorite-apps\" of org.gnome.shell) are not a list of names; nothing was "
+         u"Error: The desktop's favorites (\"favorite-apps\" of org.gnome.shell) are not a list of names; nothing was "
          "changed.\n"_s},
     };
     for (const auto &c : cases) {

@@ -188,8 +188,8 @@ QWidget *dataStorageCard(const Context &c)
     layout->addLayout(folderRow);
 
     layout->addWidget(draftToggle(c, u"eraseOnExitToggle"_s,
-                                  vantoText(u"Automatically erase this shortcut's data when app closes"_s,
-                                            u"Uygulama kapandığında bu kısayolun verilerini otomatik sil"_s, l),
+                                  vantoText(u"Automatically erase this shortcut's data when the app closes"_s,
+                                            u"Uygulama kapandığında bu kısayolun verilerini otomatik olarak sil"_s, l),
                                   vantoSystemFont(11.5), VantoGlassTokens::warning(), &CloneInstance::eraseDataOnExit, content));
     QCheckBox *isolate = draftToggle(c, u"isolateHomeToggle"_s,
                                      vantoText(u"Full Account Isolation (Virtual HOME + Keyring)"_s,
@@ -344,7 +344,7 @@ QWidget *launchOptionsCard(const Context &c)
     auto *argsLayout = StudioWidgets::column(argsGroup, 3);
     QLabel *argsCaption = caption(u"argsCaption"_s, u"Command-line Arguments:"_s, u"Komut bağımsız değişkenleri:"_s);
     QLineEdit *args = textField(u"argsField"_s,
-                                vantoText(u"Enter CLI arguments (optional)"_s, u"Komut satırı argümanlarını girin (isteğe bağlı)"_s, l),
+                                vantoText(u"Enter command-line arguments (optional)"_s, u"Komut satırı bağımsız değişkenlerini girin (isteğe bağlı)"_s, l),
                                 &CloneInspectorUIState::setCustomArgsText);
     argsLayout->addWidget(argsCaption);
     argsLayout->addWidget(args);

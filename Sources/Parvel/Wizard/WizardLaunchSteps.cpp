@@ -259,7 +259,7 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
     showEnvNotice();
     layout->addWidget(envNoticeRow);
     QWidget *cliRow = labeledFieldRow(
-        u"cliArgsRow"_s, text(u"Command Arguments:"_s, u"Komut bağımsız değişkenleri:"_s),
+        u"cliArgsRow"_s, text(u"Command-line Arguments:"_s, u"Komut bağımsız değişkenleri:"_s),
         boundField(state, u"cliArgsField"_s,
                    text(u"Enter command-line arguments (optional)"_s, u"Komut satırı bağımsız değişkenlerini girin (isteğe bağlı)"_s),
                    &CreateWizardUIState::cliArgsText, &CreateWizardUIState::setCliArgsText, &CreateWizardUIState::cliArgsTextChanged));

@@ -47,7 +47,7 @@ QString legacyTilePath(const QVariant &tile)
 void write(Platform::Dock &dock, const QStringList &favorites)
 {
     if (const std::optional<QString> error = dock.setFavorites(favorites))
-        throw WriteRefused("The desktop's favourites were not changed: " + error->toStdString() + '.');
+        throw WriteRefused("The desktop's favorites were not changed: " + error->toStdString() + '.');
 }
 
 // The favourites, with the pins of the old defaults file carried over once: the first read
@@ -100,7 +100,7 @@ QString stateText(DockState state, VantoLanguage language)
     case DockState::noDock:
         return noDockText(language);
     case DockState::unreadableList:
-        return vantoText(u"The dock's favourites cannot be read; they are left as they are."_s,
+        return vantoText(u"The dock's favorites cannot be read; they are left as they are."_s,
                          u"Dock'un sık kullanılanlar listesi okunamıyor; olduğu gibi bırakıldı."_s, language);
     }
     return {};

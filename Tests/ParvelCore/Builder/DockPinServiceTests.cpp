@@ -110,7 +110,7 @@ TEST_F(DockPinServiceTest, WithoutAUsableListNothingIsPinnedOrLost)
         ADD_FAILURE() << "a refused change is an error";
     } catch (const DockPinService::WriteRefused &refused) {
         EXPECT_STREQ(refused.what(),
-                     "The desktop's favourites were not changed: \"favorite-apps\" of org.gnome.shell is locked.");
+                     "The desktop's favorites were not changed: \"favorite-apps\" of org.gnome.shell is locked.");
     }
     EXPECT_EQ(dock.list, QStringList{u"firefox-esr.desktop"_s});
 
