@@ -132,8 +132,9 @@ TEST(ListedRecords, ClonesOfDamagedRecordsAreListedLaunchedOnTheirOwnAndDeleted)
         const FixtureApps::Launch &started = launches.last();
         EXPECT_EQ(started.environment.value(u"PARVEL_ID"_s), ids[i]);
         homes.insert(started.environment.value(u"HOME"_s));
-        if (i == 3)
+        if (i == 3) {
             EXPECT_TRUE(launch.stderrString().contains(u"dockEffects"_s)) << launch.stderrString().toStdString();
+        }
         const VantoProcessResult stop = cli({u"stop"_s, ids[i]});
         EXPECT_EQ(stop.exitCode, 0) << stop.stderrString().toStdString();
         EXPECT_TRUE(waitUntil([&] { return !Platform::isProcessAlive(qint32(started.pid)); }));

@@ -25,10 +25,11 @@ public:
         ASSERT_FALSE(m_told.isEmpty());
         for (qsizetype i = 0; i < m_told.size(); ++i) {
             EXPECT_EQ(m_told.at(i).second, total) << "call " << i;
-            if (i > 0 && mayRepeat)
+            if (i > 0 && mayRepeat) {
                 EXPECT_GE(m_told.at(i).first, m_told.at(i - 1).first) << "call " << i;
-            else if (i > 0)
+            } else if (i > 0) {
                 EXPECT_GT(m_told.at(i).first, m_told.at(i - 1).first) << "call " << i;
+            }
         }
         EXPECT_EQ(m_told.last().first, total);
     }
