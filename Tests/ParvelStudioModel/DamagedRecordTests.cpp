@@ -109,6 +109,59 @@ TEST_F(DamagedRecords, EachListedCloneIsLaunchedRenamedAndDeleted)
     EXPECT_TRUE(QFileInfo::exists(kept));
 }
 
+// What a cut run left, launched from the studio: a record that lost its id beside the profile
+// its old id's marker holds, and a record whose profile moved before its shortcut was built
+// again. Each starts on the profile its record names, with the files in it.
+TEST_F(DamagedRecords, ALaunchStartsTheProfileTheRecordNames)
+{
+    const CloneInstance lost = build(u"Notes Lost"_s);
+    const CloneInstance moved = build(u"Notes Moved"_s);
+    const QString profiles = QFileInfo(lost.profileDirectoryPath).path();
+    QJsonObject withoutID = lost.toJson();
+    withoutID.remove(u"id"_s);
+    QJsonObject movedRecord = moved.toJson();
+    movedRecord.insert(u"profileDirectoryPath"_s, profiles + u"/moved"_s);
+    Platform::writeFileAtomically(ParvelPaths::appSupportRoot() + u"/clones.json"_s,
+                                  Json::encodePretty(QJsonArray{withoutID, movedRecord}));
+    const struct {
+        QString name;
+        QString profile;
+        QUuid markedID;
+    } cases[] = {
+        {lost.name, lost.profileDirectoryPath, lost.id},
+        {moved.name, profiles + u"/moved"_s, moved.id},
+    };
+    for (const auto &each : cases) {
+        Platform::writeFileAtomically(each.profile + u"/Home/thesis.txt"_s, "chapter one");
+        Platform::writeFileAtomically(each.profile + u"/.parvel-profile"_s, Json::formatUuid(each.markedID).toUtf8());
+    }
+
+    CloneStudioViewModel &studio = makeModel();
+    ASSERT_EQ(studio.clones().size(), 2);
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name.toStdString());
+        const CloneInstance clone = *std::find_if(studio.clones().cbegin(), studio.clones().cend(),
+                                                  [&](const CloneInstance &c) { return c.name == each.name; });
+        ASSERT_TRUE(finishes(studio.launchClone(clone)));
+        EXPECT_EQ(report().outcome, CloneStepOutcome::success) << report().summary.toStdString();
+        QStringList said;
+        for (const CloneActionStep &step : report().steps)
+            said.append(step.title);
+        EXPECT_EQ(said.filter(u"took back its profile folder"_s).size(), clone.name == lost.name ? 1 : 0)
+            << said.join(u'\n').toStdString();
+        const CloneInstance launched = *std::find_if(studio.clones().cbegin(), studio.clones().cend(),
+                                                     [&](const CloneInstance &c) { return c.id == clone.id; });
+        const QList<FixtureApps::Launch> launches =
+            FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(launched.shortcutBundlePath));
+        ASSERT_EQ(launches.size(), 1);
+        const QString home = launches.first().environment.value(u"HOME"_s);
+        EXPECT_EQ(home, each.profile + u"/Home"_s);
+        EXPECT_EQ(bytesOf(home + u"/thesis.txt"_s), "chapter one");
+        ASSERT_TRUE(finishes(studio.stopClone(launched, true)));
+        EXPECT_TRUE(eventually([&] { return !CloneProcessCoordinator::isProcessAlive(qint32(launches.first().pid)); }));
+    }
+}
+
 // Two groups with one id in a hand-edited groups.json: deleting one in the studio deletes that
 // one, and the other stays as it was.
 TEST_F(DamagedRecords, DeletingAGroupThatRepeatedAnIdDeletesOnlyIt)

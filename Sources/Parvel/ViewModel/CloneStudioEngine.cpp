@@ -39,7 +39,11 @@ CloneStudioEngine::OwnLaunch CloneStudioEngine::launchWithOwnShortcut(const Clon
                                                                      bool withDesktopEntry, ParvelStore &store) const
 {
     OwnLaunch launch;
-    if (CloneBundleBuilder::shortcutIsAnothers(clone))
+    // A record that lost its id takes back the profile its marker still ties to the old one.
+    launch.adoptedFrom = CloneProcessCoordinator::adoptOrphanedProfile(clone, store.loadClones());
+    // A run cut between storing a moved record and rebuilding its shortcut left one that starts
+    // the old profile.
+    if (CloneBundleBuilder::shortcutIsAnothers(clone) || CloneBundleBuilder::shortcutNamesOtherProfile(clone))
         launch.rebuilt = rebuildShortcut(clone, runtimeRoot, withDesktopEntry, store);
     launch.outcome = launchOrFocus(launch.rebuilt.value_or(clone), runtimeRoot);
     return launch;

@@ -43,9 +43,12 @@ public:
         CloneProcessCoordinator::LaunchOutcome outcome;
         // The record with the shortcut built for it, for the caller to store.
         std::optional<CloneInstance> rebuilt;
+        // The id the clone's profile marker named when the clone took the folder over.
+        std::optional<QUuid> adoptedFrom;
     };
-    // launchOrFocus, once the clone has a shortcut of its own: one whose shortcut path holds
-    // another clone's (CloneBundleBuilder::shortcutIsAnothers) gets its own built first.
+    // launchOrFocus, once the clone has its own profile and shortcut: a profile whose marker
+    // names a clone no record holds is adopted (CloneProcessCoordinator::adoptOrphanedProfile),
+    // and a shortcut that is another clone's or names another profile is built again first.
     OwnLaunch launchWithOwnShortcut(const CloneInstance &clone, const QString &runtimeRoot,
                                     bool withDesktopEntry, ParvelStore &store) const;
     // Whether a process of the clone was asked to end; throws the refusal when one could not

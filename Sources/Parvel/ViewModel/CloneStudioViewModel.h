@@ -535,6 +535,9 @@ private:
     // report offers to end them by force. Returns how many of them stopped.
     qsizetype settleStopped(const QUuid &reportID, const QList<AskedToStop> &asked);
     void offerForceStop(const QUuid &reportID, const QList<QUuid> &cloneIDs);
+    // What a launch repaired before it started the clone: the record its rebuilt shortcut gave
+    // is adopted, and a profile taken back from a lost id is a step of the report.
+    void landOwnLaunch(const QUuid &reportID, const CloneInstance &clone, const CloneStudioEngine::OwnLaunch &launch);
     // Bookmarks a chosen folder, stores it in the settings, saves them and notifies.
     void adoptSettingsFolder(const QString &folder, QString ParvelSettings::*setting);
     // The settings' folders as paths to use; the default folders when a stored one is relative.

@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/StudioText.h"
 #include "ParvelCore/Runtime/LaunchAndStop.h"
+#include "Platform/Formats/Json.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -57,8 +58,7 @@ StudioTask CloneStudioViewModel::launchClone(CloneInstance clone)
         finishWithFailure(report, step, result.error, start);
         co_return;
     }
-    if (result.value->rebuilt)
-        adoptLocations({*result.value->rebuilt}, true);
+    landOwnLaunch(report, clone, *result.value);
     const CloneProcessCoordinator::LaunchOutcome &outcome = result.value->outcome;
     // Only this launch's own fields, on the record as stored now: one deleted meanwhile stays deleted.
     changeClones(
@@ -79,6 +79,22 @@ StudioTask CloneStudioViewModel::launchClone(CloneInstance clone)
     co_await pause;
     const StudioTask refresh = refreshRuntimeStatuses();
     co_await refresh;
+}
+
+void CloneStudioViewModel::landOwnLaunch(const QUuid &reportID, const CloneInstance &clone,
+                                         const CloneStudioEngine::OwnLaunch &launch)
+{
+    if (launch.rebuilt)
+        adoptLocations({*launch.rebuilt}, true);
+    if (!launch.adoptedFrom)
+        return;
+    logger().warn(clone.name + u" took over its profile folder "_s + clone.profileDirectoryPath + u", whose marker named "_s +
+                         Json::formatUuid(*launch.adoptedFrom) + u", a clone no record holds"_s,
+                     u"runtime"_s);
+    const SteadyTime now = m_services.clock->steadyNow();
+    const QUuid step = addRunningStep(reportID, text(clone.name + u" took back its profile folder from a clone no record holds"_s,
+                                                     clone.name + u", hiçbir kaydın tutmadığı bir klondan profil klasörünü geri aldı"_s));
+    completeStep(reportID, step, CloneStepOutcome::warning, clone.profileDirectoryPath, now);
 }
 
 StudioTask CloneStudioViewModel::stopClone(CloneInstance clone, bool force)
@@ -150,8 +166,7 @@ StudioTask CloneStudioViewModel::launchGroup(CloneWorkspaceGroup group)
             completeStep(report, step, CloneStepOutcome::failure, result.error, start);
             continue;
         }
-        if (result.value->rebuilt)
-            adoptLocations({*result.value->rebuilt}, true);
+        landOwnLaunch(report, member, *result.value);
         ++launched;
         completeStep(report, step, CloneStepOutcome::success, std::nullopt, start);
         if (i + 1 < n && delay.count() >= 1) {
@@ -346,8 +361,8 @@ StudioTask CloneStudioViewModel::launchStartupClonesIfNeeded()
             },
             m_language);
         // Any error is left alone; a shortcut built for the clone is kept.
-        if (const EngineResult<CloneStudioEngine::OwnLaunch> result = co_await work; result.succeeded() && result.value->rebuilt)
-            adoptLocations({*result.value->rebuilt}, true);
+        if (const EngineResult<CloneStudioEngine::OwnLaunch> result = co_await work; result.succeeded())
+            landOwnLaunch({}, clone, *result.value);
     }
     const StudioTask refresh = refreshRuntimeStatuses();
     co_await refresh;
