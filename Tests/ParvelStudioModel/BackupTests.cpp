@@ -145,8 +145,9 @@ TEST_F(Backups, ExportAndImportShowTheBytesOfTheirCopy)
             EXPECT_GE(copying.at(i).bytesTotal, quint64(dataBytes));
             EXPECT_LT(copying.at(i).bytesTotal, quint64(dataBytes) + 4096);
             EXPECT_LE(copying.at(i).bytesDone, copying.at(i).bytesTotal);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(copying.at(i).bytesDone, copying.at(i - 1).bytesDone);
+            }
         }
     }
 }

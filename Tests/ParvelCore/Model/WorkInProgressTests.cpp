@@ -125,7 +125,7 @@ TEST_F(AbandonedWork, AClaimedPathIsRemovedOnlyWhenNoRecordNamesIt)
 // file lies there; the removal is named with the file, and finished once the file is gone.
 TEST_F(AbandonedWork, ARemovalHeldBackByAKeptFileIsNamedAndFinishedOnceTheFileGoes)
 {
-    for (const QString kept : {u"clones.json.set-aside-20260101T000000Z"_s, u"clones.json.corrupt-20260101T000000Z"_s}) {
+    for (const QString &kept : {u"clones.json.set-aside-20260101T000000Z"_s, u"clones.json.corrupt-20260101T000000Z"_s}) {
         SCOPED_TRACE(kept.toStdString());
         QDir(store.rootDirectory()).removeRecursively();
         writeFile(profile + u"/thesis.txt"_s, "mine");

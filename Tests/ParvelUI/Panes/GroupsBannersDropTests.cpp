@@ -344,8 +344,9 @@ TEST_F(Panes, TheReportBannerShowsHowFarTheCopyIs)
         const auto *bar = report->findChild<VantoCompactProgressBar *>(u"copyProgressBar"_s);
         ASSERT_TRUE(bar);
         EXPECT_DOUBLE_EQ(bar->ratio(), 0.2468);
-        if (!test.bytes.isEmpty())
+        if (!test.bytes.isEmpty()) {
             EXPECT_EQ(textOf(report, u"copyProgressBytes"_s), test.bytes);
+        }
         const QString picture = shot(u"banner-copy-progress-"_s + test.language.rawValue());
         // The filled part starts at the leading edge: the bar's first pixel column there has the tint.
         const QImage image(picture);
