@@ -535,6 +535,9 @@ private:
     // report offers to end them by force. Returns how many of them stopped.
     qsizetype settleStopped(const QUuid &reportID, const QList<AskedToStop> &asked);
     void offerForceStop(const QUuid &reportID, const QList<QUuid> &cloneIDs);
+    // Launches the clone from its own shortcut on a worker (rebuilt first when it is not the
+    // clone's own or names another profile).
+    QFuture<EngineResult<CloneStudioEngine::OwnLaunch>> launchOnWorker(const CloneInstance &clone) const;
     // What a launch repaired before it started the clone: the record its rebuilt shortcut gave
     // is adopted, and a profile taken back from a lost id is a step of the report.
     void landOwnLaunch(const QUuid &reportID, const CloneInstance &clone, const CloneStudioEngine::OwnLaunch &launch);

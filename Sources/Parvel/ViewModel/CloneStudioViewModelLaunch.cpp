@@ -45,13 +45,7 @@ StudioTask CloneStudioViewModel::launchClone(CloneInstance clone)
     const QString bundleName = QFileInfo(clone.shortcutBundlePath).fileName();
     const SteadyTime start = m_services.clock->steadyNow();
     const QUuid step = addRunningStep(report, text(u"Opening "_s + bundleName + u"…"_s, bundleName + u" açılıyor…"_s));
-    const auto engine = m_services.engine;
-    const auto work = runOnWorker(
-        [engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices,
-         store = m_workerStore] {
-            return engine->launchWithOwnShortcut(clone, root, registering, *store);
-        },
-        m_language);
+    const auto work = launchOnWorker(clone);
     const EngineResult<CloneStudioEngine::OwnLaunch> result = co_await work;
     if (!result.succeeded()) {
         logger().error(u"Launch failed for "_s + clone.name + u": "_s + result.error, u"runtime"_s);
@@ -79,6 +73,14 @@ StudioTask CloneStudioViewModel::launchClone(CloneInstance clone)
     co_await pause;
     const StudioTask refresh = refreshRuntimeStatuses();
     co_await refresh;
+}
+
+QFuture<EngineResult<CloneStudioEngine::OwnLaunch>> CloneStudioViewModel::launchOnWorker(const CloneInstance &clone) const
+{
+    return runOnWorker(
+        [engine = m_services.engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices,
+         store = m_workerStore] { return engine->launchWithOwnShortcut(clone, root, registering, *store); },
+        m_language);
 }
 
 void CloneStudioViewModel::landOwnLaunch(const QUuid &reportID, const CloneInstance &clone,
@@ -149,18 +151,12 @@ StudioTask CloneStudioViewModel::launchGroup(CloneWorkspaceGroup group)
                                            text(n == 1 ? u"Launching 1 clone…"_s : u"Launching "_s + number(n) + u" clones in sequence…"_s,
                                                 number(n) + u" klon sırayla başlatılıyor…"_s));
     const std::chrono::milliseconds delay{std::clamp<qint64>(group.launchDelayMilliseconds, 0, longestGroupDelayMilliseconds)};
-    const auto engine = m_services.engine;
     qsizetype launched = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const CloneInstance &member = members.at(i);
         const SteadyTime start = m_services.clock->steadyNow();
         const QUuid step = addRunningStep(report, u"["_s + number(i + 1) + u"/"_s + number(n) + u"] "_s + member.name);
-        const auto work = runOnWorker(
-            [engine, member, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices,
-             store = m_workerStore] {
-                return engine->launchWithOwnShortcut(member, root, registering, *store);
-            },
-            m_language);
+        const auto work = launchOnWorker(member);
         const EngineResult<CloneStudioEngine::OwnLaunch> result = co_await work;
         if (!result.succeeded()) {
             completeStep(report, step, CloneStepOutcome::failure, result.error, start);
@@ -347,19 +343,13 @@ StudioTask CloneStudioViewModel::launchStartupClonesIfNeeded()
             selected.append(clone);
     if (selected.isEmpty())
         co_return;
-    const auto engine = m_services.engine;
     for (qsizetype i = 0; i < selected.size(); ++i) {
         if (i > 0) {
             const QFuture<void> pause = m_services.sleeper->sleep(startupLaunchGap);
             co_await pause;
         }
         const CloneInstance clone = selected.at(i);
-        const auto work = runOnWorker(
-            [engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices,
-             store = m_workerStore] {
-                return engine->launchWithOwnShortcut(clone, root, registering, *store);
-            },
-            m_language);
+        const auto work = launchOnWorker(clone);
         // Any error is left alone; a shortcut built for the clone is kept.
         if (const EngineResult<CloneStudioEngine::OwnLaunch> result = co_await work; result.succeeded())
             landOwnLaunch({}, clone, *result.value);
