@@ -40,7 +40,7 @@ void adoptOrphanedProfile(const CloneInstance &clone, const ParvelStore &store)
 {
     std::optional<QUuid> named;
     try {
-        named = CloneProcessCoordinator::adoptOrphanedProfile(clone, store.loadClones());
+        named = CloneProcessCoordinator::adoptOrphanedProfile(clone, [&store] { return store.loadClones(); });
     } catch (const Platform::FileError &error) {
         fail(QStringLiteral("The profile folder %1 carries the marker of a clone no record holds, and it could not be "
                             "given to %2: %3")

@@ -194,13 +194,19 @@ TEST_F(ExportCommand, ProgressOnATerminalOnly)
         QStringList arguments{u"export"_s, u"Work"_s, u"--output"_s, archive};
         if (json)
             arguments.append(u"--json"_s);
+        // Each export stamps its own time into the archive, so two archives may differ in
+        // size by a byte: each output's own size is taken out before they are compared.
+        const auto withoutOwnSize = [&](QByteArray output) {
+            return output.replace(QByteArray::number(QFileInfo(archive).size()), "<archive size>");
+        };
         const VantoProcessResult piped = cli(arguments);
         ASSERT_EQ(piped.exitCode, 0) << piped.stderrString().toStdString();
         EXPECT_TRUE(piped.standardError.isEmpty());
+        const QByteArray pipedOutput = withoutOwnSize(piped.standardOutput);
 
         const std::optional<QByteArray> terminal = runOnTerminal(arguments, captured);
         ASSERT_TRUE(terminal.has_value());
-        EXPECT_EQ(FileTesting::readFile(captured), piped.standardOutput);
+        EXPECT_EQ(withoutOwnSize(FileTesting::readFile(captured)), pipedOutput);
         if (json) {
             EXPECT_EQ(*terminal, QByteArray());
             continue;

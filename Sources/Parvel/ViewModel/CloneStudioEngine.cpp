@@ -40,7 +40,7 @@ CloneStudioEngine::OwnLaunch CloneStudioEngine::launchWithOwnShortcut(const Clon
 {
     OwnLaunch launch;
     // A record that lost its id takes back the profile its marker still ties to the old one.
-    launch.adoptedFrom = CloneProcessCoordinator::adoptOrphanedProfile(clone, store.loadClones());
+    launch.adoptedFrom = CloneProcessCoordinator::adoptOrphanedProfile(clone, [&store] { return store.loadClones(); });
     // A run cut between storing a moved record and rebuilding its shortcut left one that starts
     // the old profile.
     if (CloneBundleBuilder::shortcutIsAnothers(clone) || CloneBundleBuilder::shortcutNamesOtherProfile(clone))

@@ -43,6 +43,7 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     , m_services(std::move(services).completed())
     , m_store(*m_services.storeRoot, std::nullopt, m_services.runtimeDirectory)
     , m_workerStore(std::make_shared<ParvelStore>(m_store.rootDirectory(), std::nullopt, m_services.runtimeDirectory))
+    , m_engineStore(std::make_shared<ParvelStore>(m_store.rootDirectory(), std::nullopt, m_services.runtimeDirectory))
     , m_runtimeRoot(m_store.runtimeDirectory())
     , m_bookmarkStore(bookmarksKey, Platform::UserDefaults::standard())
     , m_language(VantoLanguage::current())

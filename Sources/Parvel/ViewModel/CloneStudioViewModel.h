@@ -594,6 +594,10 @@ private:
     // The store the workers save and reload through, kept as long as a save runs: what it last
     // read or wrote of a file is used again while the file is that version.
     std::shared_ptr<ParvelStore> m_workerStore;
+    // The store the engine's work records into (a rebuilt shortcut, a removed record). Apart
+    // from m_workerStore, so that a save sees such a write as another writer's and shows the
+    // list it merged into.
+    std::shared_ptr<ParvelStore> m_engineStore;
     const QString m_runtimeRoot;
     VantoSecurityBookmarkStore m_bookmarkStore;
 

@@ -108,7 +108,7 @@ StudioTask CloneStudioViewModel::autoFixDoctorIssues()
         const SteadyTime start = m_services.clock->steadyNow();
         const QUuid step = addRunningStep(report, clone.name);
         const auto rebuilding = runBundleStep(clone, report, step, start, false,
-                                              [engine, root = m_runtimeRoot, registering, store = m_workerStore](const CloneInstance &current) {
+                                              [engine, root = m_runtimeRoot, registering, store = m_engineStore](const CloneInstance &current) {
                                                   return engine->rebuildShortcut(current, root, registering, *store);
                                               });
         const std::optional<CloneInstance> rebuilt = co_await rebuilding;

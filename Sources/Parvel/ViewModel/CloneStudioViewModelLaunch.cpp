@@ -79,7 +79,7 @@ QFuture<EngineResult<CloneStudioEngine::OwnLaunch>> CloneStudioViewModel::launch
 {
     return runOnWorker(
         [engine = m_services.engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices,
-         store = m_workerStore] { return engine->launchWithOwnShortcut(clone, root, registering, *store); },
+         store = m_engineStore] { return engine->launchWithOwnShortcut(clone, root, registering, *store); },
         m_language);
 }
 

@@ -132,7 +132,7 @@ StudioTask CloneStudioViewModel::rebuildClone(CloneInstance clone)
         // The desktop's dock shows the icon of the shortcut's application entry, which the
         // rebuild writes again: it needs no refresh of its own.
         [engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices,
-         store = m_workerStore] {
+         store = m_engineStore] {
             return engine->rebuildShortcut(clone, root, registering, *store);
         },
         m_language);

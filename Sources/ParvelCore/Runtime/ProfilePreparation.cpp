@@ -58,7 +58,8 @@ void requireClaimableProfileFolder(const QString &path, const QUuid &cloneID)
     throw ParvelError::profileFolderNotEmpty(path);
 }
 
-std::optional<QUuid> adoptOrphanedProfile(const CloneInstance &clone, const QList<CloneInstance> &stored)
+std::optional<QUuid> adoptOrphanedProfile(const CloneInstance &clone,
+                                          const std::function<QList<CloneInstance>()> &stored)
 {
     const QString profile = Platform::standardizedPath(clone.profileDirectoryPath);
     const QString marker = profile + u'/' + QLatin1String(profileMarkerFilename);
@@ -68,7 +69,7 @@ std::optional<QUuid> adoptOrphanedProfile(const CloneInstance &clone, const QLis
     const std::optional<QUuid> named = content ? Json::parseUuid(QString::fromUtf8(*content).trimmed()) : std::nullopt;
     if (!named || *named == clone.id)
         return std::nullopt;
-    for (const CloneInstance &other : stored)
+    for (const CloneInstance &other : stored())
         if (other.id == *named ||
             (other.id != clone.id && Platform::standardizedPath(other.profileDirectoryPath) == profile))
             return std::nullopt;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace CloneProcessCoordinator {
@@ -24,11 +25,12 @@ void requireClaimableProfileFolder(const QString &path, const QUuid &cloneID);
 
 // A record that lost its id (read with one made from its bytes) still names the profile whose
 // marker carries the id it had. When the clone's profile folder (no link) carries the marker of
-// a clone that none of `stored` is, and no other of them names that folder, the folder is this
+// a clone that none of the stored records is (`stored` is read only then), and no other of them names that folder, the folder is this
 // clone's: its marker is rewritten to the clone's id. Returns the id the marker named when it
 // was; nothing for any other folder, which stays as it is. Throws Platform::FileError when the
 // marker cannot be written.
-std::optional<QUuid> adoptOrphanedProfile(const CloneInstance &clone, const QList<CloneInstance> &stored);
+std::optional<QUuid> adoptOrphanedProfile(const CloneInstance &clone,
+                                          const std::function<QList<CloneInstance>()> &stored);
 
 // Makes the clone's profile folder ready for a start: the folder, its marker (written once,
 // never replaced), the subfolders its strategy points the application at, and, where the
