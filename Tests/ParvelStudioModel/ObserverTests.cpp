@@ -145,6 +145,8 @@ TEST_F(Observing, AnOutsideWriterIsReloadedAndRuntimeNewsRefreshesOnce)
     request.outputDirectory = home.filePath(u"Apps"_s);
     request.withDesktopEntry = false;
     ASSERT_TRUE(finishes(studio.createBatchClones({request})));
+    // The save runs on a worker: the file is set aside once it has landed.
+    ASSERT_TRUE(savesLand());
     const QStringList aside = QDir(ParvelPaths::appSupportRoot()).entryList({u"clones.json.corrupt-*"_s}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     QFile kept(ParvelPaths::appSupportRoot() + u'/' + aside.first());
