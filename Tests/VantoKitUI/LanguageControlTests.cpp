@@ -98,6 +98,12 @@ TEST(VantoLanguagePicker, ShowsTheStoredChoice)
     picker.show();
     EXPECT_FALSE(picker.uiState().isFollowingSystem());
     EXPECT_EQ(picker.comboBox()->currentText(), QStringLiteral("Deutsch (German)"));
+
+    // And at once, while it is on screen, when the host passes the language it now shows.
+    store(QStringLiteral("system"));
+    picker.setLanguage(L::en);
+    EXPECT_TRUE(picker.uiState().isFollowingSystem());
+    EXPECT_EQ(picker.comboBox()->currentIndex(), 0);
 }
 
 TEST(VantoLanguagePicker, ChoosingTheSystemEntryKeepsSystemStoredWhateverTheHostDoes)
@@ -205,6 +211,11 @@ TEST(VantoLanguageMenuButton, TheCheckFollowsTheChoice)
     EXPECT_EQ(stored().toString(), QStringLiteral("system"));
     EXPECT_EQ(checkedEntries(button), QStringList{QStringLiteral("System Language (English)")});
     EXPECT_EQ(systemEntry()->text(), QStringLiteral("System Language (English)"));
+
+    // A language chosen elsewhere, passed by the host: the check moves from the system entry.
+    store(QStringLiteral("tr"));
+    button.setLanguage(L::tr);
+    EXPECT_EQ(checkedEntries(button), QStringList{QStringLiteral("Türkçe (Turkish)")});
     QApplication::processEvents(); // the replaced actions go
 }
 

@@ -87,12 +87,7 @@ CloneSettingsSheetView::CloneSettingsSheetView(CloneStudioViewModel &viewModel, 
     connect(&m_viewModel, &CloneStudioViewModel::settingsChanged, this, &CloneSettingsSheetView::render);
     connect(&m_viewModel, &CloneStudioViewModel::isSystemTrayAvailableChanged, this, &CloneSettingsSheetView::render);
     connect(&m_viewModel, &CloneStudioViewModel::dockUnavailableReasonChanged, this, &CloneSettingsSheetView::render);
-    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, [this] {
-        render();
-        // The panel is made in one language: a new one in the new language.
-        if (m_versionAndLogs)
-            showTab();
-    });
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &CloneSettingsSheetView::applyLanguage);
     connect(&m_viewModel, &CloneStudioViewModel::showSettingsSheetChanged, this, [this] {
         if (!m_viewModel.showSettingsSheet() && isVisible())
             done(QDialog::Rejected);
@@ -158,8 +153,8 @@ QWidget *CloneSettingsSheetView::makeLanguageCard()
     m_languageCaption = StudioWidgets::label(u"languageCaption"_s, vantoFont(VantoTextStyle::body), VantoGlassTokens::textSecondary());
     languageRow->addWidget(m_languageCaption);
     languageRow->addStretch();
-    m_languagePicker = new VantoLanguagePicker(std::nullopt, m_viewModel.language(), false,
-                                               [this](VantoLanguage language) { m_state.chooseLanguage(language); });
+    // The picker stores and announces the choice; the model takes it from the announcement.
+    m_languagePicker = new VantoLanguagePicker(std::nullopt, m_viewModel.language(), false, {});
     m_languagePicker->setObjectName(u"languagePicker"_s);
     StudioWidgets::applyPopUpLook(m_languagePicker->comboBox());
     languageRow->addWidget(m_languagePicker);
@@ -275,6 +270,14 @@ void CloneSettingsSheetView::showTab()
         m_viewModel.language(), defaultReleaseRecords(), {}, m_state.studioBundle());
     m_body->addWidget(m_versionAndLogs);
     m_versionAndLogs->show();
+}
+
+void CloneSettingsSheetView::applyLanguage()
+{
+    render();
+    // The panel is made in one language: a new one in the new language.
+    if (m_versionAndLogs)
+        showTab();
 }
 
 void CloneSettingsSheetView::render()

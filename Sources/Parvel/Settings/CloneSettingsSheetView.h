@@ -53,6 +53,7 @@ private:
     QCheckBox *makeToggle(const QString &objectName);
     void showTab();
     void render();
+    void applyLanguage();
 
     struct SettingToggle {
         QCheckBox *box;

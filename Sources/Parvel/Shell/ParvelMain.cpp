@@ -93,11 +93,8 @@ VantoMainMenuDescription menus(ParvelAppDelegate &delegate)
         item(title(u"Rescan Installed Apps"_s, u"Kurulu Uygulamaları Tara"_s), u"r"_s, command, {},
              [&model] { model.scanInstalledApps(true); }),
         VantoMenuElement::divider(),
-        VantoMenuElement::languageSubmenu([&model] { return model.language(); },
-                                          [&model](VantoLanguage language) {
-                                              VantoLanguage::setCurrent(language);
-                                              model.setLanguage(language);
-                                          }),
+        // The submenu stores and announces the choice; the model takes it from the announcement.
+        VantoMenuElement::languageSubmenu([&model] { return model.language(); }, {}),
     };
 
     VantoMainMenuDescription description;

@@ -1,6 +1,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/Notifications/VantoNotificationCenter.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <QSet>
@@ -53,6 +54,8 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     m_clones = std::move(contents.clones);
     m_groups = std::move(contents.groups);
     showStoreProblems(contents.storeReports);
+    connect(&VantoNotificationCenter::shared(), &VantoNotificationCenter::languageDidChange, this,
+            &CloneStudioViewModel::adoptLanguage);
 }
 
 CloneStudioViewModel::StoreContents CloneStudioViewModel::loadStoreContents(const ParvelStore &store)
@@ -104,6 +107,12 @@ void CloneStudioViewModel::retellActiveReport()
 }
 
 void CloneStudioViewModel::setLanguage(VantoLanguage language)
+{
+    if (language != m_language)
+        VantoLanguage::setCurrent(language);
+}
+
+void CloneStudioViewModel::adoptLanguage(VantoLanguage language)
 {
     if (!vantoAssign(m_language, language))
         return;

@@ -89,8 +89,8 @@ public:
     using SteadyTime = std::chrono::steady_clock::time_point;
 
     // The studio's model on the desktop's services, asking its questions through `prompts`.
-    // Loads settings, clones and groups; starts nothing else (the process's own start is
-    // StudioStart's).
+    // Loads settings, clones and groups and follows the kit's interface language; starts
+    // nothing else (the process's own start is StudioStart's).
     explicit CloneStudioViewModel(std::shared_ptr<Prompts> prompts, QObject *parent = nullptr);
     // The same on the given services (empty fields: the desktop's own).
     explicit CloneStudioViewModel(CloneStudioServices services, QObject *parent = nullptr);
@@ -112,6 +112,9 @@ public:
 
     // ---- Published state ----------------------------------------------------------------
 
+    // The interface language is the kit's (VantoLanguage::current()): the model starts with it
+    // and takes every language the kit announces, whoever chose it. setLanguage() chooses one
+    // through the kit, which stores it as the preference the launcher and the command line read.
     VantoLanguage language() const { return m_language; }
     void setLanguage(VantoLanguage language);
     CloneSidebarSection selectedSection() const { return m_selectedSection; }
@@ -407,6 +410,8 @@ signals:
     void appIconReady(const QString &appPath);
 
 private:
+    // The language the kit announced, published with the texts said in it.
+    void adoptLanguage(VantoLanguage language);
     // The text in the published language.
     QString text(const QString &en, const QString &tr) const;
     // The active report's texts said again in the published language.

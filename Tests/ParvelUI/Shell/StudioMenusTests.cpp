@@ -1,15 +1,21 @@
 #include "Parvel/Shell/CloneStudioWindowController.h"
 #include "Parvel/Shell/ParvelAppDelegate.h"
 #include "Parvel/Shell/ParvelMain.h"
+#include "Parvel/ViewModel/StudioText.h"
+#include "Platform/System/UserDefaults.h"
 #include "ShellTesting.h"
 #include "Support/LanguageEnvironment.h"
 #include "VantoKit/Chrome/VantoAppMenuController.h"
+#include "VantoKit/Foundation/Notifications/VantoNotificationCenter.h"
+#include "VantoKit/FoundationUI/Localization/VantoLanguagePicker.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -233,6 +239,82 @@ TEST_F(StudioMenus, TheLanguageSubmenuMarksTheLanguageInForceAndSwitchesEveryTit
     entries = dump(languages);
     EXPECT_EQ(entries.filter(u"✓ "_s), QStringList{u"✓ Türkçe (Turkish)"_s});
     EXPECT_TRUE(entries.constFirst().startsWith(u"Sistem Dili ("_s)) << entries.constFirst().toStdString();
+}
+
+// Wherever the language is chosen, the studio shows the one the kit holds and stores, and a
+// choice is announced and taken once.
+TEST_F(StudioMenus, TheStudioShowsTheKitsLanguageWhereverItIsChosen)
+{
+    languages.set("LANGUAGE", "el");
+    // At start: the stored preference.
+    Platform::UserDefaults::standard().setValue(VantoLanguage::defaultsKey(), u"de"_s);
+    controller.reset();
+    delegate.reset();
+    delegate = std::make_unique<ParvelAppDelegate>(services(), tray);
+    controller = std::make_unique<VantoAppMenuController>(ParvelMain::menus(*delegate));
+    EXPECT_EQ(vm().language(), VantoLanguage::de);
+    EXPECT_EQ(VantoLanguage::current(), VantoLanguage::de);
+
+    delegate->applicationDidFinishLaunching();
+    vm().setShowSettingsSheet(true);
+    settle();
+    QMainWindow *window = delegate->windowController()->window();
+    ASSERT_TRUE(window);
+    auto *picker = window->findChild<VantoLanguagePicker *>(u"languagePicker"_s);
+    ASSERT_TRUE(picker);
+    QComboBox *entries = picker->comboBox();
+
+    // The system entry comes first in the picker and in the submenu (the submenu is the last
+    // item of the Clones menu, titled in the language in force).
+    const auto pick = [entries](const QString &code) {
+        const int index = code.isEmpty() ? 0 : entries->findData(code);
+        ASSERT_GE(index, 0);
+        entries->setCurrentIndex(index);
+        emit entries->activated(index);
+    };
+    const auto fromSubmenu = [this](const QString &code) {
+        emit clonesMenu()->aboutToShow();
+        QMenu *submenu = clonesMenu()->actions().constLast()->menu();
+        ASSERT_TRUE(submenu);
+        emit submenu->aboutToShow();
+        const QList<QAction *> items = submenu->actions();
+        QAction *chosen = code.isEmpty() ? items.constFirst() : nullptr;
+        const QString name = code.isEmpty() ? QString() : VantoLanguage::fromRawValue(code)->displayName();
+        for (QAction *item : items)
+            if (!chosen && !item->isSeparator() && vantoShownText(item->text()).endsWith(name))
+                chosen = item;
+        ASSERT_TRUE(chosen);
+        chosen->trigger();
+    };
+    struct Choice {
+        const char *where;
+        std::function<void()> choose;
+        VantoLanguage shown;
+        QString stored;
+    };
+    const QList<Choice> choices{
+        {"the settings picker", [&] { pick(u"tr"_s); }, VantoLanguage::tr, u"tr"_s},
+        {"the settings picker's system entry", [&] { pick({}); }, VantoLanguage::el, u"system"_s},
+        {"the Language submenu", [&] { fromSubmenu(u"fr"_s); }, VantoLanguage::fr, u"fr"_s},
+        {"the Language submenu's system entry", [&] { fromSubmenu({}); }, VantoLanguage::el, u"system"_s},
+        {"the model", [&] { vm().setLanguage(VantoLanguage::ja); }, VantoLanguage::ja, u"ja"_s},
+        {"another control of the kit", [] { VantoLanguage::setCurrent(VantoLanguage::it); }, VantoLanguage::it, u"it"_s},
+    };
+    for (const Choice &choice : choices) {
+        QSignalSpy announced(&VantoNotificationCenter::shared(), &VantoNotificationCenter::languageDidChange);
+        QSignalSpy taken(&vm(), &CloneStudioViewModel::languageChanged);
+        choice.choose();
+        settle();
+        const std::string shown = choice.shown.rawValue().toStdString();
+        EXPECT_EQ(vm().language().rawValue().toStdString(), shown) << choice.where;
+        EXPECT_EQ(VantoLanguage::current().rawValue().toStdString(), shown) << choice.where;
+        EXPECT_EQ(VantoLanguage::storedPreferenceCode().toStdString(), choice.stored.toStdString()) << choice.where;
+        EXPECT_EQ(announced.count(), 1) << choice.where;
+        EXPECT_EQ(taken.count(), 1) << choice.where;
+        EXPECT_EQ(window->windowTitle().toStdString(), StudioText::windowTitle(choice.shown).toStdString()) << choice.where;
+        EXPECT_EQ(entries->currentIndex(), choice.stored == u"system"_s ? 0 : entries->findData(choice.stored))
+            << choice.where;
+    }
 }
 
 TEST_F(StudioMenus, ShortcutsActOnlyWhileTheirItemIsEnabledAndLeaveTextEditingAlone)

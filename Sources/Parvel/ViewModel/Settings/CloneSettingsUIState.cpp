@@ -50,12 +50,6 @@ void CloneSettingsUIState::changeLaunchAtLogin(bool enabled)
     setLaunchAtLogin(VantoLaunchAtLogin::isEnabled());
 }
 
-void CloneSettingsUIState::chooseLanguage(VantoLanguage language)
-{
-    VantoLanguage::setCurrent(language);
-    m_viewModel.setLanguage(language);
-}
-
 void CloneSettingsUIState::openProfilesFolder()
 {
     const std::optional<QString> folder = CloneStudioViewModel::absolutePath(m_viewModel.settings().defaultProfilesDirectoryPath);

@@ -48,7 +48,6 @@ public:
     void writeSetting(bool ParvelSettings::*field, bool value);
     // Asks the desktop for the login item, then shows what it has.
     void changeLaunchAtLogin(bool enabled);
-    void chooseLanguage(VantoLanguage language);
     // Makes the default profiles folder and shows it in the file manager. An empty or relative
     // path names no folder of the user's: nothing is made or shown.
     void openProfilesFolder();

@@ -60,6 +60,8 @@ VantoLanguageMenuButton::VantoLanguageMenuButton(VantoLanguage *selection, QWidg
 void VantoLanguageMenuButton::setLanguage(VantoLanguage language)
 {
     m_language = language;
+    // The language may have been chosen elsewhere while the button is on screen.
+    m_uiState.syncFromDefaults();
     refresh();
     updateGeometry();
     update();

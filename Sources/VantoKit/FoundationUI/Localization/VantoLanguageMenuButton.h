@@ -20,6 +20,7 @@ public:
     explicit VantoLanguageMenuButton(VantoLanguage *selection, QWidget *parent = nullptr);
 
     VantoLanguage language() const { return m_language; }
+    // The host's current language; the stored preference is read again for the check mark.
     void setLanguage(VantoLanguage language);
     const VantoLanguagePickerState &uiState() const { return m_uiState; }
 

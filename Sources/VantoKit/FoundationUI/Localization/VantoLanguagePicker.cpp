@@ -57,6 +57,8 @@ VantoLanguagePicker::VantoLanguagePicker(const std::optional<QString> &title, Va
 void VantoLanguagePicker::setLanguage(VantoLanguage language)
 {
     m_language = language;
+    // The language may have been chosen elsewhere while the picker is on screen.
+    m_uiState.syncFromDefaults();
     refresh();
 }
 

@@ -28,7 +28,8 @@ public:
                         QWidget *parent = nullptr);
 
     VantoLanguage language() const { return m_language; }
-    // The host's current language: the chosen entry and the language of the texts.
+    // The host's current language: the chosen entry and the language of the texts. The
+    // stored preference is read again, so the system entry shows as it is stored.
     void setLanguage(VantoLanguage language);
     QString title() const;
     bool showTitle() const { return m_showTitle; }
