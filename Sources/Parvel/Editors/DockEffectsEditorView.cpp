@@ -101,7 +101,7 @@ DockEffectsEditorView::DockEffectsEditorView(const DockIconEffectsConfig &effect
 
     connect(m_uiState, &DockEffectsEditorUIState::previewStateChanged, this, &DockEffectsEditorView::sync);
     connect(m_uiState, &DockEffectsEditorUIState::previewPowerChanged, this, &DockEffectsEditorView::sync);
-    applyTexts();
+    applyLanguage();
     sync();
 }
 
@@ -228,7 +228,7 @@ QWidget *DockEffectsEditorView::buildSliderRow(size_t index)
     return line;
 }
 
-void DockEffectsEditorView::applyTexts()
+void DockEffectsEditorView::applyLanguage()
 {
     const VantoLanguage l = m_language;
     m_enableToggle->setText(vantoText(u"Enable icon effects for this clone"_s, u"Bu klon için simge efektlerini etkinleştir"_s, l));
@@ -337,5 +337,5 @@ void DockEffectsEditorView::setLanguage(VantoLanguage language)
 {
     if (!vantoAssign(m_language, language))
         return;
-    applyTexts();
+    applyLanguage();
 }

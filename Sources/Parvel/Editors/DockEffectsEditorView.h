@@ -59,7 +59,7 @@ private:
     QWidget *buildLeftColumn();
     QWidget *buildRightColumn();
     QWidget *buildSliderRow(size_t index);
-    void applyTexts();
+    void applyLanguage();
     // Shows the value and the selectors in every control, without writing.
     void sync();
     void edit(const std::function<void(DockIconEffectsConfig &)> &change);

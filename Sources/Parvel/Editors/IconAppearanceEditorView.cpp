@@ -214,7 +214,7 @@ IconAppearanceEditorView::IconAppearanceEditorView(const IconStyleConfig &style,
     connect(m_ringToggle, &QCheckBox::toggled, this, [this](bool on) { edit([on](IconStyleConfig &s) { s.showRing = on; }); });
     layout->addWidget(m_ringToggle);
 
-    applyTexts();
+    applyLanguage();
     sync();
 }
 
@@ -360,7 +360,7 @@ void IconAppearanceEditorView::buildBadgeColorRow()
     layout->addStretch();
 }
 
-void IconAppearanceEditorView::applyTexts()
+void IconAppearanceEditorView::applyLanguage()
 {
     const VantoLanguage l = m_language;
     if (m_showPreviewHeader) {
@@ -479,7 +479,7 @@ void IconAppearanceEditorView::setLanguage(VantoLanguage language)
 {
     if (!vantoAssign(m_language, language))
         return;
-    applyTexts();
+    applyLanguage();
 }
 
 void IconAppearanceEditorView::setComposer(IconComposer composer)

@@ -56,7 +56,7 @@ private:
     QWidget *labelledRow(const QString &objectName, QLabel *label, int spacing = 8);
     void buildOutlinedRows();
     void buildBadgeColorRow();
-    void applyTexts();
+    void applyLanguage();
     void sync();
     void edit(const std::function<void(IconStyleConfig &)> &change);
     void pickColor(QString IconStyleConfig::*field);

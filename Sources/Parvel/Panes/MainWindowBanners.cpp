@@ -94,7 +94,12 @@ MigrationGuidanceBanner::MigrationGuidanceBanner(CloneStudioViewModel &viewModel
     connect(m_move, &QAbstractButton::clicked, this, [this] { m_viewModel.migrateProtectedAppSupportClones(); });
     row->addWidget(m_move);
     connect(&m_viewModel, &CloneStudioViewModel::clonesChanged, this, &MigrationGuidanceBanner::refresh);
-    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &MigrationGuidanceBanner::refresh);
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &MigrationGuidanceBanner::applyLanguage);
+    refresh();
+}
+
+void MigrationGuidanceBanner::applyLanguage()
+{
     refresh();
 }
 

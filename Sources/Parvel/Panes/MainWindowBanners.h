@@ -20,6 +20,8 @@ public:
     void refresh();
 
 private:
+    void applyLanguage();
+
     CloneStudioViewModel &m_viewModel;
     QLabel *m_title;
     QLabel *m_explanation;

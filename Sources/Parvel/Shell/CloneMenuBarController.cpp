@@ -25,14 +25,17 @@ CloneMenuBarController::CloneMenuBarController(CloneStudioViewModel &viewModel, 
 {
     m_trayWatch.setInterval(trayWatchMilliseconds);
     connect(&m_trayWatch, &QTimer::timeout, this, &CloneMenuBarController::checkTray);
-    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, [this] {
-        if (m_statusItem)
-            m_statusItem->setToolTip(StudioText::windowTitle(m_viewModel.language()));
-    });
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &CloneMenuBarController::applyLanguage);
     m_viewModel.setSystemTrayAvailable(m_tray && m_tray->isAvailable());
 }
 
 CloneMenuBarController::~CloneMenuBarController() { delete m_popover; }
+
+void CloneMenuBarController::applyLanguage()
+{
+    if (m_statusItem)
+        m_statusItem->setToolTip(StudioText::windowTitle(m_viewModel.language()));
+}
 
 void CloneMenuBarController::setVisible(bool visible)
 {

@@ -44,6 +44,7 @@ private:
     void checkTray();
     void closePopover();
     QPoint popoverOrigin() const;
+    void applyLanguage();
 
     CloneStudioViewModel &m_viewModel;
     const std::function<void()> m_onOpenStudio;

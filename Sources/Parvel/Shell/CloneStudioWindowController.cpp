@@ -23,6 +23,7 @@ CloneStudioWindowController::CloneStudioWindowController(CloneStudioViewModel &v
     m_frameSave.setSingleShot(true);
     m_frameSave.setInterval(400);
     connect(&m_frameSave, &QTimer::timeout, this, &CloneStudioWindowController::saveFrame);
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &CloneStudioWindowController::applyLanguage);
 }
 
 CloneStudioWindowController::~CloneStudioWindowController()
@@ -46,6 +47,12 @@ void CloneStudioWindowController::show()
     m_viewModel.setStudioWindowVisible(true);
 }
 
+void CloneStudioWindowController::applyLanguage()
+{
+    if (m_window)
+        m_window->setWindowTitle(StudioText::windowTitle(m_viewModel.language()));
+}
+
 QMainWindow *CloneStudioWindowController::ensureWindow()
 {
     if (m_window)
@@ -53,8 +60,6 @@ QMainWindow *CloneStudioWindowController::ensureWindow()
     auto *window = new QMainWindow;
     window->setObjectName(u"cloneStudioWindow"_s);
     window->setWindowTitle(StudioText::windowTitle(m_viewModel.language()));
-    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, window,
-            [this, window] { window->setWindowTitle(StudioText::windowTitle(m_viewModel.language())); });
     window->setMinimumSize(minimumSize);
     auto *root = new MainCloneStudioView(m_viewModel, VantoProductPalette::deepCobalt);
     window->setCentralWidget(root);

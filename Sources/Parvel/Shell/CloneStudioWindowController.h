@@ -36,6 +36,7 @@ private:
     void placeWindow();
     void saveFrame();
     void windowHidden();
+    void applyLanguage();
 
     CloneStudioViewModel &m_viewModel;
     QPointer<QMainWindow> m_window;

@@ -179,7 +179,7 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
     connect(&m_state, &DeleteConfirmUIState::breakdownChanged, this, &DeleteCloneConfirmSheet::render);
     connect(&m_state, &DeleteConfirmUIState::isCalculatingChanged, this, &DeleteCloneConfirmSheet::render);
     connect(&m_state, &DeleteConfirmUIState::isDeletingChanged, this, &DeleteCloneConfirmSheet::render);
-    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &DeleteCloneConfirmSheet::render);
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &DeleteCloneConfirmSheet::applyLanguage);
     connect(&m_viewModel, &CloneStudioViewModel::runtimeStatusesChanged, this, &DeleteCloneConfirmSheet::render);
     connect(&m_viewModel, &CloneStudioViewModel::previewIconReady, this, [this](const QUuid &id) {
         if (id == m_clone.id)
@@ -264,6 +264,11 @@ QWidget *DeleteCloneConfirmSheet::breakdownRow(const QString &icon, QLabel *&tit
     size = StudioWidgets::label(name + u"Size"_s, vantoMonospaced(vantoSystemFont(13, QFont::Bold)), VantoGlassTokens::textPrimary());
     layout->addWidget(size, 0, Qt::AlignTop);
     return row;
+}
+
+void DeleteCloneConfirmSheet::applyLanguage()
+{
+    render();
 }
 
 void DeleteCloneConfirmSheet::render()

@@ -41,6 +41,8 @@ protected:
 private:
     void performDelete(bool deleteProfileData);
     void render();
+    // Every text comes from render(): a new language renders the sheet again.
+    void applyLanguage();
     QWidget *breakdownRow(const QString &icon, QLabel *&title, VantoElidedLabel *&path, QLabel *&size, const QString &name);
 
     CloneStudioViewModel &m_viewModel;

@@ -124,9 +124,9 @@ MainWindowHeaderBar::MainWindowHeaderBar(CloneStudioViewModel &viewModel, QWidge
 {
     setObjectName(u"headerBar"_s);
     new HeaderBarLayout(this, makeTitleGroup(), makeToolGroup());
-    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &MainWindowHeaderBar::retranslate);
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &MainWindowHeaderBar::applyLanguage);
     connect(&m_viewModel, &CloneStudioViewModel::searchQueryChanged, this, &MainWindowHeaderBar::showSearchQuery);
-    retranslate();
+    applyLanguage();
     showSearchQuery();
 }
 
@@ -217,7 +217,7 @@ QWidget *MainWindowHeaderBar::makeToolGroup()
     return group;
 }
 
-void MainWindowHeaderBar::retranslate()
+void MainWindowHeaderBar::applyLanguage()
 {
     const VantoLanguage language = m_viewModel.language();
     // The badge speaks the language it was made in: a new language gets a new badge.

@@ -27,7 +27,7 @@ private:
     QWidget *makeTitleGroup();
     QWidget *makeToolGroup();
     QWidget *makeSearchField();
-    void retranslate();
+    void applyLanguage();
     void showSearchQuery();
 
     CloneStudioViewModel &m_viewModel;

@@ -117,12 +117,16 @@ CreateCloneWizardSheet::CreateCloneWizardSheet(CloneStudioViewModel &viewModel, 
                     m_pageArea->ensureWidgetVisible(m_errorLine, 0, 16);
             });
     });
-    // Texts are chosen as the views are built: a new language builds them again.
-    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &CreateCloneWizardSheet::build);
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &CreateCloneWizardSheet::applyLanguage);
     connect(&m_viewModel, &CloneStudioViewModel::showCreateWizardChanged, this, [this] {
         if (!m_viewModel.showCreateWizard())
             done(QDialog::Rejected);
     });
+}
+
+void CreateCloneWizardSheet::applyLanguage()
+{
+    build();
 }
 
 void CreateCloneWizardSheet::build()

@@ -54,6 +54,8 @@ protected:
 
 private:
     void build();
+    // Texts are chosen as the views are built: a new language builds them again.
+    void applyLanguage();
     QWidget *header();
     QWidget *stepRibbon();
     QWidget *footer();

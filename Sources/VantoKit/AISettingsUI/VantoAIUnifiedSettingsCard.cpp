@@ -32,12 +32,15 @@ VantoAIUnifiedSettingsCard::VantoAIUnifiedSettingsCard(const VantoAIConfig &conf
     connect(&catalogStore, &VantoAIModelCatalogStore::documentChanged, this, &VantoAIUnifiedSettingsCard::rebuildRows);
     connect(&catalogStore, &VantoAIModelCatalogStore::discoveredLocalModelsChanged, this,
             &VantoAIUnifiedSettingsCard::rebuildRows);
-    connect(&m_uiState, &VantoLanguageAwareUIState::languageRevisionChanged, this, [this] {
-        if (!m_languageOverride) {
-            rebuildRows();
-            rebuild();
-        }
-    });
+    connect(&m_uiState, &VantoLanguageAwareUIState::languageRevisionChanged, this, &VantoAIUnifiedSettingsCard::applyLanguage);
+    rebuildRows();
+    rebuild();
+}
+
+void VantoAIUnifiedSettingsCard::applyLanguage()
+{
+    if (m_languageOverride)
+        return;
     rebuildRows();
     rebuild();
 }

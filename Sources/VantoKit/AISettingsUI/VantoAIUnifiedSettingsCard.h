@@ -79,6 +79,8 @@ private:
     VantoTask<> appear(int showing);
     void rebuildRows();
     void rebuild();
+    // Rows and column again in the interface's new language, unless the host fixed one.
+    void applyLanguage();
 
     VantoAIUnifiedSettingsUIState m_uiState;
     bool m_hasSavedAPIKey;

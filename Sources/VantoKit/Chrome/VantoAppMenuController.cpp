@@ -42,10 +42,10 @@ VantoAppMenuController::VantoAppMenuController(VantoMainMenuDescription descript
     // A menu bar in the window shows its titles all the time: they follow a language change
     // at once, on a later turn, once the application has taken the new language itself.
     connect(&VantoNotificationCenter::shared(), &VantoNotificationCenter::languageDidChange, this,
-            [this] { QMetaObject::invokeMethod(this, &VantoAppMenuController::updateMenuTitles, Qt::QueuedConnection); });
+            [this] { QMetaObject::invokeMethod(this, &VantoAppMenuController::applyLanguage, Qt::QueuedConnection); });
 }
 
-void VantoAppMenuController::updateMenuTitles()
+void VantoAppMenuController::applyLanguage()
 {
     for (QMenu *menu : std::as_const(m_menus))
         if (const auto title = m_menuTitleUpdaters.value(menu))

@@ -67,7 +67,7 @@ private:
     void unregisterBindings(QMenu *menu);
 
     void updateMenu(QMenu *menu);
-    void updateMenuTitles();
+    void applyLanguage();
     void updateItem(QAction *action, bool withTitle);
     void updateWindowList();
     void refreshShortcutStates();

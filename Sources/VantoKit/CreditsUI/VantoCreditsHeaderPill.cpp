@@ -47,7 +47,7 @@ VantoCreditsHeaderPill::VantoCreditsHeaderPill(VantoCreditsAccountStore &store, 
     for (auto signal : {&VantoCreditsAccountStore::isSignedInChanged, &VantoCreditsAccountStore::isRefreshingChanged})
         connect(&store, signal, this, &VantoCreditsHeaderPill::refreshLook);
     connect(&store, &VantoCreditsAccountStore::profileChanged, this, &VantoCreditsHeaderPill::refreshLook);
-    connect(&m_uiState, &VantoLanguageAwareUIState::languageRevisionChanged, this, &VantoCreditsHeaderPill::refreshLook);
+    connect(&m_uiState, &VantoLanguageAwareUIState::languageRevisionChanged, this, &VantoCreditsHeaderPill::applyLanguage);
     connect(&m_uiState, &VantoCreditsHeaderPillUIState::isPopoverPresentedChanged, this,
             &VantoCreditsHeaderPill::setPopoverShown);
     connect(this, &QAbstractButton::clicked, this,
@@ -126,6 +126,11 @@ QSize VantoCreditsHeaderPill::sizeHint() const
     if (warningColor().isValid())
         width += spacing + symbolSize;
     return QSize(qCeil(width), qCeil(metrics.height() + verticalPadding * 2));
+}
+
+void VantoCreditsHeaderPill::applyLanguage()
+{
+    refreshLook();
 }
 
 void VantoCreditsHeaderPill::refreshLook()

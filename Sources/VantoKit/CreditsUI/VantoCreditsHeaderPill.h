@@ -58,6 +58,7 @@ private:
     QString t(const QString &en, const QString &tr) const;
     QString amountText() const;
     void refreshLook();
+    void applyLanguage();
     void setPopoverShown(bool shown);
 
     QPointer<VantoCreditsAccountStore> m_store;

@@ -76,7 +76,7 @@ VantoCreditsWalletPopover::VantoCreditsWalletPopover(VantoCreditsAccountStore &s
         refreshActions();
     });
     connect(&store, &VantoCreditsAccountStore::lastErrorChanged, this, &VantoCreditsWalletPopover::refreshError);
-    connect(&m_uiState, &VantoLanguageAwareUIState::languageRevisionChanged, this, &VantoCreditsWalletPopover::rebuild);
+    connect(&m_uiState, &VantoLanguageAwareUIState::languageRevisionChanged, this, &VantoCreditsWalletPopover::applyLanguage);
     rebuild();
 }
 
@@ -92,6 +92,11 @@ void VantoCreditsWalletPopover::setLanguage(std::optional<VantoLanguage> languag
 QString VantoCreditsWalletPopover::t(const QString &en, const QString &tr) const { return vantoText(en, tr, language()); }
 
 bool VantoCreditsWalletPopover::isConnected() const { return m_store && m_store->isSignedIn() && m_store->profile(); }
+
+void VantoCreditsWalletPopover::applyLanguage()
+{
+    rebuild();
+}
 
 void VantoCreditsWalletPopover::rebuild()
 {

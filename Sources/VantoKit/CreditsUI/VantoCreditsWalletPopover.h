@@ -41,6 +41,8 @@ private:
     bool isConnected() const;
     // The whole column; the embedded blocks start afresh.
     void rebuild();
+    // Every text comes from rebuild(): a new language builds the column again.
+    void applyLanguage();
     // The parts that follow the store without touching the embedded blocks.
     void refreshHeader();
     void refreshAccount();
