@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -439,7 +440,11 @@ private:
     void read(const QString &key, QUuid &member) const { member = reader.uuid(key, member); }
     void read(const QString &key, QStringList &member) const { member = reader.stringList(key); }
     void read(const QString &key, QList<QUuid> &member) const { member = reader.uuidList(key); }
+    void read(const QString &key, QMap<QString, QString> &member) const { member = reader.stringMap(key); }
     void read(const QString &key, std::optional<QString> &member) const { member = reader.optionalString(key); }
+    void read(const QString &key, std::optional<double> &member) const { member = reader.optionalNumber(key); }
+    void read(const QString &key, std::optional<qint64> &member) const { member = reader.optionalInteger(key); }
+    void read(const QString &key, std::optional<QUuid> &member) const { member = reader.optionalUuid(key); }
     void read(const QString &key, QDateTime &member, DatePrecision precision = DatePrecision::WholeSeconds) const
     {
         member = reader.date(key, member, precision);
@@ -487,6 +492,13 @@ struct FieldWriter {
     void operator()(const QString &key, quint32 member) const { writer.set(key, qint64(member)); }
     // Sizes: written as JSON numbers, as signed 64-bit integers.
     void operator()(const QString &key, quint64 member) const { writer.set(key, qint64(member)); }
+    void operator()(const QString &key, const QMap<QString, QString> &member) const
+    {
+        QJsonObject object;
+        for (auto it = member.begin(); it != member.end(); ++it)
+            object.insert(it.key(), it.value());
+        writer.set(key, QJsonValue(object));
+    }
     void operator()(const QString &key, const QDateTime &member,
                     DatePrecision precision = DatePrecision::WholeSeconds) const
     {
