@@ -432,6 +432,7 @@ private:
     void read(const QString &key, QString &member) const { member = reader.string(key, member); }
     void read(const QString &key, bool &member) const { member = reader.boolean(key, member); }
     void read(const QString &key, double &member) const { member = reader.number(key, member); }
+    void read(const QString &key, float &member) const { member = float(reader.number(key, member)); }
     void read(const QString &key, qint64 &member) const { member = reader.integer(key, member); }
     void read(const QString &key, qint32 &member) const { member = reader.int32(key, member); }
     void read(const QString &key, std::optional<qint32> &member) const { member = reader.optionalInt32(key); }
@@ -440,6 +441,7 @@ private:
     void read(const QString &key, QUuid &member) const { member = reader.uuid(key, member); }
     void read(const QString &key, QStringList &member) const { member = reader.stringList(key); }
     void read(const QString &key, QList<QUuid> &member) const { member = reader.uuidList(key); }
+    void read(const QString &key, QList<qint32> &member) const { member = reader.int32List(key); }
     void read(const QString &key, QMap<QString, QString> &member) const { member = reader.stringMap(key); }
     void read(const QString &key, std::optional<QString> &member) const { member = reader.optionalString(key); }
     void read(const QString &key, std::optional<double> &member) const { member = reader.optionalNumber(key); }
@@ -490,6 +492,7 @@ struct FieldWriter {
         writer.set(key, member);
     }
     void operator()(const QString &key, quint32 member) const { writer.set(key, qint64(member)); }
+    void operator()(const QString &key, float member) const { writer.set(key, double(member)); }
     // Sizes: written as JSON numbers, as signed 64-bit integers.
     void operator()(const QString &key, quint64 member) const { writer.set(key, qint64(member)); }
     void operator()(const QString &key, const QMap<QString, QString> &member) const
