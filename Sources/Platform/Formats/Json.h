@@ -403,11 +403,15 @@ private:
 // (an optional's is nothing), so the member's default is the key's. With `defaulted`, a key
 // whose value does not decode also leaves it, and its error is added there instead of failing
 // the whole record. FieldWriter writes each member; an optional that holds nothing is left out.
-// A nested record is one with fromJson(const Reader &) and toJson().
+// A nested record is one with fromJson(const Reader &) and toJson(); FieldWriter writes any
+// record with toJson().
 template <class T>
-concept NestedRecord = requires(const T &record, const Reader &reader) {
-    { T::fromJson(reader) } -> std::convertible_to<T>;
+concept EncodedRecord = requires(const T &record) {
     { record.toJson() } -> std::convertible_to<QJsonValue>;
+};
+template <class T>
+concept NestedRecord = EncodedRecord<T> && requires(const Reader &reader) {
+    { T::fromJson(reader) } -> std::convertible_to<T>;
 };
 
 struct FieldReader {
@@ -528,18 +532,18 @@ struct FieldWriter {
         if (member)
             writer.setEnum(key, *member, names);
     }
-    template <NestedRecord T>
+    template <EncodedRecord T>
     void operator()(const QString &key, const T &member) const
     {
         writer.set(key, QJsonValue(member.toJson()));
     }
-    template <NestedRecord T>
+    template <EncodedRecord T>
     void operator()(const QString &key, const std::optional<T> &member) const
     {
         if (member)
             writer.set(key, QJsonValue(member->toJson()));
     }
-    template <NestedRecord T>
+    template <EncodedRecord T>
     void operator()(const QString &key, const QList<T> &member) const
     {
         writer.setList(key, member, [](const T &item) { return item.toJson(); });

@@ -9,6 +9,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using Tone = VantoLiveActivityTile::Tone;
+
+constexpr Json::EnumNames<Tone, 5> kToneNames{{{
+    {Tone::neutral, "neutral"},
+    {Tone::active, "active"},
+    {Tone::success, "success"},
+    {Tone::warning, "warning"},
+    {Tone::danger, "danger"},
+}}};
+
 // The app, a record read with its own context, follows the list by hand.
 const auto tileKeys = [](auto &t, auto &&field) {
     field(u"timestamp"_s, t.timestamp);
@@ -22,16 +32,6 @@ const auto tileKeys = [](auto &t, auto &&field) {
     field(u"tone"_s, t.tone, kToneNames);
     field(u"priority"_s, t.priority);
 };
-
-using Tone = VantoLiveActivityTile::Tone;
-
-constexpr Json::EnumNames<Tone, 5> kToneNames{{{
-    {Tone::neutral, "neutral"},
-    {Tone::active, "active"},
-    {Tone::success, "success"},
-    {Tone::warning, "warning"},
-    {Tone::danger, "danger"},
-}}};
 
 } // namespace
 
