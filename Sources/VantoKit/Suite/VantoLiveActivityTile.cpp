@@ -71,8 +71,5 @@ VantoLiveActivityTile VantoLiveActivityTile::fromJson(const QJsonValue &value)
     const Json::Reader r = Json::Reader::of(value);
     r.require({u"app", u"timestamp", u"senderPID", u"titleEN", u"titleTR", u"primaryMetric", u"symbolName", u"tone",
                u"priority"});
-    const VantoSuiteApp app = VantoSuiteApp::fromJson(r.value(u"app"), u"app"_s);
-    VantoLiveActivityTile tile = Json::readFields<VantoLiveActivityTile>(r, tileKeys);
-    tile.app = app;
-    return tile;
+    return Json::readFields(r, tileKeys, VantoLiveActivityTile{VantoSuiteApp::fromJson(r.value(u"app"), u"app"_s)});
 }

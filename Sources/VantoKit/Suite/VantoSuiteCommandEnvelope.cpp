@@ -36,11 +36,7 @@ VantoSuiteCommandEnvelope VantoSuiteCommandEnvelope::fromJson(const QJsonValue &
     const VantoSuiteApp sourceApp = VantoSuiteApp::fromJson(reader.value(u"sourceApp"), u"sourceApp"_s);
     const VantoSuiteApp targetApp = VantoSuiteApp::fromJson(reader.value(u"targetApp"), u"targetApp"_s);
     const VantoSuiteCommandKind kind = VantoSuiteCommandKind::fromJson(reader.value(u"kind"), u"kind"_s);
-    VantoSuiteCommandEnvelope envelope = Json::readFields<VantoSuiteCommandEnvelope>(reader, envelopeKeys);
-    envelope.sourceApp = sourceApp;
-    envelope.targetApp = targetApp;
-    envelope.kind = kind;
-    return envelope;
+    return Json::readFields(reader, envelopeKeys, VantoSuiteCommandEnvelope{{}, {}, sourceApp, targetApp, kind});
 }
 
 VantoSuiteCommandEnvelope VantoSuiteCommandEnvelope::decode(const QByteArray &bytes)
