@@ -267,11 +267,19 @@ CloneInstance importClone(const QString &archivePath, const QString &outputDirec
     // Unpacked beside the profiles, on their file system, so the data can move in by renaming.
     Platform::createFolders(profilesRoot, Platform::Access::ownerOnly);
     const StagingFolder staging(QDir(profilesRoot).filePath(u".parvel-import-"_s + Json::formatUuid(QUuid::createUuid())));
+    // The move onto another file system copies again: its bytes follow the unpacked ones.
+    quint64 unpackedBytes = 0;
     try {
         const auto onEntry = [&](int number, int count, const QByteArray &name) {
             onStep.step(number, count, QString::fromUtf8(name));
         };
-        reader->extractAll(staging.path(), onEntry, onStep.onBytes);
+        Platform::ByteProgress onUnpacked;
+        if (onStep.onBytes)
+            onUnpacked = [&](quint64 done, quint64 total) {
+                unpackedBytes = total;
+                onStep.onBytes(done, total);
+            };
+        reader->extractAll(staging.path(), onEntry, onUnpacked);
     } catch (const Platform::ZipArchiveError &error) {
         throw ParvelError::bundleCreationFailed(u"Could not extract backup archive: "_s + error.message());
     }
@@ -294,7 +302,10 @@ CloneInstance importClone(const QString &archivePath, const QString &outputDirec
     if (QFileInfo(profileData).isDir()) {
         // Moved in, written once, where both lie on one file system; copied otherwise. Links
         // are neither carried nor followed.
-        Platform::FileTree::moveInto(profileData, created.profileDirectoryPath, {markerName, previewName});
+        Platform::ByteProgress onMoved;
+        if (onStep.onBytes)
+            onMoved = [&](quint64 done, quint64 total) { onStep.onBytes(unpackedBytes + done, unpackedBytes + total); };
+        Platform::FileTree::moveInto(profileData, created.profileDirectoryPath, {markerName, previewName}, onMoved);
         try {
             Platform::writeFileAtomically(QDir(created.profileDirectoryPath).filePath(markerName),
                                           Json::formatUuid(created.id).toUtf8());

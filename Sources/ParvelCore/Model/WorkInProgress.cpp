@@ -39,6 +39,15 @@ struct Claim {
     std::optional<QString> movedFrom;
 };
 
+// emptyFolderOnly follows the list by hand: it is written only when set.
+const auto claimKeys = [](auto &c, auto &&field) {
+    field(u"path"_s, c.path);
+    field(u"pid"_s, c.pid);
+    field(u"processStartedAt"_s, c.startedAt);
+    field(u"cloneID"_s, c.cloneID);
+    field(u"movedFrom"_s, c.movedFrom);
+};
+
 qint64 startTimeOf(qint32 pid)
 {
     const std::optional<QDateTime> start = Platform::processStartTime(pid);
@@ -66,14 +75,10 @@ std::optional<Claim> readClaim(const QString &file)
         return std::nullopt;
     try {
         const Json::Reader r = Json::Reader::of(Json::parse(*bytes));
-        Claim c;
+        // A process number out of range names no process: the claim is not read.
+        Claim c = Json::readFields<Claim>(r, claimKeys);
         c.file = file;
-        c.path = r.string(u"path");
-        c.pid = qint32(r.integer(u"pid"));
-        c.startedAt = r.integer(u"processStartedAt");
-        c.cloneID = r.optionalUuid(u"cloneID");
         c.emptyFolderOnly = r.boolean(u"emptyFolderOnly", false);
-        c.movedFrom = r.optionalString(u"movedFrom");
         if (!QDir::isAbsolutePath(c.path) || (c.movedFrom && !QDir::isAbsolutePath(*c.movedFrom)))
             return std::nullopt;
         return c;
@@ -109,16 +114,17 @@ void writeClaim(const QString &path, const std::optional<QUuid> &cloneID, bool e
                 const std::optional<QString> &movedFrom = std::nullopt)
 {
     const qint32 pid = Platform::currentProcessID();
+    Claim c;
+    c.path = Platform::standardizedPath(path);
+    c.pid = pid;
+    c.startedAt = ownStartTime();
+    c.cloneID = cloneID;
+    if (movedFrom)
+        c.movedFrom = Platform::standardizedPath(*movedFrom);
     Json::Writer writer;
-    writer.set(u"path"_s, Platform::standardizedPath(path))
-        .set(u"pid"_s, qint64(pid))
-        .set(u"processStartedAt"_s, ownStartTime());
-    if (cloneID)
-        writer.set(u"cloneID"_s, Json::formatUuid(*cloneID));
+    claimKeys(c, Json::FieldWriter{writer});
     if (emptyFolderOnly)
         writer.set(u"emptyFolderOnly"_s, true);
-    if (movedFrom)
-        writer.set(u"movedFrom"_s, Platform::standardizedPath(*movedFrom));
     try {
         // Made for the owner alone, as the store's folder it may be the first to make.
         Platform::createFolders(claimsFolder(), Platform::Access::ownerOnly);

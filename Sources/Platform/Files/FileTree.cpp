@@ -386,7 +386,8 @@ std::pair<QString, QByteArray> splitLast(QString path)
     return {info.absolutePath(), encodedPath(info.fileName())};
 }
 
-void moveFolderContents(int source, int destination, const QString &destinationPath, const QSet<QByteArray> &excluded)
+void moveFolderContents(int source, int destination, const QString &destinationPath, const QSet<QByteArray> &excluded,
+                        Copier &copier)
 {
     std::vector<Entry> entries;
     if (!listEntries(source, entries))
@@ -409,7 +410,7 @@ void moveFolderContents(int source, int destination, const QString &destinationP
             const FileDescriptor target = openFolderAt(destination, name);
             if (!inner.isValid() || !target.isValid())
                 throw FileError::fromErrno(path, errno, QFileDevice::OpenError);
-            moveFolderContents(inner.get(), target.get(), path, excluded);
+            moveFolderContents(inner.get(), target.get(), path, excluded, copier);
         } else if (S_ISREG(from.st_mode)) {
             if (present && S_ISDIR(to.st_mode))
                 removeEntry(destination, name, path);
@@ -419,8 +420,7 @@ void moveFolderContents(int source, int destination, const QString &destinationP
             if (errno != EXDEV)
                 throw FileError::fromErrno(path, errno, QFileDevice::RenameError);
             // Across file systems: copied (replacing what is there), then removed.
-            const CopyOptions plainCopy;
-            Copier(plainCopy, to).copyFile(source, name, destination, destinationPath, destinationPath);
+            copier.copyFile(source, name, destination, destinationPath, destinationPath);
             ::unlinkat(source, name.constData(), 0);
         }
     }
@@ -596,7 +596,8 @@ void move(const QString &source, const QString &destination, const ByteProgress 
     }
 }
 
-void moveInto(const QString &source, const QString &destination, const QSet<QString> &excludedNames)
+void moveInto(const QString &source, const QString &destination, const QSet<QString> &excludedNames,
+              const ByteProgress &onBytes)
 {
     const FileDescriptor sourceFolder = openNamed(source);
     if (!sourceFolder.isValid())
@@ -604,7 +605,20 @@ void moveInto(const QString &source, const QString &destination, const QSet<QStr
     const FileDescriptor destinationFolder = openNamed(destination);
     if (!destinationFolder.isValid())
         throw FileError::fromErrno(destination, errno, QFileDevice::OpenError);
-    moveFolderContents(sourceFolder.get(), destinationFolder.get(), destination, encodedNames(excludedNames));
+    struct stat from {}, to {};
+    ::fstat(sourceFolder.get(), &from);
+    ::fstat(destinationFolder.get(), &to);
+    // Renames are done at once; only a move onto another file system copies, and counts.
+    const bool copies = onBytes && from.st_dev != to.st_dev;
+    quint64 total = 0;
+    if (copies)
+        walk(source, excludedNames, [&total](const WalkEntry &entry) {
+            if (entry.status.kind == EntryKind::regularFile)
+                total += entry.status.size;
+        });
+    const CopyOptions options{SymlinkPolicy::skip, {}, copies ? onBytes : ByteProgress()};
+    Copier copier(options, to, total);
+    moveFolderContents(sourceFolder.get(), destinationFolder.get(), destination, encodedNames(excludedNames), copier);
 }
 
 void walk(const QString &root, const QSet<QString> &excludedNames, const std::function<void(const WalkEntry &)> &visit)

@@ -96,8 +96,11 @@ void move(const QString &source, const QString &destination, const ByteProgress 
 // the destination is ever followed. Entries named in `excludedNames` stay behind at every
 // depth; links in the source are left behind too. On one file system the data is renamed,
 // so it is written once; across file systems each entry is copied, then removed. Throws
-// FileError at the first entry that cannot be moved; what moved before stays moved.
-void moveInto(const QString &source, const QString &destination, const QSet<QString> &excludedNames = {});
+// FileError at the first entry that cannot be moved; what moved before stays moved. `onBytes`
+// is told how far a move onto another file system has come, of the bytes the source's files
+// hold; a rename tells nothing.
+void moveInto(const QString &source, const QString &destination, const QSet<QString> &excludedNames = {},
+              const ByteProgress &onBytes = {});
 
 // The names of the entries directly in the folder that end in `suffix`, compared in the file
 // system's own bytes, so a folder of many other entries costs little more than its listing.

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -402,11 +403,15 @@ private:
 // (an optional's is nothing), so the member's default is the key's. With `defaulted`, a key
 // whose value does not decode also leaves it, and its error is added there instead of failing
 // the whole record. FieldWriter writes each member; an optional that holds nothing is left out.
-// A nested record is one with fromJson(const Reader &) and toJson().
+// A nested record is one with fromJson(const Reader &) and toJson(); FieldWriter writes any
+// record with toJson().
 template <class T>
-concept NestedRecord = requires(const T &record, const Reader &reader) {
-    { T::fromJson(reader) } -> std::convertible_to<T>;
+concept EncodedRecord = requires(const T &record) {
     { record.toJson() } -> std::convertible_to<QJsonValue>;
+};
+template <class T>
+concept NestedRecord = EncodedRecord<T> && requires(const Reader &reader) {
+    { T::fromJson(reader) } -> std::convertible_to<T>;
 };
 
 struct FieldReader {
@@ -431,6 +436,7 @@ private:
     void read(const QString &key, QString &member) const { member = reader.string(key, member); }
     void read(const QString &key, bool &member) const { member = reader.boolean(key, member); }
     void read(const QString &key, double &member) const { member = reader.number(key, member); }
+    void read(const QString &key, float &member) const { member = float(reader.number(key, member)); }
     void read(const QString &key, qint64 &member) const { member = reader.integer(key, member); }
     void read(const QString &key, qint32 &member) const { member = reader.int32(key, member); }
     void read(const QString &key, std::optional<qint32> &member) const { member = reader.optionalInt32(key); }
@@ -439,7 +445,12 @@ private:
     void read(const QString &key, QUuid &member) const { member = reader.uuid(key, member); }
     void read(const QString &key, QStringList &member) const { member = reader.stringList(key); }
     void read(const QString &key, QList<QUuid> &member) const { member = reader.uuidList(key); }
+    void read(const QString &key, QList<qint32> &member) const { member = reader.int32List(key); }
+    void read(const QString &key, QMap<QString, QString> &member) const { member = reader.stringMap(key); }
     void read(const QString &key, std::optional<QString> &member) const { member = reader.optionalString(key); }
+    void read(const QString &key, std::optional<double> &member) const { member = reader.optionalNumber(key); }
+    void read(const QString &key, std::optional<qint64> &member) const { member = reader.optionalInteger(key); }
+    void read(const QString &key, std::optional<QUuid> &member) const { member = reader.optionalUuid(key); }
     void read(const QString &key, QDateTime &member, DatePrecision precision = DatePrecision::WholeSeconds) const
     {
         member = reader.date(key, member, precision);
@@ -485,8 +496,16 @@ struct FieldWriter {
         writer.set(key, member);
     }
     void operator()(const QString &key, quint32 member) const { writer.set(key, qint64(member)); }
+    void operator()(const QString &key, float member) const { writer.set(key, double(member)); }
     // Sizes: written as JSON numbers, as signed 64-bit integers.
     void operator()(const QString &key, quint64 member) const { writer.set(key, qint64(member)); }
+    void operator()(const QString &key, const QMap<QString, QString> &member) const
+    {
+        QJsonObject object;
+        for (auto it = member.begin(); it != member.end(); ++it)
+            object.insert(it.key(), it.value());
+        writer.set(key, QJsonValue(object));
+    }
     void operator()(const QString &key, const QDateTime &member,
                     DatePrecision precision = DatePrecision::WholeSeconds) const
     {
@@ -513,18 +532,18 @@ struct FieldWriter {
         if (member)
             writer.setEnum(key, *member, names);
     }
-    template <NestedRecord T>
+    template <EncodedRecord T>
     void operator()(const QString &key, const T &member) const
     {
         writer.set(key, QJsonValue(member.toJson()));
     }
-    template <NestedRecord T>
+    template <EncodedRecord T>
     void operator()(const QString &key, const std::optional<T> &member) const
     {
         if (member)
             writer.set(key, QJsonValue(member->toJson()));
     }
-    template <NestedRecord T>
+    template <EncodedRecord T>
     void operator()(const QString &key, const QList<T> &member) const
     {
         writer.setList(key, member, [](const T &item) { return item.toJson(); });

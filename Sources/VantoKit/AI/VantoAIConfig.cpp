@@ -4,6 +4,16 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The provider, named by its own raw values, follows the list by hand.
+const auto configKeys = [](auto &c, auto &&field) {
+    field(u"endpointURL"_s, c.endpointURL);
+    field(u"model"_s, c.model);
+};
+
+} // namespace
+
 VantoAIConfig VantoAIConfig::make(VantoAIProvider provider, const std::optional<QString> &endpointURL,
                                   const std::optional<QString> &model)
 {
@@ -19,12 +29,14 @@ VantoAIConfig VantoAIConfig::fromJson(const QJsonObject &object)
     const std::optional<VantoAIProvider> provider = VantoAIProviders::fromRawValue(providerText);
     if (!provider)
         throw Json::DecodeError(u"AI configuration.provider: unexpected value '%1'"_s.arg(providerText));
-    return {*provider, reader.string(u"endpointURL"_s), reader.string(u"model"_s)};
+    VantoAIConfig config = Json::readFields<VantoAIConfig>(reader, configKeys);
+    config.provider = *provider;
+    return config;
 }
 
 QJsonObject VantoAIConfig::toJson() const
 {
-    return QJsonObject{{u"provider"_s, VantoAIProviders::rawValue(provider)},
-                       {u"endpointURL"_s, endpointURL},
-                       {u"model"_s, model}};
+    QJsonObject object = Json::writeFields(*this, configKeys);
+    object.insert(u"provider"_s, VantoAIProviders::rawValue(provider));
+    return object;
 }

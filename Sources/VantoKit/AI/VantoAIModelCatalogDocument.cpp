@@ -40,14 +40,166 @@ std::optional<QStringList> optionalTexts(const Json::Reader &r, QStringView key)
     return r.has(key) ? std::optional(r.stringList(key)) : std::nullopt;
 }
 
+// A record of the catalogue reads itself from its object.
 template <class T>
-QJsonArray jsonList(const QList<T> &items)
+concept CatalogueRecord = requires(const QJsonObject &object) { T::fromJson(object); };
+
+// Reads the catalogue's key lists: every key but an optional's is required, as above.
+struct CatalogueField {
+    const Json::Reader &r;
+
+    template <class T>
+    void operator()(const QString &key, T &member) const
+    {
+        if constexpr (CatalogueRecord<T>) {
+            member = record<T>(r, key);
+        } else {
+            required(r, key);
+            Json::FieldReader{r}(key, member);
+        }
+    }
+    template <class T>
+    void operator()(const QString &key, std::optional<T> &member) const
+    {
+        if constexpr (CatalogueRecord<T>)
+            member = optionalRecord<T>(r, key);
+        else if constexpr (std::is_same_v<T, bool>)
+            member = r.has(key) ? std::optional(r.boolean(key)) : std::nullopt;
+        else if constexpr (std::is_same_v<T, QStringList>)
+            member = optionalTexts(r, key);
+        else
+            Json::FieldReader{r}(key, member);
+    }
+    template <CatalogueRecord T>
+    void operator()(const QString &key, QList<T> &member) const
+    {
+        member = records<T>(r, key);
+    }
+};
+
+template <class Record, class Keys>
+Record readCatalogueFields(const QJsonObject &object, Keys keys)
 {
-    QJsonArray array;
-    for (const T &item : items)
-        array.append(item.toJson());
-    return array;
+    const Json::Reader reader(object);
+    Record record;
+    keys(record, CatalogueField{reader});
+    return record;
 }
+
+const auto localizedKeys = [](auto &l, auto &&field) {
+    field(u"tr"_s, l.tr);
+    field(u"en"_s, l.en);
+};
+
+const auto providerKeys = [](auto &p, auto &&field) {
+    field(u"id"_s, p.id);
+    field(u"name"_s, p.name);
+    field(u"shortName"_s, p.shortName);
+    field(u"deployment"_s, p.deployment);
+    field(u"apiFormat"_s, p.apiFormat);
+    field(u"defaultBaseUrl"_s, p.defaultBaseUrl);
+    field(u"chatPath"_s, p.chatPath);
+    field(u"modelsPath"_s, p.modelsPath);
+    field(u"authType"_s, p.authType);
+    field(u"authHeader"_s, p.authHeader);
+    field(u"requiresApiKey"_s, p.requiresApiKey);
+    field(u"apiKeyPrefix"_s, p.apiKeyPrefix);
+    field(u"website"_s, p.website);
+    field(u"apiKeyUrl"_s, p.apiKeyUrl);
+    field(u"docsUrl"_s, p.docsUrl);
+    field(u"status"_s, p.status);
+    field(u"accentColor"_s, p.accentColor);
+    field(u"sortOrder"_s, p.sortOrder);
+    field(u"description"_s, p.description);
+};
+
+const auto modalityKeys = [](auto &m, auto &&field) {
+    field(u"input"_s, m.input);
+    field(u"output"_s, m.output);
+};
+
+const auto pricingKeys = [](auto &p, auto &&field) {
+    field(u"currency"_s, p.currency);
+    field(u"inputPer1M"_s, p.inputPer1M);
+    field(u"outputPer1M"_s, p.outputPer1M);
+    field(u"cachedInputPer1M"_s, p.cachedInputPer1M);
+    field(u"cacheWritePer1M"_s, p.cacheWritePer1M);
+    field(u"batchInputPer1M"_s, p.batchInputPer1M);
+    field(u"batchOutputPer1M"_s, p.batchOutputPer1M);
+    field(u"freeTierAvailable"_s, p.freeTierAvailable);
+};
+
+const auto performanceKeys = [](auto &p, auto &&field) {
+    field(u"speedTier"_s, p.speedTier);
+    field(u"tokensPerSecEstimate"_s, p.tokensPerSecEstimate);
+    field(u"ttftMsEstimate"_s, p.ttftMsEstimate);
+    field(u"qualityScore"_s, p.qualityScore);
+    field(u"codingScore"_s, p.codingScore);
+    field(u"agenticScore"_s, p.agenticScore);
+    field(u"visionScore"_s, p.visionScore);
+    field(u"reasoningScore"_s, p.reasoningScore);
+};
+
+const auto localSpecKeys = [](auto &l, auto &&field) {
+    field(u"parameterSizeB"_s, l.parameterSizeB);
+    field(u"activeParametersB"_s, l.activeParametersB);
+    field(u"architecture"_s, l.architecture);
+    field(u"quantizationDefault"_s, l.quantizationDefault);
+    field(u"quantizations"_s, l.quantizations);
+    field(u"minRamGb"_s, l.minRamGb);
+    field(u"recommendedRamGb"_s, l.recommendedRamGb);
+    field(u"diskSizeGb"_s, l.diskSizeGb);
+    field(u"kvCacheMbPer4k"_s, l.kvCacheMbPer4k);
+    field(u"appleSiliconOptimized"_s, l.appleSiliconOptimized);
+    field(u"ollamaTag"_s, l.ollamaTag);
+    field(u"lmStudioId"_s, l.lmStudioId);
+    field(u"mlxRepo"_s, l.mlxRepo);
+    field(u"huggingFaceRepo"_s, l.huggingFaceRepo);
+};
+
+const auto modelKeys = [](auto &m, auto &&field) {
+    field(u"id"_s, m.id);
+    field(u"providerId"_s, m.providerId);
+    field(u"apiModelId"_s, m.apiModelId);
+    field(u"aliases"_s, m.aliases);
+    field(u"displayName"_s, m.displayName);
+    field(u"family"_s, m.family);
+    field(u"vendor"_s, m.vendor);
+    field(u"tier"_s, m.tier);
+    field(u"deployment"_s, m.deployment);
+    field(u"status"_s, m.status);
+    field(u"releaseDate"_s, m.releaseDate);
+    field(u"knowledgeCutoff"_s, m.knowledgeCutoff);
+    field(u"license"_s, m.license);
+    field(u"contextWindow"_s, m.contextWindow);
+    field(u"maxOutputTokens"_s, m.maxOutputTokens);
+    field(u"defaultMaxOutputTokens"_s, m.defaultMaxOutputTokens);
+    field(u"defaultTemperature"_s, m.defaultTemperature);
+    field(u"supportsTemperature"_s, m.supportsTemperature);
+    field(u"usesMaxCompletionTokens"_s, m.usesMaxCompletionTokens);
+    field(u"modalities"_s, m.modalities);
+    field(u"capabilities"_s, m.capabilities);
+    field(u"reasoningEffortLevels"_s, m.reasoningEffortLevels);
+    field(u"pricing"_s, m.pricing);
+    field(u"performance"_s, m.performance);
+    field(u"localSpecs"_s, m.localSpecs);
+    field(u"recommendedFor"_s, m.recommendedFor);
+    field(u"tags"_s, m.tags);
+    field(u"sortOrder"_s, m.sortOrder);
+    field(u"summary"_s, m.summary);
+    field(u"strengths"_s, m.strengths);
+    field(u"limitations"_s, m.limitations);
+};
+
+const auto documentKeys = [](auto &d, auto &&field) {
+    field(u"schemaVersion"_s, d.schemaVersion);
+    field(u"catalogVersion"_s, d.catalogVersion);
+    field(u"updatedAt"_s, d.updatedAt);
+    field(u"ttlSeconds"_s, d.ttlSeconds);
+    field(u"source"_s, d.source);
+    field(u"providers"_s, d.providers);
+    field(u"models"_s, d.models);
+};
 
 bool isLocalDeployment(const QString &deployment) { return deployment.toLower() == u"local"_s; }
 
@@ -73,17 +225,13 @@ T VantoAILocalized<T>::resolved(VantoLanguage language) const
 template <class T>
 VantoAILocalized<T> VantoAILocalized<T>::fromJson(const QJsonObject &object)
 {
-    const Json::Reader r(object);
-    if constexpr (std::is_same_v<T, QString>)
-        return {text(r, u"tr"), text(r, u"en")};
-    else
-        return {texts(r, u"tr"), texts(r, u"en")};
+    return readCatalogueFields<VantoAILocalized<T>>(object, localizedKeys);
 }
 
 template <class T>
 QJsonObject VantoAILocalized<T>::toJson() const
 {
-    return Json::Writer().set(u"tr"_s, tr).set(u"en"_s, en).object();
+    return Json::writeFields(*this, localizedKeys);
 }
 
 template struct VantoAILocalized<QString>;
@@ -93,65 +241,17 @@ bool VantoAIProviderSpec::isLocal() const { return isLocalDeployment(deployment)
 
 VantoAIProviderSpec VantoAIProviderSpec::fromJson(const QJsonObject &object)
 {
-    const Json::Reader r(object);
-    return {
-        .id = text(r, u"id"),
-        .name = text(r, u"name"),
-        .shortName = text(r, u"shortName"),
-        .deployment = text(r, u"deployment"),
-        .apiFormat = text(r, u"apiFormat"),
-        .defaultBaseUrl = text(r, u"defaultBaseUrl"),
-        .chatPath = text(r, u"chatPath"),
-        .modelsPath = text(r, u"modelsPath"),
-        .authType = text(r, u"authType"),
-        .authHeader = text(r, u"authHeader"),
-        .requiresApiKey = flag(r, u"requiresApiKey"),
-        .apiKeyPrefix = text(r, u"apiKeyPrefix"),
-        .website = text(r, u"website"),
-        .apiKeyUrl = text(r, u"apiKeyUrl"),
-        .docsUrl = text(r, u"docsUrl"),
-        .status = text(r, u"status"),
-        .accentColor = text(r, u"accentColor"),
-        .sortOrder = integer(r, u"sortOrder"),
-        .description = record<VantoAILocalizedText>(r, u"description"),
-    };
+    return readCatalogueFields<VantoAIProviderSpec>(object, providerKeys);
 }
 
-QJsonObject VantoAIProviderSpec::toJson() const
-{
-    return Json::Writer()
-        .set(u"id"_s, id)
-        .set(u"name"_s, name)
-        .set(u"shortName"_s, shortName)
-        .set(u"deployment"_s, deployment)
-        .set(u"apiFormat"_s, apiFormat)
-        .set(u"defaultBaseUrl"_s, defaultBaseUrl)
-        .set(u"chatPath"_s, chatPath)
-        .set(u"modelsPath"_s, modelsPath)
-        .set(u"authType"_s, authType)
-        .set(u"authHeader"_s, authHeader)
-        .set(u"requiresApiKey"_s, requiresApiKey)
-        .set(u"apiKeyPrefix"_s, apiKeyPrefix)
-        .set(u"website"_s, website)
-        .set(u"apiKeyUrl"_s, apiKeyUrl)
-        .set(u"docsUrl"_s, docsUrl)
-        .set(u"status"_s, status)
-        .set(u"accentColor"_s, accentColor)
-        .set(u"sortOrder"_s, sortOrder)
-        .set(u"description"_s, description.toJson())
-        .object();
-}
+QJsonObject VantoAIProviderSpec::toJson() const { return Json::writeFields(*this, providerKeys); }
 
 VantoAIModelModalities VantoAIModelModalities::fromJson(const QJsonObject &object)
 {
-    const Json::Reader r(object);
-    return {texts(r, u"input"), texts(r, u"output")};
+    return readCatalogueFields<VantoAIModelModalities>(object, modalityKeys);
 }
 
-QJsonObject VantoAIModelModalities::toJson() const
-{
-    return {{u"input"_s, QJsonArray::fromStringList(input)}, {u"output"_s, QJsonArray::fromStringList(output)}};
-}
+QJsonObject VantoAIModelModalities::toJson() const { return Json::writeFields(*this, modalityKeys); }
 
 namespace {
 
@@ -197,103 +297,24 @@ bool VantoAIModelPricing::isFree() const { return inputPer1M.value_or(0) == 0 &&
 
 VantoAIModelPricing VantoAIModelPricing::fromJson(const QJsonObject &object)
 {
-    const Json::Reader r(object);
-    return {
-        .currency = text(r, u"currency"),
-        .inputPer1M = r.optionalNumber(u"inputPer1M"),
-        .outputPer1M = r.optionalNumber(u"outputPer1M"),
-        .cachedInputPer1M = r.optionalNumber(u"cachedInputPer1M"),
-        .cacheWritePer1M = r.optionalNumber(u"cacheWritePer1M"),
-        .batchInputPer1M = r.optionalNumber(u"batchInputPer1M"),
-        .batchOutputPer1M = r.optionalNumber(u"batchOutputPer1M"),
-        .freeTierAvailable = flag(r, u"freeTierAvailable"),
-    };
+    return readCatalogueFields<VantoAIModelPricing>(object, pricingKeys);
 }
 
-QJsonObject VantoAIModelPricing::toJson() const
-{
-    return Json::Writer()
-        .set(u"currency"_s, currency)
-        .setOptional(u"inputPer1M"_s, inputPer1M)
-        .setOptional(u"outputPer1M"_s, outputPer1M)
-        .setOptional(u"cachedInputPer1M"_s, cachedInputPer1M)
-        .setOptional(u"cacheWritePer1M"_s, cacheWritePer1M)
-        .setOptional(u"batchInputPer1M"_s, batchInputPer1M)
-        .setOptional(u"batchOutputPer1M"_s, batchOutputPer1M)
-        .set(u"freeTierAvailable"_s, freeTierAvailable)
-        .object();
-}
+QJsonObject VantoAIModelPricing::toJson() const { return Json::writeFields(*this, pricingKeys); }
 
 VantoAIModelPerformance VantoAIModelPerformance::fromJson(const QJsonObject &object)
 {
-    const Json::Reader r(object);
-    return {
-        .speedTier = text(r, u"speedTier"),
-        .tokensPerSecEstimate = r.optionalInteger(u"tokensPerSecEstimate"),
-        .ttftMsEstimate = r.optionalInteger(u"ttftMsEstimate"),
-        .qualityScore = r.optionalInteger(u"qualityScore"),
-        .codingScore = r.optionalInteger(u"codingScore"),
-        .agenticScore = r.optionalInteger(u"agenticScore"),
-        .visionScore = r.optionalInteger(u"visionScore"),
-        .reasoningScore = r.optionalInteger(u"reasoningScore"),
-    };
+    return readCatalogueFields<VantoAIModelPerformance>(object, performanceKeys);
 }
 
-QJsonObject VantoAIModelPerformance::toJson() const
-{
-    return Json::Writer()
-        .set(u"speedTier"_s, speedTier)
-        .setOptional(u"tokensPerSecEstimate"_s, tokensPerSecEstimate)
-        .setOptional(u"ttftMsEstimate"_s, ttftMsEstimate)
-        .setOptional(u"qualityScore"_s, qualityScore)
-        .setOptional(u"codingScore"_s, codingScore)
-        .setOptional(u"agenticScore"_s, agenticScore)
-        .setOptional(u"visionScore"_s, visionScore)
-        .setOptional(u"reasoningScore"_s, reasoningScore)
-        .object();
-}
+QJsonObject VantoAIModelPerformance::toJson() const { return Json::writeFields(*this, performanceKeys); }
 
 VantoAILocalModelSpecs VantoAILocalModelSpecs::fromJson(const QJsonObject &object)
 {
-    const Json::Reader r(object);
-    return {
-        .parameterSizeB = r.optionalNumber(u"parameterSizeB"),
-        .activeParametersB = r.optionalNumber(u"activeParametersB"),
-        .architecture = r.optionalString(u"architecture"),
-        .quantizationDefault = r.optionalString(u"quantizationDefault"),
-        .quantizations = optionalTexts(r, u"quantizations"),
-        .minRamGb = r.optionalNumber(u"minRamGb"),
-        .recommendedRamGb = r.optionalNumber(u"recommendedRamGb"),
-        .diskSizeGb = r.optionalNumber(u"diskSizeGb"),
-        .kvCacheMbPer4k = r.optionalInteger(u"kvCacheMbPer4k"),
-        .appleSiliconOptimized = r.has(u"appleSiliconOptimized") ? std::optional(r.boolean(u"appleSiliconOptimized"))
-                                                                  : std::nullopt,
-        .ollamaTag = r.optionalString(u"ollamaTag"),
-        .lmStudioId = r.optionalString(u"lmStudioId"),
-        .mlxRepo = r.optionalString(u"mlxRepo"),
-        .huggingFaceRepo = r.optionalString(u"huggingFaceRepo"),
-    };
+    return readCatalogueFields<VantoAILocalModelSpecs>(object, localSpecKeys);
 }
 
-QJsonObject VantoAILocalModelSpecs::toJson() const
-{
-    Json::Writer writer;
-    writer.setOptional(u"parameterSizeB"_s, parameterSizeB)
-        .setOptional(u"activeParametersB"_s, activeParametersB)
-        .setOptional(u"architecture"_s, architecture)
-        .setOptional(u"quantizationDefault"_s, quantizationDefault)
-        .setOptional(u"quantizations"_s, quantizations)
-        .setOptional(u"minRamGb"_s, minRamGb)
-        .setOptional(u"recommendedRamGb"_s, recommendedRamGb)
-        .setOptional(u"diskSizeGb"_s, diskSizeGb)
-        .setOptional(u"kvCacheMbPer4k"_s, kvCacheMbPer4k)
-        .setOptional(u"appleSiliconOptimized"_s, appleSiliconOptimized)
-        .setOptional(u"ollamaTag"_s, ollamaTag)
-        .setOptional(u"lmStudioId"_s, lmStudioId)
-        .setOptional(u"mlxRepo"_s, mlxRepo)
-        .setOptional(u"huggingFaceRepo"_s, huggingFaceRepo);
-    return writer.object();
-}
+QJsonObject VantoAILocalModelSpecs::toJson() const { return Json::writeFields(*this, localSpecKeys); }
 
 QString VantoAIRamFits::rawValue(VantoAIRamFit fit) { return ramFitNames.name(fit); }
 
@@ -316,81 +337,10 @@ VantoAIRamFit VantoAIModelSpec::ramFit(double hostRamGB) const
 
 VantoAIModelSpec VantoAIModelSpec::fromJson(const QJsonObject &object)
 {
-    const Json::Reader r(object);
-    return {
-        .id = text(r, u"id"),
-        .providerId = text(r, u"providerId"),
-        .apiModelId = text(r, u"apiModelId"),
-        .aliases = texts(r, u"aliases"),
-        .displayName = text(r, u"displayName"),
-        .family = text(r, u"family"),
-        .vendor = text(r, u"vendor"),
-        .tier = text(r, u"tier"),
-        .deployment = text(r, u"deployment"),
-        .status = text(r, u"status"),
-        .releaseDate = r.optionalString(u"releaseDate"),
-        .knowledgeCutoff = r.optionalString(u"knowledgeCutoff"),
-        .license = r.optionalString(u"license"),
-        .contextWindow = integer(r, u"contextWindow"),
-        .maxOutputTokens = integer(r, u"maxOutputTokens"),
-        .defaultMaxOutputTokens = integer(r, u"defaultMaxOutputTokens"),
-        .defaultTemperature = number(r, u"defaultTemperature"),
-        .supportsTemperature = flag(r, u"supportsTemperature"),
-        .usesMaxCompletionTokens = flag(r, u"usesMaxCompletionTokens"),
-        .modalities = record<VantoAIModelModalities>(r, u"modalities"),
-        .capabilities = record<VantoAIModelCapabilities>(r, u"capabilities"),
-        .reasoningEffortLevels = texts(r, u"reasoningEffortLevels"),
-        .pricing = optionalRecord<VantoAIModelPricing>(r, u"pricing"),
-        .performance = optionalRecord<VantoAIModelPerformance>(r, u"performance"),
-        .localSpecs = optionalRecord<VantoAILocalModelSpecs>(r, u"localSpecs"),
-        .recommendedFor = texts(r, u"recommendedFor"),
-        .tags = texts(r, u"tags"),
-        .sortOrder = integer(r, u"sortOrder"),
-        .summary = record<VantoAILocalizedText>(r, u"summary"),
-        .strengths = record<VantoAILocalizedList>(r, u"strengths"),
-        .limitations = record<VantoAILocalizedList>(r, u"limitations"),
-    };
+    return readCatalogueFields<VantoAIModelSpec>(object, modelKeys);
 }
 
-QJsonObject VantoAIModelSpec::toJson() const
-{
-    Json::Writer writer;
-    writer.set(u"id"_s, id)
-        .set(u"providerId"_s, providerId)
-        .set(u"apiModelId"_s, apiModelId)
-        .set(u"aliases"_s, aliases)
-        .set(u"displayName"_s, displayName)
-        .set(u"family"_s, family)
-        .set(u"vendor"_s, vendor)
-        .set(u"tier"_s, tier)
-        .set(u"deployment"_s, deployment)
-        .set(u"status"_s, status)
-        .setOptional(u"releaseDate"_s, releaseDate)
-        .setOptional(u"knowledgeCutoff"_s, knowledgeCutoff)
-        .setOptional(u"license"_s, license)
-        .set(u"contextWindow"_s, contextWindow)
-        .set(u"maxOutputTokens"_s, maxOutputTokens)
-        .set(u"defaultMaxOutputTokens"_s, defaultMaxOutputTokens)
-        .set(u"defaultTemperature"_s, defaultTemperature)
-        .set(u"supportsTemperature"_s, supportsTemperature)
-        .set(u"usesMaxCompletionTokens"_s, usesMaxCompletionTokens)
-        .set(u"modalities"_s, modalities.toJson())
-        .set(u"capabilities"_s, capabilities.toJson())
-        .set(u"reasoningEffortLevels"_s, reasoningEffortLevels)
-        .set(u"recommendedFor"_s, recommendedFor)
-        .set(u"tags"_s, tags)
-        .set(u"sortOrder"_s, sortOrder)
-        .set(u"summary"_s, summary.toJson())
-        .set(u"strengths"_s, strengths.toJson())
-        .set(u"limitations"_s, limitations.toJson());
-    if (pricing)
-        writer.set(u"pricing"_s, pricing->toJson());
-    if (performance)
-        writer.set(u"performance"_s, performance->toJson());
-    if (localSpecs)
-        writer.set(u"localSpecs"_s, localSpecs->toJson());
-    return writer.object();
-}
+QJsonObject VantoAIModelSpec::toJson() const { return Json::writeFields(*this, modelKeys); }
 
 std::optional<VantoAIProviderSpec> VantoAIModelCatalogDocument::provider(const QString &id) const
 {
@@ -436,16 +386,7 @@ QList<VantoAIModelSpec> VantoAIModelCatalogDocument::modelsMatching(const std::o
 
 VantoAIModelCatalogDocument VantoAIModelCatalogDocument::fromJson(const QJsonObject &object)
 {
-    const Json::Reader r(object);
-    return {
-        .schemaVersion = integer(r, u"schemaVersion"),
-        .catalogVersion = text(r, u"catalogVersion"),
-        .updatedAt = text(r, u"updatedAt"),
-        .ttlSeconds = integer(r, u"ttlSeconds"),
-        .source = text(r, u"source"),
-        .providers = records<VantoAIProviderSpec>(r, u"providers"),
-        .models = records<VantoAIModelSpec>(r, u"models"),
-    };
+    return readCatalogueFields<VantoAIModelCatalogDocument>(object, documentKeys);
 }
 
 VantoAIModelCatalogDocument VantoAIModelCatalogDocument::decode(const QByteArray &bytes)
@@ -453,15 +394,4 @@ VantoAIModelCatalogDocument VantoAIModelCatalogDocument::decode(const QByteArray
     return fromJson(Json::Reader::of(Json::parse(bytes), u"catalogue"_s).object());
 }
 
-QJsonObject VantoAIModelCatalogDocument::toJson() const
-{
-    return Json::Writer()
-        .set(u"schemaVersion"_s, schemaVersion)
-        .set(u"catalogVersion"_s, catalogVersion)
-        .set(u"updatedAt"_s, updatedAt)
-        .set(u"ttlSeconds"_s, ttlSeconds)
-        .set(u"source"_s, source)
-        .set(u"providers"_s, QJsonValue(jsonList(providers)))
-        .set(u"models"_s, QJsonValue(jsonList(models)))
-        .object();
-}
+QJsonObject VantoAIModelCatalogDocument::toJson() const { return Json::writeFields(*this, documentKeys); }

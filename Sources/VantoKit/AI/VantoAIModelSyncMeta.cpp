@@ -12,6 +12,15 @@ constexpr Json::EnumNames<VantoAICatalogOrigin, 3> originNames{{{
     {VantoAICatalogOrigin::bundled, "bundled"},
 }}};
 
+const auto syncMetaKeys = [](auto &m, auto &&field) {
+    field(u"etag"_s, m.etag);
+    field(u"lastSyncedAt"_s, m.lastSyncedAt);
+    field(u"lastCheckedAt"_s, m.lastCheckedAt);
+    field(u"sourceUrl"_s, m.sourceUrl);
+    field(u"catalogVersion"_s, m.catalogVersion);
+    field(u"origin"_s, m.origin, originNames);
+};
+
 } // namespace
 
 QString VantoAICatalogOrigins::rawValue(VantoAICatalogOrigin origin) { return originNames.name(origin); }
@@ -25,14 +34,7 @@ VantoAIModelSyncMeta VantoAIModelSyncMeta::fromJson(const QJsonObject &object)
 {
     const Json::Reader r(object);
     r.require({u"sourceUrl", u"origin"});
-    return {
-        .etag = r.optionalString(u"etag"),
-        .lastSyncedAt = r.optionalString(u"lastSyncedAt"),
-        .lastCheckedAt = r.optionalString(u"lastCheckedAt"),
-        .sourceUrl = r.string(u"sourceUrl"),
-        .catalogVersion = r.optionalString(u"catalogVersion"),
-        .origin = r.enumeration(u"origin", VantoAICatalogOrigin::bundled, originNames),
-    };
+    return Json::readFields<VantoAIModelSyncMeta>(r, syncMetaKeys);
 }
 
 VantoAIModelSyncMeta VantoAIModelSyncMeta::decode(const QByteArray &bytes)
@@ -42,12 +44,5 @@ VantoAIModelSyncMeta VantoAIModelSyncMeta::decode(const QByteArray &bytes)
 
 QJsonObject VantoAIModelSyncMeta::toJson() const
 {
-    return Json::Writer()
-        .setOptional(u"etag"_s, etag)
-        .setOptional(u"lastSyncedAt"_s, lastSyncedAt)
-        .setOptional(u"lastCheckedAt"_s, lastCheckedAt)
-        .set(u"sourceUrl"_s, sourceUrl)
-        .setOptional(u"catalogVersion"_s, catalogVersion)
-        .setEnum(u"origin"_s, origin, originNames)
-        .object();
+    return Json::writeFields(*this, syncMetaKeys);
 }

@@ -14,6 +14,23 @@ const Json::EnumNames<VantoAgentChatMessage::Role, 2> roleNames{{{
 // Step and message times keep their milliseconds; both date forms are read.
 constexpr Json::DatePrecision datePrecision = Json::DatePrecision::FractionalSeconds;
 
+const auto stepKeys = [](auto &s, auto &&field) {
+    field(u"id"_s, s.id);
+    field(u"toolName"_s, s.toolName);
+    field(u"summary"_s, s.summary);
+    field(u"ok"_s, s.ok);
+    field(u"timestamp"_s, s.timestamp, datePrecision);
+};
+
+// The steps, records read with their own context, follow the list by hand.
+const auto messageKeys = [](auto &m, auto &&field) {
+    field(u"id"_s, m.id);
+    field(u"role"_s, m.role, roleNames);
+    field(u"text"_s, m.text);
+    field(u"isError"_s, m.isError);
+    field(u"timestamp"_s, m.timestamp, datePrecision);
+};
+
 } // namespace
 
 QJsonObject VantoAgentToolDefinition::toOpenAIDictionary() const
@@ -28,20 +45,10 @@ VantoAgentStepRecord VantoAgentStepRecord::fromJson(const QJsonValue &json, cons
 {
     const Json::Reader reader = Json::Reader::of(json, context);
     reader.require({u"id", u"toolName", u"summary", u"ok", u"timestamp"});
-    return {reader.uuid(u"id"), reader.string(u"toolName"), reader.string(u"summary"), reader.boolean(u"ok"),
-            reader.date(u"timestamp", {}, datePrecision)};
+    return Json::readFields<VantoAgentStepRecord>(reader, stepKeys);
 }
 
-QJsonObject VantoAgentStepRecord::toJson() const
-{
-    return Json::Writer()
-        .set(u"id"_s, id)
-        .set(u"toolName"_s, toolName)
-        .set(u"summary"_s, summary)
-        .set(u"ok"_s, ok)
-        .setDate(u"timestamp"_s, timestamp, datePrecision)
-        .object();
-}
+QJsonObject VantoAgentStepRecord::toJson() const { return Json::writeFields(*this, stepKeys); }
 
 QString VantoAgentChatMessage::rawValue(Role role) { return roleNames.name(role); }
 
@@ -54,25 +61,16 @@ VantoAgentChatMessage VantoAgentChatMessage::fromJson(const QJsonValue &json, co
 {
     const Json::Reader reader = Json::Reader::of(json, context);
     reader.require({u"id", u"role", u"text", u"steps", u"isError", u"timestamp"});
-    return {reader.uuid(u"id"),
-            reader.enumeration(u"role", Role::user, roleNames),
-            reader.string(u"text"),
-            reader.records<VantoAgentStepRecord>(u"steps",
-                                                 [](const Json::Reader &step) {
-                                                     return VantoAgentStepRecord::fromJson(step.object());
-                                                 }),
-            reader.boolean(u"isError"),
-            reader.date(u"timestamp", {}, datePrecision)};
+    VantoAgentChatMessage message = Json::readFields<VantoAgentChatMessage>(reader, messageKeys);
+    message.steps = reader.records<VantoAgentStepRecord>(
+        u"steps", [](const Json::Reader &step) { return VantoAgentStepRecord::fromJson(step.object()); });
+    return message;
 }
 
 QJsonObject VantoAgentChatMessage::toJson() const
 {
-    return Json::Writer()
-        .set(u"id"_s, id)
-        .setEnum(u"role"_s, role, roleNames)
-        .set(u"text"_s, text)
-        .setList(u"steps"_s, steps, [](const VantoAgentStepRecord &step) { return step.toJson(); })
-        .set(u"isError"_s, isError)
-        .setDate(u"timestamp"_s, timestamp, datePrecision)
-        .object();
+    Json::Writer writer;
+    messageKeys(*this, Json::FieldWriter{writer});
+    writer.setList(u"steps"_s, steps, [](const VantoAgentStepRecord &step) { return step.toJson(); });
+    return writer.object();
 }

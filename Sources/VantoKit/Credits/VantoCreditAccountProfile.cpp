@@ -21,31 +21,36 @@ std::optional<qint64> roundedMicros(double value)
     return qint64(rounded);
 }
 
+// The keys read and written as they are; the balance, the credit unit and the optional lists
+// follow by hand (a default from other keys, a floor, a list kept apart from an empty one).
+const auto accountKeys = [](auto &p, auto &&field) {
+    field(u"user_id"_s, p.userId);
+    field(u"email"_s, p.email);
+    field(u"name"_s, p.name);
+    field(u"available_micros"_s, p.availableMicros);
+    field(u"held_micros"_s, p.heldMicros);
+    field(u"low_balance"_s, p.lowBalance);
+    field(u"portal_url"_s, p.portalUrl);
+    field(u"low_balance_threshold_credits"_s, p.lowBalanceThresholdCredits);
+    field(u"current_app_budget"_s, p.currentAppBudget);
+};
+
 } // namespace
 
 VantoCreditAccountProfile VantoCreditAccountProfile::fromJson(const Json::Reader &reader)
 {
     VantoCreditAccountProfile profile;
-    profile.userId = reader.optionalString(u"user_id");
-    profile.email = reader.optionalString(u"email");
-    profile.name = reader.optionalString(u"name");
+    profile.portalUrl = VantoCreditsAccountManager::defaultPortalURL();
     // The balance defaults to the sum, so its parts are read first.
-    profile.availableMicros = reader.integer(u"available_micros");
-    profile.heldMicros = reader.integer(u"held_micros");
+    accountKeys(profile, Json::FieldReader{reader});
     if (const std::optional<qint64> balance = reader.optionalInteger(u"balance_micros"))
         profile.balanceMicros = *balance;
     else if (__builtin_add_overflow(profile.availableMicros, profile.heldMicros, &profile.balanceMicros))
         throw Json::DecodeError(u"balance_micros: available_micros + held_micros is out of range"_s);
     if (const std::optional<qint64> unit = reader.optionalInteger(u"credit_unit_micros"))
         profile.creditUnitMicros = std::max<qint64>(*unit, 1);
-    profile.lowBalance = reader.boolean(u"low_balance");
-    profile.portalUrl = reader.string(u"portal_url", VantoCreditsAccountManager::defaultPortalURL());
-    if (reader.has(u"low_balance_threshold_credits"))
-        profile.lowBalanceThresholdCredits = reader.number(u"low_balance_threshold_credits");
     if (reader.has(u"app_budgets"))
         profile.appBudgets = reader.records<VantoAppBudgetStatus>(u"app_budgets", &VantoAppBudgetStatus::fromJson);
-    profile.currentAppBudget =
-        reader.optionalRecord<VantoAppBudgetStatus>(u"current_app_budget", &VantoAppBudgetStatus::fromJson);
     if (reader.has(u"budget_warnings"))
         profile.budgetWarnings = reader.records<VantoBudgetWarning>(u"budget_warnings", &VantoBudgetWarning::fromJson);
     return profile;
@@ -54,20 +59,10 @@ VantoCreditAccountProfile VantoCreditAccountProfile::fromJson(const Json::Reader
 QJsonObject VantoCreditAccountProfile::toJson() const
 {
     Json::Writer writer;
-    writer.setOptional(u"user_id"_s, userId)
-        .setOptional(u"email"_s, email)
-        .setOptional(u"name"_s, name)
-        .set(u"balance_micros"_s, balanceMicros)
-        .set(u"held_micros"_s, heldMicros)
-        .set(u"available_micros"_s, availableMicros)
-        .set(u"credit_unit_micros"_s, creditUnitMicros)
-        .set(u"low_balance"_s, lowBalance)
-        .set(u"portal_url"_s, portalUrl)
-        .setOptional(u"low_balance_threshold_credits"_s, lowBalanceThresholdCredits);
+    accountKeys(*this, Json::FieldWriter{writer});
+    writer.set(u"balance_micros"_s, balanceMicros).set(u"credit_unit_micros"_s, creditUnitMicros);
     if (appBudgets)
         writer.setList(u"app_budgets"_s, *appBudgets, [](const VantoAppBudgetStatus &budget) { return budget.toJson(); });
-    if (currentAppBudget)
-        writer.set(u"current_app_budget"_s, QJsonValue(currentAppBudget->toJson()));
     if (budgetWarnings)
         writer.setList(u"budget_warnings"_s, *budgetWarnings,
                        [](const VantoBudgetWarning &warning) { return warning.toJson(); });

@@ -2,6 +2,19 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const auto signInStartKeys = [](auto &s, auto &&field) {
+    field(u"device_code"_s, s.deviceCode);
+    field(u"user_code"_s, s.userCode);
+    field(u"verification_uri"_s, s.verificationURI);
+    field(u"verification_uri_complete"_s, s.verificationURIComplete);
+    field(u"expires_in"_s, s.expiresIn);
+    field(u"interval"_s, s.interval);
+};
+
+} // namespace
+
 std::optional<QUrl> VantoDeviceSignInStart::approvalPage() const
 {
     for (const QString &text : {verificationURIComplete, verificationURI})
@@ -14,24 +27,7 @@ VantoDeviceSignInStart VantoDeviceSignInStart::fromJson(const Json::Reader &read
 {
     reader.require({u"device_code", u"user_code", u"verification_uri", u"verification_uri_complete", u"expires_in",
                     u"interval"});
-    return {
-        .deviceCode = reader.string(u"device_code"),
-        .userCode = reader.string(u"user_code"),
-        .verificationURI = reader.string(u"verification_uri"),
-        .verificationURIComplete = reader.string(u"verification_uri_complete"),
-        .expiresIn = reader.integer(u"expires_in"),
-        .interval = reader.integer(u"interval"),
-    };
+    return Json::readFields<VantoDeviceSignInStart>(reader, signInStartKeys);
 }
 
-QJsonObject VantoDeviceSignInStart::toJson() const
-{
-    return Json::Writer()
-        .set(u"device_code"_s, deviceCode)
-        .set(u"user_code"_s, userCode)
-        .set(u"verification_uri"_s, verificationURI)
-        .set(u"verification_uri_complete"_s, verificationURIComplete)
-        .set(u"expires_in"_s, expiresIn)
-        .set(u"interval"_s, interval)
-        .object();
-}
+QJsonObject VantoDeviceSignInStart::toJson() const { return Json::writeFields(*this, signInStartKeys); }

@@ -2,21 +2,20 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const auto modelsResponseKeys = [](auto &r, auto &&field) {
+    field(u"credit_unit_micros"_s, r.creditUnitMicros);
+    field(u"providers"_s, r.providers);
+    field(u"aliases"_s, r.aliases);
+};
+
+} // namespace
+
 VantoGatewayAIModelsResponse VantoGatewayAIModelsResponse::fromJson(const Json::Reader &reader)
 {
     reader.require({u"credit_unit_micros", u"providers", u"aliases"});
-    return {
-        .creditUnitMicros = reader.integer(u"credit_unit_micros"),
-        .providers = reader.records<VantoGatewayAIProvider>(u"providers", &VantoGatewayAIProvider::fromJson),
-        .aliases = reader.stringList(u"aliases"),
-    };
+    return Json::readFields<VantoGatewayAIModelsResponse>(reader, modelsResponseKeys);
 }
 
-QJsonObject VantoGatewayAIModelsResponse::toJson() const
-{
-    return Json::Writer()
-        .set(u"credit_unit_micros"_s, creditUnitMicros)
-        .setList(u"providers"_s, providers, [](const VantoGatewayAIProvider &provider) { return provider.toJson(); })
-        .set(u"aliases"_s, aliases)
-        .object();
-}
+QJsonObject VantoGatewayAIModelsResponse::toJson() const { return Json::writeFields(*this, modelsResponseKeys); }

@@ -6,6 +6,20 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const auto audioAppKeys = [](auto &a, auto &&field) {
+    field(u"id"_s, a.id);
+    field(u"bundleID"_s, a.bundleID);
+    field(u"appName"_s, a.appName);
+    field(u"isPlayingAudio"_s, a.isPlayingAudio);
+    field(u"isMuted"_s, a.isMuted);
+    field(u"volume"_s, a.volume);
+    field(u"rmsLevel"_s, a.rmsLevel);
+};
+
+} // namespace
+
 CorvathAudioAppItem CorvathAudioAppItem::make(const QString &id, const QString &bundleID, const QString &appName,
                                               bool isPlayingAudio, bool isMuted, double volume, float rmsLevel)
 {
@@ -13,23 +27,11 @@ CorvathAudioAppItem CorvathAudioAppItem::make(const QString &id, const QString &
             float(VantoSuiteRecordCoding::atLeast(rmsLevel, 0))};
 }
 
-QJsonObject CorvathAudioAppItem::toJson() const
-{
-    return Json::Writer()
-        .set(u"id"_s, id)
-        .set(u"bundleID"_s, bundleID)
-        .set(u"appName"_s, appName)
-        .set(u"isPlayingAudio"_s, isPlayingAudio)
-        .set(u"isMuted"_s, isMuted)
-        .set(u"volume"_s, volume)
-        .set(u"rmsLevel"_s, double(rmsLevel))
-        .object();
-}
+QJsonObject CorvathAudioAppItem::toJson() const { return Json::writeFields(*this, audioAppKeys); }
 
 CorvathAudioAppItem CorvathAudioAppItem::fromJson(const QJsonValue &value, const QString &context)
 {
     const Json::Reader r = Json::Reader::of(value, context);
     r.require({u"id", u"bundleID", u"appName", u"isPlayingAudio", u"isMuted", u"volume", u"rmsLevel"});
-    return {r.string(u"id"),       r.string(u"bundleID"),      r.string(u"appName"), r.boolean(u"isPlayingAudio"),
-            r.boolean(u"isMuted"), r.number(u"volume"),        float(r.number(u"rmsLevel"))};
+    return Json::readFields<CorvathAudioAppItem>(r, audioAppKeys);
 }

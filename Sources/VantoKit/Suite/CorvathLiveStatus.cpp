@@ -9,6 +9,18 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The channels, rows read with their own context, follow the list by hand.
+const auto mixerKeys = [](auto &m, auto &&field) {
+    field(u"timestamp"_s, m.timestamp);
+    field(u"senderPID"_s, m.senderPID);
+    field(u"masterVolume"_s, m.masterVolume);
+    field(u"outputDeviceName"_s, m.outputDeviceName);
+};
+
+} // namespace
+
 CorvathLiveStatus CorvathLiveStatus::make(const QDateTime &timestamp, qint32 senderPID, double masterVolume,
                                           const QString &outputDeviceName, const QList<CorvathAudioAppItem> &channels)
 {
@@ -33,21 +45,19 @@ bool CorvathLiveStatus::isFresh(const QDateTime &now, double maxAgeSeconds) cons
 
 QJsonObject CorvathLiveStatus::toJson() const
 {
-    return Json::Writer()
-        .setDate(u"timestamp"_s, timestamp)
-        .set(u"senderPID"_s, senderPID)
-        .set(u"masterVolume"_s, masterVolume)
-        .set(u"outputDeviceName"_s, outputDeviceName)
-        .setList(u"channels"_s, channels, [](const CorvathAudioAppItem &row) { return row.toJson(); })
-        .object();
+    Json::Writer writer;
+    mixerKeys(*this, Json::FieldWriter{writer});
+    writer.setList(u"channels"_s, channels, [](const CorvathAudioAppItem &row) { return row.toJson(); });
+    return writer.object();
 }
 
 CorvathLiveStatus CorvathLiveStatus::fromJson(const QJsonValue &value)
 {
     const Json::Reader r = Json::Reader::of(value);
     r.require({u"timestamp", u"senderPID", u"masterVolume", u"outputDeviceName", u"channels"});
-    return {r.date(u"timestamp", {}), r.int32(u"senderPID"), r.number(u"masterVolume"), r.string(u"outputDeviceName"),
-            r.records<CorvathAudioAppItem>(u"channels", [](const Json::Reader &row) {
-                return CorvathAudioAppItem::fromJson(row.object(), u"channels"_s);
-            })};
+    CorvathLiveStatus status = Json::readFields<CorvathLiveStatus>(r, mixerKeys);
+    status.channels = r.records<CorvathAudioAppItem>(u"channels", [](const Json::Reader &row) {
+        return CorvathAudioAppItem::fromJson(row.object(), u"channels"_s);
+    });
+    return status;
 }

@@ -6,27 +6,30 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const auto processKeys = [](auto &d, auto &&field) {
+    field(u"timestamp"_s, d.timestamp);
+    field(u"senderPID"_s, d.senderPID);
+    field(u"totalProcessCount"_s, d.totalProcessCount);
+    field(u"unresponsiveCount"_s, d.unresponsiveCount);
+    field(u"problematicCount"_s, d.problematicCount);
+    field(u"unresponsiveAppNames"_s, d.unresponsiveAppNames);
+    field(u"memoryLeakCount"_s, d.memoryLeakCount);
+    field(u"autoFrozenPIDs"_s, d.autoFrozenPIDs);
+    field(u"activeFocusProfileName"_s, d.activeFocusProfileName);
+    field(u"reclaimedFocusBytes"_s, d.reclaimedFocusBytes);
+    field(u"listeningPortCount"_s, d.listeningPortCount);
+};
+
+} // namespace
+
 bool DravonLiveStatus::isFresh(const QDateTime &now, double maxAgeSeconds) const
 {
     return VantoSuiteLiveness::isFresh(timestamp, senderPID, now, maxAgeSeconds);
 }
 
-QJsonObject DravonLiveStatus::toJson() const
-{
-    return Json::Writer()
-        .setDate(u"timestamp"_s, timestamp)
-        .set(u"senderPID"_s, senderPID)
-        .set(u"totalProcessCount"_s, totalProcessCount)
-        .set(u"unresponsiveCount"_s, unresponsiveCount)
-        .set(u"problematicCount"_s, problematicCount)
-        .set(u"unresponsiveAppNames"_s, unresponsiveAppNames)
-        .set(u"memoryLeakCount"_s, memoryLeakCount)
-        .set(u"autoFrozenPIDs"_s, autoFrozenPIDs)
-        .setOptional(u"activeFocusProfileName"_s, activeFocusProfileName)
-        .set(u"reclaimedFocusBytes"_s, reclaimedFocusBytes)
-        .set(u"listeningPortCount"_s, listeningPortCount)
-        .object();
-}
+QJsonObject DravonLiveStatus::toJson() const { return Json::writeFields(*this, processKeys); }
 
 DravonLiveStatus DravonLiveStatus::fromJson(const QJsonValue &value)
 {
@@ -34,10 +37,5 @@ DravonLiveStatus DravonLiveStatus::fromJson(const QJsonValue &value)
     r.require({u"timestamp", u"senderPID", u"totalProcessCount", u"unresponsiveCount", u"problematicCount",
                u"unresponsiveAppNames", u"memoryLeakCount", u"autoFrozenPIDs", u"reclaimedFocusBytes",
                u"listeningPortCount"});
-    return {r.date(u"timestamp", {}),           r.int32(u"senderPID"),
-            r.integer(u"totalProcessCount"),    r.integer(u"unresponsiveCount"),
-            r.integer(u"problematicCount"),     r.stringList(u"unresponsiveAppNames"),
-            r.integer(u"memoryLeakCount"),      r.int32List(u"autoFrozenPIDs"),
-            r.optionalString(u"activeFocusProfileName"), r.integer(u"reclaimedFocusBytes"),
-            r.integer(u"listeningPortCount")};
+    return Json::readFields<DravonLiveStatus>(r, processKeys);
 }

@@ -11,6 +11,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const auto focusKeys = [](auto &d, auto &&field) {
+    field(u"timestamp"_s, d.timestamp);
+    field(u"senderPID"_s, d.senderPID);
+    field(u"isRunning"_s, d.isRunning);
+    field(u"isBreak"_s, d.isBreak);
+    field(u"sessionModeRaw"_s, d.sessionModeRaw);
+    field(u"remainingSeconds"_s, d.remainingSeconds);
+    field(u"totalSeconds"_s, d.totalSeconds);
+    field(u"currentIntention"_s, d.currentIntention);
+    field(u"activeTaskID"_s, d.activeTaskID);
+    field(u"activeTaskTitle"_s, d.activeTaskTitle);
+    field(u"activeProjectName"_s, d.activeProjectName);
+    field(u"isShieldActive"_s, d.isShieldActive);
+    field(u"lockedAppsCount"_s, d.lockedAppsCount);
+    field(u"blockedDomainsCount"_s, d.blockedDomainsCount);
+    field(u"isStrictMode"_s, d.isStrictMode);
+    field(u"isAmbientPlaying"_s, d.isAmbientPlaying);
+    field(u"focusScorePercent"_s, d.focusScorePercent);
+    field(u"completedSessionsToday"_s, d.completedSessionsToday);
+    field(u"currentStreakDays"_s, d.currentStreakDays);
+    field(u"todayProductiveSeconds"_s, d.todayProductiveSeconds);
+    field(u"isDockedInsidePondrel"_s, d.isDockedInsidePondrel);
+};
+
 DunmarrowLiveStatus bounded(DunmarrowLiveStatus status)
 {
     status.remainingSeconds = std::max<qint64>(status.remainingSeconds, 0);
@@ -50,57 +74,11 @@ bool DunmarrowLiveStatus::isFresh(const QDateTime &now, double maxAgeSeconds) co
     return VantoSuiteLiveness::isFresh(timestamp, senderPID, now, maxAgeSeconds);
 }
 
-QJsonObject DunmarrowLiveStatus::toJson() const
-{
-    return Json::Writer()
-        .setDate(u"timestamp"_s, timestamp)
-        .set(u"senderPID"_s, senderPID)
-        .set(u"isRunning"_s, isRunning)
-        .set(u"isBreak"_s, isBreak)
-        .set(u"sessionModeRaw"_s, sessionModeRaw)
-        .set(u"remainingSeconds"_s, remainingSeconds)
-        .set(u"totalSeconds"_s, totalSeconds)
-        .set(u"currentIntention"_s, currentIntention)
-        .setOptional(u"activeTaskID"_s, activeTaskID)
-        .setOptional(u"activeTaskTitle"_s, activeTaskTitle)
-        .setOptional(u"activeProjectName"_s, activeProjectName)
-        .set(u"isShieldActive"_s, isShieldActive)
-        .set(u"lockedAppsCount"_s, lockedAppsCount)
-        .set(u"blockedDomainsCount"_s, blockedDomainsCount)
-        .set(u"isStrictMode"_s, isStrictMode)
-        .set(u"isAmbientPlaying"_s, isAmbientPlaying)
-        .set(u"focusScorePercent"_s, focusScorePercent)
-        .set(u"completedSessionsToday"_s, completedSessionsToday)
-        .set(u"currentStreakDays"_s, currentStreakDays)
-        .set(u"todayProductiveSeconds"_s, todayProductiveSeconds)
-        .set(u"isDockedInsidePondrel"_s, isDockedInsidePondrel)
-        .object();
-}
+QJsonObject DunmarrowLiveStatus::toJson() const { return Json::writeFields(*this, focusKeys); }
 
 DunmarrowLiveStatus DunmarrowLiveStatus::fromJson(const QJsonValue &value)
 {
     const Json::Reader r = Json::Reader::of(value);
     r.require({u"timestamp", u"senderPID"});
-    const DunmarrowLiveStatus defaults;
-    return bounded({r.date(u"timestamp", {}),
-                    r.int32(u"senderPID"),
-                    r.boolean(u"isRunning", defaults.isRunning),
-                    r.boolean(u"isBreak", defaults.isBreak),
-                    r.string(u"sessionModeRaw", defaults.sessionModeRaw),
-                    r.integer(u"remainingSeconds", defaults.remainingSeconds),
-                    r.integer(u"totalSeconds", defaults.totalSeconds),
-                    r.string(u"currentIntention", defaults.currentIntention),
-                    r.optionalString(u"activeTaskID"),
-                    r.optionalString(u"activeTaskTitle"),
-                    r.optionalString(u"activeProjectName"),
-                    r.boolean(u"isShieldActive", defaults.isShieldActive),
-                    r.integer(u"lockedAppsCount", defaults.lockedAppsCount),
-                    r.integer(u"blockedDomainsCount", defaults.blockedDomainsCount),
-                    r.boolean(u"isStrictMode", defaults.isStrictMode),
-                    r.boolean(u"isAmbientPlaying", defaults.isAmbientPlaying),
-                    r.integer(u"focusScorePercent", defaults.focusScorePercent),
-                    r.integer(u"completedSessionsToday", defaults.completedSessionsToday),
-                    r.integer(u"currentStreakDays", defaults.currentStreakDays),
-                    r.number(u"todayProductiveSeconds", defaults.todayProductiveSeconds),
-                    r.boolean(u"isDockedInsidePondrel", defaults.isDockedInsidePondrel)});
+    return bounded(Json::readFields<DunmarrowLiveStatus>(r, focusKeys));
 }

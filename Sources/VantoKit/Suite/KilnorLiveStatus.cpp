@@ -7,6 +7,40 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The offload's progress, a record read with its own context, follows the list by hand.
+const auto memoryKeys = [](auto &k, auto &&field) {
+    field(u"timestamp"_s, k.timestamp);
+    field(u"senderPID"_s, k.senderPID);
+    field(u"physicalTotalBytes"_s, k.physicalTotalBytes);
+    field(u"physicalUsedBytes"_s, k.physicalUsedBytes);
+    field(u"compressedBytes"_s, k.compressedBytes);
+    field(u"usedPercent"_s, k.usedPercent);
+    field(u"swapTotalBytes"_s, k.swapTotalBytes);
+    field(u"swapUsedBytes"_s, k.swapUsedBytes);
+    field(u"swapFileCount"_s, k.swapFileCount);
+    field(u"swapEncrypted"_s, k.swapEncrypted);
+    field(u"pressureLevel"_s, k.pressureLevel);
+    field(u"healthScore"_s, k.healthScore);
+    field(u"activeDiskPoolCount"_s, k.activeDiskPoolCount);
+    field(u"diskPoolVirtualBytes"_s, k.diskPoolVirtualBytes);
+    field(u"diskPoolActualDiskBytes"_s, k.diskPoolActualDiskBytes);
+    field(u"diskPoolNames"_s, k.diskPoolNames);
+    field(u"mountedSparseDiskCount"_s, k.mountedSparseDiskCount);
+    field(u"sparseDiskVirtualBytes"_s, k.sparseDiskVirtualBytes);
+    field(u"sparseDiskActualBytes"_s, k.sparseDiskActualBytes);
+    field(u"sparseDiskNames"_s, k.sparseDiskNames);
+    field(u"mountedRAMDiskCount"_s, k.mountedRAMDiskCount);
+    field(u"ramDiskTotalBytes"_s, k.ramDiskTotalBytes);
+    field(u"ramDiskNames"_s, k.ramDiskNames);
+    field(u"frozenAppCount"_s, k.frozenAppCount);
+    field(u"frozenPIDs"_s, k.frozenPIDs);
+    field(u"reclaimedFromFrozenBytes"_s, k.reclaimedFromFrozenBytes);
+};
+
+} // namespace
+
 qint64 KilnorLiveStatus::totalVirtualPoolCapacityBytes() const
 {
     return VantoSuiteRecordCoding::saturatingSum({diskPoolVirtualBytes, sparseDiskVirtualBytes});
@@ -25,32 +59,7 @@ bool KilnorLiveStatus::isFresh(const QDateTime &now, double maxAgeSeconds) const
 QJsonObject KilnorLiveStatus::toJson() const
 {
     Json::Writer writer;
-    writer.setDate(u"timestamp"_s, timestamp)
-        .set(u"senderPID"_s, senderPID)
-        .set(u"physicalTotalBytes"_s, physicalTotalBytes)
-        .set(u"physicalUsedBytes"_s, physicalUsedBytes)
-        .set(u"compressedBytes"_s, compressedBytes)
-        .set(u"usedPercent"_s, usedPercent)
-        .set(u"swapTotalBytes"_s, swapTotalBytes)
-        .set(u"swapUsedBytes"_s, swapUsedBytes)
-        .set(u"swapFileCount"_s, swapFileCount)
-        .set(u"swapEncrypted"_s, swapEncrypted)
-        .set(u"pressureLevel"_s, pressureLevel)
-        .set(u"healthScore"_s, healthScore)
-        .set(u"activeDiskPoolCount"_s, activeDiskPoolCount)
-        .set(u"diskPoolVirtualBytes"_s, diskPoolVirtualBytes)
-        .set(u"diskPoolActualDiskBytes"_s, diskPoolActualDiskBytes)
-        .set(u"diskPoolNames"_s, diskPoolNames)
-        .set(u"mountedSparseDiskCount"_s, mountedSparseDiskCount)
-        .set(u"sparseDiskVirtualBytes"_s, sparseDiskVirtualBytes)
-        .set(u"sparseDiskActualBytes"_s, sparseDiskActualBytes)
-        .set(u"sparseDiskNames"_s, sparseDiskNames)
-        .set(u"mountedRAMDiskCount"_s, mountedRAMDiskCount)
-        .set(u"ramDiskTotalBytes"_s, ramDiskTotalBytes)
-        .set(u"ramDiskNames"_s, ramDiskNames)
-        .set(u"frozenAppCount"_s, frozenAppCount)
-        .set(u"frozenPIDs"_s, frozenPIDs)
-        .set(u"reclaimedFromFrozenBytes"_s, reclaimedFromFrozenBytes);
+    memoryKeys(*this, Json::FieldWriter{writer});
     if (offloadProgress)
         writer.set(u"offloadProgress"_s, QJsonValue(offloadProgress->toJson()));
     return writer.object();
@@ -65,33 +74,10 @@ KilnorLiveStatus KilnorLiveStatus::fromJson(const QJsonValue &value)
                u"diskPoolActualDiskBytes", u"diskPoolNames", u"mountedSparseDiskCount", u"sparseDiskVirtualBytes",
                u"sparseDiskActualBytes", u"sparseDiskNames", u"mountedRAMDiskCount", u"ramDiskTotalBytes",
                u"ramDiskNames", u"frozenAppCount", u"frozenPIDs", u"reclaimedFromFrozenBytes"});
-    return {{r.integer(u"activeDiskPoolCount"),
-             r.integer(u"diskPoolVirtualBytes"),
-             r.integer(u"diskPoolActualDiskBytes"),
-             r.stringList(u"diskPoolNames"),
-             r.integer(u"mountedSparseDiskCount"),
-             r.integer(u"sparseDiskVirtualBytes"),
-             r.integer(u"sparseDiskActualBytes"),
-             r.stringList(u"sparseDiskNames"),
-             r.integer(u"mountedRAMDiskCount"),
-             r.integer(u"ramDiskTotalBytes"),
-             r.stringList(u"ramDiskNames"),
-             r.integer(u"frozenAppCount"),
-             r.int32List(u"frozenPIDs"),
-             r.integer(u"reclaimedFromFrozenBytes")},
-            r.date(u"timestamp", {}),
-            r.int32(u"senderPID"),
-            r.integer(u"physicalTotalBytes"),
-            r.integer(u"physicalUsedBytes"),
-            r.integer(u"compressedBytes"),
-            r.number(u"usedPercent"),
-            r.integer(u"swapTotalBytes"),
-            r.integer(u"swapUsedBytes"),
-            r.integer(u"swapFileCount"),
-            r.boolean(u"swapEncrypted"),
-            r.string(u"pressureLevel"),
-            r.integer(u"healthScore"),
-            r.optionalRecord<KilnorOffloadLiveProgress>(u"offloadProgress", [](const Json::Reader &progress) {
-                return KilnorOffloadLiveProgress::fromJson(progress.object(), u"offloadProgress"_s);
-            })};
+    KilnorLiveStatus status = Json::readFields<KilnorLiveStatus>(r, memoryKeys);
+    status.offloadProgress =
+        r.optionalRecord<KilnorOffloadLiveProgress>(u"offloadProgress", [](const Json::Reader &progress) {
+            return KilnorOffloadLiveProgress::fromJson(progress.object(), u"offloadProgress"_s);
+        });
+    return status;
 }

@@ -6,6 +6,27 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const auto offloadKeys = [](auto &o, auto &&field) {
+    field(u"timestamp"_s, o.timestamp);
+    field(u"isRunning"_s, o.isRunning);
+    field(u"isCompletedSummary"_s, o.isCompletedSummary);
+    field(u"stepIndex"_s, o.stepIndex);
+    field(u"totalSteps"_s, o.totalSteps);
+    field(u"fractionCompleted"_s, o.fractionCompleted);
+    field(u"phaseTitleEN"_s, o.phaseTitleEN);
+    field(u"phaseTitleTR"_s, o.phaseTitleTR);
+    field(u"detailEN"_s, o.detailEN);
+    field(u"detailTR"_s, o.detailTR);
+    field(u"allocatedBytes"_s, o.allocatedBytes);
+    field(u"targetBytes"_s, o.targetBytes);
+    field(u"frozenAppNames"_s, o.frozenAppNames);
+    field(u"livePressure"_s, o.livePressure);
+};
+
+} // namespace
+
 KilnorOffloadLiveProgress KilnorOffloadLiveProgress::make(
     const QDateTime &timestamp, bool isRunning, bool isCompletedSummary, qint64 stepIndex, qint64 totalSteps,
     double fractionCompleted, const QString &phaseTitleEN, const QString &phaseTitleTR, const QString &detailEN,
@@ -17,25 +38,7 @@ KilnorOffloadLiveProgress KilnorOffloadLiveProgress::make(
             allocatedBytes, targetBytes, frozenAppNames, livePressure};
 }
 
-QJsonObject KilnorOffloadLiveProgress::toJson() const
-{
-    return Json::Writer()
-        .setDate(u"timestamp"_s, timestamp)
-        .set(u"isRunning"_s, isRunning)
-        .set(u"isCompletedSummary"_s, isCompletedSummary)
-        .set(u"stepIndex"_s, stepIndex)
-        .set(u"totalSteps"_s, totalSteps)
-        .set(u"fractionCompleted"_s, fractionCompleted)
-        .set(u"phaseTitleEN"_s, phaseTitleEN)
-        .set(u"phaseTitleTR"_s, phaseTitleTR)
-        .set(u"detailEN"_s, detailEN)
-        .set(u"detailTR"_s, detailTR)
-        .set(u"allocatedBytes"_s, allocatedBytes)
-        .set(u"targetBytes"_s, targetBytes)
-        .set(u"frozenAppNames"_s, frozenAppNames)
-        .set(u"livePressure"_s, livePressure)
-        .object();
-}
+QJsonObject KilnorOffloadLiveProgress::toJson() const { return Json::writeFields(*this, offloadKeys); }
 
 KilnorOffloadLiveProgress KilnorOffloadLiveProgress::fromJson(const QJsonValue &value, const QString &context)
 {
@@ -43,9 +46,5 @@ KilnorOffloadLiveProgress KilnorOffloadLiveProgress::fromJson(const QJsonValue &
     r.require({u"timestamp", u"isRunning", u"isCompletedSummary", u"stepIndex", u"totalSteps", u"fractionCompleted",
                u"phaseTitleEN", u"phaseTitleTR", u"detailEN", u"detailTR", u"allocatedBytes", u"targetBytes",
                u"frozenAppNames", u"livePressure"});
-    return {r.date(u"timestamp", {}),   r.boolean(u"isRunning"),       r.boolean(u"isCompletedSummary"),
-            r.integer(u"stepIndex"),    r.integer(u"totalSteps"),      r.number(u"fractionCompleted"),
-            r.string(u"phaseTitleEN"),  r.string(u"phaseTitleTR"),     r.string(u"detailEN"),
-            r.string(u"detailTR"),      r.integer(u"allocatedBytes"),  r.integer(u"targetBytes"),
-            r.stringList(u"frozenAppNames"), r.string(u"livePressure")};
+    return Json::readFields<KilnorOffloadLiveProgress>(r, offloadKeys);
 }

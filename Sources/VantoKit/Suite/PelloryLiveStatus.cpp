@@ -6,6 +6,23 @@
 #include "Platform/Formats/Json.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const auto playerKeys = [](auto &p, auto &&field) {
+    field(u"timestamp"_s, p.timestamp);
+    field(u"senderPID"_s, p.senderPID);
+    field(u"title"_s, p.title);
+    field(u"artist"_s, p.artist);
+    field(u"album"_s, p.album);
+    field(u"qualityBadge"_s, p.qualityBadge);
+    field(u"isPlaying"_s, p.isPlaying);
+    field(u"elapsedSeconds"_s, p.elapsedSeconds);
+    field(u"durationSeconds"_s, p.durationSeconds);
+    field(u"volume"_s, p.volume);
+};
+
+} // namespace
 using VantoSuiteRecordCoding::atLeast;
 using VantoSuiteRecordCoding::clamp;
 
@@ -27,29 +44,12 @@ bool PelloryLiveStatus::isFresh(const QDateTime &now, double maxAgeSeconds) cons
     return VantoSuiteLiveness::isFresh(timestamp, senderPID, now, maxAgeSeconds);
 }
 
-QJsonObject PelloryLiveStatus::toJson() const
-{
-    return Json::Writer()
-        .setDate(u"timestamp"_s, timestamp)
-        .set(u"senderPID"_s, senderPID)
-        .set(u"title"_s, title)
-        .set(u"artist"_s, artist)
-        .set(u"album"_s, album)
-        .set(u"qualityBadge"_s, qualityBadge)
-        .set(u"isPlaying"_s, isPlaying)
-        .set(u"elapsedSeconds"_s, elapsedSeconds)
-        .set(u"durationSeconds"_s, durationSeconds)
-        .set(u"volume"_s, volume)
-        .object();
-}
+QJsonObject PelloryLiveStatus::toJson() const { return Json::writeFields(*this, playerKeys); }
 
 PelloryLiveStatus PelloryLiveStatus::fromJson(const QJsonValue &value)
 {
     const Json::Reader r = Json::Reader::of(value);
     r.require({u"timestamp", u"senderPID", u"title", u"artist", u"album", u"qualityBadge", u"isPlaying",
                u"elapsedSeconds", u"durationSeconds", u"volume"});
-    return {r.date(u"timestamp", {}),   r.int32(u"senderPID"),       r.string(u"title"),
-            r.string(u"artist"),        r.string(u"album"),          r.string(u"qualityBadge"),
-            r.boolean(u"isPlaying"),    r.number(u"elapsedSeconds"), r.number(u"durationSeconds"),
-            r.number(u"volume")};
+    return Json::readFields<PelloryLiveStatus>(r, playerKeys);
 }

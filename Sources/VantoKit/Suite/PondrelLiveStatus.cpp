@@ -10,6 +10,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The window frames, records read with their own context, follow the list by hand.
+const auto plannerKeys = [](auto &p, auto &&field) {
+    field(u"timestamp"_s, p.timestamp);
+    field(u"senderPID"_s, p.senderPID);
+    field(u"openTodayCount"_s, p.openTodayCount);
+    field(u"completedTodayCount"_s, p.completedTodayCount);
+    field(u"overdueCount"_s, p.overdueCount);
+    field(u"inProgressCount"_s, p.inProgressCount);
+    field(u"plannedMinutesToday"_s, p.plannedMinutesToday);
+    field(u"dailyCapacityMinutes"_s, p.dailyCapacityMinutes);
+    field(u"nextBestTaskID"_s, p.nextBestTaskID);
+    field(u"nextBestTaskTitle"_s, p.nextBestTaskTitle);
+    field(u"nextBestTaskMinutes"_s, p.nextBestTaskMinutes);
+    field(u"isFocusDockedInside"_s, p.isFocusDockedInside);
+};
+
 PondrelLiveStatus clamped(PondrelLiveStatus status)
 {
     for (qint64 *count : {&status.openTodayCount, &status.completedTodayCount, &status.overdueCount,
@@ -51,18 +67,7 @@ bool PondrelLiveStatus::isFresh(const QDateTime &now, double maxAgeSeconds) cons
 QJsonObject PondrelLiveStatus::toJson() const
 {
     Json::Writer writer;
-    writer.setDate(u"timestamp"_s, timestamp)
-        .set(u"senderPID"_s, senderPID)
-        .set(u"openTodayCount"_s, openTodayCount)
-        .set(u"completedTodayCount"_s, completedTodayCount)
-        .set(u"overdueCount"_s, overdueCount)
-        .set(u"inProgressCount"_s, inProgressCount)
-        .set(u"plannedMinutesToday"_s, plannedMinutesToday)
-        .set(u"dailyCapacityMinutes"_s, dailyCapacityMinutes)
-        .setOptional(u"nextBestTaskID"_s, nextBestTaskID)
-        .setOptional(u"nextBestTaskTitle"_s, nextBestTaskTitle)
-        .set(u"nextBestTaskMinutes"_s, nextBestTaskMinutes)
-        .set(u"isFocusDockedInside"_s, isFocusDockedInside);
+    plannerKeys(*this, Json::FieldWriter{writer});
     if (miniPanelFrame)
         writer.set(u"miniPanelFrame"_s, QJsonValue(miniPanelFrame->toJson()));
     if (studioWindowFrame)
@@ -74,19 +79,8 @@ PondrelLiveStatus PondrelLiveStatus::fromJson(const QJsonValue &value)
 {
     const Json::Reader r = Json::Reader::of(value);
     r.require({u"timestamp", u"senderPID"});
-    const PondrelLiveStatus defaults;
-    return clamped({r.date(u"timestamp", {}),
-                    r.int32(u"senderPID"),
-                    r.integer(u"openTodayCount", defaults.openTodayCount),
-                    r.integer(u"completedTodayCount", defaults.completedTodayCount),
-                    r.integer(u"overdueCount", defaults.overdueCount),
-                    r.integer(u"inProgressCount", defaults.inProgressCount),
-                    r.integer(u"plannedMinutesToday", defaults.plannedMinutesToday),
-                    r.integer(u"dailyCapacityMinutes", defaults.dailyCapacityMinutes),
-                    r.optionalString(u"nextBestTaskID"),
-                    r.optionalString(u"nextBestTaskTitle"),
-                    r.integer(u"nextBestTaskMinutes", defaults.nextBestTaskMinutes),
-                    frame(r, u"miniPanelFrame"),
-                    frame(r, u"studioWindowFrame"),
-                    r.boolean(u"isFocusDockedInside", defaults.isFocusDockedInside)});
+    PondrelLiveStatus status = Json::readFields<PondrelLiveStatus>(r, plannerKeys);
+    status.miniPanelFrame = frame(r, u"miniPanelFrame");
+    status.studioWindowFrame = frame(r, u"studioWindowFrame");
+    return clamped(status);
 }

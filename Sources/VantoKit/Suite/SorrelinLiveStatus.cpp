@@ -6,6 +6,27 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const auto sensorKeys = [](auto &t, auto &&field) {
+    field(u"timestamp"_s, t.timestamp);
+    field(u"senderPID"_s, t.senderPID);
+    field(u"cpuTotalPercent"_s, t.cpuTotalPercent);
+    field(u"gpuTotalPercent"_s, t.gpuTotalPercent);
+    field(u"memoryUsedPercent"_s, t.memoryUsedPercent);
+    field(u"swapUsedBytes"_s, t.swapUsedBytes);
+    field(u"cpuTempCelsius"_s, t.cpuTempCelsius);
+    field(u"gpuTempCelsius"_s, t.gpuTempCelsius);
+    field(u"socTempCelsius"_s, t.socTempCelsius);
+    field(u"fanMaxRPM"_s, t.fanMaxRPM);
+    field(u"systemWatts"_s, t.systemWatts);
+    field(u"healthScore"_s, t.healthScore);
+    field(u"thermalState"_s, t.thermalState);
+    field(u"nvmeHealthPercent"_s, t.nvmeHealthPercent);
+};
+
+} // namespace
+
 std::optional<double> SorrelinLiveStatus::headlineTempCelsius() const
 {
     if (cpuTempCelsius)
@@ -18,36 +39,12 @@ bool SorrelinLiveStatus::isFresh(const QDateTime &now, double maxAgeSeconds) con
     return VantoSuiteLiveness::isFresh(timestamp, senderPID, now, maxAgeSeconds);
 }
 
-QJsonObject SorrelinLiveStatus::toJson() const
-{
-    return Json::Writer()
-        .setDate(u"timestamp"_s, timestamp)
-        .set(u"senderPID"_s, senderPID)
-        .set(u"cpuTotalPercent"_s, cpuTotalPercent)
-        .set(u"gpuTotalPercent"_s, gpuTotalPercent)
-        .set(u"memoryUsedPercent"_s, memoryUsedPercent)
-        .set(u"swapUsedBytes"_s, swapUsedBytes)
-        .setOptional(u"cpuTempCelsius"_s, cpuTempCelsius)
-        .setOptional(u"gpuTempCelsius"_s, gpuTempCelsius)
-        .setOptional(u"socTempCelsius"_s, socTempCelsius)
-        .setOptional(u"fanMaxRPM"_s, fanMaxRPM)
-        .setOptional(u"systemWatts"_s, systemWatts)
-        .set(u"healthScore"_s, healthScore)
-        .set(u"thermalState"_s, thermalState)
-        .setOptional(u"nvmeHealthPercent"_s, nvmeHealthPercent)
-        .object();
-}
+QJsonObject SorrelinLiveStatus::toJson() const { return Json::writeFields(*this, sensorKeys); }
 
 SorrelinLiveStatus SorrelinLiveStatus::fromJson(const QJsonValue &value)
 {
     const Json::Reader r = Json::Reader::of(value);
     r.require({u"timestamp", u"senderPID", u"cpuTotalPercent", u"gpuTotalPercent", u"memoryUsedPercent",
                u"swapUsedBytes", u"healthScore", u"thermalState"});
-    return {r.date(u"timestamp", {}),         r.int32(u"senderPID"),
-            r.number(u"cpuTotalPercent"),     r.number(u"gpuTotalPercent"),
-            r.number(u"memoryUsedPercent"),   r.integer(u"swapUsedBytes"),
-            r.optionalNumber(u"cpuTempCelsius"), r.optionalNumber(u"gpuTempCelsius"),
-            r.optionalNumber(u"socTempCelsius"), r.optionalInteger(u"fanMaxRPM"),
-            r.optionalNumber(u"systemWatts"),  r.integer(u"healthScore"),
-            r.string(u"thermalState"),         r.optionalInteger(u"nvmeHealthPercent")};
+    return Json::readFields<SorrelinLiveStatus>(r, sensorKeys);
 }

@@ -19,6 +19,20 @@ constexpr Json::EnumNames<Tone, 5> kToneNames{{{
     {Tone::danger, "danger"},
 }}};
 
+// The app, a record read with its own context, follows the list by hand.
+const auto tileKeys = [](auto &t, auto &&field) {
+    field(u"timestamp"_s, t.timestamp);
+    field(u"senderPID"_s, t.senderPID);
+    field(u"titleEN"_s, t.titleEN);
+    field(u"titleTR"_s, t.titleTR);
+    field(u"primaryMetric"_s, t.primaryMetric);
+    field(u"secondaryMetric"_s, t.secondaryMetric);
+    field(u"progress"_s, t.progress);
+    field(u"symbolName"_s, t.symbolName);
+    field(u"tone"_s, t.tone, kToneNames);
+    field(u"priority"_s, t.priority);
+};
+
 } // namespace
 
 VantoLiveActivityTile VantoLiveActivityTile::make(VantoSuiteApp app, const QDateTime &timestamp, qint32 senderPID,
@@ -47,19 +61,9 @@ bool VantoLiveActivityTile::isFresh(const QDateTime &now, double maxAgeSeconds) 
 
 QJsonObject VantoLiveActivityTile::toJson() const
 {
-    return Json::Writer()
-        .set(u"app"_s, app.toJson())
-        .setDate(u"timestamp"_s, timestamp)
-        .set(u"senderPID"_s, senderPID)
-        .set(u"titleEN"_s, titleEN)
-        .set(u"titleTR"_s, titleTR)
-        .set(u"primaryMetric"_s, primaryMetric)
-        .setOptional(u"secondaryMetric"_s, secondaryMetric)
-        .setOptional(u"progress"_s, progress)
-        .set(u"symbolName"_s, symbolName)
-        .setEnum(u"tone"_s, tone, kToneNames)
-        .set(u"priority"_s, priority)
-        .object();
+    Json::Writer writer;
+    tileKeys(*this, Json::FieldWriter{writer});
+    return writer.set(u"app"_s, app.toJson()).object();
 }
 
 VantoLiveActivityTile VantoLiveActivityTile::fromJson(const QJsonValue &value)
@@ -67,15 +71,5 @@ VantoLiveActivityTile VantoLiveActivityTile::fromJson(const QJsonValue &value)
     const Json::Reader r = Json::Reader::of(value);
     r.require({u"app", u"timestamp", u"senderPID", u"titleEN", u"titleTR", u"primaryMetric", u"symbolName", u"tone",
                u"priority"});
-    return {VantoSuiteApp::fromJson(r.value(u"app"), u"app"_s),
-            r.date(u"timestamp", {}),
-            r.int32(u"senderPID"),
-            r.string(u"titleEN"),
-            r.string(u"titleTR"),
-            r.string(u"primaryMetric"),
-            r.optionalString(u"secondaryMetric"),
-            r.optionalNumber(u"progress"),
-            r.string(u"symbolName"),
-            r.enumeration(u"tone", Tone::neutral, kToneNames),
-            r.integer(u"priority")};
+    return Json::readFields(r, tileKeys, VantoLiveActivityTile{VantoSuiteApp::fromJson(r.value(u"app"), u"app"_s)});
 }

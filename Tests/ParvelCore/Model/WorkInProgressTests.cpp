@@ -7,6 +7,7 @@
 #include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/Formats/Json.h"
+#include "Platform/Processes/Processes.h"
 #include "Support/FileTesting.h"
 #include "Support/TempHome.h"
 
@@ -175,5 +176,40 @@ TEST_F(AbandonedWork, AMoveIsPutBackUnlessItsRecordWasStored)
             EXPECT_FALSE(QFileInfo::exists(moved));
         }
         EXPECT_TRUE(QDir(WorkInProgress::claimsFolder()).isEmpty());
+    }
+}
+
+// A claim is written with the keys and forms every earlier run reads: the cloneID, the folder
+// moved from and the empty-folder mark only when there is one.
+TEST_F(AbandonedWork, AClaimIsWrittenInTheFormEarlierRunsRead)
+{
+    const QUuid id = QUuid::fromString(u"{0F1E2D3C-4B5A-4978-8796-A5B4C3D2E1F0}"_s);
+    const qint32 pid = Platform::currentProcessID();
+    const QString started = QString::number(Platform::processStartTime(pid)->toMSecsSinceEpoch());
+    const QString own = uR"("pid":%1,"processStartedAt":%2})"_s.arg(pid).arg(started);
+    const QString moved = home.filePath(u"Old/Work"_s);
+    struct Case {
+        const char *name;
+        std::function<void()> claim;
+        QString bytes;
+    };
+    const Case cases[] = {
+        {"plain", [&] { WorkInProgress::claim(profile); }, uR"({"path":")"_s + profile + u"\","_s + own},
+        {"empty folder", [&] { WorkInProgress::claimEmptyFolder(profile, id); },
+         uR"({"cloneID":"0F1E2D3C-4B5A-4978-8796-A5B4C3D2E1F0","emptyFolderOnly":true,"path":")"_s + profile + u"\","_s +
+             own},
+        {"move", [&] { WorkInProgress::claimMove(moved, profile, id); },
+         uR"({"cloneID":"0F1E2D3C-4B5A-4978-8796-A5B4C3D2E1F0","movedFrom":")"_s + moved + uR"(","path":")"_s + profile +
+             u"\","_s + own},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        test.claim();
+        const QStringList files = QDir(WorkInProgress::claimsFolder()).entryList({u"*.claim"_s}, QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(readFile(WorkInProgress::claimsFolder() + u'/' + files.first()).toStdString(),
+                  test.bytes.toUtf8().toStdString());
+        EXPECT_TRUE(WorkInProgress::isClaimedByLiveRun(profile));
+        WorkInProgress::release(profile);
     }
 }

@@ -5,6 +5,7 @@
 #include "Support/Unprivileged.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -384,10 +385,17 @@ TEST_F(FileTreeTest, CopyAndMoveAcrossFileSystemsTellTheBytesDoneOfTheTotal)
         {"move", [&](const QString &source, const Platform::ByteProgress &onBytes) {
              FT::move(source, other.filePath(u"moved"_s), onBytes);
          }},
+        // A file left behind by name counts nothing either.
+        {"move into", [&](const QString &source, const Platform::ByteProgress &onBytes) {
+             writeFile(source + u"/Default/marker"_s, "left behind");
+             QDir().mkpath(other.filePath(u"moved-into"_s));
+             FT::moveInto(source, other.filePath(u"moved-into"_s), {u"marker"_s}, onBytes);
+             EXPECT_EQ(readFile(other.filePath(u"moved-into/big.bin"_s)).size(), 3 << 20);
+         }},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
-        if (QByteArrayView(test.name) == "move" && !secondFileSystem)
+        if (QByteArrayView(test.name).startsWith("move") && !secondFileSystem)
             continue; // a rename on one file system copies nothing
         const QString source = at(u"source-"_s + QString::fromLatin1(test.name));
         writeFile(source + u"/big.bin"_s, QByteArray(3 << 20, 'b'));
@@ -398,6 +406,15 @@ TEST_F(FileTreeTest, CopyAndMoveAcrossFileSystemsTellTheBytesDoneOfTheTotal)
         test.run(source, told.callback());
         told.expectRisingTo((3 << 20) + 5);
     }
+
+    // On one file system the files are renamed: nothing to wait for, nothing told.
+    const QString source = at(u"renamed"_s);
+    writeFile(source + u"/big.bin"_s, QByteArray(1 << 20, 'b'));
+    QDir().mkpath(at(u"renamed-into"_s));
+    ToldBytes told;
+    FT::moveInto(source, at(u"renamed-into"_s), {}, told.callback());
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(existsNoFollow(at(u"renamed-into/big.bin"_s)));
 }
 
 } // namespace FileTesting

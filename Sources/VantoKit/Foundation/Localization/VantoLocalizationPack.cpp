@@ -1,34 +1,24 @@
 #include "VantoKit/Foundation/Localization/VantoLocalizationPack.h"
 
+namespace {
+
+const auto packKeys = [](auto &p, auto &&field) {
+    field(QStringLiteral("code"), p.code);
+    field(QStringLiteral("nativeName"), p.nativeName);
+    field(QStringLiteral("englishName"), p.englishName);
+    field(QStringLiteral("isRTL"), p.isRTL);
+    field(QStringLiteral("strings"), p.strings);
+    field(QStringLiteral("templates"), p.templates);
+};
+
+} // namespace
+
 VantoLocalizationPack VantoLocalizationPack::fromJson(const Json::Reader &reader)
 {
-    VantoLocalizationPack pack;
-    pack.code = reader.string(u"code");
-    pack.nativeName = reader.string(u"nativeName");
-    pack.englishName = reader.string(u"englishName");
-    pack.isRTL = reader.boolean(u"isRTL");
-    pack.strings = reader.stringMap(u"strings");
-    pack.templates = reader.stringMap(u"templates");
-    return pack;
+    return Json::readFields<VantoLocalizationPack>(reader, packKeys);
 }
 
-QJsonObject VantoLocalizationPack::toJson() const
-{
-    const auto object = [](const QMap<QString, QString> &map) {
-        QJsonObject result;
-        for (auto it = map.begin(); it != map.end(); ++it)
-            result.insert(it.key(), it.value());
-        return result;
-    };
-    return Json::Writer()
-        .set(QStringLiteral("code"), code)
-        .set(QStringLiteral("nativeName"), nativeName)
-        .set(QStringLiteral("englishName"), englishName)
-        .set(QStringLiteral("isRTL"), isRTL)
-        .set(QStringLiteral("strings"), QJsonValue(object(strings)))
-        .set(QStringLiteral("templates"), QJsonValue(object(templates)))
-        .object();
-}
+QJsonObject VantoLocalizationPack::toJson() const { return Json::writeFields(*this, packKeys); }
 
 std::optional<VantoLocalizationPack> VantoLocalizationPack::decodeStructured(const QJsonValue &document)
 {

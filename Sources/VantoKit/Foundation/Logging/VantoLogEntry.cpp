@@ -1,43 +1,29 @@
 #include "VantoKit/Foundation/Logging/VantoLogEntry.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-QString requiredText(const Json::Reader &reader, QStringView key)
-{
-    if (!reader.has(key))
-        throw Json::DecodeError(QStringLiteral("log entry without \"%1\"").arg(key));
-    return reader.string(key);
-}
+const auto logEntryKeys = [](auto &e, auto &&field) {
+    field(u"id"_s, e.id);
+    field(u"timestamp"_s, e.timestamp);
+    field(u"level"_s, e.level, vantoLogLevelNames);
+    field(u"category"_s, e.category);
+    field(u"message"_s, e.message);
+    field(u"version"_s, e.version);
+    field(u"build"_s, e.build);
+};
 
 } // namespace
 
 VantoLogEntry VantoLogEntry::fromJson(const Json::Reader &reader)
 {
-    VantoLogEntry entry;
-    entry.id = requiredText(reader, u"id");
-    entry.timestamp = requiredText(reader, u"timestamp");
-    if (!reader.has(u"level"))
-        throw Json::DecodeError(QStringLiteral("log entry without \"level\""));
-    entry.level = reader.enumeration(u"level", VantoLogLevel::info, vantoLogLevelNames);
-    entry.category = requiredText(reader, u"category");
-    entry.message = requiredText(reader, u"message");
-    entry.version = requiredText(reader, u"version");
-    entry.build = requiredText(reader, u"build");
-    return entry;
+    // Every key is required: a line missing one is not this log's.
+    reader.require({u"id", u"timestamp", u"level", u"category", u"message", u"version", u"build"});
+    return Json::readFields<VantoLogEntry>(reader, logEntryKeys);
 }
 
-QJsonObject VantoLogEntry::toJson() const
-{
-    return Json::Writer()
-        .set(QStringLiteral("id"), id)
-        .set(QStringLiteral("timestamp"), timestamp)
-        .setEnum(QStringLiteral("level"), level, vantoLogLevelNames)
-        .set(QStringLiteral("category"), category)
-        .set(QStringLiteral("message"), message)
-        .set(QStringLiteral("version"), version)
-        .set(QStringLiteral("build"), build)
-        .object();
-}
+QJsonObject VantoLogEntry::toJson() const { return Json::writeFields(*this, logEntryKeys); }
 
 QByteArray VantoLogEntry::encodedLine() const
 {

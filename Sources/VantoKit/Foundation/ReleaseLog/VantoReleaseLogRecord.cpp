@@ -43,6 +43,22 @@ QMap<QString, QStringList> stringListMap(const Json::Reader &reader, QStringView
     return result;
 }
 
+// The translated details (lists by language) are read and written beside the list.
+const auto releaseLogKeys = [](auto &r, auto &&field) {
+    field(QStringLiteral("timestamp"), r.timestamp);
+    field(QStringLiteral("app"), r.app);
+    field(QStringLiteral("fromVersion"), r.fromVersion);
+    field(QStringLiteral("toVersion"), r.toVersion);
+    field(QStringLiteral("fromBuild"), r.fromBuild);
+    field(QStringLiteral("toBuild"), r.toBuild);
+    field(QStringLiteral("bumpKind"), r.bumpKind);
+    field(QStringLiteral("section"), r.section);
+    field(QStringLiteral("summary"), r.summary);
+    field(QStringLiteral("details"), r.details);
+    field(QStringLiteral("summary_i18n"), r.summaryI18n);
+    field(QStringLiteral("gitCommit"), r.gitCommit);
+};
+
 } // namespace
 
 QString VantoReleaseLogRecord::id() const
@@ -65,44 +81,17 @@ QStringList VantoReleaseLogRecord::localizedDetails(VantoLanguage language) cons
 
 VantoReleaseLogRecord VantoReleaseLogRecord::fromJson(const Json::Reader &reader)
 {
-    VantoReleaseLogRecord record;
-    record.timestamp = reader.string(u"timestamp", record.timestamp);
-    record.app = reader.string(u"app", record.app);
-    record.fromVersion = reader.string(u"fromVersion", record.fromVersion);
-    record.toVersion = reader.string(u"toVersion", record.toVersion);
-    record.fromBuild = reader.integer(u"fromBuild", record.fromBuild);
-    record.toBuild = reader.integer(u"toBuild", record.toBuild);
-    record.bumpKind = reader.string(u"bumpKind", record.bumpKind);
-    record.section = reader.string(u"section", record.section);
-    record.summary = reader.string(u"summary", record.summary);
-    record.details = reader.stringList(u"details");
-    record.summaryI18n = reader.stringMap(u"summary_i18n");
+    VantoReleaseLogRecord record = Json::readFields<VantoReleaseLogRecord>(reader, releaseLogKeys);
     record.detailsI18n = stringListMap(reader, u"details_i18n");
-    record.gitCommit = reader.string(u"gitCommit", record.gitCommit);
     return record;
 }
 
 QJsonObject VantoReleaseLogRecord::toJson() const
 {
-    QJsonObject summaries;
-    for (auto it = summaryI18n.begin(); it != summaryI18n.end(); ++it)
-        summaries.insert(it.key(), it.value());
     QJsonObject detailLists;
     for (auto it = detailsI18n.begin(); it != detailsI18n.end(); ++it)
         detailLists.insert(it.key(), QJsonArray::fromStringList(it.value()));
-    return Json::Writer()
-        .set(QStringLiteral("timestamp"), timestamp)
-        .set(QStringLiteral("app"), app)
-        .set(QStringLiteral("fromVersion"), fromVersion)
-        .set(QStringLiteral("toVersion"), toVersion)
-        .set(QStringLiteral("fromBuild"), fromBuild)
-        .set(QStringLiteral("toBuild"), toBuild)
-        .set(QStringLiteral("bumpKind"), bumpKind)
-        .set(QStringLiteral("section"), section)
-        .set(QStringLiteral("summary"), summary)
-        .set(QStringLiteral("details"), details)
-        .set(QStringLiteral("summary_i18n"), QJsonValue(summaries))
-        .set(QStringLiteral("details_i18n"), QJsonValue(detailLists))
-        .set(QStringLiteral("gitCommit"), gitCommit)
-        .object();
+    QJsonObject object = Json::writeFields(*this, releaseLogKeys);
+    object.insert(QStringLiteral("details_i18n"), detailLists);
+    return object;
 }

@@ -39,12 +39,11 @@ bool exceedsByTwoOrMore(qint64 from, qint64 to)
     return to > from && quint64(to) - quint64(from) >= 2;
 }
 
-qint64 requiredInteger(const Json::Reader &reader, QStringView key)
-{
-    if (!reader.has(key))
-        throw Json::DecodeError(QStringLiteral("%1: missing").arg(key));
-    return reader.integer(key);
-}
+const auto semVerKeys = [](auto &v, auto &&field) {
+    field(QStringLiteral("major"), v.major);
+    field(QStringLiteral("minor"), v.minor);
+    field(QStringLiteral("patch"), v.patch);
+};
 
 } // namespace
 
@@ -117,15 +116,8 @@ QString VantoSemVer::description() const
 
 VantoSemVer VantoSemVer::fromJson(const Json::Reader &reader)
 {
-    VantoSemVer version;
-    version.major = requiredInteger(reader, u"major");
-    version.minor = requiredInteger(reader, u"minor");
-    version.patch = requiredInteger(reader, u"patch");
-    return version;
+    reader.require({u"major", u"minor", u"patch"});
+    return Json::readFields<VantoSemVer>(reader, semVerKeys);
 }
 
-QJsonObject VantoSemVer::toJson() const
-{
-    return Json::Writer().set(QStringLiteral("major"), major).set(QStringLiteral("minor"), minor)
-        .set(QStringLiteral("patch"), patch).object();
-}
+QJsonObject VantoSemVer::toJson() const { return Json::writeFields(*this, semVerKeys); }
