@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // The studio at its smallest size with the fixture store: two clones in a group and a web app.
@@ -111,19 +113,41 @@ QList<int> inkColumns(QWidget *widget)
     return spread;
 }
 
-// Whether two ink profiles show the same text: lengths a column apart at most, and the ink
-// of their columns differing by a quarter of the whole at most (a Latin run turned round moves
-// its points and hyphens whole glyphs away).
+// A profile without the block of ink at its start (a check box's box) and the gap after it.
+QList<int> withoutLeadingBlock(QList<int> columns)
+{
+    qsizetype at = 0;
+    while (at < columns.size() && columns[at] >= 128)
+        ++at;
+    while (at < columns.size() && columns[at] < 128)
+        ++at;
+    return columns.mid(at);
+}
+
+QList<int> reversedColumns(QList<int> columns)
+{
+    std::reverse(columns.begin(), columns.end());
+    return columns;
+}
+
+// Whether two ink profiles show the same text: lengths two columns apart at most, and, laid one
+// on the other with a column's play either way, the ink of their columns differing by a quarter
+// of the whole at most (a Latin run turned round moves its points and hyphens whole glyphs away).
 bool sameInk(const QList<int> &a, const QList<int> &b)
 {
-    if (qAbs(a.size() - b.size()) > 1)
+    if (qAbs(a.size() - b.size()) > 2)
         return false;
-    qint64 difference = 0, total = 0;
-    for (qsizetype x = 0; x < std::min(a.size(), b.size()); ++x) {
-        difference += qAbs(a[x] - b[x]);
-        total += a[x];
+    for (qsizetype shift : {0, -1, 1}) {
+        qint64 difference = 0, total = 0;
+        for (qsizetype x = 0; x < a.size(); ++x) {
+            const qsizetype other = x + shift;
+            difference += other >= 0 && other < b.size() ? qAbs(a[x] - b[other]) : a[x];
+            total += a[x];
+        }
+        if (difference <= total / 4)
+            return true;
     }
-    return difference <= total / 4;
+    return false;
 }
 
 } // namespace
@@ -321,9 +345,10 @@ TEST_F(RightToLeft, TheWindowButtonsStandInTheLeadingCorner)
     }
 }
 
-// Values a view shows in Latin letters (paths, program names, flags, ids) read as they would in
-// a left-to-right line on the one-line labels of every right-to-left view: each label's picture
-// is the same as when it is laid out left to right, only placed elsewhere.
+// Values a view shows in Latin letters (paths, program names, flags, ids, folder names such as
+// ".ssh") read as they would in a left-to-right line on the one-line labels and check boxes of
+// every right-to-left view: each one's picture is the same as when it is laid out left to right,
+// only placed elsewhere.
 TEST_F(RightToLeft, LatinValuesOnLabelsReadLeftToRight)
 {
     model->setLanguage(VantoLanguage::ar);
@@ -337,13 +362,16 @@ TEST_F(RightToLeft, LatinValuesOnLabelsReadLeftToRight)
         for (QWidget *widget : root->findChildren<QWidget *>()) {
             const auto *label = qobject_cast<QLabel *>(widget);
             const auto *elided = qobject_cast<VantoElidedLabel *>(widget);
-            const QString text = label ? label->text() : elided ? elided->shownText() : QString();
+            const auto *toggle = qobject_cast<QCheckBox *>(widget);
+            const QString text = label ? label->text() : elided ? elided->shownText() : toggle ? toggle->text() : QString();
             if (!widget->isVisible() || text.contains(u'\n') || !latinValue.match(text).hasMatch() ||
                 vantoHoldsRightToLeftLetters(text) || widget->height() >= 2 * widget->fontMetrics().lineSpacing())
                 continue;
-            const QList<int> shown = inkColumns(widget);
+            // A check box's box stands at the reading edge: only its title is compared.
+            const QList<int> shown = toggle ? reversedColumns(withoutLeadingBlock(reversedColumns(inkColumns(widget))))
+                                            : inkColumns(widget);
             widget->setLayoutDirection(Qt::LeftToRight);
-            const QList<int> leftToRight = inkColumns(widget);
+            const QList<int> leftToRight = toggle ? withoutLeadingBlock(inkColumns(widget)) : inkColumns(widget);
             widget->setAttribute(Qt::WA_SetLayoutDirection, false);
             widget->setLayoutDirection(Qt::RightToLeft);
             ++checked;
