@@ -417,3 +417,48 @@ TEST_F(RightToLeft, LatinValuesOnLabelsReadLeftToRight)
     EXPECT_GT(checked, 5) << "the walk found the views' Latin values";
     EXPECT_TRUE(reversed.isEmpty()) << reversed.join(u'\n').toStdString();
 }
+
+// The wizard's step pills lead with their symbol and read their numbered title in the sheet's
+// direction: the accent-coloured symbol stands on the reading side of the white title, from the
+// rendered pill.
+TEST_F(RightToLeft, WizardStepPillsLeadWithTheirSymbol)
+{
+    for (VantoLanguage language : directions) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model->setLanguage(language);
+        model->openCreateWizard(CloneKind::appInstance, std::nullopt);
+        settle();
+        auto *wizard = window->findChild<CreateCloneWizardSheet *>(u"createCloneWizardSheet"_s);
+        ASSERT_TRUE(wizard);
+        QWidget *pill = child(wizard, u"stepPill0"_s);
+        ASSERT_TRUE(pill);
+        QImage shown(pill->size(), QImage::Format_RGB32);
+        shown.fill(Qt::black);
+        pill->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        std::pair<int, int> symbol{-1, -1}, title{-1, -1};
+        const auto widen = [](std::pair<int, int> &span, int x) {
+            span.first = span.first < 0 ? x : span.first;
+            span.second = x;
+        };
+        // The rows around the middle, clear of the capsule's outline.
+        for (int x = 4; x < shown.width() - 4; ++x)
+            for (int y = shown.height() / 2 - 3; y <= shown.height() / 2 + 3; ++y) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.blue() > 150 && c.blue() > c.red() + 60) {
+                    widen(symbol, x);
+                    break;
+                }
+                if (c.red() > 200 && c.green() > 200 && c.blue() > 200) {
+                    widen(title, x);
+                    break;
+                }
+            }
+        ASSERT_GE(symbol.first, 0);
+        ASSERT_GE(title.first, 0);
+        EXPECT_TRUE(iconLeadsText(language, symbol, title))
+            << "symbol " << symbol.first << "-" << symbol.second << ", title " << title.first << "-" << title.second;
+        saveShot(wizard, u"rtl-wizard-steps-"_s + language.rawValue());
+        wizard->reject();
+        settle();
+    }
+}
