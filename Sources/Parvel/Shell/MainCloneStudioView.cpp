@@ -101,14 +101,13 @@ void MainCloneStudioView::applyLanguage()
 {
     vantoLocaleEnvironment(this, m_viewModel.language());
     vantoContentLayoutDirection(this, m_viewModel.language());
-    applyMenuBarDirection();
+    applyWindowDirection();
 }
 
-void MainCloneStudioView::applyMenuBarDirection()
+void MainCloneStudioView::applyWindowDirection()
 {
     if (auto *main = qobject_cast<QMainWindow *>(window()))
-        if (QWidget *bar = main->menuWidget())
-            bar->setLayoutDirection(m_viewModel.language().layoutDirection());
+        main->setLayoutDirection(m_viewModel.language().layoutDirection());
 }
 
 void MainCloneStudioView::showEvent(QShowEvent *event)
@@ -116,7 +115,7 @@ void MainCloneStudioView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // The menu bar is put on the window as it is first shown, after its children are: the
     // direction is set once the window's own show has run.
-    QMetaObject::invokeMethod(this, &MainCloneStudioView::applyMenuBarDirection, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &MainCloneStudioView::applyWindowDirection, Qt::QueuedConnection);
 }
 
 void MainCloneStudioView::updateInspector()

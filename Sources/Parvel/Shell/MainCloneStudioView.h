@@ -31,8 +31,8 @@ public:
 
 private:
     void applyLanguage();
-    // The window's menu bar lists its menus from the edge the language reads from.
-    void applyMenuBarDirection();
+    // The window's menu bar and its window buttons start from the edge the language reads from.
+    void applyWindowDirection();
     void updateInspector();
     void updateWizardSheet();
     void updateSettingsSheet();

@@ -6,6 +6,7 @@
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
@@ -125,8 +126,9 @@ protected:
             left += iconRoom();
         }
         painter.setPen(palette().color(QPalette::Active, QPalette::WindowText));
+        // A Latin title (".ssh") keeps its own order in a right-to-left line.
         painter.drawText(place(QRect(left, 0, width() - left, height())),
-                         Qt::TextWordWrap | Qt::AlignTop | Qt::AlignLeading, text());
+                         Qt::TextWordWrap | Qt::AlignTop | Qt::AlignLeading, vantoShownIn(layoutDirection(), text()));
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "VantoKit/Chrome/VantoSymbolButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 #include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -62,12 +64,16 @@ protected:
         VantoGlassShape::paint(painter, rect(), VantoGlassShape::capsule,
                                selected ? VantoGlassTokens::surface2() : QColor(Qt::transparent),
                                selected ? withOpacity(m_accent, 0.65) : VantoGlassTokens::borderSubtle());
+        // Laid out left to right, then mirrored in a right-to-left sheet: the symbol leads the title.
+        const auto place = [this](const QRectF &r) { return QRectF(QStyle::visualRect(layoutDirection(), rect(), r.toRect())); };
         const QRectF symbol(10, (height() - 11) / 2.0, 11, 11);
-        VantoSymbolImage::paint(painter, m_symbol, symbol, selected ? m_accent : VantoGlassTokens::textMuted());
+        VantoSymbolImage::paint(painter, m_symbol, place(symbol), selected ? m_accent : VantoGlassTokens::textMuted());
         painter.setFont(titleFont(selected));
         painter.setPen(selected ? VantoGlassTokens::textPrimary() : VantoGlassTokens::textSecondary());
-        painter.drawText(QRectF(symbol.right() + 6, 0, width() - symbol.right() - 6 - 10, height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+        // A painter starts in the application's direction, not the widget's.
+        painter.setLayoutDirection(layoutDirection());
+        painter.drawText(place(QRectF(symbol.right() + 6, 0, width() - symbol.right() - 6 - 10, height())),
+                         Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, vantoShownIn(layoutDirection(), text()));
     }
 
 private:

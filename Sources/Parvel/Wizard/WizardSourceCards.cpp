@@ -17,6 +17,7 @@
 #include "VantoKit/Foundation/Design/VantoHexColor.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
@@ -221,13 +222,18 @@ protected:
         paintBackground(painter, rect());
         const QFontMetricsF metrics(font());
         const qreal titleWidth = metrics.horizontalAdvance(title());
-        qreal x = (width() - (7 + 5 + titleWidth)) / 2;
+        const qreal x = (width() - (7 + 5 + titleWidth)) / 2;
+        // The dot stands before the name in the reading direction.
+        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+        const qreal dotX = rightToLeft ? width() - x - 7 : x;
+        const qreal titleX = rightToLeft ? x : x + 12;
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_dot);
-        painter.drawEllipse(QRectF(x, (height() - 7) / 2.0, 7, 7));
+        painter.drawEllipse(QRectF(dotX, (height() - 7) / 2.0, 7, 7));
         painter.setFont(font());
         painter.setPen(labelColor());
-        painter.drawText(QRectF(x + 12, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title());
+        painter.drawText(QRectF(titleX, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         vantoShownIn(layoutDirection(), title()));
     }
 
 private:

@@ -38,7 +38,13 @@ protected:
         if (watched == m_window) {
             switch (event->type()) {
             case QEvent::WindowStateChange:
+            case QEvent::LayoutDirectionChange:
                 placeButtons();
+                break;
+            case QEvent::Resize:
+                // Only a right-to-left window's buttons follow its right edge.
+                if (m_window->layoutDirection() == Qt::RightToLeft)
+                    placeButtons();
                 break;
             case QEvent::ChildAdded:
                 // A new child (a central widget) stacks above the buttons: raise them again

@@ -88,6 +88,7 @@ bool VantoTitlebarObserver::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::Resize:
         case QEvent::WindowStateChange:
+        case QEvent::LayoutDirectionChange:
         case QEvent::Show:
             later([this] { reportCurrentMetrics(); });
             break;

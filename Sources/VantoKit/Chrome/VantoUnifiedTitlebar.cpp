@@ -81,7 +81,9 @@ VantoUnifiedTitlebarMetrics vantoMeasureTitlebarMetrics(const QWidget *window, d
         const QRectF frame(button->mapTo(window, QPointF(0, 0)), QSizeF(button->size()));
         if (frame.width() <= 0 || frame.height() <= 0)
             continue;
-        maxX = std::max(maxX, frame.right());
+        // How far the buttons reach in from the leading edge, the right one in right-to-left.
+        const double reach = window->layoutDirection() == Qt::RightToLeft ? window->width() - frame.left() : frame.right();
+        maxX = std::max(maxX, reach);
         bottom = std::max(bottom, frame.bottom());
         centre = frame.center().y();   // the last measured button gives the centre
     }

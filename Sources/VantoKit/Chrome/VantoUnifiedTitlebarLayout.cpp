@@ -40,6 +40,7 @@ protected:
         switch (event->type()) {
         case QEvent::ParentChange:
         case QEvent::Show:
+        case QEvent::LayoutDirectionChange:
             follow();
             break;
         case QEvent::Resize:
@@ -115,8 +116,12 @@ void vantoUnifiedHeaderBar(QWidget *bar, double minHeight, double trailingPaddin
 
     new MetricsFollower(bar, u"vantoHeaderBarLayout"_s,
                         [trailingPadding, verticalPadding](QWidget *widget, const VantoUnifiedTitlebarMetrics &metrics) {
-                            widget->setContentsMargins(whole(metrics.leadingClearance), whole(verticalPadding),
-                                                       whole(trailingPadding), whole(verticalPadding));
+                            // Contents margins do not mirror: the clearance goes on the buttons' side.
+                            const int leading = whole(metrics.leadingClearance);
+                            const int trailing = whole(trailingPadding);
+                            const bool rightToLeft = widget->layoutDirection() == Qt::RightToLeft;
+                            widget->setContentsMargins(rightToLeft ? trailing : leading, whole(verticalPadding),
+                                                       rightToLeft ? leading : trailing, whole(verticalPadding));
                         });
 }
 

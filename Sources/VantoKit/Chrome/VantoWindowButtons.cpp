@@ -156,12 +156,14 @@ void place(QWidget *window, double bandHeight, bool shown)
         bandTop = main->menuWidget()->geometry().bottom() + 1;
     const int inset = int((bandHeight - buttonSize) / 2);
     const int top = bandTop + inset;
+    // The leading corner: in a right-to-left window close stands rightmost, zoom to its left.
+    const bool rightToLeft = window->layoutDirection() == Qt::RightToLeft;
     int x = inset;
     for (const Look &look : looks) {
         QAbstractButton *button = vantoStandardWindowButton(window, look.kind);
         if (!button)
             continue;
-        button->move(x, top);
+        button->move(rightToLeft ? window->width() - x - buttonSize : x, top);
         button->raise();
         // Full screen hides the buttons and leaving it brings back only those it hid, so a
         // button the application hid stays hidden.

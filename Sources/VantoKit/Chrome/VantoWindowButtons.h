@@ -16,7 +16,7 @@ namespace VantoWindowButtons {
 // (maximise and restore).
 void install(QWidget *window);
 // Puts them, raised above the content, centred in a band of the given height at the top (below
-// a main window's own menu bar when it shows one);
+// a main window's own menu bar when it shows one), from the window's leading edge;
 // `shown` false (full screen) hides them until it is true again.
 void place(QWidget *window, double bandHeight, bool shown);
 

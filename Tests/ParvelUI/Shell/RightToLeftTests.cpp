@@ -1,18 +1,29 @@
+#include "Parvel/Inspector/CloneInspectorView.h"
 #include "Parvel/Settings/CloneSettingsSheetView.h"
+#include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
+#include "Parvel/Wizard/CreateCloneWizardSheet.h"
 #include "Parvel/Shell/CloneMenuBarPopoverView.h"
 #include "Parvel/Shell/MainCloneStudioView.h"
 #include "Parvel/Shell/ToastOverlay.h"
 #include "Parvel/ViewModel/StudioText.h"
 #include "ShellTesting.h"
 #include "VantoKit/Chrome/VantoRoundedImage.h"
+#include "VantoKit/Chrome/VantoUnifiedTitlebar.h"
+#include "VantoKit/Chrome/VantoUnifiedTitlebarLayout.h"
+#include "VantoKit/Chrome/VantoWindowButtons.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMainWindow>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,6 +87,67 @@ std::pair<int, int> spanIn(const QWidget *ancestor, const QWidget *widget)
 bool iconLeadsText(VantoLanguage language, std::pair<int, int> icon, std::pair<int, int> text)
 {
     return language.isRTL() ? icon.first > text.second : icon.second < text.first;
+}
+
+// How much ink each column of a one-line label holds, from its first inked column to its last,
+// spread over three columns so that a line drawn a fraction of a pixel aside reads the same:
+// the same for the same letters in the same order wherever the line puts them.
+QList<int> inkColumns(QWidget *widget)
+{
+    QImage shown(widget->size(), QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    widget->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    QList<int> columns(shown.width(), 0);
+    for (int x = 0; x < shown.width(); ++x)
+        for (int y = 0; y < shown.height(); ++y)
+            columns[x] += qGray(shown.pixel(x, y));
+    const auto faint = [](int ink) { return ink < 128; };
+    while (!columns.isEmpty() && faint(columns.back()))
+        columns.removeLast();
+    while (!columns.isEmpty() && faint(columns.front()))
+        columns.removeFirst();
+    QList<int> spread(columns.size(), 0);
+    for (qsizetype x = 0; x < columns.size(); ++x)
+        for (qsizetype at = std::max<qsizetype>(0, x - 1); at <= std::min(columns.size() - 1, x + 1); ++at)
+            spread[x] += columns[at];
+    return spread;
+}
+
+// A profile without the block of ink at its start (a check box's box) and the gap after it.
+QList<int> withoutLeadingBlock(QList<int> columns)
+{
+    qsizetype at = 0;
+    while (at < columns.size() && columns[at] >= 128)
+        ++at;
+    while (at < columns.size() && columns[at] < 128)
+        ++at;
+    return columns.mid(at);
+}
+
+QList<int> reversedColumns(QList<int> columns)
+{
+    std::reverse(columns.begin(), columns.end());
+    return columns;
+}
+
+// Whether two ink profiles show the same text: lengths two columns apart at most, and, laid one
+// on the other with a column's play either way, the ink of their columns differing by a quarter
+// of the whole at most (a Latin run turned round moves its points and hyphens whole glyphs away).
+bool sameInk(const QList<int> &a, const QList<int> &b)
+{
+    if (qAbs(a.size() - b.size()) > 2)
+        return false;
+    for (qsizetype shift : {0, -1, 1}) {
+        qint64 difference = 0, total = 0;
+        for (qsizetype x = 0; x < a.size(); ++x) {
+            const qsizetype other = x + shift;
+            difference += other >= 0 && other < b.size() ? qAbs(a[x] - b[other]) : a[x];
+            total += a[x];
+        }
+        if (difference <= total / 4)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -229,5 +301,164 @@ TEST_F(RightToLeft, AToastWithALongNameKeepsItsSentenceAndOneCheckMark)
         // The banner stays a few lines high.
         EXPECT_LE(message->height(), 5 * message->fontMetrics().lineSpacing());
         saveShot(window.get(), u"rtl-toast-long-name-"_s + language.rawValue());
+    }
+}
+
+// The window's own close, minimise and zoom buttons stand in its leading corner, close
+// outermost: top left in left-to-right, top right in right-to-left, with the header's title clear
+// of them; they follow the right edge as the window grows and go back when the language does.
+TEST_F(RightToLeft, TheWindowButtonsStandInTheLeadingCorner)
+{
+    // Set up before the window shows, as the studio's window is.
+    window->hide();
+    vantoConfigureUnifiedTitlebar(window.get(), VantoUnifiedTitlebarMode::unifiedHeader);
+    vantoUnifiedTitlebarWindow(window.get(), VantoUnifiedTitlebarMode::unifiedHeader, 16, 14);
+    window->show();
+    settle();
+    const auto span = [&](VantoStandardWindowButton kind) {
+        QAbstractButton *button = vantoStandardWindowButton(window.get(), kind);
+        EXPECT_TRUE(button && button->isVisible());
+        return button ? spanIn(window.get(), button) : std::pair(-1, -1);
+    };
+    for (const QSize size : {QSize(1040, 680), QSize(1200, 700)}) {
+        window->resize(size);
+        for (VantoLanguage language : directions) {
+            SCOPED_TRACE(language.rawValue().toStdString() + " " + std::to_string(size.width()));
+            model->setLanguage(language);
+            settle();
+            const auto close = span(VantoStandardWindowButton::close);
+            const auto minimise = span(VantoStandardWindowButton::miniaturize);
+            const auto zoom = span(VantoStandardWindowButton::zoom);
+            // Measured from the reading edge: close first, then minimise, then zoom.
+            const auto fromLeading = [&](std::pair<int, int> s) {
+                return language.isRTL() ? window->width() - 1 - s.second : s.first;
+            };
+            EXPECT_LT(fromLeading(close), 20);
+            EXPECT_LT(fromLeading(close), fromLeading(minimise));
+            EXPECT_LT(fromLeading(minimise), fromLeading(zoom));
+            const auto title = spanIn(window.get(), child(view, u"headerTitleGroup"_s));
+            EXPECT_GT(fromLeading(title),
+                      fromLeading(zoom) + zoom.second - zoom.first)
+                << "the title keeps clear of the buttons";
+            saveShot(window.get(), u"rtl-window-buttons-"_s + language.rawValue() + u"-"_s + QString::number(size.width()));
+        }
+    }
+}
+
+// Values a view shows in Latin letters (paths, program names, flags, ids, folder names such as
+// ".ssh") read as they would in a left-to-right line on the one-line labels and check boxes of
+// every right-to-left view: each one's picture is the same as when it is laid out left to right,
+// only placed elsewhere.
+TEST_F(RightToLeft, LatinValuesOnLabelsReadLeftToRight)
+{
+    model->setLanguage(VantoLanguage::ar);
+    model->setSelectedCloneID(fixture.clones[0].id);
+    settle();
+    const QRegularExpression latinValue(u"[A-Za-z].*[^A-Za-z0-9\\s]|[^A-Za-z0-9\\s].*[A-Za-z]"_s);
+    QStringList reversed;
+    int checked = 0;
+    const auto check = [&](QWidget *root, const QString &where) {
+        saveShot(root, u"rtl-latin-values-"_s + where);
+        for (QWidget *widget : root->findChildren<QWidget *>()) {
+            const auto *label = qobject_cast<QLabel *>(widget);
+            const auto *elided = qobject_cast<VantoElidedLabel *>(widget);
+            const auto *toggle = qobject_cast<QCheckBox *>(widget);
+            const QString text = label ? label->text() : elided ? elided->shownText() : toggle ? toggle->text() : QString();
+            if (!widget->isVisible() || text.contains(u'\n') || !latinValue.match(text).hasMatch() ||
+                vantoHoldsRightToLeftLetters(text) || widget->height() >= 2 * widget->fontMetrics().lineSpacing())
+                continue;
+            // A check box's box stands at the reading edge: only its title is compared.
+            const QList<int> shown = toggle ? reversedColumns(withoutLeadingBlock(reversedColumns(inkColumns(widget))))
+                                            : inkColumns(widget);
+            widget->setLayoutDirection(Qt::LeftToRight);
+            const QList<int> leftToRight = toggle ? withoutLeadingBlock(inkColumns(widget)) : inkColumns(widget);
+            widget->setAttribute(Qt::WA_SetLayoutDirection, false);
+            widget->setLayoutDirection(Qt::RightToLeft);
+            ++checked;
+            if (!sameInk(shown, leftToRight))
+                reversed << where + u": "_s + widget->objectName() + u" \""_s + text + u'"';
+        }
+    };
+    auto *inspector = view->findChild<CloneInspectorView *>(u"cloneInspectorView"_s);
+    ASSERT_TRUE(inspector);
+    for (int tab : {CloneInspectorUIState::appearanceTab, CloneInspectorUIState::dockEffectsTab,
+                    CloneInspectorUIState::advancedTab}) {
+        inspector->uiState().setSelectedTab(tab);
+        settle();
+        check(window.get(), u"inspector-tab"_s + QString::number(tab));
+    }
+    for (CloneSidebarSection section : {CloneSidebarSection::installedApps, CloneSidebarSection::groups}) {
+        model->setSelectedSection(section);
+        settle();
+        check(window.get(), rawValue(section));
+    }
+    model->setSelectedSection(CloneSidebarSection::allClones);
+    model->openCreateWizard(CloneKind::appInstance, std::nullopt);
+    settle();
+    auto *wizard = window->findChild<CreateCloneWizardSheet *>(u"createCloneWizardSheet"_s);
+    ASSERT_TRUE(wizard);
+    for (int step = 0; step < 3; ++step) {
+        wizard->uiState().setStep(step);
+        settle();
+        check(wizard, u"wizard-step"_s + QString::number(step));
+    }
+    wizard->reject();
+    model->setShowSettingsSheet(true);
+    settle();
+    auto *settings = window->findChild<CloneSettingsSheetView *>(u"cloneSettingsSheet"_s);
+    ASSERT_TRUE(settings);
+    check(settings, u"settings"_s);
+    model->setShowSettingsSheet(false);
+    model->setPendingDeleteClone(fixture.clones[0]);
+    settle();
+    auto *deleteSheet = window->findChild<QWidget *>(u"deleteCloneConfirmSheet"_s);
+    ASSERT_TRUE(deleteSheet);
+    check(deleteSheet, u"delete-sheet"_s);
+    EXPECT_GT(checked, 5) << "the walk found the views' Latin values";
+    EXPECT_TRUE(reversed.isEmpty()) << reversed.join(u'\n').toStdString();
+}
+
+// The wizard's step pills lead with their symbol and read their numbered title in the sheet's
+// direction: the accent-coloured symbol stands on the reading side of the white title, from the
+// rendered pill.
+TEST_F(RightToLeft, WizardStepPillsLeadWithTheirSymbol)
+{
+    for (VantoLanguage language : directions) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model->setLanguage(language);
+        model->openCreateWizard(CloneKind::appInstance, std::nullopt);
+        settle();
+        auto *wizard = window->findChild<CreateCloneWizardSheet *>(u"createCloneWizardSheet"_s);
+        ASSERT_TRUE(wizard);
+        QWidget *pill = child(wizard, u"stepPill0"_s);
+        ASSERT_TRUE(pill);
+        QImage shown(pill->size(), QImage::Format_RGB32);
+        shown.fill(Qt::black);
+        pill->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        std::pair<int, int> symbol{-1, -1}, title{-1, -1};
+        const auto widen = [](std::pair<int, int> &span, int x) {
+            span.first = span.first < 0 ? x : span.first;
+            span.second = x;
+        };
+        // The rows around the middle, clear of the capsule's outline.
+        for (int x = 4; x < shown.width() - 4; ++x)
+            for (int y = shown.height() / 2 - 3; y <= shown.height() / 2 + 3; ++y) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.blue() > 150 && c.blue() > c.red() + 60) {
+                    widen(symbol, x);
+                    break;
+                }
+                if (c.red() > 200 && c.green() > 200 && c.blue() > 200) {
+                    widen(title, x);
+                    break;
+                }
+            }
+        ASSERT_GE(symbol.first, 0);
+        ASSERT_GE(title.first, 0);
+        EXPECT_TRUE(iconLeadsText(language, symbol, title))
+            << "symbol " << symbol.first << "-" << symbol.second << ", title " << title.first << "-" << title.second;
+        saveShot(wizard, u"rtl-wizard-steps-"_s + language.rawValue());
+        wizard->reject();
+        settle();
     }
 }

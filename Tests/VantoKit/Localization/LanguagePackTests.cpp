@@ -285,6 +285,9 @@ TEST(CompiledTemplate, Matching)
         // A right-to-left target isolates what it takes in, so a name keeps its own order.
         {"Rebuilt {0}", "أُعيد بناء {0}", "Rebuilt Notes.app", "أُعيد بناء \u2068Notes.app\u2069"},
         {"Copy {0} to {1}", "{1} ← {0} העתק", "Copy a (1) to b", "\u2068b\u2069 ← \u2068a (1)\u2069 העתק"},
+        // A folder's closing "/" stays at the end of the folder's name, not the sentence's.
+        {"Shortcuts: {0}/", "الاختصارات: {0}/", "Shortcuts: Parvel Apps/", "الاختصارات: \u2068Parvel Apps/\u2069"},
+        {"Shortcuts: {0}/", "Kısayollar: {0}/", "Shortcuts: Parvel Apps/", "Kısayollar: Parvel Apps/"},
     };
     for (const auto &c : cases) {
         const std::optional<QString> result = applied(c.source, c.target, QString::fromUtf8(c.text));

@@ -123,8 +123,13 @@ std::optional<QString> CompiledTemplate::apply(const VantoGraphemeString &text) 
             index = index * 10 + (target.at(end++).unicode() - u'0');
         const bool digits = end > open + 1 && (target.at(open + 1) != u'0' || end == open + 2);
         if (digits && end < target.size() && target.at(end) == u'}' && index < captures.size()) {
-            result += isolate ? vantoIsolated(captures[index]) : captures[index];
             i = end + 1;
+            // A folder's closing "/" written after its value ("{0}/") ends the value's own run.
+            qsizetype slashes = 0;
+            while (isolate && i + slashes < target.size() && target.at(i + slashes) == u'/')
+                ++slashes;
+            result += isolate ? vantoIsolated(captures[index] + target.sliced(i, slashes)) : captures[index];
+            i += slashes;
         } else {
             result += QLatin1Char('{');
             i = open + 1;
