@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStackedLayout>
 
@@ -168,12 +169,19 @@ QString CloneListPane::sectionHeaderTitle(CloneSidebarSection section, qsizetype
     return {};
 }
 
-QString CloneListPane::cardKey(const QUuid &id) { return id.toString(QUuid::Id128); }
+// The id's 16 bytes as they are: made for every clone shown at each change of the list, where
+// formatting them as text would be most of the refresh.
+QString CloneListPane::cardKey(const QUuid &id)
+{
+    static_assert(sizeof(QUuid) % sizeof(QChar) == 0);
+    return QString(reinterpret_cast<const QChar *>(&id), sizeof(QUuid) / sizeof(QChar));
+}
 
 bool CloneListPane::eventFilter(QObject *watched, QEvent *event)
 {
-    // The order held while the pointer was over the rows applies once it leaves them.
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Leave)
+    // The order held while the pointer was over the rows applies once it leaves them. Cards
+    // hidden by a refresh send a Leave of their own: that refresh already shows the list.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Leave && !m_showing)
         showClones(false);
     return QWidget::eventFilter(watched, event);
 }
@@ -204,6 +212,7 @@ static QList<qsizetype> inShownOrder(const QList<CloneInstance> &clones, const Q
 // or their order.
 void CloneListPane::showClones(bool holdOrderUnderPointer)
 {
+    const QScopedValueRollback showing(m_showing, true);
     const QList<CloneInstance> &clones = m_viewModel.clones();
     m_shown = m_viewModel.filteredPositions();
     if (holdOrderUnderPointer && m_scroll->viewport()->underMouse())

@@ -60,4 +60,6 @@ private:
     // Where in the model's clones the rows' clones are, and their ids, as the rows show them now.
     QList<qsizetype> m_shown;
     QList<QUuid> m_shownIDs;
+    // While the rows are being refreshed.
+    bool m_showing = false;
 };

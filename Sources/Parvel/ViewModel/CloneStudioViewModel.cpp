@@ -210,7 +210,9 @@ QString CloneStudioViewModel::dockUnavailableReason() const
 void CloneStudioViewModel::setStorageBreakdowns(CloneStorageBreakdownMap breakdowns)
 {
     if (vantoAssign(m_storageBreakdowns, std::move(breakdowns))) {
-        forgetListOrder(false);
+        // Only the order by size is made of them.
+        if (m_sortOrder == CloneSortOrder::largestDisk)
+            forgetListOrder(false);
         emit storageBreakdownsChanged();
     }
 }

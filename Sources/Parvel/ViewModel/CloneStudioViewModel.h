@@ -19,6 +19,7 @@
 #include "VantoKit/Foundation/Bookmarks/VantoSecurityBookmarkStore.h"
 
 #include <QCache>
+#include <QCollator>
 #include <QFuture>
 #include <QHash>
 #include <QImage>
@@ -527,6 +528,8 @@ private:
 
     // The kept list, order and search texts go; the search texts only when the clones changed.
     void forgetListOrder(bool clonesChanged) const;
+    // The kept collation key of a name, in the default locale.
+    QCollatorSortKey nameKey(const QString &name) const;
     QList<CloneInstance> groupMembers(const CloneWorkspaceGroup &group) const;
     // One member of a group stop or of stopping all: a step named after it and a polite stop
     // request, added to `asked` when one was sent.
@@ -551,7 +554,8 @@ private:
     // The settings' folders as paths to use; the default folders when a stored one is relative.
     QString profilesRootFolder() const;
     QString outputFolder() const;
-    void clearPreviewIcons();
+    // Forgets the previews of these clones: their pictures were made again.
+    void clearPreviewIcons(const QList<CloneInstance> &clones);
 
     // The progress of one engine call, carried from its worker to activeProgress.
     class ProgressRelay;
@@ -616,6 +620,10 @@ private:
     // searched in, in m_clones' order; kept until what they are made of changes.
     mutable std::optional<QList<qsizetype>> m_sortedPositions;
     mutable std::optional<QStringList> m_searchTexts;
+    // Each name's collation key, kept across changes: making the keys of a long list costs
+    // more than sorting it.
+    mutable QHash<QString, QCollatorSortKey> m_nameKeys;
+    mutable std::optional<QCollator> m_nameCollator;
     QList<CloneWorkspaceGroup> m_groups;
     QList<InstalledApp> m_installedApps;
     ParvelSettings m_settings;

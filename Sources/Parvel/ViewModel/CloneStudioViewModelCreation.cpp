@@ -130,7 +130,7 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
                      });
         setSelectedCloneID(created.first().id);
         syncGlobalHotkeys();
-        clearPreviewIcons();
+        clearPreviewIcons(created);
         refreshRuntimeStatuses();
         const StudioTask sizes = refreshProfileSizes();
         co_await sizes;

@@ -55,10 +55,16 @@ const QList<qsizetype> &CloneStudioViewModel::filteredPositions() const
 {
     if (m_filteredPositions)
         return *m_filteredPositions;
+    if (!m_nameCollator || m_nameCollator->locale() != QLocale()) {
+        m_nameKeys.clear();
+        m_nameCollator.emplace();
+        m_nameCollator->setCaseSensitivity(Qt::CaseInsensitive);
+    }
     if (!m_sortedPositions)
         m_sortedPositions = sortedPositions(m_clones, m_sortOrder,
                                             {[this](const QUuid &id) { return isRunning(id); },
-                                             [this](const QUuid &id) { return storageBreakdown(id).totalBytes(); }});
+                                             [this](const QUuid &id) { return storageBreakdown(id).totalBytes(); },
+                                             [this](const QString &name) { return nameKey(name); }});
     const QString search = searchText(m_searchQuery);
     if (!search.isEmpty() && !m_searchTexts) {
         QStringList texts;
@@ -76,6 +82,16 @@ const QList<qsizetype> &CloneStudioViewModel::filteredPositions() const
     }
     m_filteredPositions = std::move(found);
     return *m_filteredPositions;
+}
+
+QCollatorSortKey CloneStudioViewModel::nameKey(const QString &name) const
+{
+    if (const auto kept = m_nameKeys.constFind(name); kept != m_nameKeys.constEnd())
+        return *kept;
+    // Names gone from the list are dropped now and then.
+    if (m_nameKeys.size() > 2 * m_clones.size() + 64)
+        m_nameKeys.clear();
+    return *m_nameKeys.insert(name, m_nameCollator->sortKey(name.toLower()));
 }
 
 void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const

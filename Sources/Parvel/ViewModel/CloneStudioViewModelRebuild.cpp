@@ -143,7 +143,7 @@ StudioTask CloneStudioViewModel::rebuildClone(CloneInstance clone)
     }
     adoptLocations({*result.value}, true);
     refreshDockPinStates();
-    clearPreviewIcons();
+    clearPreviewIcons({clone});
     // The new shortcut's size, and no longer a missing bundle.
     const StudioTask sizes = refreshProfileSizes();
     const QString summary = text(u"✓ Rebuilt "_s + quoted(name), u"✓ "_s + quoted(name) + u" kısayolu yenilendi"_s) + u" ("_s +
@@ -229,7 +229,7 @@ StudioTask CloneStudioViewModel::relocateCloneProfileFolder(CloneInstance clone)
         co_return;
     }
     adoptMovedProfile(*result.value);
-    clearPreviewIcons();
+    clearPreviewIcons({*result.value});
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
     const QString last = QFileInfo(*folder).fileName();
@@ -286,7 +286,7 @@ StudioTask CloneStudioViewModel::migrateProtectedAppSupportClones()
         migrated.append(*moved);
         completeStep(report, step, CloneStepOutcome::success, destinationName, start);
     }
-    clearPreviewIcons();
+    clearPreviewIcons(migrated);
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
     const QString m = number(migrated.size());

@@ -24,24 +24,26 @@ QString decimal(double value)
     return text;
 }
 
+// How every preview key of a clone begins.
+QString previewKeyPrefix(const QUuid &cloneID) { return cloneID.toString(QUuid::WithoutBraces).toUpper() + u'_'; }
+
 // Everything that changes how a row's preview looks, except the hue and the label's font.
 QString previewKey(const CloneInstance &clone)
 {
     const IconStyleConfig &style = clone.iconStyle;
-    return QStringList{clone.id.toString(QUuid::WithoutBraces).toUpper(),
-                       style.badgeText,
-                       style.badgeColorHex,
-                       iconBadgeStyleNames.name(style.badgeStyle),
-                       iconColorFilterNames.name(style.colorFilter),
-                       flag(style.showRing),
-                       decimal(style.labelFontSize),
-                       style.labelTextColorHex,
-                       decimal(style.labelOutlineWidthPx),
-                       style.labelOutlineColorHex,
-                       decimal(style.labelPositionY),
-                       style.customIconImagePath.value_or(QString()),
-                       flag(clone.dockEffects.isEnabled)}
-        .join(u'_');
+    return previewKeyPrefix(clone.id) + QStringList{style.badgeText,
+                                                    style.badgeColorHex,
+                                                    iconBadgeStyleNames.name(style.badgeStyle),
+                                                    iconColorFilterNames.name(style.colorFilter),
+                                                    flag(style.showRing),
+                                                    decimal(style.labelFontSize),
+                                                    style.labelTextColorHex,
+                                                    decimal(style.labelOutlineWidthPx),
+                                                    style.labelOutlineColorHex,
+                                                    decimal(style.labelPositionY),
+                                                    style.customIconImagePath.value_or(QString()),
+                                                    flag(clone.dockEffects.isEnabled)}
+                                            .join(u'_');
 }
 
 // A refresh's statuses, and how they differ from those the model had when it started.
@@ -122,22 +124,25 @@ StudioTask CloneStudioViewModel::refreshProfileSizes()
 {
     const QList<CloneInstance> clones = m_clones;
     const auto engine = m_services.engine;
+    // Both maps are made on the worker: for thousands of clones, filling one is a stall.
     const auto work = runOnWorker(
         [engine, clones] {
-            CloneStorageBreakdownMap breakdowns;
-            for (const CloneInstance &clone : clones)
-                breakdowns.insert(clone.id, engine->calculateStorageBreakdown(clone));
-            return breakdowns;
+            std::pair<CloneStorageBreakdownMap, CloneProfileSizeMap> measured;
+            measured.first.reserve(clones.size());
+            measured.second.reserve(clones.size());
+            for (const CloneInstance &clone : clones) {
+                const CloneProcessCoordinator::StorageBreakdown breakdown = engine->calculateStorageBreakdown(clone);
+                measured.first.insert(clone.id, breakdown);
+                measured.second.insert(clone.id, breakdown.profileDataBytes);
+            }
+            return measured;
         },
         m_language);
-    const EngineResult<CloneStorageBreakdownMap> result = co_await work;
+    EngineResult<std::pair<CloneStorageBreakdownMap, CloneProfileSizeMap>> result = co_await work;
     if (!result.succeeded())
         co_return;
-    CloneProfileSizeMap sizes;
-    for (auto it = result.value->cbegin(); it != result.value->cend(); ++it)
-        sizes.insert(it.key(), it->profileDataBytes);
-    setStorageBreakdowns(*result.value);
-    setProfileSizes(std::move(sizes));
+    setStorageBreakdowns(std::move(result.value->first));
+    setProfileSizes(std::move(result.value->second));
 }
 
 CloneProcessCoordinator::StorageBreakdown CloneStudioViewModel::storageBreakdown(const QUuid &cloneID) const
@@ -294,7 +299,8 @@ CloneStudioViewModel::StripFigures CloneStudioViewModel::stripFigures() const
         if (kind && clone.kind != *kind)
             continue;
         ++figures.total;
-        figures.storageBytes += storageBreakdown(clone.id).totalBytes();
+        if (const auto measured = m_storageBreakdowns.constFind(clone.id); measured != m_storageBreakdowns.constEnd())
+            figures.storageBytes += measured->totalBytes();
         const auto found = m_runtimeStatuses.constFind(clone.id);
         if (found != m_runtimeStatuses.constEnd() && found->isRunning) {
             ++figures.running;
@@ -337,8 +343,14 @@ QList<CloneInstance> CloneStudioViewModel::clonesInProtectedAppSupport() const
     return found;
 }
 
-void CloneStudioViewModel::clearPreviewIcons()
+void CloneStudioViewModel::clearPreviewIcons(const QList<CloneInstance> &clones)
 {
-    m_iconCache.clear();
+    // Only theirs: every row shown reading its picture back from disk would stall the window.
+    for (const CloneInstance &clone : clones) {
+        const QString prefix = previewKeyPrefix(clone.id);
+        for (const QString &key : m_iconCache.keys())
+            if (key.startsWith(prefix))
+                m_iconCache.remove(key);
+    }
     emit previewIconsChanged();
 }

@@ -5,6 +5,8 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,9 +26,9 @@ QString title(CloneSortOrder order, VantoLanguage language)
 
 namespace {
 
-// The positions in a stable order on a fact asked once per clone (a lookup in the live
-// statuses or the sizes, a collation key), not twice per comparison; `before` compares two
-// clones with their facts.
+// The positions in a stable order on a fact taken once per clone (a lookup in the live
+// statuses or the sizes, a collation key, a time as a number), not twice per comparison: a
+// list of tens of thousands is sorted again at every change.
 template <class Fact, class Before>
 QList<qsizetype> positionsByFacts(const QList<CloneInstance> &clones, Fact fact, Before before)
 {
@@ -35,15 +37,15 @@ QList<qsizetype> positionsByFacts(const QList<CloneInstance> &clones, Fact fact,
     rows.reserve(size_t(clones.size()));
     for (qsizetype i = 0; i < clones.size(); ++i)
         rows.emplace_back(fact(clones.at(i)), i);
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) {
-        return before(clones.at(a.second), a.first, clones.at(b.second), b.first);
-    });
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) { return before(a.first, b.first); });
     QList<qsizetype> positions;
     positions.reserve(clones.size());
     for (const auto &row : rows)
         positions.append(row.second);
     return positions;
 }
+
+qint64 timeFact(const QDateTime &time) { return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(); }
 
 } // namespace
 
@@ -55,30 +57,23 @@ QList<qsizetype> sortedPositions(const QList<CloneInstance> &clones, CloneSortOr
     const auto storage = [&](const CloneInstance &c) { return facts.storageBytes ? facts.storageBytes(c.id) : 0; };
     switch (order) {
     case CloneSortOrder::smartFavorites:
-        return positionsByFacts(clones, running, [](const CloneInstance &a, bool aRuns, const CloneInstance &b, bool bRuns) {
-            if (a.isFavorite != b.isFavorite)
-                return a.isFavorite;
-            if (aRuns != bRuns)
-                return aRuns;
-            return a.createdAt > b.createdAt;
-        });
+        // Favorites first, then running ones, then the newest.
+        return positionsByFacts(
+            clones, [&](const CloneInstance &c) { return std::tuple(c.isFavorite, running(c), timeFact(c.createdAt)); },
+            std::greater<>());
     case CloneSortOrder::nameAscending: {
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        return positionsByFacts(
-            clones, [&](const CloneInstance &c) { return collator.sortKey(c.name.toLower()); },
-            [](const CloneInstance &, const QCollatorSortKey &a, const CloneInstance &, const QCollatorSortKey &b) {
-                return a.compare(b) < 0;
-            });
+        const auto key = [&](const CloneInstance &c) {
+            return facts.nameKey ? facts.nameKey(c.name) : collator.sortKey(c.name.toLower());
+        };
+        return positionsByFacts(clones, key, [](const QCollatorSortKey &a, const QCollatorSortKey &b) { return a.compare(b) < 0; });
     }
     case CloneSortOrder::recentlyLaunched:
         return positionsByFacts(
-            clones, [](const CloneInstance &c) { return c.lastLaunchedAt.value_or(c.createdAt); },
-            [](const CloneInstance &, const QDateTime &a, const CloneInstance &, const QDateTime &b) { return a > b; });
+            clones, [](const CloneInstance &c) { return timeFact(c.lastLaunchedAt.value_or(c.createdAt)); }, std::greater<>());
     case CloneSortOrder::largestDisk:
-        return positionsByFacts(clones, storage, [](const CloneInstance &, quint64 aBytes, const CloneInstance &, quint64 bBytes) {
-            return aBytes > bBytes;
-        });
+        return positionsByFacts(clones, storage, std::greater<>());
     }
     return {};
 }

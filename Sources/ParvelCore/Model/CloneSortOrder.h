@@ -2,6 +2,8 @@
 
 #include "ParvelCore/Model/CloneInstance.h"
 
+#include <QCollatorSortKey>
+
 #include <functional>
 
 // The orders of the studio's clone list.
@@ -17,10 +19,12 @@ inline constexpr Json::EnumNames<CloneSortOrder, 4> cloneSortOrderNames{{{
 QString title(CloneSortOrder order, VantoLanguage language);
 
 // Live facts the orders need: whether a clone runs, and its measured storage (0 when not
-// measured yet).
+// measured yet); and, when given, a name's collation key as the caller keeps it (making one
+// costs more than the whole sort).
 struct CloneSortFacts {
     std::function<bool(const QUuid &)> isRunning;
     std::function<quint64(const QUuid &)> storageBytes;
+    std::function<QCollatorSortKey(const QString &)> nameKey;
 };
 
 // A stable sort: clones that compare equal keep their stored order.

@@ -638,6 +638,9 @@ QList<T> updateList(const QString &root, const QString &path, Decode decode, con
     if (ownVersion)
         *ownVersion = false;
     const bool wasKept = cachedVersion<T>(cache, path);
+    // The list this store last read or wrote, whatever the file holds now.
+    const auto *lastKept = dynamic_cast<const CachedList<T> *>(cache.get());
+    const std::optional<QList<T>> lastItems = lastKept ? std::optional(lastKept->list.items) : std::nullopt;
     bytes = readStoreFile(path, true);
     // Still the version kept once read: its records are not decoded again.
     if (const CachedList<T> *kept = wasKept && bytes ? cachedVersion<T>(cache, path) : nullptr;
@@ -658,6 +661,13 @@ QList<T> updateList(const QString &root, const QString &path, Decode decode, con
     }
     QList<T> value = stored.items;
     change(value);
+    // Another writer's change that this one makes no difference to (both removed the same
+    // record) gives what the change makes of the last version: nothing new to show.
+    if (ownVersion && !*ownVersion && lastItems) {
+        QList<T> fromLast = *lastItems;
+        change(fromLast);
+        *ownVersion = fromLast == value;
+    }
     if (!stored.setAside.isEmpty())
         writeSetAside(path, stored.setAside, stored.report.recordProblems);
     QList<WrittenRecord> written;

@@ -121,8 +121,9 @@ public:
     // write fails. What `change` throws passes through, and nothing is saved.
     // For clones, also when the change gives a record a variable whose name is no variable name
     // (isVariableName) that its stored version did not hold: stored ones stay, new ones never come in.
-    // `ownVersion`, when given, tells whether the change went onto the version this store last
-    // read or wrote: no other writer changed the file since.
+    // `ownVersion`, when given, tells whether what was saved is what the change makes of the
+    // version this store last read or wrote: no other writer changed the file since, or none
+    // changed what this change gives.
     QList<CloneInstance> updateClones(const std::function<void(QList<CloneInstance> &)> &change, bool *ownVersion = nullptr);
     QList<CloneWorkspaceGroup> updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change,
                                             bool *ownVersion = nullptr);

@@ -28,9 +28,13 @@ void VantoLazyCardList::setKeys(const QList<QString> &keys)
     const qsizetype keep = m_batchSize > 0 ? qMin(keys.size(), qMax(m_batchSize, m_made)) : keys.size();
     QHash<QString, QWidget *> kept;
     kept.reserve(qMin(keep, m_cards.size()));
-    for (qsizetype row = 0; row < keep; ++row)
-        if (QWidget *card = m_cards.take(keys.at(row)))
+    QList<QWidget *> rowCards(keys.size(), nullptr);
+    for (qsizetype row = 0; row < keep && !m_cards.isEmpty(); ++row) {
+        if (QWidget *card = m_cards.take(keys.at(row))) {
             kept.insert(keys.at(row), card);
+            rowCards[row] = card;
+        }
+    }
     // Out of the column at once, deleted later: the card may be the one whose click led here.
     // A card leaving with the focus hands it to the card taking its row; passed along the
     // window's chain instead, it would make the scroll area jump to another card.
@@ -46,6 +50,7 @@ void VantoLazyCardList::setKeys(const QList<QString> &keys)
         card.value()->deleteLater();
     }
     m_cards = std::move(kept);
+    m_rowCards = std::move(rowCards);
     m_keys = keys;
     m_made = 0;
     if (m_batchSize > 0)
@@ -59,8 +64,8 @@ void VantoLazyCardList::setKeys(const QList<QString> &keys)
 QList<QWidget *> VantoLazyCardList::cards() const
 {
     QList<QWidget *> made;
-    for (const QString &key : m_keys)
-        if (QWidget *card = m_cards.value(key))
+    for (QWidget *card : m_rowCards)
+        if (card)
             made.append(card);
     return made;
 }
@@ -75,6 +80,7 @@ QWidget *VantoLazyCardList::makeCard(qsizetype row, int y)
     QWidget *card = m_makeCard(row);
     card->setParent(this);
     m_cards.insert(m_keys.at(row), card);
+    m_rowCards[row] = card;
     m_estimatedHeight = cardHeight(card);
     card->setGeometry(0, y, width(), m_estimatedHeight);
     card->show();
@@ -84,7 +90,7 @@ QWidget *VantoLazyCardList::makeCard(qsizetype row, int y)
 void VantoLazyCardList::makeRows(qsizetype count)
 {
     for (; m_made < qMin(count, m_keys.size()); ++m_made)
-        if (!m_cards.contains(m_keys.at(m_made)))
+        if (!m_rowCards.at(m_made))
             makeCard(m_made, 0);
 }
 
@@ -95,7 +101,7 @@ int VantoLazyCardList::placeCards()
     for (qsizetype row = 0; row < rows; ++row) {
         if (row > 0)
             y += m_spacing;
-        if (QWidget *card = m_cards.value(m_keys.at(row))) {
+        if (QWidget *card = m_rowCards.at(row)) {
             const int height = cardHeight(card);
             card->setGeometry(0, y, width(), height);
             y += height;
@@ -122,7 +128,7 @@ void VantoLazyCardList::fillVisible()
         for (qsizetype row = 0; row < m_keys.size() && y < bottom; ++row) {
             if (row > 0)
                 y += m_spacing;
-            QWidget *card = m_cards.value(m_keys.at(row));
+            QWidget *card = m_rowCards.at(row);
             if (!card && y + m_estimatedHeight >= top)
                 card = makeCard(row, y);
             y += card ? cardHeight(card) : m_estimatedHeight;

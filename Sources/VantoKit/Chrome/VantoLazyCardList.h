@@ -32,7 +32,7 @@ public:
     void setKeys(const QList<QString> &keys);
     const QList<QString> &keys() const { return m_keys; }
     // The card of a row made so far, else nothing.
-    QWidget *cardAt(qsizetype row) const { return m_cards.value(m_keys.value(row)); }
+    QWidget *cardAt(qsizetype row) const { return row >= 0 && row < m_rowCards.size() ? m_rowCards.at(row) : nullptr; }
     // The cards made so far, in row order.
     QList<QWidget *> cards() const;
     // Makes the cards of the rows within a screen of the view and places every card made; a
@@ -61,6 +61,9 @@ private:
     CardMaker m_makeCard;
     QList<QString> m_keys;
     QHash<QString, QWidget *> m_cards;
+    // Each row's card, or none, in the rows' order: placing and finding cards asks no hash,
+    // which for tens of thousands of rows is most of a refresh.
+    QList<QWidget *> m_rowCards;
     qsizetype m_batchSize = 0;
     // In batches: the rows from the first on that have their card.
     qsizetype m_made = 0;

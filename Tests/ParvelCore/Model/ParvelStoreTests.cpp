@@ -929,3 +929,50 @@ TEST_F(ParvelStoreTest, AStoreReadsAgainOnlyWhenTheFileIsAnotherVersion)
     // The hand-written record has no creation date: each read gives it the time of the read.
     EXPECT_EQ(store.loadClones().mid(1), stored.mid(1));
 }
+
+// A save after another writer's is the store's own version only when that writer changed
+// nothing this change does not do itself: the studio then has nothing new to show.
+TEST_F(ParvelStoreTest, AnotherWritersChangeCountsOnlyWhereItChangesTheResult)
+{
+    using Change = std::function<void(QList<CloneInstance> &)>;
+    const auto removing = [](const QString &name) -> Change {
+        return [name](QList<CloneInstance> &clones) { clones.removeIf([&](const CloneInstance &c) { return c.name == name; }); };
+    };
+    const auto noting = [](const QString &name) -> Change {
+        return [name](QList<CloneInstance> &clones) {
+            for (CloneInstance &clone : clones)
+                if (clone.name == name)
+                    clone.notes = u"noted"_s;
+        };
+    };
+    const struct {
+        const char *what;
+        Change others;
+        Change own;
+        bool ownVersion;
+        QStringList names;
+    } cases[] = {
+        {"both remove the same record", removing(u"B"_s), removing(u"B"_s), true, {u"A"_s, u"C"_s}},
+        {"the other removed another record", removing(u"C"_s), removing(u"B"_s), false, {u"A"_s}},
+        {"the other removed one, this one notes another", removing(u"B"_s), noting(u"A"_s), false, {u"A"_s, u"C"_s}},
+        {"both note the same record", noting(u"C"_s), noting(u"C"_s), true, {u"A"_s, u"B"_s, u"C"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(root).removeRecursively();
+        ParvelStore seeding(root);
+        seeding.saveClones({named(u"A"_s), named(u"B"_s), named(u"C"_s)});
+        ParvelStore store(root);
+        ParvelStore other(root);
+        ASSERT_EQ(store.loadClones().size(), 3);
+        other.updateClones(c.others);
+        bool ownVersion = !c.ownVersion;
+        const QList<CloneInstance> saved = store.updateClones(c.own, &ownVersion);
+        EXPECT_EQ(ownVersion, c.ownVersion);
+        QStringList names;
+        for (const CloneInstance &clone : other.loadClones())
+            names.append(clone.name);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(saved, other.loadClones());
+    }
+}

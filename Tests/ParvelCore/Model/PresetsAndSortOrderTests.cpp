@@ -4,6 +4,7 @@
 #include "ParvelCore/Model/WebAppPreset.h"
 #include "ParvelCore/Model/WebAppUserAgentPreset.h"
 
+#include <QCollator>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -99,6 +100,26 @@ TEST(CloneSortOrder, RecentlyLaunchedNameAndDisk)
         byId.insert(c.id, sizes.value(c.name));
     sortClones(bySize, CloneSortOrder::largestDisk, {nullptr, [&](const QUuid &id) { return byId.value(id); }});
     EXPECT_EQ(names(bySize), QStringList({u"big"_s, u"small"_s, u"unmeasured"_s}));
+}
+
+// The studio keeps each name's collation key between sorts: with its keys the order is the
+// same, and each clone's key is asked for once.
+TEST(CloneSortOrder, TheNameOrderWithTheCallersKeysIsTheSame)
+{
+    const QList<CloneInstance> list{clone(u"beta"_s, 0), clone(u"Alpha"_s, 0), clone(u"Zeta 10"_s, 0),
+                                    clone(u"alpha"_s, 0), clone(u"Éclair"_s, 0), clone(u"Gamma"_s, 0)};
+    QList<CloneInstance> plain = list;
+    sortClones(plain, CloneSortOrder::nameAscending, {});
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QStringList asked;
+    QList<CloneInstance> keyed = list;
+    sortClones(keyed, CloneSortOrder::nameAscending, {nullptr, nullptr, [&](const QString &name) {
+                   asked.append(name);
+                   return collator.sortKey(name.toLower());
+               }});
+    EXPECT_EQ(names(keyed), names(plain));
+    EXPECT_EQ(asked.size(), list.size());
 }
 
 // A long list with many equal sizes comes out as a stable sort of it does, whatever cycles
