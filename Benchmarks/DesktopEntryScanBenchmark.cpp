@@ -28,30 +28,34 @@ void write(const QString &path, const QByteArray &content, bool executable = fal
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// A home with no bundles, a data folder of `entryCount` entries and the programs they run.
+// A data folder under `root` of `entryCount` entries (share/applications) and the programs
+// they run (opt).
+void writeEntries(const QString &root, int entryCount)
+{
+    const QString opt = root + QStringLiteral("/opt");
+    write(opt + QStringLiteral("/browser/browser"), "#!/bin/sh\n", true);
+    write(opt + QStringLiteral("/browser/resources.pak"), "");
+    write(opt + QStringLiteral("/bin/browser"), "#!/bin/sh\nLIBDIR=" + opt.toUtf8() + "/browser\nexec $LIBDIR/browser \"$@\"\n", true);
+    write(opt + QStringLiteral("/fox/fox"), "#!/bin/sh\n", true);
+    write(opt + QStringLiteral("/fox/application.ini"), "");
+    write(opt + QStringLiteral("/fox/omni.ja"), "");
+    write(opt + QStringLiteral("/tool/tool"), "#!/bin/sh\n", true);
+    const QByteArray programs[] = {opt.toUtf8() + "/bin/browser %U", opt.toUtf8() + "/fox/fox %u",
+                                   opt.toUtf8() + "/tool/tool --flag \"a b\" %F"};
+    for (int i = 0; i < entryCount; ++i) {
+        QByteArray body = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Application " + QByteArray::number(i) +
+                          "\nName[tr]=Uygulama " + QByteArray::number(i) + "\nName[de]=Anwendung\nComment=Does things\n"
+                          "Icon=app" + QByteArray::number(i) + "\nCategories=Utility;\nMimeType=text/plain;\n"
+                          "Exec=" + programs[i % 3] + "\nTerminal=false\n"
+                          "\n[Desktop Action New]\nName=New Window\nExec=" + programs[i % 3] + "\n";
+        write(root + QStringLiteral("/share/applications/app%1.desktop").arg(i), body);
+    }
+}
+
+// A home with no bundles and `entryCount` entries.
 class Entries {
 public:
-    explicit Entries(int entryCount)
-    {
-        const QString opt = m_dir.filePath(QStringLiteral("opt"));
-        write(opt + QStringLiteral("/browser/browser"), "#!/bin/sh\n", true);
-        write(opt + QStringLiteral("/browser/resources.pak"), "");
-        write(opt + QStringLiteral("/bin/browser"), "#!/bin/sh\nLIBDIR=" + opt.toUtf8() + "/browser\nexec $LIBDIR/browser \"$@\"\n", true);
-        write(opt + QStringLiteral("/fox/fox"), "#!/bin/sh\n", true);
-        write(opt + QStringLiteral("/fox/application.ini"), "");
-        write(opt + QStringLiteral("/fox/omni.ja"), "");
-        write(opt + QStringLiteral("/tool/tool"), "#!/bin/sh\n", true);
-        const QByteArray programs[] = {opt.toUtf8() + "/bin/browser %U", opt.toUtf8() + "/fox/fox %u",
-                                       opt.toUtf8() + "/tool/tool --flag \"a b\" %F"};
-        for (int i = 0; i < entryCount; ++i) {
-            QByteArray body = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Application " + QByteArray::number(i) +
-                              "\nName[tr]=Uygulama " + QByteArray::number(i) + "\nName[de]=Anwendung\nComment=Does things\n"
-                              "Icon=app" + QByteArray::number(i) + "\nCategories=Utility;\nMimeType=text/plain;\n"
-                              "Exec=" + programs[i % 3] + "\nTerminal=false\n"
-                              "\n[Desktop Action New]\nName=New Window\nExec=" + programs[i % 3] + "\n";
-            write(m_dir.filePath(QStringLiteral("share/applications/app%1.desktop").arg(i)), body);
-        }
-    }
+    explicit Entries(int entryCount) { writeEntries(m_dir.path(), entryCount); }
 
     // Points this process and its children at these entries.
     void select() const
@@ -115,9 +119,14 @@ BENCHMARK(GAppInfoGetAll)->Arg(500)->Arg(5000)->ArgName("entries")->UseManualTim
 
 } // namespace
 
+// `--write-entries COUNT FOLDER` only writes the entries (for the other benchmarks' homes).
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--write-entries") == 0) {
+        writeEntries(QString::fromLocal8Bit(argv[3]), QByteArray(argv[2]).toInt());
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -95,6 +95,16 @@ with open(path, "w") as out:
 PY
 }
 
+# The given number of installed desktop entries in $scratch/entries (after make_scratch_home),
+# the desktop-entry-scan benchmark's (a few programs shared among them, one a wrapper script),
+# named by XDG_DATA_DIRS. Builds that benchmark.
+write_desktop_entries() { # count
+  build_release desktop-entry-scan-benchmark
+  rm -rf "$scratch/entries"
+  "$build/bin/desktop-entry-scan-benchmark" --write-entries "$1" "$scratch/entries"
+  export XDG_DATA_DIRS="$scratch/entries/share"
+}
+
 # The command-line programs copied beside a stand-in launcher that does nothing: creation and
 # import only copy the launcher into the shortcuts. Sets $cli.
 install_cli_with_stand_in_launcher() {

@@ -322,6 +322,18 @@ TEST_F(StudioTest, StoppingGroupsAndEverythingRunning)
     EXPECT_EQ(stepDetailsOf(*studio.activeActionReport()), (QStringList{u"Durduruldu"_s, u"Zaten kapalı"_s}));
 }
 
+// Ten thousand clones make a list of megabytes, shared by the store's read and the model: a
+// pass that only reads it must not copy it.
+TEST_F(StudioTest, LaunchAndStopPassesReadTheListWithoutCopyingIt)
+{
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({cloneNamed(u"Mail"_s), cloneNamed(u"Chat"_s)});
+    const QList<CloneInstance> held = studio.clones();
+    ASSERT_TRUE(finishes(studio.launchStartupClonesIfNeeded()));
+    ASSERT_TRUE(finishes(studio.stopAllRunningClones()));
+    EXPECT_EQ(studio.clones().constData(), held.constData());
+}
+
 TEST_F(Launching, StartUpLaunchesRunOnceApartSkippingRunningClones)
 {
     CloneInstance first = build(u"First"_s);

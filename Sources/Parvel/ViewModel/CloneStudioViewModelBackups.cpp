@@ -76,7 +76,7 @@ StudioTask CloneStudioViewModel::importCloneBackup()
     const QUuid step = addRunningStep(report, file);
     const auto engine = m_services.engine;
     QStringList names;
-    for (const CloneInstance &existing : m_clones)
+    for (const CloneInstance &existing : std::as_const(m_clones))
         names.append(existing.name);
 
     // An archive is outside input: what it would run is read and shown before anything of the

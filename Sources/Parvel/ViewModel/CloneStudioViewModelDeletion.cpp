@@ -108,7 +108,7 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
             group.cloneIDs.removeAll(id);
     });
     if (m_selectedCloneID == clone.id)
-        setSelectedCloneID(m_clones.isEmpty() ? QUuid() : m_clones.first().id);
+        setSelectedCloneID(m_clones.isEmpty() ? QUuid() : m_clones.constFirst().id);
     syncGlobalHotkeys();
     refreshRuntimeStatuses();
 

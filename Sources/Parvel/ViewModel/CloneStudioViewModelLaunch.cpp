@@ -303,7 +303,7 @@ StudioTask CloneStudioViewModel::stopGroup(CloneWorkspaceGroup group)
 StudioTask CloneStudioViewModel::stopAllRunningClones()
 {
     QList<CloneInstance> running;
-    for (const CloneInstance &clone : m_clones)
+    for (const CloneInstance &clone : std::as_const(m_clones))
         if (isRunning(clone.id))
             running.append(clone);
     if (running.isEmpty()) {
@@ -338,7 +338,7 @@ StudioTask CloneStudioViewModel::launchStartupClonesIfNeeded()
         co_return;
     m_didRunStartupAutoLaunch = true;
     QList<CloneInstance> selected;
-    for (const CloneInstance &clone : m_clones)
+    for (const CloneInstance &clone : std::as_const(m_clones))
         if (clone.launchAtStartup && !isRunning(clone.id))
             selected.append(clone);
     if (selected.isEmpty())

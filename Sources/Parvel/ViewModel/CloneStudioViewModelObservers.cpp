@@ -1,6 +1,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Files/HeapTuning.h"
 #include "Platform/Messaging/DistributedNotifications.h"
 
 using namespace Qt::StringLiterals;
@@ -57,6 +58,9 @@ StudioTask CloneStudioViewModel::refreshAllOnStartup()
     co_await sizes;
     const StudioTask scan = scanInstalledApps(false);
     co_await scan;
+    // The store's read, the first list and the scan are over: what they freed, here and on
+    // the workers, goes back to the system instead of staying resident for the studio's life.
+    Platform::giveFreeHeapBack();
     const StudioTask launches = launchStartupClonesIfNeeded();
     co_await launches;
 }

@@ -122,6 +122,7 @@ template <class T, class Decode>
 StoredList<T> decodeElements(const QList<QByteArrayView> &elements, Decode decode, const QString &fileName)
 {
     const auto decodePart = [&](StoredList<T> &part, qsizetype from, qsizetype to) {
+        const Json::SharedTexts sharing; // each part's thread its own
         reserveRecords(part, to - from);
         for (qsizetype i = from; i < to; ++i) {
             const QByteArrayView source = elements.at(i);
@@ -175,6 +176,8 @@ template <class T, class Decode>
 StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &fileName, qsizetype limit,
                          bool plainMembersOnly = false)
 {
+    // Records repeat their application's name and path, their options' texts and more.
+    const Json::SharedTexts sharing;
     StoredList<T> list;
     const auto tooMany = [&](qsizetype count) {
         if (count > limit)

@@ -30,4 +30,9 @@ void giveLargeBuffersBack()
     std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1024 * 1024); });
 }
 
+void giveFreeHeapBack()
+{
+    malloc_trim(0);
+}
+
 } // namespace Platform

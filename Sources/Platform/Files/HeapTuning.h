@@ -24,4 +24,10 @@ void adviseHugePages(void *data, std::size_t bytes);
 // would keep tens of megabytes it no longer uses. Process-wide and idempotent.
 void giveLargeBuffersBack();
 
+// Hands back to the system the free pages every thread's heap still holds. Once a long piece
+// of work is over (a start-up's reads and scans, on the main thread and on workers) what it
+// freed stays with the process otherwise, counted in its resident memory for as long as it
+// runs. Costs a walk of the heaps: call it after such work, not per change.
+void giveFreeHeapBack();
+
 } // namespace Platform

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -200,6 +201,24 @@ private:
     // the values between them.
     std::vector<Key> m_keys;
     QJsonValue m_fallback;
+};
+
+// While one is alive on a thread, the strings read there from documents read in place come out
+// as one shared copy per distinct text (the first one alive on the thread serves): a long list
+// of records that repeat the same programs, paths and options holds each text once.
+class SharedTexts {
+public:
+    SharedTexts();
+    ~SharedTexts();
+    SharedTexts(const SharedTexts &) = delete;
+    SharedTexts &operator=(const SharedTexts &) = delete;
+
+    // The copy of `text` read first under the serving one, or `text` when none is alive.
+    static QString shared(QString text);
+
+private:
+    QSet<QString> m_texts;
+    bool m_serving = false;
 };
 
 // One enumeration value on its own: a JSON string holding exactly a case name.

@@ -714,7 +714,37 @@ QString Value::toString() const
     if (!m_document)
         return json().toString();
     const Document::Node &node = m_document->m_nodes[size_t(m_node)];
-    return node.type == Type::String ? m_document->text(node) : QString();
+    return node.type == Type::String ? SharedTexts::shared(m_document->text(node)) : QString();
+}
+
+// ---- SharedTexts ------------------------------------------------------------------------
+
+namespace {
+thread_local SharedTexts *servingTexts = nullptr;
+} // namespace
+
+SharedTexts::SharedTexts()
+    : m_serving(servingTexts == nullptr)
+{
+    if (m_serving)
+        servingTexts = this;
+}
+
+SharedTexts::~SharedTexts()
+{
+    if (m_serving)
+        servingTexts = nullptr;
+}
+
+QString SharedTexts::shared(QString text)
+{
+    if (!servingTexts || text.isEmpty())
+        return text;
+    QSet<QString> &texts = servingTexts->m_texts;
+    if (const auto found = texts.constFind(text); found != texts.cend())
+        return *found;
+    texts.insert(text);
+    return text;
 }
 
 std::optional<qint64> Value::exactInteger() const

@@ -642,6 +642,45 @@ TEST_F(ParvelStoreTest, ALongListReadsInTheFilesOrder)
     EXPECT_EQ(store.loadClones().size(), expected.size() - 1);
 }
 
+// Thousands of clones of one application repeat its name, path and options: each part of the
+// list read holds such a text once, and a record changed later changes only itself.
+TEST_F(ParvelStoreTest, TextsRepeatedAcrossALongListAreHeldOnce)
+{
+    constexpr qsizetype count = 4'000;
+    QList<CloneInstance> clones;
+    for (qsizetype i = 0; i < count; ++i) {
+        CloneInstance clone = named(u"Clone %1"_s.arg(i));
+        clone.sourceAppPath = u"/usr/share/applications/org.example.Browser.desktop"_s;
+        clone.customArguments = {u"--window-size=1280,800"_s};
+        clones.append(clone);
+    }
+    ParvelStore(root).saveClones(clones);
+
+    for (const bool whole : {true, false}) {
+        ParvelStore store(root);
+        StoreRead<CloneInstance> read = whole ? store.readClones() : store.readCloneList();
+        ASSERT_EQ(read.items.size(), count);
+        QSet<const QChar *> paths;
+        QSet<const QChar *> names;
+        for (const CloneInstance &clone : std::as_const(read.items)) {
+            ASSERT_EQ(clone.sourceAppPath, clones.first().sourceAppPath);
+            paths.insert(clone.sourceAppPath.constData());
+            names.insert(clone.name.constData());
+        }
+        EXPECT_LE(paths.size(), 4) << "whole: " << whole;
+        EXPECT_EQ(names.size(), count);
+        if (whole) {
+            QSet<const QChar *> arguments;
+            for (const CloneInstance &clone : std::as_const(read.items))
+                arguments.insert(clone.customArguments.value(0).constData());
+            EXPECT_LE(arguments.size(), 4);
+        }
+        read.items[1].sourceAppPath.append(u'~');
+        EXPECT_EQ(read.items.at(0).sourceAppPath, clones.first().sourceAppPath);
+        EXPECT_EQ(read.items.at(2).sourceAppPath, clones.first().sourceAppPath);
+    }
+}
+
 // Two records with one id would share a profile, and what is done to one would be done to
 // both: the later one is read with an id of its own, the same at every read, which the next
 // save stores, and a profile folder of its own.
