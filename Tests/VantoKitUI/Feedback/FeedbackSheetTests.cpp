@@ -257,8 +257,9 @@ TEST(VantoFeedbackSheet, ScreenshotTilesShowThumbnailsSizesAndRemoveButtons)
     ASSERT_EQ(tiles.size(), 3);
     for (const QWidget *tile : tiles)
         EXPECT_TRUE(tile->findChild<QWidget *>(u"thumbnail"_s));
+    // In the sheet's language: "685 bayt".
     EXPECT_EQ(tiles.at(1)->findChild<QLabel *>(u"sizeLabel"_s)->text(),
-              vantoByteCount(notes.size(), Platform::ByteCountStyle::File, VantoLanguage::en));
+              vantoByteCount(notes.size(), Platform::ByteCountStyle::File, VantoLanguage::tr));
     EXPECT_TRUE(tiles.at(1)->findChild<QWidget *>(u"removeButton"_s));
     EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-screenshots"_s));
 
