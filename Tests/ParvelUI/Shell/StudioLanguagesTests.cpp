@@ -9,6 +9,7 @@
 #include "Parvel/ViewModel/Settings/CloneSettingsUIState.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ShellTesting.h"
+#include "Support/ShippedPackLines.h"
 #include "Support/TextCatalogue.h"
 #include "VantoKit/Foundation/Localization/CompiledTemplate.h"
 #include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
@@ -570,24 +571,7 @@ TEST_F(StudioLanguages, EveryTextFitsInLongLanguagesAtTheSmallestAndALargeSize)
 TEST_F(StudioLanguages, EveryTextShownInGermanIsThePacksOrAValue)
 {
     const VantoLanguage language = VantoLanguage::de;
-    QFile file(TextCatalogue::shippedPacksFolder() + u"/de.json"_s);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject pack = QJsonDocument::fromJson(file.readAll()).object();
-    QSet<QString> translated;
-    QList<CompiledTemplate> templates;
-    // Texts filled in after the lookup hold %1, %2 …: templates as well.
-    QList<QRegularExpression> filledAfter;
-    for (const QJsonValue value : pack.value(u"strings"_s).toObject())
-        for (const QString &line : value.toString().split(u'\n')) {
-            translated.insert(line.trimmed());
-            if (line.contains(u'%'))
-                filledAfter.append(QRegularExpression(
-                    u'^' + QRegularExpression::escape(line.trimmed()).replace(QRegularExpression(u"\\\\%\\d"_s), u"(.+)"_s) + u'$'));
-        }
-    for (const QJsonValue value : pack.value(u"templates"_s).toObject())
-        for (const QString &line : value.toString().split(u'\n'))
-            if (auto one = CompiledTemplate::compile(line.trimmed(), line.trimmed()))
-                templates.append(*one);
+    const ShippedPackLines pack(language);
     // The values the walk shows: the fixture's names and where its files are.
     QStringList values{u"Parvel"_s, fixture.group.name, home.path(), QFileInfo(ParvelPaths::defaultShortcutsDirectory()).fileName()};
     for (const CloneInstance &clone : fixture.clones)
@@ -617,9 +601,7 @@ TEST_F(StudioLanguages, EveryTextShownInGermanIsThePacksOrAValue)
     // A name beside a text of the pack: "Parvel · Settings", "System language (English)".
     static const QRegularExpression separators(u"^[\\s·:—-]+|[\\s·:—-]+$|\\s*\\(\\s*\\)"_s);
     const std::function<bool(const QString &)> isThePacks = [&](const QString &line) {
-        if (translated.contains(line) ||
-            std::any_of(templates.cbegin(), templates.cend(), [&](const CompiledTemplate &t) { return t.apply(line).has_value(); }) ||
-            std::any_of(filledAfter.cbegin(), filledAfter.cend(), [&](const QRegularExpression &t) { return t.match(line).hasMatch(); }))
+        if (pack.contains(line))
             return true;
         // Two texts of the pack, the second in brackets or drawn muted after a dot: "Free (AC)",
         // the delete sheet's "Isolated Profile … · Empty folder".
@@ -634,7 +616,7 @@ TEST_F(StudioLanguages, EveryTextShownInGermanIsThePacksOrAValue)
     // Cut with "…": the pieces left, in order, in one text of the pack.
     const auto isCutFromThePack = [&](const QString &line) {
         const QStringList pieces = line.split(u'…', Qt::SkipEmptyParts);
-        return line.contains(u'…') && std::any_of(translated.cbegin(), translated.cend(), [&](const QString &whole) {
+        return line.contains(u'…') && std::any_of(pack.lines().cbegin(), pack.lines().cend(), [&](const QString &whole) {
                    qsizetype at = 0;
                    for (const QString &piece : pieces)
                        if ((at = whole.indexOf(piece, at)) < 0)
