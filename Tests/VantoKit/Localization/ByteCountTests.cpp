@@ -44,9 +44,11 @@ TEST(VantoByteCount, UnitsAndDecimalSeparatorFollowTheLanguage)
         {VantoLanguage::el, 1500000, ByteCountStyle::File, u"1,5 MB"},
         {VantoLanguage::ja, 1500000, ByteCountStyle::File, u"1.5 MB"},
         {VantoLanguage::fi, 3000000000000, ByteCountStyle::File, u"3 Tt"},
-        // The digits the texts use, so the point that goes with them.
-        {VantoLanguage::ar, 1500000, ByteCountStyle::File, u"1.5 م.بايت"},
-        {VantoLanguage::fa, 1500000, ByteCountStyle::File, u"1.5 مگابایت"},
+        // The digits the texts use, so the point that goes with them; Latin units, which a
+        // fixed-width font draws whole where it would draw Arabic letters apart.
+        {VantoLanguage::ar, 1500000, ByteCountStyle::File, u"1.5 MB"},
+        {VantoLanguage::ar, 0, ByteCountStyle::File, u"0 KB"},
+        {VantoLanguage::fa, 1500000, ByteCountStyle::File, u"1.5 MB"},
         {VantoLanguage::de, -1500000, ByteCountStyle::File, u"-1,5 MB"},
     };
     for (const Case &c : cases)
