@@ -292,7 +292,8 @@ void IconAppearanceEditorView::buildOutlinedRows()
         edit([direction](IconStyleConfig &s) { s.labelFontSize = stepped(s.labelFontSize, direction, 8, 40); });
     });
     m_fontRow = labelledRow(u"fontRow"_s, m_fontLabel);
-    m_fontRow->layout()->addWidget(m_fontPicker);
+    // The picker takes the row's free width: a family or a translated system choice reads whole.
+    static_cast<QBoxLayout *>(m_fontRow->layout())->addWidget(m_fontPicker, 1);
     m_fontRow->layout()->addWidget(m_fontSizeReadout);
     m_fontRow->layout()->addWidget(sizeStepper);
 

@@ -326,8 +326,10 @@ TEST(IconAppearanceEditor, SystemFontChoicesReadTranslatedAndStoreTheirEnglishNa
     BoundIconEditor bound(style, VantoLanguage::de);
     auto *picker = bound.find<QComboBox>(u"fontPicker"_s);
     EXPECT_EQ(picker->currentText(), u"Systemschrift extrafett"_s);
-    EXPECT_EQ(picker->itemText(3), u"Systemschrift nichtproportional"_s);
+    EXPECT_EQ(picker->itemText(3), u"Systemschrift Monospace"_s);
     saveView(&bound.editor, u"icon-editor-font-picker-de"_s, 316);
+    // The closed picker holds the translated name whole: it is clipped, not elided.
+    EXPECT_LE(picker->fontMetrics().horizontalAdvance(picker->currentText()) + 2 * 8 + 16, picker->width());
     picker->activated(picker->currentIndex());
     EXPECT_EQ(bound.edits.count(), 0);
     picker->activated(3);
