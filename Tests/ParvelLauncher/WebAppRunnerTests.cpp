@@ -7,12 +7,15 @@
 #include "ParvelLauncher/WebApp/WebAppDelegate.h"
 #include "Platform/System/UserDefaults.h"
 #include "Support/LanguageEnvironment.h"
+#include "Support/ShippedPackLines.h"
 #include "Support/Screenshots.h"
 #include "Support/TempHome.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 
 #include <QDir>
+#include <QAbstractButton>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTcpServer>
 #include <QToolButton>
@@ -427,6 +431,42 @@ TEST(WebAppDelegate, MenusTipsAndTheFindBarSpeakTheStudiosLanguage)
         for (qsizetype i = 0; i < texts.size(); ++i)
             EXPECT_NE(texts.at(i), english.at(i)) << code.toStdString() << ": " << english.at(i).toStdString();
     }
+}
+
+// Every text the web-app window shows in German, its labels' and buttons' too, is the German
+// pack's or a value (the clone's name, an address): a literal that bypasses the text function
+// reads the same in every language and is caught here.
+TEST(WebAppDelegate, EveryTextOfTheWindowInGermanIsThePacks)
+{
+    LanguageEnvironment environment("en");
+    VantoLanguage::setCurrent(VantoLanguage::de);
+    LauncherAppearance::applyLanguage();
+    WebAppDelegate delegate(webConfig(environment.home(), QStringLiteral("about:blank")));
+    delegate.start();
+    QMainWindow *window = delegate.webAppRunner()->mainWindow();
+    delegate.webAppRunner()->showFindBar();
+    QStringList texts = windowTexts(window);
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            texts << label->text();
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            texts << button->text();
+        texts << widget->toolTip() << widget->accessibleName();
+    }
+    ASSERT_GE(texts.size(), 30);
+    EXPECT_TRUE(texts.contains(vantoText(u"Toggle Navigation Bar"_s, QString(), VantoLanguage::de)));
+    const ShippedPackLines pack(VantoLanguage::de);
+    static const QRegularExpression word(u"\\p{L}{2,}"_s);
+    for (QString text : std::as_const(texts)) {
+        text = text.remove(QChar(0x200E)).remove(QChar(0x200F)).replace(u"&&"_s, u"&"_s).trimmed();
+        const QString withoutValues = QString(text).remove(u"Mail"_s).remove(u"about:blank"_s);
+        EXPECT_TRUE(!withoutValues.contains(word) || pack.contains(text) || pack.contains(QString(text).remove(u'&')))
+            << "the window shows \"" << text.toStdString() << '"';
+    }
+    EXPECT_FALSE(Screenshots::save(window->grab().toImage(), u"ParvelLauncher"_s, u"WebAppWindowGerman"_s).isEmpty());
+    delegate.prepareForQuit();
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    QLocale::setDefault(QLocale::system());
 }
 
 // In Arabic and Hebrew the toolbar mirrors: Back stands at the right edge and points right,

@@ -279,7 +279,7 @@ void IconAppearanceEditorView::buildOutlinedRows()
     m_fontPicker = StudioWidgets::popUpPicker(u"fontPicker"_s, this);
     connect(m_fontPicker, &QComboBox::activated, this, [this](int index) {
         // Picking the name already shown keeps the stored one (a macOS name shows as its stand-in).
-        const QString picked = m_fontPicker->itemText(index);
+        const QString picked = m_fontPicker->itemData(index).toString();
         if (picked != LabelFontChoices::shownName(m_style.labelFontName))
             edit([picked](IconStyleConfig &s) { s.labelFontName = picked; });
     });
@@ -292,7 +292,8 @@ void IconAppearanceEditorView::buildOutlinedRows()
         edit([direction](IconStyleConfig &s) { s.labelFontSize = stepped(s.labelFontSize, direction, 8, 40); });
     });
     m_fontRow = labelledRow(u"fontRow"_s, m_fontLabel);
-    m_fontRow->layout()->addWidget(m_fontPicker);
+    // The picker takes the row's free width: a family or a translated system choice reads whole.
+    static_cast<QBoxLayout *>(m_fontRow->layout())->addWidget(m_fontPicker, 1);
     m_fontRow->layout()->addWidget(m_fontSizeReadout);
     m_fontRow->layout()->addWidget(sizeStepper);
 
@@ -374,6 +375,8 @@ void IconAppearanceEditorView::applyLanguage()
     m_labelTextLabel->setText(vantoText(u"Label"_s, u"Etiket"_s, l));
     m_labelTextField->setPlaceholderText(vantoText(u"e.g. Work, Personal, 2"_s, u"ör. İş, Kişisel, 2"_s, l));
     m_fontLabel->setText(vantoText(u"Font"_s, u"Yazı tipi"_s, l));
+    for (int i = 0; i < m_fontPicker->count(); ++i)
+        m_fontPicker->setItemText(i, LabelFontChoices::displayName(m_fontPicker->itemData(i).toString(), l));
     m_colorsLabel->setText(vantoText(u"Colors"_s, u"Renkler"_s, l));
     m_fillCaption->setText(vantoText(u"Fill"_s, u"Metin"_s, l));
     m_outlineCaption->setText(vantoText(u"Outline"_s, u"Anahat"_s, l));
@@ -414,7 +417,9 @@ void IconAppearanceEditorView::sync()
     if (fonts != m_fontChoices) {
         const QSignalBlocker blocker(m_fontPicker);
         m_fontPicker->clear();
-        m_fontPicker->addItems(fonts);
+        // Each item reads in the language; its data is the name stored.
+        for (const QString &font : fonts)
+            m_fontPicker->addItem(LabelFontChoices::displayName(font, m_language), font);
         m_fontChoices = fonts;
     }
     m_fontPicker->setCurrentIndex(int(fonts.indexOf(LabelFontChoices::shownName(m_style.labelFontName))));

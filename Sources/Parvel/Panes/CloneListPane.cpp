@@ -271,9 +271,9 @@ void CloneListPane::refreshHeader(qsizetype count)
     // Nothing runs: the statuses may still hold figures of clones that stopped.
     m_memoryValue->setText(figures.running == 0
                                ? u"0 MB"_s
-                               : StudioText::memorySize(figures.memoryBytes));
+                               : StudioText::memorySize(figures.memoryBytes, m_viewModel.language()));
     m_strip->findChild<QLabel *>(u"diskLabel"_s)->setText(text(u"Disk"_s, u"Disk"_s));
-    m_diskValue->setText(StudioText::fileSize(figures.storageBytes));
+    m_diskValue->setText(StudioText::fileSize(figures.storageBytes, m_viewModel.language()));
     StudioWidgets::setSymbolTitle(m_cleanCaches, u"sparkles"_s, text(u"Clean Caches"_s, u"Önbellek Temizle"_s));
     m_cleanCaches->setToolTip(text(u"Safely clear browser/Electron caches across all clones without logging out"_s,
                                    u"Oturumları kapatmadan tüm klonlardaki geçici önbellekleri güvenle temizle"_s));

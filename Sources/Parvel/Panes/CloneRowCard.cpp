@@ -119,7 +119,7 @@ QString CloneRowCard::liveText(const CloneRuntimeStatus &status, VantoLanguage l
     else if (status.launcherPID)
         live += u"PID "_s + QString::number(*status.launcherPID);
     if (status.memoryBytes > 0)
-        live += u" · "_s + StudioText::memorySize(status.memoryBytes);
+        live += u" · "_s + StudioText::memorySize(status.memoryBytes, language);
     if (status.processCount >= 2)
         live += u" ("_s + QString::number(status.processCount) + u')';
     return live;
@@ -277,8 +277,8 @@ void CloneRowCard::refresh()
     const VantoLanguage language = m_viewModel.language();
     const CloneRuntimeStatus status = m_viewModel.runtimeStatus(m_clone.id);
     const CloneProcessCoordinator::StorageBreakdown breakdown = m_viewModel.storageBreakdown(m_clone.id);
-    const QString profileText = StudioText::fileSize(breakdown.profileDataBytes);
-    const QString totalText = StudioText::fileSize(breakdown.totalBytes());
+    const QString profileText = StudioText::fileSize(breakdown.profileDataBytes, language);
+    const QString totalText = StudioText::fileSize(breakdown.totalBytes(), language);
     const bool bundleMissing = m_viewModel.isBundleMissing(m_clone.id);
     const bool pinned = m_viewModel.dockPinnedCloneIDs().contains(m_clone.id);
     const bool selected = m_viewModel.selectedCloneID() == m_clone.id && !m_clone.id.isNull();

@@ -18,8 +18,8 @@ CloneRowContextMenu::CloneRowContextMenu(CloneStudioViewModel &viewModel, const 
     const bool running = viewModel.isRunning(clone.id);
     const bool pinned = viewModel.dockPinnedCloneIDs().contains(clone.id);
     const CloneProcessCoordinator::StorageBreakdown breakdown = viewModel.storageBreakdown(clone.id);
-    const QString profileText = StudioText::fileSize(breakdown.profileDataBytes);
-    const QString totalText = StudioText::fileSize(breakdown.totalBytes());
+    const QString profileText = StudioText::fileSize(breakdown.profileDataBytes, language);
+    const QString totalText = StudioText::fileSize(breakdown.totalBytes(), language);
     CloneStudioViewModel *model = &viewModel;
     // Symbols in the menu's own text colour: the menu is the desktop's, light or dark.
     const QColor symbolColor = palette().color(QPalette::WindowText);

@@ -212,8 +212,8 @@ void ActionReportBanner::showCopyProgress()
         return;
     m_copyBar->setTint(m_tint);
     m_copyBar->setRatio(double(progress->bytesDone) / double(progress->bytesTotal));
-    const QString done = StudioText::fileSize(progress->bytesDone);
-    const QString total = StudioText::fileSize(progress->bytesTotal);
+    const QString done = StudioText::fileSize(progress->bytesDone, m_viewModel.language());
+    const QString total = StudioText::fileSize(progress->bytesTotal, m_viewModel.language());
     m_copyBytes->setText(vantoText(u"Copied: "_s + done + u" of "_s + total, u"Kopyalanan: "_s + done + u" / "_s + total,
                                    m_viewModel.language()));
 }

@@ -334,5 +334,5 @@ void CloneSettingsSheetView::render()
     m_signatureSymbol->setColor(signature.color);
     m_signatureText->setText(signature.text);
 
-    setHeading(m_commandLineHeading, text(u"Headless Companion CLI (parvel)"_s, u"Komut Satırı Aracı (parvel)"_s));
+    setHeading(m_commandLineHeading, text(u"Headless Companion CLI (parvel-cli)"_s, u"Komut Satırı Aracı (parvel-cli)"_s));
 }

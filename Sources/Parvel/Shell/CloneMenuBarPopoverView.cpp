@@ -236,7 +236,7 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         QLabel *state = StudioWidgets::label(u"cloneState"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary());
         const QString running = text(u"Running"_s, u"Çalışıyor"_s);
         if (status.isRunning && status.memoryBytes > 0) {
-            state->setText(running + u" · "_s + StudioText::memorySize(status.memoryBytes));
+            state->setText(running + u" · "_s + StudioText::memorySize(status.memoryBytes, m_viewModel.language()));
             state->setFont(vantoMonospaced(vantoSystemFont(10.5)));
             StudioWidgets::setTextColor(state, VantoGlassTokens::success());
         } else {

@@ -290,8 +290,8 @@ void DeleteCloneConfirmSheet::render()
     m_calculating->setVisible(m_state.isCalculating());
 
     const QString ellipsis = u"…"_s;
-    const QString shortcutSize = sizes ? fileSize(sizes->shortcutBundleBytes) : ellipsis;
-    const QString total = sizes ? fileSize(sizes->totalBytes()) : ellipsis;
+    const QString shortcutSize = sizes ? fileSize(sizes->shortcutBundleBytes, language) : ellipsis;
+    const QString total = sizes ? fileSize(sizes->totalBytes(), language) : ellipsis;
     m_totalCapsule->setText(total);
     m_totalCapsule->parentWidget()->setVisible(!m_state.isCalculating() && sizes);
     m_details->setVisible(bool(sizes));
@@ -315,7 +315,7 @@ void DeleteCloneConfirmSheet::render()
         m_profileTitle->setText(
             titleLine(text(u"Isolated Profile, Cookies & Cache Data"_s, u"İzole Profil, Çerez & Önbellek Verisi"_s), files));
         m_profilePath->setText(clone.profileDirectoryPath);
-        m_profileSize->setText(sizes->profileExists ? fileSize(sizes->profileDataBytes) : u"0 KB"_s);
+        m_profileSize->setText(sizes->profileExists ? fileSize(sizes->profileDataBytes, language) : StudioText::noBytes(language));
         m_totalTitle->setText(
             text(u"Total Disk Space Freed (Clone + All Data):"_s, u"Toplam Kazanılacak Disk Alanı (Klon + Tüm Veriler):"_s));
         m_totalSize->setText(total);

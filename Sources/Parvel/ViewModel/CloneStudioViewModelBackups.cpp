@@ -41,7 +41,7 @@ StudioTask CloneStudioViewModel::exportCloneBackup(CloneInstance clone)
         finishWithFailure(report, step, result.error, start);
         co_return;
     }
-    const QString size = StudioText::fileSize(result.value->archiveBytes);
+    const QString size = StudioText::fileSize(result.value->archiveBytes, m_language);
     const QString files = number(result.value->copiedFileCount);
     const QString summary =
         text(u"✓ Exported "_s + quoted(name) + u" → "_s + file + u" ("_s + size + u", "_s + files + u" files)"_s,

@@ -31,14 +31,14 @@ StudioTask CloneStudioViewModel::cleanCache(CloneInstance clone)
     co_await sizes;
     QString summary;
     if (result.value->freedBytes != 0) {
-        const QString size = fileSize(result.value->freedBytes);
+        const QString size = fileSize(result.value->freedBytes, m_language);
         const QString files = number(result.value->removedFileCount);
         completeStep(report, step, CloneStepOutcome::success, u"-"_s + size, start);
         summary = text(u"✓ Cleaned "_s + quoted(name) + u" caches — freed "_s + size + u" ("_s + files + u" files, logins kept)"_s,
                        u"✓ "_s + quoted(name) + u" önbelleği temizlendi — "_s + size + u" kazanıldı ("_s + files +
                            u" dosya, oturum korundu)"_s);
     } else {
-        completeStep(report, step, CloneStepOutcome::success, u"0 KB"_s, start);
+        completeStep(report, step, CloneStepOutcome::success, StudioText::noBytes(m_language), start);
         summary = text(u"✓ "_s + quoted(name) + u" caches are already clean (0 KB to free)"_s,
                        u"✓ "_s + quoted(name) + u" önbelleği zaten temiz (0 KB)"_s);
     }
@@ -75,7 +75,7 @@ StudioTask CloneStudioViewModel::cleanAllCaches()
         freedBytes += result.value->freedBytes;
         removedFiles += result.value->removedFileCount;
         completeStep(report, step, CloneStepOutcome::success,
-                     result.value->freedBytes != 0 ? u"-"_s + fileSize(result.value->freedBytes) : text(u"Clean"_s, u"Temiz"_s),
+                     result.value->freedBytes != 0 ? u"-"_s + fileSize(result.value->freedBytes, m_language) : text(u"Clean"_s, u"Temiz"_s),
                      start);
     }
     const StudioTask sizes = refreshProfileSizes();
@@ -89,7 +89,7 @@ StudioTask CloneStudioViewModel::cleanAllCaches()
                                             : u"⚠ Could not clean "_s + f + u" of "_s + n + u" clones — see step details below"_s,
                        u"⚠ "_s + n + u" klondan "_s + f + u" tanesi temizlenemedi — ayrıntılar için aşağıdaki adımları inceleyin"_s);
     } else if (freedBytes != 0) {
-        const QString size = fileSize(freedBytes);
+        const QString size = fileSize(freedBytes, m_language);
         const QString files = number(removedFiles);
         summary = text(m_clones.size() == 1 ? u"✓ Freed "_s + size + u" in 1 clone (cache files: "_s + files + u") — logins preserved"_s
                                             : u"✓ Freed "_s + size + u" across "_s + n + u" clones (cache files: "_s + files + u") — logins preserved"_s,

@@ -25,10 +25,10 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
         precomputedBreakdown = measured.value_or(CloneProcessCoordinator::StorageBreakdown{});
     }
     const CloneProcessCoordinator::StorageBreakdown sizes = *precomputedBreakdown;
-    const QString shortcut = fileSize(sizes.shortcutBundleBytes);
-    const QString profile = fileSize(sizes.profileDataBytes);
+    const QString shortcut = fileSize(sizes.shortcutBundleBytes, m_language);
+    const QString profile = fileSize(sizes.profileDataBytes, m_language);
     const QString freed =
-        fileSize(sizes.shortcutBundleBytes + sizes.thumbnailBytes + (deleteProfileData ? sizes.profileDataBytes : 0));
+        fileSize(sizes.shortcutBundleBytes + sizes.thumbnailBytes + (deleteProfileData ? sizes.profileDataBytes : 0), m_language);
     const QString files = number(sizes.profileFileCount);
     const QString name = clone.name;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ParvelCore/Model/CloneInstance.h"
-#include "Platform/Text/ByteCountFormatter.h"
+#include "VantoKit/Foundation/Localization/VantoByteCount.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QList>
@@ -31,16 +31,22 @@ inline QString number(qint64 value)
     return QString::number(value);
 }
 
-// A byte count as files are counted ("12.3 MB").
-inline QString fileSize(quint64 bytes)
+// A byte count as files are counted, in the language ("12.3 MB", "12,3 MB").
+inline QString fileSize(quint64 bytes, VantoLanguage language)
 {
-    return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::File);
+    return vantoByteCount(qint64(bytes), Platform::ByteCountStyle::File, language);
+}
+
+// What a missing folder or nothing freed measures: "0 KB", its unit in the language.
+inline QString noBytes(VantoLanguage language)
+{
+    return vantoText(QStringLiteral("0 KB"), QStringLiteral("0 KB"), language);
 }
 
 // A byte count as memory is counted, in steps of 1,024 ("1.5 GB").
-inline QString memorySize(quint64 bytes)
+inline QString memorySize(quint64 bytes, VantoLanguage language)
 {
-    return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::Memory);
+    return vantoByteCount(qint64(bytes), Platform::ByteCountStyle::Memory, language);
 }
 
 // The studio window's title and the tray icon's tip.

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -22,6 +23,9 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -189,10 +193,16 @@ void MultiCopyCard::syncTile(int index)
     folderButton->setActive(folder.has_value());
     folderButton->setSymbol(folder ? u"folder.fill.badge.plus"_s : u"folder"_s);
     folderButton->setSymbolColor(folder ? VantoGlassTokens::success() : m_accent);
-    const QString title = folder ? QFileInfo(QDir::cleanPath(*folder)).fileName() : vantoText(u"Pick Folder…"_s, u"Klasör Seç…"_s, m_language);
-    // One line, cut in the middle: room is the button less its insets, symbol and gap.
-    const qreal room = 112 - 2 * 11 - 12 - 5;
-    folderButton->setTitle(QFontMetricsF(folderButton->font()).elidedText(title, Qt::ElideMiddle, room));
+    const QString prompt = vantoText(u"Pick Folder…"_s, u"Klasör Seç…"_s, m_language);
+    const QString title = folder ? QFileInfo(QDir::cleanPath(*folder)).fileName() : prompt;
+    // The button's insets, symbol and gap beside its title.
+    constexpr qreal chrome = 2 * 11 + 12 + 5;
+    const QFontMetricsF metrics(folderButton->font());
+    // The prompt is never cut: a longer language widens the tile's button to hold it. A folder's
+    // name takes one line, cut in the middle.
+    const int width = std::max(112, int(std::ceil(metrics.horizontalAdvance(prompt) + chrome)) + 1);
+    folderButton->setFixedWidth(width);
+    folderButton->setTitle(metrics.elidedText(title, Qt::ElideMiddle, width - chrome));
     folderButton->setProperty("folderName", title);
 
     ClonePreviewInputs inputs = WizardPages::previewInputs(m_state);

@@ -12,9 +12,9 @@
 #include "Platform/Files/Files.h"
 #include "Platform/Formats/ZipArchiveError.h"
 #include "Platform/Formats/ZipArchiveReader.h"
-#include "Platform/Text/ByteCountFormatter.h"
 #include "Platform/Text/VisibleEscapes.h"
 #include "Platform/System/Bundle.h"
+#include "VantoKit/Foundation/Localization/VantoByteCount.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDir>
@@ -208,7 +208,7 @@ QStringList launchSummaryLines(const LaunchSummary &summary, VantoLanguage langu
     }
     if (summary.profileFileCount > 0) {
         const QString count = QString::number(summary.profileFileCount);
-        const QString size = Platform::formatByteCount(qint64(summary.profileBytes), Platform::ByteCountStyle::File);
+        const QString size = vantoByteCount(qint64(summary.profileBytes), Platform::ByteCountStyle::File, language);
         lines.append(text(u"Profile data files: "_s + count + u" ("_s + size + u')',
                           u"Profil veri dosyası: "_s + count + u" ("_s + size + u')'));
     }

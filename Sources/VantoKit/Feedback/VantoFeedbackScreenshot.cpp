@@ -1,14 +1,14 @@
 #include "VantoKit/Feedback/VantoFeedbackScreenshot.h"
 
-#include "Platform/Text/ByteCountFormatter.h"
+#include "VantoKit/Foundation/Localization/VantoByteCount.h"
 
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
-QString VantoFeedbackScreenshot::formattedSize() const
+QString VantoFeedbackScreenshot::formattedSize(VantoLanguage language) const
 {
-    return Platform::formatByteCount(data.size(), Platform::ByteCountStyle::File);
+    return vantoByteCount(data.size(), Platform::ByteCountStyle::File, language);
 }
 
 QString VantoFeedbackScreenshot::mimeTypeForFileName(const QString &fileName)

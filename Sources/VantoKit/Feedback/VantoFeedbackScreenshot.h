@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUuid>
@@ -11,8 +13,8 @@ struct VantoFeedbackScreenshot {
     QString mimeType; // "image/png" for pasted images
     QByteArray data;
 
-    // The size of `data` as a file byte count ("1.5 MB").
-    QString formattedSize() const;
+    // The size of `data` as a file byte count in the language ("1.5 MB").
+    QString formattedSize(VantoLanguage language) const;
     // By the name's extension in any letter case: jpg and jpeg "image/jpeg", webp
     // "image/webp", gif "image/gif", anything else "image/png".
     static QString mimeTypeForFileName(const QString &fileName);

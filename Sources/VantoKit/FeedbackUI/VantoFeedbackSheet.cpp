@@ -98,7 +98,7 @@ private:
     QLabel *m_title;
 };
 
-QWidget *screenshotTile(const VantoFeedbackScreenshot &screenshot, const QString &removeTitle,
+QWidget *screenshotTile(const VantoFeedbackScreenshot &screenshot, VantoLanguage language, const QString &removeTitle,
                         const std::function<void()> &onRemove)
 {
     auto *tile = new VantoGlassSurface(10, VantoGlassTokens::surface1());
@@ -115,7 +115,7 @@ QWidget *screenshotTile(const VantoFeedbackScreenshot &screenshot, const QString
 
     auto *footer = new QWidget;
     QBoxLayout *footerLayout = VantoBoxLayout::row(footer, 4);
-    footerLayout->addWidget(vantoPlainLabel(screenshot.formattedSize(), vantoMonospaced(vantoFont(VantoTextStyle::caption2)),
+    footerLayout->addWidget(vantoPlainLabel(screenshot.formattedSize(language), vantoMonospaced(vantoFont(VantoTextStyle::caption2)),
                                             VantoGlassTokens::textMuted(), u"sizeLabel"_s));
     footerLayout->addStretch();
     auto *remove = new VantoSymbolButton(u"xmark.circle.fill"_s, vantoFont(VantoTextStyle::caption),
@@ -524,7 +524,7 @@ void VantoFeedbackSheet::showScreenshots()
     const QString removeTitle = text(u"Remove"_s, u"Kaldır"_s);
     for (const VantoFeedbackScreenshot &screenshot : screenshots) {
         const QUuid id = screenshot.id;
-        m_tiles->addWidget(screenshotTile(screenshot, removeTitle, [this, id] { m_state->removeScreenshot(id); }),
+        m_tiles->addWidget(screenshotTile(screenshot, m_state->language(), removeTitle, [this, id] { m_state->removeScreenshot(id); }),
                            0, Qt::AlignVCenter);
     }
     m_tiles->addStretch();

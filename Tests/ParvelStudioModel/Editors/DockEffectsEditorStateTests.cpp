@@ -1,3 +1,5 @@
+#include "Support/LanguageEnvironment.h"
+
 #include "Parvel/ViewModel/Editors/AppearanceReadouts.h"
 #include "Parvel/ViewModel/Editors/DockEffectsEditorUIState.h"
 #include "Parvel/ViewModel/Editors/DockPreviewAnimation.h"
@@ -52,6 +54,33 @@ TEST(DockEffectsEditorState, SelectorsAndSwitchesChooseTheEditedProfile)
             EXPECT_EQ(state.activeHeaderLabel(effects, VantoLanguage::en), QString::fromUtf16(c.english));
             EXPECT_EQ(state.activeHeaderLabel(effects, VantoLanguage::tr), QString::fromUtf16(c.turkish));
         }
+    }
+}
+
+// The state's words and the power source's stand in one sentence, ordered as the language
+// orders them (Japanese brackets of its own), never two translations set side by side.
+TEST(DockEffectsEditorState, TheHeaderIsOneTranslatedSentence)
+{
+    LanguageEnvironment environment;
+    struct Case {
+        VantoLanguage language;
+        int state;
+        const char16_t *text;
+    };
+    const Case cases[] = {
+        {VantoLanguage::de, DockEffectsEditorUIState::running, u"Einstellungen bei laufender App (Akku)"},
+        {VantoLanguage::de, DockEffectsEditorUIState::closed, u"Einstellungen bei geschlossener App (Akku)"},
+        {VantoLanguage::ja, DockEffectsEditorUIState::running, u"アプリ実行中の設定（バッテリー）"},
+        {VantoLanguage::fr, DockEffectsEditorUIState::closed, u"Paramètres application fermée (Batterie)"},
+    };
+    DockIconEffectsConfig effects;
+    effects.useSeparateClosedSettings = true;
+    effects.useSeparateBatterySettings = true;
+    for (const Case &c : cases) {
+        DockEffectsEditorUIState state;
+        state.setPreviewState(c.state);
+        state.setPreviewPower(DockEffectsEditorUIState::battery);
+        EXPECT_EQ(state.activeHeaderLabel(effects, c.language), QString::fromUtf16(c.text)) << c.language.rawValue().toStdString();
     }
 }
 

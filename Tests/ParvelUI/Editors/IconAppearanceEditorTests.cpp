@@ -317,6 +317,30 @@ TEST(IconAppearanceEditor, FontPickerOffersInstalledFamiliesAndShowsAStoredMacNa
     EXPECT_EQ(picker->currentText(), u"DejaVu Sans"_s);
 }
 
+// The system choices read in the language; what is stored stays their English name.
+TEST(IconAppearanceEditor, SystemFontChoicesReadTranslatedAndStoreTheirEnglishNames)
+{
+    IconStyleConfig style;
+    style.badgeStyle = IconBadgeStyle::outlinedLabel;
+    style.labelFontName = u"System Heavy"_s;
+    BoundIconEditor bound(style, VantoLanguage::de);
+    auto *picker = bound.find<QComboBox>(u"fontPicker"_s);
+    EXPECT_EQ(picker->currentText(), u"Systemschrift extrafett"_s);
+    EXPECT_EQ(picker->itemText(3), u"Systemschrift Monospace"_s);
+    saveView(&bound.editor, u"icon-editor-font-picker-de"_s, 316);
+    // The closed picker holds the translated name whole: it is clipped, not elided.
+    EXPECT_LE(picker->fontMetrics().horizontalAdvance(picker->currentText()) + 2 * 8 + 16, picker->width());
+    picker->activated(picker->currentIndex());
+    EXPECT_EQ(bound.edits.count(), 0);
+    picker->activated(3);
+    EXPECT_EQ(bound.value.labelFontName, u"System Monospace"_s);
+    bound.editor.setStyle(bound.value);
+    bound.editor.setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(picker->currentText(), u"Sistem Eş Aralıklı"_s);
+    EXPECT_EQ(picker->itemText(0), u"Sistem Kalın"_s);
+    EXPECT_EQ(picker->itemData(0).toString(), u"System Bold"_s);
+}
+
 TEST(IconAppearanceEditor, BrowsingStoresThePathAndACancelChangesNothing)
 {
     BoundIconEditor bound(IconStyleConfig(), VantoLanguage::tr);

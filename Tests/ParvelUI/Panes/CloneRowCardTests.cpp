@@ -79,7 +79,7 @@ TEST(CloneRowCardText, LiveTextNamesTheProcessMemoryAndCount)
         {status(10, 77, 0, 1), VantoLanguage::en, u"Running PID 77"_s},
         {status(std::nullopt, std::nullopt, 0, 0), VantoLanguage::en, u"Running "_s},
         {status(10, 77, 512ull * 1024 * 1024, 1), VantoLanguage::en, u"Running PID 77 · 512 MB"_s},
-        {status(10, 77, 1536ull * 1024 * 1024, 3), VantoLanguage::tr, u"Çalışıyor PID 77 · 1.5 GB (3)"_s},
+        {status(10, 77, 1536ull * 1024 * 1024, 3), VantoLanguage::tr, u"Çalışıyor PID 77 · 1,5 GB (3)"_s},
         {status(10, std::nullopt, 0, 2), VantoLanguage::en, u"Running PID 10 (2)"_s},
     };
     for (const auto &[running, language, text] : cases)
@@ -326,7 +326,7 @@ TEST_F(RowCard, TheMenuListsItsItemsByStateAndCopiesTheLink)
     EXPECT_EQ(running.mid(0, 3), (QStringList{u"Focus Windows"_s, u"Stop Clone"_s, u"Force Stop"_s}));
 
     model->setLanguage(VantoLanguage::tr);
-    EXPECT_EQ(menuTitles(clone).constLast(), u"Klonu ve Veriyi Sil (Zero KB)…"_s);
+    EXPECT_EQ(menuTitles(clone).constLast(), u"Klonu ve Veriyi Sil (Sıfır KB)…"_s);
     model->setLanguage(VantoLanguage::en);
 
     CloneRowContextMenu menu(*model, clone);

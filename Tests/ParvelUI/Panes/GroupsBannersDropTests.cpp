@@ -322,7 +322,7 @@ TEST_F(Panes, TheReportBannerShowsHowFarTheCopyIs)
         QString bytes;
     };
     for (const Case &test : {Case{VantoLanguage::en, u"Copied: 123.4 MB of 500 MB"_s},
-                             Case{VantoLanguage::tr, u"Kopyalanan: 123.4 MB / 500 MB"_s}, Case{VantoLanguage::ar, {}}}) {
+                             Case{VantoLanguage::tr, u"Kopyalanan: 123,4 MB / 500 MB"_s}, Case{VantoLanguage::ar, {}}}) {
         SCOPED_TRACE(test.language.rawValue().toStdString());
         start(test.language);
         auto *report = new ActionReportBanner(*model);

@@ -303,7 +303,7 @@ TEST_F(SettingsSheet, ALanguageChoiceRendersEveryTextAgain)
         {u"openProfilesButton"_s, u"Open"_s, u"Aç"_s},
         {u"signatureText"_s, u"Parvel and its shortcuts: not code-signed on Linux"_s,
          u"Parvel ve kısayolları: Linux'ta kod imzası yok"_s},
-        {u"commandLineHeadingTitle"_s, u"Headless Companion CLI (parvel)"_s, u"Komut Satırı Aracı (parvel)"_s},
+        {u"commandLineHeadingTitle"_s, u"Headless Companion CLI (parvel-cli)"_s, u"Komut Satırı Aracı (parvel-cli)"_s},
     };
     const auto shownText = [&](const QString &objectName) {
         if (auto *button = child<VantoStyledButton>(sheet.get(), objectName))

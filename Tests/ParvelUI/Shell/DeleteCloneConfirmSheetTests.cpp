@@ -3,9 +3,9 @@
 
 #include "Parvel/Shell/DeleteCloneConfirmSheet.h"
 #include "Platform/Files/Files.h"
-#include "Platform/Text/ByteCountFormatter.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
+#include "VantoKit/Foundation/Localization/VantoByteCount.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
 #include <QSignalSpy>
@@ -17,9 +17,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString fileSize(quint64 bytes)
+// A size as the sheet writes it in the language ("1,5 MB" in Turkish).
+QString fileSize(quint64 bytes, VantoLanguage language = VantoLanguage::en)
 {
-    return Platform::formatByteCount(qint64(bytes), Platform::ByteCountStyle::File);
+    return vantoByteCount(qint64(bytes), Platform::ByteCountStyle::File, language);
 }
 
 QString buttonTitle(const QObject *root, const QString &objectName)
@@ -180,8 +181,10 @@ TEST_F(DeleteSheet, ShowsEllipsesWhileMeasuringThenEveryPartAndTheTotal)
     EXPECT_TRUE(labelText(&shown, u"profileTitle"_s).contains(u"· Dosya: "_s + files));
     EXPECT_EQ(labelText(&shown, u"totalTitle"_s), u"Toplam Kazanılacak Disk Alanı (Klon + Tüm Veriler):"_s);
     EXPECT_EQ(buttonTitle(&shown, u"cancel"_s), u"Vazgeç"_s);
-    EXPECT_EQ(buttonTitle(&shown, u"removeShortcutOnly"_s), u"Yalnızca Kısayolu Sil ("_s + fileSize(sizes.shortcutBundleBytes) + u")"_s);
-    EXPECT_EQ(buttonTitle(&shown, u"deleteCloneAndData"_s), u"Klonu ve Veriyi Sil ("_s + total + u")"_s);
+    EXPECT_EQ(buttonTitle(&shown, u"removeShortcutOnly"_s),
+              u"Yalnızca Kısayolu Sil ("_s + fileSize(sizes.shortcutBundleBytes, VantoLanguage::tr) + u")"_s);
+    EXPECT_EQ(buttonTitle(&shown, u"deleteCloneAndData"_s),
+              u"Klonu ve Veriyi Sil ("_s + fileSize(sizes.shortcutBundleBytes + sizes.profileDataBytes + 2048, VantoLanguage::tr) + u")"_s);
     EXPECT_EQ(labelText(&shown, u"runningWarningText"_s),
               u"Bu klon şu an çalışıyor — silinmeden önce düzenli olarak durdurulacaktır."_s);
     save(u"measured-tr"_s);
@@ -201,7 +204,7 @@ TEST_F(DeleteSheet, AMissingBundleAndProfileShowNotFoundAndAnEmptyFolder)
         EXPECT_EQ(labelText(&shown, u"profileSize"_s), u"0 KB"_s);
         EXPECT_TRUE(labelText(&shown, u"profileTitle"_s).contains(english ? u"· Empty folder"_s : u"· Boş klasör"_s));
         EXPECT_EQ(buttonTitle(&shown, u"removeShortcutOnly"_s),
-                  (english ? u"Remove Shortcut Only ("_s : u"Yalnızca Kısayolu Sil ("_s) + fileSize(0) + u")"_s);
+                  (english ? u"Remove Shortcut Only ("_s : u"Yalnızca Kısayolu Sil ("_s) + fileSize(0, language) + u")"_s);
         save(english ? u"missing"_s : u"missing-tr"_s);
     }
 }

@@ -9,6 +9,7 @@
 #include "Parvel/ViewModel/Settings/CloneSettingsUIState.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ShellTesting.h"
+#include "Support/ShippedPackLines.h"
 #include "Support/TextCatalogue.h"
 #include "VantoKit/Foundation/Localization/CompiledTemplate.h"
 #include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,7 +75,7 @@ protected:
     };
 
     // Every text of the main window, the inspector, the wizard, the settings sheet, the groups
-    // pane, the tray's popover and an import's report in the language, each sheet opened and
+    // pane, the tray's popover, an import's report and the delete sheet in the language, each sheet opened and
     // closed again. Pictures of them are saved under `shots`.
     QList<Shown> shownIn(VantoLanguage language, const QString &shots = {})
     {
@@ -147,6 +149,20 @@ protected:
         texts += textsOf(window.get());
         if (!shots.isEmpty())
             saveShot(window.get(), shots + u"-import-report"_s);
+
+        // The delete sheet once its measurement is in.
+        model->setPendingDeleteClone(fixture.clones[0]);
+        settle();
+        auto *sheet = window->findChild<DeleteCloneConfirmSheet *>(u"deleteCloneConfirmSheet"_s);
+        EXPECT_TRUE(sheet);
+        if (sheet) {
+            EXPECT_TRUE(eventuallyWithEvents([&] { return !sheet->uiState().isCalculating(); }));
+            texts += textsOf(sheet);
+            if (!shots.isEmpty())
+                saveShot(sheet, shots + u"-delete"_s);
+        }
+        model->setPendingDeleteClone(std::nullopt);
+        settle();
         return texts;
     }
 
@@ -555,29 +571,14 @@ TEST_F(StudioLanguages, EveryTextFitsInLongLanguagesAtTheSmallestAndALargeSize)
 TEST_F(StudioLanguages, EveryTextShownInGermanIsThePacksOrAValue)
 {
     const VantoLanguage language = VantoLanguage::de;
-    QFile file(TextCatalogue::shippedPacksFolder() + u"/de.json"_s);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject pack = QJsonDocument::fromJson(file.readAll()).object();
-    QSet<QString> translated;
-    QList<CompiledTemplate> templates;
-    // Texts filled in after the lookup hold %1, %2 …: templates as well.
-    QList<QRegularExpression> filledAfter;
-    for (const QJsonValue value : pack.value(u"strings"_s).toObject())
-        for (const QString &line : value.toString().split(u'\n')) {
-            translated.insert(line.trimmed());
-            if (line.contains(u'%'))
-                filledAfter.append(QRegularExpression(
-                    u'^' + QRegularExpression::escape(line.trimmed()).replace(QRegularExpression(u"\\\\%\\d"_s), u"(.+)"_s) + u'$'));
-        }
-    for (const QJsonValue value : pack.value(u"templates"_s).toObject())
-        for (const QString &line : value.toString().split(u'\n'))
-            if (auto one = CompiledTemplate::compile(line.trimmed(), line.trimmed()))
-                templates.append(*one);
+    const ShippedPackLines pack(language);
     // The values the walk shows: the fixture's names and where its files are.
     QStringList values{u"Parvel"_s, fixture.group.name, home.path(), QFileInfo(ParvelPaths::defaultShortcutsDirectory()).fileName()};
     for (const CloneInstance &clone : fixture.clones)
         values += QStringList{clone.name, clone.webURL.value_or(QString()), QFileInfo(clone.sourceAppPath).completeBaseName()};
     values.append(u"User-Agent"_s);
+    // The label font picker's families are names; its system choices are texts.
+    values += QFontDatabase::families();
     for (VantoLanguage each : VantoLanguage::allCases())
         values += QStringList{each.nativeName(), each.englishName()};
     values.removeAll(QString());
@@ -587,9 +588,8 @@ TEST_F(StudioLanguages, EveryTextShownInGermanIsThePacksOrAValue)
     // Paths, addresses, file names, variables and options of a command line.
     static const QRegularExpression path(u"(~|/|[a-z]+://|\\.)\\S*|\\S*[=_]\\S*|\\S+\\.[a-z]{2,4}\\b"_s);
     static const QRegularExpression word(u"\\p{L}{2,}"_s);
-    // Units, the variable a strategy is named by, and the byte formatter's "Zero KB" (it
-    // writes its figures in English whatever the language).
-    static const QRegularExpression unit(u"(?:\\b|(?<=\\d))(localhost|KB|MB|GB|B|ms|s|px|FPS|PID|RAM|CPU|URL|ID|HTTPS?|SOCKS5|HOME|Zero)\\b"_s);
+    // Units and the variable a strategy is named by.
+    static const QRegularExpression unit(u"(?:\\b|(?<=\\d))(localhost|KB|MB|GB|B|ms|s|px|FPS|PID|RAM|CPU|URL|ID|HTTPS?|SOCKS5|HOME)\\b"_s);
     // A tooltip's key sequence: "(Ctrl+Shift+N)".
     static const QRegularExpression keys(u"\\s*\\((Ctrl|Shift|Alt|Meta)\\+[^)]*\\)$"_s);
     const auto withoutValues = [&](QString line) {
@@ -601,19 +601,22 @@ TEST_F(StudioLanguages, EveryTextShownInGermanIsThePacksOrAValue)
     // A name beside a text of the pack: "Parvel · Settings", "System language (English)".
     static const QRegularExpression separators(u"^[\\s·:—-]+|[\\s·:—-]+$|\\s*\\(\\s*\\)"_s);
     const std::function<bool(const QString &)> isThePacks = [&](const QString &line) {
-        if (translated.contains(line) ||
-            std::any_of(templates.cbegin(), templates.cend(), [&](const CompiledTemplate &t) { return t.apply(line).has_value(); }) ||
-            std::any_of(filledAfter.cbegin(), filledAfter.cend(), [&](const QRegularExpression &t) { return t.match(line).hasMatch(); }))
+        if (pack.contains(line))
             return true;
-        // Two texts of the pack, the second in brackets: "Settings while running (AC & battery)".
+        // Two texts of the pack, the second in brackets or drawn muted after a dot: "Free (AC)",
+        // the delete sheet's "Isolated Profile … · Empty folder".
         static const QRegularExpression bracketed(u"^(.+) \\((.+)\\)$"_s);
-        const QRegularExpressionMatch parts = bracketed.match(line);
-        return parts.hasMatch() && isThePacks(parts.captured(1)) && isThePacks(parts.captured(2));
+        static const QRegularExpression dotted(u"^(.+?) · (.+)$"_s);
+        for (const QRegularExpression &pair : {bracketed, dotted})
+            if (const QRegularExpressionMatch parts = pair.match(line);
+                parts.hasMatch() && isThePacks(parts.captured(1)) && isThePacks(parts.captured(2)))
+                return true;
+        return false;
     };
     // Cut with "…": the pieces left, in order, in one text of the pack.
     const auto isCutFromThePack = [&](const QString &line) {
         const QStringList pieces = line.split(u'…', Qt::SkipEmptyParts);
-        return line.contains(u'…') && std::any_of(translated.cbegin(), translated.cend(), [&](const QString &whole) {
+        return line.contains(u'…') && std::any_of(pack.lines().cbegin(), pack.lines().cend(), [&](const QString &whole) {
                    qsizetype at = 0;
                    for (const QString &piece : pieces)
                        if ((at = whole.indexOf(piece, at)) < 0)
@@ -631,8 +634,8 @@ TEST_F(StudioLanguages, EveryTextShownInGermanIsThePacksOrAValue)
         for (QString line : shown.text.split(u'\n')) {
             // A button's "&&" is its "&".
             line = line.remove(QChar(0x200F)).remove(QChar(0x200E)).remove(keys).replace(u"&&"_s, u"&"_s).trimmed();
-            // Font names, browsers' names and web sites' names are names.
-            static const QRegularExpression namesOnly(u" (fontPicker|userAgentPicker|presetChip_\\w+|commandLineExamples)$"_s);
+            // Browsers' names and web sites' names are names.
+            static const QRegularExpression namesOnly(u" (userAgentPicker|presetChip_\\w+|commandLineExamples)$"_s);
             if (line.isEmpty() || isThePacks(line) || isThePacksAfterItsSign(line) || isCutFromThePack(line) || isValue(line) ||
                 isThePacks(withoutValues(line).remove(separators)) ||
                 namesOnly.match(shown.where).hasMatch())

@@ -11,11 +11,13 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -444,6 +446,31 @@ TEST_F(WizardSheet, ATypedDataPathMakesAFolderOnlyWhenItIsAFullPath)
     save(u"data-path-problem-tr"_s);
     state().setSharedDataRootPath(home.filePath(u"Fine"_s));
     EXPECT_TRUE(child(sheet.get(), u"dataPathProblemRow"_s)->isHidden());
+}
+
+// A longer language's "Pick Folder…" widens its copy's button, whole, at the wizard's smallest.
+TEST_F(WizardSheet, TheFolderPromptIsWholeInTheLongLanguages)
+{
+    for (VantoLanguage language : {VantoLanguage::de, VantoLanguage::el, VantoLanguage::ru, VantoLanguage::fi,
+                                   VantoLanguage::fr, VantoLanguage::ar}) {
+        sheet.reset();
+        if (model)
+            model->setLanguage(language);
+        open(CloneKind::appInstance, {}, language);
+        sheet->resize(sheet->minimumSize());
+        settle();
+        const QString prompt = vantoText(u"Pick Folder…"_s, u"Klasör Seç…"_s, language);
+        EXPECT_NE(prompt, u"Pick Folder…"_s);
+        auto *button = child<VantoGlassButtonStyle>(sheet.get(), u"copyFolder1"_s);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->title(), prompt) << language.rawValue().toStdString();
+        const QWidget *tile = child(sheet.get(), u"copyTile1"_s);
+        EXPECT_TRUE(tile->rect().contains(QRect(button->mapTo(tile, QPoint()), button->size()))) << language.rawValue().toStdString();
+        for (QWidget *parent = button->parentWidget(); parent; parent = parent->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(parent); scroll && scroll->objectName() != u"copyTileStrip"_s)
+                scroll->ensureWidgetVisible(button);
+        save(u"folder-prompt-"_s + language.rawValue());
+    }
 }
 
 TEST_F(WizardSheet, PreviewsAreComposedOnlyWhenTheirInputsChange)

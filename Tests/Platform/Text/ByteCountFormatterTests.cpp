@@ -31,3 +31,14 @@ TEST(ByteCountFormatter, FileAndMemoryStyles)
     for (const Case &c : cases)
         EXPECT_EQ(formatByteCount(c.bytes, c.style), QString::fromLatin1(c.text)) << c.bytes;
 }
+
+TEST(ByteCountFormatter, TheMeasureGivesTheNumberAndItsUnitApart)
+{
+    const Platform::ByteMeasure megabytes = Platform::measureByteCount(2050000000);
+    EXPECT_EQ(megabytes.unit, Platform::ByteUnit::GB);
+    EXPECT_EQ(Platform::byteMeasureNumber(megabytes, QLatin1Char(',')), QStringLiteral("2,05"));
+    // Trailing fraction zeros go before the separator is placed: "3", not "3,".
+    EXPECT_EQ(Platform::byteMeasureNumber(Platform::measureByteCount(3000000000000), QLatin1Char(',')), QStringLiteral("3"));
+    EXPECT_EQ(Platform::byteMeasureNumber(Platform::measureByteCount(-1500000), QLatin1Char(',')), QStringLiteral("-1,5"));
+    EXPECT_EQ(Platform::measureByteCount(999).unit, Platform::ByteUnit::Byte);
+}

@@ -60,7 +60,8 @@ TEST(VantoFeedbackModel, ReceiptsAndScreenshots)
     EXPECT_EQ(receipt, (VantoFeedbackReceipt{u"VANT-1"_s, 2, u"Thanks"_s}));
     EXPECT_NE(receipt, (VantoFeedbackReceipt{u"VANT-1"_s, 3, u"Thanks"_s}));
     EXPECT_NE(receipt, (VantoFeedbackReceipt{u"VANT-1"_s, 2, u"thanks"_s}));
-    EXPECT_EQ(screenshotOf(1500000).formattedSize(), u"1.5 MB"_s);
+    EXPECT_EQ(screenshotOf(1500000).formattedSize(VantoLanguage::en), u"1.5 MB"_s);
+    EXPECT_EQ(screenshotOf(1500000).formattedSize(VantoLanguage::tr), u"1,5 MB"_s);
 }
 
 TEST(VantoFeedbackError, DescriptionsFollowTheInterfaceLanguageWhenRead)

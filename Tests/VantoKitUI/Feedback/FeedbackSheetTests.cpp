@@ -1,5 +1,5 @@
 #include "../Chrome/ChromeTesting.h"
-#include "Platform/Text/ByteCountFormatter.h"
+#include "VantoKit/Foundation/Localization/VantoByteCount.h"
 #include "Support/FileTesting.h"
 #include "Support/ImageBytes.h"
 #include "Support/LanguageEnvironment.h"
@@ -257,8 +257,9 @@ TEST(VantoFeedbackSheet, ScreenshotTilesShowThumbnailsSizesAndRemoveButtons)
     ASSERT_EQ(tiles.size(), 3);
     for (const QWidget *tile : tiles)
         EXPECT_TRUE(tile->findChild<QWidget *>(u"thumbnail"_s));
+    // In the sheet's language: "685 bayt".
     EXPECT_EQ(tiles.at(1)->findChild<QLabel *>(u"sizeLabel"_s)->text(),
-              Platform::formatByteCount(notes.size(), Platform::ByteCountStyle::File));
+              vantoByteCount(notes.size(), Platform::ByteCountStyle::File, VantoLanguage::tr));
     EXPECT_TRUE(tiles.at(1)->findChild<QWidget *>(u"removeButton"_s));
     EXPECT_TRUE(savePicture(sheet.get(), u"feedback-sheet-screenshots"_s));
 

@@ -31,9 +31,6 @@ DockEffectsEditorUIState::Profile DockEffectsEditorUIState::activeProfile(const 
 
 QString DockEffectsEditorUIState::activeHeaderLabel(const DockIconEffectsConfig &effects, VantoLanguage language) const
 {
-    const QString state = m_previewState != running && effects.useSeparateClosedSettings
-                              ? vantoText(u"App closed settings"_s, u"App kapalı ayarları"_s, language)
-                              : vantoText(u"App running settings"_s, u"App çalışıyor ayarları"_s, language);
     QString power;
     if (!effects.useSeparateBatterySettings)
         power = vantoText(u"AC & battery"_s, u"AC & pil"_s, language);
@@ -41,5 +38,8 @@ QString DockEffectsEditorUIState::activeHeaderLabel(const DockIconEffectsConfig 
         power = vantoText(u"Battery"_s, u"Pil"_s, language);
     else
         power = vantoText(u"AC"_s, u"AC"_s, language);
-    return state + u" ("_s + power + u')';
+    // One sentence per state, the power source its value: a language orders its own words.
+    if (m_previewState != running && effects.useSeparateClosedSettings)
+        return vantoText(u"App closed settings ("_s + power + u')', u"App kapalı ayarları ("_s + power + u')', language);
+    return vantoText(u"App running settings ("_s + power + u')', u"App çalışıyor ayarları ("_s + power + u')', language);
 }

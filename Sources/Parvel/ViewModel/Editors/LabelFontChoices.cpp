@@ -2,6 +2,7 @@
 
 #include "ParvelCore/Builder/CloneIconLabels.h"
 #include "ParvelCore/Model/IconStyleConfig.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -49,6 +50,19 @@ QString shownName(const QString &stored)
     if (!isMacFamilyName(stored))
         return stored;
     return QFontInfo(CloneIconLabels::resolveLabelFont(stored, 16)).family();
+}
+
+QString displayName(const QString &choice, VantoLanguage language)
+{
+    if (choice == u"System Bold"_s)
+        return vantoText(u"System Bold"_s, u"Sistem Kalın"_s, language);
+    if (choice == u"System Heavy"_s)
+        return vantoText(u"System Heavy"_s, u"Sistem Çok Kalın"_s, language);
+    if (choice == u"System Rounded"_s)
+        return vantoText(u"System Rounded"_s, u"Sistem Yuvarlak"_s, language);
+    if (choice == u"System Monospace"_s)
+        return vantoText(u"System Monospace"_s, u"Sistem Eş Aralıklı"_s, language);
+    return choice;
 }
 
 } // namespace LabelFontChoices

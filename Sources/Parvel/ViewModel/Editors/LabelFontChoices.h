@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,5 +14,8 @@ QStringList choices(const QString &stored);
 // A stored macOS family name shows as the family actually drawn in its place; any other name
 // as itself. The stored value is not rewritten.
 QString shownName(const QString &stored);
+// What the picker reads for a choice: the system choices in the language, a family as itself.
+// The stored value stays the English name.
+QString displayName(const QString &choice, VantoLanguage language);
 
 } // namespace LabelFontChoices
