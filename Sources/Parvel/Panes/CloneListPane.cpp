@@ -83,10 +83,10 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     header->setObjectName(u"cloneListHeader"_s);
     QBoxLayout *headerRow = StudioWidgets::row(header, 8, {0, 0, 0, 2});
     m_title = StudioWidgets::label(u"sectionHeaderTitle"_s, vantoSystemFont(13.5, QFont::Bold), VantoGlassTokens::textPrimary());
-    // A longer language's title takes a second line in a narrow column.
+    // A longer language's title takes a second line in a narrow column, only there: the
+    // title takes the row's free width, or a wrapping label asks for a narrow one.
     m_title->setWordWrap(true);
-    headerRow->addWidget(m_title);
-    headerRow->addStretch(1);
+    headerRow->addWidget(m_title, 1);
     headerRow->addSpacing(6);
     m_sort = new QComboBox;
     m_sort->setObjectName(u"sortMenu"_s);

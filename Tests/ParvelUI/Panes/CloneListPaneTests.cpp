@@ -118,6 +118,11 @@ TEST_F(CloneList, TheSortMenuAndTheStripSpeakTurkishWhereTheyShould)
     EXPECT_EQ(chip(u"runningLabel"_s), u"Çalışan"_s);
     EXPECT_EQ(chip(u"memoryLabel"_s), u"RAM"_s);
     EXPECT_EQ(chip(u"diskLabel"_s), u"Disk"_s);
+    // A title that fits beside the menu keeps to one line.
+    auto *title = child<QLabel>(pane, u"sectionHeaderTitle"_s);
+    ASSERT_TRUE(title);
+    ASSERT_LT(title->fontMetrics().horizontalAdvance(title->text()) + 24, sort->x() - title->x());
+    EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing());
     shot(u"clone-list-tr"_s);
 
     model->setLanguage(VantoLanguage::en);
