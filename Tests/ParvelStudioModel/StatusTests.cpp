@@ -73,6 +73,28 @@ TEST_F(StudioTest, AnOlderStatusSnapshotNeverReplacesANewerOne)
     EXPECT_TRUE(studio.isRunning(mail.id));
 }
 
+// A refresh still looking on a worker holds what it reads of the clones, not the shown list:
+// a star meanwhile changes the list in place instead of copying every record.
+TEST_F(StudioTest, AStarDuringAStatusRefreshDoesNotCopyTheList)
+{
+    const auto holding = std::make_shared<HoldingEngine>();
+    holding->toHold = 1;
+    engine = holding;
+    const CloneInstance mail = cloneNamed(u"Mail"_s);
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({mail, cloneNamed(u"Chat"_s)});
+    const CloneInstance *records = studio.clones().constData();
+
+    const StudioTask refresh = studio.refreshRuntimeStatuses();
+    ASSERT_TRUE(eventually([&] { return holding->held == 1; }));
+    studio.toggleFavorite(mail);
+    EXPECT_TRUE(studio.clones().first().isFavorite);
+    EXPECT_EQ(studio.clones().constData(), records);
+    holding->letOneGo();
+    ASSERT_TRUE(finishes(refresh));
+    ASSERT_TRUE(savesLand());
+}
+
 TEST_F(StudioTest, TotalsCountTheClonesOfTheList)
 {
     CloneInstance running = cloneNamed(u"Running"_s);
