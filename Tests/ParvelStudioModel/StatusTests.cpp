@@ -55,9 +55,7 @@ TEST_F(StudioTest, TheTickerNeverStartsWithoutClones)
 
 TEST_F(StudioTest, AnOlderStatusSnapshotNeverReplacesANewerOne)
 {
-    const auto holding = std::make_shared<HoldingEngine>();
-    holding->toHold = 1;
-    engine = holding;
+    const auto holding = holdingTheNextStatusLook();
     const CloneInstance mail = cloneNamed(u"Mail"_s);
     CloneStudioViewModel &studio = makeModel();
     studio.setClones({mail});
@@ -77,9 +75,7 @@ TEST_F(StudioTest, AnOlderStatusSnapshotNeverReplacesANewerOne)
 // a star meanwhile changes the list in place instead of copying every record.
 TEST_F(StudioTest, AStarDuringAStatusRefreshDoesNotCopyTheList)
 {
-    const auto holding = std::make_shared<HoldingEngine>();
-    holding->toHold = 1;
-    engine = holding;
+    const auto holding = holdingTheNextStatusLook();
     const CloneInstance mail = cloneNamed(u"Mail"_s);
     CloneStudioViewModel &studio = makeModel();
     studio.setClones({mail, cloneNamed(u"Chat"_s)});
