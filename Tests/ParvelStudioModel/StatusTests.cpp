@@ -55,9 +55,7 @@ TEST_F(StudioTest, TheTickerNeverStartsWithoutClones)
 
 TEST_F(StudioTest, AnOlderStatusSnapshotNeverReplacesANewerOne)
 {
-    const auto holding = std::make_shared<HoldingEngine>();
-    holding->toHold = 1;
-    engine = holding;
+    const auto holding = holdingTheNextStatusLook();
     const CloneInstance mail = cloneNamed(u"Mail"_s);
     CloneStudioViewModel &studio = makeModel();
     studio.setClones({mail});
@@ -71,6 +69,26 @@ TEST_F(StudioTest, AnOlderStatusSnapshotNeverReplacesANewerOne)
     ASSERT_TRUE(finishes(older));
     EXPECT_FALSE(older.isCanceled());
     EXPECT_TRUE(studio.isRunning(mail.id));
+}
+
+// A refresh still looking on a worker holds what it reads of the clones, not the shown list:
+// a star meanwhile changes the list in place instead of copying every record.
+TEST_F(StudioTest, AStarDuringAStatusRefreshDoesNotCopyTheList)
+{
+    const auto holding = holdingTheNextStatusLook();
+    const CloneInstance mail = cloneNamed(u"Mail"_s);
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({mail, cloneNamed(u"Chat"_s)});
+    const CloneInstance *records = studio.clones().constData();
+
+    const StudioTask refresh = studio.refreshRuntimeStatuses();
+    ASSERT_TRUE(eventually([&] { return holding->held == 1; }));
+    studio.toggleFavorite(mail);
+    EXPECT_TRUE(studio.clones().first().isFavorite);
+    EXPECT_EQ(studio.clones().constData(), records);
+    holding->letOneGo();
+    ASSERT_TRUE(finishes(refresh));
+    ASSERT_TRUE(savesLand());
 }
 
 TEST_F(StudioTest, TotalsCountTheClonesOfTheList)

@@ -296,6 +296,14 @@ protected:
         model = std::make_unique<CloneStudioViewModel>(services());
         return *model;
     }
+    // The real engine for the model made next, its next status look waiting on the worker.
+    std::shared_ptr<HoldingEngine> holdingTheNextStatusLook()
+    {
+        const auto holding = std::make_shared<HoldingEngine>();
+        holding->toHold = 1;
+        engine = holding;
+        return holding;
+    }
     // Runs the event loop until the model has no save waiting or under way.
     bool savesLand() const
     {

@@ -1,5 +1,6 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
+#include "Parvel/ViewModel/CloneFootprint.h"
 #include "Parvel/ViewModel/StudioText.h"
 
 using namespace Qt::StringLiterals;
@@ -50,7 +51,7 @@ StudioTask CloneStudioViewModel::cleanAllCaches()
 {
     if (m_clones.isEmpty())
         co_return;
-    const QList<CloneInstance> clones = m_clones;
+    const QList<CloneFootprint> clones = CloneFootprint::of(m_clones);
     const QUuid report = beginActionReport(
         text(clones.size() == 1 ? u"Clean Caches of 1 Clone"_s : u"Clean Caches Across "_s + number(clones.size()) + u" Clones"_s, number(clones.size()) + u" Klonun Önbelleğini Temizle"_s),
         text(u"Clearing disposable caches across all clones (logins preserved)…"_s,
@@ -60,7 +61,7 @@ StudioTask CloneStudioViewModel::cleanAllCaches()
     quint64 freedBytes = 0;
     qint64 removedFiles = 0;
     qsizetype failed = 0;
-    for (const CloneInstance &clone : clones) {
+    for (const CloneFootprint &clone : clones) {
         const SteadyTime start = m_services.clock->steadyNow();
         const QUuid step = addRunningStep(report, clone.name);
         const auto work = runOnWorker(

@@ -1,5 +1,6 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
+#include "Parvel/ViewModel/CloneFootprint.h"
 #include "Parvel/ViewModel/StudioText.h"
 #include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 
@@ -27,12 +28,12 @@ StudioTask CloneStudioViewModel::runDoctorAudit()
     else
         completeStep(report, step, CloneStepOutcome::failure, text(u"Missing"_s, u"Eksik"_s), start);
 
-    const QList<CloneInstance> clones = m_clones;
+    const QList<CloneFootprint> clones = CloneFootprint::of(m_clones);
     start = m_services.clock->steadyNow();
     step = addRunningStep(report, text(clones.size() == 1 ? u"2/3 Auditing 1 clone bundle & source app…"_s
                                                             : u"2/3 Auditing "_s + number(clones.size()) + u" clone bundles & source apps…"_s,
                                        u"2/3 "_s + number(clones.size()) + u" klon paketi ve kaynak uygulama denetleniyor…"_s));
-    const auto audit = runOnWorker([engine, clones] { return engine->auditClones(clones); }, m_language);
+    const auto audit = runOnWorker([engine, clones] { return engine->auditClones(CloneFootprint::records(clones)); }, m_language);
     const EngineResult<QList<CloneHealthIssue>> issues = co_await audit;
     setHealthIssues(issues.value.value_or(QList<CloneHealthIssue>()));
     const qsizetype issueCount = m_healthIssues.size();
@@ -121,8 +122,8 @@ StudioTask CloneStudioViewModel::autoFixDoctorIssues()
     refreshDockPinStates();
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
-    const QList<CloneInstance> clones = m_clones;
-    const auto audit = runOnWorker([engine, clones] { return engine->auditClones(clones); }, m_language);
+    const auto audit = runOnWorker([engine, clones = CloneFootprint::of(m_clones)] { return engine->auditClones(CloneFootprint::records(clones)); },
+                                   m_language);
     const EngineResult<QList<CloneHealthIssue>> issues = co_await audit;
     setHealthIssues(issues.value.value_or(QList<CloneHealthIssue>()));
 

@@ -1,5 +1,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
+#include "Parvel/ViewModel/CloneFootprint.h"
+
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/LaunchPlan.h"
 
@@ -73,16 +75,16 @@ StudioTask CloneStudioViewModel::refreshRuntimeStatuses()
 {
     const quint64 generation = ++m_statusRefreshesStarted;
     const quint64 publishedBefore = m_statusRefreshPublished;
-    const QList<CloneInstance> clones = m_clones;
+    const QList<CloneFootprint> footprints = CloneFootprint::of(m_clones);
     const auto engine = m_services.engine;
     // With thousands of clones even building and comparing the statuses stalls the window:
     // that is done on the worker, against the statuses the model has now.
     const auto work = runOnWorker(
-        [engine, clones, root = m_runtimeRoot, before = m_runtimeStatuses] {
-            const QList<CloneRuntimeStatus> found = engine->runtimeStatuses(clones, root);
+        [engine, footprints, root = m_runtimeRoot, before = m_runtimeStatuses] {
+            const QList<CloneRuntimeStatus> found = engine->runtimeStatuses(CloneFootprint::records(footprints), root);
             StatusRefresh refresh;
-            for (qsizetype i = 0; i < clones.size() && i < found.size(); ++i)
-                refresh.statuses.insert(clones.at(i).id, found.at(i));
+            for (qsizetype i = 0; i < footprints.size() && i < found.size(); ++i)
+                refresh.statuses.insert(footprints.at(i).id, found.at(i));
             refresh.changed = refresh.statuses != before;
             refresh.runningChanged = refresh.changed && runningCloneIDs(refresh.statuses) != runningCloneIDs(before);
             return refresh;
@@ -122,16 +124,16 @@ int CloneStudioViewModel::runningCount() const
 
 StudioTask CloneStudioViewModel::refreshProfileSizes()
 {
-    const QList<CloneInstance> clones = m_clones;
+    const QList<CloneFootprint> footprints = CloneFootprint::of(m_clones);
     const auto engine = m_services.engine;
     // Both maps are made on the worker: for thousands of clones, filling one is a stall.
     const auto work = runOnWorker(
-        [engine, clones] {
+        [engine, footprints] {
             std::pair<CloneStorageBreakdownMap, CloneProfileSizeMap> measured;
-            measured.first.reserve(clones.size());
-            measured.second.reserve(clones.size());
-            for (const CloneInstance &clone : clones) {
-                const CloneProcessCoordinator::StorageBreakdown breakdown = engine->calculateStorageBreakdown(clone);
+            measured.first.reserve(footprints.size());
+            measured.second.reserve(footprints.size());
+            for (const CloneFootprint &clone : footprints) {
+                const CloneProcessCoordinator::StorageBreakdown breakdown = engine->calculateStorageBreakdown(clone.record());
                 measured.first.insert(clone.id, breakdown);
                 measured.second.insert(clone.id, breakdown.profileDataBytes);
             }
@@ -158,15 +160,15 @@ bool CloneStudioViewModel::isBundleMissing(const QUuid &cloneID) const
 
 StudioTask CloneStudioViewModel::refreshDockPinStates()
 {
-    const QList<CloneInstance> clones = m_clones;
+    const QList<CloneFootprint> footprints = CloneFootprint::of(m_clones);
     const auto engine = m_services.engine;
     const auto work = runOnWorker(
-        [engine, clones] {
+        [engine, footprints] {
             CloneIDSet pinned;
             const DockPinService::DockState state = engine->dockState();
             if (state == DockPinService::DockState::available)
-                for (const CloneInstance &clone : clones)
-                    if (engine->isPinned(clone))
+                for (const CloneFootprint &clone : footprints)
+                    if (engine->isPinned(clone.record()))
                         pinned.insert(clone.id);
             return std::pair(state, pinned);
         },

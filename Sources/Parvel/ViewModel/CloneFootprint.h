@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ParvelCore/Model/CloneInstance.h"
+
+#include <QList>
+
+// What the background looks at the clones (live status, disk use, pins, the health audit,
+// cache cleaning) read of a clone. A look holds these instead of the shown list: a list it
+// shared would be copied whole, on the studio's thread, by the next change on show.
+struct CloneFootprint {
+    QUuid id;
+    QString name;
+    CloneKind kind = CloneKind::appInstance;
+    QString sourceAppPath;
+    QString shortcutBundlePath;
+    QString shortcutBundleIdentifier;
+    QString profileDirectoryPath;
+    QString previewIconPath;
+    QList<EnvVarEntry> environmentVariables;
+
+    static QList<CloneFootprint> of(const QList<CloneInstance> &clones);
+    // A record holding these fields, the others left as a new record has them: for the
+    // engine's calls, on the worker.
+    CloneInstance record() const;
+    static QList<CloneInstance> records(const QList<CloneFootprint> &footprints);
+};
