@@ -49,6 +49,9 @@ TEST(TextDirection, LatinRunsOfRightToLeftSentences)
         {"انقل إلى ~/Clones/Work.", "انقل إلى [~/Clones/Work]."},
         {"مثل Discord وSlack، Claude", "مثل [Discord] و[Slack]، [Claude]"},
         {"(Parvel) نشط", "[(Parvel)] نشط"},
+        // A point that opens the run stays before it (".app", never "app.").
+        {"مجلد اختصارات .app المُنشأة:", "مجلد اختصارات [.app] المُنشأة:"},
+        {"תיקיית קיצורי ה־.app שנוצרו:", "תיקיית קיצורי ה־[.app] שנוצרו:"},
         {"شغّل Notes 2: الآن", "شغّل [Notes 2]: الآن"},
         // A value already isolated stays as it is; so does a sentence with no Latin letter.
         {"أُعيد بناء \u2068Notes.app\u2069 الآن", "أُعيد بناء \u2068Notes.app\u2069 الآن"},
