@@ -212,7 +212,7 @@ private:
     {
         const int room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
         // The label is drawn a pixel in from each side of the field.
-        const QString cut = fontMetrics().elidedText(option.currentText, Qt::ElideRight, room - 2);
+        const QString cut = vantoEllipsisOutsideIsolates(fontMetrics().elidedText(option.currentText, Qt::ElideRight, room - 2));
         return cut == option.currentText ? cut : vantoShownIn(layoutDirection(), cut);
     }
     void updateShownText()

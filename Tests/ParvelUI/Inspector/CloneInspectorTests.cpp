@@ -609,14 +609,18 @@ TEST_F(InspectorTest, AModeTooLongForThePickerIsCutWithAnEllipsis)
         for (const int width : {mode->width(), 110}) {
             mode->setFixedWidth(width);
             settle();
-            const QString shown = mode->property("vantoDisplayedTexts").toStringList().value(0).remove(QChar(0x2068)).remove(QChar(0x2069));
+            const QString drawn = mode->property("vantoDisplayedTexts").toStringList().value(0);
+            // No run the cut left open: the "…" ends the line, not a Latin run inside it.
+            EXPECT_EQ(drawn.count(QChar(0x2069)), drawn.count(QChar(0x2066)) + drawn.count(QChar(0x2068))) << code;
+            const QString shown = QString(drawn).remove(QChar(0x2066)).remove(QChar(0x2068)).remove(QChar(0x2069));
             QStyleOptionComboBox option;
             option.initFrom(mode);
             const int room = mode->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, mode).width();
             EXPECT_LE(mode->fontMetrics().horizontalAdvance(shown), room) << code << " " << width;
             if (shown != whole) {
                 EXPECT_TRUE(shown.endsWith(u'…')) << code << " " << shown.toStdString();
-                EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << code << " " << shown.toStdString();
+                EXPECT_TRUE(QString(whole).remove(QChar(0x2066)).remove(QChar(0x2069)).startsWith(shown.chopped(1)))
+                    << code << " " << shown.toStdString();
                 EXPECT_EQ(mode->toolTip(), whole) << code;
             } else {
                 EXPECT_EQ(mode->toolTip(), QString()) << code;

@@ -37,6 +37,28 @@ QString stripped(QString text)
 
 } // namespace
 
+// A cut inside a Latin run closes the run before "…", so the "…" ends the right-to-left line.
+TEST(TextDirection, AnEllipsisStandsOutsideTheRunsItCut)
+{
+    struct Case {
+        const char *cut;
+        const char *expected; // [ ] marks a left-to-right run
+    };
+    const Case cases[] = {
+        {"ملف تعريف [Chromium (--user-d…", "ملف تعريف [Chromium (--user-d]…"},
+        {"ملف [a [b…", "ملف [a [b]]…"},
+        {"ملف [Chromium] تعريف…", "ملف [Chromium] تعريف…"},
+        {"ملف [Chromium", "ملف [Chromium"},
+        {"Chromium Prof…", "Chromium Prof…"},
+    };
+    for (const Case &c : cases) {
+        const auto marked = [](const char *text) {
+            return QString::fromUtf8(text).replace(QLatin1Char('['), QChar(0x2066)).replace(QLatin1Char(']'), QChar(0x2069));
+        };
+        EXPECT_EQ(vantoEllipsisOutsideIsolates(marked(c.cut)), marked(c.expected)) << c.cut;
+    }
+}
+
 TEST(TextDirection, LatinRunsOfRightToLeftSentences)
 {
     struct Case {

@@ -75,6 +75,20 @@ QString vantoShownIn(Qt::LayoutDirection direction, const QString &text)
     return direction == Qt::RightToLeft && !text.isEmpty() ? vantoIsolated(text) : text;
 }
 
+QString vantoEllipsisOutsideIsolates(const QString &cut)
+{
+    if (!cut.endsWith(QChar(0x2026)))
+        return cut;
+    qsizetype open = 0;
+    for (const QChar c : cut) {
+        if (opensIsolate(c))
+            ++open;
+        else if (c.unicode() == popDirectionalIsolate && open > 0)
+            --open;
+    }
+    return open == 0 ? cut : cut.chopped(1) + QString(open, QChar(popDirectionalIsolate)) + QChar(0x2026);
+}
+
 bool vantoHoldsRightToLeftLetters(QStringView text)
 {
     return std::any_of(text.begin(), text.end(), isRightToLeft);
