@@ -610,8 +610,14 @@ TEST_F(InspectorTest, AModeTooLongForThePickerIsCutWithAnEllipsis)
             mode->setFixedWidth(width);
             settle();
             const QString drawn = mode->property("vantoDisplayedTexts").toStringList().value(0);
-            // No run the cut left open: the "…" ends the line, not a Latin run inside it.
-            EXPECT_EQ(drawn.count(QChar(0x2069)), drawn.count(QChar(0x2066)) + drawn.count(QChar(0x2068))) << code;
+            // The "…" ends the line, not a Latin run inside it: no run is open where it stands but
+            // the one the whole line is drawn in.
+            int open = 0;
+            for (const QChar c : QStringView(drawn).first(qMax<qsizetype>(0, drawn.indexOf(u'…'))))
+                open += c.unicode() >= 0x2066 && c.unicode() <= 0x2068 ? 1 : c.unicode() == 0x2069 ? -1 : 0;
+            if (drawn.contains(u'…')) {
+                EXPECT_EQ(open, drawn.startsWith(QChar(0x2068)) ? 1 : 0) << code;
+            }
             const QString shown = QString(drawn).remove(QChar(0x2066)).remove(QChar(0x2068)).remove(QChar(0x2069));
             QStyleOptionComboBox option;
             option.initFrom(mode);

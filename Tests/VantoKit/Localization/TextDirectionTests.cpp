@@ -46,6 +46,7 @@ TEST(TextDirection, AnEllipsisStandsOutsideTheRunsItCut)
     };
     const Case cases[] = {
         {"ملف تعريف [Chromium (--user-d…", "ملف تعريف [Chromium (--user-d]…"},
+        {"ملف تعريف [Chromium (--user-d…]", "ملف تعريف [Chromium (--user-d]…"},
         {"ملف [a [b…", "ملف [a [b]]…"},
         {"ملف [Chromium] تعريف…", "ملف [Chromium] تعريف…"},
         {"ملف [Chromium", "ملف [Chromium"},

@@ -77,16 +77,21 @@ QString vantoShownIn(Qt::LayoutDirection direction, const QString &text)
 
 QString vantoEllipsisOutsideIsolates(const QString &cut)
 {
-    if (!cut.endsWith(QChar(0x2026)))
+    // Qt's cut keeps the text's closing marks after its "…".
+    qsizetype end = cut.size();
+    while (end > 0 && cut.at(end - 1).unicode() == popDirectionalIsolate)
+        --end;
+    if (end == 0 || cut.at(end - 1) != QChar(0x2026))
         return cut;
+    const QStringView kept = QStringView(cut).first(end - 1);
     qsizetype open = 0;
-    for (const QChar c : cut) {
+    for (const QChar c : kept) {
         if (opensIsolate(c))
             ++open;
         else if (c.unicode() == popDirectionalIsolate && open > 0)
             --open;
     }
-    return open == 0 ? cut : cut.chopped(1) + QString(open, QChar(popDirectionalIsolate)) + QChar(0x2026);
+    return kept.toString() + QString(open, QChar(popDirectionalIsolate)) + QChar(0x2026);
 }
 
 bool vantoHoldsRightToLeftLetters(QStringView text)
