@@ -30,7 +30,7 @@ qreal drawnAt(const QString &sentence, qsizetype index)
 
 QString stripped(QString text)
 {
-    for (char16_t mark : {u'\u2066', u'\u2068', u'\u2069', u'\u200F'})
+    for (char16_t mark : {u'\u2066', u'\u2068', u'\u2069', u'\u200E', u'\u200F'})
         text.remove(QChar(mark));
     return text;
 }
@@ -67,14 +67,15 @@ TEST(TextDirection, LatinRunsOfRightToLeftSentences)
         const char *expected; // [ ] marks a left-to-right run
     };
     const Case cases[] = {
-        {"يمرّر --user-data-dir معزولًا", "يمرّر [--user-data-dir] معزولًا"},
+        {"يمرّر --user-data-dir معزولًا", "يمرّر [\u200E--user-data-dir] معزولًا"},
         {"ملف تعريف Chromium (--user-data-dir)", "ملف تعريف [Chromium (--user-data-dir)]"},
-        {"انقل إلى ~/Clones/Work.", "انقل إلى [~/Clones/Work]."},
+        {"انقل إلى ~/Clones/Work.", "انقل إلى [\u200E~/Clones/Work]."},
         {"مثل Discord وSlack، Claude", "مثل [Discord] و[Slack]، [Claude]"},
-        {"(Parvel) نشط", "[(Parvel)] نشط"},
-        // A point that opens the run stays before it (".app", never "app.").
-        {"مجلد اختصارات .app المُنشأة:", "مجلد اختصارات [.app] المُنشأة:"},
-        {"תיקיית קיצורי ה־.app שנוצרו:", "תיקיית קיצורי ה־[.app] שנוצרו:"},
+        {"(Parvel) نشط", "[\u200E(Parvel)] نشط"},
+        // A point or hyphen that opens the run stays before it (".app", never "app."): a
+        // left-to-right mark leads such a run.
+        {"مجلد اختصارات .app المُنشأة:", "مجلد اختصارات [\u200E.app] المُنشأة:"},
+        {"תיקיית קיצורי ה־.app שנוצרו:", "תיקיית קיצורי ה־[\u200E.app] שנוצרו:"},
         {"شغّل Notes 2: الآن", "شغّل [Notes 2]: الآن"},
         // A value already isolated stays as it is; so does a sentence with no Latin letter.
         {"أُعيد بناء \u2068Notes.app\u2069 الآن", "أُعيد بناء \u2068Notes.app\u2069 الآن"},
@@ -103,6 +104,25 @@ TEST(TextDirection, FlagsReadLeftToRightInARightToLeftLine)
     // Without the isolate the same line draws "user-data-dir--".
     const QString plain = stripped(shown);
     EXPECT_GT(drawnAt(plain, plain.indexOf(QLatin1String("--")) + 1), drawnAt(plain, plain.indexOf(QLatin1String("user")) + 1));
+
+    // A run opening with a point: ".app", the point drawn before the word.
+    for (const char *sentence : {"مجلد اختصارات .app المُنشأة:", "תיקיית קיצורי ה־.app שנוצרו:"}) {
+        const QString caption = vantoIsolateLatinRuns(QString::fromUtf8(sentence));
+        const qsizetype point = caption.indexOf(QLatin1Char('.'));
+        const auto edges = [&](qsizetype at) {
+            QTextLayout layout(caption, QFont());
+            QTextOption option;
+            option.setTextDirection(Qt::RightToLeft);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(4000);
+            layout.endLayout();
+            int leading = int(at), trailing = int(at);
+            return std::pair{line.cursorToX(&leading, QTextLine::Leading), line.cursorToX(&trailing, QTextLine::Trailing)};
+        };
+        EXPECT_LT(std::max(edges(point).first, edges(point).second), edges(point + 2).first) << sentence;
+    }
 }
 
 TEST(TextDirection, TranslatedTextsIsolateTheirLatinRuns)
@@ -116,7 +136,7 @@ TEST(TextDirection, TranslatedTextsIsolateTheirLatinRuns)
     pack.close();
     VantoLocalizationStore::shared().registerSearchDirectory(folder);
     const QString shown = vantoText(QStringLiteral("Passes an isolated --user-data-dir"), QString(), VantoLanguage::ar);
-    EXPECT_EQ(shown, QChar(0x200F) + QString::fromUtf8("يمرّر ") + vantoLeftToRight(QStringLiteral("--user-data-dir")) +
+    EXPECT_EQ(shown, QChar(0x200F) + QString::fromUtf8("يمرّر ") + vantoLeftToRight(QChar(0x200E) + QStringLiteral("--user-data-dir")) +
                          QString::fromUtf8(" معزولًا"));
     // English and Turkish are shown as written.
     EXPECT_EQ(vantoText(QStringLiteral("Use --user-data-dir"), QStringLiteral("--user-data-dir kullan"), VantoLanguage::tr),

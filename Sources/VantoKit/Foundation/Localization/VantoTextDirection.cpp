@@ -125,7 +125,10 @@ QString vantoIsolateLatinRuns(const QString &sentence)
         const qsizetype next = end;
         trimRun(sentence, start, end);
         result += QStringView(sentence).sliced(copied, start - copied);
-        result += vantoLeftToRight(sentence.sliced(start, end - start));
+        // A run that opens with a point or a hyphen (".app", "--flag") starts with a left-to-right
+        // mark: Qt's text layout gives such a point the sentence's direction, not the run's.
+        const QString run = sentence.sliced(start, end - start);
+        result += vantoLeftToRight(run.at(0).direction() == QChar::DirL ? run : QChar(0x200E) + run);
         copied = end;
         i = std::max(next, end);
     }
