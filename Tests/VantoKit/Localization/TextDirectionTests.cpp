@@ -35,15 +35,22 @@ QString stripped(QString text)
     return text;
 }
 
+// A text and what a function makes of it; [ ] marks a left-to-right run in either.
+struct Case {
+    const char *text;
+    const char *expected;
+};
+
+QString marked(const char *text)
+{
+    return QString::fromUtf8(text).replace(QLatin1Char('['), QChar(0x2066)).replace(QLatin1Char(']'), QChar(0x2069));
+}
+
 } // namespace
 
 // A cut inside a Latin run closes the run before "…", so the "…" ends the right-to-left line.
 TEST(TextDirection, AnEllipsisStandsOutsideTheRunsItCut)
 {
-    struct Case {
-        const char *cut;
-        const char *expected; // [ ] marks a left-to-right run
-    };
     const Case cases[] = {
         {"ملف تعريف [Chromium (--user-d…", "ملف تعريف [Chromium (--user-d]…"},
         {"ملف تعريف [Chromium (--user-d…]", "ملف تعريف [Chromium (--user-d]…"},
@@ -52,20 +59,12 @@ TEST(TextDirection, AnEllipsisStandsOutsideTheRunsItCut)
         {"ملف [Chromium", "ملف [Chromium"},
         {"Chromium Prof…", "Chromium Prof…"},
     };
-    for (const Case &c : cases) {
-        const auto marked = [](const char *text) {
-            return QString::fromUtf8(text).replace(QLatin1Char('['), QChar(0x2066)).replace(QLatin1Char(']'), QChar(0x2069));
-        };
-        EXPECT_EQ(vantoEllipsisOutsideIsolates(marked(c.cut)), marked(c.expected)) << c.cut;
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(vantoEllipsisOutsideIsolates(marked(c.text)), marked(c.expected)) << c.text;
 }
 
 TEST(TextDirection, LatinRunsOfRightToLeftSentences)
 {
-    struct Case {
-        const char *sentence;
-        const char *expected; // [ ] marks a left-to-right run
-    };
     const Case cases[] = {
         {"يمرّر --user-data-dir معزولًا", "يمرّر [\u200E--user-data-dir] معزولًا"},
         {"ملف تعريف Chromium (--user-data-dir)", "ملف تعريف [Chromium (--user-data-dir)]"},
@@ -83,12 +82,8 @@ TEST(TextDirection, LatinRunsOfRightToLeftSentences)
         {"سطر Linux\nسطر Qt", "سطر [Linux]\nسطر [Qt]"},
         {"\u200Eاضغط \u200EF5", "\u200Eاضغط \u200E[F5]"},
     };
-    for (const Case &c : cases) {
-        const QString expected = QString::fromUtf8(c.expected)
-                                     .replace(QLatin1Char('['), QChar(0x2066))
-                                     .replace(QLatin1Char(']'), QChar(0x2069));
-        EXPECT_EQ(vantoIsolateLatinRuns(QString::fromUtf8(c.sentence)), expected) << c.sentence;
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(vantoIsolateLatinRuns(QString::fromUtf8(c.text)), marked(c.expected)) << c.text;
 }
 
 TEST(TextDirection, FlagsReadLeftToRightInARightToLeftLine)
@@ -109,19 +104,7 @@ TEST(TextDirection, FlagsReadLeftToRightInARightToLeftLine)
     for (const char *sentence : {"مجلد اختصارات .app المُنشأة:", "תיקיית קיצורי ה־.app שנוצרו:"}) {
         const QString caption = vantoIsolateLatinRuns(QString::fromUtf8(sentence));
         const qsizetype point = caption.indexOf(QLatin1Char('.'));
-        const auto edges = [&](qsizetype at) {
-            QTextLayout layout(caption, QFont());
-            QTextOption option;
-            option.setTextDirection(Qt::RightToLeft);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            line.setLineWidth(4000);
-            layout.endLayout();
-            int leading = int(at), trailing = int(at);
-            return std::pair{line.cursorToX(&leading, QTextLine::Leading), line.cursorToX(&trailing, QTextLine::Trailing)};
-        };
-        EXPECT_LT(std::max(edges(point).first, edges(point).second), edges(point + 2).first) << sentence;
+        EXPECT_LT(drawnAt(caption, point), drawnAt(caption, point + 3)) << sentence;
     }
 }
 
