@@ -14,5 +14,14 @@ void usePacks();
 // The titles of the launcher's alerts, shared by the executable and its modules.
 QString couldNotLaunch(const QString &name);
 QString configurationMissing();
+// Their messages.
+QString configurationUnreadable();
+QString moduleNotLoaded(bool webApp, const QString &error);
+QString sandboxRefused();
+QString noProfileFolder();
+QString outsideTheBundle(const QString &executableName);
+QString notStartedWithoutProfileFolder();
+QString notStartedWithoutIsolation();
+QString applicationNotStarted(const QString &application, const QString &reason);
 
 } // namespace LauncherLanguage

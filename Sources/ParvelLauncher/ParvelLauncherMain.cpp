@@ -65,12 +65,6 @@ std::optional<CloneLaunchConfig> loadConfig(const LauncherArguments &arguments, 
     }
 }
 
-QString outsideTheBundle(const QString &executableName)
-{
-    return vantoText(u"The executable \""_s + executableName + u"\" lies outside the bundle; nothing is started."_s,
-                     u"\""_s + executableName + u"\" çalıştırılabilir dosyası paketin dışında; hiçbir şey başlatılmadı."_s);
-}
-
 enum class InPlaceOutcome { fallBack, refused };
 
 // Becomes the application in place: the profile prepared, the plan's variables set in this
@@ -81,7 +75,7 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
                                          char **argv, QString *refusal)
 {
     if (!Platform::Bundle::isPlainExecutableName(executableName)) {
-        *refusal = outsideTheBundle(executableName);
+        *refusal = LauncherLanguage::outsideTheBundle(executableName);
         return InPlaceOutcome::refused;
     }
     const Platform::Bundle bundle = Platform::Bundle::main();
@@ -90,14 +84,13 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     // A Contents/MacOS, or an executable, that is a link to somewhere else would run a program
     // outside any bundle.
     if (info.exists() && !info.canonicalFilePath().startsWith(QFileInfo(bundle.path()).canonicalFilePath() + QLatin1Char('/'))) {
-        *refusal = outsideTheBundle(executableName);
+        *refusal = LauncherLanguage::outsideTheBundle(executableName);
         return InPlaceOutcome::refused;
     }
     if (!info.isFile() || !info.isExecutable() || info.canonicalFilePath() == Platform::Bundle::executablePathOfProcess())
         return InPlaceOutcome::fallBack;
     if (config.profileDirectoryPath.trimmed().isEmpty()) {
-        *refusal = vantoText(QStringLiteral("The configuration names no profile folder; the application is not started."),
-                             QStringLiteral("Yapılandırma bir profil klasörü belirtmiyor; uygulama başlatılmadı."));
+        *refusal = LauncherLanguage::notStartedWithoutProfileFolder();
         return InPlaceOutcome::refused;
     }
     try {
@@ -113,9 +106,7 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     try {
         plan = CloneProcessCoordinator::buildLaunchPlan(config, LauncherConfig::processEnvironment());
     } catch (const ParvelError &error) {
-        *refusal = error.localizedDescription() + u' ' +
-                   vantoText(QStringLiteral("The application is not started without its isolation."),
-                             QStringLiteral("Uygulama yalıtımı olmadan başlatılmaz."));
+        *refusal = error.localizedDescription() + u' ' + LauncherLanguage::notStartedWithoutIsolation();
         return InPlaceOutcome::refused;
     }
     if (const std::optional<QString> problem = plan.workingFolderProblem()) {
@@ -196,12 +187,8 @@ int runInModule(int argc, char **argv, const CloneLaunchConfig &config)
     QString error;
     const ParvelWebAppEntry entry = web ? LauncherModules::webApp(&error) : LauncherModules::applicationProxy(&error);
     if (!entry) {
-        LauncherModules::showAlert(
-            LauncherLanguage::couldNotLaunch(config.displayName),
-            web ? vantoText(QStringLiteral("The web app module could not be loaded: ") + error,
-                            QStringLiteral("Web uygulaması modülü yüklenemedi: ") + error)
-                : vantoText(QStringLiteral("The launcher's proxy module could not be loaded: ") + error,
-                            QStringLiteral("Başlatıcının vekil modülü yüklenemedi: ") + error));
+        LauncherModules::showAlert(LauncherLanguage::couldNotLaunch(config.displayName),
+                                   LauncherLanguage::moduleNotLoaded(web, error));
         return 1;
     }
     return entry(argc, argv, Json::encodeCompact(config.toJson()).constData());
@@ -229,11 +216,7 @@ int main(int argc, char **argv)
     const std::optional<CloneLaunchConfig> config = loadConfig(arguments, &reason);
     if (!config) {
         LauncherModules::logLine(reason);
-        LauncherModules::showAlert(LauncherLanguage::configurationMissing(),
-                                   vantoText(QStringLiteral("Could not read Contents/Resources/clone-config.json inside this shortcut app. "
-                                                            "Please rebuild this shortcut in Parvel."),
-                                             QStringLiteral("Bu kısayol uygulamasındaki Contents/Resources/clone-config.json okunamadı. "
-                                                            "Lütfen bu kısayolu Parvel'de yeniden oluşturun.")));
+        LauncherModules::showAlert(LauncherLanguage::configurationMissing(), LauncherLanguage::configurationUnreadable());
         return 1;
     }
     takeOwnIdentity(*config, argv);

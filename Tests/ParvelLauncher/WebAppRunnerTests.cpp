@@ -2,6 +2,8 @@
 
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelLauncher/UI/DockTile.h"
+#include "ParvelLauncher/LauncherLanguage.h"
+#include "ParvelLauncher/UI/LauncherAlert.h"
 #include "ParvelLauncher/UI/LauncherAppearance.h"
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 #include "ParvelLauncher/WebApp/WebAppDelegate.h"
@@ -24,6 +26,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScreen>
@@ -433,9 +436,9 @@ TEST(WebAppDelegate, MenusTipsAndTheFindBarSpeakTheStudiosLanguage)
     }
 }
 
-// Every text the web-app window shows in German, its labels' and buttons' too, is the German
-// pack's or a value (the clone's name, an address): a literal that bypasses the text function
-// reads the same in every language and is caught here.
+// Every text the web-app window shows in German, its labels' and buttons' too, and every alert
+// the launcher can show, is the German pack's or a value (the clone's name, an address): a
+// literal that bypasses the text function reads the same in every language and is caught here.
 TEST(WebAppDelegate, EveryTextOfTheWindowInGermanIsThePacks)
 {
     LanguageEnvironment environment("en");
@@ -452,6 +455,25 @@ TEST(WebAppDelegate, EveryTextOfTheWindowInGermanIsThePacks)
         else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
             texts << button->text();
         texts << widget->toolTip() << widget->accessibleName();
+    }
+    // The launcher's alerts, built as it builds them, with "Mail" for every value they hold.
+    const QString value = u"Mail"_s;
+    const QList<std::pair<QString, QString>> alerts{
+        {LauncherLanguage::configurationMissing(), LauncherLanguage::configurationUnreadable()},
+        {LauncherLanguage::couldNotLaunch(value), LauncherLanguage::moduleNotLoaded(true, value)},
+        {LauncherLanguage::couldNotLaunch(value), LauncherLanguage::moduleNotLoaded(false, value)},
+        {LauncherLanguage::couldNotLaunch(value), LauncherLanguage::sandboxRefused()},
+        {LauncherLanguage::couldNotLaunch(value), LauncherLanguage::noProfileFolder()},
+        {LauncherLanguage::couldNotLaunch(value), LauncherLanguage::outsideTheBundle(value)},
+        {LauncherLanguage::couldNotLaunch(value), LauncherLanguage::notStartedWithoutProfileFolder()},
+        {LauncherLanguage::couldNotLaunch(value), LauncherLanguage::notStartedWithoutIsolation()},
+        {LauncherLanguage::couldNotLaunch(value), LauncherLanguage::applicationNotStarted(value, value)},
+    };
+    for (const auto &[title, message] : alerts) {
+        const auto alert = LauncherAlert::box(QMessageBox::Warning, title, message, QMessageBox::Ok | QMessageBox::Cancel);
+        texts << alert->windowTitle() << alert->text() << alert->informativeText();
+        for (const QAbstractButton *button : alert->buttons())
+            texts << button->text();
     }
     ASSERT_GE(texts.size(), 30);
     EXPECT_TRUE(texts.contains(vantoText(u"Toggle Navigation Bar"_s, QString(), VantoLanguage::de)));

@@ -130,8 +130,9 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
     m_details->setObjectName(u"details"_s);
     QVBoxLayout *details = StudioWidgets::column(m_details, 10);
     details->addWidget(StudioWidgets::divider(Qt::Horizontal));
-    details->addWidget(breakdownRow(u"app.badge"_s, m_shortcutTitle, m_shortcutPath, m_shortcutSize, u"shortcut"_s));
-    details->addWidget(breakdownRow(u"folder.fill"_s, m_profileTitle, m_profilePath, m_profileSize, u"profile"_s));
+    details->addWidget(breakdownRow(u"app.badge"_s, m_shortcutTitle, m_shortcutDetail, m_shortcutPath, m_shortcutSize, u"shortcut"_s));
+    m_shortcutDetail->hide(); // the shortcut has no sub-detail
+    details->addWidget(breakdownRow(u"folder.fill"_s, m_profileTitle, m_profileDetail, m_profilePath, m_profileSize, u"profile"_s));
     details->addWidget(StudioWidgets::divider(Qt::Horizontal));
     QHBoxLayout *totalRow = StudioWidgets::row(nullptr, 10);
     m_totalTitle = StudioWidgets::label(u"totalTitle"_s, vantoFont(VantoTextStyle::body), VantoGlassTokens::textPrimary());
@@ -237,8 +238,8 @@ void DeleteCloneConfirmSheet::performDelete(bool deleteProfileData)
     }).onCanceled(viewModel.data(), [id] { runningDeletions().remove(id); });
 }
 
-QWidget *DeleteCloneConfirmSheet::breakdownRow(const QString &icon, QLabel *&title, VantoElidedLabel *&path, QLabel *&size,
-                                               const QString &name)
+QWidget *DeleteCloneConfirmSheet::breakdownRow(const QString &icon, VantoElidedLabel *&title, QLabel *&detail,
+                                               VantoElidedLabel *&path, QLabel *&size, const QString &name)
 {
     auto *row = new QWidget;
     row->setObjectName(name + u"Row"_s);
@@ -249,15 +250,18 @@ QWidget *DeleteCloneConfirmSheet::breakdownRow(const QString &icon, QLabel *&tit
     symbolLayout->addWidget(new VantoSymbolView(icon, 14, m_accent), 0, Qt::AlignHCenter | Qt::AlignTop);
     layout->addWidget(symbolColumn, 0, Qt::AlignTop);
     QVBoxLayout *texts = StudioWidgets::column(nullptr, 2);
-    // The title line carries a muted sub-detail: rich text built from escaped parts.
-    title = new QLabel;
+    // The title line: the title, cut with "…" where the row runs short, then a muted sub-detail kept whole.
+    QHBoxLayout *titleLine = StudioWidgets::row(nullptr, 4);
+    title = new VantoElidedLabel(QString(), vantoFont(VantoTextStyle::body, QFont::DemiBold), VantoGlassTokens::textPrimary());
     title->setObjectName(name + u"Title"_s);
-    title->setTextFormat(Qt::RichText);
-    title->setFont(vantoFont(VantoTextStyle::body, QFont::DemiBold));
+    detail = StudioWidgets::label(name + u"Detail"_s, vantoFont(VantoTextStyle::body), VantoGlassTokens::textMuted());
+    titleLine->addWidget(title);
+    titleLine->addWidget(detail);
+    titleLine->addStretch(1);
     path = new VantoElidedLabel(QString(), vantoMonospaced(vantoFont(VantoTextStyle::caption)), VantoGlassTokens::textSecondary());
     path->setObjectName(name + u"Path"_s);
     path->setElideMode(Qt::ElideMiddle);
-    texts->addWidget(title);
+    texts->addLayout(titleLine);
     texts->addWidget(path);
     layout->addLayout(texts, 1);
     layout->addSpacing(8);
@@ -296,24 +300,15 @@ void DeleteCloneConfirmSheet::render()
     m_totalCapsule->parentWidget()->setVisible(!m_state.isCalculating() && sizes);
     m_details->setVisible(bool(sizes));
     if (sizes) {
-        const auto titleLine = [](const QString &title, const QString &detail) {
-            QString html = u"<span style=\"color:%1\">%2</span>"_s.arg(VantoGlassTokens::textPrimary().name(QColor::HexArgb),
-                                                                        title.toHtmlEscaped());
-            if (!detail.isEmpty())
-                html += u" <span style=\"color:%1;font-weight:normal\">· %2</span>"_s.arg(
-                    VantoGlassTokens::textMuted().name(QColor::HexArgb), detail.toHtmlEscaped());
-            return html;
-        };
-        m_shortcutTitle->setText(
-            titleLine(text(u"Shortcut App Bundle (.app)"_s, u"Kısayol Uygulama Paketi (.app)"_s), QString()));
+        m_shortcutTitle->setText(text(u"Shortcut App Bundle (.app)"_s, u"Kısayol Uygulama Paketi (.app)"_s));
         m_shortcutPath->setText(clone.shortcutBundlePath);
         m_shortcutSize->setText(sizes->shortcutExists ? shortcutSize : text(u"Not found"_s, u"Bulunamadı"_s));
         const QString files = sizes->profileFileCount < 1
                                   ? text(u"Empty folder"_s, u"Boş klasör"_s)
                                   : text(u"Files: "_s + QString::number(sizes->profileFileCount),
                                          u"Dosya: "_s + QString::number(sizes->profileFileCount));
-        m_profileTitle->setText(
-            titleLine(text(u"Isolated Profile, Cookies & Cache Data"_s, u"İzole Profil, Çerez & Önbellek Verisi"_s), files));
+        m_profileTitle->setText(text(u"Isolated Profile, Cookies & Cache Data"_s, u"İzole Profil, Çerez & Önbellek Verisi"_s));
+        m_profileDetail->setText(u"· "_s + files);
         m_profilePath->setText(clone.profileDirectoryPath);
         m_profileSize->setText(sizes->profileExists ? fileSize(sizes->profileDataBytes, language) : StudioText::noBytes(language));
         m_totalTitle->setText(

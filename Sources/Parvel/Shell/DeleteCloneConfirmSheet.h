@@ -43,7 +43,8 @@ private:
     void render();
     // Every text comes from render(): a new language renders the sheet again.
     void applyLanguage();
-    QWidget *breakdownRow(const QString &icon, QLabel *&title, VantoElidedLabel *&path, QLabel *&size, const QString &name);
+    QWidget *breakdownRow(const QString &icon, VantoElidedLabel *&title, QLabel *&detail, VantoElidedLabel *&path, QLabel *&size,
+                          const QString &name);
 
     CloneStudioViewModel &m_viewModel;
     const CloneInstance m_clone;
@@ -59,10 +60,12 @@ private:
     QLabel *m_calculatingText;
     QLabel *m_totalCapsule;
     QWidget *m_details;
-    QLabel *m_shortcutTitle;
+    VantoElidedLabel *m_shortcutTitle;
+    QLabel *m_shortcutDetail;
     VantoElidedLabel *m_shortcutPath;
     QLabel *m_shortcutSize;
-    QLabel *m_profileTitle;
+    VantoElidedLabel *m_profileTitle;
+    QLabel *m_profileDetail;
     VantoElidedLabel *m_profilePath;
     QLabel *m_profileSize;
     QLabel *m_totalTitle;

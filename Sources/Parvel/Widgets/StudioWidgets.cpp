@@ -25,6 +25,8 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -171,9 +173,69 @@ QCheckBox *toggle(const QString &objectName, const QFont &font, const QColor &co
     return box;
 }
 
+namespace {
+
+// A picker whose chosen entry, when longer than the field, is cut with "…" at the end of its own
+// reading and shown whole as the tooltip (unless the picker has one of its own); the kit's probe reads the text as drawn.
+class ElidingPicker : public QComboBox {
+public:
+    explicit ElidingPicker(QWidget *parent)
+        : QComboBox(parent)
+    {
+        connect(this, &QComboBox::currentTextChanged, this, &ElidingPicker::updateShownText);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QComboBox::resizeEvent(event);
+        updateShownText();
+    }
+    void changeEvent(QEvent *event) override
+    {
+        QComboBox::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            updateShownText();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        option.currentText = shownText(option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+
+private:
+    QString shownText(const QStyleOptionComboBox &option) const
+    {
+        const int room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+        // The label is drawn a pixel in from each side of the field.
+        const QString cut = vantoEllipsisOutsideIsolates(fontMetrics().elidedText(option.currentText, Qt::ElideRight, room - 2));
+        return cut == option.currentText ? cut : vantoShownIn(layoutDirection(), cut);
+    }
+    void updateShownText()
+    {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QString shown = shownText(option);
+        setProperty("vantoDisplayedTexts", QStringList{shown});
+        // A tooltip the caller set (what the choice does) stays.
+        if (!toolTip().isEmpty() && toolTip() != m_wholeText)
+            return;
+        m_wholeText = shown == currentText() ? QString() : currentText();
+        setToolTip(m_wholeText);
+    }
+
+    QString m_wholeText;
+};
+
+} // namespace
+
 QComboBox *popUpPicker(const QString &objectName, QWidget *parent)
 {
-    auto *picker = new QComboBox(parent);
+    auto *picker = new ElidingPicker(parent);
     picker->setObjectName(objectName);
     // Long entries are cut in the closed picker rather than widening the column.
     picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -62,8 +62,7 @@ void AppProxyRunner::start(const QStringList &initialOpenURLs)
 {
     // Without a profile folder the plan would point the application at folders in "/".
     if (m_config.profileDirectoryPath.trimmed().isEmpty()) {
-        presentLaunchError(vantoText(QStringLiteral("This clone's configuration names no profile folder."),
-                                     QStringLiteral("Bu klonun yapılandırması bir profil klasörü belirtmiyor.")));
+        presentLaunchError(LauncherLanguage::noProfileFolder());
         return;
     }
     try {
@@ -151,9 +150,7 @@ void AppProxyRunner::spawnViaDirectProcess(const CloneProcessCoordinator::Launch
     qint64 pid = 0;
     if (program.isEmpty() || !process.startDetached(&pid)) {
         const QString application = program.isEmpty() ? plan.targetAppPath : program;
-        const QString reason = process.errorString();
-        presentLaunchError(vantoText(QStringLiteral("The application ") + application + QStringLiteral(" could not be started: ") + reason,
-                                     QStringLiteral("Uygulama başlatılamadı (") + application + QStringLiteral("): ") + reason));
+        presentLaunchError(LauncherLanguage::applicationNotStarted(application, process.errorString()));
         return;
     }
     if (m_stayResident) {

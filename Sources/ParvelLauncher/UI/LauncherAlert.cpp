@@ -40,10 +40,16 @@ void showWarning(const QString &title, const QString &message)
     static char *argv[] = {name, nullptr};
     ensureApplication(&argc, argv);
     LauncherAppearance::applyLanguage();
-    QMessageBox alert(QMessageBox::Warning, title, title, QMessageBox::Ok);
-    LauncherAppearance::nameButtons(alert);
-    alert.setInformativeText(message);
-    alert.exec();
+    box(QMessageBox::Warning, title, message)->exec();
+}
+
+std::unique_ptr<QMessageBox> box(QMessageBox::Icon icon, const QString &title, const QString &message,
+                                 QMessageBox::StandardButtons buttons)
+{
+    auto shown = std::make_unique<QMessageBox>(icon, title, title, buttons);
+    LauncherAppearance::nameButtons(*shown);
+    shown->setInformativeText(message);
+    return shown;
 }
 
 } // namespace LauncherAlert

@@ -50,12 +50,7 @@ extern "C" __attribute__((visibility("default"))) int parvel_webapp_main(int arg
         return 1;
     }
     if (engineRefusesToStart()) {
-        LauncherAlert::showWarning(
-            LauncherLanguage::couldNotLaunch(config.displayName),
-            vantoText(QStringLiteral("A web app cannot start as root with its sandbox on. Start Parvel (or parvel-cli launch) with "
-                                     "QTWEBENGINE_DISABLE_SANDBOX=1 in the environment, or start it as your own user."),
-                      QStringLiteral("Bir web uygulaması korumalı alanı açıkken root olarak başlayamaz. Parvel'i (veya parvel-cli launch) "
-                                     "ortamda QTWEBENGINE_DISABLE_SANDBOX=1 ile ya da kendi kullanıcınızla başlatın.")));
+        LauncherAlert::showWarning(LauncherLanguage::couldNotLaunch(config.displayName), LauncherLanguage::sandboxRefused());
         return 1;
     }
     addEngineSwitches(config);

@@ -1,6 +1,6 @@
 #include "ParvelLauncher/WebApp/WebAppPage.h"
 
-#include "ParvelLauncher/UI/LauncherAppearance.h"
+#include "ParvelLauncher/UI/LauncherAlert.h"
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 
 #include <QMessageBox>
@@ -17,19 +17,13 @@ QWebEnginePage *WebAppPage::createWindow(WebWindowType)
 
 void WebAppPage::javaScriptAlert(const QUrl &, const QString &message)
 {
-    QMessageBox alert(QMessageBox::NoIcon, m_runner->config().displayName, m_runner->config().displayName, QMessageBox::Ok);
-    LauncherAppearance::nameButtons(alert);
-    alert.setInformativeText(message);
-    alert.exec();
+    LauncherAlert::box(QMessageBox::NoIcon, m_runner->config().displayName, message)->exec();
 }
 
 bool WebAppPage::javaScriptConfirm(const QUrl &, const QString &message)
 {
-    QMessageBox confirm(QMessageBox::NoIcon, m_runner->config().displayName, m_runner->config().displayName,
-                        QMessageBox::Ok | QMessageBox::Cancel);
-    LauncherAppearance::nameButtons(confirm);
-    confirm.setInformativeText(message);
-    return confirm.exec() == QMessageBox::Ok;
+    return LauncherAlert::box(QMessageBox::NoIcon, m_runner->config().displayName, message,
+                              QMessageBox::Ok | QMessageBox::Cancel)->exec() == QMessageBox::Ok;
 }
 
 bool WebAppPage::javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *)

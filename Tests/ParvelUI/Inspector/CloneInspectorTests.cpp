@@ -27,6 +27,8 @@
 #include <QScrollArea>
 #include <QSemaphore>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -587,6 +589,54 @@ TEST_F(InspectorTest, ModePickerNeverOffersAutoDetectAndKeepsItUntilAPick)
     ASSERT_EQ(mode->count(), 6);
     EXPECT_EQ(mode->currentText(), title(IsolationStrategy::homeOverride, VantoLanguage::en));
     EXPECT_EQ(labelText(view.get(), u"strategySummary"_s), summary(IsolationStrategy::homeOverride, VantoLanguage::en));
+}
+
+// A mode longer than the picker (Arabic's Chromium profile, or any mode in a narrow picker) is
+// drawn cut with "…" at the end of its own reading, within the field, and shown whole as the tip.
+TEST_F(InspectorTest, AModeTooLongForThePickerIsCutWithAnEllipsis)
+{
+    modelWithClones();
+    CloneInstance clone = appClone();
+    clone.strategy = IsolationStrategy::chromiumProfile;
+    for (VantoLanguage language : {VantoLanguage::en, VantoLanguage::ar}) {
+        const std::string code = language.rawValue().toStdString();
+        model->setLanguage(language);
+        auto view = inspect(clone, 2);
+        auto *mode = find<QComboBox>(*view, u"modePicker"_s);
+        const QString whole = title(IsolationStrategy::chromiumProfile, language);
+        ASSERT_EQ(mode->currentText(), whole) << code;
+        shot(*view, u"inspector-mode-"_s + language.rawValue());
+        for (const int width : {mode->width(), 110}) {
+            mode->setFixedWidth(width);
+            settle();
+            const QString drawn = mode->property("vantoDisplayedTexts").toStringList().value(0);
+            // The "…" ends the line, not a Latin run inside it: no run is open where it stands but
+            // the one the whole line is drawn in.
+            int open = 0;
+            for (const QChar c : QStringView(drawn).first(qMax<qsizetype>(0, drawn.indexOf(u'…'))))
+                open += c.unicode() >= 0x2066 && c.unicode() <= 0x2068 ? 1 : c.unicode() == 0x2069 ? -1 : 0;
+            if (drawn.contains(u'…')) {
+                EXPECT_EQ(open, drawn.startsWith(QChar(0x2068)) ? 1 : 0) << code;
+            }
+            const QString shown = QString(drawn).remove(QChar(0x2066)).remove(QChar(0x2068)).remove(QChar(0x2069));
+            QStyleOptionComboBox option;
+            option.initFrom(mode);
+            const int room = mode->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, mode).width();
+            EXPECT_LE(mode->fontMetrics().horizontalAdvance(shown), room) << code << " " << width;
+            if (shown != whole) {
+                EXPECT_TRUE(shown.endsWith(u'…')) << code << " " << shown.toStdString();
+                EXPECT_TRUE(QString(whole).remove(QChar(0x2066)).remove(QChar(0x2069)).startsWith(shown.chopped(1)))
+                    << code << " " << shown.toStdString();
+                EXPECT_EQ(mode->toolTip(), whole) << code;
+            } else {
+                EXPECT_EQ(mode->toolTip(), QString()) << code;
+            }
+            if (width == 110) {
+                EXPECT_NE(shown, whole) << code;
+            }
+        }
+        saveRendered(mode, u"inspector-mode-narrow-"_s + language.rawValue());
+    }
 }
 
 TEST_F(InspectorTest, ProxySwitchShowsItsRowsAndTurnsTheHeadingCyan)

@@ -7,6 +7,7 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Localization/VantoByteCount.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
+#include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -163,8 +164,8 @@ TEST_F(DeleteSheet, ShowsEllipsesWhileMeasuringThenEveryPartAndTheTotal)
     EXPECT_EQ(labelText(&shown, u"shortcutPath"_s), clone.shortcutBundlePath);
     EXPECT_EQ(labelText(&shown, u"profileSize"_s), fileSize(sizes.profileDataBytes));
     EXPECT_EQ(labelText(&shown, u"profilePath"_s), clone.profileDirectoryPath);
-    EXPECT_TRUE(labelText(&shown, u"profileTitle"_s).contains(u"Isolated Profile, Cookies &amp; Cache Data"_s));
-    EXPECT_TRUE(labelText(&shown, u"profileTitle"_s).contains(u"· Files: "_s + files));
+    EXPECT_EQ(labelText(&shown, u"profileTitle"_s), u"Isolated Profile, Cookies & Cache Data"_s);
+    EXPECT_EQ(labelText(&shown, u"profileDetail"_s), u"· Files: "_s + files);
     EXPECT_EQ(labelText(&shown, u"totalTitle"_s), u"Total Disk Space Freed (Clone + All Data):"_s);
     EXPECT_EQ(buttonTitle(&shown, u"removeShortcutOnly"_s), u"Remove Shortcut Only ("_s + fileSize(sizes.shortcutBundleBytes) + u")"_s);
     EXPECT_EQ(buttonTitle(&shown, u"deleteCloneAndData"_s), u"Delete Clone & Data ("_s + total + u")"_s);
@@ -177,8 +178,8 @@ TEST_F(DeleteSheet, ShowsEllipsesWhileMeasuringThenEveryPartAndTheTotal)
               u"Orijinal uygulama ("_s + clone.sourceAppName + u") ve bağlı Masaüstü/Belgeler/İndirilenler klasörlerinize dokunulmaz."_s);
     EXPECT_EQ(labelText(&shown, u"cardHeading"_s), u"Silinecek Veriler & Kazanılacak Alan"_s);
     EXPECT_EQ(labelText(&shown, u"calculatingText"_s), u"Boyut hesaplanıyor…"_s);
-    EXPECT_TRUE(labelText(&shown, u"profileTitle"_s).contains(u"İzole Profil, Çerez &amp; Önbellek Verisi"_s));
-    EXPECT_TRUE(labelText(&shown, u"profileTitle"_s).contains(u"· Dosya: "_s + files));
+    EXPECT_EQ(labelText(&shown, u"profileTitle"_s), u"İzole Profil, Çerez & Önbellek Verisi"_s);
+    EXPECT_EQ(labelText(&shown, u"profileDetail"_s), u"· Dosya: "_s + files);
     EXPECT_EQ(labelText(&shown, u"totalTitle"_s), u"Toplam Kazanılacak Disk Alanı (Klon + Tüm Veriler):"_s);
     EXPECT_EQ(buttonTitle(&shown, u"cancel"_s), u"Vazgeç"_s);
     EXPECT_EQ(buttonTitle(&shown, u"removeShortcutOnly"_s),
@@ -202,7 +203,7 @@ TEST_F(DeleteSheet, AMissingBundleAndProfileShowNotFoundAndAnEmptyFolder)
         const bool english = language == VantoLanguage::en;
         EXPECT_EQ(labelText(&shown, u"shortcutSize"_s), english ? u"Not found"_s : u"Bulunamadı"_s);
         EXPECT_EQ(labelText(&shown, u"profileSize"_s), u"0 KB"_s);
-        EXPECT_TRUE(labelText(&shown, u"profileTitle"_s).contains(english ? u"· Empty folder"_s : u"· Boş klasör"_s));
+        EXPECT_EQ(labelText(&shown, u"profileDetail"_s), english ? u"· Empty folder"_s : u"· Boş klasör"_s);
         EXPECT_EQ(buttonTitle(&shown, u"removeShortcutOnly"_s),
                   (english ? u"Remove Shortcut Only ("_s : u"Yalnızca Kısayolu Sil ("_s) + fileSize(0, language) + u")"_s);
         save(english ? u"missing"_s : u"missing-tr"_s);
@@ -391,6 +392,17 @@ TEST_F(DeleteSheet, EveryLanguageTranslatesTheSheetAndNoRowOverlapsItsPath)
             const QWidget *path = child(&shown, row + u"Path"_s);
             EXPECT_LE(title->geometry().bottom(), path->geometry().top()) << code << " " << row.toStdString();
             EXPECT_GE(title->height(), title->sizeHint().height()) << code << " " << row.toStdString();
+            // A title too long for its line is cut with "…" at the end of its own reading, and
+            // neither it nor the sub-detail beside it reaches the size column.
+            const auto *titleLabel = static_cast<const VantoElidedLabel *>(title);
+            const QString shownTitle = titleLabel->shownText();
+            EXPECT_TRUE(shownTitle == titleLabel->text() || shownTitle.endsWith(u'…')) << code << " " << shownTitle.toStdString();
+            const QWidget *size = child(&shown, row + u"Size"_s);
+            const auto placed = [&](const QWidget *widget) { return QRect(widget->mapTo(&shown, QPoint()), widget->size()); };
+            for (const QWidget *line : {title, static_cast<const QWidget *>(child(&shown, row + u"Detail"_s))})
+                if (isShown(line)) {
+                    EXPECT_FALSE(placed(line).intersects(placed(size))) << code << " " << line->objectName().toStdString();
+                }
         }
         EXPECT_EQ(fitFaults(&shown), QStringList()) << code;
         if (pictured.contains(language.rawValue()))

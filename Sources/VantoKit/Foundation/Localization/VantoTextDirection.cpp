@@ -75,6 +75,25 @@ QString vantoShownIn(Qt::LayoutDirection direction, const QString &text)
     return direction == Qt::RightToLeft && !text.isEmpty() ? vantoIsolated(text) : text;
 }
 
+QString vantoEllipsisOutsideIsolates(const QString &cut)
+{
+    // Qt's cut keeps the text's closing marks after its "…".
+    qsizetype end = cut.size();
+    while (end > 0 && cut.at(end - 1).unicode() == popDirectionalIsolate)
+        --end;
+    if (end == 0 || cut.at(end - 1) != QChar(0x2026))
+        return cut;
+    const QStringView kept = QStringView(cut).first(end - 1);
+    qsizetype open = 0;
+    for (const QChar c : kept) {
+        if (opensIsolate(c))
+            ++open;
+        else if (c.unicode() == popDirectionalIsolate && open > 0)
+            --open;
+    }
+    return kept.toString() + QString(open, QChar(popDirectionalIsolate)) + QChar(0x2026);
+}
+
 bool vantoHoldsRightToLeftLetters(QStringView text)
 {
     return std::any_of(text.begin(), text.end(), isRightToLeft);
@@ -106,7 +125,10 @@ QString vantoIsolateLatinRuns(const QString &sentence)
         const qsizetype next = end;
         trimRun(sentence, start, end);
         result += QStringView(sentence).sliced(copied, start - copied);
-        result += vantoLeftToRight(sentence.sliced(start, end - start));
+        // A run that opens with a point or a hyphen (".app", "--flag") starts with a left-to-right
+        // mark: Qt's text layout gives such a point the sentence's direction, not the run's.
+        const QString run = sentence.sliced(start, end - start);
+        result += vantoLeftToRight(run.at(0).direction() == QChar::DirL ? run : QChar(0x200E) + run);
         copied = end;
         i = std::max(next, end);
     }

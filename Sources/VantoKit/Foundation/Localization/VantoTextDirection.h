@@ -16,6 +16,10 @@ QString vantoLeftToRight(const QString &run);
 // right-to-left line it keeps its own order, with its points and its "…" at its own end.
 QString vantoShownIn(Qt::LayoutDirection direction, const QString &text);
 
+// A text cut with "…" at its end inside runs it isolated: those runs closed before the "…", so
+// that it ends the reading of the whole line, not of a Latin run within it.
+QString vantoEllipsisOutsideIsolates(const QString &cut);
+
 // Whether any right-to-left letter (Arabic, Hebrew …) is in the text.
 bool vantoHoldsRightToLeftLetters(QStringView text);
 

@@ -164,7 +164,8 @@ QString VantoElidedLabel::shownText(int width) const
     if (m_maximumLines == 1) {
         if (fontMetrics().horizontalAdvance(line) <= width)
             return line;
-        return withShortenedValue(line, fontMetrics(), width).value_or(fontMetrics().elidedText(line, m_elideMode, width));
+        return withShortenedValue(line, fontMetrics(), width)
+            .value_or(vantoEllipsisOutsideIsolates(fontMetrics().elidedText(line, m_elideMode, width)));
     }
     if (linesFor(line, width) <= m_maximumLines)
         return line;
@@ -172,7 +173,7 @@ QString VantoElidedLabel::shownText(int width) const
     const auto cut = [&](qsizetype kept) {
         if (m_elideMode == Qt::ElideMiddle)
             return line.left(kept - kept / 2) + QChar(0x2026) + line.right(kept / 2);
-        return line.left(kept) + QChar(0x2026);
+        return vantoEllipsisOutsideIsolates(line.left(kept) + QChar(0x2026));
     };
     qsizetype low = 0, high = line.size();
     while (low < high) {
