@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QIcon>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -348,11 +349,13 @@ QList<CloneInstance> CloneStudioViewModel::clonesInProtectedAppSupport() const
 void CloneStudioViewModel::clearPreviewIcons(const QList<CloneInstance> &clones)
 {
     // Only theirs: every row shown reading its picture back from disk would stall the window.
-    for (const CloneInstance &clone : clones) {
-        const QString prefix = previewKeyPrefix(clone.id);
-        for (const QString &key : m_iconCache.keys())
-            if (key.startsWith(prefix))
-                m_iconCache.remove(key);
-    }
+    QSet<QString> prefixes;
+    for (const CloneInstance &clone : clones)
+        prefixes.insert(previewKeyPrefix(clone.id));
+    const qsizetype prefixLength = previewKeyPrefix(QUuid()).size();
+    const QStringList keys = m_iconCache.keys();
+    for (const QString &key : keys)
+        if (prefixes.contains(key.left(prefixLength)))
+            m_iconCache.remove(key);
     emit previewIconsChanged();
 }
