@@ -176,8 +176,11 @@ template <class T, class Decode>
 StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &fileName, qsizetype limit,
                          bool plainMembersOnly = false)
 {
-    // Records repeat their application's name and path, their options' texts and more.
-    const Json::SharedTexts sharing;
+    // Records repeat their application's name and path, their options' texts and more: a full
+    // read is held for as long as the studio runs. What a list shows lives for one command.
+    std::optional<Json::SharedTexts> sharing;
+    if (!plainMembersOnly)
+        sharing.emplace();
     StoredList<T> list;
     const auto tooMany = [&](qsizetype count) {
         if (count > limit)
