@@ -643,7 +643,8 @@ TEST_F(ParvelStoreTest, ALongListReadsInTheFilesOrder)
 }
 
 // Thousands of clones of one application repeat its name, path and options: each part of the
-// list read holds such a text once, and a record changed later changes only itself.
+// list the studio reads (and keeps) holds such a text once, and a record changed later changes
+// only itself. A read of the list alone lives for one command and shares nothing.
 TEST_F(ParvelStoreTest, TextsRepeatedAcrossALongListAreHeldOnce)
 {
     constexpr qsizetype count = 4'000;
@@ -656,29 +657,27 @@ TEST_F(ParvelStoreTest, TextsRepeatedAcrossALongListAreHeldOnce)
     }
     ParvelStore(root).saveClones(clones);
 
-    for (const bool whole : {true, false}) {
-        ParvelStore store(root);
-        StoreRead<CloneInstance> read = whole ? store.readClones() : store.readCloneList();
-        ASSERT_EQ(read.items.size(), count);
-        QSet<const QChar *> paths;
-        QSet<const QChar *> names;
-        for (const CloneInstance &clone : std::as_const(read.items)) {
-            ASSERT_EQ(clone.sourceAppPath, clones.first().sourceAppPath);
-            paths.insert(clone.sourceAppPath.constData());
-            names.insert(clone.name.constData());
-        }
-        EXPECT_LE(paths.size(), 4) << "whole: " << whole;
-        EXPECT_EQ(names.size(), count);
-        if (whole) {
-            QSet<const QChar *> arguments;
-            for (const CloneInstance &clone : std::as_const(read.items))
-                arguments.insert(clone.customArguments.value(0).constData());
-            EXPECT_LE(arguments.size(), 4);
-        }
-        read.items[1].sourceAppPath.append(u'~');
-        EXPECT_EQ(read.items.at(0).sourceAppPath, clones.first().sourceAppPath);
-        EXPECT_EQ(read.items.at(2).sourceAppPath, clones.first().sourceAppPath);
+    StoreRead<CloneInstance> read = ParvelStore(root).readClones();
+    ASSERT_EQ(read.items.size(), count);
+    QSet<const QChar *> paths;
+    QSet<const QChar *> names;
+    QSet<const QChar *> arguments;
+    for (const CloneInstance &clone : std::as_const(read.items)) {
+        ASSERT_EQ(clone.sourceAppPath, clones.first().sourceAppPath);
+        paths.insert(clone.sourceAppPath.constData());
+        names.insert(clone.name.constData());
+        arguments.insert(clone.customArguments.value(0).constData());
     }
+    EXPECT_LE(paths.size(), 4);
+    EXPECT_EQ(names.size(), count);
+    EXPECT_LE(arguments.size(), 4);
+    read.items[1].sourceAppPath.append(u'~');
+    EXPECT_EQ(read.items.at(0).sourceAppPath, clones.first().sourceAppPath);
+    EXPECT_EQ(read.items.at(2).sourceAppPath, clones.first().sourceAppPath);
+
+    const StoreRead<CloneInstance> listed = ParvelStore(root).readCloneList();
+    ASSERT_EQ(listed.items.size(), count);
+    EXPECT_EQ(listed.items.at(count - 1).sourceAppPath, clones.first().sourceAppPath);
 }
 
 // Two records with one id would share a profile, and what is done to one would be done to
