@@ -397,6 +397,7 @@ QByteArray encodeList(const QList<T> &items, const StoredList<T> &stored, QList<
     for (const QByteArrayView source : stored.sources)
         expected += source.size();
     out.reserve(expected + expected / 8);
+    Platform::adviseHugePages(out.data(), size_t(out.capacity()));
     for (qsizetype i = 0; i < items.size(); ++i) {
         out += i == 0 ? "\n  " : ",\n  ";
         const T &item = items.at(i);
@@ -708,6 +709,7 @@ QList<T> updateList(const QString &root, const QString &path, Decode decode, con
     bool own = wasKept && bytes && cachedVersion<T>(cache, path) && bytes->size() == qsizetype(wasKept->version.size);
     // The list this store last wrote, whatever the file holds now.
     std::optional<QList<T>> lastItems;
+    bool keptAside = false;
     if (own && wasKept->list) {
         stored = wasKept->take(*bytes);
     } else if (bytes) {
@@ -719,6 +721,7 @@ QList<T> updateList(const QString &root, const QString &path, Decode decode, con
             stored = decode(*bytes, known.items ? &known : nullptr);
         } catch (const Json::DecodeError &error) {
             own = false;
+            keptAside = true;
             cache.reset();
             keepUndecodableFile(path, error.message());
             stored = {};
@@ -740,7 +743,9 @@ QList<T> updateList(const QString &root, const QString &path, Decode decode, con
         writeSetAside(path, stored.setAside, stored.report.recordProblems);
     QList<WrittenRecord> written;
     const QByteArray out = encodeList(value, stored, &written);
-    writeStoreFile(path, out);
+    // A change the file holds already (another writer removed the same record) writes nothing.
+    if (keptAside || !bytes || out != *bytes)
+        writeStoreFile(path, out);
     const bool readCleanly = stored.report.defaultedOptions.isEmpty();
     stored = {};
     keepCache(cache, cacheOfWritten(out, value, written, QFileInfo(path).fileName(), readCleanly), path);

@@ -1073,4 +1073,15 @@ TEST_F(ParvelStoreTest, AfterAnotherWritersSaveOnlyTheRecordsItChangedAreDecoded
     ParvelStore(root).updateClones(change);
     EXPECT_EQ(readFile(path), savedFile);
     EXPECT_EQ(ParvelStore(root).loadClones(), saved);
+
+    // A removal another writer made already leaves the file as it is: nothing is written.
+    const auto removing = [&](QList<CloneInstance> &clones) { clones.removeIf([&](const CloneInstance &c) { return c.id == saved[5].id; }); };
+    other.updateClones(removing);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    EXPECT_EQ(store.updateClones(removing, &ownVersion).size(), seed.size() - 1);
+    EXPECT_TRUE(ownVersion);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
