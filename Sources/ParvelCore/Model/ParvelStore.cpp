@@ -734,11 +734,12 @@ QList<T> updateList(const QString &root, const QString &path, Decode decode, con
     change(value);
     // Another writer's change that this one makes no difference to (both removed the same
     // record) gives what the change makes of the last version: nothing new to show.
+    // The cache is gone: the last version is changed in place, not copied first.
     if (ownVersion && !own && lastItems) {
-        QList<T> fromLast = *lastItems;
-        change(fromLast);
-        *ownVersion = fromLast == value;
+        change(*lastItems);
+        *ownVersion = *lastItems == value;
     }
+    lastItems.reset();
     if (!stored.setAside.isEmpty())
         writeSetAside(path, stored.setAside, stored.report.recordProblems);
     QList<WrittenRecord> written;
