@@ -314,6 +314,14 @@ void CloneStudioViewModel::notifyMenuBarVisibility()
         m_onMenuBarVisibilityChanged(m_settings.showMenuBarController);
 }
 
+void CloneStudioViewModel::publishStoredSettings(const ParvelSettings &settings)
+{
+    const bool shown = m_settings.showMenuBarController;
+    setSettings(settings);
+    if (m_settings.showMenuBarController != shown)
+        notifyMenuBarVisibility();
+}
+
 QString CloneStudioViewModel::saveFailureText(const QString &message) const
 {
     return text(u"Changes could not be saved: "_s + message + u" — they are kept and saved with the next change."_s,

@@ -513,6 +513,9 @@ private:
     void showStoreProblems(const QList<StoreReadReport> &reports);
     // Tells the menu-bar callback the stored settings' switch.
     void notifyMenuBarVisibility();
+    // Settings a save found changed by another writer: published, and the menu-bar callback
+    // told when they turn its switch.
+    void publishStoredSettings(const ParvelSettings &settings);
     QString saveFailureText(const QString &message) const;
     QString settingsFailureText(const QString &message) const;
 
@@ -674,7 +677,7 @@ private:
                                                           &CloneStudioViewModel::saveFailureText};
     PendingSaves<ParvelSettings> m_settingsSaves{
         [](ParvelStore &store, const StoreChange<ParvelSettings> &change, bool *) { return store.updateSettings(change); },
-        &CloneStudioViewModel::setSettings, &CloneStudioViewModel::settingsFailureText};
+        &CloneStudioViewModel::publishStoredSettings, &CloneStudioViewModel::settingsFailureText};
     // Counts the model's own saves: a reload that read the files before one is read again.
     quint64 m_storeSaves = 0;
     bool m_isObserving = false;
