@@ -4,7 +4,8 @@
 // (no files are built, launched or removed: what is timed is the studio's own work), and a
 // 1 ms heartbeat on the main thread. For a star, a launch, a create, a delete and an edit:
 // the longest gap between two beats from the action until its change is on disk, and the time
-// until it is; for a keystroke in the search and a change of the order: the longest gap.
+// until it is; for a keystroke in the search and a change of the order: the longest gap. The
+// first star after start runs on a studio made for it each time, the others on one studio.
 // Goal: under 16 ms each at 10,000 clones, under 50 ms at 50,000; on disk within 1 s.
 #include "Parvel/Panes/CloneListPane.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
@@ -70,23 +71,44 @@ void waitForSaves(CloneStudioViewModel &model)
     QCoreApplication::processEvents();
 }
 
-// The longest main-thread gap from `action` until its change is on disk, as the iteration
-// time; the time to disk as a counter (median over the repetitions by the script).
+// The studio as it stands once started: its model over the store, the list shown.
+std::unique_ptr<Studio> startStudio()
+{
+    auto started = std::make_unique<Studio>();
+    CloneStudioServices services;
+    services.engine = std::make_shared<InstantEngine>();
+    services.hotkeyManager = std::make_unique<VantoGlobalHotkeyManager>(nullptr);
+    started->model = std::make_unique<CloneStudioViewModel>(std::move(services));
+    started->pane = std::make_unique<CloneListPane>(*started->model);
+    started->pane->resize(900, 800);
+    started->pane->show();
+    StudioBenchmarking::waitForTask(started->model->refreshRuntimeStatuses());
+    StudioBenchmarking::waitForTask(started->model->refreshProfileSizes());
+    return started;
+}
+
+// The longest main-thread gap from `action` until its change is on disk; `onDiskMs` gets the
+// time until it is.
+template <class Action>
+double timeChange(CloneStudioViewModel &model, Action action, double &onDiskMs)
+{
+    QElapsedTimer sinceAction;
+    return longestGapDuring([&] {
+        sinceAction.start();
+        action(model);
+        waitForSaves(model);
+        onDiskMs = double(sinceAction.nsecsElapsed()) / 1e6;
+    });
+}
+
+// The gap as the iteration time; the time to disk as a counter (median over the repetitions
+// by the script).
 template <class Action>
 void measureChange(benchmark::State &state, Action action)
 {
-    CloneStudioViewModel &model = *studio->model;
     double onDiskMs = 0;
-    for (auto _ : state) {
-        QElapsedTimer sinceAction;
-        const double gap = longestGapDuring([&] {
-            sinceAction.start();
-            action(model);
-            waitForSaves(model);
-            onDiskMs = double(sinceAction.nsecsElapsed()) / 1e6;
-        });
-        state.SetIterationTime(gap);
-    }
+    for (auto _ : state)
+        state.SetIterationTime(timeChange(*studio->model, action, onDiskMs));
     state.counters["onDiskMs"] = onDiskMs;
 }
 
@@ -97,6 +119,19 @@ CloneInstance cloneAt(qsizetype i)
 }
 
 int turn = 0;
+
+// The first change after start: whatever the start left to be done once is done here.
+void FirstStar(benchmark::State &state)
+{
+    double onDiskMs = 0;
+    for (auto _ : state) {
+        const std::unique_ptr<Studio> started = startStudio();
+        const CloneInstance clone = started->model->clones().at(started->model->clones().size() / 2);
+        state.SetIterationTime(
+            timeChange(*started->model, [&](CloneStudioViewModel &model) { model.toggleFavorite(clone); }, onDiskMs));
+    }
+    state.counters["onDiskMs"] = onDiskMs;
+}
 
 void Star(benchmark::State &state)
 {
@@ -174,6 +209,7 @@ void Idle(benchmark::State &state)
         state.SetIterationTime(longestGapDuring([] { StudioBenchmarking::waitForTask(QtConcurrent::run([] { QThread::msleep(20); })); }));
 }
 
+BENCHMARK(FirstStar)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Idle)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Star)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Launch)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -190,21 +226,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Studio shown;
-    CloneStudioServices services;
-    services.engine = std::make_shared<InstantEngine>();
-    services.hotkeyManager = std::make_unique<VantoGlobalHotkeyManager>(nullptr);
-    shown.model = std::make_unique<CloneStudioViewModel>(std::move(services));
-    std::fprintf(stderr, "%lld clones in the store\n", static_cast<long long>(shown.model->clones().size()));
-    shown.pane = std::make_unique<CloneListPane>(*shown.model);
-    shown.pane->resize(900, 800);
-    shown.pane->show();
-    StudioBenchmarking::waitForTask(shown.model->refreshRuntimeStatuses());
-    StudioBenchmarking::waitForTask(shown.model->refreshProfileSizes());
-    studio = &shown;
+    std::unique_ptr<Studio> shown = startStudio();
+    std::fprintf(stderr, "%lld clones in the store\n", static_cast<long long>(shown->model->clones().size()));
+    studio = shown.get();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    shown.pane.reset();
-    shown.model.reset();
+    shown->pane.reset();
+    shown->model.reset();
     return 0;
 }

@@ -223,6 +223,7 @@ TEST_F(StudioSaves, EachSaveAppliesOnlyItsOwnChangeToWhatIsStoredNow)
     elsewhere.updateSettings([](ParvelSettings &settings) { settings.defaultAddToDock = false; });
     prompts->answers = {home.filePath(u"Shortcuts"_s)};
     studio.chooseOutputDirectory();
+    ASSERT_TRUE(savesLand());
     const ParvelSettings settings = elsewhere.loadSettings();
     EXPECT_FALSE(settings.defaultAddToDock);
     EXPECT_EQ(settings.defaultOutputDirectoryPath, home.filePath(u"Shortcuts"_s));
@@ -267,6 +268,9 @@ TEST_F(StudioSaves, AStudioThatQuitsRightAfterItsChangesLeavesThemOnDisk)
     for (const CloneInstance &clone : std::as_const(clones))
         studio.toggleFavorite(clone);
     studio.createGroup(u"All"_s, u"#3B82F6"_s, {clones.first().id});
+    // The settings are saved on a worker like the rest: one change under way, one waiting.
+    studio.changeSettings([](ParvelSettings &settings) { settings.defaultAddToDock = false; });
+    studio.changeSettings([](ParvelSettings &settings) { settings.defaultOutputDirectoryPath = u"/srv/Shortcuts"_s; });
     model.reset();
 
     const QList<CloneInstance> stored = storedStrictly();
@@ -274,6 +278,46 @@ TEST_F(StudioSaves, AStudioThatQuitsRightAfterItsChangesLeavesThemOnDisk)
     for (const CloneInstance &clone : stored)
         EXPECT_TRUE(clone.isFavorite) << clone.name.toStdString();
     ASSERT_EQ(ParvelStore(ParvelPaths::appSupportRoot()).loadGroups().size(), 1);
+    const ParvelSettings settings = ParvelStore(ParvelPaths::appSupportRoot()).loadSettings();
+    EXPECT_FALSE(settings.defaultAddToDock);
+    EXPECT_EQ(settings.defaultOutputDirectoryPath, u"/srv/Shortcuts"_s);
+}
+
+// The list the studio shows is its own from the start, after a reload of another writer's
+// change and after a save that brought one in: a star changes it in place instead of copying
+// every record (which, at thousands of clones, stalls the window).
+TEST_F(StudioSaves, AStarAfterStartOrAnotherWritersChangeDoesNotCopyTheList)
+{
+    const QList<CloneInstance> clones{cloneNamed(u"Mail"_s), cloneNamed(u"Chat"_s), cloneNamed(u"Notes"_s)};
+    CloneStudioViewModel &studio = modelWith(clones);
+    ParvelStore elsewhere(ParvelPaths::appSupportRoot());
+    const auto addedElsewhere = [&](const QString &name) {
+        elsewhere.updateClones([&](QList<CloneInstance> &stored) { stored.append(cloneNamed(name)); });
+    };
+    const auto starWithoutACopy = [&](const char *after) {
+        SCOPED_TRACE(after);
+        const CloneInstance *records = studio.clones().constData();
+        const CloneInstance first = studio.clones().first();
+        studio.toggleFavorite(first);
+        EXPECT_NE(studio.clones().first().isFavorite, first.isFavorite);
+        EXPECT_EQ(studio.clones().constData(), records);
+        ASSERT_TRUE(savesLand());
+    };
+    starWithoutACopy("the start's read");
+    starWithoutACopy("the studio's own save");
+
+    addedElsewhere(u"Made elsewhere"_s);
+    ASSERT_TRUE(finishes(studio.reloadFromDisk()));
+    ASSERT_EQ(studio.clones().size(), 4);
+    starWithoutACopy("a reload of another writer's change");
+
+    // A save onto another writer's version shows what it merged into.
+    addedElsewhere(u"Also made elsewhere"_s);
+    studio.toggleFavorite(studio.clones().at(1));
+    ASSERT_TRUE(savesLand());
+    ASSERT_EQ(studio.clones().size(), 5);
+    starWithoutACopy("a save that brought another writer's change in");
+    EXPECT_EQ(idsOf(storedStrictly()), idsOf(studio.clones()));
 }
 
 // Two studios star clones, one every few milliseconds each, while the command line creates

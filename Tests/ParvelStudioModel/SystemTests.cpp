@@ -195,6 +195,7 @@ TEST_F(StudioTest, TheDataRootRefusesProtectedAndRelativeFoldersAndStoresTheNorm
     studio.chooseDefaultProfilesDirectory();
     const QString chosen = home.filePath(u"Clone Data"_s);
     EXPECT_EQ(studio.settings().defaultProfilesDirectoryPath, chosen);
+    ASSERT_TRUE(savesLand());
     EXPECT_EQ(ParvelStore(ParvelPaths::appSupportRoot()).loadSettings().defaultProfilesDirectoryPath, chosen);
     EXPECT_EQ(studio.toastMessage(), u"Default profiles folder updated: Clone Data"_s);
     EXPECT_FALSE(studio.toastIsError());
@@ -215,6 +216,7 @@ TEST_F(StudioTest, TheShortcutsFolderAcceptsAnyFolder)
     EXPECT_EQ(prompts->asked.first().title, u"Klon Kısayolları İçin Varsayılan Klasörü Seçin"_s);
     EXPECT_TRUE(prompts->asked.first().message.isEmpty());
     EXPECT_EQ(studio.settings().defaultOutputDirectoryPath, protectedFolder);
+    ASSERT_TRUE(savesLand());
     EXPECT_EQ(ParvelStore(ParvelPaths::appSupportRoot()).loadSettings().defaultOutputDirectoryPath, protectedFolder);
     EXPECT_EQ(studio.toastMessage(), u"Kısayol klasörü güncellendi: Shortcuts"_s);
     EXPECT_EQ(menuBarCalls, QList<bool>{true});

@@ -289,46 +289,6 @@ void CloneStudioViewModel::openCreateWizard(CloneKind kind, const std::optional<
     setShowCreateWizard(true);
 }
 
-template <class T>
-std::optional<QString> CloneStudioViewModel::commitChange(QList<StoreChange<T>> &unsaved, StoreChange<T> change,
-                                                          T &shown, StoreUpdate<T> update)
-{
-    unsaved.append(std::move(change));
-    try {
-        shown = (m_store.*update)(applyingEach(unsaved));
-        unsaved.clear();
-        ++m_storeSaves;
-        return std::nullopt;
-    } catch (const ParvelStoreError &error) {
-        showToast(saveFailureText(error.message()), true);
-        // What is shown already holds the changes that failed before.
-        unsaved.last()(shown);
-        return error.message();
-    }
-}
-
-std::optional<QString> CloneStudioViewModel::changeSettings(StoreChange<ParvelSettings> change)
-{
-    ParvelSettings settings = m_settings;
-    const std::optional<QString> failure =
-        commitChange(m_unsavedSettingsChanges, std::move(change), settings, &ParvelStore::updateSettings);
-    setSettings(settings);
-    return failure;
-}
-
-template <class T>
-void CloneStudioViewModel::saveWaiting(T &read, QList<StoreChange<T>> &unsaved, StoreUpdate<T> update)
-{
-    if (unsaved.isEmpty())
-        return;
-    applyingEach(unsaved)(read);
-    try {
-        read = (m_store.*update)(applyingEach(unsaved));
-        unsaved.clear();
-    } catch (const ParvelStoreError &) {
-    }
-}
-
 void CloneStudioViewModel::insertNew(QList<CloneInstance> &clones, const QList<CloneInstance> &fresh)
 {
     for (const CloneInstance &clone : fresh)
@@ -340,7 +300,7 @@ void CloneStudioViewModel::publishStoreContents(StoreContents contents)
 {
     applyPending(contents.clones, m_cloneSaves);
     applyPending(contents.groups, m_groupSaves);
-    saveWaiting(contents.settings, m_unsavedSettingsChanges, &ParvelStore::updateSettings);
+    applyPending(contents.settings, m_settingsSaves);
     setClones(contents.clones);
     setGroups(contents.groups);
     setSettings(contents.settings);
@@ -354,8 +314,21 @@ void CloneStudioViewModel::notifyMenuBarVisibility()
         m_onMenuBarVisibilityChanged(m_settings.showMenuBarController);
 }
 
+void CloneStudioViewModel::publishStoredSettings(const ParvelSettings &settings)
+{
+    const bool shown = m_settings.showMenuBarController;
+    setSettings(settings);
+    if (m_settings.showMenuBarController != shown)
+        notifyMenuBarVisibility();
+}
+
 QString CloneStudioViewModel::saveFailureText(const QString &message) const
 {
     return text(u"Changes could not be saved: "_s + message + u" — they are kept and saved with the next change."_s,
                 u"Değişiklikler kaydedilemedi: "_s + message + u" — saklanıyor ve bir sonraki değişiklikle kaydedilecek."_s);
+}
+
+QString CloneStudioViewModel::settingsFailureText(const QString &message) const
+{
+    return text(u"Settings could not be saved: "_s + message, u"Ayarlar kaydedilemedi: "_s + message);
 }

@@ -98,7 +98,7 @@ public:
     ~CloneStudioViewModel() override;
 
     ParvelStore &store() { return m_store; }
-    // Whether changes to clones.json or groups.json wait to be saved or are being saved.
+    // Whether changes to clones.json, groups.json or settings.json wait to be saved or are being saved.
     bool hasPendingSaves() const;
     // Waits for the save under way and saves what still waits, on this thread: what the
     // studio does before it exits, so that no change is lost. A save that fails is logged.
@@ -132,10 +132,10 @@ public:
     void setInstalledApps(const QList<InstalledApp> &apps);
     const ParvelSettings &settings() const { return m_settings; }
     void setSettings(const ParvelSettings &settings);
-    // Applies the change to settings.json as it is now, under its lock, and publishes what was
-    // saved. When it cannot be saved: the error's text; the change is shown, kept and saved
-    // with the next one.
-    std::optional<QString> changeSettings(StoreChange<ParvelSettings> change);
+    // Shows the change at once and saves it on a worker like the clones' changes: applied to
+    // settings.json as it is then, under its lock; one that cannot be saved is said in an error
+    // toast, kept, and saved again later.
+    void changeSettings(StoreChange<ParvelSettings> change);
     // Null when nothing is selected.
     QUuid selectedCloneID() const { return m_selectedCloneID; }
     void setSelectedCloneID(const QUuid &id);
@@ -446,19 +446,10 @@ private:
     // (never for one that is not): what a run keeps claimed until then, it releases there.
     void changeClones(StoreChange<QList<CloneInstance>> change, std::function<void()> landed = {});
     void changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change);
+    // A store file's update, telling whether it went onto the version the store last read or
+    // wrote (never for the settings, which are small enough to be shown again).
     template <class T>
-    using StoreUpdate = T (ParvelStore::*)(const StoreChange<T> &);
-    // A list's update, telling whether it went onto the version the store last read or wrote.
-    template <class T>
-    using ListUpdate = T (ParvelStore::*)(const StoreChange<T> &, bool *);
-    // Saves the changes waiting and the new one; `shown` becomes what was saved, or, when
-    // nothing could be, gets the new change too. The error's text when nothing was saved.
-    template <class T>
-    std::optional<QString> commitChange(QList<StoreChange<T>> &unsaved, StoreChange<T> change, T &shown,
-                                        StoreUpdate<T> update);
-    // Changes that wait for a save go onto what was read, and are saved when that works now.
-    template <class T>
-    void saveWaiting(T &read, QList<StoreChange<T>> &unsaved, StoreUpdate<T> update);
+    using StoreUpdate = std::function<T(ParvelStore &, const StoreChange<T> &, bool *)>;
     // What a worker's save tells: the file's contents when another program changed the file
     // since this model's last read or save, or the error when nothing was saved.
     template <class T>
@@ -469,14 +460,18 @@ private:
     // One store file's changes on their way to disk, one save at a time.
     template <class T>
     struct PendingSaves {
-        PendingSaves(ListUpdate<T> update, void (CloneStudioViewModel::*publish)(const T &))
-            : update(update)
+        PendingSaves(StoreUpdate<T> update, void (CloneStudioViewModel::*publish)(const T &),
+                     QString (CloneStudioViewModel::*failureText)(const QString &) const)
+            : update(std::move(update))
             , publish(publish)
+            , failureText(failureText)
         {
         }
-        ListUpdate<T> update;
+        StoreUpdate<T> update;
         // How the model publishes another value of the file.
         void (CloneStudioViewModel::*publish)(const T &);
+        // What the error toast says when a save fails, with the store's message.
+        QString (CloneStudioViewModel::*failureText)(const QString &) const;
         // Not handed to a save yet, in the order made.
         QList<StoreChange<T>> waiting;
         // In the save under way.
@@ -510,15 +505,19 @@ private:
     // Puts the records at the head of the list, the last one first, leaving out any whose id
     // is listed already.
     static void insertNew(QList<CloneInstance> &clones, const QList<CloneInstance> &fresh);
-    // Saves what waits of changes that could not be saved before; publishes the stored
-    // contents given with whatever still cannot be saved applied to them.
+    // Publishes the stored contents given with the changes still to be saved applied to them,
+    // and saves again what could not be saved before.
     void publishStoreContents(StoreContents contents);
     // Shows the store's problems in the report banner, once each time they change (and again
     // in a new language while it is shown).
     void showStoreProblems(const QList<StoreReadReport> &reports);
     // Tells the menu-bar callback the stored settings' switch.
     void notifyMenuBarVisibility();
+    // Settings a save found changed by another writer: published, and the menu-bar callback
+    // told when they turn its switch.
+    void publishStoredSettings(const ParvelSettings &settings);
     QString saveFailureText(const QString &message) const;
+    QString settingsFailureText(const QString &message) const;
 
     void updateTelemetryTicker();
     StudioTask runTelemetryTicker(quint64 generation);
@@ -601,7 +600,8 @@ private:
     CloneStudioServices m_services;
     ParvelStore m_store;
     // The store the workers save and reload through, kept as long as a save runs: what it last
-    // read or wrote of a file is used again while the file is that version.
+    // wrote of a file is used again while the file is that version, or where another writer
+    // left its records as they were. What it reads goes whole to the model.
     std::shared_ptr<ParvelStore> m_workerStore;
     // The store the engine's work records into (a rebuilt shortcut, a removed record). Apart
     // from m_workerStore, so that a save sees such a write as another writer's and shows the
@@ -671,10 +671,13 @@ private:
     std::shared_ptr<ProgressRelay> m_progressRelay;
     SteadyTime m_lastProgressAt{};
     QHash<QUuid, QFuture<void>> m_bundleTurns;
-    PendingSaves<QList<CloneInstance>> m_cloneSaves{&ParvelStore::updateClones, &CloneStudioViewModel::setClones};
-    PendingSaves<QList<CloneWorkspaceGroup>> m_groupSaves{&ParvelStore::updateGroups, &CloneStudioViewModel::setGroups};
-    // Settings changes not saved yet, in the order made.
-    QList<StoreChange<ParvelSettings>> m_unsavedSettingsChanges;
+    PendingSaves<QList<CloneInstance>> m_cloneSaves{&ParvelStore::updateClones, &CloneStudioViewModel::setClones,
+                                                    &CloneStudioViewModel::saveFailureText};
+    PendingSaves<QList<CloneWorkspaceGroup>> m_groupSaves{&ParvelStore::updateGroups, &CloneStudioViewModel::setGroups,
+                                                          &CloneStudioViewModel::saveFailureText};
+    PendingSaves<ParvelSettings> m_settingsSaves{
+        [](ParvelStore &store, const StoreChange<ParvelSettings> &change, bool *) { return store.updateSettings(change); },
+        &CloneStudioViewModel::publishStoredSettings, &CloneStudioViewModel::settingsFailureText};
     // Counts the model's own saves: a reload that read the files before one is read again.
     quint64 m_storeSaves = 0;
     bool m_isObserving = false;

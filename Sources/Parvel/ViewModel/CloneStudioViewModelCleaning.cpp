@@ -19,7 +19,7 @@ StudioTask CloneStudioViewModel::cleanCache(CloneInstance clone)
                                                    u"Geçici önbellek klasörleri temizleniyor…"_s));
     const auto engine = m_services.engine;
     const auto work = runOnWorker(
-        [engine, clone, root = m_store.profilesDirectory()] {
+        [engine, clone, root = m_settings.defaultProfilesDirectoryPath] {
             return engine->cleanDisposableCaches(clone.profileDirectoryPath, root, clone.id);
         },
         m_language);
@@ -56,7 +56,7 @@ StudioTask CloneStudioViewModel::cleanAllCaches()
         text(clones.size() == 1 ? u"Clean Caches of 1 Clone"_s : u"Clean Caches Across "_s + number(clones.size()) + u" Clones"_s, number(clones.size()) + u" Klonun Önbelleğini Temizle"_s),
         text(u"Clearing disposable caches across all clones (logins preserved)…"_s,
              u"Tüm klonlarda oturumlar korunarak önbellek temizleniyor…"_s));
-    const QString root = m_store.profilesDirectory();
+    const QString root = m_settings.defaultProfilesDirectoryPath;
     const auto engine = m_services.engine;
     quint64 freedBytes = 0;
     qint64 removedFiles = 0;
@@ -158,7 +158,7 @@ StudioTask CloneStudioViewModel::resetProfileData(CloneInstance clone)
     } else {
         const auto engine = m_services.engine;
         const auto work = runOnWorker(
-            [engine, clone, root = m_store.profilesDirectory(), config = clone.makeLaunchConfig(m_runtimeRoot)] {
+            [engine, clone, root = m_settings.defaultProfilesDirectoryPath, config = clone.makeLaunchConfig(m_runtimeRoot)] {
                 engine->safelyEraseProfileData(clone.profileDirectoryPath, root, clone.id, true);
                 engine->prepareProfileDirectory(config);
             },

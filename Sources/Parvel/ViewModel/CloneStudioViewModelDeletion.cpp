@@ -51,7 +51,7 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
         // As the command line deletes: what goes is claimed, the record's removal is on disk,
         // then the files go. A studio killed in between has the next run finish the removal.
         const auto work = runOnWorker(
-            [engine, clone, deleteProfileData, root = m_store.profilesDirectory(), store = m_engineStore] {
+            [engine, clone, deleteProfileData, root = m_settings.defaultProfilesDirectoryPath, store = m_engineStore] {
                 engine->claimArtifacts(clone, deleteProfileData, root);
                 bool recordGone = false;
                 try {

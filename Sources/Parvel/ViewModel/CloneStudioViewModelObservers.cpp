@@ -67,9 +67,9 @@ StudioTask CloneStudioViewModel::refreshAllOnStartup()
 
 StudioTask CloneStudioViewModel::reloadFromDisk()
 {
-    // Read on a worker through the workers' store, which the read keeps: the files may be
-    // large, and the model may be gone before they are read. What was read before one of the model's own saves is older
-    // than what that save published, so it is read again.
+    // Read on a worker through the workers' store, which keeps the version read: the files may
+    // be large, and the model may be gone before they are read. What was read before one of the
+    // model's own saves is older than what that save published, so it is read again.
     EngineResult<StoreContents> loaded;
     quint64 savesBefore = 0;
     do {
@@ -77,8 +77,10 @@ StudioTask CloneStudioViewModel::reloadFromDisk()
         const StudioTask saves = savesUnderWayEnded();
         co_await saves;
         savesBefore = m_storeSaves;
-        const auto work = runOnWorker([store = m_workerStore] { return loadStoreContents(*store); }, m_language);
-        loaded = co_await work;
+        auto work = runOnWorker([store = m_workerStore] { return loadStoreContents(*store); }, m_language);
+        co_await work;
+        // Taken, not copied: the lists shown are not to share their records with the future.
+        loaded = work.takeResult();
         if (!loaded.succeeded())
             co_return;
     } while (savesBefore != m_storeSaves);

@@ -42,16 +42,25 @@ void CloneStudioViewModel::changeGroups(StoreChange<QList<CloneWorkspaceGroup>> 
     queueSave(m_groupSaves, std::move(change));
 }
 
+void CloneStudioViewModel::changeSettings(StoreChange<ParvelSettings> change)
+{
+    ParvelSettings settings = m_settings;
+    change(settings);
+    setSettings(settings);
+    queueSave(m_settingsSaves, std::move(change));
+}
+
 bool CloneStudioViewModel::hasPendingSaves() const
 {
-    return !m_cloneSaves.waiting.isEmpty() || !m_cloneSaves.running.isEmpty() || !m_groupSaves.waiting.isEmpty() ||
-           !m_groupSaves.running.isEmpty();
+    const auto pending = [](const auto &saves) { return !saves.waiting.isEmpty() || !saves.running.isEmpty(); };
+    return pending(m_cloneSaves) || pending(m_groupSaves) || pending(m_settingsSaves);
 }
 
 void CloneStudioViewModel::finishPendingSaves()
 {
     finishPendingSaves(m_cloneSaves);
     finishPendingSaves(m_groupSaves);
+    finishPendingSaves(m_settingsSaves);
 }
 
 template <class T>
@@ -76,9 +85,13 @@ void CloneStudioViewModel::startSave(PendingSaves<T> &saves)
     saves.save = QtConcurrent::run([store = m_workerStore, update = saves.update, change = applyingEach(saves.running)]() -> SaveOutcome<T> {
         try {
             bool ownVersion = false;
-            T stored = ((*store).*update)(change, &ownVersion);
+            T stored = update(*store, change, &ownVersion);
             if (ownVersion)
                 return {};
+            // To be shown: copied here, not when the model next changes it on its thread, from
+            // the list the store keeps of what it wrote.
+            if constexpr (requires { stored.detach(); })
+                stored.detach();
             return {std::move(stored), std::nullopt};
         } catch (const ParvelStoreError &error) {
             return {std::nullopt, error.message()};
@@ -87,8 +100,9 @@ void CloneStudioViewModel::startSave(PendingSaves<T> &saves)
     auto *watcher = new QFutureWatcher<SaveOutcome<T>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, &saves, generation] {
         watcher->deleteLater();
+        // Taken, not copied: what is shown is not to share its records with the future.
         if (generation == saves.generation && !saves.running.isEmpty())
-            finishSave(saves, watcher->result());
+            finishSave(saves, watcher->future().takeResult());
     });
     watcher->setFuture(saves.save);
 }
@@ -103,7 +117,7 @@ void CloneStudioViewModel::finishSave(PendingSaves<T> &saves, SaveOutcome<T> out
         saves.waiting = std::exchange(saves.running, {}) + saves.waiting;
         saves.waitingLanded = std::exchange(saves.runningLanded, {}) + saves.waitingLanded;
         if (failed > std::exchange(saves.toldFailures, failed))
-            showToast(saveFailureText(*outcome.error), true);
+            showToast((this->*saves.failureText)(*outcome.error), true);
         QTimer::singleShot(saveRetryDelay, this, [this, &saves] {
             if (saves.running.isEmpty() && !saves.waiting.isEmpty())
                 startSave(saves);
@@ -140,7 +154,7 @@ void CloneStudioViewModel::finishPendingSaves(PendingSaves<T> &saves)
     if (saves.waiting.isEmpty())
         return;
     try {
-        ((*m_workerStore).*saves.update)(applyingEach(std::exchange(saves.waiting, {})), nullptr);
+        saves.update(*m_workerStore, applyingEach(std::exchange(saves.waiting, {})), nullptr);
         ++m_storeSaves;
         runLanded(saves.waitingLanded);
     } catch (const ParvelStoreError &error) {
@@ -158,6 +172,10 @@ StudioTask CloneStudioViewModel::savesUnderWayEnded()
         const QFuture<void> save(m_groupSaves.save);
         co_await save;
     }
+    if (!m_settingsSaves.running.isEmpty()) {
+        const QFuture<void> save(m_settingsSaves.save);
+        co_await save;
+    }
 }
 
 void CloneStudioViewModel::resumeFailedSaves()
@@ -166,6 +184,8 @@ void CloneStudioViewModel::resumeFailedSaves()
         startSave(m_cloneSaves);
     if (m_groupSaves.running.isEmpty() && !m_groupSaves.waiting.isEmpty())
         startSave(m_groupSaves);
+    if (m_settingsSaves.running.isEmpty() && !m_settingsSaves.waiting.isEmpty())
+        startSave(m_settingsSaves);
 }
 
 template <class T>

@@ -111,6 +111,26 @@ void reserveRecords(StoredList<T> &list, qsizetype count)
     Platform::adviseHugePages(list.items.data(), size_t(list.items.capacity()) * sizeof(T));
 }
 
+size_t recordHash(QByteArrayView bytes)
+{
+    return qHash(bytes, QHashSeed::globalSeed());
+}
+
+// Records a store holds decoded, found by the bytes they were written as: one that another
+// writer left byte for byte as it was is taken again instead of decoded.
+template <class T>
+struct KnownRecords {
+    const QList<T> *items = nullptr;
+    // By the hash of its bytes: the record's place and the length of its bytes.
+    QHash<size_t, std::pair<qsizetype, qsizetype>> byBytes;
+
+    const T *find(QByteArrayView source) const
+    {
+        const auto it = byBytes.constFind(recordHash(source));
+        return it != byBytes.cend() && it->second == source.size() ? &items->at(it->first) : nullptr;
+    }
+};
+
 // Lists this long are decoded in parts side by side: records decode apart from each other, and
 // a store of thousands is read at every start of the studio and before every save.
 constexpr qsizetype recordsPerPart = 1'000;
@@ -119,13 +139,19 @@ constexpr qsizetype maximumParts = 4;
 // The elements found by the split, each parsed and decoded on its own; a long list in a few
 // parts on threads of their own, taken together in order.
 template <class T, class Decode>
-StoredList<T> decodeElements(const QList<QByteArrayView> &elements, Decode decode, const QString &fileName)
+StoredList<T> decodeElements(const QList<QByteArrayView> &elements, Decode decode, const QString &fileName,
+                             const KnownRecords<T> *known)
 {
     const auto decodePart = [&](StoredList<T> &part, qsizetype from, qsizetype to) {
         const Json::SharedTexts sharing; // each part's thread its own
         reserveRecords(part, to - from);
         for (qsizetype i = from; i < to; ++i) {
             const QByteArrayView source = elements.at(i);
+            if (const T *record = known ? known->find(source) : nullptr) {
+                part.items.append(*record);
+                part.sources.append(source);
+                continue;
+            }
             try {
                 const Json::Document record = Json::Document::parse(QByteArray::fromRawData(source.data(), source.size()));
                 decodeRecord(part, record.root(), source, decode, fileName, i);
@@ -171,10 +197,10 @@ StoredList<T> decodeElements(const QList<QByteArrayView> &elements, Decode decod
 // `bytes`. With `plainMembersOnly`, what is inside a record's nested objects and lists is not
 // read at all (for a decode that reads none of it): it is stepped over in the same pass that
 // finds the records, one record at a time, so what the reader holds besides the file is one
-// record's nodes.
+// record's nodes. Records `known` holds are taken from it when their bytes are the same.
 template <class T, class Decode>
 StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &fileName, qsizetype limit,
-                         bool plainMembersOnly = false)
+                         bool plainMembersOnly = false, const KnownRecords<T> *known = nullptr)
 {
     // Records repeat their application's name and path, their options' texts and more: a full
     // read is held for as long as the studio runs. What a list shows lives for one command.
@@ -208,7 +234,7 @@ StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &
         list = {};
     } else if (const std::optional<QList<QByteArrayView>> elements = Json::arrayElements(bytes, limit)) {
         tooMany(elements->size());
-        list = decodeElements<T>(*elements, decode, fileName);
+        list = decodeElements<T>(*elements, decode, fileName, known);
         list.originals = list.items;
         return list;
     }
@@ -288,28 +314,29 @@ constexpr qsizetype cloneLimit = 100'000;
 // A clone's own fields, or the whole record with the options that do not decode at their
 // defaults: both read the same records, so what a list shows can be used.
 template <class Decode>
-StoredList<CloneInstance> decodeClones(const QByteArray &bytes, Decode decode, bool plainMembersOnly)
+StoredList<CloneInstance> decodeClones(const QByteArray &bytes, Decode decode, bool plainMembersOnly,
+                                       const KnownRecords<CloneInstance> *known = nullptr)
 {
-    StoredList<CloneInstance> list = decodeList<CloneInstance>(bytes, decode, clonesFile, cloneLimit, plainMembersOnly);
+    StoredList<CloneInstance> list = decodeList<CloneInstance>(bytes, decode, clonesFile, cloneLimit, plainMembersOnly, known);
     renameRepeatedCloneIds(list);
     return list;
 }
 
-StoredList<CloneInstance> decodeWholeClones(const QByteArray &bytes)
+StoredList<CloneInstance> decodeWholeClones(const QByteArray &bytes, const KnownRecords<CloneInstance> *known = nullptr)
 {
-    return decodeClones(bytes, CloneInstance::fromJsonDefaultingOptions, false);
+    return decodeClones(bytes, CloneInstance::fromJsonDefaultingOptions, false, known);
 }
 
 // A clone's own fields are all plain values.
-StoredList<CloneInstance> decodeCloneList(const QByteArray &bytes)
+StoredList<CloneInstance> decodeCloneList(const QByteArray &bytes, const KnownRecords<CloneInstance> * = nullptr)
 {
     return decodeClones(bytes, CloneInstance::fromJsonOwnFields, true);
 }
 
-StoredList<CloneWorkspaceGroup> decodeGroups(const QByteArray &bytes)
+StoredList<CloneWorkspaceGroup> decodeGroups(const QByteArray &bytes, const KnownRecords<CloneWorkspaceGroup> *known = nullptr)
 {
     StoredList<CloneWorkspaceGroup> list =
-        decodeList<CloneWorkspaceGroup>(bytes, CloneWorkspaceGroup::fromJson, groupsFile, groupLimit);
+        decodeList<CloneWorkspaceGroup>(bytes, CloneWorkspaceGroup::fromJson, groupsFile, groupLimit, false, known);
     for (qsizetype i = 0; i < list.items.size(); ++i)
         if (list.items.at(i).cloneIDs.size() > groupMemberLimit)
             throw Json::DecodeError(u"%1[%2]: more than %3 members"_s.arg(groupsFile).arg(i).arg(groupMemberLimit));
@@ -373,6 +400,7 @@ QByteArray encodeList(const QList<T> &items, const StoredList<T> &stored, QList<
     for (const QByteArrayView source : stored.sources)
         expected += source.size();
     out.reserve(expected + expected / 8);
+    Platform::adviseHugePages(out.data(), size_t(out.capacity()));
     for (qsizetype i = 0; i < items.size(); ++i) {
         out += i == 0 ? "\n  " : ",\n  ";
         const T &item = items.at(i);
@@ -420,35 +448,63 @@ QStringList keptFilesBeside(const QString &path)
     return kept;
 }
 
-// A list file as a store last read or wrote it, and the version of the file it is. Not the
-// file's bytes (tens of megabytes for thousands of clones, held for as long as the studio
-// runs): where each record's bytes lie in the file instead, read again by the next save.
+// A list file as a store last read or wrote it, and the version of the file it is. Of a version
+// it only read, nothing more: the reader took the list whole, to hold and change as its own,
+// and the next save decodes the file once. Of one it wrote, the list decoded, and where each
+// record's bytes lie in the file (not the bytes: tens of megabytes for thousands of clones),
+// read again by the next save, with a hash of each so that another writer's version is decoded
+// only where it differs.
 template <class T>
 struct CachedList final : ParvelStoreListCache {
     Platform::FileStatus version;
-    // Without its sources.
-    StoredList<T> list;
+    // Without its sources; none for a version only read.
+    std::optional<StoredList<T>> list;
     // Offset and length of each record's source in the file; empty for one that has none.
     QList<std::pair<qsizetype, qsizetype>> spans;
+    // The hash of the bytes and the place of each record to be found again by its bytes.
+    QList<std::pair<size_t, qsizetype>> findable;
 
-    // Takes the list; its sources point into `bytes`.
-    void keep(StoredList<T> &&stored, const QByteArray &bytes)
+    // Takes the list; its sources point into `bytes`. `findable` tells which records may be
+    // taken again for the same bytes in another version.
+    void keep(StoredList<T> &&stored, const QByteArray &bytes, const std::function<bool(qsizetype)> &isFindable)
     {
         spans.reserve(stored.sources.size());
-        for (const QByteArrayView source : std::as_const(stored.sources))
-            spans.append(source.isEmpty() ? std::pair<qsizetype, qsizetype>{0, 0}
-                                          : std::pair<qsizetype, qsizetype>{source.data() - bytes.data(), source.size()});
+        for (qsizetype i = 0; i < stored.sources.size(); ++i) {
+            const QByteArrayView source = stored.sources.at(i);
+            if (source.isEmpty()) {
+                spans.append({0, 0});
+                continue;
+            }
+            spans.append({source.data() - bytes.data(), source.size()});
+            if (isFindable(i))
+                findable.append({recordHash(source), i});
+        }
         list = std::move(stored);
-        list.sources = {};
+        list->sources = {};
     }
-    // The list with its sources pointing into `bytes`, the file's bytes of this version.
-    StoredList<T> in(const QByteArray &bytes) const
+    // The list with its sources pointing into `bytes`, the file's bytes of this version; what
+    // is left is the version alone.
+    StoredList<T> take(const QByteArray &bytes)
     {
-        StoredList<T> stored = list;
+        StoredList<T> stored = std::move(*list);
+        list.reset();
         stored.sources.reserve(spans.size());
-        for (const auto &[from, size] : spans)
+        for (const auto &[from, size] : std::as_const(spans))
             stored.sources.append(size == 0 ? QByteArrayView() : QByteArrayView(bytes).sliced(from, size));
+        spans = {};
+        findable = {};
         return stored;
+    }
+    KnownRecords<T> known() const
+    {
+        KnownRecords<T> records;
+        if (!list)
+            return records;
+        records.items = &list->items;
+        records.byBytes.reserve(findable.size());
+        for (const auto &[hash, i] : findable)
+            records.byBytes.insert(hash, {i, spans.at(i).second});
+        return records;
     }
 };
 
@@ -460,9 +516,9 @@ bool sameVersion(const Platform::FileStatus &a, const Platform::FileStatus &b)
 
 // The cached list when the file at `path` is still the version it was taken from.
 template <class T>
-const CachedList<T> *cachedVersion(const std::unique_ptr<ParvelStoreListCache> &cache, const QString &path)
+CachedList<T> *cachedVersion(const std::unique_ptr<ParvelStoreListCache> &cache, const QString &path)
 {
-    const auto *kept = dynamic_cast<const CachedList<T> *>(cache.get());
+    auto *kept = dynamic_cast<CachedList<T> *>(cache.get());
     if (!kept)
         return nullptr;
     const std::optional<Platform::FileStatus> now = Platform::fileStatus(path);
@@ -470,27 +526,31 @@ const CachedList<T> *cachedVersion(const std::unique_ptr<ParvelStoreListCache> &
 }
 
 // What a save wrote, as a read of it would give it: the records written as they were read
-// are the records read, the others are decoded from what was written. Nothing when a read
-// would give something else (a record that does not decode, an id that repeats).
+// are the records read, the others are decoded from what was written (and the list shared
+// with `items` where that gives them as they are). Nothing when a read would give something
+// else (a record that does not decode, an id that repeats). Records written as read are found
+// again by their bytes only when `asReadFindable`: a read that left options at their defaults
+// says so, which a record taken again would not.
 template <class T>
-std::unique_ptr<CachedList<T>> cacheOfWritten(const QByteArray &out, const QList<T> &items,
-                                              const QList<WrittenRecord> &written, const QString &fileName)
+std::unique_ptr<CachedList<T>> cacheOfWritten(const QByteArray &out, const QList<T> &items, const QList<WrittenRecord> &written,
+                                              const QString &fileName, bool asReadFindable)
 {
     StoredList<T> list;
+    list.items = items;
+    list.sources.reserve(items.size());
     QSet<QUuid> ids;
     ids.reserve(items.size());
-    reserveRecords(list, items.size());
     try {
         for (qsizetype i = 0; i < items.size(); ++i) {
             const QByteArrayView source = QByteArrayView(out).sliced(written.at(i).from, written.at(i).to - written.at(i).from);
-            if (written.at(i).asRead) {
-                list.items.append(items.at(i));
-            } else {
+            if (!written.at(i).asRead) {
                 const Json::Document record = Json::Document::parse(QByteArray::fromRawData(source.data(), source.size()));
-                list.items.append(T::fromJson(Json::Reader::of(record.root(), fileName, i)));
+                T read = T::fromJson(Json::Reader::of(record.root(), fileName, i));
+                if (!(read == items.at(i)))
+                    list.items[i] = std::move(read);
             }
             list.sources.append(source);
-            ids.insert(list.items.constLast().id);
+            ids.insert(std::as_const(list.items).at(i).id);
         }
     } catch (const Json::DecodeError &) {
         return nullptr;
@@ -499,7 +559,7 @@ std::unique_ptr<CachedList<T>> cacheOfWritten(const QByteArray &out, const QList
         return nullptr;
     list.originals = list.items;
     auto cache = std::make_unique<CachedList<T>>();
-    cache->keep(std::move(list), out);
+    cache->keep(std::move(list), out, [&](qsizetype i) { return asReadFindable || !written.at(i).asRead; });
     return cache;
 }
 
@@ -516,17 +576,20 @@ void keepCache(std::unique_ptr<ParvelStoreListCache> &cache, std::unique_ptr<Cac
     cache = std::move(fresh);
 }
 
-// Read as a whole list; with `cache`, the version this store holds is used instead while the
-// file is still that one, and what was read is kept when the file stayed one version while
-// it was read.
+// Read as a whole list. With `cache`, a version this store wrote and holds is handed over
+// instead of decoded while the file is still that one, and the version read is kept when the
+// file stayed one version while it was read; the list is the reader's alone either way.
 template <class T, class Decode>
 StoreRead<T> readList(const QString &path, Decode decode, std::unique_ptr<ParvelStoreListCache> *cache = nullptr)
 {
     StoreRead<T> read;
     read.report.file = path;
-    if (const CachedList<T> *kept = cache ? cachedVersion<T>(*cache, path) : nullptr) {
-        read.items = kept->list.items;
-        read.report = kept->list.report;
+    if (CachedList<T> *kept = cache ? cachedVersion<T>(*cache, path) : nullptr; kept && kept->list) {
+        read.report = kept->list->report;
+        read.items = std::move(kept->list->items);
+        kept->list.reset();
+        kept->spans = {};
+        kept->findable = {};
         read.report.file = path;
         read.report.keptFiles = keptFilesBeside(path);
         return read;
@@ -534,15 +597,15 @@ StoreRead<T> readList(const QString &path, Decode decode, std::unique_ptr<Parvel
     const std::optional<Platform::FileStatus> before = Platform::fileStatus(path);
     if (const std::optional<QByteArray> bytes = readStoreFile(path, false)) {
         try {
-            StoredList<T> list = decode(*bytes);
-            read.items = list.items;
-            read.report = list.report;
+            StoredList<T> list = decode(*bytes, nullptr);
+            list.originals = {};
+            read.items = std::move(list.items);
+            read.report = std::move(list.report);
             read.report.file = path;
             const std::optional<Platform::FileStatus> after = Platform::fileStatus(path);
             if (cache && before && after && sameVersion(*before, *after)) {
                 auto fresh = std::make_unique<CachedList<T>>();
                 fresh->version = *after;
-                fresh->keep(std::move(list), *bytes);
                 *cache = std::move(fresh);
             }
         } catch (const Json::DecodeError &error) {
@@ -643,44 +706,53 @@ QList<T> updateList(const QString &root, const QString &path, Decode decode, con
     std::optional<QByteArray> bytes;
     if (ownVersion)
         *ownVersion = false;
-    const bool wasKept = cachedVersion<T>(cache, path);
-    // The list this store last read or wrote, whatever the file holds now.
-    const auto *lastKept = dynamic_cast<const CachedList<T> *>(cache.get());
-    const std::optional<QList<T>> lastItems = lastKept ? std::optional(lastKept->list.items) : std::nullopt;
+    CachedList<T> *const wasKept = cachedVersion<T>(cache, path);
     bytes = readStoreFile(path, true);
-    // Still the version kept once read: its records are not decoded again.
-    if (const CachedList<T> *kept = wasKept && bytes ? cachedVersion<T>(cache, path) : nullptr;
-        kept && bytes->size() == qsizetype(kept->version.size)) {
-        stored = kept->in(*bytes);
-        if (ownVersion)
-            *ownVersion = true;
-    } else {
-        cache.reset();
-        if (bytes) {
-            try {
-                stored = decode(*bytes);
-            } catch (const Json::DecodeError &error) {
-                keepUndecodableFile(path, error.message());
-                stored = {};
-            }
+    // Still the version kept once read or written.
+    bool own = wasKept && bytes && cachedVersion<T>(cache, path) && bytes->size() == qsizetype(wasKept->version.size);
+    // The list this store last wrote, whatever the file holds now.
+    std::optional<QList<T>> lastItems;
+    bool keptAside = false;
+    if (own && wasKept->list) {
+        stored = wasKept->take(*bytes);
+    } else if (bytes) {
+        const auto *last = dynamic_cast<const CachedList<T> *>(cache.get());
+        if (last && last->list && !own)
+            lastItems = last->list->items;
+        const KnownRecords<T> known = last ? last->known() : KnownRecords<T>();
+        try {
+            stored = decode(*bytes, known.items ? &known : nullptr);
+        } catch (const Json::DecodeError &error) {
+            own = false;
+            keptAside = true;
+            cache.reset();
+            keepUndecodableFile(path, error.message());
+            stored = {};
         }
     }
+    cache.reset();
+    if (ownVersion)
+        *ownVersion = own;
     QList<T> value = stored.items;
     change(value);
     // Another writer's change that this one makes no difference to (both removed the same
     // record) gives what the change makes of the last version: nothing new to show.
-    if (ownVersion && !*ownVersion && lastItems) {
-        QList<T> fromLast = *lastItems;
-        change(fromLast);
-        *ownVersion = fromLast == value;
+    // The cache is gone: the last version is changed in place, not copied first.
+    if (ownVersion && !own && lastItems) {
+        change(*lastItems);
+        *ownVersion = *lastItems == value;
     }
+    lastItems.reset();
     if (!stored.setAside.isEmpty())
         writeSetAside(path, stored.setAside, stored.report.recordProblems);
     QList<WrittenRecord> written;
     const QByteArray out = encodeList(value, stored, &written);
-    cache.reset();
-    writeStoreFile(path, out);
-    keepCache(cache, cacheOfWritten(out, value, written, QFileInfo(path).fileName()), path);
+    // A change the file holds already (another writer removed the same record) writes nothing.
+    if (keptAside || !bytes || out != *bytes)
+        writeStoreFile(path, out);
+    const bool readCleanly = stored.report.defaultedOptions.isEmpty();
+    stored = {};
+    keepCache(cache, cacheOfWritten(out, value, written, QFileInfo(path).fileName(), readCleanly), path);
     return value;
 }
 

@@ -66,10 +66,13 @@ struct StoreRead {
 // serialises its own loads and saves with one lock; between processes, every read-modify-write
 // holds an advisory lock on "<file>.lock" beside the file from its read to its rename, so
 // processes that save at the same time apply their changes one after the other and none is
-// lost. Loads take no lock. What an instance last read or wrote of a list it keeps, and uses
+// lost. Loads take no lock. What an instance last wrote of a list it keeps decoded, and uses
 // instead of decoding the file again while the file is still that version (the same file, size
 // and times): a save then costs its change, a read of the file's bytes and the write, not a
-// decode of the whole list.
+// decode of the whole list; after another writer's save, only the records whose bytes differ
+// from what it wrote are decoded. A list it reads goes whole to the reader, to hold and change
+// as its own without copying; of that version only the version is kept, and the next save
+// decodes it once.
 class ParvelStore final {
 public:
     // Touches nothing on disk.
@@ -122,8 +125,8 @@ public:
     // For clones, also when the change gives a record a variable whose name is no variable name
     // (isVariableName) that its stored version did not hold: stored ones stay, new ones never come in.
     // `ownVersion`, when given, tells whether what was saved is what the change makes of the
-    // version this store last read or wrote: no other writer changed the file since, or none
-    // changed what this change gives.
+    // version this store last read or wrote: no other writer changed the file since, or (after
+    // this store's own save) none changed what this change gives.
     QList<CloneInstance> updateClones(const std::function<void(QList<CloneInstance> &)> &change, bool *ownVersion = nullptr);
     QList<CloneWorkspaceGroup> updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change,
                                             bool *ownVersion = nullptr);

@@ -969,7 +969,9 @@ TEST_F(ParvelStoreTest, AStoreReadsAgainOnlyWhenTheFileIsAnotherVersion)
 }
 
 // A save after another writer's is the store's own version only when that writer changed
-// nothing this change does not do itself: the studio then has nothing new to show.
+// nothing this change does not do itself: the studio then has nothing new to show. Of a version
+// it only read a store knows no records (its reader holds them), so another writer's save is
+// news to it whatever it changed.
 TEST_F(ParvelStoreTest, AnotherWritersChangeCountsOnlyWhereItChangesTheResult)
 {
     using Change = std::function<void(QList<CloneInstance> &)>;
@@ -1000,17 +1002,85 @@ TEST_F(ParvelStoreTest, AnotherWritersChangeCountsOnlyWhereItChangesTheResult)
         QDir(root).removeRecursively();
         ParvelStore seeding(root);
         seeding.saveClones({named(u"A"_s), named(u"B"_s), named(u"C"_s)});
-        ParvelStore store(root);
-        ParvelStore other(root);
-        ASSERT_EQ(store.loadClones().size(), 3);
-        other.updateClones(c.others);
-        bool ownVersion = !c.ownVersion;
-        const QList<CloneInstance> saved = store.updateClones(c.own, &ownVersion);
-        EXPECT_EQ(ownVersion, c.ownVersion);
-        QStringList names;
-        for (const CloneInstance &clone : other.loadClones())
-            names.append(clone.name);
-        EXPECT_EQ(names, c.names);
-        EXPECT_EQ(saved, other.loadClones());
+        for (const bool lastRead : {false, true}) {
+            SCOPED_TRACE(lastRead ? "last read" : "last written");
+            QDir(root).removeRecursively();
+            ParvelStore seeding(root);
+            seeding.saveClones({named(u"A"_s), named(u"B"_s), named(u"C"_s)});
+            ParvelStore store(root);
+            ParvelStore other(root);
+            if (lastRead)
+                ASSERT_EQ(store.loadClones().size(), 3);
+            else
+                ASSERT_EQ(store.updateClones([](QList<CloneInstance> &) {}).size(), 3);
+            other.updateClones(c.others);
+            bool ownVersion = !c.ownVersion;
+            const QList<CloneInstance> saved = store.updateClones(c.own, &ownVersion);
+            EXPECT_EQ(ownVersion, c.ownVersion && !lastRead);
+            QStringList names;
+            for (const CloneInstance &clone : other.loadClones())
+                names.append(clone.name);
+            EXPECT_EQ(names, c.names);
+            EXPECT_EQ(saved, other.loadClones());
+        }
     }
+}
+
+// What a store wrote it keeps decoded: after another writer's save only the records whose
+// bytes that save changed are decoded again (the others are the very records it held), and
+// what it writes is what a store that decodes the whole file writes. Long enough to be read
+// in parts side by side.
+TEST_F(ParvelStoreTest, AfterAnotherWritersSaveOnlyTheRecordsItChangedAreDecodedAgain)
+{
+    const QString path = root + u"/clones.json"_s;
+    QList<CloneInstance> seed;
+    for (int i = 0; i < 2'500; ++i) {
+        seed.append(named(u"Clone %1"_s.arg(i)));
+        seed.last().notes = u"Note of clone %1"_s.arg(i);
+    }
+    ParvelStore store(root);
+    ParvelStore other(root);
+    const QList<CloneInstance> written = store.updateClones([&](QList<CloneInstance> &clones) { clones = seed; });
+    other.updateClones([](QList<CloneInstance> &clones) {
+        clones[1'700].notes = u"changed elsewhere"_s;
+        clones.removeAt(10);
+        clones.append(named(u"Made elsewhere"_s));
+    });
+    const QByteArray othersFile = readFile(path);
+    const auto change = [](QList<CloneInstance> &clones) { clones[0].isFavorite = true; };
+    bool ownVersion = true;
+    const QList<CloneInstance> saved = store.updateClones(change, &ownVersion);
+    EXPECT_FALSE(ownVersion);
+    ASSERT_EQ(saved.size(), seed.size());
+    const struct {
+        qsizetype savedAt;
+        qsizetype writtenAt;
+        bool decoded;
+    } records[] = {{0, 0, false}, {9, 9, false}, {10, 11, false}, {1'698, 1'699, false},
+                   {1'699, 1'700, true}, {1'700, 1'701, false}, {2'498, 2'499, false}};
+    for (const auto &r : records) {
+        SCOPED_TRACE(r.savedAt);
+        EXPECT_EQ(saved[r.savedAt].id, written[r.writtenAt].id);
+        EXPECT_EQ(saved[r.savedAt].notes.constData() != written[r.writtenAt].notes.constData(), r.decoded);
+    }
+    EXPECT_EQ(saved[1'699].notes, u"changed elsewhere"_s);
+    EXPECT_EQ(saved.last().name, u"Made elsewhere"_s);
+    EXPECT_TRUE(saved[0].isFavorite);
+
+    const QByteArray savedFile = readFile(path);
+    writeFile(path, othersFile);
+    ParvelStore(root).updateClones(change);
+    EXPECT_EQ(readFile(path), savedFile);
+    EXPECT_EQ(ParvelStore(root).loadClones(), saved);
+
+    // A removal another writer made already leaves the file as it is: nothing is written.
+    const auto removing = [&](QList<CloneInstance> &clones) { clones.removeIf([&](const CloneInstance &c) { return c.id == saved[5].id; }); };
+    other.updateClones(removing);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    EXPECT_EQ(store.updateClones(removing, &ownVersion).size(), seed.size() - 1);
+    EXPECT_TRUE(ownVersion);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }

@@ -62,8 +62,10 @@ protected:
     void click(const QString &objectName) { QTest::mouseClick(child<QAbstractButton>(sheet.get(), objectName), Qt::LeftButton); }
     bool isChecked(const QString &objectName) const { return child<QCheckBox>(sheet.get(), objectName)->isChecked(); }
     QString settingsFile() const { return ParvelPaths::appSupportRoot() + u"/settings.json"_s; }
+    // Once the model's saves, made on a worker, have landed.
     QJsonObject storedSettings() const
     {
+        EXPECT_TRUE(savesLand());
         QFile file(settingsFile());
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
     }
@@ -153,9 +155,11 @@ TEST_F(SettingsSheet, AFailedSaveKeepsTheValueInMemoryAndSaysSoInAnErrorToast)
         click(u"keepDockProxyToggle"_s);
         EXPECT_EQ(model->settings().defaultKeepDockProxy, !before);
         EXPECT_EQ(isChecked(u"keepDockProxyToggle"_s), !before);
+        const QString prefix = language == VantoLanguage::en ? u"Settings could not be saved: "_s : u"Ayarlar kaydedilemedi: "_s;
+        // Said once the worker's save has failed.
+        EXPECT_TRUE(eventuallyWithEvents([&] { return model->toastMessage() && model->toastMessage()->startsWith(prefix); }));
         ASSERT_TRUE(model->toastMessage());
         EXPECT_TRUE(model->toastIsError());
-        const QString prefix = language == VantoLanguage::en ? u"Settings could not be saved: "_s : u"Ayarlar kaydedilemedi: "_s;
         EXPECT_TRUE(model->toastMessage()->startsWith(prefix)) << model->toastMessage()->toStdString();
         EXPECT_GT(model->toastMessage()->size(), prefix.size());
     }

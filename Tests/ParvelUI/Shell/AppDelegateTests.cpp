@@ -66,7 +66,8 @@ TEST_F(AppDelegate, LaunchingShowsTheWindowLogsOnceAndPutsTheEmblemInTheTray)
     ParvelStore(ParvelPaths::appSupportRoot()).saveSettings(settings);
     prompts->answers = {home.filePath(u"Shortcuts"_s)};
     vm().chooseOutputDirectory();
-    EXPECT_EQ(tray->state->icons, 0);
+    // Once the save, made on a worker, has landed.
+    EXPECT_TRUE(eventuallyWithEvents([&] { return tray->state->icons == 0; }));
 }
 
 TEST_F(AppDelegate, TheTraySettingOffLeavesTheTrayEmpty)

@@ -34,12 +34,7 @@ void CloneSettingsUIState::setLaunchAtLogin(bool enabled)
 
 void CloneSettingsUIState::writeSetting(bool ParvelSettings::*field, bool value)
 {
-    if (const std::optional<QString> failure =
-            m_viewModel.changeSettings([field, value](ParvelSettings &settings) { settings.*field = value; })) {
-        m_viewModel.showToast(vantoText(u"Settings could not be saved: "_s + *failure,
-                                        u"Ayarlar kaydedilemedi: "_s + *failure, m_viewModel.language()),
-                              true);
-    }
+    m_viewModel.changeSettings([field, value](ParvelSettings &settings) { settings.*field = value; });
     if (const auto &callback = m_viewModel.onMenuBarVisibilityChanged())
         callback(m_viewModel.settings().showMenuBarController);
 }
