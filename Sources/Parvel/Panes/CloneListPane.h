@@ -36,7 +36,10 @@ public:
 
 private:
     static QString cardKey(const QUuid &id);
-    void showClones(bool holdOrderUnderPointer = true);
+    // `recordsChanged`: the model's clones changed, not only what is known of them.
+    void showClones(bool holdOrderUnderPointer = true, bool recordsChanged = false);
+    // What every card made shows of the Dock.
+    void refreshCards();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void refreshHeader(qsizetype count);
 

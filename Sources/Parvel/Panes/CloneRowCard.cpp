@@ -272,6 +272,14 @@ void CloneRowCard::setClone(const CloneInstance &clone)
     refresh();
 }
 
+void CloneRowCard::showRecord(const CloneInstance &clone)
+{
+    if (clone == m_clone)
+        refresh();
+    else
+        setClone(clone);
+}
+
 void CloneRowCard::refresh()
 {
     const VantoLanguage language = m_viewModel.language();
@@ -281,7 +289,6 @@ void CloneRowCard::refresh()
     const QString totalText = StudioText::fileSize(breakdown.totalBytes(), language);
     const bool bundleMissing = m_viewModel.isBundleMissing(m_clone.id);
     const bool pinned = m_viewModel.dockPinnedCloneIDs().contains(m_clone.id);
-    const bool selected = m_viewModel.selectedCloneID() == m_clone.id && !m_clone.id.isNull();
 
     m_icon->show(m_clone, status.isRunning);
     m_name->setText(m_clone.name);
@@ -343,6 +350,12 @@ void CloneRowCard::refresh()
                                   u"İzole veri klasörünü aç ("_s + profileText + u')'));
     m_delete->setToolTip(text(u"Delete clone & inspect freed MB ("_s + totalText + u')',
                               u"Klonu sil ve silinecek boyutu gör ("_s + totalText + u')'));
+    refreshSelection();
+}
+
+void CloneRowCard::refreshSelection()
+{
+    const bool selected = m_viewModel.selectedCloneID() == m_clone.id && !m_clone.id.isNull();
     if (selected != m_selected) {
         m_selected = selected;
         update();

@@ -98,8 +98,17 @@ void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
 {
     m_filteredPositions.reset();
     m_sortedPositions.reset();
-    if (clonesChanged)
+    if (clonesChanged) {
         m_searchTexts.reset();
+        m_footprints.reset();
+    }
+}
+
+const QList<CloneFootprint> &CloneStudioViewModel::footprints() const
+{
+    if (!m_footprints)
+        m_footprints = CloneFootprint::of(m_clones);
+    return *m_footprints;
 }
 
 QList<InstalledApp> CloneStudioViewModel::filteredInstalledApps() const

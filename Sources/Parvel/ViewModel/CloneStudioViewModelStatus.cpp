@@ -76,7 +76,7 @@ StudioTask CloneStudioViewModel::refreshRuntimeStatuses()
 {
     const quint64 generation = ++m_statusRefreshesStarted;
     const quint64 publishedBefore = m_statusRefreshPublished;
-    const QList<CloneFootprint> footprints = CloneFootprint::of(m_clones);
+    const QList<CloneFootprint> footprints = this->footprints();
     const auto engine = m_services.engine;
     // With thousands of clones even building and comparing the statuses stalls the window:
     // that is done on the worker, against the statuses the model has now.
@@ -118,14 +118,18 @@ bool CloneStudioViewModel::isRunning(const QUuid &cloneID) const
     return found != m_runtimeStatuses.constEnd() && found->isRunning;
 }
 
+// Over the footprints, a tenth of a record's size each: counted after every change and status.
 int CloneStudioViewModel::runningCount() const
 {
-    return int(std::count_if(m_clones.cbegin(), m_clones.cend(), [this](const CloneInstance &c) { return isRunning(c.id); }));
+    if (m_runtimeStatuses.isEmpty())
+        return 0;
+    const QList<CloneFootprint> &clones = footprints();
+    return int(std::count_if(clones.cbegin(), clones.cend(), [this](const CloneFootprint &c) { return isRunning(c.id); }));
 }
 
 StudioTask CloneStudioViewModel::refreshProfileSizes()
 {
-    const QList<CloneFootprint> footprints = CloneFootprint::of(m_clones);
+    const QList<CloneFootprint> footprints = this->footprints();
     const auto engine = m_services.engine;
     // Both maps are made on the worker: for thousands of clones, filling one is a stall.
     const auto work = runOnWorker(
@@ -161,7 +165,7 @@ bool CloneStudioViewModel::isBundleMissing(const QUuid &cloneID) const
 
 StudioTask CloneStudioViewModel::refreshDockPinStates()
 {
-    const QList<CloneFootprint> footprints = CloneFootprint::of(m_clones);
+    const QList<CloneFootprint> footprints = this->footprints();
     const auto engine = m_services.engine;
     const auto work = runOnWorker(
         [engine, footprints] {
@@ -298,7 +302,7 @@ CloneStudioViewModel::StripFigures CloneStudioViewModel::stripFigures() const
     else if (m_selectedSection == CloneSidebarSection::webApps)
         kind = CloneKind::webApp;
     StripFigures figures;
-    for (const CloneInstance &clone : m_clones) {
+    for (const CloneFootprint &clone : footprints()) {
         if (kind && clone.kind != *kind)
             continue;
         ++figures.total;
