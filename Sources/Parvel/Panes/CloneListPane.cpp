@@ -225,9 +225,15 @@ void CloneListPane::showClones(bool holdOrderUnderPointer, bool recordsChanged)
 {
     const QScopedValueRollback showing(m_showing, true);
     const QList<CloneInstance> &clones = m_viewModel.clones();
-    QList<qsizetype> shown = m_viewModel.filteredPositions();
-    if (holdOrderUnderPointer && m_scroll->viewport()->underMouse())
-        shown = inShownOrder(clones, shown, m_shownIDs);
+    const QList<qsizetype> &filtered = m_viewModel.filteredPositions();
+    // An order held under the pointer stays as it is while nothing it was made of changed.
+    const bool held = holdOrderUnderPointer && m_scroll->viewport()->underMouse();
+    QList<qsizetype> shown;
+    if (held && !recordsChanged && filtered == m_filtered)
+        shown = m_shown;
+    else
+        shown = held ? inShownOrder(clones, filtered, m_shownIDs) : filtered;
+    m_filtered = filtered;
     const bool rowsChanged = recordsChanged || shown != m_shown;
     m_shown = std::move(shown);
     QList<QUuid> ids;

@@ -60,8 +60,10 @@ private:
     VantoStyledButton *m_cleanCaches;
     QBoxLayout *m_rows;
     VantoLazyCardList *m_list;
-    // Where in the model's clones the rows' clones are, and their ids, as the rows show them now.
+    // Where in the model's clones the rows' clones are, and their ids, as the rows show them now;
+    // the model's order they were taken from.
     QList<qsizetype> m_shown;
+    QList<qsizetype> m_filtered;
     QList<QUuid> m_shownIDs;
     // While the rows are being refreshed.
     bool m_showing = false;

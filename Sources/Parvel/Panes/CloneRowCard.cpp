@@ -24,6 +24,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -362,19 +364,34 @@ void CloneRowCard::refreshSelection()
     }
 }
 
+// The ground and outline are drawn once per size and look: stroking the rounded outline is
+// most of a card's paint, and a change of the list repaints every card in view.
 void CloneRowCard::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
-    VantoGlassShape::paint(painter, box, 13, m_selected ? VantoGlassTokens::surface2() : VantoGlassTokens::surface1());
-    if (m_selected) {
-        painter.setPen(QPen(withOpacity(StudioWidgets::accent(), 0.75), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(VantoGlassShape::path(box.adjusted(0.75, 0.75, -0.75, -0.75), 12.25));
-    } else {
-        VantoGlassShape::paint(painter, box, 13, Qt::transparent, VantoGlassTokens::borderSubtle());
+    const QColor ground = m_selected ? VantoGlassTokens::surface2() : VantoGlassTokens::surface1();
+    const QColor outline = m_selected ? withOpacity(StudioWidgets::accent(), 0.75) : VantoGlassTokens::borderSubtle();
+    const qreal ratio = devicePixelRatioF();
+    const QString key = u"cloneRowCard/%1x%2@%3/%4/%5/%6"_s.arg(width()).arg(height()).arg(ratio).arg(m_selected).arg(ground.rgba()).arg(outline.rgba());
+    QPixmap drawn;
+    if (!QPixmapCache::find(key, &drawn)) {
+        drawn = QPixmap(size() * ratio);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        VantoGlassShape::paint(painter, box, 13, ground);
+        if (m_selected) {
+            painter.setPen(QPen(outline, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(VantoGlassShape::path(box.adjusted(0.75, 0.75, -0.75, -0.75), 12.25));
+        } else {
+            VantoGlassShape::paint(painter, box, 13, Qt::transparent, outline);
+        }
+        painter.end();
+        QPixmapCache::insert(key, drawn);
     }
+    QPainter(this).drawPixmap(0, 0, drawn);
 }
 
 void CloneRowCard::mousePressEvent(QMouseEvent *event)

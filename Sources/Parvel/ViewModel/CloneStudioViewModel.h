@@ -626,6 +626,8 @@ private:
     mutable std::optional<QList<qsizetype>> m_sortedPositions;
     mutable std::optional<QStringList> m_searchTexts;
     mutable std::optional<QList<CloneFootprint>> m_footprints;
+    // Those of the list before its last change, to be taken over where its records stayed.
+    mutable QList<CloneFootprint> m_earlierFootprints;
     // Each name's collation key, kept across changes: making the keys of a long list costs
     // more than sorting it.
     mutable QHash<QString, QCollatorSortKey> m_nameKeys;

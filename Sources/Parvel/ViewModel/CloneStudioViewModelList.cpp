@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -100,14 +102,15 @@ void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
     m_sortedPositions.reset();
     if (clonesChanged) {
         m_searchTexts.reset();
-        m_footprints.reset();
+        if (m_footprints)
+            m_earlierFootprints = *std::exchange(m_footprints, std::nullopt);
     }
 }
 
 const QList<CloneFootprint> &CloneStudioViewModel::footprints() const
 {
     if (!m_footprints)
-        m_footprints = CloneFootprint::of(m_clones);
+        m_footprints = CloneFootprint::of(m_clones, std::exchange(m_earlierFootprints, {}));
     return *m_footprints;
 }
 

@@ -118,13 +118,15 @@ bool CloneStudioViewModel::isRunning(const QUuid &cloneID) const
     return found != m_runtimeStatuses.constEnd() && found->isRunning;
 }
 
-// Over the footprints, a tenth of a record's size each: counted after every change and status.
+// Counted after every change and status: the running ones, usually few, are looked up in the
+// list, not each clone in the statuses.
 int CloneStudioViewModel::runningCount() const
 {
-    if (m_runtimeStatuses.isEmpty())
+    const QSet<QUuid> running = runningCloneIDs(m_runtimeStatuses);
+    if (running.isEmpty())
         return 0;
     const QList<CloneFootprint> &clones = footprints();
-    return int(std::count_if(clones.cbegin(), clones.cend(), [this](const CloneFootprint &c) { return isRunning(c.id); }));
+    return int(std::count_if(clones.cbegin(), clones.cend(), [&](const CloneFootprint &c) { return running.contains(c.id); }));
 }
 
 StudioTask CloneStudioViewModel::refreshProfileSizes()
@@ -302,13 +304,14 @@ CloneStudioViewModel::StripFigures CloneStudioViewModel::stripFigures() const
     else if (m_selectedSection == CloneSidebarSection::webApps)
         kind = CloneKind::webApp;
     StripFigures figures;
+    const bool anyRunning = !runningCloneIDs(m_runtimeStatuses).isEmpty();
     for (const CloneFootprint &clone : footprints()) {
         if (kind && clone.kind != *kind)
             continue;
         ++figures.total;
         if (const auto measured = m_storageBreakdowns.constFind(clone.id); measured != m_storageBreakdowns.constEnd())
             figures.storageBytes += measured->totalBytes();
-        const auto found = m_runtimeStatuses.constFind(clone.id);
+        const auto found = anyRunning ? m_runtimeStatuses.constFind(clone.id) : m_runtimeStatuses.constEnd();
         if (found != m_runtimeStatuses.constEnd() && found->isRunning) {
             ++figures.running;
             figures.memoryBytes += found->memoryBytes;
