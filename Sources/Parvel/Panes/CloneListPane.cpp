@@ -148,6 +148,8 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     m_pages->addWidget(m_scroll);
 
     connect(&m_viewModel, &CloneStudioViewModel::clonesChanged, this, [this] { showClones(true, true); });
+    // Hidden behind the rows, the empty state still speaks the language.
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, m_empty, &EmptyClonesState::refresh);
     for (auto signal : {&CloneStudioViewModel::runtimeStatusesChanged, &CloneStudioViewModel::storageBreakdownsChanged,
                         &CloneStudioViewModel::languageChanged})
         connect(&m_viewModel, signal, this, [this] { showClones(true); });

@@ -34,6 +34,19 @@ protected:
         return made;
     }
 
+    // A store of clones named "Clone 00", "Clone 01" … (`digits` wide), shown by name.
+    QList<CloneInstance> showNumberedClones(int count, int digits)
+    {
+        QList<CloneInstance> clones;
+        for (int index = 0; index < count; ++index)
+            clones.append(cloneNamed(u"Clone %1"_s.arg(index, digits, 10, QLatin1Char('0'))));
+        ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones);
+        start();
+        model->setSortOrder(CloneSortOrder::nameAscending);
+        showPane();
+        return clones;
+    }
+
     CloneListPane *pane = nullptr;
 };
 
@@ -155,13 +168,7 @@ TEST_F(CloneList, RefreshShowsItsToastBeforeTheSizesChange)
 
 TEST_F(CloneList, CardsAreMadeAsTheyComeIntoViewAndUpdatedInPlace)
 {
-    QList<CloneInstance> many;
-    for (int index = 0; index < 300; ++index)
-        many.append(cloneNamed(u"Clone %1"_s.arg(index, 3, 10, QLatin1Char('0'))));
-    ParvelStore(ParvelPaths::appSupportRoot()).saveClones(many);
-    start();
-    model->setSortOrder(CloneSortOrder::nameAscending);
-    showPane();
+    const QList<CloneInstance> many = showNumberedClones(300, 3);
     EXPECT_EQ(rowCount(), 300);
     const qsizetype made = cards().size();
     EXPECT_GT(made, 0);
@@ -187,13 +194,7 @@ TEST_F(CloneList, CardsAreMadeAsTheyComeIntoViewAndUpdatedInPlace)
 // into view, each showing its new row's clone and status.
 TEST_F(CloneList, CardsTakenOutOfTheListServeTheRowsOfTheNextSearch)
 {
-    QList<CloneInstance> many;
-    for (int index = 0; index < 60; ++index)
-        many.append(cloneNamed(u"Clone %1"_s.arg(index, 2, 10, QLatin1Char('0'))));
-    ParvelStore(ParvelPaths::appSupportRoot()).saveClones(many);
-    start();
-    model->setSortOrder(CloneSortOrder::nameAscending);
-    showPane();
+    const QList<CloneInstance> many = showNumberedClones(60, 2);
     panesEngine->setRunning(many[12].id, 0);
     publishStatuses();
     QList<QPointer<CloneRowCard>> made;
