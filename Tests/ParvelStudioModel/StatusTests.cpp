@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 TEST_F(StudioTest, TheTickerRefreshesEveryFiveSecondsWhileShownAndAClonesRuns)
@@ -188,4 +191,49 @@ TEST_F(StudioTest, AWebAppPreviewIgnoresAnySourceApplication)
     EXPECT_EQ(icon.size(), QSize(256, 256));
     EXPECT_EQ(icon.pixelColor(5, 5), QColor(Qt::blue));
     EXPECT_EQ(studio.appIcon(installed).cacheKey(), icon.cacheKey());
+}
+
+// A look after a change reads every record as it is now, whichever footprints of the list
+// before the change it takes over.
+TEST(CloneFootprints, AreTakenOverOnlyWhereTheRecordStayedTheSame)
+{
+    const auto fields = [](const QList<CloneFootprint> &footprints) {
+        QStringList seen;
+        for (const CloneFootprint &f : footprints)
+            seen.append(QStringList{f.id.toString(), f.name, QString::number(int(f.kind)), f.sourceAppPath, f.shortcutBundlePath,
+                                    f.shortcutBundleIdentifier, f.profileDirectoryPath, f.previewIconPath,
+                                    QString::number(f.environmentVariables.size())}
+                            .join(u'|'));
+        return seen;
+    };
+    QList<CloneInstance> before;
+    for (const QString &name : {u"Mail"_s, u"Chat"_s, u"Notes"_s, u"Web"_s})
+        before.append(cloneNamed(name));
+    const struct {
+        const char *change;
+        std::function<void(QList<CloneInstance> &)> apply;
+    } cases[] = {
+        {"one put in first", [](QList<CloneInstance> &clones) { clones.prepend(cloneNamed(u"New"_s)); }},
+        {"two put in first, one taken out", [](QList<CloneInstance> &clones) {
+             clones.removeAt(2);
+             clones.prepend(cloneNamed(u"One"_s));
+             clones.prepend(cloneNamed(u"Two"_s));
+         }},
+        {"the first taken out", [](QList<CloneInstance> &clones) { clones.removeFirst(); }},
+        {"one inside taken out", [](QList<CloneInstance> &clones) { clones.removeAt(1); }},
+        {"the last taken out", [](QList<CloneInstance> &clones) { clones.removeLast(); }},
+        {"a folder moved", [](QList<CloneInstance> &clones) { clones[2].profileDirectoryPath = u"/elsewhere"_s; }},
+        {"a variable added", [](QList<CloneInstance> &clones) { clones[3].environmentVariables.append(EnvVarEntry()); }},
+        {"a kind changed", [](QList<CloneInstance> &clones) { clones[0].kind = CloneKind::webApp; }},
+        {"a name written again alike", [](QList<CloneInstance> &clones) {
+             clones[1].name = QString(clones[1].name.constData(), clones[1].name.size());
+         }},
+        {"the order turned round", [](QList<CloneInstance> &clones) { std::reverse(clones.begin(), clones.end()); }},
+        {"all taken out", [](QList<CloneInstance> &clones) { clones.clear(); }},
+    };
+    for (const auto &[change, apply] : cases) {
+        QList<CloneInstance> after = before;
+        apply(after);
+        EXPECT_EQ(fields(CloneFootprint::of(after, CloneFootprint::of(before))), fields(CloneFootprint::of(after))) << change;
+    }
 }

@@ -35,6 +35,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int sortMenuWidth = 148;
+// Cards kept for rows that come into view after a search or a delete: about two screens' worth.
+constexpr qsizetype spareCards = 32;
 constexpr CloneSortOrder sortOrders[] = {CloneSortOrder::smartFavorites, CloneSortOrder::nameAscending,
                                          CloneSortOrder::recentlyLaunched, CloneSortOrder::largestDisk};
 
@@ -134,6 +136,9 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
                                    [this](qsizetype row) -> QWidget * {
         return new CloneRowCard(m_viewModel, m_viewModel.clones().at(m_shown.at(row)));
     });
+    m_list->setCardReuse([this](QWidget *card, qsizetype row) {
+        static_cast<CloneRowCard *>(card)->showRecord(m_viewModel.clones().at(m_shown.at(row)));
+    }, spareCards);
     m_list->setObjectName(u"cloneRows"_s);
     m_rows->addWidget(m_list);
     m_rows->addStretch(1);
@@ -142,11 +147,19 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     content->setAutoFillBackground(false);
     m_pages->addWidget(m_scroll);
 
-    for (auto signal : {&CloneStudioViewModel::clonesChanged, &CloneStudioViewModel::runtimeStatusesChanged,
-                        &CloneStudioViewModel::storageBreakdownsChanged, &CloneStudioViewModel::languageChanged,
-                        &CloneStudioViewModel::selectedCloneIDChanged, &CloneStudioViewModel::dockPinnedCloneIDsChanged,
-                        &CloneStudioViewModel::dockUnavailableReasonChanged})
+    connect(&m_viewModel, &CloneStudioViewModel::clonesChanged, this, [this] { showClones(true, true); });
+    // Hidden behind the rows, the empty state still speaks the language.
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, m_empty, &EmptyClonesState::refresh);
+    for (auto signal : {&CloneStudioViewModel::runtimeStatusesChanged, &CloneStudioViewModel::storageBreakdownsChanged,
+                        &CloneStudioViewModel::languageChanged})
         connect(&m_viewModel, signal, this, [this] { showClones(true); });
+    // Neither the rows nor the header depend on these: only what the cards show.
+    connect(&m_viewModel, &CloneStudioViewModel::selectedCloneIDChanged, this, [this] {
+        for (QWidget *card : m_list->cards())
+            static_cast<CloneRowCard *>(card)->refreshSelection();
+    });
+    for (auto signal : {&CloneStudioViewModel::dockPinnedCloneIDsChanged, &CloneStudioViewModel::dockUnavailableReasonChanged})
+        connect(&m_viewModel, signal, this, &CloneListPane::refreshCards);
     for (auto signal : {&CloneStudioViewModel::selectedSectionChanged, &CloneStudioViewModel::searchQueryChanged,
                         &CloneStudioViewModel::sortOrderChanged})
         connect(&m_viewModel, signal, this, [this] { showClones(false); });
@@ -209,22 +222,34 @@ static QList<qsizetype> inShownOrder(const QList<CloneInstance> &clones, const Q
 
 // The rows are positions in the model's list, not copies of its records; the cards made so
 // far follow their records in place, and the list's keys change only with the clones shown
-// or their order.
-void CloneListPane::showClones(bool holdOrderUnderPointer)
+// or their order. While the records stay as they were, the same positions are the same rows.
+void CloneListPane::showClones(bool holdOrderUnderPointer, bool recordsChanged)
 {
     const QScopedValueRollback showing(m_showing, true);
     const QList<CloneInstance> &clones = m_viewModel.clones();
-    m_shown = m_viewModel.filteredPositions();
-    if (holdOrderUnderPointer && m_scroll->viewport()->underMouse())
-        m_shown = inShownOrder(clones, m_shown, m_shownIDs);
+    const QList<qsizetype> &filtered = m_viewModel.filteredPositions();
+    // An order held under the pointer stays as it is while nothing it was made of changed.
+    const bool held = holdOrderUnderPointer && m_scroll->viewport()->underMouse();
+    QList<qsizetype> shown;
+    if (held && !recordsChanged && filtered == m_filtered)
+        shown = m_shown;
+    else
+        shown = held ? inShownOrder(clones, filtered, m_shownIDs) : filtered;
+    m_filtered = filtered;
+    const bool rowsChanged = recordsChanged || shown != m_shown;
+    m_shown = std::move(shown);
     QList<QUuid> ids;
-    ids.reserve(m_shown.size());
-    for (const qsizetype i : std::as_const(m_shown))
-        ids.append(clones.at(i).id);
-    m_empty->refresh();
+    if (rowsChanged) {
+        ids.reserve(m_shown.size());
+        for (const qsizetype i : std::as_const(m_shown))
+            ids.append(clones.at(i).id);
+    }
+    // Hidden behind the rows, the empty state is filled in only when it is about to show.
+    if (m_shown.isEmpty())
+        m_empty->refresh();
     m_pages->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_scroll);
     refreshHeader(m_shown.size());
-    if (ids != m_shownIDs) {
+    if (rowsChanged && ids != m_shownIDs) {
         QList<QString> keys;
         keys.reserve(ids.size());
         for (const QUuid &id : std::as_const(ids))
@@ -232,16 +257,23 @@ void CloneListPane::showClones(bool holdOrderUnderPointer)
         m_shownIDs = std::move(ids);
         m_list->setKeys(keys);
     }
+    // A change of records leaves what is known of each clone as it was: only cards whose record
+    // changed are filled in again.
     for (qsizetype row = 0; row < m_shown.size(); ++row) {
         if (auto *card = static_cast<CloneRowCard *>(m_list->cardAt(row))) {
-            const CloneInstance &clone = clones.at(m_shown.at(row));
-            if (card->clone() == clone)
-                card->refresh();
+            if (recordsChanged)
+                card->setClone(clones.at(m_shown.at(row)));
             else
-                card->setClone(clone);
+                card->showRecord(clones.at(m_shown.at(row)));
         }
     }
     m_list->fillVisible();
+}
+
+void CloneListPane::refreshCards()
+{
+    for (QWidget *card : m_list->cards())
+        static_cast<CloneRowCard *>(card)->refresh();
 }
 
 void CloneListPane::refreshHeader(qsizetype count)

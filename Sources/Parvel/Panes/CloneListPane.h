@@ -36,7 +36,10 @@ public:
 
 private:
     static QString cardKey(const QUuid &id);
-    void showClones(bool holdOrderUnderPointer = true);
+    // `recordsChanged`: the model's clones changed, not only what is known of them.
+    void showClones(bool holdOrderUnderPointer = true, bool recordsChanged = false);
+    // What every card made shows of the Dock.
+    void refreshCards();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void refreshHeader(qsizetype count);
 
@@ -57,8 +60,10 @@ private:
     VantoStyledButton *m_cleanCaches;
     QBoxLayout *m_rows;
     VantoLazyCardList *m_list;
-    // Where in the model's clones the rows' clones are, and their ids, as the rows show them now.
+    // Where in the model's clones the rows' clones are, and their ids, as the rows show them now;
+    // the model's order they were taken from.
     QList<qsizetype> m_shown;
+    QList<qsizetype> m_filtered;
     QList<QUuid> m_shownIDs;
     // While the rows are being refreshed.
     bool m_showing = false;

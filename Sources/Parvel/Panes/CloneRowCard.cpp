@@ -24,6 +24,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -272,6 +274,14 @@ void CloneRowCard::setClone(const CloneInstance &clone)
     refresh();
 }
 
+void CloneRowCard::showRecord(const CloneInstance &clone)
+{
+    if (clone == m_clone)
+        refresh();
+    else
+        setClone(clone);
+}
+
 void CloneRowCard::refresh()
 {
     const VantoLanguage language = m_viewModel.language();
@@ -281,7 +291,6 @@ void CloneRowCard::refresh()
     const QString totalText = StudioText::fileSize(breakdown.totalBytes(), language);
     const bool bundleMissing = m_viewModel.isBundleMissing(m_clone.id);
     const bool pinned = m_viewModel.dockPinnedCloneIDs().contains(m_clone.id);
-    const bool selected = m_viewModel.selectedCloneID() == m_clone.id && !m_clone.id.isNull();
 
     m_icon->show(m_clone, status.isRunning);
     m_name->setText(m_clone.name);
@@ -343,25 +352,46 @@ void CloneRowCard::refresh()
                                   u"İzole veri klasörünü aç ("_s + profileText + u')'));
     m_delete->setToolTip(text(u"Delete clone & inspect freed MB ("_s + totalText + u')',
                               u"Klonu sil ve silinecek boyutu gör ("_s + totalText + u')'));
+    refreshSelection();
+}
+
+void CloneRowCard::refreshSelection()
+{
+    const bool selected = m_viewModel.selectedCloneID() == m_clone.id && !m_clone.id.isNull();
     if (selected != m_selected) {
         m_selected = selected;
         update();
     }
 }
 
+// The ground and outline are drawn once per size and look: stroking the rounded outline is
+// most of a card's paint, and a change of the list repaints every card in view.
 void CloneRowCard::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
-    VantoGlassShape::paint(painter, box, 13, m_selected ? VantoGlassTokens::surface2() : VantoGlassTokens::surface1());
-    if (m_selected) {
-        painter.setPen(QPen(withOpacity(StudioWidgets::accent(), 0.75), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(VantoGlassShape::path(box.adjusted(0.75, 0.75, -0.75, -0.75), 12.25));
-    } else {
-        VantoGlassShape::paint(painter, box, 13, Qt::transparent, VantoGlassTokens::borderSubtle());
+    const QColor ground = m_selected ? VantoGlassTokens::surface2() : VantoGlassTokens::surface1();
+    const QColor outline = m_selected ? withOpacity(StudioWidgets::accent(), 0.75) : VantoGlassTokens::borderSubtle();
+    const qreal ratio = devicePixelRatioF();
+    const QString key = u"cloneRowCard/%1x%2@%3/%4/%5/%6"_s.arg(width()).arg(height()).arg(ratio).arg(m_selected).arg(ground.rgba()).arg(outline.rgba());
+    QPixmap drawn;
+    if (!QPixmapCache::find(key, &drawn)) {
+        drawn = QPixmap(size() * ratio);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        VantoGlassShape::paint(painter, box, 13, ground);
+        if (m_selected) {
+            painter.setPen(QPen(outline, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(VantoGlassShape::path(box.adjusted(0.75, 0.75, -0.75, -0.75), 12.25));
+        } else {
+            VantoGlassShape::paint(painter, box, 13, Qt::transparent, outline);
+        }
+        painter.end();
+        QPixmapCache::insert(key, drawn);
     }
+    QPainter(this).drawPixmap(0, 0, drawn);
 }
 
 void CloneRowCard::mousePressEvent(QMouseEvent *event)

@@ -27,8 +27,12 @@ public:
 
     const CloneInstance &clone() const { return m_clone; }
     void setClone(const CloneInstance &clone);
+    // Shows the record: filled in again when it is another, else refreshed.
+    void showRecord(const CloneInstance &clone);
     // Reads the status, sizes, missing bundle, selection, Dock pin and language again.
     void refresh();
+    // Reads only the selection again.
+    void refreshSelection();
 
     // "Running", then the PID, the memory and the process count when known.
     static QString liveText(const CloneRuntimeStatus &status, VantoLanguage language);

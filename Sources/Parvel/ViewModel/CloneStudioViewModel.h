@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Parvel/ViewModel/CloneFootprint.h"
 #include "Parvel/ViewModel/CloneSidebarSection.h"
 #include "Parvel/ViewModel/CloneStudioProgress.h"
 #include "Parvel/ViewModel/CloneStudioServices.h"
@@ -525,8 +526,12 @@ private:
     StudioTask composePreview(CloneInstance clone, QString key);
     StudioTask loadAppIcon(QString appPath);
 
-    // The kept list, order and search texts go; the search texts only when the clones changed.
+    // The kept list, order and search texts go; the search texts and footprints only when the
+    // clones changed.
     void forgetListOrder(bool clonesChanged) const;
+    // What the background looks read of each clone, in the list's order: made once per version
+    // of the list, for every look and count that follows a change.
+    const QList<CloneFootprint> &footprints() const;
     // The kept collation key of a name, in the default locale.
     QCollatorSortKey nameKey(const QString &name) const;
     QList<CloneInstance> groupMembers(const CloneWorkspaceGroup &group) const;
@@ -620,6 +625,9 @@ private:
     // searched in, in m_clones' order; kept until what they are made of changes.
     mutable std::optional<QList<qsizetype>> m_sortedPositions;
     mutable std::optional<QStringList> m_searchTexts;
+    mutable std::optional<QList<CloneFootprint>> m_footprints;
+    // Those of the list before its last change, to be taken over where its records stayed.
+    mutable QList<CloneFootprint> m_earlierFootprints;
     // Each name's collation key, kept across changes: making the keys of a long list costs
     // more than sorting it.
     mutable QHash<QString, QCollatorSortKey> m_nameKeys;

@@ -51,7 +51,7 @@ StudioTask CloneStudioViewModel::cleanAllCaches()
 {
     if (m_clones.isEmpty())
         co_return;
-    const QList<CloneFootprint> clones = CloneFootprint::of(m_clones);
+    const QList<CloneFootprint> clones = footprints();
     const QUuid report = beginActionReport(
         text(clones.size() == 1 ? u"Clean Caches of 1 Clone"_s : u"Clean Caches Across "_s + number(clones.size()) + u" Clones"_s, number(clones.size()) + u" Klonun Önbelleğini Temizle"_s),
         text(u"Clearing disposable caches across all clones (logins preserved)…"_s,

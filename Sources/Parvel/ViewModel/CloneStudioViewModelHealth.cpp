@@ -28,7 +28,7 @@ StudioTask CloneStudioViewModel::runDoctorAudit()
     else
         completeStep(report, step, CloneStepOutcome::failure, text(u"Missing"_s, u"Eksik"_s), start);
 
-    const QList<CloneFootprint> clones = CloneFootprint::of(m_clones);
+    const QList<CloneFootprint> clones = footprints();
     start = m_services.clock->steadyNow();
     step = addRunningStep(report, text(clones.size() == 1 ? u"2/3 Auditing 1 clone bundle & source app…"_s
                                                             : u"2/3 Auditing "_s + number(clones.size()) + u" clone bundles & source apps…"_s,
@@ -122,7 +122,7 @@ StudioTask CloneStudioViewModel::autoFixDoctorIssues()
     refreshDockPinStates();
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
-    const auto audit = runOnWorker([engine, clones = CloneFootprint::of(m_clones)] { return engine->auditClones(CloneFootprint::records(clones)); },
+    const auto audit = runOnWorker([engine, clones = footprints()] { return engine->auditClones(CloneFootprint::records(clones)); },
                                    m_language);
     const EngineResult<QList<CloneHealthIssue>> issues = co_await audit;
     setHealthIssues(issues.value.value_or(QList<CloneHealthIssue>()));

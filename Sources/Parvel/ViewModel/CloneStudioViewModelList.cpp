@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -98,8 +100,18 @@ void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
 {
     m_filteredPositions.reset();
     m_sortedPositions.reset();
-    if (clonesChanged)
+    if (clonesChanged) {
         m_searchTexts.reset();
+        if (m_footprints)
+            m_earlierFootprints = *std::exchange(m_footprints, std::nullopt);
+    }
+}
+
+const QList<CloneFootprint> &CloneStudioViewModel::footprints() const
+{
+    if (!m_footprints)
+        m_footprints = CloneFootprint::of(m_clones, std::exchange(m_earlierFootprints, {}));
+    return *m_footprints;
 }
 
 QList<InstalledApp> CloneStudioViewModel::filteredInstalledApps() const

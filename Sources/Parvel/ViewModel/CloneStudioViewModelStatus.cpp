@@ -76,7 +76,7 @@ StudioTask CloneStudioViewModel::refreshRuntimeStatuses()
 {
     const quint64 generation = ++m_statusRefreshesStarted;
     const quint64 publishedBefore = m_statusRefreshPublished;
-    const QList<CloneFootprint> footprints = CloneFootprint::of(m_clones);
+    const QList<CloneFootprint> footprints = this->footprints();
     const auto engine = m_services.engine;
     // With thousands of clones even building and comparing the statuses stalls the window:
     // that is done on the worker, against the statuses the model has now.
@@ -118,14 +118,20 @@ bool CloneStudioViewModel::isRunning(const QUuid &cloneID) const
     return found != m_runtimeStatuses.constEnd() && found->isRunning;
 }
 
+// Counted after every change and status: the running ones, usually few, are looked up in the
+// list, not each clone in the statuses.
 int CloneStudioViewModel::runningCount() const
 {
-    return int(std::count_if(m_clones.cbegin(), m_clones.cend(), [this](const CloneInstance &c) { return isRunning(c.id); }));
+    const QSet<QUuid> running = runningCloneIDs(m_runtimeStatuses);
+    if (running.isEmpty())
+        return 0;
+    const QList<CloneFootprint> &clones = footprints();
+    return int(std::count_if(clones.cbegin(), clones.cend(), [&](const CloneFootprint &c) { return running.contains(c.id); }));
 }
 
 StudioTask CloneStudioViewModel::refreshProfileSizes()
 {
-    const QList<CloneFootprint> footprints = CloneFootprint::of(m_clones);
+    const QList<CloneFootprint> footprints = this->footprints();
     const auto engine = m_services.engine;
     // Both maps are made on the worker: for thousands of clones, filling one is a stall.
     const auto work = runOnWorker(
@@ -161,7 +167,7 @@ bool CloneStudioViewModel::isBundleMissing(const QUuid &cloneID) const
 
 StudioTask CloneStudioViewModel::refreshDockPinStates()
 {
-    const QList<CloneFootprint> footprints = CloneFootprint::of(m_clones);
+    const QList<CloneFootprint> footprints = this->footprints();
     const auto engine = m_services.engine;
     const auto work = runOnWorker(
         [engine, footprints] {
@@ -298,13 +304,14 @@ CloneStudioViewModel::StripFigures CloneStudioViewModel::stripFigures() const
     else if (m_selectedSection == CloneSidebarSection::webApps)
         kind = CloneKind::webApp;
     StripFigures figures;
-    for (const CloneInstance &clone : m_clones) {
+    const bool anyRunning = !runningCloneIDs(m_runtimeStatuses).isEmpty();
+    for (const CloneFootprint &clone : footprints()) {
         if (kind && clone.kind != *kind)
             continue;
         ++figures.total;
         if (const auto measured = m_storageBreakdowns.constFind(clone.id); measured != m_storageBreakdowns.constEnd())
             figures.storageBytes += measured->totalBytes();
-        const auto found = m_runtimeStatuses.constFind(clone.id);
+        const auto found = anyRunning ? m_runtimeStatuses.constFind(clone.id) : m_runtimeStatuses.constEnd();
         if (found != m_runtimeStatuses.constEnd() && found->isRunning) {
             ++figures.running;
             figures.memoryBytes += found->memoryBytes;

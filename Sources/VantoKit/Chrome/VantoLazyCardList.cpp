@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <utility>
+
 VantoLazyCardList::VantoLazyCardList(QScrollArea &scroll, int spacing, CardMaker makeCard, QWidget *parent)
     : QWidget(parent)
     , m_scroll(scroll)
@@ -17,6 +19,12 @@ VantoLazyCardList::VantoLazyCardList(QScrollArea &scroll, int spacing, CardMaker
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_scroll.viewport()->installEventFilter(this);
     connect(m_scroll.verticalScrollBar(), &QScrollBar::valueChanged, this, &VantoLazyCardList::fillVisible);
+}
+
+void VantoLazyCardList::setCardReuse(CardReuser reuse, qsizetype count)
+{
+    m_reuse = std::move(reuse);
+    m_spareLimit = m_reuse ? count : 0;
 }
 
 void VantoLazyCardList::setKeys(const QList<QString> &keys)
@@ -35,7 +43,6 @@ void VantoLazyCardList::setKeys(const QList<QString> &keys)
             rowCards[row] = card;
         }
     }
-    // Out of the column at once, deleted later: the card may be the one whose click led here.
     // A card leaving with the focus hands it to the card taking its row; passed along the
     // window's chain instead, it would make the scroll area jump to another card.
     QWidget *focus = QApplication::focusWidget();
@@ -45,9 +52,7 @@ void VantoLazyCardList::setKeys(const QList<QString> &keys)
             focusRow = m_keys.indexOf(card.key());
             focus->clearFocus();
         }
-        card.value()->hide();
-        card.value()->setParent(nullptr);
-        card.value()->deleteLater();
+        retire(card.value());
     }
     m_cards = std::move(kept);
     m_rowCards = std::move(rowCards);
@@ -59,6 +64,33 @@ void VantoLazyCardList::setKeys(const QList<QString> &keys)
     fillVisible();
     if (QWidget *card = cardAt(focusRow); card && card->focusPolicy() != Qt::NoFocus)
         card->setFocus();
+}
+
+void VantoLazyCardList::retire(QWidget *card)
+{
+    card->hide();
+    if (m_spare.size() + m_retired.size() < m_spareLimit) {
+        if (m_retired.isEmpty())
+            QMetaObject::invokeMethod(this, [this] { m_spare += std::exchange(m_retired, {}); }, Qt::QueuedConnection);
+        m_retired.append(card);
+        return;
+    }
+    // Out of the column at once, deleted later: the card may be the one whose click led here.
+    card->setParent(nullptr);
+    card->deleteLater();
+}
+
+void VantoLazyCardList::retireFrom(qsizetype firstRow)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    for (qsizetype row = firstRow; row < m_rowCards.size(); ++row) {
+        QWidget *card = m_rowCards.at(row);
+        if (!card || (focus && card->isAncestorOf(focus)))
+            continue;
+        m_rowCards[row] = nullptr;
+        m_cards.remove(m_keys.at(row));
+        retire(card);
+    }
 }
 
 QList<QWidget *> VantoLazyCardList::cards() const
@@ -77,8 +109,14 @@ int VantoLazyCardList::cardHeight(const QWidget *card) const
 
 QWidget *VantoLazyCardList::makeCard(qsizetype row, int y)
 {
-    QWidget *card = m_makeCard(row);
-    card->setParent(this);
+    QWidget *card = nullptr;
+    if (!m_spare.isEmpty()) {
+        card = m_spare.takeLast();
+        m_reuse(card, row);
+    } else {
+        card = m_makeCard(row);
+        card->setParent(this);
+    }
     m_cards.insert(m_keys.at(row), card);
     m_rowCards[row] = card;
     m_estimatedHeight = cardHeight(card);
@@ -125,7 +163,8 @@ void VantoLazyCardList::fillVisible()
             makeRows(m_made + m_batchSize);
     } else {
         int y = 0;
-        for (qsizetype row = 0; row < m_keys.size() && y < bottom; ++row) {
+        qsizetype row = 0;
+        for (; row < m_keys.size() && y < bottom; ++row) {
             if (row > 0)
                 y += m_spacing;
             QWidget *card = m_rowCards.at(row);
@@ -133,6 +172,11 @@ void VantoLazyCardList::fillVisible()
                 card = makeCard(row, y);
             y += card ? cardHeight(card) : m_estimatedHeight;
         }
+        // With reuse, cards more than a screen below the view (a new order or a search put them
+        // there) serve the rows that come into view next. Those above stay: their heights
+        // hold the rows in view where they are.
+        if (m_reuse)
+            retireFrom(row);
     }
     // Cards made here, or refreshed since, may have another height than their row had.
     setHeight(placeCards());

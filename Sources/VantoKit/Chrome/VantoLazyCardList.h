@@ -22,11 +22,18 @@ class VantoLazyCardList : public QWidget {
     Q_OBJECT
 public:
     using CardMaker = std::function<QWidget *(qsizetype row)>;
+    // Shows another row's card on a card made before.
+    using CardReuser = std::function<void(QWidget *card, qsizetype row)>;
 
     VantoLazyCardList(QScrollArea &scroll, int spacing, CardMaker makeCard, QWidget *parent = nullptr);
 
     // Makes the cards in order, `count` at a time (0: the rows in view, as they come).
     void setBatchSize(qsizetype count) { m_batchSize = count; }
+    // Up to `count` cards that leave the rows (their key is no longer listed, or their row is
+    // more than a screen below the view) are kept hidden and given to rows that come into view
+    // later through `reuse`: filling a card in again costs a fraction of making one and of
+    // taking one out of the column.
+    void setCardReuse(CardReuser reuse, qsizetype count);
     // The rows' keys in order. Cards of keys no longer listed go; the others keep their card. In
     // batches, as many rows as were made before stay made (at least one batch).
     void setKeys(const QList<QString> &keys);
@@ -50,6 +57,10 @@ private:
     int cardHeight(const QWidget *card) const;
     // Makes the card of a row (which has none) at that height in the column.
     QWidget *makeCard(qsizetype row, int y);
+    // Takes a card out of the rows: kept for reuse or deleted.
+    void retire(QWidget *card);
+    // Retires the cards of the rows from this one on.
+    void retireFrom(qsizetype firstRow);
     // In batches: makes the cards of the rows up to `count`, in order.
     void makeRows(qsizetype count);
     // Places every made card at its row and returns the column's height.
@@ -59,6 +70,12 @@ private:
     QScrollArea &m_scroll;
     int m_spacing;
     CardMaker m_makeCard;
+    CardReuser m_reuse;
+    qsizetype m_spareLimit = 0;
+    // Hidden cards ready for reuse, and those retired in this turn of the event loop (the card
+    // whose click led to their retirement may still be running its handler).
+    QList<QWidget *> m_spare;
+    QList<QWidget *> m_retired;
     QList<QString> m_keys;
     QHash<QString, QWidget *> m_cards;
     // Each row's card, or none, in the rows' order: placing and finding cards asks no hash,

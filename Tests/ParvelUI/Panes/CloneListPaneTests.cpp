@@ -5,6 +5,7 @@
 #include "VantoKit/Chrome/VantoLazyCardList.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -31,6 +32,19 @@ protected:
         for (QWidget *card : rows()->cards())
             made.append(qobject_cast<CloneRowCard *>(card));
         return made;
+    }
+
+    // A store of clones named "Clone 00", "Clone 01" … (`digits` wide), shown by name.
+    QList<CloneInstance> showNumberedClones(int count, int digits)
+    {
+        QList<CloneInstance> clones;
+        for (int index = 0; index < count; ++index)
+            clones.append(cloneNamed(u"Clone %1"_s.arg(index, digits, 10, QLatin1Char('0'))));
+        ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones);
+        start();
+        model->setSortOrder(CloneSortOrder::nameAscending);
+        showPane();
+        return clones;
     }
 
     CloneListPane *pane = nullptr;
@@ -154,13 +168,7 @@ TEST_F(CloneList, RefreshShowsItsToastBeforeTheSizesChange)
 
 TEST_F(CloneList, CardsAreMadeAsTheyComeIntoViewAndUpdatedInPlace)
 {
-    QList<CloneInstance> many;
-    for (int index = 0; index < 300; ++index)
-        many.append(cloneNamed(u"Clone %1"_s.arg(index, 3, 10, QLatin1Char('0'))));
-    ParvelStore(ParvelPaths::appSupportRoot()).saveClones(many);
-    start();
-    model->setSortOrder(CloneSortOrder::nameAscending);
-    showPane();
+    const QList<CloneInstance> many = showNumberedClones(300, 3);
     EXPECT_EQ(rowCount(), 300);
     const qsizetype made = cards().size();
     EXPECT_GT(made, 0);
@@ -180,6 +188,39 @@ TEST_F(CloneList, CardsAreMadeAsTheyComeIntoViewAndUpdatedInPlace)
     shot(u"clone-list-scrolled"_s);
     EXPECT_EQ(cards().constLast()->clone().name, u"Clone 299"_s);
     EXPECT_LT(cards().size(), 60);
+}
+
+// Cards a search takes out of the list are filled in again for the rows the next one brings
+// into view, each showing its new row's clone and status.
+TEST_F(CloneList, CardsTakenOutOfTheListServeTheRowsOfTheNextSearch)
+{
+    const QList<CloneInstance> many = showNumberedClones(60, 2);
+    panesEngine->setRunning(many[12].id, 0);
+    publishStatuses();
+    QList<QPointer<CloneRowCard>> made;
+    const auto keep = [&] {
+        for (CloneRowCard *card : cards())
+            made.append(card);
+    };
+    keep();
+
+    model->setSearchQuery(u"Clone 3"_s);
+    settle();
+    keep();
+    model->setSearchQuery(u"Clone 1"_s);
+    settle();
+    ASSERT_EQ(rowCount(), 10);
+    const QList<CloneRowCard *> shown = cards();
+    ASSERT_EQ(shown.size(), 10);
+    for (qsizetype row = 0; row < shown.size(); ++row) {
+        CloneRowCard *card = shown.at(row);
+        const QString name = u"Clone 1%1"_s.arg(row);
+        EXPECT_TRUE(made.contains(card)) << name.toStdString();
+        EXPECT_EQ(card->clone().name, name);
+        EXPECT_EQ(labelText(card, u"cardName"_s), name);
+        EXPECT_EQ(textOf(card, u"liveText"_s), row == 2 ? u"Running PID 4242"_s : u"Stopped"_s) << name.toStdString();
+    }
+    shot(u"clone-list-search-reused-cards"_s);
 }
 
 // A clone that starts running moves up, but not while the pointer is over the rows: a quick
