@@ -9,6 +9,8 @@
 // Goal: under 16 ms each at 10,000 clones, under 50 ms at 50,000; on disk within 1 s.
 #include "Parvel/Panes/CloneListPane.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/StudioStart.h"
+#include "ParvelCore/Model/ParvelPaths.h"
 
 #include "MainThreadStalls.h"
 #include "StudioBenchmarking.h"
@@ -224,6 +226,9 @@ BENCHMARK(SortChange)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisec
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the studio's process is set up: its heap gives large buffers back, which changes
+    // what the main thread waits for.
+    StudioStart::prepareProcess(ParvelPaths::appSupportRoot());
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     std::unique_ptr<Studio> shown = startStudio();
