@@ -2,26 +2,6 @@
 
 #include <utility>
 
-namespace {
-
-CloneFootprint footprintOf(const CloneInstance &clone)
-{
-    return {clone.id, clone.name, clone.kind, clone.sourceAppPath, clone.shortcutBundlePath,
-            clone.shortcutBundleIdentifier, clone.profileDirectoryPath, clone.previewIconPath,
-            clone.environmentVariables};
-}
-
-} // namespace
-
-QList<CloneFootprint> CloneFootprint::of(const QList<CloneInstance> &clones)
-{
-    QList<CloneFootprint> footprints;
-    footprints.reserve(clones.size());
-    for (const CloneInstance &clone : clones)
-        footprints.append(footprintOf(clone));
-    return footprints;
-}
-
 // Both lists keep their order: walking them side by side meets a record put in as one the
 // earlier list lacks, and a record taken out as one to step over.
 QList<CloneFootprint> CloneFootprint::of(const QList<CloneInstance> &clones, QList<CloneFootprint> earlier)
@@ -39,7 +19,9 @@ QList<CloneFootprint> CloneFootprint::of(const QList<CloneInstance> &clones, QLi
         }
         if (listedAt(next))
             ++next;
-        footprints.append(footprintOf(clone));
+        footprints.append({clone.id, clone.name, clone.kind, clone.sourceAppPath, clone.shortcutBundlePath,
+                           clone.shortcutBundleIdentifier, clone.profileDirectoryPath, clone.previewIconPath,
+                           clone.environmentVariables});
     }
     return footprints;
 }

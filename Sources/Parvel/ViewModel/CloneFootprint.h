@@ -18,11 +18,10 @@ struct CloneFootprint {
     QString previewIconPath;
     QList<EnvVarEntry> environmentVariables;
 
-    static QList<CloneFootprint> of(const QList<CloneInstance> &clones);
-    // The same, taking over the footprints of an earlier version of the list whose records
-    // still hold the very same texts: a change touches a record or two of thousands, and
-    // copying every text again would cost more than the change.
-    static QList<CloneFootprint> of(const QList<CloneInstance> &clones, QList<CloneFootprint> earlier);
+    // Each clone's footprint; those of `earlier`, a former version of the list, are taken over
+    // where its records still hold the very same texts: a change touches a record or two of
+    // thousands, and copying every text again would cost more than the change.
+    static QList<CloneFootprint> of(const QList<CloneInstance> &clones, QList<CloneFootprint> earlier = {});
     // Whether this is the record's footprint, its texts shared with the record's own.
     bool isOf(const CloneInstance &clone) const;
     // A record holding these fields, the others left as a new record has them: for the
