@@ -134,6 +134,17 @@ TEST_F(StudioTest, TheFourSortsAreStable)
         EXPECT_EQ(studio.stripFigures().storageBytes, bytes) << rawValue(section).toStdString();
         EXPECT_EQ(studio.stripFigures().running, 0);
     }
+    // Counted again after a new measure and a change of the list. A measure of one clone
+    // keeps what was measured of the others.
+    Platform::writeFileAtomically(small.profileDirectoryPath + u"/more"_s, QByteArray(1000, 'm'));
+    Platform::writeFileAtomically(large.profileDirectoryPath + u"/more"_s, QByteArray(1000, 'm'));
+    ASSERT_TRUE(finishes(studio.refreshProfileSizes(CloneIDSet{small.id})));
+    EXPECT_EQ(studio.profileSizes().value(small.id), 2000u);
+    EXPECT_EQ(studio.profileSizes().value(large.id), 3000u);
+    EXPECT_EQ(studio.stripFigures().storageBytes, 5000u);
+    studio.setClones({empty, small});
+    EXPECT_EQ(studio.stripFigures().storageBytes, 2000u);
+    EXPECT_EQ(studio.stripFigures().total, 2);
     studio.setClones({made(u"Unmeasured"_s, 1), empty, small, large, made(u"Unmeasured too"_s, 1)});
     studio.setSortOrder(CloneSortOrder::largestDisk);
     EXPECT_EQ(namesOf(studio.filteredClones()),

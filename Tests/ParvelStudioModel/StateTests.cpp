@@ -76,6 +76,14 @@ TEST_F(StudioTest, AStatusRefreshThatChangesNothingSignalsNothing)
     EXPECT_EQ(studio.runtimeStatuses().value(mail.id), CloneRuntimeStatus::stopped());
     ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
     EXPECT_EQ(statuses.count(), 1);
+
+    // A look at clones just made that finds them stopped has nothing to show, and keeps the
+    // others' statuses as they are.
+    const CloneInstance made = cloneNamed(u"Made"_s);
+    studio.setClones({made, mail});
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses(CloneIDSet{made.id})));
+    EXPECT_EQ(statuses.count(), 1);
+    EXPECT_EQ(studio.runtimeStatuses().keys(), QList<QUuid>{mail.id});
 }
 
 TEST(CloneSidebarSection, CaseNamesAreTheRawValues)

@@ -129,6 +129,7 @@ void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)
 {
     if (vantoAssign(m_selectedSection, section)) {
         m_filteredPositions.reset();
+        m_stripFigures.reset();
         emit selectedSectionChanged();
     }
 }
@@ -180,6 +181,7 @@ void CloneStudioViewModel::setSelectedCloneID(const QUuid &id)
 void CloneStudioViewModel::publishRuntimeStatuses(CloneRuntimeStatusMap statuses, bool runningChanged)
 {
     m_runtimeStatuses = std::move(statuses);
+    m_stripFigures.reset();
     // The list depends on the statuses only through which clones run (section and order); new
     // figures of the same running clones keep it.
     if (runningChanged)
@@ -210,6 +212,7 @@ QString CloneStudioViewModel::dockUnavailableReason() const
 void CloneStudioViewModel::setStorageBreakdowns(CloneStorageBreakdownMap breakdowns)
 {
     if (vantoAssign(m_storageBreakdowns, std::move(breakdowns))) {
+        m_stripFigures.reset();
         // Only the order by size is made of them.
         if (m_sortOrder == CloneSortOrder::largestDisk)
             forgetListOrder(false);

@@ -185,13 +185,16 @@ public:
     // ---- Live status, sizes, Dock pins and icons -----------------------------------------
 
     // Computes every clone's status on a worker and publishes it when it differs, unless a
-    // refresh started later has published first.
-    StudioTask refreshRuntimeStatuses();
+    // refresh started later has published first. With `only`, looks at those clones alone and
+    // keeps the others' statuses; a stopped clone without one is left without (it reads as
+    // stopped), so that clones just made change nothing to show.
+    StudioTask refreshRuntimeStatuses(std::optional<CloneIDSet> only = std::nullopt);
     // Stopped when the last snapshot has none.
     CloneRuntimeStatus runtimeStatus(const QUuid &cloneID) const;
     bool isRunning(const QUuid &cloneID) const;
     int runningCount() const;
-    StudioTask refreshProfileSizes();
+    // Measures every clone's sizes on a worker, or only those of `only`, the others kept.
+    StudioTask refreshProfileSizes(std::optional<CloneIDSet> only = std::nullopt);
     // All zeros, neither shortcut nor profile, when none was measured.
     CloneProcessCoordinator::StorageBreakdown storageBreakdown(const QUuid &cloneID) const;
     // Whether the last size pass found no shortcut where the clone's record names it; false
@@ -532,6 +535,7 @@ private:
     // What the background looks read of each clone, in the list's order: made once per version
     // of the list, for every look and count that follows a change.
     const QList<CloneFootprint> &footprints() const;
+    StripFigures countStripFigures() const;
     // The kept collation key of a name, in the default locale.
     QCollatorSortKey nameKey(const QString &name) const;
     QList<CloneInstance> groupMembers(const CloneWorkspaceGroup &group) const;
@@ -626,6 +630,9 @@ private:
     mutable std::optional<QList<qsizetype>> m_sortedPositions;
     mutable std::optional<QStringList> m_searchTexts;
     mutable std::optional<QList<CloneFootprint>> m_footprints;
+    // Made of the list, the statuses, the measured sizes and the section: counted once for
+    // every header refresh until one of them changes.
+    mutable std::optional<StripFigures> m_stripFigures;
     // Those of the list before its last change, to be taken over where its records stayed.
     mutable QList<CloneFootprint> m_earlierFootprints;
     // Each name's collation key, kept across changes: making the keys of a long list costs

@@ -131,8 +131,12 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
         setSelectedCloneID(created.first().id);
         syncGlobalHotkeys();
         clearPreviewIcons(created);
-        refreshRuntimeStatuses();
-        const StudioTask sizes = refreshProfileSizes();
+        // Only the new clones are looked at: the others' statuses and sizes did not change.
+        CloneIDSet made;
+        for (const CloneInstance &clone : created)
+            made.insert(clone.id);
+        refreshRuntimeStatuses(made);
+        const StudioTask sizes = refreshProfileSizes(made);
         co_await sizes;
     }
 

@@ -101,6 +101,7 @@ void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
     m_filteredPositions.reset();
     m_sortedPositions.reset();
     if (clonesChanged) {
+        m_stripFigures.reset();
         m_searchTexts.reset();
         if (m_footprints)
             m_earlierFootprints = *std::exchange(m_footprints, std::nullopt);

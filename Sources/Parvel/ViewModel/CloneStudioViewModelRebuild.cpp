@@ -145,7 +145,7 @@ StudioTask CloneStudioViewModel::rebuildClone(CloneInstance clone)
     refreshDockPinStates();
     clearPreviewIcons({clone});
     // The new shortcut's size, and no longer a missing bundle.
-    const StudioTask sizes = refreshProfileSizes();
+    const StudioTask sizes = refreshProfileSizes(CloneIDSet{clone.id});
     const QString summary = text(u"✓ Rebuilt "_s + quoted(name), u"✓ "_s + quoted(name) + u" kısayolu yenilendi"_s) + u" ("_s +
                             VantoPlatformTerms::notCodeSigned(m_language) + u')';
     completeStep(report, step, CloneStepOutcome::success, std::nullopt, start);

@@ -70,22 +70,35 @@ QImage themeApplicationIcon()
     return QIcon::fromTheme(u"application-x-executable"_s).pixmap(QSize(previewPixelSize, previewPixelSize)).toImage();
 }
 
+// The footprints of the clones in `only`, or all of them.
+QList<CloneFootprint> lookedAt(QList<CloneFootprint> footprints, const std::optional<CloneIDSet> &only)
+{
+    if (only)
+        footprints.removeIf([&](const CloneFootprint &clone) { return !only->contains(clone.id); });
+    return footprints;
+}
+
 } // namespace
 
-StudioTask CloneStudioViewModel::refreshRuntimeStatuses()
+StudioTask CloneStudioViewModel::refreshRuntimeStatuses(std::optional<CloneIDSet> only)
 {
     const quint64 generation = ++m_statusRefreshesStarted;
     const quint64 publishedBefore = m_statusRefreshPublished;
-    const QList<CloneFootprint> footprints = this->footprints();
     const auto engine = m_services.engine;
     // With thousands of clones even building and comparing the statuses stalls the window:
     // that is done on the worker, against the statuses the model has now.
     const auto work = runOnWorker(
-        [engine, footprints, root = m_runtimeRoot, before = m_runtimeStatuses] {
+        [engine, all = footprints(), only, root = m_runtimeRoot, before = m_runtimeStatuses] {
+            const QList<CloneFootprint> footprints = lookedAt(all, only);
             const QList<CloneRuntimeStatus> found = engine->runtimeStatuses(CloneFootprint::records(footprints), root);
             StatusRefresh refresh;
-            for (qsizetype i = 0; i < footprints.size() && i < found.size(); ++i)
-                refresh.statuses.insert(footprints.at(i).id, found.at(i));
+            if (only)
+                refresh.statuses = before;
+            for (qsizetype i = 0; i < footprints.size() && i < found.size(); ++i) {
+                const QUuid &id = footprints.at(i).id;
+                if (!only || before.contains(id) || !(found.at(i) == CloneRuntimeStatus::stopped()))
+                    refresh.statuses.insert(id, found.at(i));
+            }
             refresh.changed = refresh.statuses != before;
             refresh.runningChanged = refresh.changed && runningCloneIDs(refresh.statuses) != runningCloneIDs(before);
             return refresh;
@@ -129,16 +142,18 @@ int CloneStudioViewModel::runningCount() const
     return int(std::count_if(clones.cbegin(), clones.cend(), [&](const CloneFootprint &c) { return running.contains(c.id); }));
 }
 
-StudioTask CloneStudioViewModel::refreshProfileSizes()
+StudioTask CloneStudioViewModel::refreshProfileSizes(std::optional<CloneIDSet> only)
 {
-    const QList<CloneFootprint> footprints = this->footprints();
     const auto engine = m_services.engine;
     // Both maps are made on the worker: for thousands of clones, filling one is a stall.
     const auto work = runOnWorker(
-        [engine, footprints] {
+        [engine, all = footprints(), only, breakdowns = m_storageBreakdowns, sizes = m_profileSizes] {
+            const QList<CloneFootprint> footprints = lookedAt(all, only);
             std::pair<CloneStorageBreakdownMap, CloneProfileSizeMap> measured;
-            measured.first.reserve(footprints.size());
-            measured.second.reserve(footprints.size());
+            if (only)
+                measured = {breakdowns, sizes};
+            measured.first.reserve(measured.first.size() + footprints.size());
+            measured.second.reserve(measured.second.size() + footprints.size());
             for (const CloneFootprint &clone : footprints) {
                 const CloneProcessCoordinator::StorageBreakdown breakdown = engine->calculateStorageBreakdown(clone.record());
                 measured.first.insert(clone.id, breakdown);
@@ -297,6 +312,13 @@ quint64 CloneStudioViewModel::totalStorageBytes() const
 }
 
 CloneStudioViewModel::StripFigures CloneStudioViewModel::stripFigures() const
+{
+    if (!m_stripFigures)
+        m_stripFigures = countStripFigures();
+    return *m_stripFigures;
+}
+
+CloneStudioViewModel::StripFigures CloneStudioViewModel::countStripFigures() const
 {
     std::optional<CloneKind> kind;
     if (m_selectedSection == CloneSidebarSection::appClones)
