@@ -178,9 +178,10 @@ void CloneStudioViewModel::setSelectedCloneID(const QUuid &id)
     vantoAssign(m_selectedCloneID, id, this, &CloneStudioViewModel::selectedCloneIDChanged);
 }
 
-void CloneStudioViewModel::publishRuntimeStatuses(CloneRuntimeStatusMap statuses, bool runningChanged)
+void CloneStudioViewModel::publishRuntimeStatuses(CloneRuntimeStatusMap statuses, CloneIDSet running, bool runningChanged)
 {
     m_runtimeStatuses = std::move(statuses);
+    m_runningCloneIDs = std::move(running);
     m_stripFigures.reset();
     // The list depends on the statuses only through which clones run (section and order); new
     // figures of the same running clones keep it.

@@ -423,7 +423,8 @@ private:
     void retellActiveReport();
 
     // Statuses that differ from the model's; `runningChanged`: a clone started or stopped.
-    void publishRuntimeStatuses(CloneRuntimeStatusMap statuses, bool runningChanged);
+    // `running`: the clones the statuses say run.
+    void publishRuntimeStatuses(CloneRuntimeStatusMap statuses, CloneIDSet running, bool runningChanged);
     void setDockPinnedCloneIDs(CloneIDSet ids);
     void setDockState(DockPinService::DockState state);
     void setStorageBreakdowns(CloneStorageBreakdownMap breakdowns);
@@ -644,6 +645,8 @@ private:
     ParvelSettings m_settings;
     QUuid m_selectedCloneID;
     CloneRuntimeStatusMap m_runtimeStatuses;
+    // Those of m_runtimeStatuses that run: counted after every change, usually none or few.
+    CloneIDSet m_runningCloneIDs;
     CloneIDSet m_dockPinnedCloneIDs;
     DockPinService::DockState m_dockState = DockPinService::DockState::available;
     bool m_isSystemTrayAvailable = true;

@@ -49,21 +49,23 @@ QString previewKey(const CloneInstance &clone)
                                             .join(u'_');
 }
 
-// A refresh's statuses, and how they differ from those the model had when it started.
-struct StatusRefresh {
-    CloneRuntimeStatusMap statuses;
-    bool changed = false;
-    bool runningChanged = false;
-};
-
-QSet<QUuid> runningCloneIDs(const CloneRuntimeStatusMap &statuses)
+CloneIDSet runningCloneIDs(const CloneRuntimeStatusMap &statuses)
 {
-    QSet<QUuid> running;
+    CloneIDSet running;
     for (auto it = statuses.cbegin(); it != statuses.cend(); ++it)
         if (it->isRunning)
             running.insert(it.key());
     return running;
 }
+
+// A refresh's statuses, the clones they say run, and how they differ from those the model had
+// when it started.
+struct StatusRefresh {
+    CloneRuntimeStatusMap statuses;
+    CloneIDSet running;
+    bool changed = false;
+    bool runningChanged = false;
+};
 
 QImage themeApplicationIcon()
 {
@@ -99,8 +101,9 @@ StudioTask CloneStudioViewModel::refreshRuntimeStatuses(std::optional<CloneIDSet
                 if (!only || before.contains(id) || !(found.at(i) == CloneRuntimeStatus::stopped()))
                     refresh.statuses.insert(id, found.at(i));
             }
+            refresh.running = runningCloneIDs(refresh.statuses);
             refresh.changed = refresh.statuses != before;
-            refresh.runningChanged = refresh.changed && runningCloneIDs(refresh.statuses) != runningCloneIDs(before);
+            refresh.runningChanged = refresh.changed && refresh.running != runningCloneIDs(before);
             return refresh;
         },
         m_language);
@@ -111,11 +114,11 @@ StudioTask CloneStudioViewModel::refreshRuntimeStatuses(std::optional<CloneIDSet
         // Compared against what another refresh replaced meanwhile: compared again here.
         if (m_statusRefreshPublished != publishedBefore) {
             refresh.changed = refresh.statuses != m_runtimeStatuses;
-            refresh.runningChanged = runningCloneIDs(refresh.statuses) != runningCloneIDs(m_runtimeStatuses);
+            refresh.runningChanged = refresh.running != m_runningCloneIDs;
         }
         m_statusRefreshPublished = generation;
         if (refresh.changed)
-            publishRuntimeStatuses(std::move(refresh.statuses), refresh.runningChanged);
+            publishRuntimeStatuses(std::move(refresh.statuses), std::move(refresh.running), refresh.runningChanged);
     }
     updateTelemetryTicker();
 }
@@ -125,21 +128,16 @@ CloneRuntimeStatus CloneStudioViewModel::runtimeStatus(const QUuid &cloneID) con
     return m_runtimeStatuses.value(cloneID, CloneRuntimeStatus::stopped());
 }
 
-bool CloneStudioViewModel::isRunning(const QUuid &cloneID) const
-{
-    const auto found = m_runtimeStatuses.constFind(cloneID);
-    return found != m_runtimeStatuses.constEnd() && found->isRunning;
-}
+bool CloneStudioViewModel::isRunning(const QUuid &cloneID) const { return m_runningCloneIDs.contains(cloneID); }
 
 // Counted after every change and status: the running ones, usually few, are looked up in the
 // list, not each clone in the statuses.
 int CloneStudioViewModel::runningCount() const
 {
-    const QSet<QUuid> running = runningCloneIDs(m_runtimeStatuses);
-    if (running.isEmpty())
+    if (m_runningCloneIDs.isEmpty())
         return 0;
     const QList<CloneFootprint> &clones = footprints();
-    return int(std::count_if(clones.cbegin(), clones.cend(), [&](const CloneFootprint &c) { return running.contains(c.id); }));
+    return int(std::count_if(clones.cbegin(), clones.cend(), [&](const CloneFootprint &c) { return m_runningCloneIDs.contains(c.id); }));
 }
 
 StudioTask CloneStudioViewModel::refreshProfileSizes(std::optional<CloneIDSet> only)
@@ -326,7 +324,7 @@ CloneStudioViewModel::StripFigures CloneStudioViewModel::countStripFigures() con
     else if (m_selectedSection == CloneSidebarSection::webApps)
         kind = CloneKind::webApp;
     StripFigures figures;
-    const bool anyRunning = !runningCloneIDs(m_runtimeStatuses).isEmpty();
+    const bool anyRunning = !m_runningCloneIDs.isEmpty();
     for (const CloneFootprint &clone : footprints()) {
         if (kind && clone.kind != *kind)
             continue;
