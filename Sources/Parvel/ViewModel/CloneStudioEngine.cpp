@@ -245,6 +245,10 @@ std::optional<QImage> CloneStudioEngine::applicationIcon(const QString &appPath)
                                                      VantoHexColor::parseHexColor(IconStyleConfig().badgeColorHex), 128);
 }
 
+Q_GLOBAL_STATIC(QThreadPool, workers)
+
+QThreadPool &studioWorkers() { return *workers(); }
+
 QString CloneStudioEngine::describe(std::exception_ptr error, VantoLanguage language)
 {
     try {

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -150,13 +151,18 @@ struct EngineResult {
     bool succeeded() const { return value.has_value(); }
 };
 
+// The threads the studio's work runs on. Qt's global pool is left to painting: the raster
+// engine splits large fills across it and waits, and a fill queued behind a save or a look at
+// thousands of clones would freeze the window until they end.
+QThreadPool &studioWorkers();
+
 // Runs `work` on a worker. Nothing it throws escapes the worker: the description comes back.
 template <class Work>
 auto runOnWorker(Work work, VantoLanguage language)
 {
     using Returned = std::invoke_result_t<Work>;
     using Value = std::conditional_t<std::is_void_v<Returned>, std::monostate, Returned>;
-    return QtConcurrent::run([work = std::move(work), language]() -> EngineResult<Value> {
+    return QtConcurrent::run(&studioWorkers(), [work = std::move(work), language]() -> EngineResult<Value> {
         try {
             if constexpr (std::is_void_v<Returned>) {
                 work();

@@ -82,7 +82,7 @@ void CloneStudioViewModel::startSave(PendingSaves<T> &saves)
     // What is shown stays with this thread: shared with the worker, the next change on show
     // would copy the whole list. The file as this store left it, with these changes, is what
     // is shown already.
-    saves.save = QtConcurrent::run([store = m_workerStore, update = saves.update, change = applyingEach(saves.running)]() -> SaveOutcome<T> {
+    saves.save = QtConcurrent::run(&studioWorkers(), [store = m_workerStore, update = saves.update, change = applyingEach(saves.running)]() -> SaveOutcome<T> {
         try {
             bool ownVersion = false;
             T stored = update(*store, change, &ownVersion);
