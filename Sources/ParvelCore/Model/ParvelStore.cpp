@@ -12,11 +12,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
-#include <system_error>
+#include <future>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -136,8 +139,25 @@ struct KnownRecords {
 constexpr qsizetype recordsPerPart = 1'000;
 constexpr qsizetype maximumParts = 4;
 
+// The threads the parts of long lists are decoded on, made once and kept for as long as the
+// program runs: a thread made for each read maps a stack and a heap of its own and unmaps them
+// again, and those calls make the studio's window wait. A pool of its own, never the global
+// one, on which the studio's saves themselves run.
+QThreadPool &decodingThreads()
+{
+    struct DecodingThreads : QThreadPool {
+        DecodingThreads()
+        {
+            setMaxThreadCount(int(maximumParts - 1));
+            setExpiryTimeout(-1);
+        }
+    };
+    static DecodingThreads threads;
+    return threads;
+}
+
 // The elements found by the split, each parsed and decoded on its own; a long list in a few
-// parts on threads of their own, taken together in order.
+// parts side by side, taken together in order.
 template <class T, class Decode>
 StoredList<T> decodeElements(const QList<QByteArrayView> &elements, Decode decode, const QString &fileName,
                              const KnownRecords<T> *known)
@@ -170,16 +190,26 @@ StoredList<T> decodeElements(const QList<QByteArrayView> &elements, Decode decod
     }
     std::vector<StoredList<T>> read(static_cast<size_t>(parts));
     {
-        std::vector<std::jthread> threads;
+        // Parts on the pool read `elements` and fill `read`: they are waited for, also when
+        // this thread's own part throws; what one of them throws is thrown here.
+        std::vector<std::future<void>> pooled;
+        const auto waitForPooled = qScopeGuard([&pooled] {
+            for (const std::future<void> &part : pooled)
+                if (part.valid())
+                    part.wait();
+        });
         for (qsizetype p = 1; p < parts; ++p) {
             const auto decodeThisPart = [&, p] { decodePart(read[size_t(p)], count * p / parts, count * (p + 1) / parts); };
-            try {
-                threads.emplace_back(decodeThisPart);
-            } catch (const std::system_error &) {
-                decodeThisPart(); // no thread to be had: this one reads it
-            }
+            auto task = std::make_shared<std::packaged_task<void()>>(decodeThisPart);
+            std::future<void> done = task->get_future();
+            if (decodingThreads().tryStart([task] { (*task)(); }))
+                pooled.push_back(std::move(done));
+            else
+                decodeThisPart(); // no thread free (another store is decoding): this one reads it
         }
         decodePart(read[0], 0, count / parts);
+        for (std::future<void> &part : pooled)
+            part.get();
     }
     reserveRecords(list, count);
     for (StoredList<T> &part : read) {
@@ -563,6 +593,18 @@ std::unique_ptr<CachedList<T>> cacheOfWritten(const QByteArray &out, const QList
     return cache;
 }
 
+// The version a save read and left as it was, as a read gives it, its sources pointing into
+// `bytes`. A renamed record is never found again by its bytes: in another version they may
+// stand for a record with its own id.
+template <class T>
+std::unique_ptr<CachedList<T>> cacheOfRead(StoredList<T> &&stored, const QByteArray &bytes, bool readCleanly)
+{
+    const QList<qsizetype> renamed = stored.renamed;
+    auto cache = std::make_unique<CachedList<T>>();
+    cache->keep(std::move(stored), bytes, [&](qsizetype i) { return readCleanly && !renamed.contains(i); });
+    return cache;
+}
+
 template <class T>
 void keepCache(std::unique_ptr<ParvelStoreListCache> &cache, std::unique_ptr<CachedList<T>> fresh, const QString &path)
 {
@@ -743,6 +785,14 @@ QList<T> updateList(const QString &root, const QString &path, Decode decode, con
         *ownVersion = *lastItems == value;
     }
     lastItems.reset();
+    const bool readCleanly = stored.report.defaultedOptions.isEmpty();
+    // A change that found nothing to do left the list shared with what was read (Qt copies on
+    // the first write only): the file holds it already, so nothing is encoded, compared or
+    // written, and the version read is kept as if written.
+    if (bytes && !keptAside && stored.setAside.isEmpty() && value.isSharedWith(stored.items)) {
+        keepCache(cache, cacheOfRead(std::move(stored), *bytes, readCleanly), path);
+        return value;
+    }
     if (!stored.setAside.isEmpty())
         writeSetAside(path, stored.setAside, stored.report.recordProblems);
     QList<WrittenRecord> written;
@@ -750,7 +800,6 @@ QList<T> updateList(const QString &root, const QString &path, Decode decode, con
     // A change the file holds already (another writer removed the same record) writes nothing.
     if (keptAside || !bytes || out != *bytes)
         writeStoreFile(path, out);
-    const bool readCleanly = stored.report.defaultedOptions.isEmpty();
     stored = {};
     keepCache(cache, cacheOfWritten(out, value, written, QFileInfo(path).fileName(), readCleanly), path);
     return value;
