@@ -17,6 +17,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -156,6 +157,15 @@ QThreadPool &decodingThreads()
     return threads;
 }
 
+// A part of a long list beside the reader's own, decoded by the first thread to take it: a
+// pooled one, or the reader once its own part is done.
+struct OfferedPart {
+    std::atomic_flag taken;
+    std::packaged_task<void()> decode;
+
+    bool take() { return !taken.test_and_set(); }
+};
+
 // The elements found by the split, each parsed and decoded on its own; a long list in a few
 // parts side by side, taken together in order.
 template <class T, class Decode>
@@ -190,26 +200,31 @@ StoredList<T> decodeElements(const QList<QByteArrayView> &elements, Decode decod
     }
     std::vector<StoredList<T>> read(static_cast<size_t>(parts));
     {
-        // Parts on the pool read `elements` and fill `read`: they are waited for, also when
-        // this thread's own part throws; what one of them throws is thrown here.
-        std::vector<std::future<void>> pooled;
-        const auto waitForPooled = qScopeGuard([&pooled] {
-            for (const std::future<void> &part : pooled)
-                if (part.valid())
-                    part.wait();
+        std::vector<std::pair<std::shared_ptr<OfferedPart>, std::future<void>>> offered;
+        // Also when this thread's own part throws: a part a pooled thread took reads `elements`
+        // and fills `read`, and is waited for; one none took is never decoded.
+        const auto waitForPooled = qScopeGuard([&offered] {
+            for (auto &[part, done] : offered)
+                if (done.valid() && !part->take())
+                    done.wait();
         });
         for (qsizetype p = 1; p < parts; ++p) {
-            const auto decodeThisPart = [&, p] { decodePart(read[size_t(p)], count * p / parts, count * (p + 1) / parts); };
-            auto task = std::make_shared<std::packaged_task<void()>>(decodeThisPart);
-            std::future<void> done = task->get_future();
-            if (decodingThreads().tryStart([task] { (*task)(); }))
-                pooled.push_back(std::move(done));
-            else
-                decodeThisPart(); // no thread free (another store is decoding): this one reads it
+            auto part = std::make_shared<OfferedPart>();
+            part->decode = std::packaged_task<void()>([&, p] { decodePart(read[size_t(p)], count * p / parts, count * (p + 1) / parts); });
+            offered.emplace_back(part, part->decode.get_future());
+            // With no thread free (another store is decoding) or none to be started, no pooled
+            // thread takes it: this one does, below.
+            decodingThreads().tryStart([part] {
+                if (part->take())
+                    part->decode();
+            });
         }
         decodePart(read[0], 0, count / parts);
-        for (std::future<void> &part : pooled)
-            part.get();
+        for (auto &[part, done] : offered) {
+            if (part->take())
+                part->decode();
+            done.get();
+        }
     }
     reserveRecords(list, count);
     for (StoredList<T> &part : read) {

@@ -1199,6 +1199,25 @@ TEST_F(ParvelStoreTest, ALongListIsDecodedOnThreadsThatStay)
     EXPECT_LE(everSeen.size(), 3);
 }
 
+// Where no thread can be started (a limit on the user's processes), the reader decodes every
+// part itself.
+TEST_F(ParvelStoreTest, ALongListIsReadWhereNoThreadCanBeStarted)
+{
+    QList<CloneInstance> clones;
+    for (int i = 0; i < 4'000; ++i)
+        clones.append(named(u"Clone %1"_s.arg(i)));
+    ParvelStore(root).saveClones(clones);
+    Unprivileged::handOver(home.path());
+    const int status = Unprivileged::run([&] {
+        // Limits do not bind root: the child runs as another user when the tests run as root.
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            return 1;
+        return ParvelStore(root).loadClones() == clones ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+}
+
 // Stores reading long lists at once, on threads of their own, each get their own list whole,
 // whether a part found a pooled thread free or was read by its reader.
 TEST_F(ParvelStoreTest, StoresDecodingLongListsAtOnceEachGetTheirOwn)
