@@ -57,7 +57,7 @@ int saveForever(const QString &root, int count)
     return 0;
 }
 
-int read(const QString &root, int times)
+int readRepeatedly(const QString &root, int times)
 {
     ParvelStore store(root);
     const QString main = QString::number(getpid());
@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
     if (args.size() == 4 && args[0] == QLatin1String("--append"))
         return append(args[1], args[2], args[3].toInt());
     if (args.size() == 3 && args[0] == QLatin1String("--read"))
-        return read(args[1], args[2].toInt());
+        return readRepeatedly(args[1], args[2].toInt());
     if (args.size() == 2)
         return saveForever(args[0], args[1].toInt());
     return 2;
