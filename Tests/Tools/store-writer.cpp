@@ -6,9 +6,14 @@
 // store-writer --append ROOT TAG TIMES
 // Adds TIMES clones named "TAG <n>" to ROOT/clones.json, each with an update of its own, as
 // many processes writing the same store at once do.
+//
+// store-writer --read ROOT TIMES
+// Reads ROOT/clones.json TIMES times through one store and after each read prints a line: the
+// number of clones read, then the ids of the process's threads besides its main one.
 #include "ParvelCore/Model/ParvelStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 
@@ -52,6 +57,19 @@ int saveForever(const QString &root, int count)
     return 0;
 }
 
+int readRepeatedly(const QString &root, int times)
+{
+    ParvelStore store(root);
+    const QString main = QString::number(getpid());
+    for (int i = 0; i < times; ++i) {
+        const qsizetype count = store.loadClones().size();
+        QStringList threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        threads.removeAll(main);
+        std::printf("%lld %s\n", qlonglong(count), qPrintable(threads.join(QLatin1Char(' '))));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -60,6 +78,8 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 4 && args[0] == QLatin1String("--append"))
         return append(args[1], args[2], args[3].toInt());
+    if (args.size() == 3 && args[0] == QLatin1String("--read"))
+        return readRepeatedly(args[1], args[2].toInt());
     if (args.size() == 2)
         return saveForever(args[0], args[1].toInt());
     return 2;

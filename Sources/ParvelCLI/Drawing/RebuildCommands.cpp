@@ -64,8 +64,8 @@ void runMigrateProfiles(const QStringList &args)
     const QString runtime = store.runtimeDirectory();
 
     // Each clone's move is stored before the next one starts: a run cut short leaves every
-    // clone wholly where it was or wholly moved. A store that cannot be written fails first,
-    // before anything moves.
+    // clone wholly where it was or wholly moved. A store that cannot be locked or read fails
+    // first, before anything moves.
     const QList<CloneInstance> clones = store.updateClones([](QList<CloneInstance> &) {});
     QStringList migrated;
     qsizetype movedCount = 0;

@@ -12,11 +12,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <system_error>
+#include <future>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -136,8 +140,34 @@ struct KnownRecords {
 constexpr qsizetype recordsPerPart = 1'000;
 constexpr qsizetype maximumParts = 4;
 
+// The threads the parts of long lists are decoded on, made once and kept for as long as the
+// program runs: a thread made for each read maps a stack and a heap of its own and unmaps them
+// again, and those calls make the studio's window wait. A pool of its own, never the global
+// one, on which the studio's saves themselves run.
+QThreadPool &decodingThreads()
+{
+    struct DecodingThreads : QThreadPool {
+        DecodingThreads()
+        {
+            setMaxThreadCount(int(maximumParts - 1));
+            setExpiryTimeout(-1);
+        }
+    };
+    static DecodingThreads threads;
+    return threads;
+}
+
+// A part of a long list beside the reader's own, decoded by the first thread to take it: a
+// pooled one, or the reader once its own part is done.
+struct OfferedPart {
+    std::atomic_flag taken;
+    std::packaged_task<void()> decode;
+
+    bool take() { return !taken.test_and_set(); }
+};
+
 // The elements found by the split, each parsed and decoded on its own; a long list in a few
-// parts on threads of their own, taken together in order.
+// parts side by side, taken together in order.
 template <class T, class Decode>
 StoredList<T> decodeElements(const QList<QByteArrayView> &elements, Decode decode, const QString &fileName,
                              const KnownRecords<T> *known)
@@ -170,16 +200,31 @@ StoredList<T> decodeElements(const QList<QByteArrayView> &elements, Decode decod
     }
     std::vector<StoredList<T>> read(static_cast<size_t>(parts));
     {
-        std::vector<std::jthread> threads;
+        std::vector<std::pair<std::shared_ptr<OfferedPart>, std::future<void>>> offered;
+        // Also when this thread's own part throws: a part a pooled thread took reads `elements`
+        // and fills `read`, and is waited for; one none took is never decoded.
+        const auto waitForPooled = qScopeGuard([&offered] {
+            for (auto &[part, done] : offered)
+                if (done.valid() && !part->take())
+                    done.wait();
+        });
         for (qsizetype p = 1; p < parts; ++p) {
-            const auto decodeThisPart = [&, p] { decodePart(read[size_t(p)], count * p / parts, count * (p + 1) / parts); };
-            try {
-                threads.emplace_back(decodeThisPart);
-            } catch (const std::system_error &) {
-                decodeThisPart(); // no thread to be had: this one reads it
-            }
+            auto part = std::make_shared<OfferedPart>();
+            part->decode = std::packaged_task<void()>([&, p] { decodePart(read[size_t(p)], count * p / parts, count * (p + 1) / parts); });
+            offered.emplace_back(part, part->decode.get_future());
+            // With no thread free (another store is decoding) or none to be started, no pooled
+            // thread takes it: this one does, below.
+            decodingThreads().tryStart([part] {
+                if (part->take())
+                    part->decode();
+            });
         }
         decodePart(read[0], 0, count / parts);
+        for (auto &[part, done] : offered) {
+            if (part->take())
+                part->decode();
+            done.get();
+        }
     }
     reserveRecords(list, count);
     for (StoredList<T> &part : read) {
@@ -563,6 +608,18 @@ std::unique_ptr<CachedList<T>> cacheOfWritten(const QByteArray &out, const QList
     return cache;
 }
 
+// The version a save read and left as it was, as a read gives it, its sources pointing into
+// `bytes`. A renamed record is never found again by its bytes: in another version they may
+// stand for a record with its own id.
+template <class T>
+std::unique_ptr<CachedList<T>> cacheOfRead(StoredList<T> &&stored, const QByteArray &bytes, bool readCleanly)
+{
+    const QList<qsizetype> renamed = stored.renamed;
+    auto cache = std::make_unique<CachedList<T>>();
+    cache->keep(std::move(stored), bytes, [&](qsizetype i) { return readCleanly && !renamed.contains(i); });
+    return cache;
+}
+
 template <class T>
 void keepCache(std::unique_ptr<ParvelStoreListCache> &cache, std::unique_ptr<CachedList<T>> fresh, const QString &path)
 {
@@ -743,6 +800,14 @@ QList<T> updateList(const QString &root, const QString &path, Decode decode, con
         *ownVersion = *lastItems == value;
     }
     lastItems.reset();
+    const bool readCleanly = stored.report.defaultedOptions.isEmpty();
+    // A change that found nothing to do left the list shared with what was read (Qt copies on
+    // the first write only): the file holds it already, so nothing is encoded, compared or
+    // written, and the version read is kept as if written.
+    if (bytes && !keptAside && stored.setAside.isEmpty() && value.isSharedWith(stored.items)) {
+        keepCache(cache, cacheOfRead(std::move(stored), *bytes, readCleanly), path);
+        return value;
+    }
     if (!stored.setAside.isEmpty())
         writeSetAside(path, stored.setAside, stored.report.recordProblems);
     QList<WrittenRecord> written;
@@ -750,7 +815,6 @@ QList<T> updateList(const QString &root, const QString &path, Decode decode, con
     // A change the file holds already (another writer removed the same record) writes nothing.
     if (keptAside || !bytes || out != *bytes)
         writeStoreFile(path, out);
-    const bool readCleanly = stored.report.defaultedOptions.isEmpty();
     stored = {};
     keepCache(cache, cacheOfWritten(out, value, written, QFileInfo(path).fileName(), readCleanly), path);
     return value;

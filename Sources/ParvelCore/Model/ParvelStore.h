@@ -72,7 +72,8 @@ struct StoreRead {
 // decode of the whole list; after another writer's save, only the records whose bytes differ
 // from what it wrote are decoded. A list it reads goes whole to the reader, to hold and change
 // as its own without copying; of that version only the version is kept, and the next save
-// decodes it once.
+// decodes it once. A save whose change leaves the list as it was read writes nothing, and
+// keeps that version decoded as if it had written it.
 class ParvelStore final {
 public:
     // Touches nothing on disk.
@@ -117,8 +118,10 @@ public:
     // to the empty value; records a list left out are first written, byte for byte, to
     // "<name>.set-aside-<UTC timestamp>" as a JSON list, so replacing the file loses nothing
     // (standard error says so). A record the change leaves as it was read is written back as
-    // its bytes; a changed one keeps the keys this version does not know. Temporary files
-    // that interrupted saves left are removed.
+    // its bytes; a changed one keeps the keys this version does not know. A change that writes
+    // to none of the list (so Qt copies none of it) has nothing encoded and nothing written
+    // when the file decoded whole: the file holds it already.
+    // Temporary files that interrupted saves left are removed.
     // Throws ParvelStoreError, with nothing changed, when the folder, the lock file or the
     // store file cannot be used (one that exists but cannot be read is never replaced) or the
     // write fails. What `change` throws passes through, and nothing is saved.

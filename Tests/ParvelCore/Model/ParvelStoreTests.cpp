@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
@@ -1083,4 +1084,173 @@ TEST_F(ParvelStoreTest, AfterAnotherWritersSaveOnlyTheRecordsItChangedAreDecoded
     struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+namespace {
+
+struct FileVersion {
+    ino_t inode = 0;
+    timespec modified{};
+    QByteArray bytes;
+
+    static FileVersion of(const QString &path)
+    {
+        struct stat status {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        return {status.st_ino, status.st_mtim, readFile(path)};
+    }
+    bool operator==(const FileVersion &other) const
+    {
+        return inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec && bytes == other.bytes;
+    }
+};
+
+} // namespace
+
+// A change that finds nothing to do (another writer, or a person, removed the record already)
+// leaves the file as it is, in whatever layout it has, and the store keeps the version it read:
+// its next real change is written as a store that reads the file afresh writes it.
+TEST_F(ParvelStoreTest, AChangeThatFindsNothingToDoLeavesTheFileAlone)
+{
+    const QString path = root + u"/clones.json"_s;
+    const CloneInstance a = named(u"A"_s, "00000000-0000-4000-8000-00000000000a");
+    const CloneInstance b = named(u"B"_s, "00000000-0000-4000-8000-00000000000b");
+    const CloneInstance c = named(u"C"_s, "00000000-0000-4000-8000-00000000000c");
+    using Change = std::function<void(QList<CloneInstance> &)>;
+    const auto removing = [](const CloneInstance &clone) -> Change {
+        return [id = clone.id](QList<CloneInstance> &clones) { clones.removeIf([&](const CloneInstance &c) { return c.id == id; }); };
+    };
+    const auto compact = [](const QList<CloneInstance> &clones) {
+        QJsonArray list;
+        for (const CloneInstance &clone : clones)
+            list.append(clone.toJson());
+        return QJsonDocument(list).toJson(QJsonDocument::Compact) + '\n';
+    };
+    const struct {
+        const char *what;
+        std::function<void()> before;
+        Change change;
+        bool written;
+        QStringList names;
+    } cases[] = {
+        {"another store removed the record", [&] { ParvelStore(root).updateClones(removing(b)); }, removing(b), false, {u"A"_s, u"C"_s}},
+        {"a person removed it in a layout of their own", [&] { writeFile(path, compact({a, c})); }, removing(b), false, {u"A"_s, u"C"_s}},
+        {"the change removes another record", [&] { ParvelStore(root).updateClones(removing(b)); }, removing(c), true, {u"A"_s}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        QDir(root).removeRecursively();
+        ParvelStore store(root);
+        store.saveClones({a, b, c});
+        k.before();
+        const FileVersion before = FileVersion::of(path);
+
+        const QList<CloneInstance> saved = store.updateClones(k.change);
+        QStringList names;
+        for (const CloneInstance &clone : saved)
+            names.append(clone.name);
+        EXPECT_EQ(names, k.names);
+        EXPECT_EQ(FileVersion::of(path) == before, !k.written);
+        EXPECT_EQ(ParvelStore(root).loadClones(), saved);
+
+        const FileVersion afterChange = FileVersion::of(path);
+        const auto noting = [](QList<CloneInstance> &clones) { clones.first().notes = u"noted"_s; };
+        const QList<CloneInstance> noted = store.updateClones(noting);
+        ASSERT_EQ(noted.size(), saved.size());
+        EXPECT_EQ(noted.first().notes, u"noted"_s);
+        // Taken from what the store kept, not decoded again.
+        EXPECT_EQ(noted.last().name.constData(), saved.last().name.constData());
+        EXPECT_EQ(ParvelStore(root).loadClones(), noted);
+        const QByteArray written = readFile(path);
+        writeFile(path, afterChange.bytes);
+        ParvelStore(root).updateClones(noting);
+        EXPECT_EQ(readFile(path), written);
+    }
+}
+
+// A long list is decoded in parts on threads that stay for the next read: reading it again
+// and again makes no threads, and never more than the parts beside the reader's own.
+TEST_F(ParvelStoreTest, ALongListIsDecodedOnThreadsThatStay)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: a list is decoded in one part";
+    QList<CloneInstance> clones;
+    for (int i = 0; i < 4'000; ++i)
+        clones.append(named(u"Clone %1"_s.arg(i)));
+    ParvelStore(root).saveClones(clones);
+
+    const VantoProcessResult result = TestPrograms::run(u"store-writer"_s, {u"--read"_s, root, u"5"_s});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    const QStringList reads = result.stdoutString().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(reads.size(), 5);
+    QSet<QString> everSeen;
+    QSet<QString> first;
+    for (const QString &line : reads) {
+        QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+        ASSERT_EQ(fields.takeFirst(), u"4000"_s);
+        const QSet<QString> threads(fields.begin(), fields.end());
+        if (first.isEmpty())
+            first = threads;
+        EXPECT_TRUE(threads.contains(first)) << line.toStdString();
+        everSeen.unite(threads);
+    }
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_LE(everSeen.size(), 3);
+}
+
+// Where no thread can be started (a limit on the user's processes), the reader decodes every
+// part itself.
+TEST_F(ParvelStoreTest, ALongListIsReadWhereNoThreadCanBeStarted)
+{
+    QList<CloneInstance> clones;
+    for (int i = 0; i < 4'000; ++i)
+        clones.append(named(u"Clone %1"_s.arg(i)));
+    ParvelStore(root).saveClones(clones);
+    Unprivileged::handOver(home.path());
+    const int status = Unprivileged::run([&] {
+        // Limits do not bind root: the child runs as another user when the tests run as root.
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            return 1;
+        return ParvelStore(root).loadClones() == clones ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// Stores reading long lists at once, on threads of their own, each get their own list whole,
+// whether a part found a pooled thread free or was read by its reader.
+TEST_F(ParvelStoreTest, StoresDecodingLongListsAtOnceEachGetTheirOwn)
+{
+    constexpr int count = 5'000;
+    const QStringList roots{root + u"/first"_s, root + u"/second"_s};
+    QList<QStringList> expected;
+    for (const QString &folder : roots) {
+        QList<CloneInstance> clones;
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            clones.append(named(QFileInfo(folder).fileName() + u' ' + QString::number(i)));
+            names.append(clones.last().name);
+        }
+        ParvelStore(folder).saveClones(clones);
+        expected.append(names);
+    }
+    constexpr int readers = 4;
+    constexpr int times = 3;
+    std::vector<QList<QStringList>> read(readers);
+    {
+        std::vector<std::jthread> threads;
+        for (int r = 0; r < readers; ++r)
+            threads.emplace_back([&, r] {
+                ParvelStore store(roots[r % 2]);
+                for (int t = 0; t < times; ++t) {
+                    QStringList names;
+                    for (const CloneInstance &clone : store.loadClones())
+                        names.append(clone.name);
+                    read[size_t(r)].append(names);
+                }
+            });
+    }
+    for (int r = 0; r < readers; ++r)
+        EXPECT_EQ(read[size_t(r)], QList<QStringList>(times, expected[r % 2])) << "reader " << r;
 }
