@@ -205,14 +205,21 @@ static QList<qsizetype> inShownOrder(const QList<CloneInstance> &clones, const Q
 {
     if (rows.size() != shown.size())
         return rows;
+    // Most changes keep the order, or most of it: only the clones after the first one out of
+    // place are looked up by their id.
+    qsizetype same = 0;
+    while (same < rows.size() && clones.at(rows.at(same)).id == shown.at(same))
+        ++same;
+    if (same == rows.size())
+        return rows;
     QHash<QUuid, qsizetype> rowByID;
-    rowByID.reserve(rows.size());
-    for (const qsizetype i : rows)
-        rowByID.insert(clones.at(i).id, i);
-    QList<qsizetype> ordered;
+    rowByID.reserve(rows.size() - same);
+    for (qsizetype row = same; row < rows.size(); ++row)
+        rowByID.insert(clones.at(rows.at(row)).id, rows.at(row));
+    QList<qsizetype> ordered = rows.first(same);
     ordered.reserve(shown.size());
-    for (const QUuid &id : shown) {
-        const auto found = rowByID.constFind(id);
+    for (qsizetype row = same; row < shown.size(); ++row) {
+        const auto found = rowByID.constFind(shown.at(row));
         if (found == rowByID.constEnd())
             return rows;
         ordered.append(*found);

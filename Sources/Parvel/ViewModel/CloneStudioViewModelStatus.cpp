@@ -325,7 +325,9 @@ CloneStudioViewModel::StripFigures CloneStudioViewModel::countStripFigures() con
         kind = CloneKind::webApp;
     StripFigures figures;
     const bool anyRunning = !m_runningCloneIDs.isEmpty();
-    for (const CloneFootprint &clone : footprints()) {
+    // Over the records themselves: a change that starts no look at the clones' files (a star,
+    // an edit) makes no footprints.
+    for (const CloneInstance &clone : m_clones) {
         if (kind && clone.kind != *kind)
             continue;
         ++figures.total;

@@ -252,11 +252,20 @@ TEST_F(CloneList, ANewOrderWaitsUntilThePointerLeavesTheRows)
     ASSERT_EQ(model->filteredClones().constFirst().id, last.id);
     EXPECT_EQ(shownNames(), before);
     EXPECT_EQ(textOf(cards().constLast(), u"liveText"_s), u"Running PID 4242"_s);
+    // So while the first row's clone starts running too.
+    panesEngine->setRunning(cards().constFirst()->clone().id, 0);
+    publishStatuses();
+    EXPECT_EQ(shownNames(), before);
+    EXPECT_EQ(textOf(cards().constFirst(), u"liveText"_s), u"Running PID 4242"_s);
 
     // Out of the rows, the list takes the new order.
     QTest::mouseMove(window->windowHandle(), child(pane, u"sectionHeaderTitle"_s)->mapTo(window.get(), QPoint(2, 2)));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(rows, &leave);
     settle();
-    EXPECT_EQ(shownNames().constFirst(), last.name);
+    QStringList ordered;
+    for (const CloneInstance &clone : model->filteredClones())
+        ordered.append(clone.name);
+    EXPECT_EQ(shownNames(), ordered);
+    EXPECT_NE(ordered, before);
 }
