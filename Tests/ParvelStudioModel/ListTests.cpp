@@ -93,6 +93,18 @@ TEST_F(StudioTest, TheFourSortsAreStable)
     ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
     EXPECT_EQ(namesOf(studio.filteredClones()),
               (QStringList{f2.name, f1.name, f3.name, n1.name, n2.name, t1.name, t2.name}));
+    // The same clones changed in place: a note keeps the order, a star makes it again.
+    CloneInstance noted = t2;
+    noted.notes = u"Noted"_s;
+    studio.setClones({t1, n2, f1, n1, f3, noted, f2});
+    EXPECT_EQ(namesOf(studio.filteredClones()),
+              (QStringList{f2.name, f1.name, f3.name, n1.name, n2.name, t1.name, t2.name}));
+    CloneInstance starred = t2;
+    starred.isFavorite = true;
+    studio.setClones({t1, n2, f1, n1, f3, starred, f2});
+    EXPECT_EQ(namesOf(studio.filteredClones()),
+              (QStringList{f2.name, f1.name, t2.name, f3.name, n1.name, n2.name, t1.name}));
+    studio.setClones({t1, n2, f1, n1, f3, t2, f2});
 
     studio.setClones({made(u"beta"_s, 1), made(u"Alpha"_s, 1), made(u"Beta"_s, 1), made(u"alpha 2"_s, 1)});
     studio.setSortOrder(CloneSortOrder::nameAscending);

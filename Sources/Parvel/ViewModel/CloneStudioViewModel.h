@@ -539,6 +539,8 @@ private:
     StripFigures countStripFigures() const;
     // The kept collation key of a name, in the default locale.
     QCollatorSortKey nameKey(const QString &name) const;
+    // m_clones' positions in the chosen order, made again only when a clone's fact changed.
+    QList<qsizetype> orderedPositions() const;
     QList<CloneInstance> groupMembers(const CloneWorkspaceGroup &group) const;
     // One member of a group stop or of stopping all: a step named after it and a polite stop
     // request, added to `asked` when one was sent.
@@ -629,6 +631,21 @@ private:
     // Positions in m_clones in the chosen order, and the lower-cased text each clone is
     // searched in, in m_clones' order; kept until what they are made of changes.
     mutable std::optional<QList<qsizetype>> m_sortedPositions;
+    // What the last order was made of for each clone, in m_clones' order: while each clone's
+    // fact stays the same, so does the order (a change of notes or paths, a launch), and a
+    // list of tens of thousands is not sorted again. The other list is where the next facts
+    // are gathered: both keep their memory.
+    struct OrderFact {
+        bool favorite = false;
+        bool running = false;
+        qint64 number = 0;
+        QString name;
+        bool operator==(const OrderFact &) const = default;
+    };
+    mutable std::optional<CloneSortOrder> m_orderMadeBy;
+    mutable QList<OrderFact> m_orderFacts;
+    mutable QList<OrderFact> m_nextOrderFacts;
+    mutable QList<qsizetype> m_lastOrder;
     mutable std::optional<QStringList> m_searchTexts;
     mutable std::optional<QList<CloneFootprint>> m_footprints;
     // Made of the list, the statuses, the measured sizes and the section: counted once for

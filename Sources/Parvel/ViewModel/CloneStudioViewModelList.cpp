@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include <limits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -61,12 +62,10 @@ const QList<qsizetype> &CloneStudioViewModel::filteredPositions() const
         m_nameKeys.clear();
         m_nameCollator.emplace();
         m_nameCollator->setCaseSensitivity(Qt::CaseInsensitive);
+        m_orderMadeBy.reset(); // names compare otherwise
     }
     if (!m_sortedPositions)
-        m_sortedPositions = sortedPositions(m_clones, m_sortOrder,
-                                            {[this](const QUuid &id) { return isRunning(id); },
-                                             [this](const QUuid &id) { return storageBreakdown(id).totalBytes(); },
-                                             [this](const QString &name) { return nameKey(name); }});
+        m_sortedPositions = orderedPositions();
     const QString search = searchText(m_searchQuery);
     if (!search.isEmpty() && !m_searchTexts) {
         QStringList texts;
@@ -84,6 +83,34 @@ const QList<qsizetype> &CloneStudioViewModel::filteredPositions() const
     }
     m_filteredPositions = std::move(found);
     return *m_filteredPositions;
+}
+
+QList<qsizetype> CloneStudioViewModel::orderedPositions() const
+{
+    m_nextOrderFacts.clear();
+    m_nextOrderFacts.reserve(m_clones.size());
+    const auto time = [](const QDateTime &at) { return at.isValid() ? at.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(); };
+    for (const CloneInstance &clone : m_clones) {
+        OrderFact fact;
+        switch (m_sortOrder) {
+        case CloneSortOrder::smartFavorites:
+            fact = {clone.isFavorite, isRunning(clone.id), time(clone.createdAt), {}};
+            break;
+        case CloneSortOrder::nameAscending: fact.name = clone.name; break;
+        case CloneSortOrder::recentlyLaunched: fact.number = time(clone.lastLaunchedAt.value_or(clone.createdAt)); break;
+        case CloneSortOrder::largestDisk: fact.number = qint64(storageBreakdown(clone.id).totalBytes()); break;
+        }
+        m_nextOrderFacts.append(std::move(fact));
+    }
+    if (m_orderMadeBy != m_sortOrder || m_nextOrderFacts != m_orderFacts) {
+        m_lastOrder = sortedPositions(m_clones, m_sortOrder,
+                                      {[this](const QUuid &id) { return isRunning(id); },
+                                       [this](const QUuid &id) { return storageBreakdown(id).totalBytes(); },
+                                       [this](const QString &name) { return nameKey(name); }});
+        m_orderMadeBy = m_sortOrder;
+        m_orderFacts.swap(m_nextOrderFacts);
+    }
+    return m_lastOrder;
 }
 
 QCollatorSortKey CloneStudioViewModel::nameKey(const QString &name) const
