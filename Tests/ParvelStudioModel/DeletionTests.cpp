@@ -125,6 +125,8 @@ TEST_F(Deleting, ACloneWithItsDataLeavesTheDiskAndEveryListMeasuredBefore)
     EXPECT_FALSE(DockPinService::isPinned(b.shortcutBundlePath));
     EXPECT_FALSE(studio.profileSizes().contains(b.id));
     EXPECT_FALSE(studio.storageBreakdowns().contains(b.id));
+    EXPECT_EQ(studio.stripFigures().storageBytes,
+              studio.storageBreakdown(a.id).totalBytes() + studio.storageBreakdown(c.id).totalBytes());
     EXPECT_EQ(studio.selectedCloneID(), a.id);
     EXPECT_EQ(report().actionTitle, u"Delete Beta"_s);
     ASSERT_EQ(report().steps.size(), 2);

@@ -3,6 +3,7 @@
 #include "Platform/Files/Files.h"
 
 #include <QDir>
+#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 
@@ -150,7 +151,11 @@ TEST_F(StudioTest, TheFourSortsAreStable)
     // keeps what was measured of the others.
     Platform::writeFileAtomically(small.profileDirectoryPath + u"/more"_s, QByteArray(1000, 'm'));
     Platform::writeFileAtomically(large.profileDirectoryPath + u"/more"_s, QByteArray(1000, 'm'));
+    QSignalSpy measured(&studio, &CloneStudioViewModel::storageBreakdownsChanged);
     ASSERT_TRUE(finishes(studio.refreshProfileSizes(CloneIDSet{small.id})));
+    EXPECT_EQ(measured.count(), 1);
+    ASSERT_TRUE(finishes(studio.refreshProfileSizes(CloneIDSet{small.id})));
+    EXPECT_EQ(measured.count(), 1) << "found as it was: nothing to show";
     EXPECT_EQ(studio.profileSizes().value(small.id), 2000u);
     EXPECT_EQ(studio.profileSizes().value(large.id), 3000u);
     EXPECT_EQ(studio.stripFigures().storageBytes, 5000u);

@@ -212,13 +212,26 @@ QString CloneStudioViewModel::dockUnavailableReason() const
 
 void CloneStudioViewModel::setStorageBreakdowns(CloneStorageBreakdownMap breakdowns)
 {
-    if (vantoAssign(m_storageBreakdowns, std::move(breakdowns))) {
-        m_stripFigures.reset();
-        // Only the order by size is made of them.
-        if (m_sortOrder == CloneSortOrder::largestDisk)
-            forgetListOrder(false);
-        emit storageBreakdownsChanged();
-    }
+    if (vantoAssign(m_storageBreakdowns, std::move(breakdowns)))
+        storageBreakdownsWereChanged();
+}
+
+void CloneStudioViewModel::storageBreakdownsWereChanged()
+{
+    m_stripFigures.reset();
+    // Only the order by size is made of them.
+    if (m_sortOrder == CloneSortOrder::largestDisk)
+        forgetListOrder(false);
+    emit storageBreakdownsChanged();
+}
+
+void CloneStudioViewModel::forgetSizes(const QUuid &cloneID)
+{
+    // In place: copying the maps of thousands of clones to take one out would stall the window.
+    if (m_storageBreakdowns.remove(cloneID))
+        storageBreakdownsWereChanged();
+    if (m_profileSizes.remove(cloneID))
+        emit profileSizesChanged();
 }
 
 void CloneStudioViewModel::setProfileSizes(CloneProfileSizeMap sizes)

@@ -428,7 +428,10 @@ private:
     void setDockPinnedCloneIDs(CloneIDSet ids);
     void setDockState(DockPinService::DockState state);
     void setStorageBreakdowns(CloneStorageBreakdownMap breakdowns);
+    void storageBreakdownsWereChanged();
     void setProfileSizes(CloneProfileSizeMap sizes);
+    // What was measured of a clone that is gone.
+    void forgetSizes(const QUuid &cloneID);
     void setIsScanningApps(bool scanning);
     void setHealthIssues(QList<CloneHealthIssue> issues);
     void setActiveProgress(std::optional<CloneStudioProgress> progress);

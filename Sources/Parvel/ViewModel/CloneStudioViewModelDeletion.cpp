@@ -97,12 +97,7 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
     const auto unused = runOnWorker(
         [engine, root = m_store.rootDirectory()] { engine->removeUnusedDesktopEntryBundles(root); }, m_language);
     co_await unused;
-    CloneStorageBreakdownMap breakdowns = m_storageBreakdowns;
-    breakdowns.remove(clone.id);
-    setStorageBreakdowns(breakdowns);
-    CloneProfileSizeMap profileSizes = m_profileSizes;
-    profileSizes.remove(clone.id);
-    setProfileSizes(profileSizes);
+    forgetSizes(clone.id);
     changeGroups([id = clone.id](QList<CloneWorkspaceGroup> &groups) {
         for (CloneWorkspaceGroup &group : groups)
             group.cloneIDs.removeAll(id);

@@ -58,6 +58,14 @@ CloneIDSet runningCloneIDs(const CloneRuntimeStatusMap &statuses)
     return running;
 }
 
+// A look at the clones' sizes, and whether it found them as the model had them when it started.
+struct MeasuredSizes {
+    CloneStorageBreakdownMap breakdowns;
+    CloneProfileSizeMap sizes;
+    bool breakdownsChanged = false;
+    bool sizesChanged = false;
+};
+
 // A refresh's statuses, the clones they say run, and how they differ from those the model had
 // when it started.
 struct StatusRefresh {
@@ -143,28 +151,47 @@ int CloneStudioViewModel::runningCount() const
 StudioTask CloneStudioViewModel::refreshProfileSizes(std::optional<CloneIDSet> only)
 {
     const auto engine = m_services.engine;
-    // Both maps are made on the worker: for thousands of clones, filling one is a stall.
+    const CloneStorageBreakdownMap breakdownsBefore = m_storageBreakdowns;
+    const CloneProfileSizeMap sizesBefore = m_profileSizes;
+    // Both maps are made and compared on the worker: for thousands of clones, filling or
+    // comparing one is a stall.
     const auto work = runOnWorker(
-        [engine, all = footprints(), only, breakdowns = m_storageBreakdowns, sizes = m_profileSizes] {
+        [engine, all = footprints(), only, breakdowns = breakdownsBefore, sizes = sizesBefore] {
             const QList<CloneFootprint> footprints = lookedAt(all, only);
-            std::pair<CloneStorageBreakdownMap, CloneProfileSizeMap> measured;
-            if (only)
-                measured = {breakdowns, sizes};
-            measured.first.reserve(measured.first.size() + footprints.size());
-            measured.second.reserve(measured.second.size() + footprints.size());
+            MeasuredSizes measured;
+            if (only) {
+                measured.breakdowns = breakdowns;
+                measured.sizes = sizes;
+            }
+            measured.breakdowns.reserve(measured.breakdowns.size() + footprints.size());
+            measured.sizes.reserve(measured.sizes.size() + footprints.size());
             for (const CloneFootprint &clone : footprints) {
                 const CloneProcessCoordinator::StorageBreakdown breakdown = engine->calculateStorageBreakdown(clone.record());
-                measured.first.insert(clone.id, breakdown);
-                measured.second.insert(clone.id, breakdown.profileDataBytes);
+                measured.breakdowns.insert(clone.id, breakdown);
+                measured.sizes.insert(clone.id, breakdown.profileDataBytes);
             }
+            measured.breakdownsChanged = measured.breakdowns != breakdowns;
+            measured.sizesChanged = measured.sizes != sizes;
             return measured;
         },
         m_language);
-    EngineResult<std::pair<CloneStorageBreakdownMap, CloneProfileSizeMap>> result = co_await work;
+    EngineResult<MeasuredSizes> result = co_await work;
     if (!result.succeeded())
         co_return;
-    setStorageBreakdowns(std::move(result.value->first));
-    setProfileSizes(std::move(result.value->second));
+    MeasuredSizes &measured = *result.value;
+    // Maps changed meanwhile (a clone deleted, another look published) are compared again here.
+    if (!m_storageBreakdowns.isSharedWith(breakdownsBefore)) {
+        setStorageBreakdowns(std::move(measured.breakdowns));
+    } else if (measured.breakdownsChanged) {
+        m_storageBreakdowns = std::move(measured.breakdowns);
+        storageBreakdownsWereChanged();
+    }
+    if (!m_profileSizes.isSharedWith(sizesBefore)) {
+        setProfileSizes(std::move(measured.sizes));
+    } else if (measured.sizesChanged) {
+        m_profileSizes = std::move(measured.sizes);
+        emit profileSizesChanged();
+    }
 }
 
 CloneProcessCoordinator::StorageBreakdown CloneStudioViewModel::storageBreakdown(const QUuid &cloneID) const

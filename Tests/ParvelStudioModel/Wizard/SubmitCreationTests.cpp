@@ -38,7 +38,7 @@ protected:
     // Lets every inspection end and its result be handed over.
     static void settleInspections()
     {
-        QThreadPool::globalInstance()->waitForDone(60000);
+        studioWorkers().waitForDone(60000);
         for (int turn = 0; turn < 5; ++turn)
             QCoreApplication::processEvents();
     }
@@ -128,7 +128,7 @@ TEST_F(SubmittingTheWizard, BrowsingInspectsTheChosenApplicationOnAWorker)
     prompts->answers = {std::nullopt, piped, other};
     for (int press = 0; press < 2; ++press) {
         browseApplication(*wizard, studio);
-        QThreadPool::globalInstance()->waitForDone(60000);
+        studioWorkers().waitForDone(60000);
         QCoreApplication::processEvents();
         EXPECT_EQ(selected.count(), 0);
     }

@@ -792,7 +792,7 @@ TEST_F(InspectorTest, RevealMakesAMissingFolderAndAsksTheFileManager)
     auto view = inspect(appClone(), 2);
     find<QAbstractButton>(*view, u"revealFolderButton"_s)->click();
     // The folder is made on a worker; the file manager is asked once it is there.
-    QThreadPool::globalInstance()->waitForDone(60000);
+    studioWorkers().waitForDone(60000);
     settle();
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(fileManager.nextRequest(), FileManagerProbe::request(u"ShowItems"_s, folder));
@@ -879,7 +879,7 @@ TEST_F(InspectorTest, AFailedFetchSaysSoAndALateOneTouchesNothing)
     gone.reset();
     answer.release(4);
     // The fetch ends on its worker; nothing of it reaches the model.
-    QThreadPool::globalInstance()->waitForDone(60000);
+    studioWorkers().waitForDone(60000);
     settle();
     EXPECT_EQ(model->toastMessage(), u"before"_s);
 }

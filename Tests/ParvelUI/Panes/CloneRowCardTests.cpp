@@ -241,7 +241,7 @@ TEST_F(RowCard, OpenDataFolderWorksWithoutAFileManager)
             if (action->text().startsWith(u"Open Data Folder"_s))
                 action->trigger();
         // The folder is made on a worker, then shown.
-        QThreadPool::globalInstance()->waitForDone(60000);
+        studioWorkers().waitForDone(60000);
         settle();
     };
     {

@@ -69,7 +69,7 @@ protected:
     {
         sheet.reset();
         measuring->gate.release(100);
-        QThreadPool::globalInstance()->waitForDone();
+        studioWorkers().waitForDone();
     }
 
     // The model pending the clone's deletion, and the sheet for it, shown.
@@ -303,7 +303,7 @@ TEST_F(DeleteSheet, AMeasurementEndingAfterTheSheetClosedIsDropped)
     sheet.reset();
     measuring->gate.release();
     ASSERT_TRUE(eventuallyWithEvents([&] { return measuring->finished == 1; }));
-    QThreadPool::globalInstance()->waitForDone();
+    studioWorkers().waitForDone();
     settle(); // a result written into the destroyed sheet would crash here
     EXPECT_FALSE(model->pendingDeleteClone());
 }

@@ -19,7 +19,7 @@ protected:
     ~DeleteThroughShell() override
     {
         window.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        studioWorkers().waitForDone();
         settle();
     }
 

@@ -62,7 +62,7 @@ protected:
     ~WizardSheet() override
     {
         sheet.reset();
-        QThreadPool::globalInstance()->waitForDone(60000);
+        studioWorkers().waitForDone(60000);
     }
 
     // A model with the fixture application installed (plus `apps`), and a sheet shown over it.
