@@ -65,6 +65,7 @@ CloneStudioViewModel::StoreContents CloneStudioViewModel::loadStoreContents(cons
     StoreRead<CloneInstance> clones = loadOrDefault([&] { return store.readClones(); });
     StoreRead<CloneWorkspaceGroup> groups = loadOrDefault([&] { return store.readGroups(); });
     contents.clones = std::move(clones.items);
+    makeRoomAtFront(contents.clones);
     contents.groups = std::move(groups.items);
     contents.storeReports = {clones.report, groups.report};
     return contents;
@@ -304,6 +305,15 @@ void CloneStudioViewModel::openCreateWizard(CloneKind kind, const std::optional<
     setWizardInitialKind(kind);
     setWizardPreselectedAppPath(preselectedAppPath);
     setShowCreateWizard(true);
+}
+
+void CloneStudioViewModel::makeRoomAtFront(QList<CloneInstance> &clones)
+{
+    if (clones.isEmpty())
+        return;
+    // Growing at its front leaves room there.
+    clones.prepend(CloneInstance());
+    clones.removeFirst();
 }
 
 void CloneStudioViewModel::insertNew(QList<CloneInstance> &clones, const QList<CloneInstance> &fresh)

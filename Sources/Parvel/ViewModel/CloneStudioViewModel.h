@@ -513,6 +513,10 @@ private:
     // Puts the records at the head of the list, the last one first, leaving out any whose id
     // is listed already.
     static void insertNew(QList<CloneInstance> &clones, const QList<CloneInstance> &fresh);
+    // Moves a list read from the store to memory with room before its first record, where a
+    // create puts its clones: done where the list is read, not by the first create, which would
+    // otherwise move every record on the main thread (tens of milliseconds at 10,000 clones).
+    static void makeRoomAtFront(QList<CloneInstance> &clones);
     // Publishes the stored contents given with the changes still to be saved applied to them,
     // and saves again what could not be saved before.
     void publishStoreContents(StoreContents contents);
