@@ -105,6 +105,11 @@ TEST_F(StudioTest, TheFourSortsAreStable)
     studio.setClones({t1, n2, f1, n1, f3, starred, f2});
     EXPECT_EQ(namesOf(studio.filteredClones()),
               (QStringList{f2.name, f1.name, t2.name, f3.name, n1.name, n2.name, t1.name}));
+    // A clone taken out, in the middle or at the end, leaves the others' order as it was.
+    studio.setClones({t1, n2, f1, n1, f3, starred});
+    EXPECT_EQ(namesOf(studio.filteredClones()), (QStringList{f1.name, t2.name, f3.name, n1.name, n2.name, t1.name}));
+    studio.setClones({t1, f1, n1, f3, starred});
+    EXPECT_EQ(namesOf(studio.filteredClones()), (QStringList{f1.name, t2.name, f3.name, n1.name, t1.name}));
     studio.setClones({t1, n2, f1, n1, f3, t2, f2});
 
     studio.setClones({made(u"beta"_s, 1), made(u"Alpha"_s, 1), made(u"Beta"_s, 1), made(u"alpha 2"_s, 1)});

@@ -664,6 +664,7 @@ private:
     // more than sorting it.
     mutable QHash<QString, QCollatorSortKey> m_nameKeys;
     mutable std::optional<QCollator> m_nameCollator;
+    mutable QLocale m_nameCollatorLocale;
     QList<CloneWorkspaceGroup> m_groups;
     QList<InstalledApp> m_installedApps;
     ParvelSettings m_settings;

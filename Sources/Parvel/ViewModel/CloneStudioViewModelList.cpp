@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -58,9 +59,12 @@ const QList<qsizetype> &CloneStudioViewModel::filteredPositions() const
 {
     if (m_filteredPositions)
         return *m_filteredPositions;
-    if (!m_nameCollator || m_nameCollator->locale() != QLocale()) {
+    // Compared with the locale it was made for: the collator's own may read otherwise ("C"
+    // becomes "en_US_POSIX"), which would make the keys and the order again every time.
+    if (!m_nameCollator || m_nameCollatorLocale != QLocale()) {
         m_nameKeys.clear();
-        m_nameCollator.emplace();
+        m_nameCollatorLocale = QLocale();
+        m_nameCollator.emplace(m_nameCollatorLocale);
         m_nameCollator->setCaseSensitivity(Qt::CaseInsensitive);
         m_orderMadeBy.reset(); // names compare otherwise
     }
@@ -102,14 +106,28 @@ QList<qsizetype> CloneStudioViewModel::orderedPositions() const
         }
         m_nextOrderFacts.append(std::move(fact));
     }
-    if (m_orderMadeBy != m_sortOrder || m_nextOrderFacts != m_orderFacts) {
-        m_lastOrder = sortedPositions(m_clones, m_sortOrder,
-                                      {[this](const QUuid &id) { return isRunning(id); },
-                                       [this](const QUuid &id) { return storageBreakdown(id).totalBytes(); },
-                                       [this](const QString &name) { return nameKey(name); }});
-        m_orderMadeBy = m_sortOrder;
-        m_orderFacts.swap(m_nextOrderFacts);
+    if (m_orderMadeBy == m_sortOrder && m_nextOrderFacts == m_orderFacts)
+        return m_lastOrder;
+    if (m_orderMadeBy == m_sortOrder && m_nextOrderFacts.size() + 1 == m_orderFacts.size()) {
+        // One clone taken out and the others' facts as they were: the order is the last one
+        // without it, as a stable sort keeps the rest where they were.
+        qsizetype gone = 0;
+        while (gone < m_nextOrderFacts.size() && m_nextOrderFacts.at(gone) == m_orderFacts.at(gone))
+            ++gone;
+        if (std::equal(m_nextOrderFacts.cbegin() + gone, m_nextOrderFacts.cend(), m_orderFacts.cbegin() + gone + 1)) {
+            m_lastOrder.removeOne(gone);
+            for (qsizetype &position : m_lastOrder)
+                position -= position > gone ? 1 : 0;
+            m_orderFacts.swap(m_nextOrderFacts);
+            return m_lastOrder;
+        }
     }
+    m_lastOrder = sortedPositions(m_clones, m_sortOrder,
+                                  {[this](const QUuid &id) { return isRunning(id); },
+                                   [this](const QUuid &id) { return storageBreakdown(id).totalBytes(); },
+                                   [this](const QString &name) { return nameKey(name); }});
+    m_orderMadeBy = m_sortOrder;
+    m_orderFacts.swap(m_nextOrderFacts);
     return m_lastOrder;
 }
 
