@@ -18,6 +18,8 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Permissions/VantoPermissionCenter.h"
 
+#include <QCoreApplication>
+
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -247,7 +249,17 @@ std::optional<QImage> CloneStudioEngine::applicationIcon(const QString &appPath)
 
 Q_GLOBAL_STATIC(QThreadPool, workers)
 
-QThreadPool &studioWorkers() { return *workers(); }
+QThreadPool &studioWorkers()
+{
+    // Work still running when the application goes is waited for then, as Qt waits for its
+    // global pool: after that, what the work uses of the application (icons, fonts) is gone.
+    static const bool waitedForAtExit = [] {
+        qAddPostRoutine([] { workers()->waitForDone(); });
+        return true;
+    }();
+    Q_UNUSED(waitedForAtExit);
+    return *workers();
+}
 
 QString CloneStudioEngine::describe(std::exception_ptr error, VantoLanguage language)
 {

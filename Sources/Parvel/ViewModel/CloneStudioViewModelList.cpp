@@ -59,8 +59,8 @@ const QList<qsizetype> &CloneStudioViewModel::filteredPositions() const
 {
     if (m_filteredPositions)
         return *m_filteredPositions;
-    // Compared with the locale it was made for: the collator's own may read otherwise ("C"
-    // becomes "en_US_POSIX"), which would make the keys and the order again every time.
+    // Compared with the locale it was made for: the collator's copy of it never compares equal
+    // to QLocale() (Qt 6.4), which made the keys and the order again at every change.
     if (!m_nameCollator || m_nameCollatorLocale != QLocale()) {
         m_nameKeys.clear();
         m_nameCollatorLocale = QLocale();
