@@ -35,6 +35,9 @@ constexpr auto launchSettle = 1000ms;
 // How long a stop waits for the processes to end before it reports. A resident launcher waits
 // 2.5 s for its application before it quits itself: the polite wait outlasts that.
 constexpr auto politeQuitWait = 5000ms;
+// Once the application itself has quit, what it started is ending on its own, which a busy
+// machine can draw out: it is not reported as a program asking to save.
+constexpr auto leftoverEndWait = 10000ms;
 constexpr auto killWait = 2000ms;
 // A forced stop kills again what the clone started while it was being killed.
 constexpr int killRounds = 3;
@@ -64,6 +67,12 @@ bool waitUntilEnded(const QList<qint32> &pids, std::chrono::milliseconds limit)
             return false;
         QThread::msleep(ulong(pollInterval.count()));
     }
+}
+
+bool applicationHasEnded(const CloneProcesses &processes)
+{
+    return !(processes.launcherPID && isProcessAlive(*processes.launcherPID)) &&
+           std::none_of(processes.applicationPIDs.cbegin(), processes.applicationPIDs.cend(), isProcessAlive);
 }
 
 // Sends the signal; a process that ended meanwhile is no failure, one that may not be
@@ -185,7 +194,8 @@ StopOutcome stopClone(const CloneInstance &clone, bool force, const QString &run
         if (asked == 0)
             for (const qint32 pid : processes.applicationPIDs)
                 signalProcess(pid, SIGTERM, outcome);
-        waitUntilEnded(processes.all(), politeQuitWait);
+        if (!waitUntilEnded(processes.all(), politeQuitWait) && applicationHasEnded(processes))
+            waitUntilEnded(processes.descendantPIDs, leftoverEndWait);
         outcome.stillRunning = !cloneProcesses(clone, runtimeRoot).isEmpty();
         return outcome;
     }

@@ -334,6 +334,26 @@ TEST_F(LaunchAndStop, AnUnforcedStopNeverKills)
     EXPECT_FALSE(QFile::exists(recordPath()));
 }
 
+// An application that quits when asked can leave a helper that takes its time to end (a
+// browser's content process on a busy machine). That is no program asking to save: the stop
+// waits for it past the polite wait and reports the clone stopped.
+TEST_F(LaunchAndStop, AHelperOfAnApplicationThatQuitIsWaitedFor)
+{
+    const QString ended = dir.filePath(u"helper-ended"_s);
+    const auto app = cloneShell(clone.id, u"(trap '' TERM; sleep 7; touch '"_s + ended +
+                                              u"') & trap 'exit 3' TERM; echo ready; while :; do sleep 1; done"_s);
+    app->process().waitForReadyRead(15000);
+    writeRuntimeRecord(recordOf(clone.id, app->pid()), root);
+    ASSERT_FALSE(cloneProcesses(clone, root).descendantPIDs.isEmpty());
+
+    const StopOutcome outcome = stopClone(clone, false, root);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_FALSE(outcome.stillRunning);
+    EXPECT_TRUE(askedToQuit(*app));
+    EXPECT_TRUE(QFile::exists(ended));
+    EXPECT_TRUE(cloneProcesses(clone, root).isEmpty());
+}
+
 // A process that started after its record was written holds an identifier the recorded
 // process has given up, and a record dated in the future proves nothing: such a clone is not
 // running, a launch starts it, and a stop signals nothing it does not own. A process that
