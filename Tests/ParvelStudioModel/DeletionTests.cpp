@@ -210,6 +210,8 @@ TEST_F(Deleting, ARunningCloneIsStoppedBeforeItsDataGo)
     studio.setLanguage(VantoLanguage::en);
     unstoppable.reset();
     const auto obliging = runAs(work);
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+    ASSERT_EQ(studio.runningCount(), 1);
     sleeper->beforePause = [&](std::chrono::milliseconds pause) {
         if (pause == 250ms) {
             EXPECT_TRUE(eventually([&] { return !CloneProcessCoordinator::isProcessAlive(qint32(obliging->pid())); }));
@@ -220,6 +222,10 @@ TEST_F(Deleting, ARunningCloneIsStoppedBeforeItsDataGo)
     EXPECT_FALSE(CloneProcessCoordinator::isProcessAlive(qint32(obliging->pid())));
     EXPECT_FALSE(QFileInfo::exists(work.profileDirectoryPath));
     EXPECT_TRUE(studio.clones().isEmpty());
+    // What was seen of it goes with it.
+    EXPECT_FALSE(studio.runtimeStatuses().contains(work.id));
+    EXPECT_EQ(studio.runningCount(), 0);
+    EXPECT_EQ(studio.stripFigures().running, 0);
 }
 
 TEST_F(Deleting, TheRecordLeavesTheDiskBeforeTheFilesAndAKilledDeleteIsFinishedByTheNextRun)

@@ -19,11 +19,15 @@ QList<CloneFootprint> CloneFootprint::of(const QList<CloneInstance> &clones, QLi
         }
         if (listedAt(next))
             ++next;
-        footprints.append({clone.id, clone.name, clone.kind, clone.sourceAppPath, clone.shortcutBundlePath,
-                           clone.shortcutBundleIdentifier, clone.profileDirectoryPath, clone.previewIconPath,
-                           clone.environmentVariables});
+        footprints.append(of(clone));
     }
     return footprints;
+}
+
+CloneFootprint CloneFootprint::of(const CloneInstance &clone)
+{
+    return {clone.id, clone.name, clone.kind, clone.sourceAppPath, clone.shortcutBundlePath, clone.shortcutBundleIdentifier,
+            clone.profileDirectoryPath, clone.previewIconPath, clone.environmentVariables};
 }
 
 bool CloneFootprint::isOf(const CloneInstance &clone) const

@@ -22,6 +22,7 @@ struct CloneFootprint {
     // where its records still hold the very same texts: a change touches a record or two of
     // thousands, and copying every text again would cost more than the change.
     static QList<CloneFootprint> of(const QList<CloneInstance> &clones, QList<CloneFootprint> earlier = {});
+    static CloneFootprint of(const CloneInstance &clone);
     // Whether this is the record's footprint, its texts shared with the record's own.
     bool isOf(const CloneInstance &clone) const;
     // A record holding these fields, the others left as a new record has them: for the

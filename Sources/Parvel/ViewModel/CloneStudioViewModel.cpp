@@ -226,13 +226,22 @@ void CloneStudioViewModel::storageBreakdownsWereChanged()
     emit storageBreakdownsChanged();
 }
 
-void CloneStudioViewModel::forgetSizes(const QUuid &cloneID)
+void CloneStudioViewModel::forgetLooks(const QUuid &cloneID)
 {
-    // In place: copying the maps of thousands of clones to take one out would stall the window.
+    // In place: copying the maps of thousands of clones to take one out, or looking at every
+    // other clone again, would stall the window.
     if (m_storageBreakdowns.remove(cloneID))
         storageBreakdownsWereChanged();
     if (m_profileSizes.remove(cloneID))
         emit profileSizesChanged();
+    if (m_runtimeStatuses.remove(cloneID)) {
+        const bool wasRunning = m_runningCloneIDs.remove(cloneID);
+        m_stripFigures.reset();
+        if (wasRunning)
+            forgetListOrder(false);
+        emit runtimeStatusesChanged();
+        updateTelemetryTicker();
+    }
 }
 
 void CloneStudioViewModel::setProfileSizes(CloneProfileSizeMap sizes)

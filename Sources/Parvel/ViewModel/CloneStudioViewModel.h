@@ -430,8 +430,8 @@ private:
     void setStorageBreakdowns(CloneStorageBreakdownMap breakdowns);
     void storageBreakdownsWereChanged();
     void setProfileSizes(CloneProfileSizeMap sizes);
-    // What was measured of a clone that is gone.
-    void forgetSizes(const QUuid &cloneID);
+    // What was measured and seen running of a clone that is gone.
+    void forgetLooks(const QUuid &cloneID);
     void setIsScanningApps(bool scanning);
     void setHealthIssues(QList<CloneHealthIssue> issues);
     void setActiveProgress(std::optional<CloneStudioProgress> progress);
@@ -543,6 +543,8 @@ private:
     // What the background looks read of each clone, in the list's order: made once per version
     // of the list, for every look and count that follows a change.
     const QList<CloneFootprint> &footprints() const;
+    // Those of the clones in `only`, in the list's order, or all of them.
+    QList<CloneFootprint> footprints(const std::optional<CloneIDSet> &only) const;
     StripFigures countStripFigures() const;
     // The kept collation key of a name, in the default locale.
     QCollatorSortKey nameKey(const QString &name) const;

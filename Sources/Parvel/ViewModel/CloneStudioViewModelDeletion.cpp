@@ -97,7 +97,7 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
     const auto unused = runOnWorker(
         [engine, root = m_store.rootDirectory()] { engine->removeUnusedDesktopEntryBundles(root); }, m_language);
     co_await unused;
-    forgetSizes(clone.id);
+    forgetLooks(clone.id);
     changeGroups([id = clone.id](QList<CloneWorkspaceGroup> &groups) {
         for (CloneWorkspaceGroup &group : groups)
             group.cloneIDs.removeAll(id);
@@ -105,7 +105,6 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
     if (m_selectedCloneID == clone.id)
         setSelectedCloneID(m_clones.isEmpty() ? QUuid() : m_clones.constFirst().id);
     syncGlobalHotkeys();
-    refreshRuntimeStatuses();
 
     const QString summary =
         deleteProfileData

@@ -160,6 +160,19 @@ const QList<CloneFootprint> &CloneStudioViewModel::footprints() const
     return *m_footprints;
 }
 
+QList<CloneFootprint> CloneStudioViewModel::footprints(const std::optional<CloneIDSet> &only) const
+{
+    if (!only)
+        return footprints();
+    // A look at a clone or two reads theirs alone: the whole list's footprints would be made
+    // on this thread for them.
+    QList<CloneFootprint> some;
+    for (const CloneInstance &clone : m_clones)
+        if (only->contains(clone.id))
+            some.append(CloneFootprint::of(clone));
+    return some;
+}
+
 QList<InstalledApp> CloneStudioViewModel::filteredInstalledApps() const
 {
     const QString search = searchText(m_searchQuery);

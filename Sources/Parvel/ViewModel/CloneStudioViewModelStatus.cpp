@@ -80,14 +80,6 @@ QImage themeApplicationIcon()
     return QIcon::fromTheme(u"application-x-executable"_s).pixmap(QSize(previewPixelSize, previewPixelSize)).toImage();
 }
 
-// The footprints of the clones in `only`, or all of them.
-QList<CloneFootprint> lookedAt(QList<CloneFootprint> footprints, const std::optional<CloneIDSet> &only)
-{
-    if (only)
-        footprints.removeIf([&](const CloneFootprint &clone) { return !only->contains(clone.id); });
-    return footprints;
-}
-
 } // namespace
 
 StudioTask CloneStudioViewModel::refreshRuntimeStatuses(std::optional<CloneIDSet> only)
@@ -98,8 +90,7 @@ StudioTask CloneStudioViewModel::refreshRuntimeStatuses(std::optional<CloneIDSet
     // With thousands of clones even building and comparing the statuses stalls the window:
     // that is done on the worker, against the statuses the model has now.
     const auto work = runOnWorker(
-        [engine, all = footprints(), only, root = m_runtimeRoot, before = m_runtimeStatuses] {
-            const QList<CloneFootprint> footprints = lookedAt(all, only);
+        [engine, footprints = footprints(only), only, root = m_runtimeRoot, before = m_runtimeStatuses] {
             const QList<CloneRuntimeStatus> found = engine->runtimeStatuses(CloneFootprint::records(footprints), root);
             StatusRefresh refresh;
             if (only)
@@ -156,8 +147,7 @@ StudioTask CloneStudioViewModel::refreshProfileSizes(std::optional<CloneIDSet> o
     // Both maps are made and compared on the worker: for thousands of clones, filling or
     // comparing one is a stall.
     const auto work = runOnWorker(
-        [engine, all = footprints(), only, breakdowns = breakdownsBefore, sizes = sizesBefore] {
-            const QList<CloneFootprint> footprints = lookedAt(all, only);
+        [engine, footprints = footprints(only), only, breakdowns = breakdownsBefore, sizes = sizesBefore] {
             MeasuredSizes measured;
             if (only) {
                 measured.breakdowns = breakdowns;
