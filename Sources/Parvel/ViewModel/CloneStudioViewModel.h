@@ -200,7 +200,8 @@ public:
     // Whether the last size pass found no shortcut where the clone's record names it; false
     // until a pass has looked at the clone.
     bool isBundleMissing(const QUuid &cloneID) const;
-    StudioTask refreshDockPinStates();
+    // Every clone's pin, or only those of `only`, the others kept.
+    StudioTask refreshDockPinStates(std::optional<CloneIDSet> only = std::nullopt);
     // Shown: refreshes the statuses and, while a clone runs, every 5 s after that. Hidden:
     // stops the periodic refresh at once. Returns the refresh it started.
     StudioTask setStudioWindowVisible(bool visible);
@@ -545,6 +546,8 @@ private:
     const QList<CloneFootprint> &footprints() const;
     // Those of the clones in `only`, in the list's order, or all of them.
     QList<CloneFootprint> footprints(const std::optional<CloneIDSet> &only) const;
+    StudioTask refreshSomeProfileSizes(QList<CloneFootprint> clones);
+    StudioTask refreshAllProfileSizes();
     StripFigures countStripFigures() const;
     // The kept collation key of a name, in the default locale.
     QCollatorSortKey nameKey(const QString &name) const;

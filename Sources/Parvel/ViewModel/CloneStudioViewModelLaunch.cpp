@@ -71,7 +71,8 @@ StudioTask CloneStudioViewModel::launchClone(CloneInstance clone)
     showToast(outcome.message, false);
     const QFuture<void> pause = m_services.sleeper->sleep(launchSettleTime);
     co_await pause;
-    const StudioTask refresh = refreshRuntimeStatuses();
+    // The others run as they did: only this clone is looked at.
+    const StudioTask refresh = refreshRuntimeStatuses(CloneIDSet{clone.id});
     co_await refresh;
 }
 
@@ -112,7 +113,7 @@ StudioTask CloneStudioViewModel::stopClone(CloneInstance clone, bool force)
     const EngineResult<bool> asked = co_await work;
     const QFuture<void> pause = m_services.sleeper->sleep(stopSettleTime);
     co_await pause;
-    const StudioTask refresh = refreshRuntimeStatuses();
+    const StudioTask refresh = refreshRuntimeStatuses(CloneIDSet{clone.id});
     co_await refresh;
     if (!asked.succeeded()) {
         logger().error(u"Stop failed for "_s + clone.name + u": "_s + asked.error, u"runtime"_s);
@@ -405,7 +406,7 @@ void CloneStudioViewModel::deleteGroup(const CloneWorkspaceGroup &group)
 
 StudioTask CloneStudioViewModel::stopAndWait(CloneInstance clone, bool withReport, std::shared_ptr<bool> stopped)
 {
-    const StudioTask look = refreshRuntimeStatuses();
+    const StudioTask look = refreshRuntimeStatuses(CloneIDSet{clone.id});
     co_await look;
     if (isRunning(clone.id)) {
         if (withReport) {
@@ -420,7 +421,7 @@ StudioTask CloneStudioViewModel::stopAndWait(CloneInstance clone, bool withRepor
         for (int pause = 0; pause < stopWaitPauses && isRunning(clone.id); ++pause) {
             const QFuture<void> wait = m_services.sleeper->sleep(stopWaitPause);
             co_await wait;
-            const StudioTask again = refreshRuntimeStatuses();
+            const StudioTask again = refreshRuntimeStatuses(CloneIDSet{clone.id});
             co_await again;
         }
     }

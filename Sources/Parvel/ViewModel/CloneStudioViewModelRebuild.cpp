@@ -142,7 +142,7 @@ StudioTask CloneStudioViewModel::rebuildClone(CloneInstance clone)
         co_return;
     }
     adoptLocations({*result.value}, true);
-    refreshDockPinStates();
+    refreshDockPinStates(CloneIDSet{clone.id});
     clearPreviewIcons({clone});
     // The new shortcut's size, and no longer a missing bundle.
     const StudioTask sizes = refreshProfileSizes(CloneIDSet{clone.id});

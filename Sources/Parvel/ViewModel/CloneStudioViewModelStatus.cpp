@@ -129,17 +129,62 @@ CloneRuntimeStatus CloneStudioViewModel::runtimeStatus(const QUuid &cloneID) con
 
 bool CloneStudioViewModel::isRunning(const QUuid &cloneID) const { return m_runningCloneIDs.contains(cloneID); }
 
-// Counted after every change and status: the running ones, usually few, are looked up in the
-// list, not each clone in the statuses.
+// Counted after every change and status: each clone is looked up in the running ones, usually
+// few, over the records themselves (footprints would be made again after every change).
 int CloneStudioViewModel::runningCount() const
 {
     if (m_runningCloneIDs.isEmpty())
         return 0;
-    const QList<CloneFootprint> &clones = footprints();
-    return int(std::count_if(clones.cbegin(), clones.cend(), [&](const CloneFootprint &c) { return m_runningCloneIDs.contains(c.id); }));
+    return int(std::count_if(m_clones.cbegin(), m_clones.cend(), [&](const CloneInstance &c) { return m_runningCloneIDs.contains(c.id); }));
 }
 
 StudioTask CloneStudioViewModel::refreshProfileSizes(std::optional<CloneIDSet> only)
+{
+    if (only)
+        return refreshSomeProfileSizes(footprints(only));
+    return refreshAllProfileSizes();
+}
+
+// A clone or two: measured on the worker and put in place here, where copying the maps of
+// thousands of clones for them, or freeing the copies, would stall the window.
+StudioTask CloneStudioViewModel::refreshSomeProfileSizes(QList<CloneFootprint> clones)
+{
+    const auto engine = m_services.engine;
+    const auto work = runOnWorker(
+        [engine, clones] {
+            QList<CloneProcessCoordinator::StorageBreakdown> measured;
+            for (const CloneFootprint &clone : clones)
+                measured.append(engine->calculateStorageBreakdown(clone.record()));
+            return measured;
+        },
+        m_language);
+    const EngineResult<QList<CloneProcessCoordinator::StorageBreakdown>> result = co_await work;
+    if (!result.succeeded())
+        co_return;
+    bool breakdownsChanged = false;
+    bool sizesChanged = false;
+    for (qsizetype i = 0; i < clones.size() && i < result.value->size(); ++i) {
+        const QUuid &id = clones.at(i).id;
+        const CloneProcessCoordinator::StorageBreakdown &breakdown = result.value->at(i);
+        // One deleted meanwhile is not measured back.
+        if (std::none_of(m_clones.cbegin(), m_clones.cend(), [&](const CloneInstance &c) { return c.id == id; }))
+            continue;
+        if (const auto kept = m_storageBreakdowns.constFind(id); kept == m_storageBreakdowns.constEnd() || !(*kept == breakdown)) {
+            m_storageBreakdowns.insert(id, breakdown);
+            breakdownsChanged = true;
+        }
+        if (const auto kept = m_profileSizes.constFind(id); kept == m_profileSizes.constEnd() || *kept != breakdown.profileDataBytes) {
+            m_profileSizes.insert(id, breakdown.profileDataBytes);
+            sizesChanged = true;
+        }
+    }
+    if (breakdownsChanged)
+        storageBreakdownsWereChanged();
+    if (sizesChanged)
+        emit profileSizesChanged();
+}
+
+StudioTask CloneStudioViewModel::refreshAllProfileSizes()
 {
     const auto engine = m_services.engine;
     const CloneStorageBreakdownMap breakdownsBefore = m_storageBreakdowns;
@@ -147,14 +192,10 @@ StudioTask CloneStudioViewModel::refreshProfileSizes(std::optional<CloneIDSet> o
     // Both maps are made and compared on the worker: for thousands of clones, filling or
     // comparing one is a stall.
     const auto work = runOnWorker(
-        [engine, footprints = footprints(only), only, breakdowns = breakdownsBefore, sizes = sizesBefore] {
+        [engine, footprints = footprints(), breakdowns = breakdownsBefore, sizes = sizesBefore] {
             MeasuredSizes measured;
-            if (only) {
-                measured.breakdowns = breakdowns;
-                measured.sizes = sizes;
-            }
-            measured.breakdowns.reserve(measured.breakdowns.size() + footprints.size());
-            measured.sizes.reserve(measured.sizes.size() + footprints.size());
+            measured.breakdowns.reserve(footprints.size());
+            measured.sizes.reserve(footprints.size());
             for (const CloneFootprint &clone : footprints) {
                 const CloneProcessCoordinator::StorageBreakdown breakdown = engine->calculateStorageBreakdown(clone.record());
                 measured.breakdowns.insert(clone.id, breakdown);
@@ -195,9 +236,9 @@ bool CloneStudioViewModel::isBundleMissing(const QUuid &cloneID) const
     return found != m_storageBreakdowns.constEnd() && !found->shortcutExists;
 }
 
-StudioTask CloneStudioViewModel::refreshDockPinStates()
+StudioTask CloneStudioViewModel::refreshDockPinStates(std::optional<CloneIDSet> only)
 {
-    const QList<CloneFootprint> footprints = this->footprints();
+    const QList<CloneFootprint> footprints = this->footprints(only);
     const auto engine = m_services.engine;
     const auto work = runOnWorker(
         [engine, footprints] {
@@ -213,7 +254,16 @@ StudioTask CloneStudioViewModel::refreshDockPinStates()
     const EngineResult<std::pair<DockPinService::DockState, CloneIDSet>> result = co_await work;
     if (result.succeeded()) {
         setDockState(result.value->first);
-        setDockPinnedCloneIDs(result.value->second);
+        CloneIDSet pinned = result.value->second;
+        if (only) {
+            pinned = m_dockPinnedCloneIDs;
+            for (const CloneFootprint &clone : footprints)
+                if (result.value->second.contains(clone.id))
+                    pinned.insert(clone.id);
+                else
+                    pinned.remove(clone.id);
+        }
+        setDockPinnedCloneIDs(std::move(pinned));
     }
 }
 
