@@ -110,11 +110,26 @@ TEST_F(StudioTest, TheFourSortsAreStable)
     EXPECT_EQ(namesOf(studio.filteredClones()), (QStringList{f1.name, t2.name, f3.name, n1.name, n2.name, t1.name}));
     studio.setClones({t1, f1, n1, f3, starred});
     EXPECT_EQ(namesOf(studio.filteredClones()), (QStringList{f1.name, t2.name, f3.name, n1.name, t1.name}));
+    // One put in, first, last or in the middle, goes where a sort would put it; one whose facts
+    // equal another's keeps the list's order with it.
+    const CloneInstance twinBefore = made(u"Twin before"_s, 4);
+    const CloneInstance twinAfter = made(u"Twin after"_s, 4);
+    studio.setClones({n2, t1, f1, n1, f3, starred});
+    EXPECT_EQ(namesOf(studio.filteredClones()), (QStringList{f1.name, t2.name, f3.name, n1.name, n2.name, t1.name}));
+    studio.setClones({n2, twinBefore, t1, f1, n1, f3, starred});
+    EXPECT_EQ(namesOf(studio.filteredClones()),
+              (QStringList{f1.name, t2.name, f3.name, n1.name, n2.name, twinBefore.name, t1.name}));
+    studio.setClones({n2, twinBefore, t1, f1, n1, f3, starred, twinAfter});
+    EXPECT_EQ(namesOf(studio.filteredClones()),
+              (QStringList{f1.name, t2.name, f3.name, n1.name, n2.name, twinBefore.name, t1.name, twinAfter.name}));
     studio.setClones({t1, n2, f1, n1, f3, t2, f2});
 
-    studio.setClones({made(u"beta"_s, 1), made(u"Alpha"_s, 1), made(u"Beta"_s, 1), made(u"alpha 2"_s, 1)});
+    const QList<CloneInstance> named{made(u"beta"_s, 1), made(u"Alpha"_s, 1), made(u"Beta"_s, 1), made(u"alpha 2"_s, 1)};
+    studio.setClones(named);
     studio.setSortOrder(CloneSortOrder::nameAscending);
     EXPECT_EQ(namesOf(studio.filteredClones()), (QStringList{u"Alpha"_s, u"alpha 2"_s, u"beta"_s, u"Beta"_s}));
+    studio.setClones(QList<CloneInstance>{made(u"Alpha 1"_s, 1)} + named);
+    EXPECT_EQ(namesOf(studio.filteredClones()), (QStringList{u"Alpha"_s, u"Alpha 1"_s, u"alpha 2"_s, u"beta"_s, u"Beta"_s}));
 
     CloneInstance launchedYesterday = made(u"Launched yesterday"_s, 1);
     launchedYesterday.lastLaunchedAt = day(9);

@@ -654,6 +654,9 @@ private:
         QString name;
         bool operator==(const OrderFact &) const = default;
     };
+    // Whether the order puts a clone of these facts before one of those (the stable sort's
+    // own test).
+    bool comesBefore(const OrderFact &a, const OrderFact &b) const;
     mutable std::optional<CloneSortOrder> m_orderMadeBy;
     mutable QList<OrderFact> m_orderFacts;
     mutable QList<OrderFact> m_nextOrderFacts;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -122,6 +123,26 @@ QList<qsizetype> CloneStudioViewModel::orderedPositions() const
             return m_lastOrder;
         }
     }
+    if (m_orderMadeBy == m_sortOrder && m_nextOrderFacts.size() == m_orderFacts.size() + 1) {
+        // One clone put in and the others' facts as they were: it goes where the stable sort
+        // would put it, found by halving, and the rest keep their order.
+        qsizetype added = 0;
+        while (added < m_orderFacts.size() && m_nextOrderFacts.at(added) == m_orderFacts.at(added))
+            ++added;
+        if (std::equal(m_orderFacts.cbegin() + added, m_orderFacts.cend(), m_nextOrderFacts.cbegin() + added + 1)) {
+            const OrderFact &fact = m_nextOrderFacts.at(added);
+            const auto comesFirst = [&](qsizetype position) {
+                const OrderFact &other = m_orderFacts.at(position);
+                return comesBefore(other, fact) || (!comesBefore(fact, other) && position < added);
+            };
+            const qsizetype at = std::partition_point(m_lastOrder.cbegin(), m_lastOrder.cend(), comesFirst) - m_lastOrder.cbegin();
+            for (qsizetype &position : m_lastOrder)
+                position += position >= added ? 1 : 0;
+            m_lastOrder.insert(at, added);
+            m_orderFacts.swap(m_nextOrderFacts);
+            return m_lastOrder;
+        }
+    }
     m_lastOrder = sortedPositions(m_clones, m_sortOrder,
                                   {[this](const QUuid &id) { return isRunning(id); },
                                    [this](const QUuid &id) { return storageBreakdown(id).totalBytes(); },
@@ -129,6 +150,18 @@ QList<qsizetype> CloneStudioViewModel::orderedPositions() const
     m_orderMadeBy = m_sortOrder;
     m_orderFacts.swap(m_nextOrderFacts);
     return m_lastOrder;
+}
+
+bool CloneStudioViewModel::comesBefore(const OrderFact &a, const OrderFact &b) const
+{
+    switch (m_sortOrder) {
+    case CloneSortOrder::smartFavorites:
+        return std::tuple(a.favorite, a.running, a.number) > std::tuple(b.favorite, b.running, b.number);
+    case CloneSortOrder::nameAscending: return nameKey(a.name).compare(nameKey(b.name)) < 0;
+    case CloneSortOrder::recentlyLaunched:
+    case CloneSortOrder::largestDisk: return a.number > b.number;
+    }
+    return false;
 }
 
 QCollatorSortKey CloneStudioViewModel::nameKey(const QString &name) const
