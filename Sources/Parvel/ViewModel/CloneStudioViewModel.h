@@ -647,19 +647,9 @@ private:
     // fact stays the same, so does the order (a change of notes or paths, a launch), and a
     // list of tens of thousands is not sorted again. The other list is where the next facts
     // are gathered: both keep their memory.
-    struct OrderFact {
-        bool favorite = false;
-        bool running = false;
-        qint64 number = 0;
-        QString name;
-        bool operator==(const OrderFact &) const = default;
-    };
-    // Whether the order puts a clone of these facts before one of those (the stable sort's
-    // own test).
-    bool comesBefore(const OrderFact &a, const OrderFact &b) const;
     mutable std::optional<CloneSortOrder> m_orderMadeBy;
-    mutable QList<OrderFact> m_orderFacts;
-    mutable QList<OrderFact> m_nextOrderFacts;
+    mutable QList<CloneOrderFact> m_orderFacts;
+    mutable QList<CloneOrderFact> m_nextOrderFacts;
     mutable QList<qsizetype> m_lastOrder;
     mutable std::optional<QStringList> m_searchTexts;
     mutable std::optional<QList<CloneFootprint>> m_footprints;

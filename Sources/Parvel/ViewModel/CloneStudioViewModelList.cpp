@@ -3,8 +3,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <limits>
-#include <tuple>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -92,21 +90,13 @@ const QList<qsizetype> &CloneStudioViewModel::filteredPositions() const
 
 QList<qsizetype> CloneStudioViewModel::orderedPositions() const
 {
+    const CloneSortFacts facts{[this](const QUuid &id) { return isRunning(id); },
+                               [this](const QUuid &id) { return storageBreakdown(id).totalBytes(); },
+                               [this](const QString &name) { return nameKey(name); }};
     m_nextOrderFacts.clear();
     m_nextOrderFacts.reserve(m_clones.size());
-    const auto time = [](const QDateTime &at) { return at.isValid() ? at.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(); };
-    for (const CloneInstance &clone : m_clones) {
-        OrderFact fact;
-        switch (m_sortOrder) {
-        case CloneSortOrder::smartFavorites:
-            fact = {clone.isFavorite, isRunning(clone.id), time(clone.createdAt), {}};
-            break;
-        case CloneSortOrder::nameAscending: fact.name = clone.name; break;
-        case CloneSortOrder::recentlyLaunched: fact.number = time(clone.lastLaunchedAt.value_or(clone.createdAt)); break;
-        case CloneSortOrder::largestDisk: fact.number = qint64(storageBreakdown(clone.id).totalBytes()); break;
-        }
-        m_nextOrderFacts.append(std::move(fact));
-    }
+    for (const CloneInstance &clone : m_clones)
+        m_nextOrderFacts.append(orderFact(clone, m_sortOrder, facts));
     if (m_orderMadeBy == m_sortOrder && m_nextOrderFacts == m_orderFacts)
         return m_lastOrder;
     if (m_orderMadeBy == m_sortOrder && m_nextOrderFacts.size() + 1 == m_orderFacts.size()) {
@@ -130,10 +120,11 @@ QList<qsizetype> CloneStudioViewModel::orderedPositions() const
         while (added < m_orderFacts.size() && m_nextOrderFacts.at(added) == m_orderFacts.at(added))
             ++added;
         if (std::equal(m_orderFacts.cbegin() + added, m_orderFacts.cend(), m_nextOrderFacts.cbegin() + added + 1)) {
-            const OrderFact &fact = m_nextOrderFacts.at(added);
+            const CloneOrderFact &fact = m_nextOrderFacts.at(added);
             const auto comesFirst = [&](qsizetype position) {
-                const OrderFact &other = m_orderFacts.at(position);
-                return comesBefore(other, fact) || (!comesBefore(fact, other) && position < added);
+                const CloneOrderFact &other = m_orderFacts.at(position);
+                return comesBefore(other, fact, m_sortOrder, facts) ||
+                       (!comesBefore(fact, other, m_sortOrder, facts) && position < added);
             };
             const qsizetype at = std::partition_point(m_lastOrder.cbegin(), m_lastOrder.cend(), comesFirst) - m_lastOrder.cbegin();
             for (qsizetype &position : m_lastOrder)
@@ -143,25 +134,10 @@ QList<qsizetype> CloneStudioViewModel::orderedPositions() const
             return m_lastOrder;
         }
     }
-    m_lastOrder = sortedPositions(m_clones, m_sortOrder,
-                                  {[this](const QUuid &id) { return isRunning(id); },
-                                   [this](const QUuid &id) { return storageBreakdown(id).totalBytes(); },
-                                   [this](const QString &name) { return nameKey(name); }});
+    m_lastOrder = sortedPositions(m_nextOrderFacts, m_sortOrder, facts);
     m_orderMadeBy = m_sortOrder;
     m_orderFacts.swap(m_nextOrderFacts);
     return m_lastOrder;
-}
-
-bool CloneStudioViewModel::comesBefore(const OrderFact &a, const OrderFact &b) const
-{
-    switch (m_sortOrder) {
-    case CloneSortOrder::smartFavorites:
-        return std::tuple(a.favorite, a.running, a.number) > std::tuple(b.favorite, b.running, b.number);
-    case CloneSortOrder::nameAscending: return nameKey(a.name).compare(nameKey(b.name)) < 0;
-    case CloneSortOrder::recentlyLaunched:
-    case CloneSortOrder::largestDisk: return a.number > b.number;
-    }
-    return false;
 }
 
 QCollatorSortKey CloneStudioViewModel::nameKey(const QString &name) const

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -26,56 +27,73 @@ QString title(CloneSortOrder order, VantoLanguage language)
 
 namespace {
 
-// The positions in a stable order on a fact taken once per clone (a lookup in the live
-// statuses or the sizes, a collation key, a time as a number), not twice per comparison: a
-// list of tens of thousands is sorted again at every change.
-template <class Fact, class Before>
-QList<qsizetype> positionsByFacts(const QList<CloneInstance> &clones, Fact fact, Before before)
+// The positions in a stable order of values taken once per clone (a collation key, a fact), not
+// twice per comparison: a list of tens of thousands is sorted again at every change.
+template <class Values, class Before>
+QList<qsizetype> positionsInOrder(const Values &values, Before before)
 {
-    using Value = decltype(fact(clones.first()));
-    std::vector<std::pair<Value, qsizetype>> rows;
-    rows.reserve(size_t(clones.size()));
-    for (qsizetype i = 0; i < clones.size(); ++i)
-        rows.emplace_back(fact(clones.at(i)), i);
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) { return before(a.first, b.first); });
-    QList<qsizetype> positions;
-    positions.reserve(clones.size());
-    for (const auto &row : rows)
-        positions.append(row.second);
-    return positions;
+    std::vector<qsizetype> rows(size_t(values.size()));
+    std::iota(rows.begin(), rows.end(), qsizetype(0));
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](qsizetype a, qsizetype b) { return before(values[a], values[b]); });
+    return QList<qsizetype>(rows.cbegin(), rows.cend());
 }
 
 qint64 timeFact(const QDateTime &time) { return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(); }
 
 } // namespace
 
-QList<qsizetype> sortedPositions(const QList<CloneInstance> &clones, CloneSortOrder order, const CloneSortFacts &facts)
+CloneOrderFact orderFact(const CloneInstance &clone, CloneSortOrder order, const CloneSortFacts &facts)
 {
-    if (clones.isEmpty())
-        return {};
-    const auto running = [&](const CloneInstance &c) { return facts.isRunning && facts.isRunning(c.id); };
-    const auto storage = [&](const CloneInstance &c) { return facts.storageBytes ? facts.storageBytes(c.id) : 0; };
+    CloneOrderFact fact;
     switch (order) {
     case CloneSortOrder::smartFavorites:
         // Favorites first, then running ones, then the newest.
-        return positionsByFacts(
-            clones, [&](const CloneInstance &c) { return std::tuple(c.isFavorite, running(c), timeFact(c.createdAt)); },
-            std::greater<>());
-    case CloneSortOrder::nameAscending: {
+        fact.favorite = clone.isFavorite;
+        fact.running = facts.isRunning && facts.isRunning(clone.id);
+        fact.number = timeFact(clone.createdAt);
+        break;
+    case CloneSortOrder::nameAscending: fact.name = clone.name; break;
+    case CloneSortOrder::recentlyLaunched: fact.number = timeFact(clone.lastLaunchedAt.value_or(clone.createdAt)); break;
+    case CloneSortOrder::largestDisk: fact.number = facts.storageBytes ? qint64(facts.storageBytes(clone.id)) : 0; break;
+    }
+    return fact;
+}
+
+bool comesBefore(const CloneOrderFact &a, const CloneOrderFact &b, CloneSortOrder order, const CloneSortFacts &facts)
+{
+    switch (order) {
+    case CloneSortOrder::smartFavorites:
+        return std::tuple(a.favorite, a.running, a.number) > std::tuple(b.favorite, b.running, b.number);
+    case CloneSortOrder::nameAscending: return facts.nameKey(a.name).compare(facts.nameKey(b.name)) < 0;
+    case CloneSortOrder::recentlyLaunched:
+    case CloneSortOrder::largestDisk: return a.number > b.number;
+    }
+    return false;
+}
+
+QList<qsizetype> sortedPositions(const QList<CloneOrderFact> &clones, CloneSortOrder order, const CloneSortFacts &facts)
+{
+    if (order == CloneSortOrder::nameAscending) {
+        // Each name's key once.
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        const auto key = [&](const CloneInstance &c) {
-            return facts.nameKey ? facts.nameKey(c.name) : collator.sortKey(c.name.toLower());
-        };
-        return positionsByFacts(clones, key, [](const QCollatorSortKey &a, const QCollatorSortKey &b) { return a.compare(b) < 0; });
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(clones.size()));
+        for (const CloneOrderFact &clone : clones)
+            keys.push_back(facts.nameKey ? facts.nameKey(clone.name) : collator.sortKey(clone.name.toLower()));
+        return positionsInOrder(keys, [](const QCollatorSortKey &a, const QCollatorSortKey &b) { return a.compare(b) < 0; });
     }
-    case CloneSortOrder::recentlyLaunched:
-        return positionsByFacts(
-            clones, [](const CloneInstance &c) { return timeFact(c.lastLaunchedAt.value_or(c.createdAt)); }, std::greater<>());
-    case CloneSortOrder::largestDisk:
-        return positionsByFacts(clones, storage, std::greater<>());
-    }
-    return {};
+    return positionsInOrder(clones, [&](const CloneOrderFact &a, const CloneOrderFact &b) { return comesBefore(a, b, order, facts); });
+}
+
+QList<qsizetype> sortedPositions(const QList<CloneInstance> &clones, CloneSortOrder order, const CloneSortFacts &facts)
+{
+    QList<CloneOrderFact> taken;
+    taken.reserve(clones.size());
+    for (const CloneInstance &clone : clones)
+        taken.append(orderFact(clone, order, facts));
+    return sortedPositions(taken, order, facts);
 }
 
 void sortClones(QList<CloneInstance> &clones, CloneSortOrder order, const CloneSortFacts &facts)
