@@ -3,6 +3,7 @@
 #include "Platform/Processes/RunningApplications.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QThreadPool>
 
@@ -64,13 +65,17 @@ void PolledApplicationEvents::lookInBackground()
         promise->addResult(changesSince(before));
         promise->finish();
     });
-    // Dropped with this object when it goes first, and when a look on this thread came
-    // between (its changes are reported already).
-    found.then(this, [this, looksBefore = m_looks](const Changes &changes) {
+    // Dropped with this object when it goes first (its watcher goes with it; a continuation
+    // would find its object gone on the worker), and when a look on this thread came between
+    // (its changes are reported already).
+    auto *watcher = new QFutureWatcher<Changes>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, looksBefore = m_looks] {
+        watcher->deleteLater();
         m_looking = false;
         if (m_looks == looksBefore)
-            apply(changes);
+            apply(watcher->result());
     });
+    watcher->setFuture(found);
 }
 
 void PolledApplicationEvents::apply(Changes changes)

@@ -5,8 +5,11 @@
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -61,4 +64,16 @@ TEST(PolledApplicationEvents, OnceStartedItLooksOnEveryInterval)
     events.start();
     const TestProcess started(app + u"/Contents/MacOS/Watched"_s, {});
     EXPECT_TRUE(runEventsUntil([&] { return reported.launched.contains(started.pid()); }, QDeadlineTimer(60000)));
+}
+
+// Gone while a look of its own runs on a worker: the look ends with nothing to report to.
+TEST(PolledApplicationEvents, GoneWhileALookRunsIsNoCrash)
+{
+    for (int round = 0; round < 40; ++round) {
+        auto events = std::make_unique<Platform::PolledApplicationEvents>(std::chrono::milliseconds(1));
+        events->start();
+        runEventsUntil([] { return false; }, QDeadlineTimer(3));
+        events.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
 }
