@@ -291,13 +291,19 @@ void CloneRowCard::refresh()
     const QString totalText = StudioText::fileSize(breakdown.totalBytes(), language);
     const bool bundleMissing = m_viewModel.isBundleMissing(m_clone.id);
     const bool pinned = m_viewModel.dockPinnedCloneIDs().contains(m_clone.id);
+    // Each new tip is an event through the card's children: a card filled in again for another
+    // row (a new order, a search) sets only the tips that differ.
+    const auto tip = [](QWidget *widget, const QString &text) {
+        if (widget->toolTip() != text)
+            widget->setToolTip(text);
+    };
 
     m_icon->show(m_clone, status.isRunning);
     m_name->setText(m_clone.name);
     m_favorite->setText(m_clone.isFavorite ? u"★"_s : u"☆"_s);
     StudioWidgets::setTextColor(m_favorite, m_clone.isFavorite ? amber : withOpacity(VantoGlassTokens::textMuted(), 0.65));
-    m_favorite->setToolTip(m_clone.isFavorite ? text(u"Remove from favorites"_s, u"Favorilerden çıkar"_s)
-                                              : text(u"Pin to favorites"_s, u"Favorilere sabitle"_s));
+    tip(m_favorite, m_clone.isFavorite ? text(u"Remove from favorites"_s, u"Favorilerden çıkar"_s)
+                                       : text(u"Pin to favorites"_s, u"Favorilere sabitle"_s));
     m_hotkey->setVisible(m_clone.globalHotkey.has_value());
     if (m_clone.globalHotkey)
         m_hotkey->setText(m_clone.globalHotkey->displayLabel);
@@ -320,7 +326,7 @@ void CloneRowCard::refresh()
     m_launch->setVisible(!status.isRunning);
     StudioWidgets::setSymbolTitle(m_focus, u"macwindow"_s, text(u"Focus"_s, u"Odakla"_s));
     StudioWidgets::setSymbolTitle(m_launch, u"play.fill"_s, text(u"Launch"_s, u"Başlat"_s));
-    m_stop->setToolTip(text(u"Stop this running clone"_s, u"Çalışan klonu durdur"_s));
+    tip(m_stop, text(u"Stop this running clone"_s, u"Çalışan klonu durdur"_s));
 
     if (status.isRunning) {
         m_statusDot->setColor(VantoGlassTokens::success());
@@ -334,24 +340,24 @@ void CloneRowCard::refresh()
         m_live->setText(text(u"Stopped"_s, u"Kapalı"_s));
     }
     m_diskText->setText(totalText);
-    m_disk->setToolTip(text(u"Profile data: "_s + profileText + u" · Total with shortcut: "_s + totalText,
-                            u"Profil verisi: "_s + profileText + u" · Kısayol dahil toplam: "_s + totalText));
+    tip(m_disk, text(u"Profile data: "_s + profileText + u" · Total with shortcut: "_s + totalText,
+                     u"Profil verisi: "_s + profileText + u" · Kısayol dahil toplam: "_s + totalText));
 
     m_dock->setTint(pinned ? StudioWidgets::accent() : VantoGlassTokens::textPrimary());
     m_dock->setActive(pinned);
-    m_dock->setToolTip(pinned ? text(u"Pinned in the Dock — click to remove from Dock"_s,
-                                     u"Dock'ta sabit — Dock'tan kaldırmak için tıklayın"_s)
-                              : text(u"Add this clone to the Dock"_s, u"Bu klonu Dock'a ekle"_s));
+    tip(m_dock, pinned ? text(u"Pinned in the Dock — click to remove from Dock"_s,
+                              u"Dock'ta sabit — Dock'tan kaldırmak için tıklayın"_s)
+                       : text(u"Add this clone to the Dock"_s, u"Bu klonu Dock'a ekle"_s));
     const QString noDock = m_viewModel.dockUnavailableReason();
     m_dock->setEnabled(noDock.isEmpty());
     if (!noDock.isEmpty())
-        m_dock->setToolTip(noDock);
-    m_duplicate->setToolTip(text(u"Create another isolated copy of this app"_s, u"Bu uygulamanın bir klonunu daha oluştur"_s));
-    m_folder->setToolTip(text(u"Reveal .app shortcut in the file manager"_s, u".app kısayolunu dosya yöneticisinde göster"_s));
-    m_dataFolder->setToolTip(text(u"Open isolated data folder ("_s + profileText + u')',
-                                  u"İzole veri klasörünü aç ("_s + profileText + u')'));
-    m_delete->setToolTip(text(u"Delete clone & inspect freed MB ("_s + totalText + u')',
-                              u"Klonu sil ve silinecek boyutu gör ("_s + totalText + u')'));
+        tip(m_dock, noDock);
+    tip(m_duplicate, text(u"Create another isolated copy of this app"_s, u"Bu uygulamanın bir klonunu daha oluştur"_s));
+    tip(m_folder, text(u"Reveal .app shortcut in the file manager"_s, u".app kısayolunu dosya yöneticisinde göster"_s));
+    tip(m_dataFolder, text(u"Open isolated data folder ("_s + profileText + u')',
+                           u"İzole veri klasörünü aç ("_s + profileText + u')'));
+    tip(m_delete, text(u"Delete clone & inspect freed MB ("_s + totalText + u')',
+                       u"Klonu sil ve silinecek boyutu gör ("_s + totalText + u')'));
     refreshSelection();
 }
 
