@@ -151,6 +151,8 @@ TEST_F(StudioTest, PreviewsAreCachedByWhatChangesTheirLook)
     QImage red(64, 64, QImage::Format_ARGB32);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(stored.previewIconPath));
+    EXPECT_TRUE(studio.previewIcon(stored).isNull()); // read on a worker
+    ASSERT_TRUE(eventuallyWithEvents([&] { return ready.count() == 3; }));
     const QImage fromFile = studio.previewIcon(stored);
     EXPECT_EQ(fromFile.size(), QSize(64, 64));
     EXPECT_EQ(fromFile.pixelColor(10, 10), QColor(Qt::red));

@@ -311,13 +311,8 @@ QImage CloneStudioViewModel::previewIcon(const CloneInstance &clone)
     const QString key = previewKey(clone);
     if (const QImage *cached = m_iconCache.object(key))
         return *cached;
-    if (QFileInfo(clone.previewIconPath).isFile()) {
-        const QImage stored(clone.previewIconPath);
-        if (!stored.isNull()) {
-            m_iconCache.insert(key, new QImage(stored));
-            return stored;
-        }
-    }
+    // Read or composed on a worker: a stored preview decoded here would hold up the paint that
+    // asked for it (a new clone's card, a row coming into view).
     if (!m_previewsInProgress.contains(key))
         composePreview(clone, key);
     return {};
@@ -327,7 +322,15 @@ StudioTask CloneStudioViewModel::composePreview(CloneInstance clone, QString key
 {
     m_previewsInProgress.insert(key);
     const auto engine = m_services.engine;
-    const auto work = runOnWorker([engine, clone] { return engine->composePreviewImage(clone); }, m_language);
+    const auto work = runOnWorker(
+        [engine, clone] {
+            // A preview file is used as it is.
+            if (QFileInfo(clone.previewIconPath).isFile())
+                if (QImage stored(clone.previewIconPath); !stored.isNull())
+                    return stored;
+            return engine->composePreviewImage(clone);
+        },
+        m_language);
     const EngineResult<QImage> result = co_await work;
     m_previewsInProgress.remove(key);
     if (!result.succeeded())

@@ -280,10 +280,11 @@ TEST_F(RowCard, ARebuildRedrawsTheIconWhosePreviewKeyStayed)
         const QImage screen = QGuiApplication::primaryScreen()->grabWindow(card->window()->winId()).toImage();
         return screen.pixelColor(icon->mapTo(card->window(), QPoint(23, 23)) * screen.devicePixelRatio());
     };
-    EXPECT_EQ(shownPixel(), QColor(Qt::red));
+    // Read on a worker, then painted.
+    EXPECT_TRUE(eventuallyWithEvents([&] { return shownPixel() == QColor(Qt::red); }));
     writePreview(Qt::blue);
     ASSERT_TRUE(finishes(model->rebuildClone(clone)));
-    EXPECT_EQ(shownPixel(), QColor(Qt::blue));
+    EXPECT_TRUE(eventuallyWithEvents([&] { return shownPixel() == QColor(Qt::blue); }));
 }
 
 // The icon says it shows the clone's own picture only once that picture is painted: while the
