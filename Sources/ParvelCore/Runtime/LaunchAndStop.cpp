@@ -33,8 +33,9 @@ constexpr auto launchWatch = 2000ms;
 constexpr auto webAppLaunchWatch = 15000ms;
 constexpr auto launchSettle = 1000ms;
 // How long a stop waits for the processes to end before it reports. A resident launcher waits
-// 2.5 s for its application before it quits itself: the polite wait outlasts that.
-constexpr auto politeQuitWait = 5000ms;
+// 2.5 s for its application before it quits itself, and a browser writing its session on a
+// busy machine can take several seconds more: the polite wait outlasts both.
+constexpr auto politeQuitWait = 10000ms;
 // Once the application itself has quit, what it started is ending on its own, which a busy
 // machine can draw out: it is not reported as a program asking to save.
 constexpr auto leftoverEndWait = 10000ms;

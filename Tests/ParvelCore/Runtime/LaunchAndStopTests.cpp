@@ -335,12 +335,12 @@ TEST_F(LaunchAndStop, AnUnforcedStopNeverKills)
 }
 
 // An application that quits when asked can leave a helper that takes its time to end (a
-// browser's content process on a busy machine). That is no program asking to save: the stop
+// browser's content process on a busy machine), here past the polite wait. That is no program asking to save: the stop
 // waits for it past the polite wait and reports the clone stopped.
 TEST_F(LaunchAndStop, AHelperOfAnApplicationThatQuitIsWaitedFor)
 {
     const QString ended = dir.filePath(u"helper-ended"_s);
-    const auto app = cloneShell(clone.id, u"(trap '' TERM; sleep 7; touch '"_s + ended +
+    const auto app = cloneShell(clone.id, u"(trap '' TERM; sleep 12; touch '"_s + ended +
                                               u"') & trap 'exit 3' TERM; echo ready; while :; do sleep 1; done"_s);
     app->process().waitForReadyRead(15000);
     writeRuntimeRecord(recordOf(clone.id, app->pid()), root);
