@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -88,6 +89,24 @@ const QList<qsizetype> &CloneStudioViewModel::filteredPositions() const
     return *m_filteredPositions;
 }
 
+namespace {
+
+// Where `longer` holds one fact more than `shorter`, every other one equal and in the same
+// order; nothing when they differ otherwise.
+std::optional<qsizetype> oneMoreAt(const QList<CloneOrderFact> &longer, const QList<CloneOrderFact> &shorter)
+{
+    if (longer.size() != shorter.size() + 1)
+        return std::nullopt;
+    qsizetype at = 0;
+    while (at < shorter.size() && longer.at(at) == shorter.at(at))
+        ++at;
+    if (!std::equal(shorter.cbegin() + at, shorter.cend(), longer.cbegin() + at + 1))
+        return std::nullopt;
+    return at;
+}
+
+} // namespace
+
 QList<qsizetype> CloneStudioViewModel::orderedPositions() const
 {
     const CloneSortFacts facts{[this](const QUuid &id) { return isRunning(id); },
@@ -97,39 +116,31 @@ QList<qsizetype> CloneStudioViewModel::orderedPositions() const
     m_nextOrderFacts.reserve(m_clones.size());
     for (const CloneInstance &clone : m_clones)
         m_nextOrderFacts.append(orderFact(clone, m_sortOrder, facts));
-    if (m_orderMadeBy == m_sortOrder && m_nextOrderFacts == m_orderFacts)
-        return m_lastOrder;
-    if (m_orderMadeBy == m_sortOrder && m_nextOrderFacts.size() + 1 == m_orderFacts.size()) {
-        // One clone taken out and the others' facts as they were: the order is the last one
-        // without it, as a stable sort keeps the rest where they were.
-        qsizetype gone = 0;
-        while (gone < m_nextOrderFacts.size() && m_nextOrderFacts.at(gone) == m_orderFacts.at(gone))
-            ++gone;
-        if (std::equal(m_nextOrderFacts.cbegin() + gone, m_nextOrderFacts.cend(), m_orderFacts.cbegin() + gone + 1)) {
-            m_lastOrder.removeOne(gone);
+    if (m_orderMadeBy == m_sortOrder) {
+        if (m_nextOrderFacts == m_orderFacts)
+            return m_lastOrder;
+        if (const std::optional<qsizetype> gone = oneMoreAt(m_orderFacts, m_nextOrderFacts)) {
+            // One clone taken out and the others' facts as they were: the order is the last
+            // one without it, as a stable sort keeps the rest where they were.
+            m_lastOrder.removeOne(*gone);
             for (qsizetype &position : m_lastOrder)
-                position -= position > gone ? 1 : 0;
+                position -= position > *gone ? 1 : 0;
             m_orderFacts.swap(m_nextOrderFacts);
             return m_lastOrder;
         }
-    }
-    if (m_orderMadeBy == m_sortOrder && m_nextOrderFacts.size() == m_orderFacts.size() + 1) {
-        // One clone put in and the others' facts as they were: it goes where the stable sort
-        // would put it, found by halving, and the rest keep their order.
-        qsizetype added = 0;
-        while (added < m_orderFacts.size() && m_nextOrderFacts.at(added) == m_orderFacts.at(added))
-            ++added;
-        if (std::equal(m_orderFacts.cbegin() + added, m_orderFacts.cend(), m_nextOrderFacts.cbegin() + added + 1)) {
-            const CloneOrderFact &fact = m_nextOrderFacts.at(added);
+        if (const std::optional<qsizetype> added = oneMoreAt(m_nextOrderFacts, m_orderFacts)) {
+            // One clone put in and the others' facts as they were: it goes where the stable
+            // sort would put it, found by halving, and the rest keep their order.
+            const CloneOrderFact &fact = m_nextOrderFacts.at(*added);
             const auto comesFirst = [&](qsizetype position) {
                 const CloneOrderFact &other = m_orderFacts.at(position);
                 return comesBefore(other, fact, m_sortOrder, facts) ||
-                       (!comesBefore(fact, other, m_sortOrder, facts) && position < added);
+                       (!comesBefore(fact, other, m_sortOrder, facts) && position < *added);
             };
             const qsizetype at = std::partition_point(m_lastOrder.cbegin(), m_lastOrder.cend(), comesFirst) - m_lastOrder.cbegin();
             for (qsizetype &position : m_lastOrder)
-                position += position >= added ? 1 : 0;
-            m_lastOrder.insert(at, added);
+                position += position >= *added ? 1 : 0;
+            m_lastOrder.insert(at, *added);
             m_orderFacts.swap(m_nextOrderFacts);
             return m_lastOrder;
         }
