@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -73,6 +74,16 @@ void waitForSaves(CloneStudioViewModel &model)
     QCoreApplication::processEvents();
 }
 
+// Runs the event loop for 50 ms: what a change posted (the card updates, then the paint they
+// ask for, one turn later) is done within the change's measurement, not left to the next; and
+// what the studio does while idle is done before the next change, as between a user's clicks.
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // The studio as it stands once started: its model over the store, the list shown.
 std::unique_ptr<Studio> startStudio()
 {
@@ -86,6 +97,7 @@ std::unique_ptr<Studio> startStudio()
     started->pane->show();
     StudioBenchmarking::waitForTask(started->model->refreshRuntimeStatuses());
     StudioBenchmarking::waitForTask(started->model->refreshProfileSizes());
+    settle();
     return started;
 }
 
@@ -185,10 +197,11 @@ void SearchKeystroke(benchmark::State &state)
         const QString query = queries.at(++turn % queries.size());
         state.SetIterationTime(longestGapDuring([&] {
             model.setSearchQuery(query);
-            QCoreApplication::processEvents();
+            settle();
         }));
     }
     model.setSearchQuery(QString());
+    settle();
 }
 
 void SortChange(benchmark::State &state)
@@ -198,10 +211,11 @@ void SortChange(benchmark::State &state)
         const CloneSortOrder order = CloneSortOrder(++turn % 4);
         state.SetIterationTime(longestGapDuring([&] {
             model.setSortOrder(order);
-            QCoreApplication::processEvents();
+            settle();
         }));
     }
     model.setSortOrder(CloneSortOrder::smartFavorites);
+    settle();
 }
 
 // Where the heartbeat alone stands on this machine now.

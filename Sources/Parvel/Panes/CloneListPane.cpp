@@ -145,14 +145,18 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     m_scroll->setWidget(content);
     // The list lies on the window's ground (the scroll area would fill it).
     content->setAutoFillBackground(false);
+    // A row more or less changes the column's height, below the view: without this, each
+    // such change would repaint every card in view.
+    content->setAttribute(Qt::WA_StaticContents);
+    m_list->setAttribute(Qt::WA_StaticContents);
     m_pages->addWidget(m_scroll);
 
-    connect(&m_viewModel, &CloneStudioViewModel::clonesChanged, this, [this] { showClones(true, true); });
+    connect(&m_viewModel, &CloneStudioViewModel::clonesChanged, this, [this] { showClones(ListChange::records); });
     // Hidden behind the rows, the empty state still speaks the language.
     connect(&m_viewModel, &CloneStudioViewModel::languageChanged, m_empty, &EmptyClonesState::refresh);
     for (auto signal : {&CloneStudioViewModel::runtimeStatusesChanged, &CloneStudioViewModel::storageBreakdownsChanged,
                         &CloneStudioViewModel::languageChanged})
-        connect(&m_viewModel, signal, this, [this] { showClones(true); });
+        connect(&m_viewModel, signal, this, [this] { showClones(ListChange::facts); });
     // Neither the rows nor the header depend on these: only what the cards show.
     connect(&m_viewModel, &CloneStudioViewModel::selectedCloneIDChanged, this, [this] {
         for (QWidget *card : m_list->cards())
@@ -162,9 +166,9 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
         connect(&m_viewModel, signal, this, &CloneListPane::refreshCards);
     for (auto signal : {&CloneStudioViewModel::selectedSectionChanged, &CloneStudioViewModel::searchQueryChanged,
                         &CloneStudioViewModel::sortOrderChanged})
-        connect(&m_viewModel, signal, this, [this] { showClones(false); });
+        connect(&m_viewModel, signal, this, [this] { showClones(ListChange::view); });
     m_scroll->viewport()->installEventFilter(this);
-    showClones(false);
+    showClones(ListChange::view);
 }
 
 QString CloneListPane::sectionHeaderTitle(CloneSidebarSection section, qsizetype count, VantoLanguage language)
@@ -195,7 +199,7 @@ bool CloneListPane::eventFilter(QObject *watched, QEvent *event)
     // The order held while the pointer was over the rows applies once it leaves them. Cards
     // hidden by a refresh send a Leave of their own: that refresh already shows the list.
     if (watched == m_scroll->viewport() && event->type() == QEvent::Leave && !m_showing)
-        showClones(false);
+        showClones(ListChange::pointerLeft);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -230,9 +234,11 @@ static QList<qsizetype> inShownOrder(const QList<CloneInstance> &clones, const Q
 // The rows are positions in the model's list, not copies of its records; the cards made so
 // far follow their records in place, and the list's keys change only with the clones shown
 // or their order. While the records stay as they were, the same positions are the same rows.
-void CloneListPane::showClones(bool holdOrderUnderPointer, bool recordsChanged)
+void CloneListPane::showClones(ListChange change)
 {
     const QScopedValueRollback showing(m_showing, true);
+    const bool recordsChanged = change == ListChange::records;
+    const bool holdOrderUnderPointer = recordsChanged || change == ListChange::facts;
     const QList<CloneInstance> &clones = m_viewModel.clones();
     const QList<qsizetype> &filtered = m_viewModel.filteredPositions();
     // An order held under the pointer stays as it is while nothing it was made of changed.
@@ -262,7 +268,9 @@ void CloneListPane::showClones(bool holdOrderUnderPointer, bool recordsChanged)
         for (const QUuid &id : std::as_const(ids))
             keys.append(cardKey(id));
         m_shownIDs = std::move(ids);
-        m_list->setKeys(keys);
+        // A leave of the pointer may come while a card's handler runs (it opened a dialog).
+        m_list->setKeys(keys, change == ListChange::view ? VantoLazyCardList::Handover::atOnce
+                                                         : VantoLazyCardList::Handover::nextTurn);
     }
     // A change of records leaves what is known of each clone as it was: only cards whose record
     // changed are filled in again.

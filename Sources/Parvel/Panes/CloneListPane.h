@@ -36,8 +36,14 @@ public:
 
 private:
     static QString cardKey(const QUuid &id);
-    // `recordsChanged`: the model's clones changed, not only what is known of them.
-    void showClones(bool holdOrderUnderPointer = true, bool recordsChanged = false);
+    // What led to a refresh of the list.
+    enum class ListChange {
+        records, // the model's clones changed (a card's own click may have led here)
+        facts, // only what is known of them: statuses, sizes, the language
+        pointerLeft, // the pointer left the rows, where it held the order
+        view, // the section, the search or the order, chosen outside the cards
+    };
+    void showClones(ListChange change);
     // What every card made shows of the Dock.
     void refreshCards();
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -102,12 +102,11 @@ CloneRowCard::CloneRowCard(CloneStudioViewModel &viewModel, const CloneInstance 
     setObjectName(u"cloneRowCard"_s);
     setAttribute(Qt::WA_Hover, false);
     build();
+    // Also when a rebuild that keeps the preview's key (hue, label font) changed its picture.
     connect(&m_viewModel, &CloneStudioViewModel::previewIconReady, this, [this](const QUuid &id) {
         if (id == m_clone.id)
             m_icon->update();
     });
-    // A rebuild that keeps the preview's key (hue, label font) still changes its picture.
-    connect(&m_viewModel, &CloneStudioViewModel::previewIconsChanged, m_icon, qOverload<>(&QWidget::update));
     refresh();
 }
 

@@ -49,7 +49,6 @@ public:
             if (id == m_clone.id)
                 update();
         });
-        connect(&m_viewModel, &CloneStudioViewModel::previewIconsChanged, this, qOverload<>(&QWidget::update));
     }
 
 protected:

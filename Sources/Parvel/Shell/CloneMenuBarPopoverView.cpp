@@ -105,7 +105,6 @@ CloneMenuBarPopoverView::CloneMenuBarPopoverView(CloneStudioViewModel &viewModel
                         &CloneStudioViewModel::runtimeStatusesChanged, &CloneStudioViewModel::languageChanged})
         connect(&m_viewModel, signal, this, later);
     connect(&m_viewModel, &CloneStudioViewModel::previewIconReady, this, later);
-    connect(&m_viewModel, &CloneStudioViewModel::previewIconsChanged, this, later);
 }
 
 QString CloneMenuBarPopoverView::text(const QString &en, const QString &tr) const

@@ -186,7 +186,6 @@ DeleteCloneConfirmSheet::DeleteCloneConfirmSheet(CloneStudioViewModel &viewModel
         if (id == m_clone.id)
             render();
     });
-    connect(&m_viewModel, &CloneStudioViewModel::previewIconsChanged, this, &DeleteCloneConfirmSheet::render);
     connect(&m_viewModel, &CloneStudioViewModel::pendingDeleteCloneChanged, this, [this] {
         const auto &pending = m_viewModel.pendingDeleteClone();
         if (!pending || pending->id != m_clone.id)

@@ -409,10 +409,10 @@ signals:
     void toastMessageChanged();
     void toastIsErrorChanged();
     void activeProgressChanged();
-    // The preview cache was emptied: every preview shown should be asked for again.
-    void previewIconsChanged();
-    // A preview or an application icon that was being made is in its cache now.
+    // A preview that was being made is in its cache now, or one was taken out of it (the
+    // clone changed): a view showing it asks again.
     void previewIconReady(const QUuid &cloneID);
+    // An application icon that was being read is in its cache now.
     void appIconReady(const QString &appPath);
 
 private:

@@ -456,5 +456,7 @@ void CloneStudioViewModel::clearPreviewIcons(const QList<CloneInstance> &clones)
     for (const QString &key : keys)
         if (prefixes.contains(key.left(prefixLength)))
             m_iconCache.remove(key);
-    emit previewIconsChanged();
+    // Each clone's own: the cards of every other clone stay as they are painted.
+    for (const CloneInstance &clone : clones)
+        emit previewIconReady(clone.id);
 }

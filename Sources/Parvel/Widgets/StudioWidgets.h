@@ -156,6 +156,8 @@ public:
     }
     void setTint(const QColor &tint)
     {
+        if (tint == m_tint)
+            return;
         m_tint = tint;
         update();
     }

@@ -1,5 +1,7 @@
 #include "VantoKit/Chrome/VantoDot.h"
 
+#include "VantoKit/Foundation/State/VantoAssign.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -15,7 +17,8 @@ VantoDot::VantoDot(qreal diameter, const QColor &color, QWidget *parent)
 
 void VantoDot::setColor(const QColor &color)
 {
-    m_color = color;
+    if (!vantoAssign(m_color, color))
+        return;
     update();
 }
 

@@ -27,7 +27,7 @@ void VantoLazyCardList::setCardReuse(CardReuser reuse, qsizetype count)
     m_spareLimit = m_reuse ? count : 0;
 }
 
-void VantoLazyCardList::setKeys(const QList<QString> &keys)
+void VantoLazyCardList::setKeys(const QList<QString> &keys, Handover handover)
 {
     if (keys == m_keys)
         return;
@@ -51,8 +51,12 @@ void VantoLazyCardList::setKeys(const QList<QString> &keys)
         if (focus && card.value()->isAncestorOf(focus)) {
             focusRow = m_keys.indexOf(card.key());
             focus->clearFocus();
+            retire(card.value());
+        } else if (handover == Handover::atOnce && m_reuse && m_batchSize == 0) {
+            m_handedOver.append(card.value());
+        } else {
+            retire(card.value());
         }
-        retire(card.value());
     }
     m_cards = std::move(kept);
     m_rowCards = std::move(rowCards);
@@ -61,7 +65,9 @@ void VantoLazyCardList::setKeys(const QList<QString> &keys)
     if (m_batchSize > 0)
         makeRows(keep);
     setHeight(placeCards());
-    fillVisible();
+    fill(handover);
+    for (QWidget *card : std::exchange(m_handedOver, {}))
+        retire(card);
     if (QWidget *card = cardAt(focusRow); card && card->focusPolicy() != Qt::NoFocus)
         card->setFocus();
 }
@@ -80,17 +86,19 @@ void VantoLazyCardList::retire(QWidget *card)
     card->deleteLater();
 }
 
-void VantoLazyCardList::retireFrom(qsizetype firstRow)
+QList<QWidget *> VantoLazyCardList::takeFrom(qsizetype firstRow)
 {
     const QWidget *focus = QApplication::focusWidget();
+    QList<QWidget *> taken;
     for (qsizetype row = firstRow; row < m_rowCards.size(); ++row) {
         QWidget *card = m_rowCards.at(row);
         if (!card || (focus && card->isAncestorOf(focus)))
             continue;
         m_rowCards[row] = nullptr;
         m_cards.remove(m_keys.at(row));
-        retire(card);
+        taken.append(card);
     }
+    return taken;
 }
 
 QList<QWidget *> VantoLazyCardList::cards() const
@@ -107,10 +115,26 @@ int VantoLazyCardList::cardHeight(const QWidget *card) const
     return card->hasHeightForWidth() && width() > 0 ? card->heightForWidth(width()) : card->sizeHint().height();
 }
 
+qsizetype VantoLazyCardList::firstRowBelow(int bottom) const
+{
+    int y = 0;
+    qsizetype row = 0;
+    for (; row < m_keys.size() && y < bottom; ++row) {
+        if (row > 0)
+            y += m_spacing;
+        const QWidget *card = m_rowCards.at(row);
+        y += card ? cardHeight(card) : m_estimatedHeight;
+    }
+    return row;
+}
+
 QWidget *VantoLazyCardList::makeCard(qsizetype row, int y)
 {
     QWidget *card = nullptr;
-    if (!m_spare.isEmpty()) {
+    if (!m_handedOver.isEmpty()) {
+        card = m_handedOver.takeLast();
+        m_reuse(card, row);
+    } else if (!m_spare.isEmpty()) {
         card = m_spare.takeLast();
         m_reuse(card, row);
     } else {
@@ -150,7 +174,7 @@ int VantoLazyCardList::placeCards()
     return y;
 }
 
-void VantoLazyCardList::fillVisible()
+void VantoLazyCardList::fill(Handover handover)
 {
     const QWidget *viewport = m_scroll.viewport();
     if (m_keys.isEmpty() || !isVisible() || !viewport->isAncestorOf(this))
@@ -162,6 +186,10 @@ void VantoLazyCardList::fillVisible()
         while (m_made < m_keys.size() && placeCards() < bottom)
             makeRows(m_made + m_batchSize);
     } else {
+        // Handed over at once, the cards that a new order or a search put more than a screen
+        // below the view serve the rows in view before any spare.
+        if (handover == Handover::atOnce && m_reuse)
+            m_handedOver += takeFrom(firstRowBelow(bottom));
         int y = 0;
         qsizetype row = 0;
         for (; row < m_keys.size() && y < bottom; ++row) {
@@ -176,7 +204,8 @@ void VantoLazyCardList::fillVisible()
         // there) serve the rows that come into view next. Those above stay: their heights
         // hold the rows in view where they are.
         if (m_reuse)
-            retireFrom(row);
+            for (QWidget *card : takeFrom(row))
+                retire(card);
     }
     // Cards made here, or refreshed since, may have another height than their row had.
     setHeight(placeCards());

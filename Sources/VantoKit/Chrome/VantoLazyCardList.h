@@ -24,6 +24,11 @@ public:
     using CardMaker = std::function<QWidget *(qsizetype row)>;
     // Shows another row's card on a card made before.
     using CardReuser = std::function<void(QWidget *card, qsizetype row)>;
+    // When cards that leave their rows may serve other rows. A card's click handler may still
+    // be running on it when its own click changed the rows: such a change hands cards over on
+    // the next turn of the event loop. A change that comes from outside the cards (a search,
+    // another order) hands them over at once, in place, without hiding and showing them.
+    enum class Handover { nextTurn, atOnce };
 
     VantoLazyCardList(QScrollArea &scroll, int spacing, CardMaker makeCard, QWidget *parent = nullptr);
 
@@ -36,7 +41,7 @@ public:
     void setCardReuse(CardReuser reuse, qsizetype count);
     // The rows' keys in order. Cards of keys no longer listed go; the others keep their card. In
     // batches, as many rows as were made before stay made (at least one batch).
-    void setKeys(const QList<QString> &keys);
+    void setKeys(const QList<QString> &keys, Handover handover = Handover::nextTurn);
     const QList<QString> &keys() const { return m_keys; }
     // The card of a row made so far, else nothing.
     QWidget *cardAt(qsizetype row) const { return row >= 0 && row < m_rowCards.size() ? m_rowCards.at(row) : nullptr; }
@@ -44,7 +49,7 @@ public:
     QList<QWidget *> cards() const;
     // Makes the cards of the rows within a screen of the view and places every card made; a
     // card that changed its height moves the rows below it.
-    void fillVisible();
+    void fillVisible() { fill(Handover::nextTurn); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -54,13 +59,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fill(Handover handover);
     int cardHeight(const QWidget *card) const;
+    // The first row more than a screen below the view (`bottom`), as the rows stand.
+    qsizetype firstRowBelow(int bottom) const;
     // Makes the card of a row (which has none) at that height in the column.
     QWidget *makeCard(qsizetype row, int y);
     // Takes a card out of the rows: kept for reuse or deleted.
     void retire(QWidget *card);
-    // Retires the cards of the rows from this one on.
-    void retireFrom(qsizetype firstRow);
+    // Takes the cards of the rows from this one on out of their rows (not one holding the focus).
+    QList<QWidget *> takeFrom(qsizetype firstRow);
     // In batches: makes the cards of the rows up to `count`, in order.
     void makeRows(qsizetype count);
     // Places every made card at its row and returns the column's height.
@@ -76,6 +84,8 @@ private:
     // whose click led to their retirement may still be running its handler).
     QList<QWidget *> m_spare;
     QList<QWidget *> m_retired;
+    // Cards handed over at once, still shown, for the rows the current fill makes.
+    QList<QWidget *> m_handedOver;
     QList<QString> m_keys;
     QHash<QString, QWidget *> m_cards;
     // Each row's card, or none, in the rows' order: placing and finding cards asks no hash,

@@ -111,12 +111,22 @@ QSizeF VantoStyledButton::leadingSize() const
     return QSizeF(side, side);
 }
 
+qreal VantoStyledButton::titleAdvance() const
+{
+    if (m_titleAdvance < 0 || m_measuredText != text()) {
+        m_measuredText = text();
+        const QString shown = title();
+        m_titleAdvance = shown.isEmpty() ? 0 : QFontMetricsF(font()).horizontalAdvance(shown);
+    }
+    return m_titleAdvance;
+}
+
 QSize VantoStyledButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
     const QString shown = title();
     const QSizeF leading = leadingSize();
-    qreal width = shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown);
+    qreal width = titleAdvance();
     if (!leading.isEmpty())
         width += leading.width() + (shown.isEmpty() ? 0 : m_metrics.iconSpacing);
     const qreal height = qMax(shown.isEmpty() && !leading.isEmpty() ? 0 : metrics.height(), leading.height());
@@ -128,7 +138,7 @@ QSize VantoStyledButton::minimumSizeHint() const
     // The title may be cut down to its ellipsis.
     const QSize ideal = sizeHint();
     const QFontMetricsF metrics(font());
-    const qreal titleWidth = title().isEmpty() ? 0 : metrics.horizontalAdvance(title());
+    const qreal titleWidth = titleAdvance();
     const int ellipsis = title().isEmpty() ? 0 : qCeil(metrics.horizontalAdvance(QStringLiteral("…")));
     return QSize(qMax(0, ideal.width() - qCeil(titleWidth) + ellipsis), ideal.height());
 }
@@ -137,12 +147,11 @@ VantoStyledButton::LabelGeometry VantoStyledButton::labelGeometry(const QRectF &
 {
     const QRectF inner = bounds.adjusted(m_metrics.horizontalPadding, m_metrics.verticalPadding,
                                          -m_metrics.horizontalPadding, -m_metrics.verticalPadding);
-    const QFontMetricsF metrics(font());
     const QString shown = title();
     const QSizeF leading = leadingSize();
     const qreal gap = !leading.isEmpty() && !shown.isEmpty() ? m_metrics.iconSpacing : 0;
     const qreal room = qMax<qreal>(0, inner.width() - leading.width() - gap);
-    const qreal titleWidth = qMin(shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown), room);
+    const qreal titleWidth = qMin(titleAdvance(), room);
     // The label is centred as one group; in right-to-left the icon stands on the right.
     qreal x = inner.left() + (inner.width() - leading.width() - gap - titleWidth) / 2;
     LabelGeometry geometry;
@@ -174,9 +183,11 @@ void VantoStyledButton::paintEvent(QPaintEvent *)
     if (!geometry.title.isEmpty()) {
         painter.setFont(font());
         painter.setPen(labelColor());
-        const QFontMetricsF metrics(font());
-        painter.drawText(geometry.title, Qt::AlignCenter | Qt::TextSingleLine,
-                         vantoShownIn(layoutDirection(), metrics.elidedText(title(), Qt::ElideRight, geometry.title.width() + 0.5)));
+        // Whole when it fits: eliding measures the title again.
+        const QString shown = titleAdvance() <= geometry.title.width() + 0.5
+                                  ? title()
+                                  : QFontMetricsF(font()).elidedText(title(), Qt::ElideRight, geometry.title.width() + 0.5);
+        painter.drawText(geometry.title, Qt::AlignCenter | Qt::TextSingleLine, vantoShownIn(layoutDirection(), shown));
     }
     if (VantoFocusMark::isShown(this))
         VantoFocusMark::paint(painter, bounds, m_metrics.cornerRadius);
@@ -196,6 +207,8 @@ bool VantoStyledButton::hitButton(const QPoint &pos) const
 
 void VantoStyledButton::changeEvent(QEvent *event)
 {
+    if (event->type() == QEvent::FontChange)
+        m_titleAdvance = -1;
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
         updateGeometry();
         resizeEvent(nullptr);

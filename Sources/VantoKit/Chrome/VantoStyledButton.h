@@ -62,6 +62,9 @@ private:
     };
     LabelGeometry labelGeometry(const QRectF &bounds) const;
     QSizeF leadingSize() const;
+    // The title's width, measured once per title and font: its size, its tooltip, its layout
+    // and its paint all ask for it.
+    qreal titleAdvance() const;
 
     Metrics m_metrics;
     QString m_symbol;
@@ -70,4 +73,6 @@ private:
     VantoSpinner *m_spinner = nullptr;
     QString m_callerToolTip;
     bool m_settingToolTip = false;
+    mutable QString m_measuredText;
+    mutable qreal m_titleAdvance = -1;
 };

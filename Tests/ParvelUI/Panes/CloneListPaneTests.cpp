@@ -50,6 +50,16 @@ protected:
     CloneListPane *pane = nullptr;
 };
 
+// Counts the widgets it watches being hidden.
+struct HideCount : QObject {
+    qsizetype count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Hide;
+        return false;
+    }
+};
+
 } // namespace
 
 TEST_F(CloneList, TitlesCountTheShownClonesOfEachSectionAndSearch)
@@ -221,6 +231,29 @@ TEST_F(CloneList, CardsTakenOutOfTheListServeTheRowsOfTheNextSearch)
         EXPECT_EQ(textOf(card, u"liveText"_s), row == 2 ? u"Running PID 4242"_s : u"Stopped"_s) << name.toStdString();
     }
     shot(u"clone-list-search-reused-cards"_s);
+}
+
+// A search is typed outside the cards: the cards in view take the new rows where they stand,
+// never hidden and shown again; only those left over are put away.
+TEST_F(CloneList, ASearchFillsTheCardsInViewInPlace)
+{
+    showNumberedClones(60, 2);
+    const QList<CloneRowCard *> before = cards();
+    HideCount hides;
+    for (CloneRowCard *card : before)
+        card->installEventFilter(&hides);
+
+    model->setSearchQuery(u"Clone 1"_s);
+    const QList<CloneRowCard *> shown = cards();
+    ASSERT_EQ(shown.size(), 10);
+    for (qsizetype row = 0; row < shown.size(); ++row) {
+        EXPECT_TRUE(before.contains(shown.at(row)));
+        EXPECT_TRUE(shown.at(row)->isVisible());
+        EXPECT_EQ(shown.at(row)->clone().name, u"Clone 1%1"_s.arg(row));
+    }
+    settle();
+    EXPECT_EQ(hides.count, before.size() - shown.size());
+    shot(u"clone-list-search-in-place"_s);
 }
 
 // A clone that starts running moves up, but not while the pointer is over the rows: a quick

@@ -3,6 +3,7 @@
 #include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -90,6 +91,7 @@ void VantoElidedLabel::setText(const QString &text)
 {
     if (!vantoAssign(m_text, text))
         return;
+    m_lineAdvance = -1;
     setAccessibleName(text);
     // Painted, not a QLabel: the kit's probe reads the text here.
     setProperty("vantoDisplayedTexts", QStringList{text});
@@ -132,6 +134,20 @@ void VantoElidedLabel::resizeEvent(QResizeEvent *event)
     updateToolTip();
 }
 
+void VantoElidedLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_lineAdvance = -1;
+    QWidget::changeEvent(event);
+}
+
+int VantoElidedLabel::lineAdvance() const
+{
+    if (m_lineAdvance < 0)
+        m_lineAdvance = fontMetrics().horizontalAdvance(oneLine(m_text));
+    return m_lineAdvance;
+}
+
 void VantoElidedLabel::setMaximumLineCount(int lines)
 {
     m_maximumLines = qMax(1, lines);
@@ -162,7 +178,7 @@ QString VantoElidedLabel::shownText(int width) const
 {
     const QString line = oneLine(m_text);
     if (m_maximumLines == 1) {
-        if (fontMetrics().horizontalAdvance(line) <= width)
+        if (lineAdvance() <= width)
             return line;
         return withShortenedValue(line, fontMetrics(), width)
             .value_or(vantoEllipsisOutsideIsolates(fontMetrics().elidedText(line, m_elideMode, width)));
@@ -193,7 +209,7 @@ QString VantoElidedLabel::shownText() const
 
 QSize VantoElidedLabel::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(m_text) + 1, fontMetrics().height()};
+    return {lineAdvance() + 1, fontMetrics().height()};
 }
 
 QSize VantoElidedLabel::minimumSizeHint() const

@@ -36,10 +36,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QString shownText(int width) const;
     int linesFor(const QString &text, int width) const;
+    // The text's width on one line, measured once per text and font: a card filled in again
+    // asks for it from its tooltip, its size, its layout and its paint.
+    int lineAdvance() const;
     // How far one line is shrunk at the current width.
     qreal scale() const;
     void updateToolTip();
@@ -48,4 +52,5 @@ private:
     Qt::TextElideMode m_elideMode = Qt::ElideRight;
     int m_maximumLines = 1;
     qreal m_minimumScale = 1;
+    mutable int m_lineAdvance = -1;
 };
