@@ -20,6 +20,7 @@
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -224,17 +225,22 @@ void DeleteCloneConfirmSheet::performDelete(bool deleteProfileData)
     runningDeletions().insert(m_clone.id);
     const StudioTask task = m_viewModel.executeDeleteClone(m_clone, deleteProfileData, m_state.breakdown());
     // The end of the deletion outlives the sheet (Cancel closes it while the deletion goes on),
-    // and closes only a sheet that still shows this clone.
+    // and closes only a sheet that still shows this clone. Its watcher goes with the model.
     QPointer<DeleteConfirmUIState> state = &m_state;
-    QPointer<CloneStudioViewModel> viewModel = &m_viewModel;
+    CloneStudioViewModel *viewModel = &m_viewModel;
     const QUuid id = m_clone.id;
-    QFuture<void>(task).then(viewModel.data(), [state, viewModel, id] {
+    auto *watcher = new QFutureWatcher<void>(viewModel);
+    connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, state, viewModel, id] {
+        watcher->deleteLater();
         runningDeletions().remove(id);
+        if (watcher->isCanceled())
+            return;
         if (state)
             state->setIsDeleting(false);
-        if (viewModel && viewModel->pendingDeleteClone() && viewModel->pendingDeleteClone()->id == id)
+        if (viewModel->pendingDeleteClone() && viewModel->pendingDeleteClone()->id == id)
             viewModel->setPendingDeleteClone(std::nullopt);
-    }).onCanceled(viewModel.data(), [id] { runningDeletions().remove(id); });
+    });
+    watcher->setFuture(task);
 }
 
 QWidget *DeleteCloneConfirmSheet::breakdownRow(const QString &icon, VantoElidedLabel *&title, QLabel *&detail,

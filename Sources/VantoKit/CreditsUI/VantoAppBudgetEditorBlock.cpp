@@ -58,7 +58,7 @@ void VantoAppBudgetEditorBlock::toggle()
     m_uiState.setIsExpanded(!m_uiState.isExpanded());
 }
 
-void VantoAppBudgetEditorBlock::saveCaps()
+VantoTask<> VantoAppBudgetEditorBlock::saveCaps()
 {
     m_uiState.setValidationError(std::nullopt);
     m_uiState.setSavedNotice(std::nullopt);
@@ -67,28 +67,27 @@ void VantoAppBudgetEditorBlock::saveCaps()
     if (!daily.valid || !monthly.valid) {
         m_uiState.setValidationError(t(u"Enter valid non-negative numbers (or leave blank for unlimited)."_s,
                                        u"Geçerli, negatif olmayan sayılar girin (limitsiz için boş bırakın)."_s));
-        return;
+        co_return;
     }
     if (!m_store)
-        return;
-    m_store->saveAppBudget(std::nullopt, daily.value, monthly.value, std::nullopt).then(this, [this](bool saved) {
-        if (saved)
-            m_uiState.setSavedNotice(t(u"App limits updated."_s, u"Uygulama limitleri güncellendi."_s));
-    });
+        co_return;
+    // The block may close before the store answers: the task then ends where it waits.
+    const QFuture<bool> saving = m_store->saveAppBudget(std::nullopt, daily.value, monthly.value, std::nullopt);
+    if (co_await saving)
+        m_uiState.setSavedNotice(t(u"App limits updated."_s, u"Uygulama limitleri güncellendi."_s));
 }
 
-void VantoAppBudgetEditorBlock::clearCaps()
+VantoTask<> VantoAppBudgetEditorBlock::clearCaps()
 {
     if (!m_store)
-        return;
-    m_store->deleteAppBudget(std::nullopt).then(this, [this](bool removed) {
-        if (!removed)
-            return;
-        m_uiState.setDailyLimitText(QString());
-        m_uiState.setMonthlyLimitText(QString());
-        m_uiState.setValidationError(std::nullopt);
-        m_uiState.setSavedNotice(t(u"Caps removed."_s, u"Limitler kaldırıldı."_s));
-    });
+        co_return;
+    const QFuture<bool> removing = m_store->deleteAppBudget(std::nullopt);
+    if (!co_await removing)
+        co_return;
+    m_uiState.setDailyLimitText(QString());
+    m_uiState.setMonthlyLimitText(QString());
+    m_uiState.setValidationError(std::nullopt);
+    m_uiState.setSavedNotice(t(u"Caps removed."_s, u"Limitler kaldırıldı."_s));
 }
 
 QWidget *VantoAppBudgetEditorBlock::buildHeader()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VantoKit/CreditsUI/VantoBudgetEditorUIState.h"
+#include "VantoKit/Foundation/Async/VantoTask.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
 #include <QPointer>
@@ -26,8 +27,8 @@ public:
 
     // The header: opening fills the fields from the current budget.
     void toggle();
-    void saveCaps();
-    void clearCaps();
+    VantoTask<> saveCaps();
+    VantoTask<> clearCaps();
 
 private:
     QString t(const QString &en, const QString &tr) const;

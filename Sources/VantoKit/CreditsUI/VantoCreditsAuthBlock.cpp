@@ -65,19 +65,19 @@ VantoCreditsAuthBlock::VantoCreditsAuthBlock(VantoCreditsAccountStore &store, co
 
 QString VantoCreditsAuthBlock::t(const QString &en, const QString &tr) const { return vantoText(en, tr, m_language); }
 
-void VantoCreditsAuthBlock::saveManualToken()
+VantoTask<> VantoCreditsAuthBlock::saveManualToken()
 {
     if (!m_store)
-        return;
-    // The store trims it; the field keeps exactly what was typed until the save succeeds.
-    m_store->saveManualToken(m_uiState.manualTokenInput()).then(this, [this](bool signedIn) {
-        if (!signedIn)
-            return;
-        m_uiState.setManualTokenInput(QString());
-        m_uiState.setShowManualToken(false);
-        m_uiState.setShowOtherOptions(false);
-        m_uiState.setShowReconnectOptions(false);
-    });
+        co_return;
+    // The store trims it; the field keeps exactly what was typed until the save succeeds. The
+    // block may close before the store answers: the task then ends where it waits.
+    const QFuture<bool> saving = m_store->saveManualToken(m_uiState.manualTokenInput());
+    if (!co_await saving)
+        co_return;
+    m_uiState.setManualTokenInput(QString());
+    m_uiState.setShowManualToken(false);
+    m_uiState.setShowOtherOptions(false);
+    m_uiState.setShowReconnectOptions(false);
 }
 
 QAbstractButton *VantoCreditsAuthBlock::disclosureRow(const QString &name, const QString &text, qreal chevronSize,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VantoKit/CreditsUI/VantoCreditsAuthUIState.h"
+#include "VantoKit/Foundation/Async/VantoTask.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
 #include <QColor>
@@ -29,7 +30,7 @@ public:
     VantoCreditsAuthUIState &uiState() { return m_uiState; }
 
     // Saves the typed connection code; on success the field empties and every section folds.
-    void saveManualToken();
+    VantoTask<> saveManualToken();
 
 private:
     QString t(const QString &en, const QString &tr) const;

@@ -162,6 +162,19 @@ TEST_F(BudgetEditor, OpensWithTheCapsSavesTypedOnesAndClears)
     savePanel(&editor, u"editor-cleared"_s);
 }
 
+// The panel may close while the gateway still answers a save: the answer then changes nothing.
+TEST_F(BudgetEditor, ClosedWhileItsSaveRunsIsNoCrash)
+{
+    signInWith(R"({"available_micros":9000000,"current_app_budget":{"app":"Mail","daily_limit_credits":12.5}})");
+    gateway.route("PUT", u"/v1/app-budgets"_s, json(200, R"({"app":"Mail"})"));
+    auto editor = std::make_unique<VantoAppBudgetEditorBlock>(*store, VantoLanguage::en);
+    QTest::mouseClick(editor->findChild<QAbstractButton *>(u"header"_s), Qt::LeftButton);
+    QTest::mouseClick(editor->findChild<VantoStyledButton *>(u"save"_s), Qt::LeftButton);
+    editor.reset();
+    ASSERT_TRUE(waitUntil([&] { return !gateway.requestsFor(u"/v1/me"_s).isEmpty() && gateway.requestsFor(u"/v1/app-budgets"_s).size() == 1; }));
+    QTest::qWait(100);
+}
+
 TEST_F(BudgetEditor, TypingGoesOnThroughABalanceUpdateAndARefresh)
 {
     signInWith(R"({"available_micros":9000000,"current_app_budget":{"app":"Mail","daily_limit_credits":12.5}})");
