@@ -66,7 +66,7 @@ QString VantoCreditsHeaderPill::t(const QString &en, const QString &tr) const { 
 
 QString VantoCreditsHeaderPill::amountText() const
 {
-    const VantoCreditAccountProfile &profile = *m_store->profile();
+    const VantoCreditAccountProfile profile = *m_store->profile();
     const qint64 unit = profile.creditUnitMicros >= 2 ? profile.creditUnitMicros : 1;
     return VantoCreditsUIFormatter::formatCredits(double(profile.availableMicros) / double(unit), language()) + u' ' +
            t(u"cr"_s, u"kr"_s);
