@@ -119,13 +119,17 @@ QList<CloneInstance> createTwo(const QString &entryID, const QString &name, cons
 
 // Stops the clone the way a user does until it says it stopped (a browser may take longer to
 // end than a stop waits): each "Stopped" must find nothing of the clone running, each "still
-// running" something.
+// running" something. A browser asked by an earlier stop may end between two stops, and the
+// next then finds it not running.
 void stopUntilStopped(const CloneInstance &clone)
 {
     for (int attempt = 0; attempt < 4; ++attempt) {
         const VantoProcessResult stopped = cli({u"stop"_s, Json::formatUuid(clone.id)});
         if (stopped.exitCode == 0) {
-            EXPECT_EQ(stopped.stdoutString(), u"Stopped "_s + clone.name + u"\n"_s);
+            const QString endedMeanwhile = clone.name + u" was not running\n"_s;
+            if (attempt == 0 || stopped.stdoutString() != endedMeanwhile) {
+                EXPECT_EQ(stopped.stdoutString(), u"Stopped "_s + clone.name + u"\n"_s) << "at stop " << attempt + 1;
+            }
             EXPECT_TRUE(processesOf(clone).isEmpty()) << describe(clone);
             return;
         }
