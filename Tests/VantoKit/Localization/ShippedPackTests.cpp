@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -171,6 +173,60 @@ TEST(ShippedLanguagePacks, TheCheckNamesMissingStaleAndFaultyTexts)
     for (const QString &line : expected)
         EXPECT_EQ(reported.filter(line).size(), 1) << line.toStdString() << "\n" << reported.join(u'\n').toStdString();
     EXPECT_EQ(reported.size(), expected.size()) << reported.join(u'\n').toStdString();
+}
+
+// What the store would show wrongly though every text is there: Simplified Chinese in a
+// Traditional interface, "1 problemas", a French line broken before its question mark. Each is
+// planted in a copy of the shipped packs; pt-PT leaving a text to pt-BR (one script) stays fine.
+TEST(ShippedLanguagePacks, TheCheckNamesFallbacksAcrossScriptsCountsOfOneAndFrenchSpaces)
+{
+    LanguageEnvironment environment;
+    const QString folder = environment.home().filePath(u"packs"_s);
+    const auto packPath = [](const QString &root, const QString &code) { return root + u'/' + code + u".json"_s; };
+    for (VantoLanguage language : packLanguages())
+        PackFiles::write(packPath(folder, language.rawValue()),
+                         FileTesting::readFile(packPath(TextCatalogue::shippedPacksFolder(), language.rawValue())));
+    const auto edit = [&](const QString &code, const std::function<void(QJsonObject &, QJsonObject &)> &change) {
+        QJsonObject pack = Json::parse(FileTesting::readFile(packPath(folder, code))).toObject();
+        QJsonObject strings = pack.value(u"strings").toObject(), templates = pack.value(u"templates").toObject();
+        change(strings, templates);
+        pack.insert(u"strings"_s, strings);
+        pack.insert(u"templates"_s, templates);
+        PackFiles::writeJson(folder, code + u".json"_s, pack);
+    };
+
+    const QJsonObject simplified = Json::parse(FileTesting::readFile(packPath(folder, u"zh-Hans"_s))).toObject();
+    const QString leftToSimplified = simplified.value(u"strings").toObject().keys().constFirst();
+    edit(u"zh-Hant"_s, [&](QJsonObject &strings, QJsonObject &) { strings.remove(leftToSimplified); });
+    edit(u"pt-PT"_s, [&](QJsonObject &strings, QJsonObject &) { strings.remove(leftToSimplified); });
+
+    // The one-form written as the many-form with 1 in it.
+    edit(u"es"_s, [](QJsonObject &strings, QJsonObject &templates) {
+        ASSERT_TRUE(strings.contains(u"1 issue") && templates.contains(u"{0} issues"));
+        strings.insert(u"1 issue"_s, templates.value(u"{0} issues").toString().replace(u"{0}"_s, u"1"_s));
+    });
+
+    QString brokenBeforeQuestionMark;
+    edit(u"fr"_s, [&](QJsonObject &strings, QJsonObject &) {
+        for (auto it = strings.begin(); it != strings.end(); ++it)
+            if (it.value().toString().contains(u"\u202f?"_s)) {
+                brokenBeforeQuestionMark = it.key();
+                it.value() = it.value().toString().replace(u"\u202f?"_s, u" ?"_s);
+                break;
+            }
+    });
+    ASSERT_FALSE(brokenBeforeQuestionMark.isEmpty()) << "no French text with a narrow no-break space before ?";
+
+    const VantoProcessResult result = checkPacks(folder);
+    EXPECT_EQ(result.exitCode, 1);
+    const QStringList problems =
+        result.stdoutString().split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression(u"^(?!.* texts, \\d+ problems$)"_s));
+    const auto quoted = [](const QString &text) { return u'"' + text + u'"'; };
+    const QStringList expected{
+        u"es.json: count \"1 issue\": the one-form is the many-form \"{0} issues\" with 1 in it; write it in the singular"_s,
+        u"fr.json: ordinary space before ? in string "_s + quoted(brokenBeforeQuestionMark) + u"; French sets a no-break space there"_s,
+        u"zh-Hant.json: missing string: "_s + quoted(leftToSimplified) + u" (zh-Hans would show it in another script)"_s};
+    EXPECT_EQ(problems.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 // A literal a view or the launcher hands a widget without the text function is named, with
