@@ -226,7 +226,7 @@ void MainWindowHeaderBar::applyLanguage()
                                                  VantoProductPalette::deepCobalt, language, false, true);
     m_versionBadge->setObjectName(u"versionBadgeButton"_s);
     m_titleLine->insertWidget(1, m_versionBadge);
-    m_subtitle->setText(vantoText(u"Multi-Instance App Cloner & Web Apps"_s, u"Çoklu Oturum & Uygulama Klonlayıcı"_s, language));
+    m_subtitle->setText(vantoText(u"Multi-Instance App Cloner & Web Apps"_s, u"Çoklu Örnek Uygulama Klonlayıcı ve Web Uygulamaları"_s, language));
     m_searchText->setPlaceholderText(vantoText(u"Search clones or apps…"_s, u"Klon veya uygulama ara…"_s, language));
     // The keys of the menu commands behind the buttons, as the menus show them.
     const auto keys = [](const QString &key, quint64 modifiers) {

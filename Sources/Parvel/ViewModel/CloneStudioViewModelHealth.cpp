@@ -69,7 +69,7 @@ StudioTask CloneStudioViewModel::runDoctorAudit()
                                 : issueCount == 1 ? u"⚠ Found 1 issue across "_s + n + u" clones — use Rebuild Shortcut on affected items"_s
                                 : m_clones.size() == 1 ? u"⚠ Found "_s + found + u" issues in 1 clone — use Rebuild Shortcut on affected items"_s
                                 : u"⚠ Found "_s + found + u" issues across "_s + n + u" clones — use Rebuild Shortcut on affected items"_s,
-                                u"⚠ "_s + n + u" klon içinde "_s + found + u" sorun bulundu — etkilenenlerde 'Yeniden Oluştur' kullanın"_s));
+                                u"⚠ "_s + n + u" klon içinde "_s + found + u" sorun bulundu — etkilenenlerde 'Kısayolu Yeniden Oluştur' kullanın"_s));
     } else {
         finishActionReport(report, CloneStepOutcome::success,
                            text(m_clones.size() == 1 ? u"✓ All healthy — 1 clone verified, 0 issues found"_s

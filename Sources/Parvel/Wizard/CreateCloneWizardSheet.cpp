@@ -189,7 +189,7 @@ QWidget *CreateCloneWizardSheet::header()
     layout->addWidget(title);
     layout->addStretch(1);
     auto *kind = new StudioWidgets::SegmentedPicker(
-        u"kindSwitch"_s, {vantoText(u"App Clone"_s, u"Uygulama Klonu"_s, l), vantoText(u"Isolated Web App"_s, u"İzole Web App"_s, l)});
+        u"kindSwitch"_s, {vantoText(u"App Clone"_s, u"Uygulama Klonu"_s, l), vantoText(u"Isolated Web App"_s, u"İzole Web Uygulaması"_s, l)});
     kind->setFixedWidth(260);
     kind->setCurrentIndex(m_state->kind() == CloneKind::webApp ? 1 : 0);
     connect(kind, &StudioWidgets::SegmentedPicker::activated, m_state,

@@ -88,7 +88,7 @@ QString summary(IsolationStrategy strategy, VantoLanguage language)
         return vantoText(u"Starts the app's own executable as a new, detached instance, for apps that reject direct "
                          "spawning or rely on App Sandbox containers."_s,
                          u"Doğrudan başlatmayı reddeden veya App Sandbox kullanan uygulamaları kendi çalıştırılabilir "
-                         "dosyasından yeni, bağımsız bir oturum olarak başlatır."_s,
+                         "dosyasından yeni, bağımsız bir örnek olarak başlatır."_s,
                          language);
     case IsolationStrategy::apfsBundleClone:
     {

@@ -178,7 +178,7 @@ Recommendation recommendStrategy(DetectedAppEngine engine, const QString &lowerB
     case DetectedAppEngine::chromium:
         return {IsolationStrategy::chromiumProfile,
                 u"Full multi-instance support via isolated --user-data-dir. Separate cookies, logins, bookmarks, and extensions with zero disk duplication."_s,
-                u"İzole --user-data-dir ile tam çoklu oturum desteği. Diskte kopya yer kaplamadan tamamen ayrı çerez, hesap ve eklentiler."_s};
+                u"İzole --user-data-dir ile tam çoklu örnek desteği. Diskte kopya yer kaplamadan tamamen ayrı çerez, hesap ve eklentiler."_s};
     case DetectedAppEngine::electron:
         return {IsolationStrategy::electronProfile,
                 u"Electron app detected (e.g., Discord, Slack, Claude, Notion, Spotify). Isolated --user-data-dir keeps accounts 100% separate."_s,
@@ -199,10 +199,10 @@ Recommendation recommendStrategy(DetectedAppEngine engine, const QString &lowerB
         if (lowerBundleID.startsWith(u"com.apple."_s))
             return {IsolationStrategy::systemLaunch,
                     u"Apple-signed system app. Starts as a new, detached instance (App Sandbox enforces a shared container)."_s,
-                    u"Apple imzalı sistem uygulaması. Yeni, bağımsız bir oturum olarak başlatılır (App Sandbox ortak konteyner uygular)."_s};
+                    u"Apple imzalı sistem uygulaması. Yeni, bağımsız bir örnek olarak başlatılır (App Sandbox ortak konteyner uygular)."_s};
         return {IsolationStrategy::systemLaunch,
                 u"App Sandbox entitlement detected. Starts reliably as a new, detached instance; if this app also has a web version, Isolated Web App mode gives full multi-account separation."_s,
-                u"App Sandbox izni algılandı. Yeni, bağımsız bir oturum olarak güvenle açılır; uygulamanın web sürümü varsa İzole Web Uygulaması tam hesap ayrımı sunar."_s};
+                u"App Sandbox izni algılandı. Yeni, bağımsız bir örnek olarak güvenle açılır; uygulamanın web sürümü varsa İzole Web Uygulaması tam hesap ayrımı sunar."_s};
     case DetectedAppEngine::nativeMacOS:
         break;
     }

@@ -49,7 +49,7 @@ const Chip kChips[] = {
      u"Kilnor Akıllı RAM Açma tetiklendi", nullptr, nullptr},
     {VantoSuiteApp::kilnor, Kind::ramThawAll, Road::background, u"Thaw Apps", u"Donukları Uyandır", "sun.max.fill",
      Tint::warning, false, u"Resume all apps frozen by Kilnor", u"Kilnor tarafından dondurulan tüm uygulamaları uyandır",
-     u"Sent Thaw All command to Kilnor", u"Kilnor tüm donukları uyandırma komutu gönderildi", nullptr, nullptr},
+     u"Sent Thaw All command to Kilnor", u"Kilnor'a tüm donukları uyandırma komutu gönderildi", nullptr, nullptr},
     {VantoSuiteApp::kilnor, Kind::ramOpenDiskLab, Road::envelope, u"Virtual Disk Lab", u"Sanal Disk Lab",
      "externaldrive.badge.timemachine", Tint::violet, true, u"Open Kilnor Virtual Disk & mmap Pool Lab",
      u"Kilnor Sanal Disk ve Bellek Havuzu Laboratuvarını aç", u"Opening Kilnor Virtual Disk Lab",

@@ -122,7 +122,7 @@ TEST_F(DetectionTest, NotesAreTheFullTextsInBothLanguages)
 {
     const InstalledApp notes = inspect(withIdentifier(FixtureApps::sandboxed(u"Notes"_s), u"com.apple.Notes"_s));
     EXPECT_EQ(notes.compatibilityNoteEN, u"Apple-signed system app. Starts as a new, detached instance (App Sandbox enforces a shared container)."_s);
-    EXPECT_EQ(notes.compatibilityNoteTR, u"Apple imzalı sistem uygulaması. Yeni, bağımsız bir oturum olarak başlatılır (App Sandbox ortak konteyner uygular)."_s);
+    EXPECT_EQ(notes.compatibilityNoteTR, u"Apple imzalı sistem uygulaması. Yeni, bağımsız bir örnek olarak başlatılır (App Sandbox ortak konteyner uygular)."_s);
     const InstalledApp qt = inspect(FixtureApps::qt());
     EXPECT_EQ(qt.compatibilityNoteEN, u"Virtual HOME isolation separates app accounts and data cleanly while selectively linking Desktop/Downloads."_s);
     EXPECT_EQ(qt.compatibilityNoteTR, u"Sanal HOME izolasyonu uygulama hesaplarını ve verilerini temizce ayırır; Masaüstü/İndirilenler isteğe bağlı bağlanır."_s);

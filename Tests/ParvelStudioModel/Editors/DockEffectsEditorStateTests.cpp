@@ -29,16 +29,16 @@ TEST(DockEffectsEditorState, SelectorsAndSwitchesChooseTheEditedProfile)
         const char16_t *english;
         const char16_t *turkish;
     } cases[] = {
-        {0, 0, true, false, &DockIconEffectsConfig::runningAC, u"App running settings (AC & battery)", u"App çalışıyor ayarları (AC & pil)"},
-        {0, 0, false, true, &DockIconEffectsConfig::runningAC, u"App running settings (AC)", u"App çalışıyor ayarları (AC)"},
-        {0, 1, true, false, &DockIconEffectsConfig::runningAC, u"App running settings (AC & battery)", u"App çalışıyor ayarları (AC & pil)"},
-        {0, 1, false, true, &DockIconEffectsConfig::runningBattery, u"App running settings (Battery)", u"App çalışıyor ayarları (Pil)"},
-        {1, 0, false, false, &DockIconEffectsConfig::runningAC, u"App running settings (AC & battery)", u"App çalışıyor ayarları (AC & pil)"},
-        {1, 0, true, true, &DockIconEffectsConfig::closedAC, u"App closed settings (AC)", u"App kapalı ayarları (AC)"},
-        {1, 1, false, false, &DockIconEffectsConfig::runningAC, u"App running settings (AC & battery)", u"App çalışıyor ayarları (AC & pil)"},
-        {1, 1, false, true, &DockIconEffectsConfig::runningBattery, u"App running settings (Battery)", u"App çalışıyor ayarları (Pil)"},
-        {1, 1, true, false, &DockIconEffectsConfig::closedAC, u"App closed settings (AC & battery)", u"App kapalı ayarları (AC & pil)"},
-        {1, 1, true, true, &DockIconEffectsConfig::closedBattery, u"App closed settings (Battery)", u"App kapalı ayarları (Pil)"},
+        {0, 0, true, false, &DockIconEffectsConfig::runningAC, u"App running settings (AC & battery)", u"Uygulama çalışırken ayarlar (AC & pil)"},
+        {0, 0, false, true, &DockIconEffectsConfig::runningAC, u"App running settings (AC)", u"Uygulama çalışırken ayarlar (AC)"},
+        {0, 1, true, false, &DockIconEffectsConfig::runningAC, u"App running settings (AC & battery)", u"Uygulama çalışırken ayarlar (AC & pil)"},
+        {0, 1, false, true, &DockIconEffectsConfig::runningBattery, u"App running settings (Battery)", u"Uygulama çalışırken ayarlar (Pil)"},
+        {1, 0, false, false, &DockIconEffectsConfig::runningAC, u"App running settings (AC & battery)", u"Uygulama çalışırken ayarlar (AC & pil)"},
+        {1, 0, true, true, &DockIconEffectsConfig::closedAC, u"App closed settings (AC)", u"Uygulama kapalıyken ayarlar (AC)"},
+        {1, 1, false, false, &DockIconEffectsConfig::runningAC, u"App running settings (AC & battery)", u"Uygulama çalışırken ayarlar (AC & pil)"},
+        {1, 1, false, true, &DockIconEffectsConfig::runningBattery, u"App running settings (Battery)", u"Uygulama çalışırken ayarlar (Pil)"},
+        {1, 1, true, false, &DockIconEffectsConfig::closedAC, u"App closed settings (AC & battery)", u"Uygulama kapalıyken ayarlar (AC & pil)"},
+        {1, 1, true, true, &DockIconEffectsConfig::closedBattery, u"App closed settings (Battery)", u"Uygulama kapalıyken ayarlar (Pil)"},
     };
     for (const auto &c : cases) {
         DockEffectsEditorUIState state;
@@ -71,7 +71,7 @@ TEST(DockEffectsEditorState, TheHeaderIsOneTranslatedSentence)
         {VantoLanguage::de, DockEffectsEditorUIState::running, u"Einstellungen bei laufender App (Akku)"},
         {VantoLanguage::de, DockEffectsEditorUIState::closed, u"Einstellungen bei geschlossener App (Akku)"},
         {VantoLanguage::ja, DockEffectsEditorUIState::running, u"アプリ実行中の設定（バッテリー）"},
-        {VantoLanguage::fr, DockEffectsEditorUIState::closed, u"Paramètres application fermée (Batterie)"},
+        {VantoLanguage::fr, DockEffectsEditorUIState::closed, u"Paramètres quand l’application est fermée (Batterie)"},
     };
     DockIconEffectsConfig effects;
     effects.useSeparateClosedSettings = true;

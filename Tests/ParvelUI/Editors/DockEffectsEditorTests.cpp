@@ -78,15 +78,15 @@ TEST(DockEffectsEditor, TheSelectorsAndSwitchesDecideWhichProfileTheSlidersEdit)
         const char16_t *english;
         const char16_t *turkish;
     } rows[] = {
-        {0, 0, true, true, &DockIconEffectsConfig::runningAC, u"App running settings (AC)", u"App çalışıyor ayarları (AC)"},
-        {0, 1, true, false, &DockIconEffectsConfig::runningAC, u"App running settings (AC & battery)", u"App çalışıyor ayarları (AC & pil)"},
-        {0, 1, false, true, &DockIconEffectsConfig::runningBattery, u"App running settings (Battery)", u"App çalışıyor ayarları (Pil)"},
-        {1, 0, false, true, &DockIconEffectsConfig::runningAC, u"App running settings (AC)", u"App çalışıyor ayarları (AC)"},
-        {1, 0, true, false, &DockIconEffectsConfig::closedAC, u"App closed settings (AC & battery)", u"App kapalı ayarları (AC & pil)"},
-        {1, 1, false, false, &DockIconEffectsConfig::runningAC, u"App running settings (AC & battery)", u"App çalışıyor ayarları (AC & pil)"},
-        {1, 1, false, true, &DockIconEffectsConfig::runningBattery, u"App running settings (Battery)", u"App çalışıyor ayarları (Pil)"},
-        {1, 1, true, false, &DockIconEffectsConfig::closedAC, u"App closed settings (AC & battery)", u"App kapalı ayarları (AC & pil)"},
-        {1, 1, true, true, &DockIconEffectsConfig::closedBattery, u"App closed settings (Battery)", u"App kapalı ayarları (Pil)"},
+        {0, 0, true, true, &DockIconEffectsConfig::runningAC, u"App running settings (AC)", u"Uygulama çalışırken ayarlar (AC)"},
+        {0, 1, true, false, &DockIconEffectsConfig::runningAC, u"App running settings (AC & battery)", u"Uygulama çalışırken ayarlar (AC & pil)"},
+        {0, 1, false, true, &DockIconEffectsConfig::runningBattery, u"App running settings (Battery)", u"Uygulama çalışırken ayarlar (Pil)"},
+        {1, 0, false, true, &DockIconEffectsConfig::runningAC, u"App running settings (AC)", u"Uygulama çalışırken ayarlar (AC)"},
+        {1, 0, true, false, &DockIconEffectsConfig::closedAC, u"App closed settings (AC & battery)", u"Uygulama kapalıyken ayarlar (AC & pil)"},
+        {1, 1, false, false, &DockIconEffectsConfig::runningAC, u"App running settings (AC & battery)", u"Uygulama çalışırken ayarlar (AC & pil)"},
+        {1, 1, false, true, &DockIconEffectsConfig::runningBattery, u"App running settings (Battery)", u"Uygulama çalışırken ayarlar (Pil)"},
+        {1, 1, true, false, &DockIconEffectsConfig::closedAC, u"App closed settings (AC & battery)", u"Uygulama kapalıyken ayarlar (AC & pil)"},
+        {1, 1, true, true, &DockIconEffectsConfig::closedBattery, u"App closed settings (Battery)", u"Uygulama kapalıyken ayarlar (Pil)"},
     };
     for (const auto &row : rows) {
         for (VantoLanguage language : {VantoLanguage::en, VantoLanguage::tr}) {

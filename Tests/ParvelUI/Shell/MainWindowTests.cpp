@@ -92,7 +92,7 @@ TEST_F(MainWindow, TheFrameHoldsHeaderSidebarContentAndTheirTexts)
     saveShot(window.get(), u"main-window"_s);
 
     model->setLanguage(VantoLanguage::tr);
-    EXPECT_EQ(child<VantoElidedLabel>(view, u"headerSubtitle"_s)->text(), u"Çoklu Oturum & Uygulama Klonlayıcı"_s);
+    EXPECT_EQ(child<VantoElidedLabel>(view, u"headerSubtitle"_s)->text(), u"Çoklu Örnek Uygulama Klonlayıcı ve Web Uygulamaları"_s);
     EXPECT_EQ(child<QLineEdit>(view, u"searchText"_s)->placeholderText(), u"Klon veya uygulama ara…"_s);
     EXPECT_TRUE(textOf(view, u"newCloneButton"_s).endsWith(u"Yeni Klon"_s));
     EXPECT_TRUE(textOf(view, u"webAppButton"_s).endsWith(u"Web Uygulaması"_s));

@@ -40,6 +40,6 @@ QString DockEffectsEditorUIState::activeHeaderLabel(const DockIconEffectsConfig 
         power = vantoText(u"AC"_s, u"AC"_s, language);
     // One sentence per state, the power source its value: a language orders its own words.
     if (m_previewState != running && effects.useSeparateClosedSettings)
-        return vantoText(u"App closed settings ("_s + power + u')', u"App kapalı ayarları ("_s + power + u')', language);
-    return vantoText(u"App running settings ("_s + power + u')', u"App çalışıyor ayarları ("_s + power + u')', language);
+        return vantoText(u"App closed settings ("_s + power + u')', u"Uygulama kapalıyken ayarlar ("_s + power + u')', language);
+    return vantoText(u"App running settings ("_s + power + u')', u"Uygulama çalışırken ayarlar ("_s + power + u')', language);
 }

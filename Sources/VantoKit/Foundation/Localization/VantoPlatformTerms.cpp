@@ -20,7 +20,7 @@ QString copyOnWriteClone(VantoLanguage language)
     return vantoText(u"copy-on-write clone"_s, u"yazınca kopyalanan klon"_s, language);
 }
 
-QString newInstance(VantoLanguage language) { return vantoText(u"new instance"_s, u"yeni oturum"_s, language); }
+QString newInstance(VantoLanguage language) { return vantoText(u"new instance"_s, u"yeni örnek"_s, language); }
 
 QString webEngine(VantoLanguage language) { return vantoText(u"Web Engine"_s, u"Web Motoru"_s, language); }
 
