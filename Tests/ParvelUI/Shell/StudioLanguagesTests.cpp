@@ -287,7 +287,7 @@ std::pair<int, int> inkColumns(const QImage &image)
 // The sentences the studio shows in English but not in Turkish are interface texts; none of
 // them, nor any English text of the sources that the pack translates, may show in a language
 // that has a pack.
-TEST_F(StudioLanguages, ShowNoEnglishTextInGermanJapaneseAndArabic)
+TEST_F(StudioLanguages, ShowNoEnglishTextInTheLanguagesWalked)
 {
     QSet<QString> english;
     for (const Shown &shown : shownIn(VantoLanguage::en))
@@ -297,7 +297,8 @@ TEST_F(StudioLanguages, ShowNoEnglishTextInGermanJapaneseAndArabic)
         english.remove(shown.text);
     ASSERT_GT(english.size(), 20);
 
-    for (VantoLanguage language : {VantoLanguage::de, VantoLanguage::ja, VantoLanguage::ar}) {
+    for (VantoLanguage language : {VantoLanguage::de, VantoLanguage::ja, VantoLanguage::ar, VantoLanguage::zhHant,
+                                   VantoLanguage::fa, VantoLanguage::hi}) {
         const std::string code = language.rawValue().toStdString();
         int faults = 0;
         for (const Shown &shown : shownIn(language, u"studio-"_s + language.rawValue())) {
