@@ -1,5 +1,6 @@
 #include "LauncherTesting.h"
 
+#include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "Support/FixtureApps.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/PrivateXServer.h"
@@ -179,6 +180,42 @@ TEST_F(LauncherOnX11, AClickOnTheTrayTileBringsTheApplicationForward)
     launcher.signal(SIGTERM);
     EXPECT_TRUE(launcher.waitForExit());
     EXPECT_EQ(launcher.exitCode(), 0) << launcher.standardError().toStdString();
+}
+
+// A program that hands itself over to its running instance (a start that finds one ends at
+// once without a word) is reported as such, naming that instance, not as a start that could
+// not be opened.
+TEST_F(LauncherOnX11, AStartThatHandsItselfOverNamesTheInstanceItWentTo)
+{
+    server->makeCurrent();
+    const QString probe = TestPrograms::path(u"window-probe"_s);
+    const QString lock = home.filePath(u"single.lock"_s);
+    // The original, started outside Parvel, with its window up.
+    QProcess original;
+    original.start(probe, {u"--single"_s, lock});
+    ASSERT_TRUE(original.waitForReadyRead(15000));
+    // The clone's source is the probe; its shortcut starts it as a single-instance program.
+    const QString source = FixtureApps::make(home.path(), FixtureApps::plain(u"Probe"_s));
+    ASSERT_TRUE(QFile::remove(source + u"/Contents/MacOS/Probe"_s));
+    ASSERT_TRUE(QFile::link(probe, source + u"/Contents/MacOS/Probe"_s));
+    const QString shortcut = FixtureApps::make(home.filePath(u"Apps"_s), FixtureApps::plain(u"Probe"_s));
+    QFile script(shortcut + u"/Contents/MacOS/Probe"_s);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write((u"#!/bin/sh\nexec '"_s + probe + u"' --single '"_s + lock + u"'\n"_s).toUtf8());
+    script.close();
+    CloneInstance clone;
+    clone.name = u"Probe Work"_s;
+    clone.sourceAppPath = source;
+    clone.shortcutBundlePath = shortcut;
+    try {
+        CloneProcessCoordinator::launchOrFocus(clone, home.filePath(u"run"_s));
+        ADD_FAILURE() << "reported as launched";
+    } catch (const CloneProcessCoordinator::LaunchFailed &error) {
+        EXPECT_EQ(error.message(), u"Probe Work handed itself over to window-probe, already running outside Parvel (PID %1): it "
+                                   u"opened there instead of as an instance of its own."_s.arg(original.processId()));
+    }
+    original.kill();
+    original.waitForFinished();
 }
 
 } // namespace LauncherTesting
