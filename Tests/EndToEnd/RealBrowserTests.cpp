@@ -234,7 +234,8 @@ TEST_F(RealBrowsers, ABundleCloneOfChromiumStartsInItsOwnHome)
     })) << describe(clone);
     EXPECT_FALSE(QFileInfo::exists(home.filePath(u".config/chromium"_s)));
     EXPECT_TRUE(listedRow(clone.id).value(u"isRunning"_s).toBool()) << describe(clone);
-    stopUntilStopped(clone);
+    EXPECT_EQ(cli({u"stop"_s, Json::formatUuid(clone.id), u"--force"_s}).exitCode, 0);
+    EXPECT_TRUE(within(std::chrono::seconds(30), [&] { return processesOf(clone).isEmpty(); })) << describe(clone);
 }
 
 // The installed chromium and firefox-esr, cloned from their desktop entries, two clones of
