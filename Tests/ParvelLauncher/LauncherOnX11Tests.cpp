@@ -1,6 +1,7 @@
 #include "LauncherTesting.h"
 
 #include "ParvelCore/Runtime/LaunchAndStop.h"
+#include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "Support/FixtureApps.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/PrivateXServer.h"
@@ -9,11 +10,14 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
 
 #include <csignal>
+#include <future>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -216,6 +220,47 @@ TEST_F(LauncherOnX11, AStartThatHandsItselfOverNamesTheInstanceItWentTo)
     }
     original.kill();
     original.waitForFinished();
+}
+
+// A polite stop whose program stays up (here too busy to answer, as one showing its question
+// about unsaved work is to the stop) brings its window forward at once, not once the wait is
+// over.
+TEST_F(LauncherOnX11, APoliteStopBringsAProgramThatStaysUpForwardAtOnce)
+{
+    server->makeCurrent();
+    const QString probe = TestPrograms::path(u"window-probe"_s);
+    CloneInstance clone;
+    clone.name = u"Busy"_s;
+    QProcess other;
+    other.start(probe, {});
+    ASSERT_TRUE(other.waitForReadyRead(15000));
+    const QString otherWindow = QString::fromLatin1(other.readAllStandardOutput()).trimmed();
+    QProcess busy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PARVEL_ID"_s, Json::formatUuid(clone.id));
+    busy.setProcessEnvironment(environment);
+    busy.start(probe, {});
+    ASSERT_TRUE(busy.waitForReadyRead(15000));
+    const QString busyWindow = QString::fromLatin1(busy.readAllStandardOutput()).trimmed();
+    xdotool({u"windowfocus"_s, u"--sync"_s, otherWindow});
+    ASSERT_EQ(xdotool({u"getwindowfocus"_s}), QStringList{otherWindow});
+
+    const qint32 pid = qint32(busy.processId());
+    ::kill(pid, SIGSTOP);
+    const QString root = home.filePath(u"run"_s);
+    ASSERT_TRUE(QDir().mkpath(root));
+    QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    CloneProcessCoordinator::writeRuntimeRecord({clone.id, pid, std::nullopt, now.addMSecs(-now.time().msec()), 0}, root);
+    std::future<CloneProcessCoordinator::StopOutcome> stopping =
+        std::async(std::launch::async, [&] { return CloneProcessCoordinator::stopClone(clone, false, root); });
+    EXPECT_TRUE(waitUntil([&] { return xdotool({u"getwindowfocus"_s}) == QStringList{busyWindow}; }, 8000));
+    EXPECT_EQ(stopping.wait_for(std::chrono::seconds(0)), std::future_status::timeout); // still waiting for it
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(stopping.get().stopped);
+    EXPECT_TRUE(busy.waitForFinished(15000));
+    other.kill();
+    other.waitForFinished();
 }
 
 } // namespace LauncherTesting

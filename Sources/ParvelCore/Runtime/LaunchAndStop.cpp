@@ -312,8 +312,8 @@ LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRo
     // read it; without such a folder it goes nowhere.
     const QString log = Platform::makePrivateFolder(runtimeRoot).isPrivate ? ParvelPaths::launchLogFile(clone.id, runtimeRoot)
                                                                            : QString();
-    removeLaunchFailure(clone.id, runtimeRoot);
     // The launcher leaves its failure to this caller to report, and shows no alert of its own.
+    // An earlier launcher's note names another process: it stays while that one shows it.
     const Platform::ApplicationLauncher::OpenedInstance opened = Platform::ApplicationLauncher::openAsNewInstance(
         path, {}, {{QString::fromLatin1(launchWatchedVariable), u"1"_s}}, log);
     watchStart(clone, runtimeRoot, opened, log);
