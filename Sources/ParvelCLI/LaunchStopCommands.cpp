@@ -54,6 +54,8 @@ void runLaunch(const QStringList &args)
         fail(error.localizedDescription());
     } catch (const Platform::ApplicationLaunchError &error) {
         fail(error.message());
+    } catch (const CloneProcessCoordinator::LaunchFailed &error) {
+        fail(error.message());
     }
     if (json)
         printJSON(LaunchPayload{outcome.message, outcome.alreadyRunning, clone.name}.toJson());
@@ -88,7 +90,7 @@ void runStop(const QStringList &args)
     // "Stopped" only once none of its processes runs.
     const QString text = outcome.stillRunning
                              ? (force ? clone.name + u" could not be ended: "_s + (outcome.failure.isEmpty() ? u"a process of it is still running"_s : outcome.failure)
-                                      : CloneProcessCoordinator::stillRunningMessage(clone.name, VantoLanguage::current()))
+                                      : outcome.stillRunningText(clone.name, VantoLanguage::current()))
                              : outcome.stopped ? u"Stopped "_s + clone.name : clone.name + u" was not running"_s;
     if (json)
         printJSON(StopPayload{text, outcome.stopped && !outcome.stillRunning, outcome.stillRunning}.toJson());

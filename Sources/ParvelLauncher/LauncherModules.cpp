@@ -1,5 +1,8 @@
 #include "ParvelLauncher/LauncherModules.h"
 
+#include "ParvelCore/Runtime/LaunchFailureNote.h"
+#include "ParvelLauncher/LauncherConfig.h"
+
 #include "Platform/Files/Folders.h"
 #include "Platform/System/Bundle.h"
 #include "Platform/System/LoadableModule.h"
@@ -74,6 +77,33 @@ void showAlert(const QString &title, const QString &message)
     logLine(title + QStringLiteral(": ") + message);
     if (!error.isEmpty())
         logLine(QStringLiteral("No alert can be shown: ") + error);
+}
+
+bool startIsWatched()
+{
+    static const bool watched = [] {
+        const bool set = qEnvironmentVariableIsSet(CloneProcessCoordinator::launchWatchedVariable);
+        qunsetenv(CloneProcessCoordinator::launchWatchedVariable);
+        return set;
+    }();
+    return watched;
+}
+
+void noteLaunchFailure(const CloneLaunchConfig &config, const QString &title, const QString &message)
+{
+    CloneProcessCoordinator::writeLaunchFailure(config.cloneID, LauncherConfig::runtimeFolder(config),
+                                                title + QStringLiteral(": ") + message);
+    if (startIsWatched())
+        logLine(title + QStringLiteral(": ") + message);
+}
+
+void failLaunch(const CloneLaunchConfig &config, const QString &title, const QString &message)
+{
+    noteLaunchFailure(config, title, message);
+    if (startIsWatched())
+        return;
+    showAlert(title, message);
+    CloneProcessCoordinator::removeLaunchFailure(config.cloneID, LauncherConfig::runtimeFolder(config));
 }
 
 } // namespace LauncherModules

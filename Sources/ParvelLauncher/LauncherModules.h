@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParvelCore/Model/CloneLaunchConfig.h"
+
 #include "ParvelCore/Model/LauncherModuleFiles.h"
 
 #include <QString>
@@ -62,5 +64,16 @@ void logLine(const QString &text);
 // Shows the alert through the UI module where a window system exists; standard error
 // carries it in any case.
 void showAlert(const QString &title, const QString &message);
+
+// Whether whoever opened this launcher reports a failed start itself (the studio, the command
+// line): then the launcher shows no alert. Read once, and the variable is taken out of the
+// environment then, so nothing the launcher starts inherits it: called at a module's entry and
+// before the launcher becomes its application.
+bool startIsWatched();
+// A start that failed before the clone's program ran: the launcher's words are left for the one
+// who opened it (the runtime folder's note) and on standard error when nobody sees an alert.
+void noteLaunchFailure(const CloneLaunchConfig &config, const QString &title, const QString &message);
+// noteLaunchFailure, then the alert unless the start is watched.
+void failLaunch(const CloneLaunchConfig &config, const QString &title, const QString &message);
 
 } // namespace LauncherModules

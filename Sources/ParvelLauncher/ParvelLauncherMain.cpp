@@ -152,6 +152,7 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     for (QByteArray &argument : storage)
         vector.push_back(argument.data());
     vector.push_back(nullptr);
+    LauncherModules::startIsWatched();
     Platform::executeInPlace(executable, vector.data());
     LauncherModules::logLine(QStringLiteral("%1 could not be started: %2").arg(executable, QString::fromLocal8Bit(std::strerror(errno))));
     return InPlaceOutcome::fallBack;
@@ -187,8 +188,8 @@ int runInModule(int argc, char **argv, const CloneLaunchConfig &config)
     QString error;
     const ParvelWebAppEntry entry = web ? LauncherModules::webApp(&error) : LauncherModules::applicationProxy(&error);
     if (!entry) {
-        LauncherModules::showAlert(LauncherLanguage::couldNotLaunch(config.displayName),
-                                   LauncherLanguage::moduleNotLoaded(web, error));
+        LauncherModules::failLaunch(config, LauncherLanguage::couldNotLaunch(config.displayName),
+                                    LauncherLanguage::moduleNotLoaded(web, error));
         return 1;
     }
     return entry(argc, argv, Json::encodeCompact(config.toJson()).constData());
@@ -207,7 +208,7 @@ int main(int argc, char **argv)
         QString refusal;
         if (bundled->kind == CloneKind::appInstance && !executableName.isEmpty() &&
             execInPlaceAndNeverReturn(*bundled, executableName, argc, argv, &refusal) == InPlaceOutcome::refused) {
-            LauncherModules::showAlert(LauncherLanguage::couldNotLaunch(bundled->displayName), refusal);
+            LauncherModules::failLaunch(*bundled, LauncherLanguage::couldNotLaunch(bundled->displayName), refusal);
             return 1;
         }
     }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "ParvelCore/Builder/CloneCreateSpec.h"
 #include "ParvelCore/Model/CloneInstance.h"
+#include "ParvelCore/Model/ParvelStore.h"
+#include "ParvelCore/Model/WorkInProgress.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "Platform/System/Bundle.h"
 #include "Platform/Formats/Json.h"
 #include "Support/Programs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -64,6 +69,27 @@ inline bool shortcutIsComplete(const QString &bundlePath)
     } catch (const Json::DecodeError &) {
         return false;
     }
+}
+
+// Made and stored the way the wizard makes a clone: the engine builds it from the source, the
+// store keeps it, and only then is it no longer work in progress.
+inline CloneInstance createAsTheWizardDoes(const QString &source, const QString &name, IsolationStrategy strategy,
+                                    const QStringList &arguments = {})
+{
+    ParvelStore store(ParvelPaths::appSupportRoot());
+    CloneCreateSpec request;
+    request.kind = CloneKind::appInstance;
+    request.name = name;
+    request.sourceAppPath = source;
+    request.strategy = strategy;
+    request.customArguments = arguments;
+    request.outputDirectory = QDir::home().filePath(QStringLiteral("Applications/Parvel Apps"));
+    request.withDesktopEntry = false;
+    const CloneInstance clone = CloneBundleBuilder::createClone(request, store.profilesDirectory(), store.runtimeDirectory(),
+                                                                store.thumbnailsDirectory(), TestPrograms::path(QStringLiteral("parvel-launcher")));
+    store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
+    WorkInProgress::releaseClone(clone.id);
+    return clone;
 }
 
 } // namespace EndToEnd

@@ -218,6 +218,26 @@ TEST_F(RealBrowsers, WrappedInAScriptBundleTheyAreFoundAndStoppedWhole)
     }
 }
 
+// chromium as a "Copy-on-Write Bundle Clone", made as the wizard makes it: it starts, and
+// keeps its profile in the clone's own home (the strategy gives it no profile switch).
+TEST_F(RealBrowsers, ABundleCloneOfChromiumStartsInItsOwnHome)
+{
+    const QStringList sandbox = ::geteuid() == 0 ? QStringList{u"--no-sandbox"_s} : QStringList();
+    const CloneInstance clone = createAsTheWizardDoes(u"/usr/share/applications/chromium.desktop"_s, u"Chromium Copy"_s,
+                                                      IsolationStrategy::apfsBundleClone, sandbox);
+    const VantoProcessResult launched = cli({u"launch"_s, Json::formatUuid(clone.id)});
+    ASSERT_EQ(launched.exitCode, 0) << launched.stderrString().toStdString();
+    EXPECT_EQ(launched.stdoutString(), u"Launched Chromium Copy with isolated profile.\n"_s);
+    const QString ownHome = clone.profileDirectoryPath + u"/Home"_s;
+    ASSERT_TRUE(within(std::chrono::seconds(90), [&] {
+        return QFile::exists(ownHome + u"/.config/chromium/Local State"_s) && !browsersOf(clone).isEmpty();
+    })) << describe(clone);
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(u".config/chromium"_s)));
+    EXPECT_TRUE(listedRow(clone.id).value(u"isRunning"_s).toBool()) << describe(clone);
+    EXPECT_EQ(cli({u"stop"_s, Json::formatUuid(clone.id), u"--force"_s}).exitCode, 0);
+    EXPECT_TRUE(within(std::chrono::seconds(30), [&] { return processesOf(clone).isEmpty(); })) << describe(clone);
+}
+
 // The installed chromium and firefox-esr, cloned from their desktop entries, two clones of
 // each, all four running at once under a private X server.
 TEST_F(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)

@@ -1,5 +1,7 @@
 #include "LauncherTesting.h"
 
+#include "ParvelCore/Runtime/LaunchAndStop.h"
+#include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "Support/FixtureApps.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/PrivateXServer.h"
@@ -8,11 +10,14 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
 
 #include <csignal>
+#include <future>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -179,6 +184,83 @@ TEST_F(LauncherOnX11, AClickOnTheTrayTileBringsTheApplicationForward)
     launcher.signal(SIGTERM);
     EXPECT_TRUE(launcher.waitForExit());
     EXPECT_EQ(launcher.exitCode(), 0) << launcher.standardError().toStdString();
+}
+
+// A program that hands itself over to its running instance (a start that finds one ends at
+// once without a word) is reported as such, naming that instance, not as a start that could
+// not be opened.
+TEST_F(LauncherOnX11, AStartThatHandsItselfOverNamesTheInstanceItWentTo)
+{
+    server->makeCurrent();
+    const QString probe = TestPrograms::path(u"window-probe"_s);
+    const QString lock = home.filePath(u"single.lock"_s);
+    // The original, started outside Parvel, with its window up.
+    QProcess original;
+    original.start(probe, {u"--single"_s, lock});
+    ASSERT_TRUE(original.waitForReadyRead(15000));
+    // The clone's source is the probe; its shortcut starts it as a single-instance program.
+    const QString source = FixtureApps::make(home.path(), FixtureApps::plain(u"Probe"_s));
+    ASSERT_TRUE(QFile::remove(source + u"/Contents/MacOS/Probe"_s));
+    ASSERT_TRUE(QFile::link(probe, source + u"/Contents/MacOS/Probe"_s));
+    const QString shortcut = FixtureApps::make(home.filePath(u"Apps"_s), FixtureApps::plain(u"Probe"_s));
+    QFile script(shortcut + u"/Contents/MacOS/Probe"_s);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write((u"#!/bin/sh\nexec '"_s + probe + u"' --single '"_s + lock + u"'\n"_s).toUtf8());
+    script.close();
+    CloneInstance clone;
+    clone.name = u"Probe Work"_s;
+    clone.sourceAppPath = source;
+    clone.shortcutBundlePath = shortcut;
+    try {
+        CloneProcessCoordinator::launchOrFocus(clone, home.filePath(u"run"_s));
+        ADD_FAILURE() << "reported as launched";
+    } catch (const CloneProcessCoordinator::LaunchFailed &error) {
+        EXPECT_EQ(error.message(), u"Probe Work handed itself over to window-probe, already running outside Parvel (PID %1): it "
+                                   u"opened there instead of as an instance of its own."_s.arg(original.processId()));
+    }
+    original.kill();
+    original.waitForFinished();
+}
+
+// A polite stop whose program stays up (here too busy to answer, as one showing its question
+// about unsaved work is to the stop) brings its window forward at once, not once the wait is
+// over.
+TEST_F(LauncherOnX11, APoliteStopBringsAProgramThatStaysUpForwardAtOnce)
+{
+    server->makeCurrent();
+    const QString probe = TestPrograms::path(u"window-probe"_s);
+    CloneInstance clone;
+    clone.name = u"Busy"_s;
+    QProcess other;
+    other.start(probe, {});
+    ASSERT_TRUE(other.waitForReadyRead(15000));
+    const QString otherWindow = QString::fromLatin1(other.readAllStandardOutput()).trimmed();
+    QProcess busy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PARVEL_ID"_s, Json::formatUuid(clone.id));
+    busy.setProcessEnvironment(environment);
+    busy.start(probe, {});
+    ASSERT_TRUE(busy.waitForReadyRead(15000));
+    const QString busyWindow = QString::fromLatin1(busy.readAllStandardOutput()).trimmed();
+    xdotool({u"windowfocus"_s, u"--sync"_s, otherWindow});
+    ASSERT_EQ(xdotool({u"getwindowfocus"_s}), QStringList{otherWindow});
+
+    const qint32 pid = qint32(busy.processId());
+    ::kill(pid, SIGSTOP);
+    const QString root = home.filePath(u"run"_s);
+    ASSERT_TRUE(QDir().mkpath(root));
+    QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    CloneProcessCoordinator::writeRuntimeRecord({clone.id, pid, std::nullopt, now.addMSecs(-now.time().msec()), 0}, root);
+    std::future<CloneProcessCoordinator::StopOutcome> stopping =
+        std::async(std::launch::async, [&] { return CloneProcessCoordinator::stopClone(clone, false, root); });
+    EXPECT_TRUE(waitUntil([&] { return xdotool({u"getwindowfocus"_s}) == QStringList{busyWindow}; }, 8000));
+    EXPECT_EQ(stopping.wait_for(std::chrono::seconds(0)), std::future_status::timeout); // still waiting for it
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(stopping.get().stopped);
+    EXPECT_TRUE(busy.waitForFinished(15000));
+    other.kill();
+    other.waitForFinished();
 }
 
 } // namespace LauncherTesting

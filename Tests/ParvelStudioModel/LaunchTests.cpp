@@ -64,7 +64,8 @@ TEST_F(Launching, ACloneLaunchesRunsIsFocusedAndStops)
     ASSERT_TRUE(finishes(studio.stopClone(work, false)));
     EXPECT_EQ(report().actionTitle, u"Stop Work"_s);
     EXPECT_EQ(report().summary, u"✓ Stopped Work"_s);
-    EXPECT_EQ(report().steps.first().title, u"Stopping clone process…"_s);
+    EXPECT_EQ(report().steps.first().title,
+              u"Asked Work to quit; waiting up to 10 s for it (it may be asking you to save), then up to 10 s for what it leaves running…"_s);
     EXPECT_EQ(report().steps.first().outcome, CloneStepOutcome::success);
     EXPECT_EQ(studio.toastMessage(), u"✓ Stopped Work"_s);
     EXPECT_FALSE(studio.isRunning(work.id));
@@ -87,7 +88,7 @@ TEST_F(StudioTest, ARefusedStopReportsTheEnginesText)
     const CloneInstance guarded = cloneNamed(u"Guarded"_s);
     class RefusingEngine : public CloneStudioEngine {
     public:
-        bool stopClone(const CloneInstance &, bool, const QString &) const override
+        CloneProcessCoordinator::StopOutcome stopClone(const CloneInstance &, bool, const QString &) const override
         {
             throw std::runtime_error("Process 4242 could not be signalled: Operation not permitted");
         }
@@ -173,6 +174,93 @@ TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
     EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Plain"_s);
     EXPECT_EQ(studio.toastMessage(), u"✓ Stopped Plain"_s);
     EXPECT_EQ(sleeper->count(350ms), 7);
+}
+
+// A clone whose program is a terminal running a command cannot be asked to save: an unforced
+// stop leaves it running, says why and offers Force Stop, which closes it.
+TEST_F(StudioTest, AProgramInATerminalIsNotStoppedAsIfItCouldBeAsked)
+{
+    CloneInstance notes = cloneNamed(u"Notes"_s);
+    // Cloned from an entry that runs its program in a terminal.
+    notes.sourceAppPath = home.filePath(u"notes.desktop"_s);
+    FileTesting::writeFile(notes.sourceAppPath, "[Desktop Entry]\nType=Application\nName=Notes\nExec=vim\nTerminal=true\n");
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({notes});
+    // `script` is a terminal without a window: its command runs on a pseudo-terminal of its own.
+    auto terminal = std::make_unique<TestProcess>(
+        u"env"_s, QStringList{u"PARVEL_ID="_s + notes.id.toString(QUuid::WithoutBraces), u"script"_s, u"-q"_s, u"-c"_s,
+                              u"sleep 600"_s, u"/dev/null"_s});
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    CloneProcessCoordinator::writeRuntimeRecord({notes.id, terminal->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
+                                                runtimeRoot);
+    ASSERT_TRUE(eventually([&] { return CloneProcessCoordinator::cloneProcesses(notes, runtimeRoot).descendantPIDs.size() >= 1; }));
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+
+    ASSERT_TRUE(finishes(studio.stopClone(notes, false)));
+    EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::warning);
+    EXPECT_EQ(studio.activeActionReport()->summary, u"⚠ Notes runs in a terminal and cannot be asked to save; Force Stop closes the terminal."_s);
+    EXPECT_EQ(studio.activeActionReport()->forceStopCloneIDs, QList<QUuid>{notes.id});
+    EXPECT_EQ(terminal->process().state(), QProcess::Running);
+    EXPECT_TRUE(studio.isRunning(notes.id));
+    studio.setLanguage(VantoLanguage::tr);
+    ASSERT_TRUE(finishes(studio.stopClone(notes, false)));
+    EXPECT_EQ(studio.activeActionReport()->summary, u"⚠ Notes bir terminalde çalışıyor ve kaydetmesi istenemez; Zorla Durdur terminali kapatır."_s);
+    studio.setLanguage(VantoLanguage::en);
+
+    ASSERT_TRUE(finishes(studio.forceStopReportedClones()));
+    EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Notes"_s);
+    EXPECT_TRUE(terminal->process().state() == QProcess::NotRunning || terminal->process().waitForFinished(5000));
+    EXPECT_FALSE(studio.isRunning(notes.id));
+}
+
+// A clone that stays up after a polite stop (its save question) and then ends on its own: the
+// report that offered Force Stop goes with it.
+TEST_F(StudioTest, TheStillRunningReportGoesOnceTheCloneHasEnded)
+{
+    const CloneInstance asking = cloneNamed(u"Asking"_s);
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({asking});
+    auto answersLater = std::make_unique<TestProcess>(
+        u"env"_s, QStringList{u"PARVEL_ID="_s + asking.id.toString(QUuid::WithoutBraces), u"python3"_s, u"-c"_s,
+                              u"import signal, time\nsignal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+                              u"print('ready', flush=True)\ntime.sleep(600)"_s});
+    answersLater->process().waitForReadyRead(15000);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    CloneProcessCoordinator::writeRuntimeRecord({asking.id, answersLater->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
+                                                runtimeRoot);
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+    ASSERT_TRUE(finishes(studio.stopClone(asking, false)));
+    ASSERT_TRUE(studio.activeActionReport());
+    EXPECT_EQ(studio.activeActionReport()->forceStopCloneIDs, QList<QUuid>{asking.id});
+
+    // Still running: a look changes nothing.
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+    ASSERT_TRUE(studio.activeActionReport());
+    answersLater.reset(); // its user answered: it ended
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+    EXPECT_FALSE(studio.isRunning(asking.id));
+    EXPECT_EQ(studio.activeActionReport(), std::nullopt);
+}
+
+// A clone whose launcher cannot start the program (gone from the clone's copy and from its
+// source) is a failed launch told in the launcher's words, and never reads as running.
+TEST_F(CloneStudioTest, ALauncherThatCannotStartTheProgramIsAFailedLaunch)
+{
+    const CloneInstance broken = build(u"Broken Work"_s);
+    CloneStudioViewModel &studio = modelWith({broken});
+    ASSERT_TRUE(QFile::remove(broken.shortcutBundlePath + u"/Contents/MacOS/Work"_s));
+    ASSERT_TRUE(QFile::remove(app + u"/Contents/MacOS/Work"_s));
+    ASSERT_TRUE(finishes(studio.launchClone(broken)));
+    const QString words = u"Could Not Launch Broken Work: Could not locate the main executable inside Work.app."_s;
+    EXPECT_EQ(report().outcome, CloneStepOutcome::failure);
+    EXPECT_EQ(report().summary, u"✕ "_s + words);
+    EXPECT_EQ(report().steps.first().detail, words);
+    EXPECT_EQ(studio.toastMessage(), words);
+    EXPECT_TRUE(studio.toastIsError());
+    ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+    EXPECT_FALSE(studio.isRunning(broken.id));
+    EXPECT_EQ(stored().first().launchCount, 0);
+    EXPECT_FALSE(QFile::exists(ParvelPaths::launchFailureFile(broken.id, runtimeRoot)));
 }
 
 TEST_F(StudioTest, AFailedLaunchIsReportedToastedAndLogged)

@@ -19,6 +19,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -147,6 +148,12 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     m_duration->setFont(vantoMonospaced(vantoSystemFont(10.5)));
     titleRow->addWidget(m_title, 1);
     titleRow->addWidget(m_duration);
+    m_elapsedTicker = new QTimer(this);
+    m_elapsedTicker->setInterval(250);
+    connect(m_elapsedTicker, &QTimer::timeout, this, [this] {
+        if (const std::optional<CloneActionReport> &report = m_viewModel.activeActionReport(); report && report->isRunning)
+            m_duration->setText(report->durationFormatted());
+    });
     textColumn->addWidget(titleLine);
     m_summary = new VantoElidedLabel;
     m_summary->setObjectName(u"reportSummary"_s);
@@ -222,8 +229,10 @@ void ActionReportBanner::refresh()
 {
     showCopyProgress();
     const std::optional<CloneActionReport> &report = m_viewModel.activeActionReport();
-    if (!report)
+    if (!report) {
+        m_elapsedTicker->stop();
         return;
+    }
     const VantoLanguage language = m_viewModel.language();
     StudioWidgets::discard(m_status->layout());
     if (report->isRunning) {
@@ -242,6 +251,10 @@ void ActionReportBanner::refresh()
     }
     m_title->setText(report->actionTitle);
     m_duration->setText(report->durationFormatted());
+    if (report->isRunning)
+        m_elapsedTicker->start();
+    else
+        m_elapsedTicker->stop();
     m_summary->setText(VantoToastBanner::withoutLeadingSign(report->summary)); // the icon shows the outcome
     StudioWidgets::setTextColor(m_summary, m_tint);
 

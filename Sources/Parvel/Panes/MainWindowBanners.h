@@ -31,6 +31,8 @@ private:
 // The report banner's content: the last long operation's state, title, time and summary, how
 // far its copy is while one runs, its steps, and the auto-fix, force-stop, step-list and close
 // buttons. The main window gives it its tint.
+class QTimer;
+
 class ActionReportBanner : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor tint READ tint WRITE setTint)
@@ -59,4 +61,6 @@ private:
     VantoStyledButton *m_toggle;
     VantoStyledButton *m_close;
     QWidget *m_steps;
+    // Keeps a running report's elapsed time going between the report's own changes.
+    QTimer *m_elapsedTicker;
 };

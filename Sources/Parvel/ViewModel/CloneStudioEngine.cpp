@@ -51,13 +51,14 @@ CloneStudioEngine::OwnLaunch CloneStudioEngine::launchWithOwnShortcut(const Clon
     return launch;
 }
 
-bool CloneStudioEngine::stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot) const
+CloneProcessCoordinator::StopOutcome CloneStudioEngine::stopClone(const CloneInstance &clone, bool force,
+                                                                  const QString &runtimeRoot) const
 {
     const CloneProcessCoordinator::StopOutcome outcome = CloneProcessCoordinator::stopClone(clone, force, runtimeRoot);
     // Nothing asked and a process refused: that is no "already stopped".
     if (!outcome.stopped && !outcome.failure.isEmpty())
         throw std::runtime_error(outcome.failure.toStdString());
-    return outcome.stopped;
+    return outcome;
 }
 
 CloneProcessCoordinator::StorageBreakdown CloneStudioEngine::calculateStorageBreakdown(const CloneInstance &clone) const

@@ -52,9 +52,10 @@ public:
     // and a shortcut that is another clone's or names another profile is built again first.
     OwnLaunch launchWithOwnShortcut(const CloneInstance &clone, const QString &runtimeRoot,
                                     bool withDesktopEntry, ParvelStore &store) const;
-    // Whether a process of the clone was asked to end; throws the refusal when one could not
-    // be signalled and none was.
-    virtual bool stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot) const;
+    // What the stop did (whether a process of the clone was asked to end, or why none was);
+    // throws the refusal when one could not be signalled and none was.
+    virtual CloneProcessCoordinator::StopOutcome stopClone(const CloneInstance &clone, bool force,
+                                                           const QString &runtimeRoot) const;
     virtual CloneProcessCoordinator::StorageBreakdown calculateStorageBreakdown(const CloneInstance &clone) const;
 
     // Whether the desktop has a dock whose favourites can take the shortcuts.

@@ -189,6 +189,8 @@ void CloneStudioViewModel::publishRuntimeStatuses(CloneRuntimeStatusMap statuses
     if (runningChanged)
         forgetListOrder(false);
     emit runtimeStatusesChanged();
+    if (runningChanged)
+        dismissForceStopOfEnded();
 }
 
 void CloneStudioViewModel::setDockPinnedCloneIDs(CloneIDSet ids)

@@ -560,12 +560,17 @@ private:
         CloneInstance clone;
         QUuid stepID;
         SteadyTime startedAt;
+        // How its stop went, for what a clone still running says.
+        CloneProcessCoordinator::StopOutcome outcome;
     };
     StudioTask stopMember(QUuid reportID, CloneInstance clone, std::shared_ptr<QList<AskedToStop>> asked);
     // Once the statuses are fresh: the steps of the clones asked that still run say so, and the
     // report offers to end them by force. Returns how many of them stopped.
     qsizetype settleStopped(const QUuid &reportID, const QList<AskedToStop> &asked);
     void offerForceStop(const QUuid &reportID, const QList<QUuid> &cloneIDs);
+    // A finished report that offers Force Stop goes once none of the clones it offers it for
+    // runs any more (they ended on their own, a save question answered).
+    void dismissForceStopOfEnded();
     // Launches the clone from its own shortcut on a worker (rebuilt first when it is not the
     // clone's own or names another profile).
     QFuture<EngineResult<CloneStudioEngine::OwnLaunch>> launchOnWorker(const CloneInstance &clone) const;

@@ -106,11 +106,21 @@ StudioTask CloneStudioViewModel::stopClone(CloneInstance clone, bool force)
                                            text(u"Sending graceful termination signal…"_s,
                                                 u"Düzenli kapatma sinyali gönderiliyor…"_s));
     const SteadyTime start = m_services.clock->steadyNow();
-    const QUuid step = addRunningStep(report, text(u"Stopping clone process…"_s, u"Klon süreci durduruluyor…"_s));
+    // A polite stop can take a while: the step says what it waits for.
+    const QString polite = number(CloneProcessCoordinator::politeStopWaitSeconds);
+    const QString leftovers = number(CloneProcessCoordinator::leftoverStopWaitSeconds);
+    const QUuid step = addRunningStep(
+        report, force ? text(u"Stopping clone process…"_s, u"Klon süreci durduruluyor…"_s)
+                      : text(u"Asked "_s + clone.name + u" to quit; waiting up to "_s + polite +
+                                 u" s for it (it may be asking you to save), then up to "_s + leftovers +
+                                 u" s for what it leaves running…"_s,
+                             clone.name + u" uygulamasının kapanması istendi; "_s + polite +
+                                 u" sn'ye kadar bekleniyor (kaydetmek isteyip istemediğinizi soruyor olabilir), ardından bıraktığı süreçler için "_s +
+                                 leftovers + u" sn'ye kadar…"_s));
     const auto engine = m_services.engine;
     const auto work = runOnWorker(
         [engine, clone, force, root = m_runtimeRoot] { return engine->stopClone(clone, force, root); }, m_language);
-    const EngineResult<bool> asked = co_await work;
+    const EngineResult<CloneProcessCoordinator::StopOutcome> asked = co_await work;
     const QFuture<void> pause = m_services.sleeper->sleep(stopSettleTime);
     co_await pause;
     const StudioTask refresh = refreshRuntimeStatuses(CloneIDSet{clone.id});
@@ -118,7 +128,11 @@ StudioTask CloneStudioViewModel::stopClone(CloneInstance clone, bool force)
     if (!asked.succeeded()) {
         logger().error(u"Stop failed for "_s + clone.name + u": "_s + asked.error, u"runtime"_s);
         finishWithFailure(report, step, asked.error, start);
-    } else if (!*asked.value) {
+    } else if (asked.value->inTerminal && isRunning(clone.id)) {
+        completeStep(report, step, CloneStepOutcome::warning, std::nullopt, start);
+        finishActionReport(report, CloneStepOutcome::warning, u"⚠ "_s + asked.value->stillRunningText(clone.name, m_language));
+        offerForceStop(report, {clone.id});
+    } else if (!asked.value->stopped) {
         completeStep(report, step, CloneStepOutcome::success, text(u"Already stopped"_s, u"Zaten kapalı"_s), start);
         finishActionReport(report, CloneStepOutcome::success,
                            text(u"✓ "_s + clone.name + u" was already stopped"_s, u"✓ "_s + clone.name + u" zaten kapalıydı"_s));
@@ -126,7 +140,7 @@ StudioTask CloneStudioViewModel::stopClone(CloneInstance clone, bool force)
         // A request was sent, but the clone is still there: say so rather than claim it stopped.
         // Asked politely, it may be asking its user to save: only a Force Stop ends it.
         const QString summary = force ? text(u"⚠ "_s + clone.name + u" has not stopped yet"_s, u"⚠ "_s + clone.name + u" henüz durmadı"_s)
-                                      : u"⚠ "_s + CloneProcessCoordinator::stillRunningMessage(clone.name, m_language);
+                                      : u"⚠ "_s + asked.value->stillRunningText(clone.name, m_language);
         completeStep(report, step, CloneStepOutcome::warning, std::nullopt, start);
         finishActionReport(report, CloneStepOutcome::warning, summary);
         offerForceStop(report, {clone.id});
@@ -186,11 +200,11 @@ StudioTask CloneStudioViewModel::stopMember(QUuid reportID, CloneInstance clone,
     const auto engine = m_services.engine;
     const auto work =
         runOnWorker([engine, clone, root = m_runtimeRoot] { return engine->stopClone(clone, false, root); }, m_language);
-    const EngineResult<bool> stopped = co_await work;
+    const EngineResult<CloneProcessCoordinator::StopOutcome> stopped = co_await work;
     if (!stopped.succeeded()) {
         completeStep(reportID, step, CloneStepOutcome::failure, stopped.error, start);
-    } else if (*stopped.value) {
-        asked->append({clone, step, start});
+    } else if (stopped.value->stopped || stopped.value->inTerminal) {
+        asked->append({clone, step, start, *stopped.value});
         completeStep(reportID, step, CloneStepOutcome::success, text(u"Stopped"_s, u"Durduruldu"_s), start);
     } else {
         completeStep(reportID, step, CloneStepOutcome::success, text(u"Already stopped"_s, u"Zaten kapalı"_s), start);
@@ -205,7 +219,7 @@ qsizetype CloneStudioViewModel::settleStopped(const QUuid &reportID, const QList
             continue;
         stillRunning.append(member.clone.id);
         completeStep(reportID, member.stepID, CloneStepOutcome::warning,
-                     CloneProcessCoordinator::stillRunningMessage(member.clone.name, m_language), member.startedAt);
+                     member.outcome.stillRunningText(member.clone.name, m_language), member.startedAt);
     }
     offerForceStop(reportID, stillRunning);
     return asked.size() - stillRunning.size();
@@ -220,6 +234,15 @@ void CloneStudioViewModel::offerForceStop(const QUuid &reportID, const QList<QUu
     if (report.outcome == CloneStepOutcome::success)
         report.outcome = CloneStepOutcome::warning;
     setActiveActionReport(report);
+}
+
+void CloneStudioViewModel::dismissForceStopOfEnded()
+{
+    if (!m_activeActionReport || m_activeActionReport->isRunning || m_activeActionReport->forceStopCloneIDs.isEmpty())
+        return;
+    const QList<QUuid> &offered = m_activeActionReport->forceStopCloneIDs;
+    if (std::none_of(offered.cbegin(), offered.cend(), [this](const QUuid &id) { return isRunning(id); }))
+        setActiveActionReport(std::nullopt);
 }
 
 StudioTask CloneStudioViewModel::forceStopReportedClones()

@@ -53,6 +53,8 @@ QString previewIconFile(const QUuid &cloneID, const QString &root);
 QString runtimeFile(const QUuid &cloneID, const QString &root);
 // "<lower-case uuid>.log" in the runtime folder: the start of a launched clone's standard error.
 QString launchLogFile(const QUuid &cloneID, const QString &root);
+// "<lower-case uuid>.failed" in the runtime folder: why a launcher could not start its clone.
+QString launchFailureFile(const QUuid &cloneID, const QString &root);
 // True inside the folders that need the user's consent to reach: the home folder's
 // Library/Application Support, Library/Containers and Library/Group Containers, and the XDG
 // data home, which plays the Application Support role here.

@@ -256,6 +256,23 @@ QString shellQuote(const QString &text)
     return u'\'' + QString(text).replace(u"'"_s, u"'\\''"_s) + u'\'';
 }
 
+bool usesVirtualHome(const CloneLaunchConfig &config)
+{
+    switch (config.strategy) {
+    case IsolationStrategy::chromiumProfile:
+    case IsolationStrategy::systemLaunch:
+        return false;
+    case IsolationStrategy::electronProfile:
+    case IsolationStrategy::geckoProfile:
+        return config.isolateHomeAndKeychain;
+    case IsolationStrategy::homeOverride:
+    case IsolationStrategy::apfsBundleClone:
+    case IsolationStrategy::autoDetect: // unresolved: isolated like homeOverride
+        return true;
+    }
+    return true;
+}
+
 LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, QString> &baseEnvironment)
 {
     const QString appPath = Platform::standardizedPath(config.targetAppPath);
@@ -287,7 +304,7 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
     const QString home = profile + u"/Home"_s;
     const QString userData = profile + u"/user-data"_s;
     QStringList &arguments = plan.arguments;
-    bool virtualHome = false;
+    const bool virtualHome = usesVirtualHome(config);
     bool chromiumProxyFlags = false;
     switch (config.strategy) {
     case IsolationStrategy::chromiumProfile:
@@ -310,18 +327,15 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
         if (config.isolateHomeAndKeychain)
             arguments << u"--password-store=basic"_s;
         overrides.insert(u"ELECTRON_USER_DATA_DIR"_s, userData);
-        virtualHome = config.isolateHomeAndKeychain;
         chromiumProxyFlags = true;
         break;
     case IsolationStrategy::geckoProfile:
         arguments << u"-no-remote"_s << u"-profile"_s << profile + u"/gecko-profile"_s;
-        virtualHome = config.isolateHomeAndKeychain;
         break;
     case IsolationStrategy::homeOverride:
     case IsolationStrategy::apfsBundleClone:
-    case IsolationStrategy::autoDetect: // unresolved: isolated like homeOverride
+    case IsolationStrategy::autoDetect:
     case IsolationStrategy::systemLaunch:
-        virtualHome = true;
         break;
     }
     if (virtualHome)

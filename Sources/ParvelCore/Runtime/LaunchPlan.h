@@ -58,6 +58,10 @@ struct LaunchPlan {
     bool operator==(const LaunchPlan &) const = default;
 };
 
+// Whether the plan points HOME and the XDG folders at the profile's "Home" folder, which
+// profile preparation then makes.
+bool usesVirtualHome(const CloneLaunchConfig &config);
+
 // The plan for an app clone's configuration, starting from `baseEnvironment`. Reads only the
 // bundle; creates nothing. Throws ParvelError::targetAppNotFound when nothing is at the
 // application path, ParvelError::targetExecutableNotFound when the bundle names no main

@@ -1,6 +1,7 @@
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 
 #include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
 #include "ParvelCore/Runtime/SafeErase.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
@@ -91,7 +92,6 @@ void prepareProfileDirectory(const CloneLaunchConfig &config)
     if (!existsNoFollow(marker))
         Platform::writeFileAtomically(marker, Json::formatUuid(config.cloneID).toUtf8());
 
-    bool virtualHome = false;
     switch (config.strategy) {
     case IsolationStrategy::chromiumProfile:
         Platform::createFolders(profile + u"/user-data"_s);
@@ -100,21 +100,18 @@ void prepareProfileDirectory(const CloneLaunchConfig &config)
         Platform::createFolders(profile + u"/user-data"_s);
         if (!config.shareVSCodeExtensions)
             Platform::createFolders(profile + u"/extensions"_s);
-        virtualHome = config.isolateHomeAndKeychain;
         break;
     case IsolationStrategy::geckoProfile:
         Platform::createFolders(profile + u"/gecko-profile"_s);
-        virtualHome = config.isolateHomeAndKeychain;
         break;
     case IsolationStrategy::homeOverride:
-        virtualHome = true;
-        break;
     case IsolationStrategy::autoDetect:
     case IsolationStrategy::systemLaunch:
     case IsolationStrategy::apfsBundleClone:
         break;
     }
-    if (virtualHome)
+    // Every home the plan names is made here.
+    if (usesVirtualHome(config))
         prepareVirtualHomeDirectory(profile, config.symlinkShare);
 }
 

@@ -1,6 +1,7 @@
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Runtime/LaunchFailureNote.h"
 #include "ParvelCore/Runtime/LaunchPlan.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
@@ -269,6 +270,10 @@ private:
                     found.anchors.append(it.key());
         const qint32 self = qint32(QCoreApplication::applicationPid());
         found.anchors.removeAll(self);
+        // A launcher that could not start the clone, still showing why, is not the clone.
+        if (!found.anchors.isEmpty())
+            if (const std::optional<qint32> failed = failedLauncher(clone.id, m_runtimeRoot))
+                found.anchors.removeAll(*failed);
         for (const qint32 pid : std::as_const(found.anchors))
             if (const Platform::ProcessInfo *info = table().find(pid); info && info->sessionID == pid)
                 found.sessions.insert(pid);

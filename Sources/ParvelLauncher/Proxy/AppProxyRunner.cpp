@@ -9,6 +9,7 @@
 #include "ParvelCore/Runtime/SafeErase.h"
 #include "ParvelLauncher/LauncherConfig.h"
 #include "ParvelLauncher/LauncherLanguage.h"
+#include "ParvelLauncher/LauncherModules.h"
 #include "Platform/Desktop/FreedesktopApplication.h"
 #include "Platform/Processes/ApplicationLauncher.h"
 #include "Platform/System/Bundle.h"
@@ -83,6 +84,8 @@ void AppProxyRunner::start(const QStringList &initialOpenURLs)
 
 void AppProxyRunner::presentLaunchError(const QString &description)
 {
+    // Left for the one who opened the launcher now, not once the alert is up.
+    LauncherModules::noteLaunchFailure(m_config, LauncherLanguage::couldNotLaunch(m_config.displayName), description);
     emit launchFailed(LauncherLanguage::couldNotLaunch(m_config.displayName), description);
     emit terminationRequested();
 }

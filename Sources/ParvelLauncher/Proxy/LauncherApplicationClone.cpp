@@ -2,6 +2,8 @@
 
 #include "ParvelLauncher/Proxy/LauncherAppDelegate.h"
 #include "ParvelLauncher/LauncherModules.h"
+#include "ParvelLauncher/LauncherConfig.h"
+#include "ParvelCore/Runtime/LaunchFailureNote.h"
 
 #include <QCoreApplication>
 
@@ -33,11 +35,13 @@ int run(int &argc, char **argv, const CloneLaunchConfig &config, const QStringLi
         status = QCoreApplication::exec();
         alertToShow = delegate.pendingAlert();
     }
-    if (alertToShow) {
+    // A watched start's failure was noted for whoever opened the launcher, who reports it.
+    if (alertToShow && !LauncherModules::startIsWatched()) {
         // The alert needs a widget application; a core one goes first.
         if (!ui)
             delete QCoreApplication::instance();
         LauncherModules::showAlert(alertToShow->first, alertToShow->second);
+        CloneProcessCoordinator::removeLaunchFailure(config.cloneID, LauncherConfig::runtimeFolder(config));
     }
     delete QCoreApplication::instance();
     return status;

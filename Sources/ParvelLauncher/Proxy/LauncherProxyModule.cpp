@@ -11,6 +11,7 @@ extern "C" __attribute__((visibility("default"))) int parvel_launcher_proxy_main
                                                                                  const char *configJson)
 {
     LauncherLanguage::usePacks();
+    LauncherModules::startIsWatched();
     CloneLaunchConfig config;
     try {
         config = CloneLaunchConfig::fromJson(Json::Reader::of(Json::parse(QByteArray(configJson))));

@@ -1,6 +1,8 @@
 // The entry point of libparvel-webapp.so: the whole life of a web-app clone's launcher.
 #include "ParvelLauncher/LauncherConfig.h"
 #include "ParvelLauncher/LauncherLanguage.h"
+#include "ParvelLauncher/LauncherModules.h"
+#include "ParvelCore/Runtime/LaunchFailureNote.h"
 #include "ParvelLauncher/UI/LauncherAlert.h"
 #include "ParvelLauncher/UI/LauncherAppearance.h"
 #include "ParvelLauncher/WebApp/WebAppDelegate.h"
@@ -42,6 +44,7 @@ bool engineRefusesToStart()
 extern "C" __attribute__((visibility("default"))) int parvel_webapp_main(int argc, char **argv, const char *configJson)
 {
     LauncherLanguage::usePacks();
+    LauncherModules::startIsWatched();
     CloneLaunchConfig config;
     try {
         config = CloneLaunchConfig::fromJson(Json::Reader::of(Json::parse(QByteArray(configJson))));
@@ -50,7 +53,12 @@ extern "C" __attribute__((visibility("default"))) int parvel_webapp_main(int arg
         return 1;
     }
     if (engineRefusesToStart()) {
-        LauncherAlert::showWarning(LauncherLanguage::couldNotLaunch(config.displayName), LauncherLanguage::sandboxRefused());
+        const QString title = LauncherLanguage::couldNotLaunch(config.displayName);
+        LauncherModules::noteLaunchFailure(config, title, LauncherLanguage::sandboxRefused());
+        if (!LauncherModules::startIsWatched()) {
+            LauncherAlert::showWarning(title, LauncherLanguage::sandboxRefused());
+            CloneProcessCoordinator::removeLaunchFailure(config.cloneID, LauncherConfig::runtimeFolder(config));
+        }
         return 1;
     }
     addEngineSwitches(config);

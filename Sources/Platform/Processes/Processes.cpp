@@ -123,6 +123,7 @@ std::optional<ProcessInfo> readProcessInfo(qint32 pid)
     // fields[0] is field 3 of the file.
     const auto parent = parseNumber(fields[4 - 3]);
     const auto session = parseNumber(fields[6 - 3]);
+    const auto terminal = parseNumber(fields[7 - 3]);
     const auto startTicks = parseNumber(fields[22 - 3]);
     const auto residentPages = parseNumber(fields[24 - 3]);
     if (!parent || !session || !startTicks || !residentPages)
@@ -131,6 +132,7 @@ std::optional<ProcessInfo> readProcessInfo(qint32 pid)
     info.pid = pid;
     info.parentPID = qint32(*parent);
     info.sessionID = qint32(*session);
+    info.terminal = terminal ? qint32(*terminal) : 0;
     info.startTime = QDateTime::fromMSecsSinceEpoch(bootTime() * 1000 + qint64(*startTicks) * 1000 / clockTicksPerSecond(),
                                                     Qt::UTC);
     info.residentBytes = *residentPages * quint64(pageSize());

@@ -56,6 +56,8 @@ struct ProcessInfo {
     quint32 userID = 0;
     // The session it belongs to: the identifier of the process that began it (setsid).
     qint32 sessionID = 0;
+    // The device of its controlling terminal; 0 when it has none.
+    qint32 terminal = 0;
 };
 
 // What the system says of one process (one read of /proc/PID/stat); nothing when it is gone.

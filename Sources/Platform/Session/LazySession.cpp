@@ -62,6 +62,12 @@ int WindowFocus::activateWindowsOf(const QList<qint32> &pids)
     return loaded ? loaded->activateWindowsOf(pids) : 0;
 }
 
+int WindowFocus::windowCountOf(const QList<qint32> &pids)
+{
+    const PlatformSessionInterface *loaded = session();
+    return loaded ? loaded->windowCountOf(pids) : 0;
+}
+
 int WindowClose::requestClose(const QList<qint32> &pids)
 {
     const PlatformSessionInterface *loaded = session();

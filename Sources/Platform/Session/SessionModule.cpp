@@ -17,6 +17,11 @@ int activateWindowsOf(const QList<qint32> &pids)
     return Platform::WindowFocus::activateWindowsOf(pids);
 }
 
+int windowCountOf(const QList<qint32> &pids)
+{
+    return Platform::WindowFocus::windowCountOf(pids);
+}
+
 Platform::Dock *desktopDock()
 {
     return &Platform::Dock::current();
@@ -28,6 +33,6 @@ extern "C" __attribute__((visibility("default"))) const PlatformSessionInterface
 {
     static const PlatformSessionInterface interface{Platform::SessionModule::interfaceVersion, postNotification,
                                                     activateWindowsOf, Platform::WindowClose::requestClose,
-                                                    desktopDock};
+                                                    desktopDock, windowCountOf};
     return &interface;
 }

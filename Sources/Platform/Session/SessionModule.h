@@ -22,6 +22,8 @@ struct PlatformSessionInterface {
     int (*requestClose)(const QList<qint32> &pids);
     // The desktop's dock (Dock::current() of the module).
     Platform::Dock *(*dock)();
+    // WindowFocus::windowCountOf
+    int (*windowCountOf)(const QList<qint32> &pids);
 };
 
 using PlatformSessionEntry = const PlatformSessionInterface *(*)();
@@ -30,7 +32,7 @@ using PlatformSessionEntry = const PlatformSessionInterface *(*)();
 
 namespace Platform::SessionModule {
 
-inline constexpr int interfaceVersion = 1;
+inline constexpr int interfaceVersion = 2;
 inline constexpr const char *file = "libparvel-session.so";
 inline constexpr const char *entryName = "parvel_session_interface";
 

@@ -47,4 +47,12 @@ int activateWindowsOf(const QList<qint32> &pids)
     return int(windows.size());
 }
 
+int windowCountOf(const QList<qint32> &pids)
+{
+    const X11::Connection x;
+    if (pids.isEmpty() || !x.isOpen())
+        return 0;
+    return int(x.windowsOf(pids).size());
+}
+
 } // namespace Platform::WindowFocus

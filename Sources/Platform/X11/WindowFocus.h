@@ -15,5 +15,7 @@ inline int activateWindowsOf(qint32 pid)
 {
     return activateWindowsOf(QList<qint32>{pid});
 }
+// How many top-level windows the processes show (by _NET_WM_PID); 0 without an X11 display.
+int windowCountOf(const QList<qint32> &pids);
 
 } // namespace Platform::WindowFocus

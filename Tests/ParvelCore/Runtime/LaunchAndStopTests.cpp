@@ -3,6 +3,7 @@
 
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/LaunchAndStop.h"
+#include "ParvelCore/Runtime/LaunchFailureNote.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/System/UserDefaults.h"
@@ -156,17 +157,23 @@ TEST_F(LaunchAndStop, ARunningCloneIsNeverStartedTwice)
     EXPECT_TRUE(launchedPIDs().isEmpty());
 }
 
-// A start that ends at once is no launch: the error says so, with the program's own last words.
-// A web app's launcher runs for a while (it hosts the web engine) before the engine gives up:
-// running for a second is no start until it has written its record.
+// A start that ends at once is no launch: the error says so, with the line of the program's
+// output that says why and the few after it. A web app's launcher runs for a while (it hosts
+// the web engine) before the engine gives up: running for a second is no start until it has
+// written its record.
 TEST_F(LaunchAndStop, AStartThatEndsEarlyIsReportedWithWhatTheProgramSaid)
 {
+    const QByteArray said = "echo 'some noise' >&2\n"
+                            "echo 'VLC is not supposed to be run as root. Sorry.' >&2\n"
+                            "echo 'If you need to use real-time priorities and/or privileged TCP ports' >&2\n"
+                            "echo 'you can use vlc-wrapper (make sure it is Set-UID root and' >&2\n"
+                            "echo 'cannot be written or executed by anyone else first).' >&2\nexit 1\n";
     const struct {
         CloneKind kind;
         QByteArray program;
     } cases[] = {
-        {CloneKind::appInstance, "#!/bin/sh\necho 'some noise' >&2\necho 'Running as root without --no-sandbox is not supported.' >&2\nexit 1\n"},
-        {CloneKind::webApp, "#!/bin/sh\nsleep 2.5\necho 'some noise' >&2\necho 'Running as root without --no-sandbox is not supported.' >&2\nexit 1\n"},
+        {CloneKind::appInstance, "#!/bin/sh\n" + said},
+        {CloneKind::webApp, "#!/bin/sh\nsleep 2.5\n" + said},
     };
     for (const auto &[kind, program] : cases) {
         SCOPED_TRACE(int(kind));
@@ -180,11 +187,66 @@ TEST_F(LaunchAndStop, AStartThatEndsEarlyIsReportedWithWhatTheProgramSaid)
             ADD_FAILURE() << "reported as launched";
         } catch (const Platform::ApplicationLaunchError &error) {
             EXPECT_TRUE(error.message().contains(u"ended right after it started"_s)) << error.what();
-            EXPECT_TRUE(error.message().endsWith(u"some noise\nRunning as root without --no-sandbox is not supported."_s))
+            EXPECT_TRUE(error.message().endsWith(u"saying:\nVLC is not supposed to be run as root. Sorry.\n"
+                                                 u"If you need to use real-time priorities and/or privileged TCP ports\n"
+                                                 u"you can use vlc-wrapper (make sure it is Set-UID root and"_s))
                 << error.what();
         }
         EXPECT_EQ(FileTesting::modeOf(ParvelPaths::launchLogFile(clone.id, root)), 0600u);
     }
+}
+
+TEST(WhyItEnded, TheLineThatSaysWhyComesFirst)
+{
+    const struct {
+        const char *name;
+        QString output;
+        QString expected;
+    } cases[] = {
+        {"nothing", u"\n  \n"_s, QString()},
+        {"no cause: the first lines", u"one\ntwo\nthree\nfour\n"_s, u"one\ntwo\nthree"_s},
+        {"a refusal over an earlier error", u"Fontconfig error: no config\nsome noise\nThis program must not be run as root.\nbye\n"_s,
+         u"This program must not be run as root.\nbye"_s},
+        {"what could not be done over an earlier error",
+         u"Fontconfig error: ignoring font.conf\nGtk-WARNING **: cannot open display: :9\n"_s,
+         u"Gtk-WARNING **: cannot open display: :9"_s},
+        {"an error last", u"starting\nloading\nError: the profile is locked\n"_s, u"Error: the profile is locked"_s},
+        {"lines trimmed", u"   indented\r\n\tFATAL: out of memory  \n"_s, u"FATAL: out of memory"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(whyItEnded(c.output), c.expected);
+    }
+}
+
+// A launcher that could not start the program leaves its words for the one who opened it, who
+// reports them as the launch's failure; while it still runs (showing its alert) it is not the
+// running clone.
+TEST_F(LaunchAndStop, ALaunchersOwnFailureIsTheLaunchsFailure)
+{
+    QFile script(bundle + u"/Contents/MacOS/Work"_s);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write(("#!/bin/sh\n"
+                  "printf '{\"launcherPID\":%d,\"writtenAt\":\"%s\",\"message\":\"Could Not Launch Work: its Home is missing\"}' "
+                  "$$ \"$(date -u +%Y-%m-%dT%H:%M:%SZ)\" > '" +
+                  ParvelPaths::launchFailureFile(clone.id, root) + u"'\nwhile :; do sleep 1; done\n"_s)
+                     .toUtf8());
+    script.close();
+    try {
+        launchOrFocus(clone, root);
+        ADD_FAILURE() << "reported as launched";
+    } catch (const LaunchFailed &error) {
+        EXPECT_EQ(error.message(), u"Could Not Launch Work: its Home is missing"_s);
+    }
+    // Still up, as one showing an alert is: it keeps its note, and is no running clone.
+    const std::optional<LaunchFailureNote> note = readLaunchFailure(clone.id, root);
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(isProcessAlive(note->launcherPID));
+    EXPECT_FALSE(runtimeStatus(clone, root).isRunning);
+    ::kill(note->launcherPID, SIGKILL);
+    ASSERT_TRUE(eventually([&] { return !isProcessAlive(note->launcherPID); }));
+    // Gone, its note names nobody running.
+    EXPECT_FALSE(failedLauncher(clone.id, root));
 }
 
 TEST_F(LaunchAndStop, AMissingShortcutFailsBeforeAnythingIsOpened)

@@ -1,6 +1,7 @@
 #include "../ModelTesting.h"
 
 #include "ParvelCore/Model/ParvelError.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "Platform/Files/FileError.h"
 #include "Support/FileTesting.h"
@@ -82,16 +83,21 @@ TEST_F(ProfilePreparationTest, EachStrategyGetsItsFoldersAndTheMarker)
          QStringList{marker, u"gecko-profile/"_s} + virtualHomeTree},
         {"home override", IsolationStrategy::homeOverride, false, true, QStringList{marker} + virtualHomeTree},
         {"system launch", IsolationStrategy::systemLaunch, true, false, {marker}},
-        {"bundle clone", IsolationStrategy::apfsBundleClone, true, false, {marker}},
-        {"auto", IsolationStrategy::autoDetect, true, false, {marker}},
+        // Their plans point HOME at the profile's Home as homeOverride's does.
+        {"bundle clone", IsolationStrategy::apfsBundleClone, true, false, QStringList{marker} + virtualHomeTree},
+        {"bundle clone, not isolated", IsolationStrategy::apfsBundleClone, false, false, QStringList{marker} + virtualHomeTree},
+        {"auto", IsolationStrategy::autoDetect, true, false, QStringList{marker} + virtualHomeTree},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(profile).removeRecursively();
-        prepareProfileDirectory(config(c.strategy, c.isolate, c.shareExtensions));
+        const CloneLaunchConfig prepared = config(c.strategy, c.isolate, c.shareExtensions);
+        prepareProfileDirectory(prepared);
         QStringList expected = c.tree;
         expected.sort();
         EXPECT_EQ(tree(profile), expected);
+        // The home a plan names is always there.
+        EXPECT_EQ(QFileInfo(profile + u"/Home"_s).isDir(), CloneProcessCoordinator::usesVirtualHome(prepared));
         EXPECT_EQ(readFile(this->marker()), "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
     }
 }

@@ -266,6 +266,12 @@ TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
     EXPECT_TRUE(child(report, u"stepListToggle"_s)->isVisible());
     EXPECT_TRUE(child(report, u"stepSpinner"_s));
     shot(u"banner-running"_s);
+    // Its elapsed time goes on while nothing else of the report changes.
+    const QString began = textOf(report, u"reportDuration"_s);
+    EXPECT_TRUE(eventually([&] {
+        QCoreApplication::processEvents();
+        return textOf(report, u"reportDuration"_s) != began;
+    })) << began.toStdString();
 
     model->completeStep(id, step, CloneStepOutcome::success, u"12 MB"_s, std::chrono::steady_clock::now());
     model->finishActionReport(id, CloneStepOutcome::warning, u"⚠ Cleaned 1 of 2"_s);

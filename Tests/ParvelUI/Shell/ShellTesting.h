@@ -108,11 +108,11 @@ public:
         m_calls.append(u"launch "_s + clone.name);
         return {};
     }
-    bool stopClone(const CloneInstance &clone, bool, const QString &) const override
+    CloneProcessCoordinator::StopOutcome stopClone(const CloneInstance &clone, bool, const QString &) const override
     {
         QMutexLocker lock(&m_lock);
         m_calls.append(u"stop "_s + clone.name);
-        return true;
+        return {.stopped = true};
     }
     QImage composePreviewImage(const CloneInstance &) const override
     {
