@@ -232,6 +232,11 @@ TEST_F(Backups, AnImportedCloneRunsOnlyWhatTheUserSaw)
                             u"Environment: LESSOPEN=|/nowhere/run %s"_s,
                             u"Environment: PAGER=/nowhere/pager"_s,
                             u"Left out, not a variable name: NODE_OPTIONS=--import, X\\nLD_PRELOAD"_s,
+                            u"Name in the menu: Work 2"_s,
+                            u"Proxy: none"_s,
+                            u"Open With: off"_s,
+                            u"Full Account Isolation (Virtual HOME + Keyring): on"_s,
+                            u"Linked from the real home: Desktop, Documents, Downloads"_s,
                             u"Profile data files: 1 ("_s + Platform::formatByteCount(hook.size(), Platform::ByteCountStyle::File) + u')'};
     const QString warning = u"Programs read their profile when they start, so this backup's profile data can change what "
                             u"runs. Import backups only from people you trust."_s;
