@@ -103,46 +103,47 @@ LaunchConfirmSheet::LaunchConfirmSheet(const Prompts::LaunchConfirmation &confir
     }
 
     // Cancel at the leading end, the confirming button at the trailing end, any other before
-    // it; the row follows the language's direction.
+    // it; the row follows the language's direction. The default one (Return) is the one filled
+    // with the accent: the safe choice looks like the choice.
     const QStringList &labels = confirmation.buttons;
     const int cancelIndex = int(labels.size()) - 1;
+    const int defaultIndex = confirmation.defaultButton >= 0 && confirmation.defaultButton < cancelIndex
+                                 ? confirmation.defaultButton
+                                 : 0;
     QHBoxLayout *buttons = StudioWidgets::row(nullptr, 8);
     auto *cancel = new VantoGlassButtonStyle(labels.value(cancelIndex));
     cancel->setObjectName(u"cancel"_s);
     buttons->addWidget(cancel);
     buttons->addStretch();
     QList<QAbstractButton *> all{cancel};
-    QList<QAbstractButton *> byAnswer(labels.size(), nullptr);
-    byAnswer[cancelIndex] = cancel;
-    for (int i = 1; i < cancelIndex; ++i) {
-        auto *other = new VantoGlassButtonStyle(labels.at(i));
-        other->setObjectName(u"alternative%1"_s.arg(i));
-        buttons->addWidget(other);
-        connect(other, &QAbstractButton::clicked, this, [this, i] {
+    // From the trailing end inwards: the confirming button, then the others.
+    QList<QAbstractButton *> answers;
+    for (int i = 0; i < cancelIndex; ++i) {
+        QAbstractButton *button = nullptr;
+        if (i == defaultIndex)
+            button = new VantoProminentButton(labels.at(i), palette.accentColor(), 14, 7);
+        else
+            button = new VantoGlassButtonStyle(labels.at(i));
+        button->setObjectName(i == 0 ? u"confirm"_s : u"alternative%1"_s.arg(i));
+        connect(button, &QAbstractButton::clicked, this, [this, i] {
             m_answer = i;
             accept();
         });
-        all.append(other);
-        byAnswer[i] = other;
+        answers.append(button);
     }
-    auto *confirm = new VantoProminentButton(labels.value(0), palette.accentColor(), 14, 7);
-    confirm->setObjectName(u"confirm"_s);
-    buttons->addWidget(confirm);
-    all.append(confirm);
-    byAnswer[0] = confirm;
+    for (qsizetype i = answers.size() - 1; i >= 0; --i) {
+        buttons->addWidget(answers.at(i));
+        all.append(answers.at(i));
+    }
     for (QAbstractButton *button : all) {
         button->setFocusPolicy(Qt::TabFocus);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
+    m_default = answers.value(defaultIndex);
     m_buttons = all;
-    m_default = byAnswer.value(confirmation.defaultButton, confirm);
     m_stack->addLayout(buttons);
 
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    connect(confirm, &QAbstractButton::clicked, this, [this] {
-        m_answer = 0;
-        accept();
-    });
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     fitTo(screen ? screen->availableGeometry() : QRect());
 }

@@ -205,6 +205,9 @@ TEST(LaunchConfirmSheet, FitsTheScreenScrollsItsReviewAndReturnDrops)
         ASSERT_TRUE(button);
         EXPECT_TRUE(sheet.rect().contains(QRect(button->mapTo(&sheet, QPoint()), button->size()))) << name.toStdString();
     }
+    // The safe choice is the one that looks like the choice.
+    EXPECT_TRUE(qobject_cast<VantoProminentButton *>(child(&sheet, u"alternative1"_s)));
+    EXPECT_FALSE(qobject_cast<VantoProminentButton *>(child(&sheet, u"confirm"_s)));
     auto *review = child<QScrollArea>(&sheet, u"review"_s);
     ASSERT_TRUE(review);
     QScrollBar *scroll = review->verticalScrollBar();

@@ -233,17 +233,20 @@ TEST_F(MainWindow, ALongToastShowsEveryLineOfItsMessage)
         QString message;
         bool replacesAShownToast;
         const char *shot;
+        bool isError = false;
     } cases[] = {
         {u"✓ Created \"Slack Work\" and pinned to the Dock"_s, false, "main-window-toast-created"},
         {wrapped, false, "main-window-toast-wrapped"},
         {u"⚠ "_s + wrapped, true, "main-window-toast-replaced"},
+        {u"✕ Could not launch \"Slack Work\":\nits working folder /tmp/Slack Work/Home does not exist."_s, false,
+         "main-window-toast-error-two-lines", true},
     };
     for (const auto &entry : cases) {
         if (!entry.replacesAShownToast) {
             model->setToastMessage(std::nullopt);
             ASSERT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 0; }));
         }
-        model->showToast(entry.message, false);
+        model->showToast(entry.message, entry.isError);
         ASSERT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 1; }));
         settle();
         auto *message = child<QLabel>(overlay->banner(), u"toastMessage"_s);
@@ -257,6 +260,9 @@ TEST_F(MainWindow, ALongToastShowsEveryLineOfItsMessage)
         EXPECT_LE(toast.right(), content.right() - 20) << entry.shot;
         EXPECT_GT(message->width(), 0) << entry.shot;
         EXPECT_GE(message->height(), message->heightForWidth(message->width())) << entry.shot;
+        // A message of two short lines keeps them: two lines, not a narrow guess of three.
+        if (entry.isError)
+            EXPECT_LT(message->height(), 3 * message->fontMetrics().lineSpacing()) << entry.shot;
         EXPECT_EQ(overlay->banner()->mapTo(view, QPoint(0, overlay->banner()->height())).y(), view->height() - 20) << entry.shot;
         saveShot(window.get(), QString::fromLatin1(entry.shot));
     }
