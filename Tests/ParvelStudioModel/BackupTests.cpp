@@ -302,3 +302,19 @@ TEST_F(Backups, AnImportedCloneRunsOnlyWhatTheUserSaw)
     EXPECT_FALSE(chosen.environment.value(u"NODE_OPTIONS"_s).contains(u"/nowhere"_s));
     EXPECT_EQ(checked, 3);
 }
+
+// A whole count reads as the language counts it: "1 file", never "1 files".
+TEST_F(Backups, OneFileIsOneFile)
+{
+    const CloneInstance work = withProfile(u"Work"_s, 1);
+    CloneStudioViewModel &studio = modelPinning({work}, false);
+    const QString archive = home.filePath(u"one.parvel.zip"_s);
+    prompts->saveAnswers = {archive};
+    ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
+    const QString size = Platform::formatByteCount(QFileInfo(archive).size(), Platform::ByteCountStyle::File);
+    EXPECT_EQ(report().summary, u"✓ Exported \"Work\" → one.parvel.zip ("_s + size + u", 1 file)"_s);
+    studio.setLanguage(VantoLanguage::de);
+    prompts->saveAnswers = {archive};
+    ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
+    EXPECT_TRUE(report().summary.endsWith(u", 1 Datei)"_s)) << report().summary.toStdString();
+}
