@@ -135,7 +135,7 @@ QString usageText(const QString &programPath)
                "  parvel-cli dock-add <id-or-name> [--json]\n"
                "  parvel-cli dock-remove <id-or-name> [--json]\n"
                "  parvel-cli export <id-or-name> [--output <Archive.zip>] [--config-only] [--json]\n"
-               "  parvel-cli import <Archive.zip> [--no-dock] [--keep-arguments] [--keep-environment] [--json]\n"
+               "  parvel-cli import <Archive.zip> [--no-dock] [--keep-arguments] [--keep-environment] [--keep-launch-settings] [--json]\n"
                "  parvel-cli clean-cache <id-or-name | --all> [--json]\n"
                "  parvel-cli migrate-profiles [--dest <Dir>] [--json]\n"
                "  parvel-cli delete <id-or-name> [--keep-data] [--json]\n"

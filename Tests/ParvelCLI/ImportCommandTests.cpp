@@ -4,6 +4,7 @@
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
+#include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/System/UserDefaults.h"
 #include "Support/ArchiveTesting.h"
 #include "Support/FileTesting.h"
@@ -108,13 +109,16 @@ TEST_F(ImportCommand, ExportDeleteImportRestoresAWorkingClone)
     ASSERT_EQ(clones.size(), 2);
     EXPECT_EQ(clones.first().name, u"Work 2"_s);
     const QStringList lines = result.stdoutString().split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 7) << result.stdoutString().toStdString();
-    EXPECT_EQ(lines.mid(0, 5), (QStringList{u"Imported Work 2 → "_s + clones.first().shortcutBundlePath,
-                                            u"Source application: example.org (https://example.org)"_s,
-                                            u"Program: web app window"_s, u"Launch arguments: none"_s,
-                                            u"Environment: none"_s}));
-    EXPECT_TRUE(lines.at(5).startsWith(u"Profile data files: 3 ("_s));
-    EXPECT_TRUE(lines.at(6).startsWith(u"Programs read their profile when they start"_s));
+    ASSERT_EQ(lines.size(), 12) << result.stdoutString().toStdString();
+    EXPECT_EQ(lines.mid(0, 10),
+              (QStringList{u"Source application: example.org (https://example.org)"_s, u"Program: web app window"_s,
+                           u"Launch arguments: none"_s, u"Environment: none"_s, u"Name in the menu: Work 2"_s,
+                           u"Proxy: none"_s, u"Open With: off"_s, u"Full Account Isolation (Virtual HOME + Keyring): on"_s,
+                           u"Linked from the real home: Desktop, Documents, Downloads"_s}) +
+                  QStringList{lines.at(9)});
+    EXPECT_TRUE(lines.at(9).startsWith(u"Profile data files: 3 ("_s));
+    EXPECT_EQ(lines.at(10), u"Imported Work 2 → "_s + clones.first().shortcutBundlePath);
+    EXPECT_TRUE(lines.at(11).startsWith(u"Programs read their profile when they start"_s));
     EXPECT_NE(clones.first().id, imported.id);
     EXPECT_EQ(clones.at(1), imported);
     EXPECT_EQ(tiles().size(), 1);
@@ -158,18 +162,93 @@ TEST_F(ImportCommand, TheImportSaysWhatTheCloneWillRun)
     const VantoProcessResult result = tool({u"import"_s, archive, u"--no-dock"_s, u"--output"_s, output});
     ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
     const QStringList lines = result.stdoutString().split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 6) << result.stdoutString().toStdString();
-    EXPECT_EQ(lines.at(1), u"Source application: Python ("_s + entry + u')');
-    EXPECT_EQ(lines.at(2), u"Program: "_s + program + u" -I"_s);
-    EXPECT_EQ(lines.at(3), u"Launch arguments: -c 'import os; os.system('\\''id'\\'')'"_s);
-    EXPECT_EQ(lines.at(4), u"Environment: none"_s);
-    EXPECT_EQ(lines.at(5), u"Launch arguments dropped; --keep-arguments keeps them"_s);
+    ASSERT_EQ(lines.size(), 11) << result.stdoutString().toStdString();
+    EXPECT_EQ(lines.at(0), u"Source application: Python ("_s + entry + u')');
+    EXPECT_EQ(lines.at(1), u"Program: "_s + program + u" -I"_s);
+    EXPECT_EQ(lines.at(2), u"Launch arguments: -c 'import os; os.system('\\''id'\\'')'"_s);
+    EXPECT_EQ(lines.at(3), u"Environment: none"_s);
+    EXPECT_EQ(lines.at(10), u"Launch arguments dropped; --keep-arguments keeps them"_s);
 
     const VantoProcessResult json =
         tool({u"import"_s, archive, u"--no-dock"_s, u"--keep-arguments"_s, u"--output"_s, output, u"--json"_s});
     EXPECT_EQ(jsonOf(json).value(u"program"_s).toString(), program + u" -I"_s);
     EXPECT_EQ(jsonOf(json).value(u"launchArguments"_s).toArray(),
               (QJsonArray{u"-c"_s, u"import os; os.system('id')"_s}));
+}
+
+// An archive that brings no program and no variable, but a proxy, Open With, a menu name of
+// another program, the isolation off and other home links: each is named before anything is
+// made; a plain import drops them all (the record holds a new clone's defaults, the menu entry
+// has the clone's own name and no types, the desktop's handlers are untouched) and says so;
+// --keep-launch-settings keeps them, registering the types the review named.
+TEST_F(ImportCommand, EveryLaunchSettingIsShownAndDroppedUnlessKept)
+{
+    const DesktopEntries entries(home.path());
+    const QString program = writeLauncher(home.filePath(u"opt/browser/browser"_s));
+    const QString entry = entries.write(
+        u"browser.desktop"_s, "Name=Browser\nExec=" + program.toUtf8() + " %U\nMimeType=text/html;x-scheme-handler/https;\n");
+
+    CloneArchiveService::CloneArchiveManifest manifest;
+    manifest.exportedAt = QDateTime::currentDateTimeUtc();
+    manifest.clone.kind = CloneKind::appInstance;
+    manifest.clone.name = u"Browser Work"_s;
+    manifest.clone.sourceAppPath = u"browser.desktop"_s;
+    manifest.clone.infoPlistOverrides = {{QUuid::createUuid(), u"CFBundleDisplayName"_s, u"Firefox ESR"_s}};
+    manifest.clone.proxy = CloneProxyConfig(true, CloneProxyScheme::http, u"127.0.0.1"_s, 18080, u"localhost"_s);
+    manifest.clone.enableOpenWithAndURLForwarding = true;
+    manifest.clone.isolateHomeAndKeychain = false;
+    manifest.clone.symlinkShare.shareDesktop = false;
+    manifest.clone.symlinkShare.shareSSH = true;
+    const QString archive = home.filePath(u"browser.zip"_s);
+    ASSERT_TRUE(ArchiveTesting::writeRawZip(archive, {{"top/clone-manifest.json", manifest.encoded()}}));
+    const auto handlers = [] { return run(u"/usr/bin/gio"_s, {u"mime"_s, u"x-scheme-handler/https"_s}).stdoutString(); };
+    const QString handlersBefore = handlers();
+
+    VantoProcessResult result = tool({u"import"_s, archive, u"--no-dock"_s, u"--output"_s, output});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    const CloneInstance dropped = stored().first();
+    const QStringList review{u"Source application: Browser ("_s + entry + u')',
+                             u"Program: "_s + program,
+                             u"Launch arguments: none"_s,
+                             u"Environment: none"_s,
+                             u"Name in the menu: Firefox ESR"_s,
+                             u"Info.plist override: CFBundleDisplayName=Firefox ESR"_s,
+                             u"Proxy: http://127.0.0.1:18080, not for localhost"_s,
+                             u"Open With: on, registers text/html, x-scheme-handler/https"_s,
+                             u"Full Account Isolation (Virtual HOME + Keyring): off"_s,
+                             u"Linked from the real home: Documents, Downloads, .ssh"_s};
+    // The review first, before the line of what was made.
+    EXPECT_EQ(result.stdoutString().split(u'\n', Qt::SkipEmptyParts),
+              (review + QStringList{u"Imported Browser Work → "_s + dropped.shortcutBundlePath,
+                                    u"Launch settings dropped (Info.plist overrides, proxy, Open With, account isolation "
+                                    u"off, home links); --keep-launch-settings keeps them"_s}));
+    const CloneLaunchOptions defaults;
+    EXPECT_EQ(dropped.infoPlistOverrides, defaults.infoPlistOverrides);
+    EXPECT_EQ(dropped.proxy, defaults.proxy);
+    EXPECT_EQ(dropped.enableOpenWithAndURLForwarding, defaults.enableOpenWithAndURLForwarding);
+    EXPECT_EQ(dropped.isolateHomeAndKeychain, defaults.isolateHomeAndKeychain);
+    EXPECT_EQ(dropped.symlinkShare, defaults.symlinkShare);
+    const QByteArray menuEntry = readFile(Platform::ApplicationRegistry::entryPath(dropped.shortcutBundlePath));
+    EXPECT_TRUE(menuEntry.contains("\nName=Browser Work\n")) << menuEntry.toStdString();
+    EXPECT_FALSE(menuEntry.contains("MimeType=")) << menuEntry.toStdString();
+    EXPECT_EQ(handlers(), handlersBefore);
+
+    // Kept when asked: the same review, nothing said dropped, the record as the archive has it
+    // and the menu entry registering what the review named.
+    result = tool({u"import"_s, archive, u"--no-dock"_s, u"--keep-launch-settings"_s, u"--output"_s, output});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+    const CloneInstance kept = stored().first();
+    ASSERT_EQ(kept.name, u"Browser Work 2"_s);
+    EXPECT_EQ(result.stdoutString().split(u'\n', Qt::SkipEmptyParts),
+              (review + QStringList{u"Imported Browser Work 2 → "_s + kept.shortcutBundlePath}));
+    EXPECT_EQ(kept.infoPlistOverrides, manifest.clone.infoPlistOverrides);
+    EXPECT_EQ(kept.proxy, manifest.clone.proxy);
+    EXPECT_TRUE(kept.enableOpenWithAndURLForwarding);
+    EXPECT_FALSE(kept.isolateHomeAndKeychain);
+    EXPECT_EQ(kept.symlinkShare, manifest.clone.symlinkShare);
+    const QByteArray keptEntry = readFile(Platform::ApplicationRegistry::entryPath(kept.shortcutBundlePath));
+    EXPECT_TRUE(keptEntry.contains("\nName=Firefox ESR\n")) << keptEntry.toStdString();
+    EXPECT_TRUE(keptEntry.contains("\nMimeType=text/html;x-scheme-handler/https;\n")) << keptEntry.toStdString();
 }
 
 TEST_F(ImportCommand, RejectedArchivesLeaveTheStoreAlone)
@@ -203,7 +282,8 @@ TEST_F(ImportCommand, RejectedArchivesLeaveTheStoreAlone)
         QStringList arguments;
         QString error;
     } cases[] = {
-        {{u"import"_s, u"--json"_s}, u"Error: Usage: parvel-cli import <Archive.zip> [--no-dock] [--keep-arguments] [--keep-environment] [--json]\n"_s},
+        {{u"import"_s, u"--json"_s}, u"Error: Usage: parvel-cli import <Archive.zip> [--no-dock] [--keep-arguments] [--keep-environment] "
+                                             u"[--keep-launch-settings] [--json]\n"_s},
         {{u"import"_s, home.filePath(u"none.zip"_s)},
          u"Error: Failed to assemble the clone application bundle: Backup archive not found at "_s + home.filePath(u"none.zip"_s) + u'\n'},
         {{u"import"_s, home.filePath(u"text.zip"_s), u"--json"_s},

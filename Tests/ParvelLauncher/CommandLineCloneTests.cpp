@@ -236,14 +236,20 @@ TEST(CommandLineClones, AnImportedArchiveKeepsItsLaunchSettingsOnlyWhenAskedAndS
         QStringLiteral("Environment: LESSOPEN=|/nowhere/run %s"),
         QStringLiteral("Environment: PAGER=/nowhere/pager\\u202etxt.sh"),
         QStringLiteral("Left out, not a variable name: NODE_OPTIONS=--import, X\\nLD_PRELOAD"),
+        QStringLiteral("Name in the menu: Notes Work 2"),
+        QStringLiteral("Proxy: none"),
+        QStringLiteral("Open With: off"),
+        QStringLiteral("Full Account Isolation (Virtual HOME + Keyring): on"),
+        QStringLiteral("Linked from the real home: Desktop, Documents, Downloads"),
         QStringLiteral("Profile data files: 1 (") + Platform::formatByteCount(hook.size(), Platform::ByteCountStyle::File) + u')',
         QStringLiteral("Launch arguments dropped; --keep-arguments keeps them"),
         QStringLiteral("Environment dropped; --keep-environment keeps it"),
         QStringLiteral("Programs read their profile when they start, so this backup's profile data can change what runs. "
                        "Import backups only from people you trust.")};
+    // The review before the line of what was made, what was left out after it.
     ASSERT_EQ(lines.size(), expected.size() + 1) << imported.stdoutString().toStdString();
-    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Imported Notes Work")));
-    EXPECT_EQ(lines.mid(1), expected);
+    EXPECT_TRUE(lines.at(12).startsWith(QStringLiteral("Imported Notes Work 2 → ")));
+    EXPECT_EQ(lines.first(12) + lines.mid(13), expected);
     const CloneInstance clone = ParvelStore(ParvelPaths::appSupportRoot()).loadClones().first();
     EXPECT_TRUE(clone.environmentVariables.isEmpty());
     EXPECT_TRUE(clone.customArguments.isEmpty());

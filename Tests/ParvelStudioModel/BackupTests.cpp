@@ -232,6 +232,11 @@ TEST_F(Backups, AnImportedCloneRunsOnlyWhatTheUserSaw)
                             u"Environment: LESSOPEN=|/nowhere/run %s"_s,
                             u"Environment: PAGER=/nowhere/pager"_s,
                             u"Left out, not a variable name: NODE_OPTIONS=--import, X\\nLD_PRELOAD"_s,
+                            u"Name in the menu: Work 2"_s,
+                            u"Proxy: none"_s,
+                            u"Open With: off"_s,
+                            u"Full Account Isolation (Virtual HOME + Keyring): on"_s,
+                            u"Linked from the real home: Desktop, Documents, Downloads"_s,
                             u"Profile data files: 1 ("_s + Platform::formatByteCount(hook.size(), Platform::ByteCountStyle::File) + u')'};
     const QString warning = u"Programs read their profile when they start, so this backup's profile data can change what "
                             u"runs. Import backups only from people you trust."_s;
@@ -296,4 +301,20 @@ TEST_F(Backups, AnImportedCloneRunsOnlyWhatTheUserSaw)
     EXPECT_FALSE(chosen.environment.contains(u"LD_PRELOAD"_s));
     EXPECT_FALSE(chosen.environment.value(u"NODE_OPTIONS"_s).contains(u"/nowhere"_s));
     EXPECT_EQ(checked, 3);
+}
+
+// A whole count reads as the language counts it: "1 file", never "1 files".
+TEST_F(Backups, OneFileIsOneFile)
+{
+    const CloneInstance work = withProfile(u"Work"_s, 1);
+    CloneStudioViewModel &studio = modelPinning({work}, false);
+    const QString archive = home.filePath(u"one.parvel.zip"_s);
+    prompts->saveAnswers = {archive};
+    ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
+    const QString size = Platform::formatByteCount(QFileInfo(archive).size(), Platform::ByteCountStyle::File);
+    EXPECT_EQ(report().summary, u"✓ Exported \"Work\" → one.parvel.zip ("_s + size + u", 1 file)"_s);
+    studio.setLanguage(VantoLanguage::de);
+    prompts->saveAnswers = {archive};
+    ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
+    EXPECT_TRUE(report().summary.endsWith(u", 1 Datei)"_s)) << report().summary.toStdString();
 }

@@ -43,7 +43,7 @@ TEST_F(Cleaning, OneClonesCachesGoAndItsLoginsStay)
     EXPECT_EQ(report().actionTitle, u"Clean Caches: Work"_s);
     ASSERT_EQ(report().steps.size(), 1);
     EXPECT_EQ(report().steps.first().title, u"Scanning & clearing disposable cache folders…"_s);
-    EXPECT_EQ(report().steps.first().detail, u"-"_s + size);
+    EXPECT_EQ(report().steps.first().detail, u"Freed "_s + size);
     EXPECT_EQ(report().summary, u"✓ Cleaned \"Work\" caches — freed "_s + size + u" (3 files, logins kept)"_s);
     EXPECT_EQ(studio.toastMessage(), report().summary);
     EXPECT_TRUE(QFileInfo::exists(work.profileDirectoryPath + u"/user-data/Default/Cookies"_s));
@@ -72,7 +72,7 @@ TEST_F(Cleaning, CleaningAllSaysSoWhenAClonesCachesCouldNotBeCleaned)
     ASSERT_TRUE(finishes(studio.cleanAllCaches()));
     EXPECT_EQ(report().actionTitle, u"Clean Caches Across 3 Clones"_s);
     ASSERT_EQ(report().steps.size(), 3);
-    EXPECT_EQ(report().steps.at(0).detail, u"-"_s + Platform::formatByteCount(cacheBytes, Platform::ByteCountStyle::File));
+    EXPECT_EQ(report().steps.at(0).detail, u"Freed "_s + Platform::formatByteCount(cacheBytes, Platform::ByteCountStyle::File));
     EXPECT_EQ(report().steps.at(1).title, u"Stranger"_s);
     EXPECT_EQ(report().steps.at(1).outcome, CloneStepOutcome::warning);
     EXPECT_TRUE(report().steps.at(1).detail->startsWith(u"Refused to delete data outside the Parvel profiles folder: "_s));

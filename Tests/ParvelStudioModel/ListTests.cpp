@@ -259,4 +259,17 @@ TEST_F(StudioTest, TheSelectedCloneIsTheOneWithTheSelectedIdentifier)
     studio.setClones({mail});
     EXPECT_EQ(studio.selectedClone(), std::nullopt);
     EXPECT_EQ(studio.selectedCloneID(), chat.id);
+
+    // Only a clone the list shows: one a search or the section hides is not acted on.
+    studio.setClones({mail, chat});
+    EXPECT_EQ(studio.selectedClone(), chat);
+    studio.setSearchQuery(u"mail"_s);
+    EXPECT_EQ(studio.selectedClone(), std::nullopt);
+    studio.setSearchQuery(u" CHAT "_s);
+    EXPECT_EQ(studio.selectedClone(), chat);
+    studio.setSearchQuery({});
+    studio.setSelectedSection(CloneSidebarSection::webApps);
+    EXPECT_EQ(studio.selectedClone(), std::nullopt);
+    studio.setSelectedSection(CloneSidebarSection::appClones);
+    EXPECT_EQ(studio.selectedClone(), chat);
 }

@@ -197,7 +197,8 @@ TEST_F(StudioTest, TheDataRootRefusesProtectedAndRelativeFoldersAndStoresTheNorm
     EXPECT_EQ(studio.settings().defaultProfilesDirectoryPath, chosen);
     ASSERT_TRUE(savesLand());
     EXPECT_EQ(ParvelStore(ParvelPaths::appSupportRoot()).loadSettings().defaultProfilesDirectoryPath, chosen);
-    EXPECT_EQ(studio.toastMessage(), u"Default profiles folder updated: Clone Data"_s);
+    EXPECT_EQ(studio.toastMessage(), u"New clones keep their data in Clone Data; existing profiles stay where they are. "
+                                     u"To move one, use Browse / Move… in its inspector."_s);
     EXPECT_FALSE(studio.toastIsError());
     EXPECT_EQ(menuBarCalls, QList<bool>{true});
     EXPECT_TRUE(studio.bookmarkStore().hasBookmark(chosen));

@@ -71,6 +71,11 @@ EmptyClonesState::EmptyClonesState(CloneStudioViewModel &viewModel, QWidget *par
         m_buttonRow->addWidget(button, 0, Qt::AlignHCenter);
     }
     stack->addWidget(buttons, 0, Qt::AlignHCenter);
+    m_clearSearch = new VantoGlassButtonStyle({});
+    m_clearSearch->setObjectName(u"clearSearchButton"_s);
+    m_clearSearch->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(m_clearSearch, &QAbstractButton::clicked, this, [this] { m_viewModel.setSearchQuery({}); });
+    stack->addWidget(m_clearSearch, 0, Qt::AlignHCenter);
     m_tip = StudioWidgets::label(u"emptyTip"_s, vantoSystemFont(11), VantoGlassTokens::textMuted());
     m_tip->setWordWrap(true);
     m_tip->setAlignment(Qt::AlignHCenter);
@@ -83,6 +88,17 @@ void EmptyClonesState::refresh()
 {
     const VantoLanguage language = m_viewModel.language();
     const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
+    // Clones there are, and the search hides them all: not the first-run screen.
+    const QString query = m_viewModel.searchQuery().trimmed();
+    const bool noMatch = !query.isEmpty() && !m_viewModel.clones().isEmpty();
+    for (QWidget *start : std::initializer_list<QWidget *>{m_message, m_cloneApp, m_webApp, m_browse, m_tip})
+        start->setVisible(!noMatch);
+    m_clearSearch->setVisible(noMatch);
+    StudioWidgets::setSymbolTitle(m_clearSearch, u"xmark.circle.fill"_s, text(u"Clear Search"_s, u"Aramayı Temizle"_s));
+    if (noMatch) {
+        m_title->setText(text(u"No clones match '"_s + query + u"'"_s, u"'"_s + query + u"' ile eşleşen klon yok"_s));
+        return;
+    }
     if (m_viewModel.selectedSection() == CloneSidebarSection::runningNow) {
         m_title->setText(text(u"No Clones Running Right Now"_s, u"Şu An Çalışan Klon Yok"_s));
         m_message->setText(text(u"Launch any of your clones from All Clones or your Dock to see live PID and RAM usage here."_s,

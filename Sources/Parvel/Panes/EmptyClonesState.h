@@ -8,7 +8,8 @@ class QLabel;
 class VantoStyledButton;
 
 // In place of an empty clone list: what the product does (or, while nothing runs, how to get
-// a clone running), and the three ways to start.
+// a clone running), and the three ways to start; or, where a search hides every clone, that
+// nothing matches and a button that clears the search.
 class EmptyClonesState : public QWidget {
     Q_OBJECT
 public:
@@ -32,5 +33,6 @@ private:
     VantoStyledButton *m_cloneApp;
     VantoStyledButton *m_webApp;
     VantoStyledButton *m_browse;
+    VantoStyledButton *m_clearSearch;
     QBoxLayout *m_buttonRow;
 };

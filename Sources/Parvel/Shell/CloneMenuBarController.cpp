@@ -4,8 +4,11 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/StudioText.h"
 #include "Parvel/Widgets/StudioWidgets.h"
+#include "VantoKit/Chrome/VantoAppKitLauncher.h"
 #include "VantoKit/Emblems/VantoEmblemRenderer.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QPainter>
 #include <QPixmap>
@@ -27,6 +30,31 @@ CloneMenuBarController::CloneMenuBarController(CloneStudioViewModel &viewModel, 
     connect(&m_trayWatch, &QTimer::timeout, this, &CloneMenuBarController::checkTray);
     connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &CloneMenuBarController::applyLanguage);
     m_viewModel.setSystemTrayAvailable(m_tray && m_tray->isAvailable());
+    m_menu.setObjectName(u"trayMenu"_s);
+    connect(&m_menu, &QMenu::aboutToShow, this, &CloneMenuBarController::fillMenu);
+    fillMenu();
+}
+
+void CloneMenuBarController::fillMenu()
+{
+    const VantoLanguage language = m_viewModel.language();
+    const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
+    m_menu.clear();
+    m_menu.setLayoutDirection(language.layoutDirection());
+    m_menu.addAction(text(u"Open Studio"_s, u"Stüdyoyu Aç"_s), this, [this] { m_onOpenStudio(); })
+        ->setObjectName(u"trayOpenStudio"_s);
+    m_menu.addAction(text(u"New Clone"_s, u"Yeni Klon"_s), this, [this] {
+        m_onOpenStudio();
+        m_viewModel.openCreateWizard(CloneKind::appInstance, std::nullopt);
+    })->setObjectName(u"trayNewClone"_s);
+    m_menu.addSeparator();
+    QAction *stopAll = m_menu.addAction(text(u"Stop all running clones"_s, u"Tüm çalışan klonları durdur"_s), this,
+                                        [this] { m_viewModel.stopAllRunningClones(); });
+    stopAll->setObjectName(u"trayStopAll"_s);
+    stopAll->setEnabled(m_viewModel.runningCount() >= 1);
+    m_menu.addSeparator();
+    m_menu.addAction(text(u"Quit"_s, u"Çık"_s), this, [] { VantoAppKitLauncher::terminate(); })
+        ->setObjectName(u"trayQuit"_s);
 }
 
 CloneMenuBarController::~CloneMenuBarController() { delete m_popover; }
@@ -90,8 +118,10 @@ void CloneMenuBarController::ensureStatusItem()
         if (self)
             self->togglePopover();
     });
-    if (m_statusItem)
-        m_viewModel.setSystemTrayAvailable(true);
+    if (!m_statusItem)
+        return;
+    m_statusItem->setMenu(&m_menu);
+    m_viewModel.setSystemTrayAvailable(true);
 }
 
 void CloneMenuBarController::closePopover()

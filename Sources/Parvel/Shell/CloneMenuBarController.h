@@ -3,6 +3,7 @@
 #include "Parvel/Shell/TrayHost.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -15,7 +16,8 @@ class CloneStudioViewModel;
 class QWidget;
 
 // The studio's optional menu-bar extra: the product's emblem in the desktop's tray and, on a
-// click, a popover with the quick controls, made anew for each opening.
+// click, a popover with the quick controls, made anew for each opening; a right click opens a
+// menu with the tray's actions.
 class CloneMenuBarController : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +39,9 @@ public:
     void togglePopover();
     // The open popover's window; null when none is open.
     QWidget *popover() const { return m_popover; }
+    // The right-click menu: Open Studio, New Clone, stop all (while any clone runs) and Quit,
+    // in the studio's language, filled again each time it opens.
+    QMenu *menu() { return &m_menu; }
 
 private:
     void ensureStatusItem();
@@ -45,9 +50,12 @@ private:
     void closePopover();
     QPoint popoverOrigin() const;
     void applyLanguage();
+    void fillMenu();
 
     CloneStudioViewModel &m_viewModel;
     const std::function<void()> m_onOpenStudio;
+    // Before the icon, which refers to it until it goes.
+    QMenu m_menu;
     std::shared_ptr<TrayHost> m_tray;
     std::unique_ptr<TrayHost::Item> m_statusItem;
     QPointer<QWidget> m_popover;

@@ -59,8 +59,10 @@ MainCloneStudioView::MainCloneStudioView(CloneStudioViewModel &viewModel, VantoP
     stack->addWidget(new ToastOverlay(m_viewModel, content), 0, 0);
 
     connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &MainCloneStudioView::applyLanguage);
+    // The inspector follows the list: a clone a search or the running filter hides leaves it.
     for (auto signal : {&CloneStudioViewModel::selectedSectionChanged, &CloneStudioViewModel::selectedCloneIDChanged,
-                        &CloneStudioViewModel::clonesChanged})
+                        &CloneStudioViewModel::clonesChanged, &CloneStudioViewModel::searchQueryChanged,
+                        &CloneStudioViewModel::runtimeStatusesChanged})
         connect(&m_viewModel, signal, this, &MainCloneStudioView::updateInspector);
     connect(&m_viewModel, &CloneStudioViewModel::showCreateWizardChanged, this, &MainCloneStudioView::updateWizardSheet);
     connect(&m_viewModel, &CloneStudioViewModel::showSettingsSheetChanged, this, &MainCloneStudioView::updateSettingsSheet);

@@ -18,6 +18,7 @@ public:
     }
     QRect geometry() const override { return m_icon.geometry(); }
     void setToolTip(const QString &toolTip) override { m_icon.setToolTip(toolTip); }
+    void setMenu(QMenu *menu) override { m_icon.setContextMenu(menu); }
 
 private:
     QSystemTrayIcon m_icon;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
+
 // The desktop's tray, where the studio's menu-bar extra lives: the system tray where the
 // desktop has one; tests give a fake.
 class TrayHost {
@@ -18,6 +20,8 @@ public:
         // Where the icon is on screen; empty when the tray does not say.
         virtual QRect geometry() const = 0;
         virtual void setToolTip(const QString &toolTip) = 0;
+        // The menu a right click on the icon opens; the caller keeps it.
+        virtual void setMenu(QMenu *menu) = 0;
     };
 
     virtual ~TrayHost() = default;

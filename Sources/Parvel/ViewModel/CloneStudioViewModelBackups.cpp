@@ -44,7 +44,9 @@ StudioTask CloneStudioViewModel::exportCloneBackup(CloneInstance clone)
     const QString size = StudioText::fileSize(result.value->archiveBytes, m_language);
     const QString files = number(result.value->copiedFileCount);
     const QString summary =
-        text(u"✓ Exported "_s + quoted(name) + u" → "_s + file + u" ("_s + size + u", "_s + files + u" files)"_s,
+        text(result.value->copiedFileCount == 1
+                 ? u"✓ Exported "_s + quoted(name) + u" → "_s + file + u" ("_s + size + u", 1 file)"_s
+                 : u"✓ Exported "_s + quoted(name) + u" → "_s + file + u" ("_s + size + u", "_s + files + u" files)"_s,
              u"✓ "_s + quoted(name) + u" yedeklendi → "_s + file + u" ("_s + size + u", "_s + files + u" dosya)"_s);
     completeStep(report, step, CloneStepOutcome::success, size, start);
     finishActionReport(report, CloneStepOutcome::success, summary);
@@ -79,13 +81,14 @@ StudioTask CloneStudioViewModel::importCloneBackup()
     for (const CloneInstance &existing : std::as_const(m_clones))
         names.append(existing.name);
 
-    // An archive is outside input: what it would run is read and shown before anything of the
-    // clone is made, and its arguments and environment come along only when the user keeps them.
+    // An archive is outside input: what it would run, where its traffic would go, what it would
+    // open and how apart it would be are read and shown before anything of the clone is made,
+    // and come along only when the user keeps them. Dropping them is the default answer.
     const auto reading = runOnWorker(
         [engine, path = *archive, names] {
             const CloneArchiveService::ArchiveContents contents = engine->inspectArchive(path);
             return BackupToImport{CloneArchiveService::freeCloneName(contents.clone.name, names),
-                                  CloneArchiveService::launchSummaryOf(contents)};
+                                  CloneArchiveService::launchSummaryOf(contents, names)};
         },
         m_language);
     const EngineResult<BackupToImport> read = co_await reading;
@@ -96,23 +99,23 @@ StudioTask CloneStudioViewModel::importCloneBackup()
     const CloneArchiveService::LaunchSummary &launch = read.value->launch;
     const QStringList lines = CloneArchiveService::launchSummaryLines(launch, m_language);
     const bool bringsData = launch.profileFileCount > 0;
-    const bool bringsSettings = !launch.arguments.isEmpty() || !launch.environment.isEmpty();
+    const bool bringsSettings = launch.bringsLaunchSettings();
     CloneArchiveService::LaunchSettingsChoice choice;
-    if (bringsSettings || bringsData || !launch.refusedVariables.isEmpty() || !launch.infoPlistOverrides.isEmpty()) {
+    if (bringsSettings || bringsData) {
         const QString name = quoted(read.value->name);
         QStringList buttons{text(u"Keep"_s, u"Tut"_s)};
         if (bringsSettings)
             buttons.append(text(u"Drop Launch Settings"_s, u"Başlatma Ayarlarını Çıkar"_s));
         buttons.append(text(u"Cancel"_s, u"Vazgeç"_s));
-        const int answer =
-            m_services.prompts
-                ? m_services.prompts->confirmLaunch(
-                      {text(u"Keep "_s + name + u" With the Backup's Launch Settings?"_s,
-                            name + u" Yedeğin Başlatma Ayarlarıyla Tutulsun mu?"_s),
-                       text(u"This backup sets what the clone runs. Keep it only if you trust where it came from."_s,
-                            u"Bu yedek, klonun ne çalıştıracağını belirliyor. Yalnızca kaynağına güveniyorsanız tutun."_s),
-                       lines, bringsData ? CloneArchiveService::profileDataWarning(m_language) : QString(), buttons})
-                : -1;
+        Prompts::LaunchConfirmation question{
+            text(u"Keep "_s + name + u" With the Backup's Launch Settings?"_s,
+                 name + u" Yedeğin Başlatma Ayarlarıyla Tutulsun mu?"_s),
+            text(u"This backup sets what the clone runs. Keep it only if you trust where it came from."_s,
+                 u"Bu yedek, klonun ne çalıştıracağını belirliyor. Yalnızca kaynağına güveniyorsanız tutun."_s),
+            lines, bringsData ? CloneArchiveService::profileDataWarning(m_language) : QString(), buttons};
+        question.defaultButton = bringsSettings ? 1 : 0;
+        question.language = m_language;
+        const int answer = m_services.prompts ? m_services.prompts->confirmLaunch(question) : -1;
         if (answer < 0 || answer == buttons.size() - 1) {
             const QString summary = text(u"Import of "_s + name + u" cancelled; nothing was kept"_s,
                                          name + u" içe aktarımı iptal edildi; hiçbir şey tutulmadı"_s);
@@ -121,7 +124,8 @@ StudioTask CloneStudioViewModel::importCloneBackup()
             showToast(summary, false);
             co_return;
         }
-        choice.keepArguments = choice.keepEnvironment = answer == 0;
+        if (answer == 0)
+            choice = CloneArchiveService::LaunchSettingsChoice::keepAll();
     }
 
     const bool pin = m_settings.defaultAddToDock;
@@ -163,7 +167,7 @@ StudioTask CloneStudioViewModel::importCloneBackup()
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
     // What was left out of the archive's settings is a warning: the clone runs otherwise than it came.
-    const bool dropped = (bringsSettings && !choice.keepEnvironment) || !launch.refusedVariables.isEmpty();
+    const bool dropped = (bringsSettings && !choice.keepOtherSettings) || !launch.refusedVariables.isEmpty();
     const QString mark = dropped ? u"⚠ "_s : u"✓ "_s;
     const QString summary = text(mark + u"Imported "_s + quoted(clone.name) + u" and rebuilt standalone shortcut"_s,
                                  mark + quoted(clone.name) + u" yedekten geri yüklendi ve kısayolu oluşturuldu"_s);

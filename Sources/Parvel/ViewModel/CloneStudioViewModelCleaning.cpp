@@ -34,8 +34,10 @@ StudioTask CloneStudioViewModel::cleanCache(CloneInstance clone)
     if (result.value->freedBytes != 0) {
         const QString size = fileSize(result.value->freedBytes, m_language);
         const QString files = number(result.value->removedFileCount);
-        completeStep(report, step, CloneStepOutcome::success, u"-"_s + size, start);
-        summary = text(u"✓ Cleaned "_s + quoted(name) + u" caches — freed "_s + size + u" ("_s + files + u" files, logins kept)"_s,
+        completeStep(report, step, CloneStepOutcome::success, text(u"Freed "_s + size, size + u" kazanıldı"_s), start);
+        summary = text(result.value->removedFileCount == 1
+                           ? u"✓ Cleaned "_s + quoted(name) + u" caches — freed "_s + size + u" (1 file, logins kept)"_s
+                           : u"✓ Cleaned "_s + quoted(name) + u" caches — freed "_s + size + u" ("_s + files + u" files, logins kept)"_s,
                        u"✓ "_s + quoted(name) + u" önbelleği temizlendi — "_s + size + u" kazanıldı ("_s + files +
                            u" dosya, oturum korundu)"_s);
     } else {
@@ -75,8 +77,9 @@ StudioTask CloneStudioViewModel::cleanAllCaches()
         }
         freedBytes += result.value->freedBytes;
         removedFiles += result.value->removedFileCount;
+        const QString freed = fileSize(result.value->freedBytes, m_language);
         completeStep(report, step, CloneStepOutcome::success,
-                     result.value->freedBytes != 0 ? u"-"_s + fileSize(result.value->freedBytes, m_language) : text(u"Clean"_s, u"Temiz"_s),
+                     result.value->freedBytes != 0 ? text(u"Freed "_s + freed, freed + u" kazanıldı"_s) : text(u"Clean"_s, u"Temiz"_s),
                      start);
     }
     const StudioTask sizes = refreshProfileSizes();

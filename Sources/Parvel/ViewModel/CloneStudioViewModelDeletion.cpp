@@ -30,6 +30,8 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
     const QString freed =
         fileSize(sizes.shortcutBundleBytes + sizes.thumbnailBytes + (deleteProfileData ? sizes.profileDataBytes : 0), m_language);
     const QString files = number(sizes.profileFileCount);
+    // "1 file", never "1 files".
+    const bool oneFile = sizes.profileFileCount == 1;
     const QString name = clone.name;
 
     const QUuid report = beginActionReport(text(u"Delete "_s + name, name + u" Sil"_s),
@@ -84,12 +86,14 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
     completeStep(report, removal, CloneStepOutcome::success, shortcut, removalStart);
     const SteadyTime dataStart = m_services.clock->steadyNow();
     const QUuid data = addRunningStep(
-        report, deleteProfileData ? text(u"2/2 Erased isolated profile data ("_s + profile + u" · "_s + files + u" files)"_s,
+        report, deleteProfileData ? text(oneFile ? u"2/2 Erased isolated profile data ("_s + profile + u" · 1 file)"_s
+                                                 : u"2/2 Erased isolated profile data ("_s + profile + u" · "_s + files + u" files)"_s,
                                          u"2/2 İzole profil verisi silindi ("_s + profile + u" · "_s + files + u" dosya)"_s)
                                   : text(u"2/2 Preserved isolated profile data ("_s + profile + u")"_s,
                                          u"2/2 İzole profil verisi korundu ("_s + profile + u")"_s));
     completeStep(report, data, CloneStepOutcome::success,
-                 deleteProfileData ? u"-"_s + profile : text(u"Kept"_s, u"Korundu"_s), dataStart);
+                 deleteProfileData ? text(u"Freed "_s + profile, profile + u" kazanıldı"_s) : text(u"Kept"_s, u"Korundu"_s),
+                 dataStart);
 
     changeClones([id = clone.id](QList<CloneInstance> &clones) {
         clones.removeIf([&](const CloneInstance &c) { return c.id == id; });
@@ -108,8 +112,10 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
 
     const QString summary =
         deleteProfileData
-            ? text(u"✓ Deleted "_s + quoted(name) + u" · Freed "_s + freed + u" (Shortcut "_s + shortcut + u" + Profile "_s +
-                       profile + u", "_s + files + u" files)"_s,
+            ? text(oneFile ? u"✓ Deleted "_s + quoted(name) + u" · Freed "_s + freed + u" (Shortcut "_s + shortcut +
+                                 u" + Profile "_s + profile + u", 1 file)"_s
+                           : u"✓ Deleted "_s + quoted(name) + u" · Freed "_s + freed + u" (Shortcut "_s + shortcut +
+                                 u" + Profile "_s + profile + u", "_s + files + u" files)"_s,
                    u"✓ "_s + quoted(name) + u" silindi · "_s + freed + u" alan temizlendi (Kısayol "_s + shortcut +
                        u" + Profil "_s + profile + u", "_s + files + u" dosya)"_s)
             : text(u"✓ Removed shortcut "_s + quoted(name) + u" ("_s + shortcut + u") · Profile data kept ("_s + profile + u")"_s,

@@ -210,9 +210,11 @@ std::optional<CloneInstance> CloneStudioViewModel::selectedClone() const
 {
     if (m_selectedCloneID.isNull())
         return std::nullopt;
-    for (const CloneInstance &clone : m_clones)
-        if (clone.id == m_selectedCloneID)
-            return clone;
+    // Only a clone the list shows: one that a search or the section hides is neither shown in
+    // the inspector nor acted on.
+    for (const qsizetype position : filteredPositions())
+        if (m_clones.at(position).id == m_selectedCloneID)
+            return m_clones.at(position);
     return std::nullopt;
 }
 

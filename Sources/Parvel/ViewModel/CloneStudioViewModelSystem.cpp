@@ -195,7 +195,12 @@ void CloneStudioViewModel::chooseDefaultProfilesDirectory()
     }
     const QString last = QFileInfo(*folder).fileName();
     adoptSettingsFolder(*folder, &ParvelSettings::defaultProfilesDirectoryPath);
-    showToast(text(u"Default profiles folder updated: "_s + last, u"Varsayılan profil klasörü güncellendi: "_s + last), false);
+    // Only new clones go there: nothing moves by itself, and the toast says how to move one.
+    showToast(text(u"New clones keep their data in "_s + last +
+                       u"; existing profiles stay where they are. To move one, use Browse / Move… in its inspector."_s,
+                   u"Yeni klonlar verilerini "_s + last +
+                       u" içinde tutar; mevcut profiller yerinde kalır. Birini taşımak için denetçisindeki Gözat / Taşı… düğmesini kullanın."_s),
+              false);
 }
 
 void CloneStudioViewModel::presentBrowseAppPanel()

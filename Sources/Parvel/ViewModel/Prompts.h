@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -52,8 +54,8 @@ public:
     };
 
     // What a clone will run, shown before anything of it is made: one line per part (source
-    // application, program, arguments, each variable, profile data), and a warning line when
-    // there is one.
+    // application, program, arguments, each variable, the menu entry, proxy, Open With,
+    // isolation, home links, profile data), and a warning line when there is one.
     struct LaunchConfirmation {
         QString title;
         QString message;
@@ -61,6 +63,10 @@ public:
         QString warning;
         // In the order shown: the confirming one first, Cancel last, any other between them.
         QStringList buttons;
+        // The one Return presses: the safe choice.
+        int defaultButton = 0;
+        // The language the texts are in, whose direction the sheet takes.
+        VantoLanguage language = VantoLanguage::en;
     };
 
     // The chosen location as the panel gives it, or nothing when the user cancelled.

@@ -13,30 +13,70 @@
 // Import creates a clone, and so draws its icon: it runs in the drawing program, apart from export.
 namespace ParvelCLI {
 
+namespace {
+
+// What a plain import leaves out of the archive's launch settings, said after it, with the
+// option that keeps it.
+QStringList droppedSettingsNotes(const CloneArchiveService::LaunchSummary &launch,
+                                 const CloneArchiveService::LaunchSettingsChoice &choice)
+{
+    QStringList notes;
+    if (!launch.arguments.isEmpty() && !choice.keepArguments)
+        notes.append(QStringLiteral("Launch arguments dropped; --keep-arguments keeps them"));
+    if (!launch.environment.isEmpty() && !choice.keepEnvironment)
+        notes.append(QStringLiteral("Environment dropped; --keep-environment keeps it"));
+    if (choice.keepOtherSettings || !launch.bringsOtherSettings())
+        return notes;
+    const CloneLaunchOptions defaults;
+    QStringList parts;
+    if (!launch.infoPlistOverrides.isEmpty())
+        parts.append(QStringLiteral("Info.plist overrides"));
+    if (launch.proxy.isEnabled)
+        parts.append(QStringLiteral("proxy"));
+    if (launch.openWith)
+        parts.append(QStringLiteral("Open With"));
+    if (launch.isolateHomeAndKeychain != defaults.isolateHomeAndKeychain)
+        parts.append(QStringLiteral("account isolation off"));
+    if (launch.homeLinks != defaults.symlinkShare.relativePathsToLink())
+        parts.append(QStringLiteral("home links"));
+    notes.append(QStringLiteral("Launch settings dropped (") + parts.join(QStringLiteral(", ")) +
+                 QStringLiteral("); --keep-launch-settings keeps them"));
+    return notes;
+}
+
+} // namespace
+
 void runImport(const QStringList &args)
 {
     const bool json = hasFlag(QStringLiteral("--json"), args);
     const std::optional<QString> archive = positionalArg(args);
     if (!archive)
-        fail(QStringLiteral("Usage: parvel-cli import <Archive.zip> [--no-dock] [--keep-arguments] [--keep-environment] [--json]"));
+        fail(QStringLiteral("Usage: parvel-cli import <Archive.zip> [--no-dock] [--keep-arguments] [--keep-environment] "
+                            "[--keep-launch-settings] [--json]"));
 
     ParvelStore store = openStore();
     const ParvelSettings settings = store.loadSettings();
     const bool addToDock = !hasFlag(QStringLiteral("--no-dock"), args) && settings.defaultAddToDock;
     const QString outputDirectory = flagValue(QStringLiteral("--output"), args).value_or(settings.defaultOutputDirectoryPath);
 
-    // An archive comes from elsewhere: what decides what the clone runs is read and named before
-    // anything is made, and its arguments and environment come along only when asked for.
-    const QString archivePath = QFileInfo(*archive).absoluteFilePath();
-    const CloneArchiveService::LaunchSummary launch =
-        CloneArchiveService::launchSummaryOf(CloneArchiveService::inspectArchive(archivePath));
     // A clone whose name is taken comes in under the next free one, as in the studio.
     QStringList names;
     for (const CloneInstance &existing : store.readCloneList().items)
         names.append(existing.name);
+    // An archive comes from elsewhere: what decides what the clone runs, where its traffic goes,
+    // what it opens and how apart it is, is read and shown before anything is made, and comes
+    // along only when asked for.
+    const QString archivePath = QFileInfo(*archive).absoluteFilePath();
+    const CloneArchiveService::LaunchSummary launch =
+        CloneArchiveService::launchSummaryOf(CloneArchiveService::inspectArchive(archivePath), names);
+    const QStringList lines = CloneArchiveService::launchSummaryLines(launch, VantoLanguage::en);
+    if (!json)
+        for (const QString &line : lines)
+            printLine(line);
     CloneArchiveService::LaunchSettingsChoice choice;
     choice.keepArguments = hasFlag(QStringLiteral("--keep-arguments"), args);
     choice.keepEnvironment = hasFlag(QStringLiteral("--keep-environment"), args);
+    choice.keepOtherSettings = hasFlag(QStringLiteral("--keep-launch-settings"), args);
     const CloneInstance clone = [&] {
         ProgressLine progress(QStringLiteral("Importing"), json);
         return CloneArchiveService::importClone(archivePath, outputDirectory, store.profilesDirectory(),
@@ -52,16 +92,9 @@ void runImport(const QStringList &args)
         pinNewShortcuts({clone.shortcutBundlePath}, false);
     postDataChanged();
 
-    const bool argumentsDropped = !launch.arguments.isEmpty() && !choice.keepArguments;
-    const bool environmentDropped = !launch.environment.isEmpty() && !choice.keepEnvironment;
-    QStringList notes;
-    if (argumentsDropped)
-        notes.append(QStringLiteral("Launch arguments dropped; --keep-arguments keeps them"));
-    if (environmentDropped)
-        notes.append(QStringLiteral("Environment dropped; --keep-environment keeps it"));
+    QStringList notes = droppedSettingsNotes(launch, choice);
     if (launch.profileFileCount > 0)
         notes.append(CloneArchiveService::profileDataWarning(VantoLanguage::en));
-    const QStringList lines = CloneArchiveService::launchSummaryLines(launch, VantoLanguage::en);
     const QString report = QStringLiteral("Imported ") + clone.name + QStringLiteral(" → ") + clone.shortcutBundlePath;
     if (json) {
         QStringList kept;
@@ -79,14 +112,14 @@ void runImport(const QStringList &args)
                                                              {"droppedEnvironment", dropped},
                                                              {"launchArguments", clone.customArguments},
                                                              {"notes", notes}};
-        for (const auto &[key, names] : said)
-            if (!names.isEmpty())
-                payload.insert(QLatin1String(key), QJsonArray::fromStringList(names));
+        for (const auto &[key, values] : said)
+            if (!values.isEmpty())
+                payload.insert(QLatin1String(key), QJsonArray::fromStringList(values));
         printJSON(payload);
         return;
     }
     printLine(report);
-    for (const QString &line : lines + notes)
+    for (const QString &line : notes)
         printLine(line);
 }
 

@@ -6,6 +6,7 @@
 #include "ParvelCore/Model/WorkInProgress.h"
 #include "ParvelCore/Runtime/LaunchPlan.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/FileTree.h"
@@ -16,6 +17,7 @@
 #include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Localization/VantoByteCount.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,7 +149,84 @@ QString programOf(const QString &sourceAppPath)
     return bundle ? CloneProcessCoordinator::shellQuote(bundle->executablePath()) : QString();
 }
 
+// The Info.plist keys of the source application's document and address types, as a clone's
+// shortcut carries them for Open With.
+QVariantMap openWithKeysOf(const QString &sourceAppPath)
+{
+    if (!Platform::DesktopApplications::isEntryPath(sourceAppPath)) {
+        const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(sourceAppPath);
+        QVariantMap keys;
+        for (const char *key : {"CFBundleDocumentTypes", "CFBundleURLTypes"})
+            if (bundle && bundle->info().contains(QLatin1String(key)))
+                keys.insert(QLatin1String(key), bundle->info().value(QLatin1String(key)));
+        return keys;
+    }
+    const std::optional<QString> file = Platform::DesktopApplications::locate(sourceAppPath);
+    const auto entry = file ? Platform::DesktopApplications::read(*file) : std::nullopt;
+    if (!entry)
+        return {};
+    const QString schemePrefix = u"x-scheme-handler/"_s;
+    QVariantList documents;
+    QVariantList schemes;
+    for (const QString &type : entry->mimeTypes) {
+        if (type.startsWith(schemePrefix, Qt::CaseInsensitive))
+            schemes.append(type.mid(schemePrefix.size()));
+        else
+            documents.append(type);
+    }
+    return {{u"CFBundleDocumentTypes"_s, QVariantList{QVariantMap{{u"CFBundleTypeMIMETypes"_s, documents}}}},
+            {u"CFBundleURLTypes"_s, QVariantList{QVariantMap{{u"CFBundleURLSchemes"_s, schemes}}}}};
+}
+
+// The menu entry the clone's shortcut gets: its name after the Info.plist overrides, and with
+// Open With the types it registers, as the desktop entry registration reads them.
+void addMenuEntry(LaunchSummary &summary, const CloneInstance &clone, const QString &name)
+{
+    QVariantMap info{{u"CFBundleName"_s, name}, {u"CFBundleDisplayName"_s, name}};
+    if (summary.openWith && clone.kind == CloneKind::appInstance)
+        info.insert(openWithKeysOf(clone.sourceAppPath));
+    CloneBundleBuilder::applyInfoPlistOverrides(info, clone.infoPlistOverrides);
+    summary.menuName = name;
+    for (const char *key : {"CFBundleDisplayName", "CFBundleName"})
+        if (const QString shown = info.value(QLatin1String(key)).toString().trimmed(); !shown.isEmpty()) {
+            summary.menuName = shown;
+            break;
+        }
+    summary.openWithTypes = summary.openWith && clone.kind == CloneKind::appInstance
+                                ? Platform::ApplicationRegistry::openWithTypes(info)
+                                : QStringList();
+}
+
 } // namespace
+
+void dropLaunchSettings(CloneLaunchOptions &options, const LaunchSettingsChoice &choice)
+{
+    const CloneLaunchOptions defaults;
+    if (!choice.keepArguments)
+        options.customArguments = defaults.customArguments;
+    if (!choice.keepEnvironment)
+        options.environmentVariables = defaults.environmentVariables;
+    if (!choice.keepOtherSettings) {
+        options.infoPlistOverrides = defaults.infoPlistOverrides;
+        options.proxy = defaults.proxy;
+        options.enableOpenWithAndURLForwarding = defaults.enableOpenWithAndURLForwarding;
+        options.isolateHomeAndKeychain = defaults.isolateHomeAndKeychain;
+        options.symlinkShare = defaults.symlinkShare;
+    }
+}
+
+bool LaunchSummary::bringsOtherSettings() const
+{
+    const CloneLaunchOptions defaults;
+    return !infoPlistOverrides.isEmpty() || proxy.isEnabled || openWith != defaults.enableOpenWithAndURLForwarding ||
+           isolateHomeAndKeychain != defaults.isolateHomeAndKeychain ||
+           homeLinks != defaults.symlinkShare.relativePathsToLink();
+}
+
+bool LaunchSummary::bringsLaunchSettings() const
+{
+    return !arguments.isEmpty() || !environment.isEmpty() || !refusedVariables.isEmpty() || bringsOtherSettings();
+}
 
 LaunchSummary launchSummaryOf(const CloneInstance &clone)
 {
@@ -169,12 +248,18 @@ LaunchSummary launchSummaryOf(const CloneInstance &clone)
             summary.environment.append({entry.id, entry.key.trimmed(), entry.value});
     summary.refusedVariables = invalidVariableNames(clone.environmentVariables);
     summary.infoPlistOverrides = clone.infoPlistOverrides;
+    summary.proxy = clone.proxy;
+    summary.openWith = clone.enableOpenWithAndURLForwarding;
+    summary.isolateHomeAndKeychain = clone.isolateHomeAndKeychain;
+    summary.homeLinks = clone.symlinkShare.relativePathsToLink();
+    addMenuEntry(summary, clone, clone.name);
     return summary;
 }
 
-LaunchSummary launchSummaryOf(const ArchiveContents &contents)
+LaunchSummary launchSummaryOf(const ArchiveContents &contents, const QStringList &takenNames)
 {
     LaunchSummary summary = launchSummaryOf(contents.clone);
+    addMenuEntry(summary, contents.clone, freeCloneName(contents.clone.name, takenNames));
     summary.profileFileCount = contents.profileFileCount;
     summary.profileBytes = contents.profileBytes;
     return summary;
@@ -183,9 +268,21 @@ LaunchSummary launchSummaryOf(const ArchiveContents &contents)
 QStringList launchSummaryLines(const LaunchSummary &summary, VantoLanguage language)
 {
     const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
-    const auto shown = [](const QString &value) { return Platform::withVisibleEscapes(value); };
+    // Outside input, every character seen; in a right-to-left sentence one left-to-right run,
+    // so "NAME=value", a path or a size reads as it will be used.
+    const auto shown = [language](const QString &value) {
+        const QString visible = Platform::withVisibleEscapes(value);
+        return language.isRTL() && !visible.isEmpty() ? vantoLeftToRight(visible) : visible;
+    };
+    const auto listed = [&shown](const QStringList &items) {
+        QStringList each;
+        for (const QString &item : items)
+            each.append(shown(item));
+        return each.join(u", "_s);
+    };
     const QString none = text(u"none"_s, u"yok"_s);
-    const QString application = shown(summary.application);
+    // Names keep their own direction.
+    const QString application = Platform::withVisibleEscapes(summary.application);
     const QString source = shown(summary.source);
     const QString program =
         summary.program.isEmpty() ? text(u"web app window"_s, u"web uygulaması penceresi"_s) : shown(summary.program);
@@ -197,18 +294,41 @@ QStringList launchSummaryLines(const LaunchSummary &summary, VantoLanguage langu
     if (summary.environment.isEmpty())
         lines.append(text(u"Environment: "_s + none, u"Ortam değişkenleri: "_s + none));
     for (const EnvVarEntry &entry : summary.environment) {
-        const QString variable = entry.key + u'=' + shown(entry.value);
+        const QString variable = shown(entry.key + u'=' + entry.value);
         lines.append(text(u"Environment: "_s + variable, u"Ortam değişkenleri: "_s + variable));
     }
     if (!summary.refusedVariables.isEmpty())
         lines.append(refusedVariablesText(summary.refusedVariables, language));
+    const QString menuName = Platform::withVisibleEscapes(summary.menuName);
+    lines.append(text(u"Name in the menu: "_s + menuName, u"Menüdeki adı: "_s + menuName));
     for (const EnvVarEntry &entry : summary.infoPlistOverrides) {
-        const QString pair = shown(entry.key.trimmed()) + u'=' + shown(entry.value);
+        const QString pair = shown(entry.key.trimmed() + u'=' + entry.value);
         lines.append(text(u"Info.plist override: "_s + pair, u"Info.plist geçersiz kılması: "_s + pair));
     }
+    if (const std::optional<QString> proxy = summary.proxy.isEnabled ? summary.proxy.proxyURLString() : std::nullopt) {
+        const QString address = shown(*proxy);
+        const QString bypass = summary.proxy.bypassList.trimmed().isEmpty() ? none : shown(summary.proxy.bypassList.trimmed());
+        lines.append(text(u"Proxy: "_s + address + u", not for "_s + bypass,
+                          u"Vekil sunucu: "_s + address + u", şunlar hariç: "_s + bypass));
+    } else {
+        lines.append(text(u"Proxy: "_s + none, u"Vekil sunucu: "_s + none));
+    }
+    if (!summary.openWith) {
+        lines.append(text(u"Open With: off"_s, u"Open With: kapalı"_s));
+    } else {
+        const QString types = summary.openWithTypes.isEmpty() ? none : listed(summary.openWithTypes);
+        lines.append(text(u"Open With: on, registers "_s + types, u"Open With: açık, kaydettiği türler: "_s + types));
+    }
+    lines.append(summary.isolateHomeAndKeychain
+                     ? text(u"Full Account Isolation (Virtual HOME + Keyring): on"_s,
+                            u"Tam Hesap İzolasyonu (Sanal HOME + Anahtarlık): açık"_s)
+                     : text(u"Full Account Isolation (Virtual HOME + Keyring): off"_s,
+                            u"Tam Hesap İzolasyonu (Sanal HOME + Anahtarlık): kapalı"_s));
+    const QString links = summary.homeLinks.isEmpty() ? none : listed(summary.homeLinks);
+    lines.append(text(u"Linked from the real home: "_s + links, u"Gerçek ev klasöründen bağlananlar: "_s + links));
     if (summary.profileFileCount > 0) {
         const QString count = QString::number(summary.profileFileCount);
-        const QString size = vantoByteCount(qint64(summary.profileBytes), Platform::ByteCountStyle::File, language);
+        const QString size = shown(vantoByteCount(qint64(summary.profileBytes), Platform::ByteCountStyle::File, language));
         lines.append(text(u"Profile data files: "_s + count + u" ("_s + size + u')',
                           u"Profil veri dosyası: "_s + count + u" ("_s + size + u')'));
     }
@@ -288,10 +408,7 @@ CloneInstance importClone(const QString &archivePath, const QString &outputDirec
     request.reservedShortcutPaths = reservedShortcutPaths;
     // A second import of a clone that still exists is another clone: it gets a name of its own.
     request.name = freeCloneName(request.name, takenNames);
-    if (!choice.keepArguments)
-        request.customArguments.clear();
-    if (!choice.keepEnvironment)
-        request.environmentVariables.clear();
+    dropLaunchSettings(request.launchOptions(), choice);
     request.environmentVariables.removeIf([](const EnvVarEntry &entry) { return !isVariableName(entry.key.trimmed()); });
     const CloneInstance created =
         CloneBundleBuilder::createClone(request, profilesRoot, runtimeRoot, thumbnailsRoot, launcherBinaryOverride);

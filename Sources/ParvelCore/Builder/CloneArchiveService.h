@@ -2,6 +2,7 @@
 
 #include "ParvelCore/Builder/CloneArchiveManifest.h"
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "ParvelCore/Model/CloneLaunchOptions.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,12 +38,21 @@ using Progress = CloneBundleBuilder::Progress;
 ExportResult exportClone(const CloneInstance &clone, const QString &archivePath, bool includeProfileData,
                          const Progress &onStep = {});
 
-// What of an archive's launch settings a new clone keeps: they decide what the clone runs, so
-// each is kept only when the user chose it, having seen it.
+// What of an archive's launch settings a new clone keeps: they decide what the clone runs,
+// where its traffic goes, what it opens and how apart it is, so each is kept only when the
+// user chose it, having seen it. What is not kept goes back to a new clone's default.
 struct LaunchSettingsChoice {
     bool keepArguments = false;
     bool keepEnvironment = false;
+    // The rest: Info.plist overrides, proxy, Open With, the home and keyring isolation and the
+    // shared home links.
+    bool keepOtherSettings = false;
+
+    static LaunchSettingsChoice keepAll() { return {true, true, true}; }
 };
+
+// The options with what `choice` does not keep set back to their defaults.
+void dropLaunchSettings(CloneLaunchOptions &options, const LaunchSettingsChoice &choice);
 
 // What an archive would make, read without unpacking or building anything: the manifest's
 // clone as the archive has it, and the files and bytes of the profile data it brings.
@@ -75,7 +85,8 @@ CloneInstance importClone(const QString &archivePath, const QString &outputDirec
 // `name`, or when `takenNames` holds it (ignoring case) the first of "name 2", "name 3" … it does not.
 QString freeCloneName(const QString &name, const QStringList &takenNames);
 
-// What a clone runs when it starts, for the user to see before an imported one first does.
+// What a clone runs when it starts, where its traffic goes, what it opens and how apart it is,
+// for the user to see before an imported one is made.
 struct LaunchSummary {
     // The source application's name and its bundle or desktop entry; a web app's host and address.
     QString application;
@@ -89,16 +100,34 @@ struct LaunchSummary {
     QList<EnvVarEntry> environment;
     QStringList refusedVariables;
     QList<EnvVarEntry> infoPlistOverrides;
+    // The name the desktop's menu gives the clone (an Info.plist override may set it).
+    QString menuName;
+    CloneProxyConfig proxy;
+    // Open With, and the content types and address schemes the menu entry would register for it.
+    bool openWith = false;
+    QStringList openWithTypes;
+    bool isolateHomeAndKeychain = true;
+    // The items of the real home linked into the clone's own.
+    QStringList homeLinks;
     // The profile data an archive brings.
     int profileFileCount = 0;
     quint64 profileBytes = 0;
+
+    // Whether anything in the launch settings differs from a new clone's: arguments, variables
+    // (refused ones too), overrides, an active proxy, Open With, the isolation off or other links.
+    bool bringsLaunchSettings() const;
+    // Whether the settings LaunchSettingsChoice::keepOtherSettings keeps differ from a new clone's.
+    bool bringsOtherSettings() const;
 };
 LaunchSummary launchSummaryOf(const CloneInstance &clone);
-LaunchSummary launchSummaryOf(const ArchiveContents &contents);
+// An archive's clone as it would come in: under the first name `takenNames` leaves free.
+LaunchSummary launchSummaryOf(const ArchiveContents &contents, const QStringList &takenNames = {});
 // One line per part, as the studio's sheet and the command line show them: the source
-// application, the program, the arguments, each variable and Info.plist override with its whole
-// value, the refused names and the profile data. Every name and value has its control and
-// bidirectional characters as visible escapes.
+// application, the program, the arguments, each variable with its whole value, the refused
+// names, the name in the menu and each Info.plist override, the proxy, Open With with its
+// types, the isolation, the home links and the profile data. Every name and value has its
+// control and bidirectional characters as visible escapes; in a right-to-left language each is
+// one left-to-right run inside the sentence.
 QStringList launchSummaryLines(const LaunchSummary &summary, VantoLanguage language);
 // Said when an archive brings profile data: programs read it when they start.
 QString profileDataWarning(VantoLanguage language);

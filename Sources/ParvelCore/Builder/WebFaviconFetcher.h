@@ -21,13 +21,19 @@ struct Options {
     qint64 maximumBytes = 4 * 1024 * 1024;
 };
 
-// The addresses asked in order: the two touch icons, the service (when configured) and
-// "/favicon.ico", all on the address's own scheme, host and port.
+// The addresses asked after the page's own icons: the two touch icons, the service (when
+// configured) and "/favicon.ico", all on the address's own scheme, host and port.
 QStringList candidateAddresses(const QString &normalizedAddress, const Options &options = {});
+
+// The icons a page declares in its head ("<link rel=icon>", "shortcut icon", the touch icons,
+// "mask-icon" aside), as absolute http or https addresses resolved against the page's
+// address, the largest declared size first and in the page's order otherwise.
+QStringList declaredIconAddresses(const QByteArray &page, const QString &pageAddress);
 
 // The saved file ("favicon-<host slug>.png" in the folder), or nothing when the address is
 // not a web address or no candidate gave an image of at least 16 × 16 pixels in a body of
-// at least 128 bytes. Never throws; a failed call leaves no file behind.
+// at least 128 bytes. The icons the page declares are asked first, then the candidates.
+// Never throws; a failed call leaves no file behind.
 std::optional<QString> fetchAndSaveIcon(const QString &webAddress, const QString &saveToDirectory,
                                         const Options &options = {});
 

@@ -382,7 +382,10 @@ QString shellPreviewCommand(const CloneLaunchConfig &config, const QString &shor
     words.append(previewWord(inPlaceProgram(config, shortcutBundlePath).value_or(plan.executablePath)));
     for (const QString &argument : std::as_const(plan.arguments))
         words.append(previewWord(argument));
-    return comment + words.join(u' ');
+    // Run from the folder the launch starts it in (a virtual home, the entry's Path=).
+    const QString folder =
+        plan.workingDirectory.isEmpty() ? QString() : u"cd "_s + previewWord(plan.workingDirectory) + u" && "_s;
+    return comment + folder + words.join(u' ');
 }
 
 } // namespace CloneProcessCoordinator

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -22,13 +24,16 @@ class MessageLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
+    // Each of its own lines whole: a message of two lines asks for the width of the longer one,
+    // not the narrow guess of a wrapping label, which would break it into three or more.
     QSize sizeHint() const override
     {
-        const QSize wrapped = QLabel::sizeHint();
-        if (text().contains(u'\n'))
-            return wrapped;
         const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()) + 1, metrics.height());
+        const QStringList lines = text().split(u'\n');
+        int widest = 0;
+        for (const QString &line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line) + 1);
+        return QSize(widest, heightForWidth(widest));
     }
 };
 

@@ -38,7 +38,7 @@ struct ArchiveImport : ::testing::Test {
     CloneInstance import(const QString &archive) const
     {
         return CloneArchiveService::importClone(archive, output, profiles, runtime, thumbnails, true, false, launcher, {},
-                                                {}, {true, true});
+                                                {}, CloneArchiveService::LaunchSettingsChoice::keepAll());
     }
     // The import fails with an engine error whose English text is `expected`, and leaves nothing.
     void expectRefused(const QString &archive, const QString &expected) const

@@ -56,7 +56,25 @@ TEST_F(FaviconFetch, TheFirstUsableCandidateWins)
     const QImage result(*saved);
     EXPECT_EQ(result.size(), QSize(180, 180));
     EXPECT_TRUE(near(at(result, 0.5, 0.5), Qt::red));
-    EXPECT_EQ(server.targets(), (QStringList{u"/apple-touch-icon.png"_s, u"/apple-touch-icon-precomposed.png"_s}));
+    // The page first, for the icons it declares (it declares none).
+    EXPECT_EQ(server.targets(), (QStringList{u"/"_s, u"/apple-touch-icon.png"_s, u"/apple-touch-icon-precomposed.png"_s}));
+}
+
+// The icon the page declares is the one taken, before the usual places: the largest declared,
+// its address resolved against the page's.
+TEST_F(FaviconFetch, ThePagesDeclaredIconComesFirst)
+{
+    server.route(u"/"_s, {200, "text/html",
+                          "<!doctype html><html><head><title>Mail</title>"
+                          "<link rel=\"mask-icon\" href=\"/mask.svg\" color=\"#000\">"
+                          "<LINK REL='Shortcut Icon' href='static/small.png' sizes='16x16'>"
+                          "<link href=\"/static/brand.png?v=2&amp;t=1\" sizes=\"192x192\" rel=\"icon\"></head></html>"});
+    server.route(u"/static/brand.png?v=2&t=1"_s, image(Qt::red, 192));
+    server.route(u"/apple-touch-icon.png"_s, image(Qt::green, 180));
+    server.route(u"/favicon.ico"_s, image(Qt::blue, 32));
+    ASSERT_EQ(fetch(), savedFile);
+    EXPECT_TRUE(near(at(QImage(savedFile), 0.5, 0.5), Qt::red));
+    EXPECT_EQ(server.targets(), (QStringList{u"/"_s, u"/static/brand.png?v=2&t=1"_s}));
 }
 
 TEST_F(FaviconFetch, UnusableAnswersMoveOnToTheNextCandidate)
@@ -74,7 +92,7 @@ TEST_F(FaviconFetch, UnusableAnswersMoveOnToTheNextCandidate)
     server.route(u"/favicon.ico"_s, ico);
     ASSERT_EQ(fetch(), savedFile);
     EXPECT_TRUE(near(at(QImage(savedFile), 0.5, 0.5), Qt::blue));
-    EXPECT_EQ(server.targets().size(), 3);
+    EXPECT_EQ(server.targets().size(), 4);
 }
 
 TEST_F(FaviconFetch, TooSmallPictures)
@@ -95,8 +113,8 @@ TEST_F(FaviconFetch, StalledAndOversizedServersAreLeftBehind)
     EXPECT_FALSE(fetch());
     EXPECT_TRUE(filesLeft().isEmpty());
     // The last request may have been given up before the server's thread took it in.
-    EXPECT_TRUE(server.waitForRequests(3, 10000));
-    EXPECT_EQ(server.targets().size(), 3);
+    EXPECT_TRUE(server.waitForRequests(4, 10000));
+    EXPECT_EQ(server.targets().size(), 4);
 
     // The same with a usable icon last.
     server.route(u"/favicon.ico"_s, image(Qt::red, 64));
@@ -107,7 +125,7 @@ TEST_F(FaviconFetch, TheServiceIsAskedOnlyWhenConfigured)
 {
     server.route(u"/s2/favicons?domain=127.0.0.1&sz=256"_s, image(Qt::green, 64));
     EXPECT_FALSE(fetch());
-    EXPECT_EQ(server.targets().size(), 3);
+    EXPECT_EQ(server.targets().size(), 4);
     options.faviconServiceBase = server.baseUrl();
     EXPECT_EQ(fetch(), savedFile);
     EXPECT_EQ(server.targets().last(), u"/s2/favicons?domain=127.0.0.1&sz=256"_s);
@@ -126,7 +144,24 @@ TEST_F(FaviconFetch, BadAddressesAndDestinations)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_FALSE(fetch());
-    EXPECT_EQ(server.targets().size(), 3);
+    EXPECT_EQ(server.targets().size(), 4);
+}
+
+TEST(WebFaviconFetcher, DeclaredIconAddresses)
+{
+    const QByteArray page = "<html><head>"
+                            "<link rel=\"icon\" href=\"data:image/png;base64,AAAA\">"
+                            "<link rel=\"stylesheet\" href=\"/site.css\">"
+                            "<link rel=\"icon\" href=\"//cdn.example.net/i.png\">"
+                            "<link rel=apple-touch-icon href=touch.png>"
+                            "<link rel=\"icon\" type=\"image/svg+xml\" href=\"/logo.svg\" sizes=\"any\">"
+                            "<link rel=\"icon\" href=\"\">"
+                            "<link rel=\"icon\" href=\"javascript:alert(1)\">"
+                            "</head></html>";
+    EXPECT_EQ(WebFaviconFetcher::declaredIconAddresses(page, u"https://mail.example.org/inbox/"_s),
+              (QStringList{u"https://mail.example.org/logo.svg"_s, u"https://mail.example.org/inbox/touch.png"_s,
+                           u"https://cdn.example.net/i.png"_s}));
+    EXPECT_TRUE(WebFaviconFetcher::declaredIconAddresses("<html>no links</html>", u"https://a.example/"_s).isEmpty());
 }
 
 TEST(WebFaviconFetcher, CandidateAddresses)

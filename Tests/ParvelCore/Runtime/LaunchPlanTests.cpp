@@ -366,8 +366,9 @@ TEST_F(LaunchPlanTest, PreviewQuotesWordsAndMasksSecrets)
                               variable(u"PARVEL_TOKEN"_s, u"visible"_s), variable(u"EMPTY"_s, u""_s),
                               variable(u"QUOTE"_s, u"it's"_s), variable(u"Cookie_Jar"_s, u"x"_s),
                               variable(u"PLAIN"_s, u"a=b:c/d"_s)};
+    // Run from the folder the launch starts it in: here the home.
     EXPECT_EQ(shellPreviewCommand(c),
-              u"CHROME_CONFIG_HOME=/p Cookie_Jar=*** EMPTY='' GITHUB_TOKEN=*** PARVEL_ID="_s + idText +
+              u"cd "_s + qEnvironmentVariable("HOME") + u" && CHROME_CONFIG_HOME=/p Cookie_Jar=*** EMPTY='' GITHUB_TOKEN=*** PARVEL_ID="_s + idText +
                   u" PARVEL_NAME='Bob'\\''s' PARVEL_TOKEN=visible PLAIN=a=b:c/d QUOTE='it'\\''s' db_password=*** '"_s +
                   spaced + u"/Contents/MacOS/Tool' --user-data-dir=/p/user-data --no-first-run --lang=tr 'a b' '' "
                            u"ünï@x,y+z '$HOME'"_s);
@@ -403,7 +404,11 @@ TEST_F(LaunchPlanTest, PreviewSpellsOutBidirectionalAndControlCharacters)
     CloneLaunchConfig c = config(IsolationStrategy::systemLaunch);
     c.environmentVariables = {variable(u"NOTE"_s, u"abc\u202Edef"_s)};
     c.customArguments = {u"--title=\u2067x\u2069"_s, u"a\x1b[31mb"_s};
-    const QString preview = shellPreviewCommand(c, {}, base);
+    // Started in the home the launch would enter, which exists here.
+    Env existingHome = base;
+    existingHome.insert(u"HOME"_s, home.path());
+    const QString preview = shellPreviewCommand(c, {}, existingHome);
+    EXPECT_TRUE(preview.startsWith(u"cd "_s + home.path() + u" && "_s)) << preview.toStdString();
     for (const char16_t hidden : {u'\u202E', u'\u2067', u'\u2069', u'\x1b'})
         EXPECT_FALSE(preview.contains(QChar(hidden))) << preview.toStdString();
     EXPECT_TRUE(preview.contains(u"NOTE=abc\"$(printf '\\342\\200\\256')\"def"_s)) << preview.toStdString();
@@ -421,10 +426,11 @@ TEST_F(LaunchPlanTest, PreviewOfSystemLaunchFailuresAndWebApps)
 {
     CloneLaunchConfig open = config(IsolationStrategy::systemLaunch);
     open.customArguments = {u"--x"_s};
-    EXPECT_EQ(shellPreviewCommand(open), u"PARVEL_ID="_s + idText + u" PARVEL_NAME=Work "_s + executable + u" --x"_s);
+    const QString start = u"cd "_s + qEnvironmentVariable("HOME") + u" && "_s;
+    EXPECT_EQ(shellPreviewCommand(open), start + u"PARVEL_ID="_s + idText + u" PARVEL_NAME=Work "_s + executable + u" --x"_s);
     // A name the launch refuses is left out of the command and named on a comment line above it.
     open.environmentVariables = {variable(u"A B;rm"_s, u"1"_s), variable(u"X\nLD_PRELOAD"_s, u"/x.so"_s)};
-    EXPECT_EQ(shellPreviewCommand(open), u"# Left out, not a variable name: A B;rm, X\\nLD_PRELOAD\nPARVEL_ID="_s + idText +
+    EXPECT_EQ(shellPreviewCommand(open), u"# Left out, not a variable name: A B;rm, X\\nLD_PRELOAD\n"_s + start + u"PARVEL_ID="_s + idText +
                                              u" PARVEL_NAME=Work "_s + executable + u" --x"_s);
 
     CloneLaunchConfig missing = config(IsolationStrategy::chromiumProfile);

@@ -183,15 +183,22 @@ TEST_F(MainWindow, TheInspectorShowsOnlyForASelectedCloneOfACloneSection)
     model->setClones(clones);
     EXPECT_EQ(inspector(), first);
 
-    for (CloneSidebarSection section : {CloneSidebarSection::appClones, CloneSidebarSection::webApps, CloneSidebarSection::runningNow}) {
-        model->setSelectedSection(section);
-        EXPECT_TRUE(inspector()) << rawValue(section).toStdString();
-    }
-    for (CloneSidebarSection section : {CloneSidebarSection::groups, CloneSidebarSection::installedApps}) {
+    model->setSelectedSection(CloneSidebarSection::appClones);
+    EXPECT_TRUE(inspector());
+    // The inspector follows the list: a section that does not list the clone (an app clone
+    // among web apps, a stopped one among the running) shows none, and nothing acts on it.
+    for (CloneSidebarSection section : {CloneSidebarSection::webApps, CloneSidebarSection::runningNow,
+                                        CloneSidebarSection::groups, CloneSidebarSection::installedApps}) {
         model->setSelectedSection(section);
         EXPECT_FALSE(inspector()) << rawValue(section).toStdString();
     }
     model->setSelectedSection(CloneSidebarSection::allClones);
+    ASSERT_TRUE(inspector());
+    // Behind a search that hides it, likewise; back when the search is cleared.
+    model->setSearchQuery(u"Notion"_s);
+    EXPECT_FALSE(inspector());
+    EXPECT_FALSE(model->selectedClone());
+    model->setSearchQuery({});
     ASSERT_TRUE(inspector());
 
     const QPointer<QWidget> before = inspector();
@@ -201,6 +208,19 @@ TEST_F(MainWindow, TheInspectorShowsOnlyForASelectedCloneOfACloneSection)
     EXPECT_TRUE(inspector());
     model->setSelectedCloneID({});
     EXPECT_FALSE(inspector());
+
+    // A search that matches no clone says so, with a way back, not the first-run screen.
+    model->setSearchQuery(u"zebra"_s);
+    settle();
+    EXPECT_EQ(labelText(view, u"emptyTitle"_s), u"No clones match 'zebra'"_s);
+    auto *clear = child<QAbstractButton>(view, u"clearSearchButton"_s);
+    ASSERT_TRUE(clear && clear->isVisible());
+    EXPECT_FALSE(child<QWidget>(view, u"cloneAppButton"_s)->isVisible());
+    saveShot(window.get(), u"main-window-no-match"_s);
+    clear->click();
+    settle();
+    EXPECT_TRUE(model->searchQuery().isEmpty());
+    EXPECT_TRUE(child<QWidget>(view, u"cloneListScroll"_s)->isVisible());
 }
 
 TEST_F(MainWindow, ALongToastShowsEveryLineOfItsMessage)
@@ -213,17 +233,20 @@ TEST_F(MainWindow, ALongToastShowsEveryLineOfItsMessage)
         QString message;
         bool replacesAShownToast;
         const char *shot;
+        bool isError = false;
     } cases[] = {
         {u"✓ Created \"Slack Work\" and pinned to the Dock"_s, false, "main-window-toast-created"},
         {wrapped, false, "main-window-toast-wrapped"},
         {u"⚠ "_s + wrapped, true, "main-window-toast-replaced"},
+        {u"✕ Could not launch \"Slack Work\":\nits working folder /tmp/Slack Work/Home does not exist."_s, false,
+         "main-window-toast-error-two-lines", true},
     };
     for (const auto &entry : cases) {
         if (!entry.replacesAShownToast) {
             model->setToastMessage(std::nullopt);
             ASSERT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 0; }));
         }
-        model->showToast(entry.message, false);
+        model->showToast(entry.message, entry.isError);
         ASSERT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 1; }));
         settle();
         auto *message = child<QLabel>(overlay->banner(), u"toastMessage"_s);
@@ -237,6 +260,9 @@ TEST_F(MainWindow, ALongToastShowsEveryLineOfItsMessage)
         EXPECT_LE(toast.right(), content.right() - 20) << entry.shot;
         EXPECT_GT(message->width(), 0) << entry.shot;
         EXPECT_GE(message->height(), message->heightForWidth(message->width())) << entry.shot;
+        // A message of two short lines keeps them: two lines, not a narrow guess of three.
+        if (entry.isError)
+            EXPECT_LT(message->height(), 3 * message->fontMetrics().lineSpacing()) << entry.shot;
         EXPECT_EQ(overlay->banner()->mapTo(view, QPoint(0, overlay->banner()->height())).y(), view->height() - 20) << entry.shot;
         saveShot(window.get(), QString::fromLatin1(entry.shot));
     }

@@ -4,7 +4,9 @@
 #include "ShellTesting.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QSet>
 #include <QSignalSpy>
@@ -272,4 +274,37 @@ TEST_F(MenuBarExtra, WithoutClonesOnlyTheEmptyStateShowsAndLeadsToTheWizard)
     EXPECT_EQ(studioShown, 1);
     EXPECT_TRUE(model->showCreateWizard());
     EXPECT_EQ(model->wizardInitialKind(), CloneKind::appInstance);
+}
+
+// A right click on the icon opens the tray's actions as a menu, in the studio's language, with
+// stop-all only while a clone runs; each does what its popover button does.
+TEST_F(MenuBarExtra, TheIconsRightClickMenuHoldsTheTraysActions)
+{
+    const CloneInstance mail = cloneNamed(u"Mail"_s);
+    model->setClones({mail});
+    controller->setVisible(true);
+    QMenu *menu = tray->state->menu;
+    ASSERT_TRUE(menu);
+    const auto shown = [&] {
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator())
+                texts.append(action->text() + (action->isEnabled() ? u""_s : u" (off)"_s));
+        return texts;
+    };
+    EXPECT_EQ(shown(), (QStringList{u"Open Studio"_s, u"New Clone"_s, u"Stop all running clones (off)"_s, u"Quit"_s}));
+    scripted->setRunning(mail.id, 0);
+    publish();
+    EXPECT_EQ(shown(), (QStringList{u"Open Studio"_s, u"New Clone"_s, u"Stop all running clones"_s, u"Quit"_s}));
+    model->setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(shown(), (QStringList{u"Stüdyoyu Aç"_s, u"Yeni Klon"_s, u"Tüm çalışan klonları durdur"_s, u"Çık"_s}));
+
+    menu->findChild<QAction *>(u"trayOpenStudio"_s)->trigger();
+    EXPECT_EQ(studioShown, 1);
+    menu->findChild<QAction *>(u"trayNewClone"_s)->trigger();
+    EXPECT_EQ(studioShown, 2);
+    EXPECT_TRUE(model->showCreateWizard());
+    menu->findChild<QAction *>(u"trayStopAll"_s)->trigger();
+    EXPECT_TRUE(eventuallyWithEvents([&] { return scripted->calls().contains(u"stop Mail"_s); }));
 }

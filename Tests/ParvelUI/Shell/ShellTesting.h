@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 // A tray the test sees into: how many icons it holds, and a click on the newest.
@@ -20,6 +22,7 @@ public:
         QString toolTip;
         bool iconHasImage = false;
         std::function<void()> click;
+        QPointer<QMenu> menu;
         QRect geometry;
         bool available = true;
     };
@@ -47,6 +50,7 @@ private:
         ~FakeItem() override { --m_state->icons; }
         QRect geometry() const override { return m_state->geometry; }
         void setToolTip(const QString &toolTip) override { m_state->toolTip = toolTip; }
+        void setMenu(QMenu *menu) override { m_state->menu = menu; }
 
     private:
         std::shared_ptr<State> m_state;

@@ -635,8 +635,8 @@ TEST_F(StudioLanguages, EveryTextShownInGermanIsThePacksOrAValue)
         for (QString line : shown.text.split(u'\n')) {
             // A button's "&&" is its "&".
             line = line.remove(QChar(0x200F)).remove(QChar(0x200E)).remove(keys).replace(u"&&"_s, u"&"_s).trimmed();
-            // Browsers' names and web sites' names are names.
-            static const QRegularExpression namesOnly(u" (userAgentPicker|presetChip_\\w+|commandLineExamples)$"_s);
+            // Browsers' names and web sites' names are names; a shell command is the shell's words.
+            static const QRegularExpression namesOnly(u" (userAgentPicker|presetChip_\\w+|commandLineExamples|launchCommandText)$"_s);
             if (line.isEmpty() || isThePacks(line) || isThePacksAfterItsSign(line) || isCutFromThePack(line) || isValue(line) ||
                 isThePacks(withoutValues(line).remove(separators)) ||
                 namesOnly.match(shown.where).hasMatch())

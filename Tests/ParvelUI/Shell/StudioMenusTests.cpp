@@ -341,7 +341,14 @@ TEST_F(StudioMenus, ShortcutsActOnlyWhileTheirItemIsEnabledAndLeaveTextEditingAl
     EXPECT_EQ(search->text(), u"slack "_s);
     EXPECT_FALSE(vm().pendingDeleteClone());
 
+    // A clone the search hides is not acted on: nothing to delete.
+    window->setFocus();
+    settle();
+    QTest::keyClick(window, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_FALSE(vm().pendingDeleteClone());
+
     // Elsewhere it asks to delete the selected clone (listed again once the search is cleared).
+    vm().setSearchQuery({});
     search->clear();
     search->clearFocus();
     window->setFocus();
