@@ -6,6 +6,7 @@
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 #include "VantoKit/Foundation/Localization/VantoLocalizationPack.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,24 @@ TEST(CommandLineLanguage, UsageAndRefusalsComeFromThePacks)
     const QString message = shipped(u"zh-Hant"_s, u"No desktop entry was found at {0}"_s, {u"/nonexistent.desktop"_s});
     ASSERT_FALSE(message.isEmpty());
     EXPECT_EQ(detect.stderrString(), shipped(u"zh-Hant"_s, u"Error: {0}"_s, {message}) + u'\n');
+
+    // The note of detect in the language, as the studio shows it.
+    const QString share = home.filePath(u"share"_s);
+    const QString entry = share + u"/applications/pad.desktop"_s;
+    QDir().mkpath(share + u"/applications"_s);
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Pad\nExec=/usr/bin/mousepad %F\n");
+    file.close();
+    const auto detectEntry = [&](const QStringList &extra, const QString &language) {
+        return TestPrograms::run(u"parvel-cli"_s, QStringList{u"detect"_s, entry} + extra,
+                                 {{u"LANGUAGE"_s, language}, {u"XDG_DATA_DIRS"_s, share}});
+    };
+    const QString noteEN = Json::parse(detectEntry({u"--json"_s}, u"en"_s).standardOutput)
+                               .toObject().value(u"app"_s).toObject().value(u"compatibilityNoteEN"_s).toString();
+    const QString noteJA = shipped(u"ja"_s, noteEN);
+    ASSERT_FALSE(noteJA.isEmpty()) << noteEN.toStdString();
+    EXPECT_TRUE(detectEntry({}, u"ja"_s).stdoutString().endsWith(u"Note      : "_s + noteJA + u'\n'));
 
     const VantoProcessResult unknown = tool({u"lsit"_s}, u"de"_s);
     EXPECT_EQ(unknown.exitCode, 2);
