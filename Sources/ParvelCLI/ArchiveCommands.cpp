@@ -17,7 +17,7 @@ void runExport(const QStringList &args)
     const bool configOnly = hasFlag(QStringLiteral("--config-only"), args);
     const ParvelStore store = openStore();
     const CloneInstance clone = requireClone(
-        args, QStringLiteral("Usage: parvel-cli export <id-or-name> [--output <Archive.zip>] [--config-only] [--json]"), store);
+        args, usage(QLatin1StringView("export")), store);
 
     const QString path = flagValue(QStringLiteral("--output"), args)
                              .value_or(Platform::homeDirectory() + QStringLiteral("/Desktop/") +
@@ -28,10 +28,10 @@ void runExport(const QStringList &args)
     }();
 
     const QString report = QStringLiteral("Exported ") + clone.name + QStringLiteral(" → ") + result.archivePath +
-                           QStringLiteral(" (%1, %2 files, %3 symlinks skipped)")
-                               .arg(Platform::formatByteCount(qint64(result.archiveBytes), Platform::ByteCountStyle::File))
-                               .arg(result.copiedFileCount)
-                               .arg(result.skippedSymlinkCount);
+                           QStringLiteral(" (%1, %2, %3 skipped)")
+                               .arg(Platform::formatByteCount(qint64(result.archiveBytes), Platform::ByteCountStyle::File),
+                                    counted(result.copiedFileCount, QStringLiteral("file"), QStringLiteral("files")),
+                                    counted(result.skippedSymlinkCount, QStringLiteral("symlink"), QStringLiteral("symlinks")));
     if (json) {
         printJSON(Json::Writer()
                       .set(QStringLiteral("summary"), report)

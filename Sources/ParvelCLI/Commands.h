@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -38,18 +39,42 @@ inline constexpr const char *graphicsProgramName = "parvel-cli-graphics";
 
 struct CommandEntry {
     const char *word;
+    // What follows the word in the command's usage line: its main argument and its options.
+    const char *synopsis;
     // The options whose value is the argument after them. The options of every command are
     // stepped over whenever a command looks for its main argument.
     QList<QLatin1StringView> valueOptions;
+    // The options without a value the command takes; any other word that begins with "-" is
+    // refused before the command runs.
+    QList<QLatin1StringView> flags;
+    // Whether a word that is no option may follow (the main argument); a second one never may.
+    bool takesMainArgument = true;
     // The operation, or for a command that draws icons, where parvel-cli-graphics has it.
     std::variant<Command, Command DrawingCommands::*> run;
 
     bool drawsIcons() const { return std::holds_alternative<Command DrawingCommands::*>(run); }
+    // "parvel-cli <word> <synopsis>".
+    QString usageLine() const;
 };
 
 // Every command, in the order the dispatch compares their words.
 const std::vector<CommandEntry> &commandTable();
 // The entry of the word; nothing for a word that is no command.
 const CommandEntry *findCommand(QStringView word);
+// The usage line of the command of that word (one of the table's).
+QString usageLine(QLatin1StringView word);
+
+// What the arguments ask beyond the command: its usage ("--help" or "-h" wherever an option
+// may stand), or nothing at all when a word is one the command does not take (a misspelt
+// option, a second main argument) or a value option ends them without its value; the
+// problem then says which, with the usage line. Checked before the command does anything, so
+// a typo never does something else than asked.
+struct ArgumentCheck {
+    bool helpAsked = false;
+    std::optional<QString> problem;
+
+    bool runsCommand() const { return !helpAsked && !problem; }
+};
+ArgumentCheck checkArguments(const CommandEntry &entry, const QStringList &args);
 
 } // namespace ParvelCLI

@@ -8,7 +8,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QLocale>
+#include "Platform/Formats/Json.h"
+#include "Platform/Text/ByteCountFormatter.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +19,17 @@ using namespace Qt::StringLiterals;
 // changed), which it names. Orphans come with the command that
 // removes them, for the user to run.
 namespace ParvelCLI {
+namespace {
+
+// A line that ends with the shell command to run ("remove … with: <command>)"), or says
+// that there is none.
+void printCommandLine(const QString &printableStart, const QString &lead, const std::optional<QString> &command)
+{
+    printRawLine(printableStart + (command ? lead + *command + u')'
+                                           : u"; its name cannot be written for a shell: remove it by hand)"_s));
+}
+
+} // namespace
 
 void runDoctor(const QStringList &args)
 {
@@ -46,12 +58,29 @@ void runDoctor(const QStringList &args)
     // What the store could not read, or kept aside, and the folders no record names any more.
     const QStringList storeProblems = read.report.messages(VantoLanguage::en) +
                                       store.readGroups().report.messages(VantoLanguage::en) + unrepaired;
-    const QList<CloneProcessCoordinator::OrphanedFolder> orphans = CloneProcessCoordinator::findOrphanedFolders(
-        clones, store.profilesDirectory(), store.loadSettings().defaultOutputDirectoryPath);
+    using Orphan = CloneProcessCoordinator::OrphanedFolder;
+    QList<Orphan> orphans = CloneProcessCoordinator::findOrphanedFolders(clones, store.profilesDirectory(),
+                                                                         store.loadSettings().defaultOutputDirectoryPath);
+    // What a record the read left out, or a save set aside, names is a clone's, not an orphan.
+    QStringList owners;
+    for (const Orphan &orphan : std::as_const(orphans))
+        if (!orphan.ownerPath.isEmpty())
+            owners.append(orphan.ownerPath);
+    const QStringList setAside = WorkInProgress::pathsNamedByStoreFiles(store, owners);
+    orphans.removeIf([&setAside](const Orphan &orphan) { return setAside.contains(orphan.ownerPath); });
     // Removals of deleted clones that a record kept beside the store still holds back.
     const QList<WorkInProgress::HeldRemoval> held = WorkInProgress::removalsHeldByKeptFiles(store);
-    const auto removeKept = [](const WorkInProgress::HeldRemoval &removal) {
-        return u"rm -- "_s + CloneProcessCoordinator::shellQuote(removal.keptFile);
+    const auto removeKept = [](const WorkInProgress::HeldRemoval &removal) -> std::optional<QString> {
+        const std::optional<QString> word = CloneProcessCoordinator::shellQuoteVisibly(removal.keptFile);
+        return word ? std::optional(u"rm -- "_s + *word) : std::nullopt;
+    };
+    const auto kindWord = [](Orphan::Kind kind) {
+        switch (kind) {
+        case Orphan::Kind::shortcut: return u"shortcut"_s;
+        case Orphan::Kind::profile: return u"profile"_s;
+        case Orphan::Kind::menuEntry: return u"menu entry"_s;
+        }
+        return QString();
     };
     const qsizetype issueCount = issues.size() + storeProblems.size() + orphans.size() + held.size();
 
@@ -63,10 +92,12 @@ void runDoctor(const QStringList &args)
                                     {u"message"_s, issue.message}});
         QJsonArray orphanRows;
         for (const auto &orphan : orphans)
-            orphanRows.append(QJsonObject{{u"path"_s, orphan.path},
-                                          {u"kind"_s, orphan.isShortcut ? u"shortcut"_s : u"profile"_s},
-                                          {u"bytes"_s, qint64(orphan.bytes)},
-                                          {u"removeCommand"_s, orphan.removeCommand}});
+            orphanRows.append(Json::Writer()
+                                  .set(u"path"_s, orphan.path)
+                                  .set(u"kind"_s, orphan.kind == Orphan::Kind::menuEntry ? u"menuEntry"_s : kindWord(orphan.kind))
+                                  .set(u"bytes"_s, qint64(orphan.bytes))
+                                  .setOptional(u"removeCommand"_s, orphan.removeCommand)
+                                  .object());
         const QString summary = !launcher        ? u"Embedded parvel-launcher binary missing"_s
                                 : issueCount > 0 ? u"%1 across %2"_s.arg(counted(issueCount, u"issue"_s, u"issues"_s),
                                                                                   counted(clones.size(), u"clone"_s, u"clones"_s))
@@ -85,9 +116,11 @@ void runDoctor(const QStringList &args)
             payload.insert(u"orphans"_s, orphanRows);
         QJsonArray heldRows;
         for (const auto &removal : held)
-            heldRows.append(QJsonObject{{u"path"_s, removal.path},
-                                        {u"keptFile"_s, removal.keptFile},
-                                        {u"removeCommand"_s, removeKept(removal)}});
+            heldRows.append(Json::Writer()
+                                .set(u"path"_s, removal.path)
+                                .set(u"keptFile"_s, removal.keptFile)
+                                .setOptional(u"removeCommand"_s, removeKept(removal))
+                                .object());
         if (!held.isEmpty())
             payload.insert(u"heldRemovals"_s, heldRows);
         if (launcher)
@@ -102,14 +135,16 @@ void runDoctor(const QStringList &args)
                       u": "_s + issue.message);
         for (const QString &problem : storeProblems)
             printLine(u"  [STORE] "_s + problem);
+        // The commands are printed as they are: every character a terminal would not show
+        // as itself is already spelled out in them.
         for (const auto &orphan : orphans)
-            printLine(u"  [ORPHAN] "_s + (orphan.isShortcut ? u"shortcut "_s : u"profile "_s) + orphan.path + u" ("_s +
-                      QLocale::c().formattedDataSize(qint64(orphan.bytes)) + u", named by no clone; remove with: "_s +
-                      orphan.removeCommand + u')');
+            printCommandLine(printableText(u"  [ORPHAN] "_s + kindWord(orphan.kind) + u' ' + orphan.path + u" ("_s +
+                                           Platform::formatByteCount(qint64(orphan.bytes)) + u", named by no clone"_s),
+                             u"; remove with: "_s, orphan.removeCommand);
         for (const auto &removal : held)
-            printLine(u"  [KEPT] "_s + removal.path + u" (a deleted clone's; "_s + removal.keptFile +
-                      u" still names it, so it stays; to let the next run remove it, remove that file with: "_s +
-                      removeKept(removal) + u')');
+            printCommandLine(printableText(u"  [KEPT] "_s + removal.path + u" (a deleted clone's; "_s + removal.keptFile +
+                                           u" still names it, so it stays; to let the next run remove it, remove that file"_s),
+                             u" with: "_s, removeKept(removal));
         if (!removed.isEmpty())
             printLine(u"Removed  : "_s + counted(removed.size(), u"leftover"_s, u"leftovers"_s) + u" of interrupted runs"_s);
         for (const QString &path : removed)

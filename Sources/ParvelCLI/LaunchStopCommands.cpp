@@ -6,6 +6,7 @@
 #include "Platform/Processes/ApplicationLauncher.h"
 #include "Platform/Formats/Json.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,7 +45,7 @@ void runLaunch(const QStringList &args)
 
     const bool json = hasFlag(u"--json"_s, args);
     const ParvelStore store = openStore();
-    const CloneInstance found = requireClone(args, u"Usage: parvel-cli launch <id-or-name> [--json]"_s, store);
+    const CloneInstance found = requireClone(args, usage("launch"_L1), store);
     adoptOrphanedProfile(found, store);
     const CloneInstance clone = withOwnShortcut(found, store);
     CloneProcessCoordinator::LaunchOutcome outcome;
@@ -83,7 +84,7 @@ void runStop(const QStringList &args)
     const bool json = hasFlag(u"--json"_s, args);
     const bool force = hasFlag(u"--force"_s, args);
     const ParvelStore store = openStore();
-    const CloneInstance clone = requireClone(args, u"Usage: parvel-cli stop <id-or-name> [--force] [--json]"_s, store);
+    const CloneInstance clone = requireClone(args, usage("stop"_L1), store);
     const CloneProcessCoordinator::StopOutcome outcome = CloneProcessCoordinator::stopClone(clone, force);
     if (!outcome.failure.isEmpty() && !outcome.stopped)
         fail(outcome.failure);
@@ -91,7 +92,8 @@ void runStop(const QStringList &args)
     const QString text = outcome.stillRunning
                              ? (force ? clone.name + u" could not be ended: "_s + (outcome.failure.isEmpty() ? u"a process of it is still running"_s : outcome.failure)
                                       : outcome.stillRunningText(clone.name, VantoLanguage::current()))
-                             : outcome.stopped ? u"Stopped "_s + clone.name : clone.name + u" was not running"_s;
+                             : outcome.stopped ? u"Stopped "_s + clone.name
+                                               : vantoText(clone.name + u" was not running"_s, clone.name + u" çalışmıyordu"_s);
     if (json)
         printJSON(StopPayload{text, outcome.stopped && !outcome.stillRunning, outcome.stillRunning}.toJson());
     else

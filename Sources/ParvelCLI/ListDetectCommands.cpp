@@ -6,6 +6,7 @@
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "VantoKit/Foundation/Localization/VantoPlatformTerms.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,8 +41,11 @@ struct CloneListRow {
     QString line() const
     {
         const QString state = isRunning ? QStringLiteral("RUNNING (PID %1)").arg(pid.value_or(0)) : QStringLiteral("STOPPED");
-        return QStringLiteral("[") + state + QStringLiteral("] ") + name + QStringLiteral(" | ") +
-               shortBadge(strategy, VantoLanguage::en) + QStringLiteral(" | ") + shortcutPath;
+        // The studio's words: a web app by its engine, an app clone by its strategy's badge.
+        const QString engine = kind == CloneKind::webApp ? VantoPlatformTerms::webEngine(VantoLanguage::en)
+                                                         : shortBadge(strategy, VantoLanguage::en);
+        return QStringLiteral("[") + state + QStringLiteral("] ") + name + QStringLiteral(" | ") + engine +
+               QStringLiteral(" | ") + shortcutPath;
     }
 };
 
@@ -141,7 +145,7 @@ void runDetect(const QStringList &args)
     // stepping over option values.
     const auto path = std::find_if(args.begin(), args.end(), [](const QString &arg) { return !arg.startsWith(QLatin1Char('-')); });
     if (path == args.end())
-        fail(QStringLiteral("Usage: parvel-cli detect <AppPath.app> [--json]"));
+        fail(usage(QLatin1StringView("detect")));
     const bool desktopEntry = Platform::DesktopApplications::isEntryPath(*path);
     const std::optional<InstalledApp> app = AppCompatibilityDetector::inspectApp(*path);
     if (!app && desktopEntry)
@@ -170,7 +174,7 @@ void runDetect(const QStringList &args)
     printLine(QStringLiteral("Engine    : ") + engine);
     printLine(QStringLiteral("Sandboxed : ") + (app->isSandboxed ? QStringLiteral("yes") : QStringLiteral("no")));
     printLine(QStringLiteral("Strategy  : ") + strategy);
-    printLine(QStringLiteral("Note      : ") + app->compatibilityNoteEN);
+    printLine(QStringLiteral("Note      : ") + app->compatibilityNote(VantoLanguage::current()));
 }
 
 } // namespace ParvelCLI

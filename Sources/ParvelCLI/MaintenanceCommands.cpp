@@ -39,7 +39,7 @@ void runDelete(const QStringList &args)
     const bool keepData = hasFlag(QStringLiteral("--keep-data"), args);
     ParvelStore store = openStore();
     const CloneInstance clone =
-        requireClone(args, QStringLiteral("Usage: parvel-cli delete <id-or-name> [--keep-data] [--json]"), store);
+        requireClone(args, usage(QLatin1StringView("delete")), store);
 
     if (!keepData)
         adoptOrphanedProfile(clone, store);
@@ -77,6 +77,10 @@ void runDelete(const QStringList &args)
     } catch (const DockPinService::WriteRefused &refused) {
         printNote(QString::fromStdString(refused.what()));
     }
+    // What goes for good is said before it goes: the folder is named, not only the clone (the
+    // JSON names it in its payload).
+    if (!keepData && !json)
+        printNote(QStringLiteral("Erasing the profile data of %1 in %2").arg(clone.name, clone.profileDirectoryPath));
     bool ownShortcut = false;
     try {
         ownShortcut = CloneBundleBuilder::removeCloneArtifacts(clone, !keepData, store.profilesDirectory());
@@ -105,9 +109,10 @@ void runDelete(const QStringList &args)
         report = QStringLiteral("Removed %1 from the clone list — shortcut left alone, profile data kept (%2)")
                      .arg(clone.name, byteText(sizes.profileDataBytes));
     else
-        report = QStringLiteral("Deleted clone %1 — freed %2 (shortcut %3 + profile %4, %5 files)")
-                     .arg(clone.name, byteText(freedBytes), byteText(shortcutBytes), byteText(sizes.profileDataBytes))
-                     .arg(sizes.profileFileCount);
+        report = QStringLiteral("Deleted clone %1 — freed %2 (shortcut %3 + profile %4, %5) — erased %6")
+                     .arg(clone.name, byteText(freedBytes), byteText(shortcutBytes), byteText(sizes.profileDataBytes),
+                          counted(sizes.profileFileCount, QStringLiteral("file"), QStringLiteral("files")),
+                          clone.profileDirectoryPath);
     if (json) {
         printJSON(Json::Writer()
                       .set(QStringLiteral("summary"), report)
@@ -117,6 +122,7 @@ void runDelete(const QStringList &args)
                       .set(QStringLiteral("profileBytes"), qint64(sizes.profileDataBytes))
                       .set(QStringLiteral("profileFileCount"), sizes.profileFileCount)
                       .set(QStringLiteral("profileDataDeleted"), !keepData)
+                      .set(QStringLiteral("profilePath"), clone.profileDirectoryPath)
                       .object());
         return;
     }
@@ -130,7 +136,7 @@ void runCleanCache(const QStringList &args)
     const ParvelStore store = openStore();
     const QList<CloneInstance> clones =
         all ? store.loadClones()
-            : QList<CloneInstance>{requireClone(args, QStringLiteral("Usage: parvel-cli clean-cache <id-or-name | --all> [--json]"), store)};
+            : QList<CloneInstance>{requireClone(args, usage(QLatin1StringView("clean-cache")), store)};
 
     quint64 freedBytes = 0;
     qint64 removedFileCount = 0;
@@ -161,10 +167,9 @@ void runCleanCache(const QStringList &args)
 void runDockPin(const QStringList &args, bool add)
 {
     const bool json = hasFlag(QStringLiteral("--json"), args);
-    const QString command = add ? QStringLiteral("dock-add") : QStringLiteral("dock-remove");
     const ParvelStore store = openStore();
     const CloneInstance clone =
-        requireClone(args, QStringLiteral("Usage: parvel-cli ") + command + QStringLiteral(" <id-or-name> [--json]"), store);
+        requireClone(args, usage(QLatin1StringView(add ? "dock-add" : "dock-remove")), store);
 
     switch (DockPinService::dockState()) {
     case DockPinService::DockState::available:

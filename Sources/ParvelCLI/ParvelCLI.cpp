@@ -16,6 +16,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace ParvelCLI {
 namespace {
 
@@ -30,19 +32,6 @@ const QSet<QString> &valueOptions()
         return all;
     }();
     return options;
-}
-
-// The value option that ends the arguments without its value: a usage error.
-std::optional<QString> optionWithoutValue(const QStringList &args)
-{
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (!valueOptions().contains(args.at(i)))
-            continue;
-        if (i + 1 == args.size())
-            return args.at(i);
-        ++i; // its value
-    }
-    return std::nullopt;
 }
 
 // The place of the first argument that is the word itself, not a value option's value.
@@ -82,6 +71,7 @@ QString errorLine(const QString &message)
     return vantoText(QStringLiteral("Error: ") + message, QStringLiteral("Hata: ") + message);
 }
 
+
 } // namespace
 
 QString resolvedVersionString(const QString &programPath)
@@ -117,30 +107,50 @@ QString resolvedVersionString(const QString &programPath)
 
 QString usageText(const QString &programPath)
 {
-    return QStringLiteral("Parvel — App Cloner & Multi-Instance Launcher CLI (v") +
-           resolvedVersionString(programPath) + QStringLiteral(")\n") +
-           QStringLiteral(
-               "\n"
-               "Usage:\n"
-               "  parvel-cli list [--running] [--json]\n"
-               "  parvel-cli detect <AppPath.app> [--json]\n"
-               "  parvel-cli create <AppPath.app> [--name <Name>] [--count 2] [--data-dir <Folder>] [--badge <Text>] "
-               "[--color <#RRGGBB>] [--strategy auto|chromium|electron|gecko|home|system] "
-               "[--appearance system|light|dark] [--erase-on-exit] [--auto-restart] [--no-dock] [--output <Dir>] [--json]\n"
-               "  parvel-cli create-web <URL> [--name <Name>] [--count 2] [--data-dir <Folder>] [--badge <Text>] "
-               "[--color <#RRGGBB>] [--erase-on-exit] [--no-dock] [--output <Dir>] [--json]\n"
-               "  parvel-cli launch <id-or-name> [--json]\n"
-               "  parvel-cli stop <id-or-name> [--force] [--json]\n"
-               "  parvel-cli rebuild <id-or-name> [--reset-data] [--json]\n"
-               "  parvel-cli dock-add <id-or-name> [--json]\n"
-               "  parvel-cli dock-remove <id-or-name> [--json]\n"
-               "  parvel-cli export <id-or-name> [--output <Archive.zip>] [--config-only] [--json]\n"
-               "  parvel-cli import <Archive.zip> [--no-dock] [--keep-arguments] [--keep-environment] [--keep-launch-settings] [--json]\n"
-               "  parvel-cli clean-cache <id-or-name | --all> [--json]\n"
-               "  parvel-cli migrate-profiles [--dest <Dir>] [--json]\n"
-               "  parvel-cli delete <id-or-name> [--keep-data] [--json]\n"
-               "  parvel-cli doctor [--json]\n"
-               "  parvel-cli --version\n");
+    const QString version = resolvedVersionString(programPath);
+    QString text = vantoText(u"Parvel — App Cloner & Multi-Instance Launcher CLI (v"_s + version + u')',
+                             u"Parvel — Uygulama Klonlayıcı ve Çoklu Örnek Başlatıcı CLI (v"_s + version + u')') +
+                   u"\n\n"_s + vantoText(u"Usage:"_s, u"Kullanım:"_s) + u'\n';
+    // The lines themselves are what the user types: the same in every language.
+    for (const CommandEntry &entry : commandTable())
+        text += u"  "_s + entry.usageLine() + u'\n';
+    return text + u"  parvel-cli --version\n"_s;
+}
+
+QString usage(QLatin1StringView word)
+{
+    const QString line = usageLine(word);
+    return vantoText(u"Usage: "_s + line, u"Kullanım: "_s + line);
+}
+
+ArgumentCheck checkArguments(const CommandEntry &entry, const QStringList &args)
+{
+    const QString word = QLatin1StringView(entry.word);
+    const QString line = entry.usageLine();
+    ArgumentCheck check;
+    bool mainArgumentSeen = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (entry.valueOptions.contains(arg)) {
+            if (i + 1 == args.size() && !check.problem)
+                check.problem = vantoText(u"The option "_s + arg + u" of "_s + word + u" needs a value. Usage: "_s + line,
+                                          word + u" komutunun "_s + arg + u" seçeneği bir değer ister. Kullanım: "_s + line);
+            ++i; // its value, whatever it looks like
+        } else if (arg == u"--help"_s || arg == u"-h"_s) {
+            check.helpAsked = true;
+        } else if (arg.startsWith(u'-')) {
+            if (!entry.flags.contains(arg) && !check.problem)
+                check.problem = vantoText(u"Unknown option "_s + arg + u" for "_s + word + u". Usage: "_s + line,
+                                          word + u" için bilinmeyen seçenek: "_s + arg + u". Kullanım: "_s + line);
+        } else if (!entry.takesMainArgument || mainArgumentSeen) {
+            if (!check.problem)
+                check.problem = vantoText(u"Unexpected argument "_s + arg + u" for "_s + word + u". Usage: "_s + line,
+                                          word + u" için beklenmeyen argüman: "_s + arg + u". Kullanım: "_s + line);
+        } else {
+            mainArgumentSeen = true;
+        }
+    }
+    return check;
 }
 
 std::optional<QString> positionalArg(const QStringList &args)
@@ -182,6 +192,8 @@ AppearanceOverride parseAppearance(const std::optional<QString> &value)
 void printLine(const QString &line) { writeTo(stdout, printableText(line) + QLatin1Char('\n')); }
 
 void printNote(const QString &line) { writeTo(stderr, printableText(line) + QLatin1Char('\n')); }
+
+void printRawLine(const QString &line) { writeTo(stdout, line + QLatin1Char('\n')); }
 
 void pinNewShortcuts(const QStringList &shortcutPaths, bool asked)
 {
@@ -227,17 +239,22 @@ int main(const QString &programPath, const QStringList &arguments, const Drawing
 
     const CommandEntry *entry = findCommand(word);
     if (!entry) {
-        writeTo(stderr, QStringLiteral("Unknown command: ") + printableText(word) + QLatin1Char('\n'));
+        writeTo(stderr, printableText(vantoText(u"Unknown command: "_s + word, u"Bilinmeyen komut: "_s + word)) + u'\n');
         writeTo(stdout, usageText(programPath));
         return 2;
     }
     const auto failed = [](const QString &message, int status) {
         if (!message.isEmpty())
-            writeTo(stderr, errorLine(printableText(message, true)) + QLatin1Char('\n'));
+            writeTo(stderr, printableText(errorLine(message), true) + QLatin1Char('\n'));
         return status;
     };
-    if (const std::optional<QString> option = optionWithoutValue(args))
-        return failed(option.value() + QStringLiteral(" needs a value."), 2);
+    const ArgumentCheck check = checkArguments(*entry, args);
+    if (check.helpAsked) {
+        writeTo(stdout, printableText(usage(QLatin1StringView(entry->word))) + u'\n');
+        return 0;
+    }
+    if (check.problem)
+        return failed(*check.problem, 2);
     try {
         // What killed runs left is cleared before any command; doctor does it itself and says so.
         if (word != QLatin1String("doctor"))

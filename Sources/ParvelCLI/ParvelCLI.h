@@ -22,6 +22,8 @@ int main(const QString &programPath, const QStringList &arguments, const Drawing
 
 QString resolvedVersionString(const QString &programPath);
 QString usageText(const QString &programPath);
+// "Usage: " and the usage line of the command of that word, in the interface language.
+QString usage(QLatin1StringView word);
 
 std::optional<QString> positionalArg(const QStringList &args);
 // An option's value is the argument after it, whatever it looks like ("--name --json" names a
@@ -31,16 +33,19 @@ bool hasFlag(const QString &flag, const QStringList &args);
 // An "--appearance" value: light, dark, anything else follows the system.
 AppearanceOverride parseAppearance(const std::optional<QString> &value);
 
-// Outside text made fit for a terminal: control characters and line separators escaped
-// ("\x1b", "\n", "\u2028"), so a name can neither move the cursor nor fake a line, and the
-// password of a web address left out. With `keepLineBreaks`, line feeds stay (for messages
-// that quote a program's own lines).
+// Outside text made fit for a terminal: control characters, line separators and direction
+// characters escaped ("\x1b", "\n", "\u2028", "\u202e"), so a name can neither move the cursor,
+// fake a line nor turn text around, and the password of a web address left out. The marks the
+// text function sets around the values of a sentence are text and stay. With `keepLineBreaks`,
+// line feeds stay (for messages that quote a program's own lines).
 QString printableText(const QString &text, bool keepLineBreaks = false);
 // A count with its noun, whole: "1 clone", "3 clones".
 QString counted(qsizetype count, const QString &one, const QString &many);
 
 // Standard output, one line ended by a line feed; its text made printable.
 void printLine(const QString &line);
+// Standard output, one line made fit for a terminal by its caller.
+void printRawLine(const QString &line);
 // Standard error, one line: a remark beside a command's result.
 void printNote(const QString &line);
 // Pins new shortcuts in the desktop's dock; where it has none, or refuses the change, says so

@@ -1,6 +1,6 @@
 #include "ParvelCLI/ParvelCLI.h"
 
-#include "Platform/Text/VisibleEscapes.h"
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 
 #include <QRegularExpression>
 
@@ -16,7 +16,7 @@ QString printableText(const QString &text, bool keepLineBreaks)
     // Most lines hold no address: the pattern is compiled only for one that does.
     if (shown.contains(u"://"))
         shown.replace(credentials, u"\\1@"_s);
-    return Platform::withVisibleEscapes(shown, keepLineBreaks);
+    return vantoWithVisibleEscapes(shown, keepLineBreaks);
 }
 
 QString counted(qsizetype count, const QString &one, const QString &many)

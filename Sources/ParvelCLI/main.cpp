@@ -23,15 +23,17 @@ void handOverToGraphicsProgram(char *argv[])
 
 int main(int argc, char *argv[])
 {
-    if (argc > 1) {
-        const ParvelCLI::CommandEntry *command = ParvelCLI::findCommand(QString::fromLocal8Bit(argv[1]));
-        if (command && command->drawsIcons())
-            handOverToGraphicsProgram(argv);
-    }
     QCoreApplication application(argc, argv);
     Platform::UserDefaults::setStandardDomain(QStringLiteral("com.tavenmoor.parvel"));
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    // A command that draws runs in the drawing program; its usage, and a refusal of its
+    // arguments, need no drawing.
+    if (!arguments.isEmpty()) {
+        const ParvelCLI::CommandEntry *command = ParvelCLI::findCommand(arguments.first());
+        if (command && command->drawsIcons() && ParvelCLI::checkArguments(*command, arguments.mid(1)).runsCommand())
+            handOverToGraphicsProgram(argv);
+    }
     return ParvelCLI::main(QString::fromLocal8Bit(argv[0]), arguments);
 }

@@ -219,9 +219,12 @@ TEST_F(LifeCycle, FromCreationThroughBackupAndRestoreToDeletion)
     EXPECT_EQ(doctor.value(u"summary"_s).toString(), u"All healthy (3 clones, 0 issues)"_s);
     EXPECT_TRUE(doctor.value(u"launcherFound"_s).toBool());
 
-    // Delete every clone with its data: nothing of them is left.
+    // Delete every clone with its data, naming the folder it erases: nothing of them is left.
     for (const CloneInstance &clone : strictlyDecodedClones()) {
-        EXPECT_TRUE(ok({u"delete"_s, clone.id.toString(QUuid::WithoutBraces)}).startsWith(u"Deleted clone "_s + clone.name));
+        const VantoProcessResult deleted = run({u"delete"_s, clone.id.toString(QUuid::WithoutBraces)});
+        EXPECT_EQ(deleted.exitCode, 0) << deleted.stderrString().toStdString();
+        EXPECT_EQ(deleted.stderrString(), u"Erasing the profile data of "_s + clone.name + u" in "_s + clone.profileDirectoryPath + u'\n');
+        EXPECT_TRUE(deleted.stdoutString().startsWith(u"Deleted clone "_s + clone.name));
         EXPECT_FALSE(QFileInfo::exists(clone.shortcutBundlePath));
         EXPECT_FALSE(QFileInfo::exists(clone.profileDirectoryPath));
     }

@@ -199,8 +199,11 @@ TEST_F(CreateCommand, InPlaceOrLauncherOnlyAndARelativeApplicationPath)
 
 TEST_F(CreateCommand, WebApps)
 {
-    VantoProcessResult result = createWeb({u"example.com/start"_s, u"--json"_s, u"--output"_s, output, u"--no-dock"_s,
-                                           u"--strategy"_s, u"system"_s, u"--auto-restart"_s, u"--no-dock-proxy"_s});
+    // What only an app clone takes is refused for a web app.
+    for (const QStringList &appOnly : {QStringList{u"--strategy"_s, u"system"_s}, QStringList{u"--auto-restart"_s},
+                                       QStringList{u"--no-dock-proxy"_s}})
+        EXPECT_EQ(createWeb(QStringList{u"example.com/start"_s, u"--output"_s, output} + appOnly).exitCode, 2);
+    VantoProcessResult result = createWeb({u"example.com/start"_s, u"--json"_s, u"--output"_s, output, u"--no-dock"_s});
     ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
     EXPECT_EQ(jsonOf(result).value(u"summary"_s).toString(), u"Created 1 isolated web app for example.com/start"_s);
     const CloneInstance web = createdIn(result).value(0);
@@ -234,12 +237,12 @@ TEST_F(CreateCommand, RefusedRequestsChangeNothing)
         {{u"create-web"_s, u"https://"_s},
          u"Error: Please enter a valid web address (https://…). Value provided: https://\n"_s},
         {{u"create-web"_s, u"--json"_s},
-         u"Error: Usage: parvel-cli create-web <URL> [--name <Name>] [--count 1..10] [--badge <Text>] [--color <#RRGGBB>] "
-         "[--erase-on-exit] [--output <Dir>] [--json]\n"_s},
+         u"Error: Usage: parvel-cli create-web <URL> [--name <Name>] [--count 2] [--data-dir <Folder>] [--badge <Text>] "
+         "[--color <#RRGGBB>] [--erase-on-exit] [--no-dock] [--output <Dir>] [--json]\n"_s},
         {{u"create"_s, u"--name"_s, u"X"_s},
-         u"Error: Usage: parvel-cli create <AppPath.app> [--name <Name>] [--count 1..10] "
-         "[--strategy auto|chromium|electron|gecko|home|system] [--badge <Text>] [--color <#RRGGBB>] "
-         "[--appearance system|light|dark] [--erase-on-exit] [--auto-restart] [--output <Dir>] [--json]\n"_s},
+         u"Error: Usage: parvel-cli create <AppPath.app> [--name <Name>] [--count 2] [--data-dir <Folder>] "
+         "[--badge <Text>] [--color <#RRGGBB>] [--strategy auto|chromium|electron|gecko|home|system] "
+         "[--appearance system|light|dark] [--erase-on-exit] [--auto-restart] [--no-dock] [--output <Dir>] [--json]\n"_s},
         {{u"create"_s, home.filePath(u"Apps/Missing.app"_s)},
          u"Error: The source application could not be found at "_s + home.filePath(u"Apps/Missing.app"_s) + u".\n"_s},
     };

@@ -91,8 +91,8 @@ TEST_F(DamagedStore, AMistypedRecordIsNamedSetAsideAndCostsNoOtherClone)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "[\n  " + bad + "\n]\n");
 
-    // Listed and doctored afterwards, the side file is named; doctor counts it and lists the
-    // set-aside clone's profile, which no record names now, with its size.
+    // Listed and doctored afterwards, the side file is named; doctor counts it, and the
+    // set-aside clone's profile is still that clone's, no orphan.
     EXPECT_TRUE(run(cli, {u"list"_s}).stderrString().contains(aside[0]));
     QDir().mkpath(clone(2).profileDirectoryPath);
     Platform::writeFileAtomically(clone(2).profileDirectoryPath + u'/' + QLatin1String(CloneProcessCoordinator::profileMarkerFilename),
@@ -101,14 +101,9 @@ TEST_F(DamagedStore, AMistypedRecordIsNamedSetAsideAndCostsNoOtherClone)
     const VantoProcessResult doctor = run(cli, {u"doctor"_s});
     EXPECT_TRUE(doctor.stdoutString().contains(u"[STORE] "_s)) << doctor.stdoutString().toStdString();
     EXPECT_TRUE(doctor.stdoutString().contains(aside[0]));
-    EXPECT_TRUE(doctor.stdoutString().contains(u"[ORPHAN] profile "_s + clone(2).profileDirectoryPath + u" (4.9"_s))
-        << doctor.stdoutString().toStdString();
+    EXPECT_FALSE(doctor.stdoutString().contains(u"[ORPHAN]"_s)) << doctor.stdoutString().toStdString();
     const QJsonObject report = jsonOf(run(cli, {u"doctor"_s, u"--json"_s}));
-    const QJsonArray orphans = report.value(u"orphans"_s).toArray();
-    ASSERT_EQ(orphans.size(), 1);
-    EXPECT_EQ(orphans[0].toObject().value(u"bytes"_s).toInteger(), 5000 + 36);
-    EXPECT_EQ(orphans[0].toObject().value(u"removeCommand"_s).toString(),
-              u"rm -r -- "_s + CloneProcessCoordinator::shellQuote(clone(2).profileDirectoryPath));
+    EXPECT_FALSE(report.contains(u"orphans"_s));
     EXPECT_TRUE(QFileInfo::exists(clone(2).profileDirectoryPath + u"/data"_s));
     EXPECT_EQ(report.value(u"storeProblems"_s).toArray().size(), 1);
 }

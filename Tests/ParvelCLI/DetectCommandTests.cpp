@@ -53,9 +53,10 @@ TEST(DetectCommand, PrintsTheInspectionAsLinesOrAsAPayload)
     EXPECT_EQ(json.exitCode, 0);
     EXPECT_EQ(json.standardOutput, Json::encodePretty(payload) + '\n');
 
-    // A relative path is taken from the current folder; a second path is ignored.
+    // A relative path is taken from the current folder; a second path is refused (OptionChecks).
     const QString sandboxed = FixtureApps::make(home.path(), FixtureApps::sandboxed(u"Safe"_s));
-    const VantoProcessResult relative = detect({u"Safe.app"_s, chat, u"--json"_s}, home.path());
+    EXPECT_EQ(detect({u"Safe.app"_s, chat, u"--json"_s}, home.path()).exitCode, 2);
+    const VantoProcessResult relative = detect({u"Safe.app"_s, u"--json"_s}, home.path());
     const QJsonObject reported = Json::parse(relative.standardOutput).toObject().value(u"app"_s).toObject();
     EXPECT_EQ(reported.value(u"path"_s), sandboxed);
     EXPECT_EQ(reported.value(u"isSandboxed"_s), true);
@@ -72,9 +73,11 @@ TEST(DetectCommand, FailsWithoutAnApplicationBundle)
     expectFailure(detect({home.filePath(u"Plain Folder"_s), u"--json"_s}),
                   u"Could not inspect application bundle at "_s + home.filePath(u"Plain Folder"_s));
     expectFailure(detect({u"Missing.app"_s}, home.path()), u"Could not inspect application bundle at Missing.app"_s);
-    // Option values are not stepped over: "Chat" is taken as the path.
+    // An option detect does not take is refused before anything is inspected.
     FixtureApps::make(home.path(), FixtureApps::electron(u"Chat"_s));
-    expectFailure(detect({u"--name"_s, u"Chat"_s, u"Chat.app"_s}, home.path()), u"Could not inspect application bundle at Chat"_s);
+    const VantoProcessResult other = detect({u"--name"_s, u"Chat"_s, u"Chat.app"_s}, home.path());
+    EXPECT_EQ(other.exitCode, 2);
+    EXPECT_EQ(other.stderrString(), u"Error: Unknown option --name for detect. "_s + usage + u'\n');
 }
 
 // The desktop's own browsers, as Debian installs them: detected from their desktop entries,

@@ -30,7 +30,7 @@ TEST(Doctor, WithoutALauncherItSaysSoAndEndsWithThree)
     EXPECT_EQ(text.stdoutString(), u"Launcher : MISSING\nClones   : 0\nIssues   : 0\n"_s);
     EXPECT_EQ(text.stderrString(), QString());
 
-    const VantoProcessResult json = run(cli, {u"doctor"_s, u"--json"_s, u"extra"_s});
+    const VantoProcessResult json = run(cli, {u"doctor"_s, u"--json"_s});
     EXPECT_EQ(json.exitCode, 3);
     const QJsonObject payload = jsonOf(json);
     EXPECT_EQ(payload.value(u"summary"_s).toString(), u"Embedded parvel-launcher binary missing"_s);
@@ -48,8 +48,8 @@ TEST(Doctor, WithoutALauncherItSaysSoAndEndsWithThree)
     }
     EXPECT_EQ(payload.size(), 4);
 
-    // The flag is compared exactly.
-    EXPECT_TRUE(run(cli, {u"doctor"_s, u"--JSON"_s}).stdoutString().startsWith(u"Launcher : MISSING"_s));
+    // The flag is compared exactly: another spelling is refused (OptionChecks).
+    EXPECT_EQ(run(cli, {u"doctor"_s, u"--JSON"_s}).exitCode, 2);
 }
 
 TEST(Doctor, FindsTheLauncherBesideItselfOrInTheStudioBundle)

@@ -38,8 +38,13 @@ protected:
     static VantoProcessResult cli(const QStringList &arguments) { return TestPrograms::run(u"parvel-cli"_s, arguments); }
     static QString report(const QString &path, int files, int links)
     {
-        return u"Exported Work: Mail → %1 (%2, %3 files, %4 symlinks skipped)"_s.arg(
-            path, Platform::formatByteCount(QFileInfo(path).size(), Platform::ByteCountStyle::File)).arg(files).arg(links);
+        // Whole counts: "1 file", "1 symlink".
+        return u"Exported Work: Mail → %1 (%2, %3 file%4, %5 symlink%6 skipped)"_s
+            .arg(path, Platform::formatByteCount(QFileInfo(path).size(), Platform::ByteCountStyle::File))
+            .arg(files)
+            .arg(files == 1 ? u""_s : u"s"_s)
+            .arg(links)
+            .arg(links == 1 ? u""_s : u"s"_s);
     }
 
     TempHome home;
@@ -55,7 +60,8 @@ TEST_F(ExportCommand, WritesToTheDesktopByDefault)
     // "--output" as the last argument has no value: a usage error, and nothing is written.
     const VantoProcessResult missing = cli({u"export"_s, u"Work"_s, u"--output"_s});
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.stderrString(), u"Error: --output needs a value.\n"_s);
+    EXPECT_EQ(missing.stderrString(), u"Error: The option --output of export needs a value. Usage: parvel-cli export "
+                                      "<id-or-name> [--output <Archive.zip>] [--config-only] [--json]\n"_s);
     EXPECT_FALSE(QFileInfo::exists(expected));
     const VantoProcessResult result = cli({u"export"_s, u"Work"_s});
     EXPECT_EQ(result.exitCode, 0) << result.stderrString().toStdString();

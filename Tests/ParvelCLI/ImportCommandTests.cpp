@@ -77,7 +77,7 @@ TEST_F(ImportCommand, ExportDeleteImportRestoresAWorkingClone)
     const QString archive = home.filePath(u"work.zip"_s);
     VantoProcessResult result = tool({u"export"_s, u"Work"_s, u"--output"_s, archive});
     ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
-    EXPECT_TRUE(result.stdoutString().contains(u", 3 files, 1 symlinks skipped)"_s)) << result.stdoutString().toStdString();
+    EXPECT_TRUE(result.stdoutString().contains(u", 3 files, 1 symlink skipped)"_s)) << result.stdoutString().toStdString();
     ASSERT_EQ(tool({u"delete"_s, u"Work"_s}).exitCode, 0);
     ASSERT_FALSE(QFileInfo::exists(work.profileDirectoryPath));
     ASSERT_TRUE(stored().isEmpty());
@@ -285,15 +285,15 @@ TEST_F(ImportCommand, RejectedArchivesLeaveTheStoreAlone)
         {{u"import"_s, u"--json"_s}, u"Error: Usage: parvel-cli import <Archive.zip> [--no-dock] [--keep-arguments] [--keep-environment] "
                                              u"[--keep-launch-settings] [--json]\n"_s},
         {{u"import"_s, home.filePath(u"none.zip"_s)},
-         u"Error: Failed to assemble the clone application bundle: Backup archive not found at "_s + home.filePath(u"none.zip"_s) + u'\n'},
+         u"Error: Backup archive not found: "_s + home.filePath(u"none.zip"_s) + u'\n'},
         {{u"import"_s, home.filePath(u"text.zip"_s), u"--json"_s},
          u"Error: Failed to assemble the clone application bundle: Could not inspect backup archive: Not a zip archive\n"_s},
         {{u"import"_s, home.filePath(u"climb.zip"_s)},
-         u"Error: Refused to delete data outside the Parvel profiles folder: Rejected unsafe archive entry path: ../x/evil.txt\n"_s},
+         u"Error: The backup holds an unsafe entry: ../x/evil.txt\n"_s},
         {{u"import"_s, home.filePath(u"link.zip"_s)},
-         u"Error: Refused to delete data outside the Parvel profiles folder: Rejected unsafe archive entry path: Documents\n"_s},
+         u"Error: The backup holds an unsafe entry: Documents\n"_s},
         {{u"import"_s, home.filePath(u"absolute.zip"_s), u"--json"_s},
-         u"Error: Refused to delete data outside the Parvel profiles folder: Rejected unsafe archive entry path: /vil.txt\n"_s},
+         u"Error: The backup holds an unsafe entry: /vil.txt\n"_s},
     };
     for (const auto &c : cases) {
         const VantoProcessResult result = tool(c.arguments);

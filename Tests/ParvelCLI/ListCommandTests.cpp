@@ -98,7 +98,7 @@ TEST_F(ListCommand, ShowsRunningAndStoppedClonesInStoreOrder)
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_EQ(text.stdoutString(),
               u"[RUNNING (PID %1)] Mail | Chromium | %2\n"_s.arg(child->pid()).arg(mail.shortcutBundlePath) +
-                  u"[STOPPED] Docs | HOME | %1\n"_s.arg(docs.shortcutBundlePath) +
+                  u"[STOPPED] Docs | Web Engine | %1\n"_s.arg(docs.shortcutBundlePath) +
                   u"[RUNNING (PID %1)] Chat | Electron | %2\n"_s.arg(launcher->pid()).arg(chat.shortcutBundlePath));
     EXPECT_TRUE(text.stderrString().isEmpty()) << text.stderrString().toStdString();
     EXPECT_FALSE(QFile::exists(ParvelPaths::runtimeFile(docs.id, ParvelPaths::runtimeRoot())));

@@ -4,6 +4,7 @@
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Model/WorkInProgress.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
 #include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Text/ByteCountFormatter.h"
 #include "Platform/Files/FileTree.h"
@@ -164,10 +165,17 @@ TEST_F(MaintenanceCommands, MigrateMovesProtectedProfilesAndRebuildsEveryShortcu
     EXPECT_EQ(clones.at(1).profileDirectoryPath, moved);
     EXPECT_EQ(clones.at(0).profileDirectoryPath, plain.profileDirectoryPath);
 
-    // Nothing is left to move the second time; every shortcut is rebuilt again.
+    // Nothing is left to move the second time, which it says; every shortcut is rebuilt again.
     const VantoProcessResult text = tool({u"migrate-profiles"_s});
-    EXPECT_EQ(text.stdoutString(), u"Moved 0 profiles into safe folders and rebuilt 2 shortcuts\n  • Plain → "_s +
+    EXPECT_EQ(text.stdoutString(), u"Nothing to move: no profile lies in a guarded folder; rebuilt 2 shortcuts\n  • Plain → "_s +
                                        plain.profileDirectoryPath + u"\n  • Guarded → "_s + moved + u'\n');
+    // On a terminal, where the progress shows, nothing reads "Moving" either.
+    const VantoProcessResult terminal =
+        run(u"/usr/bin/script"_s, {u"-qec"_s, CloneProcessCoordinator::shellQuote(cli) + u" migrate-profiles"_s, u"/dev/null"_s});
+    EXPECT_EQ(terminal.exitCode, 0) << terminal.stdoutString().toStdString();
+    EXPECT_TRUE(terminal.stdoutString().contains(u"Nothing to move: no profile lies in a guarded folder"_s))
+        << terminal.stdoutString().toStdString();
+    EXPECT_FALSE(terminal.stdoutString().contains(u"Moving"_s)) << terminal.stdoutString().toStdString();
 }
 
 TEST_F(MaintenanceCommands, MigrateRecordsWhatItMovedBeforeAFailure)
@@ -201,7 +209,7 @@ TEST_F(MaintenanceCommands, MigrateOnAnEmptyStore)
 {
     const VantoProcessResult result = tool({u"migrate-profiles"_s, u"--json"_s});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(jsonOf(result), (QJsonObject{{u"summary"_s, u"Moved 0 profiles into safe folders and rebuilt 0 shortcuts"_s},
+    EXPECT_EQ(jsonOf(result), (QJsonObject{{u"summary"_s, u"Nothing to move: no profile lies in a guarded folder; rebuilt 0 shortcuts"_s},
                                            {u"migrated"_s, QJsonArray()}}));
     EXPECT_EQ(Json::parse(storeBytes()), QJsonValue(QJsonArray()));
 }
@@ -220,14 +228,18 @@ TEST_F(MaintenanceCommands, DeleteRemovesEverythingAndReportsWhatItFreed)
     EXPECT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
     const quint64 freed = shortcut + thumbnail + profile.bytes;
     EXPECT_EQ(jsonOf(result),
-              (QJsonObject{{u"summary"_s, u"Deleted clone Work — freed %1 (shortcut %2 + profile %3, %4 files)"_s.arg(
-                                              bytes(freed), bytes(shortcut), bytes(profile.bytes)).arg(profile.files)},
+              (QJsonObject{{u"summary"_s, u"Deleted clone Work — freed %1 (shortcut %2 + profile %3, %4 files) — erased %5"_s
+                                              .arg(bytes(freed), bytes(shortcut), bytes(profile.bytes))
+                                              .arg(profile.files)
+                                              .arg(work.profileDirectoryPath)},
                            {u"deletedID"_s, Json::formatUuid(work.id)},
                            {u"freedBytes"_s, qint64(freed)},
                            {u"shortcutBytes"_s, qint64(shortcut)},
                            {u"profileBytes"_s, qint64(profile.bytes)},
                            {u"profileFileCount"_s, profile.files},
-                           {u"profileDataDeleted"_s, true}}));
+                           {u"profileDataDeleted"_s, true},
+                           {u"profilePath"_s, work.profileDirectoryPath}}));
+    EXPECT_TRUE(result.standardError.isEmpty()) << result.stderrString().toStdString();
     for (const QString &path : {work.shortcutBundlePath, work.previewIconPath, work.profileDirectoryPath,
                                 Platform::ApplicationRegistry::entryPath(work.shortcutBundlePath)})
         EXPECT_FALSE(existsNoFollow(path)) << path.toStdString();
@@ -356,7 +368,8 @@ TEST_F(MaintenanceCommands, AShortcutBelongsToOneClone)
     store({misled, second});
     const VantoProcessResult deleted = tool({u"delete"_s, Json::formatUuid(first.id)});
     EXPECT_EQ(deleted.exitCode, 0) << deleted.stderrString().toStdString();
-    EXPECT_EQ(deleted.stderrString(), u"Left %1 alone: it is not this clone's shortcut.\n"_s.arg(second.shortcutBundlePath));
+    EXPECT_EQ(deleted.stderrString(), u"Erasing the profile data of Work in %1\nLeft %2 alone: it is not this clone's shortcut.\n"_s
+                                          .arg(first.profileDirectoryPath, second.shortcutBundlePath));
     EXPECT_EQ(readFile(secondInfo), secondBundle);
     EXPECT_EQ(stored(), QList<CloneInstance>{second});
 }

@@ -26,3 +26,30 @@ TEST(PrintableText, EscapesControlCharactersAndHidesPasswords)
     // Messages that quote a program's own lines keep their line feeds, nothing else.
     EXPECT_EQ(ParvelCLI::printableText(u"first\nsecond\x1b"_s, true), u"first\nsecond\\x1b"_s);
 }
+
+// The marks the text function sets around a sentence's values are text; the same characters
+// anywhere else, overrides and unclosed isolates above all, come from outside and are escaped.
+TEST(PrintableText, KeepsTheTextFunctionsDirectionMarksOnly)
+{
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {u"\u200F\u2068Notes\u2069 اجرا شد."_s, u"\u200F\u2068Notes\u2069 اجرا شد."_s},
+        {u"\u200Fخطا: \u2066\u200E--keepdata\u2069\n\u200Fدوم"_s, u"\u200Fخطا: \u2066\u200E--keepdata\u2069\\n\u200Fدوم"_s},
+        {u"a\u200Fb"_s, u"a\\u200fb"_s},
+        {u"a\u200Eb"_s, u"a\\u200eb"_s},
+        {u"\u2068open"_s, u"\\u2068open"_s},
+        {u"close\u2069"_s, u"close\\u2069"_s},
+        {u"\u2067rtl\u2069"_s, u"\\u2067rtl\\u2069"_s},
+        {u"\u2068a\u202Eb\u2069"_s, u"\u2068a\\u202eb\u2069"_s},
+        {u"\u2068a\x1b\u2069"_s, u"\u2068a\\x1b\u2069"_s},
+        {u"\u2068a\nb\u2069"_s, u"\\u2068a\\nb\\u2069"_s},
+        {u"x\u061Cy"_s, u"x\\u061cy"_s},
+        // A translated sentence set into another, as an error line holds its message.
+        {u"\u200Fخطا: \u2068\u200Fهیچ '\u2068Nobody\u2069'\u2069"_s, u"\u200Fخطا: \u2068\u200Fهیچ '\u2068Nobody\u2069'\u2069"_s},
+        {u"a\u2068\u200Fb"_s, u"a\\u2068\\u200fb"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ParvelCLI::printableText(c.text), c.shown) << c.text.toStdString();
+}

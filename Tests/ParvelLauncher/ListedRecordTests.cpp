@@ -272,12 +272,14 @@ TEST(ListedRecords, AnOptionsValueIsTheNextWordAndAMissingOneIsAUsageError)
     EXPECT_FALSE(stored.value(u"eraseDataOnExit"_s).toBool());
     EXPECT_TRUE(create.stdoutString().startsWith(u"Created: --erase-on-exit"_s)) << create.stdoutString().toStdString();
 
-    for (const QStringList &arguments : {QStringList{u"create"_s, app, u"--name"_s}, QStringList{u"list"_s, u"--json"_s, u"--output"_s},
-                                         QStringList{u"migrate-profiles"_s, u"--dest"_s}}) {
+    // A value option the command does not take is an unknown option (OptionChecks).
+    for (const QStringList &arguments : {QStringList{u"create"_s, app, u"--name"_s}, QStringList{u"migrate-profiles"_s, u"--dest"_s}}) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         const VantoProcessResult result = cli(arguments);
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_EQ(result.stderrString(), u"Error: "_s + arguments.last() + u" needs a value.\n"_s);
+        EXPECT_TRUE(result.stderrString().startsWith(u"Error: The option "_s + arguments.last() + u" of "_s + arguments.first() +
+                                                     u" needs a value. Usage: parvel-cli "_s + arguments.first()))
+            << result.stderrString().toStdString();
         EXPECT_TRUE(result.stdoutString().isEmpty());
     }
     EXPECT_EQ(storedRecords().size(), 1);

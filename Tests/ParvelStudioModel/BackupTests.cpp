@@ -184,8 +184,7 @@ TEST_F(Backups, CancelledPanelsAndUnsafeArchivesLeaveNoTrace)
         ASSERT_TRUE(ArchiveTesting::writeRawZip(archive, {{"top/clone-manifest.json", manifest.encoded()}, c.entry}));
         prompts->answers = {archive};
         ASSERT_TRUE(finishes(studio.importCloneBackup()));
-        const QString description = u"Refused to delete data outside the Parvel profiles folder: Rejected unsafe archive "
-                                    u"entry path: "_s + QString::fromUtf8(c.entry.name);
+        const QString description = u"The backup holds an unsafe entry: "_s + QString::fromUtf8(c.entry.name);
         EXPECT_EQ(report().outcome, CloneStepOutcome::failure);
         EXPECT_EQ(report().steps.first().detail, description);
         EXPECT_EQ(report().summary, u"✕ "_s + description);

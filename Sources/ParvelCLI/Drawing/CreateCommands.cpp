@@ -24,14 +24,6 @@ using namespace Qt::StringLiterals;
 namespace ParvelCLI {
 namespace {
 
-const QString createUsage =
-    u"Usage: parvel-cli create <AppPath.app> [--name <Name>] [--count 1..10] "
-    "[--strategy auto|chromium|electron|gecko|home|system] [--badge <Text>] [--color <#RRGGBB>] "
-    "[--appearance system|light|dark] [--erase-on-exit] [--auto-restart] [--output <Dir>] [--json]"_s;
-const QString createWebUsage =
-    u"Usage: parvel-cli create-web <URL> [--name <Name>] [--count 1..10] [--badge <Text>] [--color <#RRGGBB>] "
-    "[--erase-on-exit] [--output <Dir>] [--json]"_s;
-
 // A decimal integer with an optional sign, held to 1 … 10; anything else is one copy.
 int copyCount(const std::optional<QString> &value)
 {
@@ -80,7 +72,7 @@ void runCreate(CloneKind kind, const QStringList &args)
     const bool json = hasFlag(u"--json"_s, args);
     const auto mainArgument = positionalArg(args);
     if (!mainArgument)
-        fail(web ? createWebUsage : createUsage);
+        fail(usage(web ? "create-web"_L1 : "create"_L1));
 
     ParvelStore store = openStore();
     const ParvelSettings settings = store.loadSettings();

@@ -51,8 +51,7 @@ void runImport(const QStringList &args)
     const bool json = hasFlag(QStringLiteral("--json"), args);
     const std::optional<QString> archive = positionalArg(args);
     if (!archive)
-        fail(QStringLiteral("Usage: parvel-cli import <Archive.zip> [--no-dock] [--keep-arguments] [--keep-environment] "
-                            "[--keep-launch-settings] [--json]"));
+        fail(usage(QLatin1StringView("import")));
 
     ParvelStore store = openStore();
     const ParvelSettings settings = store.loadSettings();

@@ -19,7 +19,7 @@ void runRebuild(const QStringList &args)
     const bool resetData = hasFlag(QStringLiteral("--reset-data"), args);
     ParvelStore store = openStore();
     const CloneInstance clone =
-        requireClone(args, QStringLiteral("Usage: parvel-cli rebuild <id-or-name> [--reset-data] [--json]"), store);
+        requireClone(args, usage(QLatin1StringView("rebuild")), store);
 
     if (resetData) {
         adoptOrphanedProfile(clone, store);
@@ -74,7 +74,8 @@ void runMigrateProfiles(const QStringList &args)
         const QString target = isProtected ? ParvelPaths::profileDirectory(clone.id, clone.name, destinationRoot)
                                            : clone.profileDirectoryPath;
         const CloneInstance moved = [&] {
-            ProgressLine progress(QStringLiteral("Moving"), json);
+            // Only a guarded profile moves; the bytes of the others are their shortcuts' rebuilds.
+            ProgressLine progress(isProtected ? QStringLiteral("Moving") : QStringLiteral("Rebuilding shortcuts"), json);
             return CloneBundleBuilder::relocateAndRecord(store, clone, target, isProtected, runtime, true, std::nullopt,
                                                          progress.bytes());
         }();
@@ -84,9 +85,12 @@ void runMigrateProfiles(const QStringList &args)
     }
 
     // Every clone's shortcut is rebuilt; only profiles in a protected folder move.
-    const QString report = QStringLiteral("Moved %1 into safe folders and rebuilt %2")
-                               .arg(counted(movedCount, QStringLiteral("profile"), QStringLiteral("profiles")),
-                                    counted(migrated.size(), QStringLiteral("shortcut"), QStringLiteral("shortcuts")));
+    const QString rebuilt = counted(migrated.size(), QStringLiteral("shortcut"), QStringLiteral("shortcuts"));
+    const QString report =
+        movedCount == 0
+            ? QStringLiteral("Nothing to move: no profile lies in a guarded folder; rebuilt %1").arg(rebuilt)
+            : QStringLiteral("Moved %1 into safe folders and rebuilt %2")
+                  .arg(counted(movedCount, QStringLiteral("profile"), QStringLiteral("profiles")), rebuilt);
     if (json) {
         printJSON(Json::Writer()
                       .set(QStringLiteral("summary"), report)

@@ -56,7 +56,7 @@ private:
 std::unique_ptr<Platform::ZipArchiveReader> openArchive(const QString &archivePath)
 {
     if (!Platform::existsAt(archivePath))
-        throw ParvelError::bundleCreationFailed(u"Backup archive not found at "_s + archivePath);
+        throw ParvelError::archiveNotFound(archivePath);
     std::unique_ptr<Platform::ZipArchiveReader> reader;
     try {
         reader = std::make_unique<Platform::ZipArchiveReader>(archivePath);
@@ -66,7 +66,7 @@ std::unique_ptr<Platform::ZipArchiveReader> openArchive(const QString &archivePa
     for (const Platform::ZipEntry &entry : reader->entries())
         if (!Platform::ZipArchiveReader::isSafeName(entry.name) || entry.kind == Platform::ZipEntry::Kind::SymbolicLink ||
             entry.kind == Platform::ZipEntry::Kind::Special)
-            throw ParvelError::unsafeCleanupPath(u"Rejected unsafe archive entry path: "_s + QString::fromUtf8(entry.name));
+            throw ParvelError::unsafeArchiveEntry(QString::fromUtf8(entry.name));
     return reader;
 }
 

@@ -66,6 +66,11 @@ QString ParvelError::localizedDescription(VantoLanguage language) const
     case Kind::desktopEntryWithoutProgram:
         return vantoText(u"The desktop entry "_s + p + u" has no program to run."_s,
                          u"Masaüstü girdisi "_s + p + u" çalıştırılacak bir program içermiyor."_s, language);
+    case Kind::archiveNotFound:
+        return vantoText(u"Backup archive not found: "_s + p, u"Yedek arşivi bulunamadı: "_s + p, language);
+    case Kind::unsafeArchiveEntry:
+        return vantoText(u"The backup holds an unsafe entry: "_s + p, u"Yedek güvenli olmayan bir girdi içeriyor: "_s + p,
+                         language);
     }
     return {};
 }

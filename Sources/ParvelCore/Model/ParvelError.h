@@ -40,6 +40,11 @@ public:
         // Not in the original set: a desktop entry whose Exec line is missing or names no
         // program; the payload is the entry.
         desktopEntryWithoutProgram,
+        // Not in the original set: no backup archive at the path; the payload is it.
+        archiveNotFound,
+        // Not in the original set: a backup archive entry that is absolute, climbs out of the
+        // archive, or is a link or a special file; the payload is its name.
+        unsafeArchiveEntry,
     };
 
     static ParvelError targetAppNotFound(const QString &path) { return {Kind::targetAppNotFound, path}; }
@@ -63,6 +68,8 @@ public:
         return {Kind::desktopEntryUnreadable, entry + QStringLiteral(": ") + reason};
     }
     static ParvelError desktopEntryWithoutProgram(const QString &entry) { return {Kind::desktopEntryWithoutProgram, entry}; }
+    static ParvelError archiveNotFound(const QString &path) { return {Kind::archiveNotFound, path}; }
+    static ParvelError unsafeArchiveEntry(const QString &name) { return {Kind::unsafeArchiveEntry, name}; }
     static ParvelError applicationUnavailable(const QString &name, const QString &noteEN, const QString &noteTR)
     {
         return {Kind::applicationUnavailable, name, noteEN, noteTR};

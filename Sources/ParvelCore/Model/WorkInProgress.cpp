@@ -87,9 +87,11 @@ std::optional<Claim> readClaim(const QString &file)
     }
 }
 
+// A killed process that nobody has reaped yet (a zombie) keeps its number and start time, but
+// its work has ended as surely as a reaped one's.
 bool isAlive(const Claim &c)
 {
-    return c.pid > 0 && startTimeOf(c.pid) == c.startedAt;
+    return Platform::isProcessAlive(c.pid) && startTimeOf(c.pid) == c.startedAt;
 }
 
 // Whether something was there. A file's interrupted atomic writes are removed with it, even
@@ -426,6 +428,20 @@ QList<HeldRemoval> removalsHeldByKeptFiles(const ParvelStore &store)
             held.append({c->path, file});
     }
     return held;
+}
+
+QStringList pathsNamedByStoreFiles(const ParvelStore &store, const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return {};
+    const std::optional<StoreNames> named = StoreNames::read(store);
+    if (!named)
+        return paths;
+    QStringList result;
+    for (const QString &path : paths)
+        if (named->names(path))
+            result.append(path);
+    return result;
 }
 
 } // namespace WorkInProgress

@@ -62,6 +62,11 @@ struct HeldRemoval {
 };
 QList<HeldRemoval> removalsHeldByKeptFiles(const ParvelStore &store);
 
+// Of the paths, those that the store's files name, or hold something inside of: a stored
+// record, one that does not decode, or one a save kept beside the store (a clone set aside is
+// still a clone). All of them when a store file cannot be read.
+QStringList pathsNamedByStoreFiles(const ParvelStore &store, const QStringList &paths);
+
 // A path this process makes and removes again however the scope ends (a link removed, never
 // followed), claimed meanwhile so a killed run's is removed by the next one. What cannot be
 // removed stays claimed, for the next run to try again.

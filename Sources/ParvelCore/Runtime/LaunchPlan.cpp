@@ -144,9 +144,11 @@ QString printfWord(const QString &characters)
     return u"\"$(printf '"_s + escapes + u"')\""_s;
 }
 
-// shellQuote, but with control and bidirectional characters (line breaks and tabs aside, which
-// read as what they are) spelled out: the word runs as it is stored and reads in that order.
-QString previewWord(const QString &text)
+// shellQuote, but with control and bidirectional characters spelled out (line breaks and
+// tabs too unless `keepBreaks`, where they read as what they are): the word runs as it is
+// stored and reads in that order. A spelled-out run never ends in a line break a command
+// substitution would drop: the character after it joins the run.
+QString spelledOutWord(const QString &text, bool keepBreaks)
 {
     QString word;
     QString plain;
@@ -162,7 +164,8 @@ QString previewWord(const QString &text)
         special.clear();
     };
     for (const char32_t c : text.toUcs4()) {
-        if (Platform::isInvisibleControl(c) && c != U'\n' && c != U'\t') {
+        const bool spelled = Platform::isInvisibleControl(c) && !(keepBreaks && (c == U'\n' || c == U'\t'));
+        if (spelled || special.endsWith(u'\n')) {
             flushPlain();
             special += QString::fromUcs4(&c, 1);
         } else {
@@ -174,6 +177,8 @@ QString previewWord(const QString &text)
     flushSpecial();
     return word.isEmpty() ? shellQuote(text) : word;
 }
+
+QString previewWord(const QString &text) { return spelledOutWord(text, true); }
 
 // Where the launcher becomes the application itself, the copy of its program in the shortcut.
 std::optional<QString> inPlaceProgram(const CloneLaunchConfig &config, const QString &shortcutBundlePath)
@@ -238,6 +243,14 @@ QMap<QString, QString> processEnvironment()
     for (const QString &key : system.keys())
         environment.insert(key, system.value(key));
     return environment;
+}
+
+std::optional<QString> shellQuoteVisibly(const QString &text)
+{
+    // A name that did not read as UTF-8 holds replacement characters in place of its bytes.
+    if (text.endsWith(u'\n') || text.contains(QChar::ReplacementCharacter))
+        return std::nullopt;
+    return spelledOutWord(text, false);
 }
 
 QString shellQuote(const QString &text)

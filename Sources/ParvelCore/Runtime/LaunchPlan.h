@@ -73,6 +73,12 @@ QMap<QString, QString> processEnvironment();
 
 // The word as a POSIX shell reads it back: unchanged when plain, else in single quotes.
 QString shellQuote(const QString &text);
+// shellQuote with every control and bidirectional character (line breaks and tabs too)
+// written as printf escapes, so the word shows as plain text in one line, in the order it
+// runs, and the shell still reads back its exact bytes. Nothing for a word that cannot be
+// written so: one ending in a line break (a command substitution drops it) or holding
+// characters a file name could not be read as.
+std::optional<QString> shellQuoteVisibly(const QString &text);
 
 // A command for a POSIX shell that starts what the launch starts: the program (the in-place copy
 // in the shortcut `shortcutBundlePath` when it is one), its arguments and the plan's overrides

@@ -23,11 +23,13 @@ namespace Platform::ApplicationRegistry {
 namespace {
 
 // A file name that only the standardized bundle path decides.
+constexpr QLatin1StringView entryPrefix("com.tavenmoor.parvel.shortcut-");
+
 QString entryID(const QString &bundlePath)
 {
     const QByteArray digest =
         QCryptographicHash::hash(standardizedPath(bundlePath).toUtf8(), QCryptographicHash::Sha256).toHex();
-    return QStringLiteral("com.tavenmoor.parvel.shortcut-") + QString::fromLatin1(digest.left(16));
+    return entryPrefix + QString::fromLatin1(digest.left(16));
 }
 
 // The PNG entry of the bundle's icon file that suits a 256-pixel icon best, if any.
@@ -103,6 +105,23 @@ QString entryPath(const QString &bundlePath)
 {
     return applicationSupportDirectory() + QStringLiteral("/applications/") + entryID(bundlePath) +
            QStringLiteral(".desktop");
+}
+
+QList<RegisteredEntry> registeredEntries()
+{
+    const QDir folder(applicationSupportDirectory() + QStringLiteral("/applications"));
+    QList<RegisteredEntry> entries;
+    const QStringList pattern{entryPrefix + QStringLiteral("*.desktop")};
+    for (const QString &name : folder.entryList(pattern, QDir::Files | QDir::System | QDir::Hidden, QDir::Name)) {
+        const QString path = folder.filePath(name);
+        QString bundle;
+        // An entry is small; one that is not, or does not read, names no bundle.
+        if (const std::optional<QByteArray> bytes = readSmallRegularFile(path, 1024 * 1024))
+            if (const std::optional<DesktopEntryFile> entry = DesktopEntryFile::parse(*bytes))
+                bundle = entry->value(QStringLiteral("X-Tavenmoor-Bundle"));
+        entries.append({path, bundle});
+    }
+    return entries;
 }
 
 QString iconPath(const QString &bundlePath)

@@ -15,6 +15,15 @@ namespace Platform::ApplicationRegistry {
 QString entryPath(const QString &bundlePath);
 QString iconPath(const QString &bundlePath);
 
+// A bundle's entry as it lies in the applications folder: its file and the bundle it names
+// (empty when the entry names none).
+struct RegisteredEntry {
+    QString entryPath;
+    QString bundlePath;
+};
+// Every entry of a registered bundle, whether or not its bundle is still there, in name order.
+QList<RegisteredEntry> registeredEntries();
+
 // Writes (or replaces) the bundle's entry. With `openWith`, the entry names the content types
 // of the bundle's document and URL types (openWithTypes) and takes documents, so file managers
 // offer it under "Open With"; the MIME cache of the applications folder is refreshed then, and

@@ -196,8 +196,7 @@ TEST_F(ArchiveImport, UnsafeEntriesAreRefusedBeforeAnythingIsUnpacked)
         SCOPED_TRACE(c.file);
         const QString archive = home.filePath(QString::fromLatin1(c.file));
         ASSERT_TRUE(ArchiveTesting::writeRawZip(archive, {{"top/clone-manifest.json", manifest}, c.entry}));
-        expectRefused(archive, u"Refused to delete data outside the Parvel profiles folder: Rejected unsafe archive "
-                               u"entry path: "_s + QString::fromUtf8(c.entry.name));
+        expectRefused(archive, u"The backup holds an unsafe entry: "_s + QString::fromUtf8(c.entry.name));
     }
     EXPECT_EQ(readFile(home.filePath(u"Documents/real.txt"_s)), "real");
     EXPECT_FALSE(QFileInfo::exists(u"/tmp/parvel-import-evil.txt"_s));
@@ -239,7 +238,7 @@ TEST_F(ArchiveImport, BadArchivesGiveClearErrorsAndMakeNothing)
     QDir(profiles).removeRecursively();
     const QString prefix = u"Failed to assemble the clone application bundle: "_s;
 
-    expectRefused(home.filePath(u"missing.zip"_s), prefix + u"Backup archive not found at "_s + home.filePath(u"missing.zip"_s));
+    expectRefused(home.filePath(u"missing.zip"_s), u"Backup archive not found: "_s + home.filePath(u"missing.zip"_s));
 
     const QString good = home.filePath(u"good.zip"_s);
     ASSERT_TRUE(ArchiveTesting::writeRawZip(good, {{"top/clone-manifest.json", manifestOf(original).toUtf8()},

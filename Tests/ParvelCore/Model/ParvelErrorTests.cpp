@@ -59,6 +59,10 @@ TEST(ParvelError, DescriptionsInBothLanguages)
         {ParvelError::desktopEntryWithoutProgram(u"/e/x.desktop"_s), Kind::desktopEntryWithoutProgram,
          u"The desktop entry /e/x.desktop has no program to run."_s,
          u"Masaüstü girdisi /e/x.desktop çalıştırılacak bir program içermiyor."_s},
+        {ParvelError::archiveNotFound(u"/b.zip"_s), Kind::archiveNotFound, u"Backup archive not found: /b.zip"_s,
+         u"Yedek arşivi bulunamadı: /b.zip"_s},
+        {ParvelError::unsafeArchiveEntry(u"../x"_s), Kind::unsafeArchiveEntry, u"The backup holds an unsafe entry: ../x"_s,
+         u"Yedek güvenli olmayan bir girdi içeriyor: ../x"_s},
     };
     QSet<int> codes;
     for (const auto &c : cases) {

@@ -1,5 +1,9 @@
 #include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 
+#include "Platform/Text/VisibleEscapes.h"
+
+#include <QList>
+
 #include <algorithm>
 
 namespace {
@@ -133,5 +137,42 @@ QString vantoIsolateLatinRuns(const QString &sentence)
         i = std::max(next, end);
     }
     result += QStringView(sentence).sliced(copied);
+    return result;
+}
+
+QString vantoWithVisibleEscapes(const QString &text, bool keepLineBreaks)
+{
+    const QList<uint> characters = text.toUcs4();
+    QList<bool> isMark(characters.size(), false);
+    QList<qsizetype> open;
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const char32_t c = characters[i];
+        if (c == U'\n') {
+            open.clear(); // an isolate ends with its line
+        } else if (c == leftToRightIsolate || c == firstStrongIsolate) {
+            open.append(i);
+        } else if (c == popDirectionalIsolate && !open.isEmpty()) {
+            isMark[open.takeLast()] = true;
+            isMark[i] = true;
+        }
+    }
+    // A right-to-left mark opens a line; either mark may open a kept isolate (a translated
+    // sentence set into another).
+    const auto opensKeptIsolate = [&](qsizetype i) {
+        return i > 0 && isMark[i - 1] && (characters[i - 1] == leftToRightIsolate || characters[i - 1] == firstStrongIsolate);
+    };
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        if (characters[i] == 0x200F)
+            isMark[i] = i == 0 || characters[i - 1] == U'\n' || opensKeptIsolate(i);
+        else if (characters[i] == 0x200E)
+            isMark[i] = opensKeptIsolate(i);
+    }
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const char32_t c = characters[i];
+        const QString character = QString::fromUcs4(&c, 1);
+        result += isMark[i] || (keepLineBreaks && c == U'\n') ? character : Platform::withVisibleEscapes(character);
+    }
     return result;
 }

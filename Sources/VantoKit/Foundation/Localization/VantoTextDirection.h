@@ -27,3 +27,10 @@ bool vantoHoldsRightToLeftLetters(QStringView text);
 // set left to right, so hyphens, slashes and points stay where that run puts them. Runs
 // already isolated are left as they are.
 QString vantoIsolateLatinRuns(const QString &sentence);
+
+// The text for a terminal (Platform::withVisibleEscapes): every control, separator and
+// direction character written as an escape, but the marks the text function sets around what
+// a sentence holds (left-to-right and first-strong isolates closed on their line, a
+// right-to-left mark opening a line or such an isolate, a left-to-right mark opening such an
+// isolate), which are text. With `keepLineBreaks`, line feeds stay.
+QString vantoWithVisibleEscapes(const QString &text, bool keepLineBreaks = false);
