@@ -391,6 +391,9 @@ QStringList offer(const QString &desktopFileName, const QStringList &types, bool
             wanted.append(type);
 
     const QString path = userDataList();
+    // Nothing to take back from a list that never named the entry: not even a lock is made.
+    if (wanted.isEmpty() && !readListText(path).contains(desktopFileName))
+        return {};
     try {
         createFolders(userApplicationsFolder());
         // One writer at a time: two clones registered at once each keep their lines.
