@@ -327,6 +327,9 @@ TEST_F(DesktopEntryClones, OpenWithOffersTheEntrysTypesBesideTheirApplications)
     CloneBundleBuilder::unregisterDesktopEntry(on.shortcutBundlePath);
     EXPECT_FALSE(handlers(u"text/plain"_s).contains(onID));
     EXPECT_FALSE(QFile::exists(home.dataHome() + u"/applications/mimeapps.list"_s));
+    // Nor a lock or a cache among the user's applications.
+    EXPECT_EQ(QDir(home.dataHome() + u"/applications"_s).entryList({u".*"_s, u"*.cache"_s}, QDir::Files | QDir::Hidden),
+              QStringList());
     for (qsizetype i = 0; i < 2; ++i)
         EXPECT_EQ(defaults(types[i]), before[i]) << types[i].toStdString();
 }

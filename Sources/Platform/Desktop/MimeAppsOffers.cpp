@@ -396,8 +396,10 @@ QStringList offer(const QString &desktopFileName, const QStringList &types, bool
         return {};
     try {
         createFolders(userApplicationsFolder());
-        // One writer at a time: two clones registered at once each keep their lines.
-        const FileLock lock(userApplicationsFolder() + u"/.mimeapps.list.lock"_s);
+        // One writer at a time: two clones registered at once each keep their lines. The lock
+        // lies in the caches, not among the user's applications.
+        createFolders(cachesDirectory() + u"/parvel"_s, Access::ownerOnly);
+        const FileLock lock(cachesDirectory() + u"/parvel/mimeapps.list.lock"_s);
         const bool exists = existsAt(path);
         const std::optional<QByteArray> bytes = exists ? readSmallRegularFile(path, listByteLimit) : QByteArray();
         // A list that cannot be read is left alone rather than replaced.
