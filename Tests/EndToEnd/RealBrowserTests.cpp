@@ -1,15 +1,19 @@
 #include "EndToEndTesting.h"
 
+#include "ParvelCore/Builder/StudioDesktopEntry.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "Platform/Processes/Processes.h"
 #include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
+#include "Support/LocalHttpServer.h"
 #include "Support/PrivateXServer.h"
 #include "Support/TempHome.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -346,6 +350,67 @@ TEST_F(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
         EXPECT_FALSE(QFile::exists(profile + u"/.startup-incomplete"_s));
     }
     EXPECT_EQ(jsonOf(cli({u"list"_s, u"--json"_s})).value(u"running"_s).toInt(), 0);
+}
+
+// A "parvel://launch/…" link clicked in the real chromium, in an openbox session that names no
+// desktop (xdg-open in its generic mode, whose parser splits Exec at spaces), reaches the
+// studio entry's program: a recording stand-in at a path with a space, named through a link.
+// The page's origin is allowed to open the scheme, as "always allow" would have it.
+TEST_F(RealBrowsers, AParvelLinkClickedInChromiumOnOpenboxReachesTheStudio)
+{
+    if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty() || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty() ||
+        !QFile::exists(u"/usr/bin/xdg-open"_s))
+        GTEST_SKIP() << "openbox, xdotool or xdg-utils is not installed";
+    const QString record = home.filePath(u"studio-started"_s);
+    const QString studio = home.filePath(u"Studio Build/Parvel"_s);
+    FileTesting::writeFile(studio, ("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record + "'\n").toUtf8());
+    QFile::setPermissions(studio, QFile::permissions(studio) | QFileDevice::ExeOwner);
+    ASSERT_TRUE(StudioDesktopEntry::install(studio));
+
+    const QString link = u"parvel://launch/My%20Clone"_s;
+    LocalHttpServer server;
+    server.route(u"/"_s, {.body = ("<html><body style='margin:0'><a href='" + link +
+                                   "' style='display:block;height:100vh;background:#0a0'>open</a></body></html>").toUtf8()});
+    const QString profile = home.filePath(u"chromium-profile"_s);
+    FileTesting::writeFile(profile + u"/Default/Preferences"_s,
+                           (R"({"protocol_handler":{"allowed_origin_protocol_pairs":{")" + server.baseUrl() +
+                            R"(":{"parvel":true}}}})").toUtf8());
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "BROWSER"})
+        environment.remove(QLatin1String(name));
+    // The desktop's own opener, not the tests' recording stand-in.
+    environment.insert(u"PATH"_s, u"/usr/local/bin:/usr/bin:/bin"_s);
+    QProcess windowManager;
+    windowManager.setProcessEnvironment(environment);
+    windowManager.start(u"openbox"_s, {});
+    QProcess chromium;
+    chromium.setProcessEnvironment(environment);
+    chromium.setStandardOutputFile(QProcess::nullDevice());
+    chromium.setStandardErrorFile(QProcess::nullDevice());
+    QStringList arguments{u"--user-data-dir="_s + profile, u"--no-first-run"_s, u"--no-default-browser-check"_s,
+                          u"--password-store=basic"_s, u"--disable-gpu"_s, u"--window-position=0,0"_s,
+                          u"--window-size=1000,700"_s, server.url(u"/"_s)};
+    if (::geteuid() == 0)
+        arguments.prepend(u"--no-sandbox"_s);
+    chromium.start(u"chromium"_s, arguments);
+    ASSERT_TRUE(chromium.waitForStarted());
+    // Clicked until the page has come and the link has gone out: each click is a user's.
+    const bool reached = within(std::chrono::seconds(120), [&] {
+        if (!server.targets().isEmpty()) {
+            QProcess::execute(u"xdotool"_s, {u"mousemove"_s, u"500"_s, u"450"_s, u"click"_s, u"1"_s});
+            QThread::msleep(1500);
+        }
+        return FileTesting::readFile(record).contains('\n');
+    });
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(QString::fromUtf8(FileTesting::readFile(record)).split(u'\n', Qt::SkipEmptyParts).value(0), link);
+    chromium.terminate();
+    if (!chromium.waitForFinished(30000))
+        chromium.kill();
+    windowManager.terminate();
+    windowManager.waitForFinished(10000);
 }
 
 } // namespace EndToEnd

@@ -1,16 +1,20 @@
 #include "LauncherTesting.h"
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
+#include "ParvelCore/Builder/StudioDesktopEntry.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Files/Files.h"
+#include "Support/DesktopFiles.h"
 #include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
+#include "Support/PrivateXServer.h"
 #include "Support/TempHome.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -222,25 +226,90 @@ TEST_F(DesktopEntryClones, TheExecHelperSetsOnlyVariablesWithVariableNames)
     }
 }
 
-// With "Open With" on, the clone's menu entry offers the entry's types and GLib lists it
-// among their handlers; a document opened with it reaches the program; off, nothing is offered.
-TEST_F(DesktopEntryClones, OpenWithOffersTheEntrysTypesThroughTheDesktopsMimeCache)
+namespace {
+
+// XDG_DATA_DIRS, XDG_CONFIG_DIRS and XDG_CURRENT_DESKTOP set for one test, put back after.
+struct SystemFolders {
+    SystemFolders(const QString &data, const QString &config)
+    {
+        for (const char *name : {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP"})
+            saved.append({name, qgetenv(name)});
+        qputenv("XDG_DATA_DIRS", data.toUtf8());
+        qputenv("XDG_CONFIG_DIRS", config.toUtf8());
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    }
+    ~SystemFolders()
+    {
+        for (const auto &[name, value] : saved) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    QList<std::pair<const char *, QByteArray>> saved;
+};
+
+QString output(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment = {})
 {
+    QProcess process;
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// What GLib and xdg-mime name as the type's default: `gio mime`'s first line and xdg-mime's answer.
+QString defaults(const QString &type)
+{
+    return output(u"gio"_s, {u"mime"_s, type}).section(u'\n', 0, 0) + u" | "_s +
+           output(u"/usr/bin/xdg-mime"_s, {u"query"_s, u"default"_s, type}).trimmed();
+}
+
+} // namespace
+
+// With "Open With" on, GLib lists the clone among the applications of the entry's types,
+// after them, and no default changes; the studio's own scheme is never offered, before the
+// studio's first start and after it; a document opened with the clone reaches the program;
+// off, nothing is offered. The entry names no types itself.
+TEST_F(DesktopEntryClones, OpenWithOffersTheEntrysTypesBesideTheirApplications)
+{
+    if (!QFile::exists(u"/usr/bin/xdg-mime"_s))
+        GTEST_SKIP() << "xdg-utils is not installed";
+    const SystemFolders system(home.filePath(u"usr-share"_s), home.filePath(u"etc-xdg"_s));
+    const QString systemApplications = home.filePath(u"usr-share/applications"_s);
+    FileTesting::writeFile(systemApplications + u"/viewer.desktop"_s,
+                           ("[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + program +
+                            " %U\nMimeType=text/plain;x-scheme-handler/https;\n").toUtf8());
+    FileTesting::writeFile(systemApplications + u"/mimeinfo.cache"_s,
+                           "[MIME Cache]\ntext/plain=viewer.desktop;\nx-scheme-handler/https=viewer.desktop;\n");
     const QString source = entry(u"editor.desktop"_s, u"Exec="_s + program +
-                                                          u" --file=%f\nMimeType=text/plain;x-scheme-handler/https;not a type;;\\n;"_s);
-    const auto handlers = [](const QString &type) {
-        QProcess gio;
-        gio.start(u"gio"_s, {u"mime"_s, type});
-        EXPECT_TRUE(gio.waitForFinished(30000));
-        return QString::fromUtf8(gio.readAllStandardOutput());
-    };
+                                                          u" --file=%f\nMimeType=text/plain;x-scheme-handler/https;x-scheme-handler/parvel;not a type;;\\n;"_s);
+    const auto handlers = [](const QString &type) { return output(u"gio"_s, {u"mime"_s, type}); };
+    const QStringList types{u"text/plain"_s, u"x-scheme-handler/https"_s, u"x-scheme-handler/parvel"_s};
+    QStringList before;
+    for (const QString &type : types)
+        before.append(defaults(type));
+
     const CloneInstance on = clone(source, {}, true);
     const QString onID = QFileInfo(clonedEntry(on)).fileName();
     const QByteArray written = FileTesting::readFile(clonedEntry(on));
-    EXPECT_TRUE(written.contains("\nMimeType=text/plain;x-scheme-handler/https;\n")) << written.toStdString();
+    EXPECT_FALSE(written.contains("MimeType=")) << written.toStdString();
     EXPECT_TRUE(written.contains(" %U\n")) << written.toStdString();
     EXPECT_TRUE(handlers(u"text/plain"_s).contains(onID)) << handlers(u"text/plain"_s).toStdString();
     EXPECT_TRUE(handlers(u"x-scheme-handler/https"_s).contains(onID));
+    EXPECT_FALSE(handlers(u"x-scheme-handler/parvel"_s).contains(onID));
+    for (qsizetype i = 0; i < types.size(); ++i)
+        EXPECT_EQ(defaults(types[i]), before[i]) << types[i].toStdString();
+
+    // After the studio's first start the scheme has an application, and the clone still is
+    // not offered for it.
+    ASSERT_TRUE(StudioDesktopEntry::install(program));
+    const QString studioDefaults = defaults(u"x-scheme-handler/parvel"_s);
+    CloneBundleBuilder::registerDesktopEntry(on.shortcutBundlePath, true);
+    EXPECT_FALSE(handlers(u"x-scheme-handler/parvel"_s).contains(onID));
+    EXPECT_EQ(defaults(u"x-scheme-handler/parvel"_s), studioDefaults);
 
     const QString document = home.filePath(u"notes file.txt"_s);
     FileTesting::writeFile(document, "text");
@@ -251,9 +320,185 @@ TEST_F(DesktopEntryClones, OpenWithOffersTheEntrysTypesThroughTheDesktopsMimeCac
 
     const CloneInstance off = clone(source, {}, false);
     const QString offID = QFileInfo(clonedEntry(off)).fileName();
-    EXPECT_FALSE(FileTesting::readFile(clonedEntry(off)).contains("MimeType="));
     EXPECT_FALSE(handlers(u"text/plain"_s).contains(offID));
     EXPECT_TRUE(handlers(u"text/plain"_s).contains(onID));
+
+    // Unregistered, nothing of the offers is left.
+    CloneBundleBuilder::unregisterDesktopEntry(on.shortcutBundlePath);
+    EXPECT_FALSE(handlers(u"text/plain"_s).contains(onID));
+    EXPECT_FALSE(QFile::exists(home.dataHome() + u"/applications/mimeapps.list"_s));
+    // Nor a lock or a cache among the user's applications.
+    EXPECT_EQ(QDir(home.dataHome() + u"/applications"_s).entryList({u".*"_s, u"*.cache"_s}, QDir::Files | QDir::Hidden),
+              QStringList());
+    for (qsizetype i = 0; i < 2; ++i)
+        EXPECT_EQ(defaults(types[i]), before[i]) << types[i].toStdString();
+}
+
+// A clone's menu entry files it under the source entry's categories, the ones a menu can
+// read; its name shows no direction overrides, and its Exec line quotes nothing, so a
+// word-splitting launcher runs it from the shortcut folder whose path holds a space.
+TEST_F(DesktopEntryClones, TheMenuEntryCarriesTheCategoriesAndAPlainProgramPath)
+{
+    const QString source = entry(u"categorized.desktop"_s, u"Exec="_s + program +
+                                                               u" %F\nCategories=Office;Viewer;Bad Word;X-Own_1;;Office;"_s);
+    CloneCreateSpec request;
+    request.kind = CloneKind::appInstance;
+    request.name = u"Evil\u202Egnp.exe Viewer"_s;
+    request.sourceAppPath = source;
+    request.outputDirectory = home.filePath(u"Parvel Apps"_s);
+    request.withDesktopEntry = true;
+    const CloneInstance made = CloneBundleBuilder::createClone(request, home.filePath(u"ParvelData"_s), home.filePath(u"runtime"_s),
+                                                               home.filePath(u"Thumbnails"_s), launcherPath());
+    EXPECT_EQ(made.name, request.name);
+    EXPECT_FALSE(made.shortcutBundlePath.contains(QChar(0x202E)));
+    EXPECT_FALSE(made.profileDirectoryPath.contains(QChar(0x202E)));
+    const QMap<QString, QString> keys = DesktopFiles::read(clonedEntry(made));
+    EXPECT_EQ(keys.value(u"Categories"_s), u"Office;Viewer;X-Own_1;"_s);
+    EXPECT_EQ(keys.value(u"Name"_s), u"Evilgnp.exe Viewer"_s);
+    const QString exec = keys.value(u"Exec"_s);
+    EXPECT_FALSE(exec.contains(u'"')) << exec.toStdString();
+    EXPECT_EQ(exec.count(u' '), 1) << exec.toStdString();
+    const QString linked = exec.section(u' ', 0, 0);
+    EXPECT_EQ(QFileInfo(linked).canonicalFilePath(),
+              QFileInfo(made.shortcutBundlePath + u"/Contents/MacOS/ParvelLauncher"_s).canonicalFilePath());
+    EXPECT_TRUE(DesktopFiles::validationErrors(clonedEntry(made)).isEmpty()) << DesktopFiles::validationErrors(clonedEntry(made)).toStdString();
+
+    // Started by xdg-open's generic parser (set as the default for its documents there).
+    if (QFile::exists(u"/usr/bin/xdg-open"_s)) {
+        const QString document = home.filePath(u"a document.txt"_s);
+        FileTesting::writeFile(document, "text");
+        QDir(records).removeRecursively();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "BROWSER"})
+            environment.remove(QLatin1String(name));
+        environment.insert(u"DISPLAY"_s, u":97"_s);
+        output(u"/usr/bin/xdg-mime"_s, {u"default"_s, QFileInfo(clonedEntry(made)).fileName(), u"text/plain"_s}, environment);
+        output(u"/usr/bin/xdg-open"_s, {document}, environment);
+        const QList<FixtureApps::Launch> launches = FixtureApps::waitForLaunches(records);
+        ASSERT_EQ(launches.size(), 1);
+        EXPECT_EQ(launches.first().arguments, QStringList{document});
+        EXPECT_EQ(launches.first().environment.value(u"PARVEL_ID"_s), Json::formatUuid(made.id));
+    }
+
+    // Unregistered, its program link goes too.
+    CloneBundleBuilder::unregisterDesktopEntry(made.shortcutBundlePath);
+    EXPECT_FALSE(FileTesting::existsNoFollow(linked));
+}
+
+namespace {
+
+// The evince processes whose command line names `document` and that carry the clone's id.
+QList<qint64> evinceProcesses(const QString &document, const QString &cloneID)
+{
+    QList<qint64> found;
+    for (const QString &name : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = name.toLongLong(&number);
+        if (!number || QFileInfo(u"/proc/"_s + name + u"/exe"_s).canonicalFilePath() != u"/usr/bin/evince"_s)
+            continue;
+        const QStringList arguments = QString::fromUtf8(FileTesting::readFile(u"/proc/"_s + name + u"/cmdline"_s)).split(QChar(0));
+        const QStringList environment = QString::fromUtf8(FileTesting::readFile(u"/proc/"_s + name + u"/environ"_s)).split(QChar(0));
+        if (arguments.contains(document) && environment.contains(u"PARVEL_ID="_s + cloneID))
+            found.append(pid);
+    }
+    return found;
+}
+
+void endProcesses(const QList<qint64> &pids)
+{
+    for (const qint64 pid : pids)
+        QProcess::execute(u"kill"_s, {QString::number(pid)});
+    waitUntil([&] { return std::none_of(pids.begin(), pids.end(), [](qint64 pid) { return QFileInfo::exists(u"/proc/"_s + QString::number(pid)); }); }, 30000);
+}
+
+// A one-page PDF.
+QByteArray smallPdf()
+{
+    QByteArray body = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    const QByteArray objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+    };
+    for (qsizetype i = 0; i < 3; ++i) {
+        offsets.append(body.size());
+        body += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype table = body.size();
+    body += "xref\n0 4\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        body += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    body += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
+    return body;
+}
+
+} // namespace
+
+// The real evince cloned with "Open With" on: GLib's and xdg-mime's defaults for PDF stay what
+// they were, with no default of the user's and with one; GLib lists the clone among PDF's
+// applications; `gio launch` of its menu entry with a PDF, and xdg-open in its generic mode
+// once the user made the clone the default, start the clone's own evince with that PDF.
+TEST_F(DesktopEntryClones, AnEvinceCloneOpensPdfsWithoutBecomingTheirDefault)
+{
+    const QString evince = u"/usr/share/applications/org.gnome.Evince.desktop"_s;
+    if (!QFile::exists(evince) || !QFile::exists(u"/usr/bin/xdg-open"_s) || !PrivateXServer::isInstalled())
+        GTEST_SKIP() << "evince, xdg-utils or Xvfb is not installed";
+    const SystemFolders system(home.filePath(u"usr-share"_s) + u":/usr/share"_s, home.filePath(u"etc-xdg"_s));
+    PrivateXServer server;
+    ASSERT_FALSE(server.display().isEmpty());
+    server.makeCurrent();
+    const QString type = u"application/pdf"_s;
+    const QString userList = home.configHome() + u"/mimeapps.list"_s;
+
+    const QString without = defaults(type);
+    const CloneInstance made = clone(evince, {}, true);
+    const QString id = QFileInfo(clonedEntry(made)).fileName();
+    EXPECT_EQ(defaults(type), without);
+    EXPECT_TRUE(output(u"gio"_s, {u"mime"_s, type}).contains(u'\t' + id + u'\n'));
+    // With a default of the user's, registered again.
+    FileTesting::writeFile(userList, "[Default Applications]\napplication/pdf=org.gnome.Evince.desktop;\n");
+    const QString chosen = defaults(type);
+    CloneBundleBuilder::registerDesktopEntry(made.shortcutBundlePath, true);
+    EXPECT_EQ(defaults(type), chosen);
+    EXPECT_TRUE(output(u"gio"_s, {u"mime"_s, type}).contains(u'\t' + id + u'\n'));
+    QFile::remove(userList);
+
+    const QString first = home.filePath(u"first file.pdf"_s);
+    const QString second = home.filePath(u"second file.pdf"_s);
+    FileTesting::writeFile(first, smallPdf());
+    FileTesting::writeFile(second, smallPdf());
+    const QString cloneID = Json::formatUuid(made.id);
+    QProcess gio;
+    gio.start(u"gio"_s, {u"launch"_s, clonedEntry(made), first});
+    ASSERT_TRUE(gio.waitForFinished(30000));
+    EXPECT_EQ(gio.exitCode(), 0) << gio.readAllStandardError().constData();
+    EXPECT_TRUE(waitUntil([&] { return !evinceProcesses(first, cloneID).isEmpty(); }, 60000));
+    endProcesses(evinceProcesses(first, cloneID));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "BROWSER"})
+        environment.remove(QLatin1String(name));
+    output(u"/usr/bin/xdg-mime"_s, {u"default"_s, id, type}, environment);
+    EXPECT_EQ(defaults(type).section(u" | "_s, 1), id);
+    QProcess open;
+    open.setProcessEnvironment(environment);
+    open.start(u"/usr/bin/xdg-open"_s, {second});
+    EXPECT_TRUE(waitUntil([&] { return !evinceProcesses(second, cloneID).isEmpty(); }, 60000));
+    endProcesses(evinceProcesses(second, cloneID));
+    open.waitForFinished(30000);
+
+    // gtk-launch finds the entry by its id.
+    if (!QStandardPaths::findExecutable(u"gtk-launch"_s).isEmpty()) {
+        QProcess gtk;
+        gtk.start(u"gtk-launch"_s, {id, first});
+        ASSERT_TRUE(gtk.waitForFinished(30000));
+        EXPECT_EQ(gtk.exitCode(), 0) << gtk.readAllStandardError().constData();
+        EXPECT_TRUE(waitUntil([&] { return !evinceProcesses(first, cloneID).isEmpty(); }, 60000));
+        endProcesses(evinceProcesses(first, cloneID));
+    }
 }
 
 } // namespace LauncherTesting

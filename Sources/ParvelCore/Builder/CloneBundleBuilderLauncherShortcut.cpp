@@ -3,6 +3,7 @@
 #include "ParvelCore/Model/CloneOptionParser.h"
 #include "ParvelCore/Model/LauncherModuleFiles.h"
 #include "ParvelCore/Model/ParvelError.h"
+#include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
@@ -136,11 +137,16 @@ void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunch
         {QStringLiteral("ParvelManaged"), true},
         {QStringLiteral("ParvelInstanceID"), Json::formatUuid(clone.id)},
     };
-    if (appClone && clone.enableOpenWithAndURLForwarding) {
-        const auto source =
-            Platform::PropertyList::readDictionary(launchConfig.targetAppPath + QStringLiteral("/Contents/Info.plist"));
+    const auto source = appClone ? Platform::PropertyList::readDictionary(launchConfig.targetAppPath +
+                                                                          QStringLiteral("/Contents/Info.plist"))
+                                 : std::nullopt;
+    // The menu files the clone where it files the application.
+    if (source && source->contains(QLatin1String(Platform::ApplicationRegistry::categoriesInfoKey)))
+        info.insert(QLatin1String(Platform::ApplicationRegistry::categoriesInfoKey),
+                    source->value(QLatin1String(Platform::ApplicationRegistry::categoriesInfoKey)));
+    if (source && clone.enableOpenWithAndURLForwarding) {
         for (const char *key : {"CFBundleDocumentTypes", "CFBundleURLTypes"}) {
-            if (source && source->contains(QLatin1String(key)))
+            if (source->contains(QLatin1String(key)))
                 info.insert(QLatin1String(key), source->value(QLatin1String(key)));
         }
     }

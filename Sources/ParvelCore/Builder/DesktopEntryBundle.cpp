@@ -47,7 +47,7 @@ QByteArray stampOf(const Platform::DesktopApplications::Application &entry)
 {
     const QByteArray bytes = Platform::readSmallRegularFile(entry.path, maximumEntryBytes).value_or(QByteArray());
     const QFileInfo real(Platform::DesktopApplications::realProgram(entry.program));
-    return "exec 3\n" + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n' +
+    return "exec 4\n" + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n' +
            entry.path.toUtf8() + '\n' + real.filePath().toUtf8() + '\n' +
            QByteArray::number(real.lastModified().toSecsSinceEpoch()) + '\n' + entry.terminal.join(u' ').toUtf8() + '\n';
 }
@@ -147,6 +147,8 @@ void build(const QString &folder, const Platform::DesktopApplications::Applicati
     if (!entry.workingDirectory.isEmpty())
         info.insert(QLatin1String(CloneProcessCoordinator::workingFolderInfoKey), entry.workingDirectory);
     addOpenWithTypes(info, entry.mimeTypes);
+    if (const QStringList categories = Platform::ApplicationRegistry::desktopCategories(entry.categories); !categories.isEmpty())
+        info.insert(QLatin1String(Platform::ApplicationRegistry::categoriesInfoKey), categories);
     if (const std::optional<QString> version = Platform::DebianPackages().versionOfOwner(entry.path))
         info.insert(u"CFBundleShortVersionString"_s, *version);
     if (const std::optional<QString> icon = Platform::DesktopApplications::iconFile(entry.icon)) {

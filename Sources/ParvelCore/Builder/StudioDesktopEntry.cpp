@@ -1,5 +1,7 @@
 #include "ParvelCore/Builder/StudioDesktopEntry.h"
 
+#include "ParvelCore/Model/ParvelPaths.h"
+#include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Desktop/MimeApps.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
@@ -28,7 +30,10 @@ QByteArray contents(const QString &executable)
 
 bool install(const QString &executable)
 {
-    const QByteArray bytes = contents(executable);
+    // A path that needs quotes is named through a link that needs none, so the desktop's
+    // generic opener (which splits Exec at spaces) hands it "parvel:" addresses too.
+    const QByteArray bytes = contents(Platform::ApplicationRegistry::execProgram(
+        executable, ParvelPaths::entryProgramsFolder(), u"com.tavenmoor.parvel"_s));
     if (Platform::readSmallRegularFile(filePath(), 1 << 16) != bytes) {
         try {
             Platform::writeFileAtomically(filePath(), bytes);

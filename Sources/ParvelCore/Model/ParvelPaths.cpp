@@ -67,7 +67,13 @@ bool isOnlyDots(const QString &text)
 // Steps of sanitizeFileName before the fallback: empty when nothing usable is left.
 QString sanitized(const QString &name)
 {
-    QString text = name.trimmed();
+    // Direction controls would make the name read in another order than its characters, and
+    // C1 controls show as nothing: both are left out.
+    QString text;
+    for (const char32_t c : name.toUcs4())
+        if (!Platform::isDirectionControl(c) && !Platform::isC1Control(c))
+            text += QString::fromUcs4(&c, 1);
+    text = text.trimmed();
     // Control characters and line separators join the unsafe ones: a line break in a file
     // name breaks every line-based listing of it (desktop entries, scripts, logs).
     for (QChar &c : text)
@@ -112,6 +118,7 @@ QString desktopEntryBundle(const QString &entryPath)
 }
 
 QString desktopEntryBundlesFolder() { return appSupportRoot() + u"/Desktop Applications"_s; }
+QString entryProgramsFolder() { return appSupportRoot() + u"/entry-programs"_s; }
 
 QString sourceApplicationBundle(const QString &sourceAppPath)
 {

@@ -21,6 +21,9 @@ QString thumbnailsRoot();
 QString desktopEntryBundle(const QString &entryPath);
 // "Desktop Applications" in the app support root: the folder of those bundles.
 QString desktopEntryBundlesFolder();
+// Links to programs whose own path a menu entry's Exec line would have to quote; its own path
+// holds no space while the data folder's does not.
+QString entryProgramsFolder();
 // The application bundle a clone's source names: the desktop entry's bundle for an entry,
 // else the source path itself.
 QString sourceApplicationBundle(const QString &sourceAppPath);

@@ -1,11 +1,13 @@
 #include "Platform/Desktop/ApplicationRegistry.h"
 
+#include "Platform/Desktop/MimeApps.h"
 #include "Platform/System/Bundle.h"
 #include "Platform/Formats/DesktopEntry.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/Formats/Icns.h"
+#include "Platform/Text/Characters.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,11 +27,40 @@ namespace {
 // A file name that only the standardized bundle path decides.
 constexpr QLatin1StringView entryPrefix("com.tavenmoor.parvel.shortcut-");
 
-QString entryID(const QString &bundlePath)
+QString entryBaseName(const QString &bundlePath)
 {
     const QByteArray digest =
         QCryptographicHash::hash(standardizedPath(bundlePath).toUtf8(), QCryptographicHash::Sha256).toHex();
     return entryPrefix + QString::fromLatin1(digest.left(16));
+}
+
+QString desktopFileName(const QString &bundlePath) { return entryBaseName(bundlePath) + QStringLiteral(".desktop"); }
+
+// Direction controls and C1 controls left out, so the menu shows the name as the characters it
+// holds read; the entry's escaping takes care of the rest.
+QString menuName(const QString &name)
+{
+    QString out;
+    for (const char32_t c : name.toUcs4())
+        if (!isDirectionControl(c) && !isC1Control(c))
+            out += QString::fromUcs4(&c, 1);
+    return out;
+}
+
+// Only a link a registration made, never a file of that name.
+void removeProgramLink(const QString &folder, const QString &bundlePath)
+{
+    const QString link = folder + QLatin1Char('/') + entryBaseName(bundlePath);
+    if (linkTarget(link))
+        QFile::remove(link);
+}
+
+// An entry written by an earlier version named its types itself, and the folder's MIME cache
+// lists it since: the cache is made again once the entry no longer does.
+bool namesItsTypes(const QString &entryPath)
+{
+    const std::optional<QByteArray> bytes = readSmallRegularFile(entryPath, 1 << 20);
+    return bytes && (bytes->startsWith("MimeType=") || bytes->contains("\nMimeType="));
 }
 
 // The PNG entry of the bundle's icon file that suits a 256-pixel icon best, if any.
@@ -103,8 +134,7 @@ void writeMimeCache(const QString &applicationsFolder)
 
 QString entryPath(const QString &bundlePath)
 {
-    return applicationSupportDirectory() + QStringLiteral("/applications/") + entryID(bundlePath) +
-           QStringLiteral(".desktop");
+    return applicationSupportDirectory() + QStringLiteral("/applications/") + desktopFileName(bundlePath);
 }
 
 QList<RegisteredEntry> registeredEntries()
@@ -126,7 +156,7 @@ QList<RegisteredEntry> registeredEntries()
 
 QString iconPath(const QString &bundlePath)
 {
-    return applicationSupportDirectory() + QStringLiteral("/icons/hicolor/256x256/apps/") + entryID(bundlePath) +
+    return applicationSupportDirectory() + QStringLiteral("/icons/hicolor/256x256/apps/") + entryBaseName(bundlePath) +
            QStringLiteral(".png");
 }
 
@@ -171,7 +201,40 @@ void refreshMimeCache(const QString &applicationsFolder)
     writeMimeCache(applicationsFolder);
 }
 
-bool registerBundle(const QString &bundlePath, bool openWith)
+QString execProgram(const QString &executable, const QString &linkFolder, const QString &linkName)
+{
+    if (!DesktopEntry::needsExecQuotes(executable) || linkFolder.isEmpty())
+        return executable;
+    const QString link = linkFolder + QLatin1Char('/') + linkName;
+    if (DesktopEntry::needsExecQuotes(link) || linkName.contains(QLatin1Char('/')))
+        return executable;
+    try {
+        createFolders(linkFolder, Access::ownerOnly);
+        if (linkTarget(link) == executable)
+            return link;
+        // Made aside and renamed over the old one, so a start never finds it missing.
+        const QString made = link + QStringLiteral(".new");
+        QFile::remove(made);
+        if (!QFile::link(executable, made))
+            return executable;
+        moveReplacing(made, link);
+    } catch (const FileError &) {
+        return executable;
+    }
+    return link;
+}
+
+QStringList desktopCategories(const QStringList &categories)
+{
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    QStringList kept;
+    for (const QString &category : categories)
+        if (word.match(category).hasMatch() && !kept.contains(category) && kept.size() < 32)
+            kept.append(category);
+    return kept;
+}
+
+bool registerBundle(const QString &bundlePath, const Registration &registration)
 {
     const auto bundle = Bundle::open(bundlePath);
     if (!bundle || !bundle->isApplicationBundle())
@@ -180,17 +243,28 @@ bool registerBundle(const QString &bundlePath, bool openWith)
     if (executable.isEmpty())
         return false;
 
-    const QStringList types = openWith ? openWithTypes(bundle->info()) : QStringList();
+    QStringList types;
+    if (registration.openWith)
+        for (const QString &type : openWithTypes(bundle->info()))
+            if (!registration.reservedTypes.contains(type, Qt::CaseInsensitive))
+                types.append(type);
     const bool takesAddresses =
-        !openWith || std::any_of(types.begin(), types.end(), [](const QString &type) { return type.startsWith(QStringLiteral("x-scheme-handler/")); });
+        !registration.openWith || std::any_of(types.begin(), types.end(), [](const QString &type) { return type.startsWith(QStringLiteral("x-scheme-handler/")); });
+    const QString program = execProgram(executable, registration.programLinkFolder, entryBaseName(bundlePath));
+    if (program == executable && !registration.programLinkFolder.isEmpty())
+        removeProgramLink(registration.programLinkFolder, bundlePath);
     DesktopEntry entry;
     entry.set(QStringLiteral("Type"), QStringLiteral("Application"))
-        .set(QStringLiteral("Name"), bundle->displayName())
-        .setExec({executable}, takesAddresses ? QStringLiteral("%U") : QStringLiteral("%F"))
-        .set(QStringLiteral("TryExec"), executable)
+        .set(QStringLiteral("Name"), menuName(bundle->displayName()))
+        .setExec({program}, takesAddresses ? QStringLiteral("%U") : QStringLiteral("%F"))
+        .set(QStringLiteral("TryExec"), program)
         .setBoolean(QStringLiteral("Terminal"), false);
-    if (!types.isEmpty())
-        entry.set(QStringLiteral("MimeType"), types.join(QLatin1Char(';')) + QLatin1Char(';'));
+    QStringList categories;
+    for (const QVariant &category : bundle->info().value(QLatin1String(categoriesInfoKey)).toList())
+        categories.append(category.toString());
+    categories = desktopCategories(categories);
+    if (!categories.isEmpty())
+        entry.set(QStringLiteral("Categories"), categories.join(QLatin1Char(';')) + QLatin1Char(';'));
     try {
         if (const auto png = iconPng(*bundle)) {
             writeFileAtomically(iconPath(bundlePath), *png);
@@ -200,26 +274,35 @@ bool registerBundle(const QString &bundlePath, bool openWith)
         // The entry goes without an icon.
     }
     entry.set(QStringLiteral("X-Tavenmoor-Bundle"), bundle->path());
+    const bool earlierNamedTypes = namesItsTypes(entryPath(bundlePath));
     try {
         writeFileAtomically(entryPath(bundlePath), entry.toBytes());
     } catch (const FileError &) {
         return false;
     }
-    // Without types of its own the entry only needs the cache refreshed where one lists types.
-    const QString folder = QFileInfo(entryPath(bundlePath)).absolutePath();
-    if (!types.isEmpty() || QFileInfo::exists(folder + QStringLiteral("/mimeinfo.cache")))
-        refreshMimeCache(folder);
+    if (earlierNamedTypes)
+        refreshMimeCache(QFileInfo(entryPath(bundlePath)).absolutePath());
+    // The entry names no types itself: the offers are what lists it, after the applications
+    // that open each type, so no default changes.
+    if (registration.openWith)
+        MimeApps::offer(desktopFileName(bundlePath), types, takesAddresses);
+    else
+        MimeApps::withdraw(desktopFileName(bundlePath));
     return true;
 }
 
-bool unregisterBundle(const QString &bundlePath)
+bool unregisterBundle(const QString &bundlePath, const QString &programLinkFolder)
 {
+    const bool earlierNamedTypes = namesItsTypes(entryPath(bundlePath));
+    MimeApps::withdraw(desktopFileName(bundlePath));
     bool clean = true;
     for (const QString &path : {entryPath(bundlePath), iconPath(bundlePath)}) {
         if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
             clean = QFile::remove(path) && clean;
     }
-    if (QFileInfo::exists(QFileInfo(entryPath(bundlePath)).absolutePath() + QStringLiteral("/mimeinfo.cache")))
+    if (!programLinkFolder.isEmpty())
+        removeProgramLink(programLinkFolder, bundlePath);
+    if (earlierNamedTypes)
         refreshMimeCache(QFileInfo(entryPath(bundlePath)).absolutePath());
     return clean;
 }

@@ -258,6 +258,7 @@ std::optional<Application> application(const QString &path, const DesktopEntryFi
     app.workingDirectory = file.value(u"Path"_s);
     app.tryExec = file.value(u"TryExec"_s);
     app.mimeTypes = file.list(u"MimeType"_s);
+    app.categories = file.list(u"Categories"_s);
     app.restriction = restrictionOf(app.path, file, app);
     return app;
 }

@@ -43,6 +43,8 @@ struct Application {
     QString tryExec;
     // MimeType=: the content types it opens, as written (not checked).
     QStringList mimeTypes;
+    // Categories=: the menu's categories, as written (not checked).
+    QStringList categories;
     Restriction restriction = Restriction::none;
     QString execProblem;
     // X-Tavenmoor-Bundle: the bundle of a registered clone shortcut.

@@ -30,7 +30,7 @@ DesktopEntry &DesktopEntry::setExec(const QStringList &arguments, const QString 
 {
     QStringList words;
     for (const QString &argument : arguments)
-        words.append(quoteExecArgument(argument));
+        words.append(needsExecQuotes(argument) ? quoteExecArgument(argument) : argument);
     if (!fieldCodes.isEmpty())
         words.append(fieldCodes);
     return setRaw(QStringLiteral("Exec"), escapeValue(words.join(QLatin1Char(' '))));
@@ -64,6 +64,18 @@ QString DesktopEntry::escapeValue(const QString &value)
         }
     }
     return out;
+}
+
+bool DesktopEntry::needsExecQuotes(const QString &argument)
+{
+    // The characters the Desktop Entry Specification reserves, "%" (a field code), and
+    // anything a word-splitting reader (xdg-open's generic mode) could take apart or alter.
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`%");
+    return argument.isEmpty() || std::any_of(argument.begin(), argument.end(), [](QChar c) {
+               return reserved.contains(c) || c.isSpace() || c.category() == QChar::Other_Control ||
+                      c.category() == QChar::Other_Format || c == QChar::LineSeparator ||
+                      c == QChar::ParagraphSeparator;
+           });
 }
 
 QString DesktopEntry::quoteExecArgument(const QString &argument)

@@ -19,7 +19,8 @@ public:
     // A string value; a key set twice keeps its first place and its last value.
     DesktopEntry &set(const QString &key, const QString &value);
     DesktopEntry &setBoolean(const QString &key, bool value);
-    // The Exec key: each argument quoted, then `fieldCodes` (such as "%U") appended as is.
+    // The Exec key: each argument quoted where it needs quotes (needsExecQuotes), then
+    // `fieldCodes` (such as "%U") appended as is.
     DesktopEntry &setExec(const QStringList &arguments, const QString &fieldCodes = {});
 
     QByteArray toBytes() const;
@@ -27,6 +28,10 @@ public:
     // String escaping: backslash, line breaks and tabs as \\ \n \r \t, a leading space as \s;
     // other control characters, which no escape can carry, are dropped.
     static QString escapeValue(const QString &value);
+    // Whether an Exec argument must be quoted: empty, or holding a reserved character, a
+    // space, "%" or a control or format character. Plain ones are written bare, so every
+    // launcher, even one that only splits at spaces, reads them as written.
+    static bool needsExecQuotes(const QString &argument);
     // One Exec argument in double quotes, with " ` $ and \ escaped and % doubled (before the
     // string escaping of the whole value).
     static QString quoteExecArgument(const QString &argument);

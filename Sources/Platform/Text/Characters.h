@@ -26,4 +26,14 @@ inline bool isLetterMarkOrDigit(char32_t codePoint)
     }
 }
 
+// Direction embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069): a name
+// holding them can read in another order than the characters it is made of.
+inline bool isDirectionControl(char32_t codePoint)
+{
+    return (codePoint >= 0x202A && codePoint <= 0x202E) || (codePoint >= 0x2066 && codePoint <= 0x2069);
+}
+
+// The C1 control characters (U+0080 to U+009F), which show as nothing.
+inline bool isC1Control(char32_t codePoint) { return codePoint >= 0x80 && codePoint <= 0x9F; }
+
 } // namespace Platform

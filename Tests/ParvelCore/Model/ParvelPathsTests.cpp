@@ -65,6 +65,13 @@ TEST(ParvelPaths, SanitizeFileName)
         {u"....."_s, u"Cloned App"_s},
         {u".hidden"_s, u".hidden"_s},
         {u"v1.0"_s, u"v1.0"_s},
+        // Direction overrides, embeddings and isolates and C1 controls are left out, so a name
+        // never reads in another order than its characters; the marks of a language stay.
+        {u"Evil\u202Egnp.exe"_s, u"Evilgnp.exe"_s},
+        {u"\u2066a\u2069 \u202Ab\u202C \u2067c\u2068d"_s, u"a b cd"_s},
+        {u"x\u0085y\u009Bz"_s, u"xyz"_s},
+        {u"\u200F\u05E9\u05DC\u05D5\u05DD"_s, u"\u200F\u05E9\u05DC\u05D5\u05DD"_s},
+        {u"\u202E\u2066"_s, u"Cloned App"_s},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ParvelPaths::sanitizeFileName(c.input), c.expected) << c.input.toStdString();

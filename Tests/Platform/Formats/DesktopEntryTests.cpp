@@ -218,3 +218,27 @@ TEST(ApplicationRegistry, RefusesWhatIsNoBundle)
     EXPECT_EQ(Platform::ApplicationRegistry::entryPath(home.filePath(u"A/../B.app"_s)),
               Platform::ApplicationRegistry::entryPath(home.filePath(u"B.app"_s)));
 }
+
+// A program whose path an Exec line would have to quote is named through a link in a folder
+// whose path needs no quotes; a plain path is named as it is; a link folder that itself
+// needs quotes makes no link.
+TEST(ApplicationRegistry, AProgramPathThatNeedsQuotesIsNamedThroughALink)
+{
+    const TempHome home;
+    const QString links = home.filePath(u"links"_s);
+    const QString plain = home.filePath(u"bin/run"_s);
+    EXPECT_EQ(Platform::ApplicationRegistry::execProgram(plain, links, u"run-link"_s), plain);
+    EXPECT_FALSE(QFileInfo::exists(links));
+    for (const QString &awkward : {home.filePath(u"My Apps/run"_s), home.filePath(u"it's $(here)/run"_s)}) {
+        SCOPED_TRACE(awkward.toStdString());
+        QDir().mkpath(QFileInfo(awkward).path());
+        QFile file(awkward);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString named = Platform::ApplicationRegistry::execProgram(awkward, links, u"run-link"_s);
+        EXPECT_EQ(named, links + u"/run-link"_s);
+        EXPECT_EQ(Platform::linkTarget(named), awkward);
+        EXPECT_FALSE(Platform::DesktopEntry::needsExecQuotes(named));
+        EXPECT_EQ(Platform::ApplicationRegistry::execProgram(awkward, home.filePath(u"spaced links"_s), u"run-link"_s), awkward);
+    }
+}
