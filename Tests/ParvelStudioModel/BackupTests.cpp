@@ -59,7 +59,7 @@ TEST_F(Backups, AnExportedCloneComesBackAsANewSelectedFirstClone)
     EXPECT_EQ(report().steps.first().title, u"work.parvel.zip"_s);
     EXPECT_EQ(report().steps.first().detail, size);
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
-    EXPECT_EQ(report().summary, u"✓ Exported \"Work/Mail: \"Main\"\" → work.parvel.zip ("_s + size + u", 42 files)"_s);
+    EXPECT_EQ(report().summary, u"✓ Exported \"Work/Mail: \"Main\"\" → work.parvel.zip ("_s + size + u", files: 42)"_s);
     EXPECT_EQ(studio.toastMessage(), report().summary);
     EXPECT_EQ(studio.activeProgress(), std::nullopt);
 

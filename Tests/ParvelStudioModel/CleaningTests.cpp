@@ -2,6 +2,7 @@
 
 #include "Platform/Files/Files.h"
 #include "Platform/Text/ByteCountFormatter.h"
+#include "VantoKit/Foundation/Localization/VantoByteCount.h"
 
 #include <QSignalSpy>
 
@@ -44,7 +45,7 @@ TEST_F(Cleaning, OneClonesCachesGoAndItsLoginsStay)
     ASSERT_EQ(report().steps.size(), 1);
     EXPECT_EQ(report().steps.first().title, u"Scanning & clearing disposable cache folders…"_s);
     EXPECT_EQ(report().steps.first().detail, u"Freed "_s + size);
-    EXPECT_EQ(report().summary, u"✓ Cleaned \"Work\" caches — freed "_s + size + u" (3 files, logins kept)"_s);
+    EXPECT_EQ(report().summary, u"✓ Cleaned \"Work\" caches — freed "_s + size + u" (cache files: 3, logins kept)"_s);
     EXPECT_EQ(studio.toastMessage(), report().summary);
     EXPECT_TRUE(QFileInfo::exists(work.profileDirectoryPath + u"/user-data/Default/Cookies"_s));
     EXPECT_TRUE(entriesOf(work.profileDirectoryPath + u"/user-data/Default/Cache"_s).isEmpty());
@@ -92,6 +93,10 @@ TEST_F(Cleaning, CleaningAllSaysSoWhenAClonesCachesCouldNotBeCleaned)
     ASSERT_TRUE(finishes(studio.cleanAllCaches()));
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
     EXPECT_EQ(report().summary, u"✓ All 2 clone caches are already clean"_s);
+    // One clone is no "all 1".
+    studio.setClones({a});
+    ASSERT_TRUE(finishes(studio.cleanAllCaches()));
+    EXPECT_EQ(report().summary, u"✓ The clone's caches are already clean"_s);
 
     // No clones: nothing at all.
     studio.setClones({});
@@ -100,6 +105,30 @@ TEST_F(Cleaning, CleaningAllSaysSoWhenAClonesCachesCouldNotBeCleaned)
     ASSERT_TRUE(finishes(studio.cleanAllCaches()));
     EXPECT_EQ(studio.activeActionReport(), std::nullopt);
     EXPECT_EQ(toasts.count(), 0);
+}
+
+// "Clean" names a state (a step's outcome) and an action (the link confirmation's button); a
+// language tells them apart through the button's own key. A step that freed room says so in
+// words, never as a negative count.
+TEST_F(Cleaning, TheCleanButtonIsAVerbAndTheCleanStepAState)
+{
+    const CloneInstance a = browser(u"Alpha"_s);
+    const CloneInstance b = browser(u"Beta"_s);
+    const qint64 cacheBytes = fill(a, 1);
+    CloneStudioViewModel &studio = modelWith({a, b});
+    studio.setLanguage(VantoLanguage::de);
+    prompts->alertAnswers = {0};
+    ASSERT_TRUE(finishes(studio.cleanAllCachesFromLink()));
+    ASSERT_EQ(prompts->alerts.size(), 1);
+    EXPECT_EQ(prompts->alerts.first().buttons, (QStringList{u"Bereinigen"_s, u"Abbrechen"_s}));
+    ASSERT_EQ(report().steps.size(), 2);
+    const QString freed = vantoByteCount(cacheBytes, Platform::ByteCountStyle::File, VantoLanguage::de);
+    EXPECT_EQ(report().steps.at(0).detail, freed + u" freigegeben"_s);
+    EXPECT_EQ(report().steps.at(1).detail, u"Sauber"_s);
+    // Told again in English, each sense keeps its own word.
+    studio.setLanguage(VantoLanguage::en);
+    EXPECT_EQ(report().steps.at(1).detail, u"Clean"_s);
+    EXPECT_EQ(report().steps.at(0).detail, u"Freed "_s + Platform::formatByteCount(cacheBytes, Platform::ByteCountStyle::File));
 }
 
 TEST_F(Cleaning, AResetAsksFirstStopsARunningCloneAndLaysTheProfileOutAgain)

@@ -187,7 +187,7 @@ TEST_F(Health, AScanAskedForDuringOneDoesNothing)
                             [](const InstalledApp &app) { return app.name == u"Browser"_s; }));
     const QString n = QString::number(studio.installedApps().size());
     EXPECT_EQ(report().actionTitle, u"Scan Installed Applications"_s);
-    EXPECT_EQ(report().steps.first().detail, n + u" apps"_s);
+    EXPECT_EQ(report().steps.first().detail, u"Applications: "_s + n);
     EXPECT_EQ(report().summary, u"✓ Discovered "_s + n + u" applications ready to clone"_s);
 
     // Without a report nothing else shows.

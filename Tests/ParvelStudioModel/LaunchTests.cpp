@@ -462,7 +462,9 @@ TEST_F(StudioTest, FavouritesAndGroupsAreSavedAndToasted)
     ASSERT_TRUE(savesLand());
     EXPECT_TRUE(store.loadClones().first().isFavorite);
     EXPECT_EQ(studio.toastMessage(), u"Pinned \"Mail\" to favorites"_s);
+    // A toast on screen when the language changes reads in the new one.
     studio.setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(studio.toastMessage(), u"\"Mail\" favorilere sabitlendi"_s);
     studio.toggleFavorite(mail);
     ASSERT_TRUE(savesLand());
     EXPECT_FALSE(store.loadClones().first().isFavorite);

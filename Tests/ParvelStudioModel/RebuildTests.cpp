@@ -66,8 +66,8 @@ TEST_F(Rebuilding, ARenamedCloneGetsANewBundleAndKeepsWhatWasEditedMeanwhile)
     EXPECT_EQ(report().steps.first().title, u"Rebuilding Mail.app…"_s);
     EXPECT_EQ(entriesOf(home.filePath(u"Apps"_s)), QStringList{u"Mail.app"_s});
     EXPECT_FALSE(QFileInfo::exists(oldBundle));
-    EXPECT_EQ(report().summary, u"✓ Rebuilt \"Mail\" (not code-signed on Linux)"_s);
-    EXPECT_EQ(studio.toastMessage(), u"✓ Rebuilt \"Mail\" (not code-signed on Linux)"_s);
+    EXPECT_EQ(report().summary, u"✓ Rebuilt \"Mail\""_s);
+    EXPECT_EQ(studio.toastMessage(), u"✓ Rebuilt \"Mail\""_s);
 
     // A record that is not listed is rebuilt, and nothing is saved.
     const QByteArray before = bytesOf(ParvelPaths::appSupportRoot() + u"/clones.json"_s);

@@ -245,7 +245,8 @@ TEST_F(StudioTest, BrowsingTakesOnlyAnApplicationBundle)
               home.filePath(u"Folder"_s) +
                   u" is neither an application bundle (a folder named “Name.app”) nor a desktop entry (“name.desktop”). Choose the application itself."_s);
     EXPECT_EQ(prompts->alerts.last().informativeText.left(home.filePath(u"File.app"_s).size()), home.filePath(u"File.app"_s));
-    EXPECT_EQ(panel.startDirectory, QFileInfo(u"/Applications"_s).isDir() ? u"/Applications"_s : home.path());
+    // No folder of applications: the dialog opens at home or where the last choice was made.
+    EXPECT_TRUE(panel.startDirectory.isEmpty()) << panel.startDirectory.toStdString();
 
     prompts->answers = {home.filePath(u"Loud.APP"_s)};
     studio.presentBrowseAppPanel();

@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/Editors/AppearanceReadouts.h"
 #include "Parvel/ViewModel/Editors/LabelFontChoices.h"
+#include "VantoKit/Chrome/VantoFlowLayout.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
 #include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
@@ -254,7 +255,10 @@ QWidget *IconAppearanceEditorView::buildPreviewHeader()
     m_artworkTitle = StudioWidgets::label(u"iconArtworkTitle"_s, vantoSystemFont(12, QFont::Bold), VantoGlassTokens::textPrimary(), header);
     m_artworkTitle->setWordWrap(true);
     column->addWidget(m_artworkTitle);
-    QHBoxLayout *buttons = StudioWidgets::row(nullptr, 6);
+    // Side by side where they fit, else one under the other: their words are never cut.
+    auto *buttonsBox = new QWidget(header);
+    buttonsBox->setObjectName(u"iconArtButtons"_s);
+    auto *buttons = new VantoFlowLayout(6, 6, buttonsBox);
     m_browseButton = StudioWidgets::glassButton(u"browseIconButton"_s, QString(), QString(), false, header);
     m_resetArtButton = StudioWidgets::glassButton(u"resetIconArtButton"_s, QString(), QString(), false, header);
     connect(m_browseButton, &QAbstractButton::clicked, this, &IconAppearanceEditorView::browseCustomIcon);
@@ -266,8 +270,7 @@ QWidget *IconAppearanceEditorView::buildPreviewHeader()
     });
     buttons->addWidget(m_browseButton);
     buttons->addWidget(m_resetArtButton);
-    buttons->addStretch();
-    column->addLayout(buttons);
+    column->addWidget(buttonsBox);
     layout->addLayout(column);
     layout->addStretch();
     return header;

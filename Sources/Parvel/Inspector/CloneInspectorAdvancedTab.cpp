@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/Editors/CloneInspectorUIState.h"
+#include "Parvel/ViewModel/StudioText.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/WebAppUserAgentPreset.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
@@ -325,7 +326,7 @@ QWidget *launchOptionsCard(const Context &c)
         return field;
     };
     QLineEdit *env = textField(u"envField"_s,
-                               vantoText(u"Example: Key1=Val1; Key2=\"Val 2\";"_s, u"Örnek: Key1=Val1; Key2=\"Val 2\";"_s, l),
+                               StudioText::environmentExample(l),
                                &CloneInspectorUIState::setEnvText);
     layout->addLayout(captioned(caption(u"envCaption"_s, u"Environment Variables:"_s, u"Ortam Değişkenleri:"_s), env));
     // Under the field, as it is typed: names the save refuses, in red; loader variables, as a warning.
@@ -361,6 +362,7 @@ QWidget *launchOptionsCard(const Context &c)
                                        u"Open With ve URL geçişini etkinleştir"_s, &CloneInstance::enableOpenWithAndURLForwarding);
     QCheckBox *keepProxy = launchSwitch(u"keepDockProxyToggle"_s, u"Keep custom icon active in Dock (Proxy Mode)"_s,
                                         u"Özel ikonu Dock'ta aktif tut (Proxy Modu)"_s, &CloneInstance::keepDockProxy);
+    keepProxy->setToolTip(StudioText::dockProxyExplained(l));
     QCheckBox *restart = launchSwitch(u"autoRestartToggle"_s, u"Auto-restart app after it exits"_s,
                                       u"Çıkışta otomatik yeniden başlat"_s, &CloneInstance::autoRestartOnExit);
     QCheckBox *startup = launchSwitch(u"launchAtStartupToggle"_s, u"Launch automatically when Parvel starts"_s,

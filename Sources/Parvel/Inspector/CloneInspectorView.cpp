@@ -4,6 +4,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
+#include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
@@ -100,6 +101,7 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
     m_saveButton->setObjectName(u"saveRebuildButton"_s);
     StudioWidgets::setSymbol(m_saveButton, u"hammer.fill"_s);
     m_saveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_saveButton->setTitleWraps(true); // a long language takes two lines, never a cut
     connect(m_saveButton, &QAbstractButton::clicked, m_uiState, [this] { m_uiState->save(m_viewModel); });
     footerLayout->addWidget(m_deleteButton);
     footerLayout->addWidget(m_saveButton, 1);
@@ -145,6 +147,10 @@ void CloneInspectorView::rebuildBody()
     QWidget *body = tab == CloneInspectorUIState::appearanceTab    ? CloneInspectorTabs::appearanceTab(context)
                     : tab == CloneInspectorUIState::dockEffectsTab ? CloneInspectorTabs::dockEffectsTab(context)
                                                                    : CloneInspectorTabs::advancedTab(context);
+    // The column's width is fixed: a title too long for it in the language (Japanese, German)
+    // takes another line rather than being cut.
+    for (VantoStyledButton *button : body->findChildren<VantoStyledButton *>())
+        button->setTitleWraps(true);
     auto *page = new QWidget;
     page->setObjectName(u"inspectorPage"_s);
     page->setAutoFillBackground(false);

@@ -319,7 +319,7 @@ void CloneSettingsSheetView::render()
         m_launchAtLogin->setChecked(m_state.launchAtLogin());
     }
 
-    setHeading(m_foldersHeading, text(u"Shortcuts, Data Profiles & Code Signing"_s, u"Kısayollar, Veri Klasörü & Kod İmzası"_s));
+    setHeading(m_foldersHeading, text(u"Shortcuts & Data Profiles"_s, u"Kısayollar ve Veri Klasörü"_s));
     m_outputCaption->setText(text(u"Generated .app Shortcuts Folder:"_s, u"Oluşturulan .app Kısayollar Klasörü:"_s));
     m_outputPath->setText(settings.defaultOutputDirectoryPath);
     m_profilesCaption->setText(

@@ -116,7 +116,8 @@ QString CloneMenuBarPopoverView::countsLine(int running, qsizetype clones, Vanto
 {
     const QString r = QString::number(running);
     const QString n = QString::number(clones);
-    return vantoText(r + u" running · "_s + n + u" clones"_s, r + u" çalışıyor · "_s + n + u" klon"_s, language);
+    return clones == 1 ? vantoText(r + u" running · 1 clone"_s, r + u" çalışıyor · 1 klon"_s, language)
+                       : vantoText(r + u" running · "_s + n + u" clones"_s, r + u" çalışıyor · "_s + n + u" klon"_s, language);
 }
 
 void CloneMenuBarPopoverView::rebuild()

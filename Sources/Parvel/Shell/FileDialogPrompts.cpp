@@ -7,6 +7,7 @@
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
+#include "VantoKit/FoundationUI/Localization/VantoLanguageEnvironment.h"
 #include "VantoKit/FoundationUI/Text/VantoActionText.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
@@ -17,6 +18,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QKeyEvent>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -82,6 +84,9 @@ public:
         : QDialog(parent)
     {
         setObjectName(u"studioAlertSheet"_s);
+        // A window of its own takes no direction from the studio's: it mirrors in a
+        // right-to-left language itself.
+        vantoContentLayoutDirection(this, VantoLanguage::current());
         setWindowModality(Qt::WindowModal);
         setWindowTitle(alert.message);
         setFixedWidth(440);
@@ -166,9 +171,22 @@ private:
 
 QString FileDialogPrompts::startFolder(const QString &given) const
 {
-    if (!given.isEmpty())
+    // A folder that is not there would open the dialog at "/" with its name typed as a file.
+    if (!given.isEmpty() && QFileInfo(given).isDir())
         return given;
     return !m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir() ? m_lastFolder : QDir::homePath();
+}
+
+QString FileDialogPrompts::saveFolder() const
+{
+    if (!m_lastSaveFolder.isEmpty() && QFileInfo(m_lastSaveFolder).isDir())
+        return m_lastSaveFolder;
+    for (const auto location : {QStandardPaths::DocumentsLocation, QStandardPaths::DesktopLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && folder != QDir::homePath() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
 }
 
 void FileDialogPrompts::remember(const QString &chosen, bool isFolder)
@@ -201,7 +219,7 @@ std::optional<QString> FileDialogPrompts::openPanel(const OpenPanel &panel)
 
 std::optional<QString> FileDialogPrompts::savePanel(const SavePanel &panel)
 {
-    QFileDialog dialog(QApplication::activeWindow(), panel.title, startFolder({}));
+    QFileDialog dialog(QApplication::activeWindow(), panel.title, saveFolder());
     showMessage(dialog, panel.title, panel.message);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -212,6 +230,7 @@ std::optional<QString> FileDialogPrompts::savePanel(const SavePanel &panel)
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().constFirst();
     remember(chosen, false);
+    m_lastSaveFolder = QFileInfo(chosen).absolutePath();
     return chosen;
 }
 

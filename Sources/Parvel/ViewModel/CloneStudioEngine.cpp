@@ -16,7 +16,6 @@
 #include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Design/VantoHexColor.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
-#include "VantoKit/Foundation/Permissions/VantoPermissionCenter.h"
 
 #include <QCoreApplication>
 
@@ -215,11 +214,6 @@ std::optional<InstalledApp> CloneStudioEngine::inspectApp(const QString &appPath
 std::optional<QString> CloneStudioEngine::fetchSiteIcon(const QString &webAddress, const QString &folder) const
 {
     return WebFaviconFetcher::fetchAndSaveIcon(webAddress, folder);
-}
-
-VantoCodeSignatureStatus CloneStudioEngine::studioSignatureStatus() const
-{
-    return VantoPermissionCenter::codeSignatureStatus(Platform::Bundle::main().path());
 }
 
 QImage CloneStudioEngine::composePreviewImage(const CloneInstance &clone) const

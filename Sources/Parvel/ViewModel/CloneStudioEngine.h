@@ -12,7 +12,6 @@
 #include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "ParvelCore/Runtime/StorageAndCopy.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
-#include "VantoKit/Foundation/Permissions/VantoCodeSignatureStatus.h"
 
 #include <QFuture>
 #include <QImage>
@@ -127,8 +126,6 @@ public:
     virtual std::optional<InstalledApp> inspectApp(const QString &appPath) const;
     // The site's icon saved in `folder`; nothing when none could be fetched.
     virtual std::optional<QString> fetchSiteIcon(const QString &webAddress, const QString &folder) const;
-    // How the running program's own bundle is signed.
-    virtual VantoCodeSignatureStatus studioSignatureStatus() const;
 
     // The clone's icon as its row shows it: its style, no Dock effect, 128 pixels.
     virtual QImage composePreviewImage(const CloneInstance &clone) const;

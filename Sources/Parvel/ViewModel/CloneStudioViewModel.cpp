@@ -79,9 +79,19 @@ CloneStudioViewModel::~CloneStudioViewModel()
 
 QString CloneStudioViewModel::text(const QString &en, const QString &tr) const
 {
-    QString said = vantoText(en, tr, m_language);
-    m_spokenTexts.insert(said, {en, tr});
+    return keyedText(en, tr, QString());
+}
+
+QString CloneStudioViewModel::keyedText(const QString &en, const QString &tr, const QString &key) const
+{
+    QString said = vantoText(en, tr, key, m_language);
+    m_spokenTexts.insert(said, {en, tr, key});
     return said;
+}
+
+QString CloneStudioViewModel::freedText(const QString &size) const
+{
+    return text(u"Freed "_s + size, size + u" boşaltıldı"_s);
 }
 
 void CloneStudioViewModel::retellActiveReport()
@@ -93,8 +103,8 @@ void CloneStudioViewModel::retellActiveReport()
         const auto found = m_spokenTexts.constFind(said);
         if (found == m_spokenTexts.cend())
             return;
-        const std::pair<QString, QString> words = *found;
-        said = text(words.first, words.second);
+        const Spoken words = *found;
+        said = keyedText(words.en, words.tr, words.key);
     };
     CloneActionReport report = *m_activeActionReport;
     retold(report.actionTitle);
@@ -124,6 +134,10 @@ void CloneStudioViewModel::adoptLanguage(VantoLanguage language)
     } else {
         retellActiveReport();
     }
+    // A toast still on screen reads in the new language too; its time is not renewed.
+    if (m_toastMessage)
+        if (const auto found = m_spokenTexts.constFind(*m_toastMessage); found != m_spokenTexts.cend())
+            setToastMessage(keyedText(found->en, found->tr, found->key));
 }
 
 void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)

@@ -420,6 +420,11 @@ private:
     void adoptLanguage(VantoLanguage language);
     // The text in the published language.
     QString text(const QString &en, const QString &tr) const;
+    // The same for a word with two senses ("Clean": a state and a button), the pack's `key`
+    // naming this one.
+    QString keyedText(const QString &en, const QString &tr, const QString &key) const;
+    // A step's outcome that freed `size` ("Freed 36 bytes"): a sentence, not a negative count.
+    QString freedText(const QString &size) const;
     // The active report's texts said again in the published language.
     void retellActiveReport();
 
@@ -687,9 +692,14 @@ private:
     std::optional<QString> m_wizardPreselectedAppPath;
     bool m_showSettingsSheet = false;
     std::optional<CloneActionReport> m_activeActionReport;
-    // The English/Turkish pair of each text the model said since the active report began, by
-    // what it said: the report is told again after a language switch.
-    mutable QHash<QString, std::pair<QString, QString>> m_spokenTexts;
+    // The English/Turkish pair (and key) of each text the model said since the active report
+    // began, by what it said: the report and the toast are told again after a language switch.
+    struct Spoken {
+        QString en;
+        QString tr;
+        QString key;
+    };
+    mutable QHash<QString, Spoken> m_spokenTexts;
     // The reports shown, kept to be told again in another language.
     QList<StoreReadReport> m_storeReports;
     QStringList m_shownStoreProblems;

@@ -8,7 +8,6 @@
 
 using namespace Qt::StringLiterals;
 using StudioText::number;
-using StudioText::quoted;
 
 StudioTask CloneStudioViewModel::exportCloneBackup(CloneInstance clone)
 {
@@ -16,7 +15,7 @@ StudioTask CloneStudioViewModel::exportCloneBackup(CloneInstance clone)
     std::optional<QString> chosen;
     if (m_services.prompts)
         chosen = m_services.prompts->savePanel(
-            {text(u"Export Backup for "_s + quoted(name), quoted(name) + u" Yedeğini Dışa Aktar"_s),
+            {text(u"Export Backup for \""_s + name + u"\""_s, u"\""_s + name + u"\" Yedeğini Dışa Aktar"_s),
              text(u"Saves clone configuration and isolated profile data into a portable .zip archive (linked Desktop/Documents/Downloads/.ssh folders are automatically skipped for safety)."_s,
                   u"Klon ayarlarını ve izole profil verisini taşınabilir .zip yedeğine kaydeder (bağlı Masaüstü/Belgeler/İndirilenler/.ssh klasörleri güvenlik için otomatik atlanır)."_s),
              ParvelPaths::sanitizeFileName(name) + u".parvel.zip"_s});
@@ -44,10 +43,8 @@ StudioTask CloneStudioViewModel::exportCloneBackup(CloneInstance clone)
     const QString size = StudioText::fileSize(result.value->archiveBytes, m_language);
     const QString files = number(result.value->copiedFileCount);
     const QString summary =
-        text(result.value->copiedFileCount == 1
-                 ? u"✓ Exported "_s + quoted(name) + u" → "_s + file + u" ("_s + size + u", 1 file)"_s
-                 : u"✓ Exported "_s + quoted(name) + u" → "_s + file + u" ("_s + size + u", "_s + files + u" files)"_s,
-             u"✓ "_s + quoted(name) + u" yedeklendi → "_s + file + u" ("_s + size + u", "_s + files + u" dosya)"_s);
+        text(u"✓ Exported \""_s + name + u"\" → "_s + file + u" ("_s + size + u", files: "_s + files + u")"_s,
+             u"✓ \""_s + name + u"\" yedeklendi → "_s + file + u" ("_s + size + u", dosya: "_s + files + u")"_s);
     completeStep(report, step, CloneStepOutcome::success, size, start);
     finishActionReport(report, CloneStepOutcome::success, summary);
     showToast(summary, false);
@@ -102,14 +99,14 @@ StudioTask CloneStudioViewModel::importCloneBackup()
     const bool bringsSettings = launch.bringsLaunchSettings();
     CloneArchiveService::LaunchSettingsChoice choice;
     if (bringsSettings || bringsData) {
-        const QString name = quoted(read.value->name);
+        const QString name = read.value->name;
         QStringList buttons{text(u"Keep"_s, u"Tut"_s)};
         if (bringsSettings)
             buttons.append(text(u"Drop Launch Settings"_s, u"Başlatma Ayarlarını Çıkar"_s));
         buttons.append(text(u"Cancel"_s, u"Vazgeç"_s));
         Prompts::LaunchConfirmation question{
-            text(u"Keep "_s + name + u" With the Backup's Launch Settings?"_s,
-                 name + u" Yedeğin Başlatma Ayarlarıyla Tutulsun mu?"_s),
+            text(u"Keep \""_s + name + u"\" With the Backup's Launch Settings?"_s,
+                 u"\""_s + name + u"\" Yedeğin Başlatma Ayarlarıyla Tutulsun mu?"_s),
             text(u"This backup sets what the clone runs. Keep it only if you trust where it came from."_s,
                  u"Bu yedek, klonun ne çalıştıracağını belirliyor. Yalnızca kaynağına güveniyorsanız tutun."_s),
             lines, bringsData ? CloneArchiveService::profileDataWarning(m_language) : QString(), buttons};
@@ -117,8 +114,8 @@ StudioTask CloneStudioViewModel::importCloneBackup()
         question.language = m_language;
         const int answer = m_services.prompts ? m_services.prompts->confirmLaunch(question) : -1;
         if (answer < 0 || answer == buttons.size() - 1) {
-            const QString summary = text(u"Import of "_s + name + u" cancelled; nothing was kept"_s,
-                                         name + u" içe aktarımı iptal edildi; hiçbir şey tutulmadı"_s);
+            const QString summary = text(u"Import of \""_s + name + u"\" cancelled; nothing was kept"_s,
+                                         u"\""_s + name + u"\" içe aktarımı iptal edildi; hiçbir şey tutulmadı"_s);
             completeStep(report, step, CloneStepOutcome::warning, summary, start);
             finishActionReport(report, CloneStepOutcome::warning, summary);
             showToast(summary, false);
@@ -169,8 +166,8 @@ StudioTask CloneStudioViewModel::importCloneBackup()
     // What was left out of the archive's settings is a warning: the clone runs otherwise than it came.
     const bool dropped = (bringsSettings && !choice.keepOtherSettings) || !launch.refusedVariables.isEmpty();
     const QString mark = dropped ? u"⚠ "_s : u"✓ "_s;
-    const QString summary = text(mark + u"Imported "_s + quoted(clone.name) + u" and rebuilt standalone shortcut"_s,
-                                 mark + quoted(clone.name) + u" yedekten geri yüklendi ve kısayolu oluşturuldu"_s);
+    const QString summary = text(mark + u"Imported \""_s + clone.name + u"\" and rebuilt standalone shortcut"_s,
+                                 mark + u"\""_s + clone.name + u"\" yedekten geri yüklendi ve kısayolu oluşturuldu"_s);
     const CloneStepOutcome outcome = dropped ? CloneStepOutcome::warning : CloneStepOutcome::success;
     completeStep(report, step, outcome, clone.name, start);
     // The report names what the clone runs, one step per line.

@@ -6,7 +6,6 @@
 using namespace Qt::StringLiterals;
 using StudioText::fileSize;
 using StudioText::number;
-using StudioText::quoted;
 
 StudioTask CloneStudioViewModel::cleanCache(CloneInstance clone)
 {
@@ -34,16 +33,14 @@ StudioTask CloneStudioViewModel::cleanCache(CloneInstance clone)
     if (result.value->freedBytes != 0) {
         const QString size = fileSize(result.value->freedBytes, m_language);
         const QString files = number(result.value->removedFileCount);
-        completeStep(report, step, CloneStepOutcome::success, text(u"Freed "_s + size, size + u" kazanıldı"_s), start);
-        summary = text(result.value->removedFileCount == 1
-                           ? u"✓ Cleaned "_s + quoted(name) + u" caches — freed "_s + size + u" (1 file, logins kept)"_s
-                           : u"✓ Cleaned "_s + quoted(name) + u" caches — freed "_s + size + u" ("_s + files + u" files, logins kept)"_s,
-                       u"✓ "_s + quoted(name) + u" önbelleği temizlendi — "_s + size + u" kazanıldı ("_s + files +
-                           u" dosya, oturum korundu)"_s);
+        completeStep(report, step, CloneStepOutcome::success, freedText(size), start);
+        summary = text(u"✓ Cleaned \""_s + name + u"\" caches — freed "_s + size + u" (cache files: "_s + files + u", logins kept)"_s,
+                       u"✓ \""_s + name + u"\" önbelleği temizlendi — "_s + size + u" kazanıldı (önbellek dosyası: "_s + files +
+                           u", oturum korundu)"_s);
     } else {
         completeStep(report, step, CloneStepOutcome::success, StudioText::noBytes(m_language), start);
-        summary = text(u"✓ "_s + quoted(name) + u" caches are already clean (0 KB to free)"_s,
-                       u"✓ "_s + quoted(name) + u" önbelleği zaten temiz (0 KB)"_s);
+        summary = text(u"✓ \""_s + name + u"\" caches are already clean (0 KB to free)"_s,
+                       u"✓ \""_s + name + u"\" önbelleği zaten temiz (0 KB)"_s);
     }
     finishActionReport(report, CloneStepOutcome::success, summary);
     showToast(summary, false);
@@ -79,7 +76,7 @@ StudioTask CloneStudioViewModel::cleanAllCaches()
         removedFiles += result.value->removedFileCount;
         const QString freed = fileSize(result.value->freedBytes, m_language);
         completeStep(report, step, CloneStepOutcome::success,
-                     result.value->freedBytes != 0 ? text(u"Freed "_s + freed, freed + u" kazanıldı"_s) : text(u"Clean"_s, u"Temiz"_s),
+                     result.value->freedBytes != 0 ? freedText(fileSize(result.value->freedBytes, m_language)) : text(u"Clean"_s, u"Temiz"_s),
                      start);
     }
     const StudioTask sizes = refreshProfileSizes();
@@ -99,7 +96,9 @@ StudioTask CloneStudioViewModel::cleanAllCaches()
                                             : u"✓ Freed "_s + size + u" across "_s + n + u" clones (cache files: "_s + files + u") — logins preserved"_s,
                        u"✓ "_s + n + u" klonda "_s + size + u" alan temizlendi ("_s + files + u" önbellek dosyası, oturumlar korundu)"_s);
     } else {
-        summary = text(u"✓ All "_s + n + u" clone caches are already clean"_s, u"✓ Tüm "_s + n + u" klonun önbelleği zaten temiz"_s);
+        summary = m_clones.size() == 1 ? text(u"✓ The clone's caches are already clean"_s, u"✓ Klonun önbelleği zaten temiz"_s)
+                                       : text(u"✓ All "_s + n + u" clone caches are already clean"_s,
+                                              u"✓ Tüm "_s + n + u" klonun önbelleği zaten temiz"_s);
     }
     finishActionReport(report, failed > 0 ? CloneStepOutcome::warning : CloneStepOutcome::success, summary);
     showToast(summary, false);
@@ -113,7 +112,7 @@ StudioTask CloneStudioViewModel::cleanAllCachesFromLink()
     if (!confirmLinkAction(text(u"Clean Caches of All Clones?"_s, u"Tüm Klonların Önbelleği Temizlensin mi?"_s),
                            text(u"A link asks to clean caches. The disposable caches of these clones will be emptied, logins kept: "_s + list,
                                 u"Bir bağlantı önbelleklerin temizlenmesini istiyor. Bu klonların geçici önbellekleri boşaltılacak, oturumlar korunacak: "_s + list),
-                           text(u"Clean"_s, u"Temizle"_s)))
+                           keyedText(u"Clean"_s, u"Temizle"_s, u"action.clean"_s)))
         co_return;
     const StudioTask clean = cleanAllCaches();
     co_await clean;
@@ -141,7 +140,7 @@ StudioTask CloneStudioViewModel::resetProfileData(CloneInstance clone)
     } else if (m_settings.confirmBeforeDeletingData) {
         const int answer = m_services.prompts ? m_services.prompts->alert(
             {Prompts::Alert::Style::warning,
-             text(u"Reset Isolated Data for "_s + quoted(name) + u"?"_s, quoted(name) + u" İzole Profil Verisi Sıfırlansın mı?"_s),
+             text(u"Reset Isolated Data for \""_s + name + u"\"?"_s, u"\""_s + name + u"\" İzole Profil Verisi Sıfırlansın mı?"_s),
              text(u"This erases cookies, logins, caches, and settings inside this clone's isolated folder only. Your original app and linked Desktop/Documents/Downloads folders are never touched."_s,
                   u"Yalnızca bu klona ait çerez, oturum, önbellek ve ayarlar silinir. Orijinal uygulamanıza ve bağlı Masaüstü/Belgeler/İndirilenler klasörlerinize kesinlikle dokunulmaz."_s),
              {text(u"Reset Profile Data"_s, u"Profil Verisini Sıfırla"_s), text(u"Cancel"_s, u"Vazgeç"_s)},
@@ -174,7 +173,7 @@ StudioTask CloneStudioViewModel::resetProfileData(CloneInstance clone)
     }
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
-    const QString summary = text(u"✓ Profile data reset for "_s + quoted(name), u"✓ "_s + quoted(name) + u" profil verisi temizlendi"_s);
+    const QString summary = text(u"✓ Profile data reset for \""_s + name + u"\""_s, u"✓ \""_s + name + u"\" profil verisi temizlendi"_s);
     completeStep(report, step, CloneStepOutcome::success, std::nullopt, start);
     finishActionReport(report, CloneStepOutcome::success, summary);
     showToast(summary, false);

@@ -10,7 +10,6 @@
 
 using namespace Qt::StringLiterals;
 using StudioText::number;
-using StudioText::quoted;
 
 namespace {
 
@@ -64,8 +63,8 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
         const QString badge = shortBadge(request.strategy, m_language);
         const QString position = u"["_s + number(i + 1) + u"/"_s + number(n) + u"] "_s;
         const SteadyTime start = m_services.clock->steadyNow();
-        const QUuid step = addRunningStep(report, text(position + u"Building "_s + quoted(request.name) + u" ("_s + badge + u")…"_s,
-                                                       position + quoted(request.name) + u" oluşturuluyor ("_s + badge + u")…"_s));
+        const QUuid step = addRunningStep(report, text(position + u"Building \""_s + request.name + u"\" ("_s + badge + u")…"_s,
+                                                       position + u"\""_s + request.name + u"\" oluşturuluyor ("_s + badge + u")…"_s));
         const auto work = runOnWorker(
             [engine, request, profilesRoot, root = m_runtimeRoot, thumbnailsRoot, onStep = progress.report] {
                 return engine->createClone(request, profilesRoot, root, thumbnailsRoot, onStep);
@@ -153,15 +152,15 @@ StudioTaskOf<QList<CloneInstance>> CloneStudioViewModel::createBatchClones(QList
         summary = text(u"✕ Could not create clone — see step details below"_s,
                        u"✕ Klon oluşturulamadı — ayrıntılar için aşağıdaki adımları inceleyin"_s);
     } else if (pinned == 0 && c == 1) {
-        const QString name = quoted(created.first().name);
-        summary = text(u"✓ Created "_s + name + u" — ready to launch"_s, u"✓ "_s + name + u" oluşturuldu — başlatılmaya hazır"_s);
+        const QString name = created.first().name;
+        summary = text(u"✓ Created \""_s + name + u"\" — ready to launch"_s, u"✓ \""_s + name + u"\" oluşturuldu — başlatılmaya hazır"_s);
     } else if (pinned == 0) {
         summary = text(u"✓ Created "_s + number(c) + u" isolated clones ready to run side-by-side"_s,
                        u"✓ Yan yana çalışmaya hazır "_s + number(c) + u" izole klon oluşturuldu"_s);
     } else if (c == 1) {
-        const QString name = quoted(created.first().name);
-        summary = text(u"✓ Created "_s + name + u" and pinned to the Dock"_s,
-                       u"✓ "_s + name + u" oluşturuldu ve Dock'a eklendi"_s);
+        const QString name = created.first().name;
+        summary = text(u"✓ Created \""_s + name + u"\" and pinned to the Dock"_s,
+                       u"✓ \""_s + name + u"\" oluşturuldu ve Dock'a eklendi"_s);
     } else {
         summary = text(u"✓ Created "_s + number(c) + u" isolated clones and added "_s + number(pinned) + u" to the Dock"_s,
                        u"✓ "_s + number(c) + u" izole klon oluşturuldu ve "_s + number(pinned) + u" tanesi Dock'a eklendi"_s);
@@ -231,10 +230,10 @@ StudioTask CloneStudioViewModel::duplicateExistingClone(CloneInstance source, bo
         co_return;
 
     const CloneInstance copy = created.first();
-    const QString copyName = quoted(copy.name);
+    const QString copyName = copy.name;
     const auto failed = [&](const QString &reason) {
-        showToast(text(u"⚠ Forked "_s + copyName + u" but its profile data could not be copied: "_s + reason,
-                       u"⚠ "_s + copyName + u" oluşturuldu ancak profil verisi kopyalanamadı: "_s + reason),
+        showToast(text(u"⚠ Forked \""_s + copyName + u"\" but its profile data could not be copied: "_s + reason,
+                       u"⚠ \""_s + copyName + u"\" oluşturuldu ancak profil verisi kopyalanamadı: "_s + reason),
                   true);
     };
     // A running application keeps writing its profile: a copy of it would be torn.
@@ -261,7 +260,7 @@ StudioTask CloneStudioViewModel::duplicateExistingClone(CloneInstance source, bo
     }
     const QString files = number(*copied.value);
     const QString copyOnWrite = VantoPlatformTerms::copyOnWriteClone(m_language);
-    showToast(text(u"✓ Forked "_s + copyName + u" — profile files copied: "_s + files + u" ("_s + copyOnWrite + u')',
-                   u"✓ "_s + copyName + u" kopyalandı — kopyalanan profil dosyası: "_s + files + u" ("_s + copyOnWrite + u')'),
+    showToast(text(u"✓ Forked \""_s + copyName + u"\" — profile files copied: "_s + files + u" ("_s + copyOnWrite + u')',
+                   u"✓ \""_s + copyName + u"\" kopyalandı — kopyalanan profil dosyası: "_s + files + u" ("_s + copyOnWrite + u')'),
               false);
 }

@@ -5,7 +5,6 @@
 using namespace Qt::StringLiterals;
 using StudioText::fileSize;
 using StudioText::number;
-using StudioText::quoted;
 
 StudioTaskOf<std::optional<CloneProcessCoordinator::StorageBreakdown>> CloneStudioViewModel::measureStorage(CloneInstance clone)
 {
@@ -86,14 +85,12 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
     completeStep(report, removal, CloneStepOutcome::success, shortcut, removalStart);
     const SteadyTime dataStart = m_services.clock->steadyNow();
     const QUuid data = addRunningStep(
-        report, deleteProfileData ? text(oneFile ? u"2/2 Erased isolated profile data ("_s + profile + u" · 1 file)"_s
-                                                 : u"2/2 Erased isolated profile data ("_s + profile + u" · "_s + files + u" files)"_s,
-                                         u"2/2 İzole profil verisi silindi ("_s + profile + u" · "_s + files + u" dosya)"_s)
+        report, deleteProfileData ? text(u"2/2 Erased isolated profile data ("_s + profile + u" · files: "_s + files + u")"_s,
+                                         u"2/2 İzole profil verisi silindi ("_s + profile + u" · dosya: "_s + files + u")"_s)
                                   : text(u"2/2 Preserved isolated profile data ("_s + profile + u")"_s,
                                          u"2/2 İzole profil verisi korundu ("_s + profile + u")"_s));
     completeStep(report, data, CloneStepOutcome::success,
-                 deleteProfileData ? text(u"Freed "_s + profile, profile + u" kazanıldı"_s) : text(u"Kept"_s, u"Korundu"_s),
-                 dataStart);
+                 deleteProfileData ? freedText(profile) : text(u"Kept"_s, u"Korundu"_s), dataStart);
 
     changeClones([id = clone.id](QList<CloneInstance> &clones) {
         clones.removeIf([&](const CloneInstance &c) { return c.id == id; });
@@ -112,14 +109,12 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
 
     const QString summary =
         deleteProfileData
-            ? text(oneFile ? u"✓ Deleted "_s + quoted(name) + u" · Freed "_s + freed + u" (Shortcut "_s + shortcut +
-                                 u" + Profile "_s + profile + u", 1 file)"_s
-                           : u"✓ Deleted "_s + quoted(name) + u" · Freed "_s + freed + u" (Shortcut "_s + shortcut +
-                                 u" + Profile "_s + profile + u", "_s + files + u" files)"_s,
-                   u"✓ "_s + quoted(name) + u" silindi · "_s + freed + u" alan temizlendi (Kısayol "_s + shortcut +
-                       u" + Profil "_s + profile + u", "_s + files + u" dosya)"_s)
-            : text(u"✓ Removed shortcut "_s + quoted(name) + u" ("_s + shortcut + u") · Profile data kept ("_s + profile + u")"_s,
-                   u"✓ "_s + quoted(name) + u" kısayolu silindi ("_s + shortcut + u") · Profil verisi korundu ("_s + profile +
+            ? text(u"✓ Deleted \""_s + name + u"\" · Freed "_s + freed + u" (Shortcut "_s + shortcut + u" + Profile "_s +
+                       profile + u", files: "_s + files + u")"_s,
+                   u"✓ \""_s + name + u"\" silindi · "_s + freed + u" alan temizlendi (Kısayol "_s + shortcut +
+                       u" + Profil "_s + profile + u", dosya: "_s + files + u")"_s)
+            : text(u"✓ Removed shortcut \""_s + name + u"\" ("_s + shortcut + u") · Profile data kept ("_s + profile + u")"_s,
+                   u"✓ \""_s + name + u"\" kısayolu silindi ("_s + shortcut + u") · Profil verisi korundu ("_s + profile +
                        u")"_s);
     finishActionReport(report, CloneStepOutcome::success, summary);
     showToast(summary, false);

@@ -49,14 +49,8 @@ StudioTask CloneStudioViewModel::runDoctorAudit()
     refreshRuntimeStatuses();
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
-    const auto signature = runOnWorker([engine] { return engine->studioSignatureStatus(); }, m_language);
-    const EngineResult<VantoCodeSignatureStatus> status = co_await signature;
-    const bool stable = status.succeeded() && status.value->kind() == VantoCodeSignatureStatus::Kind::stableCertificate;
     // Nothing signs programs on Linux: the step says so rather than naming a local signature.
-    completeStep(report, step, CloneStepOutcome::success,
-                 stable ? text(u"Stable persistent code signature active."_s, u"Kalıcı yerel kod imzası aktif."_s)
-                        : VantoPlatformTerms::notCodeSigned(m_language),
-                 start);
+    completeStep(report, step, CloneStepOutcome::success, VantoPlatformTerms::notCodeSigned(m_language), start);
 
     const QString n = number(m_clones.size());
     if (!launcherFound) {
@@ -167,8 +161,10 @@ StudioTask CloneStudioViewModel::scanInstalledApps(bool showReport)
     if (!showReport)
         co_return;
     const QString n = number(m_installedApps.size());
-    completeStep(report, step, CloneStepOutcome::success, n + u" apps"_s, start);
+    completeStep(report, step, CloneStepOutcome::success, text(u"Applications: "_s + n, u"Uygulama: "_s + n), start);
     finishActionReport(report, CloneStepOutcome::success,
-                       text(u"✓ Discovered "_s + n + u" applications ready to clone"_s,
-                            u"✓ Klonlamaya hazır "_s + n + u" uygulama bulundu"_s));
+                       m_installedApps.size() == 1 ? text(u"✓ Discovered 1 application ready to clone"_s,
+                                                          u"✓ Klonlamaya hazır 1 uygulama bulundu"_s)
+                                                   : text(u"✓ Discovered "_s + n + u" applications ready to clone"_s,
+                                                          u"✓ Klonlamaya hazır "_s + n + u" uygulama bulundu"_s));
 }

@@ -9,7 +9,6 @@
 
 using namespace Qt::StringLiterals;
 using StudioText::number;
-using StudioText::quoted;
 
 namespace {
 
@@ -187,8 +186,8 @@ StudioTask CloneStudioViewModel::launchGroup(CloneWorkspaceGroup group)
     }
     const StudioTask refresh = refreshRuntimeStatuses();
     finishActionReport(report, launched == n ? CloneStepOutcome::success : CloneStepOutcome::warning,
-                       text(u"✓ Launched "_s + number(launched) + u"/"_s + number(n) + u" clones in "_s + quoted(group.name),
-                            u"✓ "_s + quoted(group.name) + u" grubundaki "_s + number(launched) + u"/"_s + number(n) +
+                       text(u"✓ Launched "_s + number(launched) + u"/"_s + number(n) + u" clones in \""_s + group.name + u"\""_s,
+                            u"✓ \""_s + group.name + u"\" grubundaki "_s + number(launched) + u"/"_s + number(n) +
                                 u" klon başlatıldı"_s));
     co_await refresh;
 }
@@ -205,7 +204,7 @@ StudioTask CloneStudioViewModel::stopMember(QUuid reportID, CloneInstance clone,
         completeStep(reportID, step, CloneStepOutcome::failure, stopped.error, start);
     } else if (stopped.value->stopped || stopped.value->inTerminal) {
         asked->append({clone, step, start, *stopped.value});
-        completeStep(reportID, step, CloneStepOutcome::success, text(u"Stopped"_s, u"Durduruldu"_s), start);
+        completeStep(reportID, step, CloneStepOutcome::success, keyedText(u"Stopped"_s, u"Durduruldu"_s, u"outcome.stopped"_s), start);
     } else {
         completeStep(reportID, step, CloneStepOutcome::success, text(u"Already stopped"_s, u"Zaten kapalı"_s), start);
     }
@@ -268,9 +267,9 @@ bool CloneStudioViewModel::confirmLinkAction(const QString &title, const QString
 
 StudioTask CloneStudioViewModel::stopCloneFromLink(CloneInstance clone)
 {
-    if (!confirmLinkAction(text(u"Stop "_s + quoted(clone.name) + u"?"_s, quoted(clone.name) + u" Durdurulsun mu?"_s),
-                           text(u"A link asks to stop this clone. It will be asked to quit: "_s + quoted(clone.name),
-                                u"Bir bağlantı bu klonun durdurulmasını istiyor. Kapanması istenecek: "_s + quoted(clone.name)),
+    if (!confirmLinkAction(text(u"Stop \""_s + clone.name + u"\"?"_s, u"\""_s + clone.name + u"\" Durdurulsun mu?"_s),
+                           text(u"A link asks to stop this clone. It will be asked to quit: \""_s + clone.name + u"\""_s,
+                                u"Bir bağlantı bu klonun durdurulmasını istiyor. Kapanması istenecek: \""_s + clone.name + u"\""_s),
                            text(u"Stop"_s, u"Durdur"_s)))
         co_return;
     const StudioTask stop = stopClone(clone, false);
@@ -316,11 +315,11 @@ StudioTask CloneStudioViewModel::stopGroup(CloneWorkspaceGroup group)
     co_await refresh;
     const qsizetype stopped = settleStopped(report, *asked);
     const QString summary =
-        asked->isEmpty() ? text(u"✓ No running clones in "_s + quoted(group.name),
-                                u"✓ "_s + quoted(group.name) + u" grubunda çalışan klon yoktu"_s)
-                         : text(stopped == 1 ? u"✓ Stopped 1 running clone in "_s + quoted(group.name)
-                                             : u"✓ Stopped "_s + number(stopped) + u" running clones in "_s + quoted(group.name),
-                                u"✓ "_s + quoted(group.name) + u" grubunda "_s + number(stopped) + u" klon durduruldu"_s);
+        asked->isEmpty() ? text(u"✓ No running clones in \""_s + group.name + u"\""_s,
+                                u"✓ \""_s + group.name + u"\" grubunda çalışan klon yoktu"_s)
+                         : text(stopped == 1 ? u"✓ Stopped 1 running clone in \""_s + group.name + u"\""_s
+                                             : u"✓ Stopped "_s + number(stopped) + u" running clones in \""_s + group.name + u"\""_s,
+                                u"✓ \""_s + group.name + u"\" grubunda "_s + number(stopped) + u" klon durduruldu"_s);
     finishActionReport(report, stopped == asked->size() ? CloneStepOutcome::success : CloneStepOutcome::warning, summary);
 }
 
@@ -394,10 +393,10 @@ void CloneStudioViewModel::toggleFavorite(const CloneInstance &clone)
                 if (stored.id == id)
                     stored.isFavorite = favorite;
         });
-        showToast(favorite ? text(u"Pinned "_s + quoted(clone.name) + u" to favorites"_s,
-                                  quoted(clone.name) + u" favorilere sabitlendi"_s)
-                           : text(u"Removed "_s + quoted(clone.name) + u" from favorites"_s,
-                                  quoted(clone.name) + u" favorilerden çıkarıldı"_s),
+        showToast(favorite ? text(u"Pinned \""_s + clone.name + u"\" to favorites"_s,
+                                  u"\""_s + clone.name + u"\" favorilere sabitlendi"_s)
+                           : text(u"Removed \""_s + clone.name + u"\" from favorites"_s,
+                                  u"\""_s + clone.name + u"\" favorilerden çıkarıldı"_s),
                   false);
         return;
     }
@@ -416,7 +415,7 @@ void CloneStudioViewModel::createGroup(const QString &name, const QString &color
     group.launchDelayMilliseconds = 350;
     group.createdAt = m_services.clock->now();
     changeGroups([group](QList<CloneWorkspaceGroup> &groups) { groups.append(group); });
-    showToast(text(u"Workspace group "_s + quoted(trimmed) + u" created"_s, quoted(trimmed) + u" çalışma grubu oluşturuldu"_s),
+    showToast(text(u"Workspace group \""_s + trimmed + u"\" created"_s, u"\""_s + trimmed + u"\" çalışma grubu oluşturuldu"_s),
               false);
 }
 

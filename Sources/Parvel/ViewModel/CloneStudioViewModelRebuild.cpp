@@ -9,7 +9,6 @@
 
 using namespace Qt::StringLiterals;
 using StudioText::number;
-using StudioText::quoted;
 
 namespace {
 
@@ -146,8 +145,8 @@ StudioTask CloneStudioViewModel::rebuildClone(CloneInstance clone)
     clearPreviewIcons({clone});
     // The new shortcut's size, and no longer a missing bundle.
     const StudioTask sizes = refreshProfileSizes(CloneIDSet{clone.id});
-    const QString summary = text(u"✓ Rebuilt "_s + quoted(name), u"✓ "_s + quoted(name) + u" kısayolu yenilendi"_s) + u" ("_s +
-                            VantoPlatformTerms::notCodeSigned(m_language) + u')';
+    // Nothing is signed here, so the toast says nothing of signing.
+    const QString summary = text(u"✓ Rebuilt \""_s + name + u"\""_s, u"✓ \""_s + name + u"\" kısayolu yenilendi"_s);
     completeStep(report, step, CloneStepOutcome::success, std::nullopt, start);
     finishActionReport(report, CloneStepOutcome::success, summary);
     showToast(summary, false);
@@ -180,7 +179,7 @@ StudioTask CloneStudioViewModel::relocateCloneProfileFolder(CloneInstance clone)
     const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
     const std::optional<QString> folder = askForLocation(
         {Prompts::OpenPanel::Choose::folder,
-         text(u"Choose Data Folder for "_s + quoted(name), quoted(name) + u" İçin Veri Klasörü Seçin"_s),
+         text(u"Choose Data Folder for \""_s + name + u"\""_s, u"\""_s + name + u"\" İçin Veri Klasörü Seçin"_s),
          text(u"Pick a dedicated folder for this clone's profile, cookies, and settings (outside "_s + dataHome + u")."_s,
               u"Bu klonun profil, çerez ve ayarları için kendine özel bir klasör seçin ("_s + dataHome + u" dışında)."_s),
          m_settings.defaultProfilesDirectoryPath});
@@ -233,8 +232,8 @@ StudioTask CloneStudioViewModel::relocateCloneProfileFolder(CloneInstance clone)
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
     const QString last = QFileInfo(*folder).fileName();
-    const QString summary = text(u"✓ Data folder updated for "_s + quoted(name) + u" → "_s + last,
-                                 u"✓ "_s + quoted(name) + u" veri klasörü güncellendi → "_s + last);
+    const QString summary = text(u"✓ Data folder updated for \""_s + name + u"\" → "_s + last,
+                                 u"✓ \""_s + name + u"\" veri klasörü güncellendi → "_s + last);
     completeStep(report, step, CloneStepOutcome::success, last, start);
     finishActionReport(report, CloneStepOutcome::success, summary);
     showToast(summary, false);

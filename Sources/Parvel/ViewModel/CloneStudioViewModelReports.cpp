@@ -40,8 +40,8 @@ void CloneStudioViewModel::showStoreProblems(const QList<StoreReadReport> &repor
 QUuid CloneStudioViewModel::beginActionReport(const QString &title, const QString &initialSummary)
 {
     // What earlier reports said need not be told again.
-    QHash<QString, std::pair<QString, QString>> spoken;
-    for (const QString &said : {title, initialSummary})
+    QHash<QString, Spoken> spoken;
+    for (const QString &said : {title, initialSummary, m_toastMessage.value_or(QString())})
         if (const auto found = m_spokenTexts.constFind(said); found != m_spokenTexts.cend())
             spoken.insert(said, *found);
     m_spokenTexts = std::move(spoken);

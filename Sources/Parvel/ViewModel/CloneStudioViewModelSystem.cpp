@@ -12,7 +12,6 @@
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
-using StudioText::quoted;
 
 namespace {
 
@@ -116,14 +115,14 @@ StudioTask CloneStudioViewModel::toggleDockPin(CloneInstance clone)
     setDockPinnedCloneIDs(pinned);
     QString summary;
     if (wasPinned && changed)
-        summary = text(u"✓ Removed "_s + quoted(name) + u" from the Dock"_s, u"✓ "_s + quoted(name) + u" Dock'tan kaldırıldı"_s);
+        summary = text(u"✓ Removed \""_s + name + u"\" from the Dock"_s, u"✓ \""_s + name + u"\" Dock'tan kaldırıldı"_s);
     else if (wasPinned)
-        summary = text(u"✓ "_s + quoted(name) + u" was not in the Dock"_s, u"✓ "_s + quoted(name) + u" zaten Dock'ta değildi"_s);
+        summary = text(u"✓ \""_s + name + u"\" was not in the Dock"_s, u"✓ \""_s + name + u"\" zaten Dock'ta değildi"_s);
     else if (changed)
-        summary = text(u"✓ Added "_s + quoted(name) + u" to the Dock"_s, u"✓ "_s + quoted(name) + u" Dock'a eklendi"_s);
+        summary = text(u"✓ Added \""_s + name + u"\" to the Dock"_s, u"✓ \""_s + name + u"\" Dock'a eklendi"_s);
     else
-        summary = text(u"✓ "_s + quoted(name) + u" is already pinned in the Dock"_s,
-                       u"✓ "_s + quoted(name) + u" zaten Dock'ta sabit"_s);
+        summary = text(u"✓ \""_s + name + u"\" is already pinned in the Dock"_s,
+                       u"✓ \""_s + name + u"\" zaten Dock'ta sabit"_s);
     completeStep(report, step, CloneStepOutcome::success, wasPinned ? text(u"Unpinned"_s, u"Sabitleme kaldırıldı"_s) : text(u"Pinned"_s, u"Sabitlendi"_s), start);
     finishActionReport(report, CloneStepOutcome::success, summary);
     showToast(summary, false);
@@ -205,12 +204,13 @@ void CloneStudioViewModel::chooseDefaultProfilesDirectory()
 
 void CloneStudioViewModel::presentBrowseAppPanel()
 {
-    const QString applications = u"/Applications"_s;
+    // Opens in the user's home (or where the last choice was made): Linux has no folder of
+    // applications a user browses.
     const std::optional<QString> bundle = askForLocation(
         {Prompts::OpenPanel::Choose::applicationBundle,
          text(u"Select an Application (.desktop or .app) to Clone"_s, u"Klonlanacak Uygulamayı (.desktop ya da .app) Seçin"_s),
          {},
-         QFileInfo(applications).isDir() ? applications : Platform::homeDirectory()});
+         {}});
     if (!bundle)
         return;
     if (!isApplication(*bundle)) {

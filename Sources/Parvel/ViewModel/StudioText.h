@@ -3,6 +3,7 @@
 #include "ParvelCore/Model/CloneInstance.h"
 #include "VantoKit/Foundation/Localization/VantoByteCount.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 
 #include <QList>
 #include <QString>
@@ -47,6 +48,24 @@ inline QString noBytes(VantoLanguage language)
 inline QString memorySize(quint64 bytes, VantoLanguage language)
 {
     return vantoByteCount(qint64(bytes), Platform::ByteCountStyle::Memory, language);
+}
+
+// What the Dock proxy does on this desktop, told beside each switch of it.
+inline QString dockProxyExplained(VantoLanguage language)
+{
+    return vantoText(QStringLiteral("The clone's launcher keeps running beside the app and shows the clone's own icon, "
+                                    "with its effects, in the system tray while the app runs."),
+                     QStringLiteral("Klonun başlatıcısı uygulamanın yanında çalışmaya devam eder ve uygulama çalışırken "
+                                    "klonun kendi simgesini efektleriyle sistem tepsisinde gösterir."),
+                     language);
+}
+
+// The placeholder of an environment field. The example is set in after the lookup, one run
+// that reads left to right in any sentence, its closing ";" included.
+inline QString environmentExample(VantoLanguage language)
+{
+    return vantoText(QStringLiteral("Example: %1"), QStringLiteral("Örnek: %1"), language)
+        .arg(vantoShownIn(language.layoutDirection(), QStringLiteral("Key1=Val1; Key2=\"Val 2\";")));
 }
 
 // The studio window's title and the tray icon's tip.

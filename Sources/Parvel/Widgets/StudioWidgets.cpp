@@ -100,9 +100,10 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        const QRect text = fontMetrics().boundingRect(QRect(0, 0, qMax(1, width - textLeft() - iconRoom()), 10000),
-                                                      Qt::TextWordWrap, this->text());
-        return qMax(indicatorSize().height(), text.height());
+        // Measured as drawn: a line of Persian or Japanese, taken from a fallback font, is taller
+        // than the widget's own font says.
+        const QList<Line> lines = linesIn(width - textLeft() - iconRoom());
+        return qMax(indicatorSize().height(), lines.isEmpty() ? 0 : qCeil(lines.last().top + lines.last().height));
     }
 
 protected:
@@ -128,9 +129,17 @@ protected:
             left += iconRoom();
         }
         painter.setPen(palette().color(QPalette::Active, QPalette::WindowText));
-        // A Latin title (".ssh") keeps its own order in a right-to-left line.
-        painter.drawText(place(QRect(left, 0, width() - left, height())),
-                         Qt::TextWordWrap | Qt::AlignTop | Qt::AlignLeading, vantoShownIn(layoutDirection(), text()));
+        const QList<Line> lines = shownLines(width() - left);
+        QStringList texts;
+        for (const Line &line : lines) {
+            // A Latin title (".ssh") keeps its own order in a right-to-left line.
+            const QRect box(left, qFloor(line.top), width() - left, qCeil(line.height));
+            painter.drawText(place(box), Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
+                             vantoShownIn(layoutDirection(), line.text));
+            texts.append(line.text);
+        }
+        // Read by the kit's probe and the tests: what is drawn, line by line.
+        setProperty("vantoDisplayedTexts", texts);
     }
 
 private:
@@ -156,6 +165,51 @@ private:
         }
         if (VantoFocusMark::isShown(this))
             VantoFocusMark::paint(painter, box.adjusted(-2, -2, 2, 2), 6);
+    }
+    struct Line {
+        QString text;
+        qreal top = 0;
+        qreal height = 0;
+    };
+    // The title wrapped at `room`, each line with its place.
+    QList<Line> linesIn(int room) const
+    {
+        const QString title = text();
+        QTextLayout layout(title, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QList<Line> lines;
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(qMax(1, room));
+            line.setPosition(QPointF(0, y));
+            lines.append({title.mid(line.textStart(), line.textLength()), y, line.height()});
+            y += line.height();
+        }
+        layout.endLayout();
+        return lines;
+    }
+    // As many lines as the height holds: a line that does not fit whole is never cut through,
+    // the last one shown ends with "…" instead.
+    QList<Line> shownLines(int room) const
+    {
+        QList<Line> lines = linesIn(room);
+        qsizetype fitting = 0;
+        while (fitting < lines.size() && lines.at(fitting).top + lines.at(fitting).height <= height() + 0.5)
+            ++fitting;
+        fitting = qMax<qsizetype>(1, fitting);
+        if (fitting < lines.size()) {
+            QString rest;
+            for (qsizetype i = fitting - 1; i < lines.size(); ++i)
+                rest += lines.at(i).text;
+            lines[fitting - 1].text = vantoEllipsisOutsideIsolates(fontMetrics().elidedText(rest.trimmed(), Qt::ElideRight, room));
+            lines.resize(fitting);
+        }
+        for (Line &line : lines)
+            line.text = line.text.trimmed();
+        return lines;
     }
     QSize indicatorSize() const { return {16, 16}; }
     int iconRoom() const { return icon().isNull() ? 0 : iconSize().width() + 5; }
@@ -203,7 +257,9 @@ protected:
         QStyleOptionComboBox option;
         initStyleOption(&option);
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        option.currentText = shownText(option);
+        // A Latin entry ("Firefox / Gecko (-no-remote -profile)") keeps its own order in a
+        // right-to-left picker, cut or whole.
+        option.currentText = vantoShownIn(layoutDirection(), shownText(option));
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     }
 
@@ -212,15 +268,14 @@ private:
     {
         const int room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
         // The label is drawn a pixel in from each side of the field.
-        const QString cut = vantoEllipsisOutsideIsolates(fontMetrics().elidedText(option.currentText, Qt::ElideRight, room - 2));
-        return cut == option.currentText ? cut : vantoShownIn(layoutDirection(), cut);
+        return vantoEllipsisOutsideIsolates(fontMetrics().elidedText(option.currentText, Qt::ElideRight, room - 2));
     }
     void updateShownText()
     {
         QStyleOptionComboBox option;
         initStyleOption(&option);
         const QString shown = shownText(option);
-        setProperty("vantoDisplayedTexts", QStringList{shown});
+        setProperty("vantoDisplayedTexts", QStringList{shown == currentText() ? shown : vantoShownIn(layoutDirection(), shown)});
         // A tooltip the caller set (what the choice does) stays.
         if (!toolTip().isEmpty() && toolTip() != m_wholeText)
             return;

@@ -2,6 +2,7 @@
 
 #include "Parvel/Editors/DockEffectsEditorView.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/StudioText.h"
 #include "Parvel/ViewModel/Wizard/WizardSubmission.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "Parvel/Wizard/CreateCloneWizardSheet.h"
@@ -243,7 +244,7 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
 
     layout->addWidget(labeledFieldRow(
         u"envVarsRow"_s, text(u"Environment Variables:"_s, u"Ortam Değişkenleri:"_s),
-        boundField(state, u"envVarsField"_s, text(u"Example: Key1=Val1; Key2=\"Val 2\";"_s, u"Örnek: Key1=Val1; Key2=\"Val 2\";"_s),
+        boundField(state, u"envVarsField"_s, StudioText::environmentExample(l),
                    &CreateWizardUIState::envVarsText, &CreateWizardUIState::setEnvVarsText, &CreateWizardUIState::envVarsTextChanged)));
     // Under the field, as it is typed: names the creation refuses, in red; loader variables, as a warning.
     QLabel *envNotice = StudioWidgets::label(u"envVarsNotice"_s, vantoSystemFont(11), VantoGlassTokens::warning());
@@ -320,6 +321,7 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
     QCheckBox *dockProxy = boundToggle(state, u"dockProxyToggle"_s, text(u"Dock Proxy"_s, u"Dock Vekili"_s), bottomFont, VantoGlassTokens::textPrimary(),
                                        &CreateWizardUIState::keepDockProxy, &CreateWizardUIState::setKeepDockProxy,
                                        &CreateWizardUIState::keepDockProxyChanged);
+    dockProxy->setToolTip(StudioText::dockProxyExplained(l));
     QCheckBox *autoRestart = boundToggle(state, u"autoRestartToggle"_s, text(u"Auto-Restart"_s, u"Oto-Yeniden Başlat"_s), bottomFont,
                                          VantoGlassTokens::textPrimary(), &CreateWizardUIState::autoRestartOnExit,
                                          &CreateWizardUIState::setAutoRestartOnExit, &CreateWizardUIState::autoRestartOnExitChanged);

@@ -331,7 +331,7 @@ QWidget *webAppSourceCard(CreateCloneWizardSheet &sheet)
 
     QHBoxLayout *agentRow = StudioWidgets::row(nullptr, 8);
     QLabel *agentCaption = StudioWidgets::label(u"userAgentCaption"_s, vantoSystemFont(11), VantoGlassTokens::textSecondary());
-    agentCaption->setText(u"User-Agent:"_s);
+    agentCaption->setText(vantoShownIn(l.layoutDirection(), u"User-Agent:"_s)); // a name, read left to right
     agentRow->addWidget(agentCaption);
     QComboBox *agent = StudioWidgets::popUpPicker(u"userAgentPicker"_s);
     agent->setFixedWidth(185);

@@ -154,6 +154,14 @@ QString leadingCharacters(const QString &text, int count)
     return taken < count ? text : text.left(finder.position());
 }
 
+// Whether two initials come from one script ("A" and "仕" do not); digits and marks go with any.
+bool fromOneScript(const QString &first, const QString &second)
+{
+    const auto script = [](const QString &text) { return QChar::script(text.toUcs4().value(0)); };
+    const QChar::Script a = script(first), b = script(second);
+    return a == b || a <= QChar::Script_Common || b <= QChar::Script_Common;
+}
+
 int characterCount(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -296,8 +304,10 @@ QString monogramText(const QString &displayName, const std::optional<QString> &w
     }
     if (!word.isEmpty())
         words.append(word);
-    const QString letters = words.size() >= 2 ? leadingCharacters(words.at(0), 1) + leadingCharacters(words.at(1), 1)
-                                              : leadingCharacters(source, 2);
+    // A name in two scripts ("Slack 仕事", a word the language added) keeps to its first word's.
+    const bool twoInitials = words.size() >= 2 && fromOneScript(words.at(0), words.at(1));
+    const QString letters = twoInitials ? leadingCharacters(words.at(0), 1) + leadingCharacters(words.at(1), 1)
+                                        : leadingCharacters(words.size() >= 2 ? words.at(0) : source, 2);
     return letters.toUpper();
 }
 

@@ -85,10 +85,10 @@ QString summary(IsolationStrategy strategy, VantoLanguage language)
                          ".ssh, .gitconfig) sembolik bağla paylaşır."_s,
                          language);
     case IsolationStrategy::systemLaunch:
-        return vantoText(u"Starts the app's own executable as a new, detached instance, for apps that reject direct "
-                         "spawning or rely on App Sandbox containers."_s,
-                         u"Doğrudan başlatmayı reddeden veya App Sandbox kullanan uygulamaları kendi çalıştırılabilir "
-                         "dosyasından yeni, bağımsız bir örnek olarak başlatır."_s,
+        return vantoText(u"Starts the app's own executable as a new, detached instance, for apps that refuse a second "
+                         "copy started directly or keep one shared data folder."_s,
+                         u"Doğrudan başlatılan ikinci bir kopyayı reddeden veya tek bir ortak veri klasörü tutan "
+                         "uygulamaları kendi çalıştırılabilir dosyasından yeni, bağımsız bir örnek olarak başlatır."_s,
                          language);
     case IsolationStrategy::apfsBundleClone:
     {

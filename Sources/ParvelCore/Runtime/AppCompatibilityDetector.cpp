@@ -172,7 +172,7 @@ DetectedAppEngine detectEngine(const QString &lowerBundleID, const QString &appN
     return isSandboxed ? DetectedAppEngine::sandboxedNative : DetectedAppEngine::nativeMacOS;
 }
 
-Recommendation recommendStrategy(DetectedAppEngine engine, const QString &lowerBundleID)
+Recommendation recommendStrategy(DetectedAppEngine engine)
 {
     switch (engine) {
     case DetectedAppEngine::chromium:
@@ -196,13 +196,8 @@ Recommendation recommendStrategy(DetectedAppEngine engine, const QString &lowerB
                 u"Virtual HOME isolation separates app accounts and data cleanly while selectively linking Desktop/Downloads."_s,
                 u"Sanal HOME izolasyonu uygulama hesaplarını ve verilerini temizce ayırır; Masaüstü/İndirilenler isteğe bağlı bağlanır."_s};
     case DetectedAppEngine::sandboxedNative:
-        if (lowerBundleID.startsWith(u"com.apple."_s))
-            return {IsolationStrategy::systemLaunch,
-                    u"Apple-signed system app. Starts as a new, detached instance (App Sandbox enforces a shared container)."_s,
-                    u"Apple imzalı sistem uygulaması. Yeni, bağımsız bir örnek olarak başlatılır (App Sandbox ortak konteyner uygular)."_s};
-        return {IsolationStrategy::systemLaunch,
-                u"App Sandbox entitlement detected. Starts reliably as a new, detached instance; if this app also has a web version, Isolated Web App mode gives full multi-account separation."_s,
-                u"App Sandbox izni algılandı. Yeni, bağımsız bir örnek olarak güvenle açılır; uygulamanın web sürümü varsa İzole Web Uygulaması tam hesap ayrımı sunar."_s};
+        // Whoever made the bundle says so in its entitlements list; no maker is vouched for here.
+        return {IsolationStrategy::systemLaunch, u"This app declares a sandbox that keeps one shared data folder. Starts reliably as a new, detached instance; if this app also has a web version, Isolated Web App mode gives full multi-account separation."_s, u"Bu uygulama tek bir ortak veri klasörü tutan bir korumalı alan bildiriyor. Yeni, bağımsız bir örnek olarak güvenle açılır; uygulamanın web sürümü varsa İzole Web Uygulaması tam hesap ayrımı sunar."_s};
     case DetectedAppEngine::nativeMacOS:
         break;
     }
@@ -290,7 +285,7 @@ void adoptRecommendation(InstalledApp &app, Recommendation recommendation)
 void classifyEngine(InstalledApp &app, const QString &lowerID, const EngineMarkers &markers)
 {
     app.engine = detectEngine(lowerID, app.name.toLower(), markers, app.isSandboxed);
-    adoptRecommendation(app, recommendStrategy(app.engine, lowerID));
+    adoptRecommendation(app, recommendStrategy(app.engine));
     app.isVerifiedCompatible = isVerifiedCompatible(app.engine);
 }
 

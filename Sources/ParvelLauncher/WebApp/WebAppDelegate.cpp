@@ -91,7 +91,7 @@ void WebAppDelegate::installMinimalMenu(QMenuBar *menuBar, const QString &appNam
         return action;
     };
     QMenu *application = menuBar->addMenu(appName);
-    add(application, vantoText(QStringLiteral("Hide ") + appName, appName + QStringLiteral(" Uygulamasını Gizle")), QKeySequence(Qt::CTRL | Qt::Key_H), [] {
+    add(application, vantoText(QStringLiteral("Minimize ") + appName, appName + QStringLiteral(" Pencerelerini Küçült")), QKeySequence(Qt::CTRL | Qt::Key_H), [] {
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->isVisible())
                 window->showMinimized();

@@ -46,7 +46,47 @@ void VantoStyledButton::updateCutTitleToolTip()
 
 bool VantoStyledButton::isTitleCut() const
 {
+    if (m_titleWraps)
+        return height() < heightForWidth(width());
     return width() < sizeHint().width();
+}
+
+void VantoStyledButton::setTitleWraps(bool wraps)
+{
+    if (!vantoAssign(m_titleWraps, wraps))
+        return;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wraps);
+    if (wraps && policy.verticalPolicy() == QSizePolicy::Fixed)
+        policy.setVerticalPolicy(QSizePolicy::Minimum);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+bool VantoStyledButton::hasHeightForWidth() const
+{
+    return m_titleWraps;
+}
+
+int VantoStyledButton::heightForWidth(int width) const
+{
+    const int oneLine = sizeHint().height();
+    if (!m_titleWraps)
+        return oneLine;
+    const QSizeF leading = leadingSize();
+    const qreal gap = !leading.isEmpty() && !title().isEmpty() ? m_metrics.iconSpacing : 0;
+    const qreal room = width - 2 * m_metrics.horizontalPadding - leading.width() - gap;
+    if (!wrapsIn(room))
+        return oneLine;
+    const QRectF lines = QFontMetricsF(font()).boundingRect(QRectF(0, 0, qMax<qreal>(1, room), 1e6),
+                                                            Qt::TextWordWrap, title());
+    return qMax(oneLine, qCeil(qMax(lines.height(), leading.height()) + 2 * m_metrics.verticalPadding));
+}
+
+bool VantoStyledButton::wrapsIn(qreal room) const
+{
+    return m_titleWraps && !title().isEmpty() && titleAdvance() > room + 0.5;
 }
 
 bool VantoStyledButton::event(QEvent *event)
@@ -183,11 +223,15 @@ void VantoStyledButton::paintEvent(QPaintEvent *)
     if (!geometry.title.isEmpty()) {
         painter.setFont(font());
         painter.setPen(labelColor());
-        // Whole when it fits: eliding measures the title again.
-        const QString shown = titleAdvance() <= geometry.title.width() + 0.5
-                                  ? title()
-                                  : QFontMetricsF(font()).elidedText(title(), Qt::ElideRight, geometry.title.width() + 0.5);
-        painter.drawText(geometry.title, Qt::AlignCenter | Qt::TextSingleLine, vantoShownIn(layoutDirection(), shown));
+        if (wrapsIn(geometry.title.width())) {
+            painter.drawText(geometry.title, Qt::AlignCenter | Qt::TextWordWrap, vantoShownIn(layoutDirection(), title()));
+        } else {
+            // Whole when it fits: eliding measures the title again.
+            const QString shown = titleAdvance() <= geometry.title.width() + 0.5
+                                      ? title()
+                                      : QFontMetricsF(font()).elidedText(title(), Qt::ElideRight, geometry.title.width() + 0.5);
+            painter.drawText(geometry.title, Qt::AlignCenter | Qt::TextSingleLine, vantoShownIn(layoutDirection(), shown));
+        }
     }
     if (VantoFocusMark::isShown(this))
         VantoFocusMark::paint(painter, bounds, m_metrics.cornerRadius);

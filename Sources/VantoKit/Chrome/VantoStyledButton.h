@@ -5,7 +5,8 @@
 
 class VantoSpinner;
 
-// A button the kit draws itself: a one-line title (cut with "…" when the width runs short)
+// A button the kit draws itself: a one-line title (cut with "…" when the width runs short,
+// or wrapped onto more lines where asked)
 // after an optional symbol, or a spinner while busy, padded inside a shape that is also its hit
 // area; a cut title shows whole as the tooltip. The title shows exactly as written: "&" is no
 // mnemonic marker. The label takes the
@@ -24,8 +25,15 @@ public:
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
 
+    // A title that runs onto more lines, the button growing in height, instead of being cut:
+    // for a column whose width is fixed and whose languages may be long.
+    void setTitleWraps(bool wraps);
+    bool titleWraps() const { return m_titleWraps; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     struct Metrics {
@@ -65,11 +73,14 @@ private:
     // The title's width, measured once per title and font: its size, its tooltip, its layout
     // and its paint all ask for it.
     qreal titleAdvance() const;
+    // Whether the title runs onto more than one line in `room`.
+    bool wrapsIn(qreal room) const;
 
     Metrics m_metrics;
     QString m_symbol;
     QColor m_symbolColor;
     bool m_busy = false;
+    bool m_titleWraps = false;
     VantoSpinner *m_spinner = nullptr;
     QString m_callerToolTip;
     bool m_settingToolTip = false;

@@ -22,6 +22,7 @@
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 #include "VantoKit/FoundationUI/Version/VantoVersionBadge.h"
 
+#include <algorithm>
 #include <QButtonGroup>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -351,6 +352,16 @@ void VantoVersionAndLogsView::showReleases()
                                           vantoFont(VantoTextStyle::caption), VantoGlassTokens::textSecondary(),
                                           u"releaseEmpty"_s));
     }
+    // Records carry English and Turkish; in another language a line says why they read in English.
+    const bool english = std::any_of(releases.cbegin(), releases.cend(), [this](const VantoReleaseLogRecord &record) {
+        return record.localizedSummary(m_language) == record.localizedSummary(VantoLanguage::en) &&
+               record.localizedDetails(m_language) == record.localizedDetails(VantoLanguage::en);
+    });
+    if (english && m_language != VantoLanguage::en && m_language != VantoLanguage::tr)
+        rows->addWidget(makeWrappingLabel(text(u"The release notes below are written in English."_s,
+                                               u"Aşağıdaki sürüm notları İngilizce yazılmıştır."_s),
+                                          vantoFont(VantoTextStyle::caption), VantoGlassTokens::textSecondary(),
+                                          u"releaseLanguageNote"_s));
     for (const VantoReleaseLogRecord &record : releases)
         rows->addWidget(makeReleaseRow(record));
     replaceList(m_releaseList, list);

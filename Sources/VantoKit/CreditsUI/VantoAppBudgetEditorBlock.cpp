@@ -156,7 +156,8 @@ void VantoAppBudgetEditorBlock::showState()
 {
     const bool open = m_uiState.isExpanded();
     m_chevron->setSymbolName(open ? u"chevron.down"_s : u"chevron.right"_s);
-    m_headerAction->setText(open ? t(u"Hide"_s, u"Gizle"_s) : t(u"Edit"_s, u"Düzenle"_s));
+    // The button opens the editor: a verb of its own, apart from the menu named "Edit".
+    m_headerAction->setText(open ? t(u"Hide"_s, u"Gizle"_s) : vantoText(u"Edit"_s, u"Düzenle"_s, u"action.edit"_s, m_language));
     m_panel->setVisible(open);
 
     const std::optional<QString> error = m_uiState.validationError();

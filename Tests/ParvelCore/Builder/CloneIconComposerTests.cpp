@@ -355,6 +355,12 @@ TEST(CloneIconComposer, MonogramLetters)
         {QString(), u"example.com"_s, u"W"_s},
         {u"x"_s, std::nullopt, u"X"_s},
         {u"élan vital"_s, std::nullopt, u"ÉV"_s},
+        // Initials of one script: a second word in another takes none.
+        {u"Slack 仕事"_s, std::nullopt, u"SL"_s},
+        {u"Slack عمل"_s, std::nullopt, u"SL"_s},
+        {u"Slack काम"_s, std::nullopt, u"SL"_s},
+        {u"Notes 2"_s, std::nullopt, u"N2"_s},
+        {u"Почта работа"_s, std::nullopt, u"ПР"_s},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CloneIconLabels::monogramText(c.name, c.url), c.letters) << c.name.toStdString();

@@ -84,7 +84,7 @@ TEST_F(DetectionTest, EachEngineGetsItsStrategyAndNotes)
         {FixtureApps::vscodeFamily(), E::vscodeFamily, S::electronProfile, "Full IDE profile isolation", true},
         {FixtureApps::gecko(), E::gecko, S::geckoProfile, "Firefox/Gecko browser detected.", true},
         {FixtureApps::qt(), E::qtOrTelegram, S::homeOverride, "Virtual HOME isolation separates", true},
-        {FixtureApps::sandboxed(), E::sandboxedNative, S::systemLaunch, "App Sandbox entitlement detected.", false},
+        {FixtureApps::sandboxed(), E::sandboxedNative, S::systemLaunch, "This app declares a sandbox", false},
         {FixtureApps::plain(), E::nativeMacOS, S::homeOverride, "Native Linux program.", false},
         // Single markers and identifier lists.
         {braveOnly, E::chromium, S::chromiumProfile, "Full multi-instance", true},
@@ -102,9 +102,9 @@ TEST_F(DetectionTest, EachEngineGetsItsStrategyAndNotes)
         {codeByName, E::vscodeFamily, S::electronProfile, "Full IDE", true},
         {chromeAndElectron, E::chromium, S::chromiumProfile, "Full multi-instance", true},
         {withIdentifier(FixtureApps::sandboxed(u"Sandboxed Browser"_s), u"com.brave.browser"_s), E::chromium, S::chromiumProfile, "Full multi-instance", true},
-        // Sandboxed applications, Apple's and others, and the same without the entitlement.
-        {appleSandboxed, E::sandboxedNative, S::systemLaunch, "Apple-signed system app.", false},
-        {withIdentifier(FixtureApps::sandboxed(u"Writer"_s), u"com.example.writer"_s), E::sandboxedNative, S::systemLaunch, "App Sandbox entitlement detected.", false},
+        // Sandboxed applications, whoever's identifier they carry, and the same without the entitlement.
+        {appleSandboxed, E::sandboxedNative, S::systemLaunch, "This app declares a sandbox", false},
+        {withIdentifier(FixtureApps::sandboxed(u"Writer"_s), u"com.example.writer"_s), E::sandboxedNative, S::systemLaunch, "This app declares a sandbox", false},
         {writerUnsigned, E::nativeMacOS, S::homeOverride, "Native Linux program.", false},
     };
     for (const auto &c : cases) {
@@ -121,8 +121,8 @@ TEST_F(DetectionTest, EachEngineGetsItsStrategyAndNotes)
 TEST_F(DetectionTest, NotesAreTheFullTextsInBothLanguages)
 {
     const InstalledApp notes = inspect(withIdentifier(FixtureApps::sandboxed(u"Notes"_s), u"com.apple.Notes"_s));
-    EXPECT_EQ(notes.compatibilityNoteEN, u"Apple-signed system app. Starts as a new, detached instance (App Sandbox enforces a shared container)."_s);
-    EXPECT_EQ(notes.compatibilityNoteTR, u"Apple imzalı sistem uygulaması. Yeni, bağımsız bir örnek olarak başlatılır (App Sandbox ortak konteyner uygular)."_s);
+    EXPECT_EQ(notes.compatibilityNoteEN, u"This app declares a sandbox that keeps one shared data folder. Starts reliably as a new, detached instance; if this app also has a web version, Isolated Web App mode gives full multi-account separation."_s);
+    EXPECT_EQ(notes.compatibilityNoteTR, u"Bu uygulama tek bir ortak veri klasörü tutan bir korumalı alan bildiriyor. Yeni, bağımsız bir örnek olarak güvenle açılır; uygulamanın web sürümü varsa İzole Web Uygulaması tam hesap ayrımı sunar."_s);
     const InstalledApp qt = inspect(FixtureApps::qt());
     EXPECT_EQ(qt.compatibilityNoteEN, u"Virtual HOME isolation separates app accounts and data cleanly while selectively linking Desktop/Downloads."_s);
     EXPECT_EQ(qt.compatibilityNoteTR, u"Sanal HOME izolasyonu uygulama hesaplarını ve verilerini temizce ayırır; Masaüstü/İndirilenler isteğe bağlı bağlanır."_s);

@@ -13,6 +13,7 @@
 #include "Support/LocalHttpServer.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
+#include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
@@ -223,6 +224,85 @@ TEST_F(InspectorTest, EveryPageFitsTheColumnInBothLanguages)
                 if (which == 0 || which == 3)
                     shot(*view, u"inspector-fit-"_s + QString::number(which) + u"-tab"_s + QString::number(tab) + u'-' +
                                     (language == VantoLanguage::en ? u"en"_s : u"tr"_s));
+            }
+        }
+    }
+}
+
+// How much a button's label (its symbol and title) adds to its glass at `width`: the picture
+// with the label less the picture without it.
+qint64 labelInk(VantoStyledButton *button, int width)
+{
+    const QSize size(width, button->heightForWidth(width));
+    const auto drawn = [&] {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(0x0B, 0x12, 0x20));
+        const QSize kept = button->size();
+        button->resize(size);
+        button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        button->resize(kept);
+        return image;
+    };
+    const QImage with = drawn();
+    const QString title = button->title();
+    const QString symbol = button->symbol();
+    button->setTitle(QString());
+    button->setSymbol(QString());
+    const QImage without = drawn();
+    button->setTitle(title);
+    button->setSymbol(symbol);
+    qint64 ink = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            ink += qAbs(qGray(with.pixel(x, y)) - qGray(without.pixel(x, y)));
+    return ink;
+}
+
+// At the inspector's width, which is also its smallest, every button holds its whole title in
+// Japanese, German and Persian, on more lines where one is too short: the label drawn has the
+// ink of the whole title laid out on one wide line ("データをリセ…" would lack two letters and
+// add three points). A switch whose title runs onto lines its height does not hold ends them
+// with "…", never cut through a line.
+TEST_F(InspectorTest, ButtonsHoldTheirWordsAtTheInspectorsWidth)
+{
+    modelWithClones();
+    for (VantoLanguage language : {VantoLanguage::ja, VantoLanguage::de, VantoLanguage::fa}) {
+        model->setLanguage(language);
+        for (const CloneInstance &clone : {appClone(), webClone()}) {
+            for (int tab : {0, 1, 2}) {
+                const std::string where = language.rawValue().toStdString() + " " + clone.name.toStdString() + " tab " +
+                                          std::to_string(tab);
+                auto view = inspect(clone, tab);
+                // As the studio's window lays it out: mirrored in Persian.
+                view->setLayoutDirection(language.layoutDirection());
+                settle();
+                QWidget *page = find<QScrollArea>(*view, u"inspectorScroll"_s)->widget();
+                int buttons = 0;
+                for (VantoStyledButton *button : view->findChildren<VantoStyledButton *>()) {
+                    if (!button->isVisibleTo(view.get()) || button->title().isEmpty())
+                        continue;
+                    ++buttons;
+                    EXPECT_GE(button->height(), button->heightForWidth(button->width()))
+                        << where << " " << button->objectName().toStdString();
+                    const qint64 shown = labelInk(button, button->width());
+                    const qint64 whole = labelInk(button, button->width() + 600);
+                    EXPECT_GT(shown, whole * 93 / 100) << where << " " << button->objectName().toStdString() << " \""
+                                                       << button->title().toStdString() << "\"";
+                }
+                EXPECT_GT(buttons, 0) << where;
+                for (QCheckBox *box : page->findChildren<QCheckBox *>()) {
+                    const QStringList lines = box->property("vantoDisplayedTexts").toStringList();
+                    if (!box->isVisibleTo(page) || lines.isEmpty())
+                        continue;
+                    const QString joined = lines.join(QString()).remove(u' ');
+                    EXPECT_TRUE(joined == QString(box->text()).remove(u' ') || lines.last().endsWith(QChar(0x2026)))
+                        << where << " " << box->objectName().toStdString() << " " << lines.join(u'|').toStdString();
+                }
+                const QString name = language.rawValue() + u"-"_s + clone.name.section(u' ', 0, 0) + u"-tab"_s + QString::number(tab);
+                if (tab == 2)
+                    saveRendered(find(*view, u"resetDataButton"_s)->parentWidget()->parentWidget(),
+                                 u"inspector-words-maintenance-"_s + name);
+                shot(*view, u"inspector-words-"_s + name);
             }
         }
     }

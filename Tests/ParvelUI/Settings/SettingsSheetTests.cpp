@@ -246,12 +246,10 @@ TEST_F(SettingsSheet, TheSignatureRowForEveryStatusInBothLanguages)
     const QString none = u"Parvel and its shortcuts: not code-signed on Linux"_s;
     const QString noneTR = u"Parvel ve kısayolları: Linux'ta kod imzası yok"_s;
     const QList<Case> cases{
-        {Status::stableCertificate(u"anchor apple generic and certificate leaf = H\"ab\""_s), u"checkmark.seal.fill"_s,
-         VantoGlassTokens::success(), u"Stable persistent code signature active."_s, u"Kalıcı yerel kod imzası aktif."_s,
-         u"stable"_s},
-        {Status::adHocCDHash(requirement), u"info.circle.fill"_s, VantoGlassTokens::textSecondary(),
-         u"Running with ad-hoc/development signature: "_s + requirement,
-         u"Geliştirici/ad-hoc imza ile çalışıyor: "_s + requirement, u"adhoc"_s},
+        // What a bundle claims of its signature counts for nothing here.
+        {Status::stableCertificate(u"anchor apple generic and certificate leaf = H\"ab\""_s), u"info.circle.fill"_s,
+         VantoGlassTokens::textSecondary(), none, noneTR, u"stable"_s},
+        {Status::adHocCDHash(requirement), u"info.circle.fill"_s, VantoGlassTokens::textSecondary(), none, noneTR, u"adhoc"_s},
         {Status::unsignedCode(), u"info.circle.fill"_s, VantoGlassTokens::textSecondary(), none, noneTR, u"unsigned"_s},
         {Status::unknown(), u"info.circle.fill"_s, VantoGlassTokens::textSecondary(), none, noneTR, u"unknown"_s},
     };
@@ -297,7 +295,7 @@ TEST_F(SettingsSheet, ALanguageChoiceRendersEveryTextAgain)
          u"Yeni klonlar için Dock Proxy Modunu varsayılan aç"_s},
         {u"confirmResetToggle"_s, u"Ask confirmation before resetting profile data"_s,
          u"Profil verisini sıfırlamadan önce onay iste"_s},
-        {u"foldersHeadingTitle"_s, u"Shortcuts, Data Profiles & Code Signing"_s, u"Kısayollar, Veri Klasörü & Kod İmzası"_s},
+        {u"foldersHeadingTitle"_s, u"Shortcuts & Data Profiles"_s, u"Kısayollar ve Veri Klasörü"_s},
         {u"outputCaption"_s, u"Generated .app Shortcuts Folder:"_s, u"Oluşturulan .app Kısayollar Klasörü:"_s},
         {u"profilesCaption"_s, u"Default Clone Data Profiles Root:"_s,
          u"Varsayılan Klon Veri Klasörü Kökü:"_s},

@@ -1,8 +1,11 @@
 #include "Parvel/Shell/FileDialogPrompts.h"
 #include "ParvelUI/ViewTesting.h"
+#include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -106,6 +109,83 @@ TEST(FileDialogPrompts, PanelsOpenAtHomeThenWhereTheLastOneWasLeft)
     answerWith({});
     EXPECT_FALSE(prompts.openPanel(importPanel));
     EXPECT_EQ(opened, backups.path());
+}
+
+// Choosing an application opens at home, even when asked for a folder that is not there (no
+// "/Applications" on Linux: the dialog would open at "/" with the name typed as a file); an
+// export opens in Documents, not where the application was chosen.
+TEST(FileDialogPrompts, ABrowseOpensAtHomeAndAnExportInDocuments)
+{
+    const QString documents = QDir::home().filePath(u"Documents"_s);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    QTemporaryDir apps;
+    FileDialogPrompts prompts;
+    QString opened;
+    QString typed;
+    const auto answerWith = [&](const QString &file) {
+        QTimer::singleShot(0, [&opened, &typed, file] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            opened = dialog->directory().absolutePath();
+            auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+            typed = name ? name->text() : QString();
+            if (file.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    };
+    const QString missing = u"/Applications-not-here"_s;
+    answerWith({});
+    EXPECT_FALSE(prompts.openPanel({Prompts::OpenPanel::Choose::applicationBundle, u"Browse"_s, {}, missing}));
+    EXPECT_EQ(opened, QDir::homePath());
+    EXPECT_TRUE(typed.isEmpty()) << typed.toStdString();
+
+    const QString entry = QDir(apps.path()).filePath(u"editor.desktop"_s);
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    answerWith(entry);
+    EXPECT_EQ(prompts.openPanel({Prompts::OpenPanel::Choose::applicationBundle, u"Browse"_s, {}, {}}), entry);
+
+    answerWith({});
+    EXPECT_FALSE(prompts.savePanel({u"Export"_s, {}, u"work.parvel.zip"_s}));
+    EXPECT_EQ(opened, QDir(documents).absolutePath());
+    QDir(documents).removeRecursively();
+}
+
+// A question in a right-to-left language mirrors: a window of its own, it takes the language's
+// direction itself, its confirming button at the trailing edge, on the left.
+TEST(FileDialogPrompts, AQuestionMirrorsInARightToLeftLanguage)
+{
+    const VantoLanguage before = VantoLanguage::current();
+    VantoLanguage::setCurrent(VantoLanguage::fa);
+    FileDialogPrompts prompts;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QTimer::singleShot(0, [&] {
+        QWidget *sheet = QApplication::activeModalWidget();
+        if (!sheet)
+            return;
+        settle();
+        direction = sheet->layoutDirection();
+        const auto *confirm = child(sheet, u"alertButton0"_s);
+        const auto *cancel = child(sheet, u"alertButton1"_s);
+        const auto *message = child(sheet, u"alertMessage"_s);
+        EXPECT_LT(confirm->mapTo(sheet, QPoint()).x(), cancel->mapTo(sheet, QPoint()).x());
+        // The headline's sign stands on the right, before the message in its reading.
+        EXPECT_LT(message->mapTo(sheet, QPoint()).x() + message->width(), sheet->width() - 40);
+        saveRendered(sheet, u"studio-alert-rtl-fa"_s);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+    });
+    prompts.alert({Prompts::Alert::Style::warning, vantoText(u"Stop All Running Clones?"_s, u"Tüm Çalışan Klonlar Durdurulsun mu?"_s),
+                   vantoText(u"A link asks to stop all running clones. These will be asked to quit: "_s + u"\"Work\""_s,
+                             u"Bir bağlantı çalışan tüm klonların durdurulmasını istiyor. Kapanmaları istenecek: "_s + u"\"Work\""_s),
+                   {vantoText(u"Stop"_s, u"Durdur"_s), vantoText(u"Cancel"_s, u"Vazgeç"_s)}});
+    VantoLanguage::setCurrent(before);
+    EXPECT_EQ(direction, Qt::RightToLeft);
 }
 
 // A question that erases data comes in the studio's own sheet, its red confirming button at the

@@ -92,7 +92,7 @@ bool iconLeadsText(VantoLanguage language, std::pair<int, int> icon, std::pair<i
 // How much ink each column of a one-line label holds, from its first inked column to its last,
 // spread over three columns so that a line drawn a fraction of a pixel aside reads the same:
 // the same for the same letters in the same order wherever the line puts them.
-QList<int> inkColumns(QWidget *widget)
+QList<int> inkColumns(QWidget *widget, bool spreadOut = true)
 {
     QImage shown(widget->size(), QImage::Format_RGB32);
     shown.fill(Qt::black);
@@ -106,6 +106,8 @@ QList<int> inkColumns(QWidget *widget)
         columns.removeLast();
     while (!columns.isEmpty() && faint(columns.front()))
         columns.removeFirst();
+    if (!spreadOut)
+        return columns;
     QList<int> spread(columns.size(), 0);
     for (qsizetype x = 0; x < columns.size(); ++x)
         for (qsizetype at = std::max<qsizetype>(0, x - 1); at <= std::min(columns.size() - 1, x + 1); ++at)
@@ -133,7 +135,7 @@ QList<int> reversedColumns(QList<int> columns)
 // Whether two ink profiles show the same text: lengths two columns apart at most, and, laid one
 // on the other with a column's play either way, the ink of their columns differing by a quarter
 // of the whole at most (a Latin run turned round moves its points and hyphens whole glyphs away).
-bool sameInk(const QList<int> &a, const QList<int> &b)
+bool sameInk(const QList<int> &a, const QList<int> &b, int part = 4)
 {
     if (qAbs(a.size() - b.size()) > 2)
         return false;
@@ -144,10 +146,29 @@ bool sameInk(const QList<int> &a, const QList<int> &b)
             difference += other >= 0 && other < b.size() ? qAbs(a[x] - b[other]) : a[x];
             total += a[x];
         }
-        if (difference <= total / 4)
+        if (difference <= total / part)
             return true;
     }
     return false;
+}
+
+// The widths of the first and of the last stroke of ink, the columns on each side of the first
+// and last gap: a point moved from one end of ".ssh" to the other is little ink in the whole,
+// but a stroke two columns wide at one end instead of a letter's.
+std::pair<int, int> endStrokes(const QList<int> &columns)
+{
+    const auto stroke = [&](auto begin, auto end) {
+        const auto gap = std::find_if(begin, end, [](int ink) { return ink < 128; });
+        return int(std::distance(begin, gap));
+    };
+    return {stroke(columns.cbegin(), columns.cend()), stroke(columns.crbegin(), columns.crend())};
+}
+
+bool sameInkToTheEnds(const QList<int> &a, const QList<int> &b, const QList<int> &strokesA, const QList<int> &strokesB)
+{
+    const auto [firstA, lastA] = endStrokes(strokesA);
+    const auto [firstB, lastB] = endStrokes(strokesB);
+    return sameInk(a, b) && qAbs(firstA - firstB) <= 2 && qAbs(lastA - lastB) <= 2;
 }
 
 } // namespace
@@ -236,7 +257,7 @@ TEST_F(RightToLeft, SettingsSwitchLabelsStayBesideTheirSwitch)
         ASSERT_TRUE(languages);
         const int german = languages->findData(u"de"_s);
         ASSERT_GE(german, 0);
-        EXPECT_EQ(QString(languages->itemText(german)).remove(QChar(0x2068)).remove(QChar(0x2069)), u"Deutsch (German)"_s);
+        EXPECT_EQ(QString(languages->itemText(german)).remove(QChar(0x2068)).remove(QChar(0x2069)).remove(QChar(0x200E)), u"Deutsch (German)"_s);
         EXPECT_EQ(languages->itemText(german).startsWith(QChar(0x2068)), language.isRTL());
         saveShot(settings, u"rtl-settings-"_s + language.rawValue());
         model->setShowSettingsSheet(false);
@@ -345,77 +366,125 @@ TEST_F(RightToLeft, TheWindowButtonsStandInTheLeadingCorner)
     }
 }
 
+// What a picker draws as its chosen entry, on a label of its font in its direction: compared with
+// the plain entry laid out left to right.
+QList<int> pickerInk(QComboBox *picker, const QString &shown, Qt::LayoutDirection direction, bool spreadOut = true)
+{
+    QLabel label;
+    label.setFont(picker->font());
+    label.setLayoutDirection(direction);
+    label.setText(shown);
+    label.adjustSize();
+    label.resize(label.width() + 24, label.height());
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label.setPalette(palette);
+    return inkColumns(&label, spreadOut);
+}
+
 // Values a view shows in Latin letters (paths, program names, flags, ids, folder names such as
-// ".ssh") read as they would in a left-to-right line on the one-line labels and check boxes of
-// every right-to-left view: each one's picture is the same as when it is laid out left to right,
-// only placed elsewhere.
+// ".ssh") read as they would in a left-to-right line on the one-line labels, check boxes and
+// pickers of every right-to-left view, the inspector's tabs and the wizard's steps among them, in
+// Arabic and Persian: each one's picture is the same as when it is laid out left to right, only
+// placed elsewhere. The wizard's strategy picker is read with each of its entries chosen.
 TEST_F(RightToLeft, LatinValuesOnLabelsReadLeftToRight)
 {
-    model->setLanguage(VantoLanguage::ar);
-    model->setSelectedCloneID(fixture.clones[0].id);
-    settle();
-    const QRegularExpression latinValue(u"[A-Za-z].*[^A-Za-z0-9\\s]|[^A-Za-z0-9\\s].*[A-Za-z]"_s);
-    QStringList reversed;
-    int checked = 0;
-    const auto check = [&](QWidget *root, const QString &where) {
-        saveShot(root, u"rtl-latin-values-"_s + where);
-        for (QWidget *widget : root->findChildren<QWidget *>()) {
-            const auto *label = qobject_cast<QLabel *>(widget);
-            const auto *elided = qobject_cast<VantoElidedLabel *>(widget);
-            const auto *toggle = qobject_cast<QCheckBox *>(widget);
-            const QString text = label ? label->text() : elided ? elided->shownText() : toggle ? toggle->text() : QString();
-            if (!widget->isVisible() || text.contains(u'\n') || !latinValue.match(text).hasMatch() ||
-                vantoHoldsRightToLeftLetters(text) || widget->height() >= 2 * widget->fontMetrics().lineSpacing())
-                continue;
-            // A check box's box stands at the reading edge: only its title is compared.
-            const QList<int> shown = toggle ? reversedColumns(withoutLeadingBlock(reversedColumns(inkColumns(widget))))
-                                            : inkColumns(widget);
-            widget->setLayoutDirection(Qt::LeftToRight);
-            const QList<int> leftToRight = toggle ? withoutLeadingBlock(inkColumns(widget)) : inkColumns(widget);
-            widget->setAttribute(Qt::WA_SetLayoutDirection, false);
-            widget->setLayoutDirection(Qt::RightToLeft);
+    for (VantoLanguage language : {VantoLanguage::ar, VantoLanguage::fa}) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model->setLanguage(language);
+        model->setSelectedCloneID(fixture.clones[0].id);
+        settle();
+        const QRegularExpression latinValue(u"[A-Za-z].*[^A-Za-z0-9\\s]|[^A-Za-z0-9\\s].*[A-Za-z]"_s);
+        QStringList reversed;
+        int checked = 0;
+        const auto checkPicker = [&](QComboBox *picker, const QString &where) {
+            const QString text = picker->currentText();
+            if (!picker->isVisible() || !latinValue.match(text).hasMatch() || vantoHoldsRightToLeftLetters(text))
+                return;
+            const QString shown = picker->property("vantoDisplayedTexts").toStringList().value(0);
+            if (QString(shown).remove(QChar(0x2068)).remove(QChar(0x2069)).remove(QChar(0x200E)) != text)
+                return; // cut with "…": the whole entry is its tooltip
             ++checked;
-            if (!sameInk(shown, leftToRight))
-                reversed << where + u": "_s + widget->objectName() + u" \""_s + text + u'"';
+            if (!sameInkToTheEnds(pickerInk(picker, shown, Qt::RightToLeft), pickerInk(picker, text, Qt::LeftToRight),
+                                  pickerInk(picker, shown, Qt::RightToLeft, false),
+                                  pickerInk(picker, text, Qt::LeftToRight, false)))
+                reversed << where + u": "_s + picker->objectName() + u" \""_s + text + u'"';
+        };
+        const auto check = [&](QWidget *root, const QString &where) {
+            saveShot(root, u"rtl-latin-values-"_s + language.rawValue() + u"-"_s + where);
+            for (QComboBox *picker : root->findChildren<QComboBox *>())
+                checkPicker(picker, where);
+            for (QWidget *widget : root->findChildren<QWidget *>()) {
+                const auto *label = qobject_cast<QLabel *>(widget);
+                const auto *elided = qobject_cast<VantoElidedLabel *>(widget);
+                const auto *toggle = qobject_cast<QCheckBox *>(widget);
+                const QString text = label ? label->text() : elided ? elided->shownText() : toggle ? toggle->text() : QString();
+                if (!widget->isVisible() || text.contains(u'\n') || !latinValue.match(text).hasMatch() ||
+                    vantoHoldsRightToLeftLetters(text) || widget->height() >= 2 * widget->fontMetrics().lineSpacing())
+                    continue;
+                // A check box's box stands at the reading edge: only its title is compared.
+                const auto title = [&](bool rightToLeft, bool spreadOut) {
+                    const QList<int> columns = inkColumns(widget, spreadOut);
+                    return !toggle ? columns
+                                   : rightToLeft ? reversedColumns(withoutLeadingBlock(reversedColumns(columns)))
+                                                 : withoutLeadingBlock(columns);
+                };
+                const QList<int> shown = title(true, true), shownStrokes = title(true, false);
+                widget->setLayoutDirection(Qt::LeftToRight);
+                const QList<int> leftToRight = title(false, true), leftToRightStrokes = title(false, false);
+                widget->setAttribute(Qt::WA_SetLayoutDirection, false);
+                widget->setLayoutDirection(Qt::RightToLeft);
+                ++checked;
+                if (!sameInkToTheEnds(shown, leftToRight, shownStrokes, leftToRightStrokes))
+                    reversed << where + u": "_s + widget->objectName() + u" \""_s + text + u'"';
+            }
+        };
+        auto *inspector = view->findChild<CloneInspectorView *>(u"cloneInspectorView"_s);
+        ASSERT_TRUE(inspector);
+        for (int tab : {CloneInspectorUIState::appearanceTab, CloneInspectorUIState::dockEffectsTab,
+                        CloneInspectorUIState::advancedTab}) {
+            inspector->uiState().setSelectedTab(tab);
+            settle();
+            check(window.get(), u"inspector-tab"_s + QString::number(tab));
         }
-    };
-    auto *inspector = view->findChild<CloneInspectorView *>(u"cloneInspectorView"_s);
-    ASSERT_TRUE(inspector);
-    for (int tab : {CloneInspectorUIState::appearanceTab, CloneInspectorUIState::dockEffectsTab,
-                    CloneInspectorUIState::advancedTab}) {
-        inspector->uiState().setSelectedTab(tab);
+        for (CloneSidebarSection section : {CloneSidebarSection::installedApps, CloneSidebarSection::groups}) {
+            model->setSelectedSection(section);
+            settle();
+            check(window.get(), rawValue(section));
+        }
+        model->setSelectedSection(CloneSidebarSection::allClones);
+        model->openCreateWizard(CloneKind::appInstance, std::nullopt);
         settle();
-        check(window.get(), u"inspector-tab"_s + QString::number(tab));
-    }
-    for (CloneSidebarSection section : {CloneSidebarSection::installedApps, CloneSidebarSection::groups}) {
-        model->setSelectedSection(section);
+        auto *wizard = window->findChild<CreateCloneWizardSheet *>(u"createCloneWizardSheet"_s);
+        ASSERT_TRUE(wizard);
+        for (int step = 0; step < 3; ++step) {
+            wizard->uiState().setStep(step);
+            settle();
+            check(wizard, u"wizard-step"_s + QString::number(step));
+            if (auto *strategies = wizard->findChild<QComboBox *>(u"strategyPicker"_s); strategies && strategies->isVisible())
+                for (int entry = 0; entry < strategies->count(); ++entry) {
+                    strategies->setCurrentIndex(entry);
+                    settle();
+                    checkPicker(strategies, u"wizard-strategy"_s + QString::number(entry));
+                }
+        }
+        wizard->reject();
+        model->setShowSettingsSheet(true);
         settle();
-        check(window.get(), rawValue(section));
-    }
-    model->setSelectedSection(CloneSidebarSection::allClones);
-    model->openCreateWizard(CloneKind::appInstance, std::nullopt);
-    settle();
-    auto *wizard = window->findChild<CreateCloneWizardSheet *>(u"createCloneWizardSheet"_s);
-    ASSERT_TRUE(wizard);
-    for (int step = 0; step < 3; ++step) {
-        wizard->uiState().setStep(step);
+        auto *settings = window->findChild<CloneSettingsSheetView *>(u"cloneSettingsSheet"_s);
+        ASSERT_TRUE(settings);
+        check(settings, u"settings"_s);
+        model->setShowSettingsSheet(false);
+        model->setPendingDeleteClone(fixture.clones[0]);
         settle();
-        check(wizard, u"wizard-step"_s + QString::number(step));
+        auto *deleteSheet = window->findChild<QWidget *>(u"deleteCloneConfirmSheet"_s);
+        ASSERT_TRUE(deleteSheet);
+        check(deleteSheet, u"delete-sheet"_s);
+        EXPECT_GT(checked, 5) << "the walk found the views' Latin values";
+        EXPECT_TRUE(reversed.isEmpty()) << reversed.join(u'\n').toStdString();
+        model->setPendingDeleteClone(std::nullopt);
+        settle();
     }
-    wizard->reject();
-    model->setShowSettingsSheet(true);
-    settle();
-    auto *settings = window->findChild<CloneSettingsSheetView *>(u"cloneSettingsSheet"_s);
-    ASSERT_TRUE(settings);
-    check(settings, u"settings"_s);
-    model->setShowSettingsSheet(false);
-    model->setPendingDeleteClone(fixture.clones[0]);
-    settle();
-    auto *deleteSheet = window->findChild<QWidget *>(u"deleteCloneConfirmSheet"_s);
-    ASSERT_TRUE(deleteSheet);
-    check(deleteSheet, u"delete-sheet"_s);
-    EXPECT_GT(checked, 5) << "the walk found the views' Latin values";
-    EXPECT_TRUE(reversed.isEmpty()) << reversed.join(u'\n').toStdString();
 }
 
 // The wizard's step pills lead with their symbol and read their numbered title in the sheet's

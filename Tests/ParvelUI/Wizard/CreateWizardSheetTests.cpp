@@ -295,7 +295,8 @@ TEST_F(WizardSheet, PickerTilesFilterAndChoose)
     QTest::mouseClick(child(sheet.get(), u"browseAppButton"_s), Qt::LeftButton);
     EXPECT_EQ(prompts->asked.size(), 2);
     EXPECT_EQ(prompts->asked[0].choose, Prompts::OpenPanel::Choose::applicationBundle);
-    EXPECT_EQ(prompts->asked[0].startDirectory, u"/Applications"_s);
+    // No folder of applications on Linux: the dialog opens at home or where the last choice was made.
+    EXPECT_TRUE(prompts->asked[0].startDirectory.isEmpty());
     EXPECT_EQ(state().selectedApp()->path, app);
 
     // A kind switch and back keeps the application, the search and the base name.

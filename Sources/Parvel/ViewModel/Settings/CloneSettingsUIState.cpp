@@ -58,19 +58,12 @@ void CloneSettingsUIState::openProfilesFolder()
 CloneSettingsUIState::SignatureLine CloneSettingsUIState::signatureLine(const VantoCodeSignatureStatus &status,
                                                                         VantoLanguage language)
 {
-    if (status.kind() == VantoCodeSignatureStatus::Kind::stableCertificate)
-        return {u"checkmark.seal.fill"_s, VantoGlassTokens::success(),
-                vantoText(u"Stable persistent code signature active."_s, u"Kalıcı yerel kod imzası aktif."_s, language)};
-    // No signature is expected here, so its absence is information, not a warning.
-    if (status.kind() != VantoCodeSignatureStatus::Kind::adHocCDHash)
-        return {u"info.circle.fill"_s, VantoGlassTokens::textSecondary(),
-                vantoText(u"Parvel and its shortcuts: "_s + VantoPlatformTerms::notCodeSigned(language),
-                          u"Parvel ve kısayolları: "_s + VantoPlatformTerms::notCodeSigned(language), language)};
-    // The detail (the requirement) is the same in every language.
-    const QString detail = status.requirementSummary();
+    // Nothing on Linux checks a signature, whatever a bundle says of its own: its absence is
+    // information, not a warning, and no signature is named as if it counted.
+    Q_UNUSED(status);
     return {u"info.circle.fill"_s, VantoGlassTokens::textSecondary(),
-            vantoText(u"Running with ad-hoc/development signature: "_s + detail,
-                      u"Geliştirici/ad-hoc imza ile çalışıyor: "_s + detail, language)};
+            vantoText(u"Parvel and its shortcuts: "_s + VantoPlatformTerms::notCodeSigned(language),
+                      u"Parvel ve kısayolları: "_s + VantoPlatformTerms::notCodeSigned(language), language)};
 }
 
 QString CloneSettingsUIState::exampleCommands()

@@ -193,7 +193,7 @@ bool mayCloseWizard(const CreateWizardUIState &state, CloneStudioViewModel &view
 void browseApplication(CreateWizardUIState &state, CloneStudioViewModel &viewModel)
 {
     const std::optional<QString> bundle =
-        viewModel.askForLocation({Prompts::OpenPanel::Choose::applicationBundle, {}, {}, u"/Applications"_s});
+        viewModel.askForLocation({Prompts::OpenPanel::Choose::applicationBundle, {}, {}, {}});
     if (!bundle)
         return;
     whenFinished(state, viewModel.inspectApplication(*bundle), [&state](const std::optional<InstalledApp> &app) {

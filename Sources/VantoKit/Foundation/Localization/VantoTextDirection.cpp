@@ -76,7 +76,18 @@ QString vantoLeftToRight(const QString &run)
 
 QString vantoShownIn(Qt::LayoutDirection direction, const QString &text)
 {
-    return direction == Qt::RightToLeft && !text.isEmpty() ? vantoIsolated(text) : text;
+    if (direction != Qt::RightToLeft || text.isEmpty())
+        return text;
+    // Qt's text layout gives a point, hyphen or colon at either end of the run the line's
+    // direction, not the run's (".ssh" would read "ssh."): in a left-to-right run a mark of that
+    // direction holds each end. A "…" that ends a cut text stays last in the line's reading.
+    const auto strong = std::find_if(text.cbegin(), text.cend(),
+                                     [](QChar c) { return c.direction() == QChar::DirL || isRightToLeft(c); });
+    if (strong == text.cend() || isRightToLeft(*strong))
+        return vantoIsolated(text);
+    constexpr QChar mark(0x200E);
+    const bool openEnded = text.back().direction() != QChar::DirL && text.back() != QChar(0x2026);
+    return vantoIsolated((strong != text.cbegin() ? QString(mark) : QString()) + text + (openEnded ? QString(mark) : QString()));
 }
 
 QString vantoEllipsisOutsideIsolates(const QString &cut)
