@@ -132,6 +132,7 @@ TEST_F(UnreadableFolderTest, CacheCleaningSkipsWhatItCannotMeasureAndReportsWhat
     const QString profile = root + u"/Browser"_s;
     writeFile(profile + u"/user-data/Cache/locked/entry"_s, "x");
     writeFile(profile + u"/user-data/GPUCache/entry"_s, "gpu");
+    writeFile(profile + u"/.parvel-profile"_s, "11111111-2222-4333-8444-555555555555");
     writeFile(profile + u"/user-data/GPUCache/locked/entry"_s, "x");
     lock({profile + u"/user-data/Cache"_s, profile + u"/user-data/GPUCache/locked"_s});
 
