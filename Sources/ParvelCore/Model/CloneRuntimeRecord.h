@@ -18,8 +18,8 @@ struct CloneRuntimeRecord {
     std::optional<qint32> childPID;
     QDateTime startedAt;
     qint64 restartCount = 0;
-    std::optional<QString> launcherStart;
-    std::optional<QString> childStart;
+    std::optional<QString> launcherStart = {};
+    std::optional<QString> childStart = {};
 
     static CloneRuntimeRecord fromJson(const Json::Reader &reader);
     QJsonObject toJson() const;
