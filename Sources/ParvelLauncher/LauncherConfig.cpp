@@ -2,6 +2,7 @@
 
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/LaunchPlan.h"
+#include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "Platform/Files/FileError.h"
 #include "Platform/Files/Files.h"
 #include "Platform/System/Bundle.h"
@@ -86,6 +87,26 @@ QString urlString(const QString &openedItem)
         return url.toString(QUrl::FullyEncoded);
     }
     return QFileInfo(openedItem).absoluteFilePath();
+}
+
+CloneInstance cloneOf(const CloneLaunchConfig &config)
+{
+    CloneInstance clone;
+    clone.id = config.cloneID;
+    clone.name = config.displayName;
+    clone.kind = config.kind;
+    clone.profileDirectoryPath = config.profileDirectoryPath;
+    clone.shortcutBundlePath = Platform::Bundle::main().path();
+    return clone;
+}
+
+void passOnCloneKey(const CloneLaunchConfig &config)
+{
+    const QByteArray key = CloneProcessCoordinator::makeCloneKey(config.cloneID, runtimeFolder(config));
+    if (key.isEmpty())
+        qunsetenv(CloneProcessCoordinator::cloneKeyVariable);
+    else
+        qputenv(CloneProcessCoordinator::cloneKeyVariable, key);
 }
 
 QMap<QString, QString> processEnvironment() { return CloneProcessCoordinator::processEnvironment(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/CloneLaunchConfig.h"
 
 #include <QMap>
@@ -31,6 +32,14 @@ std::optional<CloneLaunchConfig> readBundleConfig();
 // The configuration's runtime folder, unless it is empty or inside a protected folder; then
 // the shared runtime root. Worked out afresh at every use.
 QString runtimeFolder(const CloneLaunchConfig &config);
+
+// The clone as this launcher knows it, for finding its running processes: its id, name,
+// profile folder and the shortcut this launcher runs from.
+CloneInstance cloneOf(const CloneLaunchConfig &config);
+
+// Puts the clone's key (CloneProcessCoordinator::makeCloneKey) into this process's
+// environment for what it starts; the system never shows it as this process's own.
+void passOnCloneKey(const CloneLaunchConfig &config);
 
 // How an opened item reaches the application: a file URL as its path, another URL as its
 // text, and a plain path made absolute.

@@ -65,7 +65,16 @@ std::optional<CloneLaunchConfig> loadConfig(const LauncherArguments &arguments, 
     }
 }
 
-enum class InPlaceOutcome { fallBack, refused };
+enum class InPlaceOutcome { fallBack, refused, alreadyRunning };
+
+// Whether one of the documents is no launcher option: a start that opens something.
+bool opensDocuments(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "-psn_", 5) != 0)
+            return true;
+    return false;
+}
 
 // Becomes the application in place: the profile prepared, the plan's variables set in this
 // process, the record naming this process, then the application's own executable. Returns
@@ -118,13 +127,23 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)
         qputenv(it.key().toLocal8Bit(), it.value().toLocal8Bit());
 
+    // One launch at a time decides whether the clone runs: a launch without documents while it
+    // runs starts nothing (the program on its profile is the one it has); one with documents
+    // runs them as the desktop would, and what it starts carries the clone's key.
+    const QString runtime = LauncherConfig::runtimeFolder(config);
+    CloneProcessCoordinator::LaunchGate gate(config.cloneID, runtime);
+    LauncherConfig::passOnCloneKey(config);
+    if (!opensDocuments(argc, argv) &&
+        !CloneProcessCoordinator::cloneProcesses(LauncherConfig::cloneOf(config), runtime).isEmpty())
+        return InPlaceOutcome::alreadyRunning;
+
     CloneRuntimeRecord record;
     record.cloneID = config.cloneID;
     record.launcherPID = Platform::currentProcessID();
     record.childPID = record.launcherPID;
     record.startedAt = QDateTime::currentDateTimeUtc();
     // A second start of a running clone leaves the record of the first one alone.
-    CloneProcessCoordinator::claimRuntimeRecord(record, LauncherConfig::runtimeFolder(config));
+    CloneProcessCoordinator::claimRuntimeRecord(record, runtime);
 
     // The documents go as the bytes they came as (a name need not be UTF-8); one that names a
     // file here by a relative path is made whole before the working folder changes. A copy
@@ -169,10 +188,14 @@ void takeOwnIdentity(const CloneLaunchConfig &config, char **argv)
     const auto inherited = [](const char *variable, const QByteArray &own) {
         return qEnvironmentVariableIsSet(variable) && qgetenv(variable) != own;
     };
+    // A key shown as the launcher's own would make the launcher, still deciding whether to
+    // start, a process of the clone: it starts afresh without one.
     const bool startAfresh = inherited(CloneProcessCoordinator::cloneIdentityVariable, id) ||
-                             inherited(CloneProcessCoordinator::cloneNameVariable, name);
+                             inherited(CloneProcessCoordinator::cloneNameVariable, name) ||
+                             qEnvironmentVariableIsSet(CloneProcessCoordinator::cloneKeyVariable);
     qputenv(CloneProcessCoordinator::cloneIdentityVariable, id);
     qputenv(CloneProcessCoordinator::cloneNameVariable, name);
+    qunsetenv(CloneProcessCoordinator::cloneKeyVariable);
     if (!startAfresh)
         return;
     Platform::executeInPlace(Platform::Bundle::executablePathOfProcess(), argv);
@@ -206,10 +229,16 @@ int main(int argc, char **argv)
     if (const std::optional<CloneLaunchConfig> bundled = LauncherConfig::readBundleConfig()) {
         const QString executableName = bundled->inPlaceExecutableName.value_or(QString());
         QString refusal;
-        if (bundled->kind == CloneKind::appInstance && !executableName.isEmpty() &&
-            execInPlaceAndNeverReturn(*bundled, executableName, argc, argv, &refusal) == InPlaceOutcome::refused) {
-            LauncherModules::failLaunch(*bundled, LauncherLanguage::couldNotLaunch(bundled->displayName), refusal);
-            return 1;
+        if (bundled->kind == CloneKind::appInstance && !executableName.isEmpty()) {
+            switch (execInPlaceAndNeverReturn(*bundled, executableName, argc, argv, &refusal)) {
+            case InPlaceOutcome::refused:
+                LauncherModules::failLaunch(*bundled, LauncherLanguage::couldNotLaunch(bundled->displayName), refusal);
+                return 1;
+            case InPlaceOutcome::alreadyRunning:
+                return 0;
+            case InPlaceOutcome::fallBack:
+                break;
+            }
         }
     }
     const LauncherArguments arguments = LauncherArguments::parse(argumentList(argc, argv));

@@ -19,8 +19,9 @@ namespace EndToEnd {
 // An application as users often have it: its bundle's executable is a script that execs a
 // program elsewhere, and that program hands a second start over to its running copy, as
 // browsers do. The clone is still found by its record, which names the program the script
-// became and which carries the clone's identity: a second launch starts nothing, a second start from the desktop does not take
-// the running copy's record, and stop asks its window to close before anything harder.
+// became, and by the identity and key the program carries: a second launch starts nothing, nor
+// does a second start from the desktop without documents, and stop asks its window to close
+// before anything harder.
 TEST(WrappedApplication, IsFoundStartedOnceAndAskedToQuit)
 {
     TempHome home;
@@ -57,29 +58,30 @@ TEST(WrappedApplication, IsFoundStartedOnceAndAskedToQuit)
     EXPECT_TRUE(again.stdoutString().endsWith(u") — focused its windows.\n"_s)) << again.stdoutString().toStdString();
     EXPECT_FALSE(QFile::exists(said)) << "a second copy was started";
 
-    // A start from the desktop runs the shortcut once more: the program hands over and ends,
-    // and the record of the running copy stays.
+    // A start from the desktop without documents runs the shortcut once more: the clone runs,
+    // so nothing is started on its profile, and the record of the running copy stays.
     const QString recordPath = ParvelPaths::runtimeFile(clone.id, ParvelPaths::runtimeRoot());
     const QByteArray record = FileTesting::readFile(recordPath);
     ASSERT_FALSE(record.isEmpty());
     QProcess desktopStart;
     desktopStart.start(Platform::Bundle::open(clone.shortcutBundlePath)->executablePath(), {});
     ASSERT_TRUE(desktopStart.waitForFinished(30000));
-    ASSERT_TRUE(eventually([&] { return FileTesting::readFile(said) == "handed over\n"; }));
+    EXPECT_EQ(desktopStart.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(said)) << "a second copy was started";
     EXPECT_EQ(FileTesting::readFile(recordPath), record);
     EXPECT_EQ(listedRow(clone.id).value(u"pid"_s).toInteger(), pid);
 
-    // Its record is what makes the program the clone's: its identity alone, which anything
-    // started from inside the clone carries too, proves nothing.
+    // Without its record the program is still the clone's: it carries the identity and the key
+    // its launch gave it.
     QFile::remove(recordPath);
-    EXPECT_FALSE(listedRow(clone.id).value(u"isRunning"_s).toBool());
+    EXPECT_TRUE(listedRow(clone.id).value(u"isRunning"_s).toBool());
     FileTesting::writeFile(recordPath, record);
     EXPECT_TRUE(listedRow(clone.id).value(u"isRunning"_s).toBool());
 
     const VantoProcessResult stopped = cli({u"stop"_s, u"Wrapped Work"_s});
     EXPECT_EQ(stopped.exitCode, 0) << stopped.stderrString().toStdString();
     EXPECT_EQ(stopped.stdoutString(), u"Stopped Wrapped Work\n"_s);
-    EXPECT_EQ(FileTesting::readFile(said), "handed over\nWM_DELETE_WINDOW\n");
+    EXPECT_EQ(FileTesting::readFile(said), "WM_DELETE_WINDOW\n");
     EXPECT_FALSE(Platform::isProcessAlive(pid));
     EXPECT_FALSE(listedRow(clone.id).value(u"isRunning"_s).toBool());
 }

@@ -26,6 +26,7 @@ protected:
         FileTesting::writeFile(clone.profileDirectoryPath + u"/user-data/Default/Cache/data_0"_s, QByteArray(cacheBytes / 2, 'x'));
         FileTesting::writeFile(clone.profileDirectoryPath + u"/gecko-profile/cache2/entry"_s, QByteArray(cacheBytes - cacheBytes / 2, 'y'));
         FileTesting::writeFile(clone.profileDirectoryPath + u"/user-data/Default/Cookies"_s, "session");
+        FileTesting::writeFile(clone.profileDirectoryPath + u"/.parvel-profile"_s, Json::formatUuid(clone.id).toUtf8());
         clones.append(clone);
         return clones.last();
     }
@@ -94,9 +95,12 @@ TEST_F(CleanCacheCommand, AnEmptyStoreCleansNothing)
 
 TEST_F(CleanCacheCommand, Failures)
 {
-    // Outside the profiles folder and without a profile marker: refused, nothing deleted.
+    // Without its profile marker, inside the profiles folder or not: refused, nothing deleted.
     const CloneInstance stray = add(u"Stray"_s, 3000, home.filePath(u"Elsewhere"_s));
+    QFile::remove(stray.profileDirectoryPath + u"/.parvel-profile"_s);
     save();
+    const QString notParvels =
+        stray.profileDirectoryPath + u" is not a profile folder Parvel made for this clone (no .parvel-profile marker names it): Parvel does not move, clean or erase it."_s;
     const QString usage = u"Usage: parvel-cli clean-cache <id-or-name | --all> [--json]"_s;
     const struct {
         QStringList arguments;
@@ -106,8 +110,8 @@ TEST_F(CleanCacheCommand, Failures)
         {{u"--json"_s}, usage},
         {{QString(), u"--json"_s}, usage},
         {{u"nobody"_s, u"--json"_s}, u"No clone matched 'nobody'."_s},
-        {{u"Stray"_s, u"--json"_s}, u"Refused to delete data outside the Parvel profiles folder: "_s + stray.profileDirectoryPath},
-        {{u"--all"_s}, u"Refused to delete data outside the Parvel profiles folder: "_s + stray.profileDirectoryPath},
+        {{u"Stray"_s, u"--json"_s}, notParvels},
+        {{u"--all"_s}, notParvels},
     };
     for (const auto &c : cases) {
         const VantoProcessResult result = cleanCache(c.arguments);

@@ -322,15 +322,26 @@ TEST_F(CreateCommand, ProfileFolders)
 
     // One copy into a folder that holds the user's files: refused, nothing built or stored.
     const QByteArray before = storeBytes();
-    Platform::writeFileAtomically(home.filePath(u"Documents/notes.txt"_s), "mine");
-    result = create({app, u"--data-dir"_s, home.filePath(u"Documents"_s), u"--output"_s, home.filePath(u"Other"_s)});
+    Platform::writeFileAtomically(home.filePath(u"Projects/notes.txt"_s), "mine");
+    result = create({app, u"--data-dir"_s, home.filePath(u"Projects"_s), u"--output"_s, home.filePath(u"Other"_s)});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.stderrString(), u"Error: The chosen profile folder is not empty: "_s + home.filePath(u"Documents"_s) +
+    EXPECT_EQ(result.stderrString(), u"Error: The chosen profile folder is not empty: "_s + home.filePath(u"Projects"_s) +
                                          u". Choose an empty or new folder.\n"_s);
     EXPECT_EQ(storeBytes(), before);
     EXPECT_FALSE(QFileInfo::exists(home.filePath(u"Other"_s)));
-    EXPECT_EQ(QDir(home.filePath(u"Documents"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(home.filePath(u"Projects"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{u"notes.txt"_s});
+
+    // The user's own folders, even empty: delete could never erase them again.
+    for (const QString &own : {home.filePath(u"Documents"_s), home.path()}) {
+        QDir().mkpath(own);
+        result = create({app, u"--data-dir"_s, own, u"--output"_s, home.filePath(u"Other"_s)});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.stderrString(),
+                  u"Error: "_s + own + u" is one of your own folders, not a clone's profile: Parvel does not use, move, clean or erase it.\n"_s);
+        EXPECT_EQ(storeBytes(), before);
+        EXPECT_FALSE(QFileInfo::exists(own + u"/.parvel-profile"_s));
+    }
 }
 
 TEST_F(CreateCommand, TheDataChangedNotificationFollowsASuccessfulSaveOnly)

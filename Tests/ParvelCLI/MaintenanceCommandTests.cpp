@@ -124,8 +124,8 @@ TEST_F(MaintenanceCommands, AProfilePathCreationWouldRefuseIsRefusedByRebuildAnd
 
     VantoProcessResult result = tool({u"rebuild"_s, u"Work"_s});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.stderrString(),
-              u"Error: The chosen profile folder is not empty: "_s + pictures + u". Choose an empty or new folder.\n"_s);
+    EXPECT_EQ(result.stderrString(), u"Error: "_s + pictures +
+                                         u" is one of your own folders, not a clone's profile: Parvel does not use, move, clean or erase it.\n"_s);
     result = tool({u"delete"_s, u"Work"_s});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.stderrString(), u"Error: Refused to delete data outside the Parvel profiles folder: "_s + pictures + u'\n');
@@ -203,6 +203,63 @@ TEST_F(MaintenanceCommands, MigrateRecordsWhatItMovedBeforeAFailure)
     EXPECT_EQ(clones.at(1).profileDirectoryPath, second.profileDirectoryPath);
     EXPECT_EQ(readFile(second.profileDirectoryPath + u"/data"_s), "second");
     EXPECT_EQ(FileTesting::tree(blocked), QStringList{u"theirs.txt"_s});
+}
+
+// Records naming folders Parvel never made: the user's keyring, a link to the home folder, the
+// home folder itself and a folder without marker among the profiles. Cleaning caches,
+// resetting and migrating refuse each with its path named; every file stays, the store too.
+TEST_F(MaintenanceCommands, FoldersParvelDidNotMakeAreNeverMovedCleanedOrReset)
+{
+    const QString keyrings = home.dataHome() + u"/keyrings"_s;
+    const QString link = home.dataHome() + u"/Linked Home"_s;
+    const QString stranger = ParvelStore(ParvelPaths::appSupportRoot()).profilesDirectory() + u"/Stranger"_s;
+    const QStringList sentinels{
+        keyrings + u"/login.keyring"_s,
+        home.filePath(u".config/editor/settings.ini"_s),
+        home.filePath(u"notes.txt"_s),
+        home.filePath(u"user-data/Cache/kept"_s),
+        stranger + u"/user-data/Cache/theirs"_s,
+        stranger + u"/Home/Library/Caches/theirs"_s,
+    };
+    for (const QString &file : sentinels)
+        writeFile(file, file.toUtf8());
+    ASSERT_TRUE(QFile::link(home.path(), link));
+    CloneInstance work = createWeb(u"Work"_s);
+
+    const QString notMade = u" is not a profile folder Parvel made for this clone (no .parvel-profile marker names it): Parvel does not move, clean or erase it."_s;
+    const struct {
+        QString folder;
+        QString refusal;
+    } cases[] = {
+        {keyrings, keyrings + notMade},
+        {link, link + u" is a symbolic link or is reached through one: Parvel does not move, clean or erase a profile through a link."_s},
+        {home.path(), home.path() + u" is one of your own folders, not a clone's profile: Parvel does not use, move, clean or erase it."_s},
+        {stranger, stranger + notMade},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        work.profileDirectoryPath = c.folder;
+        store({work});
+        const QByteArray before = storeBytes();
+        VantoProcessResult result = tool({u"clean-cache"_s, u"Work"_s});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.stderrString(), u"Error: "_s + c.refusal + u'\n');
+        result = tool({u"rebuild"_s, u"Work"_s, u"--reset-data"_s});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.stderrString().startsWith(u"Error: "_s) && result.stderrString().contains(c.folder))
+            << result.stderrString().toStdString();
+        result = tool({u"migrate-profiles"_s, u"--dest"_s, home.filePath(u"Safe"_s)});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.stderrString().startsWith(u"Error: "_s) && result.stderrString().contains(c.folder))
+            << result.stderrString().toStdString();
+        EXPECT_EQ(storeBytes(), before);
+        for (const QString &file : sentinels)
+            EXPECT_EQ(readFile(file), file.toUtf8()) << file.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    // Where the keyring would have gone: nothing was made there.
+    EXPECT_FALSE(existsNoFollow(home.filePath(u"Safe"_s) + u"/Work-"_s + work.id.toString(QUuid::WithoutBraces).toLower().left(8) +
+                                u"/login.keyring"_s));
 }
 
 TEST_F(MaintenanceCommands, MigrateOnAnEmptyStore)

@@ -4,7 +4,9 @@
 #include "ParvelCore/Model/LauncherModuleFiles.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/LaunchPlan.h"
+#include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Messaging/DistributedNotifications.h"
 #include "Platform/Processes/Processes.h"
@@ -17,11 +19,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <csignal>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +152,80 @@ TEST(AppProxyRunner, ALauncherThatIsNotResidentLeavesTheApplicationRunning)
     EXPECT_TRUE(waitUntil([&] { return !Platform::isProcessAlive(app); }));
 }
 
+// Ten launches of one clone at once start one program: the first holds the others back until
+// its program is recorded, and they find the clone running.
+TEST(AppProxyRunner, LaunchesOfOneCloneAtOnceStartOneProgram)
+{
+    TempHome home;
+    AppClone clone(home);
+    clone.config.keepDockProxy = false;
+    std::vector<std::unique_ptr<BackgroundProcess>> launchers;
+    for (int i = 0; i < 10; ++i)
+        launchers.push_back(clone.startLauncher());
+    for (const auto &launcher : launchers) {
+        ASSERT_TRUE(launcher->waitForExit());
+        EXPECT_EQ(launcher->exitCode(), 0) << launcher->standardError().toStdString();
+    }
+    const QList<FixtureApps::Launch> launches = clone.waitForLaunches(1);
+    ASSERT_EQ(launches.size(), 1);
+    EXPECT_TRUE(Platform::isProcessAlive(qint32(launches[0].pid)));
+    Platform::sendSignal(qint32(launches[0].pid), SIGTERM);
+    EXPECT_TRUE(waitUntil([&] { return !Platform::isProcessAlive(qint32(launches[0].pid)); }));
+}
+
+// A program that hands itself to a server in a session of its own and ends: the server carries
+// the clone's identity and key, so the clone runs on in it, a stop asks it to quit, and the
+// profile is erased on exit only once the server has ended.
+TEST(AppProxyRunner, AProgramThatGoesToTheBackgroundStaysTheClonesAndItsDataWaitsForIt)
+{
+    TempHome home;
+    AppClone clone(home);
+    clone.config.eraseDataOnExit = true;
+    const QString serverPID = home.filePath(QStringLiteral("server.pid"));
+    const QString said = home.filePath(QStringLiteral("server said"));
+    clone.environment.insert(QStringLiteral("SERVER_PID"), serverPID);
+    clone.environment.insert(QStringLiteral("SERVER_SAID"), said);
+    const QString executable = clone.app + QStringLiteral("/Contents/MacOS/Notes");
+    QFile::remove(executable);
+    writeFile(executable, "#!/bin/sh\nsetsid sh -c 'echo $$ > \"$SERVER_PID\"; trap \"echo TERM >> \\\"$SERVER_SAID\\\"; exit 0\" TERM; "
+                          "while :; do sleep 1; done' </dev/null >/dev/null 2>&1 &\nexit 0\n");
+    QFile::setPermissions(executable, QFile::permissions(executable) | QFileDevice::ExeOwner);
+    auto launcher = clone.startLauncher();
+    ASSERT_TRUE(waitUntil([&] { return QFile(serverPID).size() > 0; })) << launcher->standardError().toStdString();
+    QFile pidFile(serverPID);
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const qint32 server = pidFile.readAll().trimmed().toInt();
+    const auto cleanup = qScopeGuard([server] { ::kill(server, SIGKILL); });
+    writeFile(clone.config.profileDirectoryPath + QStringLiteral("/Home/Documents/notes.db"), "data");
+
+    CloneInstance instance;
+    instance.id = clone.config.cloneID;
+    instance.name = clone.config.displayName;
+    instance.profileDirectoryPath = clone.config.profileDirectoryPath;
+    const QString root = clone.config.runtimeDirectoryPath;
+    // The program has ended; the clone runs on in its server, and its data stays meanwhile.
+    ASSERT_TRUE(waitUntil([&] {
+        const CloneProcessCoordinator::CloneProcesses processes = CloneProcessCoordinator::cloneProcesses(instance, root);
+        return processes.all().contains(server) && processes.all().size() <= 3;
+    }));
+    EXPECT_TRUE(launcher->isRunning());
+    EXPECT_TRUE(CloneProcessCoordinator::runtimeStatus(instance, root).isRunning);
+    EXPECT_TRUE(QFile::exists(clone.config.profileDirectoryPath + QStringLiteral("/Home/Documents/notes.db")));
+
+    const CloneProcessCoordinator::StopOutcome stopped = CloneProcessCoordinator::stopClone(instance, false, root);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.stillRunning);
+    ASSERT_TRUE(launcher->waitForExit());
+    EXPECT_EQ(launcher->exitCode(), 0) << launcher->standardError().toStdString();
+    QFile told(said);
+    ASSERT_TRUE(told.open(QIODevice::ReadOnly));
+    EXPECT_EQ(told.readAll(), QByteArray("TERM\n"));
+    EXPECT_FALSE(Platform::isProcessAlive(server));
+    EXPECT_FALSE(hasRecord(clone.config));
+    EXPECT_EQ(QDir(clone.config.profileDirectoryPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral(".parvel-profile")});
+}
+
 TEST(AppProxyRunner, AutoRestartBringsTheApplicationBackUpToItsLimitThenErasesTheProfile)
 {
     TempHome home;
@@ -233,8 +311,10 @@ TEST(AppProxyRunner, AFolderTheCloneDidNotMakeIsRefusedAndLeftAsItIs)
         ASSERT_TRUE(launcher->waitForExit());
         EXPECT_EQ(launcher->exitCode(), 1);
         const QString error = launcher->standardError();
-        EXPECT_TRUE(error.contains(QStringLiteral("The chosen profile folder is not empty: ") + folder +
-                                   QStringLiteral(". Choose an empty or new folder.")))
+        // The user's pictures are theirs whatever they hold; another clone's folder is not empty.
+        EXPECT_TRUE(error.contains(folder == pictures ? folder + QStringLiteral(" is one of your own folders, not a clone's profile")
+                                                      : QStringLiteral("The chosen profile folder is not empty: ") + folder +
+                                                            QStringLiteral(". Choose an empty or new folder.")))
             << error.toStdString();
         EXPECT_TRUE(FixtureApps::launches(clone.records).isEmpty());
         EXPECT_FALSE(hasRecord(clone.config));
@@ -424,7 +504,12 @@ TEST(InPlaceLauncher, TheCopiedCommandRunsWhatTheLaunchRuns)
             environment.remove(QString::fromLatin1(name));
         return environment;
     };
-    EXPECT_EQ(withoutShellVariables(launches[1].environment), withoutShellVariables(launches[0].environment));
+    // Only the launch gives its program the clone's key: what the copied command starts is the
+    // user's own.
+    QMap<QString, QString> launchedEnvironment = launches[0].environment;
+    EXPECT_EQ(launchedEnvironment.take(QString::fromLatin1(CloneProcessCoordinator::cloneKeyVariable)).size(), 32);
+    EXPECT_FALSE(launches[1].environment.contains(QString::fromLatin1(CloneProcessCoordinator::cloneKeyVariable)));
+    EXPECT_EQ(withoutShellVariables(launches[1].environment), withoutShellVariables(launchedEnvironment));
     EXPECT_EQ(launches[0].environment.value(QStringLiteral("GTK_THEME")), QStringLiteral("Yaru:dark"));
     EXPECT_EQ(launches[0].environment.value(QStringLiteral("NOTE")), QStringLiteral("abc\u202Edef"));
     EXPECT_FALSE(launches[0].environment.value(QStringLiteral("NODE_OPTIONS")).contains(QStringLiteral("/nowhere")));
@@ -469,8 +554,8 @@ TEST(InPlaceLauncher, AConfigurationNamingTheUsersPicturesStartsNothing)
     ASSERT_TRUE(process.waitForExit());
     EXPECT_EQ(process.exitCode(), 1);
     const QString error = process.standardError();
-    EXPECT_TRUE(error.contains(QStringLiteral("Could Not Launch Notes Work: The chosen profile folder is not empty: ") +
-                               pictures))
+    EXPECT_TRUE(error.contains(QStringLiteral("Could Not Launch Notes Work: ") + pictures +
+                               QStringLiteral(" is one of your own folders, not a clone's profile")))
         << error.toStdString();
     EXPECT_TRUE(FixtureApps::launches(clone.records).isEmpty());
     EXPECT_EQ(QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

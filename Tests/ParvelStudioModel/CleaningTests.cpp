@@ -76,7 +76,9 @@ TEST_F(Cleaning, CleaningAllSaysSoWhenAClonesCachesCouldNotBeCleaned)
     EXPECT_EQ(report().steps.at(0).detail, u"Freed "_s + Platform::formatByteCount(cacheBytes, Platform::ByteCountStyle::File));
     EXPECT_EQ(report().steps.at(1).title, u"Stranger"_s);
     EXPECT_EQ(report().steps.at(1).outcome, CloneStepOutcome::warning);
-    EXPECT_TRUE(report().steps.at(1).detail->startsWith(u"Refused to delete data outside the Parvel profiles folder: "_s));
+    EXPECT_EQ(report().steps.at(1).detail,
+              stranger.profileDirectoryPath +
+                  u" is not a profile folder Parvel made for this clone (no .parvel-profile marker names it): Parvel does not move, clean or erase it."_s);
     EXPECT_EQ(report().steps.at(2).detail, u"Clean"_s);
     EXPECT_EQ(report().outcome, CloneStepOutcome::warning);
     EXPECT_EQ(report().summary, u"⚠ Could not clean 1 of 3 clones — see step details below"_s);

@@ -517,9 +517,22 @@ TEST_F(StudioTest, ALinkThatChangesThingsAsksFirstAndNeverForces)
     CloneProcessCoordinator::writeRuntimeRecord({keeper.id, program->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
                                                 runtimeRoot);
 
+    // Return answers Cancel; the same link sent 30 times while the question shows asks once.
     prompts->alertAnswers = {1};
+    // (A question on show runs the event loop, as a modal one does.)
+    bool repeatsFinished = true;
+    prompts->whileAlertShows = [&] {
+        std::vector<StudioTask> repeated;
+        for (int i = 0; i < 29; ++i)
+            repeated.push_back(studio.stopAllRunningClonesFromLink());
+        for (const StudioTask &task : repeated)
+            repeatsFinished = finishes(task) && repeatsFinished;
+    };
     ASSERT_TRUE(finishes(studio.stopAllRunningClonesFromLink()));
+    prompts->whileAlertShows = {};
+    EXPECT_TRUE(repeatsFinished);
     ASSERT_EQ(prompts->alerts.size(), 1);
+    EXPECT_TRUE(prompts->alerts.first().isDestructive);
     EXPECT_EQ(prompts->alerts.first().message, u"Stop All Running Clones?"_s);
     EXPECT_EQ(prompts->alerts.first().informativeText,
               u"A link asks to stop all running clones. These will be asked to quit: \"Keeper\""_s);

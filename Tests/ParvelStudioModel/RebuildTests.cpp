@@ -4,6 +4,7 @@
 #include "Support/FileManagerProbe.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -97,7 +98,7 @@ TEST_F(Rebuilding, ARelocationMovesTheDataButNeverIntoSomeonesFilesNorUnderARunn
     Platform::writeFileAtomically(documents + u"/thesis.txt"_s, "mine");
     prompts->answers = {documents};
     ASSERT_TRUE(finishes(studio.relocateCloneProfileFolder(work)));
-    const QString refusal = u"The chosen profile folder is not empty: "_s + documents + u". Choose an empty or new folder."_s;
+    const QString refusal = documents + u" is one of your own folders, not a clone's profile: Parvel does not use, move, clean or erase it."_s;
     EXPECT_EQ(report().actionTitle, u"Relocate Data Folder: Work"_s);
     EXPECT_EQ(report().steps.first().title, u"Updating folder → "_s + documents + u"…"_s);
     EXPECT_EQ(report().summary, u"✕ "_s + refusal);
@@ -181,6 +182,61 @@ TEST_F(Rebuilding, AMigrationGoesOnPastAFailureAndStoresEachCloneBeforeTheNextMo
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
     ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
     EXPECT_EQ(studio.toastMessage(), u"All clones already use safe folders."_s);
+}
+
+// Records naming folders Parvel never made (the user's keyring, a link to the home folder,
+// the home folder itself, a folder without marker among the profiles), through "Move & Fix
+// Now" and "Browse / Move…" with the real engine: each is refused with its path named, every
+// file stays where it was, and the store is untouched.
+TEST_F(Rebuilding, FoldersParvelDidNotMakeAreNeverMoved)
+{
+    const QString dataHome = home.filePath(u".local/share"_s);
+    const QString keyrings = dataHome + u"/keyrings"_s;
+    const QString link = dataHome + u"/Linked Home"_s;
+    const QString stranger = home.filePath(u"ParvelData/Stranger"_s);
+    const QStringList sentinels{keyrings + u"/login.keyring"_s, home.filePath(u".config/editor/settings.ini"_s),
+                                home.filePath(u"notes.txt"_s), stranger + u"/theirs.txt"_s};
+    for (const QString &file : sentinels)
+        Platform::writeFileAtomically(file, file.toUtf8());
+    ASSERT_TRUE(QFile::link(home.path(), link));
+    const QString notMade = u" is not a profile folder Parvel made for this clone (no .parvel-profile marker names it): Parvel does not move, clean or erase it."_s;
+    const struct {
+        QString folder;
+        QString refusal;
+        bool banner; // in a folder the migration banner offers to fix
+    } cases[] = {
+        {keyrings, keyrings + notMade, true},
+        {link, link + u" is a symbolic link or is reached through one: Parvel does not move, clean or erase a profile through a link."_s, true},
+        {home.path(), home.path() + u" is one of your own folders, not a clone's profile: Parvel does not use, move, clean or erase it."_s, false},
+        {stranger, stranger + notMade, false},
+    };
+    CloneInstance work = build(u"Work"_s);
+    const QString fresh = home.filePath(u"Fresh"_s);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        work.profileDirectoryPath = c.folder;
+        CloneStudioViewModel &studio = modelOn({work});
+        const QByteArray before = bytesOf(ParvelPaths::appSupportRoot() + u"/clones.json"_s);
+        if (c.banner) {
+            ASSERT_EQ(studio.clonesInProtectedAppSupport().size(), 1);
+            ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
+            ASSERT_EQ(report().steps.size(), 1);
+            EXPECT_EQ(report().steps.first().outcome, CloneStepOutcome::failure);
+            EXPECT_EQ(report().steps.first().detail, c.refusal);
+            EXPECT_EQ(report().summary, u"✓ Migrated 0/1 clone into "_s + home.filePath(u"ParvelData"_s) + u" and rebuilt shortcuts"_s);
+        }
+        prompts->answers = {fresh};
+        ASSERT_TRUE(finishes(studio.relocateCloneProfileFolder(work)));
+        EXPECT_EQ(report().summary, u"✕ "_s + c.refusal);
+        EXPECT_EQ(studio.toastMessage(), c.refusal);
+        EXPECT_TRUE(studio.toastIsError());
+        EXPECT_EQ(listed(work.id)->profileDirectoryPath, c.folder);
+        EXPECT_EQ(bytesOf(ParvelPaths::appSupportRoot() + u"/clones.json"_s), before);
+        for (const QString &file : sentinels)
+            EXPECT_EQ(bytesOf(file), file.toUtf8()) << file.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_TRUE(entriesOf(fresh).isEmpty());
+    }
 }
 
 // Whether a bundle is missing is what the model's last look found on disk: a bundle deleted

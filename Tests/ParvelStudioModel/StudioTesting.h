@@ -342,14 +342,16 @@ protected:
     // A clone no stop ends: asked to, each of its processes starts its successor before it
     // goes, as an application that restarts itself does. Its first process begins a session
     // and is recorded, as a launcher starts an application; its successors carry the clone's
-    // identity in that session. Dropped, the whole session ends. (Successors outlive the
+    // identity and key, as what a launch starts does. Dropped, the whole session ends. (Successors outlive the
     // test's pipes, so nothing is written to them.)
     std::unique_ptr<TestSession> runUnstoppable(const CloneInstance &clone)
     {
         const QString leaderFile = home.filePath(u"unstoppable-leader"_s);
         QFile::remove(leaderFile);
         QProcess::execute(u"setsid"_s,
-                          {u"-f"_s, u"env"_s, u"PARVEL_ID="_s + clone.id.toString(QUuid::WithoutBraces), u"/bin/sh"_s, u"-c"_s,
+                          {u"-f"_s, u"env"_s, u"PARVEL_ID="_s + clone.id.toString(QUuid::WithoutBraces),
+                           u"PARVEL_CLONE_KEY="_s + QString::fromLatin1(CloneProcessCoordinator::makeCloneKey(clone.id, runtimeRoot)),
+                           u"/bin/sh"_s, u"-c"_s,
                            u"echo $$ > '"_s + leaderFile +
                                u"'; exec >/dev/null 2>&1; again() { trap 'again & exit' TERM; : >\"$0\"; while :; do sleep 1; done; }; again"_s,
                            unstoppableReady()});

@@ -112,10 +112,23 @@ CloneInstance CloneStudioEngine::relocateProfileDirectory(const CloneInstance &c
 {
     // Claimed until the view model has stored the moved record: a studio killed before that
     // has the data put back by the next run, where the stored record still has it.
-    if (Platform::standardizedPath(clone.profileDirectoryPath) != Platform::standardizedPath(newProfilePath))
+    const bool moves = Platform::standardizedPath(clone.profileDirectoryPath) != Platform::standardizedPath(newProfilePath);
+    if (moves)
         WorkInProgress::claimMove(clone.profileDirectoryPath, newProfilePath, clone.id);
-    return CloneBundleBuilder::relocateProfileDirectory(clone, newProfilePath, true, runtimeRoot, thumbnailsRoot,
-                                                        withDesktopEntry, std::nullopt, onStep.onBytes);
+    try {
+        return CloneBundleBuilder::relocateProfileDirectory(clone, newProfilePath, true, runtimeRoot, thumbnailsRoot,
+                                                            withDesktopEntry, std::nullopt, onStep.onBytes);
+    } catch (const ParvelError &error) {
+        // Refused, or put back whole: nothing is left for a later run to put back. What could
+        // not go back stays claimed.
+        if (moves && error.kind() != ParvelError::Kind::profileMoveNotUndone)
+            WorkInProgress::release(newProfilePath);
+        throw;
+    } catch (...) {
+        if (moves)
+            WorkInProgress::release(newProfilePath);
+        throw;
+    }
 }
 
 void CloneStudioEngine::claimArtifacts(const CloneInstance &clone, bool deleteProfileData,

@@ -627,6 +627,8 @@ private:
     QString stillRunningText(const QString &name) const;
     // Asks the question a link's change waits for; true on the confirming button.
     bool confirmLinkAction(const QString &title, const QString &what, const QString &confirm);
+    // A link's question is on show: links that come meanwhile are dropped, not asked again.
+    bool m_linkQuestionOpen = false;
 
     void scheduleStatusRefresh();
     void scheduleReload();

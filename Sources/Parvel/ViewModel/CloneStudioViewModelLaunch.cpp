@@ -4,6 +4,7 @@
 #include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "Platform/Formats/Json.h"
 
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QSet>
 
@@ -261,8 +262,15 @@ StudioTask CloneStudioViewModel::forceStopReportedClones()
 
 bool CloneStudioViewModel::confirmLinkAction(const QString &title, const QString &what, const QString &confirm)
 {
-    return m_services.prompts &&
-           m_services.prompts->alert({Prompts::Alert::Style::warning, title, what, {confirm, text(u"Cancel"_s, u"Vazgeç"_s)}}) == 0;
+    // Anything on the machine can open a link: Return answers Cancel, and a page that sends
+    // the link again and again gets one question, not a stack of them.
+    if (!m_services.prompts || m_linkQuestionOpen)
+        return false;
+    m_linkQuestionOpen = true;
+    const auto answered = qScopeGuard([this] { m_linkQuestionOpen = false; });
+    Prompts::Alert question{Prompts::Alert::Style::warning, title, what, {confirm, text(u"Cancel"_s, u"Vazgeç"_s)}};
+    question.isDestructive = true;
+    return m_services.prompts->alert(question) == 0;
 }
 
 StudioTask CloneStudioViewModel::stopCloneFromLink(CloneInstance clone)

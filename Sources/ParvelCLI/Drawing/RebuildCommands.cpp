@@ -73,6 +73,11 @@ void runMigrateProfiles(const QStringList &args)
         const bool isProtected = ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath);
         const QString target = isProtected ? ParvelPaths::profileDirectory(clone.id, clone.name, destinationRoot)
                                            : clone.profileDirectoryPath;
+        if (isProtected) {
+            // A folder that is not the clone's own is refused before the clone is asked to quit.
+            CloneProcessCoordinator::requireOwnProfile(clone.profileDirectoryPath, clone.id);
+            CloneProcessCoordinator::stopBeforeTouchingFiles(clone, runtime);
+        }
         const CloneInstance moved = [&] {
             // Only a guarded profile moves; the bytes of the others are their shortcuts' rebuilds.
             ProgressLine progress(isProtected ? QStringLiteral("Moving") : QStringLiteral("Rebuilding shortcuts"), json);

@@ -159,7 +159,10 @@ CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtime
 // link, deletes the old folder when nothing else is left, and returns the record pointing at
 // the new folder and at the preview icon in the thumbnails folder. A target that holds other
 // files without this clone's marker, or that is a link, is refused with
-// ParvelError::profileFolderNotEmpty before anything moves.
+// ParvelError::profileFolderNotEmpty before anything moves, and so is a current folder that is
+// not the one Parvel made for the clone (CloneProcessCoordinator::requireOwnProfile). A move
+// is whole or undone: when an entry cannot move, those moved go back and
+// ParvelError::profileMoveUndone says so (profileMoveNotUndone when some could not).
 CloneInstance relocateProfileData(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
                                   const QString &thumbnailsRoot, const Platform::ByteProgress &onBytes = {});
 // Stores the rebuilt record's shortcut path into the clone's stored record: rebuildShortcut's
@@ -175,7 +178,10 @@ CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, 
                                 bool moveExistingData, const QString &runtimeRoot, bool withDesktopEntry,
                                 const std::optional<QString> &launcherBinaryOverride = {},
                                 const Platform::ByteProgress &onBytes = {});
-// relocateProfileData, then rebuildShortcut of the moved record.
+// relocateProfileData, then rebuildShortcut of the moved record; when the rebuild fails the
+// data goes back (profileMoveUndone or profileMoveNotUndone carrying the rebuild's error).
+// Relocation and relocateAndRecord refuse to move a running clone's data
+// (CloneProcessCoordinator::CloneStillRunning).
 CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
                                        const QString &runtimeRoot, const QString &thumbnailsRoot,
                                        bool withDesktopEntry,

@@ -2,7 +2,9 @@
 
 #include "ParvelCore/Model/EnvVarEntry.h"
 #include "ParvelCore/Model/LauncherModuleFiles.h"
+#include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
+#include "ParvelCore/Runtime/SafeErase.h"
 #include "Platform/Files/Files.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
@@ -25,6 +27,18 @@ QStringList missingLauncherModules(const QString &shortcutPath)
     return missing;
 }
 
+// Why the clone's profile folder is not one Parvel may move, clean or erase; nothing when it is
+// (or when nothing is there yet).
+std::optional<ParvelError> ownProfileProblem(const CloneInstance &clone)
+{
+    try {
+        CloneProcessCoordinator::requireOwnProfile(clone.profileDirectoryPath, clone.id);
+    } catch (const ParvelError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones)
@@ -39,7 +53,14 @@ QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones)
         if (clone.kind == CloneKind::appInstance && !Platform::existsAt(clone.sourceAppPath))
             add(CloneStepOutcome::failure, u"Source app no longer exists at "_s + clone.sourceAppPath + u'.',
                 u"Kaynak uygulama artık şu konumda bulunmuyor: "_s + clone.sourceAppPath + u'.');
-        if (ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath))
+        // Moving is advised only for the folder Parvel made for the clone, which is all a move
+        // takes; any other folder is named for what it is.
+        const std::optional<ParvelError> notOwn = ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath)
+                                                      ? ownProfileProblem(clone)
+                                                      : std::nullopt;
+        if (notOwn)
+            issues.append(CloneHealthIssue(clone.id, clone.name, CloneStepOutcome::warning, notOwn->localizedDescription(language)));
+        else if (ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath))
             add(CloneStepOutcome::warning,
                 u"Profile folder is inside "_s + dataHome +
                     u", where applications keep their own data. Move it to ~/ParvelData or a custom folder."_s,

@@ -4,7 +4,9 @@
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/WorkInProgress.h"
+#include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
+#include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelCore/Runtime/SafeErase.h"
 #include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Files/FileError.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +81,115 @@ QStringList withRegistration(const QString &bundlePath)
 {
     return {bundlePath, Platform::ApplicationRegistry::entryPath(bundlePath),
             Platform::ApplicationRegistry::iconPath(bundlePath)};
+}
+
+// Moves back the entries a failed move took into `target`; the names that could not go back.
+QStringList putBack(const QStringList &names, const QString &current, const QString &target)
+{
+    QStringList stuck;
+    for (const QString &name : names) {
+        try {
+            if (Platform::existsAt(QDir(current).filePath(name)))
+                throw Platform::FileError::fromErrno(QDir(current).filePath(name), EEXIST, QFileDevice::RenameError);
+            Platform::FileTree::move(QDir(target).filePath(name), QDir(current).filePath(name));
+        } catch (const Platform::FileError &) {
+            stuck.append(name);
+        }
+    }
+    return stuck;
+}
+
+// The move is whole or undone: after a failure everything moved goes back, and the error says
+// which of the two happened.
+[[noreturn]] void undoMove(const QStringList &moved, const QString &current, const QString &target, bool madeTarget,
+                           const QString &reason)
+{
+    if (!putBack(moved, current, target).isEmpty())
+        throw ParvelError::profileMoveNotUndone(target, reason);
+    if (madeTarget) {
+        try {
+            Platform::removeFolderIfEmpty(target);
+        } catch (const Platform::FileError &) {
+        }
+    }
+    throw ParvelError::profileMoveUndone(current, reason);
+}
+
+QString reasonOf(const std::exception &error)
+{
+    if (const auto *parvel = dynamic_cast<const ParvelError *>(&error))
+        return parvel->localizedDescription();
+    return QString::fromUtf8(error.what());
+}
+
+struct MovedData {
+    CloneInstance record;
+    // The entries moved, and whether the new folder was made for them.
+    QStringList moved;
+    bool madeTarget = false;
+};
+
+MovedData moveProfileData(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
+                          const QString &thumbnailsRoot, const Platform::ByteProgress &onBytes)
+{
+    const QString current = Platform::standardizedPath(clone.profileDirectoryPath);
+    const QString target = Platform::standardizedPath(newProfilePath);
+    MovedData result;
+
+    if (current != target) {
+        // Only the folder Parvel made for the clone moves: a record may name any folder.
+        if (moveExistingData)
+            CloneProcessCoordinator::requireOwnProfile(clone.profileDirectoryPath, clone.id);
+        requireFolderForProfile(target, clone.id);
+        result.madeTarget = !Platform::existsAt(target);
+        Platform::createFolders(target, Platform::Access::ownerOnly);
+        if (moveExistingData && QFileInfo(current).isDir()) {
+            QList<std::pair<QString, quint64>> moving;
+            quint64 total = 0;
+            for (const QString &name : entriesOf(current)) {
+                if (name == previewFileName || Platform::existsAt(QDir(target).filePath(name)))
+                    continue;
+                const quint64 bytes = onBytes ? bytesAt(QDir(current).filePath(name)) : 0;
+                moving.append({name, bytes});
+                total += bytes;
+            }
+            quint64 done = 0;
+            for (const auto &[name, bytes] : moving) {
+                // A rename tells nothing; a copy to another disk tells how far it is.
+                const Platform::ByteProgress within = onBytes ? Platform::ByteProgress([&, base = done](quint64 part, quint64) {
+                    onBytes(std::min(base + part, total), total);
+                })
+                                                              : Platform::ByteProgress();
+                try {
+                    Platform::FileTree::move(QDir(current).filePath(name), QDir(target).filePath(name), within);
+                } catch (const Platform::FileError &error) {
+                    undoMove(result.moved, current, target, result.madeTarget, QString::fromUtf8(error.what()));
+                }
+                result.moved.append(name);
+                done += bytes;
+                if (onBytes)
+                    onBytes(done, total);
+            }
+            const QStringList left = entriesOf(current);
+            if (left.isEmpty() || left == QStringList{previewFileName})
+                removeQuietly(current);
+        }
+    }
+
+    result.record = clone;
+    result.record.profileDirectoryPath = target;
+    result.record.previewIconPath = ParvelPaths::previewIconFile(clone.id, thumbnailsRoot);
+    return result;
+}
+
+// A running clone's data is never moved from under it.
+void requireStoppedForMove(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
+                           const QString &runtimeRoot)
+{
+    if (moveExistingData &&
+        Platform::standardizedPath(clone.profileDirectoryPath) != Platform::standardizedPath(newProfilePath) &&
+        !CloneProcessCoordinator::cloneProcesses(clone, runtimeRoot).isEmpty())
+        throw CloneProcessCoordinator::CloneStillRunning(clone.name);
 }
 
 } // namespace
@@ -148,6 +260,7 @@ CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, 
     const QString from = Platform::standardizedPath(clone.profileDirectoryPath);
     const QString to = Platform::standardizedPath(newProfilePath);
     const QString thumbnails = store.thumbnailsDirectory();
+    requireStoppedForMove(clone, newProfilePath, moveExistingData, runtimeRoot);
     // Claimed before anything moves. A failure leaves the claim: once this process ends, the
     // next run puts back whatever moved without being recorded.
     if (from != to)
@@ -189,48 +302,7 @@ CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, 
 CloneInstance relocateProfileData(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
                                   const QString &thumbnailsRoot, const Platform::ByteProgress &onBytes)
 {
-    const QString current = Platform::standardizedPath(clone.profileDirectoryPath);
-    const QString target = Platform::standardizedPath(newProfilePath);
-
-    if (current != target) {
-        requireFolderForProfile(target, clone.id);
-        Platform::createFolders(target, Platform::Access::ownerOnly);
-        if (moveExistingData && QFileInfo(current).isDir()) {
-            QList<std::pair<QString, quint64>> moving;
-            quint64 total = 0;
-            for (const QString &name : entriesOf(current)) {
-                if (name == previewFileName || Platform::existsAt(QDir(target).filePath(name)))
-                    continue;
-                const quint64 bytes = onBytes ? bytesAt(QDir(current).filePath(name)) : 0;
-                moving.append({name, bytes});
-                total += bytes;
-            }
-            quint64 done = 0;
-            for (const auto &[name, bytes] : moving) {
-                // A rename tells nothing; a copy to another disk tells how far it is.
-                const Platform::ByteProgress within = onBytes ? Platform::ByteProgress([&, base = done](quint64 part, quint64) {
-                    onBytes(std::min(base + part, total), total);
-                })
-                                                              : Platform::ByteProgress();
-                try {
-                    Platform::FileTree::move(QDir(current).filePath(name), QDir(target).filePath(name), within);
-                } catch (const Platform::FileError &) {
-                    // What could not move stays with the old folder, which then stays too.
-                }
-                done += bytes;
-                if (onBytes)
-                    onBytes(done, total);
-            }
-            const QStringList left = entriesOf(current);
-            if (left.isEmpty() || left == QStringList{previewFileName})
-                removeQuietly(current);
-        }
-    }
-
-    CloneInstance updated = clone;
-    updated.profileDirectoryPath = target;
-    updated.previewIconPath = ParvelPaths::previewIconFile(clone.id, thumbnailsRoot);
-    return updated;
+    return moveProfileData(clone, newProfilePath, moveExistingData, thumbnailsRoot, onBytes).record;
 }
 
 CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString &newProfilePath, bool moveExistingData,
@@ -239,8 +311,19 @@ CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString
                                        const std::optional<QString> &launcherBinaryOverride,
                                        const Platform::ByteProgress &onBytes)
 {
-    return rebuildShortcut(relocateProfileData(clone, newProfilePath, moveExistingData, thumbnailsRoot, onBytes),
-                           runtimeRoot, withDesktopEntry, launcherBinaryOverride, {{}, onBytes});
+    requireStoppedForMove(clone, newProfilePath, moveExistingData, runtimeRoot);
+    const MovedData moved = moveProfileData(clone, newProfilePath, moveExistingData, thumbnailsRoot, onBytes);
+    try {
+        return rebuildShortcut(moved.record, runtimeRoot, withDesktopEntry, launcherBinaryOverride, {{}, onBytes});
+    } catch (const std::exception &error) {
+        // Nobody stores a record naming the new folder: the data goes back to where the
+        // stored one has it.
+        if (moved.moved.isEmpty())
+            throw;
+        const QString current = Platform::standardizedPath(clone.profileDirectoryPath);
+        Platform::createFolders(current, Platform::Access::ownerOnly);
+        undoMove(moved.moved, current, moved.record.profileDirectoryPath, moved.madeTarget, reasonOf(error));
+    }
 }
 
 } // namespace CloneBundleBuilder

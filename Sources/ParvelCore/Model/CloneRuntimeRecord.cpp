@@ -10,6 +10,8 @@ const auto runtimeRecordKeys = [](auto &r, auto &&field) {
     field(u"childPID"_s, r.childPID);
     field(u"startedAt"_s, r.startedAt);
     field(u"restartCount"_s, r.restartCount);
+    field(u"launcherStart"_s, r.launcherStart);
+    field(u"childStart"_s, r.childStart);
 };
 
 } // namespace

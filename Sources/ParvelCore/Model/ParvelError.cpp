@@ -71,6 +71,26 @@ QString ParvelError::localizedDescription(VantoLanguage language) const
     case Kind::unsafeArchiveEntry:
         return vantoText(u"The backup holds an unsafe entry: "_s + p, u"Yedek güvenli olmayan bir girdi içeriyor: "_s + p,
                          language);
+    case Kind::profileWithoutMarker:
+        return vantoText(p + u" is not a profile folder Parvel made for this clone (no .parvel-profile marker names it): Parvel does not move, clean or erase it."_s,
+                         p + u" Parvel'in bu klon için oluşturduğu bir profil klasörü değil (onu adlandıran bir .parvel-profile işareti yok): Parvel onu taşımaz, temizlemez ve silmez."_s,
+                         language);
+    case Kind::profileReachedThroughLink:
+        return vantoText(p + u" is a symbolic link or is reached through one: Parvel does not move, clean or erase a profile through a link."_s,
+                         p + u" sembolik bir bağlantı ya da bir bağlantı üzerinden ulaşılıyor: Parvel bir profili bağlantı üzerinden taşımaz, temizlemez ve silmez."_s,
+                         language);
+    case Kind::userOwnFolder:
+        return vantoText(p + u" is one of your own folders, not a clone's profile: Parvel does not use, move, clean or erase it."_s,
+                         p + u" sizin kendi klasörlerinizden biri, bir klonun profili değil: Parvel onu kullanmaz, taşımaz, temizlemez ve silmez."_s,
+                         language);
+    case Kind::profileMoveUndone:
+        return vantoText(u"Moving the profile failed ("_s + m_noteEN + u"); everything already moved was put back in "_s + p + u'.',
+                         u"Profil taşınamadı ("_s + m_noteTR + u"); taşınmış olan her şey "_s + p + u" konumuna geri kondu."_s,
+                         language);
+    case Kind::profileMoveNotUndone:
+        return vantoText(u"Moving the profile failed ("_s + m_noteEN + u"), and what could not be put back is still in "_s + p + u'.',
+                         u"Profil taşınamadı ("_s + m_noteTR + u") ve geri konulamayanlar hâlâ "_s + p + u" içinde."_s,
+                         language);
     }
     return {};
 }

@@ -45,6 +45,20 @@ public:
         // Not in the original set: a backup archive entry that is absolute, climbs out of the
         // archive, or is a link or a special file; the payload is its name.
         unsafeArchiveEntry,
+        // Not in the original set: a clone's profile folder that is not one Parvel made for it
+        // (no marker naming it); it is never moved, cleaned or erased. The payload is the path.
+        profileWithoutMarker,
+        // Not in the original set: a profile folder that is a link or is reached through one.
+        profileReachedThroughLink,
+        // Not in the original set: one of the user's own folders (the home folder, its standard
+        // folders, Parvel's own), which is never a clone's profile.
+        userOwnFolder,
+        // Not in the original set: a profile move that failed and was put back whole; the payload
+        // is the folder it is in again, the note why the move failed.
+        profileMoveUndone,
+        // Not in the original set: a profile move that failed and could not be put back whole;
+        // the payload is the folder that still holds what was moved, the note why it failed.
+        profileMoveNotUndone,
     };
 
     static ParvelError targetAppNotFound(const QString &path) { return {Kind::targetAppNotFound, path}; }
@@ -70,6 +84,17 @@ public:
     static ParvelError desktopEntryWithoutProgram(const QString &entry) { return {Kind::desktopEntryWithoutProgram, entry}; }
     static ParvelError archiveNotFound(const QString &path) { return {Kind::archiveNotFound, path}; }
     static ParvelError unsafeArchiveEntry(const QString &name) { return {Kind::unsafeArchiveEntry, name}; }
+    static ParvelError profileWithoutMarker(const QString &path) { return {Kind::profileWithoutMarker, path}; }
+    static ParvelError profileReachedThroughLink(const QString &path) { return {Kind::profileReachedThroughLink, path}; }
+    static ParvelError userOwnFolder(const QString &path) { return {Kind::userOwnFolder, path}; }
+    static ParvelError profileMoveUndone(const QString &folder, const QString &reason)
+    {
+        return {Kind::profileMoveUndone, folder, reason, reason};
+    }
+    static ParvelError profileMoveNotUndone(const QString &folder, const QString &reason)
+    {
+        return {Kind::profileMoveNotUndone, folder, reason, reason};
+    }
     static ParvelError applicationUnavailable(const QString &name, const QString &noteEN, const QString &noteTR)
     {
         return {Kind::applicationUnavailable, name, noteEN, noteTR};
@@ -94,7 +119,7 @@ private:
 
     Kind m_kind;
     QString m_payload;
-    // The note of applicationUnavailable, in English and Turkish.
+    // The note of applicationUnavailable, in English and Turkish; a move's reason.
     QString m_noteEN;
     QString m_noteTR;
     QByteArray m_what;

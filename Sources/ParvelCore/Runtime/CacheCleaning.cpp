@@ -66,11 +66,16 @@ QJsonObject CacheCleanResult::toJson() const
 CacheCleanResult cleanDisposableCaches(const QString &profileDirectoryPath, const QString &allowedProfilesRoot,
                                        const std::optional<QUuid> &expectedCloneID)
 {
+    // Only the folder Parvel made for the clone: cache folders of the same names elsewhere hold
+    // whatever their owner put there.
+    if (expectedCloneID)
+        requireOwnProfile(profileDirectoryPath, *expectedCloneID);
     const QString profile = Platform::resolvedPath(profileDirectoryPath);
     const QString standardized = Platform::standardizedPath(profileDirectoryPath);
     const bool permitted =
-        isInsideAllowedRoot(profile, allowedProfilesRoot) ||
-        profileMarkerMatches(standardized + u'/' + QLatin1String(profileMarkerFilename), expectedCloneID);
+        expectedCloneID ||
+        (isInsideAllowedRoot(profile, allowedProfilesRoot) &&
+         profileMarkerMatches(standardized + u'/' + QLatin1String(profileMarkerFilename), std::nullopt));
     if (!permitted)
         throw ParvelError::unsafeCleanupPath(profileDirectoryPath);
 

@@ -25,9 +25,10 @@ struct CacheCleanResult {
 };
 
 // Empties the cache folders that browsers and editors rebuild by themselves inside one
-// profile folder; everything else stays. The profile must lie inside `allowedProfilesRoot` or
-// the legacy profiles root, or carry the clone's marker, else ParvelError::unsafeCleanupPath
-// (carrying the path as given) and nothing is deleted. A cache folder reached through a link
+// profile folder; everything else stays. With `expectedCloneID` the folder must be the one
+// Parvel made for that clone (requireOwnProfile's errors, nothing deleted); without one it
+// must lie inside `allowedProfilesRoot` or the legacy profiles root and carry a clone's
+// marker, else ParvelError::unsafeCleanupPath (carrying the path as given). A cache folder reached through a link
 // is skipped. A missing profile folder gives an empty result. Throws Platform::FileError when
 // a cache folder cannot be listed while it is emptied.
 CacheCleanResult cleanDisposableCaches(const QString &profileDirectoryPath, const QString &allowedProfilesRoot,

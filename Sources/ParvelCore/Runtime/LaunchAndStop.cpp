@@ -317,6 +317,12 @@ LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRo
     const Platform::ApplicationLauncher::OpenedInstance opened = Platform::ApplicationLauncher::openAsNewInstance(
         path, {}, {{QString::fromLatin1(launchWatchedVariable), u"1"_s}}, log);
     watchStart(clone, runtimeRoot, opened, log);
+    // The program that was started has ended and left the clone running in processes it
+    // started (a server it handed itself to): its record is gone, its key still carried.
+    if (!log.isEmpty() && clone.kind == CloneKind::appInstance && !isProcessAlive(opened.pid) &&
+        !QFileInfo::exists(ParvelPaths::runtimeFile(clone.id, runtimeRoot)) && runtimeStatus(clone, runtimeRoot).isRunning)
+        return {false, vantoText(clone.name + u" started (in the background) with isolated profile."_s,
+                                 clone.name + u" izole profil ile başlatıldı (arka planda)."_s, VantoLanguage::current())};
     return {false, vantoText(u"Launched "_s + clone.name + u" with isolated profile."_s,
                              clone.name + u" izole profil ile başlatıldı."_s, VantoLanguage::current())};
 }

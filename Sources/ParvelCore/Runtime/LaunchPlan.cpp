@@ -48,6 +48,7 @@ QMap<QString, QString> identityAndUserVariables(const CloneLaunchConfig &config,
     // The clone's identity is its launcher's to set: what a clone's processes are is decided by it.
     overrides.insert(QString::fromLatin1(cloneIdentityVariable), Json::formatUuid(config.cloneID));
     overrides.insert(QString::fromLatin1(cloneNameVariable), config.displayName);
+    overrides.remove(QString::fromLatin1(cloneKeyVariable));
     return overrides;
 }
 

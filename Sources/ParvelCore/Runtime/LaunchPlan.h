@@ -16,6 +16,10 @@ namespace CloneProcessCoordinator {
 // it.
 inline constexpr const char *cloneIdentityVariable = "PARVEL_ID";
 inline constexpr const char *cloneNameVariable = "PARVEL_NAME";
+// The clone's key (CloneProcessCoordinator::makeCloneKey), which its launcher puts into the
+// environment of what it starts: with the identity it makes a process the clone's. A plan never
+// takes it from the clone's own variables.
+inline constexpr const char *cloneKeyVariable = "PARVEL_CLONE_KEY";
 
 // Info.plist keys of a bundle made from a desktop entry: the entry file, the folder its program
 // runs in (the entry's Path=), and that its executable takes the clone's arguments and the

@@ -50,6 +50,9 @@ bool isSymlink(const QString &path)
 
 void requireClaimableProfileFolder(const QString &path, const QUuid &cloneID)
 {
+    // Such a folder could be used, but never erased again.
+    if (isUsersOwnFolder(path))
+        throw ParvelError::userOwnFolder(path);
     if (!Platform::existsAt(path))
         return;
     const QFileInfo info(path);

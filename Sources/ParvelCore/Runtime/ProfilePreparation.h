@@ -21,6 +21,7 @@ inline constexpr const char *profileMarkerFilename = ".parvel-profile";
 // to one followed) that is empty or already carries this clone's marker. Anything else (a
 // user's own folder, a file, another clone's profile) throws
 // ParvelError::profileFolderNotEmpty: the marker planted there would let a later erase empty it.
+// The user's own folders (isUsersOwnFolder), even empty, throw ParvelError::userOwnFolder.
 void requireClaimableProfileFolder(const QString &path, const QUuid &cloneID);
 
 // A record that lost its id (read with one made from its bytes) still names the profile whose

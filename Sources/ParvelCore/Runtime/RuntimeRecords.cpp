@@ -7,6 +7,7 @@
 #include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
+#include "Platform/Files/PrivateFile.h"
 #include "Platform/Files/PrivateFolder.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Messaging/DistributedNotifications.h"
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <algorithm>
@@ -69,14 +71,35 @@ ProcessTreeStats walkTree(const Platform::ProcessTable &table, qint32 rootPID)
 
 // The identity each of this user's processes carries in its environment, as it was started: a
 // null id where the value names no clone.
-QHash<qint32, QUuid> identitiesOf(const Platform::ProcessTable &table)
+QHash<qint32, ProcessIdentity> identitiesOf(const Platform::ProcessTable &table)
 {
-    QHash<qint32, QUuid> identities;
-    const QHash<qint32, QByteArray> values = table.environmentValues(cloneIdentityVariable);
-    for (auto it = values.begin(); it != values.end(); ++it)
-        identities.insert(it.key(), Json::parseUuid(QString::fromLatin1(it.value())).value_or(QUuid()));
+    QHash<qint32, ProcessIdentity> identities;
+    const QHash<qint32, QHash<QByteArray, QByteArray>> values =
+        table.environmentValues(QList<QByteArray>{cloneIdentityVariable, cloneKeyVariable});
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (!it->contains(cloneIdentityVariable))
+            continue;
+        const QUuid id = Json::parseUuid(QString::fromLatin1(it->value(cloneIdentityVariable))).value_or(QUuid());
+        identities.insert(it.key(), {id, it->value(cloneKeyVariable)});
+    }
     return identities;
 }
+
+// Beside the clone's record: "<uuid>.key", "<uuid>.lock".
+QString besideRecord(const QUuid &cloneID, const QString &runtimeRoot, QStringView extension)
+{
+    QString path = ParvelPaths::runtimeFile(cloneID, runtimeRoot);
+    path.chop(4);
+    return path + extension.toString();
+}
+
+QString keyFile(const QUuid &cloneID, const QString &runtimeRoot)
+{
+    return besideRecord(cloneID, runtimeRoot, u"key");
+}
+
+// A key is 32 hexadecimal digits; anything else in its place is none.
+constexpr qsizetype keyLength = 32;
 
 // Whether one of the process's arguments names the profile folder, whole: as itself, after
 // "=", or inside an argument a browser joined with spaces (its process title).
@@ -190,9 +213,6 @@ private:
         CloneRuntimeRecord record;
         std::optional<qint32> launcherPID;
         std::optional<qint32> childPID;
-        // When both have ended: the sessions they began, while processes that show they are
-        // the clone's still run in them (what the application started and left behind).
-        QList<qint32> orphanedSessions;
     };
 
     // The clone's processes: those it is known by (`anchors`, its record's first), the
@@ -204,38 +224,28 @@ private:
         QList<qint32> all;
     };
 
-    // Nothing without a record, or when none of its processes is still the recorded one and
-    // nothing of the clone runs in the sessions they began; such a record is deleted.
+    // Nothing without a record, or when none of its processes is still the recorded one (they
+    // ended, and their identifiers may name other processes now); such a record is deleted.
+    // What the clone left running is found by its key, not by the sessions the recorded
+    // processes began: a new process may begin a session under an identifier given up.
     std::optional<LiveRecord> liveRecord(const CloneInstance &clone)
     {
         const std::optional<CloneRuntimeRecord> record = readRecord(clone.id);
         if (!record)
             return std::nullopt;
-        LiveRecord live{*record, std::nullopt, std::nullopt, {}};
-        if (isRecordedProcess(record->launcherPID, record->startedAt))
+        LiveRecord live{*record, std::nullopt, std::nullopt};
+        if (isRecordedProcess(record->launcherPID, record->startedAt, record->launcherStart))
             live.launcherPID = record->launcherPID;
-        if (record->childPID && isRecordedProcess(*record->childPID, record->startedAt))
+        // A record that names one process twice keeps one mark for it.
+        const std::optional<QString> childStart =
+            record->childStart ? record->childStart
+                               : (record->childPID == record->launcherPID ? record->launcherStart : std::nullopt);
+        if (record->childPID && isRecordedProcess(*record->childPID, record->startedAt, childStart))
             live.childPID = record->childPID;
         if (live.launcherPID || live.childPID)
             return live;
-        // A session's identifier is not given to another process while the session lasts; what
-        // runs in it counts once one of its processes shows it is the clone's.
-        for (const qint32 session : {record->launcherPID, record->childPID.value_or(0)})
-            if (session >= 2 && !live.orphanedSessions.contains(session) && sessionShowsClone(clone, session))
-                live.orphanedSessions.append(session);
-        if (!live.orphanedSessions.isEmpty())
-            return live;
         QFile::remove(ParvelPaths::runtimeFile(clone.id, m_runtimeRoot));
         return std::nullopt;
-    }
-
-    bool sessionShowsClone(const CloneInstance &clone, qint32 session)
-    {
-        const quint32 user = Platform::currentUserID();
-        for (const Platform::ProcessInfo &info : table().processes())
-            if (info.sessionID == session && info.userID == user && isProcessAlive(info.pid) && showsItIsOf(clone, info.pid))
-                return true;
-        return false;
     }
 
     Membership membership(const CloneInstance &clone)
@@ -250,8 +260,6 @@ private:
                 if (*pid && !found.anchors.contains(**pid))
                     found.anchors.append(**pid);
             }
-            for (const qint32 session : std::as_const(live->orphanedSessions))
-                found.sessions.insert(session);
             found.live = std::move(live);
         }
         if (!clone.shortcutBundleIdentifier.isEmpty())
@@ -260,13 +268,12 @@ private:
                     !carriesOtherIdentity(clone.id, running.pid) && !isAnothersShortcut(clone.id, running.bundlePath) &&
                     isProcessAlive(running.pid))
                     found.anchors.append(running.pid);
-        // A helper the application started and let go in a session of its own (a browser's crash
-        // handler) still carries the clone's identity and names its profile folder: both
-        // together make it the clone's, with or without a record.
-        if (const QByteArray profile = profileFolder(clone); !profile.isEmpty())
+        // What the clone's launches started and let go (a server the application handed itself
+        // to, a browser's crash handler, a second start with documents) carries the clone's
+        // identity and its key, which only its launcher gives: with or without a record.
+        if (const std::optional<QByteArray> key = cloneKey(clone.id))
             for (auto it = identities().cbegin(); it != identities().cend(); ++it)
-                if (*it == clone.id && !found.anchors.contains(it.key()) && isProcessAlive(it.key()) &&
-                    namesFolder(Platform::processArguments(it.key()), profile))
+                if (it->id == clone.id && it->key == *key && !found.anchors.contains(it.key()) && isProcessAlive(it.key()))
                     found.anchors.append(it.key());
         const qint32 self = qint32(QCoreApplication::applicationPid());
         found.anchors.removeAll(self);
@@ -326,7 +333,17 @@ private:
     bool carriesOtherIdentity(const QUuid &cloneID, qint32 pid)
     {
         const auto it = identities().constFind(pid);
-        return it != identities().cend() && *it != cloneID;
+        return it != identities().cend() && it->id != cloneID;
+    }
+
+    std::optional<QByteArray> cloneKey(const QUuid &cloneID)
+    {
+        if (!m_recordsUsable)
+            return std::nullopt;
+        auto it = m_keys.constFind(cloneID);
+        if (it == m_keys.cend())
+            it = m_keys.insert(cloneID, readCloneKey(cloneID, m_runtimeRoot));
+        return *it;
     }
 
     // Whether the process, or one of its ancestors below the clone's processes already found,
@@ -351,7 +368,7 @@ private:
     bool showsItIsOf(const CloneInstance &clone, qint32 pid)
     {
         if (const auto it = identities().constFind(pid); it != identities().cend())
-            return *it == clone.id;
+            return it->id == clone.id;
         if (const std::optional<QString> bundle = Platform::RunningApplications::bundleOf(pid);
             bundle && !clone.shortcutBundlePath.isEmpty() &&
             Platform::resolvedPath(*bundle) == Platform::resolvedPath(clone.shortcutBundlePath))
@@ -384,7 +401,7 @@ private:
         return *m_look.table;
     }
 
-    const QHash<qint32, QUuid> &identities()
+    const QHash<qint32, ProcessIdentity> &identities()
     {
         if (!m_look.identities)
             m_look.identities = identitiesOf(table());
@@ -402,6 +419,7 @@ private:
     const bool m_recordsUsable;
     ProcessLook m_look;
     std::optional<QSet<QUuid>> m_recordIDs;
+    QHash<QUuid, std::optional<QByteArray>> m_keys;
     // The clone each running application's bundle names, by bundle path.
     QHash<QString, std::optional<QUuid>> m_shortcutOwners;
 };
@@ -414,6 +432,15 @@ QList<qint32> CloneProcesses::all() const
     if (launcherPID)
         pids.prepend(*launcherPID);
     return pids;
+}
+
+CloneRuntimeRecord withStartMarks(CloneRuntimeRecord record)
+{
+    if (!record.launcherStart)
+        record.launcherStart = Platform::processStartMark(record.launcherPID);
+    if (record.childPID && !record.childStart)
+        record.childStart = Platform::processStartMark(*record.childPID);
+    return record;
 }
 
 void writeRuntimeRecord(const CloneRuntimeRecord &record, const QString &runtimeRoot)
@@ -429,13 +456,15 @@ void writeRuntimeRecord(const CloneRuntimeRecord &record, const QString &runtime
     announce(record.cloneID);
 }
 
-bool claimRuntimeRecord(const CloneRuntimeRecord &record, const QString &runtimeRoot)
+bool claimRuntimeRecord(const CloneRuntimeRecord &given, const QString &runtimeRoot)
 {
+    const CloneRuntimeRecord record = withStartMarks(given);
     if (const std::optional<CloneRuntimeRecord> current = StatusProbe(runtimeRoot).readRecord(record.cloneID)) {
-        const auto heldByOther = [&](qint32 pid) {
-            return pid != record.launcherPID && pid != record.childPID && isRecordedProcess(pid, current->startedAt);
+        const auto heldByOther = [&](qint32 pid, const std::optional<QString> &mark) {
+            return pid != record.launcherPID && pid != record.childPID && isRecordedProcess(pid, current->startedAt, mark);
         };
-        if (heldByOther(current->launcherPID) || (current->childPID && heldByOther(*current->childPID)))
+        if (heldByOther(current->launcherPID, current->launcherStart) ||
+            (current->childPID && heldByOther(*current->childPID, current->childStart)))
             return false;
     }
     writeRuntimeRecord(record, runtimeRoot);
@@ -449,8 +478,10 @@ void removeRuntimeRecord(const QUuid &cloneID, const QString &runtimeRoot)
     announce(cloneID);
 }
 
-bool isRecordedProcess(qint32 pid, const QDateTime &startedAt)
+bool isRecordedProcess(qint32 pid, const QDateTime &startedAt, const std::optional<QString> &startMark)
 {
+    if (startMark)
+        return pid >= 2 && isProcessAlive(pid) && Platform::isOwnProcess(pid) && Platform::processStartMark(pid) == startMark;
     if (pid < 2 || !startedAt.isValid() ||
         startedAt > QDateTime::currentDateTimeUtc().addSecs(startTimeToleranceSeconds))
         return false;
@@ -459,6 +490,48 @@ bool isRecordedProcess(qint32 pid, const QDateTime &startedAt)
     const std::optional<QDateTime> started = Platform::processStartTime(pid);
     return started && *started <= startedAt.addSecs(startTimeToleranceSeconds);
 }
+
+std::optional<QByteArray> readCloneKey(const QUuid &cloneID, const QString &runtimeRoot)
+{
+    if (!Platform::checkPrivateFolder(runtimeRoot).isPrivate)
+        return std::nullopt;
+    const Platform::NoFollowRead read = Platform::readFileNoFollow(keyFile(cloneID, runtimeRoot), keyLength + 1);
+    if (read.status != Platform::NoFollowRead::Status::regularFile || !read.isPrivate || read.content.size() != keyLength)
+        return std::nullopt;
+    return read.content;
+}
+
+QByteArray makeCloneKey(const QUuid &cloneID, const QString &runtimeRoot)
+{
+    if (const std::optional<QByteArray> key = readCloneKey(cloneID, runtimeRoot))
+        return *key;
+    if (!isPrivate(Platform::makePrivateFolder(runtimeRoot)))
+        return {};
+    QByteArray random(keyLength / 2, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(random.begin(), random.end());
+    // A key in the way that is no key (a link, a foreign file) is replaced; a real one stays.
+    const QString file = keyFile(cloneID, runtimeRoot);
+    if (!Platform::writePrivateFileExclusively(file, random.toHex())) {
+        if (const std::optional<QByteArray> key = readCloneKey(cloneID, runtimeRoot))
+            return *key;
+        if (!Platform::writePrivateFileAtomically(file, random.toHex()))
+            return {};
+    }
+    return readCloneKey(cloneID, runtimeRoot).value_or(QByteArray());
+}
+
+LaunchGate::LaunchGate(const QUuid &cloneID, const QString &runtimeRoot)
+{
+    if (!isPrivate(Platform::makePrivateFolder(runtimeRoot)))
+        return;
+    try {
+        m_lock = std::make_unique<Platform::FileLock>(besideRecord(cloneID, runtimeRoot, u"lock"));
+    } catch (const Platform::FileError &) {
+        // Something else in the lock's place: the launch goes on, as where nothing can be locked.
+    }
+}
+
+LaunchGate::~LaunchGate() = default;
 
 CloneRuntimeStatus runtimeStatus(const CloneInstance &clone, const QString &runtimeRoot)
 {

@@ -3,6 +3,7 @@
 #include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/CloneRuntimeRecord.h"
 #include "ParvelCore/Model/CloneRuntimeStatus.h"
+#include "Platform/Files/FileLock.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/Processes/RunningApplications.h"
 
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 // Runtime records of running clones and the live status computed from them and from the
@@ -40,13 +42,19 @@ struct CloneProcesses {
     bool isEmpty() const { return !launcherPID && applicationPIDs.isEmpty() && descendantPIDs.isEmpty(); }
 };
 
+// What a process carries in its environment of the clone that started it: the identity (a
+// null id where the value is no clone's) and the clone's key (empty when it carries none).
+struct ProcessIdentity {
+    QUuid id;
+    QByteArray key;
+};
+
 // This user's processes as the statuses of clones are computed against: the process table,
-// the identity each process carries in its environment (a null id where the value is no
-// clone's) and the running applications. Each part is read when first needed, or all at once
-// by lookAtProcesses().
+// the identity each process carries in its environment and the running applications. Each
+// part is read when first needed, or all at once by lookAtProcesses().
 struct ProcessLook {
     std::optional<Platform::ProcessTable> table;
-    std::optional<QHash<qint32, QUuid>> identities;
+    std::optional<QHash<qint32, ProcessIdentity>> identities;
     std::optional<QList<Platform::RunningApplication>> applications;
 };
 // Every part read now: a look that can be taken on another thread while the clones are read.
@@ -55,30 +63,60 @@ ProcessLook lookAtProcesses();
 // Creates a missing runtime folder with permissions 0700, writes the record as compact JSON
 // atomically and announces the change, also when the write failed. Never fails.
 void writeRuntimeRecord(const CloneRuntimeRecord &record, const QString &runtimeRoot);
-// writeRuntimeRecord, unless the clone's record names another process (launcher or
+// The record with the start marks of the processes it names filled in where it has none
+// (Platform::processStartMark): an identifier given to another process later never names that one.
+CloneRuntimeRecord withStartMarks(CloneRuntimeRecord record);
+// writeRuntimeRecord of the record withStartMarks, unless the clone's record names another process (launcher or
 // application) that still runs as recorded: a second start of a running clone never takes
 // its record over. True when the record was written.
 bool claimRuntimeRecord(const CloneRuntimeRecord &record, const QString &runtimeRoot);
 // Deletes the clone's record and announces the change, also when there was none. Never fails.
 void removeRuntimeRecord(const QUuid &cloneID, const QString &runtimeRoot);
 
-// Whether the process is still the one a record written at `startedAt` names: alive, this
-// user's, and started no later than the record (give or take the rounding of the clocks). A
-// record dated in the future proves nothing; a process that started after the record holds an
-// identifier the recorded one gave up.
-bool isRecordedProcess(qint32 pid, const QDateTime &startedAt);
+// Whether the process is still the one a record names: alive, this user's, and with the start
+// mark the record keeps for it (Platform::processStartMark). A record without one (written
+// before marks were kept) is taken by its date: the process started no later than the record,
+// give or take the rounding of the clocks; a record dated in the future proves nothing.
+bool isRecordedProcess(qint32 pid, const QDateTime &startedAt, const std::optional<QString> &startMark = std::nullopt);
+
+// A clone's key: random text in the runtime folder, made by the clone's first launch and kept
+// while the folder lasts. Its launcher puts it into the environment of everything it starts
+// (cloneKeyVariable), never into its own as the system shows it, so a process carrying both
+// the clone's identity and its key came from one of the clone's launches, whatever became of
+// its parent or its command line. Nothing when there is none or the folder is not this user's
+// alone.
+std::optional<QByteArray> readCloneKey(const QUuid &cloneID, const QString &runtimeRoot);
+// The key, made when there is none (of two launches making it at once, one wins and both read
+// it). Empty when the runtime folder cannot be used.
+QByteArray makeCloneKey(const QUuid &cloneID, const QString &runtimeRoot);
+
+// Launches of one clone, one at a time: held (a lock file in the runtime folder) while a
+// launcher decides whether the clone runs and, when it does not, starts it and records it. The
+// system lets it go when its holder ends. Without a private runtime folder nothing is held.
+class LaunchGate {
+public:
+    LaunchGate(const QUuid &cloneID, const QString &runtimeRoot);
+    ~LaunchGate();
+    LaunchGate(const LaunchGate &) = delete;
+    LaunchGate &operator=(const LaunchGate &) = delete;
+
+private:
+    std::unique_ptr<Platform::FileLock> m_lock;
+};
 
 // A clone's processes are the ones its launcher started: the processes its record names that
 // are still the recorded ones and show they are the clone's (they carry its identity, run
 // from its shortcut, or name its profile folder on their command line), the applications
-// running from its shortcut, the processes that both carry its identity and name its profile
-// folder (a helper the application let go), and everything these started (their descendants, and the members
-// of the sessions they began) except what carries another identity: a clone launched from
-// inside this one is that clone's. Carrying the identity alone, or running the same source
-// application, makes no process a clone's.
+// running from its shortcut, the processes that carry both its identity and its key (a
+// server the application left running in the background, a second start with documents), and
+// everything these started (their descendants, and the members of the sessions they began)
+// except what carries another identity: a clone launched from inside this one is that clone's.
+// Carrying the identity alone, or running the same source application, makes no process a
+// clone's, and a session counts only while the process that began it is one of these.
 //
 // Running when the clone has such processes; otherwise stopped. A record whose processes are
-// gone (or were replaced) is deleted; one that cannot be read is left alone. Never fails.
+// gone (or whose identifiers now name other processes) is deleted; one that cannot be read is
+// left alone. Never fails.
 CloneRuntimeStatus runtimeStatus(const CloneInstance &clone, const QString &runtimeRoot);
 // The statuses of many clones, in their order, from one look at the processes (`processes`
 // when it was taken beforehand).

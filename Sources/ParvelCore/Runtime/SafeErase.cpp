@@ -61,7 +61,48 @@ bool isProtected(const QString &resolved, const QString &allowedProfilesRoot)
     return false;
 }
 
+// The first folder on the path (the path itself included) that is a symbolic link, leaving out
+// those that lead to the home folder: a home that a link places elsewhere is still the home.
+std::optional<QString> linkOnTheWay(const QString &standardized)
+{
+    const QString home = Platform::standardizedPath(Platform::homeDirectory());
+    QString walked;
+    for (const QString &part : standardized.split(u'/', Qt::SkipEmptyParts)) {
+        walked += u'/' + part;
+        if (home == walked || home.startsWith(walked + u'/'))
+            continue;
+        const std::optional<Platform::FileStatus> status = Platform::fileStatus(walked);
+        if (!status)
+            return std::nullopt;
+        if (status->kind == Platform::EntryKind::symlink)
+            return walked;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+bool isUsersOwnFolder(const QString &path)
+{
+    return isProtected(Platform::resolvedPath(path), QString());
+}
+
+void requireOwnProfile(const QString &profileDirectoryPath, const QUuid &cloneID)
+{
+    const QString standardized = Platform::standardizedPath(profileDirectoryPath);
+    if (standardized.isEmpty())
+        throw ParvelError::profileWithoutMarker(profileDirectoryPath);
+    if (linkOnTheWay(standardized))
+        throw ParvelError::profileReachedThroughLink(profileDirectoryPath);
+    if (!Platform::existsAt(standardized))
+        return;
+    if (standardized.size() < shortestErasablePath || isUsersOwnFolder(standardized))
+        throw ParvelError::userOwnFolder(profileDirectoryPath);
+    const QString marker = standardized + u'/' + QLatin1String(profileMarkerFilename);
+    const std::optional<Platform::FileStatus> markerStatus = Platform::fileStatus(marker);
+    if (!markerStatus || markerStatus->kind != Platform::EntryKind::regularFile || !profileMarkerMatches(marker, cloneID))
+        throw ParvelError::profileWithoutMarker(profileDirectoryPath);
+}
 
 bool isInsideAllowedRoot(const QString &resolvedPath, const QString &allowedProfilesRoot)
 {
@@ -95,6 +136,9 @@ void requireErasable(const QString &profileDirectoryPath, const QString &allowed
     const QString target = Platform::resolvedPath(profileDirectoryPath);
     if (target.size() < shortestErasablePath || isProtected(target, allowedProfilesRoot))
         throw ParvelError::unsafeCleanupPath(profileDirectoryPath);
+    // Exactly the folder named: what a link leads to is someone else's to keep.
+    if (linkOnTheWay(Platform::standardizedPath(profileDirectoryPath)))
+        throw ParvelError::profileReachedThroughLink(profileDirectoryPath);
     // Only what Parvel made: a folder carries the clone's marker only when a preparation
     // found it new or empty. A missing folder has nothing to lose.
     const QString standardized = Platform::standardizedPath(profileDirectoryPath);

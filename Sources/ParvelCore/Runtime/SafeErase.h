@@ -20,9 +20,22 @@ void safelyEraseProfileData(const QString &profileDirectoryPath, const QString &
                             const std::optional<QUuid> &expectedCloneID, bool preservePreviewIcon);
 
 // The checks of safelyEraseProfileData alone: throws ParvelError::unsafeCleanupPath where it
-// would refuse, and touches nothing.
+// would refuse (ParvelError::profileReachedThroughLink for a folder reached through a link),
+// and touches nothing.
 void requireErasable(const QString &profileDirectoryPath, const QString &allowedProfilesRoot,
                      const std::optional<QUuid> &expectedCloneID);
+
+// What may be moved, emptied or erased as the clone's profile: nothing at the path, or the
+// folder Parvel made for the clone, examined where it is. Throws ParvelError
+// profileReachedThroughLink when the folder is a link or one of the folders above it is (the
+// home folder's own place excepted), userOwnFolder for the user's own folders (the home, its
+// standard folders, Parvel's own, and any folder holding one), and profileWithoutMarker when
+// its marker is missing, a link, or names another clone. Touches nothing.
+void requireOwnProfile(const QString &profileDirectoryPath, const QUuid &cloneID);
+
+// Whether the folder is one of the user's own (the home, its standard folders, Parvel's own
+// folders, or a folder holding one of them), links resolved: never a clone's profile.
+bool isUsersOwnFolder(const QString &path);
 
 // Whether the resolved path lies below the allowed root or the legacy profiles root (both
 // resolved here); a root is not inside itself. Cache cleaning's permission.

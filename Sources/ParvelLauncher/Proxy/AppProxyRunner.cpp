@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <csignal>
@@ -75,6 +76,24 @@ void AppProxyRunner::start(const QStringList &initialOpenURLs)
         presentLaunchError(QString::fromUtf8(error.what()));
         return;
     }
+    // One launch at a time decides whether the clone runs, and holds the others back until
+    // what it started is recorded: a launch without documents while the clone runs brings it
+    // forward and starts nothing; one with documents runs them as the desktop would (a program
+    // that keeps one instance hands them to it), and what it starts carries the clone's key.
+    const QString runtime = LauncherConfig::runtimeFolder(m_config);
+    m_gate = std::make_unique<CloneProcessCoordinator::LaunchGate>(m_config.cloneID, runtime);
+    LauncherConfig::passOnCloneKey(m_config);
+    if (const CloneProcessCoordinator::CloneProcesses running =
+            CloneProcessCoordinator::cloneProcesses(LauncherConfig::cloneOf(m_config), runtime);
+        !running.isEmpty()) {
+        if (initialOpenURLs.isEmpty()) {
+            m_gate.reset();
+            Platform::WindowFocus::activateWindowsOf(running.all());
+            QTimer::singleShot(0, this, &AppProxyRunner::terminationRequested);
+            return;
+        }
+        m_documentsOnly = true;
+    }
     QPointer<AppProxyRunner> self(this);
     QTimer::singleShot(0, this, [self, initialOpenURLs] {
         if (self)
@@ -84,6 +103,7 @@ void AppProxyRunner::start(const QStringList &initialOpenURLs)
 
 void AppProxyRunner::presentLaunchError(const QString &description)
 {
+    m_gate.reset();
     // Left for the one who opened the launcher now, not once the alert is up.
     LauncherModules::noteLaunchFailure(m_config, LauncherLanguage::couldNotLaunch(m_config.displayName), description);
     emit launchFailed(LauncherLanguage::couldNotLaunch(m_config.displayName), description);
@@ -92,6 +112,8 @@ void AppProxyRunner::presentLaunchError(const QString &description)
 
 void AppProxyRunner::launchTargetInstance(const QStringList &extraOpenURLs)
 {
+    // Held until what this starts is recorded.
+    const auto openGate = qScopeGuard([this] { m_gate.reset(); });
     CloneProcessCoordinator::LaunchPlan plan;
     try {
         plan = CloneProcessCoordinator::buildLaunchPlan(m_config, LauncherConfig::processEnvironment());
@@ -115,7 +137,7 @@ void AppProxyRunner::launchTargetInstance(const QStringList &extraOpenURLs)
         spawnViaDirectProcess(plan);
         return;
     }
-    if (m_stayResident) {
+    if (m_stayResident && !m_documentsOnly) {
         watch(m_childRunningApp, pid);
         writeRecord(Platform::currentProcessID(), pid > 0 ? std::optional<qint32>(pid) : std::nullopt);
         if (!isRunning(m_childRunningApp)) {
@@ -156,7 +178,7 @@ void AppProxyRunner::spawnViaDirectProcess(const CloneProcessCoordinator::Launch
         presentLaunchError(LauncherLanguage::applicationNotStarted(application, process.errorString()));
         return;
     }
-    if (m_stayResident) {
+    if (m_stayResident && !m_documentsOnly) {
         watch(m_fallbackChildProcess, qint32(pid));
         writeRecord(Platform::currentProcessID(), qint32(pid));
         return;
@@ -242,8 +264,11 @@ void AppProxyRunner::focusOrRelaunchChild()
 void AppProxyRunner::handleChildTermination()
 {
     if (m_isQuitting) {
-        performEphemeralCleanupIfNeeded();
-        removeRecord();
+        // The quit in progress erases once the clone's last process has ended.
+        if (!m_waitingForBackground) {
+            performEphemeralCleanupIfNeeded();
+            removeRecord();
+        }
         return;
     }
     if (m_config.autoRestartOnExit) {
@@ -261,9 +286,43 @@ void AppProxyRunner::handleChildTermination()
             return;
         }
     }
-    performEphemeralCleanupIfNeeded();
-    removeRecord();
-    emit terminationRequested();
+    afterBackgroundEnds([this] {
+        performEphemeralCleanupIfNeeded();
+        removeRecord();
+        // A quit asked for meanwhile waits for this.
+        if (m_isQuitting)
+            emit quitReplied();
+        else
+            emit terminationRequested();
+    });
+}
+
+bool AppProxyRunner::backgroundRemains() const
+{
+    return !CloneProcessCoordinator::cloneProcesses(LauncherConfig::cloneOf(m_config), LauncherConfig::runtimeFolder(m_config))
+                .isEmpty();
+}
+
+void AppProxyRunner::afterBackgroundEnds(std::function<void()> then)
+{
+    // Only data erased on exit waits: what the application left running in the background
+    // (a server it handed itself to) still uses the profile. The record, naming this
+    // launcher, keeps the clone shown as running meanwhile.
+    if (!m_config.eraseDataOnExit || !backgroundRemains()) {
+        then();
+        return;
+    }
+    m_waitingForBackground = true;
+    auto *poll = new QTimer(this);
+    poll->setInterval(backgroundPollInterval);
+    connect(poll, &QTimer::timeout, this, [this, poll, then = std::move(then)] {
+        if (backgroundRemains())
+            return;
+        poll->deleteLater();
+        m_waitingForBackground = false;
+        then();
+    });
+    poll->start();
 }
 
 void AppProxyRunner::performEphemeralCleanupIfNeeded()
@@ -289,6 +348,16 @@ AppProxyRunner::TerminateReply AppProxyRunner::prepareForQuit()
             Platform::sendSignal(start->pid(), SIGTERM);
     const std::optional<qint32> child = liveChild();
     if (!child) {
+        if (m_waitingForBackground)
+            return TerminateReply::terminateLater;
+        if (m_config.eraseDataOnExit && backgroundRemains()) {
+            afterBackgroundEnds([this] {
+                performEphemeralCleanupIfNeeded();
+                removeRecord();
+                emit quitReplied();
+            });
+            return TerminateReply::terminateLater;
+        }
         performEphemeralCleanupIfNeeded();
         removeRecord();
         return TerminateReply::terminateNow;
@@ -314,8 +383,15 @@ AppProxyRunner::TerminateReply AppProxyRunner::prepareForQuit()
             // Still up, maybe asking its user to save: the record goes on naming it, so the
             // clone still reads as running and a Force Stop still finds it. Its data stays.
             if (m_ownsRecord)
-                CloneProcessCoordinator::writeRuntimeRecord({m_config.cloneID, pid, pid, QDateTime::currentDateTimeUtc(), m_restartCount},
+                CloneProcessCoordinator::writeRuntimeRecord(CloneProcessCoordinator::withStartMarks({m_config.cloneID, pid, pid, QDateTime::currentDateTimeUtc(), m_restartCount}),
                                                             LauncherConfig::runtimeFolder(m_config));
+        } else if (m_config.eraseDataOnExit && backgroundRemains()) {
+            afterBackgroundEnds([this] {
+                performEphemeralCleanupIfNeeded();
+                removeRecord();
+                emit quitReplied();
+            });
+            return;
         } else {
             performEphemeralCleanupIfNeeded();
             removeRecord();

@@ -8,10 +8,13 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace CloneProcessCoordinator {
 struct LaunchPlan;
+class LaunchGate;
 }
 namespace Platform {
 class ProcessExitWatcher;
@@ -36,6 +39,7 @@ public:
     static constexpr std::chrono::milliseconds directQuitDelay{350};
     static constexpr std::chrono::milliseconds quitPollInterval{100};
     static constexpr int quitPolls = 25;
+    static constexpr std::chrono::milliseconds backgroundPollInterval{250};
 
     AppProxyRunner(CloneLaunchConfig config, bool stayResident, QObject *parent = nullptr);
     ~AppProxyRunner() override;
@@ -75,6 +79,11 @@ private:
     void watch(std::optional<Child> &slot, qint32 pid);
     void handleChildTermination();
     void performEphemeralCleanupIfNeeded();
+    // Whether a process of the clone other than this launcher still runs.
+    bool backgroundRemains() const;
+    // Runs `then` at once, or, for a clone whose data is erased on exit, once the last of its
+    // processes has ended.
+    void afterBackgroundEnds(std::function<void()> then);
     void writeRecord(qint32 launcherPID, std::optional<qint32> childPID);
     void removeRecord();
     static bool isRunning(const std::optional<Child> &child);
@@ -89,6 +98,12 @@ private:
     // not, and leaves the first one's record alone.
     bool m_ownsRecord = false;
     QList<std::chrono::steady_clock::time_point> m_recentExitTimestamps;
+    // Held from the start until what it started is recorded (CloneProcessCoordinator::LaunchGate).
+    std::unique_ptr<CloneProcessCoordinator::LaunchGate> m_gate;
+    // The clone already ran when this launch began: it opens the documents and nothing else.
+    bool m_documentsOnly = false;
+    // Waiting for the clone's last process before erasing its data.
+    bool m_waitingForBackground = false;
     // Starts made to open items while no running application took them; ended on quit.
     QList<QPointer<Platform::ProcessExitWatcher>> m_openingStarts;
 };

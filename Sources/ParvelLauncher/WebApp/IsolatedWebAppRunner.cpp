@@ -370,7 +370,7 @@ void IsolatedWebAppRunner::writeRuntimeRecord()
     record.launcherPID = qint32(QCoreApplication::applicationPid());
     record.childPID = record.launcherPID;
     record.startedAt = QDateTime::currentDateTimeUtc();
-    CloneProcessCoordinator::writeRuntimeRecord(record, LauncherConfig::runtimeFolder(m_config));
+    CloneProcessCoordinator::writeRuntimeRecord(CloneProcessCoordinator::withStartMarks(record), LauncherConfig::runtimeFolder(m_config));
 }
 
 void IsolatedWebAppRunner::cleanupBeforeQuit()

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -90,6 +91,26 @@ bool writePrivateFileAtomically(const QString &path, const QByteArray &data, QSt
             *error = QString::fromUtf8(failure.what());
         return false;
     }
+}
+
+bool writePrivateFileExclusively(const QString &path, const QByteArray &data)
+{
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    bool written = ::fchmod(fd, 0600) == 0;
+    for (qsizetype at = 0; written && at < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + at, size_t(data.size() - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        at += n > 0 ? n : 0;
+    }
+    written = ::close(fd) == 0 && written;
+    const bool linked = written && ::link(temporary.constData(), QFile::encodeName(path).constData()) == 0;
+    ::unlink(temporary.constData());
+    return linked;
 }
 
 } // namespace Platform

@@ -27,5 +27,9 @@ NoFollowRead readFileNoFollow(const QString &path, qint64 maxBytes);
 // a byte is written, then renamed over the path, so a link there is replaced, never written
 // through. On failure (error set) the path is as it was and the new file is gone.
 bool writePrivateFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
+// Puts a file of mode 0600 with `data` at the path only where nothing is yet: made whole beside
+// it, then linked into place, so of two writers one wins and the other leaves the winner's
+// file as it is. False when something was there already or the file could not be made.
+bool writePrivateFileExclusively(const QString &path, const QByteArray &data);
 
 } // namespace Platform

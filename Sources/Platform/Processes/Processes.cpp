@@ -135,6 +135,7 @@ std::optional<ProcessInfo> readProcessInfo(qint32 pid)
     info.terminal = terminal ? qint32(*terminal) : 0;
     info.startTime = QDateTime::fromMSecsSinceEpoch(bootTime() * 1000 + qint64(*startTicks) * 1000 / clockTicksPerSecond(),
                                                     Qt::UTC);
+    info.startTicks = quint64(*startTicks);
     info.residentBytes = *residentPages * quint64(pageSize());
     info.userID = owner;
     return info;
@@ -196,6 +197,20 @@ std::optional<QDateTime> processStartTime(qint32 pid)
         return std::nullopt;
     if (const auto info = readProcessInfo(pid))
         return info->startTime;
+    return std::nullopt;
+}
+
+std::optional<QString> processStartMark(qint32 pid)
+{
+    // The boot's own identity: tick counts begin again at every boot.
+    static const QByteArray boot = [] {
+        QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }();
+    if (pid < 1)
+        return std::nullopt;
+    if (const auto info = readProcessInfo(pid))
+        return QString::fromLatin1(boot) + QLatin1Char(':') + QString::number(info->startTicks);
     return std::nullopt;
 }
 
@@ -287,28 +302,43 @@ QList<qint32> ProcessTable::children(qint32 pid) const
 
 QHash<qint32, QByteArray> ProcessTable::environmentValues(const QByteArray &name) const
 {
+    QHash<qint32, QByteArray> values;
+    const QHash<qint32, QHash<QByteArray, QByteArray>> all = environmentValues(QList<QByteArray>{name});
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        values.insert(it.key(), it->value(name));
+    return values;
+}
+
+QHash<qint32, QHash<QByteArray, QByteArray>> ProcessTable::environmentValues(const QList<QByteArray> &names) const
+{
     // Environments larger than this are not an application's.
     constexpr qsizetype environmentLimit = 1024 * 1024;
-    const QByteArray entry = name + '=';
     const quint32 user = ::getuid();
     const qint32 self = qint32(::getpid());
-    QHash<qint32, QByteArray> values;
+    QHash<qint32, QHash<QByteArray, QByteArray>> values;
     for (const ProcessInfo &info : m_processes) {
         if (info.userID != user || info.pid == self)
             continue;
         char path[40];
         std::snprintf(path, sizeof path, "/proc/%d/environ", int(info.pid));
         const QByteArray environment = readWholeProcFile(path, environmentLimit);
-        for (qsizetype at = 0; at < environment.size();) {
+        QHash<QByteArray, QByteArray> found;
+        for (qsizetype at = 0; at < environment.size() && found.size() < names.size();) {
             qsizetype end = environment.indexOf('\0', at);
             if (end < 0)
                 end = environment.size();
-            if (QByteArrayView(environment).sliced(at, end - at).startsWith(entry)) {
-                values.insert(info.pid, environment.mid(at + entry.size(), end - at - entry.size()));
-                break;
+            const QByteArrayView entry = QByteArrayView(environment).sliced(at, end - at);
+            const qsizetype equals = entry.indexOf('=');
+            if (equals > 0) {
+                const QByteArray name = entry.first(equals).toByteArray();
+                // The first of several entries of one name is the one getenv gives.
+                if (names.contains(name) && !found.contains(name))
+                    found.insert(name, entry.sliced(equals + 1).toByteArray());
             }
             at = end + 1;
         }
+        if (!found.isEmpty())
+            values.insert(info.pid, found);
     }
     return values;
 }

@@ -33,6 +33,10 @@ bool sendSignal(qint32 pid, int signal, int *errorNumber = nullptr);
 bool isOwnProcess(qint32 pid);
 // When the process started, to the clock tick; nothing when it is gone.
 std::optional<QDateTime> processStartTime(qint32 pid);
+// Which process of which boot holds the identifier: this boot's identity and the clock tick at
+// which the process started (/proc/PID/stat), as one text. Another process that later gets the
+// identifier has another; nothing when it is gone.
+std::optional<QString> processStartMark(qint32 pid);
 // Its resident set; 0 when it is gone or the identifier is below 1.
 quint64 processResidentBytes(qint32 pid);
 // The file the process runs (/proc/PID/exe); empty when it is gone, not this user's to read,
@@ -51,6 +55,8 @@ struct ProcessInfo {
     qint32 pid = 0;
     qint32 parentPID = 0;
     QDateTime startTime;
+    // processStartMark's tick: exact, where startTime is rounded to the millisecond.
+    quint64 startTicks = 0;
     quint64 residentBytes = 0;
     // The user the process runs as.
     quint32 userID = 0;
@@ -77,6 +83,9 @@ public:
     // The processes of this process's user that carry the environment variable, with its
     // value, as they were started (/proc/PID/environ); this process is left out.
     QHash<qint32, QByteArray> environmentValues(const QByteArray &name) const;
+    // The same for several variables at once: of each process that carries at least one, the
+    // values of those it carries, by name.
+    QHash<qint32, QHash<QByteArray, QByteArray>> environmentValues(const QList<QByteArray> &names) const;
 
 private:
     QList<ProcessInfo> m_processes;

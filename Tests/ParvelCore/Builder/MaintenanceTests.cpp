@@ -237,7 +237,9 @@ TEST_F(Maintenance, RelocationRefusesAFolderThatHoldsOtherFiles)
             relocate(clone, target, true);
             ADD_FAILURE() << "moved into " << target.toStdString();
         } catch (const ParvelError &error) {
-            EXPECT_EQ(error.kind(), ParvelError::Kind::profileFolderNotEmpty);
+            // Documents, and a link to it, are the user's own whatever they hold.
+            EXPECT_EQ(error.kind(), target.endsWith(u"Documents"_s) ? ParvelError::Kind::userOwnFolder
+                                                                    : ParvelError::Kind::profileFolderNotEmpty);
             EXPECT_EQ(error.payload(), target);
         }
     }

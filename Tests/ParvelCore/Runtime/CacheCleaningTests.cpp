@@ -21,6 +21,8 @@ protected:
     TempHome home;
     QString root = home.filePath(u"ParvelData"_s);
     QString profile = root + u"/Browser-abcdef01"_s;
+
+    void SetUp() override { writeFile(profile + u"/.parvel-profile"_s, Json::formatUuid(cleaningCloneID).toUtf8()); }
 };
 
 } // namespace
@@ -52,7 +54,7 @@ TEST_F(CacheCleaningTest, EmptiesOnlyTheCacheFoldersAndReportsWhatWasThere)
                            u"user-data/Default/Service Worker/CacheStorage"_s, u"gecko-profile/cache2"_s,
                            u"Home/.cache"_s, u"Home/Library/Logs"_s}));
     EXPECT_EQ(tree(profile),
-              (QStringList{u"Home/"_s, u"Home/.cache/"_s, u"Home/Library/"_s, u"Home/Library/Logs/"_s, u"Home/Library/Preferences/"_s,
+              (QStringList{u".parvel-profile"_s, u"Home/"_s, u"Home/.cache/"_s, u"Home/Library/"_s, u"Home/Library/Logs/"_s, u"Home/Library/Preferences/"_s,
                            u"Home/Library/Preferences/app.plist"_s, u"gecko-profile/"_s, u"gecko-profile/cache2/"_s,
                            u"gecko-profile/places.sqlite"_s, u"user-data/"_s, u"user-data/Code Cache/"_s,
                            u"user-data/Default/"_s, u"user-data/Default/Cache/"_s, u"user-data/Default/Cookies"_s,
@@ -93,35 +95,58 @@ TEST_F(CacheCleaningTest, CacheFoldersBehindLinksAreLeftAlone)
                                             u"Library/Caches/precious"_s}));
 }
 
-TEST_F(CacheCleaningTest, OutsideTheRootsTheMarkerMustMatch)
+// Inside the profiles folder or outside it, only a folder whose marker names the clone is
+// cleaned; without a clone to expect, only one inside the roots with a clone's marker.
+TEST_F(CacheCleaningTest, TheMarkerMustMatchInsideTheRootsOrOutside)
 {
     const QString outside = home.filePath(u"Elsewhere/Browser"_s);
-    writeFile(outside + u"/user-data/Cache/f"_s, "x");
-
-    for (const std::optional<QUuid> &expected : {std::optional<QUuid>(cleaningCloneID), std::optional<QUuid>()}) {
-        try {
-            cleanDisposableCaches(outside, root, expected);
-            ADD_FAILURE() << "cleaned without a marker";
-        } catch (const ParvelError &error) {
-            EXPECT_EQ(error, ParvelError::unsafeCleanupPath(outside));
+    const QString inside = root + u"/Stranger"_s;
+    for (const QString &folder : {outside, inside}) {
+        SCOPED_TRACE(folder.toStdString());
+        writeFile(folder + u"/user-data/Cache/f"_s, "x");
+        for (const std::optional<QUuid> &expected : {std::optional<QUuid>(cleaningCloneID), std::optional<QUuid>()}) {
+            try {
+                cleanDisposableCaches(folder, root, expected);
+                ADD_FAILURE() << "cleaned without a marker";
+            } catch (const ParvelError &error) {
+                EXPECT_EQ(error, expected ? ParvelError::profileWithoutMarker(folder) : ParvelError::unsafeCleanupPath(folder));
+            }
         }
-    }
-    writeFile(outside + u"/.parvel-profile"_s, "11111111-2222-4333-8444-555555555555");
-    EXPECT_THROW(cleanDisposableCaches(outside, root, cleaningCloneID), ParvelError);
-    EXPECT_EQ(readFile(outside + u"/user-data/Cache/f"_s), "x");
+        writeFile(folder + u"/.parvel-profile"_s, "11111111-2222-4333-8444-555555555555");
+        EXPECT_THROW(cleanDisposableCaches(folder, root, cleaningCloneID), ParvelError);
+        EXPECT_EQ(readFile(folder + u"/user-data/Cache/f"_s), "x");
 
-    writeFile(outside + u"/.parvel-profile"_s, Json::formatUuid(cleaningCloneID).toLower().toUtf8() + "\n");
-    EXPECT_EQ(cleanDisposableCaches(outside, root, cleaningCloneID).cleanedDirectories, QStringList{u"user-data/Cache"_s});
+        writeFile(folder + u"/.parvel-profile"_s, Json::formatUuid(cleaningCloneID).toLower().toUtf8() + "\n");
+        EXPECT_EQ(cleanDisposableCaches(folder, root, cleaningCloneID).cleanedDirectories, QStringList{u"user-data/Cache"_s});
+    }
 }
 
-TEST_F(CacheCleaningTest, NoProtectedListApplies)
+// The home folder, even with a matching marker, and a profile reached through a link are
+// refused: cache folders of the same names there are someone else's.
+TEST_F(CacheCleaningTest, TheHomeAndLinksAreRefusedWhateverTheirMarker)
 {
-    // Unlike the erase, the home folder with a matching marker is cleaned (its caches only).
     writeFile(home.filePath(u".parvel-profile"_s), Json::formatUuid(cleaningCloneID).toUtf8());
     writeFile(home.filePath(u"user-data/Cache/f"_s), "x");
-    writeFile(home.filePath(u"keep"_s), "kept");
-    EXPECT_EQ(cleanDisposableCaches(home.path(), root, cleaningCloneID).removedFileCount, 1);
-    EXPECT_EQ(readFile(home.filePath(u"keep"_s)), "kept");
+    writeFile(profile + u"/user-data/Cache/g"_s, "y");
+    makeLink(profile, home.filePath(u"Profile Alias"_s));
+    const struct {
+        QString folder;
+        ParvelError error;
+    } cases[] = {
+        {home.path(), ParvelError::userOwnFolder(home.path())},
+        {home.filePath(u"Profile Alias"_s), ParvelError::profileReachedThroughLink(home.filePath(u"Profile Alias"_s))},
+        {home.filePath(u"Profile Alias/user-data/.."_s), ParvelError::profileReachedThroughLink(home.filePath(u"Profile Alias/user-data/.."_s))},
+    };
+    for (const auto &c : cases) {
+        try {
+            cleanDisposableCaches(c.folder, root, cleaningCloneID);
+            ADD_FAILURE() << "cleaned " << c.folder.toStdString();
+        } catch (const ParvelError &error) {
+            EXPECT_EQ(error, c.error);
+        }
+    }
+    EXPECT_EQ(readFile(home.filePath(u"user-data/Cache/f"_s)), "x");
+    EXPECT_EQ(readFile(profile + u"/user-data/Cache/g"_s), "y");
 }
 
 TEST_F(CacheCleaningTest, MissingProfileGivesAnEmptyResult)

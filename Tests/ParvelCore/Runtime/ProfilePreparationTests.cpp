@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -128,7 +130,7 @@ TEST_F(ProfilePreparationTest, PreparingAgainChangesNothingAndKeepsAnotherClones
 
 TEST_F(ProfilePreparationTest, OnlyANewOrEmptyFolderOrOneMarkedForTheCloneIsTaken)
 {
-    const QString pictures = home.filePath(u"Pictures"_s);
+    const QString pictures = home.filePath(u"Holiday Photos"_s);
     writeFile(pictures + u"/holiday.jpg"_s, "photo");
     const QString emptyFolder = home.filePath(u"Empty"_s);
     makeFolder(emptyFolder);
@@ -168,6 +170,21 @@ TEST_F(ProfilePreparationTest, OnlyANewOrEmptyFolderOrOneMarkedForTheCloneIsTake
     EXPECT_EQ(tree(pictures), QStringList{u"holiday.jpg"_s});
     EXPECT_FALSE(existsNoFollow(home.filePath(u"elsewhere/marker"_s)));
     EXPECT_EQ(readFile(home.filePath(u"a-file"_s)), "file");
+
+    // The user's own folders, even empty, and the home itself: a clone could use them but
+    // nothing could ever erase them again.
+    for (const QString &own : {home.filePath(u"Documents"_s), home.path(), home.dataHome()}) {
+        QDir().mkpath(own);
+        CloneLaunchConfig cfg = config(IsolationStrategy::chromiumProfile, false, true);
+        cfg.profileDirectoryPath = own;
+        try {
+            prepareProfileDirectory(cfg);
+            ADD_FAILURE() << "taken " << own.toStdString();
+        } catch (const ParvelError &error) {
+            EXPECT_EQ(error, ParvelError::userOwnFolder(own));
+        }
+        EXPECT_FALSE(existsNoFollow(own + u"/.parvel-profile"_s));
+    }
 }
 
 TEST_F(ProfilePreparationTest, SharedItemsAreLinkedReplacedAndRemovedWithTheirSwitches)

@@ -385,13 +385,14 @@ TEST_F(RuntimeStatus, AProcessIsTheClonesOnlyWhenItsLauncherStartedIt)
     EXPECT_EQ(other->process().state(), QProcess::Running);
     EXPECT_EQ(pretender->process().state(), QProcess::Running);
 
-    // A's application, begun in a session of its own as its launcher starts it.
+    // A's application, begun in a session of its own and with A's key, as its launcher starts it.
     const QString leaderFile = dir.filePath(u"leader"_s);
     const QString idB = Json::formatUuid(b.id);
     const QString script = u"echo $$ > '"_s + leaderFile + u"'; sleep 601 & (sleep 602 &); "_s +
                            u"env PARVEL_ID="_s + idB + u" sh -c 'env -u PARVEL_ID sleep 603 & wait' & "_s +
                            u"(env PARVEL_ID="_s + idB + u" sleep 604 &); trap 'exit 0' TERM; while :; do sleep 1; done"_s;
-    QProcess::execute(u"setsid"_s, {u"-f"_s, u"env"_s, u"PARVEL_ID="_s + Json::formatUuid(a.id), u"sh"_s, u"-c"_s, script});
+    QProcess::execute(u"setsid"_s, {u"-f"_s, u"env"_s, u"PARVEL_ID="_s + Json::formatUuid(a.id),
+                                    u"PARVEL_CLONE_KEY="_s + QString::fromLatin1(makeCloneKey(a.id, root)), u"sh"_s, u"-c"_s, script});
     ASSERT_TRUE(eventually([&] { return !FileTesting::readFile(leaderFile).trimmed().isEmpty(); }));
     const qint32 leader = FileTesting::readFile(leaderFile).trimmed().toInt();
     const auto cleanup = qScopeGuard([leader] { ::kill(-leader, SIGKILL); });
@@ -415,14 +416,14 @@ TEST_F(RuntimeStatus, AProcessIsTheClonesOnlyWhenItsLauncherStartedIt)
     EXPECT_FALSE(processes.applicationPIDs.contains(members.value(u"sleep 601"_s)));
     EXPECT_EQ(runtimeStatus(a, root).childPID, leader);
 
-    // The leader quits when asked; what it started runs on in its session: still A, which a
-    // stop reports, and which a forced stop ends without touching B's.
+    // The leader quits when asked; what it started runs on, carrying A's identity and key:
+    // still A, which a stop reports, and which a forced stop ends without touching B's.
     const StopOutcome asked = stopClone(a, false, root);
     EXPECT_TRUE(asked.stopped);
     EXPECT_TRUE(asked.stillRunning);
     EXPECT_FALSE(Platform::isProcessAlive(leader));
     EXPECT_TRUE(runtimeStatus(a, root).isRunning);
-    EXPECT_TRUE(QFile::exists(recordPath(a)));
+    EXPECT_FALSE(QFile::exists(recordPath(a))); // its process gone, the record goes at once
     const StopOutcome forced = stopClone(a, true, root);
     EXPECT_TRUE(forced.stopped);
     EXPECT_FALSE(forced.stillRunning);
@@ -435,6 +436,94 @@ TEST_F(RuntimeStatus, AProcessIsTheClonesOnlyWhenItsLauncherStartedIt)
     EXPECT_TRUE(left.contains(u"sleep 604"_s));
     for (const QString &command : {u"sleep 603"_s, u"sleep 604"_s})
         ::kill(left.value(command), SIGKILL);
+}
+
+// A record names a process only while that process is the one recorded: an identifier given
+// to a process started later (a user's terminal, whose shell began its own session and runs a
+// `tail -f` of the clone's log) names another process, however much it shows of the clone. The
+// next look drops the record, and a forced stop signals nothing.
+TEST_F(RuntimeStatus, ARecordNamesAProcessOnlyWhileItIsTheOneRecorded)
+{
+    const CloneInstance a = clone();
+    FileTesting::writeFile(a.profileDirectoryPath + u"/launch.log"_s, "log");
+    const QString leaderFile = dir.filePath(u"terminal"_s);
+    const QString said = dir.filePath(u"said"_s);
+    const QString script = u"echo $$ > '"_s + leaderFile + u"'; trap 'echo TERM >> \""_s + said + u"\"' TERM; tail -f '"_s +
+                           a.profileDirectoryPath + u"/launch.log' & while :; do sleep 1; done"_s;
+    QProcess::execute(u"setsid"_s, {u"-f"_s, u"sh"_s, u"-c"_s, script});
+    ASSERT_TRUE(eventually([&] { return !FileTesting::readFile(leaderFile).trimmed().isEmpty(); }));
+    const qint32 terminal = FileTesting::readFile(leaderFile).trimmed().toInt();
+    const auto cleanup = qScopeGuard([terminal] { ::kill(-terminal, SIGKILL); });
+    ASSERT_TRUE(eventually([&] { return byCommand(Platform::processIdentifiers()).contains(u"tail -f "_s + a.profileDirectoryPath + u"/launch.log"_s); }));
+
+    const std::optional<QString> mark = Platform::processStartMark(terminal);
+    ASSERT_TRUE(mark);
+    // The mark of the process that held the identifier before: the same boot, an earlier tick.
+    const QString earlier = mark->section(u':', 0, 0) + u":1"_s;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime before = now.addSecs(-3600);
+    const struct {
+        const char *name;
+        CloneRuntimeRecord record;
+    } stale[] = {
+        {"another start mark", {a.id, terminal, terminal, now.addMSecs(-now.time().msec()), 0, earlier, earlier}},
+        {"written before marks, dated before the process", {a.id, terminal, terminal, before.addMSecs(-before.time().msec()), 0}},
+    };
+    for (const auto &c : stale) {
+        SCOPED_TRACE(c.name);
+        writeRuntimeRecord(c.record, root);
+        EXPECT_FALSE(runtimeStatus(a, root).isRunning);
+        EXPECT_FALSE(QFile::exists(recordPath(a)));
+        writeRuntimeRecord(c.record, root);
+        EXPECT_TRUE(cloneProcesses(a, root).isEmpty());
+        const StopOutcome forced = stopClone(a, true, root);
+        EXPECT_FALSE(forced.stopped);
+        EXPECT_FALSE(stopClone(a, false, root).stopped);
+        EXPECT_TRUE(Platform::isProcessAlive(terminal));
+    }
+    EXPECT_EQ(FileTesting::readFile(said), QByteArray());
+}
+
+// What a clone's launch started and let go keeps the clone's identity and key, whatever it runs
+// and whoever its parent is now: a server the application handed itself to is the clone's, with
+// no record. The identity without the key (a shell where a user typed it), or the key under
+// another clone's identity, is not.
+TEST_F(RuntimeStatus, WhatCarriesTheClonesIdentityAndKeyIsTheClones)
+{
+    const CloneInstance a = clone();
+    const CloneInstance b = clone();
+    const QString key = QString::fromLatin1(makeCloneKey(a.id, root));
+    ASSERT_EQ(key.size(), 32);
+    EXPECT_EQ(makeCloneKey(a.id, root), key.toLatin1()); // made once, then kept
+    const QString said = dir.filePath(u"server said"_s);
+    const QString pidFile = dir.filePath(u"server"_s);
+    const auto startServer = [&](const QString &id, const QString &withKey) {
+        QFile::remove(pidFile);
+        const QString script = u"echo $$ > '"_s + pidFile + u"'; trap 'echo TERM >> \""_s + said +
+                               u"\"; exit 0' TERM; while :; do sleep 1; done"_s;
+        QProcess::execute(u"setsid"_s, {u"-f"_s, u"env"_s, u"PARVEL_ID="_s + id, u"PARVEL_CLONE_KEY="_s + withKey, u"sh"_s, u"-c"_s, script});
+        EXPECT_TRUE(eventually([&] { return !FileTesting::readFile(pidFile).trimmed().isEmpty(); }));
+        return FileTesting::readFile(pidFile).trimmed().toInt();
+    };
+    const qint32 typed = startServer(Json::formatUuid(a.id), u"0123456789abcdef0123456789abcdef"_s);
+    const qint32 anothers = startServer(Json::formatUuid(b.id), key);
+    const auto cleanup = qScopeGuard([&] {
+        ::kill(-typed, SIGKILL);
+        ::kill(-anothers, SIGKILL);
+    });
+    EXPECT_FALSE(runtimeStatus(a, root).isRunning);
+
+    const qint32 server = startServer(Json::formatUuid(a.id), key);
+    const auto serverCleanup = qScopeGuard([server] { ::kill(-server, SIGKILL); });
+    EXPECT_TRUE(runtimeStatus(a, root).isRunning);
+    EXPECT_TRUE(cloneProcesses(a, root).applicationPIDs.contains(server));
+    EXPECT_FALSE(runtimeStatus(b, root).isRunning);
+    // Asked to quit, it does.
+    EXPECT_TRUE(stopClone(a, false, root).stopped);
+    EXPECT_EQ(FileTesting::readFile(said), QByteArray("TERM\n"));
+    EXPECT_FALSE(Platform::isProcessAlive(server));
+    EXPECT_TRUE(Platform::isProcessAlive(typed));
+    EXPECT_TRUE(Platform::isProcessAlive(anothers));
 }
 
 } // namespace CloneProcessCoordinator

@@ -147,11 +147,17 @@ TEST_F(SafeEraseTest, OnlyAMatchingMarkerPermitsInsideTheRootsOrOutside)
         }
     }
 
-    // The marker is read through a link to the folder; the folder is compared resolved.
+    // A profile reached through a link is not erased there: only the folder named is the clone's.
     const QString viaAlias = makeProfile(root + u"/Aliased"_s, Json::formatUuid(cloneID).toUtf8());
     makeLink(root, home.filePath(u"root-alias"_s));
-    safelyEraseProfileData(home.filePath(u"root-alias/Aliased"_s), root, cloneID, false);
-    EXPECT_TRUE(emptied(viaAlias));
+    const QString aliased = home.filePath(u"root-alias/Aliased"_s);
+    try {
+        safelyEraseProfileData(aliased, root, cloneID, false);
+        ADD_FAILURE() << "erased through a link";
+    } catch (const ParvelError &error) {
+        EXPECT_EQ(error, ParvelError::profileReachedThroughLink(aliased));
+    }
+    EXPECT_TRUE(untouched(viaAlias));
 }
 
 TEST_F(SafeEraseTest, LinksInsideAreRemovedAndNeverEntered)

@@ -3,6 +3,7 @@
 // unprivileged user (Support/Unprivileged.h) and reports through its exit status.
 #include "../ModelTesting.h"
 
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/AppCompatibilityDetector.h"
 #include "ParvelCore/Runtime/CacheCleaning.h"
@@ -132,6 +133,7 @@ TEST_F(UnreadableFolderTest, CacheCleaningSkipsWhatItCannotMeasureAndReportsWhat
     const QString profile = root + u"/Browser"_s;
     writeFile(profile + u"/user-data/Cache/locked/entry"_s, "x");
     writeFile(profile + u"/user-data/GPUCache/entry"_s, "gpu");
+    writeFile(profile + u"/.parvel-profile"_s, "11111111-2222-4333-8444-555555555555");
     writeFile(profile + u"/user-data/GPUCache/locked/entry"_s, "x");
     lock({profile + u"/user-data/Cache"_s, profile + u"/user-data/GPUCache/locked"_s});
 
@@ -145,6 +147,40 @@ TEST_F(UnreadableFolderTest, CacheCleaningSkipsWhatItCannotMeasureAndReportsWhat
         }
     });
     EXPECT_EQ(status, 0);
+}
+
+// A profile move is whole or undone: an entry that cannot move (a folder its user may not
+// enter, on its way to another place) puts back what moved before it, and the error says so.
+TEST_F(UnreadableFolderTest, AProfileMoveThatCannotFinishPutsBackWhatItMoved)
+{
+    CloneInstance clone;
+    clone.id = unreadableCloneID;
+    clone.profileDirectoryPath = root + u"/Work"_s;
+    writeFile(clone.profileDirectoryPath + u"/.parvel-profile"_s, Json::formatUuid(clone.id).toUtf8());
+    writeFile(clone.profileDirectoryPath + u"/a-first/Cookies"_s, "cookies");
+    writeFile(clone.profileDirectoryPath + u"/z-last/History"_s, "history");
+    const QString target = home.filePath(u"Moved"_s);
+    lock({clone.profileDirectoryPath + u"/z-last"_s});
+
+    const int status = Unprivileged::run([&] {
+        try {
+            CloneBundleBuilder::relocateProfileData(clone, target, true, home.filePath(u"Thumbnails"_s));
+            return 1;
+        } catch (const ParvelError &error) {
+            if (error.kind() != ParvelError::Kind::profileMoveUndone || error.payload() != clone.profileDirectoryPath)
+                return 2;
+            const QString text = error.localizedDescription(VantoLanguage::en);
+            return text.startsWith(u"Moving the profile failed ("_s) &&
+                           text.endsWith(u"); everything already moved was put back in "_s + clone.profileDirectoryPath + u'.')
+                       ? 0
+                       : 3;
+        }
+    });
+    EXPECT_EQ(status, 0);
+    chmod(QFile::encodeName(clone.profileDirectoryPath + u"/z-last"_s).constData(), 0700);
+    EXPECT_EQ(readFile(clone.profileDirectoryPath + u"/a-first/Cookies"_s), "cookies");
+    EXPECT_EQ(readFile(clone.profileDirectoryPath + u"/z-last/History"_s), "history");
+    EXPECT_FALSE(existsNoFollow(target));
 }
 
 TEST_F(UnreadableFolderTest, ProfileCopyStopsWithAnErrorAndNoMarker)
