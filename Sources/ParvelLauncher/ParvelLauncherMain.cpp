@@ -6,6 +6,7 @@
 #include "ParvelCore/Runtime/LaunchPlan.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "ParvelLauncher/CloneSessionBus.h"
 #include "ParvelLauncher/LauncherArguments.h"
 #include "ParvelLauncher/LauncherLanguage.h"
 #include "ParvelLauncher/LauncherConfig.h"
@@ -115,6 +116,14 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     }
     if (!plan.refusedVariables.isEmpty())
         LauncherModules::logLine(refusedVariablesText(plan.refusedVariables, VantoLanguage::current()));
+    if (!plan.replacedVariables.isEmpty())
+        LauncherModules::logLine(replacedVariablesText(plan.replacedVariables, VantoLanguage::current()));
+    if (plan.ownSessionBus) {
+        if (!CloneSessionBus::startOrJoin(config, plan, refusal))
+            return InPlaceOutcome::refused;
+        qunsetenv("DBUS_STARTER_ADDRESS");
+        qunsetenv("DBUS_STARTER_BUS_TYPE");
+    }
     for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)
         qputenv(it.key().toLocal8Bit(), it.value().toLocal8Bit());
 
@@ -198,6 +207,19 @@ int runInModule(int argc, char **argv, const CloneLaunchConfig &config)
 
 int main(int argc, char **argv)
 {
+    // The host of a clone's own session bus, started by a launcher of the clone.
+    if (argc == 3 && std::strcmp(argv[1], CloneSessionBus::hostArgument) == 0) {
+        QString error;
+        const ParvelSessionBusEntry host = LauncherModules::sessionBusHost(&error);
+        if (!host) {
+            // The launcher that waits reads why.
+            QFile failure(QFile::decodeName(argv[2]) + u'/' + QLatin1String(CloneSessionBus::failureName));
+            if (failure.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                failure.write(error.toUtf8());
+            return 1;
+        }
+        return host(argc, argv, argv[2]);
+    }
     LauncherLanguage::usePacks();
     // Any Parvel program clears what killed creations, imports and exports left behind.
     WorkInProgress::removeAbandoned(ParvelStore(ParvelPaths::appSupportRoot()));

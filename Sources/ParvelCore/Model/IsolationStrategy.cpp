@@ -17,6 +17,18 @@ QString capitalized(QString term)
 
 } // namespace
 
+bool isNativeVirtualHome(IsolationStrategy strategy)
+{
+    return strategy == IsolationStrategy::homeOverride || strategy == IsolationStrategy::apfsBundleClone ||
+           strategy == IsolationStrategy::autoDetect;
+}
+
+QString ownSessionBusText(VantoLanguage language)
+{
+    return vantoText(u"a session bus of its own: a new instance with its own settings"_s,
+                     u"kendine ait bir oturum veri yolu: kendi ayarlarıyla yeni bir örnek"_s, language);
+}
+
 QString title(IsolationStrategy strategy, VantoLanguage language)
 {
     switch (strategy) {

@@ -174,6 +174,11 @@ QString launchLogFile(const QUuid &cloneID, const QString &root)
     return inFolder(root, lowerUuid(cloneID) + u".log"_s);
 }
 
+QString sessionBusFolder(const QUuid &cloneID, const QString &root)
+{
+    return inFolder(root, lowerUuid(cloneID) + u".bus"_s);
+}
+
 bool isInsideProtectedAppSupport(const QString &path)
 {
     const QString standardized = Platform::standardizedPath(Platform::expandTilde(path));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParvelCore/Model/CloneLaunchConfig.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
 
 #include <QList>
 #include <QObject>
@@ -10,9 +11,6 @@
 #include <chrono>
 #include <optional>
 
-namespace CloneProcessCoordinator {
-struct LaunchPlan;
-}
 namespace Platform {
 class ProcessExitWatcher;
 }
@@ -69,6 +67,9 @@ private:
     };
 
     void presentLaunchError(const QString &description);
+    // The launch plan, its program on the clone's own bus when it has one (started or joined
+    // here); nothing, with the reason, when either cannot be had.
+    std::optional<CloneProcessCoordinator::LaunchPlan> planOnClonesBus(QString *failure);
     void launchTargetInstance(const QStringList &extraOpenURLs);
     void openWithApplication(const QStringList &urls);
     void spawnViaDirectProcess(const CloneProcessCoordinator::LaunchPlan &plan);
@@ -88,6 +89,8 @@ private:
     // This launcher wrote the clone's runtime record; a second start of a running clone does
     // not, and leaves the first one's record alone.
     bool m_ownsRecord = false;
+    // The clone's own bus, once its program was started on it.
+    QString m_sessionBusAddress;
     QList<std::chrono::steady_clock::time_point> m_recentExitTimestamps;
     // Starts made to open items while no running application took them; ended on quit.
     QList<QPointer<Platform::ProcessExitWatcher>> m_openingStarts;

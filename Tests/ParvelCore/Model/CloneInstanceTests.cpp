@@ -58,6 +58,7 @@ CloneInstance fullClone()
     c.eraseDataOnExit = true;
     c.shareVSCodeExtensions = false;
     c.isolateHomeAndKeychain = false;
+    c.ownSessionBus = false;
     c.customArguments = {u"--flag"_s, u"two words"_s, QString()};
     c.environmentVariables = {EnvVarEntry{QUuid::createUuid(), u"LANG"_s, u"tr_TR.UTF-8"_s}};
     c.infoPlistOverrides = {EnvVarEntry{QUuid::createUuid(), u"LSUIElement"_s, u"YES"_s},
@@ -100,6 +101,9 @@ TEST(CloneInstance, EmptyObjectGivesTheDefaults)
     EXPECT_TRUE(c.keepDockProxy);
     EXPECT_TRUE(c.shareVSCodeExtensions);
     EXPECT_TRUE(c.isolateHomeAndKeychain);
+    // A record written before the clone's own bus existed runs on one.
+    EXPECT_TRUE(c.ownSessionBus);
+    EXPECT_FALSE(decode<CloneInstance>(R"({"ownSessionBus": false})").ownSessionBus);
     EXPECT_FALSE(c.autoRestartOnExit || c.eraseDataOnExit || c.enableOpenWithAndURLForwarding || c.isFavorite ||
                  c.launchAtStartup);
     EXPECT_TRUE(c.customArguments.isEmpty() && c.environmentVariables.isEmpty() && c.infoPlistOverrides.isEmpty());
@@ -357,7 +361,7 @@ TEST(EnvVarEntry, LoaderVariablesAreThoseThatLoadFromAPath)
                              "LUA_INIT", "JAVA_TOOL_OPTIONS", "SSL_CERT_FILE", "XDG_DATA_DIRS"})
         EXPECT_TRUE(isLoaderVariable(QString::fromLatin1(name))) << name;
     for (const char *name : {"LANG", "LC_ALL", "HOME", "DISPLAY", "MOZ_ENABLE_WAYLAND", "CLONE_FLAVOUR", "MYPATH",
-                             "PATHS", "GTK_THEME", "QT_SCALE_FACTOR", "ENVIRONMENT", ""})
+                             "PATHS", "GTK_THEME", "QT_SCALE_FACTOR", "ENVIRONMENT", "GSETTINGS_BACKEND", ""})
         EXPECT_FALSE(isLoaderVariable(QString::fromLatin1(name))) << name;
     const QList<EnvVarEntry> entries{{QUuid::createUuid(), u"PATH"_s, u"/tmp"_s},
                                      {QUuid::createUuid(), u"LANG"_s, u"C"_s},
