@@ -321,7 +321,6 @@ TEST_F(OwnSessionBus, TwoClonesAndTheOriginalAreThreeInstancesWithTheirOwnSettin
 
         // A setting changed in the first clone stays there.
         const QString userDatabase = home().configHome() + u"/dconf/user"_s;
-        const QByteArray userSettings = FileTesting::readFile(userDatabase);
         const QStringList key{QString::fromLatin1(entry.schema), QString::fromLatin1(entry.key)};
         const ToolRun set = runIn(environmentOf(first), u"gsettings"_s, QStringList{u"set"_s, key.at(0), key.at(1), u"7"_s});
         EXPECT_EQ(set.exitCode, 0);
@@ -329,7 +328,8 @@ TEST_F(OwnSessionBus, TwoClonesAndTheOriginalAreThreeInstancesWithTheirOwnSettin
         EXPECT_FALSE(runIn(environmentOf(second), u"gsettings"_s, QStringList{u"get"_s, key.at(0), key.at(1)}).output.endsWith(u'7'));
         EXPECT_FALSE(runIn(ownEnvironment(), u"gsettings"_s, QStringList{u"get"_s, key.at(0), key.at(1)}).output.endsWith(u'7'));
         EXPECT_TRUE(QFileInfo::exists(clones.at(0).profileDirectoryPath + u"/Home/.config/dconf/user"_s));
-        EXPECT_EQ(FileTesting::readFile(userDatabase), userSettings);
+        // The original keeps its own state there (its window's size); the key stays out.
+        EXPECT_FALSE(FileTesting::readFile(userDatabase).contains(entry.key));
 
         // A polite stop of the first leaves the second and the original.
         stop(clones.at(0), false);
