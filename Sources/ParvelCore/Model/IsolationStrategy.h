@@ -30,6 +30,9 @@ bool isNativeVirtualHome(IsolationStrategy strategy);
 // "a session bus of its own: a new instance with its own settings", as detection and the
 // wizard say of such clones.
 QString ownSessionBusText(VantoLanguage language);
+// The switch of a clone's own bus, and what its choice means.
+QString ownSessionBusTitle(VantoLanguage language);
+QString ownSessionBusExplanation(bool on, VantoLanguage language);
 
 QString title(IsolationStrategy strategy, VantoLanguage language);
 // Only autoDetect is translated; the other badges are the same in every language.
