@@ -55,8 +55,10 @@ std::optional<qint32> runningHost(const QString &folder)
 
 void markLauncher(const QString &folder)
 {
-    Platform::createEmptyFile(folder + u'/' + QLatin1String(launcherPrefix) + QString::number(Platform::currentProcessID()),
-                              Platform::Access::ownerOnly);
+    // A launcher that starts its application again has marked the bus already.
+    const QString mark = folder + u'/' + QLatin1String(launcherPrefix) + QString::number(Platform::currentProcessID());
+    if (!Platform::existsAt(mark))
+        Platform::createEmptyFile(mark, Platform::Access::ownerOnly);
 }
 
 QString failureOf(const QString &folder)

@@ -118,15 +118,10 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
         LauncherModules::logLine(refusedVariablesText(plan.refusedVariables, VantoLanguage::current()));
     if (!plan.replacedVariables.isEmpty())
         LauncherModules::logLine(replacedVariablesText(plan.replacedVariables, VantoLanguage::current()));
-    if (plan.ownSessionBus) {
-        if (!CloneSessionBus::startOrJoin(config, plan, refusal))
-            return InPlaceOutcome::refused;
-        qunsetenv("DBUS_STARTER_ADDRESS");
-        qunsetenv("DBUS_STARTER_BUS_TYPE");
-    }
-    for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)
-        qputenv(it.key().toLocal8Bit(), it.value().toLocal8Bit());
+    if (plan.ownSessionBus && !CloneSessionBus::startOrJoin(config, plan, refusal))
+        return InPlaceOutcome::refused;
 
+    // Announced on the user's bus, before the clone's own bus is this process's.
     CloneRuntimeRecord record;
     record.cloneID = config.cloneID;
     record.launcherPID = Platform::currentProcessID();
@@ -134,6 +129,13 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     record.startedAt = QDateTime::currentDateTimeUtc();
     // A second start of a running clone leaves the record of the first one alone.
     CloneProcessCoordinator::claimRuntimeRecord(record, LauncherConfig::runtimeFolder(config));
+    if (plan.ownSessionBus) {
+        qunsetenv("DBUS_STARTER_ADDRESS");
+        qunsetenv("DBUS_STARTER_BUS_TYPE");
+    }
+    for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)
+        qputenv(it.key().toLocal8Bit(), it.value().toLocal8Bit());
+
 
     // The documents go as the bytes they came as (a name need not be UTF-8); one that names a
     // file here by a relative path is made whole before the working folder changes. A copy

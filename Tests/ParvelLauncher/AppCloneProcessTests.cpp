@@ -390,6 +390,9 @@ TEST(InPlaceLauncher, TheCopiedCommandRunsWhatTheLaunchRuns)
     TempHome home;
     AppClone clone(home);
     clone.config.appearance = AppearanceOverride::dark;
+    // A copied command runs on the session bus of the shell it is pasted into, not on a bus of
+    // the clone's own, which only its launcher starts.
+    clone.config.ownSessionBus = false;
     clone.config.customArguments = {QStringLiteral("--title=\u202Egnp.exe"), QStringLiteral("two words")};
     clone.config.environmentVariables += {
         EnvVarEntry{QUuid::createUuid(), QStringLiteral("AUTHOR"), QStringLiteral("Ada Lovelace")},

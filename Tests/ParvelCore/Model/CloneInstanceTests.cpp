@@ -164,7 +164,7 @@ TEST(CloneInstance, AbsentOptionalsAreLeftOutAndEmptyValuesWritten)
     EXPECT_EQ(json.value(u"notes"), QJsonValue(QString()));
     EXPECT_EQ(json.value(u"customArguments"), QJsonValue(QJsonArray()));
     EXPECT_EQ(json.value(u"isFavorite"), QJsonValue(false));
-    EXPECT_EQ(json.size(), 31);
+    EXPECT_EQ(json.size(), 32);
     EXPECT_EQ(json.value(u"createdAt").toString(), u"2025-03-14T09:26:53Z"_s);
     const CloneInstance back = roundTrip(c);
     EXPECT_FALSE(back.webURL || back.webUserAgent || back.globalHotkey || back.lastLaunchedAt);
