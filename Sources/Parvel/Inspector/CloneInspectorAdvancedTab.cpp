@@ -291,7 +291,7 @@ QWidget *dataStorageCard(const Context &c)
         warning->setVisible(isProtected);
         move->setActive(isProtected);
         shareExtensions->setVisible(draft.strategy == IsolationStrategy::electronProfile);
-        const bool nativeProgram = isNativeVirtualHome(draft.strategy);
+        const bool nativeProgram = !isWeb && isNativeVirtualHome(draft.strategy);
         ownBus->setVisible(nativeProgram);
         ownBusText->setVisible(nativeProgram);
         ownBusText->setText(ownSessionBusExplanation(draft.ownSessionBus, language));
