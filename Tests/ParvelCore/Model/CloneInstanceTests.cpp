@@ -233,6 +233,7 @@ TEST(CloneLaunchConfig, MadeFromAClone)
     EXPECT_EQ(config.eraseDataOnExit, clone.eraseDataOnExit);
     EXPECT_EQ(config.shareVSCodeExtensions, clone.shareVSCodeExtensions);
     EXPECT_EQ(config.isolateHomeAndKeychain, clone.isolateHomeAndKeychain);
+    EXPECT_EQ(config.ownSessionBus, clone.ownSessionBus);
     EXPECT_EQ(config.customArguments, clone.customArguments);
     EXPECT_EQ(config.environmentVariables, clone.environmentVariables);
     EXPECT_EQ(config.infoPlistOverrides, clone.infoPlistOverrides);
@@ -265,6 +266,7 @@ TEST(CloneLaunchConfig, MadeFromAClone)
     expected.eraseDataOnExit = true;
     expected.shareVSCodeExtensions = false;
     expected.isolateHomeAndKeychain = false;
+    expected.ownSessionBus = false;
     expected.customArguments = {u"--flag"_s, u"two words"_s, QString()};
     expected.environmentVariables = clone.environmentVariables; // random ids
     expected.infoPlistOverrides = clone.infoPlistOverrides;
