@@ -214,9 +214,8 @@ protected:
 
     void TearDown() override
     {
-        for (const QString &program : {u"mousepad"_s, u"gedit"_s})
-            for (const qint32 pid : originals(program))
-                Platform::sendSignal(pid, SIGKILL);
+        for (const qint32 pid : std::as_const(m_originals))
+            Platform::sendSignal(pid, SIGKILL);
         for (const QUuid &id : std::as_const(m_clones))
             for (const qint32 pid : carryingIdentity(id))
                 Platform::sendSignal(pid, SIGKILL);
@@ -277,6 +276,8 @@ protected:
     std::unique_ptr<PrivateKeyring> m_keyring;
     std::unique_ptr<PrivateXServer> m_xserver;
     QList<QUuid> m_clones;
+    // The originals this test started; the desktop may run others.
+    QList<qint32> m_originals;
     QMap<QByteArray, std::optional<QByteArray>> m_saved;
 };
 
@@ -308,11 +309,18 @@ TEST_F(OwnSessionBus, TwoClonesAndTheOriginalAreThreeInstancesWithTheirOwnSettin
         ASSERT_EQ(clones.size(), 2);
         const qint32 first = launch(clones.at(0), program);
         const qint32 second = launch(clones.at(1), program);
+        const QList<qint32> before = originals(program);
         const ToolRun original = runIn(ownEnvironment(), u"gio"_s,
                                    {u"launch"_s, u"/usr/share/applications/"_s + QLatin1String(entry.entry) + u".desktop"_s});
         EXPECT_EQ(original.exitCode, 0);
-        ASSERT_TRUE(servingWithin(std::chrono::seconds(60), [&] { return originals(program).size() == 1; }));
-        const qint32 originalPID = originals(program).first();
+        const auto started = [&] {
+            QList<qint32> now = originals(program);
+            now.removeIf([&](qint32 pid) { return before.contains(pid); });
+            return now;
+        };
+        ASSERT_TRUE(servingWithin(std::chrono::seconds(60), [&] { return started().size() == 1; }));
+        const qint32 originalPID = started().first();
+        m_originals.append(originalPID);
         ASSERT_NE(first, 0);
         ASSERT_NE(second, 0);
         EXPECT_TRUE(servingWithin(std::chrono::seconds(60), [&] { return hasWindow(first) && hasWindow(second) && hasWindow(originalPID); }));
@@ -346,7 +354,7 @@ TEST_F(OwnSessionBus, TwoClonesAndTheOriginalAreThreeInstancesWithTheirOwnSettin
         stop(clones.at(1), false);
         EXPECT_TRUE(Platform::isProcessAlive(originalPID));
         Platform::sendSignal(originalPID, SIGTERM);
-        EXPECT_TRUE(servingWithin(std::chrono::seconds(30), [&] { return originals(program).isEmpty(); }));
+        EXPECT_TRUE(servingWithin(std::chrono::seconds(30), [&] { return !Platform::isProcessAlive(originalPID); }));
     }
 }
 
