@@ -158,8 +158,11 @@ void runDetect(const QStringList &args)
     // An entry the desktop lists but no clone can run (Flatpak, hidden …) has no strategy to
     // recommend: it says so, and its note says why.
     const bool cloneable = !app->unavailableReason;
-    const QString strategy = cloneable ? title(app->recommendedStrategy, VantoLanguage::en)
-                                       : QStringLiteral("none, this entry cannot be cloned");
+    QString strategy = cloneable ? title(app->recommendedStrategy, VantoLanguage::en)
+                                 : QStringLiteral("none, this entry cannot be cloned");
+    // A native program's clone is a new instance only on a bus of its own, which it gets.
+    if (cloneable && isNativeVirtualHome(app->recommendedStrategy))
+        strategy += QStringLiteral(", with ") + ownSessionBusText(VantoLanguage::en);
     if (json) {
         printJSON(Json::Writer()
                       .set(QStringLiteral("summary"), app->name + QStringLiteral(": ") + engine +

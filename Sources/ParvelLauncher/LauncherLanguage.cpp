@@ -87,4 +87,15 @@ QString applicationNotStarted(const QString &application, const QString &reason)
                      QStringLiteral("Uygulama başlatılamadı (") + application + QStringLiteral("): ") + reason);
 }
 
+QString sessionBusNotStarted(const QString &reason)
+{
+    return vantoText(QStringLiteral("The clone's own session bus (dbus-daemon) could not be started: ") + reason +
+                         QStringLiteral(". Nothing was started. Install dbus-daemon, or turn off \"A session bus of its own\" in the "
+                                        "clone's inspector (Advanced) to run it on your session bus."),
+                     QStringLiteral("Klonun kendi oturum veri yolu (dbus-daemon) başlatılamadı: ") + reason +
+                         QStringLiteral(". Hiçbir şey başlatılmadı. dbus-daemon'ı kurun ya da klonu kendi oturum veri yolunuzda "
+                                        "çalıştırmak için klon denetçisinde (Gelişmiş) \"Kendine ait bir oturum veri yolu\" "
+                                        "seçeneğini kapatın."));
+}
+
 } // namespace LauncherLanguage

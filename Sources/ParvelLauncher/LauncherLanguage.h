@@ -23,5 +23,6 @@ QString outsideTheBundle(const QString &executableName);
 QString notStartedWithoutProfileFolder();
 QString notStartedWithoutIsolation();
 QString applicationNotStarted(const QString &application, const QString &reason);
+QString sessionBusNotStarted(const QString &reason);
 
 } // namespace LauncherLanguage

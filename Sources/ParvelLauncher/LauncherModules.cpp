@@ -61,6 +61,12 @@ ParvelLauncherProxyEntry applicationProxy(QString *error)
         Platform::loadModuleEntry(searchFolders(), proxyModuleFile, proxyEntryName, error));
 }
 
+ParvelSessionBusEntry sessionBusHost(QString *error)
+{
+    return reinterpret_cast<ParvelSessionBusEntry>(
+        Platform::loadModuleEntry(searchFolders(), proxyModuleFile, sessionBusEntryName, error));
+}
+
 void logLine(const QString &text)
 {
     std::fprintf(stderr, "parvel-launcher: %s\n", text.toLocal8Bit().constData());

@@ -33,6 +33,8 @@ using ParvelLauncherUIEntry = const ParvelLauncherUIInterface *(*)();
 // clone-config.json).
 using ParvelWebAppEntry = int (*)(int argc, char **argv, const char *configJson);
 using ParvelLauncherProxyEntry = ParvelWebAppEntry;
+// The host of a clone's own session bus (busFolder: the bus's folder).
+using ParvelSessionBusEntry = int (*)(int argc, char **argv, const char *busFolder);
 
 } // extern "C"
 
@@ -45,6 +47,7 @@ inline constexpr const char *webAppModuleFile = LauncherModuleFiles::webApp;
 inline constexpr const char *webAppEntryName = "parvel_webapp_main";
 inline constexpr const char *proxyModuleFile = LauncherModuleFiles::applicationProxy;
 inline constexpr const char *proxyEntryName = "parvel_launcher_proxy_main";
+inline constexpr const char *sessionBusEntryName = "parvel_launcher_session_bus_main";
 
 // Where modules are looked for, in order: beside the running executable (links resolved),
 // the folder the build put the programs in, and the studio bundle's helper folder.
@@ -58,6 +61,7 @@ bool windowSystemAvailable();
 const ParvelLauncherUIInterface *ui(QString *error = nullptr);
 ParvelWebAppEntry webApp(QString *error = nullptr);
 ParvelLauncherProxyEntry applicationProxy(QString *error = nullptr);
+ParvelSessionBusEntry sessionBusHost(QString *error = nullptr);
 
 // One line on standard error, named as the launcher's.
 void logLine(const QString &text);

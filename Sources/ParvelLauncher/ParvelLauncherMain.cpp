@@ -6,6 +6,7 @@
 #include "ParvelCore/Runtime/LaunchPlan.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "ParvelLauncher/CloneSessionBus.h"
 #include "ParvelLauncher/LauncherArguments.h"
 #include "ParvelLauncher/LauncherLanguage.h"
 #include "ParvelLauncher/LauncherConfig.h"
@@ -124,9 +125,8 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     }
     if (!plan.refusedVariables.isEmpty())
         LauncherModules::logLine(refusedVariablesText(plan.refusedVariables, VantoLanguage::current()));
-    for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)
-        qputenv(it.key().toLocal8Bit(), it.value().toLocal8Bit());
-
+    if (!plan.replacedVariables.isEmpty())
+        LauncherModules::logLine(replacedVariablesText(plan.replacedVariables, VantoLanguage::current()));
     // One launch at a time decides whether the clone runs: a launch without documents while it
     // runs starts nothing (the program on its profile is the one it has); one with documents
     // runs them as the desktop would, and what it starts carries the clone's key.
@@ -137,6 +137,10 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
         !CloneProcessCoordinator::cloneProcesses(LauncherConfig::cloneOf(config), runtime).isEmpty())
         return InPlaceOutcome::alreadyRunning;
 
+    if (plan.ownSessionBus && !CloneSessionBus::startOrJoin(config, plan, refusal))
+        return InPlaceOutcome::refused;
+
+    // Announced on the user's bus, before the clone's own bus is this process's.
     CloneRuntimeRecord record;
     record.cloneID = config.cloneID;
     record.launcherPID = Platform::currentProcessID();
@@ -144,6 +148,12 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     record.startedAt = QDateTime::currentDateTimeUtc();
     // A second start of a running clone leaves the record of the first one alone.
     CloneProcessCoordinator::claimRuntimeRecord(record, runtime);
+    if (plan.ownSessionBus) {
+        qunsetenv("DBUS_STARTER_ADDRESS");
+        qunsetenv("DBUS_STARTER_BUS_TYPE");
+    }
+    for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)
+        qputenv(it.key().toLocal8Bit(), it.value().toLocal8Bit());
 
     // The documents go as the bytes they came as (a name need not be UTF-8); one that names a
     // file here by a relative path is made whole before the working folder changes. A copy
@@ -222,6 +232,19 @@ int runInModule(int argc, char **argv, const CloneLaunchConfig &config)
 
 int main(int argc, char **argv)
 {
+    // The host of a clone's own session bus, started by a launcher of the clone.
+    if (argc == 3 && std::strcmp(argv[1], CloneSessionBus::hostArgument) == 0) {
+        QString error;
+        const ParvelSessionBusEntry host = LauncherModules::sessionBusHost(&error);
+        if (!host) {
+            // The launcher that waits reads why.
+            QFile failure(QFile::decodeName(argv[2]) + u'/' + QLatin1String(CloneSessionBus::failureName));
+            if (failure.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                failure.write(error.toUtf8());
+            return 1;
+        }
+        return host(argc, argv, argv[2]);
+    }
     LauncherLanguage::usePacks();
     // Any Parvel program clears what killed creations, imports and exports left behind.
     WorkInProgress::removeAbandoned(ParvelStore(ParvelPaths::appSupportRoot()));

@@ -113,6 +113,10 @@ TEST(DetectCommand, ANativeLinuxProgramIsNamedNative)
     const VantoProcessResult text = detect({entry});
     EXPECT_EQ(text.exitCode, 0) << text.stderrString().toStdString();
     EXPECT_TRUE(text.stdoutString().contains(u"\nEngine    : Native App\n"_s)) << text.stdoutString().toStdString();
+    // Its clone is an instance of its own, with settings of its own.
+    EXPECT_TRUE(text.stdoutString().contains(
+        u"\nStrategy  : Virtual HOME Override, with a session bus of its own: a new instance with its own settings\n"_s))
+        << text.stdoutString().toStdString();
     EXPECT_TRUE(text.stdoutString().contains(u"\nNote      : Native Linux program. A virtual home folder keeps its XDG "
                                              "folders (config, data and cache) apart"_s))
         << text.stdoutString().toStdString();

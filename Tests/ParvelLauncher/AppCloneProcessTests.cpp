@@ -12,6 +12,7 @@
 #include "Platform/Processes/Processes.h"
 #include "Platform/Processes/RunningApplications.h"
 #include "Platform/Formats/PropertyList.h"
+#include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
 #include "Support/PrivateXServer.h"
 #include "Support/TempHome.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUrl>
@@ -130,6 +132,74 @@ TEST(AppProxyRunner, AResidentLauncherStartsTheIsolatedApplicationAndEndsItOnQui
     EXPECT_EQ(launcher->exitCode(), 0) << launcher->standardError().toStdString();
     EXPECT_FALSE(Platform::isProcessAlive(qint32(launches[0].pid)));
     EXPECT_FALSE(hasRecord(clone.config));
+}
+
+// The live processes that carry the clone's identity: its program and its bus.
+QList<qint32> carryingIdentityOf(const CloneLaunchConfig &config)
+{
+    QList<qint32> found;
+    const QHash<qint32, QByteArray> identities = Platform::ProcessTable::snapshot().environmentValues("PARVEL_ID");
+    for (auto it = identities.begin(); it != identities.end(); ++it)
+        if (it.value() == Json::formatUuid(config.cloneID).toLatin1() && Platform::isProcessAlive(it.key()))
+            found.append(it.key());
+    return found;
+}
+
+// A clone's own bus: without dbus-daemon the launch fails saying so and how to do without, and
+// starts nothing; what a killed run left is cleared by the next launch, whose program gets
+// the clone's bus in place of an address among the clone's own variables, and says so; the
+// bus ends with the clone.
+TEST(CloneSessionBus, AMissingDaemonFailsTheLaunchAndAStaleBusIsCleared)
+{
+    TempHome home;
+    AppClone clone(home);
+    const QString folder = ParvelPaths::sessionBusFolder(clone.config.cloneID, clone.config.runtimeDirectoryPath);
+    clone.environment.insert(QStringLiteral("PATH"), home.filePath(QStringLiteral("no-programs")));
+    auto failed = clone.startLauncher();
+    ASSERT_TRUE(failed->waitForExit());
+    EXPECT_EQ(failed->exitCode(), 1);
+    const QString said = failed->standardError();
+    EXPECT_TRUE(said.contains(QStringLiteral("dbus-daemon is not installed"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("turn off \"A session bus of its own\""))) << said.toStdString();
+    EXPECT_TRUE(FixtureApps::launches(clone.records).isEmpty());
+    EXPECT_FALSE(hasRecord(clone.config));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(waitUntil([&] { return carryingIdentityOf(clone.config).isEmpty(); }));
+
+    // A killed run's folder: its host is gone.
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/true"));
+    ASSERT_TRUE(gone.waitForFinished());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("/ready"), QByteArray::number(gone.processId()));
+    writeFile(folder + QStringLiteral("/bus"), "not a socket");
+    clone.environment.remove(QStringLiteral("PATH"));
+    clone.config.environmentVariables.append(
+        EnvVarEntry{QUuid::createUuid(), QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/tmp/mine")});
+    auto launcher = clone.startLauncher();
+    const QList<FixtureApps::Launch> launches = clone.waitForLaunches(1);
+    ASSERT_EQ(launches.size(), 1) << launcher->standardError().toStdString();
+    const QString address = launches[0].environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    EXPECT_EQ(address, QStringLiteral("unix:path=") + folder + QStringLiteral("/bus"));
+    EXPECT_NE(FileTesting::readFile(folder + QStringLiteral("/bus")), QByteArray("not a socket"));
+    EXPECT_TRUE(QFileInfo(folder).permissions() == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
+    EXPECT_TRUE(launcher->standardError().contains(QStringLiteral("Replaced by the clone's own session bus: DBUS_SESSION_BUS_ADDRESS")))
+        << launcher->standardError().toStdString();
+    // The bus answers: the relay owns the names the desktop must still hear.
+    QProcess names;
+    names.start(QStringLiteral("dbus-send"), {QStringLiteral("--bus=") + address, QStringLiteral("--print-reply"),
+                                              QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                              QStringLiteral("org.freedesktop.DBus.ListNames")});
+    ASSERT_TRUE(names.waitForFinished());
+    const QByteArray listed = names.readAllStandardOutput();
+    EXPECT_TRUE(listed.contains("org.freedesktop.Notifications")) << listed.toStdString();
+    EXPECT_FALSE(listed.contains("org.kde.StatusNotifierWatcher"));
+
+    launcher->signal(SIGTERM);
+    ASSERT_TRUE(launcher->waitForExit());
+    EXPECT_TRUE(waitUntil([&] { return carryingIdentityOf(clone.config).isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(folder); }));
 }
 
 TEST(AppProxyRunner, ALauncherThatIsNotResidentLeavesTheApplicationRunning)
@@ -470,6 +540,9 @@ TEST(InPlaceLauncher, TheCopiedCommandRunsWhatTheLaunchRuns)
     TempHome home;
     AppClone clone(home);
     clone.config.appearance = AppearanceOverride::dark;
+    // A copied command runs on the session bus of the shell it is pasted into, not on a bus of
+    // the clone's own, which only its launcher starts.
+    clone.config.ownSessionBus = false;
     clone.config.customArguments = {QStringLiteral("--title=\u202Egnp.exe"), QStringLiteral("two words")};
     clone.config.environmentVariables += {
         EnvVarEntry{QUuid::createUuid(), QStringLiteral("AUTHOR"), QStringLiteral("Ada Lovelace")},

@@ -202,6 +202,13 @@ QWidget *dataStorageCard(const Context &c)
         u"HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME, ~/.gemini, ~/.claude, ~/.cursor yollarını izole eder ve --password-store=basic ile mevcut hesabın klona sızmasını engeller."_s,
         l));
     layout->addWidget(isolate);
+    // A native program's own bus: what it means either way, said under the switch.
+    QCheckBox *ownBus = draftToggle(c, u"ownSessionBusToggle"_s, ownSessionBusTitle(l), vantoSystemFont(11.5),
+                                    VantoGlassTokens::textPrimary(), &CloneInstance::ownSessionBus, content);
+    layout->addWidget(ownBus);
+    QLabel *ownBusText = StudioWidgets::label(u"ownSessionBusText"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary(), content);
+    ownBusText->setWordWrap(true);
+    layout->addWidget(ownBusText);
     QCheckBox *shareExtensions = draftToggle(
         c, u"shareExtensionsToggle"_s,
         vantoText(u"Share VS Code / Cursor / Antigravity extensions"_s, u"VS Code / Cursor / Antigravity eklentilerini paylaş"_s, l),
@@ -285,6 +292,10 @@ QWidget *dataStorageCard(const Context &c)
         warning->setVisible(isProtected);
         move->setActive(isProtected);
         shareExtensions->setVisible(draft.strategy == IsolationStrategy::electronProfile);
+        const bool nativeProgram = !isWeb && isNativeVirtualHome(draft.strategy);
+        ownBus->setVisible(nativeProgram);
+        ownBusText->setVisible(nativeProgram);
+        ownBusText->setText(ownSessionBusExplanation(draft.ownSessionBus, language));
         const bool isolatingProfile =
             draft.strategy == IsolationStrategy::electronProfile || draft.strategy == IsolationStrategy::geckoProfile;
         homeLinks->setVisible(draft.strategy == IsolationStrategy::homeOverride ||
@@ -293,6 +304,7 @@ QWidget *dataStorageCard(const Context &c)
             box->blockSignals(true);
         content->findChild<QCheckBox *>(u"eraseOnExitToggle"_s)->setChecked(draft.eraseDataOnExit);
         isolate->setChecked(draft.isolateHomeAndKeychain);
+        ownBus->setChecked(draft.ownSessionBus);
         shareExtensions->setChecked(draft.shareVSCodeExtensions);
         for (const auto &[box, field] : linkToggles)
             box->setChecked(draft.symlinkShare.*field);

@@ -196,6 +196,9 @@ QWidget *detailsRow(CreateCloneWizardSheet &sheet)
             symbol->setColor(accent);
             text->setText(vantoText(app->compatibilityNoteEN, app->compatibilityNoteTR, l));
         }
+        // A native program's clone is an instance of its own only on a bus of its own.
+        if (isNativeVirtualHome(app->recommendedStrategy))
+            text->setText(text->text() + u"\n"_s + ownSessionBusText(l));
     };
     QObject::connect(state, &CreateWizardUIState::selectedAppChanged, box, sync);
     sync();

@@ -28,6 +28,9 @@ struct CloneLaunchOptions {
     bool eraseDataOnExit = false;
     bool shareVSCodeExtensions = true;
     bool isolateHomeAndKeychain = true;
+    // A clone with a virtual home runs on a session bus of its own: a new instance of its
+    // program, with its own settings (dconf) and, with isolateHomeAndKeychain, its own keyring.
+    bool ownSessionBus = true;
     QStringList customArguments;
     QList<EnvVarEntry> environmentVariables;
     QList<EnvVarEntry> infoPlistOverrides;

@@ -66,6 +66,13 @@ QString refusedVariablesText(const QStringList &names, VantoLanguage language)
     return vantoText(u"Left out, not a variable name: "_s + list, u"Değişken adı olmadığı için çıkarıldı: "_s + list, language);
 }
 
+QString replacedVariablesText(const QStringList &names, VantoLanguage language)
+{
+    const QString list = visibleNames(names);
+    return vantoText(u"Replaced by the clone's own session bus: "_s + list,
+                     u"Klonun kendi oturum veri yolu tarafından değiştirildi: "_s + list, language);
+}
+
 bool isLoaderVariable(const QString &name)
 {
     const QString key = name.trimmed();
@@ -77,7 +84,7 @@ bool isLoaderVariable(const QString &name)
         u"NODE_OPTIONS"_s,   u"NODE_PATH"_s,       u"NODE_EXTRA_CA_CERTS"_s, u"ELECTRON_RUN_AS_NODE"_s,
         u"JAVA_TOOL_OPTIONS"_s, u"_JAVA_OPTIONS"_s, u"JDK_JAVA_OPTIONS"_s, u"CLASSPATH"_s,
         u"TCLLIBPATH"_s,     u"GTK_PATH"_s,        u"GTK_EXE_PREFIX"_s,   u"GTK_DATA_PREFIX"_s,
-        u"GDK_PIXBUF_MODULE_FILE"_s, u"GDK_PIXBUF_MODULEDIR"_s, u"GSETTINGS_BACKEND"_s, u"GSETTINGS_SCHEMA_DIR"_s,
+        u"GDK_PIXBUF_MODULE_FILE"_s, u"GDK_PIXBUF_MODULEDIR"_s, u"GSETTINGS_SCHEMA_DIR"_s,
         u"GCONV_PATH"_s,     u"LOCPATH"_s,         u"NLSPATH"_s,          u"HOSTALIASES"_s,
         u"QT_PLUGIN_PATH"_s, u"QML_IMPORT_PATH"_s, u"QML2_IMPORT_PATH"_s, u"QTWEBENGINE_CHROMIUM_FLAGS"_s,
         u"QTWEBENGINEPROCESS_PATH"_s, u"LIBVA_DRIVERS_PATH"_s, u"VDPAU_DRIVER_PATH"_s, u"GBM_BACKENDS_PATH"_s,
@@ -114,7 +121,7 @@ QString invalidVariableNamesText(const QStringList &names, VantoLanguage languag
                      u"Değişken adı değil: "_s + list + u". Adlar harf, rakam ve _ içerir, rakamla başlamaz."_s, language);
 }
 
-VariablesNotice variablesNotice(const QList<EnvVarEntry> &entries, VantoLanguage language)
+VariablesNotice variablesNotice(const QList<EnvVarEntry> &entries, VantoLanguage language, bool ownSessionBus)
 {
     if (const QStringList invalid = invalidVariableNames(entries); !invalid.isEmpty())
         return {invalidVariableNamesText(invalid, language), true};
@@ -124,5 +131,9 @@ VariablesNotice variablesNotice(const QList<EnvVarEntry> &entries, VantoLanguage
                           u"Programın gösterdiği yerden kod yüklemesine yol açar: "_s + names, language),
                 false};
     }
+    if (ownSessionBus)
+        for (const EnvVarEntry &entry : entries)
+            if (entry.key.trimmed() == u"DBUS_SESSION_BUS_ADDRESS"_s)
+                return {replacedVariablesText({entry.key.trimmed()}, language), false};
     return {};
 }

@@ -30,6 +30,9 @@ QStringList invalidVariableNames(const QList<EnvVarEntry> &entries);
 // "Left out, not a variable name: " and the names, with their control and bidirectional
 // characters as visible escapes: what a launch, an import and the doctor say of them.
 QString refusedVariablesText(const QStringList &names, VantoLanguage language);
+// "Replaced by the clone's own session bus: " and the names: the clone's own variables that
+// its bus sets instead.
+QString replacedVariablesText(const QStringList &names, VantoLanguage language);
 
 // "Not a variable name: " and the names, visibly escaped, and what a name is: why an editor,
 // the store or a command refuses them.
@@ -42,7 +45,9 @@ struct VariablesNotice {
     QString text;
     bool refuses = false;
 };
-VariablesNotice variablesNotice(const QList<EnvVarEntry> &entries, VantoLanguage language);
+// With `ownSessionBus` (the clone runs on a bus of its own), a bus address among them is said
+// to be replaced.
+VariablesNotice variablesNotice(const QList<EnvVarEntry> &entries, VantoLanguage language, bool ownSessionBus = false);
 
 // Whether the variable makes a program load code or configuration from a path of its choosing:
 // the program search path (PATH), the dynamic loader's (LD_*), shell start files (BASH_ENV, ENV,

@@ -17,6 +17,40 @@ QString capitalized(QString term)
 
 } // namespace
 
+bool isNativeVirtualHome(IsolationStrategy strategy)
+{
+    return strategy == IsolationStrategy::homeOverride || strategy == IsolationStrategy::apfsBundleClone ||
+           strategy == IsolationStrategy::autoDetect;
+}
+
+QString ownSessionBusText(VantoLanguage language)
+{
+    return vantoText(u"a session bus of its own: a new instance with its own settings"_s,
+                     u"kendine ait bir oturum veri yolu: kendi ayarlarıyla yeni bir örnek"_s, language);
+}
+
+QString ownSessionBusTitle(VantoLanguage language)
+{
+    return vantoText(u"A session bus of its own"_s, u"Kendine ait bir oturum veri yolu"_s, language);
+}
+
+QString ownSessionBusExplanation(bool on, VantoLanguage language)
+{
+    if (on)
+        return vantoText(u"On: the clone is a new instance of the program, even while the program or another clone runs. Its "
+                         "settings stay in its home, and with Full Account Isolation its passwords go to a keyring of its own. "
+                         "Notifications still reach your desktop."_s,
+                         u"Açık: program ya da başka bir klon çalışırken bile klon programın yeni bir örneğidir. Ayarları kendi "
+                         "ana klasöründe kalır; Tam Hesap İzolasyonu ile parolaları kendine ait bir anahtarlığa gider. "
+                         "Bildirimler masaüstünüze ulaşmaya devam eder."_s,
+                         language);
+    return vantoText(u"Off: the clone uses your session bus, as before: it shares the program's running instance and your "
+                     "keyring. Its settings stay in a file in its home."_s,
+                     u"Kapalı: klon önceden olduğu gibi sizin oturum veri yolunuzu kullanır: programın çalışan örneğini ve "
+                     "anahtarlığınızı paylaşır. Ayarları kendi ana klasöründeki bir dosyada kalır."_s,
+                     language);
+}
+
 QString title(IsolationStrategy strategy, VantoLanguage language)
 {
     switch (strategy) {

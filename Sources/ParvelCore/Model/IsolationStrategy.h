@@ -24,6 +24,16 @@ inline constexpr Json::EnumNames<IsolationStrategy, 7> isolationStrategyNames{{{
     {IsolationStrategy::apfsBundleClone, "apfsBundleClone"},
 }}};
 
+// Whether a clone of this strategy runs a native program with a virtual home, whose instance,
+// settings and keyring a session bus decides: such a clone gets a bus of its own when it asks.
+bool isNativeVirtualHome(IsolationStrategy strategy);
+// "a session bus of its own: a new instance with its own settings", as detection and the
+// wizard say of such clones.
+QString ownSessionBusText(VantoLanguage language);
+// The switch of a clone's own bus, and what its choice means.
+QString ownSessionBusTitle(VantoLanguage language);
+QString ownSessionBusExplanation(bool on, VantoLanguage language);
+
 QString title(IsolationStrategy strategy, VantoLanguage language);
 // Only autoDetect is translated; the other badges are the same in every language.
 QString shortBadge(IsolationStrategy strategy, VantoLanguage language);

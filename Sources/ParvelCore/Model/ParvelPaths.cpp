@@ -186,6 +186,11 @@ QString launchFailureFile(const QUuid &cloneID, const QString &root)
     return inFolder(root, lowerUuid(cloneID) + u".failed"_s);
 }
 
+QString sessionBusFolder(const QUuid &cloneID, const QString &root)
+{
+    return inFolder(root, lowerUuid(cloneID) + u".bus"_s);
+}
+
 bool isInsideProtectedAppSupport(const QString &path)
 {
     const QString standardized = Platform::standardizedPath(Platform::expandTilde(path));

@@ -58,6 +58,9 @@ QString runtimeFile(const QUuid &cloneID, const QString &root);
 QString launchLogFile(const QUuid &cloneID, const QString &root);
 // "<lower-case uuid>.failed" in the runtime folder: why a launcher could not start its clone.
 QString launchFailureFile(const QUuid &cloneID, const QString &root);
+// "<lower-case uuid>.bus" in the runtime folder: the clone's own session bus (its socket "bus"),
+// private to the user, while the clone runs.
+QString sessionBusFolder(const QUuid &cloneID, const QString &root);
 // True inside the folders that need the user's consent to reach: the home folder's
 // Library/Application Support, Library/Containers and Library/Group Containers, and the XDG
 // data home, which plays the Application Support role here.

@@ -6,19 +6,22 @@
 #include "ParvelCore/Runtime/LaunchPlan.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "Platform/Desktop/DesktopApplications.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/FileLock.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/Files/PrivateFolder.h"
 #include "Platform/Formats/DesktopEntry.h"
+#include "Platform/Formats/Json.h"
 #include "Platform/Processes/ApplicationLauncher.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/System/Bundle.h"
-#include "Platform/Formats/Json.h"
 #include "Platform/X11/WindowClose.h"
 #include "Platform/X11/WindowFocus.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
@@ -132,6 +135,44 @@ void signalProcess(qint32 pid, int signal, StopOutcome &outcome)
         outcome.stopped = true;
     } else if (error != ESRCH && outcome.failure.isEmpty()) {
         outcome.failure = u"Process %1 could not be signalled: %2"_s.arg(pid).arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+// The processes of the clone's own session bus: its daemon and what the bus started.
+QList<qint32> sessionBusProcesses(const QUuid &cloneID)
+{
+    QList<qint32> found;
+    const QByteArray id = Json::formatUuid(cloneID).toLatin1();
+    const QHash<qint32, QByteArray> marked = Platform::ProcessTable::snapshot().environmentValues(sessionBusServiceVariable);
+    for (auto it = marked.begin(); it != marked.end(); ++it)
+        if (it.value() == id)
+            found.append(it.key());
+    return found;
+}
+
+// Ends the clone's own bus once its program has gone: it ends by itself then, and is helped
+// when it does not (a stop that killed the process that keeps it).
+void endSessionBus(const QUuid &cloneID, const QString &runtimeRoot, int signal)
+{
+    QList<qint32> bus = sessionBusProcesses(cloneID);
+    if (signal == SIGTERM && !waitUntilEnded(bus, killWait)) {
+        for (const qint32 pid : std::as_const(bus))
+            Platform::sendSignal(pid, SIGTERM);
+        waitUntilEnded(bus, killWait);
+        bus = sessionBusProcesses(cloneID);
+    }
+    for (const qint32 pid : std::as_const(bus))
+        Platform::sendSignal(pid, SIGKILL);
+    waitUntilEnded(bus, killWait);
+    // What a killed bus left; a launch that starts a new one meanwhile holds the bus's lock.
+    const QString folder = ParvelPaths::sessionBusFolder(cloneID, runtimeRoot);
+    if (!Platform::existsAt(folder))
+        return;
+    try {
+        const Platform::FileLock lock(folder + u".lock"_s);
+        if (sessionBusProcesses(cloneID).isEmpty())
+            QDir(folder).removeRecursively();
+    } catch (const Platform::FileError &) {
     }
 }
 
@@ -351,6 +392,8 @@ StopOutcome stopClone(const CloneInstance &clone, bool force, const QString &run
                 signalProcess(pid, SIGTERM, outcome);
         if (!waitForPoliteEnd(processes.all()) && applicationHasEnded(processes))
             waitUntilEnded(processes.descendantPIDs, leftoverEndWait);
+        if (applicationHasEnded(processes))
+            endSessionBus(clone.id, runtimeRoot, SIGTERM);
         outcome.stillRunning = !cloneProcesses(clone, runtimeRoot).isEmpty();
         return outcome;
     }
@@ -360,6 +403,7 @@ StopOutcome stopClone(const CloneInstance &clone, bool force, const QString &run
         waitUntilEnded(processes.all(), killWait);
         processes = cloneProcesses(clone, runtimeRoot);
     }
+    endSessionBus(clone.id, runtimeRoot, SIGKILL);
     outcome.stillRunning = !processes.isEmpty();
     if (!outcome.stillRunning)
         removeRuntimeRecord(clone.id, runtimeRoot);

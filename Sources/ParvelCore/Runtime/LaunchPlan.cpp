@@ -92,6 +92,22 @@ void applyProxySettings(const CloneProxyConfig &proxy, bool includeChromiumFlags
     }
 }
 
+// A native program finds its running instance, its settings (dconf) and its keyring on the
+// session bus: the clone's own bus, whose address the launcher sets once it runs. Without it
+// the program shares the user's bus, and GSettings keeps its values in a file of the clone's.
+void applySessionBus(const CloneLaunchConfig &config, LaunchPlan &plan, QMap<QString, QString> &overrides)
+{
+    if (!config.ownSessionBus) {
+        // A backend the clone names itself wins.
+        if (!overrides.contains(u"GSETTINGS_BACKEND"_s))
+            overrides.insert(u"GSETTINGS_BACKEND"_s, u"keyfile"_s);
+        return;
+    }
+    plan.ownSessionBus = true;
+    if (overrides.remove(QString::fromLatin1(sessionBusVariable)) > 0)
+        plan.replacedVariables.append(QString::fromLatin1(sessionBusVariable));
+}
+
 // A program started from the desktop's menu starts in the home folder: the one it runs with.
 QString workingFolder(const QString &bundleFolder, const QMap<QString, QString> &overrides,
                       const QMap<QString, QString> &baseEnvironment)
@@ -225,6 +241,16 @@ std::optional<QString> LaunchPlan::workingFolderProblem() const
         name, entry, workingDirectory, folder.exists() ? u"cannot be entered"_s : u"does not exist"_s);
 }
 
+void LaunchPlan::useSessionBus(const QString &address)
+{
+    const QString variable = QString::fromLatin1(sessionBusVariable);
+    environment.insert(variable, address);
+    environmentOverrides.insert(variable, address);
+    // Set only for a service the user's bus started: they would name that bus.
+    environment.remove(u"DBUS_STARTER_ADDRESS"_s);
+    environment.remove(u"DBUS_STARTER_BUS_TYPE"_s);
+}
+
 bool hidesValue(const QString &name, const QString &value)
 {
     if (name.startsWith(u"PARVEL_"_s))
@@ -354,6 +380,8 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
     }
     if (virtualHome)
         applyFullVirtualHomeEnv(overrides, home);
+    if (isNativeVirtualHome(config.strategy))
+        applySessionBus(config, plan, overrides);
     applyProxySettings(config.proxy, chromiumProxyFlags, overrides, arguments);
     arguments << config.customArguments;
 

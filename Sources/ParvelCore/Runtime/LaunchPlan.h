@@ -20,6 +20,11 @@ inline constexpr const char *cloneNameVariable = "PARVEL_NAME";
 // environment of what it starts: with the identity it makes a process the clone's. A plan never
 // takes it from the clone's own variables.
 inline constexpr const char *cloneKeyVariable = "PARVEL_CLONE_KEY";
+// Where a program finds its session bus. A clone with a bus of its own gets its address; its
+// bus daemon and every service that bus starts also carry the next variable, naming the clone
+// (upper-case UUID), which tells them from the program's own processes.
+inline constexpr const char *sessionBusVariable = "DBUS_SESSION_BUS_ADDRESS";
+inline constexpr const char *sessionBusServiceVariable = "PARVEL_SESSION_BUS";
 
 // Info.plist keys of a bundle made from a desktop entry: the entry file, the folder its program
 // runs in (the entry's Path=), and that its executable takes the clone's arguments and the
@@ -58,6 +63,15 @@ struct LaunchPlan {
     std::optional<QString> workingFolderProblem() const;
     // The clone's variables whose names are no variable name (isVariableName): left out.
     QStringList refusedVariables;
+    // The program runs on a session bus of the clone's own, which the launcher starts (a
+    // native program with a virtual home, the clone's ownSessionBus on): a new instance with its
+    // own settings and keyring.
+    bool ownSessionBus = false;
+    // The clone's own variables the plan sets otherwise (its bus address, with a bus of its own).
+    QStringList replacedVariables;
+
+    // Points the program at the clone's own bus.
+    void useSessionBus(const QString &address);
 
     bool operator==(const LaunchPlan &) const = default;
 };

@@ -281,6 +281,12 @@ private:
         if (!found.anchors.isEmpty())
             if (const std::optional<qint32> failed = failedLauncher(clone.id, m_runtimeRoot))
                 found.anchors.removeAll(*failed);
+        // The clone's own session bus (its host runs the shortcut's launcher) serves the
+        // clone's processes and ends after them: on its own it shows no clone running.
+        if (!found.anchors.isEmpty()) {
+            const QHash<qint32, QByteArray> bus = table().environmentValues(sessionBusServiceVariable);
+            found.anchors.removeIf([&bus](qint32 pid) { return bus.contains(pid); });
+        }
         for (const qint32 pid : std::as_const(found.anchors))
             if (const Platform::ProcessInfo *info = table().find(pid); info && info->sessionID == pid)
                 found.sessions.insert(pid);

@@ -7,6 +7,7 @@
 #include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelCore/Runtime/SafeErase.h"
+#include "ParvelLauncher/CloneSessionBus.h"
 #include "ParvelLauncher/LauncherConfig.h"
 #include "ParvelLauncher/LauncherLanguage.h"
 #include "ParvelLauncher/LauncherModules.h"
@@ -110,24 +111,44 @@ void AppProxyRunner::presentLaunchError(const QString &description)
     emit terminationRequested();
 }
 
-void AppProxyRunner::launchTargetInstance(const QStringList &extraOpenURLs)
+std::optional<CloneProcessCoordinator::LaunchPlan> AppProxyRunner::planOnClonesBus(QString *failure)
 {
-    // Held until what this starts is recorded.
-    const auto openGate = qScopeGuard([this] { m_gate.reset(); });
     CloneProcessCoordinator::LaunchPlan plan;
     try {
         plan = CloneProcessCoordinator::buildLaunchPlan(m_config, LauncherConfig::processEnvironment());
     } catch (const ParvelError &error) {
-        presentLaunchError(error.localizedDescription());
+        *failure = error.localizedDescription();
+        return std::nullopt;
+    }
+    if (const std::optional<QString> problem = plan.workingFolderProblem()) {
+        *failure = *problem;
+        return std::nullopt;
+    }
+    if (plan.ownSessionBus) {
+        if (!CloneSessionBus::startOrJoin(m_config, plan, failure))
+            return std::nullopt;
+        m_sessionBusAddress = plan.environmentOverrides.value(QString::fromLatin1(CloneProcessCoordinator::sessionBusVariable));
+    }
+    return plan;
+}
+
+void AppProxyRunner::launchTargetInstance(const QStringList &extraOpenURLs)
+{
+    // Held until what this starts is recorded.
+    const auto openGate = qScopeGuard([this] { m_gate.reset(); });
+    QString failure;
+    const std::optional<CloneProcessCoordinator::LaunchPlan> planned = planOnClonesBus(&failure);
+    if (!planned) {
+        presentLaunchError(failure);
         return;
     }
+    const CloneProcessCoordinator::LaunchPlan &plan = *planned;
     if (!plan.refusedVariables.isEmpty())
         std::fprintf(stderr, "parvel-launcher: %s\n",
                      refusedVariablesText(plan.refusedVariables, VantoLanguage::current()).toLocal8Bit().constData());
-    if (const std::optional<QString> problem = plan.workingFolderProblem()) {
-        presentLaunchError(*problem);
-        return;
-    }
+    if (!plan.replacedVariables.isEmpty())
+        std::fprintf(stderr, "parvel-launcher: %s\n",
+                     replacedVariablesText(plan.replacedVariables, VantoLanguage::current()).toLocal8Bit().constData());
     qint32 pid = 0;
     try {
         pid = Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppPath, plan.argumentsWithDocuments(extraOpenURLs),
@@ -220,19 +241,20 @@ void AppProxyRunner::forwardOpenedURLs(const QStringList &urls)
 void AppProxyRunner::openWithApplication(const QStringList &urls)
 {
     // The running application takes them through the desktop's interface, where it has one.
-    if (const std::optional<qint32> child = liveChild(); child && Platform::FreedesktopApplication::open(*child, urls))
+    if (const std::optional<qint32> child = liveChild();
+        child && Platform::FreedesktopApplication::open(*child, urls, m_sessionBusAddress))
         return;
     qint32 pid = 0;
+    QString failure;
+    const std::optional<CloneProcessCoordinator::LaunchPlan> plan = planOnClonesBus(&failure);
+    if (!plan)
+        return;
     try {
-        const CloneProcessCoordinator::LaunchPlan plan =
-            CloneProcessCoordinator::buildLaunchPlan(m_config, LauncherConfig::processEnvironment());
         // An application that keeps one instance per profile hands them from this start to the
         // running one and ends it; one that does not runs on, and ends with the launcher.
-        pid = Platform::ApplicationLauncher::openAsNewInstance(plan.targetAppPath, plan.argumentsWithDocuments(urls),
-                                                               plan.environmentOverrides, {}, plan.workingDirectory)
+        pid = Platform::ApplicationLauncher::openAsNewInstance(plan->targetAppPath, plan->argumentsWithDocuments(urls),
+                                                               plan->environmentOverrides, {}, plan->workingDirectory)
                   .pid;
-    } catch (const ParvelError &) {
-        return;
     } catch (const Platform::ApplicationLaunchError &) {
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParvelCore/Model/CloneLaunchConfig.h"
+#include "ParvelCore/Runtime/LaunchPlan.h"
 
 #include <QList>
 #include <QObject>
@@ -13,7 +14,6 @@
 #include <optional>
 
 namespace CloneProcessCoordinator {
-struct LaunchPlan;
 class LaunchGate;
 }
 namespace Platform {
@@ -73,6 +73,9 @@ private:
     };
 
     void presentLaunchError(const QString &description);
+    // The launch plan, its program on the clone's own bus when it has one (started or joined
+    // here); nothing, with the reason, when either cannot be had.
+    std::optional<CloneProcessCoordinator::LaunchPlan> planOnClonesBus(QString *failure);
     void launchTargetInstance(const QStringList &extraOpenURLs);
     void openWithApplication(const QStringList &urls);
     void spawnViaDirectProcess(const CloneProcessCoordinator::LaunchPlan &plan);
@@ -97,6 +100,8 @@ private:
     // This launcher wrote the clone's runtime record; a second start of a running clone does
     // not, and leaves the first one's record alone.
     bool m_ownsRecord = false;
+    // The clone's own bus, once its program was started on it.
+    QString m_sessionBusAddress;
     QList<std::chrono::steady_clock::time_point> m_recentExitTimestamps;
     // Held from the start until what it started is recorded (CloneProcessCoordinator::LaunchGate).
     std::unique_ptr<CloneProcessCoordinator::LaunchGate> m_gate;

@@ -36,11 +36,12 @@ QString objectPath(const QString &busName)
 
 } // namespace
 
-bool open(qint32 pid, const QStringList &items)
+bool open(qint32 pid, const QStringList &items, const QString &busAddress)
 {
-    if (pid <= 0 || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    if (pid <= 0 || (busAddress.isEmpty() && qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")))
         return false;
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = busAddress.isEmpty() ? QDBusConnection::sessionBus()
+                                               : QDBusConnection::connectToBus(busAddress, u"parvel-application-bus"_s);
     QDBusConnectionInterface *busInterface = bus.isConnected() ? bus.interface() : nullptr;
     if (!busInterface)
         return false;

@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,6 +151,11 @@ qint32 currentProcessID() { return qint32(::getpid()); }
 void executeInPlace(const QString &program, char *const argv[])
 {
     ::execv(QFile::encodeName(program).constData(), argv);
+}
+
+void endWithParent()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 }
 
 ProcessProbe probeProcess(qint32 pid)

@@ -19,6 +19,9 @@ qint32 currentProcessID();
 // entry is the name the program sees for itself). Returns only when that fails.
 void executeInPlace(const QString &program, char *const argv[]);
 
+// Asks the system to send this process SIGTERM when the thread that started it ends: for a
+// helper that must not outlive its parent, called in the child before it runs its program.
+void endWithParent();
 // What signal 0 says of a process: it runs, it runs as another user (the signal was refused
 // for lack of permission), or it is gone. A zombie (ended, not yet reaped) is gone.
 enum class ProcessProbe { alive, notPermitted, gone };

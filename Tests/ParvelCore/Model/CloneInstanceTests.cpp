@@ -58,6 +58,7 @@ CloneInstance fullClone()
     c.eraseDataOnExit = true;
     c.shareVSCodeExtensions = false;
     c.isolateHomeAndKeychain = false;
+    c.ownSessionBus = false;
     c.customArguments = {u"--flag"_s, u"two words"_s, QString()};
     c.environmentVariables = {EnvVarEntry{QUuid::createUuid(), u"LANG"_s, u"tr_TR.UTF-8"_s}};
     c.infoPlistOverrides = {EnvVarEntry{QUuid::createUuid(), u"LSUIElement"_s, u"YES"_s},
@@ -100,6 +101,9 @@ TEST(CloneInstance, EmptyObjectGivesTheDefaults)
     EXPECT_TRUE(c.keepDockProxy);
     EXPECT_TRUE(c.shareVSCodeExtensions);
     EXPECT_TRUE(c.isolateHomeAndKeychain);
+    // A record written before the clone's own bus existed runs on one.
+    EXPECT_TRUE(c.ownSessionBus);
+    EXPECT_FALSE(decode<CloneInstance>(R"({"ownSessionBus": false})").ownSessionBus);
     EXPECT_FALSE(c.autoRestartOnExit || c.eraseDataOnExit || c.enableOpenWithAndURLForwarding || c.isFavorite ||
                  c.launchAtStartup);
     EXPECT_TRUE(c.customArguments.isEmpty() && c.environmentVariables.isEmpty() && c.infoPlistOverrides.isEmpty());
@@ -160,7 +164,7 @@ TEST(CloneInstance, AbsentOptionalsAreLeftOutAndEmptyValuesWritten)
     EXPECT_EQ(json.value(u"notes"), QJsonValue(QString()));
     EXPECT_EQ(json.value(u"customArguments"), QJsonValue(QJsonArray()));
     EXPECT_EQ(json.value(u"isFavorite"), QJsonValue(false));
-    EXPECT_EQ(json.size(), 31);
+    EXPECT_EQ(json.size(), 32);
     EXPECT_EQ(json.value(u"createdAt").toString(), u"2025-03-14T09:26:53Z"_s);
     const CloneInstance back = roundTrip(c);
     EXPECT_FALSE(back.webURL || back.webUserAgent || back.globalHotkey || back.lastLaunchedAt);
@@ -229,6 +233,7 @@ TEST(CloneLaunchConfig, MadeFromAClone)
     EXPECT_EQ(config.eraseDataOnExit, clone.eraseDataOnExit);
     EXPECT_EQ(config.shareVSCodeExtensions, clone.shareVSCodeExtensions);
     EXPECT_EQ(config.isolateHomeAndKeychain, clone.isolateHomeAndKeychain);
+    EXPECT_EQ(config.ownSessionBus, clone.ownSessionBus);
     EXPECT_EQ(config.customArguments, clone.customArguments);
     EXPECT_EQ(config.environmentVariables, clone.environmentVariables);
     EXPECT_EQ(config.infoPlistOverrides, clone.infoPlistOverrides);
@@ -261,6 +266,7 @@ TEST(CloneLaunchConfig, MadeFromAClone)
     expected.eraseDataOnExit = true;
     expected.shareVSCodeExtensions = false;
     expected.isolateHomeAndKeychain = false;
+    expected.ownSessionBus = false;
     expected.customArguments = {u"--flag"_s, u"two words"_s, QString()};
     expected.environmentVariables = clone.environmentVariables; // random ids
     expected.infoPlistOverrides = clone.infoPlistOverrides;
@@ -357,7 +363,7 @@ TEST(EnvVarEntry, LoaderVariablesAreThoseThatLoadFromAPath)
                              "LUA_INIT", "JAVA_TOOL_OPTIONS", "SSL_CERT_FILE", "XDG_DATA_DIRS"})
         EXPECT_TRUE(isLoaderVariable(QString::fromLatin1(name))) << name;
     for (const char *name : {"LANG", "LC_ALL", "HOME", "DISPLAY", "MOZ_ENABLE_WAYLAND", "CLONE_FLAVOUR", "MYPATH",
-                             "PATHS", "GTK_THEME", "QT_SCALE_FACTOR", "ENVIRONMENT", ""})
+                             "PATHS", "GTK_THEME", "QT_SCALE_FACTOR", "ENVIRONMENT", "GSETTINGS_BACKEND", ""})
         EXPECT_FALSE(isLoaderVariable(QString::fromLatin1(name))) << name;
     const QList<EnvVarEntry> entries{{QUuid::createUuid(), u"PATH"_s, u"/tmp"_s},
                                      {QUuid::createUuid(), u"LANG"_s, u"C"_s},

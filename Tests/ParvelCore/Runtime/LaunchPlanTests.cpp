@@ -218,6 +218,58 @@ TEST_F(LaunchPlanTest, AForcedAppearanceSetsTheGtkThemeVariantAndNoMacSwitch)
     }
 }
 
+// A native program with a virtual home finds its instance, settings and keyring on the session
+// bus: it runs on the clone's own, or, with that off, keeps GSettings in a file of its home.
+TEST_F(LaunchPlanTest, ANativeProgramRunsOnTheClonesOwnBusOrKeepsItsSettingsInAFile)
+{
+    const QString userBus = u"unix:path=/run/user/1000/bus"_s;
+    const struct {
+        const char *name;
+        IsolationStrategy strategy;
+        bool ownBus;
+        QList<EnvVarEntry> variables;
+        bool expectOwnBus;
+        QString backend;
+        QStringList replaced;
+    } cases[] = {
+        {"home override", IsolationStrategy::homeOverride, true, {}, true, {}, {}},
+        {"a bus address of the clone's own is replaced", IsolationStrategy::homeOverride, true,
+         {variable(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/tmp/mine"_s)}, true, {}, {u"DBUS_SESSION_BUS_ADDRESS"_s}},
+        {"bundle clone without its own bus", IsolationStrategy::apfsBundleClone, false, {}, false, u"keyfile"_s, {}},
+        {"a backend of the clone's own wins", IsolationStrategy::autoDetect, false,
+         {variable(u"GSETTINGS_BACKEND"_s, u"memory"_s)}, false, u"memory"_s, {}},
+        {"chromium keeps the user's bus", IsolationStrategy::chromiumProfile, true, {}, false, {}, {}},
+        {"electron keeps the user's bus", IsolationStrategy::electronProfile, true, {}, false, {}, {}},
+        {"gecko keeps the user's bus", IsolationStrategy::geckoProfile, true, {}, false, {}, {}},
+        {"system launch keeps the user's bus", IsolationStrategy::systemLaunch, true, {}, false, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CloneLaunchConfig launch = config(c.strategy);
+        launch.isolateHomeAndKeychain = true;
+        launch.ownSessionBus = c.ownBus;
+        launch.environmentVariables = c.variables;
+        Env desktop = base;
+        desktop.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, userBus);
+        const LaunchPlan plan = buildLaunchPlan(launch, desktop);
+        EXPECT_EQ(plan.ownSessionBus, c.expectOwnBus);
+        EXPECT_EQ(plan.environmentOverrides.value(u"GSETTINGS_BACKEND"_s), c.backend);
+        EXPECT_EQ(plan.replacedVariables, c.replaced);
+        // The launcher sets the bus once it runs; until then the plan names none of its own.
+        if (c.expectOwnBus)
+            EXPECT_FALSE(plan.environmentOverrides.contains(u"DBUS_SESSION_BUS_ADDRESS"_s));
+    }
+
+    LaunchPlan plan = buildLaunchPlan(config(IsolationStrategy::homeOverride),
+                                      base + Env{{u"DBUS_SESSION_BUS_ADDRESS"_s, userBus},
+                                                 {u"DBUS_STARTER_ADDRESS"_s, userBus},
+                                                 {u"DBUS_STARTER_BUS_TYPE"_s, u"session"_s}});
+    plan.useSessionBus(u"unix:path=/tmp/clone/bus"_s);
+    EXPECT_EQ(plan.environment.value(u"DBUS_SESSION_BUS_ADDRESS"_s), u"unix:path=/tmp/clone/bus"_s);
+    EXPECT_EQ(plan.environmentOverrides.value(u"DBUS_SESSION_BUS_ADDRESS"_s), u"unix:path=/tmp/clone/bus"_s);
+    EXPECT_FALSE(plan.environment.contains(u"DBUS_STARTER_ADDRESS"_s) || plan.environment.contains(u"DBUS_STARTER_BUS_TYPE"_s));
+}
+
 TEST_F(LaunchPlanTest, PlanVariablesReplaceUserVariablesOfTheSameName)
 {
     CloneLaunchConfig c = config(IsolationStrategy::electronProfile);

@@ -623,6 +623,9 @@ TEST_F(InspectorTest, AdvancedRowsByKindStrategyAndIsolation)
                                    ((strategy == IsolationStrategy::electronProfile || strategy == IsolationStrategy::geckoProfile) && isolate);
                 EXPECT_EQ(isShown(find(*view, u"homeLinks"_s)), links) << int(kind) << int(strategy) << isolate;
                 EXPECT_EQ(isShown(find(*view, u"shareExtensionsToggle"_s)), strategy == IsolationStrategy::electronProfile);
+                const bool ownBus = kind == CloneKind::appInstance && isNativeVirtualHome(strategy);
+                EXPECT_EQ(isShown(find(*view, u"ownSessionBusToggle"_s)), ownBus) << int(kind) << int(strategy);
+                EXPECT_EQ(isShown(find(*view, u"ownSessionBusText"_s)), ownBus) << int(kind) << int(strategy);
             }
         }
     }
@@ -643,6 +646,17 @@ TEST_F(InspectorTest, AdvancedRowsByKindStrategyAndIsolation)
     find<QCheckBox>(*view, u"shareDockerToggle"_s)->click();
     EXPECT_TRUE(view->uiState().draft().symlinkShare.shareDocker);
     shot(*view, u"inspector-advanced-app-en"_s);
+    // A native program's own bus: on unless turned off, and what each choice means said under it.
+    CloneInstance native = appClone();
+    native.strategy = IsolationStrategy::homeOverride;
+    auto nativeView = inspect(native, 2);
+    auto *ownBus = find<QCheckBox>(*nativeView, u"ownSessionBusToggle"_s);
+    EXPECT_TRUE(ownBus->isChecked());
+    EXPECT_TRUE(find<QLabel>(*nativeView, u"ownSessionBusText"_s)->text().startsWith(u"On: the clone is a new instance"_s));
+    ownBus->click();
+    EXPECT_FALSE(nativeView->uiState().draft().ownSessionBus);
+    EXPECT_TRUE(find<QLabel>(*nativeView, u"ownSessionBusText"_s)->text().startsWith(u"Off: the clone uses your session bus"_s));
+    shot(*nativeView, u"inspector-advanced-own-bus-off-en"_s);
     model->setLanguage(VantoLanguage::tr);
     auto turkish = inspect(gecko, 2);
     find<QAbstractButton>(*turkish, u"launchCommandDisclosure"_s)->click();

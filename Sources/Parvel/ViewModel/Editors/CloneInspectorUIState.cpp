@@ -32,7 +32,8 @@ void CloneInspectorUIState::setSaving(bool saving) { vantoAssign(m_isSaving, sav
 
 VariablesNotice CloneInspectorUIState::envNotice(VantoLanguage language) const
 {
-    return variablesNotice(CloneOptionParser::parseKeyValuePairs(m_envText), language);
+    return variablesNotice(CloneOptionParser::parseKeyValuePairs(m_envText), language,
+                           isNativeVirtualHome(m_draft.strategy) && m_draft.ownSessionBus);
 }
 
 void CloneInspectorUIState::applyTextFieldsToDraft()
