@@ -12,6 +12,7 @@
 #include "Support/TestDesktop.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -234,7 +235,7 @@ TEST_F(ImportCommand, EveryLaunchSettingIsShownAndDroppedUnlessKept)
     EXPECT_EQ(handlers(), handlersBefore);
 
     // Kept when asked: the same review, nothing said dropped, the record as the archive has it
-    // and the menu entry registering what the review named.
+    // and its types offered beside their applications.
     result = tool({u"import"_s, archive, u"--no-dock"_s, u"--keep-launch-settings"_s, u"--output"_s, output});
     ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
     const CloneInstance kept = stored().first();
@@ -248,7 +249,13 @@ TEST_F(ImportCommand, EveryLaunchSettingIsShownAndDroppedUnlessKept)
     EXPECT_EQ(kept.symlinkShare, manifest.clone.symlinkShare);
     const QByteArray keptEntry = readFile(Platform::ApplicationRegistry::entryPath(kept.shortcutBundlePath));
     EXPECT_TRUE(keptEntry.contains("\nName=Firefox ESR\n")) << keptEntry.toStdString();
-    EXPECT_TRUE(keptEntry.contains("\nMimeType=text/html;x-scheme-handler/https;\n")) << keptEntry.toStdString();
+    // Its types are offered beside the applications that open them, never as their default.
+    EXPECT_FALSE(keptEntry.contains("MimeType=")) << keptEntry.toStdString();
+    const QString handlersAfter = handlers();
+    EXPECT_EQ(handlersAfter.section(u'\n', 0, 0), handlersBefore.section(u'\n', 0, 0));
+    if (handlersBefore.contains(u".desktop"_s))
+        EXPECT_TRUE(handlersAfter.contains(QFileInfo(Platform::ApplicationRegistry::entryPath(kept.shortcutBundlePath)).fileName()))
+            << handlersAfter.toStdString();
 }
 
 TEST_F(ImportCommand, RejectedArchivesLeaveTheStoreAlone)

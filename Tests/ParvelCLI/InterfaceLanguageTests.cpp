@@ -47,7 +47,7 @@ TEST(CommandLineLanguage, EngineErrorsFollowTheStoredLanguageElseTheSystemOne)
         {u"tr"_s, u"de"_s, u"Hata: 'Nobody' ile eşleşen bir klon bulunamadı.\n"_s},
         {u"de"_s, u"en"_s, u"Fehler: "_s + german + u'\n'},
         {u"system"_s, u"de"_s, u"Fehler: "_s + german + u'\n'},
-        {u"system"_s, u"ja_JP:en"_s, u"エラー: "_s + japanese + u'\n'},
+        {u"system"_s, u"ja_JP:en"_s, u"エラー："_s + japanese + u'\n'},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE((c.stored + u' ' + c.system).toStdString());

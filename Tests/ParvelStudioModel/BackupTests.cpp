@@ -302,7 +302,7 @@ TEST_F(Backups, AnImportedCloneRunsOnlyWhatTheUserSaw)
     EXPECT_EQ(checked, 3);
 }
 
-// A whole count reads as the language counts it: "1 file", never "1 files".
+// A count reads right for one as for many: "files: 1", never "1 files".
 TEST_F(Backups, OneFileIsOneFile)
 {
     const CloneInstance work = withProfile(u"Work"_s, 1);
@@ -311,9 +311,9 @@ TEST_F(Backups, OneFileIsOneFile)
     prompts->saveAnswers = {archive};
     ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
     const QString size = Platform::formatByteCount(QFileInfo(archive).size(), Platform::ByteCountStyle::File);
-    EXPECT_EQ(report().summary, u"✓ Exported \"Work\" → one.parvel.zip ("_s + size + u", 1 file)"_s);
+    EXPECT_EQ(report().summary, u"✓ Exported \"Work\" → one.parvel.zip ("_s + size + u", files: 1)"_s);
     studio.setLanguage(VantoLanguage::de);
     prompts->saveAnswers = {archive};
     ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
-    EXPECT_TRUE(report().summary.endsWith(u", 1 Datei)"_s)) << report().summary.toStdString();
+    EXPECT_TRUE(report().summary.endsWith(u", Dateien: 1)"_s)) << report().summary.toStdString();
 }

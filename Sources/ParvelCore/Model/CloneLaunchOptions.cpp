@@ -4,6 +4,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString ownSessionBusKey = QStringLiteral("ownSessionBus");
+
 // The launch options' keys, shared by a clone's record and its shortcut's configuration.
 const auto launchOptionKeys = [](auto &o, auto &&field) {
     field(u"webUserAgent"_s, o.webUserAgent);
@@ -15,7 +17,6 @@ const auto launchOptionKeys = [](auto &o, auto &&field) {
     field(u"eraseDataOnExit"_s, o.eraseDataOnExit);
     field(u"shareVSCodeExtensions"_s, o.shareVSCodeExtensions);
     field(u"isolateHomeAndKeychain"_s, o.isolateHomeAndKeychain);
-    field(u"ownSessionBus"_s, o.ownSessionBus);
     field(u"customArguments"_s, o.customArguments);
     field(u"environmentVariables"_s, o.environmentVariables);
     field(u"infoPlistOverrides"_s, o.infoPlistOverrides);
@@ -30,9 +31,14 @@ void CloneLaunchOptions::readJson(const Json::Reader &r, QStringList *defaulted)
 {
     // Each option falls back to the value it holds, the default of a fresh record.
     launchOptionKeys(*this, Json::FieldReader{r, defaulted});
+    Json::FieldReader{r, defaulted}(ownSessionBusKey, ownSessionBus);
 }
 
 void CloneLaunchOptions::writeJson(Json::Writer &w) const
 {
     launchOptionKeys(*this, Json::FieldWriter{w});
+    // Written only when turned off: records and configurations of earlier builds, which lack
+    // it and read as on, keep their bytes.
+    if (!ownSessionBus)
+        w.set(ownSessionBusKey, false);
 }

@@ -95,7 +95,7 @@ TEST(Enumerations, TitlesInEnglishAndTurkish)
         {u"Copy-on-Write Bundle Clone"_s, u"Yazınca Kopyalanan Paket Klonu"_s,
          [](auto l) { return title(IsolationStrategy::apfsBundleClone, l); }},
         {u"Auto"_s, u"Oto"_s, [](auto l) { return shortBadge(IsolationStrategy::autoDetect, l); }},
-        {u"New instance"_s, u"Yeni oturum"_s, [](auto l) { return shortBadge(IsolationStrategy::systemLaunch, l); }},
+        {u"New instance"_s, u"Yeni örnek"_s, [](auto l) { return shortBadge(IsolationStrategy::systemLaunch, l); }},
         {u"Copy-on-write clone"_s, u"Yazınca kopyalanan klon"_s,
          [](auto l) { return shortBadge(IsolationStrategy::apfsBundleClone, l); }},
         {u"Follow System"_s, u"Sisteme Uy"_s, [](auto l) { return title(AppearanceOverride::followSystem, l); }},
