@@ -34,6 +34,7 @@ public:
     DesktopFolder(const DesktopFolder &) = delete;
     DesktopFolder &operator=(const DesktopFolder &) = delete;
 
+    bool exists() const { return !m_path.isEmpty(); }
     QString path(const QString &relative) const { return m_path + QLatin1Char('/') + relative; }
 
 private:
@@ -41,21 +42,19 @@ private:
     QString m_path;
 };
 
-DesktopFolder &desktopFolder()
-{
-    static DesktopFolder folder;
-    return folder;
-}
-
 // What the tests legitimately share with the machine: how files are typed and drawn, and the
 // settings schemas. Its applications, their icons and its D-Bus services stay out.
 constexpr const char *sharedData[] = {"mime", "icons", "fonts", "glib-2.0"};
+// The desktop folder a test program made, for itself and the test programs it starts.
+constexpr const char *madeVariable = "PARVEL_TEST_DESKTOP";
 
-} // namespace
-
-void install()
+// Makes the process's own desktop and points the environment at it.
+void makeOwnDesktop()
 {
-    const DesktopFolder &folder = desktopFolder();
+    static const DesktopFolder folder;
+    if (!folder.exists())
+        qFatal("No temporary folder for the tests' desktop");
+    qputenv(madeVariable, QFile::encodeName(folder.path({})));
     const QString home = folder.path(QStringLiteral("home"));
     const std::pair<const char *, QString> folders[] = {
         {"HOME", home},
@@ -74,6 +73,15 @@ void install()
             QFile::link(machine, dataFolder() + QLatin1Char('/') + QLatin1String(name));
     // Which desktop this is decides which entries show and which defaults apply.
     qunsetenv("XDG_CURRENT_DESKTOP");
+}
+
+} // namespace
+
+void install()
+{
+    // A test program a test starts (a studio it kills, say) stays on the desktop that test set.
+    if (!qEnvironmentVariableIsSet(madeVariable))
+        makeOwnDesktop();
     qputenv("PATH", QByteArray(PARVEL_TEST_DESKTOP_DIR) + ':' + qgetenv("PATH"));
     if (qEnvironmentVariableIsEmpty("GSETTINGS_SCHEMA_DIR"))
         qputenv("GSETTINGS_SCHEMA_DIR", PARVEL_TEST_DESKTOP_DIR "/schemas");
@@ -83,7 +91,7 @@ void install()
 
 QString schemaFolder() { return QStringLiteral(PARVEL_TEST_DESKTOP_DIR "/schemas"); }
 
-QString dataFolder() { return desktopFolder().path(QStringLiteral("share")); }
+QString dataFolder() { return qEnvironmentVariable(madeVariable) + QStringLiteral("share"); }
 
 QString crowdedFolder()
 {
