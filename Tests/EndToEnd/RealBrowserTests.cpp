@@ -152,6 +152,8 @@ protected:
         for (const char *entry : {"/usr/share/applications/chromium.desktop", "/usr/share/applications/firefox-esr.desktop"})
             if (!QFileInfo::exists(QString::fromLatin1(entry)))
                 GTEST_SKIP() << entry << " is not installed (scripts/setup installs it)";
+        // The machine's applications folder and only it: the browsers are named by their ids.
+        qputenv("XDG_DATA_DIRS", "/usr/share");
         if (!PrivateXServer::isInstalled())
             GTEST_SKIP() << "Xvfb is not installed";
         xserver.emplace();

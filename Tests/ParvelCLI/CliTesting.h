@@ -4,6 +4,7 @@
 #include "Support/Programs.h"
 #include "Support/QtPrinters.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,11 +42,12 @@ class DesktopEntries {
 public:
     explicit DesktopEntries(const QString &home)
         : m_share(home + QStringLiteral("/share"))
+        , m_saved(qgetenv("XDG_DATA_DIRS"))
     {
         qputenv("XDG_DATA_DIRS", m_share.toUtf8());
         QFile::copy(QStringLiteral(PARVEL_BIN_DIR "/parvel-entry-exec"), home + QStringLiteral("/bin/parvel-entry-exec"));
     }
-    ~DesktopEntries() { qunsetenv("XDG_DATA_DIRS"); }
+    ~DesktopEntries() { qputenv("XDG_DATA_DIRS", m_saved); }
     DesktopEntries(const DesktopEntries &) = delete;
     DesktopEntries &operator=(const DesktopEntries &) = delete;
 
@@ -60,6 +62,7 @@ public:
 
 private:
     QString m_share;
+    QByteArray m_saved;
 };
 
 inline VantoProcessResult run(const QString &program, const QStringList &arguments)

@@ -88,6 +88,8 @@ TEST(DetectCommand, TheInstalledBrowsersAreDetectedFromTheirEntries)
         if (!QFileInfo::exists(QString::fromLatin1(entry)))
             GTEST_SKIP() << entry << " is not installed (scripts/setup installs it)";
     TempHome home;
+    // The machine's applications folder and only it, for the id to be found there.
+    qputenv("XDG_DATA_DIRS", "/usr/share");
     const VantoProcessResult chromium = detect({u"/usr/share/applications/chromium.desktop"_s});
     EXPECT_EQ(chromium.exitCode, 0) << chromium.stderrString().toStdString();
     EXPECT_TRUE(chromium.stdoutString().startsWith(u"App       : Chromium Web Browser (chromium.desktop)\n"_s))

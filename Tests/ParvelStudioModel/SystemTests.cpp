@@ -7,7 +7,6 @@
 #include "Support/FileManagerProbe.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -287,7 +286,6 @@ TEST_F(StudioTest, AnApplicationsIconComesFromItsFilesElseItsLettersAreDrawn)
 {
     const QString share = home.filePath(u"share"_s);
     qputenv("XDG_DATA_DIRS", share.toUtf8());
-    const auto restore = qScopeGuard([] { qunsetenv("XDG_DATA_DIRS"); });
     QImage red(64, 64, QImage::Format_ARGB32);
     red.fill(Qt::red);
     QDir().mkpath(share + u"/icons/hicolor/64x64/apps"_s);

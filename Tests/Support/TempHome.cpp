@@ -17,6 +17,10 @@ TempHome::TempHome()
         QDir().mkpath(it.value());
         qputenv(it.key().constData(), it.value().toUtf8());
     }
+    // Kept as they are, but restored afterwards: a test that points them at a desktop of its
+    // own and unsets them when done would leave the rest of the process on the machine's.
+    for (const char *name : {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP"})
+        m_saved.insert(name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
 }
 
 TempHome::~TempHome()

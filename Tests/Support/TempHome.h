@@ -8,7 +8,8 @@
 #include <optional>
 
 // A temporary home for one test: HOME and the XDG folders point into it while the object
-// lives, and are restored afterwards.
+// lives, and are restored afterwards, as are the desktop's data and configuration folders
+// (XDG_DATA_DIRS, XDG_CONFIG_DIRS) and XDG_CURRENT_DESKTOP, which a test may change.
 class TempHome {
 public:
     TempHome();

@@ -118,6 +118,12 @@ protected:
         const std::optional<StudioRun::Shown> button = run.findIn(u"sidebarButton_"_s + section, {}, "count");
         return button ? button->value.toInt() : -1;
     }
+    // Whether the catalogue shows a card of that application name.
+    bool catalogueShows(const QString &name) const
+    {
+        const QList<StudioRun::Shown> names = run.find(u"appName"_s);
+        return std::any_of(names.cbegin(), names.cend(), [&](const StudioRun::Shown &shown) { return shown.value == name; });
+    }
     bool clickIn(const QString &objectName, const QRect &within = {}) const
     {
         const std::optional<StudioRun::Shown> shown = run.findIn(objectName, within);
@@ -198,15 +204,23 @@ void StudioEndToEnd::startsEmpty()
     run.grab();
 }
 
+// The desktop is crowded (StudioRun): the catalogue shows the cards in view, the fixture sorts
+// below them, and the user finds it by typing its name into the search field.
 void StudioEndToEnd::listsInstalledApps()
 {
     run.beginStep(u"02-installed-apps"_s);
     ASSERT_TRUE(clickIn(u"sidebarButton_installedApps"_s)) << failed(u"the sidebar's Installed Apps"_s);
-    ASSERT_TRUE(soon([&] {
-        const QList<StudioRun::Shown> names = run.find(u"appName"_s);
-        return std::any_of(names.cbegin(), names.cend(), [](const StudioRun::Shown &s) { return s.value == u"Sketchpad"_s; });
-    })) << failed(u"the fixture in the catalogue"_s);
+    ASSERT_TRUE(soon([&] { return catalogueShows(u"Abacus"_s); })) << failed(u"the crowded desktop's first application"_s);
+    EXPECT_FALSE(catalogueShows(u"Sketchpad"_s)) << failed(u"the fixture below the fold"_s);
     run.grab();
+
+    run.beginStep(u"02-installed-apps-search"_s);
+    ASSERT_TRUE(retype(u"searchText"_s, u"sketchpad"_s)) << failed(u"the search typed"_s);
+    ASSERT_TRUE(soon([&] { return catalogueShows(u"Sketchpad"_s) && !catalogueShows(u"Abacus"_s); }))
+        << failed(u"the fixture in the catalogue"_s);
+    run.grab();
+    ASSERT_TRUE(clickIn(u"clearSearchButton"_s)) << failed(u"the search cleared"_s);
+    ASSERT_TRUE(soon([&] { return catalogueShows(u"Abacus"_s); })) << failed(u"every application again"_s);
 }
 
 void StudioEndToEnd::createsAClone()
@@ -214,7 +228,10 @@ void StudioEndToEnd::createsAClone()
     run.beginStep(u"03-create"_s);
     ASSERT_TRUE(clickIn(u"sidebarButton_allClones"_s)) << failed(u"the sidebar's All Clones"_s);
     pressInStudio(u"ctrl+n"_s);
-    ASSERT_TRUE(soon([&] { return clickNamed(u"appTile"_s, u"Sketchpad"_s); })) << failed(u"Ctrl+N, the wizard, the fixture's tile"_s);
+    // The picker shows the first applications; the fixture is found by its name.
+    ASSERT_TRUE(soon([&] { return run.findIn(u"appSearchField"_s).has_value(); })) << failed(u"Ctrl+N, the wizard"_s);
+    ASSERT_TRUE(retype(u"appSearchField"_s, u"Sketch"_s)) << failed(u"the wizard's search typed"_s);
+    ASSERT_TRUE(soon([&] { return clickNamed(u"appTile"_s, u"Sketchpad"_s); })) << failed(u"the fixture's tile"_s);
     ASSERT_TRUE(retype(u"baseNameField"_s, cloneName)) << failed(u"the clone's name typed"_s);
     ASSERT_TRUE(clickIn(u"countButton1"_s)) << failed(u"one copy"_s);
     run.grab(u"-wizard"_s);

@@ -5,6 +5,7 @@
 #include "Support/FixtureApps.h"
 #include "Support/Programs.h"
 #include "Support/Screenshots.h"
+#include "Support/TestDesktop.h"
 #include "VantoKit/Foundation/Logging/VantoAppLogger.h"
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"
 
@@ -64,6 +65,8 @@ StudioRun::StudioRun()
         {u"QT_QPA_PLATFORM"_s, u"xcb"_s},
         {u"XDG_RUNTIME_DIR"_s, runtime},
         {u"PARVEL_BUILD_DIR"_s, buildFolder()},
+        // The desktop of a user with many applications: the test's own data and the crowded folder.
+        {u"XDG_DATA_DIRS"_s, TestDesktop::dataFolder() + u':' + TestDesktop::crowdedFolder()},
         {QString::fromLatin1(FixtureApps::recordFolderVariable), launchRecords()},
     };
 

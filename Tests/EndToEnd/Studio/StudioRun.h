@@ -16,7 +16,8 @@
 #include <optional>
 
 // The studio as a user meets it: a private X server (1600 × 1000), a session bus and a fresh
-// home of its own with the runtime folder inside, a stand-in file manager on that bus, and
+// home of its own with the runtime folder inside, a crowded desktop (200 applications from A
+// to Z besides the test's own), a stand-in file manager on that bus, and
 // the studio started with scripts/run. Controls are found through the studio's widget probe
 // and driven with real X input (xdotool). Every step leaves a grab of the screen in
 // <build>/screenshots/e2e; a failed one also keeps the studio's logs there.

@@ -34,7 +34,6 @@ struct EntryBundles : ::testing::Test {
         Platform::copyFile(QStringLiteral(PARVEL_BIN_DIR "/fixture-app"), program);
         Platform::setPermissions(program, 0755);
     }
-    ~EntryBundles() override { qunsetenv("XDG_DATA_DIRS"); }
 
     QString entry(const QString &id, const QByteArray &body) const
     {

@@ -21,7 +21,6 @@ class DetectionTest : public ::testing::Test {
 protected:
     // The system's own desktop entries stay out of these scans.
     DetectionTest() { qputenv("XDG_DATA_DIRS", home.filePath(u"share"_s).toUtf8()); }
-    ~DetectionTest() override { qunsetenv("XDG_DATA_DIRS"); }
 
     TempHome home;
     QString apps = home.filePath(u"apps"_s);

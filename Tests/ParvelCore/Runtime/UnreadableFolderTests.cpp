@@ -34,7 +34,6 @@ class UnreadableFolderTest : public ::testing::Test {
 protected:
     // The system's own desktop entries stay out of the scan.
     UnreadableFolderTest() { qputenv("XDG_DATA_DIRS", home.filePath(u"share"_s).toUtf8()); }
-    ~UnreadableFolderTest() override { qunsetenv("XDG_DATA_DIRS"); }
 
     TempHome home;
     QString root = home.filePath(u"ParvelData"_s);

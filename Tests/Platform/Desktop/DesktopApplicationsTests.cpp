@@ -1,10 +1,13 @@
 #include "Platform/Desktop/DesktopApplications.h"
+#include "Platform/Desktop/MimeApps.h"
 #include "Support/FileTesting.h"
 #include "Support/QtPrinters.h"
 #include "Support/TempHome.h"
+#include "Support/TestDesktop.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -183,4 +186,34 @@ TEST_F(DesktopApplications, IconsComeFromTheThemeAndOnlyFromTheIconFolders)
     EXPECT_EQ(Apps::iconFile(home.filePath(u"secret.png"_s)), std::nullopt);
     EXPECT_EQ(Apps::iconFile(first + u"/icons/../../secret.png"_s), std::nullopt);
     EXPECT_EQ(Apps::iconFile(u"none"_s), std::nullopt);
+}
+
+namespace {
+
+QStringList installedNames()
+{
+    QStringList names;
+    for (const Apps::Application &app : Apps::installed())
+        names.append(app.name);
+    return names;
+}
+
+} // namespace
+
+// Every test program starts on a desktop of its own (Support/TestDesktop): none of the
+// machine's applications or defaults, but its MIME database. The crowded desktop the test
+// environment names is met only by a test that puts it into XDG_DATA_DIRS.
+TEST(TestsDesktop, ATestSeesOnlyTheApplicationsAndDefaultsItMakes)
+{
+    EXPECT_EQ(installedNames(), QStringList());
+    EXPECT_EQ(Platform::MimeApps::defaultHandlers(u"text/plain"_s), QStringList());
+    EXPECT_FALSE(QStandardPaths::locate(QStandardPaths::GenericDataLocation, u"mime/mime.cache"_s).isEmpty());
+
+    TempHome home;
+    qputenv("XDG_DATA_DIRS", TestDesktop::crowdedFolder().toUtf8());
+    const QStringList crowded = installedNames();
+    EXPECT_EQ(crowded.size(), 200);
+    for (const QString &name : {u"Abacus"_s, u"Sketchbook Viewer"_s, u"Skyline"_s, u"Zephyr Notes"_s})
+        EXPECT_TRUE(crowded.contains(name)) << name.toStdString();
+    EXPECT_EQ(Platform::MimeApps::defaultHandlers(u"text/plain"_s), QStringList{u"atlas-notes.desktop"_s});
 }

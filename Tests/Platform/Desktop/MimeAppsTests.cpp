@@ -27,12 +27,6 @@ protected:
         qputenv("XDG_DATA_DIRS", home.filePath(u"usr-share"_s).toUtf8());
         qputenv("XDG_CURRENT_DESKTOP", "Test:Other");
     }
-    ~MimeApps() override
-    {
-        qunsetenv("XDG_CONFIG_DIRS");
-        qunsetenv("XDG_DATA_DIRS");
-        qunsetenv("XDG_CURRENT_DESKTOP");
-    }
 
     TempHome home;
     const QString type = u"x-scheme-handler/demo"_s;
