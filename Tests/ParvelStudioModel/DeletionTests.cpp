@@ -132,10 +132,10 @@ TEST_F(Deleting, ACloneWithItsDataLeavesTheDiskAndEveryListMeasuredBefore)
     ASSERT_EQ(report().steps.size(), 2);
     EXPECT_EQ(report().steps.at(0).title, u"1/2 Removing standalone shortcut app ("_s + shortcut + u")…"_s);
     EXPECT_EQ(report().steps.at(0).detail, shortcut);
-    EXPECT_EQ(report().steps.at(1).title, u"2/2 Erased isolated profile data ("_s + profile + u" · "_s + files + u" files)"_s);
+    EXPECT_EQ(report().steps.at(1).title, u"2/2 Erased isolated profile data ("_s + profile + u" · files: "_s + files + u")"_s);
     EXPECT_EQ(report().steps.at(1).detail, u"Freed "_s + profile);
     EXPECT_EQ(report().summary, u"✓ Deleted \"Beta\" · Freed "_s + freed + u" (Shortcut "_s + shortcut + u" + Profile "_s + profile +
-                                    u", "_s + files + u" files)"_s);
+                                    u", files: "_s + files + u")"_s);
     EXPECT_EQ(studio.toastMessage(), report().summary);
 
     // Only the shortcut: the data stay, and an unselected clone leaves the selection alone.

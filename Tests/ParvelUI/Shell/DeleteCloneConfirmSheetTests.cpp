@@ -253,7 +253,7 @@ TEST_F(DeleteSheet, HandsItsMeasurementToTheDeletionAndDisablesBothDeleteButtons
     EXPECT_FALSE(shown.uiState().isDeleting());
     EXPECT_FALSE(QFileInfo::exists(clone.profileDirectoryPath));
     EXPECT_EQ(model->activeActionReport()->steps.at(0).title, u"1/2 Removing standalone shortcut app (123.4 MB)…"_s);
-    EXPECT_TRUE(model->activeActionReport()->steps.at(1).title.contains(u"7 files"_s));
+    EXPECT_TRUE(model->activeActionReport()->steps.at(1).title.contains(u"files: 7"_s));
 }
 
 TEST_F(DeleteSheet, EscapeAndCancelClearThePendingCloneAndClose)
