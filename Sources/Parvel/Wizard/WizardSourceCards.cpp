@@ -198,7 +198,8 @@ QWidget *detailsRow(CreateCloneWizardSheet &sheet)
         }
         // A native program's clone is an instance of its own only on a bus of its own.
         if (isNativeVirtualHome(app->recommendedStrategy))
-            text->setText(text->text() + u"\n"_s + ownSessionBusText(l));
+            // A note with markup is read as rich text, where only a tag breaks the line.
+            text->setText(text->text() + (Qt::mightBeRichText(text->text()) ? u"<br>"_s : u"\n"_s) + ownSessionBusText(l));
     };
     QObject::connect(state, &CreateWizardUIState::selectedAppChanged, box, sync);
     sync();

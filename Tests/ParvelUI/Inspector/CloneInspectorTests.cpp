@@ -6,6 +6,7 @@
 #include "ParvelCore/Model/IsolationStrategy.h"
 #include "ParvelCore/Model/WebAppUserAgentPreset.h"
 #include "ParvelCore/Runtime/LaunchPlan.h"
+#include "ParvelCore/Runtime/ProfilePreparation.h"
 #include "ParvelStudioModel/StudioTesting.h"
 #include "ParvelUI/ViewTesting.h"
 #include "Support/FileManagerProbe.h"
@@ -816,7 +817,8 @@ TEST_F(InspectorTest, CopyCommandPastedIntoAShellStartsWhatTheLaunchStarts)
             CloneInstance clone = cloneNamed(u"Bob's Tool"_s);
             clone.sourceAppPath = app;
             clone.strategy = strategy;
-            clone.profileDirectoryPath = home.filePath(u"ParvelData/Bob's Tool"_s);
+            clone.profileDirectoryPath =
+                home.filePath(u"ParvelData/Bob's Tool %1-%2"_s.arg(int(strategy)).arg(oddName.isEmpty() ? 0 : 1));
             clone.customArguments = tricky;
             clone.environmentVariables = {variable(u"QUOTE"_s, u"it's $x"_s)};
             if (!oddName.isEmpty())
@@ -825,6 +827,8 @@ TEST_F(InspectorTest, CopyCommandPastedIntoAShellStartsWhatTheLaunchStarts)
             ParvelStore store(ParvelPaths::appSupportRoot());
             QDir().mkpath(ParvelPaths::appSupportRoot());
             FileTesting::writeFile(ParvelPaths::appSupportRoot() + u"/clones.json"_s, Json::encodePretty(QJsonArray{clone.toJson()}));
+            // As a launch leaves it: the command goes into the folder the launch prepared.
+            CloneProcessCoordinator::prepareProfileDirectory(clone.makeLaunchConfig(store.runtimeDirectory()));
             makeModel();
             auto view = inspect(model->clones().at(0), 2);
             find<QAbstractButton>(*view, u"launchCommandDisclosure"_s)->click();

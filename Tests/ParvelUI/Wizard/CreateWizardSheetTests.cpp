@@ -284,7 +284,8 @@ TEST_F(WizardSheet, PickerTilesFilterAndChoose)
     EXPECT_EQ(state().validationError(), std::nullopt);
     // Its note as plain text, with the accent's information symbol.
     EXPECT_TRUE(isShown(child(sheet.get(), u"appDetailsRow"_s)));
-    EXPECT_EQ(labelText(sheet.get(), u"appDetailsText"_s), u"Launched with its own <b>HOME</b>."_s);
+    EXPECT_EQ(labelText(sheet.get(), u"appDetailsText"_s),
+              u"Launched with its own <b>HOME</b>.<br>a session bus of its own: a new instance with its own settings"_s);
     EXPECT_EQ(child<VantoSymbolView>(sheet.get(), u"appDetailsSymbol"_s)->symbolName(), u"info.circle.fill"_s);
     save(u"picker-chosen"_s);
 
