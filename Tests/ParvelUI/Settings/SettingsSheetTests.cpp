@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -354,6 +355,61 @@ TEST_F(SettingsSheet, TheLanguagePickerAndItsListAreDarkLikeTheSheet)
     const QImage whole = sheet->grab().toImage();
     EXPECT_LT(whole.pixelColor(languages->mapTo(sheet.get(), QPoint(languages->width() - 30, languages->height() / 2))).lightness(), 128);
     EXPECT_GT(languages->view()->palette().color(QPalette::Text).lightness(), 180);
+    languages->hidePopup();
+}
+
+// Light ink over the row's own ground (its rightmost pixel), summed over the row.
+static double inkOver(const QImage &image, const QRect &row)
+{
+    const int ground = qGray(image.pixel(row.right(), row.center().y()));
+    double ink = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x)
+            ink += qMax(0, qGray(image.pixel(x, y)) - ground);
+    return ink;
+}
+
+TEST_F(SettingsSheet, CjkNamesInTheLanguageListAreDrawnAtTheWeightOfTheLatinOnes)
+{
+    open();
+    QComboBox *languages = child<VantoLanguagePicker>(sheet.get(), u"languagePicker"_s)->comboBox();
+    languages->showPopup();
+    settle();
+    QWidget *popup = languages->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    const QImage list = popup->grab().toImage();
+    Screenshots::save(list, u"ParvelUI"_s, u"SettingsSheet-language-list-cjk"_s);
+    // Each name drawn again on its row's ground in the list's font, regular and bold: the list's ink
+    // stays with the regular drawing (a bold or emboldened fallback face would come out with the bold one).
+    for (const VantoLanguage language : {VantoLanguage::zhHans, VantoLanguage::ja, VantoLanguage::ko, VantoLanguage::de}) {
+        const int index = languages->findData(language.rawValue());
+        ASSERT_GE(index, 0);
+        QAbstractItemView *view = languages->view();
+        view->scrollTo(view->model()->index(index, 0));
+        settle();
+        const QImage shown = popup->grab().toImage();
+        const QRect item = view->visualRect(view->model()->index(index, 0));
+        const QRect row = QRect(view->viewport()->mapTo(popup, item.topLeft()), item.size())
+                              .intersected(QRect(view->viewport()->mapTo(popup, QPoint()), view->viewport()->size()))
+                              .adjusted(0, 0, -4, 0);
+        const auto drawn = [&](QFont::Weight weight) {
+            QImage image(row.size(), QImage::Format_ARGB32);
+            image.fill(shown.pixelColor(row.right(), row.center().y()));
+            QPainter painter(&image);
+            QFont font = view->font();
+            font.setWeight(weight);
+            painter.setFont(font);
+            painter.setPen(view->palette().color(QPalette::Text));
+            painter.drawText(image.rect().adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, languages->itemText(index));
+            painter.end();
+            return inkOver(image, image.rect());
+        };
+        const double inList = inkOver(shown, row);
+        const double regular = drawn(QFont::Normal);
+        const double bold = drawn(QFont::Bold);
+        EXPECT_LT(qAbs(inList - regular), qAbs(inList - bold))
+            << languages->itemText(index).toStdString() << " list " << inList << " regular " << regular << " bold " << bold;
+    }
     languages->hidePopup();
 }
 
