@@ -30,7 +30,6 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
         fileSize(sizes.shortcutBundleBytes + sizes.thumbnailBytes + (deleteProfileData ? sizes.profileDataBytes : 0), m_language);
     const QString files = number(sizes.profileFileCount);
     // "1 file", never "1 files".
-    const bool oneFile = sizes.profileFileCount == 1;
     const QString name = clone.name;
 
     const QUuid report = beginActionReport(text(u"Delete "_s + name, name + u" Sil"_s),
