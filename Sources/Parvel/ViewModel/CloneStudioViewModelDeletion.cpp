@@ -29,7 +29,6 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
     const QString freed =
         fileSize(sizes.shortcutBundleBytes + sizes.thumbnailBytes + (deleteProfileData ? sizes.profileDataBytes : 0), m_language);
     const QString files = number(sizes.profileFileCount);
-    // "1 file", never "1 files".
     const QString name = clone.name;
 
     const QUuid report = beginActionReport(text(u"Delete "_s + name, name + u" Sil"_s),
