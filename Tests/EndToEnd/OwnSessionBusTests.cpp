@@ -199,10 +199,13 @@ protected:
                 GTEST_SKIP() << program << " is not installed";
         if (!PrivateXServer::isInstalled())
             GTEST_SKIP() << "Xvfb is not installed";
-        for (const char *name : {"GSETTINGS_BACKEND", "GSETTINGS_SCHEMA_DIR"}) {
+        for (const char *name : {"GSETTINGS_BACKEND", "GSETTINGS_SCHEMA_DIR", "XDG_DATA_DIRS"}) {
             m_saved.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
             qunsetenv(name);
         }
+        // The machine's own programs, named by their entries' ids, and the services their buses
+        // start (dconf, the keyring): the machine's data folder and only it.
+        qputenv("XDG_DATA_DIRS", "/usr/share");
         m_keyring = std::make_unique<PrivateKeyring>();
         ASSERT_TRUE(m_keyring->isRunning());
         m_xserver = std::make_unique<PrivateXServer>();
@@ -226,6 +229,8 @@ protected:
         for (auto it = m_saved.begin(); it != m_saved.end(); ++it)
             if (it.value())
                 qputenv(it.key().constData(), *it.value());
+            else
+                qunsetenv(it.key().constData());
     }
 
     QList<CloneInstance> clonesOf(const QString &entryID, const QString &name, int count)
