@@ -1,15 +1,20 @@
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"
+#include "Support/FileTesting.h"
+#include "Support/OwnProcessNamespace.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/Programs.h"
 #include "Support/TempHome.h"
 #include "Support/TestProcess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -230,4 +235,75 @@ TEST_F(ListCommand, TextOutputShowsControlCharactersEscaped)
     const QJsonObject payload = Json::parse(json).toObject();
     EXPECT_EQ(payload.value(u"clones"_s).toArray().at(0).toObject().value(u"name"_s).toString(), clone.name);
     EXPECT_EQ(json, document(payload));
+}
+
+// The attack itself: the clone's recorded process ends and its identifier goes to a terminal's
+// shell started later (a session leader, even one opened from the clone and carrying its
+// identity) with a process in its session naming the profile, as `tail -f` of the clone's log
+// does. The clone lists as stopped and a forced stop signals neither; the shell records every
+// signal it gets.
+TEST_F(ListCommand, AnIdentifierReusedByALaterSessionLeaderNamingTheProfileIsNotTheClone)
+{
+    if (!OwnProcessNamespace::enter())
+        return;
+    QFile lastPid(u"/proc/sys/kernel/ns_last_pid"_s);
+    if (!lastPid.open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "identifiers cannot be placed here (no process namespace of our own)";
+    lastPid.close();
+    CloneInstance &mail = add(u"Mail"_s, IsolationStrategy::chromiumProfile);
+    mail.profileDirectoryPath = home.filePath(u"ParvelData/Mail"_s);
+    const CloneInstance clone = mail;
+    ASSERT_TRUE(QDir().mkpath(clone.profileDirectoryPath));
+    QFile log(clone.profileDirectoryPath + u"/app.log"_s);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+    save();
+
+    // The clone's process, recorded with its start as a launch records it, then gone.
+    qint32 recorded = 0;
+    {
+        const auto original = processOf(clone);
+        recorded = original->pid();
+        ASSERT_TRUE(CloneProcessCoordinator::claimRuntimeRecord(
+            {clone.id, recorded, recorded, QDateTime::currentDateTimeUtc().addSecs(-5), 0}, ParvelPaths::runtimeRoot()));
+    }
+    ASSERT_TRUE(QFile::exists(ParvelPaths::runtimeFile(clone.id, ParvelPaths::runtimeRoot())));
+
+    // The next process made gets the recorded identifier: the shell, in a session of its own.
+    const QString received = home.filePath(u"signals"_s);
+    QProcess shell;
+    for (int attempt = 0; attempt < 5 && shell.processId() != recorded; ++attempt) {
+        if (shell.state() != QProcess::NotRunning) {
+            shell.kill();
+            shell.waitForFinished();
+        }
+        ASSERT_TRUE(lastPid.open(QIODevice::WriteOnly));
+        lastPid.write(QByteArray::number(recorded - 1));
+        lastPid.close();
+        shell.start(u"setsid"_s,
+                    {u"env"_s, u"PARVEL_ID="_s + Json::formatUuid(clone.id), u"sh"_s, u"-c"_s,
+                     u"for s in HUP INT QUIT TERM USR1 USR2 CONT; do trap \"echo $s >> '%1'\" $s; done; "
+                     "tail -f '%2' & while :; do sleep 1; done"_s.arg(received, log.fileName())});
+        ASSERT_TRUE(shell.waitForStarted());
+    }
+    ASSERT_EQ(shell.processId(), recorded);
+    const TestSession session(recorded);
+    const auto tailRuns = [&] {
+        QProcess pgrep;
+        pgrep.start(u"pgrep"_s, {u"-s"_s, QString::number(recorded), u"-x"_s, u"tail"_s});
+        return pgrep.waitForFinished() && pgrep.exitCode() == 0;
+    };
+    ASSERT_TRUE(eventually(tailRuns));
+
+    EXPECT_EQ(list().stdoutString(), u"[STOPPED] Mail | Chromium | %1\n"_s.arg(clone.shortcutBundlePath));
+    const VantoProcessResult stop = TestPrograms::run(u"parvel-cli"_s, {u"stop"_s, u"Mail"_s, u"--force"_s});
+    EXPECT_EQ(stop.exitCode, 0) << stop.stderrString().toStdString();
+    EXPECT_EQ(stop.stdoutString(), u"Mail was not running\n"_s);
+
+    // A signal of our own after the stop: once the shell says it got it, it has said all it got before.
+    ::kill(recorded, SIGUSR2);
+    ASSERT_TRUE(eventually([&] { return QFile(received).exists() && FileTesting::readFile(received).contains("USR2"); }));
+    EXPECT_EQ(FileTesting::readFile(received), QByteArray("USR2\n"));
+    EXPECT_EQ(shell.state(), QProcess::Running);
+    EXPECT_TRUE(tailRuns());
 }

@@ -2,10 +2,15 @@
 
 #include "Platform/Files/Files.h"
 #include "Support/FileManagerProbe.h"
+#include "Support/Programs.h"
 
 #include <QDir>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
+
+#include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -273,4 +278,54 @@ TEST_F(Rebuilding, ABundleDeletedOnDiskIsMissingAfterTheNextLookAndIsRebuiltInst
     EXPECT_TRUE(QFileInfo(listed(work.id)->shortcutBundlePath).isDir());
     EXPECT_FALSE(studio.isBundleMissing(work.id));
     EXPECT_FALSE(fileManager.hearsWithin(300));
+}
+
+TEST_F(Rebuilding, ASaveOverACloneDeletedElsewhereSaysSoAndBuildsNothing)
+{
+    const QString menu = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    // Another writer takes the record away while the studio shows the clone: the command line
+    // with all the clone's files, or another store that drops the record alone.
+    const QList<std::pair<const char *, std::function<void(const CloneInstance &)>>> writers = {
+        {"parvel-cli delete",
+         [](const CloneInstance &clone) {
+             const VantoProcessResult deleted = TestPrograms::run(u"parvel-cli"_s, {u"delete"_s, Json::formatUuid(clone.id)});
+             EXPECT_EQ(deleted.exitCode, 0) << deleted.standardError.toStdString();
+         }},
+        {"a second store",
+         [](const CloneInstance &clone) {
+             ParvelStore(ParvelPaths::appSupportRoot()).updateClones([&](QList<CloneInstance> &clones) {
+                 clones.removeIf([&](const CloneInstance &stored) { return stored.id == clone.id; });
+             });
+         }},
+    };
+    for (const auto &[writer, deleteElsewhere] : writers) {
+        SCOPED_TRACE(writer);
+        QDir(home.filePath(u"Apps"_s)).removeRecursively();
+        CloneInstance work = build(u"Work"_s);
+        CloneStudioViewModel &studio = modelOn({work});
+        ParvelSettings settings = studio.settings();
+        settings.autoRegisterWithLaunchServices = true;
+        studio.setSettings(settings);
+        ASSERT_TRUE(savesLand());
+
+        deleteElsewhere(work);
+        const QStringList appsLeft = entriesOf(home.filePath(u"Apps"_s));
+        const QStringList menuLeft = entriesOf(menu);
+        const bool profileLeft = QFileInfo::exists(work.profileDirectoryPath);
+        work.name = u"Mail"_s;
+        ASSERT_TRUE(finishes(studio.saveAndRebuildClone(work)));
+
+        const QString said = u"\"Mail\" was deleted elsewhere meanwhile: nothing was saved or rebuilt."_s;
+        EXPECT_EQ(report().outcome, CloneStepOutcome::failure);
+        EXPECT_EQ(report().summary, u"✕ "_s + said);
+        EXPECT_EQ(studio.toastMessage(), said);
+        EXPECT_TRUE(studio.toastIsError());
+        // Nothing built, nothing brought back: no shortcut, menu entry, profile or record.
+        EXPECT_EQ(entriesOf(home.filePath(u"Apps"_s)), appsLeft);
+        EXPECT_FALSE(entriesOf(home.filePath(u"Apps"_s)).contains(u"Mail.app"_s));
+        EXPECT_EQ(QFileInfo::exists(work.profileDirectoryPath), profileLeft);
+        EXPECT_EQ(entriesOf(menu), menuLeft);
+        EXPECT_TRUE(stored().isEmpty());
+        EXPECT_TRUE(eventuallyWithEvents([&] { return !listed(work.id); }));
+    }
 }

@@ -459,6 +459,9 @@ private:
     // or when the studio exits. `landed` runs once the save holding the change is on disk
     // (never for one that is not): what a run keeps claimed until then, it releases there.
     void changeClones(StoreChange<QList<CloneInstance>> change, std::function<void()> landed = {});
+    // rebuildClone; with `onlyWhileStored`, a clone the store on disk no longer holds (another
+    // writer deleted it) gets nothing built, and the report says it was deleted elsewhere.
+    StudioTask rebuildShortcutOf(CloneInstance clone, bool onlyWhileStored);
     void changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change);
     // A store file's update, telling whether it went onto the version the store last read or
     // wrote (never for the settings, which are small enough to be shown again).

@@ -7,6 +7,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 using StudioText::number;
 
@@ -40,6 +43,19 @@ bool mergeLocations(QList<CloneInstance> &clones, const QList<CloneInstance> &up
         }
     }
     return changed;
+}
+
+// Whether the store's file holds the clone; a file that cannot be read as a whole says nothing
+// of it, and counts as holding it.
+bool storeHolds(const ParvelStore &store, const QUuid &id)
+{
+    try {
+        const StoreRead<CloneInstance> read = store.readCloneList();
+        return read.report.fileProblem ||
+               std::any_of(read.items.cbegin(), read.items.cend(), [&](const CloneInstance &clone) { return clone.id == id; });
+    } catch (const ParvelStoreError &) {
+        return true;
+    }
 }
 
 } // namespace
@@ -113,6 +129,11 @@ StudioTaskOf<std::optional<CloneInstance>> CloneStudioViewModel::runBundleStep(C
 
 StudioTask CloneStudioViewModel::rebuildClone(CloneInstance clone)
 {
+    return rebuildShortcutOf(std::move(clone), false);
+}
+
+StudioTask CloneStudioViewModel::rebuildShortcutOf(CloneInstance clone, bool onlyWhileStored)
+{
     std::shared_ptr<QPromise<void>> turn;
     const QFuture<void> before = waitForBundleTurn(clone.id, turn);
     co_await before;
@@ -127,11 +148,15 @@ StudioTask CloneStudioViewModel::rebuildClone(CloneInstance clone)
     const SteadyTime start = m_services.clock->steadyNow();
     const QUuid step = addRunningStep(report, text(u"Rebuilding "_s + bundle + u"…"_s, bundle + u" yeniden derleniyor…"_s));
     const auto engine = m_services.engine;
+    const QString deleted = text(u"\""_s + name + u"\" was deleted elsewhere meanwhile: nothing was saved or rebuilt."_s,
+                                 u"\""_s + name + u"\" bu arada başka bir yerde silindi: hiçbir şey kaydedilmedi ya da yeniden oluşturulmadı."_s);
     const auto work = runOnWorker(
         // The desktop's dock shows the icon of the shortcut's application entry, which the
         // rebuild writes again: it needs no refresh of its own.
         [engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices,
-         store = m_engineStore] {
+         store = m_engineStore, onlyWhileStored, deleted] {
+            if (onlyWhileStored && !storeHolds(*store, clone.id))
+                throw std::runtime_error(deleted.toStdString());
             return engine->rebuildShortcut(clone, root, registering, *store);
         },
         m_language);
@@ -169,7 +194,7 @@ StudioTask CloneStudioViewModel::saveAndRebuildClone(CloneInstance edited, std::
                 edited = stored;
     }
     syncGlobalHotkeys();
-    const StudioTask rebuild = rebuildClone(edited);
+    const StudioTask rebuild = rebuildShortcutOf(edited, true);
     co_await rebuild;
 }
 

@@ -31,6 +31,15 @@ protected:
     std::unique_ptr<ParvelAppDelegate> delegate;
 };
 
+// The delegate on a store of clones the engine built, with the real launcher in them.
+class AppDelegateOnClones : public CloneStudioTest {
+protected:
+    ~AppDelegateOnClones() override { delegate.reset(); }
+
+    std::shared_ptr<FakeTray> tray = std::make_shared<FakeTray>();
+    std::unique_ptr<ParvelAppDelegate> delegate;
+};
+
 } // namespace
 
 TEST_F(AppDelegate, LaunchingShowsTheWindowLogsOnceAndPutsTheEmblemInTheTray)
@@ -154,4 +163,26 @@ TEST_F(AppDelegate, AReopenShowsTheWindowAndClosingItKeepsTheStudio)
     EXPECT_TRUE(shown->isVisible());
     EXPECT_TRUE(vm().isStudioWindowVisible());
     EXPECT_TRUE(delegate->applicationShouldTerminate());
+}
+
+// A page or a script can send the same launch link many times at once: the clone's program
+// starts once, and every other link finds it running.
+TEST_F(AppDelegateOnClones, FiftyLaunchLinksStartTheProgramOnce)
+{
+    const CloneInstance work = build(u"Work"_s);
+    ParvelStore(ParvelPaths::appSupportRoot()).saveClones({work});
+    delegate = std::make_unique<ParvelAppDelegate>(services(), tray);
+    delegate->applicationDidFinishLaunching();
+    delegate->windowController()->window()->close();
+
+    constexpr int links = 50;
+    for (int i = 0; i < links; ++i) {
+        delegate->applicationOpenURLs({QUrl(u"parvel://launch/Work"_s)});
+        if (i % 10 == 9)
+            QCoreApplication::processEvents();
+    }
+    // Each launch that went through pauses once to let the program settle.
+    ASSERT_TRUE(eventuallyWithEvents([&] { return sleeper->count(500ms) == links; }));
+    EXPECT_EQ(launchesOf(work).size(), 1);
+    EXPECT_TRUE(eventuallyWithEvents([&] { return delegate->viewModel().isRunning(work.id); }));
 }
