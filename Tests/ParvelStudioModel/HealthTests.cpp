@@ -188,7 +188,8 @@ TEST_F(Health, AScanAskedForDuringOneDoesNothing)
     const QString n = QString::number(studio.installedApps().size());
     EXPECT_EQ(report().actionTitle, u"Scan Installed Applications"_s);
     EXPECT_EQ(report().steps.first().detail, u"Applications: "_s + n);
-    EXPECT_EQ(report().summary, u"✓ Discovered "_s + n + u" applications ready to clone"_s);
+    EXPECT_EQ(report().summary, studio.installedApps().size() == 1 ? u"✓ Discovered 1 application ready to clone"_s
+                                                                      : u"✓ Discovered "_s + n + u" applications ready to clone"_s);
 
     // Without a report nothing else shows.
     studio.setActiveActionReport(std::nullopt);
