@@ -68,7 +68,7 @@ QString DesktopEntry::escapeValue(const QString &value)
 
 bool DesktopEntry::needsExecQuotes(const QString &argument)
 {
-    // The characters the Desktop Entry Specification reserves, "%" (a field code), and
+    // The characters the desktop entry format reserves, "%" (a field code), and
     // anything a word-splitting reader (xdg-open's generic mode) could take apart or alter.
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`%");
     return argument.isEmpty() || std::any_of(argument.begin(), argument.end(), [](QChar c) {
