@@ -10,15 +10,33 @@
 #include "Platform/Formats/Json.h"
 #include "Support/Programs.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
+
+#include <chrono>
 
 // Runs of the built programs and checks of what they leave on disk.
 namespace EndToEnd {
+
+// Real programs take their time to start and end on a busy machine: polls until `condition`
+// holds or `limit` has passed.
+template <class Condition>
+bool within(std::chrono::seconds limit, Condition condition)
+{
+    const QDeadlineTimer deadline(limit);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
 
 inline VantoProcessResult cli(const QStringList &arguments)
 {

@@ -27,18 +27,6 @@ namespace EndToEnd {
 
 namespace {
 
-// Browsers take their time to start and end on a busy machine.
-template <class Condition>
-bool within(std::chrono::seconds limit, Condition condition)
-{
-    const QDeadlineTimer deadline(limit);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
 
 QString commandLineOf(qint32 pid)
 {

@@ -21,18 +21,6 @@ namespace EndToEnd {
 
 namespace {
 
-template <class Condition>
-bool becomesTrue(std::chrono::seconds limit, Condition condition)
-{
-    const QDeadlineTimer deadline(limit);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
-
 // The live processes of this user that carry the clone's identity, and what they started.
 QList<qint32> markedProcessesOf(const CloneInstance &clone)
 {
@@ -115,7 +103,7 @@ TEST_F(RealPrograms, ABundleCloneOfTheTerminalStartsInItsOwnHomeAndAFailedOneSay
     ASSERT_EQ(launched.exitCode, 0) << launched.stderrString().toStdString();
     EXPECT_EQ(launched.stdoutString(), u"Launched Terminal Copy with isolated profile.\n"_s);
     std::optional<qint32> xterm;
-    ASSERT_TRUE(becomesTrue(std::chrono::seconds(30), [&] { return (xterm = runningProgram(terminal, u"xterm"_s)).has_value(); }));
+    ASSERT_TRUE(within(std::chrono::seconds(30), [&] { return (xterm = runningProgram(terminal, u"xterm"_s)).has_value(); }));
     EXPECT_EQ(homeOf(*xterm), QFile::encodeName(terminal.profileDirectoryPath + u"/Home"_s));
     EXPECT_TRUE(QFileInfo(terminal.profileDirectoryPath + u"/Home/.config"_s).isDir());
     EXPECT_TRUE(listedRunning(terminal));
@@ -144,11 +132,11 @@ TEST_F(RealPrograms, AStopLeavesAProgramInATerminalRunningAndForceStopClosesIt)
     const VantoProcessResult launched = cli({u"launch"_s, Json::formatUuid(editor.id)});
     ASSERT_EQ(launched.exitCode, 0) << launched.stderrString().toStdString();
     std::optional<qint32> xterm;
-    ASSERT_TRUE(becomesTrue(std::chrono::seconds(30), [&] {
+    ASSERT_TRUE(within(std::chrono::seconds(30), [&] {
         return runningProgram(editor, u"vim.basic"_s) && (xterm = runningProgram(editor, u"xterm"_s)).has_value();
     }));
     QStringList windows;
-    ASSERT_TRUE(becomesTrue(std::chrono::seconds(30), [&] {
+    ASSERT_TRUE(within(std::chrono::seconds(30), [&] {
         windows = xdotool({u"search"_s, u"--pid"_s, QString::number(*xterm)});
         return !windows.isEmpty();
     }));
@@ -156,7 +144,7 @@ TEST_F(RealPrograms, AStopLeavesAProgramInATerminalRunningAndForceStopClosesIt)
     xdotool({u"windowfocus"_s, u"--sync"_s, windows.constLast()});
     xdotool({u"type"_s, u"--delay"_s, u"50"_s, u"iunsaved words"_s});
     const QString swap = home.filePath(u".notes.txt.swp"_s);
-    ASSERT_TRUE(becomesTrue(std::chrono::seconds(30), [&] { return QFileInfo::exists(swap); })) << "vim took no text";
+    ASSERT_TRUE(within(std::chrono::seconds(30), [&] { return QFileInfo::exists(swap); })) << "vim took no text";
 
     const VantoProcessResult stopped = cli({u"stop"_s, Json::formatUuid(editor.id)});
     EXPECT_EQ(stopped.exitCode, 3);
