@@ -103,6 +103,12 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
         *refusal = LauncherLanguage::notStartedWithoutProfileFolder();
         return InPlaceOutcome::refused;
     }
+    // One launch at a time prepares the profile (another would find it half made and refuse
+    // it) and decides whether the clone runs: a launch without documents while it runs starts
+    // nothing (the program on its profile is the one it has); one with documents runs them as
+    // the desktop would, and what it starts carries the clone's key.
+    const QString runtime = LauncherConfig::runtimeFolder(config);
+    CloneProcessCoordinator::LaunchGate gate(config.cloneID, runtime);
     try {
         CloneProcessCoordinator::prepareProfileDirectory(config);
     } catch (const ParvelError &error) {
@@ -127,11 +133,6 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
         LauncherModules::logLine(refusedVariablesText(plan.refusedVariables, VantoLanguage::current()));
     if (!plan.replacedVariables.isEmpty())
         LauncherModules::logLine(replacedVariablesText(plan.replacedVariables, VantoLanguage::current()));
-    // One launch at a time decides whether the clone runs: a launch without documents while it
-    // runs starts nothing (the program on its profile is the one it has); one with documents
-    // runs them as the desktop would, and what it starts carries the clone's key.
-    const QString runtime = LauncherConfig::runtimeFolder(config);
-    CloneProcessCoordinator::LaunchGate gate(config.cloneID, runtime);
     LauncherConfig::passOnCloneKey(config);
     if (!opensDocuments(argc, argv) &&
         !CloneProcessCoordinator::cloneProcesses(LauncherConfig::cloneOf(config), runtime).isEmpty())

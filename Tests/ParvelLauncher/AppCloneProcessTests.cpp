@@ -25,6 +25,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <vector>
@@ -241,6 +242,40 @@ TEST(AppProxyRunner, LaunchesOfOneCloneAtOnceStartOneProgram)
     EXPECT_TRUE(Platform::isProcessAlive(qint32(launches[0].pid)));
     Platform::sendSignal(qint32(launches[0].pid), SIGTERM);
     EXPECT_TRUE(waitUntil([&] { return !Platform::isProcessAlive(qint32(launches[0].pid)); }));
+}
+
+// A launch and a document opened with the clone at the same moment, both by launchers that
+// leave: at most one program without the document starts, and the document's program runs on
+// after both launchers have left (a launcher that leaves takes no later starts, so none of
+// them ends a program it started for another).
+TEST(AppProxyRunner, ADocumentOpenedAsTheCloneStartsStaysOpenAfterTheLaunchersLeave)
+{
+    TempHome home;
+    AppClone clone(home);
+    clone.config.keepDockProxy = false;
+    const QString document = home.filePath(QStringLiteral("letter.txt"));
+    writeFile(document, "hello");
+    auto plain = clone.startLauncher();
+    auto opening = clone.startLauncher({document});
+    for (BackgroundProcess *launcher : {plain.get(), opening.get()}) {
+        ASSERT_TRUE(launcher->waitForExit());
+        EXPECT_EQ(launcher->exitCode(), 0) << launcher->standardError().toStdString();
+    }
+    QList<FixtureApps::Launch> launches;
+    ASSERT_TRUE(waitUntil([&] {
+        launches = FixtureApps::launches(clone.records);
+        return std::any_of(launches.begin(), launches.end(),
+                           [&](const FixtureApps::Launch &launch) { return launch.arguments == QStringList{document}; });
+    }));
+    const auto cleanup = qScopeGuard([&launches] {
+        for (const FixtureApps::Launch &launch : std::as_const(launches))
+            Platform::sendSignal(qint32(launch.pid), SIGKILL);
+    });
+    EXPECT_LE(std::count_if(launches.begin(), launches.end(),
+                            [](const FixtureApps::Launch &launch) { return launch.arguments.isEmpty(); }),
+              1);
+    for (const FixtureApps::Launch &launch : std::as_const(launches))
+        EXPECT_TRUE(Platform::isProcessAlive(qint32(launch.pid))) << launch.arguments.join(u' ').toStdString();
 }
 
 // A program that hands itself to a server in a session of its own and ends: the server carries

@@ -68,6 +68,13 @@ void AppProxyRunner::start(const QStringList &initialOpenURLs)
         presentLaunchError(LauncherLanguage::noProfileFolder());
         return;
     }
+    // One launch at a time prepares the profile (another would find it half made and refuse it)
+    // and decides whether the clone runs, and holds the others back until what it started is
+    // recorded: a launch without documents while the clone runs brings it forward and starts
+    // nothing; one with documents runs them as the desktop would (a program that keeps one
+    // instance hands them to it), and what it starts carries the clone's key.
+    const QString runtime = LauncherConfig::runtimeFolder(m_config);
+    m_gate = std::make_unique<CloneProcessCoordinator::LaunchGate>(m_config.cloneID, runtime);
     try {
         CloneProcessCoordinator::prepareProfileDirectory(m_config);
     } catch (const ParvelError &error) {
@@ -77,12 +84,6 @@ void AppProxyRunner::start(const QStringList &initialOpenURLs)
         presentLaunchError(QString::fromUtf8(error.what()));
         return;
     }
-    // One launch at a time decides whether the clone runs, and holds the others back until
-    // what it started is recorded: a launch without documents while the clone runs brings it
-    // forward and starts nothing; one with documents runs them as the desktop would (a program
-    // that keeps one instance hands them to it), and what it starts carries the clone's key.
-    const QString runtime = LauncherConfig::runtimeFolder(m_config);
-    m_gate = std::make_unique<CloneProcessCoordinator::LaunchGate>(m_config.cloneID, runtime);
     LauncherConfig::passOnCloneKey(m_config);
     if (const CloneProcessCoordinator::CloneProcesses running =
             CloneProcessCoordinator::cloneProcesses(LauncherConfig::cloneOf(m_config), runtime);

@@ -17,8 +17,20 @@ LauncherAppDelegate::LauncherAppDelegate(CloneLaunchConfig config, const ParvelL
 
 LauncherAppDelegate::~LauncherAppDelegate() = default;
 
+bool LauncherAppDelegate::staysResident() const
+{
+    return m_config.keepDockProxy || m_config.autoRestartOnExit || m_config.eraseDataOnExit || m_config.dockEffects.isEnabled ||
+           m_config.enableOpenWithAndURLForwarding;
+}
+
 bool LauncherAppDelegate::claimInstance(const QStringList &openedItems)
 {
+    // Only a launcher that stays takes later starts. One that leaves a moment after its start
+    // has no channel: the launch lock holds a later start back until its program is recorded,
+    // and that start then finds the clone running itself (documents handed over in that moment
+    // would start a program this launcher ends as it leaves).
+    if (!staysResident())
+        return true;
     const QString serviceName = LauncherConfig::instanceServiceName(m_config);
     m_channel = std::make_unique<Platform::InstanceChannel>();
     if (!m_channel->claim(serviceName) && Platform::InstanceChannel::forward(serviceName, openedItems))
@@ -33,9 +45,7 @@ void LauncherAppDelegate::start(const QStringList &openedItems)
     m_quitRequests = std::make_unique<Platform::QuitRequestListener>();
     connect(m_quitRequests.get(), &Platform::QuitRequestListener::quitRequested, this, &LauncherAppDelegate::terminate);
 
-    const bool stayResident = m_config.keepDockProxy || m_config.autoRestartOnExit || m_config.eraseDataOnExit ||
-                              m_config.dockEffects.isEnabled || m_config.enableOpenWithAndURLForwarding;
-    m_appProxyRunner = std::make_unique<AppProxyRunner>(m_config, stayResident);
+    m_appProxyRunner = std::make_unique<AppProxyRunner>(m_config, staysResident());
     connect(m_appProxyRunner.get(), &AppProxyRunner::terminationRequested, this, &LauncherAppDelegate::terminate);
     connect(m_appProxyRunner.get(), &AppProxyRunner::launchFailed, this,
             [this](const QString &title, const QString &message) { m_pendingAlert = std::make_pair(title, message); });

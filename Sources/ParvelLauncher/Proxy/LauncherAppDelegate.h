@@ -26,8 +26,9 @@ public:
     LauncherAppDelegate(CloneLaunchConfig config, const ParvelLauncherUIInterface *ui, QObject *parent = nullptr);
     ~LauncherAppDelegate() override;
 
-    // Owns the clone's instance channel; false when another launcher of the clone runs and
-    // took `openedItems` (or a reopen) instead.
+    // Owns the clone's instance channel when the launcher stays (true without one when it does
+    // not); false when another resident launcher of the clone runs and took `openedItems` (or a
+    // reopen) instead.
     bool claimInstance(const QStringList &openedItems);
     // Starts the runner with the items opened with this start.
     void start(const QStringList &openedItems);
@@ -41,6 +42,8 @@ public:
     std::optional<std::pair<QString, QString>> pendingAlert() const { return m_pendingAlert; }
 
 private:
+    // Whether the launcher stays beside the application (AppProxyRunner's resident runner).
+    bool staysResident() const;
     void finish();
 
     const CloneLaunchConfig m_config;
