@@ -15,6 +15,7 @@
 #include "Platform/Files/FileError.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Processes/Processes.h"
+#include "Platform/X11/WindowFocus.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDateTime>
@@ -105,8 +106,8 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     }
     // One launch at a time prepares the profile (another would find it half made and refuse
     // it) and decides whether the clone runs: a launch without documents while it runs starts
-    // nothing (the program on its profile is the one it has); one with documents runs them as
-    // the desktop would, and what it starts carries the clone's key.
+    // nothing and brings the running program forward (the one the profile has); one with
+    // documents runs them as the desktop would, and what it starts carries the clone's key.
     const QString runtime = LauncherConfig::runtimeFolder(config);
     CloneProcessCoordinator::LaunchGate gate(config.cloneID, runtime);
     try {
@@ -134,9 +135,14 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     if (!plan.replacedVariables.isEmpty())
         LauncherModules::logLine(replacedVariablesText(plan.replacedVariables, VantoLanguage::current()));
     LauncherConfig::passOnCloneKey(config);
-    if (!opensDocuments(argc, argv) &&
-        !CloneProcessCoordinator::cloneProcesses(LauncherConfig::cloneOf(config), runtime).isEmpty())
-        return InPlaceOutcome::alreadyRunning;
+    if (!opensDocuments(argc, argv)) {
+        if (const CloneProcessCoordinator::CloneProcesses running =
+                CloneProcessCoordinator::cloneProcesses(LauncherConfig::cloneOf(config), runtime);
+            !running.isEmpty()) {
+            Platform::WindowFocus::activateWindowsOf(running.all());
+            return InPlaceOutcome::alreadyRunning;
+        }
+    }
 
     if (plan.ownSessionBus && !CloneSessionBus::startOrJoin(config, plan, refusal))
         return InPlaceOutcome::refused;

@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -161,6 +162,60 @@ TEST_F(RealPrograms, AStopLeavesAProgramInATerminalRunningAndForceStopClosesIt)
     EXPECT_EQ(forced.stdoutString(), u"Stopped Notes in vim\n"_s);
     EXPECT_TRUE(markedProcessesOf(editor).isEmpty());
     EXPECT_FALSE(listedRunning(editor));
+}
+
+// The terminal's in-place clone started again from its shortcut without documents, as the
+// desktop starts it, while another program's window is the active one: no second terminal
+// starts, and the window manager shows the clone's terminal active.
+TEST_F(RealPrograms, ASecondStartOfAnInPlaceCloneBringsItsWindowForward)
+{
+    if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty())
+        GTEST_SKIP() << "openbox is not installed";
+    // The window manager with the machine's theme, without which it does not start.
+    QProcess windowManager;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_DATA_DIRS"_s, u"/usr/share"_s);
+    windowManager.setProcessEnvironment(environment);
+    windowManager.start(u"openbox"_s, {u"--sm-disable"_s});
+    ASSERT_TRUE(windowManager.waitForStarted());
+    QProcess other;
+    const auto endBoth = qScopeGuard([&] {
+        for (QProcess *process : {&other, &windowManager}) {
+            process->kill();
+            process->waitForFinished();
+        }
+    });
+    const CloneInstance terminal = createAsTheWizardDoes(u"/usr/share/applications/debian-uxterm.desktop"_s, u"Terminal Front"_s,
+                                                         IsolationStrategy::apfsBundleClone);
+    const VantoProcessResult launched = cli({u"launch"_s, Json::formatUuid(terminal.id)});
+    ASSERT_EQ(launched.exitCode, 0) << launched.stderrString().toStdString();
+    std::optional<qint32> xterm;
+    ASSERT_TRUE(within(std::chrono::seconds(30), [&] { return (xterm = runningProgram(terminal, u"xterm"_s)).has_value(); }));
+    QStringList windows;
+    ASSERT_TRUE(within(std::chrono::seconds(30), [&] {
+        windows = xdotool({u"search"_s, u"--pid"_s, QString::number(*xterm)});
+        return !windows.isEmpty();
+    }));
+
+    other.start(TestPrograms::path(u"window-probe"_s), {});
+    ASSERT_TRUE(other.waitForReadyRead(30000));
+    const QString otherWindow = QString::fromLatin1(other.readAllStandardOutput()).trimmed();
+    ASSERT_TRUE(within(std::chrono::seconds(30), [&] {
+        xdotool({u"windowactivate"_s, otherWindow});
+        return xdotool({u"getactivewindow"_s}) == QStringList{otherWindow};
+    }));
+
+    QProcess again;
+    again.start(Platform::Bundle::open(terminal.shortcutBundlePath)->executablePath(), {});
+    ASSERT_TRUE(again.waitForFinished(30000));
+    EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+    EXPECT_TRUE(within(std::chrono::seconds(30), [&] { return windows.contains(xdotool({u"getactivewindow"_s}).value(0)); }))
+        << xdotool({u"getactivewindow"_s}).join(u' ').toStdString();
+    qsizetype terminals = 0;
+    for (const qint32 pid : markedProcessesOf(terminal))
+        terminals += QFileInfo(Platform::processExecutable(pid)).fileName() == u"xterm"_s;
+    EXPECT_EQ(terminals, 1);
+    EXPECT_TRUE(Platform::isProcessAlive(*xterm));
 }
 
 } // namespace EndToEnd
