@@ -91,23 +91,29 @@ inline bool shortcutIsComplete(const QString &bundlePath)
 
 // Made and stored the way the wizard makes a clone: the engine builds it from the source, the
 // store keeps it, and only then is it no longer work in progress.
-inline CloneInstance createAsTheWizardDoes(const QString &source, const QString &name, IsolationStrategy strategy,
-                                    const QStringList &arguments = {})
+inline CloneInstance createAsTheWizardDoes(CloneCreateSpec request)
 {
     ParvelStore store(ParvelPaths::appSupportRoot());
+    request.outputDirectory = QDir::home().filePath(QStringLiteral("Applications/Parvel Apps"));
+    const CloneInstance clone = CloneBundleBuilder::createClone(request, store.profilesDirectory(), store.runtimeDirectory(),
+                                                                store.thumbnailsDirectory(), TestPrograms::path(QStringLiteral("parvel-launcher")));
+    store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
+    WorkInProgress::releaseClone(clone.id);
+    return clone;
+}
+
+// An application clone of `source` made so, without a menu entry.
+inline CloneInstance createAsTheWizardDoes(const QString &source, const QString &name, IsolationStrategy strategy,
+                                           const QStringList &arguments = {})
+{
     CloneCreateSpec request;
     request.kind = CloneKind::appInstance;
     request.name = name;
     request.sourceAppPath = source;
     request.strategy = strategy;
     request.customArguments = arguments;
-    request.outputDirectory = QDir::home().filePath(QStringLiteral("Applications/Parvel Apps"));
     request.withDesktopEntry = false;
-    const CloneInstance clone = CloneBundleBuilder::createClone(request, store.profilesDirectory(), store.runtimeDirectory(),
-                                                                store.thumbnailsDirectory(), TestPrograms::path(QStringLiteral("parvel-launcher")));
-    store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
-    WorkInProgress::releaseClone(clone.id);
-    return clone;
+    return createAsTheWizardDoes(request);
 }
 
 } // namespace EndToEnd

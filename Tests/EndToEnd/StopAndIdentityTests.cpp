@@ -1,6 +1,7 @@
 #include "EndToEndTesting.h"
 
 #include "ParvelCore/Model/ParvelStore.h"
+#include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Processes/Processes.h"
 #include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
@@ -8,10 +9,14 @@
 #include "Support/TestProcess.h"
 
 #include <QJsonArray>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 namespace EndToEnd {
@@ -47,6 +52,46 @@ CloneInstance keeperClone(const QString &app, const QString &name, bool resident
 QStringList linesOf(const QString &path)
 {
     return QString::fromUtf8(FileTesting::readFile(path)).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// An editor as a desktop entry of the test's own, which opens every document in a process of
+// its own: each start writes "start", its process and its documents into `said`, each SIGTERM
+// "TERM" and its process. With a document it holds unsaved edits and stays up when asked to
+// quit; without one it ends.
+QString editorEntry(const TempHome &home, const QString &said)
+{
+    const QString program = home.filePath(u"editor"_s);
+    FileTesting::writeFile(program, (u"#!/bin/sh\necho \"start $$ $*\" >> '%1'\n"
+                                     u"if [ $# -gt 0 ]; then trap \"echo TERM $$ >> '%1'\" TERM\n"
+                                     u"else trap \"echo TERM $$ >> '%1'; exit 0\" TERM; fi\n"
+                                     u"while :; do sleep 1; done\n"_s)
+                                        .arg(said)
+                                        .toUtf8());
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString entry = home.dataHome() + u"/applications/recording-editor.desktop"_s;
+    FileTesting::writeFile(entry, (u"[Desktop Entry]\nType=Application\nName=Recording Editor\nExec="_s + program +
+                                   u" %F\nMimeType=text/plain;\n"_s)
+                                      .toUtf8());
+    return entry;
+}
+
+// The process of the start that opened `document` (none: the start without one).
+std::optional<qint32> startedWith(const QString &said, const QString &document)
+{
+    for (const QString &line : linesOf(said)) {
+        const QStringList words = line.split(u' ');
+        if (words.value(0) == u"start"_s && words.mid(2).join(u' ') == document)
+            return words.value(1).toInt();
+    }
+    return std::nullopt;
+}
+
+// Opens the document with the clone's menu entry, as the desktop does.
+int openWith(const CloneInstance &clone, const QString &document)
+{
+    QProcess gio;
+    gio.start(u"gio"_s, {u"launch"_s, Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath), document});
+    return gio.waitForFinished(60000) && gio.exitStatus() == QProcess::NormalExit ? gio.exitCode() : -1;
 }
 
 } // namespace
@@ -150,6 +195,102 @@ TEST(StopAndIdentity, ACloneStartedFromInsideAnotherIsItsOwn)
 
         EXPECT_EQ(cli({u"stop"_s, name, u"--force"_s}).stdoutString(), u"Stopped "_s + name + u"\n"_s);
         EXPECT_FALSE(Platform::isProcessAlive(pid));
+    }
+}
+
+// A document opened with a running clone whose program opens each document in a process of
+// its own (its menu entry through `gio launch`) makes a second process of the clone: `list`
+// shows the clone running while that one runs, a stop asks both, `delete` refuses while the
+// second stays up and erases nothing, and a forced stop ends both. The same whether the
+// launcher became the program, left at once, or stays to erase the profile on exit.
+TEST(StopAndIdentity, ASecondStartWithADocumentIsTheClonesToo)
+{
+    TempHome home;
+    if (QStandardPaths::findExecutable(u"gio"_s).isEmpty())
+        GTEST_SKIP() << "gio is not installed";
+    const auto stopAll = qScopeGuard([] {
+        for (const CloneInstance &clone : ParvelStore(ParvelPaths::appSupportRoot()).loadClones())
+            cli({u"stop"_s, Json::formatUuid(clone.id), u"--force"_s});
+    });
+    qunsetenv("DISPLAY"); // no window to ask: the request is SIGTERM
+    const QString said = home.filePath(u"editor-said"_s);
+    const QString source = editorEntry(home, said);
+    const QString document = home.filePath(u"draft notes.txt"_s);
+    FileTesting::writeFile(document, "draft");
+    const struct {
+        const char *kind;
+        IsolationStrategy strategy;
+        bool eraseOnExit;
+        bool inPlace;
+    } cases[] = {
+        {"in place", IsolationStrategy::homeOverride, false, true},
+        {"launcher gone", IsolationStrategy::systemLaunch, false, false},
+        {"resident launcher erasing on exit", IsolationStrategy::homeOverride, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        QFile::remove(said);
+        CloneCreateSpec request;
+        request.name = QString::fromLatin1(c.kind);
+        request.sourceAppPath = source;
+        request.strategy = c.strategy;
+        request.keepDockProxy = c.eraseOnExit;
+        request.eraseDataOnExit = c.eraseOnExit;
+        const CloneInstance clone = createAsTheWizardDoes(request);
+        const QJsonObject config = QJsonDocument::fromJson(
+            FileTesting::readFile(clone.shortcutBundlePath + u"/Contents/Resources/clone-config.json"_s)).object();
+        EXPECT_EQ(config.contains(u"inPlaceExecutableName"_s), c.inPlace);
+
+        // The program without a document, then the document opened with the running clone.
+        ASSERT_EQ(cli({u"launch"_s, clone.name}).exitCode, 0);
+        std::optional<qint32> first;
+        ASSERT_TRUE(within(std::chrono::seconds(30), [&] { return (first = startedWith(said, {})).has_value(); }));
+        const QString kept = clone.profileDirectoryPath + u"/Home/kept.txt"_s;
+        FileTesting::writeFile(kept, "kept");
+        ASSERT_EQ(openWith(clone, document), 0);
+        std::optional<qint32> second;
+        ASSERT_TRUE(within(std::chrono::seconds(30), [&] { return (second = startedWith(said, document)).has_value(); }))
+            << linesOf(said).join(u'\n').toStdString();
+        EXPECT_NE(*second, *first);
+        EXPECT_TRUE(listedRow(clone.id).value(u"isRunning"_s).toBool());
+
+        // Delete stops the clone first: both are asked, the first ends, the second stays with
+        // its unsaved edits, so nothing goes.
+        const VantoProcessResult deleted = cli({u"delete"_s, clone.name});
+        EXPECT_EQ(deleted.exitCode, 1);
+        EXPECT_TRUE(deleted.stderrString().contains(clone.name + u" was asked to quit and is still running"_s))
+            << deleted.stderrString().toStdString();
+        EXPECT_TRUE(within(std::chrono::seconds(30), [&] { return !Platform::isProcessAlive(*first); }));
+        EXPECT_TRUE(linesOf(said).contains(u"TERM "_s + QString::number(*first)));
+        EXPECT_TRUE(linesOf(said).contains(u"TERM "_s + QString::number(*second)));
+        EXPECT_TRUE(Platform::isProcessAlive(*second));
+        EXPECT_TRUE(listedRow(clone.id).value(u"isRunning"_s).toBool());
+        EXPECT_EQ(FileTesting::readFile(kept), "kept");
+        EXPECT_TRUE(QFileInfo::exists(clone.shortcutBundlePath));
+        EXPECT_FALSE(listedRow(clone.id).isEmpty());
+
+        const VantoProcessResult stopped = cli({u"stop"_s, clone.name});
+        EXPECT_EQ(stopped.exitCode, 3) << stopped.stdoutString().toStdString();
+        EXPECT_TRUE(Platform::isProcessAlive(*second));
+        const VantoProcessResult forced = cli({u"stop"_s, clone.name, u"--force"_s});
+        EXPECT_EQ(forced.stdoutString(), u"Stopped "_s + clone.name + u"\n"_s) << forced.stderrString().toStdString();
+        EXPECT_FALSE(Platform::isProcessAlive(*second));
+        EXPECT_FALSE(listedRow(clone.id).value(u"isRunning"_s).toBool());
+        EXPECT_EQ(FileTesting::readFile(kept), "kept");
+
+        // Both running: a forced stop ends both.
+        QFile::remove(said);
+        ASSERT_EQ(cli({u"launch"_s, clone.name}).exitCode, 0);
+        ASSERT_TRUE(within(std::chrono::seconds(30), [&] { return (first = startedWith(said, {})).has_value(); }));
+        ASSERT_EQ(openWith(clone, document), 0);
+        ASSERT_TRUE(within(std::chrono::seconds(30), [&] { return (second = startedWith(said, document)).has_value(); }));
+        const VantoProcessResult bothForced = cli({u"stop"_s, clone.name, u"--force"_s});
+        EXPECT_EQ(bothForced.stdoutString(), u"Stopped "_s + clone.name + u"\n"_s) << bothForced.stderrString().toStdString();
+        EXPECT_FALSE(Platform::isProcessAlive(*first));
+        EXPECT_FALSE(Platform::isProcessAlive(*second));
+        EXPECT_FALSE(listedRow(clone.id).value(u"isRunning"_s).toBool());
+        EXPECT_EQ(cli({u"delete"_s, clone.name}).exitCode, 0);
+        EXPECT_FALSE(QFileInfo::exists(kept));
     }
 }
 

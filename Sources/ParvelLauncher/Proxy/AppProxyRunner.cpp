@@ -286,14 +286,10 @@ void AppProxyRunner::focusOrRelaunchChild()
 
 void AppProxyRunner::handleChildTermination()
 {
-    if (m_isQuitting) {
-        // The quit in progress erases once the clone's last process has ended.
-        if (!m_waitingForBackground) {
-            performEphemeralCleanupIfNeeded();
-            removeRecord();
-        }
+    // The quit in progress erases once the clone's last process has ended (prepareForQuit):
+    // a document's program started meanwhile may still run on the profile.
+    if (m_isQuitting)
         return;
-    }
     if (m_config.autoRestartOnExit) {
         const auto now = std::chrono::steady_clock::now();
         m_recentExitTimestamps.removeIf([now](auto exit) { return now - exit >= restartWindow; });
