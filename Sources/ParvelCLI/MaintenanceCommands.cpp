@@ -6,6 +6,7 @@
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Runtime/CacheCleaning.h"
+#include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "ParvelCore/Runtime/SafeErase.h"
 #include "ParvelCore/Runtime/StorageAndCopy.h"
 #include "Platform/Text/ByteCountFormatter.h"
@@ -53,6 +54,14 @@ void runDelete(const QStringList &args)
     } catch (const ParvelError &) {
         if (!isStored(store, clone.id))
             failAlreadyDeleted(clone);
+        throw;
+    }
+    // A clone that stays up when asked to quit (any of its processes) keeps everything, the
+    // record included, and nothing is said to go.
+    try {
+        CloneProcessCoordinator::stopBeforeTouchingFiles(clone);
+    } catch (const CloneProcessCoordinator::CloneStillRunning &) {
+        CloneBundleBuilder::releaseArtifacts(clone, !keepData);
         throw;
     }
     // Of two deletes at once, the one that takes the record out of the store does the rest.

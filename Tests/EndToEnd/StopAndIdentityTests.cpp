@@ -258,7 +258,9 @@ TEST(StopAndIdentity, ASecondStartWithADocumentIsTheClonesToo)
         // its unsaved edits, so nothing goes.
         const VantoProcessResult deleted = cli({u"delete"_s, clone.name});
         EXPECT_EQ(deleted.exitCode, 1);
-        EXPECT_TRUE(deleted.stderrString().contains(clone.name + u" was asked to quit and is still running"_s))
+        EXPECT_EQ(deleted.stderrString(), u"Error: "_s + clone.name +
+                                              u" was asked to quit and is still running; it may be asking you to save. "
+                                              u"Force Stop ends it without saving.\n"_s)
             << deleted.stderrString().toStdString();
         EXPECT_TRUE(within(std::chrono::seconds(30), [&] { return !Platform::isProcessAlive(*first); }));
         EXPECT_TRUE(linesOf(said).contains(u"TERM "_s + QString::number(*first)));
