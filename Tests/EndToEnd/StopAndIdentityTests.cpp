@@ -69,9 +69,7 @@ QString editorEntry(const TempHome &home, const QString &said)
                                         .toUtf8());
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString entry = home.dataHome() + u"/applications/recording-editor.desktop"_s;
-    FileTesting::writeFile(entry, (u"[Desktop Entry]\nType=Application\nName=Recording Editor\nExec="_s + program +
-                                   u" %F\nMimeType=text/plain;\n"_s)
-                                      .toUtf8());
+    FileTesting::writeFile(entry, (u"[Desktop Entry]\nType=Application\nName=Recording Editor\nExec="_s + program + u" %F\n"_s).toUtf8());
     return entry;
 }
 
@@ -237,9 +235,8 @@ TEST(StopAndIdentity, ASecondStartWithADocumentIsTheClonesToo)
         request.keepDockProxy = c.eraseOnExit;
         request.eraseDataOnExit = c.eraseOnExit;
         const CloneInstance clone = createAsTheWizardDoes(request);
-        const QJsonObject config = QJsonDocument::fromJson(
-            FileTesting::readFile(clone.shortcutBundlePath + u"/Contents/Resources/clone-config.json"_s)).object();
-        EXPECT_EQ(config.contains(u"inPlaceExecutableName"_s), c.inPlace);
+        const QByteArray config = FileTesting::readFile(clone.shortcutBundlePath + u"/Contents/Resources/clone-config.json"_s);
+        EXPECT_EQ(QJsonDocument::fromJson(config).object().contains(u"inPlaceExecutableName"_s), c.inPlace);
 
         // The program without a document, then the document opened with the running clone.
         ASSERT_EQ(cli({u"launch"_s, clone.name}).exitCode, 0);
