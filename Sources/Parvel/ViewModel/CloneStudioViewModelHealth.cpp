@@ -150,8 +150,8 @@ StudioTask CloneStudioViewModel::scanInstalledApps(bool showReport)
                                    text(u"Scanning the desktop's applications (~/.local/share/applications, /usr/share/applications) & ~/Applications…"_s,
                                         u"Masaüstünün uygulamaları (~/.local/share/applications, /usr/share/applications) ve ~/Applications taranıyor…"_s));
         start = m_services.clock->steadyNow();
-        step = addRunningStep(report, text(u"Inspecting desktop entries & bundles, detecting Chromium/Electron/Gecko/Sandbox engines…"_s,
-                                           u"Masaüstü girdileri, uygulama paketleri ve Chromium/Electron/Gecko/Sandbox motorları taranıyor…"_s));
+        step = addRunningStep(report, text(u"Inspecting desktop entries & bundles, detecting Chromium/Electron/Firefox engines and Flatpak/Snap sandboxes…"_s,
+                                           u"Masaüstü girdileri ve uygulama paketleri taranıyor, Chromium/Electron/Firefox motorları ve Flatpak/Snap korumalı alanları algılanıyor…"_s));
     }
     const auto engine = m_services.engine;
     const auto work = runOnWorker([engine] { return engine->scanInstalledApps(); }, m_language);

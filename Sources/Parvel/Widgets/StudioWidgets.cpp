@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 #include <QStylePainter>
 #include <QTextLayout>
 #include <QToolButton>
@@ -286,6 +287,56 @@ private:
     QString m_wholeText;
 };
 
+// Draws a picker's open list in the list's direction, in the picker's font, each entry shown as
+// the chosen one is: a Latin entry ("Firefox / Gecko (-no-remote -profile)") keeps its own order
+// in a right-to-left list, and a right-to-left entry reads from the right. (The menu-like
+// delegate a style may choose draws every list left to right.)
+class ShownEntryDelegate : public QStyledItemDelegate {
+public:
+    explicit ShownEntryDelegate(QComboBox *picker)
+        : QStyledItemDelegate(picker)
+        , m_picker(picker)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!isSeparator(index)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const int y = option.rect.center().y();
+        painter->save();
+        painter->setPen(VantoGlassTokens::borderSubtle());
+        painter->drawLine(option.rect.left() + 8, y, option.rect.right() - 8, y);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return isSeparator(index) ? QSize(0, 9) : QStyledItemDelegate::sizeHint(option, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!index.data(Qt::FontRole).isValid()) {
+            option->font = m_picker->font();
+            option->fontMetrics = QFontMetrics(option->font);
+        }
+        option->text = vantoShownIn(option->direction, option->text);
+    }
+
+private:
+    // As QComboBox::insertSeparator() marks its line.
+    static bool isSeparator(const QModelIndex &index)
+    {
+        return index.data(Qt::AccessibleDescriptionRole).toString() == u"separator"_s;
+    }
+
+    QComboBox *m_picker;
+};
+
 } // namespace
 
 QComboBox *popUpPicker(const QString &objectName, QWidget *parent)
@@ -308,10 +359,13 @@ void applyPopUpLook(QComboBox *picker)
         u"QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 3px 8px; }"
         "QComboBox:focus { border-color: %5; }"
         "QComboBox::drop-down { border: none; width: 16px; }"
-        "QComboBox QAbstractItemView { background: #1E2A44; color: %2; selection-background-color: %4; }"_s
+        "QComboBox QAbstractItemView { background: #1E2A44; color: %2; selection-background-color: %4; }"
+        "QComboBox QAbstractItemView::item { padding: 4px 8px; }"_s
             .arg(rgba(VantoGlassTokens::surface2()), rgba(VantoGlassTokens::textPrimary()),
                  rgba(VantoGlassTokens::borderSubtle()), rgba(VantoGlassTokens::surface3()),
                  rgba(VantoGlassTokens::accentCyan())));
+    if (!dynamic_cast<ShownEntryDelegate *>(picker->itemDelegate()))
+        picker->setItemDelegate(new ShownEntryDelegate(picker));
 }
 
 VantoGlassButtonStyle *glassButton(const QString &objectName, const QString &symbol, const QString &title, bool isActive,

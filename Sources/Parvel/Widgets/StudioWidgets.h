@@ -61,7 +61,8 @@ using VantoBoxLayout::row;
 QCheckBox *toggle(const QString &objectName, const QFont &font, const QColor &color, QWidget *parent = nullptr);
 // A pop-up picker with light text on the dark ground.
 QComboBox *popUpPicker(const QString &objectName, QWidget *parent = nullptr);
-// The glass look of a pop-up picker and of its list, for a picker made elsewhere (the kit's).
+// The glass look of a pop-up picker and of its list, for a picker made elsewhere (the kit's); the
+// list shows each entry as the picker shows its chosen one, in the picker's direction.
 void applyPopUpLook(QComboBox *picker);
 // A glass button showing a named symbol before its title (or alone).
 VantoGlassButtonStyle *glassButton(const QString &objectName, const QString &symbol, const QString &title,

@@ -6,6 +6,7 @@
 #include "Parvel/Shell/MainCloneStudioView.h"
 #include "Parvel/Shell/ToastOverlay.h"
 #include "Parvel/ViewModel/StudioText.h"
+#include "ParvelCore/Model/IsolationStrategy.h"
 #include "ShellTesting.h"
 #include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Chrome/VantoUnifiedTitlebar.h"
@@ -16,6 +17,7 @@
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMainWindow>
@@ -485,6 +487,99 @@ TEST_F(RightToLeft, LatinValuesOnLabelsReadLeftToRight)
         model->setPendingDeleteClone(std::nullopt);
         settle();
     }
+}
+
+// How much ink each column of one entry of a picker's open list holds above the list's ground,
+// from its first inked column to its last, with the columns left of and right of the ink.
+struct EntryInk {
+    QList<int> columns;
+    int before = 0;
+    int after = 0;
+};
+
+EntryInk entryInk(QAbstractItemView *list, int row, bool spreadOut = true)
+{
+    const QImage shown = list->viewport()->grab().toImage().copy(list->visualRect(list->model()->index(row, 0)));
+    QList<int> grays;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            grays.append(qGray(shown.pixel(x, y)));
+    std::nth_element(grays.begin(), grays.begin() + grays.size() / 2, grays.end());
+    const int ground = grays.at(grays.size() / 2);
+    QList<int> columns(shown.width(), 0);
+    for (int x = 0; x < shown.width(); ++x)
+        for (int y = 0; y < shown.height(); ++y)
+            columns[x] += std::max(0, qGray(shown.pixel(x, y)) - ground);
+    EntryInk ink;
+    const auto faint = [](int value) { return value < 128; };
+    while (!columns.isEmpty() && faint(columns.back())) {
+        columns.removeLast();
+        ++ink.after;
+    }
+    while (!columns.isEmpty() && faint(columns.front())) {
+        columns.removeFirst();
+        ++ink.before;
+    }
+    ink.columns = columns;
+    if (spreadOut)
+        for (qsizetype x = 0; x < columns.size(); ++x)
+            for (qsizetype at = std::max<qsizetype>(0, x - 1); at <= std::min(columns.size() - 1, x + 1); ++at)
+                ink.columns[x] += at == x ? 0 : columns[at];
+    return ink;
+}
+
+// A picker's open list draws its entries as the picker draws its chosen one: in Persian the
+// wizard's strategy list shows "Firefox / Gecko (-no-remote -profile)" with the same picture as
+// the same list laid out left to right, at the list's right edge instead of its left; read from
+// the rendered list while it is open.
+TEST_F(RightToLeft, APickersOpenListKeepsLatinEntriesInTheirOrder)
+{
+    model->setLanguage(VantoLanguage::fa);
+    model->openCreateWizard(CloneKind::appInstance, std::nullopt);
+    settle();
+    auto *wizard = window->findChild<CreateCloneWizardSheet *>(u"createCloneWizardSheet"_s);
+    ASSERT_TRUE(wizard);
+    QComboBox *strategies = nullptr;
+    for (int step = 0; step < 3 && !(strategies && strategies->isVisible()); ++step) {
+        wizard->uiState().setStep(step);
+        settle();
+        strategies = wizard->findChild<QComboBox *>(u"strategyPicker"_s);
+    }
+    ASSERT_TRUE(strategies && strategies->isVisible());
+    ASSERT_EQ(strategies->layoutDirection(), Qt::RightToLeft);
+    const QString latinEntry = ::title(IsolationStrategy::geckoProfile, VantoLanguage::fa);
+    ASSERT_FALSE(vantoHoldsRightToLeftLetters(latinEntry));
+    const int row = strategies->findText(latinEntry);
+    ASSERT_GE(row, 0);
+    ASSERT_NE(row, strategies->currentIndex()) << "an entry drawn without the chosen entry's mark";
+
+    const auto openList = [&](Qt::LayoutDirection direction, const QString &shot) {
+        strategies->setLayoutDirection(direction);
+        strategies->showPopup();
+        settle();
+        QAbstractItemView *list = strategies->view();
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(list->layoutDirection(), direction);
+        saveShot(list->window(), shot);
+        std::pair<EntryInk, EntryInk> ink{entryInk(list, row), entryInk(list, row, false)};
+        strategies->hidePopup();
+        settle();
+        return ink;
+    };
+    const auto [rightToLeft, rightToLeftStrokes] = openList(Qt::RightToLeft, u"rtl-picker-list-fa"_s);
+    const auto [leftToRight, leftToRightStrokes] = openList(Qt::LeftToRight, u"rtl-picker-list-fa-ltr"_s);
+    strategies->setAttribute(Qt::WA_SetLayoutDirection, false);
+    strategies->setLayoutDirection(Qt::RightToLeft);
+
+    ASSERT_FALSE(rightToLeft.columns.isEmpty());
+    EXPECT_TRUE(sameInkToTheEnds(rightToLeft.columns, leftToRight.columns, rightToLeftStrokes.columns,
+                                 leftToRightStrokes.columns))
+        << "the entry reads as it does left to right: " << rightToLeft.columns.size() << " and "
+        << leftToRight.columns.size() << " columns of ink";
+    EXPECT_LT(rightToLeft.after, rightToLeft.before) << "right to left, the entry stands at the list's right edge";
+    EXPECT_LT(leftToRight.before, leftToRight.after) << "left to right, at its left edge";
+    wizard->reject();
+    settle();
 }
 
 // The wizard's step pills lead with their symbol and read their numbered title in the sheet's
