@@ -210,8 +210,20 @@ TEST_F(StatusNotifierRelayTest, AnItemInsideReachesTheDesktopsTrayAndLeavesItWhe
         EXPECT_EQ(properties.value(u"IconName"_s).toString(), u"dialog-information"_s);
         const QString menu = qdbus_cast<QDBusObjectPath>(properties.value(u"Menu"_s)).path();
         EXPECT_EQ(menu, u"/MenuBar"_s);
-        EXPECT_EQ(ask(desktop, item, u"/StatusNotifierItem"_s, kItemInterface, u"Activate"_s, {3, 4}).type(), QDBusMessage::ReplyMessage);
-        EXPECT_TRUE(probe.says(u"Activate 3 4"_s));
+        const struct {
+            QString member;
+            QVariantList arguments;
+            QString heard;
+        } actions[] = {
+            {u"Activate"_s, {3, 4}, u"Activate 3 4"_s},
+            {u"ContextMenu"_s, {7, 8}, u"ContextMenu 7 8"_s},
+            {u"Scroll"_s, {120, u"vertical"_s}, u"Scroll 120 vertical"_s},
+        };
+        for (const auto &action : actions) {
+            EXPECT_EQ(ask(desktop, item, u"/StatusNotifierItem"_s, kItemInterface, action.member, action.arguments).type(),
+                      QDBusMessage::ReplyMessage);
+            EXPECT_TRUE(probe.says(action.heard)) << action.member.toStdString();
+        }
         EXPECT_EQ(ask(desktop, item, menu, kMenuInterface, u"AboutToShow"_s, {0}).type(), QDBusMessage::ReplyMessage);
         const QDBusMessage layout = ask(desktop, item, menu, kMenuInterface, u"GetLayout"_s, {0, -1, QStringList()});
         ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
