@@ -120,14 +120,12 @@ bool CloneSessionBusHost::start()
         return false;
     }
     // Tray icons: the user's tray watcher is the clone's too, each icon under a name of its own.
-    if (const QString outer = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"); !outer.isEmpty()) {
-        m_trayRelay = std::make_unique<Platform::StatusNotifierRelay>(m_address, outer);
-        if (!m_trayRelay->start(&failure)) {
-            fail(failure);
-            m_daemon.kill();
-            m_daemon.waitForFinished(kEndWaitMs);
-            return false;
-        }
+    m_trayRelay = std::make_unique<Platform::StatusNotifierRelay>(m_address, qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    if (!m_trayRelay->start(&failure)) {
+        fail(failure);
+        m_daemon.kill();
+        m_daemon.waitForFinished(kEndWaitMs);
+        return false;
     }
     if (m_settings.ownKeyring)
         startKeyring();

@@ -152,11 +152,13 @@ StatusNotifierRelay::~StatusNotifierRelay()
 
 bool StatusNotifierRelay::start(QString *failure)
 {
-    for (const QDBusConnection &bus : {m_inner, m_outer})
-        if (!bus.isConnected()) {
-            *failure = bus.lastError().message();
-            return false;
-        }
+    if (!m_inner.isConnected()) {
+        *failure = m_inner.lastError().message();
+        return false;
+    }
+    // Without the outer bus there is no tray to show icons on.
+    if (!m_outer.isConnected())
+        return true;
     if (!m_inner.registerVirtualObject(kTrayWatcherPath, this)) {
         *failure = u"the relay could not answer for "_s + kTrayWatcherName;
         return false;

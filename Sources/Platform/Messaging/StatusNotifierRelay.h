@@ -52,7 +52,8 @@ public:
     StatusNotifierRelay(const QString &innerAddress, const QString &outerAddress, QObject *parent = nullptr);
     ~StatusNotifierRelay() override;
 
-    // False with the reason when either bus cannot be reached.
+    // False with the reason when the inner bus cannot be reached; without the outer bus it
+    // relays nothing.
     bool start(QString *failure);
     // The inner bus's items, as its watcher lists them.
     QStringList registeredItems() const;

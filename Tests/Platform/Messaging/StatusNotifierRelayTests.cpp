@@ -281,10 +281,17 @@ TEST_F(StatusNotifierRelayTest, AnItemInsideReachesTheDesktopsTrayAndLeavesItWhe
 }
 
 // Programs look for a tray watcher before they show an icon: a clone has one only while the
-// desktop has one, and a desktop's watcher that starts again gets the clone's items again from
+// desktop has one (and none without a user's bus), and a desktop's watcher that starts again gets the clone's items again from
 // the programs, which see the clone's watcher come back.
 TEST_F(StatusNotifierRelayTest, TheCloneHasATrayWatcherOnlyWhileTheDesktopHasOne)
 {
+    // Without a user's bus there is nothing to relay, and the clone's bus still starts.
+    for (const QString &unreachable : {QString(), u"unix:path=/nonexistent/bus"_s}) {
+        Platform::StatusNotifierRelay alone(clone.address(), unreachable);
+        QString failure;
+        EXPECT_TRUE(alone.start(&failure)) << failure.toStdString();
+        EXPECT_FALSE(hasName(inside, u"org.kde.StatusNotifierWatcher"_s));
+    }
     startRelay();
     EXPECT_FALSE(hasName(inside, u"org.kde.StatusNotifierWatcher"_s));
     auto watcher = std::make_unique<TrayWatcher>(user.address());
