@@ -5,10 +5,12 @@
 #include "Support/FileTesting.h"
 #include "Support/PrivateKeyring.h"
 #include "Support/PrivateXServer.h"
+#include "Support/TrayWatcher.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -251,12 +253,34 @@ protected:
         return programs.isEmpty() ? 0 : programs.first();
     }
 
-    bool hasWindow(qint32 pid) const
+    QStringList shownWindows(qint32 pid) const
     {
         QProcess search;
         search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid)});
         search.waitForFinished(20000);
-        return !search.readAllStandardOutput().trimmed().isEmpty();
+        return QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    bool hasWindow(qint32 pid) const { return !shownWindows(pid).isEmpty(); }
+
+    static bool xdotool(const QStringList &arguments)
+    {
+        QProcess run;
+        run.start(u"xdotool"_s, arguments);
+        return run.waitForFinished(20000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+    }
+
+    // Opens a menu of the program's window from the keyboard and, once it shows, chooses an
+    // entry: the keys that open it, then the entry's own key. A key is sent only when its menu
+    // shows, so none lands in the document.
+    bool chooseFromMenu(qint32 pid, const QStringList &keys) const
+    {
+        const QStringList windows = shownWindows(pid);
+        if (windows.size() != 1 || !xdotool({u"windowactivate"_s, u"--sync"_s, windows.first()}))
+            return false;
+        return xdotool({u"key"_s, keys.first()}) &&
+               servingWithin(std::chrono::seconds(20), [&] { return shownWindows(pid).size() > 1; }) &&
+               xdotool({u"key"_s, keys.last()});
     }
 
     bool isRunning(const CloneInstance &clone) const { return listedRow(clone.id).value(u"isRunning"_s).toBool(); }
@@ -298,9 +322,13 @@ TEST_F(OwnSessionBus, TwoClonesAndTheOriginalAreThreeInstancesWithTheirOwnSettin
         const char *program;
         const char *schema;
         const char *key;
+        // A switch of the program's own menu: the keys that open the menu and toggle it, and
+        // the setting it turns on.
+        QStringList menuKeys;
+        const char *menuKey;
     } programs[] = {
-        {"org.xfce.mousepad", "mousepad", "org.xfce.mousepad.preferences.view", "tab-width"},
-        {"org.gnome.gedit", "gedit", "org.gnome.gedit.preferences.editor", "tabs-size"},
+        {"org.xfce.mousepad", "mousepad", "org.xfce.mousepad.preferences.view", "tab-width", {u"alt+v"_s, u"u"_s}, "show-line-numbers"},
+        {"org.gnome.gedit", "gedit", "org.gnome.gedit.preferences.editor", "tabs-size", {}, nullptr},
     };
     for (const auto &entry : programs) {
         const QString program = QString::fromLatin1(entry.program);
@@ -344,6 +372,20 @@ TEST_F(OwnSessionBus, TwoClonesAndTheOriginalAreThreeInstancesWithTheirOwnSettin
         // The original keeps its own state there (its window's size); the key stays out.
         EXPECT_FALSE(FileTesting::readFile(userDatabase).contains(entry.key));
 
+        // A switch turned on through the program's own menu, as a user does it, stays there too.
+        const QStringList menuSetting{QString::fromLatin1(entry.schema), QString::fromLatin1(entry.menuKey)};
+        const auto menuSettingIn = [&](const Env &environment) {
+            return runIn(environment, u"gsettings"_s, QStringList{u"get"_s} + menuSetting).output;
+        };
+        if (entry.menuKey) {
+            ASSERT_EQ(menuSettingIn(environmentOf(first)), u"false"_s);
+            EXPECT_TRUE(chooseFromMenu(first, entry.menuKeys));
+            EXPECT_TRUE(servingWithin(std::chrono::seconds(30), [&] { return menuSettingIn(environmentOf(first)) == u"true"_s; }));
+            EXPECT_EQ(menuSettingIn(environmentOf(second)), u"false"_s);
+            EXPECT_EQ(menuSettingIn(ownEnvironment()), u"false"_s);
+            EXPECT_FALSE(FileTesting::readFile(userDatabase).contains(entry.menuKey));
+        }
+
         // A polite stop of the first leaves the second and the original.
         stop(clones.at(0), false);
         EXPECT_TRUE(Platform::isProcessAlive(second));
@@ -354,6 +396,9 @@ TEST_F(OwnSessionBus, TwoClonesAndTheOriginalAreThreeInstancesWithTheirOwnSettin
         const qint32 again = launch(clones.at(0), program);
         ASSERT_NE(again, 0);
         EXPECT_TRUE(runIn(environmentOf(again), u"gsettings"_s, QStringList{u"get"_s, key.at(0), key.at(1)}).output.endsWith(u'7'));
+        if (entry.menuKey) {
+            EXPECT_EQ(menuSettingIn(environmentOf(again)), u"true"_s);
+        }
 
         stop(clones.at(0), true);
         stop(clones.at(1), false);
@@ -413,6 +458,62 @@ TEST_F(OwnSessionBus, ANotificationFromInsideACloneReachesTheUsersServer)
     EXPECT_EQ(runIn(inside, u"notify-send"_s, {u"Hello from the clone"_s}).exitCode, 0);
     EXPECT_TRUE(servingWithin(std::chrono::seconds(20), [&] { return server.summaries().contains(u"Hello from the clone"_s); }));
     stop(clones.first(), true);
+}
+
+// A tray icon made inside a clone shows on the user's tray: the tray activates it and opens its
+// menu, and the icon goes when the clone is stopped.
+TEST_F(OwnSessionBus, ATrayIconFromInsideACloneShowsOnTheUsersTrayAndItsMenuOpens)
+{
+    if (QStandardPaths::findExecutable(u"mousepad"_s).isEmpty())
+        GTEST_SKIP() << "mousepad is not installed";
+    const QString userBus = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    TrayWatcher watcher(userBus);
+    ASSERT_TRUE(watcher.owned());
+    const QList<CloneInstance> clones = clonesOf(u"org.xfce.mousepad.desktop"_s, u"Mousepad Tray"_s, 1);
+    ASSERT_EQ(clones.size(), 1);
+    const qint32 pid = launch(clones.first(), u"mousepad"_s);
+    ASSERT_NE(pid, 0);
+
+    // The clone's program makes an icon on its own bus, as a program of it does.
+    QProcess icon;
+    QProcessEnvironment inside;
+    const Env clone = environmentOf(pid);
+    for (auto it = clone.begin(); it != clone.end(); ++it)
+        inside.insert(it.key(), it.value());
+    icon.setProcessEnvironment(inside);
+    icon.start(TestPrograms::path(u"tray-item-probe"_s), QStringList());
+    QByteArray said;
+    const auto says = [&](const QByteArray &line) {
+        return servingWithin(std::chrono::seconds(30), [&] {
+            said += icon.readAllStandardOutput();
+            return said.split('\n').contains(line);
+        });
+    };
+    ASSERT_TRUE(says("registered")) << said.toStdString();
+    ASSERT_EQ(watcher.items().size(), 1);
+    const QString item = watcher.items().first();
+
+    QDBusConnection desktop = QDBusConnection::connectToBus(userBus, u"test-tray-host"_s);
+    const auto ask = [&](const QString &path, const QString &interface, const QString &member, const QVariantList &arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(item, path, interface, member);
+        call.setArguments(arguments);
+        const QDBusPendingCall pending = desktop.asyncCall(call, 20000);
+        servingWithin(std::chrono::seconds(30), [&] { return pending.isFinished(); });
+        return pending.reply();
+    };
+    EXPECT_EQ(ask(u"/StatusNotifierItem"_s, u"org.kde.StatusNotifierItem"_s, u"Activate"_s, {10, 20}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(says("Activate 10 20")) << said.toStdString();
+    EXPECT_EQ(ask(u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"AboutToShow"_s, {0}).type(), QDBusMessage::ReplyMessage);
+    const QDBusMessage layout = ask(u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"GetLayout"_s, {0, -1, QStringList()});
+    EXPECT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    EXPECT_TRUE(says("GetLayout 0")) << said.toStdString();
+    QDBusConnection::disconnectFromBus(desktop.name());
+
+    // The icon's program carries the clone's identity: a stop ends it, and the icon leaves the tray.
+    stop(clones.first(), true);
+    EXPECT_TRUE(servingWithin(std::chrono::seconds(30), [&] { return watcher.items().isEmpty(); }));
+    icon.kill();
+    icon.waitForFinished();
 }
 
 } // namespace EndToEnd

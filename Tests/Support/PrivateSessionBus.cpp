@@ -1,8 +1,8 @@
 #include "Support/PrivateSessionBus.h"
 
-PrivateSessionBus::PrivateSessionBus()
+PrivateSessionBus::PrivateSessionBus(Announce announce) : m_announced(announce == Announce::inEnvironment)
 {
-    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+    if (m_announced && qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
         m_saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                    QStringLiteral("--print-address=1")});
@@ -11,7 +11,7 @@ PrivateSessionBus::PrivateSessionBus()
     while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) {
     }
     m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
-    if (!m_address.isEmpty())
+    if (m_announced && !m_address.isEmpty())
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
 }
 
@@ -19,7 +19,7 @@ PrivateSessionBus::~PrivateSessionBus()
 {
     if (m_saved)
         qputenv("DBUS_SESSION_BUS_ADDRESS", *m_saved);
-    else
+    else if (m_announced)
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (m_daemon.state() != QProcess::NotRunning) {
         m_daemon.terminate();

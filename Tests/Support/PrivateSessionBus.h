@@ -10,9 +10,12 @@
 // at it while the object lives, so a test can own well-known names (a stand-in file
 // manager) without meeting other tests on the shared bus. It must be made before the test
 // process first touches the session bus. isRunning() is false when no daemon could start.
+// A test that needs two buses (a clone's beside the user's) makes the other one unannounced:
+// it only runs, at its address.
 class PrivateSessionBus {
 public:
-    PrivateSessionBus();
+    enum class Announce { inEnvironment, no };
+    explicit PrivateSessionBus(Announce announce = Announce::inEnvironment);
     ~PrivateSessionBus();
     PrivateSessionBus(const PrivateSessionBus &) = delete;
     PrivateSessionBus &operator=(const PrivateSessionBus &) = delete;
@@ -23,5 +26,6 @@ public:
 private:
     QProcess m_daemon;
     QString m_address;
+    const bool m_announced;
     std::optional<QByteArray> m_saved;
 };

@@ -6,6 +6,7 @@
 #include "Platform/Files/Files.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Messaging/BusRelay.h"
+#include "Platform/Messaging/StatusNotifierRelay.h"
 #include "Platform/Processes/ProcessExitWatcher.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/Processes/QuitRequestListener.h"
@@ -35,7 +36,8 @@ constexpr int kEndWaitMs = 3000;
 constexpr const char *kSecretService = "org.freedesktop.secrets";
 
 // What the desktop must still hear from a clone with its own bus, and nothing more. The
-// secret service goes too when the clone uses the user's keyring.
+// secret service goes too when the clone uses the user's keyring. Tray icons have a relay of
+// their own (each icon needs a name of its own on the user's bus).
 QList<Platform::BusRelay::Service> relayedServices(bool ownKeyring)
 {
     QList<Platform::BusRelay::Service> services{
@@ -112,6 +114,14 @@ bool CloneSessionBusHost::start()
     }
     m_relay = std::make_unique<Platform::BusRelay>(m_address, QDBusConnection::sessionBus());
     if (!m_relay->relay(relayedServices(m_settings.ownKeyring), &failure)) {
+        fail(failure);
+        m_daemon.kill();
+        m_daemon.waitForFinished(kEndWaitMs);
+        return false;
+    }
+    // Tray icons: the user's tray watcher is the clone's too, each icon under a name of its own.
+    m_trayRelay = std::make_unique<Platform::StatusNotifierRelay>(m_address, qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    if (!m_trayRelay->start(&failure)) {
         fail(failure);
         m_daemon.kill();
         m_daemon.waitForFinished(kEndWaitMs);
@@ -283,6 +293,7 @@ void CloneSessionBusHost::end()
             }
         }
         QFile::remove(m_folder + u'/' + QLatin1String(CloneSessionBus::readyName));
+        m_trayRelay.reset();
         m_relay.reset();
         disconnect(&m_daemon, nullptr, this, nullptr);
         for (QProcess *process : {&m_keyring, &m_daemon}) {

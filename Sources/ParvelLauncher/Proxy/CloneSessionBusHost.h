@@ -16,10 +16,12 @@ namespace Platform {
 class BusRelay;
 class ProcessExitWatcher;
 class QuitRequestListener;
+class StatusNotifierRelay;
 } // namespace Platform
 
 // The process that keeps a clone's own session bus: it starts the dbus-daemon with the
-// clone's environment, relays what the desktop must hear to the user's bus, starts the clone's
+// clone's environment, relays what the desktop must hear to the user's bus (tray icons
+// included), starts the clone's
 // own keyring when the clone keeps its secrets apart, and ends all of it once the clone's last
 // process has ended (or on a termination request when none is left).
 class CloneSessionBusHost : public QObject {
@@ -50,6 +52,7 @@ private:
     QProcess m_daemon;
     QProcess m_keyring;
     std::unique_ptr<Platform::BusRelay> m_relay;
+    std::unique_ptr<Platform::StatusNotifierRelay> m_trayRelay;
     Platform::QuitRequestListener *m_quitListener = nullptr;
     QHash<qint32, QPointer<Platform::ProcessExitWatcher>> m_watched;
     bool m_ending = false;

@@ -1,6 +1,7 @@
 #include "Platform/Messaging/BusCall.h"
 
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -19,6 +20,24 @@ QDBusMessage callWithin(const QDBusConnection &bus, const QDBusMessage &message,
         QThread::msleep(1);
     }
     return pending.reply();
+}
+
+void forwardCall(const QDBusConnection &to, const QDBusMessage &call, const QDBusMessage &message, const QDBusConnection &from,
+                 QObject *context, int timeoutMs)
+{
+    if (!message.isReplyRequired()) {
+        to.asyncCall(call, timeoutMs);
+        return;
+    }
+    message.setDelayedReply(true);
+    auto *watcher = new QDBusPendingCallWatcher(to.asyncCall(call, timeoutMs), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [message, from](QDBusPendingCallWatcher *finished) {
+        const QDBusMessage reply = finished->reply();
+        QDBusConnection(from).send(reply.type() == QDBusMessage::ErrorMessage
+                                       ? message.createErrorReply(reply.errorName(), reply.errorMessage())
+                                       : message.createReply(reply.arguments()));
+        finished->deleteLater();
+    });
 }
 
 } // namespace Platform

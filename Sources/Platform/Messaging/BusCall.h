@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
+class QObject;
+
 #include <chrono>
 
 namespace Platform {
@@ -10,5 +12,10 @@ namespace Platform {
 // A method call that returns within its limit. Qt's blocking call can wait for ever when the
 // bus goes away between the connection check and the call; this one answers NoReply then.
 QDBusMessage callWithin(const QDBusConnection &bus, const QDBusMessage &message, std::chrono::milliseconds limit);
+
+// Sends `call` on `to` and answers `message`, received on `from`, with its reply or its error,
+// without waiting; a message that wants no answer is only sent on. The wait ends with `context`.
+void forwardCall(const QDBusConnection &to, const QDBusMessage &call, const QDBusMessage &message, const QDBusConnection &from,
+                 QObject *context, int timeoutMs);
 
 } // namespace Platform

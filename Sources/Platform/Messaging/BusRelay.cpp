@@ -1,8 +1,8 @@
 #include "Platform/Messaging/BusRelay.h"
 
+#include "Platform/Messaging/BusCall.h"
+
 #include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusPendingCallWatcher>
 #include <QDBusVirtualObject>
 
 using namespace Qt::StringLiterals;
@@ -56,19 +56,7 @@ bool BusRelayRoute::handleMessage(const QDBusMessage &message, const QDBusConnec
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(m_name, message.path(), message.interface(), message.member());
     call.setArguments(message.arguments());
-    if (!message.isReplyRequired()) {
-        m_outer.asyncCall(call, kCallTimeoutMs);
-        return true;
-    }
-    message.setDelayedReply(true);
-    auto *watcher = new QDBusPendingCallWatcher(m_outer.asyncCall(call, kCallTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [message, connection](QDBusPendingCallWatcher *finished) {
-        const QDBusMessage reply = finished->reply();
-        QDBusConnection inner(connection);
-        inner.send(reply.type() == QDBusMessage::ErrorMessage ? message.createErrorReply(reply.errorName(), reply.errorMessage())
-                                                              : message.createReply(reply.arguments()));
-        finished->deleteLater();
-    });
+    forwardCall(m_outer, call, message, connection, this, kCallTimeoutMs);
     return true;
 }
 
