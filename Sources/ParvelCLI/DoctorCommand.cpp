@@ -40,7 +40,8 @@ void runDoctor(const QStringList &args)
     // storing the record and building the shortcut) is built again.
     QStringList repaired;
     QStringList unrepaired;
-    for (const CloneInstance &clone : store.loadClones()) {
+    StoreRead<CloneInstance> read = store.readClones();
+    for (const CloneInstance &clone : std::as_const(read.items)) {
         // A live run moving the profile builds the shortcut itself.
         const std::optional<QString> mismatch = shortcutMismatch(clone);
         if (!mismatch || WorkInProgress::isClaimedByLiveRun(clone.profileDirectoryPath))
@@ -51,7 +52,9 @@ void runDoctor(const QStringList &args)
             unrepaired.append(*mismatch + u". "_s + failure.message);
         }
     }
-    const StoreRead<CloneInstance> read = store.readClones();
+    // A rebuild stores what it changed, also one that failed part-way: read again only then.
+    if (!repaired.isEmpty() || !unrepaired.isEmpty())
+        read = store.readClones();
     const QList<CloneInstance> &clones = read.items;
     const auto launcher = CloneBundleBuilder::locateLauncherBinary(std::nullopt);
     const QList<CloneHealthIssue> issues = CloneBundleBuilder::auditClones(clones);
