@@ -11,6 +11,8 @@
 #include "Platform/Formats/Json.h"
 #include "Platform/Text/ByteCountFormatter.h"
 
+#include <future>
+
 using namespace Qt::StringLiterals;
 
 // doctor: is the launcher there, and how are the clones? Changes nothing but what killed runs
@@ -40,7 +42,8 @@ void runDoctor(const QStringList &args)
     // storing the record and building the shortcut) is built again.
     QStringList repaired;
     QStringList unrepaired;
-    for (const CloneInstance &clone : store.loadClones()) {
+    StoreRead<CloneInstance> read = store.readClones();
+    for (const CloneInstance &clone : std::as_const(read.items)) {
         // A live run moving the profile builds the shortcut itself.
         const std::optional<QString> mismatch = shortcutMismatch(clone);
         if (!mismatch || WorkInProgress::isClaimedByLiveRun(clone.profileDirectoryPath))
@@ -51,10 +54,11 @@ void runDoctor(const QStringList &args)
             unrepaired.append(*mismatch + u". "_s + failure.message);
         }
     }
-    const StoreRead<CloneInstance> read = store.readClones();
+    // A rebuild stores what it changed, also one that failed part-way: read again only then.
+    if (!repaired.isEmpty() || !unrepaired.isEmpty())
+        read = store.readClones();
     const QList<CloneInstance> &clones = read.items;
     const auto launcher = CloneBundleBuilder::locateLauncherBinary(std::nullopt);
-    const QList<CloneHealthIssue> issues = CloneBundleBuilder::auditClones(clones);
     // What the store could not read, or kept aside, and the folders no record names any more.
     const QStringList storeProblems = read.report.messages(VantoLanguage::en) +
                                       store.readGroups().report.messages(VantoLanguage::en) + unrepaired;
@@ -66,7 +70,13 @@ void runDoctor(const QStringList &args)
     for (const Orphan &orphan : std::as_const(orphans))
         if (!orphan.ownerPath.isEmpty())
             owners.append(orphan.ownerPath);
-    const QStringList setAside = WorkInProgress::pathsNamedByStoreFiles(store, owners);
+    // The store's texts are searched on a thread of their own while the clones are audited:
+    // the one reads the file again, the other asks the disk about every clone.
+    std::future<QStringList> named = std::async(std::launch::async, [&store, &owners] {
+        return WorkInProgress::pathsNamedByStoreFiles(store, owners);
+    });
+    const QList<CloneHealthIssue> issues = CloneBundleBuilder::auditClones(clones);
+    const QStringList setAside = named.get();
     orphans.removeIf([&setAside](const Orphan &orphan) { return setAside.contains(orphan.ownerPath); });
     // Removals of deleted clones that a record kept beside the store still holds back.
     const QList<WorkInProgress::HeldRemoval> held = WorkInProgress::removalsHeldByKeptFiles(store);

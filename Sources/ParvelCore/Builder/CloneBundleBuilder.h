@@ -103,10 +103,13 @@ void installLauncher(const QString &launcher, const QString &destination);
 // Writes the launcher's Contents/Resources/clone-config.json, for the owner alone (it can
 // carry environment variables, proxy credentials and tokens).
 void writeLaunchConfig(const QString &contentsPath, const CloneLaunchConfig &config);
+// The clone's icon file, waited for if it is still being drawn: a copy goes on meanwhile.
+using IconFile = std::function<QString()>;
+
 // Replaces whatever is at shortcutPath with a bundle holding the launcher, the icon,
 // clone-config.json and the Info.plist of the clone.
 void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunchConfig &launchConfig,
-                                   const QString &shortcutPath, const QString &icnsPath,
+                                   const QString &shortcutPath, const IconFile &icns,
                                    const std::optional<QString> &launcherBinaryOverride);
 
 // Sets each override's trimmed key (entries with an empty key skipped) to its value read as a
@@ -121,7 +124,7 @@ bool shouldUseUnifiedInPlaceBundle(const CloneInstance &clone);
 // Replaces whatever is at shortcutPath with a copy of the source application that carries
 // the clone's identity, icon and configuration and starts through the launcher.
 void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchConfig &launchConfig,
-                                  const QString &shortcutPath, const QString &icnsPath,
+                                  const QString &shortcutPath, const IconFile &icns,
                                   const std::optional<QString> &launcherBinaryOverride,
                                   const Platform::ByteProgress &onBytes = {});
 

@@ -23,6 +23,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <future>
+
 using namespace Qt::StringLiterals;
 
 namespace CloneBundleBuilder {
@@ -250,20 +252,32 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
     const DockEffectSettings still = !effects.isEnabled                  ? DockEffectSettings::defaultSettings()
                                      : effects.useSeparateClosedSettings ? effects.closedAC
                                                                          : effects.runningAC;
-    CloneIconComposer::writeICNS(clone.kind,
-                                 clone.kind == CloneKind::appInstance ? std::optional(config.targetAppPath)
-                                                                      : std::nullopt,
-                                 clone.name, clone.webURL, clone.iconStyle, still, icon.path(), clone.previewIconPath);
+    // Drawn on a thread of its own while the bundle is copied: the copy waits on the disk, the
+    // drawing on the processor, and the bundle takes the icon only at its end. Waited for
+    // however the assembly ends, before its file is removed.
+    std::future<void> drawn = std::async(std::launch::async, [&clone, &config, &still, &icon] {
+        CloneIconComposer::writeICNS(clone.kind,
+                                     clone.kind == CloneKind::appInstance ? std::optional(config.targetAppPath)
+                                                                          : std::nullopt,
+                                     clone.name, clone.webURL, clone.iconStyle, still, icon.path(), clone.previewIconPath);
+    });
+    const IconFile icns = [&drawn, &icon] {
+        if (drawn.valid())
+            drawn.get();
+        return icon.path();
+    };
 
     report(onStep, 3, u"Assembling standalone .app bundle…"_s, u"Bağımsız .app paketi oluşturuluyor…"_s);
     // Built aside and swapped into place in one step, so the shortcut path always holds a whole
     // bundle; a run killed while building leaves only the claimed folder aside.
     const BuildFolder built(clone.shortcutBundlePath);
     if (shouldUseUnifiedInPlaceBundle(clone)) {
-        assembleUnifiedInPlaceBundle(clone, config, built.path(), icon.path(), launcherBinaryOverride, onStep.onBytes);
+        assembleUnifiedInPlaceBundle(clone, config, built.path(), icns, launcherBinaryOverride, onStep.onBytes);
     } else {
-        assembleMicroLauncherShortcut(clone, config, built.path(), icon.path(), launcherBinaryOverride);
+        assembleMicroLauncherShortcut(clone, config, built.path(), icns, launcherBinaryOverride);
     }
+    // The preview is written with the icon: done before the clone counts as made.
+    icns();
     built.install();
 
     if (withDesktopEntry) {

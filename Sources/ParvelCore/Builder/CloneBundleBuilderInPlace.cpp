@@ -81,7 +81,7 @@ bool shouldUseUnifiedInPlaceBundle(const CloneInstance &clone)
 }
 
 void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchConfig &launchConfig,
-                                  const QString &shortcutPath, const QString &icnsPath,
+                                  const QString &shortcutPath, const IconFile &icns,
                                   const std::optional<QString> &launcherBinaryOverride,
                                   const Platform::ByteProgress &onBytes)
 {
@@ -109,7 +109,7 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
     if (!QFileInfo(executablePath).isFile() || !isInside(executablePath, shortcutPath))
         throw ParvelError::notAnApplicationBundle(clone.sourceAppPath);
 
-    Platform::copyFile(icnsPath, contents + u"/Resources/ParvelIcon.icns"_s);
+    Platform::copyFile(icns(), contents + u"/Resources/ParvelIcon.icns"_s);
     const QString launcherName = executable == u"ParvelLauncher"_s ? u"ParvelBootstrap"_s : u"ParvelLauncher"_s;
     const QString launcherCopy = contents + u"/MacOS/"_s + launcherName;
     installLauncher(launcher, launcherCopy);

@@ -106,7 +106,7 @@ void writeLaunchConfig(const QString &contentsPath, const CloneLaunchConfig &con
 }
 
 void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunchConfig &launchConfig,
-                                   const QString &shortcutPath, const QString &icnsPath,
+                                   const QString &shortcutPath, const IconFile &icns,
                                    const std::optional<QString> &launcherBinaryOverride)
 {
     const QString launcher = beginAssembly(shortcutPath, launcherBinaryOverride);
@@ -114,7 +114,7 @@ void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunch
     Platform::createFolders(contents + QStringLiteral("/MacOS"));
     Platform::createFolders(contents + QStringLiteral("/Resources"));
     installLauncher(launcher, contents + QStringLiteral("/MacOS/ParvelLauncher"));
-    Platform::copyFile(icnsPath, contents + QStringLiteral("/Resources/AppIcon.icns"));
+    Platform::copyFile(icns(), contents + QStringLiteral("/Resources/AppIcon.icns"));
     writeLaunchConfig(contents, launchConfig);
 
     const bool appClone = clone.kind == CloneKind::appInstance;

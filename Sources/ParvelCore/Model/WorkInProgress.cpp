@@ -7,17 +7,17 @@
 #include "Platform/Files/Files.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/Formats/Json.h"
+#include "Platform/Formats/JsonElements.h"
 #include "Platform/Processes/Processes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QSet>
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -223,9 +223,26 @@ class RecordNames {
 public:
     explicit RecordNames(const QByteArray &bytes)
     {
+        // Only texts that may be a path or an id are decoded: a store of thousands of clones
+        // holds hundreds of thousands of others.
+        const auto mayName = [](QByteArrayView written) {
+            return written.startsWith('/') || written.startsWith('~') || written.size() == idLength ||
+                   written.contains('\\');
+        };
+        const auto add = [this](const QString &text) { addText(text); };
         try {
-            collect(Json::parse(bytes));
+            // A list is read a record at a time, as the store reads it: what is held is one
+            // record's nodes, not the whole file's.
+            if (const auto records = Json::arrayElements(bytes, std::numeric_limits<qsizetype>::max())) {
+                for (const QByteArrayView record : *records)
+                    Json::Document::parse(QByteArray::fromRawData(record.data(), record.size())).root().forEachString(mayName, add);
+            } else {
+                Json::Document::parse(bytes).root().forEachString(mayName, add);
+            }
         } catch (const Json::DecodeError &) {
+            // Not JSON as a whole: nothing of it counts as read.
+            m_paths.clear();
+            m_ids.clear();
             m_unparsed = bytes;
         }
     }
@@ -250,19 +267,8 @@ public:
     }
 
 private:
-    void collect(const QJsonValue &value)
-    {
-        if (value.isArray()) {
-            for (const QJsonValue &item : value.toArray())
-                collect(item);
-        } else if (value.isObject()) {
-            const QJsonObject object = value.toObject();
-            for (auto it = object.begin(); it != object.end(); ++it)
-                collect(it.value());
-        } else if (value.isString()) {
-            addText(value.toString());
-        }
-    }
+    // An id's text as records hold it: 36 characters, all ASCII.
+    static constexpr qsizetype idLength = 36;
 
     void addText(const QString &text)
     {

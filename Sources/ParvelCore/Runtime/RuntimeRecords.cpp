@@ -271,12 +271,13 @@ private:
         // What the clone's launches started and let go (a server the application handed itself
         // to, a browser's crash handler, a second start with documents) carries the clone's
         // identity and its key, which only its launcher gives: with or without a record.
-        if (const std::optional<QByteArray> key = cloneKey(clone.id))
+        // Its key is read only when a process carries its identity: a list of thousands of
+        // stopped clones opens no file for each.
+        if (const std::optional<QByteArray> key = carriedIdentities().contains(clone.id) ? cloneKey(clone.id) : std::nullopt)
             for (auto it = identities().cbegin(); it != identities().cend(); ++it)
                 if (it->id == clone.id && it->key == *key && !found.anchors.contains(it.key()) && isProcessAlive(it.key()))
                     found.anchors.append(it.key());
-        const qint32 self = qint32(QCoreApplication::applicationPid());
-        found.anchors.removeAll(self);
+        found.anchors.removeAll(m_self);
         // A launcher that could not start the clone, still showing why, is not the clone.
         if (!found.anchors.isEmpty())
             if (const std::optional<qint32> failed = failedLauncher(clone.id, m_runtimeRoot))
@@ -291,7 +292,7 @@ private:
             if (const Platform::ProcessInfo *info = table().find(pid); info && info->sessionID == pid)
                 found.sessions.insert(pid);
         found.all = startedBy(clone.id, found.anchors, found.sessions);
-        found.all.removeAll(self);
+        found.all.removeAll(m_self);
         return found;
     }
 
@@ -299,6 +300,8 @@ private:
     // descendants: this user's processes that no other clone's launch started.
     QList<qint32> startedBy(const QUuid &cloneID, const QList<qint32> &anchors, const QSet<qint32> &sessions)
     {
+        if (anchors.isEmpty())
+            return {};
         QList<qint32> all = anchors;
         QSet<qint32> seen(anchors.cbegin(), anchors.cend());
         QSet<qint32> members = seen;
@@ -414,6 +417,17 @@ private:
         return *m_look.identities;
     }
 
+    // The clones whose identity some process carries.
+    const QSet<QUuid> &carriedIdentities()
+    {
+        if (!m_carriedIDs) {
+            m_carriedIDs.emplace();
+            for (const ProcessIdentity &identity : identities())
+                m_carriedIDs->insert(identity.id);
+        }
+        return *m_carriedIDs;
+    }
+
     const QList<Platform::RunningApplication> &applications()
     {
         if (!m_look.applications)
@@ -423,8 +437,10 @@ private:
 
     const QString m_runtimeRoot;
     const bool m_recordsUsable;
+    const qint32 m_self = qint32(QCoreApplication::applicationPid());
     ProcessLook m_look;
     std::optional<QSet<QUuid>> m_recordIDs;
+    std::optional<QSet<QUuid>> m_carriedIDs;
     QHash<QUuid, std::optional<QByteArray>> m_keys;
     // The clone each running application's bundle names, by bundle path.
     QHash<QString, std::optional<QUuid>> m_shortcutOwners;

@@ -107,6 +107,12 @@ public:
     QList<std::pair<QString, Value>> members() const;
     // An object's member (the last one of that key); undefined when it has none.
     Value member(QStringView key) const;
+    // Every string this value holds, nested ones too, in order: not the keys, and of a repeated
+    // key only the member members() keeps. A string is decoded and given to `each` only when
+    // `wanted` takes its bytes as written (UTF-8, escapes and all): a search of a long document
+    // for a few kinds of text decodes only those.
+    void forEachString(const std::function<bool(QByteArrayView written)> &wanted,
+                       const std::function<void(const QString &)> &each) const;
     QJsonValue toJsonValue() const;
 
 private:
@@ -173,6 +179,10 @@ private:
     };
     class Parser;
     Document() = default;
+    void forEachString(qsizetype node, const std::function<bool(QByteArrayView)> &wanted,
+                       const std::function<void(const QString &)> &each) const;
+    // Whether the object's key at `k` comes again later in it (only the last one counts).
+    bool keyRepeatsLater(const Node &object, qsizetype k) const;
     QString text(const Node &node) const;
     // The node after `node` and everything inside it.
     qsizetype after(qsizetype node) const;

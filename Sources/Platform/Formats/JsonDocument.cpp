@@ -830,6 +830,78 @@ Value Value::member(QStringView key) const
     return {};
 }
 
+namespace {
+
+void forEachJsonString(const QJsonValue &value, const std::function<bool(QByteArrayView)> &wanted,
+                       const std::function<void(const QString &)> &each)
+{
+    if (value.isString()) {
+        const QString text = value.toString();
+        if (wanted(text.toUtf8()))
+            each(text);
+    } else if (value.isArray()) {
+        for (const QJsonValue &item : value.toArray())
+            forEachJsonString(item, wanted, each);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            forEachJsonString(it.value(), wanted, each);
+    }
+}
+
+} // namespace
+
+void Value::forEachString(const std::function<bool(QByteArrayView)> &wanted,
+                          const std::function<void(const QString &)> &each) const
+{
+    if (!m_document)
+        forEachJsonString(json(), wanted, each);
+    else
+        m_document->forEachString(m_node, wanted, each);
+}
+
+bool Document::keyRepeatsLater(const Node &object, qsizetype k) const
+{
+    const Key *keys = m_keys.data() + object.keys;
+    const Node &key = m_nodes[size_t(keys[k].node)];
+    for (qsizetype later = k + 1; later < object.count; ++later) {
+        const Key &other = keys[later];
+        if (other.signature != keys[k].signature && other.signature != alwaysCompare && keys[k].signature != alwaysCompare)
+            continue;
+        const Node &otherKey = m_nodes[size_t(other.node)];
+        const bool same = key.escaped || otherKey.escaped
+                              ? text(key) == text(otherKey)
+                              : QByteArrayView(m_bytes.constData() + key.position, key.length) ==
+                                    QByteArrayView(m_bytes.constData() + otherKey.position, otherKey.length);
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+void Document::forEachString(qsizetype node, const std::function<bool(QByteArrayView)> &wanted,
+                             const std::function<void(const QString &)> &each) const
+{
+    const Node &at = m_nodes[size_t(node)];
+    switch (at.type) {
+    case Value::Type::String:
+        if (wanted(QByteArrayView(m_bytes.constData() + at.position, at.length)))
+            each(text(at));
+        return;
+    case Value::Type::Array:
+        for (qsizetype child = node + 1; child < at.position; child = after(child))
+            forEachString(child, wanted, each);
+        return;
+    case Value::Type::Object:
+        for (qsizetype k = 0; k < at.count; ++k)
+            if (!keyRepeatsLater(at, k))
+                forEachString(m_keys[size_t(at.keys + k)].node + 1, wanted, each);
+        return;
+    default:
+        return;
+    }
+}
+
 QJsonValue Value::toJsonValue() const
 {
     if (!m_document)

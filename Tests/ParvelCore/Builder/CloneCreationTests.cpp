@@ -329,6 +329,25 @@ TEST_F(Creation, AnUnwritableShortcutFolderFailsClearly)
     EXPECT_TRUE(FileTesting::tree(profiles).isEmpty()) << FileTesting::tree(profiles).join(u' ').toStdString();
 }
 
+// The icon is drawn while the application is copied: when its preview cannot be written, the
+// creation fails with that file's error once the copy is done, and takes back all it made, in
+// place and as a shortcut alike.
+TEST_F(Creation, AnIconThatCannotBeWrittenFailsTheCreationAndLeavesNothing)
+{
+    Platform::writeFileAtomically(thumbnails, "a file where the thumbnails folder should be");
+    for (const bool inPlace : {true, false}) {
+        CloneCreateSpec request = inPlace ? appSpec(u"Work"_s) : webSpec(u"Mail"_s, u"https://mail.example.com"_s);
+        try {
+            create(request);
+            ADD_FAILURE() << "created";
+        } catch (const Platform::FileError &error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(thumbnails)) << error.what();
+        }
+        EXPECT_TRUE(FileTesting::tree(profiles).isEmpty()) << FileTesting::tree(profiles).join(u' ').toStdString();
+        EXPECT_TRUE(FileTesting::tree(output).isEmpty()) << FileTesting::tree(output).join(u' ').toStdString();
+    }
+}
+
 TEST_F(Creation, TheStillEffectDrawnIntoTheIcon)
 {
     CloneCreateSpec request = appSpec(u"Faded"_s);

@@ -42,7 +42,7 @@ struct InPlace : ::testing::Test {
     void build(const CloneInstance &clone) const
     {
         QDir().mkpath(QFileInfo(shortcut).absolutePath());
-        CloneBundleBuilder::assembleUnifiedInPlaceBundle(clone, clone.makeLaunchConfig(u"/tmp/rt"_s), shortcut, icns,
+        CloneBundleBuilder::assembleUnifiedInPlaceBundle(clone, clone.makeLaunchConfig(u"/tmp/rt"_s), shortcut, [this] { return icns; },
                                                          launcher);
     }
     QVariantMap info() const

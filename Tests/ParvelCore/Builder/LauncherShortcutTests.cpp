@@ -39,7 +39,7 @@ struct LauncherShortcut : ::testing::Test {
     QVariantMap build(const CloneInstance &c)
     {
         QDir().mkpath(QFileInfo(shortcut).absolutePath());
-        CloneBundleBuilder::assembleMicroLauncherShortcut(c, c.makeLaunchConfig(u"/tmp/runtime"_s), shortcut, icns,
+        CloneBundleBuilder::assembleMicroLauncherShortcut(c, c.makeLaunchConfig(u"/tmp/runtime"_s), shortcut, [this] { return icns; },
                                                           launcher);
         return Platform::PropertyList::readDictionary(shortcut + u"/Contents/Info.plist"_s).value_or(QVariantMap());
     }

@@ -420,6 +420,35 @@ enum class Fruit { apple, pear };
 constexpr Json::EnumNames<Fruit, 2> fruitNames{{{{Fruit::apple, "apple"}, {Fruit::pear, "pear"}}}};
 } // namespace
 
+// The strings a search walks: every nested value but no key, of a repeated key only the last
+// member, the same read in place or by Qt's parser (a number beyond 64 bits sends it there); a
+// string the filter passes over is never decoded, and one with escapes is judged as written.
+TEST(JsonDocument, EveryStringIsWalkedAsQtKeepsIt)
+{
+    const QByteArray plain = R"([{"name": "one", "path": "/a/b", "drop": "/gone", "drop": "/kept",
+        "nested": {"list": ["/x", 1, null, {"deep": "\/escaped"}], "n": 2}}, "top", [], {}])";
+    const QStringList all{u"one"_s, u"/a/b"_s, u"/kept"_s, u"/x"_s, u"/escaped"_s, u"top"_s};
+    QByteArray beyond = plain;
+    beyond.replace(R"("n": 2)", R"("n": 9223372036854775808)");
+    for (const QByteArray &bytes : {plain, beyond}) {
+        const Json::Document document = Json::Document::parse(bytes);
+        EXPECT_EQ(document.readInPlace(), bytes == plain);
+        QStringList seen;
+        QList<QByteArray> offered;
+        document.root().forEachString(
+            [&offered](QByteArrayView written) {
+                offered.append(written.toByteArray());
+                return written.startsWith('/') || written.contains('\\');
+            },
+            [&seen](const QString &text) { seen.append(text); });
+        seen.sort();
+        const QStringList paths{u"/a/b"_s, u"/escaped"_s, u"/kept"_s, u"/x"_s};
+        EXPECT_EQ(seen, paths) << bytes.constData();
+        EXPECT_EQ(offered.size(), all.size()) << bytes.constData();
+        EXPECT_FALSE(offered.contains("name")) << "keys are no values";
+    }
+}
+
 TEST_P(JsonReading, EnumerationTextsMustBeExactCaseNames)
 {
     EXPECT_EQ(readerFor(R"({"f": "pear"})").enumeration(u"f", Fruit::apple, fruitNames), Fruit::pear);
