@@ -74,7 +74,7 @@ StudioTask CloneStudioViewModel::runDoctorAudit()
 
 StudioTask CloneStudioViewModel::autoFixDoctorIssues()
 {
-    if (!clonesInProtectedAppSupport().isEmpty()) {
+    if (protectedAppSupportCloneCount() > 0) {
         const StudioTask migration = migrateProtectedAppSupportClones();
         co_await migration;
     }
