@@ -320,6 +320,66 @@ TEST_F(StudioSaves, AStarAfterStartOrAnotherWritersChangeDoesNotCopyTheList)
     EXPECT_EQ(idsOf(storedStrictly()), idsOf(studio.clones()));
 }
 
+// What a change costs the studio's thread does not grow with the list: a star, a launch and a
+// reload of another writer's change look at the profile paths they bring (to tell whether the
+// migration banner shows), never at every clone's, with 100 clones as with 10,000.
+TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
+{
+    struct Looked {
+        quint64 star = 0;
+        quint64 launch = 0;
+        quint64 reload = 0;
+    };
+    const auto lookedAt = [&](int count) {
+        SCOPED_TRACE(count);
+        QList<CloneInstance> clones;
+        clones.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            CloneInstance clone = cloneNamed(u"Clone %1"_s.arg(i), i % 3 == 0 ? CloneKind::webApp : CloneKind::appInstance);
+            // Every tenth in the desktop's own data folder, as clones of older versions were.
+            clone.profileDirectoryPath = (i % 10 == 0 ? home.dataHome() : home.filePath(u"ParvelData"_s)) + u"/clone-%1"_s.arg(i);
+            clones.append(clone);
+        }
+        CloneStudioViewModel &studio = modelWith(clones);
+        // What the banners and the sidebar show after each change.
+        const auto shown = [&] { return std::tuple(studio.protectedAppSupportCloneCount(), studio.appCloneCount(), studio.webAppCount()); };
+        EXPECT_EQ(shown(), std::tuple(count / 10, count - (count + 2) / 3, (count + 2) / 3));
+        Looked looked;
+        quint64 before = studio.profilePathsLookedAt();
+        const auto since = [&] { return studio.profilePathsLookedAt() - std::exchange(before, studio.profilePathsLookedAt()); };
+
+        studio.toggleFavorite(studio.clones().at(count / 2));
+        shown();
+        looked.star = since();
+        EXPECT_TRUE(savesLand());
+
+        EXPECT_TRUE(finishes(studio.launchClone(studio.clones().at(1))));
+        shown();
+        looked.launch = since();
+        EXPECT_TRUE(savesLand());
+
+        // Another writer moves one profile into the data folder and adds a clone.
+        ParvelStore(ParvelPaths::appSupportRoot()).updateClones([&](QList<CloneInstance> &stored) {
+            stored[1].profileDirectoryPath = home.dataHome() + u"/moved"_s;
+            CloneInstance added = cloneNamed(u"Added"_s);
+            added.profileDirectoryPath = home.filePath(u"ParvelData/added"_s);
+            stored.prepend(added);
+        });
+        EXPECT_TRUE(finishes(studio.reloadFromDisk()));
+        EXPECT_EQ(shown(), std::tuple(count / 10 + 1, count + 1 - (count + 2) / 3, (count + 2) / 3));
+        looked.reload = since();
+        EXPECT_TRUE(savesLand());
+        model.reset();
+        return looked;
+    };
+    for (const int count : {100, 10'000}) {
+        const Looked looked = lookedAt(count);
+        EXPECT_EQ(looked.star, 0u) << count;
+        EXPECT_EQ(looked.launch, 0u) << count;
+        EXPECT_EQ(looked.reload, 2u) << count;
+    }
+}
+
 // Two studios star clones, one every few milliseconds each, while the command line creates
 // clones ten at a time: every star and every clone made is on disk at the end.
 TEST_F(StudioSaves, TwoStudiosAndTheCommandLineWritingAtOnceLoseNothing)

@@ -107,7 +107,7 @@ void MigrationGuidanceBanner::applyLanguage()
 void MigrationGuidanceBanner::refresh()
 {
     const VantoLanguage language = m_viewModel.language();
-    const qsizetype count = m_viewModel.clonesInProtectedAppSupport().size();
+    const qsizetype count = m_viewModel.protectedAppSupportCloneCount();
     const QString dataHome = CloneStudioViewModel::protectedDataHome();
     // Filled in after the lookup: a text that begins and ends with a variable part matches no template.
     m_title->setText(count == 1 ? vantoText(u"1 clone still stores data inside %1"_s, u"1 klon hâlâ %1 altında veri tutuyor"_s, language)

@@ -313,9 +313,12 @@ void DeleteCloneConfirmSheet::render()
                                   : text(u"Files: "_s + QString::number(sizes->profileFileCount),
                                          u"Dosya: "_s + QString::number(sizes->profileFileCount));
         m_profileTitle->setText(text(u"Isolated Profile, Cookies & Cache Data"_s, u"İzole Profil, Çerez & Önbellek Verisi"_s));
-        m_profileDetail->setText(u"· "_s + files);
+        // A folder that could not be listed says so, rather than being shown empty.
+        m_profileDetail->setText(sizes->profileUnreadable ? QString() : u"· "_s + files);
         m_profilePath->setText(clone.profileDirectoryPath);
-        m_profileSize->setText(sizes->profileExists ? fileSize(sizes->profileDataBytes, language) : StudioText::noBytes(language));
+        m_profileSize->setText(sizes->profileUnreadable ? text(u"Could not be read"_s, u"Okunamadı"_s)
+                               : sizes->profileExists   ? fileSize(sizes->profileDataBytes, language)
+                                                        : StudioText::noBytes(language));
         m_totalTitle->setText(
             text(u"Total Disk Space Freed (Clone + All Data):"_s, u"Toplam Kazanılacak Disk Alanı (Klon + Tüm Veriler):"_s));
         m_totalSize->setText(total);

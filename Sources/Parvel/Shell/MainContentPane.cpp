@@ -79,7 +79,7 @@ QColor MainContentPane::reportTint(CloneStepOutcome outcome)
 
 void MainContentPane::showBanners()
 {
-    m_migrationBanner->setVisible(!m_viewModel.clonesInProtectedAppSupport().isEmpty());
+    m_migrationBanner->setVisible(m_viewModel.protectedAppSupportCloneCount() > 0);
     const std::optional<CloneActionReport> &report = m_viewModel.activeActionReport();
     if (report)
         MainWindowParts::setReportTint(m_reportContent, reportTint(report->outcome));

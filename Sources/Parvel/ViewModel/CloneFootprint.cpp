@@ -2,26 +2,11 @@
 
 #include <utility>
 
-// Both lists keep their order: walking them side by side meets a record put in as one the
-// earlier list lacks, and a record taken out as one to step over.
 QList<CloneFootprint> CloneFootprint::of(const QList<CloneInstance> &clones, QList<CloneFootprint> earlier)
 {
-    QList<CloneFootprint> footprints;
-    footprints.reserve(clones.size());
-    qsizetype next = 0;
-    for (const CloneInstance &clone : clones) {
-        const auto listedAt = [&](qsizetype i) { return i < earlier.size() && earlier.at(i).id == clone.id; };
-        if (!listedAt(next) && listedAt(next + 1))
-            ++next;
-        if (listedAt(next) && earlier.at(next).isOf(clone)) {
-            footprints.append(std::move(earlier[next++]));
-            continue;
-        }
-        if (listedAt(next))
-            ++next;
-        footprints.append(of(clone));
-    }
-    return footprints;
+    return takenOverOrMade(
+        clones, std::move(earlier), [](const CloneFootprint &kept, const CloneInstance &clone) { return kept.isOf(clone); },
+        [](const CloneInstance &clone) { return of(clone); });
 }
 
 CloneFootprint CloneFootprint::of(const CloneInstance &clone)

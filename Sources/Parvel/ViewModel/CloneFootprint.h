@@ -4,6 +4,33 @@
 
 #include <QList>
 
+#include <utility>
+
+// Made of each record of `clones`, walking beside `earlier`, made of a former version of the
+// list in its order: an earlier entry `isOf` still holds for is taken over, any other made anew.
+// Both lists keep their order, so a record put in is met as one the earlier list lacks, and
+// one taken out as one to step over.
+template <class Entry, class IsOf, class Make>
+QList<Entry> takenOverOrMade(const QList<CloneInstance> &clones, QList<Entry> earlier, IsOf isOf, Make make)
+{
+    QList<Entry> made;
+    made.reserve(clones.size());
+    qsizetype next = 0;
+    for (const CloneInstance &clone : clones) {
+        const auto listedAt = [&](qsizetype i) { return i < earlier.size() && earlier.at(i).id == clone.id; };
+        if (!listedAt(next) && listedAt(next + 1))
+            ++next;
+        if (listedAt(next) && isOf(earlier.at(next), clone)) {
+            made.append(std::move(earlier[next++]));
+            continue;
+        }
+        if (listedAt(next))
+            ++next;
+        made.append(make(clone));
+    }
+    return made;
+}
+
 // What the background looks at the clones (live status, disk use, pins, the health audit,
 // cache cleaning) read of a clone. A look holds these instead of the shown list: a list it
 // shared would be copied whole, on the studio's thread, by the next change on show.

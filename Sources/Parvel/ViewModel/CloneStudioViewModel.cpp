@@ -348,12 +348,38 @@ void CloneStudioViewModel::insertNew(QList<CloneInstance> &clones, const QList<C
             clones.prepend(clone);
 }
 
+QList<CloneInstance> CloneStudioViewModel::withShownRecords(const QList<CloneInstance> &read) const
+{
+    QList<CloneInstance> records;
+    records.reserve(read.size());
+    // Both lists keep their order: a record another writer put in or took out is stepped over.
+    qsizetype next = 0;
+    for (const CloneInstance &record : read) {
+        const auto shownAt = [&](qsizetype i) { return i < m_clones.size() && m_clones.at(i).id == record.id; };
+        if (!shownAt(next) && shownAt(next + 1))
+            ++next;
+        if (shownAt(next) && m_clones.at(next) == record) {
+            records.append(m_clones.at(next++));
+            continue;
+        }
+        if (shownAt(next))
+            ++next;
+        records.append(record);
+    }
+    return records;
+}
+
+void CloneStudioViewModel::publishStoredClones(const QList<CloneInstance> &clones)
+{
+    setClones(withShownRecords(clones));
+}
+
 void CloneStudioViewModel::publishStoreContents(StoreContents contents)
 {
     applyPending(contents.clones, m_cloneSaves);
     applyPending(contents.groups, m_groupSaves);
     applyPending(contents.settings, m_settingsSaves);
-    setClones(contents.clones);
+    publishStoredClones(contents.clones);
     setGroups(contents.groups);
     setSettings(contents.settings);
     resumeFailedSaves();

@@ -235,6 +235,11 @@ public:
     int appCloneCount() const;
     int webAppCount() const;
     QList<CloneInstance> clonesInProtectedAppSupport() const;
+    // How many of them there are, as the migration banner says after every change.
+    int protectedAppSupportCloneCount() const;
+    // How many profile paths the model has looked at to tell whether they lie in the guarded
+    // data folder: each path once, so a change looks at those it brought, not at the list.
+    quint64 profilePathsLookedAt() const { return m_profilePathsLookedAt; }
 
     // ---- Action reports and toasts -------------------------------------------------------
     // The protocol every long operation follows. Calls that carry a report or step id that
@@ -526,6 +531,12 @@ private:
     // create puts its clones: done where the list is read, not by the first create, which would
     // otherwise move every record on the main thread (tens of milliseconds at 10,000 clones).
     static void makeRoomAtFront(QList<CloneInstance> &clones);
+    // The records read, each one equal to the shown record of its id replaced by that one: its
+    // texts stay shared, so what is kept of each clone (facts, footprints, order) is taken over
+    // and only the records another writer changed are looked at again.
+    QList<CloneInstance> withShownRecords(const QList<CloneInstance> &read) const;
+    // The list a reload or a save read, published with the shown records it holds unchanged.
+    void publishStoredClones(const QList<CloneInstance> &clones);
     // Publishes the stored contents given with the changes still to be saved applied to them,
     // and saves again what could not be saved before.
     void publishStoreContents(StoreContents contents);
@@ -557,6 +568,23 @@ private:
     StudioTask refreshSomeProfileSizes(QList<CloneFootprint> clones);
     StudioTask refreshAllProfileSizes();
     StripFigures countStripFigures() const;
+    // What the counts and the migration banner read of a clone: its kind, and whether its
+    // profile lies in the guarded data folder, told without the file system.
+    struct CloneFacts {
+        QUuid id;
+        CloneKind kind = CloneKind::appInstance;
+        // The record's own text: a record holding another text is looked at again.
+        QString profileDirectoryPath;
+        bool profileGuarded = false;
+    };
+    struct CloneFactTotals {
+        int appClones = 0;
+        int webApps = 0;
+        int profilesGuarded = 0;
+    };
+    // In the list's order, made once per version of the list: those of the records a change
+    // left alone are taken over, the others made.
+    const QList<CloneFacts> &cloneFacts() const;
     // The kept collation key of a name, in the default locale.
     QCollatorSortKey nameKey(const QString &name) const;
     // m_clones' positions in the chosen order, made again only when a clone's fact changed.
@@ -668,6 +696,13 @@ private:
     mutable QList<qsizetype> m_lastOrder;
     mutable std::optional<QStringList> m_searchTexts;
     mutable std::optional<QList<CloneFootprint>> m_footprints;
+    mutable std::optional<QList<CloneFacts>> m_cloneFacts;
+    mutable QList<CloneFacts> m_earlierCloneFacts;
+    mutable CloneFactTotals m_cloneFactTotals;
+    // Whether each profile path seen lies in the guarded data folder: a record read again, or
+    // changed elsewhere, is not looked at again for the same path.
+    mutable QHash<QString, bool> m_guardedPaths;
+    mutable quint64 m_profilePathsLookedAt = 0;
     // Made of the list, the statuses, the measured sizes and the section: counted once for
     // every header refresh until one of them changes.
     mutable std::optional<StripFigures> m_stripFigures;
@@ -732,7 +767,7 @@ private:
     std::shared_ptr<ProgressRelay> m_progressRelay;
     SteadyTime m_lastProgressAt{};
     QHash<QUuid, QFuture<void>> m_bundleTurns;
-    PendingSaves<QList<CloneInstance>> m_cloneSaves{&ParvelStore::updateClones, &CloneStudioViewModel::setClones,
+    PendingSaves<QList<CloneInstance>> m_cloneSaves{&ParvelStore::updateClones, &CloneStudioViewModel::publishStoredClones,
                                                     &CloneStudioViewModel::saveFailureText};
     PendingSaves<QList<CloneWorkspaceGroup>> m_groupSaves{&ParvelStore::updateGroups, &CloneStudioViewModel::setGroups,
                                                           &CloneStudioViewModel::saveFailureText};

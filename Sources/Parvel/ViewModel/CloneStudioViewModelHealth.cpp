@@ -74,18 +74,30 @@ StudioTask CloneStudioViewModel::runDoctorAudit()
 
 StudioTask CloneStudioViewModel::autoFixDoctorIssues()
 {
-    if (!clonesInProtectedAppSupport().isEmpty()) {
+    if (protectedAppSupportCloneCount() > 0) {
         const StudioTask migration = migrateProtectedAppSupportClones();
         co_await migration;
     }
     QSet<QUuid> named;
     for (const CloneHealthIssue &issue : std::as_const(m_healthIssues))
         named.insert(issue.cloneID);
-    // A rebuild cannot bring back a source application that is gone.
-    QList<CloneInstance> toRebuild;
+    QList<CloneInstance> candidates;
     for (const CloneInstance &clone : std::as_const(m_clones))
-        if (named.contains(clone.id) && (clone.kind == CloneKind::webApp || QFileInfo::exists(clone.sourceAppPath)))
-            toRebuild.append(clone);
+        if (named.contains(clone.id))
+            candidates.append(clone);
+    // A rebuild cannot bring back a source application that is gone. Looked for on a worker:
+    // an application on a slow or missing mount would hold up the window.
+    const auto present = runOnWorker(
+        [candidates] {
+            QList<CloneInstance> found;
+            for (const CloneInstance &clone : candidates)
+                if (clone.kind == CloneKind::webApp || QFileInfo::exists(clone.sourceAppPath))
+                    found.append(clone);
+            return found;
+        },
+        m_language);
+    const EngineResult<QList<CloneInstance>> looked = co_await present;
+    const QList<CloneInstance> toRebuild = looked.value.value_or(QList<CloneInstance>());
     if (toRebuild.isEmpty()) {
         const StudioTask audit = runDoctorAudit();
         co_await audit;

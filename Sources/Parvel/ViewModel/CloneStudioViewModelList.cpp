@@ -1,5 +1,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
+#include "ParvelCore/Model/ParvelPaths.h"
+
 #include <QUrl>
 
 #include <algorithm>
@@ -170,7 +172,41 @@ void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
         m_searchTexts.reset();
         if (m_footprints)
             m_earlierFootprints = *std::exchange(m_footprints, std::nullopt);
+        if (m_cloneFacts)
+            m_earlierCloneFacts = *std::exchange(m_cloneFacts, std::nullopt);
     }
+}
+
+const QList<CloneStudioViewModel::CloneFacts> &CloneStudioViewModel::cloneFacts() const
+{
+    if (m_cloneFacts)
+        return *m_cloneFacts;
+    // Paths gone from the list are dropped now and then.
+    if (m_guardedPaths.size() > 2 * m_clones.size() + 64)
+        m_guardedPaths.clear();
+    // Read once for the paths looked at, and only when there are any.
+    std::optional<QStringList> guardedFolders;
+    const auto isGuarded = [&](const QString &path) {
+        if (const auto known = m_guardedPaths.constFind(path); known != m_guardedPaths.constEnd())
+            return *known;
+        if (!guardedFolders)
+            guardedFolders = ParvelPaths::protectedAppSupportFolders();
+        ++m_profilePathsLookedAt;
+        return *m_guardedPaths.insert(path, ParvelPaths::isInsideAny(path, *guardedFolders));
+    };
+    const auto isOf = [](const CloneFacts &kept, const CloneInstance &clone) {
+        return kept.kind == clone.kind && kept.profileDirectoryPath.isSharedWith(clone.profileDirectoryPath);
+    };
+    const auto make = [&](const CloneInstance &clone) {
+        return CloneFacts{clone.id, clone.kind, clone.profileDirectoryPath, isGuarded(clone.profileDirectoryPath)};
+    };
+    m_cloneFacts = takenOverOrMade(m_clones, std::exchange(m_earlierCloneFacts, {}), isOf, make);
+    m_cloneFactTotals = {};
+    for (const CloneFacts &facts : std::as_const(*m_cloneFacts)) {
+        ++(facts.kind == CloneKind::webApp ? m_cloneFactTotals.webApps : m_cloneFactTotals.appClones);
+        m_cloneFactTotals.profilesGuarded += facts.profileGuarded ? 1 : 0;
+    }
+    return *m_cloneFacts;
 }
 
 const QList<CloneFootprint> &CloneStudioViewModel::footprints() const

@@ -414,14 +414,14 @@ CloneStudioViewModel::StripFigures CloneStudioViewModel::countStripFigures() con
 
 int CloneStudioViewModel::appCloneCount() const
 {
-    return int(std::count_if(m_clones.cbegin(), m_clones.cend(),
-                             [](const CloneInstance &c) { return c.kind == CloneKind::appInstance; }));
+    cloneFacts();
+    return m_cloneFactTotals.appClones;
 }
 
 int CloneStudioViewModel::webAppCount() const
 {
-    return int(std::count_if(m_clones.cbegin(), m_clones.cend(),
-                             [](const CloneInstance &c) { return c.kind == CloneKind::webApp; }));
+    cloneFacts();
+    return m_cloneFactTotals.webApps;
 }
 
 QString CloneStudioViewModel::protectedDataHome() { return ParvelPaths::protectedAppSupportDisplayPath(); }
@@ -439,10 +439,17 @@ QString CloneStudioViewModel::launchCommandPreview(const CloneInstance &clone) c
 QList<CloneInstance> CloneStudioViewModel::clonesInProtectedAppSupport() const
 {
     QList<CloneInstance> found;
-    for (const CloneInstance &clone : m_clones)
-        if (ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath))
-            found.append(clone);
+    const QList<CloneFacts> &facts = cloneFacts();
+    for (qsizetype i = 0; i < facts.size(); ++i)
+        if (facts.at(i).profileGuarded)
+            found.append(m_clones.at(i));
     return found;
+}
+
+int CloneStudioViewModel::protectedAppSupportCloneCount() const
+{
+    cloneFacts();
+    return m_cloneFactTotals.profilesGuarded;
 }
 
 void CloneStudioViewModel::clearPreviewIcons(const QList<CloneInstance> &clones)

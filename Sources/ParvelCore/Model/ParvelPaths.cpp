@@ -191,20 +191,26 @@ QString sessionBusFolder(const QUuid &cloneID, const QString &root)
     return inFolder(root, lowerUuid(cloneID) + u".bus"_s);
 }
 
-bool isInsideProtectedAppSupport(const QString &path)
+QStringList protectedAppSupportFolders()
 {
-    const QString standardized = Platform::standardizedPath(Platform::expandTilde(path));
     const QString home = Platform::standardizedPath(Platform::homeDirectory());
-    const QString prefixes[] = {
+    return {
         home + u"/Library/Application Support/"_s,
         home + u"/Library/Containers/"_s,
         home + u"/Library/Group Containers/"_s,
         Platform::standardizedPath(Platform::applicationSupportDirectory()) + u'/',
     };
-    for (const QString &prefix : prefixes)
-        if (standardized.startsWith(prefix))
-            return true;
-    return false;
+}
+
+bool isInsideAny(const QString &path, const QStringList &folders)
+{
+    const QString standardized = Platform::standardizedPath(Platform::expandTilde(path));
+    return std::any_of(folders.cbegin(), folders.cend(), [&](const QString &folder) { return standardized.startsWith(folder); });
+}
+
+bool isInsideProtectedAppSupport(const QString &path)
+{
+    return isInsideAny(path, protectedAppSupportFolders());
 }
 
 QString protectedAppSupportDisplayPath()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -65,6 +66,11 @@ QString sessionBusFolder(const QUuid &cloneID, const QString &root);
 // Library/Application Support, Library/Containers and Library/Group Containers, and the XDG
 // data home, which plays the Application Support role here.
 bool isInsideProtectedAppSupport(const QString &path);
+// Those folders, standardized, each ending in "/": read once for a look at many paths.
+QStringList protectedAppSupportFolders();
+// Whether the path, "~" expanded and standardized (no file system), lies inside one of the
+// folders as protectedAppSupportFolders gives them.
+bool isInsideAny(const QString &path, const QStringList &folders);
 // The XDG data home as texts name it: "~/.local/share/", or its full path when it lies
 // outside the home folder.
 QString protectedAppSupportDisplayPath();

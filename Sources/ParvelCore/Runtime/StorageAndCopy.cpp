@@ -24,6 +24,7 @@ const auto storageKeys = [](auto &b, auto &&field) {
     field(u"profileFileCount"_s, b.profileFileCount);
     field(u"shortcutExists"_s, b.shortcutExists);
     field(u"profileExists"_s, b.profileExists);
+    field(u"profileUnreadable"_s, b.profileUnreadable);
 };
 
 } // namespace
@@ -67,7 +68,9 @@ StorageBreakdown calculateStorageBreakdown(const CloneInstance &clone)
 {
     StorageBreakdown b;
     b.shortcutExists = QFileInfo::exists(clone.shortcutBundlePath);
-    b.profileExists = QFileInfo::exists(clone.profileDirectoryPath);
+    const QFileInfo profile(clone.profileDirectoryPath);
+    b.profileExists = profile.exists();
+    b.profileUnreadable = profile.isDir() && !(profile.isReadable() && profile.isExecutable());
     if (b.shortcutExists && isOwnShortcut(clone.shortcutBundlePath))
         b.shortcutBundleBytes = Platform::FileTree::measure(clone.shortcutBundlePath).bytes;
     if (b.profileExists && isOwnProfile(clone)) {

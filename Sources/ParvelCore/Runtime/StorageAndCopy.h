@@ -17,6 +17,9 @@ struct StorageBreakdown {
     qint64 profileFileCount = 0;
     bool shortcutExists = false;
     bool profileExists = false;
+    // The profile folder is there but cannot be listed (no permission, a mount gone bad): its
+    // size is not known, which is not the same as nothing.
+    bool profileUnreadable = false;
 
     quint64 totalBytes() const { return shortcutBundleBytes + profileDataBytes + thumbnailBytes; }
 
@@ -27,7 +30,8 @@ struct StorageBreakdown {
 };
 
 // Measures the clone's shortcut bundle, profile folder and preview icon. Never fails: what
-// cannot be read counts as empty, and a preview icon that is a link counts as nothing. Only
+// cannot be read counts as empty (a profile folder that cannot be listed is said to be
+// unreadable), and a preview icon that is a link counts as nothing. Only
 // the clone's own folders are walked: a shortcut that is no ".app" folder, or a profile folder
 // its erase would refuse (a standard folder, no marker naming the clone), counts as empty.
 StorageBreakdown calculateStorageBreakdown(const CloneInstance &clone);

@@ -109,7 +109,7 @@ TEST(StorageBreakdownJson, RoundTripsAndRequiresEveryKey)
     const StorageBreakdown b{1, 5'000'000'000ull, 3, 4, true, false};
     EXPECT_EQ(roundTrip(b), b);
     EXPECT_EQ(Json::encodeCompact(b.toJson()),
-              R"({"profileDataBytes":5000000000,"profileExists":false,"profileFileCount":4,"shortcutBundleBytes":1,"shortcutExists":true,"thumbnailBytes":3})");
+              R"({"profileDataBytes":5000000000,"profileExists":false,"profileFileCount":4,"profileUnreadable":false,"shortcutBundleBytes":1,"shortcutExists":true,"thumbnailBytes":3})");
     EXPECT_THROW(decode<StorageBreakdown>(R"({"profileDataBytes":1,"profileExists":false,"profileFileCount":4,"shortcutBundleBytes":1,"shortcutExists":true})"),
                  Json::DecodeError);
 }

@@ -182,6 +182,38 @@ TEST_F(UnreadableFolderTest, AProfileMoveThatCannotFinishPutsBackWhatItMoved)
     EXPECT_FALSE(existsNoFollow(target));
 }
 
+// A profile folder that cannot be listed is said to be unreadable, not measured as empty; one
+// on a mount that is gone is simply not there.
+TEST_F(UnreadableFolderTest, AProfileThatCannotBeListedIsMeasuredAsUnreadable)
+{
+    const auto profileAt = [&](const QString &path) {
+        CloneInstance clone;
+        clone.id = unreadableCloneID;
+        clone.profileDirectoryPath = path;
+        return clone;
+    };
+    const CloneInstance readable = profileAt(root + u"/Readable"_s);
+    const CloneInstance locked = profileAt(root + u"/Locked"_s);
+    const CloneInstance unmounted = profileAt(home.filePath(u"media/gone/Profile"_s));
+    for (const CloneInstance &clone : {readable, locked}) {
+        writeFile(clone.profileDirectoryPath + u"/.parvel-profile"_s, Json::formatUuid(clone.id).toUtf8());
+        writeFile(clone.profileDirectoryPath + u"/Cookies"_s, "cookies");
+    }
+    lock({locked.profileDirectoryPath});
+
+    const int status = Unprivileged::run([&] {
+        const Coordinator::StorageBreakdown open = Coordinator::calculateStorageBreakdown(readable);
+        if (!open.profileExists || open.profileUnreadable || open.profileFileCount != 2)
+            return 1;
+        const Coordinator::StorageBreakdown closed = Coordinator::calculateStorageBreakdown(locked);
+        if (!closed.profileExists || !closed.profileUnreadable || closed.profileDataBytes != 0)
+            return 2;
+        const Coordinator::StorageBreakdown gone = Coordinator::calculateStorageBreakdown(unmounted);
+        return !gone.profileExists && !gone.profileUnreadable ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(UnreadableFolderTest, ProfileCopyStopsWithAnErrorAndNoMarker)
 {
     const QString source = root + u"/Source"_s;

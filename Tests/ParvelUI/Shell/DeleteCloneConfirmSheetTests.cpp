@@ -210,6 +210,28 @@ TEST_F(DeleteSheet, AMissingBundleAndProfileShowNotFoundAndAnEmptyFolder)
     }
 }
 
+// A profile on a mount gone bad or without permission: the sheet says it could not be read
+// instead of calling it empty.
+TEST_F(DeleteSheet, AProfileThatCouldNotBeReadIsSaidSo)
+{
+    const CloneInstance clone = furnished(u"Locked"_s);
+    modelWith({clone});
+    CloneProcessCoordinator::StorageBreakdown unreadable;
+    unreadable.shortcutBundleBytes = 2'000'000;
+    unreadable.shortcutExists = unreadable.profileExists = unreadable.profileUnreadable = true;
+    measuring->answer = unreadable;
+    for (const VantoLanguage language : {VantoLanguage::en, VantoLanguage::tr}) {
+        model->setLanguage(language);
+        DeleteCloneConfirmSheet &shown = open(clone);
+        ASSERT_TRUE(measured());
+        const bool english = language == VantoLanguage::en;
+        EXPECT_EQ(labelText(&shown, u"profileSize"_s), english ? u"Could not be read"_s : u"Okunamadı"_s);
+        EXPECT_EQ(labelText(&shown, u"profileDetail"_s), QString());
+        EXPECT_EQ(labelText(&shown, u"shortcutSize"_s), fileSize(2'000'000, language));
+        save(english ? u"unreadable"_s : u"unreadable-tr"_s);
+    }
+}
+
 TEST_F(DeleteSheet, PressedWhileMeasuringItPassesNoMeasurementAndClosesWhenTheDeletionReturns)
 {
     const CloneInstance clone = furnished(u"Early"_s);

@@ -746,6 +746,24 @@ QRectF squareIn(const QRectF &rect)
     return QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
 }
 
+// Whether the icon theme has the icon, asked once per theme: the theme's lookup looks for its
+// files on disk every time, and a window paints dozens of symbols at every change. Kept per
+// thread, as images are painted on workers too.
+bool themeHasIcon(const char *themeName)
+{
+    thread_local QHash<QString, bool> known;
+    thread_local QString knownTheme;
+    const QString theme = QIcon::themeName() + u'\n' + QIcon::fallbackThemeName() + u'\n' + QIcon::themeSearchPaths().join(u'\n');
+    if (theme != knownTheme) {
+        known.clear();
+        knownTheme = theme;
+    }
+    const QString name = QLatin1String(themeName);
+    if (const auto found = known.constFind(name); found != known.constEnd())
+        return *found;
+    return *known.insert(name, QIcon::hasThemeIcon(name));
+}
+
 // The theme's icon in one colour: its own shape, filled with `color`.
 QPixmap tintedThemeIcon(const QString &themeName, int side, const QColor &color, qreal devicePixelRatio)
 {
@@ -812,7 +830,7 @@ void paint(QPainter &painter, const QString &symbolName, const QRectF &rect, con
     if (square.isEmpty())
         return;
     const Symbol *symbol = symbolOf(symbolName);
-    if (symbol && symbol->themeName && QIcon::hasThemeIcon(QLatin1String(symbol->themeName))) {
+    if (symbol && symbol->themeName && themeHasIcon(symbol->themeName)) {
         const QPixmap themed = tintedThemeIcon(QLatin1String(symbol->themeName), qCeil(square.width()), color,
                                                painter.device() ? painter.device()->devicePixelRatioF() : 1);
         if (!themed.isNull()) {
