@@ -112,6 +112,8 @@ QWidget *WebAppWindow::makeNavigationBar()
 
     m_statusIndicator = new VantoSpinner(VantoSpinner::small, bar);
     m_statusIndicator->setObjectName(u"statusIndicator"_s);
+    // Drawn as the buttons' symbols beside it are: the kit's own shade is for its glass.
+    m_statusIndicator->setColor(bar->palette().color(QPalette::ButtonText));
     m_statusIndicator->hide();
 
     row->addWidget(m_backButton);
