@@ -16,10 +16,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 namespace EndToEnd {
@@ -28,9 +32,9 @@ namespace {
 
 // Waits while the test's own event loop runs, so the local web server answers meanwhile.
 template <class Condition>
-bool whileServing(Condition condition)
+bool whileServing(Condition condition, int rounds = 3000)
 {
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         if (condition())
             return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -231,6 +235,93 @@ TEST_F(LifeCycle, FromCreationThroughBackupAndRestoreToDeletion)
     EXPECT_TRUE(strictlyDecodedClones().isEmpty());
     EXPECT_EQ(ok({u"list"_s}), u"No clones found.\n"_s);
     EXPECT_TRUE(QDir(apps).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+namespace {
+
+// The running launchers of a shortcut (its own executable), each with its descendants: the
+// process trees of a web app's copies.
+QMap<qint32, QList<qint32>> processTreesOf(const QString &shortcut)
+{
+    const QString launcher = QFileInfo(Platform::Bundle::open(shortcut)->executablePath()).canonicalFilePath();
+    const Platform::ProcessTable table = Platform::ProcessTable::snapshot();
+    QMap<qint32, QList<qint32>> trees;
+    for (const Platform::ProcessInfo &info : table.processes())
+        if (QFileInfo(Platform::processExecutable(info.pid)).canonicalFilePath() == launcher)
+            trees.insert(info.pid, {});
+    for (auto tree = trees.begin(); tree != trees.end(); ++tree)
+        for (qsizetype next = -1; next < tree->size(); ++next) {
+            const qint32 parent = next < 0 ? tree.key() : tree->at(next);
+            for (const Platform::ProcessInfo &info : table.processes())
+                if (info.parentPID == parent)
+                    tree->append(info.pid);
+        }
+    return trees;
+}
+
+} // namespace
+
+// Ten launches of one web app at once start one copy, on the session bus and without one (where
+// no instance channel can tell the launches apart): one launcher whose web engine loads the page
+// once, the others bring it forward or find it running; `list` names it running and `stop` ends
+// all of it.
+TEST_F(LifeCycle, TenLaunchesOfAWebAppAtOnceStartOneCopy)
+{
+    LocalHttpServer server;
+    server.route(u"/"_s, {200, "text/html", "<html><head><title>Site</title></head><body>x</body></html>"});
+    const QJsonObject site = okJson({u"create-web"_s, server.baseUrl() + u"/"_s, u"--name"_s, u"Site"_s, u"--no-dock"_s,
+                                     u"--output"_s, home.filePath(u"Apps"_s)})
+                                 .value(u"created"_s).toArray().first().toObject();
+    const QUuid id(site.value(u"id"_s).toString());
+    const QString shortcut = site.value(u"shortcutBundlePath"_s).toString();
+    ASSERT_TRUE(shortcutIsComplete(shortcut));
+
+    for (const bool sessionBus : {true, false}) {
+        SCOPED_TRACE(sessionBus ? "on the session bus" : "without a session bus");
+        const qsizetype pagesBefore = server.targets().count(u"/"_s);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!sessionBus)
+            environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+        std::vector<std::unique_ptr<QProcess>> launches;
+        for (int i = 0; i < 10; ++i) {
+            launches.push_back(std::make_unique<QProcess>());
+            launches.back()->setProcessEnvironment(environment);
+            launches.back()->start(TestPrograms::path(u"parvel-cli"_s), {u"launch"_s, u"Site"_s});
+        }
+        // The server answers while they run.
+        ASSERT_TRUE(whileServing([&] {
+            return std::all_of(launches.cbegin(), launches.cend(), [](const auto &launch) { return launch->state() == QProcess::NotRunning; });
+        }));
+        ASSERT_TRUE(whileServing([&] { return server.targets().count(u"/"_s) > pagesBefore; }));
+        // Launches that found the clone running end on their own; a moment more for a second
+        // copy to show itself by its page.
+        ASSERT_TRUE(whileServing([&] { return processTreesOf(shortcut).size() == 1; }));
+        whileServing([] { return false; }, 100);
+        const QMap<qint32, QList<qint32>> trees = processTreesOf(shortcut);
+        ASSERT_EQ(trees.size(), 1) << trees.size() << " copies run";
+        const qint32 launcher = trees.firstKey();
+        const QList<qint32> engine = trees.first();
+        EXPECT_FALSE(engine.isEmpty()) << "the web engine runs no process of its own";
+        EXPECT_EQ(server.targets().count(u"/"_s), pagesBefore + 1) << server.targets().join(u' ').toStdString();
+
+        // Each says it launched the clone or found it running (perhaps by a launch still deciding).
+        for (const auto &launch : launches) {
+            EXPECT_EQ(launch->exitCode(), 0) << launch->readAllStandardError().toStdString();
+            const QString said = QString::fromUtf8(launch->readAllStandardOutput());
+            EXPECT_TRUE(said == u"Launched Site with isolated profile.\n"_s || said.startsWith(u"Site is already running (PID "_s))
+                << said.toStdString();
+        }
+        const QJsonObject row = listed(id);
+        EXPECT_TRUE(row.value(u"isRunning"_s).toBool()) << QJsonDocument(row).toJson().toStdString();
+        EXPECT_EQ(row.value(u"pid"_s).toInteger(), launcher);
+
+        EXPECT_EQ(ok({u"stop"_s, u"Site"_s}), u"Stopped Site\n"_s);
+        EXPECT_TRUE(whileServing([&] {
+            return processTreesOf(shortcut).isEmpty() &&
+                   std::none_of(engine.cbegin(), engine.cend(), [](qint32 pid) { return Platform::isProcessAlive(pid); });
+        }));
+        EXPECT_FALSE(listed(id).value(u"isRunning"_s).toBool());
+    }
 }
 
 TEST_F(LifeCycle, DoctorFindsAMissingLauncherModuleThatRebuildRestores)

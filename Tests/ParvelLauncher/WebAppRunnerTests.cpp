@@ -12,6 +12,7 @@
 #include "Support/ShippedPackLines.h"
 #include "Support/Screenshots.h"
 #include "Support/TempHome.h"
+#include "VantoKit/Chrome/VantoSpinner.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Localization/VantoTextDirection.h"
@@ -27,7 +28,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTcpServer>
@@ -91,7 +91,7 @@ bool loaded(IsolatedWebAppRunner &runner, const QString &pathEnd)
 {
     return waitUntil([&] {
         return runner.webView()->url().toString().endsWith(pathEnd) &&
-               !control<QProgressBar>(runner, "statusIndicator")->isVisible() && runner.webView()->title() != QString();
+               !control<VantoSpinner>(runner, "statusIndicator")->isVisible() && runner.webView()->title() != QString();
     });
 }
 

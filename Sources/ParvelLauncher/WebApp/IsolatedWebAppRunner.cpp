@@ -103,16 +103,18 @@ void IsolatedWebAppRunner::start()
     connect(m_dataStore, &QWebEngineProfile::downloadRequested, this, &IsolatedWebAppRunner::decideDownloadDestination);
 
     m_mainWindow = new WebAppWindow(*this, m_webView);
-    m_mainWindow->showNormal();
-    m_mainWindow->raise();
-    m_mainWindow->activateWindow();
     writeRuntimeRecord();
 
-    // Without a usable address the window stays open, empty, for one to be typed.
+    // The page is asked for before the window shows: the engine fetches and lays it out while
+    // the window is mapped and its drawing set up, not after. Without a usable address the
+    // window stays open, empty, for one to be typed.
     if (const std::optional<QUrl> url = startAddress())
         loadAddress(*url);
     else
         logLine(u"%1: the stored web address \"%2\" is not usable."_s.arg(m_config.displayName, m_config.webURL.value_or(QString())));
+    m_mainWindow->showNormal();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
 }
 
 QWebEngineProfile *IsolatedWebAppRunner::makeDataStore()

@@ -3,6 +3,7 @@
 #include "ParvelLauncher/LauncherLanguage.h"
 #include "ParvelLauncher/LauncherModules.h"
 #include "ParvelCore/Runtime/LaunchFailureNote.h"
+#include "ParvelCore/Runtime/RuntimeRecords.h"
 #include "ParvelLauncher/UI/LauncherAlert.h"
 #include "ParvelLauncher/UI/LauncherAppearance.h"
 #include "ParvelLauncher/WebApp/WebAppDelegate.h"
@@ -10,9 +11,16 @@
 #include "Platform/Formats/Json.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/Processes/QuitRequestListener.h"
+#include "Platform/X11/WindowFocus.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
 
 namespace {
 
@@ -37,6 +45,44 @@ bool engineRefusesToStart()
 {
     return Platform::currentUserID() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") &&
            !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' ')).contains(QStringLiteral("--no-sandbox"));
+}
+
+// How long a start waits for a running copy that no longer answers (one that is quitting) to end
+// before it starts in its place.
+constexpr std::chrono::seconds endingCopyWait{10};
+
+bool endedWithin(const QList<qint32> &pids, std::chrono::milliseconds limit)
+{
+    const QDeadlineTimer deadline(limit);
+    const auto alive = [&pids] {
+        return std::any_of(pids.cbegin(), pids.cend(), [](qint32 pid) { return CloneProcessCoordinator::isProcessAlive(pid); });
+    };
+    while (alive() && !deadline.hasExpired())
+        QThread::msleep(50);
+    return !alive();
+}
+
+// One launch at a time decides whether the web app runs, as for every clone: holds the clone's
+// launch gate and answers it when the clone does not run, for the start to keep until its
+// record is written. When it runs, the running copy is brought forward (asked over the
+// instance channel, else its windows raised) and nothing is held; a copy that is quitting is
+// waited for and then started again.
+std::unique_ptr<CloneProcessCoordinator::LaunchGate> gateForNewStart(const CloneLaunchConfig &config, const QString &serviceName)
+{
+    const QString runtime = LauncherConfig::runtimeFolder(config);
+    for (int look = 0; look < 2; ++look) {
+        auto gate = std::make_unique<CloneProcessCoordinator::LaunchGate>(config.cloneID, runtime);
+        LauncherConfig::passOnCloneKey(config);
+        const CloneProcessCoordinator::CloneProcesses running =
+            CloneProcessCoordinator::cloneProcesses(LauncherConfig::cloneOf(config), runtime);
+        if (running.isEmpty())
+            return gate;
+        gate.reset();
+        if (Platform::InstanceChannel::forward(serviceName, {}) || Platform::WindowFocus::activateWindowsOf(running.all()) > 0 ||
+            !endedWithin(running.all(), endingCopyWait))
+            return nullptr;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -70,6 +116,9 @@ extern "C" __attribute__((visibility("default"))) int parvel_webapp_main(int arg
     LauncherAppearance::applyLanguage();
 
     const QString serviceName = LauncherConfig::instanceServiceName(config);
+    std::unique_ptr<CloneProcessCoordinator::LaunchGate> gate = gateForNewStart(config, serviceName);
+    if (!gate)
+        return 0;
     Platform::InstanceChannel channel;
     if (!channel.claim(serviceName) && Platform::InstanceChannel::forward(serviceName, {}))
         return 0;
@@ -83,6 +132,8 @@ extern "C" __attribute__((visibility("default"))) int parvel_webapp_main(int arg
     // A start page that does not load leaves the window up, its address field and Reload
     // there to try again.
     delegate.start();
+    // The record is written: later launches find the clone running.
+    gate.reset();
     const int status = application.exec();
     delegate.prepareForQuit();
     return status;

@@ -2,6 +2,7 @@
 
 #include "ParvelLauncher/WebApp/IsolatedWebAppRunner.h"
 #include "Platform/Desktop/WindowFrames.h"
+#include "VantoKit/Chrome/VantoSpinner.h"
 #include "VantoKit/Foundation/Design/VantoHexColor.h"
 #include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -110,11 +110,10 @@ QWidget *WebAppWindow::makeNavigationBar()
         m_urlField->setText(*m_runner.config().webURL);
     connect(m_urlField, &QLineEdit::returnPressed, this, [this] { m_runner.navigateTo(m_urlField->text()); });
 
-    m_statusIndicator = new QProgressBar(bar);
+    m_statusIndicator = new VantoSpinner(VantoSpinner::small, bar);
     m_statusIndicator->setObjectName(u"statusIndicator"_s);
-    m_statusIndicator->setRange(0, 0);
-    m_statusIndicator->setTextVisible(false);
-    m_statusIndicator->setFixedSize(36, 8);
+    // Drawn as the buttons' symbols beside it are: the kit's own shade is for its glass.
+    m_statusIndicator->setColor(bar->palette().color(QPalette::ButtonText));
     m_statusIndicator->hide();
 
     row->addWidget(m_backButton);

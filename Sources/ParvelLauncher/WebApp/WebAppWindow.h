@@ -4,10 +4,10 @@
 
 class IsolatedWebAppRunner;
 class QLineEdit;
-class QProgressBar;
 class QTimer;
 class QToolButton;
 class QWebEngineView;
+class VantoSpinner;
 
 // The main window of a web-app clone: the navigation bar ("toolbarContainer"), the find bar
 // ("findBarContainer") and the web view, built and bound to the runner that does what their
@@ -41,7 +41,7 @@ private:
     QLineEdit *m_findField = nullptr;
     QToolButton *m_backButton = nullptr;
     QToolButton *m_forwardButton = nullptr;
-    QProgressBar *m_statusIndicator = nullptr;
+    VantoSpinner *m_statusIndicator = nullptr;
     QTimer *m_frameSaveTimer = nullptr;
     bool m_frameFitted = false;
 };

@@ -24,7 +24,13 @@ VantoSpinner::VantoSpinner(int diameter, QWidget *parent)
     m_turn.setEndValue(kSpokes);
     m_turn.setDuration(kTurnMilliseconds);
     m_turn.setLoopCount(-1);
-    connect(&m_turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    // The animation ticks with the screen; the picture changes only when the lead spoke moves
+    // on, twelve times a turn. Repainting on every tick would redraw the whole window as often
+    // wherever that is costly (a window holding a web view is composited whole on each update).
+    connect(&m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (vantoAssign(m_lead, value.toInt() % kSpokes))
+            update();
+    });
 }
 
 void VantoSpinner::setColor(const QColor &color)
@@ -53,10 +59,9 @@ void VantoSpinner::paintEvent(QPaintEvent *)
     const qreal inner = outer * 0.5;
     const qreal stroke = qMax<qreal>(1, side / 9);
     // The lead spoke steps round; the others fade behind it.
-    const int lead = m_turn.currentValue().toInt() % kSpokes;
     painter.translate(width() / 2.0, height() / 2.0);
     for (int spoke = 0; spoke < kSpokes; ++spoke) {
-        const int behind = (lead - spoke + kSpokes) % kSpokes;
+        const int behind = (m_lead - spoke + kSpokes) % kSpokes;
         const QColor color = withOpacity(m_color, 1.0 - 0.75 * behind / (kSpokes - 1));
         painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
         painter.save();

@@ -31,4 +31,6 @@ private:
     int m_diameter;
     QColor m_color;
     QVariantAnimation m_turn;
+    // The spoke drawn brightest.
+    int m_lead = 0;
 };

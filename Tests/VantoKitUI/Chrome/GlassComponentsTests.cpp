@@ -11,6 +11,7 @@
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
@@ -269,6 +270,34 @@ TEST(VantoStyledButton, TitlesShowExactlyAndBusyAddsASpinner)
     // Too narrow: the title is cut, never wrapped.
     EXPECT_EQ(button.minimumSizeHint().height(), button.sizeHint().height());
     EXPECT_LT(button.minimumSizeHint().width(), idle);
+}
+
+// The spinner repaints only when its picture changes, twelve times a turn, not on every tick of
+// the animation: in a window that is composited whole on each update (one holding a web view)
+// every repaint redraws the window.
+TEST(VantoSpinner, RepaintsOncePerSpokeNotPerAnimationTick)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    VantoSpinner spinner(VantoSpinner::small);
+    spinner.installEventFilter(&counter);
+    spinner.show();
+    ASSERT_TRUE(spinner.isSpinning());
+    QElapsedTimer turning;
+    turning.start();
+    while (turning.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const qint64 elapsed = turning.elapsed();
+    spinner.hide();
+    // A turn takes a second: twelve spokes a second at most, and the first paint when shown.
+    EXPECT_GE(counter.paints, 2);
+    EXPECT_LE(counter.paints, 2 + 12 * (elapsed / 1000 + 1)) << elapsed << " ms";
 }
 
 TEST(VantoGlassInputField, PlainFieldOnAGlassShape)
