@@ -50,23 +50,37 @@ make_scratch_home() {
 
 # A private X display (1920 x 1200) with openbox managing it, as a user's desktop has a window
 # manager; both ended on exit (after make_scratch_home). Sets DISPLAY for Qt's X11 platform.
+# The display's number is $PARVEL_BENCH_DISPLAY when set (on a machine shared with others),
+# else the first free one.
 start_private_display() {
-  mkfifo "$scratch/display"
-  # Xvfb writes its display number once it accepts connections.
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1200x24 3>"$scratch/display" 2>/dev/null &
-  remember_started $!
   local number
-  read -r number <"$scratch/display"
+  if [ -n "${PARVEL_BENCH_DISPLAY:-}" ]; then
+    number=${PARVEL_BENCH_DISPLAY#:}
+    Xvfb ":$number" -nolisten tcp -screen 0 1920x1200x24 2>/dev/null &
+    remember_started $!
+  else
+    mkfifo "$scratch/display"
+    # Xvfb writes its display number once it accepts connections.
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1200x24 3>"$scratch/display" 2>/dev/null &
+    remember_started $!
+    read -r number <"$scratch/display"
+  fi
   export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
   unset WAYLAND_DISPLAY
+  wait_for_x_client xprop -root || { echo "Xvfb did not start on $DISPLAY" >&2; return 1; }
   openbox --sm-disable >/dev/null 2>&1 &
   remember_started $!
+  wait_for_x_client sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+    { echo "openbox did not start on $DISPLAY" >&2; return 1; }
+}
+
+# Runs the command every 50 ms until it succeeds, for at most 20 s.
+wait_for_x_client() {
   local tries
   for tries in $(seq 400); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    "$@" >/dev/null 2>&1 && return 0
     sleep 0.05
   done
-  echo "openbox did not start on $DISPLAY" >&2
   return 1
 }
 

@@ -17,7 +17,7 @@ memory once idle (no CPU spent for a second) after its start and after all round
 Every process it starts is ended when it ends, also on an error or a signal.
 
 Usage: studio-real.py --parvel BIN --cli BIN --runner NAME --marker FILE --app APP
-                      [--rounds N] --out FILE
+                      [--rounds N] [--wrap "PROGRAM ARGS"] --out FILE
 The environment (HOME, XDG folders) names the store; the clone named --runner starts a program
 that writes its pid to --marker."""
 import argparse
@@ -100,15 +100,23 @@ class Studio:
 
     # --- the desktop ---------------------------------------------------------------------
     def start_desktop(self):
-        read_end, write_end = os.pipe()
-        self.processes.start(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1920x1200x24"],
-                             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
+        screen = ["-nolisten", "tcp", "-screen", "0", "1920x1200x24"]
+        number = os.environ.get("PARVEL_BENCH_DISPLAY", "").lstrip(":")
+        if number:
+            self.processes.start(["Xvfb", ":" + number] + screen, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        else:
+            # Xvfb writes its display number once it accepts connections.
+            read_end, write_end = os.pipe()
+            self.processes.start(["Xvfb", "-displayfd", str(write_end)] + screen, pass_fds=(write_end,),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            with os.fdopen(read_end) as pipe:
+                number = pipe.readline().strip()
+            if not number:
+                raise Failure("Xvfb did not start")
         self.env.update({"DISPLAY": ":" + number, "QT_QPA_PLATFORM": "xcb"})
+        wait_for("Xvfb", lambda: subprocess.run(["xprop", "-root"], env=self.env, stdout=subprocess.DEVNULL,
+                                                stderr=subprocess.DEVNULL).returncode == 0)
         self.env.pop("WAYLAND_DISPLAY", None)
         runtime = os.path.join(self.scratch, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
@@ -130,8 +138,10 @@ class Studio:
         self.probe_path = os.path.join(self.scratch, "probe")
         env = dict(self.env, PARVEL_WIDGET_PROBE=self.probe_path)
         self.output = open(os.path.join(self.scratch, "studio-output.log"), "w")
-        self.process = self.processes.start([self.args.parvel], env=env, stdout=self.output, stderr=subprocess.STDOUT)
-        self.pid = self.process.pid
+        wrap = self.args.wrap.split() if self.args.wrap else []
+        self.process = self.processes.start(wrap + [self.args.parvel], env=env, stdout=self.output, stderr=subprocess.STDOUT)
+        # Under a wrapper (heaptrack) the studio is a process of the group the run started.
+        self.pid = wait_for("the studio's process", lambda: studio_in_group(self.process.pid, self.args.parvel))
         window = wait_for("the studio's window", lambda: self.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)]).split())
         self.window = window[0]
         # A fixed size, so every count shows the same cards.
@@ -215,9 +225,6 @@ class Studio:
 
     def click(self):
         self.run(["xdotool", "click", "1"], check=True)
-
-    def wheel(self, down):
-        self.run(["xdotool", "click", "5" if down else "4"], check=True)
 
     def key(self, keys):
         self.run(["xdotool", "key", "--clearmodifiers", keys], check=True)
@@ -319,13 +326,18 @@ def round_of_actions(run, number, star_name):
     s.move_to(clear)
     run.measure("clearing the search", s.click)
 
-    # The order: one step down the menu and back.
+    # The order: one step down the menu and back, with the arrow keys on the closed menu (a
+    # click opens it; Escape closes it and leaves it the focus).
     sort = wait_for("the order menu", lambda: s.find("sortMenu"))[0]
     s.move_to(sort)
-    for down in (True, False):
-        before = s.find("sortMenu")[0][4]
-        run.measure("order change", lambda: s.wheel(down))
-        wait_for("the order to change", lambda: s.find("sortMenu")[0][4] != before)
+    s.click()
+    time.sleep(0.5)
+    s.key("Escape")
+    time.sleep(0.3)
+    for key in ("Down", "Up"):
+        before = sort_index(s)
+        run.measure("order change", lambda: s.key(key))
+        wait_for("the order to change", lambda: sort_index(s) not in (None, before))
 
     # A clone made by the command line while the studio watches its store.
     made = "Made %02d" % number
@@ -371,6 +383,29 @@ def round_of_actions(run, number, star_name):
     wait_for("the runner's Launch again", lambda: s.in_card(run.args.runner, "launchButton"))
 
 
+def studio_in_group(group, program):
+    """The pid of the process running `program` in the process group."""
+    name = os.path.basename(program)[:15]
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                text = f.read()
+        except OSError:
+            continue
+        comm = text[text.index("(") + 1:text.rindex(")")]
+        fields = text.rsplit(")", 1)[1].split()
+        if comm == name and int(fields[2]) == group:
+            return int(entry)
+    return None
+
+
+def sort_index(studio):
+    shown = studio.find("sortMenu", "currentIndex")
+    return shown[0][4] if shown else None
+
+
 def read_pid(path):
     try:
         with open(path) as f:
@@ -393,6 +428,8 @@ def main():
     for name in ("parvel", "cli", "runner", "marker", "app", "out"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--rounds", type=int, default=5)
+    # A program the studio is started under, e.g. "heaptrack -o FILE" (then no strace).
+    parser.add_argument("--wrap", default="")
     args = parser.parse_args()
 
     # A signal ends the run through its cleanup.
@@ -411,7 +448,7 @@ def main():
         log("window with cards after %.1f s" % (time.time() - started))
         rss_start = studio.idle_resident_mb()
         log("idle resident memory after start: %.1f MB" % rss_start)
-        trace = MainThreadTrace(processes, studio.pid, os.path.join(scratch, "trace"))
+        trace = None if args.wrap else MainThreadTrace(processes, studio.pid, os.path.join(scratch, "trace"))
         run = Run(studio, trace, args)
         # The floor: the idle studio's own longest busy span, five windows of 3 s.
         for _ in range(5):
@@ -426,7 +463,7 @@ def main():
             log("round %d done: %d actions, resident %.1f MB, load %.2f" % (number, actions, studio.resident_mb(), load()))
         rss_end = studio.idle_resident_mb()
         log("idle resident memory after %d actions: %.1f MB" % (actions, rss_end))
-        spans = trace.busy_spans()
+        spans = trace.busy_spans() if trace else []
         results = {}
         for action, start, end, at_load, on_disk in run.windows:
             entry = results.setdefault(action, {"busy_ms": [], "load": [], "on_disk_s": []})
@@ -447,8 +484,8 @@ def main():
         with open(args.out, "w") as out:
             json.dump(summary, out, indent=1)
         return 0
-    except Failure as failure:
-        log("failed:", failure)
+    except Exception as failure:  # any, so the run still ends what it started
+        log("failed: %s: %s" % (type(failure).__name__, failure))
         return 1
     finally:
         processes.end_all()
