@@ -68,9 +68,12 @@ start_private_display() {
   export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
   unset WAYLAND_DISPLAY
   wait_for_x_client xprop -root || { echo "Xvfb did not start on $DISPLAY" >&2; return 1; }
-  openbox --sm-disable >/dev/null 2>&1 &
+  # openbox reads its theme from the system's data folders, which a benchmark's own
+  # XDG_DATA_DIRS may leave out: without them it exits.
+  XDG_DATA_DIRS=/usr/local/share:/usr/share openbox --sm-disable >/dev/null 2>&1 &
   remember_started $!
-  wait_for_x_client sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+  local manager=$!
+  wait_for_x_client sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" && sleep 0.5 && kill -0 "$manager" ||
     { echo "openbox did not start on $DISPLAY" >&2; return 1; }
 }
 

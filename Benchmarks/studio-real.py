@@ -17,7 +17,7 @@ memory once idle (no CPU spent for a second) after its start and after all round
 Every process it starts is ended when it ends, also on an error or a signal.
 
 Usage: studio-real.py --parvel BIN --cli BIN --runner NAME --marker FILE --app APP
-                      [--rounds N] [--wrap "PROGRAM ARGS"] --out FILE
+                      [--rounds N] [--heaptrack FILE] --out FILE
 The environment (HOME, XDG folders) names the store; the clone named --runner starts a program
 that writes its pid to --marker."""
 import argparse
@@ -121,8 +121,12 @@ class Studio:
         runtime = os.path.join(self.scratch, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         self.env["XDG_RUNTIME_DIR"] = runtime
-        self.processes.start(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # openbox reads its theme from the system's data folders, which the benchmark's own
+        # XDG_DATA_DIRS (its desktop entries) leaves out: without them it exits.
+        manager = self.processes.start(["openbox", "--sm-disable"], env=dict(self.env, XDG_DATA_DIRS="/usr/local/share:/usr/share"),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("openbox", lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]))
+        self.window_manager = manager
         bus = self.processes.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=self.env,
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
@@ -138,10 +142,8 @@ class Studio:
         self.probe_path = os.path.join(self.scratch, "probe")
         env = dict(self.env, PARVEL_WIDGET_PROBE=self.probe_path)
         self.output = open(os.path.join(self.scratch, "studio-output.log"), "w")
-        wrap = self.args.wrap.split() if self.args.wrap else []
-        self.process = self.processes.start(wrap + [self.args.parvel], env=env, stdout=self.output, stderr=subprocess.STDOUT)
-        # Under a wrapper (heaptrack) the studio is a process of the group the run started.
-        self.pid = wait_for("the studio's process", lambda: studio_in_group(self.process.pid, self.args.parvel))
+        self.process = self.processes.start([self.args.parvel], env=env, stdout=self.output, stderr=subprocess.STDOUT)
+        self.pid = self.process.pid
         window = wait_for("the studio's window", lambda: self.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)]).split())
         self.window = window[0]
         # A fixed size, so every count shows the same cards.
@@ -152,11 +154,19 @@ class Studio:
     def alive(self):
         if self.process.poll() is not None:
             raise Failure("the studio ended (status %s)" % self.process.returncode)
+        if self.window_manager.poll() is not None:
+            raise Failure("openbox ended (status %s)" % self.window_manager.returncode)
 
     def cpu_ticks(self):
         with open("/proc/%d/stat" % self.pid) as f:
             fields = f.read().rsplit(")", 1)[1].split()
         return int(fields[11]) + int(fields[12])
+
+    def schedule(self):
+        """The main thread's time on a processor and waiting for one so far, in seconds."""
+        with open("/proc/%d/task/%d/schedstat" % (self.pid, self.pid)) as f:
+            on_cpu, waiting, _ = (int(n) for n in f.read().split())
+        return on_cpu / 1e9, waiting / 1e9
 
     def resident_mb(self):
         with open("/proc/%d/status" % self.pid) as f:
@@ -280,7 +290,9 @@ def longest_busy_ms(spans, start, end):
 class Run:
     def __init__(self, studio, trace, args):
         self.studio, self.trace, self.args = studio, trace, args
-        self.windows = []  # (action, start, end, load, on-disk seconds or None)
+        # (action, start, end, load, on-disk seconds or None, main-thread CPU and run-queue
+        # wait in the window, seconds)
+        self.windows = []
 
     def measure(self, action, act, effect=None, settle=SETTLE):
         """Runs act() (the input), waits for effect() (when given) and the settle time; records
@@ -288,6 +300,7 @@ class Run:
         studio = self.studio
         studio.alive()
         stamp = studio.store_stamp()
+        cpu_before, wait_before = studio.schedule()
         start = time.time()
         act()
         value, effect_at = None, None
@@ -298,7 +311,8 @@ class Run:
         on_disk = None
         if effect and stamp != studio.store_stamp() and action in DISK_ACTIONS:
             on_disk = effect_at - start
-        self.windows.append((action, start, time.time(), load(), on_disk))
+        cpu_after, wait_after = studio.schedule()
+        self.windows.append((action, start, time.time(), load(), on_disk, cpu_after - cpu_before, wait_after - wait_before))
         return value
 
     def store_changed_from(self, stamp):
@@ -383,24 +397,6 @@ def round_of_actions(run, number, star_name):
     wait_for("the runner's Launch again", lambda: s.in_card(run.args.runner, "launchButton"))
 
 
-def studio_in_group(group, program):
-    """The pid of the process running `program` in the process group."""
-    name = os.path.basename(program)[:15]
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                text = f.read()
-        except OSError:
-            continue
-        comm = text[text.index("(") + 1:text.rindex(")")]
-        fields = text.rsplit(")", 1)[1].split()
-        if comm == name and int(fields[2]) == group:
-            return int(entry)
-    return None
-
-
 def sort_index(studio):
     shown = studio.find("sortMenu", "currentIndex")
     return shown[0][4] if shown else None
@@ -428,8 +424,9 @@ def main():
     for name in ("parvel", "cli", "runner", "marker", "app", "out"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--rounds", type=int, default=5)
-    # A program the studio is started under, e.g. "heaptrack -o FILE" (then no strace).
-    parser.add_argument("--wrap", default="")
+    # Instead of strace: heaptrack attached once the studio is idle after its start, writing
+    # FILE (what the actions allocated and did not free is what it reports as leaked).
+    parser.add_argument("--heaptrack", default="")
     args = parser.parse_args()
 
     # A signal ends the run through its cleanup.
@@ -448,7 +445,14 @@ def main():
         log("window with cards after %.1f s" % (time.time() - started))
         rss_start = studio.idle_resident_mb()
         log("idle resident memory after start: %.1f MB" % rss_start)
-        trace = None if args.wrap else MainThreadTrace(processes, studio.pid, os.path.join(scratch, "trace"))
+        heaptrack = None
+        if args.heaptrack:
+            trace = None
+            heaptrack = processes.start(["heaptrack", "-o", args.heaptrack, "-p", str(studio.pid)],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(15)  # gdb injects the library
+        else:
+            trace = MainThreadTrace(processes, studio.pid, os.path.join(scratch, "trace"))
         run = Run(studio, trace, args)
         # The floor: the idle studio's own longest busy span, five windows of 3 s.
         for _ in range(5):
@@ -465,9 +469,11 @@ def main():
         log("idle resident memory after %d actions: %.1f MB" % (actions, rss_end))
         spans = trace.busy_spans() if trace else []
         results = {}
-        for action, start, end, at_load, on_disk in run.windows:
-            entry = results.setdefault(action, {"busy_ms": [], "load": [], "on_disk_s": []})
+        for action, start, end, at_load, on_disk, cpu, waiting in run.windows:
+            entry = results.setdefault(action, {"busy_ms": [], "load": [], "on_disk_s": [], "cpu_ms": [], "wait_ms": []})
             entry["busy_ms"].append(longest_busy_ms(spans, start, end))
+            entry["cpu_ms"].append(cpu * 1000)
+            entry["wait_ms"].append(waiting * 1000)
             entry["load"].append(at_load)
             if on_disk is not None:
                 entry["on_disk_s"].append(on_disk)
@@ -480,9 +486,18 @@ def main():
                 "all_ms": [round(v, 2) for v in entry["busy_ms"]],
                 "load": statistics.median(entry["load"]),
                 "on_disk_s": statistics.median(entry["on_disk_s"]) if entry["on_disk_s"] else None,
+                "cpu_ms": statistics.median(entry["cpu_ms"]),
+                "wait_ms": statistics.median(entry["wait_ms"]),
             }
+            log("%s: longest busy span %.1f ms (median of %d), the main thread's CPU in the window %.1f ms, waiting for a "
+                "processor %.1f ms" % (action, statistics.median(entry["busy_ms"]), len(entry["busy_ms"]),
+                                        statistics.median(entry["cpu_ms"]), statistics.median(entry["wait_ms"])))
         with open(args.out, "w") as out:
             json.dump(summary, out, indent=1)
+        if heaptrack:
+            # The studio ended alone, so heaptrack writes what was still allocated.
+            os.kill(studio.pid, signal.SIGTERM)
+            heaptrack.wait(timeout=600)
         return 0
     except Exception as failure:  # any, so the run still ends what it started
         log("failed: %s: %s" % (type(failure).__name__, failure))
