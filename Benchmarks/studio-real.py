@@ -40,6 +40,19 @@ class Failure(Exception):
     pass
 
 
+def locate(what, find):
+    """What find() answers once two looks 0.3 s apart agree: a control is clicked where it
+    stays, not where a list still moving put it for a moment."""
+    last = [None]
+
+    def steady():
+        now = find()
+        agreed = now if now and now == last[0] else None
+        last[0] = now
+        return agreed
+    return wait_for(what, steady, pause=0.3)
+
+
 def log(*words):
     print("studio-real:", *words, file=sys.stderr, flush=True)
 
@@ -174,6 +187,23 @@ class Studio:
                 if line.startswith("VmRSS:"):
                     return int(line.split()[1]) / 1024.0
         return 0.0
+
+    def resident_parts(self):
+        """The resident memory by kind of mapping, in MB: the main heap, other anonymous memory
+        (other threads' heaps, buffers mapped apart, stacks), shared memory (the X server's
+        image buffers) and files."""
+        parts = {"heap": 0, "anonymous": 0, "shared": 0, "files": 0}
+        kind = "files"
+        with open("/proc/%d/smaps" % self.pid) as f:
+            for line in f:
+                fields = line.split()
+                if len(fields) >= 5 and "-" in fields[0] and ":" in fields[3]:
+                    path = fields[5] if len(fields) > 5 else ""
+                    kind = ("heap" if path == "[heap]" else "anonymous" if not path or path.startswith("[")
+                            else "shared" if "memfd:" in path or path.startswith("/dev/shm") else "files")
+                elif fields[0] == "Rss:":
+                    parts[kind] += int(fields[1]) / 1024.0
+        return parts
 
     def idle_resident_mb(self):
         """Resident memory once no CPU time was spent for a second (at most 30 s of waiting)."""
@@ -325,24 +355,24 @@ DISK_ACTIONS = {"star", "rename and Save & Rebuild", "delete (sheet confirmed)"}
 def round_of_actions(run, number, star_name):
     s = run.studio
     # A star, on then off round by round: the clone's card is found by its name.
-    favourite = wait_for("the starred clone's card", lambda: s.in_card(star_name, "favoriteButton"))
+    favourite = locate("the starred clone's card", lambda: s.in_card(star_name, "favoriteButton"))
     s.move_to(favourite)
     stamp = s.store_stamp()
     run.measure("star", s.click, run.store_changed_from(stamp), settle=0.3)
 
     # A keystroke into the search, then the clear button.
-    field = wait_for("the search field", lambda: s.find("searchText"))[0]
+    field = locate("the search field", lambda: s.find("searchText"))[0]
     s.move_to(field)
     s.click()
     time.sleep(0.3)
     run.measure("search keystroke", lambda: s.type("e"))
-    clear = wait_for("the clear button", lambda: s.find("clearSearchButton"))[0]
+    clear = locate("the clear button", lambda: s.find("clearSearchButton"))[0]
     s.move_to(clear)
     run.measure("clearing the search", s.click)
 
     # The order: one step down the menu and back, with the arrow keys on the closed menu (a
     # click opens it; Escape closes it and leaves it the focus).
-    sort = wait_for("the order menu", lambda: s.find("sortMenu"))[0]
+    sort = locate("the order menu", lambda: s.find("sortMenu"))[0]
     s.move_to(sort)
     s.click()
     time.sleep(0.5)
@@ -358,43 +388,56 @@ def round_of_actions(run, number, star_name):
     stamp = s.store_stamp()
     run.measure("store reloaded after a parvel-cli create",
                 lambda: s.run([run.args.cli, "create", run.args.app, "--name", made, "--no-dock"], check=True))
-    card = wait_for("the made clone's card", lambda: s.in_card(made, "cardName"))
+    card = locate("the made clone's card", lambda: s.in_card(made, "cardName"))
 
     # Selecting it fills the inspector; renamed there and saved with its shortcut rebuilt.
     s.move_to(card)
     run.measure("selecting a card (inspector filled)", s.click)
-    field = wait_for("the inspector's name", lambda: [f for f in s.find("nameField") if f[4] == made])[0]
+    field = locate("the inspector's name", lambda: [f for f in s.find("nameField") if f[4] == made])[0]
     s.move_to(field)
     s.click()
     s.key("ctrl+a")
     renamed = made + " Renamed"
     s.type(renamed)
     wait_for("the new name typed", lambda: [f for f in s.find("nameField") if f[4] == renamed])
-    save = wait_for("Save & Rebuild", lambda: s.find("saveRebuildButton"))[0]
+    save = locate("Save & Rebuild", lambda: s.find("saveRebuildButton"))[0]
     s.move_to(save)
     stamp = s.store_stamp()
     run.measure("rename and Save & Rebuild", s.click, run.store_changed_from(stamp))
-    delete = wait_for("the renamed card's delete button", lambda: s.in_card(renamed, "deleteButton"))
+    delete = locate("the renamed card's delete button", lambda: s.in_card(renamed, "deleteButton"))
 
     # Deleted through the sheet.
     s.move_to(delete)
     run.measure("opening the delete sheet", s.click, lambda: s.find("deleteCloneAndData"))
-    confirm = s.find("deleteCloneAndData")[0]
+    confirm = locate("Delete Clone & Data", lambda: s.find("deleteCloneAndData"))[0]
     s.move_to(confirm)
     stamp = s.store_stamp()
     run.measure("delete (sheet confirmed)", s.click, run.store_changed_from(stamp))
     wait_for("the card gone", lambda: not s.card(renamed))
 
     # The runner launched from its card and stopped there.
-    launch = wait_for("the runner's Launch", lambda: s.in_card(run.args.runner, "launchButton"))
+    launch = locate("the runner's Launch", lambda: s.in_card(run.args.runner, "launchButton"))
     if os.path.exists(run.args.marker):
         os.unlink(run.args.marker)
     s.move_to(launch)
     pid = run.measure("launch from a card", s.click, lambda: read_pid(run.args.marker), settle=2.5)
-    stop = wait_for("the runner's Stop", lambda: s.in_card(run.args.runner, "stopButton"))
+    stop = locate("the runner's Stop", lambda: s.in_card(run.args.runner, "stopButton"))
     s.move_to(stop)
     run.measure("stop from a card", s.click, lambda: not process_runs(pid), settle=2.5)
     wait_for("the runner's Launch again", lambda: s.in_card(run.args.runner, "launchButton"))
+
+
+def keep_evidence(studio, scratch):
+    """The screen and the studio's output, kept where the run's temporary folder is not."""
+    folder = tempfile.mkdtemp(prefix="studio-real-failure-")
+    subprocess.run(["import", "-window", "root", os.path.join(folder, "screen.png")], env=studio.env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["cp", os.path.join(scratch, "studio-output.log"), folder], stderr=subprocess.DEVNULL)
+    log("the screen and the studio's output are in", folder)
+
+
+def describe(parts):
+    return ", ".join("%s %.1f" % (kind, mb) for kind, mb in parts.items())
 
 
 def sort_index(studio):
@@ -437,14 +480,15 @@ def main():
 
     processes = Processes()
     scratch = tempfile.mkdtemp(prefix="studio-real-")
+    studio = Studio(args, processes, scratch)
     try:
-        studio = Studio(args, processes, scratch)
         studio.start_desktop()
         started = time.time()
         studio.start()
         log("window with cards after %.1f s" % (time.time() - started))
         rss_start = studio.idle_resident_mb()
-        log("idle resident memory after start: %.1f MB" % rss_start)
+        parts_start = studio.resident_parts()
+        log("idle resident memory after start: %.1f MB (%s)" % (rss_start, describe(parts_start)))
         heaptrack = None
         if args.heaptrack:
             trace = None
@@ -466,7 +510,8 @@ def main():
             actions = len([w for w in run.windows if w[0] != "idle (floor)"])
             log("round %d done: %d actions, resident %.1f MB, load %.2f" % (number, actions, studio.resident_mb(), load()))
         rss_end = studio.idle_resident_mb()
-        log("idle resident memory after %d actions: %.1f MB" % (actions, rss_end))
+        parts_end = studio.resident_parts()
+        log("idle resident memory after %d actions: %.1f MB (%s)" % (actions, rss_end, describe(parts_end)))
         spans = trace.busy_spans() if trace else []
         results = {}
         for action, start, end, at_load, on_disk, cpu, waiting in run.windows:
@@ -477,7 +522,8 @@ def main():
             entry["load"].append(at_load)
             if on_disk is not None:
                 entry["on_disk_s"].append(on_disk)
-        summary = {"rss_start_mb": rss_start, "rss_end_mb": rss_end, "actions": actions, "actions_measured": {}}
+        summary = {"rss_start_mb": rss_start, "rss_end_mb": rss_end, "parts_start_mb": parts_start, "parts_end_mb": parts_end,
+                   "actions": actions, "actions_measured": {}}
         for action, entry in results.items():
             summary["actions_measured"][action] = {
                 "median_ms": statistics.median(entry["busy_ms"]),
@@ -501,6 +547,7 @@ def main():
         return 0
     except Exception as failure:  # any, so the run still ends what it started
         log("failed: %s: %s" % (type(failure).__name__, failure))
+        keep_evidence(studio, scratch)
         return 1
     finally:
         processes.end_all()
