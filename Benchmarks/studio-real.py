@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Drives the real studio with real X input and measures its main thread from outside.
 
-Starts a private Xvfb with openbox on it, a session bus of its own and the studio (the widget
-probe on, to find controls: every probe question is asked outside a measured window), sets its
-window to 1600 x 1000, attaches strace to its main thread (poll and ppoll only) and then, round
+Starts a private Xvfb with openbox on it, a session bus of its own and the studio under strace
+(its polls only, filtered in the kernel; the widget probe on, to find controls: every probe
+question is asked outside a measured window), sets its window to 1600 x 1000 and then, round
 by round, does what a user does: a star, a search keystroke and clearing the search, two order
 changes, a `parvel-cli create` while the studio watches its store, selecting the new card,
 a rename with Save & Rebuild, opening the delete sheet and deleting through it, launching the
@@ -151,12 +151,20 @@ class Studio:
         return done.stdout
 
     # --- the studio ----------------------------------------------------------------------
-    def start(self):
+    def start(self, trace_path=None):
         self.probe_path = os.path.join(self.scratch, "probe")
         env = dict(self.env, PARVEL_WIDGET_PROBE=self.probe_path)
         self.output = open(os.path.join(self.scratch, "studio-output.log"), "w")
-        self.process = self.processes.start([self.args.parvel], env=env, stdout=self.output, stderr=subprocess.STDOUT)
-        self.pid = self.process.pid
+        command = [self.args.parvel]
+        if trace_path:
+            # strace starts the studio with a filter in the kernel that stops only its polls:
+            # attached afterwards it would stop the thread at every system call, and on a busy
+            # machine each stop costs as long as strace waits for a processor.
+            command = ["strace", "-f", "--seccomp-bpf", "-e", "trace=poll,ppoll", "-e", "signal=none", "-ttt", "-T",
+                       "-o", trace_path] + command
+        self.process = self.processes.start(command, env=env, stdout=self.output, stderr=subprocess.STDOUT)
+        self.pid = wait_for("the studio's process", lambda: child_running(self.process.pid, self.args.parvel)) \
+            if trace_path else self.process.pid
         window = wait_for("the studio's window", lambda: self.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)]).split())
         self.window = window[0]
         # A fixed size, so every count shows the same cards.
@@ -286,24 +294,35 @@ def inside(inner, outer):
 
 
 class MainThreadTrace:
-    """strace on the studio's main thread: every poll and ppoll, when it began and ended."""
-    LINE = re.compile(r"^(\d+\.\d+) p?poll\(.*<(\d+\.\d+)>$")
+    """The polls of the studio's main thread, from the file strace writes for the studio and
+    its threads: when each began and ended."""
+    LINE = re.compile(r"^(\d+) +(\d+\.\d+) (.*)$")
+    DURATION = re.compile(r"<(\d+\.\d+)>$")
 
-    def __init__(self, processes, pid, path):
-        self.path = path
-        self.process = processes.start(["strace", "-ttt", "-T", "-e", "trace=poll,ppoll", "-e", "signal=none",
-                                        "-o", path, "-p", str(pid)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for("strace to attach", lambda: os.path.exists(path) and os.path.getsize(path) > 0)
+    def __init__(self, path, pid):
+        self.path, self.pid = path, pid
 
     def busy_spans(self):
         """(start, end) of every span between a poll's return and the next poll's entry."""
-        polls = []
+        polls, pending = [], None
         with open(self.path, errors="replace") as f:
             for line in f:
                 m = self.LINE.match(line.strip())
-                if m:
-                    begin = float(m.group(1))
-                    polls.append((begin, begin + float(m.group(2))))
+                if not m or int(m.group(1)) != self.pid:
+                    continue
+                begin, rest = float(m.group(2)), m.group(3)
+                if rest.endswith("<unfinished ...>"):
+                    pending = begin
+                    continue
+                duration = self.DURATION.search(rest)
+                if not duration:
+                    continue
+                if rest.startswith("<..."):
+                    if pending is None:
+                        continue
+                    begin, pending = pending, None
+                polls.append((begin, begin + float(duration.group(1))))
+        polls.sort()
         return [(polls[i][1], polls[i + 1][0]) for i in range(len(polls) - 1)]
 
 
@@ -324,9 +343,10 @@ class Run:
         # wait in the window, seconds)
         self.windows = []
 
-    def measure(self, action, act, effect=None, settle=SETTLE):
+    def measure(self, action, act, effect=None, settle=SETTLE, again_after=None):
         """Runs act() (the input), waits for effect() (when given) and the settle time; records
-        the window. Returns effect's value."""
+        the window. Returns effect's value. With again_after, an input that shows no effect in
+        that many seconds is given once more (the window then holds both)."""
         studio = self.studio
         studio.alive()
         stamp = studio.store_stamp()
@@ -335,7 +355,14 @@ class Run:
         act()
         value, effect_at = None, None
         if effect:
-            value = wait_for(action, effect)
+            try:
+                value = wait_for(action, effect, timeout=again_after or WAIT)
+            except Failure:
+                if not again_after:
+                    raise
+                log("%s: no effect after %d s, the input given again" % (action, again_after))
+                act()
+                value = wait_for(action, effect)
             effect_at = time.time()
         time.sleep(settle)
         on_disk = None
@@ -415,12 +442,15 @@ def round_of_actions(run, number, star_name):
     run.measure("delete (sheet confirmed)", s.click, run.store_changed_from(stamp))
     wait_for("the card gone", lambda: not s.card(renamed))
 
-    # The runner launched from its card and stopped there.
+    # The runner launched from its card and stopped there, each once the card shows the state
+    # the click acts on (a Launch still shown while a stop is under way does nothing).
+    wait_for("the runner shown stopped", lambda: runner_status(s, run.args.runner) == "Stopped")
     launch = locate("the runner's Launch", lambda: s.in_card(run.args.runner, "launchButton"))
     if os.path.exists(run.args.marker):
         os.unlink(run.args.marker)
     s.move_to(launch)
-    pid = run.measure("launch from a card", s.click, lambda: read_pid(run.args.marker), settle=2.5)
+    pid = run.measure("launch from a card", s.click, lambda: read_pid(run.args.marker), settle=2.5, again_after=20)
+    wait_for("the runner shown running", lambda: runner_status(s, run.args.runner).startswith("Running"))
     stop = locate("the runner's Stop", lambda: s.in_card(run.args.runner, "stopButton"))
     s.move_to(stop)
     run.measure("stop from a card", s.click, lambda: not process_runs(pid), settle=2.5)
@@ -440,9 +470,29 @@ def describe(parts):
     return ", ".join("%s %.1f" % (kind, mb) for kind, mb in parts.items())
 
 
+def runner_status(studio, name):
+    """The live status line of the card of that name ("Stopped", "Running PID …")."""
+    shown = studio.in_card(name, "liveText")
+    return shown[4] if shown else ""
+
+
 def sort_index(studio):
     shown = studio.find("sortMenu", "currentIndex")
     return shown[0][4] if shown else None
+
+
+def child_running(parent, program):
+    """The pid of the child of `parent` that runs `program`."""
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                if int(fields[1]) == parent and os.path.realpath("/proc/%s/exe" % entry) == os.path.realpath(program):
+                    return int(entry)
+            except (OSError, ValueError):
+                continue
+    return None
 
 
 def read_pid(path):
@@ -484,7 +534,8 @@ def main():
     try:
         studio.start_desktop()
         started = time.time()
-        studio.start()
+        trace_path = None if args.heaptrack else os.path.join(scratch, "trace")
+        studio.start(trace_path)
         log("window with cards after %.1f s" % (time.time() - started))
         rss_start = studio.idle_resident_mb()
         parts_start = studio.resident_parts()
@@ -496,7 +547,7 @@ def main():
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(15)  # gdb injects the library
         else:
-            trace = MainThreadTrace(processes, studio.pid, os.path.join(scratch, "trace"))
+            trace = MainThreadTrace(trace_path, studio.pid)
         run = Run(studio, trace, args)
         # The floor: the idle studio's own longest busy span, five windows of 3 s.
         for _ in range(5):
