@@ -116,7 +116,9 @@ class Studio:
         screen = ["-nolisten", "tcp", "-screen", "0", "1920x1200x24"]
         number = os.environ.get("PARVEL_BENCH_DISPLAY", "").lstrip(":")
         if number:
-            self.processes.start(["Xvfb", ":" + number] + screen, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # A server of an earlier run that is still going away would answer for this one.
+            wait_for("display :%s to be free" % number, lambda: not os.path.exists("/tmp/.X%s-lock" % number), timeout=30)
+            server = self.processes.start(["Xvfb", ":" + number] + screen, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         else:
             # Xvfb writes its display number once it accepts connections.
             read_end, write_end = os.pipe()
@@ -125,11 +127,14 @@ class Studio:
             os.close(write_end)
             with os.fdopen(read_end) as pipe:
                 number = pipe.readline().strip()
+            server = self.processes.started[-1]
             if not number:
                 raise Failure("Xvfb did not start")
         self.env.update({"DISPLAY": ":" + number, "QT_QPA_PLATFORM": "xcb"})
         wait_for("Xvfb", lambda: subprocess.run(["xprop", "-root"], env=self.env, stdout=subprocess.DEVNULL,
                                                 stderr=subprocess.DEVNULL).returncode == 0)
+        if server.poll() is not None:
+            raise Failure("Xvfb ended (status %s)" % server.returncode)
         self.env.pop("WAYLAND_DISPLAY", None)
         runtime = os.path.join(self.scratch, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
