@@ -17,7 +17,7 @@ memory once idle (no CPU spent for a second) after its start and after all round
 Every process it starts is ended when it ends, also on an error or a signal.
 
 Usage: studio-real.py --parvel BIN --cli BIN --runner NAME --marker FILE --app APP
-                      [--rounds N] [--heaptrack FILE] --out FILE
+                      [--rounds N] [--heaptrack FILE | --no-trace] --out FILE
 The environment (HOME, XDG folders) names the store; the clone named --runner starts a program
 that writes its pid to --marker."""
 import argparse
@@ -219,9 +219,10 @@ class Studio:
         return parts
 
     def idle_resident_mb(self):
-        """Resident memory once no CPU time was spent for a second (at most 30 s of waiting)."""
+        """Resident memory once no CPU time was spent for a second (at most 90 s of waiting: the
+        start-up's scan ends with the heap given back)."""
         ticks, quiet_since, start = self.cpu_ticks(), time.time(), time.time()
-        while time.time() - start < 30:
+        while time.time() - start < 90:
             time.sleep(0.1)
             now = self.cpu_ticks()
             if now != ticks:
@@ -525,6 +526,9 @@ def main():
     # Instead of strace: heaptrack attached once the studio is idle after its start, writing
     # FILE (what the actions allocated and did not free is what it reports as leaked).
     parser.add_argument("--heaptrack", default="")
+    # Memory only: no strace (a traced studio's threads, stopped at their polls, meet each
+    # other's heap locks taken and open heaps of their own, which change what it holds).
+    parser.add_argument("--no-trace", action="store_true")
     args = parser.parse_args()
 
     # A signal ends the run through its cleanup.
@@ -539,7 +543,7 @@ def main():
     try:
         studio.start_desktop()
         started = time.time()
-        trace_path = None if args.heaptrack else os.path.join(scratch, "trace")
+        trace_path = None if args.heaptrack or args.no_trace else os.path.join(scratch, "trace")
         studio.start(trace_path)
         log("window with cards after %.1f s" % (time.time() - started))
         rss_start = studio.idle_resident_mb()
@@ -552,7 +556,7 @@ def main():
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(15)  # gdb injects the library
         else:
-            trace = MainThreadTrace(trace_path, studio.pid)
+            trace = MainThreadTrace(trace_path, studio.pid) if trace_path else None
         run = Run(studio, trace, args)
         # The floor: the idle studio's own longest busy span, five windows of 3 s.
         for _ in range(5):
