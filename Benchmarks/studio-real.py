@@ -202,17 +202,20 @@ class Studio:
         return 0.0
 
     def resident_parts(self):
-        """The resident memory by kind of mapping, in MB: the main heap, other anonymous memory
-        (other threads' heaps, buffers mapped apart, stacks), shared memory (the X server's
-        image buffers) and files."""
-        parts = {"heap": 0, "anonymous": 0, "shared": 0, "files": 0}
+        """The resident memory by kind of mapping, in MB: the main heap, the other threads'
+        heaps (the allocator puts each at a 64 MB boundary), other anonymous memory (buffers
+        mapped apart, stacks), shared memory (the X server's image buffers) and files."""
+        parts = {"heap": 0, "threads' heaps": 0, "anonymous": 0, "shared": 0, "files": 0}
         kind = "files"
         with open("/proc/%d/smaps" % self.pid) as f:
             for line in f:
                 fields = line.split()
                 if len(fields) >= 5 and "-" in fields[0] and ":" in fields[3]:
                     path = fields[5] if len(fields) > 5 else ""
-                    kind = ("heap" if path == "[heap]" else "anonymous" if not path or path.startswith("[")
+                    start = int(fields[0].split("-")[0], 16)
+                    kind = ("heap" if path == "[heap]"
+                            else "threads' heaps" if not path and start % (64 << 20) == 0 and fields[1].startswith("rw")
+                            else "anonymous" if not path or path.startswith("[")
                             else "shared" if "memfd:" in path or path.startswith("/dev/shm") else "files")
                 elif fields[0] == "Rss:":
                     parts[kind] += int(fields[1]) / 1024.0
