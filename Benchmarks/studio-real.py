@@ -40,6 +40,10 @@ class Failure(Exception):
     pass
 
 
+class Interrupted(Exception):
+    """A signal: never taken for a wait that gave up."""
+
+
 def locate(what, find):
     """What find() answers once two looks 0.3 s apart agree: a control is clicked where it
     stays, not where a list still moving put it for a moment."""
@@ -536,7 +540,7 @@ def main():
 
     # A signal ends the run through its cleanup.
     def stop(number, _frame):
-        raise Failure("signal %d" % number)
+        raise Interrupted("signal %d" % number)
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(number, stop)
 
