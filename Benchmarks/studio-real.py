@@ -448,7 +448,8 @@ def round_of_actions(run, number, star_name):
 
     # Deleted through the sheet.
     s.move_to(delete)
-    run.measure("opening the delete sheet", s.click, lambda: s.find("deleteCloneAndData"))
+    # The sheet is looked for after the window: the probe's walk of the widgets would count.
+    run.measure("opening the delete sheet", s.click, settle=1.5)
     confirm = locate("Delete Clone & Data", lambda: s.find("deleteCloneAndData"))[0]
     s.move_to(confirm)
     stamp = s.store_stamp()
