@@ -573,10 +573,20 @@ def main():
         names = [c[4] for c in sorted(studio.find("cardName"), key=lambda c: c[1]) if c[4] != args.runner]
         star_name = names[0]
         actions = 0
+        gave_up = []
         for number in range(1, args.rounds + 1):
-            round_of_actions(run, number, star_name)
+            # An action that shows no effect in time ends its round, not the run: what it waited
+            # for is reported, and the next round starts from what the studio shows.
+            try:
+                round_of_actions(run, number, star_name)
+            except Failure as failure:
+                log("round %d ended early: %s" % (number, failure))
+                gave_up.append(str(failure))
+                time.sleep(5)
             actions = len([w for w in run.windows if w[0] != "idle (floor)"])
             log("round %d done: %d actions, resident %.1f MB, load %.2f" % (number, actions, studio.resident_mb(), load()))
+        if gave_up:
+            log("rounds ended early: %d of %d (%s)" % (len(gave_up), args.rounds, "; ".join(gave_up)))
         rss_end = studio.idle_resident_mb()
         parts_end = studio.resident_parts()
         log("idle resident memory after %d actions: %.1f MB (%s)" % (actions, rss_end, describe(parts_end)))
@@ -590,7 +600,7 @@ def main():
             entry["load"].append(at_load)
             if on_disk is not None:
                 entry["on_disk_s"].append(on_disk)
-        summary = {"rss_start_mb": rss_start, "rss_end_mb": rss_end, "parts_start_mb": parts_start, "parts_end_mb": parts_end,
+        summary = {"gave_up": gave_up, "rss_start_mb": rss_start, "rss_end_mb": rss_end, "parts_start_mb": parts_start, "parts_end_mb": parts_end,
                    "actions": actions, "actions_measured": {}}
         for action, entry in results.items():
             summary["actions_measured"][action] = {
