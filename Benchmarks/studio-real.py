@@ -455,6 +455,8 @@ def round_of_actions(run, number, star_name):
     stamp = s.store_stamp()
     run.measure("delete (sheet confirmed)", s.click, run.store_changed_from(stamp))
     wait_for("the card gone", lambda: not s.card(renamed))
+    # The sheet, while it shows the deletion under way, takes the window's input.
+    wait_for("the delete sheet gone", lambda: not s.find("deleteCloneConfirmSheet"))
 
     # The runner launched from its card and stopped there, each once the card shows the state
     # the click acts on (a Launch still shown while a stop is under way does nothing).
