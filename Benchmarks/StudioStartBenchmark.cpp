@@ -58,6 +58,36 @@ uint32_t windowOwner(xcb_connection_t *connection, xcb_atom_t netWmPid, xcb_wind
     return pid;
 }
 
+// Whether the window is mapped and shown, and not a pop-up.
+bool shownTopLevel(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t *attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect;
+    free(attributes);
+    return shown;
+}
+
+// The shown window of the process among the root's children and theirs: a window manager puts
+// each client window into a frame of its own (its map reaches the frame, not the root), none
+// leaves it on the root.
+xcb_window_t shownWindowOf(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t netWmPid, uint32_t pid, int depth = 2)
+{
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    if (!tree)
+        return XCB_WINDOW_NONE;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    xcb_window_t found = XCB_WINDOW_NONE;
+    for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && found == XCB_WINDOW_NONE; --i) {
+        if (windowOwner(connection, netWmPid, children[i]) == pid && shownTopLevel(connection, children[i]))
+            found = children[i];
+        else if (depth > 1)
+            found = shownWindowOf(connection, children[i], netWmPid, pid, depth - 1);
+    }
+    free(tree);
+    return found;
+}
+
 // The pixel at the window's centre, or 0 (black, what Xvfb shows before anything is drawn).
 uint32_t centrePixel(xcb_connection_t *connection, xcb_window_t window)
 {
@@ -137,6 +167,20 @@ bool cardIconsShown(const std::string &probe)
     return cards > 0;
 }
 
+// Ends the program and waits for it (a second's grace, then SIGKILL); one already ended is
+// only reaped.
+void endProgram(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) != 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
 // Polls `ready` every `pause` until it holds; after a minute from `start`, says `failure`,
 // ends the studio and answers false.
 template <class Ready>
@@ -145,8 +189,7 @@ bool waitUntil(Clock::time_point start, pid_t pid, std::chrono::microseconds pau
     while (!ready()) {
         if (millisecondsSince(start) > 60000) {
             std::fprintf(stderr, "%s\n", failure);
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+            endProgram(pid);
             return false;
         }
         std::this_thread::sleep_for(pause);
@@ -180,10 +223,6 @@ int main(int argc, char **argv)
     for (int i = 0; i < screenNumber; ++i)
         xcb_screen_next(&screens);
     const xcb_window_t root = screens.data->root;
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection);
-
     const Clock::time_point start = Clock::now();
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[1], nullptr, nullptr, argv + 1, environ) != 0) {
@@ -191,38 +230,34 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    // The studio's window is mapped, then painted: wait for the map of a window of its own
-    // (not a pop-up), then for a drawn pixel; give up after a minute or when the studio ends.
+    // The studio's window is shown, then painted: wait for a shown window of its own (not a
+    // pop-up), then for a drawn pixel; give up after a minute or when the studio ends.
     const xcb_atom_t netWmPid = atom(connection, "_NET_WM_PID");
     xcb_window_t studio = XCB_WINDOW_NONE;
     while (studio == XCB_WINDOW_NONE) {
-        if (millisecondsSince(start) > 60000 || waitpid(pid, nullptr, WNOHANG) == pid) {
+        if (millisecondsSince(start) > 60000 || waitpid(pid, nullptr, WNOHANG) == pid || xcb_connection_has_error(connection)) {
             std::fprintf(stderr, "the studio showed no window\n");
+            endProgram(pid);
+            unlink(probe.c_str());
             return 1;
         }
-        xcb_generic_event_t *event = xcb_poll_for_event(connection);
-        if (!event) {
-            if (xcb_connection_has_error(connection))
-                return 1;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-            continue;
-        }
-        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-            const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
-            if (!map->override_redirect && windowOwner(connection, netWmPid, map->window) == uint32_t(pid))
-                studio = map->window;
-        }
-        free(event);
+        studio = shownWindowOf(connection, root, netWmPid, uint32_t(pid));
+        if (studio == XCB_WINDOW_NONE)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     using std::chrono::microseconds;
     if (!waitUntil(start, pid, microseconds(500), "the studio's window stayed unpainted",
-                   [&] { return centrePixel(connection, studio) != 0; }))
+                   [&] { return centrePixel(connection, studio) != 0; })) {
+        unlink(probe.c_str());
         return 1;
+    }
     const double paintedMs = millisecondsSince(start);
     // Each look makes the studio walk its widgets: fewer looks than for the pixel.
     if (waitForIcons && !waitUntil(start, pid, microseconds(2000), "the clone cards never showed their icons",
-                                   [&] { return cardIconsShown(probe); }))
+                                   [&] { return cardIconsShown(probe); })) {
+        unlink(probe.c_str());
         return 1;
+    }
     const double iconsMs = millisecondsSince(start);
 
     // Idle: no CPU time spent for a whole second (at most 30 s).
@@ -238,10 +273,8 @@ int main(int argc, char **argv)
         }
     }
     const double residentMb = residentKilobytes(pid) / 1024.0;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    if (waitForIcons)
-        unlink(probe.c_str());
+    endProgram(pid);
+    unlink(probe.c_str());
     xcb_disconnect(connection);
     std::printf("%.1f\t%.1f\t%.1f\n", paintedMs, residentMb, iconsMs);
     return 0;

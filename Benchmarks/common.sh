@@ -15,13 +15,76 @@ build_release() {
   cmake --build "$build" -j "$(nproc)" --target "$@" >/dev/null
 }
 
-# A temporary home for one benchmark, removed on exit; sets $scratch and the XDG folders.
+# The processes a script started in the background (remember_started), ended with the
+# scratch folder when it exits, also on an error or a signal; one started with setsid is
+# ended with its whole group (what it started in turn).
+started_pids=()
+remember_started() { started_pids=("$1" "${started_pids[@]}"); }
+end_process() { # pid
+  kill -TERM -- "-$1" 2>/dev/null || kill -TERM "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+end_started() {
+  local pid
+  for pid in "${started_pids[@]}"; do end_process "$pid"; done
+  started_pids=()
+}
+clean_up_on_exit() {
+  end_started
+  [ -n "${scratch:-}" ] && rm -rf "$scratch"
+  return 0
+}
+
+# A temporary home for one benchmark, removed on exit with what it started; sets $scratch and
+# the XDG folders.
 make_scratch_home() {
   scratch=$(mktemp -d)
-  trap 'rm -rf "$scratch"' EXIT
+  trap clean_up_on_exit EXIT
+  trap 'exit 129' HUP
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   export HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/.local/share" XDG_CONFIG_HOME="$scratch/home/.config"
   export XDG_CACHE_HOME="$scratch/home/.cache"
   mkdir -p "$HOME"
+}
+
+# A private X display (1920 x 1200) with openbox managing it, as a user's desktop has a window
+# manager; both ended on exit (after make_scratch_home). Sets DISPLAY for Qt's X11 platform.
+# The display's number is $PARVEL_BENCH_DISPLAY when set (on a machine shared with others),
+# else the first free one.
+start_private_display() {
+  local number
+  if [ -n "${PARVEL_BENCH_DISPLAY:-}" ]; then
+    number=${PARVEL_BENCH_DISPLAY#:}
+    Xvfb ":$number" -nolisten tcp -screen 0 1920x1200x24 2>/dev/null &
+    remember_started $!
+  else
+    mkfifo "$scratch/display"
+    # Xvfb writes its display number once it accepts connections.
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1200x24 3>"$scratch/display" 2>/dev/null &
+    remember_started $!
+    read -r number <"$scratch/display"
+  fi
+  export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
+  unset WAYLAND_DISPLAY
+  wait_for_x_client xprop -root || { echo "Xvfb did not start on $DISPLAY" >&2; return 1; }
+  # openbox reads its theme from the system's data folders, which a benchmark's own
+  # XDG_DATA_DIRS may leave out: without them it exits.
+  XDG_DATA_DIRS=/usr/local/share:/usr/share openbox --sm-disable >/dev/null 2>&1 &
+  remember_started $!
+  local manager=$!
+  wait_for_x_client sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" && sleep 0.5 && kill -0 "$manager" ||
+    { echo "openbox did not start on $DISPLAY" >&2; return 1; }
+}
+
+# Runs the command every 50 ms until it succeeds, for at most 20 s.
+wait_for_x_client() {
+  local tries
+  for tries in $(seq 400); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  return 1
 }
 
 # Compiles a small Qt program into $scratch/<name> (after make_scratch_home), the floor of a

@@ -1,4 +1,4 @@
-// What one change costs the studio's main thread on a real-shaped store (the `studio-stalls`
+// What one change costs the studio's main thread on a real-shaped store (the `offscreen-pane-stalls`
 // script writes it with `parvel-cli` into $XDG_DATA_HOME/Parvel before it runs this): the
 // clone list pane shown offscreen over the view model, an engine that does its part at once
 // (no files are built, launched or removed: what is timed is the studio's own work), and a
