@@ -1,5 +1,6 @@
 #include "Platform/Messaging/BusCall.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -19,6 +20,21 @@ QDBusMessage callWithin(const QDBusConnection &bus, const QDBusMessage &message,
         QThread::msleep(1);
     }
     return pending.reply();
+}
+
+bool waitForService(const QString &address, const QString &service, QDeadlineTimer deadline,
+                    const std::function<bool()> &keepWaiting)
+{
+    const QString name = QStringLiteral("parvel-service-wait");
+    bool registered = false;
+    {
+        const QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+        while (bus.isConnected() && keepWaiting() && !deadline.hasExpired() &&
+               !(registered = bus.interface()->isServiceRegistered(service).value()))
+            QThread::msleep(20);
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return registered;
 }
 
 } // namespace Platform
