@@ -54,7 +54,7 @@ void runDoctor(const QStringList &args)
     const StoreRead<CloneInstance> read = store.readClones();
     const QList<CloneInstance> &clones = read.items;
     const auto launcher = CloneBundleBuilder::locateLauncherBinary(std::nullopt);
-    const QList<CloneHealthIssue> issues = CloneBundleBuilder::auditClones(clones);
+    const QList<CloneHealthIssue> issues = CloneBundleBuilder::auditClones(clones, VantoLanguage::current());
     // What the store could not read, or kept aside, and the folders no record names any more.
     const QStringList storeProblems = read.report.messages(VantoLanguage::en) +
                                       store.readGroups().report.messages(VantoLanguage::en) + unrepaired;

@@ -83,7 +83,8 @@ void runDelete(const QStringList &args)
         printNote(QStringLiteral("Erasing the profile data of %1 in %2").arg(clone.name, clone.profileDirectoryPath));
     bool ownShortcut = false;
     try {
-        ownShortcut = CloneBundleBuilder::removeCloneArtifacts(clone, !keepData, store.profilesDirectory());
+        ownShortcut = CloneBundleBuilder::removeCloneArtifacts(clone, !keepData, store.profilesDirectory(),
+                                                               VantoLanguage::current());
     } catch (...) {
         // The record goes back with what stays on disk: nothing is left unlisted.
         store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });

@@ -194,17 +194,7 @@ QString sessionBusFolder(const QUuid &cloneID, const QString &root)
 bool isInsideProtectedAppSupport(const QString &path)
 {
     const QString standardized = Platform::standardizedPath(Platform::expandTilde(path));
-    const QString home = Platform::standardizedPath(Platform::homeDirectory());
-    const QString prefixes[] = {
-        home + u"/Library/Application Support/"_s,
-        home + u"/Library/Containers/"_s,
-        home + u"/Library/Group Containers/"_s,
-        Platform::standardizedPath(Platform::applicationSupportDirectory()) + u'/',
-    };
-    for (const QString &prefix : prefixes)
-        if (standardized.startsWith(prefix))
-            return true;
-    return false;
+    return standardized.startsWith(Platform::standardizedPath(Platform::applicationSupportDirectory()) + u'/');
 }
 
 QString protectedAppSupportDisplayPath()
