@@ -33,7 +33,7 @@ CloneInstance requireClone(const QStringList &args, const QString &usageLine, co
             printNote(note);
         return *clone;
     }
-    fail(ParvelError::cloneNotFound(*query).localizedDescription());
+    fail(ParvelError::cloneNotFound(*query).localizedDescription(VantoLanguage::current()));
 }
 
 void adoptOrphanedProfile(const CloneInstance &clone, const ParvelStore &store)

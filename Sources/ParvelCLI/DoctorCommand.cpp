@@ -75,7 +75,7 @@ void runDoctor(const QStringList &args)
     std::future<QStringList> named = std::async(std::launch::async, [&store, &owners] {
         return WorkInProgress::pathsNamedByStoreFiles(store, owners);
     });
-    const QList<CloneHealthIssue> issues = CloneBundleBuilder::auditClones(clones);
+    const QList<CloneHealthIssue> issues = CloneBundleBuilder::auditClones(clones, VantoLanguage::current());
     const QStringList setAside = named.get();
     orphans.removeIf([&setAside](const Orphan &orphan) { return setAside.contains(orphan.ownerPath); });
     // Removals of deleted clones that a record kept beside the store still holds back.

@@ -50,9 +50,9 @@ void runLaunch(const QStringList &args)
     const CloneInstance clone = withOwnShortcut(found, store);
     CloneProcessCoordinator::LaunchOutcome outcome;
     try {
-        outcome = CloneProcessCoordinator::launchOrFocus(clone);
+        outcome = CloneProcessCoordinator::launchOrFocus(clone, VantoLanguage::current());
     } catch (const ParvelError &error) {
-        fail(error.localizedDescription());
+        fail(error.localizedDescription(VantoLanguage::current()));
     } catch (const Platform::ApplicationLaunchError &error) {
         fail(error.message());
     } catch (const CloneProcessCoordinator::LaunchFailed &error) {

@@ -59,7 +59,7 @@ void runDelete(const QStringList &args)
     // A clone that stays up when asked to quit (any of its processes) keeps everything, the
     // record included, and nothing is said to go.
     try {
-        CloneProcessCoordinator::stopBeforeTouchingFiles(clone);
+        CloneProcessCoordinator::stopBeforeTouchingFiles(clone, VantoLanguage::current());
     } catch (const CloneProcessCoordinator::CloneStillRunning &) {
         CloneBundleBuilder::releaseArtifacts(clone, !keepData);
         throw;
@@ -92,7 +92,8 @@ void runDelete(const QStringList &args)
         printNote(QStringLiteral("Erasing the profile data of %1 in %2").arg(clone.name, clone.profileDirectoryPath));
     bool ownShortcut = false;
     try {
-        ownShortcut = CloneBundleBuilder::removeCloneArtifacts(clone, !keepData, store.profilesDirectory());
+        ownShortcut = CloneBundleBuilder::removeCloneArtifacts(clone, !keepData, store.profilesDirectory(),
+                                                               VantoLanguage::current());
     } catch (...) {
         // The record goes back with what stays on disk: nothing is left unlisted.
         store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });

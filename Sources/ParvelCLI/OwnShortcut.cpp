@@ -53,7 +53,7 @@ CloneInstance rebuildInDrawingProgram(const CloneInstance &clone, const ParvelSt
     }
     const std::optional<CloneInstance> rebuilt = store.findClone(id);
     if (!rebuilt)
-        fail(ParvelError::cloneNotFound(id).localizedDescription());
+        fail(ParvelError::cloneNotFound(id).localizedDescription(VantoLanguage::current()));
     return *rebuilt;
 }
 

@@ -267,7 +267,7 @@ int main(const QString &programPath, const QStringList &arguments, const Drawing
         return failed(failure.message, failure.status);
     } catch (const ParvelError &error) {
         // An engine or store error that a command lets through ends it the same way.
-        return failed(error.localizedDescription(), 1);
+        return failed(error.localizedDescription(VantoLanguage::current()), 1);
     } catch (const std::exception &error) {
         return failed(QString::fromUtf8(error.what()), 1);
     }

@@ -20,9 +20,14 @@ public:
     ProgressLine(const ProgressLine &) = delete;
     ProgressLine &operator=(const ProgressLine &) = delete;
 
-    // For the engine's calls: the bytes only (steps are not shown).
+    // For the engine's calls: the bytes only (steps are not shown), refusals in the tool's language.
     Platform::ByteProgress bytes();
-    CloneBundleBuilder::Progress progress() { return {{}, bytes()}; }
+    CloneBundleBuilder::Progress progress()
+    {
+        CloneBundleBuilder::Progress shown{{}, bytes()};
+        shown.language = VantoLanguage::current();
+        return shown;
+    }
 
 private:
     void show(quint64 done, quint64 total);

@@ -3,7 +3,6 @@
 #include "ParvelCore/Runtime/LaunchFailureNote.h"
 #include "ParvelLauncher/LauncherConfig.h"
 
-#include "Platform/Files/Folders.h"
 #include "Platform/System/Bundle.h"
 #include "Platform/System/LoadableModule.h"
 
@@ -19,7 +18,6 @@ QStringList searchFolders()
 #ifdef PARVEL_LAUNCHER_MODULE_DIR
     folders.append(QStringLiteral(PARVEL_LAUNCHER_MODULE_DIR));
 #endif
-    folders.append(Platform::homeDirectory() + QStringLiteral("/Applications/Parvel.app/Contents/Helpers"));
     folders.removeDuplicates();
     return folders;
 }

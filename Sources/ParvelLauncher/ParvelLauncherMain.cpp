@@ -114,7 +114,7 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
         CloneProcessCoordinator::prepareProfileDirectory(config);
     } catch (const ParvelError &error) {
         // Someone's own folder: the clone would mix its data with it and a later erase empty it.
-        *refusal = error.localizedDescription();
+        *refusal = error.localizedDescription(VantoLanguage::current());
         return InPlaceOutcome::refused;
     } catch (const Platform::FileError &) {
         return InPlaceOutcome::fallBack;
@@ -123,7 +123,7 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     try {
         plan = CloneProcessCoordinator::buildLaunchPlan(config, LauncherConfig::processEnvironment());
     } catch (const ParvelError &error) {
-        *refusal = error.localizedDescription() + u' ' + LauncherLanguage::notStartedWithoutIsolation();
+        *refusal = error.localizedDescription(VantoLanguage::current()) + u' ' + LauncherLanguage::notStartedWithoutIsolation();
         return InPlaceOutcome::refused;
     }
     if (const std::optional<QString> problem = plan.workingFolderProblem()) {

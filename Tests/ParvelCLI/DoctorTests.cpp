@@ -52,28 +52,37 @@ TEST(Doctor, WithoutALauncherItSaysSoAndEndsWithThree)
     EXPECT_EQ(run(cli, {u"doctor"_s, u"--JSON"_s}).exitCode, 2);
 }
 
-TEST(Doctor, FindsTheLauncherBesideItselfOrInTheStudioBundle)
+TEST(Doctor, FindsTheLauncherBesideItselfOnly)
 {
     const TempHome home;
     const struct {
         QString cliFolder;
         QString launcher;
+        bool found;
     } layouts[] = {
-        {home.filePath(u"loose"_s), home.filePath(u"loose/parvel-launcher"_s)},
-        {home.filePath(u"Parvel.app/Contents/MacOS"_s), home.filePath(u"Parvel.app/Contents/Helpers/parvel-launcher"_s)},
-        {home.filePath(u"tools/bin"_s), home.filePath(u"tools/Helpers/parvel-launcher"_s)},
+        {home.filePath(u"loose"_s), home.filePath(u"loose/parvel-launcher"_s), true},
+        // Folders of another system's application bundles are not searched.
+        {home.filePath(u"Parvel.app/Contents/MacOS"_s), home.filePath(u"Parvel.app/Contents/Helpers/parvel-launcher"_s), false},
+        {home.filePath(u"tools/bin"_s), home.filePath(u"tools/Helpers/parvel-launcher"_s), false},
+        {home.filePath(u"other/bin"_s), home.filePath(u"Applications/Parvel.app/Contents/Helpers/parvel-launcher"_s), false},
     };
     for (const auto &layout : layouts) {
         SCOPED_TRACE(layout.launcher.toStdString());
         const QString cli = installCli(layout.cliFolder);
         writeLauncher(layout.launcher);
         const VantoProcessResult text = run(cli, {u"doctor"_s});
-        EXPECT_EQ(text.exitCode, 0);
-        EXPECT_EQ(text.stdoutString(), u"Launcher : "_s + canonical(layout.launcher) + u"\nClones   : 0\nIssues   : 0\n"_s);
         const VantoProcessResult json = run(cli, {u"doctor"_s, u"--json"_s});
-        EXPECT_EQ(json.exitCode, 0);
-        EXPECT_EQ(jsonOf(json).value(u"summary"_s).toString(), u"All healthy (0 clones, 0 issues)"_s);
-        EXPECT_EQ(jsonOf(json).value(u"launcherPath"_s).toString(), canonical(layout.launcher));
+        if (layout.found) {
+            EXPECT_EQ(text.exitCode, 0);
+            EXPECT_EQ(text.stdoutString(), u"Launcher : "_s + canonical(layout.launcher) + u"\nClones   : 0\nIssues   : 0\n"_s);
+            EXPECT_EQ(json.exitCode, 0);
+            EXPECT_EQ(jsonOf(json).value(u"summary"_s).toString(), u"All healthy (0 clones, 0 issues)"_s);
+            EXPECT_EQ(jsonOf(json).value(u"launcherPath"_s).toString(), canonical(layout.launcher));
+        } else {
+            EXPECT_EQ(text.exitCode, 3);
+            EXPECT_EQ(text.stdoutString(), u"Launcher : MISSING\nClones   : 0\nIssues   : 0\n"_s);
+            EXPECT_EQ(json.exitCode, 3);
+        }
         QFile::remove(layout.launcher);
     }
     // A launcher that is not executable does not count.

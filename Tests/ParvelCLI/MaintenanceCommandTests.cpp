@@ -143,7 +143,7 @@ TEST_F(MaintenanceCommands, AProfilePathCreationWouldRefuseIsRefusedByRebuildAnd
 
 TEST_F(MaintenanceCommands, MigrateMovesProtectedProfilesAndRebuildsEveryShortcut)
 {
-    const QString old = home.filePath(u"Library/Application Support/Old"_s);
+    const QString old = home.filePath(u".local/share/Old"_s);
     const CloneInstance guarded = createWeb(u"Guarded"_s, old + u"/Guarded"_s);
     const CloneInstance plain = createWeb(u"Plain"_s, home.filePath(u"Data/Plain"_s));
     writeFile(guarded.profileDirectoryPath + u"/Default/Cookies"_s, "cookies");
@@ -180,7 +180,7 @@ TEST_F(MaintenanceCommands, MigrateMovesProtectedProfilesAndRebuildsEveryShortcu
 
 TEST_F(MaintenanceCommands, MigrateRecordsWhatItMovedBeforeAFailure)
 {
-    const QString old = home.filePath(u"Library/Application Support/Old"_s);
+    const QString old = home.filePath(u".local/share/Old"_s);
     const CloneInstance second = createWeb(u"Second"_s, old + u"/Second"_s);
     const CloneInstance first = createWeb(u"First"_s, old + u"/First"_s);
     writeFile(first.profileDirectoryPath + u"/data"_s, "first");
@@ -219,7 +219,7 @@ TEST_F(MaintenanceCommands, FoldersParvelDidNotMakeAreNeverMovedCleanedOrReset)
         home.filePath(u"notes.txt"_s),
         home.filePath(u"user-data/Cache/kept"_s),
         stranger + u"/user-data/Cache/theirs"_s,
-        stranger + u"/Home/Library/Caches/theirs"_s,
+        stranger + u"/Home/.cache/theirs"_s,
     };
     for (const QString &file : sentinels)
         writeFile(file, file.toUtf8());

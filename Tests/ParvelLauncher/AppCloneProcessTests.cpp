@@ -593,7 +593,8 @@ TEST(InPlaceLauncher, TheCopiedCommandRunsWhatTheLaunchRuns)
     QMap<QString, QString> base = CloneProcessCoordinator::processEnvironment();
     base.insert(clone.environment);
     const QString command =
-        CloneProcessCoordinator::shellPreviewCommand(clone.config, home.filePath(QStringLiteral("Notes Work.app")), base);
+        CloneProcessCoordinator::shellPreviewCommand(clone.config, VantoLanguage::en,
+                                                     home.filePath(QStringLiteral("Notes Work.app")), base);
     EXPECT_TRUE(command.startsWith(QStringLiteral("# Left out, not a variable name: EVIL\\u202e_NAME, NODE_OPTIONS=--import\n")))
         << command.toStdString();
     EXPECT_FALSE(command.contains(QChar(0x202E)));

@@ -212,7 +212,7 @@ TEST_F(LauncherOnX11, AStartThatHandsItselfOverNamesTheInstanceItWentTo)
     clone.sourceAppPath = source;
     clone.shortcutBundlePath = shortcut;
     try {
-        CloneProcessCoordinator::launchOrFocus(clone, home.filePath(u"run"_s));
+        CloneProcessCoordinator::launchOrFocus(clone, VantoLanguage::en, home.filePath(u"run"_s));
         ADD_FAILURE() << "reported as launched";
     } catch (const CloneProcessCoordinator::LaunchFailed &error) {
         EXPECT_EQ(error.message(), u"Probe Work handed itself over to window-probe, already running outside Parvel (PID %1): it "

@@ -91,7 +91,7 @@ TEST_F(Rebuilding, ARelocationMovesTheDataButNeverIntoSomeonesFilesNorUnderARunn
     QSignalSpy reports(&studio, &CloneStudioViewModel::activeActionReportChanged);
 
     // A protected folder: the toast alone.
-    prompts->answers = {home.filePath(u"Library/Containers/x"_s)};
+    prompts->answers = {home.filePath(u".local/share/x"_s)};
     ASSERT_TRUE(finishes(studio.relocateCloneProfileFolder(work)));
     EXPECT_EQ(reports.count(), 0);
     EXPECT_EQ(studio.toastMessage(),
@@ -137,8 +137,8 @@ TEST_F(Rebuilding, ARelocationMovesTheDataButNeverIntoSomeonesFilesNorUnderARunn
 
 TEST_F(Rebuilding, AMigrationGoesOnPastAFailureAndStoresEachCloneBeforeTheNextMoves)
 {
-    // Three clones whose profiles lie where the system asks for consent.
-    const QString guarded = home.filePath(u"Library/Application Support/Old Profiles"_s);
+    // Three clones whose profiles lie where programs keep their own data.
+    const QString guarded = home.filePath(u".local/share/Old Profiles"_s);
     QList<CloneInstance> clones;
     for (const QString &name : {u"Alpha"_s, u"Beta"_s, u"Gamma"_s}) {
         CloneInstance clone = build(name);

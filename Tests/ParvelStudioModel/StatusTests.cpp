@@ -99,8 +99,8 @@ TEST_F(StudioTest, TotalsCountTheClonesOfTheList)
     CloneInstance running = cloneNamed(u"Running"_s);
     const CloneInstance stopped = cloneNamed(u"Stopped"_s);
     CloneInstance web = cloneNamed(u"Web"_s, CloneKind::webApp);
-    running.profileDirectoryPath = home.filePath(u"Library/Application Support/Running"_s);
-    web.profileDirectoryPath = home.dataHome() + u"/Web"_s; // the Application Support folder here
+    running.profileDirectoryPath = home.dataHome() + u"/Running"_s;
+    web.profileDirectoryPath = home.filePath(u".local/share/Web"_s);
     CloneStudioViewModel &studio = makeModel();
     studio.setClones({running, stopped, web});
     const auto process = runAs(running);

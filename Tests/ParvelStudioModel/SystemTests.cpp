@@ -165,7 +165,7 @@ TEST_F(StudioTest, TheDataRootRefusesProtectedAndRelativeFoldersAndStoresTheNorm
     const ParvelSettings before = studio.settings();
     const QString settingsFile = ParvelPaths::appSupportRoot() + u"/settings.json"_s;
 
-    prompts->answers = {u"~/Library/Containers/Data"_s, home.dataHome() + u"/Data"_s};
+    prompts->answers = {u"~/.local/share/Other"_s, home.dataHome() + u"/Data"_s};
     for (int i = 0; i < 2; ++i) {
         studio.setToastMessage(std::nullopt);
         studio.chooseDefaultProfilesDirectory();
@@ -208,7 +208,7 @@ TEST_F(StudioTest, TheShortcutsFolderAcceptsAnyFolder)
     CloneStudioViewModel &studio = makeModel();
     QList<bool> menuBarCalls;
     studio.setOnMenuBarVisibilityChanged([&](bool visible) { menuBarCalls.append(visible); });
-    const QString protectedFolder = home.filePath(u"Library/Application Support/Shortcuts"_s);
+    const QString protectedFolder = home.filePath(u".local/share/Shortcuts"_s);
     prompts->answers = {protectedFolder};
     studio.setLanguage(VantoLanguage::tr);
     studio.chooseOutputDirectory();

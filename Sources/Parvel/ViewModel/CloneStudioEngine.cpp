@@ -23,6 +23,19 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The engine speaks the studio's language: the kit's, which the view model keeps as its own.
+VantoLanguage studioLanguage() { return VantoLanguage::current(); }
+
+CloneBundleBuilder::Progress inStudioLanguage(CloneBundleBuilder::Progress progress)
+{
+    progress.language = studioLanguage();
+    return progress;
+}
+
+} // namespace
+
 QList<CloneRuntimeStatus> CloneStudioEngine::runtimeStatuses(const QList<CloneInstance> &clones,
                                                              const QString &runtimeRoot) const
 {
@@ -32,7 +45,7 @@ QList<CloneRuntimeStatus> CloneStudioEngine::runtimeStatuses(const QList<CloneIn
 CloneProcessCoordinator::LaunchOutcome CloneStudioEngine::launchOrFocus(const CloneInstance &clone,
                                                                         const QString &runtimeRoot) const
 {
-    return CloneProcessCoordinator::launchOrFocus(clone, runtimeRoot);
+    return CloneProcessCoordinator::launchOrFocus(clone, studioLanguage(), runtimeRoot);
 }
 
 CloneStudioEngine::OwnLaunch CloneStudioEngine::launchWithOwnShortcut(const CloneInstance &clone,
@@ -94,7 +107,8 @@ CloneInstance CloneStudioEngine::createClone(const CloneCreateSpec &request, con
                                              const QString &runtimeRoot, const QString &thumbnailsRoot,
                                              const Progress &onStep) const
 {
-    return CloneBundleBuilder::createClone(request, profilesRoot, runtimeRoot, thumbnailsRoot, std::nullopt, onStep);
+    return CloneBundleBuilder::createClone(request, profilesRoot, runtimeRoot, thumbnailsRoot, std::nullopt,
+                                           inStudioLanguage(onStep));
 }
 
 CloneInstance CloneStudioEngine::rebuildShortcut(const CloneInstance &clone, const QString &runtimeRoot,
@@ -145,7 +159,7 @@ void CloneStudioEngine::releaseArtifacts(const CloneInstance &clone, bool delete
 void CloneStudioEngine::removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData,
                                              const QString &allowedProfilesRoot) const
 {
-    CloneBundleBuilder::removeCloneArtifacts(clone, deleteProfileData, allowedProfilesRoot);
+    CloneBundleBuilder::removeCloneArtifacts(clone, deleteProfileData, allowedProfilesRoot, studioLanguage());
 }
 
 void CloneStudioEngine::removeUnusedDesktopEntryBundles(const QString &storeRoot) const
@@ -159,7 +173,7 @@ void CloneStudioEngine::removeUnusedDesktopEntryBundles(const QString &storeRoot
 
 QList<CloneHealthIssue> CloneStudioEngine::auditClones(const QList<CloneInstance> &clones) const
 {
-    return CloneBundleBuilder::auditClones(clones);
+    return CloneBundleBuilder::auditClones(clones, studioLanguage());
 }
 
 std::optional<QString> CloneStudioEngine::locateLauncherBinary() const
@@ -200,7 +214,7 @@ CloneArchiveService::ExportResult CloneStudioEngine::exportClone(const CloneInst
 
 CloneArchiveService::ArchiveContents CloneStudioEngine::inspectArchive(const QString &archivePath) const
 {
-    return CloneArchiveService::inspectArchive(archivePath);
+    return CloneArchiveService::inspectArchive(archivePath, studioLanguage());
 }
 
 CloneInstance CloneStudioEngine::importClone(const QString &archivePath, const QString &outputDirectory,
@@ -210,7 +224,7 @@ CloneInstance CloneStudioEngine::importClone(const QString &archivePath, const Q
                                              const CloneArchiveService::LaunchSettingsChoice &choice) const
 {
     return CloneArchiveService::importClone(archivePath, outputDirectory, profilesRoot, runtimeRoot, thumbnailsRoot,
-                                            withDesktopEntry, addToDock, std::nullopt, onStep, {}, choice,
+                                            withDesktopEntry, addToDock, std::nullopt, inStudioLanguage(onStep), {}, choice,
                                             takenNames);
 }
 

@@ -433,7 +433,7 @@ bool CloneStudioViewModel::isInProtectedDataHome(const QString &path)
 
 QString CloneStudioViewModel::launchCommandPreview(const CloneInstance &clone) const
 {
-    return CloneProcessCoordinator::shellPreviewCommand(clone.makeLaunchConfig(m_runtimeRoot), clone.shortcutBundlePath);
+    return CloneProcessCoordinator::shellPreviewCommand(clone.makeLaunchConfig(m_runtimeRoot), m_language, clone.shortcutBundlePath);
 }
 
 QList<CloneInstance> CloneStudioViewModel::clonesInProtectedAppSupport() const

@@ -67,7 +67,7 @@ void runImport(const QStringList &args)
     // along only when asked for.
     const QString archivePath = QFileInfo(*archive).absoluteFilePath();
     const CloneArchiveService::LaunchSummary launch =
-        CloneArchiveService::launchSummaryOf(CloneArchiveService::inspectArchive(archivePath), names);
+        CloneArchiveService::launchSummaryOf(CloneArchiveService::inspectArchive(archivePath, VantoLanguage::current()), names);
     const QStringList lines = CloneArchiveService::launchSummaryLines(launch, VantoLanguage::en);
     if (!json)
         for (const QString &line : lines)

@@ -23,7 +23,7 @@ void runRebuild(const QStringList &args)
 
     if (resetData) {
         adoptOrphanedProfile(clone, store);
-        CloneProcessCoordinator::stopBeforeTouchingFiles(clone);
+        CloneProcessCoordinator::stopBeforeTouchingFiles(clone, VantoLanguage::current());
         CloneProcessCoordinator::safelyEraseProfileData(clone.profileDirectoryPath, store.profilesDirectory(), clone.id,
                                                         true);
     }
@@ -76,7 +76,7 @@ void runMigrateProfiles(const QStringList &args)
         if (isProtected) {
             // A folder that is not the clone's own is refused before the clone is asked to quit.
             CloneProcessCoordinator::requireOwnProfile(clone.profileDirectoryPath, clone.id);
-            CloneProcessCoordinator::stopBeforeTouchingFiles(clone, runtime);
+            CloneProcessCoordinator::stopBeforeTouchingFiles(clone, VantoLanguage::current(), runtime);
         }
         const CloneInstance moved = [&] {
             // Only a guarded profile moves; the bytes of the others are their shortcuts' rebuilds.

@@ -71,7 +71,7 @@ std::unique_ptr<Platform::ZipArchiveReader> openArchive(const QString &archivePa
 }
 
 // The manifest's entry: at the top of the archive, else in the first top folder that has one.
-const Platform::ZipEntry &manifestEntry(const Platform::ZipArchiveReader &reader)
+const Platform::ZipEntry &manifestEntry(const Platform::ZipArchiveReader &reader, VantoLanguage language)
 {
     const QByteArray name(manifestFileName);
     const Platform::ZipEntry *found = nullptr;
@@ -87,7 +87,7 @@ const Platform::ZipEntry &manifestEntry(const Platform::ZipArchiveReader &reader
     if (!found)
         throw ParvelError::bundleCreationFailed(
             vantoText(u"Invalid Parvel backup archive: clone-manifest.json was not found."_s,
-                      u"Geçersiz Parvel yedek arşivi: clone-manifest.json bulunamadı."_s, VantoLanguage::current()));
+                      u"Geçersiz Parvel yedek arşivi: clone-manifest.json bulunamadı."_s, language));
     return *found;
 }
 
@@ -355,10 +355,10 @@ QString freeCloneName(const QString &name, const QStringList &takenNames)
     return name + u' ' + QString::number(number);
 }
 
-ArchiveContents inspectArchive(const QString &archivePath)
+ArchiveContents inspectArchive(const QString &archivePath, VantoLanguage language)
 {
     const std::unique_ptr<Platform::ZipArchiveReader> reader = openArchive(archivePath);
-    const Platform::ZipEntry &manifest = manifestEntry(*reader);
+    const Platform::ZipEntry &manifest = manifestEntry(*reader, language);
     ArchiveContents contents;
     contents.clone = readManifest(*reader, manifest).clone;
     // What the import moves into the profile: the files below "profile-data", marker and previews aside.
@@ -381,7 +381,7 @@ CloneInstance importClone(const QString &archivePath, const QString &outputDirec
                           const QStringList &takenNames)
 {
     const std::unique_ptr<Platform::ZipArchiveReader> reader = openArchive(archivePath);
-    const Platform::ZipEntry &manifestZipEntry = manifestEntry(*reader);
+    const Platform::ZipEntry &manifestZipEntry = manifestEntry(*reader, onStep.language);
     const CloneArchiveManifest manifest = readManifest(*reader, manifestZipEntry);
 
     // Unpacked beside the profiles, on their file system, so the data can move in by renaming.

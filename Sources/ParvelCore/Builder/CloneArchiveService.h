@@ -61,9 +61,9 @@ struct ArchiveContents {
     int profileFileCount = 0;
     quint64 profileBytes = 0;
 };
-// Refuses, as importClone does, an archive with unsafe entries or no manifest. Throws
-// ParvelError, Platform::FileError and Json errors.
-ArchiveContents inspectArchive(const QString &archivePath);
+// Refuses, as importClone does, an archive with unsafe entries or no manifest (a refusal's text
+// in the language given). Throws ParvelError, Platform::FileError and Json errors.
+ArchiveContents inspectArchive(const QString &archivePath, VantoLanguage language);
 
 // Makes a new clone from the archive's manifest (new identifier, shortcut in
 // `outputDirectory`, profile under `profilesRoot`) and fills its profile with the archive's

@@ -5,6 +5,7 @@
 #include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "Platform/Files/ByteProgress.h"
+#include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -21,12 +22,13 @@
 namespace CloneBundleBuilder {
 
 // Progress of a long run, told on the thread doing it: its steps (for a build 1 to 4, with a
-// message in the current language) and, while it copies, packs or unpacks, the bytes done of
-// the total. Either part may be left out; a step callback alone converts to it.
+// message in `language`, the caller's) and, while it copies, packs or unpacks, the bytes done
+// of the total. Either part may be left out; a step callback alone converts to it.
 struct Progress {
     using Steps = std::function<void(int step, int stepCount, const QString &message)>;
     Steps onStep;
     Platform::ByteProgress onBytes;
+    VantoLanguage language = VantoLanguage::en;
 
     Progress() = default;
     Progress(Steps steps, Platform::ByteProgress bytes)
@@ -90,9 +92,8 @@ QString normalizeWebURL(const QString &text);
 
 // ---- Launcher-only shortcut -------------------------------------------------------------
 
-// The override when it is an executable file, else parvel-launcher in the running program's
-// bundle (Contents/Helpers, Contents/MacOS), beside the running executable or in its
-// parent's Helpers folder, or in ~/Applications/Parvel.app/Contents/Helpers.
+// The override when it is an executable file, else parvel-launcher beside the running
+// executable.
 std::optional<QString> locateLauncherBinary(const std::optional<QString> &overridePath);
 // The start of assembling a shortcut: the launcher it will carry (launcherHelperMissing when
 // there is none), with whatever stood at `shortcutPath` removed.
@@ -139,8 +140,8 @@ void unregisterDesktopEntry(const QString &bundlePath);
 
 // Per clone, in order: a missing source application (application clones; failure), a profile
 // folder in a protected place, a missing shortcut bundle, a missing profile folder (warnings).
-// Messages in the current interface language. Changes nothing.
-QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones);
+// Messages in the language given. Changes nothing.
+QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones, VantoLanguage language);
 
 // ---- Rebuild, relocation and removal ----------------------------------------------------
 
@@ -204,7 +205,8 @@ void releaseArtifacts(const CloneInstance &clone, bool deleteProfileData);
 // refused (ParvelError::unsafeCleanupPath) is found out first, before anything is removed, and
 // so is a clone that, asked to quit, still runs (CloneProcessCoordinator::CloneStillRunning). A
 // bundle at the shortcut path that is not this clone's is left alone: then the result is
-// false. Touches neither the Dock nor the store.
-bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot);
+// false. Touches neither the Dock nor the store. A refusal's text is in the language given.
+bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot,
+                          VantoLanguage language);
 
 } // namespace CloneBundleBuilder

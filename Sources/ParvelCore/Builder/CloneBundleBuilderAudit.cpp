@@ -41,9 +41,8 @@ std::optional<ParvelError> ownProfileProblem(const CloneInstance &clone)
 
 } // namespace
 
-QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones)
+QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones, VantoLanguage language)
 {
-    const VantoLanguage language = VantoLanguage::current();
     const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
     QList<CloneHealthIssue> issues;
     for (const CloneInstance &clone : clones) {

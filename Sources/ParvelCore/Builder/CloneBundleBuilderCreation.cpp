@@ -35,7 +35,7 @@ constexpr int stepCount = 4;
 void report(const Progress &onStep, int step, const QString &en, const QString &tr)
 {
     if (onStep.onStep)
-        onStep.step(step, stepCount, vantoText(en, tr, VantoLanguage::current()));
+        onStep.step(step, stepCount, vantoText(en, tr, onStep.language));
 }
 
 bool isNonEmptyFolder(const QString &path)

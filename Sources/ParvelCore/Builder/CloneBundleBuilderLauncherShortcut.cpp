@@ -6,7 +6,6 @@
 #include "Platform/Desktop/ApplicationRegistry.h"
 #include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
-#include "Platform/Files/Folders.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Formats/PropertyList.h"
 #include "Platform/System/Bundle.h"
@@ -31,23 +30,13 @@ std::optional<QString> locateLauncherBinary(const std::optional<QString> &overri
 {
     if (overridePath && isExecutableFile(*overridePath))
         return overridePath;
-    const QString mainBundle = Platform::Bundle::main().path();
-    QStringList candidates{
-        mainBundle + QStringLiteral("/Contents/Helpers/") + launcherFileName,
-        mainBundle + QStringLiteral("/Contents/MacOS/") + launcherFileName,
-    };
+    // The programs are built and installed side by side.
     const QString executable = Platform::Bundle::executablePathOfProcess();
-    if (!executable.isEmpty()) {
-        const QDir folder = QFileInfo(executable).absoluteDir();
-        candidates << folder.filePath(launcherFileName)
-                   << QDir::cleanPath(folder.filePath(QStringLiteral("../Helpers/")) + QLatin1Char('/') +
-                                      launcherFileName);
-    }
-    candidates << Platform::homeDirectory() + QStringLiteral("/Applications/Parvel.app/Contents/Helpers/") +
-                      launcherFileName;
-    for (const QString &candidate : candidates)
-        if (isExecutableFile(candidate))
-            return candidate;
+    if (executable.isEmpty())
+        return std::nullopt;
+    const QString beside = QFileInfo(executable).absoluteDir().filePath(launcherFileName);
+    if (isExecutableFile(beside))
+        return beside;
     return std::nullopt;
 }
 

@@ -100,25 +100,26 @@ QStringList putBack(const QStringList &names, const QString &current, const QStr
 }
 
 // The move is whole or undone: after a failure everything moved goes back, and the error says
-// which of the two happened.
+// which of the two happened, with the reason in English and in Turkish (the same when it has
+// only one).
 [[noreturn]] void undoMove(const QStringList &moved, const QString &current, const QString &target, bool madeTarget,
-                           const QString &reason)
+                           const QString &reason, const QString &reasonTR = {})
 {
     if (!putBack(moved, current, target).isEmpty())
-        throw ParvelError::profileMoveNotUndone(target, reason);
+        throw ParvelError::profileMoveNotUndone(target, reason, reasonTR);
     if (madeTarget) {
         try {
             Platform::removeFolderIfEmpty(target);
         } catch (const Platform::FileError &) {
         }
     }
-    throw ParvelError::profileMoveUndone(current, reason);
+    throw ParvelError::profileMoveUndone(current, reason, reasonTR);
 }
 
-QString reasonOf(const std::exception &error)
+QString reasonOf(const std::exception &error, VantoLanguage language)
 {
     if (const auto *parvel = dynamic_cast<const ParvelError *>(&error))
-        return parvel->localizedDescription();
+        return parvel->localizedDescription(language);
     return QString::fromUtf8(error.what());
 }
 
@@ -322,7 +323,8 @@ CloneInstance relocateProfileDirectory(const CloneInstance &clone, const QString
             throw;
         const QString current = Platform::standardizedPath(clone.profileDirectoryPath);
         Platform::createFolders(current, Platform::Access::ownerOnly);
-        undoMove(moved.moved, current, moved.record.profileDirectoryPath, moved.madeTarget, reasonOf(error));
+        undoMove(moved.moved, current, moved.record.profileDirectoryPath, moved.madeTarget, reasonOf(error, VantoLanguage::en),
+                 reasonOf(error, VantoLanguage::tr));
     }
 }
 

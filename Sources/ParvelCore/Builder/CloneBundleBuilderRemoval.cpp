@@ -57,12 +57,13 @@ void releaseArtifacts(const CloneInstance &clone, bool deleteProfileData)
         WorkInProgress::release(path);
 }
 
-bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot)
+bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, const QString &allowedProfilesRoot,
+                          VantoLanguage language)
 {
     // The record, the shortcut and the data go together or not at all.
     if (deleteProfileData)
         CloneProcessCoordinator::requireErasable(clone.profileDirectoryPath, allowedProfilesRoot, clone.id);
-    CloneProcessCoordinator::stopBeforeTouchingFiles(clone);
+    CloneProcessCoordinator::stopBeforeTouchingFiles(clone, language);
     bool ownShortcut = true;
     if (!clone.shortcutBundlePath.isEmpty() && Platform::existsAt(clone.shortcutBundlePath)) {
         ownShortcut = isShortcutOf(clone.shortcutBundlePath, clone.id);

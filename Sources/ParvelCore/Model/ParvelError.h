@@ -87,13 +87,14 @@ public:
     static ParvelError profileWithoutMarker(const QString &path) { return {Kind::profileWithoutMarker, path}; }
     static ParvelError profileReachedThroughLink(const QString &path) { return {Kind::profileReachedThroughLink, path}; }
     static ParvelError userOwnFolder(const QString &path) { return {Kind::userOwnFolder, path}; }
-    static ParvelError profileMoveUndone(const QString &folder, const QString &reason)
+    // The reason in English and in Turkish; the English one for both when there is no other.
+    static ParvelError profileMoveUndone(const QString &folder, const QString &reason, const QString &reasonTR = {})
     {
-        return {Kind::profileMoveUndone, folder, reason, reason};
+        return {Kind::profileMoveUndone, folder, reason, reasonTR.isEmpty() ? reason : reasonTR};
     }
-    static ParvelError profileMoveNotUndone(const QString &folder, const QString &reason)
+    static ParvelError profileMoveNotUndone(const QString &folder, const QString &reason, const QString &reasonTR = {})
     {
-        return {Kind::profileMoveNotUndone, folder, reason, reason};
+        return {Kind::profileMoveNotUndone, folder, reason, reasonTR.isEmpty() ? reason : reasonTR};
     }
     static ParvelError applicationUnavailable(const QString &name, const QString &noteEN, const QString &noteTR)
     {
@@ -105,8 +106,6 @@ public:
     QString payload() const { return m_payload; }
 
     QString localizedDescription(VantoLanguage language) const;
-    // In the current interface language.
-    QString localizedDescription() const { return localizedDescription(VantoLanguage::current()); }
     const char *what() const noexcept override;
 
     friend bool operator==(const ParvelError &a, const ParvelError &b)

@@ -193,13 +193,7 @@ QString sessionBusFolder(const QUuid &cloneID, const QString &root)
 
 QStringList protectedAppSupportFolders()
 {
-    const QString home = Platform::standardizedPath(Platform::homeDirectory());
-    return {
-        home + u"/Library/Application Support/"_s,
-        home + u"/Library/Containers/"_s,
-        home + u"/Library/Group Containers/"_s,
-        Platform::standardizedPath(Platform::applicationSupportDirectory()) + u'/',
-    };
+    return {Platform::standardizedPath(Platform::applicationSupportDirectory()) + u'/'};
 }
 
 bool isInsideAny(const QString &path, const QStringList &folders)

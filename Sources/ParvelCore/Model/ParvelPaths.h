@@ -62,9 +62,8 @@ QString launchFailureFile(const QUuid &cloneID, const QString &root);
 // "<lower-case uuid>.bus" in the runtime folder: the clone's own session bus (its socket "bus"),
 // private to the user, while the clone runs.
 QString sessionBusFolder(const QUuid &cloneID, const QString &root);
-// True inside the folders that need the user's consent to reach: the home folder's
-// Library/Application Support, Library/Containers and Library/Group Containers, and the XDG
-// data home, which plays the Application Support role here.
+// True inside the XDG data home, where programs keep their own data: a folder there is not
+// the user's to choose.
 bool isInsideProtectedAppSupport(const QString &path);
 // Those folders, standardized, each ending in "/": read once for a look at many paths.
 QStringList protectedAppSupportFolders();

@@ -376,8 +376,7 @@ IsolationStrategy resolveStrategy(IsolationStrategy requested, const std::option
 
 QList<InstalledApp> scanInstalledApps(const QStringList &additionalDirectories, bool excludeParvelShortcuts)
 {
-    QStringList folders{u"/Applications"_s, Platform::homeDirectory() + u"/Applications"_s, u"/System/Applications"_s};
-    folders += additionalDirectories;
+    const QStringList folders = QStringList{Platform::homeDirectory() + u"/Applications"_s} + additionalDirectories;
 
     QSet<QString> seen;
     QList<InstalledApp> apps;

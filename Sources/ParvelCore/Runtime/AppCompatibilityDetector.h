@@ -23,11 +23,10 @@ std::optional<InstalledApp> inspectApp(const QString &bundlePath);
 // recommendation, or homeOverride without one.
 IsolationStrategy resolveStrategy(IsolationStrategy requested, const std::optional<InstalledApp> &detectedApp);
 
-// The applications directly inside the standard application folders, then inside the
-// additional folders, then the desktop entries the desktop's menu lists, each inspected once,
-// sorted by name (case-insensitively, in the user's locale; equal names keep their scan
-// order). With `excludeParvelShortcuts`, this system's own clone shortcuts and programs are
-// left out.
+// The applications directly inside ~/Applications, then inside the additional folders, then
+// the desktop entries the desktop's menu lists, each inspected once, sorted by name
+// (case-insensitively, in the user's locale; equal names keep their scan order). With
+// `excludeParvelShortcuts`, this system's own clone shortcuts and programs are left out.
 QList<InstalledApp> scanInstalledApps(const QStringList &additionalDirectories, bool excludeParvelShortcuts);
 
 } // namespace AppCompatibilityDetector

@@ -35,9 +35,6 @@ const QString disposableCacheDirectories[] = {
     u"gecko-profile/cache2"_s,
     u"gecko-profile/startupCache"_s,
     u"Home/.cache"_s,
-    // Where profiles made before kept them.
-    u"Home/Library/Caches"_s,
-    u"Home/Library/Logs"_s,
 };
 
 } // namespace

@@ -64,16 +64,16 @@ constexpr auto failedLauncherEndWait = 2000ms;
 // A desktop entry is a few kilobytes.
 constexpr qint64 desktopEntrySizeLimit = 1 << 20;
 
-QString alreadyRunningMessage(const CloneInstance &clone, qint32 pid, bool focused)
+QString alreadyRunningMessage(const CloneInstance &clone, qint32 pid, bool focused, VantoLanguage language)
 {
     const QString id = QString::number(pid);
     if (focused)
         return vantoText(clone.name + u" is already running (PID "_s + id + u") — focused its windows."_s,
                          clone.name + u" zaten çalışıyor (PID "_s + id + u") — pencereleri öne getirildi."_s,
-                         VantoLanguage::current());
+                         language);
     return vantoText(clone.name + u" is already running (PID "_s + id + u") — none of its windows could be brought to the front."_s,
                      clone.name + u" zaten çalışıyor (PID "_s + id + u") — pencerelerinden hiçbiri öne getirilemedi."_s,
-                     VantoLanguage::current());
+                     language);
 }
 
 bool waitUntilEnded(const QList<qint32> &pids, std::chrono::milliseconds limit)
@@ -219,7 +219,7 @@ QString programOf(const CloneInstance &clone)
 // Where a start that ended at once without a word went: a running instance of the clone's
 // program that shows a window and is not this clone's (another clone's, or one started outside
 // Parvel), which such a program hands what it was opened with. Says which, or nothing.
-std::optional<QString> handedOverTo(const CloneInstance &clone)
+std::optional<QString> handedOverTo(const CloneInstance &clone, VantoLanguage language)
 {
     const QString program = programOf(clone);
     if (program.isEmpty())
@@ -228,7 +228,6 @@ std::optional<QString> handedOverTo(const CloneInstance &clone)
     const QHash<qint32, QByteArray> identities = table.environmentValues(cloneIdentityVariable);
     const QHash<qint32, QByteArray> names = table.environmentValues(cloneNameVariable);
     const QString name = QFileInfo(program).fileName();
-    const VantoLanguage language = VantoLanguage::current();
     for (const Platform::ProcessInfo &info : table.processes()) {
         if (info.userID != Platform::currentUserID() || Json::parseUuid(QString::fromLatin1(identities.value(info.pid))) == clone.id ||
             QFileInfo(Platform::processExecutable(info.pid)).canonicalFilePath() != program ||
@@ -265,7 +264,7 @@ bool hasStarted(const CloneInstance &clone, const QString &runtimeRoot, bool rec
 // Watches a fresh start: returns once the clone runs (seen for a moment, or still starting
 // when the watch ends); throws when the launcher ended before the clone came up.
 void watchStart(const CloneInstance &clone, const QString &runtimeRoot,
-                const Platform::ApplicationLauncher::OpenedInstance &opened, const QString &log)
+                const Platform::ApplicationLauncher::OpenedInstance &opened, const QString &log, VantoLanguage language)
 {
     // The log is kept only where records are.
     const bool recordsKept = !log.isEmpty();
@@ -286,7 +285,7 @@ void watchStart(const CloneInstance &clone, const QString &runtimeRoot,
                     throw LaunchFailed(*failure);
                 const QString said = linesOf(log, opened.logWriterPID);
                 if (said.isEmpty())
-                    if (const std::optional<QString> handedOver = handedOverTo(clone))
+                    if (const std::optional<QString> handedOver = handedOverTo(clone, language))
                         throw LaunchFailed(*handedOver);
                 throw Platform::ApplicationLaunchError(
                     clone.shortcutBundlePath,
@@ -331,19 +330,19 @@ QString whyItEnded(const QString &output)
     return lines.mid(cause, reportedLines).join(u'\n');
 }
 
-LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRoot)
+LaunchOutcome launchOrFocus(const CloneInstance &clone, VantoLanguage language, const QString &runtimeRoot)
 {
     const CloneRuntimeStatus status = runtimeStatus(clone, runtimeRoot);
     if (status.isRunning) {
         const bool focused = Platform::WindowFocus::activateWindowsOf(cloneProcesses(clone, runtimeRoot).all()) > 0;
-        return {true, alreadyRunningMessage(clone, status.primaryPID().value_or(0), focused)};
+        return {true, alreadyRunningMessage(clone, status.primaryPID().value_or(0), focused, language)};
     }
     const QString path = clone.shortcutBundlePath;
     if (!QFileInfo::exists(path))
         throw ParvelError::bundleCreationFailed(
             vantoText(u"Shortcut bundle missing at "_s + path + u". Click Rebuild Shortcut."_s,
                       u"Kısayol paketi bulunamadı ("_s + path + u"). 'Kısayolu Yeniden Oluştur'a tıklayın."_s,
-                      VantoLanguage::current()));
+                      language));
     // The launcher starts the source application later, out of sight: opening the shortcut of
     // an app clone whose source has gone would be reported as a launch that never happens.
     if (clone.kind == CloneKind::appInstance && !clone.sourceAppPath.isEmpty() &&
@@ -357,15 +356,15 @@ LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRo
     // An earlier launcher's note names another process: it stays while that one shows it.
     const Platform::ApplicationLauncher::OpenedInstance opened = Platform::ApplicationLauncher::openAsNewInstance(
         path, {}, {{QString::fromLatin1(launchWatchedVariable), u"1"_s}}, log);
-    watchStart(clone, runtimeRoot, opened, log);
+    watchStart(clone, runtimeRoot, opened, log, language);
     // The program that was started has ended and left the clone running in processes it
     // started (a server it handed itself to): its record is gone, its key still carried.
     if (!log.isEmpty() && clone.kind == CloneKind::appInstance && !isProcessAlive(opened.pid) &&
         !QFileInfo::exists(ParvelPaths::runtimeFile(clone.id, runtimeRoot)) && runtimeStatus(clone, runtimeRoot).isRunning)
         return {false, vantoText(clone.name + u" started (in the background) with isolated profile."_s,
-                                 clone.name + u" izole profil ile başlatıldı (arka planda)."_s, VantoLanguage::current())};
+                                 clone.name + u" izole profil ile başlatıldı (arka planda)."_s, language)};
     return {false, vantoText(u"Launched "_s + clone.name + u" with isolated profile."_s,
-                             clone.name + u" izole profil ile başlatıldı."_s, VantoLanguage::current())};
+                             clone.name + u" izole profil ile başlatıldı."_s, language)};
 }
 
 StopOutcome stopClone(const CloneInstance &clone, bool force, const QString &runtimeRoot)
@@ -431,10 +430,10 @@ QString StopOutcome::stillRunningText(const QString &cloneName, VantoLanguage la
 
 CloneStillRunning::CloneStillRunning(const QString &message) : std::runtime_error(message.toStdString()) {}
 
-void stopBeforeTouchingFiles(const CloneInstance &clone, const QString &runtimeRoot)
+void stopBeforeTouchingFiles(const CloneInstance &clone, VantoLanguage language, const QString &runtimeRoot)
 {
     if (const StopOutcome outcome = stopClone(clone, false, runtimeRoot); outcome.stillRunning)
-        throw CloneStillRunning(outcome.stillRunningText(clone.name, VantoLanguage::current()));
+        throw CloneStillRunning(outcome.stillRunningText(clone.name, language));
 }
 
 } // namespace CloneProcessCoordinator

@@ -34,8 +34,9 @@ public:
 // when its launcher said why it could not start the program, and
 // Platform::ApplicationLaunchError when it cannot be opened or ends right after it started;
 // then the error carries what the program said on its standard error (whyItEnded), whose start
-// is kept in the runtime folder.
-LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRoot = ParvelPaths::runtimeRoot());
+// is kept in the runtime folder. Its messages are in the language given.
+LaunchOutcome launchOrFocus(const CloneInstance &clone, VantoLanguage language,
+                            const QString &runtimeRoot = ParvelPaths::runtimeRoot());
 
 // From what a program wrote before it ended, the line that says why (a refusal, then what could
 // not be done, then any error; else the first) and the two after it.
@@ -84,12 +85,13 @@ QString inTerminalMessage(const QString &cloneName, VantoLanguage language);
 
 // Work that needs the clone stopped (removing it, erasing its data) refuses with this when the
 // clone, asked to quit, still runs: nothing of its files is touched. Its text is the stop's
-// (StopOutcome::stillRunningText) in the current language.
+// (StopOutcome::stillRunningText) in the language the caller gives.
 class CloneStillRunning : public std::runtime_error {
 public:
     explicit CloneStillRunning(const QString &message);
 };
 // Asks a running clone to quit (never forced) and throws CloneStillRunning when it still runs.
-void stopBeforeTouchingFiles(const CloneInstance &clone, const QString &runtimeRoot = ParvelPaths::runtimeRoot());
+void stopBeforeTouchingFiles(const CloneInstance &clone, VantoLanguage language,
+                             const QString &runtimeRoot = ParvelPaths::runtimeRoot());
 
 } // namespace CloneProcessCoordinator

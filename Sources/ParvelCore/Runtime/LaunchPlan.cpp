@@ -391,7 +391,7 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
     return plan;
 }
 
-QString shellPreviewCommand(const CloneLaunchConfig &config, const QString &shortcutBundlePath,
+QString shellPreviewCommand(const CloneLaunchConfig &config, VantoLanguage language, const QString &shortcutBundlePath,
                             const QMap<QString, QString> &baseEnvironment)
 {
     if (config.kind == CloneKind::webApp) {
@@ -415,7 +415,7 @@ QString shellPreviewCommand(const CloneLaunchConfig &config, const QString &shor
 
     const QString comment = plan.refusedVariables.isEmpty()
                                 ? QString()
-                                : u"# "_s + refusedVariablesText(plan.refusedVariables, VantoLanguage::current()) + u'\n';
+                                : u"# "_s + refusedVariablesText(plan.refusedVariables, language) + u'\n';
     // Every name left is a variable name: an assignment the shell reads as one.
     QStringList words;
     for (auto it = plan.environmentOverrides.begin(); it != plan.environmentOverrides.end(); ++it)

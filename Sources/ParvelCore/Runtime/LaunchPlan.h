@@ -103,10 +103,10 @@ std::optional<QString> shellQuoteVisibly(const QString &text);
 // computed from `baseEnvironment` as the launcher computes them from its own. Values whose name
 // holds a secret's word, or that look like a secret, show as "***"; control and bidirectional
 // characters are written as printf escapes, so the line reads in the order it runs. Variables
-// the launch refuses are named on a comment line before it. The application's path when there
-// is no plan. A web app is started by the launcher in its shortcut with nothing more; without
-// one the line describes the web app's window. Never fails.
-QString shellPreviewCommand(const CloneLaunchConfig &config, const QString &shortcutBundlePath = {},
+// the launch refuses are named on a comment line before it, in the language given. The
+// application's path when there is no plan. A web app is started by the launcher in its
+// shortcut with nothing more; without one the line describes the web app's window. Never fails.
+QString shellPreviewCommand(const CloneLaunchConfig &config, VantoLanguage language, const QString &shortcutBundlePath = {},
                             const QMap<QString, QString> &baseEnvironment = processEnvironment());
 
 // Whether the preview hides the variable's value.

@@ -78,7 +78,7 @@ void AppProxyRunner::start(const QStringList &initialOpenURLs)
     try {
         CloneProcessCoordinator::prepareProfileDirectory(m_config);
     } catch (const ParvelError &error) {
-        presentLaunchError(error.localizedDescription());
+        presentLaunchError(error.localizedDescription(VantoLanguage::current()));
         return;
     } catch (const Platform::FileError &error) {
         presentLaunchError(QString::fromUtf8(error.what()));
@@ -118,7 +118,7 @@ std::optional<CloneProcessCoordinator::LaunchPlan> AppProxyRunner::planOnClonesB
     try {
         plan = CloneProcessCoordinator::buildLaunchPlan(m_config, LauncherConfig::processEnvironment());
     } catch (const ParvelError &error) {
-        *failure = error.localizedDescription();
+        *failure = error.localizedDescription(VantoLanguage::current());
         return std::nullopt;
     }
     if (const std::optional<QString> problem = plan.workingFolderProblem()) {

@@ -5,6 +5,7 @@
 #include "Platform/Files/FileLock.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Formats/Json.h"
+#include "Platform/Messaging/BusCall.h"
 #include "Platform/Messaging/BusRelay.h"
 #include "Platform/Messaging/StatusNotifierRelay.h"
 #include "Platform/Processes/ProcessExitWatcher.h"
@@ -13,8 +14,6 @@
 #include "Platform/System/SecureRandom.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -112,7 +111,7 @@ bool CloneSessionBusHost::start()
         fail(failure);
         return false;
     }
-    m_relay = std::make_unique<Platform::BusRelay>(m_address, QDBusConnection::sessionBus());
+    m_relay = std::make_unique<Platform::BusRelay>(m_address);
     if (!m_relay->relay(relayedServices(m_settings.ownKeyring), &failure)) {
         fail(failure);
         m_daemon.kill();
@@ -221,12 +220,8 @@ void CloneSessionBusHost::startKeyring()
     m_keyring.closeWriteChannel();
     m_keyring.waitForBytesWritten(kKeyringStartMs);
     // The program may ask for a secret at once: the keyring answers before the bus is ready.
-    QDBusConnection bus = QDBusConnection::connectToBus(m_address, u"parvel-bus-host"_s);
-    const QDeadlineTimer deadline(kKeyringStartMs);
-    while (bus.isConnected() && m_keyring.state() == QProcess::Running && !deadline.hasExpired() &&
-           !bus.interface()->isServiceRegistered(QString::fromLatin1(kSecretService)).value())
-        QThread::msleep(20);
-    QDBusConnection::disconnectFromBus(bus.name());
+    Platform::waitForService(m_address, QString::fromLatin1(kSecretService), QDeadlineTimer(kKeyringStartMs),
+                             [this] { return m_keyring.state() == QProcess::Running; });
 }
 
 QSet<qint32> CloneSessionBusHost::cloneProcesses() const

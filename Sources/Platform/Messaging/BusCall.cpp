@@ -1,5 +1,6 @@
 #include "Platform/Messaging/BusCall.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDeadlineTimer>
@@ -38,6 +39,21 @@ void forwardCall(const QDBusConnection &to, const QDBusMessage &call, const QDBu
                                        : message.createReply(reply.arguments()));
         finished->deleteLater();
     });
+}
+
+bool waitForService(const QString &address, const QString &service, QDeadlineTimer deadline,
+                    const std::function<bool()> &keepWaiting)
+{
+    const QString name = QStringLiteral("parvel-service-wait");
+    bool registered = false;
+    {
+        const QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+        while (bus.isConnected() && keepWaiting() && !deadline.hasExpired() &&
+               !(registered = bus.interface()->isServiceRegistered(service).value()))
+            QThread::msleep(20);
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return registered;
 }
 
 } // namespace Platform

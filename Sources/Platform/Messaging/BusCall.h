@@ -2,10 +2,13 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QString>
 
 class QObject;
 
 #include <chrono>
+#include <functional>
 
 namespace Platform {
 
@@ -17,5 +20,10 @@ QDBusMessage callWithin(const QDBusConnection &bus, const QDBusMessage &message,
 // without waiting; a message that wants no answer is only sent on. The wait ends with `context`.
 void forwardCall(const QDBusConnection &to, const QDBusMessage &call, const QDBusMessage &message, const QDBusConnection &from,
                  QObject *context, int timeoutMs);
+
+// Waits until `service` has its name on the bus at `address`, while the deadline has not
+// passed and `keepWaiting` says so; false when it did not come (or the bus cannot be reached).
+bool waitForService(const QString &address, const QString &service, QDeadlineTimer deadline,
+                    const std::function<bool()> &keepWaiting);
 
 } // namespace Platform

@@ -72,6 +72,11 @@ BusRelay::BusRelay(QString innerAddress, QDBusConnection outer, QObject *parent)
 {
 }
 
+BusRelay::BusRelay(QString innerAddress, QObject *parent)
+    : BusRelay(std::move(innerAddress), QDBusConnection::sessionBus(), parent)
+{
+}
+
 BusRelay::~BusRelay()
 {
     qDeleteAll(m_routes);

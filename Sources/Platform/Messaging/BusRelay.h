@@ -47,6 +47,8 @@ public:
 
     // `outer` is the bus the services live on; a relay without one relays nothing.
     BusRelay(QString innerAddress, QDBusConnection outer, QObject *parent = nullptr);
+    // Relays the services of the user's session bus.
+    explicit BusRelay(QString innerAddress, QObject *parent = nullptr);
     ~BusRelay() override;
 
     // Owns every name on the inner bus; false with the reason when a name could not be owned.

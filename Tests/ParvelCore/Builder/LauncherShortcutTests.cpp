@@ -6,6 +6,8 @@
 #include "Support/TempHome.h"
 #include "VantoKit/Foundation/Versions/VantoAppVersion.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -214,17 +216,19 @@ TEST_F(LauncherShortcut, WhateverIsThereIsReplacedWithoutFollowingLinks)
 TEST_F(LauncherShortcut, LauncherSearchHonoursAnExecutableOverride)
 {
     EXPECT_EQ(CloneBundleBuilder::locateLauncherBinary(launcher), launcher);
-    // Through the studio bundle in the home folder when nothing nearer has one.
-    const QString installed = writeScript(home.filePath(u"Applications/Parvel.app/Contents/Helpers/parvel-launcher"_s),
-                                          u"exit 0\n"_s);
+    // Else the one beside the running program, if any; never one in another system's
+    // application bundle in the home folder.
+    writeScript(home.filePath(u"Applications/Parvel.app/Contents/Helpers/parvel-launcher"_s), u"exit 0\n"_s);
+    const QString beside = QCoreApplication::applicationDirPath() + u"/parvel-launcher"_s;
+    const std::optional<QString> expected =
+        QFileInfo(beside).isExecutable() ? std::optional(QFileInfo(beside).canonicalFilePath()) : std::nullopt;
     const QString notExecutable = home.filePath(u"plain/parvel-launcher"_s);
     Platform::writeFileAtomically(notExecutable, "data");
-    const auto found = CloneBundleBuilder::locateLauncherBinary(notExecutable);
-    ASSERT_TRUE(found);
-    EXPECT_NE(*found, notExecutable);
-    EXPECT_TRUE(QFileInfo(*found).isExecutable());
-    EXPECT_TRUE(CloneBundleBuilder::locateLauncherBinary(std::nullopt));
-    EXPECT_TRUE(CloneBundleBuilder::locateLauncherBinary(home.filePath(u"tools"_s)));
+    for (const std::optional<QString> &override : {std::optional(notExecutable), std::optional<QString>(),
+                                                   std::optional(home.filePath(u"tools"_s))}) {
+        const std::optional<QString> found = CloneBundleBuilder::locateLauncherBinary(override);
+        EXPECT_EQ(found ? std::optional(QFileInfo(*found).canonicalFilePath()) : std::nullopt, expected);
+    }
 }
 
 TEST(CloneBundleBuilderNames, WebAddresses)

@@ -314,7 +314,7 @@ TEST_F(Maintenance, RemovalDeletesWhatTheCloneLeftOnDisk)
     ASSERT_TRUE(QFileInfo::exists(record));
     ASSERT_TRUE(QFileInfo::exists(clone.previewIconPath));
 
-    CloneBundleBuilder::removeCloneArtifacts(clone, false, profiles);
+    CloneBundleBuilder::removeCloneArtifacts(clone, false, profiles, VantoLanguage::en);
     EXPECT_FALSE(existsNoFollow(clone.shortcutBundlePath));
     EXPECT_FALSE(registered(clone.shortcutBundlePath));
     EXPECT_FALSE(existsNoFollow(clone.previewIconPath));
@@ -322,7 +322,7 @@ TEST_F(Maintenance, RemovalDeletesWhatTheCloneLeftOnDisk)
     EXPECT_TRUE(running.waitForFinished(10000)) << "asked to stop";
     EXPECT_EQ(readFile(clone.profileDirectoryPath + u"/Default/Cookies"_s), "cookies");
 
-    CloneBundleBuilder::removeCloneArtifacts(clone, true, profiles);
+    CloneBundleBuilder::removeCloneArtifacts(clone, true, profiles, VantoLanguage::en);
     EXPECT_FALSE(existsNoFollow(clone.profileDirectoryPath));
 }
 
@@ -340,7 +340,7 @@ TEST_F(Maintenance, RemovalRefusesToEraseAnUnsafeFolder)
     CloneProcessCoordinator::writeRuntimeRecord(
         {clone.id, qint32(running.processId()), std::nullopt, QDateTime::currentDateTimeUtc(), 0}, ParvelPaths::runtimeRoot());
     try {
-        CloneBundleBuilder::removeCloneArtifacts(clone, true, profiles);
+        CloneBundleBuilder::removeCloneArtifacts(clone, true, profiles, VantoLanguage::en);
         ADD_FAILURE() << "erased the documents";
     } catch (const ParvelError &error) {
         EXPECT_EQ(error.localizedDescription(VantoLanguage::en),

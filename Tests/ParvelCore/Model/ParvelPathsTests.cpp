@@ -147,19 +147,20 @@ TEST(ParvelPaths, ProtectedFolders)
         bool inside;
     };
     const Case cases[] = {
-        {u"~/Library/Containers/x/Data"_s, true},
-        {u"~/Documents/../Library/Group Containers/x"_s, true},
-        {h + u"/Library/Application Support/Parvel/Profiles"_s, true},
-        {h + u"//Library/./Containers/x"_s, true},
-        {u"~/Library/Application Support"_s, false},
-        {u"~/Library/Application Support/"_s, false},
-        {u"~/ParvelData/x"_s, false},
-        {u"/Users/other/Library/Containers/x"_s, false},
-        {h + u"/library/containers/x"_s, false},
-        {QString(), false},
-        // The XDG data home plays the Application Support role on Linux.
+        {u"~/.local/share/x/Data"_s, true},
+        {u"~/Documents/../.local/share/x"_s, true},
+        {h + u"//.local/./share/Parvel/Profiles"_s, true},
         {home.dataHome() + u"/Parvel/Profiles/x"_s, true},
+        {u"~/.local/share"_s, false},
+        {u"~/.local/share/"_s, false},
         {home.dataHome(), false},
+        {u"~/ParvelData/x"_s, false},
+        {h + u"/.local/shared/x"_s, false},
+        {QString(), false},
+        // Folders another system keeps for its programs are ordinary folders here.
+        {u"~/Library/Containers/x/Data"_s, false},
+        {h + u"/Library/Application Support/Parvel/Profiles"_s, false},
+        {u"~/Library/Group Containers/x"_s, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ParvelPaths::isInsideProtectedAppSupport(c.path), c.inside) << c.path.toStdString();

@@ -241,7 +241,7 @@ TEST_F(ParvelStoreTest, ProtectedProfilesFolderIsRepairedOnLoad)
 {
     ParvelStore store(root);
     QJsonObject json = ParvelSettings().toJson();
-    json.insert(u"defaultProfilesDirectoryPath"_s, u"~/Library/Application Support/Parvel/Profiles/"_s);
+    json.insert(u"defaultProfilesDirectoryPath"_s, u"~/.local/share/Parvel/Profiles/"_s);
     writeFile(root + u"/settings.json"_s, Json::encodePretty(json));
     EXPECT_EQ(store.loadSettings().defaultProfilesDirectoryPath, home.path() + u"/ParvelData"_s);
     EXPECT_EQ(store.profilesDirectory(), home.path() + u"/ParvelData"_s);

@@ -69,9 +69,10 @@ TEST(ParvelSettings, ProtectedProfilesFolderIsRepaired)
         QString stored, loaded;
     };
     const Case cases[] = {
-        {home.path() + u"/Library/Application Support/Parvel/Profiles"_s, fallback},
-        {u"~/Library/Containers/x"_s, fallback},
         {home.dataHome() + u"/Parvel/Profiles"_s, fallback},
+        {u"~/.local/share/x"_s, fallback},
+        {home.path() + u"/Library/Application Support/Parvel/Profiles"_s,
+         home.path() + u"/Library/Application Support/Parvel/Profiles"_s},
         {u"/srv/clones"_s, u"/srv/clones"_s},
         {home.path() + u"/Work/Profiles"_s, home.path() + u"/Work/Profiles"_s},
     };

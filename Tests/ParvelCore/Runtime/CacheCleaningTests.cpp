@@ -47,14 +47,15 @@ TEST_F(CacheCleaningTest, EmptiesOnlyTheCacheFoldersAndReportsWhatWasThere)
 
     const CacheCleanResult result = cleanDisposableCaches(profile, root, std::nullopt);
 
-    EXPECT_EQ(result.freedBytes, 1000u + 24 + 300 + 50 + 5 + 10 + 7);
-    EXPECT_EQ(result.removedFileCount, 7);
+    EXPECT_EQ(result.freedBytes, 1000u + 24 + 300 + 50 + 5 + 7);
+    EXPECT_EQ(result.removedFileCount, 6);
     EXPECT_EQ(result.cleanedDirectories,
               (QStringList{u"user-data/GPUCache"_s, u"user-data/Default/Cache"_s,
                            u"user-data/Default/Service Worker/CacheStorage"_s, u"gecko-profile/cache2"_s,
-                           u"Home/.cache"_s, u"Home/Library/Logs"_s}));
+                           u"Home/.cache"_s}));
     EXPECT_EQ(tree(profile),
-              (QStringList{u".parvel-profile"_s, u"Home/"_s, u"Home/.cache/"_s, u"Home/Library/"_s, u"Home/Library/Logs/"_s, u"Home/Library/Preferences/"_s,
+              (QStringList{u".parvel-profile"_s, u"Home/"_s, u"Home/.cache/"_s, u"Home/Library/"_s, u"Home/Library/Logs/"_s,
+                           u"Home/Library/Logs/app.log"_s, u"Home/Library/Preferences/"_s,
                            u"Home/Library/Preferences/app.plist"_s, u"gecko-profile/"_s, u"gecko-profile/cache2/"_s,
                            u"gecko-profile/places.sqlite"_s, u"user-data/"_s, u"user-data/Code Cache/"_s,
                            u"user-data/Default/"_s, u"user-data/Default/Cache/"_s, u"user-data/Default/Cookies"_s,
@@ -75,12 +76,12 @@ TEST_F(CacheCleaningTest, CacheFoldersBehindLinksAreLeftAlone)
     const QString elsewhere = home.filePath(u"elsewhere"_s);
     writeFile(elsewhere + u"/Cache/precious"_s, "keep");
     writeFile(elsewhere + u"/Default/Cache/precious"_s, "keep");
-    writeFile(elsewhere + u"/Library/Caches/precious"_s, "keep");
+    writeFile(elsewhere + u"/dot-cache/precious"_s, "keep");
     writeFile(profile + u"/user-data/Cache/own"_s, "x");
     makeLink(elsewhere + u"/Cache"_s, profile + u"/user-data/GPUCache"_s);
     // A link on the way to a cache folder, not only at its end.
     makeLink(elsewhere + u"/Default"_s, profile + u"/user-data/Default"_s);
-    makeLink(elsewhere + u"/Library"_s, profile + u"/Home/Library"_s);
+    makeLink(elsewhere + u"/dot-cache"_s, profile + u"/Home/.cache"_s);
     // Links inside a cache folder are deleted, not followed, and not counted.
     makeLink(elsewhere + u"/Cache"_s, profile + u"/user-data/Cache/link"_s);
 
@@ -91,8 +92,8 @@ TEST_F(CacheCleaningTest, CacheFoldersBehindLinksAreLeftAlone)
     EXPECT_EQ(result.freedBytes, 1u);
     EXPECT_EQ(tree(profile + u"/user-data/Cache"_s), QStringList());
     EXPECT_EQ(tree(elsewhere), (QStringList{u"Cache/"_s, u"Cache/precious"_s, u"Default/"_s, u"Default/Cache/"_s,
-                                            u"Default/Cache/precious"_s, u"Library/"_s, u"Library/Caches/"_s,
-                                            u"Library/Caches/precious"_s}));
+                                            u"Default/Cache/precious"_s, u"dot-cache/"_s,
+                                            u"dot-cache/precious"_s}));
 }
 
 // Inside the profiles folder or outside it, only a folder whose marker names the clone is

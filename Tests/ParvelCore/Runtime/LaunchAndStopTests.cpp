@@ -117,7 +117,7 @@ private:
 
 TEST_F(LaunchAndStop, LaunchOpensANewInstanceAndThenFindsItRunning)
 {
-    const LaunchOutcome opened = launchOrFocus(clone, root);
+    const LaunchOutcome opened = launchOrFocus(clone, VantoLanguage::en, root);
     EXPECT_FALSE(opened.alreadyRunning);
     EXPECT_EQ(opened.message, u"Launched Work with isolated profile."_s);
     ASSERT_TRUE(eventually([&] { return launchedPIDs().size() == 1; }));
@@ -125,7 +125,7 @@ TEST_F(LaunchAndStop, LaunchOpensANewInstanceAndThenFindsItRunning)
 
     // No record: the running shortcut is found as an application, and not opened twice.
     ASSERT_TRUE(eventually([&] { return runtimeStatus(clone, root).launcherPID == pid; }));
-    const LaunchOutcome again = launchOrFocus(clone, root);
+    const LaunchOutcome again = launchOrFocus(clone, VantoLanguage::en, root);
     EXPECT_TRUE(again.alreadyRunning);
     EXPECT_EQ(again.message, u"Work is already running (PID %1) — none of its windows could be brought to the front."_s.arg(pid));
     EXPECT_EQ(launchedPIDs().size(), 1);
@@ -136,7 +136,7 @@ TEST_F(LaunchAndStop, ARecordedLauncherWithoutChildIsTheProcessToFocus)
     const auto app = startShortcutDirectly();
     clone.shortcutBundleIdentifier.clear(); // only the record can tell
     writeRuntimeRecord(recordOf(clone.id, app->pid()), root);
-    const LaunchOutcome outcome = launchOrFocus(clone, root);
+    const LaunchOutcome outcome = launchOrFocus(clone, VantoLanguage::en, root);
     EXPECT_TRUE(outcome.alreadyRunning);
     EXPECT_TRUE(outcome.message.startsWith(u"Work is already running (PID %1) — "_s.arg(app->pid())));
     EXPECT_EQ(launchedPIDs(), QList<qint32>{app->pid()});
@@ -150,7 +150,7 @@ TEST_F(LaunchAndStop, ARunningCloneIsNeverStartedTwice)
 {
     const auto recorded = politeProcess(clone.id);
     writeRuntimeRecord(recordOf(clone.id, recorded->pid()), root);
-    const LaunchOutcome outcome = launchOrFocus(clone, root);
+    const LaunchOutcome outcome = launchOrFocus(clone, VantoLanguage::en, root);
     EXPECT_TRUE(outcome.alreadyRunning);
     EXPECT_EQ(outcome.message,
               u"Work is already running (PID %1) — none of its windows could be brought to the front."_s.arg(recorded->pid()));
@@ -183,7 +183,7 @@ TEST_F(LaunchAndStop, AStartThatEndsEarlyIsReportedWithWhatTheProgramSaid)
         script.write(program);
         script.close();
         try {
-            launchOrFocus(clone, root);
+            launchOrFocus(clone, VantoLanguage::en, root);
             ADD_FAILURE() << "reported as launched";
         } catch (const Platform::ApplicationLaunchError &error) {
             EXPECT_TRUE(error.message().contains(u"ended right after it started"_s)) << error.what();
@@ -233,7 +233,7 @@ TEST_F(LaunchAndStop, ALaunchersOwnFailureIsTheLaunchsFailure)
                      .toUtf8());
     script.close();
     try {
-        launchOrFocus(clone, root);
+        launchOrFocus(clone, VantoLanguage::en, root);
         ADD_FAILURE() << "reported as launched";
     } catch (const LaunchFailed &error) {
         EXPECT_EQ(error.message(), u"Could Not Launch Work: its Home is missing"_s);
@@ -253,7 +253,7 @@ TEST_F(LaunchAndStop, AMissingShortcutFailsBeforeAnythingIsOpened)
 {
     clone.shortcutBundlePath = dir.filePath(u"Gone.app"_s);
     try {
-        launchOrFocus(clone, root);
+        launchOrFocus(clone, VantoLanguage::en, root);
         FAIL() << "launched";
     } catch (const ParvelError &error) {
         EXPECT_EQ(error.kind(), ParvelError::Kind::bundleCreationFailed);
@@ -268,7 +268,7 @@ TEST_F(LaunchAndStop, AnAppCloneWhoseSourceIsGoneIsNotReportedAsLaunched)
 {
     clone.sourceAppPath = dir.filePath(u"Removed.app"_s);
     try {
-        launchOrFocus(clone, root);
+        launchOrFocus(clone, VantoLanguage::en, root);
         FAIL() << "launched";
     } catch (const ParvelError &error) {
         EXPECT_EQ(error.kind(), ParvelError::Kind::targetAppNotFound);
@@ -278,24 +278,25 @@ TEST_F(LaunchAndStop, AnAppCloneWhoseSourceIsGoneIsNotReportedAsLaunched)
     EXPECT_TRUE(launchedPIDs().isEmpty());
     // A web app has no source application to look for.
     clone.kind = CloneKind::webApp;
-    EXPECT_FALSE(launchOrFocus(clone, root).alreadyRunning);
+    EXPECT_FALSE(launchOrFocus(clone, VantoLanguage::en, root).alreadyRunning);
     EXPECT_TRUE(eventually([&] { return launchedPIDs().size() == 1; }));
 }
 
-TEST_F(LaunchAndStop, TextsFollowTheInterfaceLanguage)
+// The caller's language, not the one the interface has stored.
+TEST_F(LaunchAndStop, TextsFollowTheCallersLanguage)
 {
-    Platform::UserDefaults::standard().setValue(VantoLanguage::defaultsKey(), u"tr"_s);
-    const LaunchOutcome opened = launchOrFocus(clone, root);
+    Platform::UserDefaults::standard().setValue(VantoLanguage::defaultsKey(), u"en"_s);
+    const LaunchOutcome opened = launchOrFocus(clone, VantoLanguage::tr, root);
     EXPECT_EQ(opened.message, u"Work izole profil ile başlatıldı."_s);
     // The application shows as running before it has written its own record of the start.
     ASSERT_TRUE(eventually([&] { return runtimeStatus(clone, root).isRunning && !launchedPIDs().isEmpty(); }));
-    EXPECT_EQ(launchOrFocus(clone, root).message,
+    EXPECT_EQ(launchOrFocus(clone, VantoLanguage::tr, root).message,
               u"Work zaten çalışıyor (PID %1) — pencerelerinden hiçbiri öne getirilemedi."_s.arg(launchedPIDs().value(0)));
 
     CloneInstance missing;
     missing.shortcutBundlePath = dir.filePath(u"Gone.app"_s);
     try {
-        launchOrFocus(missing, root);
+        launchOrFocus(missing, VantoLanguage::tr, root);
         FAIL() << "launched";
     } catch (const ParvelError &error) {
         EXPECT_EQ(error.payload(), u"Kısayol paketi bulunamadı ("_s + missing.shortcutBundlePath +
@@ -354,7 +355,7 @@ TEST_F(LaunchAndStop, AForcedStopKillsBothProcessesAndRemovesTheRecord)
 TEST_F(LaunchAndStop, AnApplicationIsAskedToQuit)
 {
     // Found without a record: the shortcut opened as a new instance.
-    launchOrFocus(clone, root);
+    launchOrFocus(clone, VantoLanguage::en, root);
     ASSERT_TRUE(eventually([&] { return runtimeStatus(clone, root).isRunning && !launchedPIDs().isEmpty(); }));
     const qint32 pid = launchedPIDs().value(0);
     EXPECT_TRUE(stopClone(clone, false, root).stopped);
@@ -434,7 +435,7 @@ TEST_F(LaunchAndStop, AStaleRecordNeverMakesAnotherProcessTheClones)
     EXPECT_EQ(stranger->process().state(), QProcess::Running);
 
     writeRuntimeRecord(recordOf(clone.id, stranger->pid(), std::nullopt, nowInWholeSeconds().addSecs(-60)), root);
-    EXPECT_FALSE(launchOrFocus(clone, root).alreadyRunning);
+    EXPECT_FALSE(launchOrFocus(clone, VantoLanguage::en, root).alreadyRunning);
     ASSERT_EQ(launchedPIDs().size(), 1);
     EXPECT_TRUE(stopClone(clone, false, root).stopped);
     EXPECT_FALSE(Platform::isProcessAlive(launchedPIDs().first()));

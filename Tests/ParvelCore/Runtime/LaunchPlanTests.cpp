@@ -419,7 +419,7 @@ TEST_F(LaunchPlanTest, PreviewQuotesWordsAndMasksSecrets)
                               variable(u"QUOTE"_s, u"it's"_s), variable(u"Cookie_Jar"_s, u"x"_s),
                               variable(u"PLAIN"_s, u"a=b:c/d"_s)};
     // Run from the folder the launch starts it in: here the home.
-    EXPECT_EQ(shellPreviewCommand(c),
+    EXPECT_EQ(shellPreviewCommand(c, VantoLanguage::en),
               u"cd "_s + qEnvironmentVariable("HOME") + u" && CHROME_CONFIG_HOME=/p Cookie_Jar=*** EMPTY='' GITHUB_TOKEN=*** PARVEL_ID="_s + idText +
                   u" PARVEL_NAME='Bob'\\''s' PARVEL_TOKEN=visible PLAIN=a=b:c/d QUOTE='it'\\''s' db_password=*** '"_s +
                   spaced + u"/Contents/MacOS/Tool' --user-data-dir=/p/user-data --no-first-run --lang=tr 'a b' '' "
@@ -459,7 +459,7 @@ TEST_F(LaunchPlanTest, PreviewSpellsOutBidirectionalAndControlCharacters)
     // Started in the home the launch would enter, which exists here.
     Env existingHome = base;
     existingHome.insert(u"HOME"_s, home.path());
-    const QString preview = shellPreviewCommand(c, {}, existingHome);
+    const QString preview = shellPreviewCommand(c, VantoLanguage::en, {}, existingHome);
     EXPECT_TRUE(preview.startsWith(u"cd "_s + home.path() + u" && "_s)) << preview.toStdString();
     for (const char16_t hidden : {u'\u202E', u'\u2067', u'\u2069', u'\x1b'})
         EXPECT_FALSE(preview.contains(QChar(hidden))) << preview.toStdString();
@@ -479,25 +479,25 @@ TEST_F(LaunchPlanTest, PreviewOfSystemLaunchFailuresAndWebApps)
     CloneLaunchConfig open = config(IsolationStrategy::systemLaunch);
     open.customArguments = {u"--x"_s};
     const QString start = u"cd "_s + qEnvironmentVariable("HOME") + u" && "_s;
-    EXPECT_EQ(shellPreviewCommand(open), start + u"PARVEL_ID="_s + idText + u" PARVEL_NAME=Work "_s + executable + u" --x"_s);
+    EXPECT_EQ(shellPreviewCommand(open, VantoLanguage::en), start + u"PARVEL_ID="_s + idText + u" PARVEL_NAME=Work "_s + executable + u" --x"_s);
     // A name the launch refuses is left out of the command and named on a comment line above it.
     open.environmentVariables = {variable(u"A B;rm"_s, u"1"_s), variable(u"X\nLD_PRELOAD"_s, u"/x.so"_s)};
-    EXPECT_EQ(shellPreviewCommand(open), u"# Left out, not a variable name: A B;rm, X\\nLD_PRELOAD\n"_s + start + u"PARVEL_ID="_s + idText +
+    EXPECT_EQ(shellPreviewCommand(open, VantoLanguage::en), u"# Left out, not a variable name: A B;rm, X\\nLD_PRELOAD\n"_s + start + u"PARVEL_ID="_s + idText +
                                              u" PARVEL_NAME=Work "_s + executable + u" --x"_s);
 
     CloneLaunchConfig missing = config(IsolationStrategy::chromiumProfile);
     missing.targetAppPath = u"/nowhere/It's Gone.app"_s;
-    EXPECT_EQ(shellPreviewCommand(missing), u"'/nowhere/It'\\''s Gone.app'"_s);
+    EXPECT_EQ(shellPreviewCommand(missing, VantoLanguage::en), u"'/nowhere/It'\\''s Gone.app'"_s);
 
     CloneLaunchConfig web = config(IsolationStrategy::homeOverride);
     web.kind = CloneKind::webApp;
-    EXPECT_EQ(shellPreviewCommand(web), u"QWebEngineView(store: "_s + idText + u") → https://"_s);
+    EXPECT_EQ(shellPreviewCommand(web, VantoLanguage::en), u"QWebEngineView(store: "_s + idText + u") → https://"_s);
     // With its shortcut, a web app's command is the shortcut's launcher, as the studio opens it.
     const QString shortcut = FixtureApps::make(home.filePath(u"Web Shortcuts"_s), FixtureApps::plain(u"Mail"_s));
-    EXPECT_EQ(shellPreviewCommand(web, shortcut), u"'"_s + shortcut + u"/Contents/MacOS/Mail'"_s);
-    EXPECT_EQ(shellPreviewCommand(web, home.filePath(u"gone.app"_s)), u"QWebEngineView(store: "_s + idText + u") → https://"_s);
+    EXPECT_EQ(shellPreviewCommand(web, VantoLanguage::en, shortcut), u"'"_s + shortcut + u"/Contents/MacOS/Mail'"_s);
+    EXPECT_EQ(shellPreviewCommand(web, VantoLanguage::en, home.filePath(u"gone.app"_s)), u"QWebEngineView(store: "_s + idText + u") → https://"_s);
     web.webURL = u"https://mail.example.com/inbox"_s;
     web.proxy = proxy(u" proxy "_s, 8080);
-    EXPECT_EQ(shellPreviewCommand(web),
+    EXPECT_EQ(shellPreviewCommand(web, VantoLanguage::en),
               u"QWebEngineView(store: "_s + idText + u") → https://mail.example.com/inbox [Proxy: http://proxy:8080]"_s);
 }

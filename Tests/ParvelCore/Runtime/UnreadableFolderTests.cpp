@@ -103,7 +103,7 @@ TEST_F(UnreadableFolderTest, InspectionAndPlansFallBack)
             if (error != ParvelError::targetExecutableNotFound(u"Closed.app"_s))
                 return 6;
         }
-        return Coordinator::shellPreviewCommand(config) == closed ? 0 : 7;
+        return Coordinator::shellPreviewCommand(config, VantoLanguage::en) == closed ? 0 : 7;
     });
     EXPECT_EQ(status, 0);
 }

@@ -57,7 +57,7 @@ std::optional<WizardValidationFailure> failureOf(const CreateWizardUIState &stat
 
 TEST(WizardSubmission, ValidationInOrderWithItsStep)
 {
-    const QString appSupport = QDir::homePath() + u"/Library/Application Support/Clones"_s;
+    const QString appSupport = QDir::homePath() + u"/.local/share/Clones"_s;
     const struct {
         const char *what;
         CloneKind kind;
@@ -81,7 +81,7 @@ TEST(WizardSubmission, ValidationInOrderWithItsStep)
          [&](CreateWizardUIState &s) { s.setSharedDataRootPath(u"  "_s + appSupport + u"\n"_s); }, VantoLanguage::en,
          WizardValidationFailure{u"Data Storage Path cannot be inside ~/.local/share/."_s, 2}},
         {"protected root typed with a tilde", CloneKind::appInstance,
-         [](CreateWizardUIState &s) { s.setSharedDataRootPath(u"~/Library/Containers/x"_s); }, VantoLanguage::tr,
+         [](CreateWizardUIState &s) { s.setSharedDataRootPath(u"~/.local/share/x"_s); }, VantoLanguage::tr,
          WizardValidationFailure{u"Veri Depolama Yolu ~/.local/share/ içinde olamaz."_s, 2}},
         {"relative root", CloneKind::appInstance, [](CreateWizardUIState &s) { s.setSharedDataRootPath(u"Clones"_s); }, VantoLanguage::en,
          WizardValidationFailure{u"Data Storage Path must be a full folder path."_s, 2}},
