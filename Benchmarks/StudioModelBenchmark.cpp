@@ -199,7 +199,7 @@ public:
         settings.defaultOutputDirectoryPath = scratch->filePath(name + u"/Apps"_s);
         settings.defaultProfilesDirectoryPath = scratch->filePath(name + u"/Profiles"_s);
         settings.defaultAddToDock = false;
-        settings.autoRegisterWithLaunchServices = false;
+        settings.addDesktopEntries = false;
         m_model->setSettings(settings);
     }
 

@@ -175,7 +175,7 @@ bool startOrJoin(const CloneLaunchConfig &config, CloneProcessCoordinator::Launc
         settings.environment.remove(u"DBUS_STARTER_BUS_TYPE"_s);
         // The keyring's control socket: the user's keyring keeps its own in the runtime folder.
         settings.environment.insert(u"GNOME_KEYRING_CONTROL"_s, folder + u"/keyring"_s);
-        settings.ownKeyring = config.isolateHomeAndKeychain;
+        settings.ownKeyring = config.isolateHomeAndKeyring;
         if (const std::optional<QString> reason = startHost(config, folder, settings)) {
             QDir(folder).removeRecursively();
             *failure = LauncherLanguage::sessionBusNotStarted(*reason);

@@ -89,7 +89,7 @@ TEST_F(CreateCommand, SeveralCopiesGetNamesBadgesColoursAndIdentifiers)
         EXPECT_EQ(clone.shortcutBundlePath, output + u"/Notes — "_s + badge + u".app"_s);
         EXPECT_EQ(clone.strategy, IsolationStrategy::homeOverride);
         EXPECT_EQ(clone.sourceAppPath, app);
-        EXPECT_TRUE(clone.keepDockProxy && clone.shareVSCodeExtensions && clone.isolateHomeAndKeychain);
+        EXPECT_TRUE(clone.keepDockProxy && clone.shareVSCodeExtensions && clone.isolateHomeAndKeyring);
         EXPECT_FALSE(clone.autoRestartOnExit || clone.eraseDataOnExit || clone.enableOpenWithAndURLForwarding);
         EXPECT_EQ(clone.appearance, AppearanceOverride::followSystem);
         EXPECT_TRUE(clone.symlinkShare.shareDesktop && clone.symlinkShare.shareDocuments &&

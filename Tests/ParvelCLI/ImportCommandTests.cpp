@@ -197,7 +197,7 @@ TEST_F(ImportCommand, EveryLaunchSettingIsShownAndDroppedUnlessKept)
     manifest.clone.infoPlistOverrides = {{QUuid::createUuid(), u"CFBundleDisplayName"_s, u"Firefox ESR"_s}};
     manifest.clone.proxy = CloneProxyConfig(true, CloneProxyScheme::http, u"127.0.0.1"_s, 18080, u"localhost"_s);
     manifest.clone.enableOpenWithAndURLForwarding = true;
-    manifest.clone.isolateHomeAndKeychain = false;
+    manifest.clone.isolateHomeAndKeyring = false;
     manifest.clone.symlinkShare.shareDesktop = false;
     manifest.clone.symlinkShare.shareSSH = true;
     const QString archive = home.filePath(u"browser.zip"_s);
@@ -227,7 +227,7 @@ TEST_F(ImportCommand, EveryLaunchSettingIsShownAndDroppedUnlessKept)
     EXPECT_EQ(dropped.infoPlistOverrides, defaults.infoPlistOverrides);
     EXPECT_EQ(dropped.proxy, defaults.proxy);
     EXPECT_EQ(dropped.enableOpenWithAndURLForwarding, defaults.enableOpenWithAndURLForwarding);
-    EXPECT_EQ(dropped.isolateHomeAndKeychain, defaults.isolateHomeAndKeychain);
+    EXPECT_EQ(dropped.isolateHomeAndKeyring, defaults.isolateHomeAndKeyring);
     EXPECT_EQ(dropped.symlinkShare, defaults.symlinkShare);
     const QByteArray menuEntry = readFile(Platform::ApplicationRegistry::entryPath(dropped.shortcutBundlePath));
     EXPECT_TRUE(menuEntry.contains("\nName=Browser Work\n")) << menuEntry.toStdString();
@@ -245,7 +245,7 @@ TEST_F(ImportCommand, EveryLaunchSettingIsShownAndDroppedUnlessKept)
     EXPECT_EQ(kept.infoPlistOverrides, manifest.clone.infoPlistOverrides);
     EXPECT_EQ(kept.proxy, manifest.clone.proxy);
     EXPECT_TRUE(kept.enableOpenWithAndURLForwarding);
-    EXPECT_FALSE(kept.isolateHomeAndKeychain);
+    EXPECT_FALSE(kept.isolateHomeAndKeyring);
     EXPECT_EQ(kept.symlinkShare, manifest.clone.symlinkShare);
     const QByteArray keptEntry = readFile(Platform::ApplicationRegistry::entryPath(kept.shortcutBundlePath));
     EXPECT_TRUE(keptEntry.contains("\nName=Firefox ESR\n")) << keptEntry.toStdString();

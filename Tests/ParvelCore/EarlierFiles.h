@@ -45,7 +45,7 @@ void expectFixtureOptions(const Record &r)
     EXPECT_TRUE(r.autoRestartOnExit);
     EXPECT_TRUE(r.eraseDataOnExit);
     EXPECT_FALSE(r.shareVSCodeExtensions);
-    EXPECT_FALSE(r.isolateHomeAndKeychain);
+    EXPECT_FALSE(r.isolateHomeAndKeyring);
     EXPECT_EQ(r.customArguments, QStringList({u"--profile-flag"_s, u"value with space"_s}));
     EXPECT_EQ(r.environmentVariables,
               QList<EnvVarEntry>({{QUuid(u"11111111-2222-3333-4444-555555555555"_s), u"FIXTURE_MODE"_s, u"work"_s}}));

@@ -32,7 +32,7 @@ protected:
         CloneStudioViewModel &studio = modelWith(clones);
         ParvelSettings settings = studio.settings();
         settings.defaultAddToDock = addToDock;
-        settings.autoRegisterWithLaunchServices = false;
+        settings.addDesktopEntries = false;
         studio.setSettings(settings);
         return studio;
     }

@@ -139,7 +139,7 @@ TEST_F(Creating, QuickClonesAndDuplicatesSkipNumbersAClonesNameHolds)
     CloneStudioViewModel &studio = modelWith({three});
     ParvelSettings settings = studio.settings();
     settings.defaultAddToDock = false;
-    settings.autoRegisterWithLaunchServices = false;
+    settings.addDesktopEntries = false;
     studio.setSettings(settings);
     studio.setSelectedSection(CloneSidebarSection::webApps);
     InstalledApp work;

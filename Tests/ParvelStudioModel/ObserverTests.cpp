@@ -67,7 +67,7 @@ CloneHotkeyConfig hotkey(quint32 keyCode)
 {
     CloneHotkeyConfig key;
     key.keyCode = keyCode;
-    key.carbonModifiers = 0x100;
+    key.modifierMask = 0x100;
     key.displayLabel = u"⌘K"_s;
     return key;
 }

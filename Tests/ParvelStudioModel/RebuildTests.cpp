@@ -24,7 +24,7 @@ protected:
     {
         CloneStudioViewModel &studio = modelWith(clones);
         ParvelSettings settings = studio.settings();
-        settings.autoRegisterWithLaunchServices = false;
+        settings.addDesktopEntries = false;
         studio.setSettings(settings);
         return studio;
     }
@@ -304,7 +304,7 @@ TEST_F(Rebuilding, ASaveOverACloneDeletedElsewhereSaysSoAndBuildsNothing)
         CloneInstance work = build(u"Work"_s);
         CloneStudioViewModel &studio = modelOn({work});
         ParvelSettings settings = studio.settings();
-        settings.autoRegisterWithLaunchServices = true;
+        settings.addDesktopEntries = true;
         studio.setSettings(settings);
         ASSERT_TRUE(savesLand());
 

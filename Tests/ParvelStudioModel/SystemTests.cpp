@@ -39,7 +39,7 @@ TEST_F(StudioTest, HotKeysLaunchTheCloneThatHasTheIdentifierWhenPressed)
     studio.syncGlobalHotkeys();
     ASSERT_EQ(hotkeys.grabbed.size(), 2);
     EXPECT_EQ(hotkeys.grabbed.at(0).keyCode, 0x28u);
-    EXPECT_EQ(hotkeys.grabbed.at(0).carbonModifiers, cmdShift);
+    EXPECT_EQ(hotkeys.grabbed.at(0).modifierMask, cmdShift);
     EXPECT_EQ(hotkeys.grabbed.at(1).keyCode, 0x2Du);
     studio.syncGlobalHotkeys();
     EXPECT_EQ(hotkeys.ungrabbed.size(), 2);

@@ -14,7 +14,7 @@ class FakeHotkeyGrabber : public Platform::HotkeyGrabber {
 public:
     struct Grab {
         quint32 keyCode = 0;
-        quint32 carbonModifiers = 0;
+        quint32 modifierMask = 0;
         Identity identity;
     };
     struct State {
@@ -26,10 +26,10 @@ public:
         std::function<void(const Grab &)> onGrab;
 
         // Presses the key of the latest grab with this key code and modifiers.
-        bool press(quint32 keyCode, quint32 carbonModifiers) const
+        bool press(quint32 keyCode, quint32 modifierMask) const
         {
             for (qsizetype i = grabbed.size() - 1; i >= 0; --i)
-                if (grabbed.at(i).keyCode == keyCode && grabbed.at(i).carbonModifiers == carbonModifiers)
+                if (grabbed.at(i).keyCode == keyCode && grabbed.at(i).modifierMask == modifierMask)
                     return handler && handler(grabbed.at(i).identity);
             return false;
         }
@@ -38,11 +38,11 @@ public:
     explicit FakeHotkeyGrabber(State &state) : m_state(state) {}
     ~FakeHotkeyGrabber() override { m_state.handler = {}; }
 
-    bool grab(quint32 keyCode, quint32 carbonModifiers, Identity identity) override
+    bool grab(quint32 keyCode, quint32 modifierMask, Identity identity) override
     {
         if (std::exchange(m_state.refuseNext, false))
             return false;
-        m_state.grabbed.append({keyCode, carbonModifiers, identity});
+        m_state.grabbed.append({keyCode, modifierMask, identity});
         if (m_state.onGrab)
             m_state.onGrab(m_state.grabbed.last());
         return true;

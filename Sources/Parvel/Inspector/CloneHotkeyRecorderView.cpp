@@ -158,8 +158,8 @@ void CloneHotkeyRecorderView::handleKey(const QKeyEvent &event)
     else if (event.key() > 0 && event.key() < 0x01000000)
         characters = QString(QChar(char16_t(event.key())));
     const HotkeyRecorderUIState::KeyOutcome outcome =
-        HotkeyRecorderUIState::respondToKey(HotkeyRecorderUIState::macKeyCode(event.nativeVirtualKey(), event.key()),
-                                            HotkeyRecorderUIState::carbonModifiers(event.modifiers()), characters);
+        HotkeyRecorderUIState::respondToKey(HotkeyRecorderUIState::storedKeyCode(event.nativeVirtualKey(), event.key()),
+                                            HotkeyRecorderUIState::modifierMask(event.modifiers()), characters);
     // Changes run after the event, in the order of the presses; never for a recorder that is gone.
     auto later = [this](std::function<void()> step) { QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection); };
     switch (outcome.response) {

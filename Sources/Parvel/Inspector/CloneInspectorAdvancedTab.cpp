@@ -196,7 +196,7 @@ QWidget *dataStorageCard(const Context &c)
                                      vantoText(u"Full Account Isolation (Virtual HOME + Keyring)"_s,
                                                u"Tam Hesap İzolasyonu (Sanal HOME + Anahtarlık)"_s, l),
                                      vantoSystemFont(11.5, QFont::DemiBold), VantoGlassTokens::success(),
-                                     &CloneInstance::isolateHomeAndKeychain, content);
+                                     &CloneInstance::isolateHomeAndKeyring, content);
     isolate->setToolTip(vantoText(
         u"Redirects HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME, ~/.gemini, ~/.claude, ~/.cursor and passes --password-store=basic so existing accounts never leak into this clone."_s,
         u"HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME, ~/.gemini, ~/.claude, ~/.cursor yollarını izole eder ve --password-store=basic ile mevcut hesabın klona sızmasını engeller."_s,
@@ -299,11 +299,11 @@ QWidget *dataStorageCard(const Context &c)
         const bool isolatingProfile =
             draft.strategy == IsolationStrategy::electronProfile || draft.strategy == IsolationStrategy::geckoProfile;
         homeLinks->setVisible(draft.strategy == IsolationStrategy::homeOverride ||
-                              (isolatingProfile && draft.isolateHomeAndKeychain));
+                              (isolatingProfile && draft.isolateHomeAndKeyring));
         for (QCheckBox *box : content->findChildren<QCheckBox *>())
             box->blockSignals(true);
         content->findChild<QCheckBox *>(u"eraseOnExitToggle"_s)->setChecked(draft.eraseDataOnExit);
-        isolate->setChecked(draft.isolateHomeAndKeychain);
+        isolate->setChecked(draft.isolateHomeAndKeyring);
         ownBus->setChecked(draft.ownSessionBus);
         shareExtensions->setChecked(draft.shareVSCodeExtensions);
         for (const auto &[box, field] : linkToggles)

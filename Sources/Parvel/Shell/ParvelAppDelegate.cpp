@@ -1,6 +1,6 @@
 #include "Parvel/Shell/ParvelAppDelegate.h"
 
-#include "Parvel/Shell/CloneMenuBarController.h"
+#include "Parvel/Shell/CloneTrayController.h"
 #include "Parvel/Shell/CloneStudioWindowController.h"
 #include "Parvel/Shell/FileDialogPrompts.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
@@ -44,7 +44,7 @@ void ParvelAppDelegate::applicationDidFinishLaunching()
     model.bookmarkStore().startAccessingAllSavedBookmarks();
 
     m_windowController = std::make_unique<CloneStudioWindowController>(model);
-    m_menuBarController = std::make_unique<CloneMenuBarController>(model,
+    m_menuBarController = std::make_unique<CloneTrayController>(model,
                                                                     [self = QPointer(this)] {
                                                                         if (self)
                                                                             self->showStudioWindow();

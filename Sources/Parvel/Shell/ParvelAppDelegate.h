@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class CloneMenuBarController;
+class CloneTrayController;
 class CloneStudioViewModel;
 class CloneStudioWindowController;
 
@@ -28,7 +28,7 @@ public:
     CloneStudioViewModel &viewModel() const { return *m_viewModel; }
     // Both null until launching has finished.
     CloneStudioWindowController *windowController() const { return m_windowController.get(); }
-    CloneMenuBarController *menuBarController() const { return m_menuBarController.get(); }
+    CloneTrayController *menuBarController() const { return m_menuBarController.get(); }
 
     // Brings the studio window forward; nothing before launching has finished.
     void showStudioWindow() override;
@@ -55,5 +55,5 @@ private:
     std::unique_ptr<CloneStudioViewModel> m_viewModel;
     std::shared_ptr<TrayHost> m_tray;
     std::unique_ptr<CloneStudioWindowController> m_windowController;
-    std::unique_ptr<CloneMenuBarController> m_menuBarController;
+    std::unique_ptr<CloneTrayController> m_menuBarController;
 };

@@ -129,7 +129,7 @@ StudioTask CloneStudioViewModel::importCloneBackup()
     const auto progress = beginProgress();
     const auto work = runOnWorker(
         [engine, path = *archive, output = outputFolder(), profiles = profilesRootFolder(), root = m_runtimeRoot,
-         thumbnails = m_store.thumbnailsDirectory(), registering = m_settings.autoRegisterWithLaunchServices, pin, names,
+         thumbnails = m_store.thumbnailsDirectory(), registering = m_settings.addDesktopEntries, pin, names,
          onStep = progress.report, choice] {
             return engine->importClone(path, output, profiles, root, thumbnails, registering, pin, names, onStep, choice);
         },

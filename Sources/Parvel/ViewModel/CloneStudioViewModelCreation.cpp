@@ -195,7 +195,7 @@ StudioTask CloneStudioViewModel::quickCloneInstalledApp(InstalledApp app, int co
         request.iconStyle.badgeColorHex = paletteEntry(n - 2);
         request.dockEffects = DockIconEffectsConfig();
         request.keepDockProxy = m_settings.defaultKeepDockProxy;
-        request.withDesktopEntry = m_settings.autoRegisterWithLaunchServices;
+        request.withDesktopEntry = m_settings.addDesktopEntries;
         request.addToDock = m_settings.defaultAddToDock;
         requests.append(request);
     }
@@ -222,7 +222,7 @@ StudioTask CloneStudioViewModel::duplicateExistingClone(CloneInstance source, bo
     request.outputDirectory = QFileInfo(source.shortcutBundlePath).path();
     request.iconStyle.badgeText = number(n);
     request.iconStyle.badgeColorHex = paletteEntry(n);
-    request.withDesktopEntry = m_settings.autoRegisterWithLaunchServices;
+    request.withDesktopEntry = m_settings.addDesktopEntries;
     request.addToDock = m_settings.defaultAddToDock;
     const StudioTaskOf<QList<CloneInstance>> batch = createBatchClones({request});
     const QList<CloneInstance> created = co_await batch;

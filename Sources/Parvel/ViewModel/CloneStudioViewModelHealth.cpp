@@ -109,7 +109,7 @@ StudioTask CloneStudioViewModel::autoFixDoctorIssues()
                                            text(u"Rebuilding affected shortcut bundles…"_s,
                                                 u"Etkilenen kısayol paketleri yenileniyor…"_s));
     const auto engine = m_services.engine;
-    const bool registering = m_settings.autoRegisterWithLaunchServices;
+    const bool registering = m_settings.addDesktopEntries;
     QList<CloneInstance> repaired;
     for (const CloneInstance &clone : std::as_const(toRebuild)) {
         const SteadyTime start = m_services.clock->steadyNow();

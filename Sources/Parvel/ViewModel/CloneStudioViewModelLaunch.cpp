@@ -79,7 +79,7 @@ StudioTask CloneStudioViewModel::launchClone(CloneInstance clone)
 QFuture<EngineResult<CloneStudioEngine::OwnLaunch>> CloneStudioViewModel::launchOnWorker(const CloneInstance &clone) const
 {
     return runOnWorker(
-        [engine = m_services.engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices,
+        [engine = m_services.engine, clone, root = m_runtimeRoot, registering = m_settings.addDesktopEntries,
          store = m_engineStore] { return engine->launchWithOwnShortcut(clone, root, registering, *store); },
         m_language);
 }

@@ -153,7 +153,7 @@ StudioTask CloneStudioViewModel::rebuildShortcutOf(CloneInstance clone, bool onl
     const auto work = runOnWorker(
         // The desktop's dock shows the icon of the shortcut's application entry, which the
         // rebuild writes again: it needs no refresh of its own.
-        [engine, clone, root = m_runtimeRoot, registering = m_settings.autoRegisterWithLaunchServices,
+        [engine, clone, root = m_runtimeRoot, registering = m_settings.addDesktopEntries,
          store = m_engineStore, onlyWhileStored, deleted] {
             if (onlyWhileStored && !storeHolds(*store, clone.id))
                 throw std::runtime_error(deleted.toStdString());
@@ -240,7 +240,7 @@ StudioTask CloneStudioViewModel::relocateCloneProfileFolder(CloneInstance clone)
         const auto progress = beginProgress();
         const auto work = runOnWorker(
             [engine, clone = withCurrentLocations(clone), folder = *folder, root = m_runtimeRoot,
-             thumbnails = m_store.thumbnailsDirectory(), registering = m_settings.autoRegisterWithLaunchServices,
+             thumbnails = m_store.thumbnailsDirectory(), registering = m_settings.addDesktopEntries,
              onStep = progress.report] {
                 return engine->relocateProfileDirectory(clone, folder, root, thumbnails, registering, onStep);
             },
@@ -278,7 +278,7 @@ StudioTask CloneStudioViewModel::migrateProtectedAppSupportClones()
              u"Profiller "_s + ParvelPaths::protectedAppSupportDisplayPath() + u" dışına, kendi klasörlerine taşınıyor…"_s));
     const QString destinationRoot = profilesRootFolder();
     const QString thumbnails = m_store.thumbnailsDirectory();
-    const bool registering = m_settings.autoRegisterWithLaunchServices;
+    const bool registering = m_settings.addDesktopEntries;
     const auto engine = m_services.engine;
     QList<CloneInstance> migrated;
     for (qsizetype i = 0; i < snapshot.size(); ++i) {

@@ -233,8 +233,8 @@ QWidget *step3AdvancedLaunchOptions(CreateCloneWizardSheet &sheet)
     QCheckBox *isolate = boundToggle(state, u"isolateToggle"_s,
                                      text(u"Full Account Isolation — isolate Virtual HOME, ~/.gemini / ~/.claude / ~/.cursor & keyring (recommended for fresh login)"_s,
                                           u"Tam Hesap İzolasyonu — Sanal HOME, ~/.gemini / ~/.claude / ~/.cursor ve anahtarlığı ayır (yeni hesapla açılış için önerilir)"_s),
-                                     vantoSystemFont(12, QFont::DemiBold), VantoGlassTokens::success(), &CreateWizardUIState::isolateHomeAndKeychain,
-                                     &CreateWizardUIState::setIsolateHomeAndKeychain, &CreateWizardUIState::isolateHomeAndKeychainChanged);
+                                     vantoSystemFont(12, QFont::DemiBold), VantoGlassTokens::success(), &CreateWizardUIState::isolateHomeAndKeyring,
+                                     &CreateWizardUIState::setIsolateHomeAndKeyring, &CreateWizardUIState::isolateHomeAndKeyringChanged);
     layout->addWidget(isolate);
     layout->addWidget(boundToggle(state, u"eraseToggle"_s,
                                   text(u"Automatically erase this shortcut's data when the app closes"_s,

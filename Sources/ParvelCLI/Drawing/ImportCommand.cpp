@@ -35,7 +35,7 @@ QStringList droppedSettingsNotes(const CloneArchiveService::LaunchSummary &launc
         parts.append(QStringLiteral("proxy"));
     if (launch.openWith)
         parts.append(QStringLiteral("Open With"));
-    if (launch.isolateHomeAndKeychain != defaults.isolateHomeAndKeychain)
+    if (launch.isolateHomeAndKeyring != defaults.isolateHomeAndKeyring)
         parts.append(QStringLiteral("account isolation off"));
     if (launch.homeLinks != defaults.symlinkShare.relativePathsToLink())
         parts.append(QStringLiteral("home links"));

@@ -210,7 +210,7 @@ void dropLaunchSettings(CloneLaunchOptions &options, const LaunchSettingsChoice 
         options.infoPlistOverrides = defaults.infoPlistOverrides;
         options.proxy = defaults.proxy;
         options.enableOpenWithAndURLForwarding = defaults.enableOpenWithAndURLForwarding;
-        options.isolateHomeAndKeychain = defaults.isolateHomeAndKeychain;
+        options.isolateHomeAndKeyring = defaults.isolateHomeAndKeyring;
         options.symlinkShare = defaults.symlinkShare;
     }
 }
@@ -219,7 +219,7 @@ bool LaunchSummary::bringsOtherSettings() const
 {
     const CloneLaunchOptions defaults;
     return !infoPlistOverrides.isEmpty() || proxy.isEnabled || openWith != defaults.enableOpenWithAndURLForwarding ||
-           isolateHomeAndKeychain != defaults.isolateHomeAndKeychain ||
+           isolateHomeAndKeyring != defaults.isolateHomeAndKeyring ||
            homeLinks != defaults.symlinkShare.relativePathsToLink();
 }
 
@@ -250,7 +250,7 @@ LaunchSummary launchSummaryOf(const CloneInstance &clone)
     summary.infoPlistOverrides = clone.infoPlistOverrides;
     summary.proxy = clone.proxy;
     summary.openWith = clone.enableOpenWithAndURLForwarding;
-    summary.isolateHomeAndKeychain = clone.isolateHomeAndKeychain;
+    summary.isolateHomeAndKeyring = clone.isolateHomeAndKeyring;
     summary.homeLinks = clone.symlinkShare.relativePathsToLink();
     addMenuEntry(summary, clone, clone.name);
     return summary;
@@ -319,7 +319,7 @@ QStringList launchSummaryLines(const LaunchSummary &summary, VantoLanguage langu
         const QString types = summary.openWithTypes.isEmpty() ? none : listed(summary.openWithTypes);
         lines.append(text(u"Open With: on, registers "_s + types, u"Open With: açık, kaydettiği türler: "_s + types));
     }
-    lines.append(summary.isolateHomeAndKeychain
+    lines.append(summary.isolateHomeAndKeyring
                      ? text(u"Full Account Isolation (Virtual HOME + Keyring): on"_s,
                             u"Tam Hesap İzolasyonu (Sanal HOME + Anahtarlık): açık"_s)
                      : text(u"Full Account Isolation (Virtual HOME + Keyring): off"_s,

@@ -106,7 +106,7 @@ struct LaunchSummary {
     // Open With, and the content types and address schemes the menu entry would register for it.
     bool openWith = false;
     QStringList openWithTypes;
-    bool isolateHomeAndKeychain = true;
+    bool isolateHomeAndKeyring = true;
     // The items of the real home linked into the clone's own.
     QStringList homeLinks;
     // The profile data an archive brings.

@@ -37,7 +37,7 @@ QString CloneHotkeyConfig::keyName(quint32 keyCode, const std::optional<QString>
     return u'#' + QString::number(keyCode);
 }
 
-QString CloneHotkeyConfig::formatLabel(quint32 keyCode, quint32 carbonModifiers,
+QString CloneHotkeyConfig::formatLabel(quint32 keyCode, quint32 modifierMask,
                                        const std::optional<QString> &fallbackCharacters)
 {
     // The keys as this desktop names them: Command is grabbed as Super.
@@ -45,7 +45,7 @@ QString CloneHotkeyConfig::formatLabel(quint32 keyCode, quint32 carbonModifiers,
         {0x1000, u"Ctrl"_s}, {0x0800, u"Alt"_s}, {0x0200, u"Shift"_s}, {0x0100, u"Super"_s}};
     QString label;
     for (const auto &[mask, name] : modifiers)
-        if (carbonModifiers & mask)
+        if (modifierMask & mask)
             label += name + u'+';
     return label + keyName(keyCode, fallbackCharacters);
 }
@@ -54,7 +54,7 @@ namespace {
 
 const auto hotkeyKeys = [](auto &h, auto &&field) {
     field(u"keyCode"_s, h.keyCode);
-    field(u"carbonModifiers"_s, h.carbonModifiers);
+    field(u"carbonModifiers"_s, h.modifierMask);
     field(u"displayLabel"_s, h.displayLabel);
 };
 

@@ -12,14 +12,14 @@
 // Every JSON key is required.
 struct CloneHotkeyConfig {
     quint32 keyCode = 0;
-    quint32 carbonModifiers = 0;
+    quint32 modifierMask = 0;
     QString displayLabel;
 
     // The form the global hot key service registers; the label plays no part.
-    VantoHotkeyDescriptor descriptor() const { return {keyCode, carbonModifiers}; }
+    VantoHotkeyDescriptor descriptor() const { return {keyCode, modifierMask}; }
 
     // "Ctrl+Alt+Shift+Super+" for the modifiers held (Control, Option, Shift, Command), then the key's name.
-    static QString formatLabel(quint32 keyCode, quint32 carbonModifiers,
+    static QString formatLabel(quint32 keyCode, quint32 modifierMask,
                                const std::optional<QString> &fallbackCharacters = std::nullopt);
     // The named key, else the trimmed characters upper-cased, else "#" and the code.
     static QString keyName(quint32 keyCode, const std::optional<QString> &fallbackCharacters = std::nullopt);

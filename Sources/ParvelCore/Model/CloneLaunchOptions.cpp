@@ -16,7 +16,7 @@ const auto launchOptionKeys = [](auto &o, auto &&field) {
     field(u"autoRestartOnExit"_s, o.autoRestartOnExit);
     field(u"eraseDataOnExit"_s, o.eraseDataOnExit);
     field(u"shareVSCodeExtensions"_s, o.shareVSCodeExtensions);
-    field(u"isolateHomeAndKeychain"_s, o.isolateHomeAndKeychain);
+    field(u"isolateHomeAndKeychain"_s, o.isolateHomeAndKeyring);
     field(u"customArguments"_s, o.customArguments);
     field(u"environmentVariables"_s, o.environmentVariables);
     field(u"infoPlistOverrides"_s, o.infoPlistOverrides);

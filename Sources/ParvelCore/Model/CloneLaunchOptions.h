@@ -27,9 +27,9 @@ struct CloneLaunchOptions {
     bool autoRestartOnExit = false;
     bool eraseDataOnExit = false;
     bool shareVSCodeExtensions = true;
-    bool isolateHomeAndKeychain = true;
+    bool isolateHomeAndKeyring = true;
     // A clone with a virtual home runs on a session bus of its own: a new instance of its
-    // program, with its own settings (dconf) and, with isolateHomeAndKeychain, its own keyring.
+    // program, with its own settings (dconf) and, with isolateHomeAndKeyring, its own keyring.
     bool ownSessionBus = true;
     QStringList customArguments;
     QList<EnvVarEntry> environmentVariables;

@@ -30,7 +30,7 @@ const auto settingsKeys = [](auto &s, auto &&field) {
     field(u"defaultAddToDock"_s, s.defaultAddToDock);
     field(u"showMenuBarController"_s, s.showMenuBarController);
     field(u"confirmBeforeDeletingData"_s, s.confirmBeforeDeletingData);
-    field(u"autoRegisterWithLaunchServices"_s, s.autoRegisterWithLaunchServices);
+    field(u"autoRegisterWithLaunchServices"_s, s.addDesktopEntries);
 };
 
 } // namespace

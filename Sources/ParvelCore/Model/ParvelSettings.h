@@ -13,7 +13,7 @@ struct ParvelSettings {
     bool defaultAddToDock = true;
     bool showMenuBarController = true;
     bool confirmBeforeDeletingData = true;
-    bool autoRegisterWithLaunchServices = true;
+    bool addDesktopEntries = true;
 
     ParvelSettings();
 

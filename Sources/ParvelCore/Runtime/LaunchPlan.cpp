@@ -304,7 +304,7 @@ bool usesVirtualHome(const CloneLaunchConfig &config)
         return false;
     case IsolationStrategy::electronProfile:
     case IsolationStrategy::geckoProfile:
-        return config.isolateHomeAndKeychain;
+        return config.isolateHomeAndKeyring;
     case IsolationStrategy::homeOverride:
     case IsolationStrategy::apfsBundleClone:
     case IsolationStrategy::autoDetect: // unresolved: isolated like homeOverride
@@ -351,7 +351,7 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
         arguments << u"--user-data-dir="_s + userData << u"--no-first-run"_s;
         // Linux has no mock keychain: the counterpart keeps passwords in the profile instead of
         // the user's keyring.
-        if (config.isolateHomeAndKeychain)
+        if (config.isolateHomeAndKeyring)
             arguments << u"--password-store=basic"_s;
         // Chromium keeps its crash reports in its default folder, whatever --user-data-dir says;
         // this moves that folder into the clone's profile.
@@ -364,7 +364,7 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
         arguments << u"--user-data-dir="_s + userData;
         if (!config.shareVSCodeExtensions)
             arguments << u"--extensions-dir="_s + profile + u"/extensions"_s;
-        if (config.isolateHomeAndKeychain)
+        if (config.isolateHomeAndKeyring)
             arguments << u"--password-store=basic"_s;
         overrides.insert(u"ELECTRON_USER_DATA_DIR"_s, userData);
         chromiumProxyFlags = true;

@@ -24,7 +24,7 @@ public:
 
     // False when the key cannot be grabbed: no such key, another client holds the
     // combination, or the display is gone.
-    virtual bool grab(quint32 keyCode, quint32 carbonModifiers, Identity identity) = 0;
+    virtual bool grab(quint32 keyCode, quint32 modifierMask, Identity identity) = 0;
     // An identity that holds no grab is ignored.
     virtual void ungrab(Identity identity) = 0;
     virtual void setPressHandler(PressHandler handler) = 0;

@@ -142,7 +142,7 @@ bool X11HotkeyGrabber::isConnected() const
     return xcb_connection_has_error(m_connection) == 0;
 }
 
-bool X11HotkeyGrabber::grab(quint32 keyCode, quint32 carbonModifiers, Identity identity)
+bool X11HotkeyGrabber::grab(quint32 keyCode, quint32 modifierMask, Identity identity)
 {
     if (!isConnected() || m_root == 0)
         return false;
@@ -154,7 +154,7 @@ bool X11HotkeyGrabber::grab(quint32 keyCode, quint32 carbonModifiers, Identity i
     const std::optional<quint8> keycode = keycodeForKeysym(m_connection, *keysym);
     if (!keycode)
         return false;
-    const quint16 modifiers = X11KeySymbols::modifiersForCarbon(carbonModifiers);
+    const quint16 modifiers = X11KeySymbols::modifiersForCarbon(modifierMask);
     // The server lets a client grab a combination twice; the second owner would silently
     // take the first one's key, so this refuses it the way another client is refused.
     for (const Grab &held : std::as_const(m_grabs))

@@ -27,7 +27,7 @@ public:
     X11HotkeyGrabber(const X11HotkeyGrabber &) = delete;
     X11HotkeyGrabber &operator=(const X11HotkeyGrabber &) = delete;
 
-    bool grab(quint32 keyCode, quint32 carbonModifiers, Identity identity) override;
+    bool grab(quint32 keyCode, quint32 modifierMask, Identity identity) override;
     void ungrab(Identity identity) override;
     void setPressHandler(PressHandler handler) override { m_handler = std::move(handler); }
 

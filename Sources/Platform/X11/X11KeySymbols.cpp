@@ -150,7 +150,7 @@ std::optional<quint32> keysymForMacKeyCode(quint32 keyCode)
     return std::nullopt;
 }
 
-std::optional<quint32> macKeyCodeForKeysym(quint32 keysym)
+std::optional<quint32> storedKeyCodeForKeysym(quint32 keysym)
 {
     if (keysym >= 'A' && keysym <= 'Z')
         keysym += 'a' - 'A';
@@ -163,16 +163,16 @@ std::optional<quint32> macKeyCodeForKeysym(quint32 keysym)
     return std::nullopt;
 }
 
-quint16 modifiersForCarbon(quint32 carbonModifiers)
+quint16 modifiersForCarbon(quint32 modifierMask)
 {
     quint16 mask = 0;
-    if (carbonModifiers & carbonCommand)
+    if (modifierMask & carbonCommand)
         mask |= x11Mod4;
-    if (carbonModifiers & carbonShift)
+    if (modifierMask & carbonShift)
         mask |= x11Shift;
-    if (carbonModifiers & carbonOption)
+    if (modifierMask & carbonOption)
         mask |= x11Mod1;
-    if (carbonModifiers & carbonControl)
+    if (modifierMask & carbonControl)
         mask |= x11Control;
     return mask;
 }

@@ -13,10 +13,10 @@ std::optional<quint32> keysymForMacKeyCode(quint32 keyCode);
 // The Mac virtual key code of a keysym, the inverse of keysymForMacKeyCode. A key pressed with
 // Shift counts as its own key: upper-case letters, the shifted symbols of the US layout and
 // the left tab give the key they sit on. Nothing for a keysym without a Mac key.
-std::optional<quint32> macKeyCodeForKeysym(quint32 keysym);
+std::optional<quint32> storedKeyCodeForKeysym(quint32 keysym);
 
 // X11 modifier mask: command → Super (Mod4), shift → Shift, option → Alt (Mod1),
 // control → Control. Other Carbon bits have no counterpart and are dropped.
-quint16 modifiersForCarbon(quint32 carbonModifiers);
+quint16 modifiersForCarbon(quint32 modifierMask);
 
 } // namespace Platform::X11KeySymbols

@@ -57,7 +57,7 @@ CloneInstance fullClone()
     c.autoRestartOnExit = true;
     c.eraseDataOnExit = true;
     c.shareVSCodeExtensions = false;
-    c.isolateHomeAndKeychain = false;
+    c.isolateHomeAndKeyring = false;
     c.ownSessionBus = false;
     c.customArguments = {u"--flag"_s, u"two words"_s, QString()};
     c.environmentVariables = {EnvVarEntry{QUuid::createUuid(), u"LANG"_s, u"tr_TR.UTF-8"_s}};
@@ -100,7 +100,7 @@ TEST(CloneInstance, EmptyObjectGivesTheDefaults)
     EXPECT_EQ(c.appearance, AppearanceOverride::followSystem);
     EXPECT_TRUE(c.keepDockProxy);
     EXPECT_TRUE(c.shareVSCodeExtensions);
-    EXPECT_TRUE(c.isolateHomeAndKeychain);
+    EXPECT_TRUE(c.isolateHomeAndKeyring);
     // A record written before the clone's own bus existed runs on one.
     EXPECT_TRUE(c.ownSessionBus);
     EXPECT_FALSE(decode<CloneInstance>(R"({"ownSessionBus": false})").ownSessionBus);
@@ -232,7 +232,7 @@ TEST(CloneLaunchConfig, MadeFromAClone)
     EXPECT_EQ(config.autoRestartOnExit, clone.autoRestartOnExit);
     EXPECT_EQ(config.eraseDataOnExit, clone.eraseDataOnExit);
     EXPECT_EQ(config.shareVSCodeExtensions, clone.shareVSCodeExtensions);
-    EXPECT_EQ(config.isolateHomeAndKeychain, clone.isolateHomeAndKeychain);
+    EXPECT_EQ(config.isolateHomeAndKeyring, clone.isolateHomeAndKeyring);
     EXPECT_EQ(config.ownSessionBus, clone.ownSessionBus);
     EXPECT_EQ(config.customArguments, clone.customArguments);
     EXPECT_EQ(config.environmentVariables, clone.environmentVariables);
@@ -265,7 +265,7 @@ TEST(CloneLaunchConfig, MadeFromAClone)
     expected.autoRestartOnExit = true;
     expected.eraseDataOnExit = true;
     expected.shareVSCodeExtensions = false;
-    expected.isolateHomeAndKeychain = false;
+    expected.isolateHomeAndKeyring = false;
     expected.ownSessionBus = false;
     expected.customArguments = {u"--flag"_s, u"two words"_s, QString()};
     expected.environmentVariables = clone.environmentVariables; // random ids
@@ -295,7 +295,7 @@ TEST(CloneLaunchConfig, EmptyObjectGivesTheDefaults)
                 c.runtimeDirectoryPath.isEmpty());
     EXPECT_EQ(c.strategy, IsolationStrategy::homeOverride);
     EXPECT_EQ(c.appearance, AppearanceOverride::followSystem);
-    EXPECT_TRUE(c.keepDockProxy && c.shareVSCodeExtensions && c.isolateHomeAndKeychain);
+    EXPECT_TRUE(c.keepDockProxy && c.shareVSCodeExtensions && c.isolateHomeAndKeyring);
     EXPECT_FALSE(c.autoRestartOnExit || c.eraseDataOnExit || c.enableOpenWithAndURLForwarding);
     EXPECT_TRUE(c.customArguments.isEmpty() && c.environmentVariables.isEmpty() && c.infoPlistOverrides.isEmpty());
     EXPECT_EQ(c.iconStyle, IconStyleConfig::cloneDefault());

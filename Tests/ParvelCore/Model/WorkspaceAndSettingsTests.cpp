@@ -50,7 +50,7 @@ TEST(ParvelSettings, DefaultsFollowTheHomeFolder)
     EXPECT_EQ(settings.defaultOutputDirectoryPath, home.path() + u"/Applications/Parvel Apps"_s);
     EXPECT_EQ(settings.defaultProfilesDirectoryPath, home.path() + u"/ParvelData"_s);
     EXPECT_TRUE(settings.defaultKeepDockProxy && settings.defaultAddToDock && settings.showMenuBarController &&
-                settings.confirmBeforeDeletingData && settings.autoRegisterWithLaunchServices);
+                settings.confirmBeforeDeletingData && settings.addDesktopEntries);
     EXPECT_EQ(settings, ParvelSettings());
     EXPECT_EQ(roundTrip(settings), settings);
     EXPECT_EQ(settings.toJson().size(), 7);

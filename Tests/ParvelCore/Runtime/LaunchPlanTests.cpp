@@ -57,7 +57,7 @@ protected:
         c.targetAppPath = app;
         c.profileDirectoryPath = profile;
         c.strategy = strategy;
-        c.isolateHomeAndKeychain = false;
+        c.isolateHomeAndKeyring = false;
         c.shareVSCodeExtensions = true;
         return c;
     }
@@ -166,7 +166,7 @@ TEST_F(LaunchPlanTest, EachStrategyGivesItsArgumentsAndVariables)
     };
     for (const auto &c : cases) {
         CloneLaunchConfig launch = config(c.strategy);
-        launch.isolateHomeAndKeychain = c.isolate;
+        launch.isolateHomeAndKeyring = c.isolate;
         launch.shareVSCodeExtensions = c.shareExtensions;
         launch.appearance = AppearanceOverride::light;
         const LaunchPlan plan = buildLaunchPlan(launch, base);
@@ -246,7 +246,7 @@ TEST_F(LaunchPlanTest, ANativeProgramRunsOnTheClonesOwnBusOrKeepsItsSettingsInAF
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CloneLaunchConfig launch = config(c.strategy);
-        launch.isolateHomeAndKeychain = true;
+        launch.isolateHomeAndKeyring = true;
         launch.ownSessionBus = c.ownBus;
         launch.environmentVariables = c.variables;
         Env desktop = base;
@@ -273,7 +273,7 @@ TEST_F(LaunchPlanTest, ANativeProgramRunsOnTheClonesOwnBusOrKeepsItsSettingsInAF
 TEST_F(LaunchPlanTest, PlanVariablesReplaceUserVariablesOfTheSameName)
 {
     CloneLaunchConfig c = config(IsolationStrategy::electronProfile);
-    c.isolateHomeAndKeychain = true;
+    c.isolateHomeAndKeyring = true;
     c.proxy = proxy(u"10.0.0.1"_s, 8080, u""_s);
     c.environmentVariables = {variable(u"HOME"_s, u"/mine"_s), variable(u"ELECTRON_USER_DATA_DIR"_s, u"/mine"_s),
                               variable(u"ALL_PROXY"_s, u"socks5://mine:1"_s), variable(u"NO_PROXY"_s, u"mine"_s),
@@ -315,7 +315,7 @@ TEST_F(LaunchPlanTest, AnIncompleteProxyAddsNothing)
 TEST_F(LaunchPlanTest, SystemLaunchOpensTheBundleItselfWithOnlyIdentityAndUserVariables)
 {
     CloneLaunchConfig c = config(IsolationStrategy::systemLaunch);
-    c.isolateHomeAndKeychain = true;
+    c.isolateHomeAndKeyring = true;
     c.proxy = proxy(u"proxy"_s, 3128);
     c.appearance = AppearanceOverride::dark;
     c.customArguments = {u"--new-window"_s};
@@ -381,7 +381,7 @@ TEST_F(LaunchPlanTest, MissingApplicationOrExecutableIsACleanError)
 TEST_F(LaunchPlanTest, ThePlanStartsTheApplicationWithExactlyItsArgumentsAndEnvironment)
 {
     CloneLaunchConfig c = config(IsolationStrategy::electronProfile);
-    c.isolateHomeAndKeychain = true;
+    c.isolateHomeAndKeyring = true;
     c.customArguments = {u"with space"_s, u"quote'd"_s, u""_s, u"ünï"_s};
     c.environmentVariables = {variable(u"MULTI"_s, u"line\nvalue"_s)};
     const QString records = home.filePath(u"records"_s);

@@ -55,7 +55,7 @@ protected:
         c.cloneID = profileCloneID;
         c.profileDirectoryPath = profile;
         c.strategy = strategy;
-        c.isolateHomeAndKeychain = isolate;
+        c.isolateHomeAndKeyring = isolate;
         c.shareVSCodeExtensions = shareExtensions;
         c.symlinkShare = sharing;
         return c;

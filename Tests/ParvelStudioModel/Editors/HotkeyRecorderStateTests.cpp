@@ -46,7 +46,7 @@ TEST(HotkeyRecorderState, KeyPressesWhileRecording)
         if (c.response != Response::record)
             continue;
         EXPECT_EQ(outcome.hotkey.keyCode, *c.key);
-        EXPECT_EQ(outcome.hotkey.carbonModifiers, c.recordedMask);
+        EXPECT_EQ(outcome.hotkey.modifierMask, c.recordedMask);
         EXPECT_EQ(outcome.hotkey.displayLabel, QString::fromUtf16(c.label));
     }
 }

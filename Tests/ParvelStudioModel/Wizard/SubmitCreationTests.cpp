@@ -21,7 +21,7 @@ protected:
     {
         ParvelSettings settings = studio.settings();
         settings.defaultOutputDirectoryPath = home.filePath(u"Apps"_s);
-        settings.autoRegisterWithLaunchServices = false;
+        settings.addDesktopEntries = false;
         studio.setSettings(settings);
         auto wizard = std::make_unique<CreateWizardUIState>(CloneKind::appInstance, std::nullopt, false, false,
                                                             settings.defaultProfilesDirectoryPath, studio.language());

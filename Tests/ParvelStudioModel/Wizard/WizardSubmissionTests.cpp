@@ -15,7 +15,7 @@ ParvelSettings settings()
     ParvelSettings s;
     s.defaultOutputDirectoryPath = u"/out"_s;
     s.defaultProfilesDirectoryPath = u"/profiles"_s;
-    s.autoRegisterWithLaunchServices = false;
+    s.addDesktopEntries = false;
     return s;
 }
 

@@ -618,7 +618,7 @@ TEST_F(InspectorTest, AdvancedRowsByKindStrategyAndIsolation)
             for (bool isolate : {false, true}) {
                 CloneInstance clone = kind == CloneKind::webApp ? webClone() : appClone();
                 clone.strategy = strategy;
-                clone.isolateHomeAndKeychain = isolate;
+                clone.isolateHomeAndKeyring = isolate;
                 auto view = inspect(clone, 2);
                 const bool links = strategy == IsolationStrategy::homeOverride ||
                                    ((strategy == IsolationStrategy::electronProfile || strategy == IsolationStrategy::geckoProfile) && isolate);
@@ -633,7 +633,7 @@ TEST_F(InspectorTest, AdvancedRowsByKindStrategyAndIsolation)
     // Switching the isolation shows and hides the links at once; their values stay.
     CloneInstance gecko = appClone();
     gecko.strategy = IsolationStrategy::geckoProfile;
-    gecko.isolateHomeAndKeychain = true;
+    gecko.isolateHomeAndKeyring = true;
     gecko.symlinkShare.shareSSH = true;
     auto view = inspect(gecko, 2);
     // Its help names every XDG folder the virtual home redirects.

@@ -58,7 +58,7 @@ TEST(HotkeyRecorderOnX11, RealKeysGiveTheirMacKeyCodes)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->uiState().isRecording(); }, 20000)) << QString::fromUtf16(c.keys).toStdString();
         ASSERT_TRUE(recorder->hotkey().has_value());
         EXPECT_EQ(recorder->hotkey()->keyCode, c.keyCode) << QString::fromUtf16(c.keys).toStdString();
-        EXPECT_EQ(recorder->hotkey()->carbonModifiers, c.modifiers);
+        EXPECT_EQ(recorder->hotkey()->modifierMask, c.modifiers);
         EXPECT_EQ(recorder->hotkey()->displayLabel, QString::fromUtf16(c.label));
     }
     EXPECT_EQ(field->text(), QString());

@@ -1,4 +1,4 @@
-#include "Parvel/Shell/CloneMenuBarController.h"
+#include "Parvel/Shell/CloneTrayController.h"
 #include "Parvel/Shell/CloneStudioWindowController.h"
 #include "Parvel/Shell/ParvelAppDelegate.h"
 #include "ParvelCore/Builder/StudioDesktopEntry.h"

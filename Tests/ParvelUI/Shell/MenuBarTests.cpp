@@ -1,4 +1,4 @@
-#include "Parvel/Shell/CloneMenuBarController.h"
+#include "Parvel/Shell/CloneTrayController.h"
 #include "Parvel/Shell/CloneMenuBarPopoverView.h"
 #include "ParvelCore/Model/CloneHotkeyConfig.h"
 #include "ShellTesting.h"
@@ -24,7 +24,7 @@ protected:
         engine = scripted;
         makeModel();
         model->setLanguage(VantoLanguage::en);
-        controller = std::make_unique<CloneMenuBarController>(*model, [this] { ++studioShown; }, tray);
+        controller = std::make_unique<CloneTrayController>(*model, [this] { ++studioShown; }, tray);
     }
     ~MenuBarExtra() override
     {
@@ -57,7 +57,7 @@ protected:
 
     std::shared_ptr<ScriptedEngine> scripted = std::make_shared<ScriptedEngine>();
     std::shared_ptr<FakeTray> tray = std::make_shared<FakeTray>();
-    std::unique_ptr<CloneMenuBarController> controller;
+    std::unique_ptr<CloneTrayController> controller;
     int studioShown = 0;
 };
 
@@ -68,14 +68,14 @@ protected:
 TEST_F(MenuBarExtra, ATrayThatComesLaterGetsTheIcon)
 {
     tray->state->available = false;
-    controller = std::make_unique<CloneMenuBarController>(*model, [] {}, tray);
+    controller = std::make_unique<CloneTrayController>(*model, [] {}, tray);
     EXPECT_FALSE(model->isSystemTrayAvailable());
     controller->setVisible(true);
     EXPECT_EQ(tray->state->made, 0);
 
     QSignalSpy availability(model.get(), &CloneStudioViewModel::isSystemTrayAvailableChanged);
     tray->state->available = true;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tray->state->icons == 1; }, 3 * CloneMenuBarController::trayWatchMilliseconds));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tray->state->icons == 1; }, 3 * CloneTrayController::trayWatchMilliseconds));
     EXPECT_TRUE(model->isSystemTrayAvailable());
     EXPECT_EQ(availability.size(), 1);
     EXPECT_TRUE(tray->state->iconHasImage);
@@ -85,7 +85,7 @@ TEST_F(MenuBarExtra, ATrayThatComesLaterGetsTheIcon)
     tray->state->available = false;
     controller->setVisible(false);
     tray->state->available = true;
-    QTest::qWait(CloneMenuBarController::trayWatchMilliseconds + 200);
+    QTest::qWait(CloneTrayController::trayWatchMilliseconds + 200);
     EXPECT_EQ(tray->state->made, 1);
 }
 
@@ -93,7 +93,7 @@ TEST_F(MenuBarExtra, ATrayThatComesLaterGetsTheIcon)
 // dark one.
 TEST_F(MenuBarExtra, TheTrayIconReadsOnLightAndDarkPanels)
 {
-    const QImage icon = CloneMenuBarController::trayImage(32);
+    const QImage icon = CloneTrayController::trayImage(32);
     ASSERT_EQ(icon.size(), QSize(32, 32));
     for (const QColor panel : {QColor(Qt::white), QColor(0xF0, 0xF0, 0xF0), QColor(0x30, 0x30, 0x30), QColor(Qt::black)}) {
         QImage shown(40, 40, QImage::Format_ARGB32);

@@ -75,7 +75,7 @@ protected:
             ParvelSettings settings = model->settings();
             settings.defaultOutputDirectoryPath = home.filePath(u"Clones"_s);
             settings.defaultProfilesDirectoryPath = home.filePath(u"ParvelData"_s);
-            settings.autoRegisterWithLaunchServices = false;
+            settings.addDesktopEntries = false;
             settings.defaultAddToDock = false;
             model->setSettings(settings);
             model->setLanguage(language);

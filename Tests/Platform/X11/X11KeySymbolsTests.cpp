@@ -40,11 +40,11 @@ TEST(X11KeySymbols, MacKeyCodeOfAKeysymIsTheKeyItIsTypedOn)
         {0xffff, 0x75}, {0xffe1, 0x38}, {0x2bb /* g with breve */, std::nullopt}, {0, std::nullopt},
     };
     for (const auto &k : keys)
-        EXPECT_EQ(macKeyCodeForKeysym(k.keysym), k.mac) << std::hex << k.keysym;
+        EXPECT_EQ(storedKeyCodeForKeysym(k.keysym), k.mac) << std::hex << k.keysym;
     // Every key of the table comes back to itself.
     for (quint32 mac = 0; mac < 0x80; ++mac) {
         if (const std::optional<quint32> keysym = keysymForMacKeyCode(mac)) {
-            EXPECT_EQ(macKeyCodeForKeysym(*keysym), mac) << std::hex << mac;
+            EXPECT_EQ(storedKeyCodeForKeysym(*keysym), mac) << std::hex << mac;
         }
     }
 }

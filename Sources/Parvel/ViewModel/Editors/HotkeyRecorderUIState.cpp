@@ -37,37 +37,37 @@ void HotkeyRecorderUIState::stopMonitoring()
     emit isRecordingChanged();
 }
 
-HotkeyRecorderUIState::KeyOutcome HotkeyRecorderUIState::respondToKey(std::optional<quint32> macKeyCode,
-                                                                      quint32 carbonModifiers,
+HotkeyRecorderUIState::KeyOutcome HotkeyRecorderUIState::respondToKey(std::optional<quint32> storedKeyCode,
+                                                                      quint32 modifierMask,
                                                                       const std::optional<QString> &characters)
 {
-    const quint32 mask = carbonModifiers & (command | shift | option | control);
+    const quint32 mask = modifierMask & (command | shift | option | control);
     const bool hasCommandKey = mask & (command | option | control);
-    if (macKeyCode == escapeKey)
+    if (storedKeyCode == escapeKey)
         return {KeyResponse::cancel, {}};
-    if (macKeyCode == deleteKey && !hasCommandKey)
+    if (storedKeyCode == deleteKey && !hasCommandKey)
         return {KeyResponse::clear, {}};
-    if (!hasCommandKey || !macKeyCode)
+    if (!hasCommandKey || !storedKeyCode)
         return {KeyResponse::refuse, {}};
     return {KeyResponse::record,
-            {*macKeyCode, mask, CloneHotkeyConfig::formatLabel(*macKeyCode, mask, characters)}};
+            {*storedKeyCode, mask, CloneHotkeyConfig::formatLabel(*storedKeyCode, mask, characters)}};
 }
 
-std::optional<quint32> HotkeyRecorderUIState::macKeyCode(quint32 keysym, int qtKey)
+std::optional<quint32> HotkeyRecorderUIState::storedKeyCode(quint32 keysym, int qtKey)
 {
     if (keysym != 0)
-        return Platform::X11KeySymbols::macKeyCodeForKeysym(keysym);
+        return Platform::X11KeySymbols::storedKeyCodeForKeysym(keysym);
     if (qtKey > 0 && qtKey < 0x01000000)
-        return Platform::X11KeySymbols::macKeyCodeForKeysym(quint32(qtKey));
+        return Platform::X11KeySymbols::storedKeyCodeForKeysym(quint32(qtKey));
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F35)
-        return Platform::X11KeySymbols::macKeyCodeForKeysym(0xffbe + quint32(qtKey - Qt::Key_F1));
+        return Platform::X11KeySymbols::storedKeyCodeForKeysym(0xffbe + quint32(qtKey - Qt::Key_F1));
     for (const auto &[key, symbol] : qtKeySymbols)
         if (key == qtKey)
-            return Platform::X11KeySymbols::macKeyCodeForKeysym(symbol);
+            return Platform::X11KeySymbols::storedKeyCodeForKeysym(symbol);
     return std::nullopt;
 }
 
-quint32 HotkeyRecorderUIState::carbonModifiers(Qt::KeyboardModifiers modifiers)
+quint32 HotkeyRecorderUIState::modifierMask(Qt::KeyboardModifiers modifiers)
 {
     quint32 mask = 0;
     if (modifiers & Qt::ControlModifier)

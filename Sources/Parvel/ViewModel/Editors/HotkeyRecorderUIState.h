@@ -42,13 +42,13 @@ public:
     // A key press while recording: Escape cancels whatever the modifiers; Delete without
     // Command, Option or Control clears; any other key needs one of those three. A key
     // without a Mac key code cannot be registered and is refused like a plain key.
-    static KeyOutcome respondToKey(std::optional<quint32> macKeyCode, quint32 carbonModifiers,
+    static KeyOutcome respondToKey(std::optional<quint32> storedKeyCode, quint32 modifierMask,
                                    const std::optional<QString> &characters);
     // The Mac key code of a key press: from its keysym (the event's native virtual key) when
     // the platform gives one, else from its Qt key (synthesized events).
-    static std::optional<quint32> macKeyCode(quint32 keysym, int qtKey);
+    static std::optional<quint32> storedKeyCode(quint32 keysym, int qtKey);
     // Control → control, Alt → option, Super (Qt's Meta) → command, Shift → shift.
-    static quint32 carbonModifiers(Qt::KeyboardModifiers modifiers);
+    static quint32 modifierMask(Qt::KeyboardModifiers modifiers);
 
 signals:
     void isRecordingChanged();

@@ -40,7 +40,7 @@ void CreateWizardUIState::setIconStyle(const IconStyleConfig &value) { vantoAssi
 void CreateWizardUIState::setDockEffects(const DockIconEffectsConfig &value) { vantoAssign(m_dockEffects, value, this, &CreateWizardUIState::dockEffectsChanged); }
 void CreateWizardUIState::setStrategy(IsolationStrategy value) { vantoAssign(m_strategy, value, this, &CreateWizardUIState::strategyChanged); }
 void CreateWizardUIState::setSharedDataRootPath(const QString &value) { vantoAssign(m_sharedDataRootPath, value, this, &CreateWizardUIState::sharedDataRootPathChanged); }
-void CreateWizardUIState::setIsolateHomeAndKeychain(bool value) { vantoAssign(m_isolateHomeAndKeychain, value, this, &CreateWizardUIState::isolateHomeAndKeychainChanged); }
+void CreateWizardUIState::setIsolateHomeAndKeyring(bool value) { vantoAssign(m_isolateHomeAndKeyring, value, this, &CreateWizardUIState::isolateHomeAndKeyringChanged); }
 void CreateWizardUIState::setEraseDataOnExit(bool value) { vantoAssign(m_eraseDataOnExit, value, this, &CreateWizardUIState::eraseDataOnExitChanged); }
 void CreateWizardUIState::setEnvVarsText(const QString &value) { vantoAssign(m_envVarsText, value, this, &CreateWizardUIState::envVarsTextChanged); }
 void CreateWizardUIState::setCliArgsText(const QString &value) { vantoAssign(m_cliArgsText, value, this, &CreateWizardUIState::cliArgsTextChanged); }

@@ -30,7 +30,7 @@ class CreateWizardUIState : public QObject {
     Q_PROPERTY(DockIconEffectsConfig dockEffects READ dockEffects WRITE setDockEffects NOTIFY dockEffectsChanged)
     Q_PROPERTY(IsolationStrategy strategy READ strategy WRITE setStrategy NOTIFY strategyChanged)
     Q_PROPERTY(QString sharedDataRootPath READ sharedDataRootPath WRITE setSharedDataRootPath NOTIFY sharedDataRootPathChanged)
-    Q_PROPERTY(bool isolateHomeAndKeychain READ isolateHomeAndKeychain WRITE setIsolateHomeAndKeychain NOTIFY isolateHomeAndKeychainChanged)
+    Q_PROPERTY(bool isolateHomeAndKeyring READ isolateHomeAndKeyring WRITE setIsolateHomeAndKeyring NOTIFY isolateHomeAndKeyringChanged)
     Q_PROPERTY(bool eraseDataOnExit READ eraseDataOnExit WRITE setEraseDataOnExit NOTIFY eraseDataOnExitChanged)
     Q_PROPERTY(QString envVarsText READ envVarsText WRITE setEnvVarsText NOTIFY envVarsTextChanged)
     Q_PROPERTY(QString cliArgsText READ cliArgsText WRITE setCliArgsText NOTIFY cliArgsTextChanged)
@@ -81,8 +81,8 @@ public:
     void setStrategy(IsolationStrategy value);
     const QString &sharedDataRootPath() const { return m_sharedDataRootPath; }
     void setSharedDataRootPath(const QString &value);
-    bool isolateHomeAndKeychain() const { return m_isolateHomeAndKeychain; }
-    void setIsolateHomeAndKeychain(bool value);
+    bool isolateHomeAndKeyring() const { return m_isolateHomeAndKeyring; }
+    void setIsolateHomeAndKeyring(bool value);
     bool eraseDataOnExit() const { return m_eraseDataOnExit; }
     void setEraseDataOnExit(bool value);
     const QString &envVarsText() const { return m_envVarsText; }
@@ -147,7 +147,7 @@ signals:
     void dockEffectsChanged();
     void strategyChanged();
     void sharedDataRootPathChanged();
-    void isolateHomeAndKeychainChanged();
+    void isolateHomeAndKeyringChanged();
     void eraseDataOnExitChanged();
     void envVarsTextChanged();
     void cliArgsTextChanged();
@@ -180,7 +180,7 @@ private:
     DockIconEffectsConfig m_dockEffects;
     IsolationStrategy m_strategy = IsolationStrategy::autoDetect;
     QString m_sharedDataRootPath;
-    bool m_isolateHomeAndKeychain = true;
+    bool m_isolateHomeAndKeyring = true;
     bool m_eraseDataOnExit = false;
     QString m_envVarsText;
     QString m_cliArgsText;

@@ -146,13 +146,13 @@ std::variant<WizardValidationFailure, QList<CloneCreateSpec>> buildCreateSpecs(c
         request.keepDockProxy = state.keepDockProxy();
         request.autoRestartOnExit = state.autoRestartOnExit();
         request.eraseDataOnExit = state.eraseDataOnExit();
-        request.isolateHomeAndKeychain = state.isolateHomeAndKeychain();
+        request.isolateHomeAndKeyring = state.isolateHomeAndKeyring();
         request.customArguments = arguments;
         request.environmentVariables = environment;
         request.infoPlistOverrides = infoPlist;
         request.enableOpenWithAndURLForwarding = state.enableOpenWithAndURLForwarding();
         request.proxy = proxy;
-        request.withDesktopEntry = settings.autoRegisterWithLaunchServices;
+        request.withDesktopEntry = settings.addDesktopEntries;
         request.addToDock = state.addToDock();
         requests.append(request);
     }

@@ -23,7 +23,7 @@ std::optional<quint32> VantoGlobalHotkeyManager::registerHotkey(const VantoHotke
                                                                 std::function<void()> action)
 {
     const quint32 id = m_nextID++;
-    if (!m_grabber || !m_grabber->grab(descriptor.keyCode, descriptor.carbonModifiers, {signature, id}))
+    if (!m_grabber || !m_grabber->grab(descriptor.keyCode, descriptor.modifierMask, {signature, id}))
         return std::nullopt;
     m_hotKeyRefs.insert(id);
     m_handlers.insert(id, std::move(action));

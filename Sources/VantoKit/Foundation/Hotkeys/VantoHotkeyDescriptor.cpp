@@ -26,10 +26,10 @@ VantoHotkeyDescriptor VantoHotkeyDescriptor::fromJson(const Json::Reader &reader
 
 QJsonObject VantoHotkeyDescriptor::toJson() const
 {
-    return Json::Writer().set(keyCodeKey, qint64(keyCode)).set(modifiersKey, qint64(carbonModifiers)).object();
+    return Json::Writer().set(keyCodeKey, qint64(keyCode)).set(modifiersKey, qint64(modifierMask)).object();
 }
 
 size_t qHash(const VantoHotkeyDescriptor &descriptor, size_t seed) noexcept
 {
-    return qHashMulti(seed, descriptor.keyCode, descriptor.carbonModifiers);
+    return qHashMulti(seed, descriptor.keyCode, descriptor.modifierMask);
 }

@@ -9,7 +9,7 @@
 // (command 256, shift 512, option 2048, control 4096).
 struct VantoHotkeyDescriptor {
     quint32 keyCode = 0;
-    quint32 carbonModifiers = 0;
+    quint32 modifierMask = 0;
 
     static constexpr quint32 cmdShiftFlag = 768;
     static constexpr quint32 cmdOptionFlag = 2304;

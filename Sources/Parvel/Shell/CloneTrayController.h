@@ -18,16 +18,16 @@ class QWidget;
 // The studio's optional menu-bar extra: the product's emblem in the desktop's tray and, on a
 // click, a popover with the quick controls, made anew for each opening; a right click opens a
 // menu with the tray's actions.
-class CloneMenuBarController : public QObject {
+class CloneTrayController : public QObject {
     Q_OBJECT
 public:
     static constexpr QSize popoverSize{340, 420};
     // How often a desktop without a tray is asked again whether one has come.
     static constexpr int trayWatchMilliseconds = 2000;
 
-    CloneMenuBarController(CloneStudioViewModel &viewModel, std::function<void()> onOpenStudio,
+    CloneTrayController(CloneStudioViewModel &viewModel, std::function<void()> onOpenStudio,
                            std::shared_ptr<TrayHost> tray, QObject *parent = nullptr);
-    ~CloneMenuBarController() override;
+    ~CloneTrayController() override;
 
     // Shown: one icon in the tray (made when missing; without a tray, made as soon as one
     // comes). Hidden: the popover closed and the icon removed.

@@ -1,4 +1,4 @@
-#include "Parvel/Shell/CloneMenuBarController.h"
+#include "Parvel/Shell/CloneTrayController.h"
 
 #include "Parvel/Shell/CloneMenuBarPopoverView.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
@@ -19,7 +19,7 @@
 
 using namespace Qt::StringLiterals;
 
-CloneMenuBarController::CloneMenuBarController(CloneStudioViewModel &viewModel, std::function<void()> onOpenStudio,
+CloneTrayController::CloneTrayController(CloneStudioViewModel &viewModel, std::function<void()> onOpenStudio,
                                                std::shared_ptr<TrayHost> tray, QObject *parent)
     : QObject(parent)
     , m_viewModel(viewModel)
@@ -27,15 +27,15 @@ CloneMenuBarController::CloneMenuBarController(CloneStudioViewModel &viewModel, 
     , m_tray(std::move(tray))
 {
     m_trayWatch.setInterval(trayWatchMilliseconds);
-    connect(&m_trayWatch, &QTimer::timeout, this, &CloneMenuBarController::checkTray);
-    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &CloneMenuBarController::applyLanguage);
+    connect(&m_trayWatch, &QTimer::timeout, this, &CloneTrayController::checkTray);
+    connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &CloneTrayController::applyLanguage);
     m_viewModel.setSystemTrayAvailable(m_tray && m_tray->isAvailable());
     m_menu.setObjectName(u"trayMenu"_s);
-    connect(&m_menu, &QMenu::aboutToShow, this, &CloneMenuBarController::fillMenu);
+    connect(&m_menu, &QMenu::aboutToShow, this, &CloneTrayController::fillMenu);
     fillMenu();
 }
 
-void CloneMenuBarController::fillMenu()
+void CloneTrayController::fillMenu()
 {
     const VantoLanguage language = m_viewModel.language();
     const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
@@ -57,15 +57,15 @@ void CloneMenuBarController::fillMenu()
         ->setObjectName(u"trayQuit"_s);
 }
 
-CloneMenuBarController::~CloneMenuBarController() { delete m_popover; }
+CloneTrayController::~CloneTrayController() { delete m_popover; }
 
-void CloneMenuBarController::applyLanguage()
+void CloneTrayController::applyLanguage()
 {
     if (m_statusItem)
         m_statusItem->setToolTip(StudioText::windowTitle(m_viewModel.language()));
 }
 
-void CloneMenuBarController::setVisible(bool visible)
+void CloneTrayController::setVisible(bool visible)
 {
     m_wanted = visible;
     if (visible) {
@@ -79,7 +79,7 @@ void CloneMenuBarController::setVisible(bool visible)
     m_statusItem.reset();
 }
 
-void CloneMenuBarController::checkTray()
+void CloneTrayController::checkTray()
 {
     const bool available = m_tray && m_tray->isAvailable();
     m_viewModel.setSystemTrayAvailable(available);
@@ -90,7 +90,7 @@ void CloneMenuBarController::checkTray()
         ensureStatusItem();
 }
 
-QImage CloneMenuBarController::trayImage(int pixels)
+QImage CloneTrayController::trayImage(int pixels)
 {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -107,7 +107,7 @@ QImage CloneMenuBarController::trayImage(int pixels)
     return image;
 }
 
-void CloneMenuBarController::ensureStatusItem()
+void CloneTrayController::ensureStatusItem()
 {
     if (m_statusItem || !m_tray)
         return;
@@ -124,7 +124,7 @@ void CloneMenuBarController::ensureStatusItem()
     m_viewModel.setSystemTrayAvailable(true);
 }
 
-void CloneMenuBarController::closePopover()
+void CloneTrayController::closePopover()
 {
     if (QWidget *popover = m_popover) {
         m_popover = nullptr;
@@ -132,7 +132,7 @@ void CloneMenuBarController::closePopover()
     }
 }
 
-void CloneMenuBarController::togglePopover()
+void CloneTrayController::togglePopover()
 {
     if (m_popover && m_popover->isVisible()) {
         closePopover();
@@ -148,7 +148,7 @@ void CloneMenuBarController::togglePopover()
     popover->setAttribute(Qt::WA_DeleteOnClose);
     popover->setFixedSize(popoverSize);
     QVBoxLayout *layout = StudioWidgets::column(popover, 0);
-    const QPointer<CloneMenuBarController> self(this);
+    const QPointer<CloneTrayController> self(this);
     const auto close = [self] {
         if (self)
             self->closePopover();
@@ -166,7 +166,7 @@ void CloneMenuBarController::togglePopover()
     popover->show();
 }
 
-QPoint CloneMenuBarController::popoverOrigin() const
+QPoint CloneTrayController::popoverOrigin() const
 {
     // Under the icon, centred on it; at the pointer when the tray does not say where it is.
     QRect anchor = m_statusItem ? m_statusItem->geometry() : QRect();
