@@ -4,7 +4,7 @@
 // reads no pack, is the baseline. Also the pack alone, read and compiled into a catalog, from
 // its .json and from an .json.lzfse made of it.
 #include "OffscreenBenchmarkMain.h"
-#include "Parvel/Shell/MainCloneStudioView.h"
+#include "Parvel/Window/MainCloneStudioView.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Platform/Lzfse/Lzfse.h"
 #include "Platform/System/Bundle.h"

@@ -1,3 +1,3 @@
-#include "Parvel/Shell/ParvelMain.h"
+#include "Parvel/App/ParvelMain.h"
 
 int main(int argc, char **argv) { return ParvelMain::main(argc, argv); }

@@ -72,9 +72,9 @@ TEST(LauncherConfig, RuntimeFolderFallsBackToTheSharedRootWhenEmptyOrProtected)
     EXPECT_EQ(LauncherConfig::runtimeFolder(config), home.filePath(QStringLiteral("run")));
     config.runtimeDirectoryPath.clear();
     EXPECT_EQ(LauncherConfig::runtimeFolder(config), ParvelPaths::runtimeRoot());
-    config.runtimeDirectoryPath = home.filePath(QStringLiteral("Library/Application Support/Parvel/run"));
+    config.runtimeDirectoryPath = home.filePath(QStringLiteral(".local/share/Parvel/run"));
     EXPECT_EQ(LauncherConfig::runtimeFolder(config), ParvelPaths::runtimeRoot());
-    config.runtimeDirectoryPath = QStringLiteral("~/Library/Containers/x");
+    config.runtimeDirectoryPath = QStringLiteral("~/.local/share/x");
     EXPECT_EQ(LauncherConfig::runtimeFolder(config), ParvelPaths::runtimeRoot());
 }
 

@@ -1,6 +1,6 @@
 #include "StudioRun.h"
 
-#include "Parvel/Shell/WidgetProbe.h"
+#include "Parvel/App/WidgetProbe.h"
 
 #include "Support/FixtureApps.h"
 #include "Support/Programs.h"

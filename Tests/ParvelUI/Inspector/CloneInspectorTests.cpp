@@ -4,6 +4,7 @@
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "ParvelCore/Model/AppearanceOverride.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
+#include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/WebAppUserAgentPreset.h"
 #include "ParvelCore/Runtime/LaunchPlan.h"
 #include "ParvelCore/Runtime/ProfilePreparation.h"
@@ -912,7 +913,7 @@ TEST_F(InspectorTest, ProtectedDataFolderWarns)
     for (bool isProtected : {false, true}) {
         CloneInstance clone = appClone();
         clone.profileDirectoryPath =
-            isProtected ? QDir::homePath() + u"/Library/Application Support/Slack"_s : home.filePath(u"ParvelData/x"_s);
+            isProtected ? ParvelPaths::appSupportRoot() + u"/Profiles/Slack"_s : home.filePath(u"ParvelData/x"_s);
         auto view = inspect(clone, 2);
         EXPECT_EQ(isShown(find(*view, u"protectedWarning"_s)), isProtected);
         EXPECT_EQ(find<QLabel>(*view, u"dataStorageHeadingTitle"_s)->palette().color(QPalette::WindowText),

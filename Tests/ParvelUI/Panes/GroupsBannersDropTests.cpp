@@ -1,8 +1,8 @@
 #include "PanesTesting.h"
 #include "Parvel/Panes/MainWindowBanners.h"
 #include "Parvel/Panes/WorkspaceGroupsPane.h"
-#include "Parvel/Shell/ApplicationDropTarget.h"
-#include "Parvel/Shell/MainContentPane.h"
+#include "Parvel/Window/ApplicationDropTarget.h"
+#include "Parvel/Window/MainContentPane.h"
 #include "Platform/Files/Files.h"
 #include "VantoKit/Chrome/VantoCompactProgressBar.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
@@ -244,7 +244,7 @@ TEST_F(Panes, WithoutClonesTheFormWarnsAndStillCloses)
 TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
 {
     CloneInstance protectedClone = fixture.clones[0];
-    protectedClone.profileDirectoryPath = QDir::homePath() + u"/Library/Application Support/Parvel/Profiles/Slack Work"_s;
+    protectedClone.profileDirectoryPath = ParvelPaths::appSupportRoot() + u"/Profiles/Slack Work"_s;
     ParvelStore(ParvelPaths::appSupportRoot()).saveClones({protectedClone, fixture.clones[1]});
     start();
     auto *box = new QWidget;

@@ -1,4 +1,4 @@
-#include "Parvel/Shell/CloneStudioWindowController.h"
+#include "Parvel/Window/CloneStudioWindowController.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Runtime/RuntimeRecords.h"

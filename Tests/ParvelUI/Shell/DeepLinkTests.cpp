@@ -1,4 +1,4 @@
-#include "Parvel/Shell/DeepLink.h"
+#include "Parvel/App/DeepLink.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"

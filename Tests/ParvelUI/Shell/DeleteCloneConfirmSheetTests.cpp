@@ -1,7 +1,7 @@
 #include "ParvelStudioModel/StudioTesting.h"
 #include "ParvelUI/ViewTesting.h"
 
-#include "Parvel/Shell/DeleteCloneConfirmSheet.h"
+#include "Parvel/Sheets/DeleteCloneConfirmSheet.h"
 #include "Platform/Files/Files.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"

@@ -1,8 +1,8 @@
 #include "ParvelStudioModel/StudioTesting.h"
 #include "ParvelUI/ViewTesting.h"
 
-#include "Parvel/Shell/DeleteCloneConfirmSheet.h"
-#include "Parvel/Shell/MainCloneStudioView.h"
+#include "Parvel/Sheets/DeleteCloneConfirmSheet.h"
+#include "Parvel/Window/MainCloneStudioView.h"
 #include "Support/Programs.h"
 
 #include <QMainWindow>

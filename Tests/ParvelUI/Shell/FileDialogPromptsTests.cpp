@@ -1,4 +1,4 @@
-#include "Parvel/Shell/FileDialogPrompts.h"
+#include "Parvel/Sheets/FileDialogPrompts.h"
 #include "ParvelUI/ViewTesting.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 

@@ -1,5 +1,5 @@
-#include "Parvel/Shell/FileDialogPrompts.h"
-#include "Parvel/Shell/LaunchConfirmSheet.h"
+#include "Parvel/Sheets/FileDialogPrompts.h"
+#include "Parvel/Sheets/LaunchConfirmSheet.h"
 #include "ParvelUI/ViewTesting.h"
 #include "VantoKit/Chrome/VantoProminentButton.h"
 

@@ -1,5 +1,5 @@
-#include "Parvel/Shell/CloneTrayController.h"
-#include "Parvel/Shell/CloneMenuBarPopoverView.h"
+#include "Parvel/Tray/CloneTrayController.h"
+#include "Parvel/Tray/CloneMenuBarPopoverView.h"
 #include "ParvelCore/Model/CloneHotkeyConfig.h"
 #include "ShellTesting.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"

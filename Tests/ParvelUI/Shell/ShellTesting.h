@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Parvel/Shell/TrayHost.h"
+#include "Parvel/Tray/TrayHost.h"
 #include "ParvelStudioModel/StudioTesting.h"
 #include "ParvelUI/ViewTesting.h"
 #include "Support/Screenshots.h"

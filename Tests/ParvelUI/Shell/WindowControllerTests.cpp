@@ -1,5 +1,5 @@
-#include "Parvel/Shell/CloneStudioWindowController.h"
-#include "Parvel/Shell/MainCloneStudioView.h"
+#include "Parvel/Window/CloneStudioWindowController.h"
+#include "Parvel/Window/MainCloneStudioView.h"
 #include "Platform/Desktop/WindowFrames.h"
 #include "Platform/System/UserDefaults.h"
 #include "ShellTesting.h"

@@ -398,7 +398,7 @@ TEST_F(WizardSheet, AProtectedFolderIsRefusedAndTheSharedRootIsMadeEvenOnCancel)
     open();
     const QString root = home.filePath(u"Shared Root"_s);
     state().setSharedDataRootPath(root);
-    prompts->answers = {std::nullopt, home.filePath(u"Library/Application Support/Mine"_s)};
+    prompts->answers = {std::nullopt, home.filePath(u".local/share/Mine"_s)};
     QTest::mouseClick(child(sheet.get(), u"copyFolder1"_s), Qt::LeftButton);
     EXPECT_TRUE(QFileInfo(root).isDir());
     EXPECT_EQ(prompts->asked[0].startDirectory, root);
@@ -608,7 +608,7 @@ TEST_F(WizardSheet, LaunchOptionsBindTheStateAndTheProxyRowFollowsItsSwitch)
     // The shared root: a protected folder is refused, an ordinary one taken.
     const QString ordinary = home.filePath(u"Data Root"_s);
     QDir().mkpath(ordinary);
-    prompts->answers = {home.filePath(u"Library/Application Support/X"_s), ordinary};
+    prompts->answers = {home.filePath(u".local/share/X"_s), ordinary};
     QTest::mouseClick(child(sheet.get(), u"browseDataPathButton"_s), Qt::LeftButton);
     EXPECT_EQ(state().validationError(), u"Do not pick ~/.local/share/ — applications keep their own data there."_s);
     EXPECT_EQ(prompts->asked[0].title, u"Choose Data Storage Folder"_s);

@@ -1,4 +1,4 @@
-#include "Parvel/Shell/TrayHost.h"
+#include "Parvel/Tray/TrayHost.h"
 
 #include <QSystemTrayIcon>
 

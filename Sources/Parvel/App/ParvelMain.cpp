@@ -1,6 +1,6 @@
-#include "Parvel/Shell/ParvelMain.h"
+#include "Parvel/App/ParvelMain.h"
 
-#include "Parvel/Shell/ParvelAppDelegate.h"
+#include "Parvel/App/ParvelAppDelegate.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/StudioStart.h"
 #include "ParvelCore/Model/ParvelPaths.h"

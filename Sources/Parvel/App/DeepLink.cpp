@@ -1,4 +1,4 @@
-#include "Parvel/Shell/DeepLink.h"
+#include "Parvel/App/DeepLink.h"
 
 #include <algorithm>
 

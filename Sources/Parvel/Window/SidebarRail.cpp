@@ -1,4 +1,4 @@
-#include "Parvel/Shell/SidebarRail.h"
+#include "Parvel/Window/SidebarRail.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/StudioWidgets.h"

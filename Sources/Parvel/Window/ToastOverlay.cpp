@@ -1,4 +1,4 @@
-#include "Parvel/Shell/ToastOverlay.h"
+#include "Parvel/Window/ToastOverlay.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/StudioWidgets.h"

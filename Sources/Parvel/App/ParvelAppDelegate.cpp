@@ -1,8 +1,8 @@
-#include "Parvel/Shell/ParvelAppDelegate.h"
+#include "Parvel/App/ParvelAppDelegate.h"
 
-#include "Parvel/Shell/CloneTrayController.h"
-#include "Parvel/Shell/CloneStudioWindowController.h"
-#include "Parvel/Shell/FileDialogPrompts.h"
+#include "Parvel/Tray/CloneTrayController.h"
+#include "Parvel/Window/CloneStudioWindowController.h"
+#include "Parvel/Sheets/FileDialogPrompts.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "VantoKit/Chrome/VantoAppActivationDelegate.h"
 

@@ -1,6 +1,6 @@
-#include "Parvel/Shell/MainContentPane.h"
+#include "Parvel/Window/MainContentPane.h"
 
-#include "Parvel/Shell/MainWindowParts.h"
+#include "Parvel/Window/MainWindowParts.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"

@@ -1,6 +1,6 @@
-#include "Parvel/Shell/CloneTrayController.h"
+#include "Parvel/Tray/CloneTrayController.h"
 
-#include "Parvel/Shell/CloneMenuBarPopoverView.h"
+#include "Parvel/Tray/CloneMenuBarPopoverView.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/StudioText.h"
 #include "Parvel/Widgets/StudioWidgets.h"

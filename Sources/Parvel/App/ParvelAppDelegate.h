@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Parvel/Shell/DeepLink.h"
-#include "Parvel/Shell/TrayHost.h"
+#include "Parvel/App/DeepLink.h"
+#include "Parvel/Tray/TrayHost.h"
 #include "Parvel/ViewModel/CloneStudioServices.h"
 #include "VantoKit/Chrome/VantoApplicationDelegate.h"
 

@@ -1,4 +1,4 @@
-#include "Parvel/Shell/DeleteCloneConfirmSheet.h"
+#include "Parvel/Sheets/DeleteCloneConfirmSheet.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/StudioText.h"

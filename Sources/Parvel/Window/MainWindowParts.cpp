@@ -1,4 +1,4 @@
-#include "Parvel/Shell/MainWindowParts.h"
+#include "Parvel/Window/MainWindowParts.h"
 
 #include "Parvel/Inspector/CloneInspectorView.h"
 #include "Parvel/Panes/CloneListPane.h"
@@ -6,7 +6,7 @@
 #include "Parvel/Panes/MainWindowBanners.h"
 #include "Parvel/Panes/WorkspaceGroupsPane.h"
 #include "Parvel/Settings/CloneSettingsSheetView.h"
-#include "Parvel/Shell/DeleteCloneConfirmSheet.h"
+#include "Parvel/Sheets/DeleteCloneConfirmSheet.h"
 #include "Parvel/Wizard/CreateCloneWizardSheet.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "Parvel/Shell/FileDialogPrompts.h"
+#include "Parvel/Sheets/FileDialogPrompts.h"
 
-#include "Parvel/Shell/LaunchConfirmSheet.h"
+#include "Parvel/Sheets/LaunchConfirmSheet.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"

@@ -1,4 +1,4 @@
-#include "Parvel/Shell/ApplicationDropTarget.h"
+#include "Parvel/Window/ApplicationDropTarget.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/MainCloneUIState.h"

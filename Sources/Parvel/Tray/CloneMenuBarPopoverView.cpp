@@ -1,4 +1,4 @@
-#include "Parvel/Shell/CloneMenuBarPopoverView.h"
+#include "Parvel/Tray/CloneMenuBarPopoverView.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/StudioText.h"

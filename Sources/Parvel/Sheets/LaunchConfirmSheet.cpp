@@ -1,4 +1,4 @@
-#include "Parvel/Shell/LaunchConfirmSheet.h"
+#include "Parvel/Sheets/LaunchConfirmSheet.h"
 
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"

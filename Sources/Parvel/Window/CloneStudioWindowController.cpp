@@ -1,6 +1,6 @@
-#include "Parvel/Shell/CloneStudioWindowController.h"
+#include "Parvel/Window/CloneStudioWindowController.h"
 
-#include "Parvel/Shell/MainCloneStudioView.h"
+#include "Parvel/Window/MainCloneStudioView.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/ViewModel/StudioText.h"
 #include "Platform/Desktop/WindowFrames.h"

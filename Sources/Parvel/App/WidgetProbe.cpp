@@ -1,4 +1,4 @@
-#include "Parvel/Shell/WidgetProbe.h"
+#include "Parvel/App/WidgetProbe.h"
 
 #include <QApplication>
 #include <QLocalServer>

@@ -1,4 +1,4 @@
-#include "Parvel/Shell/MainWindowHeaderBar.h"
+#include "Parvel/Window/MainWindowHeaderBar.h"
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/StudioWidgets.h"

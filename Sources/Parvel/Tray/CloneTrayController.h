@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Parvel/Shell/TrayHost.h"
+#include "Parvel/Tray/TrayHost.h"
 
 #include <QImage>
 #include <QMenu>
