@@ -31,6 +31,56 @@ void printCommandLine(const QString &printableStart, const QString &lead, const 
                                            : u"; its name cannot be written for a shell: remove it by hand)"_s));
 }
 
+// The document printJSON would print, its issues (about two for every clone of a long list)
+// written a few at a time rather than built as a document first.
+void printDoctorJSON(const QList<CloneHealthIssue> &issues, const QJsonObject &rest)
+{
+    constexpr qsizetype flushSize = 64 * 1024;
+    QByteArray out("{");
+    out.reserve(flushSize + 4096);
+    const auto flush = [&out] {
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+        out.truncate(0);
+    };
+    bool first = true;
+    const auto key = [&out, &first](QStringView name) {
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        Json::appendString(out, name);
+        out += " : ";
+    };
+    const auto writeIssues = [&] {
+        key(u"issues");
+        out += issues.isEmpty() ? "[" : "[\n";
+        for (qsizetype i = 0; i < issues.size(); ++i) {
+            out += i == 0 ? "    {\n      \"cloneName\" : " : ",\n    {\n      \"cloneName\" : ";
+            Json::appendString(out, issues[i].cloneName);
+            out += ",\n      \"message\" : ";
+            Json::appendString(out, issues[i].message);
+            out += ",\n      \"severity\" : ";
+            Json::appendString(out, cloneStepOutcomeNames.name(issues[i].severity));
+            out += "\n    }";
+            if (out.size() >= flushSize)
+                flush();
+        }
+        out += issues.isEmpty() ? "]" : "\n  ]";
+    };
+    // The members in the order of their keys, as every document is printed.
+    bool issuesWritten = false;
+    for (auto it = rest.begin(); it != rest.end(); ++it) {
+        if (!issuesWritten && it.key() > u"issues"_s) {
+            writeIssues();
+            issuesWritten = true;
+        }
+        key(it.key());
+        out += Json::encodePretty(it.value(), 1);
+    }
+    if (!issuesWritten)
+        writeIssues();
+    out += "\n}\n";
+    flush();
+}
+
 } // namespace
 
 void runDoctor(const QStringList &args)
@@ -95,11 +145,6 @@ void runDoctor(const QStringList &args)
     const qsizetype issueCount = issues.size() + storeProblems.size() + orphans.size() + held.size();
 
     if (json) {
-        QJsonArray rows;
-        for (const CloneHealthIssue &issue : issues)
-            rows.append(QJsonObject{{u"cloneName"_s, issue.cloneName},
-                                    {u"severity"_s, cloneStepOutcomeNames.name(issue.severity)},
-                                    {u"message"_s, issue.message}});
         QJsonArray orphanRows;
         for (const auto &orphan : orphans)
             orphanRows.append(Json::Writer()
@@ -114,8 +159,7 @@ void runDoctor(const QStringList &args)
                                                  : u"All healthy (%1, 0 issues)"_s.arg(counted(clones.size(), u"clone"_s, u"clones"_s));
         QJsonObject payload{{u"summary"_s, summary},
                             {u"launcherFound"_s, bool(launcher)},
-                            {u"cloneCount"_s, qint64(clones.size())},
-                            {u"issues"_s, rows}};
+                            {u"cloneCount"_s, qint64(clones.size())}};
         if (!removed.isEmpty())
             payload.insert(u"removedLeftovers"_s, QJsonArray::fromStringList(removed));
         if (!repaired.isEmpty())
@@ -135,7 +179,7 @@ void runDoctor(const QStringList &args)
             payload.insert(u"heldRemovals"_s, heldRows);
         if (launcher)
             payload.insert(u"launcherPath"_s, *launcher);
-        printJSON(payload);
+        printDoctorJSON(issues, payload);
     } else {
         printLine(u"Launcher : "_s + launcher.value_or(u"MISSING"_s));
         printLine(u"Clones   : "_s + QString::number(clones.size()));
