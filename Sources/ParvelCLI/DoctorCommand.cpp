@@ -93,6 +93,25 @@ void runDoctor(const QStringList &args)
     QStringList repaired;
     QStringList unrepaired;
     StoreRead<CloneInstance> read = store.readClones();
+    // The folders no record names, and of those the ones a record the read left out, or a save
+    // set aside, names (a clone's, not an orphan): looked for on a thread of its own while the
+    // clones are checked and audited, the one reading the store's files again, the other asking
+    // the disk about every clone.
+    using Orphan = CloneProcessCoordinator::OrphanedFolder;
+    const QString shortcutsRoot = store.loadSettings().defaultOutputDirectoryPath;
+    const auto findOrphans = [&store, &shortcutsRoot](const QList<CloneInstance> &clones) {
+        QList<Orphan> orphans = CloneProcessCoordinator::findOrphanedFolders(clones, store.profilesDirectory(), shortcutsRoot);
+        QStringList owners;
+        for (const Orphan &orphan : std::as_const(orphans))
+            if (!orphan.ownerPath.isEmpty())
+                owners.append(orphan.ownerPath);
+        const QStringList setAside = WorkInProgress::pathsNamedByStoreFiles(store, owners);
+        orphans.removeIf([&setAside](const Orphan &orphan) { return setAside.contains(orphan.ownerPath); });
+        return orphans;
+    };
+    std::future<QList<Orphan>> orphansFound = std::async(std::launch::async, findOrphans, std::cref(read.items));
+    // A shortcut that would not start its clone as the record stands (a run cut short between
+    // storing the record and building the shortcut) is built again.
     for (const CloneInstance &clone : std::as_const(read.items)) {
         // A live run moving the profile builds the shortcut itself.
         const std::optional<QString> mismatch = shortcutMismatch(clone);
@@ -104,30 +123,20 @@ void runDoctor(const QStringList &args)
             unrepaired.append(*mismatch + u". "_s + failure.message);
         }
     }
-    // A rebuild stores what it changed, also one that failed part-way: read again only then.
-    if (!repaired.isEmpty() || !unrepaired.isEmpty())
+    // A rebuild stores what it changed, also one that failed part-way: read again only then,
+    // and look for orphans again among what it left.
+    if (!repaired.isEmpty() || !unrepaired.isEmpty()) {
+        orphansFound.wait();
         read = store.readClones();
+        orphansFound = std::async(std::launch::async, findOrphans, std::cref(read.items));
+    }
     const QList<CloneInstance> &clones = read.items;
     const auto launcher = CloneBundleBuilder::locateLauncherBinary(std::nullopt);
-    // What the store could not read, or kept aside, and the folders no record names any more.
+    // What the store could not read, or kept aside.
     const QStringList storeProblems = read.report.messages(VantoLanguage::en) +
                                       store.readGroups().report.messages(VantoLanguage::en) + unrepaired;
-    using Orphan = CloneProcessCoordinator::OrphanedFolder;
-    QList<Orphan> orphans = CloneProcessCoordinator::findOrphanedFolders(clones, store.profilesDirectory(),
-                                                                         store.loadSettings().defaultOutputDirectoryPath);
-    // What a record the read left out, or a save set aside, names is a clone's, not an orphan.
-    QStringList owners;
-    for (const Orphan &orphan : std::as_const(orphans))
-        if (!orphan.ownerPath.isEmpty())
-            owners.append(orphan.ownerPath);
-    // The store's texts are searched on a thread of their own while the clones are audited:
-    // the one reads the file again, the other asks the disk about every clone.
-    std::future<QStringList> named = std::async(std::launch::async, [&store, &owners] {
-        return WorkInProgress::pathsNamedByStoreFiles(store, owners);
-    });
     const QList<CloneHealthIssue> issues = CloneBundleBuilder::auditClones(clones);
-    const QStringList setAside = named.get();
-    orphans.removeIf([&setAside](const Orphan &orphan) { return setAside.contains(orphan.ownerPath); });
+    const QList<Orphan> orphans = orphansFound.get();
     // Removals of deleted clones that a record kept beside the store still holds back.
     const QList<WorkInProgress::HeldRemoval> held = WorkInProgress::removalsHeldByKeptFiles(store);
     const auto removeKept = [](const WorkInProgress::HeldRemoval &removal) -> std::optional<QString> {
