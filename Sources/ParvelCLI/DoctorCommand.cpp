@@ -31,6 +31,56 @@ void printCommandLine(const QString &printableStart, const QString &lead, const 
                                            : u"; its name cannot be written for a shell: remove it by hand)"_s));
 }
 
+// The document printJSON would print, its issues (about two for every clone of a long list)
+// written a few at a time rather than built as a document first.
+void printDoctorJSON(const QList<CloneHealthIssue> &issues, const QJsonObject &rest)
+{
+    constexpr qsizetype flushSize = 64 * 1024;
+    QByteArray out("{");
+    out.reserve(flushSize + 4096);
+    const auto flush = [&out] {
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+        out.truncate(0);
+    };
+    bool first = true;
+    const auto key = [&out, &first](QStringView name) {
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        Json::appendString(out, name);
+        out += " : ";
+    };
+    const auto writeIssues = [&] {
+        key(u"issues");
+        out += issues.isEmpty() ? "[" : "[\n";
+        for (qsizetype i = 0; i < issues.size(); ++i) {
+            out += i == 0 ? "    {\n      \"cloneName\" : " : ",\n    {\n      \"cloneName\" : ";
+            Json::appendString(out, issues[i].cloneName);
+            out += ",\n      \"message\" : ";
+            Json::appendString(out, issues[i].message);
+            out += ",\n      \"severity\" : ";
+            Json::appendString(out, cloneStepOutcomeNames.name(issues[i].severity));
+            out += "\n    }";
+            if (out.size() >= flushSize)
+                flush();
+        }
+        out += issues.isEmpty() ? "]" : "\n  ]";
+    };
+    // The members in the order of their keys, as every document is printed.
+    bool issuesWritten = false;
+    for (auto it = rest.begin(); it != rest.end(); ++it) {
+        if (!issuesWritten && it.key() > u"issues"_s) {
+            writeIssues();
+            issuesWritten = true;
+        }
+        key(it.key());
+        out += Json::encodePretty(it.value(), 1);
+    }
+    if (!issuesWritten)
+        writeIssues();
+    out += "\n}\n";
+    flush();
+}
+
 } // namespace
 
 void runDoctor(const QStringList &args)
@@ -43,6 +93,25 @@ void runDoctor(const QStringList &args)
     QStringList repaired;
     QStringList unrepaired;
     StoreRead<CloneInstance> read = store.readClones();
+    // The folders no record names, and of those the ones a record the read left out, or a save
+    // set aside, names (a clone's, not an orphan): looked for on a thread of its own while the
+    // clones are checked and audited, the one reading the store's files again, the other asking
+    // the disk about every clone.
+    using Orphan = CloneProcessCoordinator::OrphanedFolder;
+    const QString shortcutsRoot = store.loadSettings().defaultOutputDirectoryPath;
+    const auto findOrphans = [&store, &shortcutsRoot](const QList<CloneInstance> &clones) {
+        QList<Orphan> orphans = CloneProcessCoordinator::findOrphanedFolders(clones, store.profilesDirectory(), shortcutsRoot);
+        QStringList owners;
+        for (const Orphan &orphan : std::as_const(orphans))
+            if (!orphan.ownerPath.isEmpty())
+                owners.append(orphan.ownerPath);
+        const QStringList setAside = WorkInProgress::pathsNamedByStoreFiles(store, owners);
+        orphans.removeIf([&setAside](const Orphan &orphan) { return setAside.contains(orphan.ownerPath); });
+        return orphans;
+    };
+    std::future<QList<Orphan>> orphansFound = std::async(std::launch::async, findOrphans, std::cref(read.items));
+    // A shortcut that would not start its clone as the record stands (a run cut short between
+    // storing the record and building the shortcut) is built again.
     for (const CloneInstance &clone : std::as_const(read.items)) {
         // A live run moving the profile builds the shortcut itself.
         const std::optional<QString> mismatch = shortcutMismatch(clone);
@@ -54,30 +123,20 @@ void runDoctor(const QStringList &args)
             unrepaired.append(*mismatch + u". "_s + failure.message);
         }
     }
-    // A rebuild stores what it changed, also one that failed part-way: read again only then.
-    if (!repaired.isEmpty() || !unrepaired.isEmpty())
+    // A rebuild stores what it changed, also one that failed part-way: read again only then,
+    // and look for orphans again among what it left.
+    if (!repaired.isEmpty() || !unrepaired.isEmpty()) {
+        orphansFound.wait();
         read = store.readClones();
+        orphansFound = std::async(std::launch::async, findOrphans, std::cref(read.items));
+    }
     const QList<CloneInstance> &clones = read.items;
     const auto launcher = CloneBundleBuilder::locateLauncherBinary(std::nullopt);
-    // What the store could not read, or kept aside, and the folders no record names any more.
+    // What the store could not read, or kept aside.
     const QStringList storeProblems = read.report.messages(VantoLanguage::en) +
                                       store.readGroups().report.messages(VantoLanguage::en) + unrepaired;
-    using Orphan = CloneProcessCoordinator::OrphanedFolder;
-    QList<Orphan> orphans = CloneProcessCoordinator::findOrphanedFolders(clones, store.profilesDirectory(),
-                                                                         store.loadSettings().defaultOutputDirectoryPath);
-    // What a record the read left out, or a save set aside, names is a clone's, not an orphan.
-    QStringList owners;
-    for (const Orphan &orphan : std::as_const(orphans))
-        if (!orphan.ownerPath.isEmpty())
-            owners.append(orphan.ownerPath);
-    // The store's texts are searched on a thread of their own while the clones are audited:
-    // the one reads the file again, the other asks the disk about every clone.
-    std::future<QStringList> named = std::async(std::launch::async, [&store, &owners] {
-        return WorkInProgress::pathsNamedByStoreFiles(store, owners);
-    });
     const QList<CloneHealthIssue> issues = CloneBundleBuilder::auditClones(clones, VantoLanguage::current());
-    const QStringList setAside = named.get();
-    orphans.removeIf([&setAside](const Orphan &orphan) { return setAside.contains(orphan.ownerPath); });
+    const QList<Orphan> orphans = orphansFound.get();
     // Removals of deleted clones that a record kept beside the store still holds back.
     const QList<WorkInProgress::HeldRemoval> held = WorkInProgress::removalsHeldByKeptFiles(store);
     const auto removeKept = [](const WorkInProgress::HeldRemoval &removal) -> std::optional<QString> {
@@ -95,11 +154,6 @@ void runDoctor(const QStringList &args)
     const qsizetype issueCount = issues.size() + storeProblems.size() + orphans.size() + held.size();
 
     if (json) {
-        QJsonArray rows;
-        for (const CloneHealthIssue &issue : issues)
-            rows.append(QJsonObject{{u"cloneName"_s, issue.cloneName},
-                                    {u"severity"_s, cloneStepOutcomeNames.name(issue.severity)},
-                                    {u"message"_s, issue.message}});
         QJsonArray orphanRows;
         for (const auto &orphan : orphans)
             orphanRows.append(Json::Writer()
@@ -114,8 +168,7 @@ void runDoctor(const QStringList &args)
                                                  : u"All healthy (%1, 0 issues)"_s.arg(counted(clones.size(), u"clone"_s, u"clones"_s));
         QJsonObject payload{{u"summary"_s, summary},
                             {u"launcherFound"_s, bool(launcher)},
-                            {u"cloneCount"_s, qint64(clones.size())},
-                            {u"issues"_s, rows}};
+                            {u"cloneCount"_s, qint64(clones.size())}};
         if (!removed.isEmpty())
             payload.insert(u"removedLeftovers"_s, QJsonArray::fromStringList(removed));
         if (!repaired.isEmpty())
@@ -135,7 +188,7 @@ void runDoctor(const QStringList &args)
             payload.insert(u"heldRemovals"_s, heldRows);
         if (launcher)
             payload.insert(u"launcherPath"_s, *launcher);
-        printJSON(payload);
+        printDoctorJSON(issues, payload);
     } else {
         printLine(u"Launcher : "_s + launcher.value_or(u"MISSING"_s));
         printLine(u"Clones   : "_s + QString::number(clones.size()));

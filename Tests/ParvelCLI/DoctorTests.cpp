@@ -4,6 +4,7 @@
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "Platform/Files/Files.h"
+#include "Platform/Formats/Json.h"
 #include "Support/TempHome.h"
 
 #include <QFileInfo>
@@ -120,7 +121,10 @@ TEST(Doctor, ReportsTheAuditOfEveryClone)
               "  [WARNING] Gone Mail: Shortcut app bundle is missing; run Rebuild Shortcut to restore it.\n"
               "  [WARNING] Gone Mail: Isolated profile folder not yet initialized (will be created on next launch).\n"_s);
 
-    const QJsonObject payload = jsonOf(run(cli, {u"doctor"_s, u"--json"_s}));
+    const VantoProcessResult json = run(cli, {u"doctor"_s, u"--json"_s});
+    // The issues are written out as they come, in the form of every other document printed.
+    EXPECT_EQ(json.standardOutput, Json::encodePretty(Json::parse(json.standardOutput)) + '\n');
+    const QJsonObject payload = jsonOf(json);
     EXPECT_EQ(payload.value(u"summary"_s).toString(), u"Embedded parvel-launcher binary missing"_s);
     const QJsonArray issues = payload.value(u"issues"_s).toArray();
     ASSERT_EQ(issues.size(), 3);
@@ -133,6 +137,7 @@ TEST(Doctor, ReportsTheAuditOfEveryClone)
     writeLauncher(home.filePath(u"bin/parvel-launcher"_s));
     const VantoProcessResult withLauncher = run(cli, {u"doctor"_s, u"--json"_s});
     EXPECT_EQ(withLauncher.exitCode, 0);
+    EXPECT_EQ(withLauncher.standardOutput, Json::encodePretty(Json::parse(withLauncher.standardOutput)) + '\n');
     EXPECT_EQ(jsonOf(withLauncher).value(u"summary"_s).toString(), u"3 issues across 2 clones"_s);
     // Doctor writes nothing.
     EXPECT_EQ(QDir(ParvelPaths::appSupportRoot()).entryList(QDir::Files | QDir::Hidden), storeFiles);

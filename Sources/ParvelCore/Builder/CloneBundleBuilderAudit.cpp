@@ -8,6 +8,8 @@
 #include "Platform/Files/Files.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
+#include <QHash>
+
 using namespace Qt::StringLiterals;
 
 namespace CloneBundleBuilder {
@@ -45,21 +47,27 @@ QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones, VantoLan
 {
     const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
     QList<CloneHealthIssue> issues;
+    // Many clones share a source application: it is looked for once.
+    QHash<QString, bool> sourceExists;
     for (const CloneInstance &clone : clones) {
         const auto add = [&](CloneStepOutcome severity, const QString &en, const QString &tr) {
             issues.append(CloneHealthIssue(clone.id, clone.name, severity, vantoText(en, tr, language)));
         };
-        if (clone.kind == CloneKind::appInstance && !Platform::existsAt(clone.sourceAppPath))
-            add(CloneStepOutcome::failure, u"Source app no longer exists at "_s + clone.sourceAppPath + u'.',
-                u"Kaynak uygulama artık şu konumda bulunmuyor: "_s + clone.sourceAppPath + u'.');
+        if (clone.kind == CloneKind::appInstance) {
+            auto source = sourceExists.constFind(clone.sourceAppPath);
+            if (source == sourceExists.cend())
+                source = sourceExists.insert(clone.sourceAppPath, Platform::existsAt(clone.sourceAppPath));
+            if (!*source)
+                add(CloneStepOutcome::failure, u"Source app no longer exists at "_s + clone.sourceAppPath + u'.',
+                    u"Kaynak uygulama artık şu konumda bulunmuyor: "_s + clone.sourceAppPath + u'.');
+        }
         // Moving is advised only for the folder Parvel made for the clone, which is all a move
         // takes; any other folder is named for what it is.
-        const std::optional<ParvelError> notOwn = ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath)
-                                                      ? ownProfileProblem(clone)
-                                                      : std::nullopt;
+        const bool inside = ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath);
+        const std::optional<ParvelError> notOwn = inside ? ownProfileProblem(clone) : std::nullopt;
         if (notOwn)
             issues.append(CloneHealthIssue(clone.id, clone.name, CloneStepOutcome::warning, notOwn->localizedDescription(language)));
-        else if (ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath))
+        else if (inside)
             add(CloneStepOutcome::warning,
                 u"Profile folder is inside "_s + dataHome +
                     u", where applications keep their own data. Move it to ~/ParvelData or a custom folder."_s,

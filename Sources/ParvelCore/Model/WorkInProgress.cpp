@@ -216,16 +216,64 @@ bool isClaimedByLiveRun(const QString &path)
 
 namespace {
 
+// The few paths a search is after, when it is after only some: a text is made a path (made
+// absolute, tilde and dots resolved) only when it can turn out to be one of them or inside one.
+class WantedPaths {
+public:
+    explicit WantedPaths(const QStringList &paths) : m_paths(paths)
+    {
+        for (const QString &path : paths)
+            m_names.append(path.mid(path.lastIndexOf(u'/') + 1).toUtf8());
+        // A shortcut's menu entry and icon are named by its path's digest, not by its texts:
+        // they are worked out for every shortcut only when one of the paths can hold them.
+        const QString probe = u"/.app"_s;
+        for (const QString &derived : {Platform::ApplicationRegistry::entryPath(probe), Platform::ApplicationRegistry::iconPath(probe)})
+            m_derived = m_derived || std::any_of(paths.cbegin(), paths.cend(), [&derived](const QString &path) {
+                                         const QString folder = derived.left(derived.lastIndexOf(u'/') + 1);
+                                         return folder.startsWith(path.endsWith(u'/') ? path : path + u'/') || path.startsWith(folder);
+                                     });
+    }
+
+    // Whether a text written so may become one of the paths or one inside them. Made lexically
+    // from its own names, a path inside one of them holds that one's last name, and so does
+    // its text unless escapes spell it; one starting with a tilde takes names from elsewhere.
+    bool mayMatch(QByteArrayView written) const
+    {
+        if (written.startsWith('~') || written.contains('\\'))
+            return true;
+        return written.startsWith('/') && (m_derived || std::any_of(m_names.cbegin(), m_names.cend(), [written](const QByteArray &name) {
+                                               return written.contains(name);
+                                           }));
+    }
+
+    bool matches(const QString &path) const
+    {
+        return std::any_of(m_paths.cbegin(), m_paths.cend(), [&path](const QString &wanted) {
+            return path.startsWith(wanted) && (path.size() == wanted.size() || path.at(wanted.size()) == u'/');
+        });
+    }
+
+    bool derived() const { return m_derived; }
+
+private:
+    QStringList m_paths;
+    QList<QByteArray> m_names;
+    bool m_derived = false;
+};
+
 // Every text one file of clone records holds, read from its bytes rather than its decoded
 // records: a record that decodes only in part still names its folders. A file that is no JSON
-// at all is searched as bytes.
+// at all is searched as bytes. With `wanted`, only the paths that are among those or inside
+// them are kept, and no ids.
 class RecordNames {
 public:
-    explicit RecordNames(const QByteArray &bytes)
+    explicit RecordNames(const QByteArray &bytes, const WantedPaths *wanted = nullptr) : m_wanted(wanted)
     {
         // Only texts that may be a path or an id are decoded: a store of thousands of clones
         // holds hundreds of thousands of others.
-        const auto mayName = [](QByteArrayView written) {
+        const auto mayName = [wanted](QByteArrayView written) {
+            if (wanted)
+                return wanted->mayMatch(written);
             return written.startsWith('/') || written.startsWith('~') || written.size() == idLength ||
                    written.contains('\\');
         };
@@ -272,19 +320,26 @@ private:
 
     void addText(const QString &text)
     {
-        if (Json::parseUuid(text))
+        if (!m_wanted && Json::parseUuid(text))
             m_ids.insert(text.toLower());
         if (!text.startsWith(u'/') && !text.startsWith(u'~'))
             return;
         const QString path = Platform::standardizedPath(Platform::expandTilde(text));
-        m_paths.insert(path);
+        addPath(path);
         // A shortcut's menu entry and its icon belong to it.
-        if (path.endsWith(u".app"_s)) {
-            m_paths.insert(Platform::ApplicationRegistry::entryPath(path));
-            m_paths.insert(Platform::ApplicationRegistry::iconPath(path));
+        if (path.endsWith(u".app"_s) && (!m_wanted || m_wanted->derived())) {
+            addPath(Platform::ApplicationRegistry::entryPath(path));
+            addPath(Platform::ApplicationRegistry::iconPath(path));
         }
     }
 
+    void addPath(const QString &path)
+    {
+        if (!m_wanted || m_wanted->matches(path))
+            m_paths.insert(path);
+    }
+
+    const WantedPaths *m_wanted = nullptr;
     QSet<QString> m_paths;
     QSet<QString> m_ids;
     QByteArray m_unparsed;
@@ -295,7 +350,8 @@ private:
 class StoreNames {
 public:
     // Nothing when a store file exists but cannot be read.
-    static std::optional<StoreNames> read(const ParvelStore &store)
+    // With `wanted`, only what names those paths is kept (names() alone then answers).
+    static std::optional<StoreNames> read(const ParvelStore &store, const WantedPaths *wanted = nullptr)
     {
         const QString file = store.rootDirectory() + u"/clones.json"_s;
         const QFileInfo info(file);
@@ -308,7 +364,7 @@ public:
         StoreNames names;
         for (const QString &path : std::as_const(files)) {
             try {
-                names.m_files.append({path, RecordNames(Platform::readRegularFile(path, storeFileLimit))});
+                names.m_files.append({path, RecordNames(Platform::readRegularFile(path, storeFileLimit), wanted)});
             } catch (const Platform::FileError &error) {
                 if (error.isMissing())
                     continue;
@@ -440,7 +496,8 @@ QStringList pathsNamedByStoreFiles(const ParvelStore &store, const QStringList &
 {
     if (paths.isEmpty())
         return {};
-    const std::optional<StoreNames> named = StoreNames::read(store);
+    const WantedPaths wanted(paths);
+    const std::optional<StoreNames> named = StoreNames::read(store, &wanted);
     if (!named)
         return paths;
     QStringList result;

@@ -213,3 +213,40 @@ TEST_F(AbandonedWork, AClaimIsWrittenInTheFormEarlierRunsRead)
         WorkInProgress::release(profile);
     }
 }
+
+// A search for a few paths looks closely only at texts that can name them: every way a record
+// may spell a path still counts (tilde, dots, escapes, something inside), and a neighbour whose
+// name merely holds the path's does not.
+TEST_F(AbandonedWork, APathIsNamedHoweverARecordSpellsIt)
+{
+    const QString owner = Platform::standardizedPath(home.filePath(u"ParvelData/Wörk — 1a2b"_s));
+    const QString menuFolder = Platform::standardizedPath(QFileInfo(Platform::ApplicationRegistry::entryPath(u"/x.app"_s)).path());
+    const QByteArray spelled = owner.toUtf8();
+    const QByteArray home = Platform::standardizedPath(this->home.path()).toUtf8();
+    const struct {
+        QByteArray text;
+        QStringList named;
+    } cases[] = {
+        {spelled, {owner}},
+        {spelled + "/Default/Cache", {owner}},
+        {spelled + "/", {owner}},
+        {"~/ParvelData/W\\u00f6rk \\u2014 1a2b", {owner}},
+        {home + "/ParvelData/other/../W\\u00f6rk \\u2014 1a2b/./x", {owner}},
+        {QByteArray(spelled).replace("/", "\\/"), {owner}},
+        {home + "//ParvelData///Wörk — 1a2b", {owner}},
+        {spelled + "-old", {}},
+        {spelled + "/..", {}},
+        {home + "/ParvelData", {}},
+        {"ParvelData/Wörk — 1a2b", {}},
+        // A shortcut's menu entry lies in the menu's folder, named by no text but the shortcut's.
+        {home + "/Applications/Work.app", {menuFolder}},
+        {home + "/Applications/Work.app/", {menuFolder}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QDir(store.rootDirectory()).removeRecursively();
+        writeStore("[]");
+        writeStore("[{\"profileDirectoryPath\": \"" + c.text + "\"}]", u"clones.json.set-aside-20260101T000000Z"_s);
+        EXPECT_EQ(WorkInProgress::pathsNamedByStoreFiles(store, {owner, menuFolder}), c.named);
+    }
+}
