@@ -162,9 +162,10 @@ TEST_F(DoctorRemovals, ASetAsideClonesFilesAreNoOrphansALostOnesMenuEntryIs)
 // claim is a dead run's, so doctor takes back what it left.
 TEST_F(DoctorRemovals, AZombiesClaimIsADeadRuns)
 {
-    // The background child ends at once; its parent becomes sleep, which never reaps it.
+    // The background child ends after its shell has become sleep, which never reaps it (a child
+    // that ended before could be reaped by the shell itself).
     QProcess parent;
-    parent.start(u"sh"_s, {u"-c"_s, u"true & echo $!; exec sleep 60"_s});
+    parent.start(u"sh"_s, {u"-c"_s, u"sleep 2 & echo $!; exec sleep 60"_s});
     ASSERT_TRUE(parent.waitForReadyRead(10000));
     const qint32 zombie = parent.readLine().trimmed().toInt();
     ASSERT_GT(zombie, 1);

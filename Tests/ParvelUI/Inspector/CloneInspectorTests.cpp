@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // The real engine, except that a rebuild only moves the bundle to "/apps/<name>.app" (and
@@ -974,9 +976,16 @@ TEST_F(InspectorTest, AFailedFetchSaysSoAndALateOneTouchesNothing)
     web.webURL = server.baseUrl();
     auto gone = inspect(web, 2);
     find<QAbstractButton>(*gone, u"fetchFaviconButton"_s)->click();
-    ASSERT_TRUE(eventuallyWithEvents([&] { return server.requests().size() == 1; }));
+    // The page is asked first; the icon's request is the one held.
+    const auto iconAsked = [&] {
+        const QList<LocalHttpServer::Request> requests = server.requests();
+        return std::any_of(requests.cbegin(), requests.cend(),
+                           [](const LocalHttpServer::Request &r) { return r.path() == "/apple-touch-icon.png"; });
+    };
+    const bool asked = eventuallyWithEvents(iconAsked);
     gone.reset();
     answer.release(4);
+    ASSERT_TRUE(asked);
     // The fetch ends on its worker; nothing of it reaches the model.
     studioWorkers().waitForDone(60000);
     settle();
