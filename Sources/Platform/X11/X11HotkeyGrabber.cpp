@@ -148,7 +148,7 @@ bool X11HotkeyGrabber::grab(quint32 keyCode, quint32 modifierMask, Identity iden
         return false;
     // Whatever the replies below pull in with them is read on the next turn of the loop.
     readQueuedEventsLater();
-    const std::optional<quint32> keysym = X11KeySymbols::keysymForMacKeyCode(keyCode);
+    const std::optional<quint32> keysym = X11KeySymbols::keysymForStoredKeyCode(keyCode);
     if (!keysym)
         return false;
     const std::optional<quint8> keycode = keycodeForKeysym(m_connection, *keysym);

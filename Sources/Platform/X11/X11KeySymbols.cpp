@@ -142,7 +142,7 @@ constexpr quint16 x11Mod4 = 1 << 6;
 
 } // namespace
 
-std::optional<quint32> keysymForMacKeyCode(quint32 keyCode)
+std::optional<quint32> keysymForStoredKeyCode(quint32 keyCode)
 {
     for (const auto &[mac, keysym] : keyTable)
         if (mac == keyCode)

@@ -9,8 +9,8 @@
 namespace Platform::X11KeySymbols {
 
 // The keysym of a Mac virtual key code; nothing for a key without an X11 counterpart.
-std::optional<quint32> keysymForMacKeyCode(quint32 keyCode);
-// The Mac virtual key code of a keysym, the inverse of keysymForMacKeyCode. A key pressed with
+std::optional<quint32> keysymForStoredKeyCode(quint32 keyCode);
+// The Mac virtual key code of a keysym, the inverse of keysymForStoredKeyCode. A key pressed with
 // Shift counts as its own key: upper-case letters, the shifted symbols of the US layout and
 // the left tab give the key they sit on. Nothing for a keysym without a Mac key.
 std::optional<quint32> storedKeyCodeForKeysym(quint32 keysym);

@@ -19,7 +19,7 @@ void keys(const QStringList &steps)
     ASSERT_EQ(QProcess::execute(u"xdotool"_s, steps), 0) << steps.join(u' ').toStdString();
 }
 
-TEST(HotkeyRecorderOnX11, RealKeysGiveTheirMacKeyCodes)
+TEST(HotkeyRecorderOnX11, RealKeysGiveTheirStoredKeyCodes)
 {
     if (QGuiApplication::platformName() != u"xcb"_s)
         GTEST_SKIP() << "needs an X server (the x11. tests)";

@@ -15,7 +15,7 @@ TEST(X11KeySymbols, MapsMacKeyCodesAndCarbonModifiers)
         {0x0A, std::nullopt}, {0xFFFF, std::nullopt},
     };
     for (const auto &k : keys)
-        EXPECT_EQ(keysymForMacKeyCode(k.mac), k.keysym) << std::hex << k.mac;
+        EXPECT_EQ(keysymForStoredKeyCode(k.mac), k.keysym) << std::hex << k.mac;
 
     const struct {
         quint32 carbon;
@@ -43,7 +43,7 @@ TEST(X11KeySymbols, MacKeyCodeOfAKeysymIsTheKeyItIsTypedOn)
         EXPECT_EQ(storedKeyCodeForKeysym(k.keysym), k.mac) << std::hex << k.keysym;
     // Every key of the table comes back to itself.
     for (quint32 mac = 0; mac < 0x80; ++mac) {
-        if (const std::optional<quint32> keysym = keysymForMacKeyCode(mac)) {
+        if (const std::optional<quint32> keysym = keysymForStoredKeyCode(mac)) {
             EXPECT_EQ(storedKeyCodeForKeysym(*keysym), mac) << std::hex << mac;
         }
     }
