@@ -322,13 +322,17 @@ TEST_F(StudioSaves, AStarAfterStartOrAnotherWritersChangeDoesNotCopyTheList)
 
 // What a change costs the studio's thread does not grow with the list: a star, a launch and a
 // reload of another writer's change look at the profile paths they bring (to tell whether the
-// migration banner shows), never at every clone's, with 100 clones as with 10,000.
+// migration banner shows), never at every clone's, with 100 clones as with 10,000; and a star
+// or a launch makes again in place what is kept per clone (the facts the counts and banner
+// read, the footprints a look at every clone takes), never a new list of them all.
 TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
 {
     struct Looked {
         quint64 star = 0;
         quint64 launch = 0;
         quint64 reload = 0;
+        quint64 listsMadeByStar = 0;
+        quint64 listsMadeByLaunch = 0;
     };
     const auto lookedAt = [&](int count) {
         SCOPED_TRACE(count);
@@ -344,19 +348,34 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
         // What the banners and the sidebar show after each change.
         const auto shown = [&] { return std::tuple(studio.protectedAppSupportCloneCount(), studio.appCloneCount(), studio.webAppCount()); };
         EXPECT_EQ(shown(), std::tuple(count / 10, count - (count + 2) / 3, (count + 2) / 3));
+        // A look at every clone, as the studio's start and an application's start make.
+        const auto lookAtAll = [&] {
+            EXPECT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+            // The look's worker lets go of the footprints it was handed.
+            studioWorkers().waitForDone(60000);
+        };
+        lookAtAll();
+        // The first facts and footprints were made as new lists.
+        EXPECT_GE(studio.cloneListsMade(), 2u);
         Looked looked;
         quint64 before = studio.profilePathsLookedAt();
         const auto since = [&] { return studio.profilePathsLookedAt() - std::exchange(before, studio.profilePathsLookedAt()); };
+        quint64 listsBefore = studio.cloneListsMade();
+        const auto listsSince = [&] { return studio.cloneListsMade() - std::exchange(listsBefore, studio.cloneListsMade()); };
 
         studio.toggleFavorite(studio.clones().at(count / 2));
         shown();
         looked.star = since();
         EXPECT_TRUE(savesLand());
+        lookAtAll();
+        looked.listsMadeByStar = listsSince();
 
         EXPECT_TRUE(finishes(studio.launchClone(studio.clones().at(1))));
         shown();
         looked.launch = since();
         EXPECT_TRUE(savesLand());
+        lookAtAll();
+        looked.listsMadeByLaunch = listsSince();
 
         // Another writer moves one profile into the data folder and adds a clone.
         ParvelStore(ParvelPaths::appSupportRoot()).updateClones([&](QList<CloneInstance> &stored) {
@@ -377,6 +396,8 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
         EXPECT_EQ(looked.star, 0u) << count;
         EXPECT_EQ(looked.launch, 0u) << count;
         EXPECT_EQ(looked.reload, 2u) << count;
+        EXPECT_EQ(looked.listsMadeByStar, 0u) << count;
+        EXPECT_EQ(looked.listsMadeByLaunch, 0u) << count;
     }
 }
 

@@ -483,6 +483,13 @@ void IconAppearanceEditorView::setPreviewInputs(const ClonePreviewInputs &previe
     sync();
 }
 
+void IconAppearanceEditorView::setStyleAndPreviewInputs(const IconStyleConfig &style, const ClonePreviewInputs &preview)
+{
+    const bool styleChanged = vantoAssign(m_style, style);
+    if (vantoAssign(m_preview, preview) || styleChanged)
+        sync();
+}
+
 void IconAppearanceEditorView::setLanguage(VantoLanguage language)
 {
     if (!vantoAssign(m_language, language))

@@ -36,6 +36,8 @@ public:
     void setStyle(const IconStyleConfig &style);
     // The preview's inputs; its icon style is ignored, the edited one is drawn.
     void setPreviewInputs(const ClonePreviewInputs &preview);
+    // Both at once, the preview drawn once (another clone's draft changes both).
+    void setStyleAndPreviewInputs(const IconStyleConfig &style, const ClonePreviewInputs &preview);
     void setLanguage(VantoLanguage language);
 
     void setComposer(IconComposer composer);

@@ -114,6 +114,8 @@ CloneHotkeyRecorderView::~CloneHotkeyRecorderView()
         qApp->removeEventFilter(this);
 }
 
+void CloneHotkeyRecorderView::stopRecording() { m_uiState->stopMonitoring(); }
+
 void CloneHotkeyRecorderView::beginRecording()
 {
     m_uiState->stopMonitoring();

@@ -31,6 +31,8 @@ public:
     void setHotkey(const std::optional<CloneHotkeyConfig> &hotkey);
     void setConflictingCloneName(const std::optional<QString> &name);
     void setLanguage(VantoLanguage language);
+    // Ends a recording under way, keeping the hot key as it is.
+    void stopRecording();
     void setBeeper(std::function<void()> beeper) { m_beep = std::move(beeper); }
 
     HotkeyRecorderUIState &uiState() const { return *m_uiState; }

@@ -134,8 +134,7 @@ QWidget *iconCard(const Context &c, QWidget *parent)
         editDraft(*state, [&](CloneInstance &d) { d.iconStyle = style; });
     });
     QObject::connect(state, &CloneInspectorUIState::draftChanged, editor, [state, editor] {
-        editor->setStyle(state->draft().iconStyle);
-        editor->setPreviewInputs(previewOf(state->draft()));
+        editor->setStyleAndPreviewInputs(state->draft().iconStyle, previewOf(state->draft()));
     });
     return new VantoGlassCard(12, 14, editor, parent);
 }

@@ -1,5 +1,6 @@
 #include "Parvel/Inspector/CloneInspectorView.h"
 
+#include "Parvel/Inspector/CloneHotkeyRecorderView.h"
 #include "Parvel/Inspector/CloneInspectorTabs.h"
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -112,6 +114,18 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
     connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &CloneInspectorView::applyLanguage);
     connect(&m_viewModel, &CloneStudioViewModel::clonesChanged, this, &CloneInspectorView::followStoredRecord);
     applyLanguage();
+}
+
+void CloneInspectorView::showClone(const CloneInstance &clone)
+{
+    if (clone.id == m_uiState->draft().id)
+        return;
+    // A recording left running would give the next clone the key pressed for this one.
+    for (CloneHotkeyRecorderView *recorder : findChildren<CloneHotkeyRecorderView *>())
+        recorder->stopRecording();
+    // Another tab is made anew as the state goes back to the first one.
+    m_uiState->showClone(clone);
+    m_scroll->verticalScrollBar()->setValue(0);
 }
 
 void CloneInspectorView::applyLanguage()

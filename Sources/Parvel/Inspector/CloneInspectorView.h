@@ -15,9 +15,9 @@ class SegmentedPicker;
 }
 
 // The inspector column: a draft of one clone edited in three tabs (Appearance, Dock Effects,
-// Advanced) and saved with a rebuild of its shortcut. The shell makes a new one whenever
-// another clone is selected. While it lives, the fields the engine owns follow the stored
-// record, so a save never writes back a path that a rebuild or relocation has changed.
+// Advanced) and saved with a rebuild of its shortcut. The shell makes it once and hands it
+// each clone selected after (showClone). The fields the engine owns follow the stored record,
+// so a save never writes back a path that a rebuild or relocation has changed.
 class CloneInspectorView : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +26,9 @@ public:
     CloneInspectorView(CloneStudioViewModel &viewModel, const CloneInstance &clone, QWidget *parent = nullptr);
 
     CloneInspectorUIState &uiState() const { return *m_uiState; }
+    // Shows another clone as a new inspector would: on the first tab, scrolled to the top, no
+    // hot key being recorded. The first tab's controls are kept and follow the new draft.
+    void showClone(const CloneInstance &clone);
     const QColor &accent() const { return m_accent; }
 
 private:

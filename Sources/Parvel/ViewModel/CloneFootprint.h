@@ -10,9 +10,24 @@
 // list in its order: an earlier entry `isOf` still holds for is taken over, any other made anew.
 // Both lists keep their order, so a record put in is met as one the earlier list lacks, and
 // one taken out as one to step over.
+// When `earlier` holds the same clones in the same order and nothing else shares it (a star,
+// an edit), its entries are made again in place: a list of tens of thousands is not allocated
+// and filled again for a record or two.
 template <class Entry, class IsOf, class Make>
 QList<Entry> takenOverOrMade(const QList<CloneInstance> &clones, QList<Entry> earlier, IsOf isOf, Make make)
 {
+    const auto sameClones = [&] {
+        for (qsizetype i = 0; i < clones.size(); ++i)
+            if (earlier.at(i).id != clones.at(i).id)
+                return false;
+        return true;
+    };
+    if (!earlier.isEmpty() && earlier.size() == clones.size() && earlier.isDetached() && sameClones()) {
+        for (qsizetype i = 0; i < clones.size(); ++i)
+            if (!isOf(earlier.at(i), clones.at(i)))
+                earlier[i] = make(clones.at(i));
+        return earlier;
+    }
     QList<Entry> made;
     made.reserve(clones.size());
     qsizetype next = 0;

@@ -240,6 +240,10 @@ public:
     // How many profile paths the model has looked at to tell whether they lie in the guarded
     // data folder: each path once, so a change looks at those it brought, not at the list.
     quint64 profilePathsLookedAt() const { return m_profilePathsLookedAt; }
+    // How many times a list of what the model keeps per clone (the facts above, the footprints
+    // the background looks take) was allocated and filled anew, rather than made again in place
+    // for the records a change touched.
+    quint64 cloneListsMade() const { return m_cloneListsMade; }
 
     // ---- Action reports and toasts -------------------------------------------------------
     // The protocol every long operation follows. Calls that carry a report or step id that
@@ -703,6 +707,7 @@ private:
     // changed elsewhere, is not looked at again for the same path.
     mutable QHash<QString, bool> m_guardedPaths;
     mutable quint64 m_profilePathsLookedAt = 0;
+    mutable quint64 m_cloneListsMade = 0;
     // Made of the list, the statuses, the measured sizes and the section: counted once for
     // every header refresh until one of them changes.
     mutable std::optional<StripFigures> m_stripFigures;

@@ -170,10 +170,11 @@ void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
     if (clonesChanged) {
         m_stripFigures.reset();
         m_searchTexts.reset();
+        // Moved, not copied: a list shared with nothing is made again in place.
         if (m_footprints)
-            m_earlierFootprints = *std::exchange(m_footprints, std::nullopt);
+            m_earlierFootprints = std::move(*std::exchange(m_footprints, std::nullopt));
         if (m_cloneFacts)
-            m_earlierCloneFacts = *std::exchange(m_cloneFacts, std::nullopt);
+            m_earlierCloneFacts = std::move(*std::exchange(m_cloneFacts, std::nullopt));
     }
 }
 
@@ -200,7 +201,9 @@ const QList<CloneStudioViewModel::CloneFacts> &CloneStudioViewModel::cloneFacts(
     const auto make = [&](const CloneInstance &clone) {
         return CloneFacts{clone.id, clone.kind, clone.profileDirectoryPath, isGuarded(clone.profileDirectoryPath)};
     };
+    const CloneFacts *kept = m_earlierCloneFacts.constData();
     m_cloneFacts = takenOverOrMade(m_clones, std::exchange(m_earlierCloneFacts, {}), isOf, make);
+    m_cloneListsMade += m_cloneFacts->constData() != kept ? 1 : 0;
     m_cloneFactTotals = {};
     for (const CloneFacts &facts : std::as_const(*m_cloneFacts)) {
         ++(facts.kind == CloneKind::webApp ? m_cloneFactTotals.webApps : m_cloneFactTotals.appClones);
@@ -211,8 +214,11 @@ const QList<CloneStudioViewModel::CloneFacts> &CloneStudioViewModel::cloneFacts(
 
 const QList<CloneFootprint> &CloneStudioViewModel::footprints() const
 {
-    if (!m_footprints)
+    if (!m_footprints) {
+        const CloneFootprint *kept = m_earlierFootprints.constData();
         m_footprints = CloneFootprint::of(m_clones, std::exchange(m_earlierFootprints, {}));
+        m_cloneListsMade += m_footprints->constData() != kept ? 1 : 0;
+    }
     return *m_footprints;
 }
 

@@ -124,17 +124,26 @@ void MainCloneStudioView::updateInspector()
 {
     const std::optional<CloneInstance> clone = showsInspector(m_viewModel) ? m_viewModel.selectedClone() : std::nullopt;
     const QUuid id = clone ? clone->id : QUuid();
-    if (id == m_inspectedCloneID && bool(m_inspector) == clone.has_value())
+    if (id == m_inspectedCloneID && (!clone || m_inspector))
         return;
-    // The inspector belongs to one clone: another clone gets a fresh one.
-    delete m_inspector;
     m_inspectedCloneID = id;
     m_inspectorDivider->setVisible(clone.has_value());
-    if (!clone)
+    // One inspector, made at the first selection and kept: building its controls again for
+    // every clone selected held up the window each time.
+    if (!clone) {
+        if (m_inspector)
+            m_inspector->hide();
         return;
+    }
+    if (m_inspector) {
+        MainWindowParts::inspectClone(m_inspector, *clone);
+        m_inspector->show();
+        return;
+    }
     m_inspector = MainWindowParts::cloneInspector(m_viewModel, *clone);
     m_inspector->setFixedWidth(inspectorWidth);
     m_mainRow->addWidget(m_inspector);
+    m_inspector->show();
 }
 
 void MainCloneStudioView::present(QPointer<QDialog> &slot, QDialog *sheet, const QString &role, std::function<void()> onClosed)

@@ -34,6 +34,12 @@ QWidget *cloneInspector(CloneStudioViewModel &viewModel, const CloneInstance &cl
     return new CloneInspectorView(viewModel, clone);
 }
 
+void inspectClone(QWidget *inspector, const CloneInstance &clone)
+{
+    if (auto *view = qobject_cast<CloneInspectorView *>(inspector))
+        view->showClone(clone);
+}
+
 QDialog *createCloneWizardSheet(CloneStudioViewModel &viewModel, CloneKind initialKind,
                                 const std::optional<QString> &preselectedAppPath, QWidget *window)
 {

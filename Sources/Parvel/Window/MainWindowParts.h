@@ -31,8 +31,10 @@ QWidget *migrationGuidanceBanner(CloneStudioViewModel &viewModel);
 // on show. The main window sets its tint (the "tint" property) from the report's outcome.
 QWidget *actionReportBanner(CloneStudioViewModel &viewModel);
 void setReportTint(QWidget *banner, const QColor &tint);
-// The inspector of one clone ("cloneInspectorView"), 344 px wide; a new one per clone.
+// The inspector ("cloneInspectorView"), 344 px wide, showing `clone`; made once and handed
+// every clone selected after with inspectClone.
 QWidget *cloneInspector(CloneStudioViewModel &viewModel, const CloneInstance &clone);
+void inspectClone(QWidget *inspector, const CloneInstance &clone);
 
 // Sheets, shown window-modal over `window`; the main window closes them when their view-model
 // property says so and sets that property when they are closed.

@@ -1,4 +1,5 @@
 #include "Parvel/Editors/DockEffectsEditorView.h"
+#include "Parvel/Editors/IconAppearanceEditorView.h"
 #include "Parvel/Inspector/CloneHotkeyRecorderView.h"
 #include "Parvel/Inspector/CloneInspectorView.h"
 #include "Parvel/Widgets/StudioWidgets.h"
@@ -27,7 +28,9 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QProcess>
+#include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -471,23 +474,68 @@ TEST_F(InspectorTest, AwkwardTextsSurviveSavingExactly)
 TEST_F(InspectorTest, AnotherSelectionStartsAfreshAndUnsavedEditsGo)
 {
     modelWithClones();
+    const CloneInstance web = webClone();
+    // The picture of a fresh inspector of the web app, to compare the kept one with.
+    QImage freshPicture;
     {
-        auto view = inspect(appClone(), 2);
-        type(find<QLineEdit>(*view, u"argsField"_s), u"--lost"_s);
-        view->uiState().setSelectedTab(1);
-        EXPECT_EQ(find<QLineEdit>(*view, u"argsField"_s), nullptr);
-        view->uiState().setSelectedTab(2);
-        EXPECT_EQ(find<QLineEdit>(*view, u"argsField"_s)->text(), u"--lost"_s); // tabs keep the texts
+        auto fresh = inspect(web);
+        EXPECT_EQ(fresh->uiState().selectedTab(), 0);
+        EXPECT_EQ(fresh->uiState().draft(), web);
+        freshPicture = fresh->grab().toImage();
     }
-    auto fresh = inspect(webClone());
-    EXPECT_EQ(fresh->uiState().selectedTab(), 0);
-    EXPECT_EQ(fresh->uiState().draft(), webClone());
-    auto again = inspect(appClone());
-    EXPECT_EQ(again->uiState().customArgsText(), QString());
-    // Any tab value other than 0 and 1 shows the Advanced tab.
-    again->uiState().setSelectedTab(7);
-    EXPECT_NE(find(*again, u"advancedTab"_s), nullptr);
-    EXPECT_EQ(find<StudioWidgets::SegmentedPicker>(*again, u"inspectorTabPicker"_s)->currentIndex(), 2);
+
+    auto view = inspect(appClone(), 2);
+    type(find<QLineEdit>(*view, u"argsField"_s), u"--lost"_s);
+    view->uiState().setSelectedTab(1);
+    EXPECT_EQ(find<QLineEdit>(*view, u"argsField"_s), nullptr);
+    view->uiState().setSelectedTab(2);
+    EXPECT_EQ(find<QLineEdit>(*view, u"argsField"_s)->text(), u"--lost"_s); // tabs keep the texts
+    // Edits on the first tab too, scrolled down, a hot key being recorded.
+    view->uiState().setSelectedTab(0);
+    settle();
+    type(find<QLineEdit>(*view, u"nameField"_s), u"Unsaved Name"_s);
+    find<QAbstractButton>(*view, u"recordHotkeyButton"_s)->click();
+    ASSERT_TRUE(find<CloneHotkeyRecorderView>(*view, u"hotkeyRecorder"_s)->uiState().isRecording());
+    auto *scroll = find<QScrollArea>(*view, u"inspectorScroll"_s);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+
+    // The same inspector handed another clone: its first tab's controls stay and show the
+    // new draft, and it looks as a fresh one does.
+    QWidget *nameField = find<QLineEdit>(*view, u"nameField"_s);
+    // Its preview is drawn once for the new clone, not once per field that changed.
+    int composed = 0;
+    auto *iconEditor = view->findChild<IconAppearanceEditorView *>();
+    ASSERT_TRUE(iconEditor);
+    iconEditor->setComposer([&composed, compose = defaultIconComposer()](auto &&...inputs) {
+        ++composed;
+        return compose(inputs...);
+    });
+    composed = 0;
+    view->showClone(web);
+    settle();
+    EXPECT_EQ(composed, 1);
+    EXPECT_EQ(find<QLineEdit>(*view, u"nameField"_s), nameField);
+    EXPECT_EQ(find<QLineEdit>(*view, u"nameField"_s)->text(), web.name);
+    EXPECT_EQ(view->uiState().draft(), web);
+    EXPECT_EQ(view->uiState().base(), web);
+    EXPECT_FALSE(find<CloneHotkeyRecorderView>(*view, u"hotkeyRecorder"_s)->uiState().isRecording());
+    // The caret of the field last typed in is no part of the look.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    settle();
+    EXPECT_EQ(view->grab().toImage(), freshPicture);
+
+    // Back to the app clone: the edits made before went with it.
+    view->showClone(appClone());
+    settle();
+    EXPECT_EQ(view->uiState().draft(), appClone());
+    EXPECT_EQ(view->uiState().customArgsText(), QString());
+    EXPECT_EQ(find<QLineEdit>(*view, u"nameField"_s)->text(), appClone().name);
+    // Any tab value other than 0 and 1 shows the Advanced tab, made for this clone.
+    view->uiState().setSelectedTab(7);
+    EXPECT_NE(find(*view, u"advancedTab"_s), nullptr);
+    EXPECT_EQ(find<QLineEdit>(*view, u"argsField"_s)->text(), QString());
+    EXPECT_EQ(find<StudioWidgets::SegmentedPicker>(*view, u"inspectorTabPicker"_s)->currentIndex(), 2);
 }
 
 TEST_F(InspectorTest, AppearanceTabInBothLanguages)

@@ -47,7 +47,12 @@ protected:
         settle();
     }
 
-    QWidget *inspector() const { return view->findChild<QWidget *>(u"cloneInspectorView"_s); }
+    // The inspector on show: one hidden waits for the next selection.
+    QWidget *inspector() const
+    {
+        auto *shown = view->findChild<QWidget *>(u"cloneInspectorView"_s);
+        return shown && !shown->isHidden() ? shown : nullptr;
+    }
     SidebarButton *sidebarButton(CloneSidebarSection section) const
     {
         return view->findChild<SidebarButton *>(u"sidebarButton_"_s + rawValue(section));
@@ -201,11 +206,11 @@ TEST_F(MainWindow, TheInspectorShowsOnlyForASelectedCloneOfACloneSection)
     model->setSearchQuery({});
     ASSERT_TRUE(inspector());
 
-    const QPointer<QWidget> before = inspector();
+    // Another clone is shown in the same inspector, which hides while none is selected.
     model->setSelectedCloneID(fixture.clones[1].id);
     settle();
-    EXPECT_FALSE(before);
-    EXPECT_TRUE(inspector());
+    EXPECT_EQ(inspector(), first);
+    EXPECT_EQ(child<QLineEdit>(first, u"nameField"_s)->text(), fixture.clones[1].name);
     model->setSelectedCloneID({});
     EXPECT_FALSE(inspector());
 

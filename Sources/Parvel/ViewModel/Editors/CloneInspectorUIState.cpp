@@ -21,6 +21,23 @@ CloneInspectorUIState::CloneInspectorUIState(const CloneInstance &clone, QObject
 {
 }
 
+void CloneInspectorUIState::showClone(const CloneInstance &clone)
+{
+    if (clone.id == m_draft.id)
+        return;
+    ++m_shown;
+    m_base = clone;
+    // The draft first: the environment's notice that follows its text reads the draft's strategy.
+    setDraft(clone);
+    setCustomArgsText(CloneOptionParser::formatCLIArguments(clone.customArguments));
+    setEnvText(CloneOptionParser::formatKeyValuePairs(clone.environmentVariables));
+    setInfoPlistText(CloneOptionParser::formatKeyValuePairs(clone.infoPlistOverrides));
+    setProxyPortText(QString::number(clone.proxy.port));
+    setFetchingFavicon(false);
+    setSaving(false);
+    setSelectedTab(appearanceTab);
+}
+
 void CloneInspectorUIState::setSelectedTab(int tab) { vantoAssign(m_selectedTab, tab, this, &CloneInspectorUIState::selectedTabChanged); }
 void CloneInspectorUIState::setDraft(const CloneInstance &draft) { vantoAssign(m_draft, draft, this, &CloneInspectorUIState::draftChanged); }
 void CloneInspectorUIState::setCustomArgsText(const QString &text) { vantoAssign(m_customArgsText, text, this, &CloneInspectorUIState::customArgsTextChanged); }
@@ -78,9 +95,10 @@ void CloneInspectorUIState::save(CloneStudioViewModel &viewModel)
     markSaved();
     setSaving(true);
     auto *watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, shown = m_shown] {
         watcher->deleteLater();
-        setSaving(false);
+        if (shown == m_shown)
+            setSaving(false);
     });
     watcher->setFuture(viewModel.saveAndRebuildClone(copy, base));
 }
@@ -91,7 +109,9 @@ void CloneInspectorUIState::fetchSiteIcon(CloneStudioViewModel &viewModel)
         return;
     setFetchingFavicon(true);
     QPointer<CloneStudioViewModel> model = &viewModel;
-    whenFinished(*this, viewModel.fetchSiteIcon(*m_draft.webURL), [this, model](const std::optional<QString> &saved) {
+    whenFinished(*this, viewModel.fetchSiteIcon(*m_draft.webURL), [this, model, shown = m_shown](const std::optional<QString> &saved) {
+        if (shown != m_shown)
+            return;
         setFetchingFavicon(false);
         if (!model)
             return;

@@ -8,9 +8,9 @@
 
 class CloneStudioViewModel;
 
-// The inspector's state for one clone: the tab on show, the draft every control writes, the
-// four texts of the Advanced tab (parsed into the draft only when saving) and the two busy
-// flags. Made anew whenever another clone is selected.
+// The inspector's state for the clone it shows: the tab on show, the draft every control
+// writes, the four texts of the Advanced tab (parsed into the draft only when saving) and the
+// two busy flags. Another clone selected starts it over for that clone (showClone).
 class CloneInspectorUIState : public QObject {
     Q_OBJECT
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
@@ -27,6 +27,11 @@ public:
     static constexpr int advancedTab = 2;
 
     explicit CloneInspectorUIState(const CloneInstance &clone, QObject *parent = nullptr);
+
+    // Another clone: its record as draft and base, its texts, the first tab, neither flag set;
+    // what a save or fetch begun for the clone shown before brings back is dropped. The same
+    // clone again changes nothing.
+    void showClone(const CloneInstance &clone);
 
     int selectedTab() const { return m_selectedTab; }
     void setSelectedTab(int tab);
@@ -88,4 +93,6 @@ private:
     QString m_proxyPortText;
     bool m_isFetchingFavicon = false;
     bool m_isSaving = false;
+    // Counts the clones shown: a save or fetch of an earlier one leaves this one alone.
+    quint64 m_shown = 0;
 };
