@@ -3,6 +3,7 @@
 #include "Platform/Files/Files.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -188,6 +189,49 @@ TEST_F(StudioTest, TheFourSortsAreStable)
               (QStringList{u"Large"_s, u"Small"_s, u"Unmeasured"_s, u"Empty"_s, u"Unmeasured too"_s}));
     EXPECT_FALSE(studio.storageBreakdown(QUuid::createUuid()).shortcutExists);
     EXPECT_EQ(studio.storageBreakdown(QUuid::createUuid()).totalBytes(), 0u);
+}
+
+// A change to one clone's fact moves that clone alone; wherever it goes, the list is in the
+// order a stable sort of the whole list gives, ties kept in the stored order. Changes drawn at
+// random (the same each run) over few distinct values, so that ties are common.
+TEST_F(StudioTest, OneClonesChangeMovesItWhereASortOfAllPutsIt)
+{
+    QRandomGenerator random(80);
+    const QStringList names{u"alpha"_s, u"Beta"_s, u"beta"_s, u"Gamma"_s};
+    QList<CloneInstance> clones;
+    for (int i = 0; i < 40; ++i) {
+        CloneInstance clone = made(names.at(random.bounded(4)), 1 + random.bounded(4));
+        clone.isFavorite = random.bounded(3) == 0;
+        if (random.bounded(2) == 0)
+            clone.lastLaunchedAt = day(1 + random.bounded(6));
+        clones.append(clone);
+    }
+    const auto idsOf = [](const QList<CloneInstance> &list) {
+        QList<QUuid> ids;
+        for (const CloneInstance &clone : list)
+            ids.append(clone.id);
+        return ids;
+    };
+    CloneStudioViewModel &studio = makeModel();
+    for (const CloneSortOrder order : {CloneSortOrder::smartFavorites, CloneSortOrder::nameAscending, CloneSortOrder::recentlyLaunched}) {
+        SCOPED_TRACE(int(order));
+        studio.setClones(clones);
+        studio.setSortOrder(order);
+        for (int step = 0; step < 60; ++step) {
+            CloneInstance &changed = clones[random.bounded(int(clones.size()))];
+            switch (random.bounded(4)) {
+            case 0: changed.isFavorite = !changed.isFavorite; break;
+            case 1: changed.name = names.at(random.bounded(4)); break;
+            case 2: changed.lastLaunchedAt = day(1 + random.bounded(6)); break;
+            default: changed.createdAt = day(1 + random.bounded(4)); break;
+            }
+            studio.setClones(clones);
+            QList<CloneInstance> expected;
+            for (const qsizetype position : sortedPositions(clones, order, {}))
+                expected.append(clones.at(position));
+            ASSERT_EQ(idsOf(studio.filteredClones()), idsOf(expected)) << "step " << step;
+        }
+    }
 }
 
 TEST_F(StudioTest, InstalledAppsMatchByNameIdentifierOrEngineInScanOrder)

@@ -107,6 +107,22 @@ std::optional<qsizetype> oneMoreAt(const QList<CloneOrderFact> &longer, const QL
     return at;
 }
 
+// Where the two lists, of the same length, differ, when they differ at one place alone.
+std::optional<qsizetype> onlyDifferenceAt(const QList<CloneOrderFact> &now, const QList<CloneOrderFact> &before)
+{
+    if (now.size() != before.size())
+        return std::nullopt;
+    std::optional<qsizetype> at;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        if (now.at(i) == before.at(i))
+            continue;
+        if (at)
+            return std::nullopt;
+        at = i;
+    }
+    return at;
+}
+
 } // namespace
 
 QList<qsizetype> CloneStudioViewModel::orderedPositions() const
@@ -121,6 +137,21 @@ QList<qsizetype> CloneStudioViewModel::orderedPositions() const
     if (m_orderMadeBy == m_sortOrder) {
         if (m_nextOrderFacts == m_orderFacts)
             return m_lastOrder;
+        if (const std::optional<qsizetype> changed = onlyDifferenceAt(m_nextOrderFacts, m_orderFacts)) {
+            // One clone's fact changed (a star, a launch, a rename) and the others' stayed: it
+            // moves to where the stable sort puts it, found by halving; the rest keep their order.
+            m_lastOrder.removeOne(*changed);
+            m_orderFacts.swap(m_nextOrderFacts);
+            const CloneOrderFact &fact = m_orderFacts.at(*changed);
+            const auto comesFirst = [&](qsizetype position) {
+                const CloneOrderFact &other = m_orderFacts.at(position);
+                return comesBefore(other, fact, m_sortOrder, facts) ||
+                       (!comesBefore(fact, other, m_sortOrder, facts) && position < *changed);
+            };
+            const auto at = std::partition_point(m_lastOrder.cbegin(), m_lastOrder.cend(), comesFirst);
+            m_lastOrder.insert(at - m_lastOrder.cbegin(), *changed);
+            return m_lastOrder;
+        }
         if (const std::optional<qsizetype> gone = oneMoreAt(m_orderFacts, m_nextOrderFacts)) {
             // One clone taken out and the others' facts as they were: the order is the last
             // one without it, as a stable sort keeps the rest where they were.
