@@ -118,8 +118,6 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
 
 void CloneInspectorView::showClone(const CloneInstance &clone)
 {
-    if (clone.id == m_uiState->draft().id)
-        return;
     // A recording left running would give the next clone the key pressed for this one.
     for (CloneHotkeyRecorderView *recorder : findChildren<CloneHotkeyRecorderView *>())
         recorder->stopRecording();

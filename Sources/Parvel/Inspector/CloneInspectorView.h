@@ -26,8 +26,9 @@ public:
     CloneInspectorView(CloneStudioViewModel &viewModel, const CloneInstance &clone, QWidget *parent = nullptr);
 
     CloneInspectorUIState &uiState() const { return *m_uiState; }
-    // Shows another clone as a new inspector would: on the first tab, scrolled to the top, no
-    // hot key being recorded. The first tab's controls are kept and follow the new draft.
+    // Shows the clone as a new inspector would: on the first tab, scrolled to the top, no hot
+    // key being recorded, no unsaved edit. The first tab's controls are kept and follow the
+    // new draft.
     void showClone(const CloneInstance &clone);
     const QColor &accent() const { return m_accent; }
 

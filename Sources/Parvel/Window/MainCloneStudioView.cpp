@@ -129,7 +129,8 @@ void MainCloneStudioView::updateInspector()
     m_inspectedCloneID = id;
     m_inspectorDivider->setVisible(clone.has_value());
     // One inspector, made at the first selection and kept: building its controls again for
-    // every clone selected held up the window each time.
+    // every clone selected held up the window each time. Shown again, even for the same
+    // clone, it starts over, as a new one did.
     if (!clone) {
         if (m_inspector)
             m_inspector->hide();

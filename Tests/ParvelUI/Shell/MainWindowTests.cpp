@@ -199,12 +199,16 @@ TEST_F(MainWindow, TheInspectorShowsOnlyForASelectedCloneOfACloneSection)
     }
     model->setSelectedSection(CloneSidebarSection::allClones);
     ASSERT_TRUE(inspector());
-    // Behind a search that hides it, likewise; back when the search is cleared.
+    // Behind a search that hides it, likewise; back when the search is cleared, started over
+    // as a new one was: a name typed and not saved is gone.
+    QTest::keyClicks(child<QLineEdit>(inspector(), u"nameField"_s), u" typed"_s);
+    EXPECT_EQ(child<QLineEdit>(inspector(), u"nameField"_s)->text(), fixture.clones[0].name + u" typed"_s);
     model->setSearchQuery(u"Notion"_s);
     EXPECT_FALSE(inspector());
     EXPECT_FALSE(model->selectedClone());
     model->setSearchQuery({});
     ASSERT_TRUE(inspector());
+    EXPECT_EQ(child<QLineEdit>(inspector(), u"nameField"_s)->text(), fixture.clones[0].name);
 
     // Another clone is shown in the same inspector, which hides while none is selected.
     model->setSelectedCloneID(fixture.clones[1].id);

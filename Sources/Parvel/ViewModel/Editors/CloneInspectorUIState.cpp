@@ -23,8 +23,6 @@ CloneInspectorUIState::CloneInspectorUIState(const CloneInstance &clone, QObject
 
 void CloneInspectorUIState::showClone(const CloneInstance &clone)
 {
-    if (clone.id == m_draft.id)
-        return;
     ++m_shown;
     m_base = clone;
     // The draft first: the environment's notice that follows its text reads the draft's strategy.

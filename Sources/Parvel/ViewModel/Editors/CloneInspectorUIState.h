@@ -28,9 +28,9 @@ public:
 
     explicit CloneInspectorUIState(const CloneInstance &clone, QObject *parent = nullptr);
 
-    // Another clone: its record as draft and base, its texts, the first tab, neither flag set;
-    // what a save or fetch begun for the clone shown before brings back is dropped. The same
-    // clone again changes nothing.
+    // Starts over for the clone (another, or the same one shown again): its record as draft
+    // and base, its texts, the first tab, neither flag set; what a save or fetch begun before
+    // brings back is dropped.
     void showClone(const CloneInstance &clone);
 
     int selectedTab() const { return m_selectedTab; }
