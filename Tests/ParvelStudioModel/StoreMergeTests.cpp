@@ -333,6 +333,7 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
         quint64 reload = 0;
         quint64 listsMadeByStar = 0;
         quint64 listsMadeByLaunch = 0;
+        quint64 listsMadeByStarWhileSearching = 0;
     };
     const auto lookedAt = [&](int count) {
         SCOPED_TRACE(count);
@@ -377,6 +378,17 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
         lookAtAll();
         looked.listsMadeByLaunch = listsSince();
 
+        // With a search on show, the star's list is searched again; only its text is made again.
+        studio.setSearchQuery(u"clone"_s);
+        EXPECT_EQ(studio.filteredPositions().size(), count);
+        listsSince();
+        studio.toggleFavorite(studio.clones().at(count / 3));
+        EXPECT_EQ(studio.filteredPositions().size(), count);
+        shown();
+        EXPECT_TRUE(savesLand());
+        looked.listsMadeByStarWhileSearching = listsSince();
+        studio.setSearchQuery({});
+
         // Another writer moves one profile into the data folder and adds a clone.
         ParvelStore(ParvelPaths::appSupportRoot()).updateClones([&](QList<CloneInstance> &stored) {
             stored[1].profileDirectoryPath = home.dataHome() + u"/moved"_s;
@@ -398,6 +410,7 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
         EXPECT_EQ(looked.reload, 2u) << count;
         EXPECT_EQ(looked.listsMadeByStar, 0u) << count;
         EXPECT_EQ(looked.listsMadeByLaunch, 0u) << count;
+        EXPECT_EQ(looked.listsMadeByStarWhileSearching, 0u) << count;
     }
 }
 

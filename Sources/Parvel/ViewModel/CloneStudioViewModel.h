@@ -241,8 +241,8 @@ public:
     // data folder: each path once, so a change looks at those it brought, not at the list.
     quint64 profilePathsLookedAt() const { return m_profilePathsLookedAt; }
     // How many times a list of what the model keeps per clone (the facts above, the footprints
-    // the background looks take) was allocated and filled anew, rather than made again in place
-    // for the records a change touched.
+    // the background looks take, the texts a search looks in) was allocated and filled anew,
+    // rather than made again in place for the records a change touched.
     quint64 cloneListsMade() const { return m_cloneListsMade; }
 
     // ---- Action reports and toasts -------------------------------------------------------
@@ -698,7 +698,20 @@ private:
     mutable QList<CloneOrderFact> m_orderFacts;
     mutable QList<CloneOrderFact> m_nextOrderFacts;
     mutable QList<qsizetype> m_lastOrder;
-    mutable std::optional<QStringList> m_searchTexts;
+    // What a clone's search text was made of (its texts, shared with the record's own) and the
+    // text: a change leaves the others' texts as they were.
+    struct SearchText {
+        QUuid id;
+        QString name;
+        QString sourceAppName;
+        QString notes;
+        std::optional<QString> webURL;
+        QString badgeText;
+        IsolationStrategy strategy = IsolationStrategy::autoDetect;
+        QString text;
+    };
+    mutable std::optional<QList<SearchText>> m_searchTexts;
+    mutable QList<SearchText> m_earlierSearchTexts;
     mutable std::optional<QList<CloneFootprint>> m_footprints;
     mutable std::optional<QList<CloneFacts>> m_cloneFacts;
     mutable QList<CloneFacts> m_earlierCloneFacts;

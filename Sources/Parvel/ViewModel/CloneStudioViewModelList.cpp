@@ -74,17 +74,25 @@ const QList<qsizetype> &CloneStudioViewModel::filteredPositions() const
         m_sortedPositions = orderedPositions();
     const QString search = searchText(m_searchQuery);
     if (!search.isEmpty() && !m_searchTexts) {
-        QStringList texts;
-        texts.reserve(m_clones.size());
-        for (const CloneInstance &clone : m_clones)
-            texts.append(searchableText(clone));
-        m_searchTexts = std::move(texts);
+        const auto isOf = [](const SearchText &kept, const CloneInstance &clone) {
+            return kept.strategy == clone.strategy && kept.name.isSharedWith(clone.name) &&
+                   kept.sourceAppName.isSharedWith(clone.sourceAppName) && kept.notes.isSharedWith(clone.notes) &&
+                   kept.badgeText.isSharedWith(clone.iconStyle.badgeText) && kept.webURL.has_value() == clone.webURL.has_value() &&
+                   (!kept.webURL || kept.webURL->isSharedWith(*clone.webURL));
+        };
+        const auto make = [](const CloneInstance &clone) {
+            return SearchText{clone.id, clone.name, clone.sourceAppName, clone.notes, clone.webURL,
+                              clone.iconStyle.badgeText, clone.strategy, searchableText(clone)};
+        };
+        const SearchText *kept = m_earlierSearchTexts.constData();
+        m_searchTexts = takenOverOrMade(m_clones, std::exchange(m_earlierSearchTexts, {}), isOf, make);
+        m_cloneListsMade += m_searchTexts->constData() != kept ? 1 : 0;
     }
     QList<qsizetype> found;
     found.reserve(m_clones.size());
     for (const qsizetype i : std::as_const(*m_sortedPositions)) {
         const CloneInstance &clone = m_clones.at(i);
-        if (inSection(clone, m_selectedSection, *this) && (search.isEmpty() || m_searchTexts->at(i).contains(search)))
+        if (inSection(clone, m_selectedSection, *this) && (search.isEmpty() || m_searchTexts->at(i).text.contains(search)))
             found.append(i);
     }
     m_filteredPositions = std::move(found);
@@ -200,7 +208,8 @@ void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
     m_sortedPositions.reset();
     if (clonesChanged) {
         m_stripFigures.reset();
-        m_searchTexts.reset();
+        if (m_searchTexts)
+            m_earlierSearchTexts = std::move(*std::exchange(m_searchTexts, std::nullopt));
         // Moved, not copied: a list shared with nothing is made again in place.
         if (m_footprints)
             m_earlierFootprints = std::move(*std::exchange(m_footprints, std::nullopt));
