@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 
 #include <csignal>
 
@@ -378,6 +379,46 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
         EXPECT_EQ(looked.launch, 0u) << count;
         EXPECT_EQ(looked.reload, 2u) << count;
     }
+}
+
+// A reload after another writer's save takes the records it left as they were from the list
+// shown (their texts shared: nothing decoded again) and publishes the list once; a reload that
+// finds nothing new publishes nothing.
+TEST_F(StudioSaves, AReloadTakesTheRecordsAnotherWriterLeftFromTheListShown)
+{
+    QList<CloneInstance> clones;
+    for (int i = 0; i < 1'500; ++i) {
+        clones.append(cloneNamed(u"Clone %1"_s.arg(i)));
+        clones.last().notes = u"Notes of clone %1"_s.arg(i);
+    }
+    CloneStudioViewModel &studio = modelWith(clones);
+    const QList<CloneInstance> before = studio.clones();
+    QSignalSpy published(&studio, &CloneStudioViewModel::clonesChanged);
+    ParvelStore(ParvelPaths::appSupportRoot()).updateClones([](QList<CloneInstance> &stored) {
+        stored[700].notes = u"changed elsewhere"_s;
+        stored.prepend(cloneNamed(u"Made elsewhere"_s));
+    });
+    ASSERT_TRUE(finishes(studio.reloadFromDisk()));
+    EXPECT_EQ(published.size(), 1);
+    const QList<CloneInstance> &after = studio.clones();
+    EXPECT_EQ(after, ParvelStore(ParvelPaths::appSupportRoot()).loadClones());
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.first().name, u"Made elsewhere"_s);
+    for (const qsizetype i : {0, 1, 699, 700, 701, 1'499}) {
+        SCOPED_TRACE(i);
+        const bool changed = i == 700;
+        EXPECT_EQ(after[i + 1].notes.constData() != before[i].notes.constData(), changed);
+        EXPECT_EQ(after[i + 1].name.constData() != before[i].name.constData(), changed);
+    }
+
+    published.clear();
+    ASSERT_TRUE(finishes(studio.reloadFromDisk()));
+    EXPECT_EQ(published.size(), 0);
+    // A star is saved and shown as ever after such a reload.
+    studio.toggleFavorite(after[5]);
+    ASSERT_TRUE(savesLand());
+    EXPECT_EQ(stored(), studio.clones());
+    EXPECT_TRUE(studio.clones()[5].isFavorite);
 }
 
 // Two studios star clones, one every few milliseconds each, while the command line creates

@@ -1,5 +1,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
+#include "Platform/Files/HeapTuning.h"
+
 #include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -13,6 +15,9 @@ namespace {
 
 // A disk that was full or a lock that could not be taken may be free again by then.
 constexpr std::chrono::seconds saveRetryDelay{10};
+// Changes come in bursts a user makes (stars, renames one after another): what keeps the next
+// save cheap stays for as long as they last.
+constexpr std::chrono::seconds idleMemoryDelay{3};
 
 // Runs what waited for a save to land, once each.
 void runLanded(QList<std::function<void()>> &landed)
@@ -127,6 +132,7 @@ void CloneStudioViewModel::finishSave(PendingSaves<T> &saves, SaveOutcome<T> out
     saves.toldFailures = 0;
     saves.running.clear();
     ++m_storeSaves;
+    scheduleIdleMemoryRelease();
     runLanded(saves.runningLanded);
     if (outcome.stored) {
         applyPending(*outcome.stored, saves);
@@ -193,4 +199,26 @@ void CloneStudioViewModel::applyPending(T &read, const PendingSaves<T> &saves)
 {
     applyingEach(saves.running)(read);
     applyingEach(saves.waiting)(read);
+}
+
+void CloneStudioViewModel::scheduleIdleMemoryRelease()
+{
+    m_idleMemoryRelease.start(idleMemoryDelay);
+}
+
+void CloneStudioViewModel::releaseIdleMemoryOnceSaved()
+{
+    if (hasPendingSaves())
+        scheduleIdleMemoryRelease();
+    else
+        releaseIdleMemory();
+}
+
+QFuture<void> CloneStudioViewModel::releaseIdleMemory()
+{
+    return QtConcurrent::run(&studioWorkers(), [stores = QList{m_workerStore, m_engineStore}] {
+        for (const std::shared_ptr<ParvelStore> &store : stores)
+            store->releaseKeptLists();
+        Platform::giveFreeHeapBack();
+    });
 }

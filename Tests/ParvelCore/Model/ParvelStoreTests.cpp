@@ -1086,6 +1086,69 @@ TEST_F(ParvelStoreTest, AfterAnotherWritersSaveOnlyTheRecordsItChangedAreDecoded
     EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
+// A reader that hands back what it holds of the version its store last read, or wrote and let
+// go of, gets after another writer's save the records that writer left byte for byte from its
+// own hands (their texts shared, nothing decoded again), and only the others decoded: what it
+// reads is what a store that decodes the whole file reads. Long enough to be read in parts.
+TEST_F(ParvelStoreTest, AReadOverWhatTheReaderHoldsDecodesOnlyTheRecordsThatChanged)
+{
+    QList<CloneInstance> seed;
+    for (int i = 0; i < 2'500; ++i) {
+        seed.append(named(u"Clone %1"_s.arg(i)));
+        seed.last().notes = u"Note of clone %1"_s.arg(i);
+    }
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "the version written and let go of" : "the version read");
+        QDir(root).removeRecursively();
+        ParvelStore store(root);
+        ParvelStore other(root);
+        QList<CloneInstance> held;
+        if (written) {
+            held = store.updateClones([&](QList<CloneInstance> &clones) { clones = seed; });
+            EXPECT_TRUE(store.keepsLists());
+            store.releaseKeptLists();
+        } else {
+            other.saveClones(seed);
+            held = store.readClones().items;
+        }
+        EXPECT_FALSE(store.keepsLists());
+        other.updateClones([](QList<CloneInstance> &clones) {
+            clones[1'700].notes = u"changed elsewhere"_s;
+            clones.removeAt(10);
+            clones.prepend(named(u"Made elsewhere"_s));
+        });
+        const StoreRead<CloneInstance> read = store.readClones(held);
+        EXPECT_EQ(read.items, ParvelStore(root).readClones().items);
+        EXPECT_TRUE(read.report.isEmpty());
+        const struct {
+            qsizetype readAt;
+            qsizetype heldAt;
+            bool decoded;
+        } records[] = {{1, 0, false}, {10, 9, false}, {11, 11, false}, {1'699, 1'699, false},
+                       {1'700, 1'700, true}, {1'701, 1'701, false}, {2'499, 2'499, false}};
+        for (const auto &r : records) {
+            SCOPED_TRACE(r.readAt);
+            EXPECT_EQ(read.items[r.readAt].id, held[r.heldAt].id);
+            EXPECT_EQ(read.items[r.readAt].notes.constData() != held[r.heldAt].notes.constData(), r.decoded);
+            EXPECT_EQ(read.items[r.readAt].name.constData() != held[r.heldAt].name.constData(), r.decoded);
+        }
+        EXPECT_EQ(read.items.first().name, u"Made elsewhere"_s);
+
+        // What it holds now is of the version just read; a record it holds of an older one is
+        // never taken for the same bytes.
+        other.updateClones([](QList<CloneInstance> &clones) { clones[2].notes = u"changed again"_s; });
+        const QList<CloneInstance> again = store.readClones(read.items).items;
+        EXPECT_EQ(again, ParvelStore(root).readClones().items);
+        EXPECT_EQ(again[3].notes.constData(), read.items[3].notes.constData());
+        EXPECT_NE(again[2].notes.constData(), read.items[2].notes.constData());
+        // Handed what is not of that version (here: nothing), it decodes the whole file.
+        other.updateClones([](QList<CloneInstance> &clones) { clones[2].notes = u"and again"_s; });
+        const QList<CloneInstance> whole = store.readClones().items;
+        EXPECT_EQ(whole, ParvelStore(root).readClones().items);
+        EXPECT_NE(whole[3].notes.constData(), again[3].notes.constData());
+    }
+}
+
 namespace {
 
 struct FileVersion {
