@@ -104,7 +104,7 @@ public:
     bool hasPendingSaves() const;
     // What a burst of changes kept to make the next one cheap (the lists the stores keep
     // decoded of what they wrote, the free memory of every thread's heap) goes back to the
-    // system, on a worker; done by itself a few seconds after the last change or save.
+    // system, on a worker; done by itself a second after the last change or save.
     QFuture<void> releaseIdleMemory();
     // Waits for the save under way and saves what still waits, on this thread: what the
     // studio does before it exits, so that no change is lost. A save that fails is logged.
@@ -478,9 +478,10 @@ private:
     StudioTask rebuildShortcutOf(CloneInstance clone, bool onlyWhileStored);
     void changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change);
     // A store file's update, telling whether it went onto the version the store last read or
-    // wrote (never for the settings, which are small enough to be shown again).
+    // wrote (never for the settings, which are small enough to be shown again); what it
+    // refuses is said in the language given.
     template <class T>
-    using StoreUpdate = std::function<T(ParvelStore &, const StoreChange<T> &, bool *)>;
+    using StoreUpdate = std::function<T(ParvelStore &, const StoreChange<T> &, VantoLanguage, bool *)>;
     // What a worker's save tells: the file's contents when another program changed the file
     // since this model's last read or save, or the error when nothing was saved.
     template <class T>
@@ -790,10 +791,13 @@ private:
     QHash<QUuid, QFuture<void>> m_bundleTurns;
     PendingSaves<QList<CloneInstance>> m_cloneSaves{&ParvelStore::updateClones, &CloneStudioViewModel::publishStoredClones,
                                                     &CloneStudioViewModel::saveFailureText};
-    PendingSaves<QList<CloneWorkspaceGroup>> m_groupSaves{&ParvelStore::updateGroups, &CloneStudioViewModel::setGroups,
-                                                          &CloneStudioViewModel::saveFailureText};
+    PendingSaves<QList<CloneWorkspaceGroup>> m_groupSaves{
+        [](ParvelStore &store, const StoreChange<QList<CloneWorkspaceGroup>> &change, VantoLanguage, bool *ownVersion) {
+            return store.updateGroups(change, ownVersion);
+        },
+        &CloneStudioViewModel::setGroups, &CloneStudioViewModel::saveFailureText};
     PendingSaves<ParvelSettings> m_settingsSaves{
-        [](ParvelStore &store, const StoreChange<ParvelSettings> &change, bool *) { return store.updateSettings(change); },
+        [](ParvelStore &store, const StoreChange<ParvelSettings> &change, VantoLanguage, bool *) { return store.updateSettings(change); },
         &CloneStudioViewModel::publishStoredSettings, &CloneStudioViewModel::settingsFailureText};
     // Counts the model's own saves: a reload that read the files before one is read again.
     quint64 m_storeSaves = 0;

@@ -16,8 +16,8 @@ namespace {
 // A disk that was full or a lock that could not be taken may be free again by then.
 constexpr std::chrono::seconds saveRetryDelay{10};
 // Changes come in bursts a user makes (stars, renames one after another): what keeps the next
-// save cheap stays for as long as they last.
-constexpr std::chrono::seconds idleMemoryDelay{3};
+// save cheap stays for as long as they last, and goes a second after.
+constexpr std::chrono::seconds idleMemoryDelay{1};
 
 // Runs what waited for a save to land, once each.
 void runLanded(QList<std::function<void()>> &landed)
@@ -87,10 +87,11 @@ void CloneStudioViewModel::startSave(PendingSaves<T> &saves)
     // What is shown stays with this thread: shared with the worker, the next change on show
     // would copy the whole list. The file as this store left it, with these changes, is what
     // is shown already.
-    saves.save = QtConcurrent::run(&studioWorkers(), [store = m_workerStore, update = saves.update, change = applyingEach(saves.running)]() -> SaveOutcome<T> {
+    saves.save = QtConcurrent::run(&studioWorkers(), [store = m_workerStore, update = saves.update, change = applyingEach(saves.running),
+                                                      language = m_language]() -> SaveOutcome<T> {
         try {
             bool ownVersion = false;
-            T stored = update(*store, change, &ownVersion);
+            T stored = update(*store, change, language, &ownVersion);
             if (ownVersion)
                 return {};
             // To be shown: copied here, not when the model next changes it on its thread, from
@@ -160,7 +161,7 @@ void CloneStudioViewModel::finishPendingSaves(PendingSaves<T> &saves)
     if (saves.waiting.isEmpty())
         return;
     try {
-        saves.update(*m_workerStore, applyingEach(std::exchange(saves.waiting, {})), nullptr);
+        saves.update(*m_workerStore, applyingEach(std::exchange(saves.waiting, {})), m_language, nullptr);
         ++m_storeSaves;
         runLanded(saves.waitingLanded);
     } catch (const ParvelStoreError &error) {

@@ -1031,10 +1031,11 @@ ParvelSettings ParvelStore::loadSettings() const
     return loadSettingsFile(filePath(settingsFile));
 }
 
-QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<CloneInstance> &)> &change, bool *ownVersion)
+QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<CloneInstance> &)> &change,
+                                              VantoLanguage language, bool *ownVersion)
 {
     const std::lock_guard guard(m_lock);
-    const auto checked = [&change](QList<CloneInstance> &clones) {
+    const auto checked = [&change, language](QList<CloneInstance> &clones) {
         QHash<QUuid, QStringList> stored;
         for (const CloneInstance &clone : std::as_const(clones))
             stored.insert(clone.id, invalidVariableNames(clone.environmentVariables));
@@ -1043,7 +1044,7 @@ QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<Cl
             QStringList added = invalidVariableNames(clone.environmentVariables);
             added.removeIf([&](const QString &name) { return stored.value(clone.id).contains(name); });
             if (!added.isEmpty())
-                throw ParvelStoreError(clone.name + u": "_s + invalidVariableNamesText(added, VantoLanguage::current()));
+                throw ParvelStoreError(clone.name + u": "_s + invalidVariableNamesText(added, language));
         }
     };
     return updateList<CloneInstance>(m_rootDirectory, filePath(clonesFile), decodeWholeClones, checked, m_clonesCache, ownVersion);
@@ -1078,7 +1079,7 @@ ParvelSettings ParvelStore::updateSettings(const std::function<void(ParvelSettin
 
 void ParvelStore::saveClones(const QList<CloneInstance> &clones)
 {
-    updateClones([&clones](QList<CloneInstance> &stored) { stored = clones; });
+    updateClones([&clones](QList<CloneInstance> &stored) { stored = clones; }, VantoLanguage::en);
 }
 
 void ParvelStore::saveGroups(const QList<CloneWorkspaceGroup> &groups)

@@ -130,16 +130,18 @@ public:
     // store file cannot be used (one that exists but cannot be read is never replaced) or the
     // write fails. What `change` throws passes through, and nothing is saved.
     // For clones, also when the change gives a record a variable whose name is no variable name
-    // (isVariableName) that its stored version did not hold: stored ones stay, new ones never come in.
+    // (isVariableName) that its stored version did not hold: stored ones stay, new ones never come in;
+    // the error says so in `language`.
     // `ownVersion`, when given, tells whether what was saved is what the change makes of the
     // version this store last read or wrote: no other writer changed the file since, or (after
     // this store's own save) none changed what this change gives.
-    QList<CloneInstance> updateClones(const std::function<void(QList<CloneInstance> &)> &change, bool *ownVersion = nullptr);
+    QList<CloneInstance> updateClones(const std::function<void(QList<CloneInstance> &)> &change, VantoLanguage language,
+                                      bool *ownVersion = nullptr);
     QList<CloneWorkspaceGroup> updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change,
                                             bool *ownVersion = nullptr);
     ParvelSettings updateSettings(const std::function<void(ParvelSettings &)> &change);
-    // The same, replacing the whole value: for seeding a store (tests, tools). The programs
-    // never write a whole list they hold over the file; each applies only its own change.
+    // The same, replacing the whole value: for seeding a store (tests, tools), in English. The
+    // programs never write a whole list they hold over the file; each applies only its own change.
     void saveClones(const QList<CloneInstance> &clones);
     void saveGroups(const QList<CloneWorkspaceGroup> &groups);
     void saveSettings(const ParvelSettings &settings);
