@@ -69,7 +69,7 @@ void runDelete(const QStringList &args)
     try {
         store.updateClones([&clone, &taken](QList<CloneInstance> &clones) {
             taken = clones.removeIf([&clone](const CloneInstance &stored) { return stored.id == clone.id; }) > 0;
-        });
+        }, VantoLanguage::current());
     } catch (const ParvelStoreError &error) {
         // The record stays, so nothing may stay claimed for removal: a later run would take
         // what it names once the record goes some other way (a delete keeping the data).
@@ -96,7 +96,7 @@ void runDelete(const QStringList &args)
                                                                VantoLanguage::current());
     } catch (...) {
         // The record goes back with what stays on disk: nothing is left unlisted.
-        store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
+        store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); }, VantoLanguage::current());
         postDataChanged();
         throw;
     }

@@ -97,7 +97,7 @@ inline CloneInstance createAsTheWizardDoes(CloneCreateSpec request)
     request.outputDirectory = QDir::home().filePath(QStringLiteral("Applications/Parvel Apps"));
     const CloneInstance clone = CloneBundleBuilder::createClone(request, store.profilesDirectory(), store.runtimeDirectory(),
                                                                 store.thumbnailsDirectory(), TestPrograms::path(QStringLiteral("parvel-launcher")));
-    store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
+    store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); }, VantoLanguage::en);
     WorkInProgress::releaseClone(clone.id);
     return clone;
 }

@@ -246,7 +246,7 @@ TEST_F(RealBrowsers, TwoClonesOfEachRunApartAndQuitPolitely)
             for (CloneInstance &clone : clones)
                 if (clone.strategy == IsolationStrategy::chromiumProfile)
                     clone.customArguments = {u"--no-sandbox"_s};
-        });
+        }, VantoLanguage::en);
         for (const CloneInstance &clone : chromiums)
             ASSERT_EQ(cli({u"rebuild"_s, Json::formatUuid(clone.id)}).exitCode, 0);
     }

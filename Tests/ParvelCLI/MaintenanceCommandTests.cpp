@@ -361,7 +361,7 @@ TEST_F(MaintenanceCommands, ADeleteThatCannotSaveLeavesNothingClaimed)
     // The record then goes another way, its data kept (the studio's delete, in a program that
     // was already running), before any run looks at the claims.
     ASSERT_TRUE(QDir(lock).removeRecursively());
-    ParvelStore(ParvelPaths::appSupportRoot()).updateClones([](QList<CloneInstance> &clones) { clones.clear(); });
+    ParvelStore(ParvelPaths::appSupportRoot()).updateClones([](QList<CloneInstance> &clones) { clones.clear(); }, VantoLanguage::en);
     EXPECT_EQ(tool({u"doctor"_s}).exitCode, 0);
     EXPECT_EQ(readFile(work.profileDirectoryPath + u"/Default/thesis.txt"_s), "chapter one");
 }

@@ -210,7 +210,7 @@ TEST_F(KilledRuns, AKilledMigrationLeavesEveryCloneWhollyWhereItWasOrWhollyMoved
                 ASSERT_TRUE(QDir().rename(clone.profileDirectoryPath, protectedPath));
                 clone.profileDirectoryPath = protectedPath;
             }
-        });
+        }, VantoLanguage::en);
     };
 
     protectAll(0);
@@ -267,7 +267,7 @@ TEST_F(KilledRuns, AMigrationKilledBeforeTheShortcutWasBuiltIsFinishedByTheNextR
             QDir().mkpath(ParvelPaths::legacyAppSupportProfilesRoot());
             ASSERT_TRUE(QDir().rename(clone.profileDirectoryPath, protectedPath));
             clone.profileDirectoryPath = protectedPath;
-        });
+        }, VantoLanguage::en);
         EXPECT_EQ(cli({QStringLiteral("rebuild"), Json::formatUuid(made.id)}).exitCode, 0);
         QProcess migrate;
         migrate.setProgram(TestPrograms::path(QStringLiteral("parvel-cli")));
@@ -374,7 +374,7 @@ TEST_F(KilledRuns, AKilledRenameLeavesOneBundleTheRecordNames)
             for (CloneInstance &clone : clones)
                 if (clone.id == id)
                     clone.name = name;
-        });
+        }, VantoLanguage::en);
     };
     rename(QStringLiteral("Renamed"));
     qint64 span = 0;

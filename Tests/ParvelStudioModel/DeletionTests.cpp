@@ -262,7 +262,7 @@ TEST_F(Deleting, TheRecordLeavesTheDiskBeforeTheFilesAndAKilledDeleteIsFinishedB
     model.reset();
     ParvelStore store(ParvelPaths::appSupportRoot());
     CloneBundleBuilder::claimArtifacts(cut, true, store.profilesDirectory());
-    store.updateClones([&](QList<CloneInstance> &clones) { clones.removeIf([&](const CloneInstance &c) { return c.id == cut.id; }); });
+    store.updateClones([&](QList<CloneInstance> &clones) { clones.removeIf([&](const CloneInstance &c) { return c.id == cut.id; }); }, VantoLanguage::en);
     QProcess ended;
     ended.start(u"true"_s, QStringList());
     ASSERT_TRUE(ended.waitForFinished());

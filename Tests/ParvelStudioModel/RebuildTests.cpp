@@ -295,7 +295,7 @@ TEST_F(Rebuilding, ASaveOverACloneDeletedElsewhereSaysSoAndBuildsNothing)
          [](const CloneInstance &clone) {
              ParvelStore(ParvelPaths::appSupportRoot()).updateClones([&](QList<CloneInstance> &clones) {
                  clones.removeIf([&](const CloneInstance &stored) { return stored.id == clone.id; });
-             });
+             }, VantoLanguage::en);
          }},
     };
     for (const auto &[writer, deleteElsewhere] : writers) {

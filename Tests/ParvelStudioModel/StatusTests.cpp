@@ -156,6 +156,32 @@ TEST_F(StudioTest, PreviewsAreCachedByWhatChangesTheirLook)
     const QImage fromFile = studio.previewIcon(stored);
     EXPECT_EQ(fromFile.size(), QSize(64, 64));
     EXPECT_EQ(fromFile.pixelColor(10, 10), QColor(Qt::red));
+
+    // One far larger than a card draws it is kept at twice the composed size, and a few
+    // hundred of them are held at once: what the previews keep stays bounded.
+    QImage large(2000, 1000, QImage::Format_ARGB32);
+    large.fill(Qt::green);
+    const QString largeFile = home.filePath(u"Thumbnails/large.png"_s);
+    ASSERT_TRUE(large.save(largeFile));
+    qint64 held = 0;
+    for (int i = 0; i < 300; ++i) {
+        CloneInstance big = cloneNamed(u"Big %1"_s.arg(i));
+        big.previewIconPath = largeFile;
+        studio.previewIcon(big);
+        ASSERT_TRUE(eventuallyWithEvents([&] { return !studio.previewIcon(big).isNull(); }));
+        const QImage shown = studio.previewIcon(big);
+        EXPECT_EQ(shown.size(), QSize(256, 128));
+        EXPECT_EQ(shown.pixelColor(100, 50), QColor(Qt::green));
+        held += shown.sizeInBytes();
+    }
+    EXPECT_GT(held, 8 * 1024 * 1024);
+    qint64 stillHeld = 0;
+    for (int i = 0; i < 300; ++i) {
+        CloneInstance big = cloneNamed(u"Big %1"_s.arg(i));
+        big.previewIconPath = largeFile;
+        stillHeld += studio.previewIcon(big).sizeInBytes();
+    }
+    EXPECT_LE(stillHeld, 8 * 1024 * 1024 + 256 * 128 * 4);
 }
 
 TEST_F(StudioTest, AWebAppPreviewIgnoresAnySourceApplication)

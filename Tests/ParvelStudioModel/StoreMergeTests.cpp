@@ -7,8 +7,11 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 
 #include <csignal>
+
+#include <malloc.h>
 
 #include <sys/resource.h>
 
@@ -174,7 +177,7 @@ TEST_F(StudioSaves, EachSaveAppliesOnlyItsOwnChangeToWhatIsStoredNow)
     elsewhere.updateClones([&](QList<CloneInstance> &clones) {
         clones.first().notes = u"written elsewhere"_s;
         clones.append(outside);
-    });
+    }, VantoLanguage::en);
     ASSERT_TRUE(finishes(studio.saveAndRebuildClone(edited, base)));
     ASSERT_TRUE(savesLand());
     QList<CloneInstance> stored = storedStrictly();
@@ -185,7 +188,7 @@ TEST_F(StudioSaves, EachSaveAppliesOnlyItsOwnChangeToWhatIsStoredNow)
     EXPECT_EQ(studio.clones(), stored);
 
     // A favourite mark and a launch touch their own fields only.
-    elsewhere.updateClones([](QList<CloneInstance> &clones) { clones.first().notes = u"again"_s; });
+    elsewhere.updateClones([](QList<CloneInstance> &clones) { clones.first().notes = u"again"_s; }, VantoLanguage::en);
     studio.toggleFavorite(studio.clones().first());
     ASSERT_TRUE(finishes(studio.launchClone(studio.clones().first())));
     ASSERT_TRUE(savesLand());
@@ -197,7 +200,7 @@ TEST_F(StudioSaves, EachSaveAppliesOnlyItsOwnChangeToWhatIsStoredNow)
     // A launch of a clone deleted elsewhere brings nothing back.
     elsewhere.updateClones([&](QList<CloneInstance> &clones) {
         clones.removeIf([&](const CloneInstance &c) { return c.id == outside.id; });
-    });
+    }, VantoLanguage::en);
     ASSERT_TRUE(finishes(studio.launchClone(outside)));
     ASSERT_TRUE(savesLand());
     EXPECT_EQ(idsOf(storedStrictly()), QSet<QUuid>{work.id});
@@ -292,7 +295,7 @@ TEST_F(StudioSaves, AStarAfterStartOrAnotherWritersChangeDoesNotCopyTheList)
     CloneStudioViewModel &studio = modelWith(clones);
     ParvelStore elsewhere(ParvelPaths::appSupportRoot());
     const auto addedElsewhere = [&](const QString &name) {
-        elsewhere.updateClones([&](QList<CloneInstance> &stored) { stored.append(cloneNamed(name)); });
+        elsewhere.updateClones([&](QList<CloneInstance> &stored) { stored.append(cloneNamed(name)); }, VantoLanguage::en);
     };
     const auto starWithoutACopy = [&](const char *after) {
         SCOPED_TRACE(after);
@@ -395,7 +398,7 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
             CloneInstance added = cloneNamed(u"Added"_s);
             added.profileDirectoryPath = home.filePath(u"ParvelData/added"_s);
             stored.prepend(added);
-        });
+        }, VantoLanguage::en);
         EXPECT_TRUE(finishes(studio.reloadFromDisk()));
         EXPECT_EQ(shown(), std::tuple(count / 10 + 1, count + 1 - (count + 2) / 3, (count + 2) / 3));
         looked.reload = since();
@@ -412,6 +415,87 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
         EXPECT_EQ(looked.listsMadeByLaunch, 0u) << count;
         EXPECT_EQ(looked.listsMadeByStarWhileSearching, 0u) << count;
     }
+}
+
+// A reload after another writer's save takes the records it left as they were from the list
+// shown (their texts shared: nothing decoded again) and publishes the list once; a reload that
+// finds nothing new publishes nothing.
+TEST_F(StudioSaves, AReloadTakesTheRecordsAnotherWriterLeftFromTheListShown)
+{
+    QList<CloneInstance> clones;
+    for (int i = 0; i < 1'500; ++i) {
+        clones.append(cloneNamed(u"Clone %1"_s.arg(i)));
+        clones.last().notes = u"Notes of clone %1"_s.arg(i);
+    }
+    CloneStudioViewModel &studio = modelWith(clones);
+    const QList<CloneInstance> before = studio.clones();
+    QSignalSpy published(&studio, &CloneStudioViewModel::clonesChanged);
+    ParvelStore(ParvelPaths::appSupportRoot()).updateClones([](QList<CloneInstance> &stored) {
+        stored[700].notes = u"changed elsewhere"_s;
+        stored.prepend(cloneNamed(u"Made elsewhere"_s));
+    }, VantoLanguage::en);
+    ASSERT_TRUE(finishes(studio.reloadFromDisk()));
+    EXPECT_EQ(published.size(), 1);
+    const QList<CloneInstance> &after = studio.clones();
+    EXPECT_EQ(after, ParvelStore(ParvelPaths::appSupportRoot()).loadClones());
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.first().name, u"Made elsewhere"_s);
+    for (const qsizetype i : {0, 1, 699, 700, 701, 1'499}) {
+        SCOPED_TRACE(i);
+        const bool changed = i == 700;
+        EXPECT_EQ(after[i + 1].notes.constData() != before[i].notes.constData(), changed);
+        EXPECT_EQ(after[i + 1].name.constData() != before[i].name.constData(), changed);
+    }
+
+    published.clear();
+    ASSERT_TRUE(finishes(studio.reloadFromDisk()));
+    EXPECT_EQ(published.size(), 0);
+    // A star is saved and shown as ever after such a reload.
+    studio.toggleFavorite(after[5]);
+    ASSERT_TRUE(savesLand());
+    EXPECT_EQ(stored(), studio.clones());
+    EXPECT_TRUE(studio.clones()[5].isFavorite);
+}
+
+// What stars, saves and reloads of another writer's changes kept to make the next one cheap
+// (the list a store keeps of what it wrote, records decoded again) goes once the studio is
+// idle: the memory in use comes back to where it was after the first round, less than one
+// more copy of the list away.
+TEST_F(StudioSaves, WhatChangesKeepIsLetGoOfOnceTheStudioIsIdle)
+{
+    const auto inUse = [] {
+        const struct mallinfo2 info = ::mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    constexpr int count = 3'000;
+    QList<CloneInstance> clones;
+    for (int i = 0; i < count; ++i) {
+        clones.append(cloneNamed(u"Clone %1"_s.arg(i)));
+        clones.last().notes = u"Notes of clone %1, written out at some length as people do"_s.arg(i);
+    }
+    CloneStudioViewModel &studio = modelWith(clones);
+    clones = {};
+    ParvelStore elsewhere(ParvelPaths::appSupportRoot());
+    // A star, another writer's change read, a star again: what the list's looks keep is made.
+    const auto round = [&](int number) {
+        studio.toggleFavorite(studio.clones().at(number));
+        ASSERT_TRUE(savesLand());
+        elsewhere.updateClones([&](QList<CloneInstance> &stored) { stored[count / 2].notes = u"Changed %1"_s.arg(number); },
+                               VantoLanguage::en);
+        ASSERT_TRUE(finishes(studio.reloadFromDisk()));
+        studio.toggleFavorite(studio.clones().at(number));
+        ASSERT_TRUE(savesLand());
+    };
+    round(0);
+    studio.releaseIdleMemory().waitForFinished();
+    const qint64 afterFirst = inUse();
+    const qint64 oneCopy = qint64(count) * qint64(sizeof(CloneInstance));
+    for (int number = 1; number < 6; ++number)
+        round(number);
+    EXPECT_GT(inUse() - afterFirst, oneCopy);
+    EXPECT_TRUE(eventuallyWithEvents([&] { return inUse() - afterFirst < oneCopy / 2; }))
+        << "kept " << (inUse() - afterFirst) / 1024 << " KB more than after the first round";
+    EXPECT_EQ(stored(), studio.clones());
 }
 
 // Two studios star clones, one every few milliseconds each, while the command line creates

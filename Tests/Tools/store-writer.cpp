@@ -27,7 +27,7 @@ int append(const QString &root, const QString &tag, int times)
     for (int i = 0; i < times; ++i) {
         CloneInstance clone;
         clone.name = QStringLiteral("%1 %2").arg(tag).arg(i);
-        store.updateClones([&clone](QList<CloneInstance> &clones) { clones.append(clone); });
+        store.updateClones([&clone](QList<CloneInstance> &clones) { clones.append(clone); }, VantoLanguage::en);
     }
     return 0;
 }

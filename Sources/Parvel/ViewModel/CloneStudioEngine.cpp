@@ -116,7 +116,7 @@ CloneInstance CloneStudioEngine::rebuildShortcut(const CloneInstance &clone, con
 {
     return CloneBundleBuilder::rebuildShortcut(clone, runtimeRoot, withDesktopEntry, {}, {},
                                                [&store](const CloneInstance &rebuilt) {
-                                                   CloneBundleBuilder::storeShortcutPath(store, rebuilt);
+                                                   CloneBundleBuilder::storeShortcutPath(store, rebuilt, studioLanguage());
                                                });
 }
 

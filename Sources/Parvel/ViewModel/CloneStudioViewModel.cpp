@@ -56,15 +56,29 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     showStoreProblems(contents.storeReports);
     connect(&VantoNotificationCenter::shared(), &VantoNotificationCenter::languageDidChange, this,
             &CloneStudioViewModel::adoptLanguage);
+    m_idleMemoryRelease.setSingleShot(true);
+    connect(&m_idleMemoryRelease, &QTimer::timeout, this, &CloneStudioViewModel::releaseIdleMemoryOnceSaved);
+    connect(this, &CloneStudioViewModel::clonesChanged, this, [this] {
+        ++m_clonesChanges;
+        scheduleIdleMemoryRelease();
+    });
 }
 
-CloneStudioViewModel::StoreContents CloneStudioViewModel::loadStoreContents(const ParvelStore &store)
+CloneStudioViewModel::StoreContents CloneStudioViewModel::loadStoreContents(const ParvelStore &store,
+                                                                           const QList<CloneInstance> &shown)
 {
     StoreContents contents;
     contents.settings = loadOrDefault([&] { return store.loadSettings(); });
-    StoreRead<CloneInstance> clones = loadOrDefault([&] { return store.readClones(); });
+    StoreRead<CloneInstance> clones = loadOrDefault([&] { return store.readClones(shown); });
     StoreRead<CloneWorkspaceGroup> groups = loadOrDefault([&] { return store.readGroups(); });
-    contents.clones = std::move(clones.items);
+    if (shown.isEmpty()) {
+        contents.clones = std::move(clones.items);
+    } else {
+        qsizetype taken = 0;
+        contents.clones = withShownRecords(shown, clones.items, &taken);
+        contents.clonesAsShown = taken == shown.size() && contents.clones.size() == shown.size();
+        clones.items = {};
+    }
     makeRoomAtFront(contents.clones);
     contents.groups = std::move(groups.items);
     contents.storeReports = {clones.report, groups.report};
@@ -348,18 +362,21 @@ void CloneStudioViewModel::insertNew(QList<CloneInstance> &clones, const QList<C
             clones.prepend(clone);
 }
 
-QList<CloneInstance> CloneStudioViewModel::withShownRecords(const QList<CloneInstance> &read) const
+QList<CloneInstance> CloneStudioViewModel::withShownRecords(const QList<CloneInstance> &shown, const QList<CloneInstance> &read,
+                                                           qsizetype *taken)
 {
     QList<CloneInstance> records;
     records.reserve(read.size());
     // Both lists keep their order: a record another writer put in or took out is stepped over.
     qsizetype next = 0;
     for (const CloneInstance &record : read) {
-        const auto shownAt = [&](qsizetype i) { return i < m_clones.size() && m_clones.at(i).id == record.id; };
+        const auto shownAt = [&](qsizetype i) { return i < shown.size() && shown.at(i).id == record.id; };
         if (!shownAt(next) && shownAt(next + 1))
             ++next;
-        if (shownAt(next) && m_clones.at(next) == record) {
-            records.append(m_clones.at(next++));
+        if (shownAt(next) && shown.at(next) == record) {
+            records.append(shown.at(next++));
+            if (taken)
+                ++*taken;
             continue;
         }
         if (shownAt(next))
@@ -371,15 +388,31 @@ QList<CloneInstance> CloneStudioViewModel::withShownRecords(const QList<CloneIns
 
 void CloneStudioViewModel::publishStoredClones(const QList<CloneInstance> &clones)
 {
-    setClones(withShownRecords(clones));
+    setClones(withShownRecords(m_clones, clones));
 }
 
-void CloneStudioViewModel::publishStoreContents(StoreContents contents)
+QList<CloneInstance> CloneStudioViewModel::clonesAsStored() const
 {
-    applyPending(contents.clones, m_cloneSaves);
+    const bool pending = !m_cloneSaves.waiting.isEmpty() || !m_cloneSaves.running.isEmpty();
+    return pending ? QList<CloneInstance>() : m_clones;
+}
+
+void CloneStudioViewModel::publishStoreContents(StoreContents contents, std::optional<quint64> shownChanges)
+{
     applyPending(contents.groups, m_groupSaves);
     applyPending(contents.settings, m_settingsSaves);
-    publishStoredClones(contents.clones);
+    if (shownChanges == m_clonesChanges && m_cloneSaves.waiting.isEmpty() && m_cloneSaves.running.isEmpty()) {
+        // Read over this very list on a worker, which compared the records: only a list that
+        // differs is published, and nothing is compared here.
+        if (!contents.clonesAsShown) {
+            m_clones = std::move(contents.clones);
+            forgetListOrder(true);
+            emit clonesChanged();
+        }
+    } else {
+        applyPending(contents.clones, m_cloneSaves);
+        publishStoredClones(contents.clones);
+    }
     setGroups(contents.groups);
     setSettings(contents.settings);
     resumeFailedSaves();

@@ -28,6 +28,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QUuid>
 
 #include <chrono>
@@ -101,6 +102,10 @@ public:
     ParvelStore &store() { return m_store; }
     // Whether changes to clones.json, groups.json or settings.json wait to be saved or are being saved.
     bool hasPendingSaves() const;
+    // What a burst of changes kept to make the next one cheap (the lists the stores keep
+    // decoded of what they wrote, the free memory of every thread's heap) goes back to the
+    // system, on a worker; done by itself a second after the last change or save.
+    QFuture<void> releaseIdleMemory();
     // Waits for the save under way and saves what still waits, on this thread: what the
     // studio does before it exits, so that no change is lost. A save that fails is logged.
     void finishPendingSaves();
@@ -456,10 +461,14 @@ private:
         ParvelSettings settings;
         // What the clone and group files held that could not be read, and where it is kept.
         QList<StoreReadReport> storeReports;
+        // Read over a list shown: every record is that list's, in its order.
+        bool clonesAsShown = false;
     };
     // Settings, clones and groups, in that order; a file the store cannot use gives the
-    // default settings or an empty list.
-    static StoreContents loadStoreContents(const ParvelStore &store);
+    // default settings or an empty list. `shown`: the list shown, when it is what the store
+    // last read or wrote (no change of it waits to be saved): the records another writer left
+    // as they were are taken from it, not decoded, and the records read that equal its own.
+    static StoreContents loadStoreContents(const ParvelStore &store, const QList<CloneInstance> &shown = {});
     // Shows the change (its own insert, delete or edited fields, found by id) at once and saves
     // it on a worker, applied to the file as it is on disk then, under the file's lock; when
     // the file held another program's changes, what was saved is published with them. Changes
@@ -473,9 +482,10 @@ private:
     StudioTask rebuildShortcutOf(CloneInstance clone, bool onlyWhileStored);
     void changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change);
     // A store file's update, telling whether it went onto the version the store last read or
-    // wrote (never for the settings, which are small enough to be shown again).
+    // wrote (never for the settings, which are small enough to be shown again); what it
+    // refuses is said in the language given.
     template <class T>
-    using StoreUpdate = std::function<T(ParvelStore &, const StoreChange<T> &, bool *)>;
+    using StoreUpdate = std::function<T(ParvelStore &, const StoreChange<T> &, VantoLanguage, bool *)>;
     // What a worker's save tells: the file's contents when another program changed the file
     // since this model's last read or save, or the error when nothing was saved.
     template <class T>
@@ -538,12 +548,19 @@ private:
     // The records read, each one equal to the shown record of its id replaced by that one: its
     // texts stay shared, so what is kept of each clone (facts, footprints, order) is taken over
     // and only the records another writer changed are looked at again.
-    QList<CloneInstance> withShownRecords(const QList<CloneInstance> &read) const;
+    // `taken` counts the shown records taken.
+    static QList<CloneInstance> withShownRecords(const QList<CloneInstance> &shown, const QList<CloneInstance> &read,
+                                                 qsizetype *taken = nullptr);
     // The list a reload or a save read, published with the shown records it holds unchanged.
     void publishStoredClones(const QList<CloneInstance> &clones);
     // Publishes the stored contents given with the changes still to be saved applied to them,
-    // and saves again what could not be saved before.
-    void publishStoreContents(StoreContents contents);
+    // and saves again what could not be saved before. `shownChanges`: m_clonesChanges when
+    // the contents were read over the list shown; while the list stayed that one, the records
+    // read are published as they are, none compared again on this thread.
+    void publishStoreContents(StoreContents contents, std::optional<quint64> shownChanges = std::nullopt);
+    // The list shown, when no change of it waits to be saved: what the store last read or
+    // wrote of it. Else none.
+    QList<CloneInstance> clonesAsStored() const;
     // Shows the store's problems in the report banner, once each time they change (and again
     // in a new language while it is shown).
     void showStoreProblems(const QList<StoreReadReport> &reports);
@@ -667,6 +684,8 @@ private:
 
     void scheduleStatusRefresh();
     void scheduleReload();
+    void scheduleIdleMemoryRelease();
+    void releaseIdleMemoryOnceSaved();
 
     CloneStudioServices m_services;
     ParvelStore m_store;
@@ -769,7 +788,10 @@ private:
     std::optional<CloneStudioProgress> m_activeProgress;
 
     std::function<void(bool)> m_onMenuBarVisibilityChanged;
-    QCache<QString, QImage> m_iconCache{128};
+    // The previews of the cards on show and of those scrolled past lately.
+    static constexpr qsizetype previewCacheKilobytes = 8 * 1024;
+    // Counted in kilobytes: a preview file may be of any size.
+    QCache<QString, QImage> m_iconCache{previewCacheKilobytes};
     QCache<QString, QImage> m_appIconCache{256};
     QSet<QString> m_previewsInProgress;
     QSet<QString> m_appIconsInProgress;
@@ -787,13 +809,21 @@ private:
     QHash<QUuid, QFuture<void>> m_bundleTurns;
     PendingSaves<QList<CloneInstance>> m_cloneSaves{&ParvelStore::updateClones, &CloneStudioViewModel::publishStoredClones,
                                                     &CloneStudioViewModel::saveFailureText};
-    PendingSaves<QList<CloneWorkspaceGroup>> m_groupSaves{&ParvelStore::updateGroups, &CloneStudioViewModel::setGroups,
-                                                          &CloneStudioViewModel::saveFailureText};
+    PendingSaves<QList<CloneWorkspaceGroup>> m_groupSaves{
+        [](ParvelStore &store, const StoreChange<QList<CloneWorkspaceGroup>> &change, VantoLanguage, bool *ownVersion) {
+            return store.updateGroups(change, ownVersion);
+        },
+        &CloneStudioViewModel::setGroups, &CloneStudioViewModel::saveFailureText};
     PendingSaves<ParvelSettings> m_settingsSaves{
-        [](ParvelStore &store, const StoreChange<ParvelSettings> &change, bool *) { return store.updateSettings(change); },
+        [](ParvelStore &store, const StoreChange<ParvelSettings> &change, VantoLanguage, bool *) { return store.updateSettings(change); },
         &CloneStudioViewModel::publishStoredSettings, &CloneStudioViewModel::settingsFailureText};
     // Counts the model's own saves: a reload that read the files before one is read again.
     quint64 m_storeSaves = 0;
+    // Counts the changes of m_clones (each announced by clonesChanged).
+    quint64 m_clonesChanges = 0;
+    // Restarted by each change and save: once it runs out, what the work kept for more of the
+    // same goes back to the system.
+    QTimer m_idleMemoryRelease;
     bool m_isObserving = false;
     bool m_statusRefreshScheduled = false;
     bool m_reloadScheduled = false;

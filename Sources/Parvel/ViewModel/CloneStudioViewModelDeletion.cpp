@@ -50,21 +50,22 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
         // As the command line deletes: what goes is claimed, the record's removal is on disk,
         // then the files go. A studio killed in between has the next run finish the removal.
         const auto work = runOnWorker(
-            [engine, clone, deleteProfileData, root = m_settings.defaultProfilesDirectoryPath, store = m_engineStore] {
+            [engine, clone, deleteProfileData, root = m_settings.defaultProfilesDirectoryPath, store = m_engineStore,
+             language = m_language] {
                 engine->claimArtifacts(clone, deleteProfileData, root);
                 bool recordGone = false;
                 try {
                     engine->removeFromDock(clone);
                     store->updateClones([id = clone.id](QList<CloneInstance> &clones) {
                         clones.removeIf([&](const CloneInstance &c) { return c.id == id; });
-                    });
+                    }, language);
                     recordGone = true;
                     engine->removeCloneArtifacts(clone, deleteProfileData, root);
                 } catch (...) {
                     // The record stays, or goes back with what stays on disk: nothing is left
                     // unlisted, and no claim is left to remove its files once it goes another way.
                     if (recordGone)
-                        store->updateClones([clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
+                        store->updateClones([clone](QList<CloneInstance> &clones) { clones.prepend(clone); }, language);
                     engine->releaseArtifacts(clone, deleteProfileData);
                     throw;
                 }

@@ -70,21 +70,29 @@ StudioTask CloneStudioViewModel::reloadFromDisk()
     // Read on a worker through the workers' store, which keeps the version read: the files may
     // be large, and the model may be gone before they are read. What was read before one of the
     // model's own saves is older than what that save published, so it is read again.
+    // The records another writer left as they were are taken from the list shown, and the
+    // list read is compared with it there too.
     EngineResult<StoreContents> loaded;
     quint64 savesBefore = 0;
+    std::optional<quint64> shownChanges;
     do {
         // What a save under way writes is read with the rest.
         const StudioTask saves = savesUnderWayEnded();
         co_await saves;
         savesBefore = m_storeSaves;
-        auto work = runOnWorker([store = m_workerStore] { return loadStoreContents(*store); }, m_language);
+        // The worker lets go of the list shown as soon as it has read: a change made meanwhile
+        // copies it once, never again after.
+        auto shown = std::make_shared<QList<CloneInstance>>(clonesAsStored());
+        shownChanges = shown->isEmpty() ? std::nullopt : std::optional(m_clonesChanges);
+        auto work = runOnWorker([store = m_workerStore, shown] { return loadStoreContents(*store, std::exchange(*shown, {})); },
+                                m_language);
         co_await work;
         // Taken, not copied: the lists shown are not to share their records with the future.
         loaded = work.takeResult();
         if (!loaded.succeeded())
             co_return;
     } while (savesBefore != m_storeSaves);
-    publishStoreContents(std::move(*loaded.value));
+    publishStoreContents(std::move(*loaded.value), shownChanges);
     syncGlobalHotkeys();
     refreshRuntimeStatuses();
     refreshDockPinStates();

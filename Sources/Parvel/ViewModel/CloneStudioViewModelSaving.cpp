@@ -1,5 +1,7 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
+#include "Platform/Files/HeapTuning.h"
+
 #include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -13,6 +15,9 @@ namespace {
 
 // A disk that was full or a lock that could not be taken may be free again by then.
 constexpr std::chrono::seconds saveRetryDelay{10};
+// Changes come in bursts a user makes (stars, renames one after another): what keeps the next
+// save cheap stays for as long as they last, and goes a second after.
+constexpr std::chrono::seconds idleMemoryDelay{1};
 
 // Runs what waited for a save to land, once each.
 void runLanded(QList<std::function<void()>> &landed)
@@ -82,10 +87,11 @@ void CloneStudioViewModel::startSave(PendingSaves<T> &saves)
     // What is shown stays with this thread: shared with the worker, the next change on show
     // would copy the whole list. The file as this store left it, with these changes, is what
     // is shown already.
-    saves.save = QtConcurrent::run(&studioWorkers(), [store = m_workerStore, update = saves.update, change = applyingEach(saves.running)]() -> SaveOutcome<T> {
+    saves.save = QtConcurrent::run(&studioWorkers(), [store = m_workerStore, update = saves.update, change = applyingEach(saves.running),
+                                                      language = m_language]() -> SaveOutcome<T> {
         try {
             bool ownVersion = false;
-            T stored = update(*store, change, &ownVersion);
+            T stored = update(*store, change, language, &ownVersion);
             if (ownVersion)
                 return {};
             // To be shown: copied here, not when the model next changes it on its thread, from
@@ -127,6 +133,7 @@ void CloneStudioViewModel::finishSave(PendingSaves<T> &saves, SaveOutcome<T> out
     saves.toldFailures = 0;
     saves.running.clear();
     ++m_storeSaves;
+    scheduleIdleMemoryRelease();
     runLanded(saves.runningLanded);
     if (outcome.stored) {
         applyPending(*outcome.stored, saves);
@@ -154,7 +161,7 @@ void CloneStudioViewModel::finishPendingSaves(PendingSaves<T> &saves)
     if (saves.waiting.isEmpty())
         return;
     try {
-        saves.update(*m_workerStore, applyingEach(std::exchange(saves.waiting, {})), nullptr);
+        saves.update(*m_workerStore, applyingEach(std::exchange(saves.waiting, {})), m_language, nullptr);
         ++m_storeSaves;
         runLanded(saves.waitingLanded);
     } catch (const ParvelStoreError &error) {
@@ -193,4 +200,26 @@ void CloneStudioViewModel::applyPending(T &read, const PendingSaves<T> &saves)
 {
     applyingEach(saves.running)(read);
     applyingEach(saves.waiting)(read);
+}
+
+void CloneStudioViewModel::scheduleIdleMemoryRelease()
+{
+    m_idleMemoryRelease.start(idleMemoryDelay);
+}
+
+void CloneStudioViewModel::releaseIdleMemoryOnceSaved()
+{
+    if (hasPendingSaves())
+        scheduleIdleMemoryRelease();
+    else
+        releaseIdleMemory();
+}
+
+QFuture<void> CloneStudioViewModel::releaseIdleMemory()
+{
+    return QtConcurrent::run(&studioWorkers(), [stores = QList{m_workerStore, m_engineStore}] {
+        for (const std::shared_ptr<ParvelStore> &store : stores)
+            store->releaseKeptLists();
+        Platform::giveFreeHeapBack();
+    });
 }

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +16,8 @@ namespace {
 
 constexpr std::chrono::milliseconds telemetryInterval{5000};
 constexpr int previewPixelSize = 128;
+// Twice the size composed, for a screen of two device pixels per point.
+constexpr int largestPreview = 2 * previewPixelSize;
 
 QString flag(bool value) { return value ? u"true"_s : u"false"_s; }
 
@@ -324,10 +327,15 @@ StudioTask CloneStudioViewModel::composePreview(CloneInstance clone, QString key
     const auto engine = m_services.engine;
     const auto work = runOnWorker(
         [engine, clone] {
-            // A preview file is used as it is.
-            if (QFileInfo(clone.previewIconPath).isFile())
-                if (QImage stored(clone.previewIconPath); !stored.isNull())
+            // A preview file is used as it is, no larger than a card on a dense screen draws
+            // it: what the cache holds stays bounded whatever the file holds.
+            if (QFileInfo(clone.previewIconPath).isFile()) {
+                QImageReader reader(clone.previewIconPath);
+                if (const QSize size = reader.size(); size.width() > largestPreview || size.height() > largestPreview)
+                    reader.setScaledSize(size.scaled(largestPreview, largestPreview, Qt::KeepAspectRatio));
+                if (QImage stored = reader.read(); !stored.isNull())
                     return stored;
+            }
             return engine->composePreviewImage(clone);
         },
         m_language);
@@ -335,7 +343,7 @@ StudioTask CloneStudioViewModel::composePreview(CloneInstance clone, QString key
     m_previewsInProgress.remove(key);
     if (!result.succeeded())
         co_return;
-    m_iconCache.insert(key, new QImage(*result.value));
+    m_iconCache.insert(key, new QImage(*result.value), result.value->sizeInBytes() / 1024 + 1);
     emit previewIconReady(clone.id);
 }
 

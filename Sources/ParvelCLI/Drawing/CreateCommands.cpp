@@ -141,7 +141,7 @@ void runCreate(CloneKind kind, const QStringList &args)
                                                        store.thumbnailsDirectory(), std::nullopt, progress.progress()));
     }
 
-    store.updateClones([&created](QList<CloneInstance> &clones) { clones = created + clones; });
+    store.updateClones([&created](QList<CloneInstance> &clones) { clones = created + clones; }, VantoLanguage::current());
     discard.dismiss();
     for (const CloneInstance &clone : std::as_const(created))
         WorkInProgress::releaseClone(clone.id);

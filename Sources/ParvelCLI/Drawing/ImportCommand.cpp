@@ -84,7 +84,7 @@ void runImport(const QStringList &args)
     }();
     // Until the store holds it, what the import made is taken back when the run fails.
     auto discard = qScopeGuard([&clone] { CloneBundleBuilder::discardUnstored(clone); });
-    store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); });
+    store.updateClones([&clone](QList<CloneInstance> &clones) { clones.prepend(clone); }, VantoLanguage::current());
     discard.dismiss();
     WorkInProgress::releaseClone(clone.id);
     if (addToDock)

@@ -33,7 +33,7 @@ void runRebuild(const QStringList &args)
         ProgressLine progress(QStringLiteral("Copying"), json);
         return CloneBundleBuilder::rebuildShortcut(clone, store.runtimeDirectory(), true, std::nullopt, progress.progress(),
                                                    [&store](const CloneInstance &moved) {
-                                                       CloneBundleBuilder::storeShortcutPath(store, moved);
+                                                       CloneBundleBuilder::storeShortcutPath(store, moved, VantoLanguage::current());
                                                    });
     }();
     if (rebuilt.shortcutBundlePath != clone.shortcutBundlePath) {
@@ -66,7 +66,7 @@ void runMigrateProfiles(const QStringList &args)
     // Each clone's move is stored before the next one starts: a run cut short leaves every
     // clone wholly where it was or wholly moved. A store that cannot be locked or read fails
     // first, before anything moves.
-    const QList<CloneInstance> clones = store.updateClones([](QList<CloneInstance> &) {});
+    const QList<CloneInstance> clones = store.updateClones([](QList<CloneInstance> &) {}, VantoLanguage::current());
     QStringList migrated;
     qsizetype movedCount = 0;
     for (const CloneInstance &clone : clones) {
@@ -81,7 +81,7 @@ void runMigrateProfiles(const QStringList &args)
         const CloneInstance moved = [&] {
             // Only a guarded profile moves; the bytes of the others are their shortcuts' rebuilds.
             ProgressLine progress(isProtected ? QStringLiteral("Moving") : QStringLiteral("Rebuilding shortcuts"), json);
-            return CloneBundleBuilder::relocateAndRecord(store, clone, target, isProtected, runtime, true, std::nullopt,
+            return CloneBundleBuilder::relocateAndRecord(store, clone, target, isProtected, runtime, true, VantoLanguage::current(), std::nullopt,
                                                          progress.bytes());
         }();
         postDataChanged();

@@ -171,7 +171,7 @@ CloneInstance relocateProfileData(const CloneInstance &clone, const QString &new
                                   const QString &thumbnailsRoot, const Platform::ByteProgress &onBytes = {});
 // Stores the rebuilt record's shortcut path into the clone's stored record: rebuildShortcut's
 // `record` for a clone the store holds.
-void storeShortcutPath(ParvelStore &store, const CloneInstance &rebuilt);
+void storeShortcutPath(ParvelStore &store, const CloneInstance &rebuilt, VantoLanguage language);
 // relocateProfileData with the moved record stored at once, under the store's lock, before
 // the next clone moves: the move is claimed (WorkInProgress::claimMove), so a run killed
 // before the record was stored has its data put back by the next run, and the clone is
@@ -179,7 +179,7 @@ void storeShortcutPath(ParvelStore &store, const CloneInstance &rebuilt);
 // moved stored as rebuildShortcut's `record` does. Returns the record as stored;
 // ParvelError::cloneNotFound when the store no longer holds the clone (nothing moves then).
 CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, const QString &newProfilePath,
-                                bool moveExistingData, const QString &runtimeRoot, bool withDesktopEntry,
+                                bool moveExistingData, const QString &runtimeRoot, bool withDesktopEntry, VantoLanguage language,
                                 const std::optional<QString> &launcherBinaryOverride = {},
                                 const Platform::ByteProgress &onBytes = {});
 // relocateProfileData, then rebuildShortcut of the moved record; when the rebuild fails the

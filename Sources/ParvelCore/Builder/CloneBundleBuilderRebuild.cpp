@@ -245,17 +245,19 @@ CloneInstance rebuildShortcut(const CloneInstance &clone, const QString &runtime
     return updated;
 }
 
-void storeShortcutPath(ParvelStore &store, const CloneInstance &rebuilt)
+void storeShortcutPath(ParvelStore &store, const CloneInstance &rebuilt, VantoLanguage language)
 {
-    store.updateClones([&rebuilt](QList<CloneInstance> &clones) {
-        for (CloneInstance &stored : clones)
-            if (stored.id == rebuilt.id)
-                stored.shortcutBundlePath = rebuilt.shortcutBundlePath;
-    });
+    store.updateClones(
+        [&rebuilt](QList<CloneInstance> &clones) {
+            for (CloneInstance &stored : clones)
+                if (stored.id == rebuilt.id)
+                    stored.shortcutBundlePath = rebuilt.shortcutBundlePath;
+        },
+        language);
 }
 
 CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, const QString &newProfilePath,
-                                bool moveExistingData, const QString &runtimeRoot, bool withDesktopEntry,
+                                bool moveExistingData, const QString &runtimeRoot, bool withDesktopEntry, VantoLanguage language,
                                 const std::optional<QString> &launcherBinaryOverride, const Platform::ByteProgress &onBytes)
 {
     const QString from = Platform::standardizedPath(clone.profileDirectoryPath);
@@ -278,7 +280,7 @@ CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, 
             moved = stored;
             return;
         }
-    });
+    }, language);
     // Once stored, the move is finished whoever ends it; its claim stays until the shortcut
     // names the new folder too, so that no other run builds the shortcut meanwhile.
     const auto released = [&] {
@@ -291,7 +293,7 @@ CloneInstance relocateAndRecord(ParvelStore &store, const CloneInstance &clone, 
     }
     try {
         const CloneInstance rebuilt = rebuildShortcut(*moved, runtimeRoot, withDesktopEntry, launcherBinaryOverride, {{}, onBytes},
-                                                      [&store](const CloneInstance &r) { storeShortcutPath(store, r); });
+                                                      [&](const CloneInstance &r) { storeShortcutPath(store, r, language); });
         released();
         return rebuilt;
     } catch (...) {

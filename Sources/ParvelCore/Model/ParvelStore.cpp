@@ -120,18 +120,18 @@ size_t recordHash(QByteArrayView bytes)
     return qHash(bytes, QHashSeed::globalSeed());
 }
 
-// Records a store holds decoded, found by the bytes they were written as: one that another
-// writer left byte for byte as it was is taken again instead of decoded.
+// Records a store or its reader holds decoded, found by the bytes they were written as: one
+// that another writer left byte for byte as it was is taken again instead of decoded.
 template <class T>
 struct KnownRecords {
-    const QList<T> *items = nullptr;
-    // By the hash of its bytes: the record's place and the length of its bytes.
-    QHash<size_t, std::pair<qsizetype, qsizetype>> byBytes;
+    // By the hash of its bytes: the length of its bytes and the record.
+    QHash<size_t, std::pair<qsizetype, const T *>> byBytes;
 
+    bool isEmpty() const { return byBytes.isEmpty(); }
     const T *find(QByteArrayView source) const
     {
         const auto it = byBytes.constFind(recordHash(source));
-        return it != byBytes.cend() && it->second == source.size() ? &items->at(it->first) : nullptr;
+        return it != byBytes.cend() && it->first == source.size() ? it->second : nullptr;
     }
 };
 
@@ -494,11 +494,11 @@ QStringList keptFilesBeside(const QString &path)
 }
 
 // A list file as a store last read or wrote it, and the version of the file it is. Of a version
-// it only read, nothing more: the reader took the list whole, to hold and change as its own,
-// and the next save decodes the file once. Of one it wrote, the list decoded, and where each
-// record's bytes lie in the file (not the bytes: tens of megabytes for thousands of clones),
-// read again by the next save, with a hash of each so that another writer's version is decoded
-// only where it differs.
+// it only read, the hash, length and id of each record's bytes: the reader took the list whole,
+// to hold and change as its own, and a later read finds in the reader's hands the records whose
+// bytes are still the same. Of one it wrote, the list decoded, and where each record's bytes lie
+// in the file (not the bytes: tens of megabytes for thousands of clones), read again by the next
+// save, with a hash of each so that another writer's version is decoded only where it differs.
 template <class T>
 struct CachedList final : ParvelStoreListCache {
     Platform::FileStatus version;
@@ -508,6 +508,13 @@ struct CachedList final : ParvelStoreListCache {
     QList<std::pair<qsizetype, qsizetype>> spans;
     // The hash of the bytes and the place of each record to be found again by its bytes.
     QList<std::pair<size_t, qsizetype>> findable;
+    // Of a version only read: each record to be found again by its bytes, by its id.
+    struct ReadRecord {
+        size_t hash = 0;
+        qsizetype length = 0;
+        QUuid id;
+    };
+    QList<ReadRecord> readRecords;
 
     // Takes the list; its sources point into `bytes`. `findable` tells which records may be
     // taken again for the same bytes in another version.
@@ -527,6 +534,27 @@ struct CachedList final : ParvelStoreListCache {
         list = std::move(stored);
         list->sources = {};
     }
+    // The records of a version read, handed to its reader: only how to find them is kept.
+    void rememberRead(const QList<T> &items, const QList<QByteArrayView> &sources, const std::function<bool(qsizetype)> &isFindable)
+    {
+        readRecords.reserve(sources.size());
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            if (!sources.at(i).isEmpty() && isFindable(i))
+                readRecords.append({recordHash(sources.at(i)), sources.at(i).size(), items.at(i).id});
+    }
+    // The list kept of a version written, handed to a reader of that version, or let go of:
+    // what finds its records again is kept either way.
+    QList<T> handOver()
+    {
+        readRecords.reserve(findable.size());
+        for (const auto &[hash, i] : std::as_const(findable))
+            readRecords.append({hash, spans.at(i).second, list->items.at(i).id});
+        QList<T> items = std::move(list->items);
+        list.reset();
+        spans = {};
+        findable = {};
+        return items;
+    }
     // The list with its sources pointing into `bytes`, the file's bytes of this version; what
     // is left is the version alone.
     StoredList<T> take(const QByteArray &bytes)
@@ -540,15 +568,27 @@ struct CachedList final : ParvelStoreListCache {
         findable = {};
         return stored;
     }
-    KnownRecords<T> known() const
+    // The records of this version, by their bytes: its own list, or of a version only read, the
+    // reader's records of the same ids in `held` (what it holds of that version).
+    KnownRecords<T> known(const QList<T> *held) const
     {
         KnownRecords<T> records;
-        if (!list)
+        if (list) {
+            records.byBytes.reserve(findable.size());
+            for (const auto &[hash, i] : findable)
+                records.byBytes.insert(hash, {spans.at(i).second, &list->items.at(i)});
             return records;
-        records.items = &list->items;
-        records.byBytes.reserve(findable.size());
-        for (const auto &[hash, i] : findable)
-            records.byBytes.insert(hash, {i, spans.at(i).second});
+        }
+        if (!held || held->isEmpty() || readRecords.isEmpty())
+            return records;
+        QHash<QUuid, const T *> byId;
+        byId.reserve(held->size());
+        for (const T &record : *held)
+            byId.insert(record.id, &record);
+        records.byBytes.reserve(readRecords.size());
+        for (const ReadRecord &read : readRecords)
+            if (const T *record = byId.value(read.id))
+                records.byBytes.insert(read.hash, {read.length, record});
         return records;
     }
 };
@@ -635,18 +675,18 @@ void keepCache(std::unique_ptr<ParvelStoreListCache> &cache, std::unique_ptr<Cac
 
 // Read as a whole list. With `cache`, a version this store wrote and holds is handed over
 // instead of decoded while the file is still that one, and the version read is kept when the
-// file stayed one version while it was read; the list is the reader's alone either way.
+// file stayed one version while it was read; the list is the reader's alone either way. A
+// record whose bytes are as in the version this store last wrote is taken from what it kept
+// of it, or as in the version it last read, from `held`, by its id.
 template <class T, class Decode>
-StoreRead<T> readList(const QString &path, Decode decode, std::unique_ptr<ParvelStoreListCache> *cache = nullptr)
+StoreRead<T> readList(const QString &path, Decode decode, std::unique_ptr<ParvelStoreListCache> *cache = nullptr,
+                      const QList<T> *held = nullptr)
 {
     StoreRead<T> read;
     read.report.file = path;
     if (CachedList<T> *kept = cache ? cachedVersion<T>(*cache, path) : nullptr; kept && kept->list) {
         read.report = kept->list->report;
-        read.items = std::move(kept->list->items);
-        kept->list.reset();
-        kept->spans = {};
-        kept->findable = {};
+        read.items = kept->handOver();
         read.report.file = path;
         read.report.keptFiles = keptFilesBeside(path);
         return read;
@@ -654,17 +694,25 @@ StoreRead<T> readList(const QString &path, Decode decode, std::unique_ptr<Parvel
     const std::optional<Platform::FileStatus> before = Platform::fileStatus(path);
     if (const std::optional<QByteArray> bytes = readStoreFile(path, false)) {
         try {
-            StoredList<T> list = decode(*bytes, nullptr);
+            const auto *last = cache ? dynamic_cast<const CachedList<T> *>(cache->get()) : nullptr;
+            const KnownRecords<T> known = last ? last->known(held) : KnownRecords<T>();
+            StoredList<T> list = decode(*bytes, known.isEmpty() ? nullptr : &known);
             list.originals = {};
-            read.items = std::move(list.items);
-            read.report = std::move(list.report);
-            read.report.file = path;
             const std::optional<Platform::FileStatus> after = Platform::fileStatus(path);
             if (cache && before && after && sameVersion(*before, *after)) {
                 auto fresh = std::make_unique<CachedList<T>>();
                 fresh->version = *after;
+                const bool readCleanly = list.report.defaultedOptions.isEmpty();
+                const QSet<qsizetype> renamed(list.renamed.cbegin(), list.renamed.cend());
+                fresh->rememberRead(list.items, list.sources, [&](qsizetype i) { return readCleanly && !renamed.contains(i); });
                 *cache = std::move(fresh);
+            } else if (cache && last && !last->list) {
+                // What the reader holds now is of no version known: none is found in its hands.
+                cache->reset();
             }
+            read.items = std::move(list.items);
+            read.report = std::move(list.report);
+            read.report.file = path;
         } catch (const Json::DecodeError &error) {
             read.report.fileProblem = error.message();
         }
@@ -776,9 +824,9 @@ QList<T> updateList(const QString &root, const QString &path, Decode decode, con
         const auto *last = dynamic_cast<const CachedList<T> *>(cache.get());
         if (last && last->list && !own)
             lastItems = last->list->items;
-        const KnownRecords<T> known = last ? last->known() : KnownRecords<T>();
+        const KnownRecords<T> known = last ? last->known(nullptr) : KnownRecords<T>();
         try {
-            stored = decode(*bytes, known.items ? &known : nullptr);
+            stored = decode(*bytes, known.isEmpty() ? nullptr : &known);
         } catch (const Json::DecodeError &error) {
             own = false;
             keptAside = true;
@@ -937,10 +985,10 @@ QList<CloneWorkspaceGroup> ParvelStore::loadGroups() const
     return readGroups().items;
 }
 
-StoreRead<CloneInstance> ParvelStore::readClones() const
+StoreRead<CloneInstance> ParvelStore::readClones(const QList<CloneInstance> &held) const
 {
     const std::lock_guard guard(m_lock);
-    return readList<CloneInstance>(filePath(clonesFile), decodeWholeClones, &m_clonesCache);
+    return readList<CloneInstance>(filePath(clonesFile), decodeWholeClones, &m_clonesCache, &held);
 }
 
 StoreRead<CloneInstance> ParvelStore::readCloneList() const
@@ -955,16 +1003,39 @@ StoreRead<CloneWorkspaceGroup> ParvelStore::readGroups() const
     return readList<CloneWorkspaceGroup>(filePath(groupsFile), decodeGroups, &m_groupsCache);
 }
 
+template <class T>
+void releaseKeptList(std::unique_ptr<ParvelStoreListCache> &cache)
+{
+    if (auto *kept = dynamic_cast<CachedList<T> *>(cache.get()); kept && kept->list)
+        kept->handOver();
+}
+
+void ParvelStore::releaseKeptLists()
+{
+    const std::lock_guard guard(m_lock);
+    releaseKeptList<CloneInstance>(m_clonesCache);
+    releaseKeptList<CloneWorkspaceGroup>(m_groupsCache);
+}
+
+bool ParvelStore::keepsLists() const
+{
+    const std::lock_guard guard(m_lock);
+    const auto keeps = [](const auto *kept) { return kept && kept->list; };
+    return keeps(dynamic_cast<const CachedList<CloneInstance> *>(m_clonesCache.get())) ||
+           keeps(dynamic_cast<const CachedList<CloneWorkspaceGroup> *>(m_groupsCache.get()));
+}
+
 ParvelSettings ParvelStore::loadSettings() const
 {
     const std::lock_guard guard(m_lock);
     return loadSettingsFile(filePath(settingsFile));
 }
 
-QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<CloneInstance> &)> &change, bool *ownVersion)
+QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<CloneInstance> &)> &change,
+                                              VantoLanguage language, bool *ownVersion)
 {
     const std::lock_guard guard(m_lock);
-    const auto checked = [&change](QList<CloneInstance> &clones) {
+    const auto checked = [&change, language](QList<CloneInstance> &clones) {
         QHash<QUuid, QStringList> stored;
         for (const CloneInstance &clone : std::as_const(clones))
             stored.insert(clone.id, invalidVariableNames(clone.environmentVariables));
@@ -973,7 +1044,7 @@ QList<CloneInstance> ParvelStore::updateClones(const std::function<void(QList<Cl
             QStringList added = invalidVariableNames(clone.environmentVariables);
             added.removeIf([&](const QString &name) { return stored.value(clone.id).contains(name); });
             if (!added.isEmpty())
-                throw ParvelStoreError(clone.name + u": "_s + invalidVariableNamesText(added, VantoLanguage::current()));
+                throw ParvelStoreError(clone.name + u": "_s + invalidVariableNamesText(added, language));
         }
     };
     return updateList<CloneInstance>(m_rootDirectory, filePath(clonesFile), decodeWholeClones, checked, m_clonesCache, ownVersion);
@@ -1008,7 +1079,7 @@ ParvelSettings ParvelStore::updateSettings(const std::function<void(ParvelSettin
 
 void ParvelStore::saveClones(const QList<CloneInstance> &clones)
 {
-    updateClones([&clones](QList<CloneInstance> &stored) { stored = clones; });
+    updateClones([&clones](QList<CloneInstance> &stored) { stored = clones; }, VantoLanguage::en);
 }
 
 void ParvelStore::saveGroups(const QList<CloneWorkspaceGroup> &groups)

@@ -71,8 +71,9 @@ struct StoreRead {
 // and times): a save then costs its change, a read of the file's bytes and the write, not a
 // decode of the whole list; after another writer's save, only the records whose bytes differ
 // from what it wrote are decoded. A list it reads goes whole to the reader, to hold and change
-// as its own without copying; of that version only the version is kept, and the next save
-// decodes it once. A save whose change leaves the list as it was read writes nothing, and
+// as its own without copying; of that version only the version and a hash of each record's
+// bytes are kept, so that a read that hands back what the reader holds decodes only the
+// records whose bytes changed, and the next save decodes it once. A save whose change leaves the list as it was read writes nothing, and
 // keeps that version decoded as if it had written it.
 class ParvelStore final {
 public:
@@ -105,7 +106,10 @@ public:
     QList<CloneWorkspaceGroup> loadGroups() const;
     ParvelSettings loadSettings() const;
     // The same lists, with what the read could not take as it stands.
-    StoreRead<CloneInstance> readClones() const;
+    // `held`: what the reader holds of the version of clones.json this store last read, as
+    // it was read (none of it changed since). A record whose bytes are the same as in that
+    // version is taken from it by its id, sharing its texts, instead of decoded again.
+    StoreRead<CloneInstance> readClones(const QList<CloneInstance> &held = {}) const;
     // The clones with their own fields only (CloneInstance::fromJsonOwnFields): what a list
     // shows, read at a fraction of the cost; never for saving. It lists the clones a full read
     // gives, in their order and with their ids.
@@ -126,19 +130,28 @@ public:
     // store file cannot be used (one that exists but cannot be read is never replaced) or the
     // write fails. What `change` throws passes through, and nothing is saved.
     // For clones, also when the change gives a record a variable whose name is no variable name
-    // (isVariableName) that its stored version did not hold: stored ones stay, new ones never come in.
+    // (isVariableName) that its stored version did not hold: stored ones stay, new ones never come in;
+    // the error says so in `language`.
     // `ownVersion`, when given, tells whether what was saved is what the change makes of the
     // version this store last read or wrote: no other writer changed the file since, or (after
     // this store's own save) none changed what this change gives.
-    QList<CloneInstance> updateClones(const std::function<void(QList<CloneInstance> &)> &change, bool *ownVersion = nullptr);
+    QList<CloneInstance> updateClones(const std::function<void(QList<CloneInstance> &)> &change, VantoLanguage language,
+                                      bool *ownVersion = nullptr);
     QList<CloneWorkspaceGroup> updateGroups(const std::function<void(QList<CloneWorkspaceGroup> &)> &change,
                                             bool *ownVersion = nullptr);
     ParvelSettings updateSettings(const std::function<void(ParvelSettings &)> &change);
-    // The same, replacing the whole value: for seeding a store (tests, tools). The programs
-    // never write a whole list they hold over the file; each applies only its own change.
+    // The same, replacing the whole value: for seeding a store (tests, tools), in English. The
+    // programs never write a whole list they hold over the file; each applies only its own change.
     void saveClones(const QList<CloneInstance> &clones);
     void saveGroups(const QList<CloneWorkspaceGroup> &groups);
     void saveSettings(const ParvelSettings &settings);
+
+    // Lets go of the lists kept decoded of the versions this store wrote: the next save decodes
+    // the file once, and a read that hands back what its reader holds still decodes only what
+    // changed. For a program gone idle, whose saves are over for now.
+    void releaseKeptLists();
+    // Whether it holds a list decoded of a version it wrote.
+    bool keepsLists() const;
 
     // An exact identifier, else an exact name (any letter case), else the first clone whose
     // identifier begins with, or whose name contains, the query. A blank query finds nothing.

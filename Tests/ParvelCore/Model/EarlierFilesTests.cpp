@@ -97,7 +97,7 @@ TEST(EarlierFiles, EveryStoredRecordEncodesToTheBytesItWasReadFrom)
     EXPECT_EQ(readFile(root + u"/groups.json"_s), readFile(fixture + u"/groups.json"_s));
     EXPECT_EQ(readFile(root + u"/clones.json"_s), withoutLaterKey);
 
-    ParvelStore(earlierRoot).updateClones([](QList<CloneInstance> &stored) { stored[0].notes = u"Changed"_s; });
+    ParvelStore(earlierRoot).updateClones([](QList<CloneInstance> &stored) { stored[0].notes = u"Changed"_s; }, VantoLanguage::en);
     QByteArray changed = readFile(fixture + u"/clones.json"_s);
     changed.replace(R"("notes" : "Notes with \"quotes\", ünïcode and a\nnewline")", R"("notes" : "Changed")");
     EXPECT_EQ(readFile(earlierRoot + u"/clones.json"_s), changed);

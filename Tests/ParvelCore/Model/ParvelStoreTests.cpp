@@ -89,7 +89,7 @@ TEST_F(ParvelStoreTest, ABadVariableNameIsKeptWhereStoredAndNeverAdded)
     old.environmentVariables = {{QUuid::createUuid(), u"X\nLD_PRELOAD"_s, u"/x.so"_s}};
     QDir().mkpath(root);
     writeFile(root + u"/clones.json"_s, Json::encodePretty(QJsonArray{old.toJson()}));
-    store.updateClones([](QList<CloneInstance> &clones) { clones.first().name = u"Renamed"_s; });
+    store.updateClones([](QList<CloneInstance> &clones) { clones.first().name = u"Renamed"_s; }, VantoLanguage::en);
     ASSERT_EQ(store.loadClones().size(), 1);
     EXPECT_EQ(store.loadClones().first().environmentVariables, old.environmentVariables);
 
@@ -98,7 +98,7 @@ TEST_F(ParvelStoreTest, ABadVariableNameIsKeptWhereStoredAndNeverAdded)
             store.updateClones([&name](QList<CloneInstance> &clones) {
                 clones.first().name = u"Changed"_s;
                 clones.first().environmentVariables.append({QUuid::createUuid(), name, u"1"_s});
-            });
+            }, VantoLanguage::en);
             ADD_FAILURE() << "saved " << name.toStdString();
         } catch (const ParvelStoreError &error) {
             EXPECT_EQ(error.message(), u"Changed: Not a variable name: "_s + name +
@@ -370,9 +370,9 @@ TEST_F(ParvelStoreTest, AnUpdateChangesWhatIsStoredNowAndAFailedChangeSavesNothi
     ParvelStore first(root), second(root);
     first.saveClones({named(u"One"_s)});
     const QList<CloneInstance> seenByFirst = first.loadClones();
-    second.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Two"_s)); });
+    second.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Two"_s)); }, VantoLanguage::en);
     const QList<CloneInstance> saved =
-        first.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Three"_s)); });
+        first.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Three"_s)); }, VantoLanguage::en);
     EXPECT_EQ(saved.size(), 3);
     EXPECT_EQ(first.loadClones(), saved);
     EXPECT_EQ(seenByFirst.size(), 1);
@@ -381,7 +381,7 @@ TEST_F(ParvelStoreTest, AnUpdateChangesWhatIsStoredNowAndAFailedChangeSavesNothi
     EXPECT_THROW(first.updateClones([](QList<CloneInstance> &clones) {
         clones.clear();
         throw std::runtime_error("changed my mind");
-    }),
+    }, VantoLanguage::en),
                  std::runtime_error);
     EXPECT_EQ(readFile(root + u"/clones.json"_s), before);
     const ParvelSettings settings = first.updateSettings([](ParvelSettings &s) { s.defaultAddToDock = false; });
@@ -492,7 +492,7 @@ TEST_F(ParvelStoreTest, AFileThatCannotBeReadIsNeverReplaced)
         if (!store.loadClones().isEmpty())
             return 1;
         try {
-            store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"New"_s)); });
+            store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"New"_s)); }, VantoLanguage::en);
             return 2;
         } catch (const ParvelStoreError &) {
             return 0;
@@ -571,7 +571,7 @@ TEST_F(ParvelStoreTest, ARecordThatDoesNotDecodeIsSetAsideAndTheOthersKept)
         EXPECT_TRUE(setAsideCopies(root).isEmpty());
 
         const QList<CloneInstance> saved =
-            store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"New"_s)); });
+            store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"New"_s)); }, VantoLanguage::en);
         EXPECT_EQ(saved.size(), 5);
         const QStringList aside = setAsideCopies(root);
         ASSERT_EQ(aside.size(), 1);
@@ -586,7 +586,7 @@ TEST_F(ParvelStoreTest, ARecordThatDoesNotDecodeIsSetAsideAndTheOthersKept)
         EXPECT_TRUE(after.report.recordProblems.isEmpty());
         EXPECT_EQ(after.report.keptFiles, QStringList{root + u'/' + aside[0]});
         // A later save has nothing more to set aside.
-        store.updateClones([](QList<CloneInstance> &clones) { clones.removeLast(); });
+        store.updateClones([](QList<CloneInstance> &clones) { clones.removeLast(); }, VantoLanguage::en);
         EXPECT_EQ(setAsideCopies(root).size(), 1);
         EXPECT_EQ(store.loadClones().size(), 4);
     }
@@ -636,7 +636,7 @@ TEST_F(ParvelStoreTest, ALongListReadsInTheFilesOrder)
         ASSERT_EQ(std::pair(listed.items[i].id, listed.items[i].name), std::pair(read.items[i].id, read.items[i].name)) << i;
     EXPECT_EQ(listed.report.recordProblems, read.report.recordProblems);
 
-    store.updateClones([](QList<CloneInstance> &clones) { clones.removeFirst(); });
+    store.updateClones([](QList<CloneInstance> &clones) { clones.removeFirst(); }, VantoLanguage::en);
     const QStringList aside = setAsideCopies(root);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(root + u'/' + aside[0]), "[\n  " + badRecords.join(",\n  ") + "\n]\n");
@@ -704,7 +704,7 @@ TEST_F(ParvelStoreTest, ARepeatedIdIsReadAsANewOneThatTheNextSaveKeeps)
     EXPECT_EQ(store.loadClones(), first.items);
     EXPECT_EQ(store.findClone(Json::formatUuid(copy.id))->name, u"Copy"_s);
 
-    store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"New"_s)); });
+    store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"New"_s)); }, VantoLanguage::en);
     const StoreRead<CloneInstance> saved = store.readClones();
     ASSERT_EQ(saved.items.size(), 6);
     EXPECT_EQ(saved.items.mid(0, 5), first.items);
@@ -724,7 +724,7 @@ TEST_F(ParvelStoreTest, ASaveKeepsUnknownKeysAndUntouchedRecordsAsTheyWere)
     store.updateClones([](QList<CloneInstance> &clones) {
         clones[1].name = u"Renamed"_s;
         clones[1].webURL.reset();
-    });
+    }, VantoLanguage::en);
     const QByteArray rewritten = readFile(path);
     EXPECT_TRUE(rewritten.startsWith("[\n  " + untouched + ",\n  {")) << rewritten.toStdString();
     const QJsonArray list = Json::parse(rewritten).toArray();
@@ -808,7 +808,7 @@ TEST_F(ParvelStoreTest, AnOptionThatDoesNotDecodeIsReadAtItsDefaultAndKept)
         ASSERT_EQ(listed.items.size(), 5);
         EXPECT_EQ(listed.items[2].id, read.items[2].id);
 
-        store.updateClones([](QList<CloneInstance> &clones) { clones[2].name = u"Renamed"_s; });
+        store.updateClones([](QList<CloneInstance> &clones) { clones[2].name = u"Renamed"_s; }, VantoLanguage::en);
         const QJsonObject saved = Json::parse(readFile(path)).toArray().at(2).toObject();
         EXPECT_EQ(saved.value(u"name"_s).toString(), u"Renamed"_s);
         EXPECT_EQ(saved.value(key), c.value);
@@ -849,7 +849,7 @@ TEST_F(ParvelStoreTest, ACloneWithoutAnIdIsReadWithAStableOne)
             if (clone.id == renamed)
                 clone.name = u"Renamed"_s;
         clones.removeIf([&](const CloneInstance &clone) { return clone.id == deleted; });
-    });
+    }, VantoLanguage::en);
     const StoreRead<CloneInstance> saved = store.readClones();
     ASSERT_EQ(saved.items.size(), 4);
     EXPECT_EQ(saved.items[2].id, renamed);
@@ -930,15 +930,15 @@ TEST_F(ParvelStoreTest, AStoreReadsAgainOnlyWhenTheFileIsAnotherVersion)
     ParvelStore other(root);
     ASSERT_EQ(store.loadClones().size(), 1);
     bool ownVersion = false;
-    store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Two"_s)); }, &ownVersion);
+    store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Two"_s)); }, VantoLanguage::en, &ownVersion);
     EXPECT_TRUE(ownVersion);
-    store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Tri"_s)); }, &ownVersion);
+    store.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Tri"_s)); }, VantoLanguage::en, &ownVersion);
     EXPECT_TRUE(ownVersion);
     EXPECT_TRUE(readFile(path).startsWith("[\n  " + untouched + ",\n  {")) << readFile(path).toStdString();
 
-    other.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Four"_s)); }, &ownVersion);
+    other.updateClones([](QList<CloneInstance> &clones) { clones.append(named(u"Four"_s)); }, VantoLanguage::en, &ownVersion);
     EXPECT_FALSE(ownVersion);
-    store.updateClones([](QList<CloneInstance> &clones) { clones[1].notes = u"second"_s; }, &ownVersion);
+    store.updateClones([](QList<CloneInstance> &clones) { clones[1].notes = u"second"_s; }, VantoLanguage::en, &ownVersion);
     EXPECT_FALSE(ownVersion);
     QList<CloneInstance> stored = other.loadClones();
     ASSERT_EQ(stored.size(), 4);
@@ -958,7 +958,7 @@ TEST_F(ParvelStoreTest, AStoreReadsAgainOnlyWhenTheFileIsAnotherVersion)
     }
     EXPECT_EQ(store.loadClones()[2].name, u"Irt"_s);
     // The version it read last is its own again.
-    store.updateClones([](QList<CloneInstance> &clones) { clones[3].notes = u"fourth"_s; }, &ownVersion);
+    store.updateClones([](QList<CloneInstance> &clones) { clones[3].notes = u"fourth"_s; }, VantoLanguage::en, &ownVersion);
     EXPECT_TRUE(ownVersion);
     stored = other.loadClones();
     ASSERT_EQ(stored.size(), 4);
@@ -1013,10 +1013,10 @@ TEST_F(ParvelStoreTest, AnotherWritersChangeCountsOnlyWhereItChangesTheResult)
             if (lastRead)
                 ASSERT_EQ(store.loadClones().size(), 3);
             else
-                ASSERT_EQ(store.updateClones([](QList<CloneInstance> &) {}).size(), 3);
-            other.updateClones(c.others);
+                ASSERT_EQ(store.updateClones([](QList<CloneInstance> &) {}, VantoLanguage::en).size(), 3);
+            other.updateClones(c.others, VantoLanguage::en);
             bool ownVersion = !c.ownVersion;
-            const QList<CloneInstance> saved = store.updateClones(c.own, &ownVersion);
+            const QList<CloneInstance> saved = store.updateClones(c.own, VantoLanguage::en, &ownVersion);
             EXPECT_EQ(ownVersion, c.ownVersion && !lastRead);
             QStringList names;
             for (const CloneInstance &clone : other.loadClones())
@@ -1041,16 +1041,16 @@ TEST_F(ParvelStoreTest, AfterAnotherWritersSaveOnlyTheRecordsItChangedAreDecoded
     }
     ParvelStore store(root);
     ParvelStore other(root);
-    const QList<CloneInstance> written = store.updateClones([&](QList<CloneInstance> &clones) { clones = seed; });
+    const QList<CloneInstance> written = store.updateClones([&](QList<CloneInstance> &clones) { clones = seed; }, VantoLanguage::en);
     other.updateClones([](QList<CloneInstance> &clones) {
         clones[1'700].notes = u"changed elsewhere"_s;
         clones.removeAt(10);
         clones.append(named(u"Made elsewhere"_s));
-    });
+    }, VantoLanguage::en);
     const QByteArray othersFile = readFile(path);
     const auto change = [](QList<CloneInstance> &clones) { clones[0].isFavorite = true; };
     bool ownVersion = true;
-    const QList<CloneInstance> saved = store.updateClones(change, &ownVersion);
+    const QList<CloneInstance> saved = store.updateClones(change, VantoLanguage::en, &ownVersion);
     EXPECT_FALSE(ownVersion);
     ASSERT_EQ(saved.size(), seed.size());
     const struct {
@@ -1070,20 +1070,83 @@ TEST_F(ParvelStoreTest, AfterAnotherWritersSaveOnlyTheRecordsItChangedAreDecoded
 
     const QByteArray savedFile = readFile(path);
     writeFile(path, othersFile);
-    ParvelStore(root).updateClones(change);
+    ParvelStore(root).updateClones(change, VantoLanguage::en);
     EXPECT_EQ(readFile(path), savedFile);
     EXPECT_EQ(ParvelStore(root).loadClones(), saved);
 
     // A removal another writer made already leaves the file as it is: nothing is written.
     const auto removing = [&](QList<CloneInstance> &clones) { clones.removeIf([&](const CloneInstance &c) { return c.id == saved[5].id; }); };
-    other.updateClones(removing);
+    other.updateClones(removing, VantoLanguage::en);
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
-    EXPECT_EQ(store.updateClones(removing, &ownVersion).size(), seed.size() - 1);
+    EXPECT_EQ(store.updateClones(removing, VantoLanguage::en, &ownVersion).size(), seed.size() - 1);
     EXPECT_TRUE(ownVersion);
     struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// A reader that hands back what it holds of the version its store last read, or wrote and let
+// go of, gets after another writer's save the records that writer left byte for byte from its
+// own hands (their texts shared, nothing decoded again), and only the others decoded: what it
+// reads is what a store that decodes the whole file reads. Long enough to be read in parts.
+TEST_F(ParvelStoreTest, AReadOverWhatTheReaderHoldsDecodesOnlyTheRecordsThatChanged)
+{
+    QList<CloneInstance> seed;
+    for (int i = 0; i < 2'500; ++i) {
+        seed.append(named(u"Clone %1"_s.arg(i)));
+        seed.last().notes = u"Note of clone %1"_s.arg(i);
+    }
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "the version written and let go of" : "the version read");
+        QDir(root).removeRecursively();
+        ParvelStore store(root);
+        ParvelStore other(root);
+        QList<CloneInstance> held;
+        if (written) {
+            held = store.updateClones([&](QList<CloneInstance> &clones) { clones = seed; }, VantoLanguage::en);
+            EXPECT_TRUE(store.keepsLists());
+            store.releaseKeptLists();
+        } else {
+            other.saveClones(seed);
+            held = store.readClones().items;
+        }
+        EXPECT_FALSE(store.keepsLists());
+        other.updateClones([](QList<CloneInstance> &clones) {
+            clones[1'700].notes = u"changed elsewhere"_s;
+            clones.removeAt(10);
+            clones.prepend(named(u"Made elsewhere"_s));
+        }, VantoLanguage::en);
+        const StoreRead<CloneInstance> read = store.readClones(held);
+        EXPECT_EQ(read.items, ParvelStore(root).readClones().items);
+        EXPECT_TRUE(read.report.isEmpty());
+        const struct {
+            qsizetype readAt;
+            qsizetype heldAt;
+            bool decoded;
+        } records[] = {{1, 0, false}, {10, 9, false}, {11, 11, false}, {1'699, 1'699, false},
+                       {1'700, 1'700, true}, {1'701, 1'701, false}, {2'499, 2'499, false}};
+        for (const auto &r : records) {
+            SCOPED_TRACE(r.readAt);
+            EXPECT_EQ(read.items[r.readAt].id, held[r.heldAt].id);
+            EXPECT_EQ(read.items[r.readAt].notes.constData() != held[r.heldAt].notes.constData(), r.decoded);
+            EXPECT_EQ(read.items[r.readAt].name.constData() != held[r.heldAt].name.constData(), r.decoded);
+        }
+        EXPECT_EQ(read.items.first().name, u"Made elsewhere"_s);
+
+        // What it holds now is of the version just read; a record it holds of an older one is
+        // never taken for the same bytes.
+        other.updateClones([](QList<CloneInstance> &clones) { clones[2].notes = u"changed again"_s; }, VantoLanguage::en);
+        const QList<CloneInstance> again = store.readClones(read.items).items;
+        EXPECT_EQ(again, ParvelStore(root).readClones().items);
+        EXPECT_EQ(again[3].notes.constData(), read.items[3].notes.constData());
+        EXPECT_NE(again[2].notes.constData(), read.items[2].notes.constData());
+        // Handed what is not of that version (here: nothing), it decodes the whole file.
+        other.updateClones([](QList<CloneInstance> &clones) { clones[2].notes = u"and again"_s; }, VantoLanguage::en);
+        const QList<CloneInstance> whole = store.readClones().items;
+        EXPECT_EQ(whole, ParvelStore(root).readClones().items);
+        EXPECT_NE(whole[3].notes.constData(), again[3].notes.constData());
+    }
 }
 
 namespace {
@@ -1134,9 +1197,9 @@ TEST_F(ParvelStoreTest, AChangeThatFindsNothingToDoLeavesTheFileAlone)
         bool written;
         QStringList names;
     } cases[] = {
-        {"another store removed the record", [&] { ParvelStore(root).updateClones(removing(b)); }, removing(b), false, {u"A"_s, u"C"_s}},
+        {"another store removed the record", [&] { ParvelStore(root).updateClones(removing(b), VantoLanguage::en); }, removing(b), false, {u"A"_s, u"C"_s}},
         {"a person removed it in a layout of their own", [&] { writeFile(path, compact({a, c})); }, removing(b), false, {u"A"_s, u"C"_s}},
-        {"the change removes another record", [&] { ParvelStore(root).updateClones(removing(b)); }, removing(c), true, {u"A"_s}},
+        {"the change removes another record", [&] { ParvelStore(root).updateClones(removing(b), VantoLanguage::en); }, removing(c), true, {u"A"_s}},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.what);
@@ -1146,7 +1209,7 @@ TEST_F(ParvelStoreTest, AChangeThatFindsNothingToDoLeavesTheFileAlone)
         k.before();
         const FileVersion before = FileVersion::of(path);
 
-        const QList<CloneInstance> saved = store.updateClones(k.change);
+        const QList<CloneInstance> saved = store.updateClones(k.change, VantoLanguage::en);
         QStringList names;
         for (const CloneInstance &clone : saved)
             names.append(clone.name);
@@ -1156,7 +1219,7 @@ TEST_F(ParvelStoreTest, AChangeThatFindsNothingToDoLeavesTheFileAlone)
 
         const FileVersion afterChange = FileVersion::of(path);
         const auto noting = [](QList<CloneInstance> &clones) { clones.first().notes = u"noted"_s; };
-        const QList<CloneInstance> noted = store.updateClones(noting);
+        const QList<CloneInstance> noted = store.updateClones(noting, VantoLanguage::en);
         ASSERT_EQ(noted.size(), saved.size());
         EXPECT_EQ(noted.first().notes, u"noted"_s);
         // Taken from what the store kept, not decoded again.
@@ -1164,7 +1227,7 @@ TEST_F(ParvelStoreTest, AChangeThatFindsNothingToDoLeavesTheFileAlone)
         EXPECT_EQ(ParvelStore(root).loadClones(), noted);
         const QByteArray written = readFile(path);
         writeFile(path, afterChange.bytes);
-        ParvelStore(root).updateClones(noting);
+        ParvelStore(root).updateClones(noting, VantoLanguage::en);
         EXPECT_EQ(readFile(path), written);
     }
 }

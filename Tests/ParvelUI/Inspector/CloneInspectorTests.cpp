@@ -447,7 +447,7 @@ TEST_F(InspectorTest, TheEnvironmentFieldRefusesBadNamesAndWarnsOfLoaderVariable
         ParvelStore(ParvelPaths::appSupportRoot()).updateClones([](QList<CloneInstance> &clones) {
             for (CloneInstance &clone : clones)
                 clone.environmentVariables.clear();
-        });
+        }, VantoLanguage::en);
         model->reloadFromDisk();
         ASSERT_TRUE(eventuallyWithEvents([&] { return model->clones().first().environmentVariables.isEmpty(); }));
     }
