@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include <dirent.h>
@@ -61,6 +62,9 @@ QByteArray readWholeProcFile(const char *path, qsizetype limit)
     ::close(fd);
     return content;
 }
+
+// Environments larger than this are not an application's.
+constexpr qsizetype environmentLimit = 1024 * 1024;
 
 std::optional<quint64> parseNumber(std::string_view text)
 {
@@ -270,6 +274,60 @@ QList<qint32> processIdentifiers()
     return pids;
 }
 
+QList<qint32> processesCarrying(QByteArrayView entry)
+{
+    QList<qint32> carriers;
+    if (entry.isEmpty())
+        return carriers;
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return carriers;
+    const int procFolder = ::dirfd(proc);
+    const uid_t user = ::getuid();
+    const qint32 self = qint32(::getpid());
+    // Shared by every process: it grows to the largest environment read, up to the limit.
+    std::string environment;
+    const std::string_view wanted(entry.data(), size_t(entry.size()));
+    while (const dirent *item = ::readdir(proc)) {
+        const auto pid = parseNumber(std::string_view(item->d_name));
+        if (!pid || *pid < 1 || *pid > quint64(std::numeric_limits<qint32>::max()) || qint32(*pid) == self)
+            continue;
+        char path[40];
+        std::snprintf(path, sizeof path, "%d/environ", int(*pid));
+        // Kernel threads and other users' processes mostly fail here already.
+        const int fd = ::openat(procFolder, path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Its owner is the user the process runs as: root sees everyone's and takes only its own.
+        struct stat status {};
+        size_t length = 0;
+        if (::fstat(fd, &status) == 0 && status.st_uid == user) {
+            while (length < size_t(environmentLimit)) {
+                if (environment.size() < length + 4096)
+                    environment.resize(std::min<size_t>(std::max<size_t>(environment.size() * 2, 16384), size_t(environmentLimit)));
+                const ssize_t n = ::read(fd, environment.data() + length, environment.size() - length);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                length += size_t(n);
+            }
+        }
+        ::close(fd);
+        const std::string_view text(environment.data(), length);
+        for (size_t at = text.find(wanted); at != std::string_view::npos; at = text.find(wanted, at + 1)) {
+            const size_t end = at + wanted.size();
+            if ((at == 0 || text[at - 1] == '\0') && (end == text.size() || text[end] == '\0')) {
+                carriers.append(qint32(*pid));
+                break;
+            }
+        }
+    }
+    ::closedir(proc);
+    std::sort(carriers.begin(), carriers.end());
+    return carriers;
+}
+
 QString currentProcessName()
 {
     QFile comm(QStringLiteral("/proc/self/comm"));
@@ -317,8 +375,6 @@ QHash<qint32, QByteArray> ProcessTable::environmentValues(const QByteArray &name
 
 QHash<qint32, QHash<QByteArray, QByteArray>> ProcessTable::environmentValues(const QList<QByteArray> &names) const
 {
-    // Environments larger than this are not an application's.
-    constexpr qsizetype environmentLimit = 1024 * 1024;
     const quint32 user = ::getuid();
     const qint32 self = qint32(::getpid());
     QHash<qint32, QHash<QByteArray, QByteArray>> values;
