@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -285,36 +286,48 @@ QList<qint32> processesCarrying(QByteArrayView entry)
     const int procFolder = ::dirfd(proc);
     const uid_t user = ::getuid();
     const qint32 self = qint32(::getpid());
-    // Shared by every process: it grows to the largest environment read, up to the limit.
-    std::string environment;
     const std::string_view wanted(entry.data(), size_t(entry.size()));
+    // Most environments fit the first buffer; a larger one goes on in the second, which grows
+    // to the largest read, up to the limit.
+    char first[16384];
+    std::string more;
     while (const dirent *item = ::readdir(proc)) {
-        const auto pid = parseNumber(std::string_view(item->d_name));
+        const std::string_view name(item->d_name);
+        const auto pid = parseNumber(name);
         if (!pid || *pid < 1 || *pid > quint64(std::numeric_limits<qint32>::max()) || qint32(*pid) == self)
             continue;
-        char path[40];
-        std::snprintf(path, sizeof path, "%d/environ", int(*pid));
+        char path[32];
+        std::memcpy(path, name.data(), name.size());
+        std::memcpy(path + name.size(), "/environ", sizeof "/environ");
         // Kernel threads and other users' processes mostly fail here already.
         const int fd = ::openat(procFolder, path, O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
         // Its owner is the user the process runs as: root sees everyone's and takes only its own.
         struct stat status {};
-        size_t length = 0;
+        std::string_view text;
         if (::fstat(fd, &status) == 0 && status.st_uid == user) {
+            size_t length = 0;
+            char *buffer = first;
+            size_t capacity = sizeof first;
             while (length < size_t(environmentLimit)) {
-                if (environment.size() < length + 4096)
-                    environment.resize(std::min<size_t>(std::max<size_t>(environment.size() * 2, 16384), size_t(environmentLimit)));
-                const ssize_t n = ::read(fd, environment.data() + length, environment.size() - length);
+                if (length == capacity) {
+                    more.resize(std::min<size_t>(std::max(more.size(), capacity * 2), size_t(environmentLimit)));
+                    if (buffer == first)
+                        std::memcpy(more.data(), first, length);
+                    buffer = more.data();
+                    capacity = more.size();
+                }
+                const ssize_t n = ::read(fd, buffer + length, capacity - length);
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0)
                     break;
                 length += size_t(n);
             }
+            text = std::string_view(buffer, length);
         }
         ::close(fd);
-        const std::string_view text(environment.data(), length);
         for (size_t at = text.find(wanted); at != std::string_view::npos; at = text.find(wanted, at + 1)) {
             const size_t end = at + wanted.size();
             if ((at == 0 || text[at - 1] == '\0') && (end == text.size() || text[end] == '\0')) {

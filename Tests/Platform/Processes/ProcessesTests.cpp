@@ -161,7 +161,7 @@ TEST(Processes, CarriersOfAnEnvironmentEntry)
     if (::getuid() == 0) {
         // The user "nobody": its process is there, carrying the entry, and not this user's.
         TestProcess other(u"setpriv"_s, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, u"env"_s,
-                                          u"-i"_s, entry, u"sleep"_s, u"600"_s});
+                                         u"-i"_s, entry, u"sleep"_s, u"600"_s});
         const QString sleep = QFileInfo(QStandardPaths::findExecutable(u"sleep"_s)).canonicalFilePath();
         ASSERT_TRUE(eventually([&] {
             return QFileInfo(u"/proc/%1/exe"_s.arg(other.pid())).canonicalFilePath() == sleep;
