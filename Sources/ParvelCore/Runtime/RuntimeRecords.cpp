@@ -31,6 +31,8 @@ namespace {
 
 constexpr qsizetype kMaximumTreeSize = 128;
 constexpr qsizetype kMaximumChildrenRead = 64;
+// A record is a few hundred bytes; anything far larger in its place is none.
+constexpr qint64 kRecordSizeLimit = 1024 * 1024;
 // The shortest profile folder a command line is searched for.
 constexpr qsizetype kShortestProfilePath = 5;
 
@@ -196,12 +198,14 @@ public:
             return std::nullopt;
         if (m_recordIDs && !m_recordIDs->contains(cloneID))
             return std::nullopt;
-        const QString path = ParvelPaths::runtimeFile(cloneID, m_runtimeRoot);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // With plain system calls: an in-place launcher reads it just before it becomes its
+        // application, and a QFile would be its first Qt object, which costs more than the read.
+        const std::optional<QByteArray> bytes =
+            Platform::readSmallRegularFile(ParvelPaths::runtimeFile(cloneID, m_runtimeRoot), kRecordSizeLimit);
+        if (!bytes)
             return std::nullopt;
         try {
-            return CloneRuntimeRecord::fromJson(Json::Reader::of(Json::parse(file.readAll())));
+            return CloneRuntimeRecord::fromJson(Json::Reader::of(Json::parse(*bytes)));
         } catch (const Json::DecodeError &) {
             return std::nullopt;
         }
