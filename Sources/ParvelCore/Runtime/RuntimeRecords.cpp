@@ -31,6 +31,8 @@ namespace {
 
 constexpr qsizetype kMaximumTreeSize = 128;
 constexpr qsizetype kMaximumChildrenRead = 64;
+// A record is a few hundred bytes; anything far larger in its place is none.
+constexpr qint64 kRecordSizeLimit = 1024 * 1024;
 // The shortest profile folder a command line is searched for.
 constexpr qsizetype kShortestProfilePath = 5;
 
@@ -196,12 +198,14 @@ public:
             return std::nullopt;
         if (m_recordIDs && !m_recordIDs->contains(cloneID))
             return std::nullopt;
-        const QString path = ParvelPaths::runtimeFile(cloneID, m_runtimeRoot);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // With plain system calls: an in-place launcher reads it just before it becomes its
+        // application, and a QFile would be its first Qt object, which costs more than the read.
+        const std::optional<QByteArray> bytes =
+            Platform::readSmallRegularFile(ParvelPaths::runtimeFile(cloneID, m_runtimeRoot), kRecordSizeLimit);
+        if (!bytes)
             return std::nullopt;
         try {
-            return CloneRuntimeRecord::fromJson(Json::Reader::of(Json::parse(file.readAll())));
+            return CloneRuntimeRecord::fromJson(Json::Reader::of(Json::parse(*bytes)));
         } catch (const Json::DecodeError &) {
             return std::nullopt;
         }
@@ -271,9 +275,7 @@ private:
         // What the clone's launches started and let go (a server the application handed itself
         // to, a browser's crash handler, a second start with documents) carries the clone's
         // identity and its key, which only its launcher gives: with or without a record.
-        // Its key is read only when a process carries its identity: a list of thousands of
-        // stopped clones opens no file for each.
-        if (const std::optional<QByteArray> key = carriedIdentities().contains(clone.id) ? cloneKey(clone.id) : std::nullopt)
+        if (const std::optional<QByteArray> key = carriedKey(clone.id))
             for (auto it = identities().cbegin(); it != identities().cend(); ++it)
                 if (it->id == clone.id && it->key == *key && !found.anchors.contains(it.key()) && isProcessAlive(it.key()))
                     found.anchors.append(it.key());
@@ -343,6 +345,22 @@ private:
     {
         const auto it = identities().constFind(pid);
         return it != identities().cend() && it->id != cloneID;
+    }
+
+    // The clone's key when a process may carry it: nothing when none does. For many clones
+    // (their records listed) or once the identities are read, a key is read only when a process
+    // carries the clone's identity: a list of thousands of stopped clones opens no file for
+    // each. For one clone, the key decides first: without one no process can carry it, and
+    // one read of each environment finds whether any does, where the identities take the
+    // whole process table too. Every launch asks this of a clone that mostly does not run.
+    std::optional<QByteArray> carriedKey(const QUuid &cloneID)
+    {
+        if (m_look.identities || m_recordIDs)
+            return carriedIdentities().contains(cloneID) ? cloneKey(cloneID) : std::nullopt;
+        const std::optional<QByteArray> key = cloneKey(cloneID);
+        if (!key || Platform::processesCarrying(QByteArray(cloneKeyVariable) + '=' + *key).isEmpty())
+            return std::nullopt;
+        return key;
     }
 
     std::optional<QByteArray> cloneKey(const QUuid &cloneID)

@@ -309,6 +309,11 @@ QByteArray readRegularFile(const QString &path, qint64 maxBytes)
 
 std::optional<QByteArray> readSmallRegularFile(const QString &path, qint64 maxBytes)
 {
+    // Mostly asked of optional files: a missing one is answered without an error thrown and
+    // caught, which costs a short-lived program far more than this look.
+    struct stat status {};
+    if (::stat(encoded(path).constData(), &status) != 0)
+        return std::nullopt;
     try {
         return readRegularFile(path, maxBytes);
     } catch (const FileError &) {

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include <dirent.h>
@@ -61,6 +63,9 @@ QByteArray readWholeProcFile(const char *path, qsizetype limit)
     ::close(fd);
     return content;
 }
+
+// Environments larger than this are not an application's.
+constexpr qsizetype environmentLimit = 1024 * 1024;
 
 std::optional<quint64> parseNumber(std::string_view text)
 {
@@ -270,6 +275,72 @@ QList<qint32> processIdentifiers()
     return pids;
 }
 
+QList<qint32> processesCarrying(QByteArrayView entry)
+{
+    QList<qint32> carriers;
+    if (entry.isEmpty())
+        return carriers;
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return carriers;
+    const int procFolder = ::dirfd(proc);
+    const uid_t user = ::getuid();
+    const qint32 self = qint32(::getpid());
+    const std::string_view wanted(entry.data(), size_t(entry.size()));
+    // Most environments fit the first buffer; a larger one goes on in the second, which grows
+    // to the largest read, up to the limit.
+    char first[16384];
+    std::string more;
+    while (const dirent *item = ::readdir(proc)) {
+        const std::string_view name(item->d_name);
+        const auto pid = parseNumber(name);
+        if (!pid || *pid < 1 || *pid > quint64(std::numeric_limits<qint32>::max()) || qint32(*pid) == self)
+            continue;
+        char path[32];
+        std::memcpy(path, name.data(), name.size());
+        std::memcpy(path + name.size(), "/environ", sizeof "/environ");
+        // Kernel threads and other users' processes mostly fail here already.
+        const int fd = ::openat(procFolder, path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Its owner is the user the process runs as: root sees everyone's and takes only its own.
+        struct stat status {};
+        std::string_view text;
+        if (::fstat(fd, &status) == 0 && status.st_uid == user) {
+            size_t length = 0;
+            char *buffer = first;
+            size_t capacity = sizeof first;
+            while (length < size_t(environmentLimit)) {
+                if (length == capacity) {
+                    more.resize(std::min<size_t>(std::max(more.size(), capacity * 2), size_t(environmentLimit)));
+                    if (buffer == first)
+                        std::memcpy(more.data(), first, length);
+                    buffer = more.data();
+                    capacity = more.size();
+                }
+                const ssize_t n = ::read(fd, buffer + length, capacity - length);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                length += size_t(n);
+            }
+            text = std::string_view(buffer, length);
+        }
+        ::close(fd);
+        for (size_t at = text.find(wanted); at != std::string_view::npos; at = text.find(wanted, at + 1)) {
+            const size_t end = at + wanted.size();
+            if ((at == 0 || text[at - 1] == '\0') && (end == text.size() || text[end] == '\0')) {
+                carriers.append(qint32(*pid));
+                break;
+            }
+        }
+    }
+    ::closedir(proc);
+    std::sort(carriers.begin(), carriers.end());
+    return carriers;
+}
+
 QString currentProcessName()
 {
     QFile comm(QStringLiteral("/proc/self/comm"));
@@ -317,8 +388,6 @@ QHash<qint32, QByteArray> ProcessTable::environmentValues(const QByteArray &name
 
 QHash<qint32, QHash<QByteArray, QByteArray>> ProcessTable::environmentValues(const QList<QByteArray> &names) const
 {
-    // Environments larger than this are not an application's.
-    constexpr qsizetype environmentLimit = 1024 * 1024;
     const quint32 user = ::getuid();
     const qint32 self = qint32(::getpid());
     QHash<qint32, QHash<QByteArray, QByteArray>> values;

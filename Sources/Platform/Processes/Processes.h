@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -53,6 +54,11 @@ QString currentProcessName();
 
 // The identifiers of every process of the machine, ascending; no file of theirs is read.
 QList<qint32> processIdentifiers();
+
+// The processes of this user, this one left out, whose environment as they were started holds
+// the entry ("NAME=value") whole, ascending. One read of each environment and nothing else of
+// a process (no table): cheap enough to ask before every launch whether a value is carried.
+QList<qint32> processesCarrying(QByteArrayView entry);
 
 struct ProcessInfo {
     qint32 pid = 0;

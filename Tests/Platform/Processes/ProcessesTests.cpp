@@ -4,14 +4,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 TEST(Processes, LivenessRule)
 {
@@ -115,4 +123,49 @@ TEST(Processes, AZombieIsNotAlive)
     EXPECT_EQ(::kill(child, 0), 0);
     EXPECT_EQ(Platform::probeProcess(child), Platform::ProcessProbe::gone);
     ::waitpid(child, nullptr, 0);
+}
+
+// An entry counts only whole, as one of the process's own variables, wherever it lies in its
+// environment; another user's process carrying it counts not even for root.
+TEST(Processes, CarriersOfAnEnvironmentEntry)
+{
+    const QString entry = u"PARVEL_TEST_KEY="_s + QUuid::createUuid().toString(QUuid::Id128);
+    const QString padding = u"PADDING="_s + QString(100000, u'x');
+    const struct {
+        QStringList environment;
+        bool carries;
+    } cases[] = {
+        {{entry}, true},
+        {{u"A=1"_s, entry, u"B=2"_s}, true},
+        // Far beyond the first read of an environment.
+        {{padding, entry}, true},
+        {{entry + u'0'}, false},
+        {{u"X"_s + entry}, false},
+        {{u"OTHER="_s + entry}, false},
+        {{u"PARVEL_TEST_KEY=other"_s}, false},
+    };
+    std::vector<std::unique_ptr<TestProcess>> processes;
+    QList<qint32> carriers;
+    for (const auto &c : cases) {
+        processes.push_back(std::make_unique<TestProcess>(
+            u"env"_s, QStringList{u"-i"_s} + c.environment + QStringList{u"sleep"_s, u"600"_s}));
+        if (c.carries)
+            carriers.append(processes.back()->pid());
+    }
+    std::sort(carriers.begin(), carriers.end());
+    const QByteArray wanted = entry.toUtf8();
+    EXPECT_TRUE(eventually([&] { return Platform::processesCarrying(wanted) == carriers; }))
+        << Platform::processesCarrying(wanted).size() << " of " << carriers.size();
+    EXPECT_TRUE(Platform::processesCarrying("").isEmpty());
+
+    if (::getuid() == 0) {
+        // The user "nobody": its process is there, carrying the entry, and not this user's.
+        TestProcess other(u"setpriv"_s, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, u"env"_s,
+                                         u"-i"_s, entry, u"sleep"_s, u"600"_s});
+        const QString sleep = QFileInfo(QStandardPaths::findExecutable(u"sleep"_s)).canonicalFilePath();
+        ASSERT_TRUE(eventually([&] {
+            return QFileInfo(u"/proc/%1/exe"_s.arg(other.pid())).canonicalFilePath() == sleep;
+        }));
+        EXPECT_EQ(Platform::processesCarrying(wanted), carriers);
+    }
 }
