@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Parvel/ViewModel/CloneBackupActions.h"
+#include "Parvel/ViewModel/CloneCreationActions.h"
 #include "Parvel/ViewModel/CloneFootprint.h"
+#include "Parvel/ViewModel/CloneMaintenanceActions.h"
 #include "Parvel/ViewModel/CloneSidebarSection.h"
 #include "Parvel/ViewModel/CloneStudioProgress.h"
 #include "Parvel/ViewModel/CloneStudioServices.h"
@@ -289,7 +292,7 @@ public:
     // its confirming answer ("Stop", "Clean") does it. A link never forces a stop.
     StudioTask stopCloneFromLink(CloneInstance clone);
     StudioTask stopAllRunningClonesFromLink();
-    StudioTask cleanAllCachesFromLink();
+    StudioTask cleanAllCachesFromLink() { return m_maintenanceActions.cleanAllCachesFromLink(); }
     // Once per model: the clones marked for start-up that do not run, 0.45 s apart.
     StudioTask launchStartupClonesIfNeeded();
     void toggleFavorite(const CloneInstance &clone);
@@ -325,22 +328,18 @@ public:
     // or nothing when none could be fetched.
     StudioTaskOf<std::optional<QString>> fetchSiteIcon(QString webAddress);
 
-    // ---- Creating and duplicating --------------------------------------------------------
+    // ---- Creating and duplicating: CloneCreationActions ----------------------------------
 
-    // Builds the clones one after another, pins those that ask for the Dock, puts the new
-    // ones at the head of the list and saves it. Hands back the clones made, in the order asked for.
-    StudioTaskOf<QList<CloneInstance>> createBatchClones(QList<CloneCreateSpec> requests);
-    // 1 to 10 ready-made copies of an installed application, numbered after its clones.
-    StudioTask quickCloneInstalledApp(InstalledApp app, int count);
-    // Another copy of the clone, with a fresh profile or a copy of the source's data.
-    StudioTask duplicateExistingClone(CloneInstance source, bool copyProfileData);
+    CloneCreationActions &creationActions() { return m_creationActions; }
+    StudioTaskOf<QList<CloneInstance>> createBatchClones(QList<CloneCreateSpec> requests) { return m_creationActions.createBatchClones(std::move(requests)); }
+    StudioTask quickCloneInstalledApp(InstalledApp app, int count) { return m_creationActions.quickCloneInstalledApp(std::move(app), count); }
+    StudioTask duplicateExistingClone(CloneInstance source, bool copyProfileData) { return m_creationActions.duplicateExistingClone(std::move(source), copyProfileData); }
 
-    // ---- Backups -------------------------------------------------------------------------
+    // ---- Backups: CloneBackupActions ----------------------------------------------------
 
-    StudioTask exportCloneBackup(CloneInstance clone);
-    // Loader variables of the archive are left out; when it brings launch arguments or
-    // environment, the user is shown what the clone runs and asked once before it is kept.
-    StudioTask importCloneBackup();
+    CloneBackupActions &backupActions() { return m_backupActions; }
+    StudioTask exportCloneBackup(CloneInstance clone) { return m_backupActions.exportCloneBackup(std::move(clone)); }
+    StudioTask importCloneBackup() { return m_backupActions.importCloneBackup(); }
 
     // ---- Rebuilding, relocating and migrating --------------------------------------------
     // Rebuilds and relocations of one clone run one after the other, in the order asked.
@@ -360,18 +359,15 @@ public:
     StudioTask executeDeleteClone(CloneInstance clone, bool deleteProfileData,
                                   std::optional<CloneProcessCoordinator::StorageBreakdown> precomputedBreakdown);
 
-    // ---- Cache cleaning and profile reset ------------------------------------------------
+    // ---- Caches, profile reset, health check, installed apps: CloneMaintenanceActions ----
 
-    StudioTask cleanCache(CloneInstance clone);
-    StudioTask cleanAllCaches();
-    StudioTask resetProfileData(CloneInstance clone);
-
-    // ---- Health check and the installed applications ------------------------------------
-
-    StudioTask runDoctorAudit();
-    StudioTask autoFixDoctorIssues();
-    // Does nothing while a scan runs.
-    StudioTask scanInstalledApps(bool showReport);
+    CloneMaintenanceActions &maintenanceActions() { return m_maintenanceActions; }
+    StudioTask cleanCache(CloneInstance clone) { return m_maintenanceActions.cleanCache(std::move(clone)); }
+    StudioTask cleanAllCaches() { return m_maintenanceActions.cleanAllCaches(); }
+    StudioTask resetProfileData(CloneInstance clone) { return m_maintenanceActions.resetProfileData(std::move(clone)); }
+    StudioTask runDoctorAudit() { return m_maintenanceActions.runDoctorAudit(); }
+    StudioTask autoFixDoctorIssues() { return m_maintenanceActions.autoFixDoctorIssues(); }
+    StudioTask scanInstalledApps(bool showReport) { return m_maintenanceActions.scanInstalledApps(showReport); }
 
     // ---- Start-up, reload and observers --------------------------------------------------
 
@@ -779,4 +775,14 @@ private:
     bool m_isObserving = false;
     bool m_statusRefreshScheduled = false;
     bool m_reloadScheduled = false;
+
+    // The groups of actions, each in a class of its own that reaches the report protocol, the
+    // store changes and the refreshes it needs through the model's own members. Made last and
+    // gone first: nothing of theirs resumes on a model taken apart.
+    friend class CloneCreationActions;
+    friend class CloneBackupActions;
+    friend class CloneMaintenanceActions;
+    CloneCreationActions m_creationActions{*this};
+    CloneBackupActions m_backupActions{*this};
+    CloneMaintenanceActions m_maintenanceActions{*this};
 };
