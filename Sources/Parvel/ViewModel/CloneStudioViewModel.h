@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/CloneBackupActions.h"
 #include "Parvel/ViewModel/CloneCreationActions.h"
+#include "Parvel/ViewModel/CloneDesktopActions.h"
 #include "Parvel/ViewModel/CloneFootprint.h"
 #include "Parvel/ViewModel/CloneMaintenanceActions.h"
 #include "Parvel/ViewModel/CloneSidebarSection.h"
@@ -112,8 +113,7 @@ public:
     // Called after the settings were saved with their menu-bar setting.
     void setOnMenuBarVisibilityChanged(std::function<void(bool)> callback) { m_onMenuBarVisibilityChanged = std::move(callback); }
     const std::function<void(bool)> &onMenuBarVisibilityChanged() const { return m_onMenuBarVisibilityChanged; }
-    // A stored or chosen path as one to use: "~" expanded, "." and ".." resolved; nothing when it is relative.
-    static std::optional<QString> absolutePath(const QString &path);
+    static std::optional<QString> absolutePath(const QString &path) { return CloneDesktopActions::absolutePath(path); }
 
     // ---- Published state ----------------------------------------------------------------
 
@@ -178,12 +178,8 @@ public:
     const std::optional<CloneStudioProgress> &activeProgress() const { return m_activeProgress; }
 
     void openCreateWizard(CloneKind kind, const std::optional<QString> &preselectedAppPath);
-    // Asks through the model's prompts: the normalised answer of a folder or application panel;
-    // nothing when cancelled or relative.
-    std::optional<QString> askForLocation(const Prompts::OpenPanel &panel);
-    // Whether a wizard holding typed input may close: asks whether to discard it; without
-    // prompts, nothing is thrown away.
-    bool confirmDiscardingWizardInput();
+    std::optional<QString> askForLocation(const Prompts::OpenPanel &panel) { return m_desktopActions.askForLocation(panel); }
+    bool confirmDiscardingWizardInput() { return m_desktopActions.confirmDiscardingWizardInput(); }
 
     // ---- Live status, sizes, Dock pins and icons -----------------------------------------
 
@@ -299,34 +295,21 @@ public:
     void createGroup(const QString &name, const QString &colorHex, const QList<QUuid> &cloneIDs);
     void deleteGroup(const CloneWorkspaceGroup &group);
 
-    // ---- Hot keys, Dock pins and folders -------------------------------------------------
+    // ---- Hot keys, Dock pins, folders and panels: CloneDesktopActions -------------------
 
-    // Registers the clones' hot keys again, in list order; a press launches the clone that has
-    // the id then.
-    void syncGlobalHotkeys();
-    // The name of the first clone other than `excluding` with the same key and modifiers.
-    std::optional<QString> conflictingHotkeyOwner(const std::optional<CloneHotkeyConfig> &hotkey,
-                                                  const QUuid &excluding) const;
-    StudioTask toggleDockPin(CloneInstance clone);
-    void chooseOutputDirectory();
-    void chooseDefaultProfilesDirectory();
-    void presentBrowseAppPanel();
-    void revealOutputFolder();
-    // Every "show in the file manager" of the studio: the item selected in its folder. When
-    // nothing on the desktop can open it, an error toast names the folder.
-    void revealInFileManager(const QString &path);
-    // Shows the clone's shortcut in the file manager; one that is not there (looked at on a
-    // worker) is rebuilt instead.
-    StudioTask revealOrRebuildShortcut(CloneInstance clone);
-    // Makes the clone's data folder (on a worker) when it is missing, then shows it. Only a
-    // full path is made and shown: a blank or relative one would land in the working folder.
-    StudioTask showDataFolder(CloneInstance clone);
-    // The application chosen at the path, inspected on a worker; nothing when there is none
-    // or it cannot be read.
-    StudioTaskOf<std::optional<InstalledApp>> inspectApplication(QString appPath);
-    // The site's icon, fetched on a worker into the store's thumbnails folder: the file saved,
-    // or nothing when none could be fetched.
-    StudioTaskOf<std::optional<QString>> fetchSiteIcon(QString webAddress);
+    CloneDesktopActions &desktopActions() { return m_desktopActions; }
+    void syncGlobalHotkeys() { m_desktopActions.syncGlobalHotkeys(); }
+    std::optional<QString> conflictingHotkeyOwner(const std::optional<CloneHotkeyConfig> &hotkey, const QUuid &excluding) const { return m_desktopActions.conflictingHotkeyOwner(hotkey, excluding); }
+    StudioTask toggleDockPin(CloneInstance clone) { return m_desktopActions.toggleDockPin(std::move(clone)); }
+    void chooseOutputDirectory() { m_desktopActions.chooseOutputDirectory(); }
+    void chooseDefaultProfilesDirectory() { m_desktopActions.chooseDefaultProfilesDirectory(); }
+    void presentBrowseAppPanel() { m_desktopActions.presentBrowseAppPanel(); }
+    void revealOutputFolder() { m_desktopActions.revealOutputFolder(); }
+    void revealInFileManager(const QString &path) { m_desktopActions.revealInFileManager(path); }
+    StudioTask revealOrRebuildShortcut(CloneInstance clone) { return m_desktopActions.revealOrRebuildShortcut(std::move(clone)); }
+    StudioTask showDataFolder(CloneInstance clone) { return m_desktopActions.showDataFolder(std::move(clone)); }
+    StudioTaskOf<std::optional<InstalledApp>> inspectApplication(QString appPath) { return m_desktopActions.inspectApplication(std::move(appPath)); }
+    StudioTaskOf<std::optional<QString>> fetchSiteIcon(QString webAddress) { return m_desktopActions.fetchSiteIcon(std::move(webAddress)); }
 
     // ---- Creating and duplicating: CloneCreationActions ----------------------------------
 
@@ -378,9 +361,7 @@ public:
     StudioTask refreshAllOnStartup();
     // Clones, groups and settings from the store; the selection stays as it was.
     StudioTask reloadFromDisk();
-    // The studio's entry in the desktop's application list, naming `executable`, through
-    // which the desktop hands it "parvel:" addresses. False when it could not be written.
-    bool installDesktopEntry(const QString &executable);
+    bool installDesktopEntry(const QString &executable) { return m_desktopActions.installDesktopEntry(executable); }
 
 signals:
     void languageChanged();
@@ -609,11 +590,8 @@ private:
     // What a launch repaired before it started the clone: the record its rebuilt shortcut gave
     // is adopted, and a profile taken back from a lost id is a step of the report.
     void landOwnLaunch(const QUuid &reportID, const CloneInstance &clone, const CloneStudioEngine::OwnLaunch &launch);
-    // Bookmarks a chosen folder, stores it in the settings, saves them and notifies.
-    void adoptSettingsFolder(const QString &folder, QString ParvelSettings::*setting);
-    // The settings' folders as paths to use; the default folders when a stored one is relative.
-    QString profilesRootFolder() const;
-    QString outputFolder() const;
+    QString profilesRootFolder() const { return m_desktopActions.profilesRootFolder(); }
+    QString outputFolder() const { return m_desktopActions.outputFolder(); }
     // Forgets the previews of these clones: their pictures were made again.
     void clearPreviewIcons(const QList<CloneInstance> &clones);
 
@@ -782,7 +760,9 @@ private:
     friend class CloneCreationActions;
     friend class CloneBackupActions;
     friend class CloneMaintenanceActions;
+    friend class CloneDesktopActions;
     CloneCreationActions m_creationActions{*this};
     CloneBackupActions m_backupActions{*this};
     CloneMaintenanceActions m_maintenanceActions{*this};
+    CloneDesktopActions m_desktopActions{*this};
 };
