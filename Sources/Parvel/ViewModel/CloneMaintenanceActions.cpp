@@ -165,7 +165,8 @@ StudioTask CloneMaintenanceActions::resetProfileData(CloneInstance clone)
     } else {
         const auto engine = m_model.m_services.engine;
         const auto work = runOnWorker(
-            [engine, clone, root = m_model.settings().defaultProfilesDirectoryPath, config = clone.makeLaunchConfig(m_model.m_runtimeRoot)] {
+            [engine, clone, root = m_model.settings().defaultProfilesDirectoryPath,
+             config = clone.makeLaunchConfig(m_model.m_runtimeRoot)] {
                 engine->safelyEraseProfileData(clone.profileDirectoryPath, root, clone.id, true);
                 engine->prepareProfileDirectory(config);
             },
@@ -288,10 +289,10 @@ StudioTask CloneMaintenanceActions::autoFixDoctorIssues()
     for (const CloneInstance &clone : std::as_const(toRebuild)) {
         const SteadyTime start = m_model.m_services.clock->steadyNow();
         const QUuid step = m_model.addRunningStep(report, clone.name);
-        const auto rebuilding = m_model.runBundleStep(clone, report, step, start, false,
-                                                      [engine, root = m_model.m_runtimeRoot, registering, store = m_model.m_engineStore](const CloneInstance &current) {
-                                                          return engine->rebuildShortcut(current, root, registering, *store);
-                                                      });
+        const auto rebuild = [engine, root = m_model.m_runtimeRoot, registering, store = m_model.m_engineStore](const CloneInstance &current) {
+            return engine->rebuildShortcut(current, root, registering, *store);
+        };
+        const auto rebuilding = m_model.runBundleStep(clone, report, step, start, false, rebuild);
         const std::optional<CloneInstance> rebuilt = co_await rebuilding;
         if (!rebuilt)
             continue;

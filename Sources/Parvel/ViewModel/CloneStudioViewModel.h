@@ -57,8 +57,10 @@ StoreChange<T> applyingEach(QList<StoreChange<T>> changes)
 }
 
 // The one model behind every window, sheet, menu, deep link and the tray popover of the
-// studio: all the state they show, and every operation they ask for. It lives on the main
-// thread; engine work runs on workers and is published back here only while the model exists.
+// studio: all the state they show, and every operation they ask for. The groups of actions
+// (creating, backups, maintenance, the desktop's services) are classes of their own that it
+// owns and routes those calls to. It lives on the main thread; engine work runs on workers
+// and is published back here only while the model exists.
 // Every published property signals only when its value changes. Operations that wait return
 // a StudioTask, finished after their last publication.
 class CloneStudioViewModel : public QObject {
@@ -299,7 +301,10 @@ public:
 
     CloneDesktopActions &desktopActions() { return m_desktopActions; }
     void syncGlobalHotkeys() { m_desktopActions.syncGlobalHotkeys(); }
-    std::optional<QString> conflictingHotkeyOwner(const std::optional<CloneHotkeyConfig> &hotkey, const QUuid &excluding) const { return m_desktopActions.conflictingHotkeyOwner(hotkey, excluding); }
+    std::optional<QString> conflictingHotkeyOwner(const std::optional<CloneHotkeyConfig> &hotkey, const QUuid &excluding) const
+    {
+        return m_desktopActions.conflictingHotkeyOwner(hotkey, excluding);
+    }
     StudioTask toggleDockPin(CloneInstance clone) { return m_desktopActions.toggleDockPin(std::move(clone)); }
     void chooseOutputDirectory() { m_desktopActions.chooseOutputDirectory(); }
     void chooseDefaultProfilesDirectory() { m_desktopActions.chooseDefaultProfilesDirectory(); }
@@ -308,15 +313,30 @@ public:
     void revealInFileManager(const QString &path) { m_desktopActions.revealInFileManager(path); }
     StudioTask revealOrRebuildShortcut(CloneInstance clone) { return m_desktopActions.revealOrRebuildShortcut(std::move(clone)); }
     StudioTask showDataFolder(CloneInstance clone) { return m_desktopActions.showDataFolder(std::move(clone)); }
-    StudioTaskOf<std::optional<InstalledApp>> inspectApplication(QString appPath) { return m_desktopActions.inspectApplication(std::move(appPath)); }
-    StudioTaskOf<std::optional<QString>> fetchSiteIcon(QString webAddress) { return m_desktopActions.fetchSiteIcon(std::move(webAddress)); }
+    StudioTaskOf<std::optional<InstalledApp>> inspectApplication(QString appPath)
+    {
+        return m_desktopActions.inspectApplication(std::move(appPath));
+    }
+    StudioTaskOf<std::optional<QString>> fetchSiteIcon(QString webAddress)
+    {
+        return m_desktopActions.fetchSiteIcon(std::move(webAddress));
+    }
 
     // ---- Creating and duplicating: CloneCreationActions ----------------------------------
 
     CloneCreationActions &creationActions() { return m_creationActions; }
-    StudioTaskOf<QList<CloneInstance>> createBatchClones(QList<CloneCreateSpec> requests) { return m_creationActions.createBatchClones(std::move(requests)); }
-    StudioTask quickCloneInstalledApp(InstalledApp app, int count) { return m_creationActions.quickCloneInstalledApp(std::move(app), count); }
-    StudioTask duplicateExistingClone(CloneInstance source, bool copyProfileData) { return m_creationActions.duplicateExistingClone(std::move(source), copyProfileData); }
+    StudioTaskOf<QList<CloneInstance>> createBatchClones(QList<CloneCreateSpec> requests)
+    {
+        return m_creationActions.createBatchClones(std::move(requests));
+    }
+    StudioTask quickCloneInstalledApp(InstalledApp app, int count)
+    {
+        return m_creationActions.quickCloneInstalledApp(std::move(app), count);
+    }
+    StudioTask duplicateExistingClone(CloneInstance source, bool copyProfileData)
+    {
+        return m_creationActions.duplicateExistingClone(std::move(source), copyProfileData);
+    }
 
     // ---- Backups: CloneBackupActions ----------------------------------------------------
 
