@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Parvel/ViewModel/CloneBackupActions.h"
+#include "Parvel/ViewModel/CloneCreationActions.h"
+#include "Parvel/ViewModel/CloneDesktopActions.h"
 #include "Parvel/ViewModel/CloneFootprint.h"
+#include "Parvel/ViewModel/CloneMaintenanceActions.h"
 #include "Parvel/ViewModel/CloneSidebarSection.h"
 #include "Parvel/ViewModel/CloneStudioProgress.h"
 #include "Parvel/ViewModel/CloneStudioServices.h"
@@ -54,8 +58,10 @@ StoreChange<T> applyingEach(QList<StoreChange<T>> changes)
 }
 
 // The one model behind every window, sheet, menu, deep link and the tray popover of the
-// studio: all the state they show, and every operation they ask for. It lives on the main
-// thread; engine work runs on workers and is published back here only while the model exists.
+// studio: all the state they show, and every operation they ask for. The groups of actions
+// (creating, backups, maintenance, the desktop's services) are classes of their own that it
+// owns and routes those calls to. It lives on the main thread; engine work runs on workers
+// and is published back here only while the model exists.
 // Every published property signals only when its value changes. Operations that wait return
 // a StudioTask, finished after their last publication.
 class CloneStudioViewModel : public QObject {
@@ -114,8 +120,7 @@ public:
     // Called after the settings were saved with their menu-bar setting.
     void setOnMenuBarVisibilityChanged(std::function<void(bool)> callback) { m_onMenuBarVisibilityChanged = std::move(callback); }
     const std::function<void(bool)> &onMenuBarVisibilityChanged() const { return m_onMenuBarVisibilityChanged; }
-    // A stored or chosen path as one to use: "~" expanded, "." and ".." resolved; nothing when it is relative.
-    static std::optional<QString> absolutePath(const QString &path);
+    static std::optional<QString> absolutePath(const QString &path) { return CloneDesktopActions::absolutePath(path); }
 
     // ---- Published state ----------------------------------------------------------------
 
@@ -180,12 +185,8 @@ public:
     const std::optional<CloneStudioProgress> &activeProgress() const { return m_activeProgress; }
 
     void openCreateWizard(CloneKind kind, const std::optional<QString> &preselectedAppPath);
-    // Asks through the model's prompts: the normalised answer of a folder or application panel;
-    // nothing when cancelled or relative.
-    std::optional<QString> askForLocation(const Prompts::OpenPanel &panel);
-    // Whether a wizard holding typed input may close: asks whether to discard it; without
-    // prompts, nothing is thrown away.
-    bool confirmDiscardingWizardInput();
+    std::optional<QString> askForLocation(const Prompts::OpenPanel &panel) { return m_desktopActions.askForLocation(panel); }
+    bool confirmDiscardingWizardInput() { return m_desktopActions.confirmDiscardingWizardInput(); }
 
     // ---- Live status, sizes, Dock pins and icons -----------------------------------------
 
@@ -298,58 +299,59 @@ public:
     // its confirming answer ("Stop", "Clean") does it. A link never forces a stop.
     StudioTask stopCloneFromLink(CloneInstance clone);
     StudioTask stopAllRunningClonesFromLink();
-    StudioTask cleanAllCachesFromLink();
+    StudioTask cleanAllCachesFromLink() { return m_maintenanceActions.cleanAllCachesFromLink(); }
     // Once per model: the clones marked for start-up that do not run, 0.45 s apart.
     StudioTask launchStartupClonesIfNeeded();
     void toggleFavorite(const CloneInstance &clone);
     void createGroup(const QString &name, const QString &colorHex, const QList<QUuid> &cloneIDs);
     void deleteGroup(const CloneWorkspaceGroup &group);
 
-    // ---- Hot keys, Dock pins and folders -------------------------------------------------
+    // ---- Hot keys, Dock pins, folders and panels: CloneDesktopActions -------------------
 
-    // Registers the clones' hot keys again, in list order; a press launches the clone that has
-    // the id then.
-    void syncGlobalHotkeys();
-    // The name of the first clone other than `excluding` with the same key and modifiers.
-    std::optional<QString> conflictingHotkeyOwner(const std::optional<CloneHotkeyConfig> &hotkey,
-                                                  const QUuid &excluding) const;
-    StudioTask toggleDockPin(CloneInstance clone);
-    void chooseOutputDirectory();
-    void chooseDefaultProfilesDirectory();
-    void presentBrowseAppPanel();
-    void revealOutputFolder();
-    // Every "show in the file manager" of the studio: the item selected in its folder. When
-    // nothing on the desktop can open it, an error toast names the folder.
-    void revealInFileManager(const QString &path);
-    // Shows the clone's shortcut in the file manager; one that is not there (looked at on a
-    // worker) is rebuilt instead.
-    StudioTask revealOrRebuildShortcut(CloneInstance clone);
-    // Makes the clone's data folder (on a worker) when it is missing, then shows it. Only a
-    // full path is made and shown: a blank or relative one would land in the working folder.
-    StudioTask showDataFolder(CloneInstance clone);
-    // The application chosen at the path, inspected on a worker; nothing when there is none
-    // or it cannot be read.
-    StudioTaskOf<std::optional<InstalledApp>> inspectApplication(QString appPath);
-    // The site's icon, fetched on a worker into the store's thumbnails folder: the file saved,
-    // or nothing when none could be fetched.
-    StudioTaskOf<std::optional<QString>> fetchSiteIcon(QString webAddress);
+    CloneDesktopActions &desktopActions() { return m_desktopActions; }
+    void syncGlobalHotkeys() { m_desktopActions.syncGlobalHotkeys(); }
+    std::optional<QString> conflictingHotkeyOwner(const std::optional<CloneHotkeyConfig> &hotkey, const QUuid &excluding) const
+    {
+        return m_desktopActions.conflictingHotkeyOwner(hotkey, excluding);
+    }
+    StudioTask toggleDockPin(CloneInstance clone) { return m_desktopActions.toggleDockPin(std::move(clone)); }
+    void chooseOutputDirectory() { m_desktopActions.chooseOutputDirectory(); }
+    void chooseDefaultProfilesDirectory() { m_desktopActions.chooseDefaultProfilesDirectory(); }
+    void presentBrowseAppPanel() { m_desktopActions.presentBrowseAppPanel(); }
+    void revealOutputFolder() { m_desktopActions.revealOutputFolder(); }
+    void revealInFileManager(const QString &path) { m_desktopActions.revealInFileManager(path); }
+    StudioTask revealOrRebuildShortcut(CloneInstance clone) { return m_desktopActions.revealOrRebuildShortcut(std::move(clone)); }
+    StudioTask showDataFolder(CloneInstance clone) { return m_desktopActions.showDataFolder(std::move(clone)); }
+    StudioTaskOf<std::optional<InstalledApp>> inspectApplication(QString appPath)
+    {
+        return m_desktopActions.inspectApplication(std::move(appPath));
+    }
+    StudioTaskOf<std::optional<QString>> fetchSiteIcon(QString webAddress)
+    {
+        return m_desktopActions.fetchSiteIcon(std::move(webAddress));
+    }
 
-    // ---- Creating and duplicating --------------------------------------------------------
+    // ---- Creating and duplicating: CloneCreationActions ----------------------------------
 
-    // Builds the clones one after another, pins those that ask for the Dock, puts the new
-    // ones at the head of the list and saves it. Hands back the clones made, in the order asked for.
-    StudioTaskOf<QList<CloneInstance>> createBatchClones(QList<CloneCreateSpec> requests);
-    // 1 to 10 ready-made copies of an installed application, numbered after its clones.
-    StudioTask quickCloneInstalledApp(InstalledApp app, int count);
-    // Another copy of the clone, with a fresh profile or a copy of the source's data.
-    StudioTask duplicateExistingClone(CloneInstance source, bool copyProfileData);
+    CloneCreationActions &creationActions() { return m_creationActions; }
+    StudioTaskOf<QList<CloneInstance>> createBatchClones(QList<CloneCreateSpec> requests)
+    {
+        return m_creationActions.createBatchClones(std::move(requests));
+    }
+    StudioTask quickCloneInstalledApp(InstalledApp app, int count)
+    {
+        return m_creationActions.quickCloneInstalledApp(std::move(app), count);
+    }
+    StudioTask duplicateExistingClone(CloneInstance source, bool copyProfileData)
+    {
+        return m_creationActions.duplicateExistingClone(std::move(source), copyProfileData);
+    }
 
-    // ---- Backups -------------------------------------------------------------------------
+    // ---- Backups: CloneBackupActions ----------------------------------------------------
 
-    StudioTask exportCloneBackup(CloneInstance clone);
-    // Loader variables of the archive are left out; when it brings launch arguments or
-    // environment, the user is shown what the clone runs and asked once before it is kept.
-    StudioTask importCloneBackup();
+    CloneBackupActions &backupActions() { return m_backupActions; }
+    StudioTask exportCloneBackup(CloneInstance clone) { return m_backupActions.exportCloneBackup(std::move(clone)); }
+    StudioTask importCloneBackup() { return m_backupActions.importCloneBackup(); }
 
     // ---- Rebuilding, relocating and migrating --------------------------------------------
     // Rebuilds and relocations of one clone run one after the other, in the order asked.
@@ -369,18 +371,15 @@ public:
     StudioTask executeDeleteClone(CloneInstance clone, bool deleteProfileData,
                                   std::optional<CloneProcessCoordinator::StorageBreakdown> precomputedBreakdown);
 
-    // ---- Cache cleaning and profile reset ------------------------------------------------
+    // ---- Caches, profile reset, health check, installed apps: CloneMaintenanceActions ----
 
-    StudioTask cleanCache(CloneInstance clone);
-    StudioTask cleanAllCaches();
-    StudioTask resetProfileData(CloneInstance clone);
-
-    // ---- Health check and the installed applications ------------------------------------
-
-    StudioTask runDoctorAudit();
-    StudioTask autoFixDoctorIssues();
-    // Does nothing while a scan runs.
-    StudioTask scanInstalledApps(bool showReport);
+    CloneMaintenanceActions &maintenanceActions() { return m_maintenanceActions; }
+    StudioTask cleanCache(CloneInstance clone) { return m_maintenanceActions.cleanCache(std::move(clone)); }
+    StudioTask cleanAllCaches() { return m_maintenanceActions.cleanAllCaches(); }
+    StudioTask resetProfileData(CloneInstance clone) { return m_maintenanceActions.resetProfileData(std::move(clone)); }
+    StudioTask runDoctorAudit() { return m_maintenanceActions.runDoctorAudit(); }
+    StudioTask autoFixDoctorIssues() { return m_maintenanceActions.autoFixDoctorIssues(); }
+    StudioTask scanInstalledApps(bool showReport) { return m_maintenanceActions.scanInstalledApps(showReport); }
 
     // ---- Start-up, reload and observers --------------------------------------------------
 
@@ -391,9 +390,7 @@ public:
     StudioTask refreshAllOnStartup();
     // Clones, groups and settings from the store; the selection stays as it was.
     StudioTask reloadFromDisk();
-    // The studio's entry in the desktop's application list, naming `executable`, through
-    // which the desktop hands it "parvel:" addresses. False when it could not be written.
-    bool installDesktopEntry(const QString &executable);
+    bool installDesktopEntry(const QString &executable) { return m_desktopActions.installDesktopEntry(executable); }
 
 signals:
     void languageChanged();
@@ -634,11 +631,8 @@ private:
     // What a launch repaired before it started the clone: the record its rebuilt shortcut gave
     // is adopted, and a profile taken back from a lost id is a step of the report.
     void landOwnLaunch(const QUuid &reportID, const CloneInstance &clone, const CloneStudioEngine::OwnLaunch &launch);
-    // Bookmarks a chosen folder, stores it in the settings, saves them and notifies.
-    void adoptSettingsFolder(const QString &folder, QString ParvelSettings::*setting);
-    // The settings' folders as paths to use; the default folders when a stored one is relative.
-    QString profilesRootFolder() const;
-    QString outputFolder() const;
+    QString profilesRootFolder() const { return m_desktopActions.profilesRootFolder(); }
+    QString outputFolder() const { return m_desktopActions.outputFolder(); }
     // Forgets the previews of these clones: their pictures were made again.
     void clearPreviewIcons(const QList<CloneInstance> &clones);
 
@@ -827,4 +821,16 @@ private:
     bool m_isObserving = false;
     bool m_statusRefreshScheduled = false;
     bool m_reloadScheduled = false;
+
+    // The groups of actions, each in a class of its own that reaches the report protocol, the
+    // store changes and the refreshes it needs through the model's own members. Made last and
+    // gone first: nothing of theirs resumes on a model taken apart.
+    friend class CloneCreationActions;
+    friend class CloneBackupActions;
+    friend class CloneMaintenanceActions;
+    friend class CloneDesktopActions;
+    CloneCreationActions m_creationActions{*this};
+    CloneBackupActions m_backupActions{*this};
+    CloneMaintenanceActions m_maintenanceActions{*this};
+    CloneDesktopActions m_desktopActions{*this};
 };

@@ -5,6 +5,7 @@
 #include "Support/FixtureApps.h"
 #include "Support/FakeDock.h"
 #include "Support/FileManagerProbe.h"
+#include "VantoKit/Foundation/Localization/VantoFolderText.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -36,12 +37,12 @@ TEST_F(StudioTest, HotKeysLaunchTheCloneThatHasTheIdentifierWhenPressed)
     studio.setClones({refused, mail, chat, notes});
 
     hotkeys.refuseNext = true; // the first key is held by another program: skipped
-    studio.syncGlobalHotkeys();
+    studio.desktopActions().syncGlobalHotkeys();
     ASSERT_EQ(hotkeys.grabbed.size(), 2);
     EXPECT_EQ(hotkeys.grabbed.at(0).keyCode, 0x28u);
     EXPECT_EQ(hotkeys.grabbed.at(0).modifierMask, cmdShift);
     EXPECT_EQ(hotkeys.grabbed.at(1).keyCode, 0x2Du);
-    studio.syncGlobalHotkeys();
+    studio.desktopActions().syncGlobalHotkeys();
     EXPECT_EQ(hotkeys.ungrabbed.size(), 2);
     EXPECT_EQ(hotkeys.grabbed.size(), 5);
 
@@ -70,10 +71,10 @@ TEST_F(StudioTest, TheOwnerOfAHotKeyIsFoundByKeyAndModifiersAlone)
     CloneStudioViewModel &studio = makeModel();
     studio.setClones({none, first, second});
 
-    EXPECT_EQ(studio.conflictingHotkeyOwner(hotkey(0x28, cmdShift, u"another label"_s), QUuid()), u"First"_s);
-    EXPECT_EQ(studio.conflictingHotkeyOwner(hotkey(0x28, cmdShift), first.id), u"Second"_s);
-    EXPECT_EQ(studio.conflictingHotkeyOwner(hotkey(0x28, 0x100), QUuid()), std::nullopt);
-    EXPECT_EQ(studio.conflictingHotkeyOwner(std::nullopt, QUuid()), std::nullopt);
+    EXPECT_EQ(studio.desktopActions().conflictingHotkeyOwner(hotkey(0x28, cmdShift, u"another label"_s), QUuid()), u"First"_s);
+    EXPECT_EQ(studio.desktopActions().conflictingHotkeyOwner(hotkey(0x28, cmdShift), first.id), u"Second"_s);
+    EXPECT_EQ(studio.desktopActions().conflictingHotkeyOwner(hotkey(0x28, 0x100), QUuid()), std::nullopt);
+    EXPECT_EQ(studio.desktopActions().conflictingHotkeyOwner(std::nullopt, QUuid()), std::nullopt);
 }
 
 TEST_F(StudioTest, DockTogglesFollowTheRequestAndSayWhatTheDockDid)
@@ -85,7 +86,7 @@ TEST_F(StudioTest, DockTogglesFollowTheRequestAndSayWhatTheDockDid)
     studio.setClones({mail});
     const auto inDock = [&] { return DockPinService::isPinned(mail.shortcutBundlePath); };
     const auto toggle = [&](const QString &summary, bool pinned, const QString &pinnedWord = u"Pinned"_s) {
-        ASSERT_TRUE(finishes(studio.toggleDockPin(mail)));
+        ASSERT_TRUE(finishes(studio.desktopActions().toggleDockPin(mail)));
         const CloneActionReport report = *studio.activeActionReport();
         EXPECT_EQ(report.summary, summary);
         EXPECT_EQ(report.outcome, CloneStepOutcome::success);
@@ -141,7 +142,7 @@ TEST_F(StudioTest, WithoutADockNothingClaimsToBePinned)
     studio.setLanguage(VantoLanguage::tr);
     EXPECT_EQ(studio.dockUnavailableReason(), u"Bu masaüstünde sabitlenecek bir dock yok."_s);
 
-    ASSERT_TRUE(finishes(studio.toggleDockPin(mail)));
+    ASSERT_TRUE(finishes(studio.desktopActions().toggleDockPin(mail)));
     EXPECT_EQ(studio.toastMessage(), u"Bu masaüstünde sabitlenecek bir dock yok."_s);
     EXPECT_TRUE(studio.toastIsError());
     EXPECT_TRUE(studio.dockPinnedCloneIDs().isEmpty());
@@ -151,7 +152,7 @@ TEST_F(StudioTest, WithoutADockNothingClaimsToBePinned)
     dock.refusal = u"\"favorite-apps\" of org.gnome.shell is locked"_s;
     ASSERT_TRUE(finishes(studio.refreshDockPinStates()));
     EXPECT_TRUE(studio.dockUnavailableReason().isEmpty());
-    ASSERT_TRUE(finishes(studio.toggleDockPin(mail)));
+    ASSERT_TRUE(finishes(studio.desktopActions().toggleDockPin(mail)));
     EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::failure);
     EXPECT_TRUE(studio.toastIsError());
     EXPECT_TRUE(studio.dockPinnedCloneIDs().isEmpty());
@@ -168,7 +169,7 @@ TEST_F(StudioTest, TheDataRootRefusesProtectedAndRelativeFoldersAndStoresTheNorm
     prompts->answers = {u"~/.local/share/Other"_s, home.dataHome() + u"/Data"_s};
     for (int i = 0; i < 2; ++i) {
         studio.setToastMessage(std::nullopt);
-        studio.chooseDefaultProfilesDirectory();
+        studio.desktopActions().chooseDefaultProfilesDirectory();
         EXPECT_EQ(studio.toastMessage(), u"Avoid ~/.local/share/ — applications keep their own data there."_s);
         EXPECT_TRUE(studio.toastIsError());
     }
@@ -182,8 +183,8 @@ TEST_F(StudioTest, TheDataRootRefusesProtectedAndRelativeFoldersAndStoresTheNorm
     // Cancelled, or a relative answer: nothing happens.
     studio.setToastMessage(std::nullopt);
     prompts->answers = {std::nullopt, u"Relative/Data"_s};
-    studio.chooseDefaultProfilesDirectory();
-    studio.chooseDefaultProfilesDirectory();
+    studio.desktopActions().chooseDefaultProfilesDirectory();
+    studio.desktopActions().chooseDefaultProfilesDirectory();
     EXPECT_EQ(studio.toastMessage(), std::nullopt);
     EXPECT_EQ(studio.settings(), before);
     EXPECT_FALSE(QFileInfo::exists(settingsFile));
@@ -191,7 +192,7 @@ TEST_F(StudioTest, TheDataRootRefusesProtectedAndRelativeFoldersAndStoresTheNorm
 
     QDir().mkpath(home.filePath(u"Clone Data"_s));
     prompts->answers = {u"~/Work/../Clone Data/"_s};
-    studio.chooseDefaultProfilesDirectory();
+    studio.desktopActions().chooseDefaultProfilesDirectory();
     const QString chosen = home.filePath(u"Clone Data"_s);
     EXPECT_EQ(studio.settings().defaultProfilesDirectoryPath, chosen);
     ASSERT_TRUE(savesLand());
@@ -211,7 +212,7 @@ TEST_F(StudioTest, TheShortcutsFolderAcceptsAnyFolder)
     const QString protectedFolder = home.filePath(u".local/share/Shortcuts"_s);
     prompts->answers = {protectedFolder};
     studio.setLanguage(VantoLanguage::tr);
-    studio.chooseOutputDirectory();
+    studio.desktopActions().chooseOutputDirectory();
     ASSERT_EQ(prompts->asked.size(), 1);
     EXPECT_EQ(prompts->asked.first().title, u"Klon Kısayolları İçin Varsayılan Klasörü Seçin"_s);
     EXPECT_TRUE(prompts->asked.first().message.isEmpty());
@@ -231,7 +232,7 @@ TEST_F(StudioTest, BrowsingTakesOnlyAnApplicationBundle)
 
     prompts->answers = {home.filePath(u"Folder"_s), home.filePath(u"File.app"_s), std::nullopt};
     for (int i = 0; i < 3; ++i)
-        studio.presentBrowseAppPanel();
+        studio.desktopActions().presentBrowseAppPanel();
     EXPECT_FALSE(studio.showCreateWizard());
     const Prompts::OpenPanel &panel = prompts->asked.first();
     EXPECT_EQ(panel.choose, Prompts::OpenPanel::Choose::applicationBundle);
@@ -248,7 +249,7 @@ TEST_F(StudioTest, BrowsingTakesOnlyAnApplicationBundle)
     EXPECT_TRUE(panel.startDirectory.isEmpty()) << panel.startDirectory.toStdString();
 
     prompts->answers = {home.filePath(u"Loud.APP"_s)};
-    studio.presentBrowseAppPanel();
+    studio.desktopActions().presentBrowseAppPanel();
     EXPECT_TRUE(studio.showCreateWizard());
     EXPECT_EQ(studio.wizardInitialKind(), CloneKind::appInstance);
     EXPECT_EQ(studio.wizardPreselectedAppPath(), home.filePath(u"Loud.APP"_s));
@@ -258,10 +259,10 @@ TEST_F(StudioTest, BrowsingTakesOnlyAnApplicationBundle)
     QDir().mkpath(home.filePath(u"folder.desktop"_s));
     studio.setShowCreateWizard(false);
     prompts->answers = {home.filePath(u"folder.desktop"_s)};
-    studio.presentBrowseAppPanel();
+    studio.desktopActions().presentBrowseAppPanel();
     EXPECT_FALSE(studio.showCreateWizard());
     prompts->answers = {home.filePath(u"viewer.desktop"_s)};
-    studio.presentBrowseAppPanel();
+    studio.desktopActions().presentBrowseAppPanel();
     EXPECT_TRUE(studio.showCreateWizard());
     EXPECT_EQ(studio.wizardPreselectedAppPath(), home.filePath(u"viewer.desktop"_s));
 }
@@ -277,34 +278,73 @@ TEST_F(StudioTest, RevealingTheShortcutsFolderMakesItFirst)
     ParvelSettings settings = studio.settings();
     settings.defaultOutputDirectoryPath = home.filePath(u"Parvel Apps/New"_s);
     studio.setSettings(settings);
-    studio.revealOutputFolder();
+    studio.desktopActions().revealOutputFolder();
     EXPECT_TRUE(QFileInfo(settings.defaultOutputDirectoryPath).isDir());
     EXPECT_EQ(fileManager.nextRequest(), FileManagerProbe::request(u"ShowItems"_s, settings.defaultOutputDirectoryPath));
 }
 
-TEST_F(StudioTest, AnApplicationsIconComesFromItsFilesElseItsLettersAreDrawn)
+TEST_F(StudioTest, PanelsAnswerFullNormalisedPathsAndTypedInputGoesOnlyWhenTheUserSaysSo)
 {
-    const QString share = home.filePath(u"share"_s);
-    qputenv("XDG_DATA_DIRS", share.toUtf8());
-    QImage red(64, 64, QImage::Format_ARGB32);
-    red.fill(Qt::red);
-    QDir().mkpath(share + u"/icons/hicolor/64x64/apps"_s);
-    ASSERT_TRUE(red.save(share + u"/icons/hicolor/64x64/apps/painted.png"_s));
-    FileTesting::writeFile(share + u"/applications/painted.desktop"_s, "[Desktop Entry]\nType=Application\nName=Painted\nIcon=painted\nExec=true\n");
-    FileTesting::writeFile(share + u"/applications/plain.desktop"_s, "[Desktop Entry]\nType=Application\nName=Plain Text\nIcon=none\nExec=true\n");
-    const CloneStudioEngine engine;
-    const std::optional<QImage> painted = engine.applicationIcon(share + u"/applications/painted.desktop"_s);
-    ASSERT_TRUE(painted.has_value());
-    EXPECT_EQ(painted->pixelColor(32, 32), QColor(Qt::red));
-    const std::optional<QImage> lettered = engine.applicationIcon(share + u"/applications/plain.desktop"_s);
-    ASSERT_TRUE(lettered.has_value());
-    EXPECT_EQ(lettered->size(), QSize(128, 128));
-    EXPECT_NE(lettered->pixelColor(64, 64), QColor(Qt::red));
-    EXPECT_GT(lettered->pixelColor(64, 64).alpha(), 0);
-    // A bundle without an icon file shows its letters too, as its clones do.
-    const std::optional<QImage> bare = engine.applicationIcon(FixtureApps::make(home.path(), FixtureApps::plain(u"Bare"_s)));
-    ASSERT_TRUE(bare.has_value());
-    EXPECT_EQ(bare->size(), QSize(128, 128));
-    EXPECT_GT(bare->pixelColor(64, 64).alpha(), 0);
-    EXPECT_EQ(engine.applicationIcon(home.filePath(u"Missing.app"_s)), std::nullopt);
+    CloneStudioViewModel &studio = makeModel();
+    CloneDesktopActions &desktop = studio.desktopActions();
+    const Prompts::OpenPanel folderPanel{Prompts::OpenPanel::Choose::folder, u"Folder"_s, {}, {}};
+    prompts->answers = {home.filePath(u"a/../b/./c"_s), u"relative/c"_s, u"~/d"_s, std::nullopt};
+    EXPECT_EQ(desktop.askForLocation(folderPanel), home.filePath(u"b/c"_s));
+    EXPECT_EQ(desktop.askForLocation(folderPanel), std::nullopt);
+    EXPECT_EQ(desktop.askForLocation(folderPanel), QDir::homePath() + u"/d"_s);
+    EXPECT_EQ(desktop.askForLocation(folderPanel), std::nullopt);
+
+    // Discard, keep editing, and a question closed without an answer.
+    prompts->alertAnswers = {0, 1};
+    EXPECT_TRUE(desktop.confirmDiscardingWizardInput());
+    EXPECT_FALSE(desktop.confirmDiscardingWizardInput());
+    EXPECT_FALSE(desktop.confirmDiscardingWizardInput());
+    ASSERT_EQ(prompts->alerts.size(), 3);
+    EXPECT_EQ(prompts->alerts.first().message, u"Discard what you typed?"_s);
+
+    // With nothing to ask through, nothing is chosen and nothing thrown away.
+    model.reset();
+    CloneStudioServices silent = services();
+    silent.prompts = nullptr;
+    model = std::make_unique<CloneStudioViewModel>(std::move(silent));
+    EXPECT_EQ(model->desktopActions().askForLocation(folderPanel), std::nullopt);
+    EXPECT_FALSE(model->desktopActions().confirmDiscardingWizardInput());
+}
+
+TEST_F(StudioTest, ADataFolderIsMadeAndShownOnlyForAFullPathAndOneNotShownIsAnError)
+{
+    QStringList shown;
+    bool opens = true;
+    CloneStudioServices revealing = services();
+    revealing.revealInFileManager = [&](const QString &path) {
+        shown.append(path);
+        return opens;
+    };
+    model = std::make_unique<CloneStudioViewModel>(std::move(revealing));
+    CloneDesktopActions &desktop = model->desktopActions();
+
+    CloneInstance mail = cloneNamed(u"Mail"_s);
+    mail.profileDirectoryPath = home.filePath(u"Data/Mail/"_s);
+    ASSERT_TRUE(finishes(desktop.showDataFolder(mail)));
+    EXPECT_TRUE(QFileInfo(home.filePath(u"Data/Mail"_s)).isDir());
+    EXPECT_EQ(shown, QStringList{home.filePath(u"Data/Mail"_s)});
+    EXPECT_FALSE(model->toastMessage().has_value());
+
+    // A blank or relative record would land in the working folder: nothing is made or shown.
+    const QString workingFolder = QDir::currentPath();
+    QDir::setCurrent(home.path());
+    for (const QString &path : {QString(), u"Relative/Mail"_s}) {
+        mail.profileDirectoryPath = path;
+        ASSERT_TRUE(finishes(desktop.showDataFolder(mail)));
+    }
+    QDir::setCurrent(workingFolder);
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(u"Relative"_s)));
+    EXPECT_EQ(shown.size(), 1);
+
+    // Nothing on the desktop could open it: an error toast names the folder.
+    opens = false;
+    desktop.revealInFileManager(home.filePath(u"Data"_s));
+    EXPECT_EQ(shown.last(), home.filePath(u"Data"_s));
+    EXPECT_EQ(model->toastMessage(), vantoFolderNotOpenedText(home.filePath(u"Data"_s), model->language()));
+    EXPECT_TRUE(model->toastIsError());
 }

@@ -49,7 +49,7 @@ TEST_F(Backups, AnExportedCloneComesBackAsANewSelectedFirstClone)
     QDir().mkpath(home.filePath(u"Backups"_s));
 
     prompts->saveAnswers = {archive};
-    ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
+    ASSERT_TRUE(finishes(studio.backupActions().exportCloneBackup(work)));
     ASSERT_EQ(prompts->askedToSave.size(), 1);
     EXPECT_EQ(prompts->askedToSave.first().title, u"Export Backup for \"Work/Mail: \"Main\"\""_s);
     EXPECT_EQ(prompts->askedToSave.first().proposedFileName, u"Work-Mail- -Main-.parvel.zip"_s);
@@ -66,7 +66,7 @@ TEST_F(Backups, AnExportedCloneComesBackAsANewSelectedFirstClone)
     // The archive brings profile data: the user is asked first.
     prompts->answers = {archive};
     prompts->alertAnswers = {0};
-    ASSERT_TRUE(finishes(studio.importCloneBackup()));
+    ASSERT_TRUE(finishes(studio.backupActions().importCloneBackup()));
     ASSERT_EQ(prompts->alerts.size(), 1);
     EXPECT_EQ(prompts->alerts.first().buttons, (QStringList{u"Keep"_s, u"Cancel"_s}));
     ASSERT_EQ(prompts->asked.size(), 1);
@@ -93,7 +93,7 @@ TEST_F(Backups, AnExportedCloneComesBackAsANewSelectedFirstClone)
     studio.setSettings(settings);
     prompts->answers = {archive};
     prompts->alertAnswers = {0};
-    ASSERT_TRUE(finishes(studio.importCloneBackup()));
+    ASSERT_TRUE(finishes(studio.backupActions().importCloneBackup()));
     const CloneInstance pinned = studio.clones().first();
     EXPECT_EQ(pinned.name, work.name + u" 3"_s);
     EXPECT_TRUE(DockPinService::isPinned(pinned.shortcutBundlePath));
@@ -120,8 +120,8 @@ TEST_F(Backups, ExportAndImportShowTheBytesOfTheirCopy)
     prompts->saveAnswers = {archive};
     prompts->answers = {archive};
     prompts->alertAnswers = {0};
-    for (const Run &run : {Run{"export", [&] { return studio.exportCloneBackup(work); }},
-                           Run{"import", [&] { return studio.importCloneBackup(); }}}) {
+    for (const Run &run : {Run{"export", [&] { return studio.backupActions().exportCloneBackup(work); }},
+                           Run{"import", [&] { return studio.backupActions().importCloneBackup(); }}}) {
         SCOPED_TRACE(run.name);
         QSignalSpy changes(&studio, &CloneStudioViewModel::activeProgressChanged);
         QList<CloneStudioProgress> seen;
@@ -160,9 +160,9 @@ TEST_F(Backups, CancelledPanelsAndUnsafeArchivesLeaveNoTrace)
     QSignalSpy toasts(&studio, &CloneStudioViewModel::toastMessageChanged);
     prompts->saveAnswers = {std::nullopt, u"relative.zip"_s};
     prompts->answers = {std::nullopt};
-    ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
-    ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
-    ASSERT_TRUE(finishes(studio.importCloneBackup()));
+    ASSERT_TRUE(finishes(studio.backupActions().exportCloneBackup(work)));
+    ASSERT_TRUE(finishes(studio.backupActions().exportCloneBackup(work)));
+    ASSERT_TRUE(finishes(studio.backupActions().importCloneBackup()));
     EXPECT_EQ(reports.count(), 0);
     EXPECT_EQ(toasts.count(), 0);
     EXPECT_FALSE(QFileInfo::exists(u"relative.zip"_s));
@@ -183,7 +183,7 @@ TEST_F(Backups, CancelledPanelsAndUnsafeArchivesLeaveNoTrace)
         const QString archive = home.filePath(QString::fromLatin1(c.file));
         ASSERT_TRUE(ArchiveTesting::writeRawZip(archive, {{"top/clone-manifest.json", manifest.encoded()}, c.entry}));
         prompts->answers = {archive};
-        ASSERT_TRUE(finishes(studio.importCloneBackup()));
+        ASSERT_TRUE(finishes(studio.backupActions().importCloneBackup()));
         const QString description = u"The backup holds an unsafe entry: "_s + QString::fromUtf8(c.entry.name);
         EXPECT_EQ(report().outcome, CloneStepOutcome::failure);
         EXPECT_EQ(report().steps.first().detail, description);
@@ -253,7 +253,7 @@ TEST_F(Backups, AnImportedCloneRunsOnlyWhatTheUserSaw)
         };
         prompts->answers = {archive};
         prompts->alertAnswers = {answer};
-        EXPECT_TRUE(finishes(studio.importCloneBackup()));
+        EXPECT_TRUE(finishes(studio.backupActions().importCloneBackup()));
         prompts->whileAlertShows = nullptr;
     };
 
@@ -309,11 +309,11 @@ TEST_F(Backups, OneFileIsOneFile)
     CloneStudioViewModel &studio = modelPinning({work}, false);
     const QString archive = home.filePath(u"one.parvel.zip"_s);
     prompts->saveAnswers = {archive};
-    ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
+    ASSERT_TRUE(finishes(studio.backupActions().exportCloneBackup(work)));
     const QString size = Platform::formatByteCount(QFileInfo(archive).size(), Platform::ByteCountStyle::File);
     EXPECT_EQ(report().summary, u"✓ Exported \"Work\" → one.parvel.zip ("_s + size + u", files: 1)"_s);
     studio.setLanguage(VantoLanguage::de);
     prompts->saveAnswers = {archive};
-    ASSERT_TRUE(finishes(studio.exportCloneBackup(work)));
+    ASSERT_TRUE(finishes(studio.backupActions().exportCloneBackup(work)));
     EXPECT_TRUE(report().summary.endsWith(u", Dateien: 1)"_s)) << report().summary.toStdString();
 }

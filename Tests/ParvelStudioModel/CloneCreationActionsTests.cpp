@@ -36,7 +36,7 @@ TEST_F(Creating, ABatchGoesOnPastAFailureAndListsTheLastMadeFirst)
 
     QElapsedTimer elapsed;
     elapsed.start();
-    const StudioTaskOf<QList<CloneInstance>> batch = studio.createBatchClones(requests);
+    const StudioTaskOf<QList<CloneInstance>> batch = studio.creationActions().createBatchClones(requests);
     QList<std::optional<CloneStudioProgress>> seen;
     QObject::connect(&studio, &CloneStudioViewModel::activeProgressChanged, [&] { seen.append(studio.activeProgress()); });
     ASSERT_TRUE(finishes(batch));
@@ -86,7 +86,7 @@ TEST_F(Creating, WithoutADockThePinningStepSaysWhyItWasSkipped)
     CloneStudioViewModel &studio = modelWith({});
     CloneCreateSpec withDock = creationRequest(u"One"_s, app);
     withDock.addToDock = true;
-    const StudioTaskOf<QList<CloneInstance>> batch = studio.createBatchClones({withDock});
+    const StudioTaskOf<QList<CloneInstance>> batch = studio.creationActions().createBatchClones({withDock});
     ASSERT_TRUE(finishes(batch));
     ASSERT_EQ(batch.result().size(), 1);
     ASSERT_EQ(report().steps.size(), 2);
@@ -99,7 +99,7 @@ TEST_F(Creating, WithoutADockThePinningStepSaysWhyItWasSkipped)
     // Known to have no dock, the studio takes no Dock step at all for the next clone.
     CloneCreateSpec second = creationRequest(u"Two"_s, app);
     second.addToDock = true;
-    ASSERT_TRUE(finishes(studio.createBatchClones({second})));
+    ASSERT_TRUE(finishes(studio.creationActions().createBatchClones({second})));
     EXPECT_EQ(report().steps.size(), 1);
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
     EXPECT_FALSE(studio.toastMessage().value_or(QString()).contains(u"Dock"_s));
@@ -114,7 +114,7 @@ TEST_F(Creating, ASingleFailureChangesNothingAndIsAnErrorToast)
     CloneCreateSpec missing = creationRequest(u"Two"_s, home.filePath(u"Gone.app"_s));
     missing.addToDock = true;
 
-    const StudioTaskOf<QList<CloneInstance>> batch = studio.createBatchClones({missing});
+    const StudioTaskOf<QList<CloneInstance>> batch = studio.creationActions().createBatchClones({missing});
     ASSERT_TRUE(finishes(batch));
     EXPECT_TRUE(batch.result().isEmpty());
     EXPECT_EQ(bytesOf(clonesFile()), before);
@@ -127,7 +127,7 @@ TEST_F(Creating, ASingleFailureChangesNothingAndIsAnErrorToast)
 
     // Nothing asked: nothing shown.
     studio.setActiveActionReport(std::nullopt);
-    ASSERT_TRUE(finishes(studio.createBatchClones({})));
+    ASSERT_TRUE(finishes(studio.creationActions().createBatchClones({})));
     EXPECT_EQ(studio.activeActionReport(), std::nullopt);
 }
 
@@ -147,7 +147,7 @@ TEST_F(Creating, QuickClonesAndDuplicatesSkipNumbersAClonesNameHolds)
     work.path = app;
     work.recommendedStrategy = IsolationStrategy::homeOverride;
 
-    ASSERT_TRUE(finishes(studio.quickCloneInstalledApp(work, 2)));
+    ASSERT_TRUE(finishes(studio.creationActions().quickCloneInstalledApp(work, 2)));
     EXPECT_EQ(namesOf(studio.clones()), (QStringList{u"Work 5"_s, u"Work 4"_s, u"Work 3"_s}));
     const QStringList &palette = IconStyleConfig::presetPaletteHexes();
     EXPECT_EQ(studio.clones().at(1).iconStyle.badgeText, u"4"_s);
@@ -159,7 +159,7 @@ TEST_F(Creating, QuickClonesAndDuplicatesSkipNumbersAClonesNameHolds)
     EXPECT_EQ(report().summary, u"✓ Created 2 isolated clones ready to run side-by-side"_s);
 
     // Three siblings now: a duplicate is number 5, which is taken too.
-    ASSERT_TRUE(finishes(studio.duplicateExistingClone(three, false)));
+    ASSERT_TRUE(finishes(studio.creationActions().duplicateExistingClone(three, false)));
     EXPECT_EQ(studio.clones().first().name, u"Work 6"_s);
     EXPECT_EQ(studio.clones().first().iconStyle.badgeColorHex, palette.at(6));
     EXPECT_EQ(QFileInfo(studio.clones().first().shortcutBundlePath).path(), home.filePath(u"Apps"_s));
@@ -174,7 +174,7 @@ TEST_F(Creating, ADuplicateWithDataCopiesAStoppedSourcesProfileOnly)
         Platform::writeFileAtomically(source.profileDirectoryPath + u'/' + file, "data");
     CloneStudioViewModel &studio = modelWith({source});
 
-    ASSERT_TRUE(finishes(studio.duplicateExistingClone(source, true)));
+    ASSERT_TRUE(finishes(studio.creationActions().duplicateExistingClone(source, true)));
     const CloneInstance copy = studio.clones().first();
     EXPECT_EQ(copy.name, u"Work 3"_s);
     EXPECT_EQ(bytesOf(copy.profileDirectoryPath + u"/user-data/Default/Cookies"_s), QByteArray("data"));
@@ -185,14 +185,14 @@ TEST_F(Creating, ADuplicateWithDataCopiesAStoppedSourcesProfileOnly)
 
     // While the source runs, its profile is not copied, and the toast says why.
     const auto running = runAs(source);
-    ASSERT_TRUE(finishes(studio.duplicateExistingClone(source, true)));
+    ASSERT_TRUE(finishes(studio.creationActions().duplicateExistingClone(source, true)));
     const CloneInstance second = studio.clones().first();
     EXPECT_EQ(second.name, u"Work 4"_s);
     EXPECT_FALSE(QFileInfo::exists(second.profileDirectoryPath + u"/notes.txt"_s));
     EXPECT_EQ(studio.toastMessage(), u"⚠ Forked \"Work 4\" but its profile data could not be copied: Work 2 is running"_s);
     EXPECT_TRUE(studio.toastIsError());
     studio.setLanguage(VantoLanguage::tr);
-    ASSERT_TRUE(finishes(studio.duplicateExistingClone(source, true)));
+    ASSERT_TRUE(finishes(studio.creationActions().duplicateExistingClone(source, true)));
     EXPECT_EQ(studio.toastMessage(), u"⚠ \"Work 5\" oluşturuldu ancak profil verisi kopyalanamadı: Work 2 çalışıyor"_s);
 }
 
@@ -208,7 +208,7 @@ TEST_F(Creating, ABatchKeepsItsClaimsUntilItsRecordsAreOnDisk)
     QStringList toasts;
     QObject::connect(&studio, &CloneStudioViewModel::toastMessageChanged, [&] { toasts.append(studio.toastMessage().value_or(QString())); });
     const StudioTaskOf<QList<CloneInstance>> batch =
-        studio.createBatchClones({creationRequest(u"One"_s, app), creationRequest(u"Two"_s, app)});
+        studio.creationActions().createBatchClones({creationRequest(u"One"_s, app), creationRequest(u"Two"_s, app)});
     ASSERT_TRUE(finishes(batch));
     ASSERT_EQ(batch.result().size(), 2);
     ASSERT_TRUE(eventuallyWithEvents([&] { return toasts.join(u'\n').contains(u"Changes could not be saved: "_s); }));

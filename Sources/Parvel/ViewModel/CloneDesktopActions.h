@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Parvel/ViewModel/Prompts.h"
+#include "Parvel/ViewModel/StudioTask.h"
+#include "ParvelCore/Model/CloneInstance.h"
+#include "ParvelCore/Model/InstalledApp.h"
+#include "ParvelCore/Model/ParvelSettings.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <chrono>
+#include <optional>
+
+class CloneStudioViewModel;
+
+// What the studio asks of the desktop for its clones: their global hot keys, their pins among
+// the dock's favourites, the folders the settings choose (asked through the desktop's panels)
+// and shown in the file manager, the applications and site icons a wizard looks at, and the
+// studio's own desktop entry. Owns no state: the pins it changes and the folders it stores
+// are the model's, and it reports through the model's action report and toast. The model
+// owns it and routes the views' calls here.
+class CloneDesktopActions : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CloneDesktopActions(CloneStudioViewModel &model)
+        : m_model(model)
+    {
+    }
+
+    // A stored or chosen path as one to use: "~" expanded, "." and ".." resolved; nothing when it is relative.
+    static std::optional<QString> absolutePath(const QString &path);
+    // The settings' folders as paths to use; the default folders when a stored one is relative.
+    QString profilesRootFolder() const;
+    QString outputFolder() const;
+    // Asks through the model's prompts: the normalised answer of a folder or application panel;
+    // nothing when cancelled or relative.
+    std::optional<QString> askForLocation(const Prompts::OpenPanel &panel);
+    // Whether a wizard holding typed input may close: asks whether to discard it; without
+    // prompts, nothing is thrown away.
+    bool confirmDiscardingWizardInput();
+
+    // Registers the clones' hot keys again, in list order; a press launches the clone that has
+    // the id then.
+    void syncGlobalHotkeys();
+    // The name of the first clone other than `excluding` with the same key and modifiers.
+    std::optional<QString> conflictingHotkeyOwner(const std::optional<CloneHotkeyConfig> &hotkey,
+                                                  const QUuid &excluding) const;
+    StudioTask toggleDockPin(CloneInstance clone);
+    void chooseOutputDirectory();
+    void chooseDefaultProfilesDirectory();
+    void presentBrowseAppPanel();
+    void revealOutputFolder();
+    // Every "show in the file manager" of the studio: the item selected in its folder. When
+    // nothing on the desktop can open it, an error toast names the folder.
+    void revealInFileManager(const QString &path);
+    // Shows the clone's shortcut in the file manager; one that is not there (looked at on a
+    // worker) is rebuilt instead.
+    StudioTask revealOrRebuildShortcut(CloneInstance clone);
+    // Makes the clone's data folder (on a worker) when it is missing, then shows it. Only a
+    // full path is made and shown: a blank or relative one would land in the working folder.
+    StudioTask showDataFolder(CloneInstance clone);
+    // The application chosen at the path, inspected on a worker; nothing when there is none
+    // or it cannot be read.
+    StudioTaskOf<std::optional<InstalledApp>> inspectApplication(QString appPath);
+    // The site's icon, fetched on a worker into the store's thumbnails folder: the file saved,
+    // or nothing when none could be fetched.
+    StudioTaskOf<std::optional<QString>> fetchSiteIcon(QString webAddress);
+    // The studio's entry in the desktop's application list, naming `executable`, through
+    // which the desktop hands it "parvel:" addresses. False when it could not be written.
+    bool installDesktopEntry(const QString &executable);
+
+private:
+    using SteadyTime = std::chrono::steady_clock::time_point;
+
+    // Bookmarks a chosen folder, stores it in the settings, saves them and notifies.
+    void adoptSettingsFolder(const QString &folder, QString ParvelSettings::*setting);
+
+    CloneStudioViewModel &m_model;
+};
