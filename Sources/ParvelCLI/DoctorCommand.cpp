@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include "Platform/Files/FileTree.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Text/ByteCountFormatter.h"
 
@@ -112,8 +113,16 @@ void runDoctor(const QStringList &args)
     std::future<QList<Orphan>> orphansFound = std::async(std::launch::async, findOrphans, std::cref(read.items));
     // A shortcut that would not start its clone as the record stands (a run cut short between
     // storing the record and building the shortcut) is built again.
+    QStringList shortcutPaths;
+    shortcutPaths.reserve(read.items.size());
+    for (const CloneInstance &clone : std::as_const(read.items))
+        shortcutPaths.append(clone.shortcutBundlePath);
+    const Platform::FileTree::Presence shortcuts(shortcutPaths);
     for (const CloneInstance &clone : std::as_const(read.items)) {
-        // A live run moving the profile builds the shortcut itself.
+        // A shortcut that is not there names nobody. A live run moving the profile builds the
+        // shortcut itself.
+        if (!shortcuts.existsAt(clone.shortcutBundlePath))
+            continue;
         const std::optional<QString> mismatch = shortcutMismatch(clone);
         if (!mismatch || WorkInProgress::isClaimedByLiveRun(clone.profileDirectoryPath))
             continue;

@@ -110,13 +110,28 @@ void runList(const QStringList &args)
     // clones, each costs about as much as the other, and neither waits for the other.
     std::future<CloneProcessCoordinator::ProcessLook> processes =
         std::async(std::launch::async, CloneProcessCoordinator::lookAtProcesses);
-    const StoreRead<CloneInstance> read = store.readCloneList();
+    // Only the running ones: the processes and the runtime folder first tell which clones may
+    // run, and only their records are decoded.
+    std::optional<CloneProcessCoordinator::ProcessLook> look;
+    StoreRead<CloneInstance> read;
+    qsizetype stored = 0;
+    if (runningOnly) {
+        look = processes.get();
+        const CloneProcessCoordinator::MayRun may = CloneProcessCoordinator::whoMayRun(store.runtimeDirectory(), *look);
+        read = store.readCloneList([&may, &stored](const Json::Reader &record) {
+            ++stored;
+            return may.takes(CloneInstance::fromJsonIdentity(record));
+        });
+    } else {
+        read = store.readCloneList();
+        look = processes.get();
+    }
     const QList<CloneInstance> &clones = read.items;
     // Standard error, so the JSON on standard output keeps its form.
     for (const QString &message : read.report.messages(VantoLanguage::en))
         printNote(message);
     const QList<CloneRuntimeStatus> statuses =
-        CloneProcessCoordinator::runtimeStatuses(clones, store.runtimeDirectory(), processes.get());
+        CloneProcessCoordinator::runtimeStatuses(clones, store.runtimeDirectory(), std::move(*look));
 
     QList<CloneListRow> rows;
     rows.reserve(clones.size());
@@ -131,7 +146,8 @@ void runList(const QStringList &args)
     }
     if (rows.isEmpty()) {
         // With --running, clones may well exist: none of them runs.
-        printLine(runningOnly && !clones.isEmpty() ? QStringLiteral("No clone is running.") : QStringLiteral("No clones found."));
+        printLine(runningOnly && (stored > 0 || !clones.isEmpty()) ? QStringLiteral("No clone is running.")
+                                                                   : QStringLiteral("No clones found."));
         return;
     }
     for (const CloneListRow &row : rows)

@@ -5,6 +5,7 @@
 #include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Runtime/SafeErase.h"
+#include "Platform/Files/FileTree.h"
 #include "Platform/Files/Files.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
@@ -46,7 +47,16 @@ std::optional<ParvelError> ownProfileProblem(const CloneInstance &clone)
 QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones, VantoLanguage language)
 {
     const QString dataHome = ParvelPaths::protectedAppSupportDisplayPath();
+    const QStringList protectedFolders = ParvelPaths::protectedAppSupportFolders();
+    // The clones' shortcuts share a folder or two, and so do their profiles: each is listed once.
+    QStringList paths;
+    paths.reserve(clones.size() * 2);
+    for (const CloneInstance &clone : clones)
+        paths << clone.shortcutBundlePath << clone.profileDirectoryPath;
+    const Platform::FileTree::Presence presence(paths);
     QList<CloneHealthIssue> issues;
+    // About two for every clone of a store that has not been launched yet.
+    issues.reserve(clones.size() * 2);
     // Many clones share a source application: it is looked for once.
     QHash<QString, bool> sourceExists;
     for (const CloneInstance &clone : clones) {
@@ -63,7 +73,7 @@ QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones, VantoLan
         }
         // Moving is advised only for the folder Parvel made for the clone, which is all a move
         // takes; any other folder is named for what it is.
-        const bool inside = ParvelPaths::isInsideProtectedAppSupport(clone.profileDirectoryPath);
+        const bool inside = ParvelPaths::isInsideAny(clone.profileDirectoryPath, protectedFolders);
         const std::optional<ParvelError> notOwn = inside ? ownProfileProblem(clone) : std::nullopt;
         if (notOwn)
             issues.append(CloneHealthIssue(clone.id, clone.name, CloneStepOutcome::warning, notOwn->localizedDescription(language)));
@@ -73,7 +83,7 @@ QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones, VantoLan
                     u", where applications keep their own data. Move it to ~/ParvelData or a custom folder."_s,
                 u"Profil klasörü, uygulamaların kendi verilerini tuttuğu "_s + dataHome +
                     u" içinde. ~/ParvelData veya özel bir klasöre taşıyın."_s);
-        if (!Platform::existsAt(clone.shortcutBundlePath))
+        if (!presence.existsAt(clone.shortcutBundlePath))
             add(CloneStepOutcome::warning, u"Shortcut app bundle is missing; run Rebuild Shortcut to restore it."_s,
                 u"Kısayol uygulaması silinmiş; geri yüklemek için 'Kısayolu Yeniden Oluştur' çalıştırın."_s);
         else
@@ -81,7 +91,7 @@ QList<CloneHealthIssue> auditClones(const QList<CloneInstance> &clones, VantoLan
                 add(CloneStepOutcome::warning,
                     u"The launcher's module "_s + module + u" is missing from the shortcut; run Rebuild Shortcut to restore it."_s,
                     u"Başlatıcının "_s + module + u" modülü kısayolda yok; geri yüklemek için 'Kısayolu Yeniden Oluştur' çalıştırın."_s);
-        if (!Platform::existsAt(clone.profileDirectoryPath))
+        if (!presence.existsAt(clone.profileDirectoryPath))
             add(CloneStepOutcome::warning,
                 u"Isolated profile folder not yet initialized (will be created on next launch)."_s,
                 u"İzole profil klasörü henüz oluşturulmamış (ilk açılışta otomatik oluşacaktır)."_s);

@@ -117,9 +117,11 @@ void assembleUnifiedInPlaceBundle(const CloneInstance &clone, const CloneLaunchC
     CloneLaunchConfig config = launchConfig;
     config.inPlaceExecutableName = executable;
     writeLaunchConfig(contents, config);
+    // Part of the shortcut, which a rebuild makes again: not waited for on the disk.
     Platform::PropertyList::writeFile(
         infoPath, editedInfo(Platform::PropertyList::readDictionary(infoPath).value_or(QVariantMap()), clone,
-                             launcherName));
+                             launcherName),
+        Platform::PropertyList::Format::Xml, Platform::Durability::unsynced);
 }
 
 } // namespace CloneBundleBuilder

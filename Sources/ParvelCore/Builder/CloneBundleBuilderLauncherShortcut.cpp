@@ -140,7 +140,9 @@ void assembleMicroLauncherShortcut(const CloneInstance &clone, const CloneLaunch
         }
     }
     applyInfoPlistOverrides(info, clone.infoPlistOverrides);
-    Platform::PropertyList::writeFile(contents + QStringLiteral("/Info.plist"), info);
+    // Part of the shortcut, which a rebuild makes again: not waited for on the disk.
+    Platform::PropertyList::writeFile(contents + QStringLiteral("/Info.plist"), info, Platform::PropertyList::Format::Xml,
+                                      Platform::Durability::unsynced);
 }
 
 } // namespace CloneBundleBuilder

@@ -84,6 +84,18 @@ CloneInstance CloneInstance::fromJsonOwnFields(const Json::Reader &r)
     return c;
 }
 
+CloneInstance CloneInstance::fromJsonIdentity(const Json::Reader &r)
+{
+    CloneInstance c;
+    c.id = QUuid();
+    const Json::FieldReader read{r};
+    cloneOwnKeys(c, [&read](const QString &key, auto &member, const auto &...extra) {
+        if (key == u"id"_s || key == u"shortcutBundleIdentifier"_s)
+            read(key, member, extra...);
+    });
+    return c;
+}
+
 QJsonObject CloneInstance::toJson() const
 {
     Json::Writer w;

@@ -42,6 +42,9 @@ struct CloneInstance : CloneLaunchOptions {
     // Only the record's own keys: its launch options and hot key keep their defaults, unread.
     // For showing a list at a fraction of the cost; never for saving.
     static CloneInstance fromJsonOwnFields(const Json::Reader &reader);
+    // Only the id and the shortcut's bundle identifier, all that tells which processes may be
+    // the clone's; everything else at its default. Throws like fromJsonOwnFields.
+    static CloneInstance fromJsonIdentity(const Json::Reader &reader);
     QJsonObject toJson() const;
     // The fields, in their JSON form, whose values differ from `base` to `edited`; a field
     // `edited` leaves out is null.

@@ -243,9 +243,14 @@ StoredList<T> decodeElements(const QList<QByteArrayView> &elements, Decode decod
 // read at all (for a decode that reads none of it): it is stepped over in the same pass that
 // finds the records, one record at a time, so what the reader holds besides the file is one
 // record's nodes. Records `known` holds are taken from it when their bytes are the same.
+// With `mayWant` (and plainMembersOnly), only the records it takes are decoded: the others'
+// ids are only read, and when one repeats or is not usable every record is read after all.
+using RecordFilter = std::function<bool(const Json::Reader &record)>;
+
 template <class T, class Decode>
 StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &fileName, qsizetype limit,
-                         bool plainMembersOnly = false, const KnownRecords<T> *known = nullptr)
+                         bool plainMembersOnly = false, const KnownRecords<T> *known = nullptr,
+                         const RecordFilter *mayWant = nullptr)
 {
     // Records repeat their application's name and path, their options' texts and more: a full
     // read is held for as long as the studio runs. What a list shows lives for one command.
@@ -260,17 +265,35 @@ StoredList<T> decodeList(const QByteArray &bytes, Decode decode, const QString &
     if (plainMembersOnly) {
         // Room for records of a kilobyte or more, as the programs write them, is set aside
         // before their number is known: what stays unused is never touched, so it costs nothing.
-        reserveRecords(list, std::min(bytes.size() / 1024 + 1, limit));
+        if (!mayWant)
+            reserveRecords(list, std::min(bytes.size() / 1024 + 1, limit));
         qsizetype i = 0;
+        QSet<QUuid> ids;
+        bool idsRepeat = false;
+        const auto wanted = [&](const Json::Value &record) {
+            try {
+                const Json::Reader reader = Json::Reader::of(record, fileName, i);
+                const QUuid id = reader.uuid(u"id");
+                idsRepeat = idsRepeat || id.isNull() || ids.contains(id);
+                ids.insert(id);
+                return (*mayWant)(reader);
+            } catch (const Json::DecodeError &) {
+                // Its id, if any, is made from it: every record is read.
+                idsRepeat = true;
+                return true;
+            }
+        };
         const std::optional<qsizetype> count = Json::Document::forEachPlainElement(
             bytes, limit,
             [&](QByteArrayView source, const Json::Document *element, const Json::DecodeError *error) {
-                if (element)
-                    decodeRecord(list, element->root(), source, decode, fileName, i);
-                else
+                if (!element)
                     setAsideUnparsed(list, source, *error, fileName, i);
+                else if (!mayWant || wanted(element->root()))
+                    decodeRecord(list, element->root(), source, decode, fileName, i);
                 ++i;
             });
+        if (count && idsRepeat)
+            return decodeList<T>(bytes, decode, fileName, limit, plainMembersOnly);
         if (count) {
             tooMany(*count);
             list.originals = list.items;
@@ -360,9 +383,11 @@ constexpr qsizetype cloneLimit = 100'000;
 // defaults: both read the same records, so what a list shows can be used.
 template <class Decode>
 StoredList<CloneInstance> decodeClones(const QByteArray &bytes, Decode decode, bool plainMembersOnly,
-                                       const KnownRecords<CloneInstance> *known = nullptr)
+                                       const KnownRecords<CloneInstance> *known = nullptr,
+                                       const RecordFilter *mayWant = nullptr)
 {
-    StoredList<CloneInstance> list = decodeList<CloneInstance>(bytes, decode, clonesFile, cloneLimit, plainMembersOnly, known);
+    StoredList<CloneInstance> list =
+        decodeList<CloneInstance>(bytes, decode, clonesFile, cloneLimit, plainMembersOnly, known, mayWant);
     renameRepeatedCloneIds(list);
     return list;
 }
@@ -995,6 +1020,14 @@ StoreRead<CloneInstance> ParvelStore::readCloneList() const
 {
     const std::lock_guard guard(m_lock);
     return readList<CloneInstance>(filePath(clonesFile), decodeCloneList);
+}
+
+StoreRead<CloneInstance> ParvelStore::readCloneList(const std::function<bool(const Json::Reader &)> &mayWant) const
+{
+    const std::lock_guard guard(m_lock);
+    return readList<CloneInstance>(filePath(clonesFile), [&mayWant](const QByteArray &bytes, const KnownRecords<CloneInstance> *) {
+        return decodeClones(bytes, CloneInstance::fromJsonOwnFields, true, nullptr, &mayWant);
+    });
 }
 
 StoreRead<CloneWorkspaceGroup> ParvelStore::readGroups() const

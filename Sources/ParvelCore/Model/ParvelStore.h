@@ -114,6 +114,11 @@ public:
     // shows, read at a fraction of the cost; never for saving. It lists the clones a full read
     // gives, in their order and with their ids.
     StoreRead<CloneInstance> readCloneList() const;
+    // Of those, the clones `mayWant` takes, asked of each record as it is stored, before it is
+    // decoded: of a few among thousands only those few are decoded, and nothing is said of the
+    // others (one that would not decode is not reported). Where an id repeats, or a record has
+    // none usable (read with an id made from every record), every clone is given.
+    StoreRead<CloneInstance> readCloneList(const std::function<bool(const Json::Reader &record)> &mayWant) const;
     StoreRead<CloneWorkspaceGroup> readGroups() const;
 
     // Applies `change` to the value as stored now (as a load reads it) and saves the result,

@@ -17,7 +17,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <functional>
+#include <future>
 #include <limits>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -223,7 +228,7 @@ public:
     explicit WantedPaths(const QStringList &paths) : m_paths(paths)
     {
         for (const QString &path : paths)
-            m_names.append(path.mid(path.lastIndexOf(u'/') + 1).toUtf8());
+            m_names.insert(path.mid(path.lastIndexOf(u'/') + 1).toUtf8());
         // A shortcut's menu entry and icon are named by its path's digest, not by its texts:
         // they are worked out for every shortcut only when one of the paths can hold them.
         const QString probe = u"/.app"_s;
@@ -241,9 +246,21 @@ public:
     {
         if (written.startsWith('~') || written.contains('\\'))
             return true;
-        return written.startsWith('/') && (m_derived || std::any_of(m_names.cbegin(), m_names.cend(), [written](const QByteArray &name) {
-                                               return written.contains(name);
-                                           }));
+        if (!written.startsWith('/'))
+            return false;
+        if (m_derived || m_names.contains(QByteArray()))
+            return true;
+        // That name is one of its components: cleaning a path drops "." and ".." and empty
+        // ones, and leaves the others as they are written.
+        for (qsizetype from = 1; from <= written.size();) {
+            qsizetype to = written.indexOf('/', from);
+            if (to < 0)
+                to = written.size();
+            if (m_names.contains(QByteArray::fromRawData(written.data() + from, to - from)))
+                return true;
+            from = to + 1;
+        }
+        return false;
     }
 
     bool matches(const QString &path) const
@@ -257,7 +274,7 @@ public:
 
 private:
     QStringList m_paths;
-    QList<QByteArray> m_names;
+    QSet<QByteArray> m_names;
     bool m_derived = false;
 };
 
@@ -277,15 +294,44 @@ public:
             return written.startsWith('/') || written.startsWith('~') || written.size() == idLength ||
                    written.contains('\\');
         };
-        const auto add = [this](const QString &text) { addText(text); };
         try {
             // A list is read a record at a time, as the store reads it: what is held is one
-            // record's nodes, not the whole file's.
+            // record's nodes, not the whole file's. A long one is read in parts side by side.
             if (const auto records = Json::arrayElements(bytes, std::numeric_limits<qsizetype>::max())) {
-                for (const QByteArrayView record : *records)
-                    Json::Document::parse(QByteArray::fromRawData(record.data(), record.size())).root().forEachString(mayName, add);
+                const qsizetype count = records->size();
+                const qsizetype cores = std::clamp<qsizetype>(std::thread::hardware_concurrency(), 1, maximumParts);
+                const qsizetype parts = std::clamp<qsizetype>(count / recordsPerPart, 1, cores);
+                std::vector<std::future<Found>> others;
+                for (qsizetype p = 1; p < parts; ++p)
+                    others.push_back(std::async(std::launch::async, [&, p] {
+                        return readRecords(*records, count * p / parts, count * (p + 1) / parts, mayName);
+                    }));
+                // Every part is waited for before a part's error is let through.
+                std::vector<Found> found;
+                std::exception_ptr failed;
+                try {
+                    found.push_back(readRecords(*records, 0, count / parts, mayName));
+                } catch (const Json::DecodeError &) {
+                    failed = std::current_exception();
+                }
+                for (std::future<Found> &other : others) {
+                    try {
+                        found.push_back(other.get());
+                    } catch (const Json::DecodeError &) {
+                        failed = std::current_exception();
+                    }
+                }
+                if (failed)
+                    std::rethrow_exception(failed);
+                for (Found &part : found) {
+                    m_paths.unite(part.paths);
+                    m_ids.unite(part.ids);
+                }
             } else {
-                Json::Document::parse(bytes).root().forEachString(mayName, add);
+                Found all;
+                Json::Document::parse(bytes).root().forEachString(mayName, [&](const QString &text) { addText(all, text); });
+                m_paths = std::move(all.paths);
+                m_ids = std::move(all.ids);
             }
         } catch (const Json::DecodeError &) {
             // Not JSON as a whole: nothing of it counts as read.
@@ -317,26 +363,44 @@ public:
 private:
     // An id's text as records hold it: 36 characters, all ASCII.
     static constexpr qsizetype idLength = 36;
+    // Parts of a long list, as the store reads it.
+    static constexpr qsizetype recordsPerPart = 1'000;
+    static constexpr qsizetype maximumParts = 4;
 
-    void addText(const QString &text)
+    struct Found {
+        QSet<QString> paths;
+        QSet<QString> ids;
+    };
+
+    Found readRecords(const QList<QByteArrayView> &records, qsizetype from, qsizetype to,
+                      const std::function<bool(QByteArrayView)> &mayName) const
+    {
+        Found found;
+        const auto add = [&](const QString &text) { addText(found, text); };
+        for (qsizetype i = from; i < to; ++i)
+            Json::Document::parse(QByteArray::fromRawData(records.at(i).data(), records.at(i).size())).root().forEachString(mayName, add);
+        return found;
+    }
+
+    void addText(Found &found, const QString &text) const
     {
         if (!m_wanted && Json::parseUuid(text))
-            m_ids.insert(text.toLower());
+            found.ids.insert(text.toLower());
         if (!text.startsWith(u'/') && !text.startsWith(u'~'))
             return;
         const QString path = Platform::standardizedPath(Platform::expandTilde(text));
-        addPath(path);
+        addPath(found, path);
         // A shortcut's menu entry and its icon belong to it.
         if (path.endsWith(u".app"_s) && (!m_wanted || m_wanted->derived())) {
-            addPath(Platform::ApplicationRegistry::entryPath(path));
-            addPath(Platform::ApplicationRegistry::iconPath(path));
+            addPath(found, Platform::ApplicationRegistry::entryPath(path));
+            addPath(found, Platform::ApplicationRegistry::iconPath(path));
         }
     }
 
-    void addPath(const QString &path)
+    void addPath(Found &found, const QString &path) const
     {
         if (!m_wanted || m_wanted->matches(path))
-            m_paths.insert(path);
+            found.paths.insert(path);
     }
 
     const WantedPaths *m_wanted = nullptr;

@@ -127,6 +127,17 @@ constexpr qint64 startTimeToleranceSeconds = 2;
 // Computes statuses and finds processes against one runtime folder, sharing the process table,
 // the identities processes carry and the running applications between clones; each is read only
 // when first needed.
+// The ids of the clones with a record in the runtime folder, by the records' names alone (the
+// folder holds launch logs too).
+QSet<QUuid> recordIDsIn(const QString &runtimeRoot)
+{
+    QSet<QUuid> ids;
+    for (const QString &name : Platform::FileTree::namesEndingWith(runtimeRoot, ".json"))
+        if (const QUuid id = QUuid::fromString(QStringView(name).chopped(5)); !id.isNull())
+            ids.insert(id);
+    return ids;
+}
+
 class StatusProbe {
 public:
     explicit StatusProbe(const QString &runtimeRoot, ProcessLook processes = {})
@@ -184,12 +195,8 @@ public:
     {
         if (!m_recordsUsable)
             return;
-        const QStringList names = Platform::FileTree::namesEndingWith(m_runtimeRoot, ".json");
         // Kept as identifiers: a long list then asks a set, not a path built for every clone.
-        m_recordIDs.emplace();
-        for (const QString &name : names)
-            if (const QUuid id = QUuid::fromString(QStringView(name).chopped(5)); !id.isNull())
-                m_recordIDs->insert(id);
+        m_recordIDs = recordIDsIn(m_runtimeRoot);
     }
 
     std::optional<CloneRuntimeRecord> readRecord(const QUuid &cloneID) const
@@ -598,6 +605,24 @@ QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, co
     for (const CloneInstance &clone : clones)
         statuses.append(probe.status(clone));
     return statuses;
+}
+
+bool MayRun::takes(const CloneInstance &clone) const
+{
+    return ids.contains(clone.id) ||
+           (!clone.shortcutBundleIdentifier.isEmpty() && shortcutBundleIdentifiers.contains(clone.shortcutBundleIdentifier));
+}
+
+MayRun whoMayRun(const QString &runtimeRoot, const ProcessLook &processes)
+{
+    MayRun may;
+    if (isPrivate(Platform::checkPrivateFolder(runtimeRoot)))
+        may.ids = recordIDsIn(runtimeRoot);
+    for (const ProcessIdentity &identity : processes.identities.value_or(QHash<qint32, ProcessIdentity>()))
+        may.ids.insert(identity.id);
+    for (const Platform::RunningApplication &application : processes.applications.value_or(QList<Platform::RunningApplication>()))
+        may.shortcutBundleIdentifiers.insert(application.bundleIdentifier);
+    return may;
 }
 
 CloneProcesses cloneProcesses(const CloneInstance &clone, const QString &runtimeRoot)

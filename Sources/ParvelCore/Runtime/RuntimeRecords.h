@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -122,6 +123,15 @@ CloneRuntimeStatus runtimeStatus(const CloneInstance &clone, const QString &runt
 // when it was taken beforehand).
 QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, const QString &runtimeRoot,
                                           ProcessLook processes = {});
+// The clones that may run, told from the runtime folder and the processes alone: a clone runs
+// only when it has a record there, a process carries its identity, or an application runs whose
+// bundle identifier is its shortcut's. `processes` as lookAtProcesses takes it.
+struct MayRun {
+    QSet<QUuid> ids;
+    QSet<QString> shortcutBundleIdentifiers;
+    bool takes(const CloneInstance &clone) const;
+};
+MayRun whoMayRun(const QString &runtimeRoot, const ProcessLook &processes);
 // Every running process of the clone, found the same way; never the calling process.
 CloneProcesses cloneProcesses(const CloneInstance &clone, const QString &runtimeRoot);
 

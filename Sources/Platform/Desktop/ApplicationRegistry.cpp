@@ -267,7 +267,9 @@ bool registerBundle(const QString &bundlePath, const Registration &registration)
         entry.set(QStringLiteral("Categories"), categories.join(QLatin1Char(';')) + QLatin1Char(';'));
     try {
         if (const auto png = iconPng(*bundle)) {
-            writeFileAtomically(iconPath(bundlePath), *png);
+            // The entry and its icon are made from the bundle, again by every registration: not
+            // waited for on the disk.
+            writeFileAtomically(iconPath(bundlePath), *png, Access::shared, Durability::unsynced);
             entry.set(QStringLiteral("Icon"), iconPath(bundlePath));
         }
     } catch (const FileError &) {
@@ -276,7 +278,7 @@ bool registerBundle(const QString &bundlePath, const Registration &registration)
     entry.set(QStringLiteral("X-Tavenmoor-Bundle"), bundle->path());
     const bool earlierNamedTypes = namesItsTypes(entryPath(bundlePath));
     try {
-        writeFileAtomically(entryPath(bundlePath), entry.toBytes());
+        writeFileAtomically(entryPath(bundlePath), entry.toBytes(), Access::shared, Durability::unsynced);
     } catch (const FileError &) {
         return false;
     }

@@ -473,6 +473,62 @@ QStringList namesEndingWith(const QString &folder, QByteArrayView suffix)
     return names;
 }
 
+namespace {
+
+// The folder and the name of a path that is written plainly (absolute, a name at its end); an
+// empty folder for any other, which is then asked about as it is.
+std::pair<QString, QByteArray> folderAndName(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (!path.startsWith(u'/') || slash == path.size() - 1 || path.contains(QChar(0)))
+        return {};
+    const QByteArray name = encodedPath(path.mid(slash + 1));
+    if (name == "." || name == "..")
+        return {};
+    return {slash == 0 ? QStringLiteral("/") : path.left(slash), name};
+}
+
+} // namespace
+
+Presence::Presence(const QStringList &paths)
+{
+    // A listing pays only where it saves several calls.
+    constexpr int listedFrom = 8;
+    QHash<QString, int> counts;
+    for (const QString &path : paths)
+        if (const QString folder = folderAndName(path).first; !folder.isEmpty())
+            ++counts[folder];
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() < listedFrom)
+            continue;
+        const FileDescriptor opened = openNamed(it.key());
+        if (!opened.isValid()) {
+            // Nothing can be inside a folder that is not there, or a file; any other refusal
+            // leaves the paths to be asked one by one.
+            if (errno == ENOENT || errno == ENOTDIR)
+                m_listed.insert(it.key(), std::nullopt);
+            continue;
+        }
+        std::vector<Entry> entries;
+        if (!listEntries(opened.get(), entries))
+            continue;
+        QSet<QByteArray> names;
+        names.reserve(qsizetype(entries.size()));
+        for (Entry &entry : entries)
+            names.insert(std::move(entry.name));
+        m_listed.insert(it.key(), std::move(names));
+    }
+}
+
+bool Presence::existsAt(const QString &path) const
+{
+    const auto [folder, name] = folderAndName(path);
+    if (const auto listed = m_listed.constFind(folder); !folder.isEmpty() && listed != m_listed.cend())
+        if (!*listed || !(*listed)->contains(name))
+            return false;
+    return Platform::existsAt(path);
+}
+
 Stats measure(const QString &root, const QString &relative)
 {
     Stats stats;

@@ -4,11 +4,13 @@
 #include "Platform/Files/Files.h"
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Walks over folder trees without ever following a symbolic link below the folder it starts
 // from: links are measured as nothing, removed rather than entered, and never written
@@ -106,6 +108,19 @@ void moveInto(const QString &source, const QString &destination, const QSet<QStr
 // system's own bytes, so a folder of many other entries costs little more than its listing.
 // Nothing when the folder cannot be listed.
 QStringList namesEndingWith(const QString &folder, QByteArrayView suffix);
+
+// Whether each of many paths exists, as existsAt answers: a folder that holds several of them
+// is listed once, and a path whose name its listing lacks, or whose folder is not there, is
+// absent without a call of its own; every other path is asked as existsAt asks.
+class Presence {
+public:
+    explicit Presence(const QStringList &paths);
+    bool existsAt(const QString &path) const;
+
+private:
+    // A listed folder's names; none for a folder that is not there.
+    QHash<QString, std::optional<QSet<QByteArray>>> m_listed;
+};
 
 // One entry met by walk(), its names in the file system's own bytes.
 struct WalkEntry {

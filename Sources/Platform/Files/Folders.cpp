@@ -90,6 +90,10 @@ QString standardizedPath(const QString &path)
 {
     if (path.isEmpty())
         return path;
+    // An absolute path needs no folder to stand on: its text alone is made clean, without
+    // the file information object a list of thousands would build for each.
+    if (path.startsWith(u'/'))
+        return QDir::cleanPath(path);
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 

@@ -179,12 +179,12 @@ QByteArray serialize(const QVariant &value, Format format)
     return result;
 }
 
-void writeFile(const QString &path, const QVariant &value, Format format)
+void writeFile(const QString &path, const QVariant &value, Format format, Durability durability)
 {
     const QByteArray bytes = serialize(value, format);
     if (bytes.isEmpty())
         throw FileError(path, QFileDevice::WriteError, QStringLiteral("Could not serialize the property list"));
-    writeFileAtomically(path, bytes);
+    writeFileAtomically(path, bytes, Access::shared, durability);
 }
 
 } // namespace Platform::PropertyList

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Files/Files.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -30,6 +32,7 @@ std::optional<QVariantMap> readDictionary(const QString &path);
 QByteArray serialize(const QVariant &value, Format format = Format::Xml);
 // Written atomically; the folder is created first. Throws FileError, also for a value that is
 // no property list.
-void writeFile(const QString &path, const QVariant &value, Format format = Format::Xml);
+void writeFile(const QString &path, const QVariant &value, Format format = Format::Xml,
+               Durability durability = Durability::synced);
 
 } // namespace Platform::PropertyList

@@ -643,6 +643,53 @@ TEST_F(ParvelStoreTest, ALongListReadsInTheFilesOrder)
     EXPECT_EQ(store.loadClones().size(), expected.size() - 1);
 }
 
+// A list of some clones decodes only the records asked for, and gives them as the whole list
+// does; where an id repeats or is missing, whose renamed id comes from every record, it gives all.
+TEST_F(ParvelStoreTest, AListOfSomeClonesGivesThemAsTheWholeListDoes)
+{
+    const QString path = root + u"/clones.json"_s;
+    const auto ids = [](const QList<CloneInstance> &clones) {
+        QList<QUuid> list;
+        for (const CloneInstance &clone : clones)
+            list.append(clone.id);
+        return list;
+    };
+    const auto third = QUuid(u"00000000-0000-4000-8000-000000000003"_s);
+    const struct {
+        const char *name;
+        QByteArray file;
+        qsizetype given;
+    } cases[] = {
+        {"plain", fiveClonesWith(-1, {}), 2},
+        // A record asked about whose fields do not decode is said, as the whole list says it.
+        {"one that does not decode", fiveClonesWith(3, cloneRecord(3, {{u"name"_s, 7}})), 1},
+        {"a repeated id", fiveClonesWith(4, cloneRecord(1, {})), 5},
+        {"a missing id", fiveClonesWith(4, cloneRecord(4, {{u"id"_s, QJsonValue()}})), 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, c.file);
+        ParvelStore store(root);
+        const StoreRead<CloneInstance> whole = store.readCloneList();
+        qsizetype asked = 0;
+        const StoreRead<CloneInstance> some = store.readCloneList([&](const Json::Reader &record) {
+            ++asked;
+            const QUuid id = CloneInstance::fromJsonIdentity(record).id;
+            return id == QUuid(u"00000000-0000-4000-8000-000000000001"_s) || id == third;
+        });
+        EXPECT_EQ(asked, 5);
+        ASSERT_EQ(some.items.size(), c.given);
+        QList<QUuid> expected;
+        for (const CloneInstance &clone : whole.items)
+            if (c.given == whole.items.size() || clone.id == QUuid(u"00000000-0000-4000-8000-000000000001"_s) || clone.id == third)
+                expected.append(clone.id);
+        EXPECT_EQ(ids(some.items), expected);
+        for (const CloneInstance &clone : some.items)
+            EXPECT_EQ(clone, *std::find_if(whole.items.cbegin(), whole.items.cend(), [&](const CloneInstance &w) { return w.id == clone.id; }));
+        EXPECT_EQ(some.report.recordProblems, whole.report.recordProblems);
+    }
+}
+
 // Thousands of clones of one application repeat its name, path and options: each part of the
 // list the studio reads (and keeps) holds such a text once, and a record changed later changes
 // only itself. A read of the list alone lives for one command and shares nothing.

@@ -250,3 +250,38 @@ TEST_F(AbandonedWork, APathIsNamedHoweverARecordSpellsIt)
         EXPECT_EQ(WorkInProgress::pathsNamedByStoreFiles(store, {owner, menuFolder}), c.named);
     }
 }
+
+// A long store is read in parts side by side: a record in any part names its path, and one
+// that does not read in any part has the whole file searched as bytes, as a short one is.
+TEST_F(AbandonedWork, EveryPartOfALongStoreCounts)
+{
+    const QString owner = Platform::standardizedPath(home.filePath(u"ParvelData/kept"_s));
+    const QString other = Platform::standardizedPath(home.filePath(u"ParvelData/other"_s));
+    const auto records = [&](qsizetype count, qsizetype special, const QByteArray &record) {
+        QByteArray bytes = "[";
+        for (qsizetype i = 0; i < count; ++i) {
+            bytes += i ? ",\n" : "\n";
+            bytes += i == special ? record
+                                  : "{\"name\": \"c" + QByteArray::number(i) + "\", \"profileDirectoryPath\": \"" +
+                                        home.filePath(u"ParvelData/c%1"_s.arg(i)).toUtf8() + "\"}";
+        }
+        return bytes + "\n]";
+    };
+    const struct {
+        const char *name;
+        qsizetype special;
+        QByteArray record;
+        QStringList named;
+    } cases[] = {
+        {"named in the first part", 10, "{\"profileDirectoryPath\": \"" + owner.toUtf8() + "/Cache\"}", {owner}},
+        {"named in the last part", 4990, "{\"profileDirectoryPath\": \"" + owner.toUtf8() + "\"}", {owner}},
+        {"only in a note", 4990, "{\"notes\": \"see " + owner.toUtf8() + "\"}", {}},
+        // The note then counts, as its bytes are searched.
+        {"a record that does not read", 3600, "{\"notes\": \"see " + owner.toUtf8() + "\", \"x\": tru}", {owner}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeStore(records(5000, c.special, c.record));
+        EXPECT_EQ(WorkInProgress::pathsNamedByStoreFiles(store, {owner, other}), c.named);
+    }
+}

@@ -152,6 +152,51 @@ TEST_F(FileTreeTest, AnUnreadableFolderIsMeasuredAsEmptyAndStopsRemovalAndCopy)
     EXPECT_TRUE(QFileInfo::exists(at(u"profile/locked/file"_s)));
 }
 
+// Paths that share a folder are answered from its listing: every answer is existsAt's.
+TEST_F(FileTreeTest, PresenceAnswersAsExistsAtDoes)
+{
+    for (int i = 0; i < 10; ++i)
+        writeFile(at(u"many/file%1"_s.arg(i)));
+    writeFile(at(u"many/folder/inside"_s));
+    writeFile(at(u"many/naïve ünï"_s));
+    makeLink(at(u"many/file0"_s), at(u"many/to-file"_s));
+    makeLink(at(u"nowhere"_s), at(u"many/dangling"_s));
+    makeLink(at(u"many"_s), at(u"many-link"_s));
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << at(u"many/file%1"_s.arg(i)) << at(u"missing-folder/file%1"_s.arg(i))
+              << at(u"many/file0/below%1"_s.arg(i)) << at(u"many-link/file%1"_s.arg(i));
+    paths << at(u"many/folder"_s) << at(u"many/folder/"_s) << at(u"many/naïve ünï"_s) << at(u"many/to-file"_s)
+          << at(u"many/dangling"_s) << at(u"many/."_s) << at(u"many/.."_s) << at(u"many/../many/file1"_s)
+          << at(u"many//file2"_s) << u"relative/file"_s << QString() << at(u"many/file1"_s) + QChar(0) + u"x"_s;
+    const FT::Presence presence(paths);
+    for (const QString &path : std::as_const(paths))
+        EXPECT_EQ(presence.existsAt(path), Platform::existsAt(path)) << path.toStdString();
+    // Not among the paths it was made for: asked as they are.
+    EXPECT_TRUE(presence.existsAt(at(u"many/folder/inside"_s)));
+    EXPECT_FALSE(presence.existsAt(at(u"many/folder/outside"_s)));
+}
+
+// A folder that may be passed but not listed: its paths are asked one by one.
+TEST_F(FileTreeTest, PresenceInAFolderThatCannotBeListedAsksEachPath)
+{
+    QStringList paths;
+    for (int i = 0; i < 10; ++i)
+        paths << writeFile(at(u"sealed/file%1"_s.arg(i))) << at(u"sealed/gone%1"_s.arg(i));
+    Unprivileged::handOver(dir.path());
+    const QByteArray sealed = QFile::encodeName(at(u"sealed"_s));
+    ASSERT_EQ(chmod(sealed.constData(), 0111), 0);
+    const int status = Unprivileged::run([&] {
+        const FT::Presence presence(paths);
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            if (presence.existsAt(paths.at(i)) != (i % 2 == 0))
+                return 1;
+        return 0;
+    });
+    chmod(sealed.constData(), 0700);
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(FileTreeTest, CopyLeavesOutExcludedNamesAtEveryDepthAndSkipsLinks)
 {
     const QString outside = makeOutside();
