@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <climits>
+#include <unistd.h>
+
 namespace Platform {
 
 std::optional<Bundle> Bundle::open(const QString &path)
@@ -24,7 +27,15 @@ std::optional<Bundle> Bundle::open(const QString &path)
 
 QString Bundle::executablePathOfProcess()
 {
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    // The kernel's link already names the file with every link resolved: one call, where
+    // resolving it again would look at each folder on the way.
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (length <= 0 || length == ssize_t(sizeof buffer))
+        return QString();
+    const QString path = QString::fromLocal8Bit(buffer, length);
+    // A program whose file was removed or replaced reads " (deleted)": it has no path.
+    return QFileInfo::exists(path) ? path : QString();
 }
 
 Bundle Bundle::main()
