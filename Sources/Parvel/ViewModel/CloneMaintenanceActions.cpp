@@ -127,30 +127,30 @@ StudioTask CloneMaintenanceActions::resetProfileData(CloneInstance clone)
 {
     const QString name = clone.name;
     const auto stopped = std::make_shared<bool>(true);
+    // Without prompts nothing is asked, and nothing is reset.
+    const auto ask = [this](const Prompts::Alert &alert) {
+        return m_model.m_services.prompts ? m_model.m_services.prompts->alert(alert) : -1;
+    };
     const StudioTask look = m_model.refreshRuntimeStatuses();
     co_await look;
     if (m_model.isRunning(clone.id)) {
-        const int answer = m_model.m_services.prompts ? m_model.m_services.prompts->alert(
-                                                            {Prompts::Alert::Style::informational,
-                                                             m_model.text(name + u" is Currently Running"_s, name + u" Şu An Çalışıyor"_s),
-                                                             m_model.text(u"Stop this clone before resetting its isolated profile data so open files aren't corrupted."_s,
-                                                                          u"Açık dosyaların bozulmaması için izole profil verisini sıfırlamadan önce bu klonu durdurmanız gerekir."_s),
-                                                             {m_model.text(u"Stop & Reset Data"_s, u"Durdur ve Veriyi Sıfırla"_s), m_model.text(u"Cancel"_s, u"Vazgeç"_s)},
-                                                             true})
-                                                      : -1;
+        const int answer = ask({Prompts::Alert::Style::informational,
+                                m_model.text(name + u" is Currently Running"_s, name + u" Şu An Çalışıyor"_s),
+                                m_model.text(u"Stop this clone before resetting its isolated profile data so open files aren't corrupted."_s,
+                                             u"Açık dosyaların bozulmaması için izole profil verisini sıfırlamadan önce bu klonu durdurmanız gerekir."_s),
+                                {m_model.text(u"Stop & Reset Data"_s, u"Durdur ve Veriyi Sıfırla"_s), m_model.text(u"Cancel"_s, u"Vazgeç"_s)},
+                                true});
         if (answer != 0)
             co_return;
         const StudioTask stop = m_model.stopAndWait(clone, true, stopped);
         co_await stop;
     } else if (m_model.settings().confirmBeforeDeletingData) {
-        const int answer = m_model.m_services.prompts ? m_model.m_services.prompts->alert(
-                                                            {Prompts::Alert::Style::warning,
-                                                             m_model.text(u"Reset Isolated Data for \""_s + name + u"\"?"_s, u"\""_s + name + u"\" İzole Profil Verisi Sıfırlansın mı?"_s),
-                                                             m_model.text(u"This erases cookies, logins, caches, and settings inside this clone's isolated folder only. Your original app and linked Desktop/Documents/Downloads folders are never touched."_s,
-                                                                          u"Yalnızca bu klona ait çerez, oturum, önbellek ve ayarlar silinir. Orijinal uygulamanıza ve bağlı Masaüstü/Belgeler/İndirilenler klasörlerinize kesinlikle dokunulmaz."_s),
-                                                             {m_model.text(u"Reset Profile Data"_s, u"Profil Verisini Sıfırla"_s), m_model.text(u"Cancel"_s, u"Vazgeç"_s)},
-                                                             true})
-                                                      : -1;
+        const int answer = ask({Prompts::Alert::Style::warning,
+                                m_model.text(u"Reset Isolated Data for \""_s + name + u"\"?"_s, u"\""_s + name + u"\" İzole Profil Verisi Sıfırlansın mı?"_s),
+                                m_model.text(u"This erases cookies, logins, caches, and settings inside this clone's isolated folder only. Your original app and linked Desktop/Documents/Downloads folders are never touched."_s,
+                                             u"Yalnızca bu klona ait çerez, oturum, önbellek ve ayarlar silinir. Orijinal uygulamanıza ve bağlı Masaüstü/Belgeler/İndirilenler klasörlerinize kesinlikle dokunulmaz."_s),
+                                {m_model.text(u"Reset Profile Data"_s, u"Profil Verisini Sıfırla"_s), m_model.text(u"Cancel"_s, u"Vazgeç"_s)},
+                                true});
         if (answer != 0)
             co_return;
     }
