@@ -42,9 +42,11 @@ TEST_F(StudioTest, HotKeysLaunchTheCloneThatHasTheIdentifierWhenPressed)
     EXPECT_EQ(hotkeys.grabbed.at(0).keyCode, 0x28u);
     EXPECT_EQ(hotkeys.grabbed.at(0).modifierMask, cmdShift);
     EXPECT_EQ(hotkeys.grabbed.at(1).keyCode, 0x2Du);
+    // Again: the keys held stay held, the refused one is asked for again and granted now.
     studio.desktopActions().syncGlobalHotkeys();
-    EXPECT_EQ(hotkeys.ungrabbed.size(), 2);
-    EXPECT_EQ(hotkeys.grabbed.size(), 5);
+    EXPECT_TRUE(hotkeys.ungrabbed.isEmpty());
+    ASSERT_EQ(hotkeys.grabbed.size(), 3);
+    EXPECT_EQ(hotkeys.grabbed.at(2).keyCode, 0x01u);
 
     // Renamed since: the press launches the record as it is now.
     mail.name = u"Mail Renamed"_s;
@@ -59,6 +61,72 @@ TEST_F(StudioTest, HotKeysLaunchTheCloneThatHasTheIdentifierWhenPressed)
     ASSERT_TRUE(hotkeys.press(0x2D, control));
     QCoreApplication::processEvents();
     EXPECT_FALSE(studio.activeActionReport());
+}
+
+TEST_F(StudioTest, HotKeysAreRegisteredAgainOnlyWhereTheyChanged)
+{
+    // A long list with a few keys, as the studio syncs it after every launch, reload or rebuild.
+    QList<CloneInstance> clones;
+    for (int i = 0; i < 2000; ++i) {
+        CloneInstance clone = cloneNamed(u"Clone "_s + QString::number(i));
+        if (i % 400 == 0)
+            clone.globalHotkey = hotkey(0x10 + i / 400, control);
+        clones.append(clone);
+    }
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones(clones);
+    studio.desktopActions().syncGlobalHotkeys();
+    ASSERT_EQ(hotkeys.grabbed.size(), 5);
+    const auto identityOf = [&](quint32 keyCode) {
+        for (const FakeHotkeyGrabber::Grab &grab : std::as_const(hotkeys.grabbed))
+            if (grab.keyCode == keyCode)
+                return grab.identity.id;
+        return 0u;
+    };
+
+    // Nothing changed (a launch, a star, a reload of the same keys): nothing is registered or let go.
+    clones[7].isFavorite = true;
+    clones[400].lastLaunchedAt = QDateTime::currentDateTimeUtc();
+    studio.setClones(clones);
+    studio.desktopActions().syncGlobalHotkeys();
+    studio.desktopActions().syncGlobalHotkeys();
+    EXPECT_EQ(hotkeys.grabbed.size(), 5);
+    EXPECT_TRUE(hotkeys.ungrabbed.isEmpty());
+
+    // One key changed, one clone gone, one key given up and taken by another clone, one key
+    // label changed alone: exactly those are let go and asked for, the freed key before it is
+    // asked for again.
+    const quint32 changedBefore = identityOf(0x10);
+    const quint32 goneBefore = identityOf(0x11);
+    const quint32 movedBefore = identityOf(0x12);
+    clones[0].globalHotkey = hotkey(0x20, control);
+    clones[800].globalHotkey.reset();
+    clones[801].globalHotkey = hotkey(0x12, control);
+    clones[1200].globalHotkey->displayLabel = u"another label"_s;
+    clones.removeAt(400);
+    studio.setClones(clones);
+    QList<quint32> asked;
+    bool freedBeforeAskedAgain = false;
+    hotkeys.onGrab = [&](const FakeHotkeyGrabber::Grab &grab) {
+        asked.append(grab.keyCode);
+        if (grab.keyCode == 0x12)
+            freedBeforeAskedAgain = hotkeys.ungrabbed.size() == 3;
+    };
+    studio.desktopActions().syncGlobalHotkeys();
+    QSet<quint32> released;
+    for (const Platform::HotkeyGrabber::Identity &identity : std::as_const(hotkeys.ungrabbed))
+        released.insert(identity.id);
+    EXPECT_EQ(hotkeys.ungrabbed.size(), 3);
+    EXPECT_EQ(released, (QSet<quint32>{changedBefore, goneBefore, movedBefore}));
+    EXPECT_EQ(asked, (QList<quint32>{0x20, 0x12}));
+    EXPECT_TRUE(freedBeforeAskedAgain);
+
+    // The key taken over launches its new owner.
+    studio.desktopActions().syncGlobalHotkeys();
+    EXPECT_EQ(hotkeys.grabbed.size(), 7);
+    ASSERT_TRUE(hotkeys.press(0x12, control));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return studio.activeActionReport() && !studio.activeActionReport()->isRunning; }));
+    EXPECT_EQ(studio.activeActionReport()->actionTitle, u"Launch Clone 801"_s);
 }
 
 TEST_F(StudioTest, TheOwnerOfAHotKeyIsFoundByKeyAndModifiersAlone)

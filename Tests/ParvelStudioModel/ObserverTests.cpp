@@ -122,8 +122,9 @@ TEST_F(Observing, AnOutsideWriterIsReloadedAndRuntimeNewsRefreshesOnce)
     ASSERT_TRUE(eventuallyWithEvents([&] { return studio.clones().size() == 2; }));
     EXPECT_EQ(studio.clones().first().name, u"Outside"_s);
     EXPECT_EQ(studio.selectedCloneID(), gone);
-    ASSERT_TRUE(eventuallyWithEvents([&] { return hotkeys.grabbed.size() == grabsBefore + 1; }));
-    EXPECT_FALSE(hotkeys.ungrabbed.isEmpty());
+    // Synced with the list read: the key it holds unchanged is not registered again.
+    EXPECT_EQ(hotkeys.grabbed.size(), grabsBefore);
+    EXPECT_TRUE(hotkeys.ungrabbed.isEmpty());
     ASSERT_TRUE(eventuallyWithEvents([&] { return studio.storageBreakdowns().size() == 2; }));
 
     // A runtime record changed, as any sender may say: one status refresh.

@@ -10,7 +10,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
 #include <QPointer>
+#include <QSet>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -47,23 +51,41 @@ QString CloneDesktopActions::outputFolder() const
 void CloneDesktopActions::syncGlobalHotkeys()
 {
     VantoGlobalHotkeyManager &manager = *m_model.m_services.hotkeyManager;
-    manager.unregisterAll();
+    QHash<QUuid, HotkeyRegistration> next;
+    QList<std::pair<QUuid, VantoHotkeyDescriptor>> toRegister;
+    QSet<QUuid> seen;
     for (const CloneInstance &clone : m_model.clones()) {
-        if (!clone.globalHotkey)
+        // A second record of the same id (a damaged store) gets no key of its own.
+        if (!clone.globalHotkey || seen.contains(clone.id))
             continue;
-        // A key the system refuses (or that has no key on this keyboard) is skipped.
-        manager.registerHotkey(clone.globalHotkey->descriptor(), [model = QPointer(&m_model), id = clone.id] {
-            if (!model)
-                return;
-            // The record as it is now, so a rename since the registration shows.
-            for (const CloneInstance &current : model->clones()) {
-                if (current.id == id) {
-                    model->launchClone(current);
-                    return;
-                }
-            }
-        });
+        seen.insert(clone.id);
+        const VantoHotkeyDescriptor key = clone.globalHotkey->descriptor();
+        const auto held = m_hotkeys.constFind(clone.id);
+        if (held != m_hotkeys.cend() && held->key == key && held->id) {
+            next.insert(clone.id, *held);
+            m_hotkeys.erase(held);
+        } else {
+            toRegister.append({clone.id, key});
+        }
     }
+    // Keys of clones gone or changed go first, so that a key moved to another clone is free for it.
+    for (const HotkeyRegistration &gone : std::as_const(m_hotkeys))
+        if (gone.id)
+            manager.unregister(*gone.id);
+    // A key refused before is asked for again: whoever held it may have let it go.
+    for (const auto &[id, key] : toRegister)
+        next.insert(id, {key, manager.registerHotkey(key, [model = QPointer(&m_model), id] {
+                             if (!model)
+                                 return;
+                             // The record as it is now, so a rename since the registration shows.
+                             for (const CloneInstance &current : model->clones()) {
+                                 if (current.id == id) {
+                                     model->launchClone(current);
+                                     return;
+                                 }
+                             }
+                         })});
+    m_hotkeys = std::move(next);
 }
 
 std::optional<QString> CloneDesktopActions::conflictingHotkeyOwner(const std::optional<CloneHotkeyConfig> &hotkey,

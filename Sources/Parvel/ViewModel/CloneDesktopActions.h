@@ -5,7 +5,9 @@
 #include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/InstalledApp.h"
 #include "ParvelCore/Model/ParvelSettings.h"
+#include "VantoKit/Foundation/Hotkeys/VantoHotkeyDescriptor.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -18,9 +20,9 @@ class CloneStudioViewModel;
 // What the studio asks of the desktop for its clones: their global hot keys, their pins among
 // the dock's favourites, the folders the settings choose (asked through the desktop's panels)
 // and shown in the file manager, the applications and site icons a wizard looks at, and the
-// studio's own desktop entry. Owns no state: the pins it changes and the folders it stores
-// are the model's, and it reports through the model's action report and toast. The model
-// owns it and routes the views' calls here.
+// studio's own desktop entry. Owns the hot keys it registered, by clone; the pins it changes
+// and the folders it stores are the model's, and it reports through the model's action report
+// and toast. The model owns it and routes the views' calls here.
 class CloneDesktopActions : public QObject {
     Q_OBJECT
 
@@ -42,8 +44,10 @@ public:
     // prompts, nothing is thrown away.
     bool confirmDiscardingWizardInput();
 
-    // Registers the clones' hot keys again, in list order; a press launches the clone that has
-    // the id then.
+    // Brings the registered hot keys in line with the clones' keys: a clone whose key is the
+    // one registered keeps it, the keys of clones gone or changed are let go, and the others
+    // (a refused key included) are asked for, in list order. A press launches the clone that
+    // has the id then.
     void syncGlobalHotkeys();
     // The name of the first clone other than `excluding` with the same key and modifiers.
     std::optional<QString> conflictingHotkeyOwner(const std::optional<CloneHotkeyConfig> &hotkey,
@@ -75,8 +79,16 @@ public:
 private:
     using SteadyTime = std::chrono::steady_clock::time_point;
 
+    // One clone's key as last asked for; no id when the system refused it.
+    struct HotkeyRegistration {
+        VantoHotkeyDescriptor key;
+        std::optional<quint32> id;
+    };
+
     // Bookmarks a chosen folder, stores it in the settings, saves them and notifies.
     void adoptSettingsFolder(const QString &folder, QString ParvelSettings::*setting);
 
     CloneStudioViewModel &m_model;
+    // By clone id: what syncGlobalHotkeys() registered.
+    QHash<QUuid, HotkeyRegistration> m_hotkeys;
 };
