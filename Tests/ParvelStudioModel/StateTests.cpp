@@ -206,3 +206,53 @@ TEST_F(StudioTest, WorkThatOutlivesTheModelDoesNothing)
     EXPECT_TRUE(launch.isCanceled());
     sleeper->release(3600ms); // the toast's pause ends with nobody left to clear it
 }
+
+TEST_F(StudioTest, FavouritesAndGroupsAreSavedAndToasted)
+{
+    const CloneInstance mail = cloneNamed(u"Mail"_s);
+    const auto fakeClock = std::make_shared<FakeClock>();
+    clock = fakeClock;
+    ParvelStore(ParvelPaths::appSupportRoot()).saveClones({mail});
+    CloneStudioViewModel &studio = makeModel();
+    const ParvelStore store(ParvelPaths::appSupportRoot());
+
+    studio.toggleFavorite(mail);
+    EXPECT_TRUE(studio.clones().first().isFavorite);
+    ASSERT_TRUE(savesLand());
+    EXPECT_TRUE(store.loadClones().first().isFavorite);
+    EXPECT_EQ(studio.toastMessage(), u"Pinned \"Mail\" to favorites"_s);
+    // A toast on screen when the language changes reads in the new one.
+    studio.setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(studio.toastMessage(), u"\"Mail\" favorilere sabitlendi"_s);
+    studio.toggleFavorite(mail);
+    ASSERT_TRUE(savesLand());
+    EXPECT_FALSE(store.loadClones().first().isFavorite);
+    EXPECT_EQ(studio.toastMessage(), u"\"Mail\" favorilerden çıkarıldı"_s);
+    studio.setLanguage(VantoLanguage::en);
+    studio.toggleFavorite(cloneNamed(u"Unknown"_s)); // not in the list: nothing
+    EXPECT_FALSE(studio.clones().first().isFavorite);
+
+    studio.createGroup(u" \n "_s, u"#10B981"_s, {mail.id});
+    EXPECT_TRUE(studio.groups().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(ParvelPaths::appSupportRoot() + u"/groups.json"_s));
+    studio.createGroup(u"  Team \n"_s, u"#10B981"_s, {mail.id});
+    ASSERT_EQ(studio.groups().size(), 1);
+    const CloneWorkspaceGroup team = studio.groups().first();
+    EXPECT_EQ(team.name, u"Team"_s);
+    EXPECT_EQ(team.colorHex, u"#10B981"_s);
+    EXPECT_EQ(team.cloneIDs, QList<QUuid>{mail.id});
+    EXPECT_EQ(team.launchDelayMilliseconds, 350);
+    EXPECT_EQ(team.createdAt, fakeClock->wall);
+    ASSERT_TRUE(savesLand());
+    EXPECT_EQ(store.loadGroups(), studio.groups());
+    EXPECT_EQ(studio.toastMessage(), u"Workspace group \"Team\" created"_s);
+
+    studio.deleteGroup(team);
+    EXPECT_TRUE(studio.groups().isEmpty());
+    ASSERT_TRUE(savesLand());
+    EXPECT_TRUE(store.loadGroups().isEmpty());
+    QFile::remove(ParvelPaths::appSupportRoot() + u"/groups.json"_s);
+    studio.deleteGroup(team); // gone already: the unchanged list is saved all the same
+    ASSERT_TRUE(savesLand());
+    EXPECT_TRUE(QFileInfo::exists(ParvelPaths::appSupportRoot() + u"/groups.json"_s));
+}

@@ -4,6 +4,7 @@
 #include "Parvel/ViewModel/CloneCreationActions.h"
 #include "Parvel/ViewModel/CloneDesktopActions.h"
 #include "Parvel/ViewModel/CloneFootprint.h"
+#include "Parvel/ViewModel/CloneLaunchActions.h"
 #include "Parvel/ViewModel/CloneMaintenanceActions.h"
 #include "Parvel/ViewModel/CloneSidebarSection.h"
 #include "Parvel/ViewModel/CloneStudioProgress.h"
@@ -59,7 +60,7 @@ StoreChange<T> applyingEach(QList<StoreChange<T>> changes)
 
 // The one model behind every window, sheet, menu, deep link and the tray popover of the
 // studio: all the state they show, and every operation they ask for. The groups of actions
-// (creating, backups, maintenance, the desktop's services) are classes of their own that it
+// (creating, backups, maintenance, launching and stopping, the desktop's services) are classes of their own that it
 // owns and routes those calls to. It lives on the main thread; engine work runs on workers
 // and is published back here only while the model exists.
 // Every published property signals only when its value changes. Operations that wait return
@@ -286,22 +287,24 @@ public:
     QString deepLinkURL(const CloneInstance &clone) const;
     static QString deepLinkURL(const CloneInstance &clone, const QList<CloneInstance> &clones);
 
-    // ---- Launching and stopping ----------------------------------------------------------
+    // ---- Launching and stopping: CloneLaunchActions --------------------------------------
 
-    StudioTask launchClone(CloneInstance clone);
-    StudioTask stopClone(CloneInstance clone, bool force);
-    StudioTask launchGroup(CloneWorkspaceGroup group);
-    StudioTask stopGroup(CloneWorkspaceGroup group);
-    StudioTask stopAllRunningClones();
-    // Ends by force the clones the active report offers to (asked to quit, they still ran).
-    StudioTask forceStopReportedClones();
+    CloneLaunchActions &launchActions() { return m_launchActions; }
+    StudioTask launchClone(CloneInstance clone) { return m_launchActions.launchClone(std::move(clone)); }
+    StudioTask stopClone(CloneInstance clone, bool force) { return m_launchActions.stopClone(std::move(clone), force); }
+    StudioTask launchGroup(CloneWorkspaceGroup group) { return m_launchActions.launchGroup(std::move(group)); }
+    StudioTask stopGroup(CloneWorkspaceGroup group) { return m_launchActions.stopGroup(std::move(group)); }
+    StudioTask stopAllRunningClones() { return m_launchActions.stopAllRunningClones(); }
+    StudioTask forceStopReportedClones() { return m_launchActions.forceStopReportedClones(); }
     // What a link asks for when it changes things: a sheet names what will happen, and only
     // its confirming answer ("Stop", "Clean") does it. A link never forces a stop.
-    StudioTask stopCloneFromLink(CloneInstance clone);
-    StudioTask stopAllRunningClonesFromLink();
+    StudioTask stopCloneFromLink(CloneInstance clone) { return m_launchActions.stopCloneFromLink(std::move(clone)); }
+    StudioTask stopAllRunningClonesFromLink() { return m_launchActions.stopAllRunningClonesFromLink(); }
     StudioTask cleanAllCachesFromLink() { return m_maintenanceActions.cleanAllCachesFromLink(); }
-    // Once per model: the clones marked for start-up that do not run, 0.45 s apart.
-    StudioTask launchStartupClonesIfNeeded();
+    StudioTask launchStartupClonesIfNeeded() { return m_launchActions.launchStartupClonesIfNeeded(); }
+
+    // ---- Favourites and workspace groups -------------------------------------------------
+
     void toggleFavorite(const CloneInstance &clone);
     void createGroup(const QString &name, const QString &colorHex, const QList<QUuid> &cloneIDs);
     void deleteGroup(const CloneWorkspaceGroup &group);
@@ -607,30 +610,6 @@ private:
     QCollatorSortKey nameKey(const QString &name) const;
     // m_clones' positions in the chosen order, made again only when a clone's fact changed.
     QList<qsizetype> orderedPositions() const;
-    QList<CloneInstance> groupMembers(const CloneWorkspaceGroup &group) const;
-    // One member of a group stop or of stopping all: a step named after it and a polite stop
-    // request, added to `asked` when one was sent.
-    struct AskedToStop {
-        CloneInstance clone;
-        QUuid stepID;
-        SteadyTime startedAt;
-        // How its stop went, for what a clone still running says.
-        CloneProcessCoordinator::StopOutcome outcome;
-    };
-    StudioTask stopMember(QUuid reportID, CloneInstance clone, std::shared_ptr<QList<AskedToStop>> asked);
-    // Once the statuses are fresh: the steps of the clones asked that still run say so, and the
-    // report offers to end them by force. Returns how many of them stopped.
-    qsizetype settleStopped(const QUuid &reportID, const QList<AskedToStop> &asked);
-    void offerForceStop(const QUuid &reportID, const QList<QUuid> &cloneIDs);
-    // A finished report that offers Force Stop goes once none of the clones it offers it for
-    // runs any more (they ended on their own, a save question answered).
-    void dismissForceStopOfEnded();
-    // Launches the clone from its own shortcut on a worker (rebuilt first when it is not the
-    // clone's own or names another profile).
-    QFuture<EngineResult<CloneStudioEngine::OwnLaunch>> launchOnWorker(const CloneInstance &clone) const;
-    // What a launch repaired before it started the clone: the record its rebuilt shortcut gave
-    // is adopted, and a profile taken back from a lost id is a step of the report.
-    void landOwnLaunch(const QUuid &reportID, const CloneInstance &clone, const CloneStudioEngine::OwnLaunch &launch);
     QString profilesRootFolder() const { return m_desktopActions.profilesRootFolder(); }
     QString outputFolder() const { return m_desktopActions.outputFolder(); }
     // Forgets the previews of these clones: their pictures were made again.
@@ -665,16 +644,17 @@ private:
     using BundleWork = std::function<CloneInstance(const CloneInstance &)>;
     StudioTaskOf<std::optional<CloneInstance>> runBundleStep(CloneInstance clone, QUuid report, QUuid step,
                                                              SteadyTime start, bool save, BundleWork work);
-    // Makes sure the clone is not running before its files are moved or erased: when its
-    // refreshed status says it runs, asks it to quit (through stopClone with its report when
-    // `withReport`, else quietly) and waits up to 10 s for the status to say it stopped.
-    // `stopped` tells whether it did.
-    StudioTask stopAndWait(CloneInstance clone, bool withReport, std::shared_ptr<bool> stopped);
-    QString stillRunningText(const QString &name) const;
-    // Asks the question a link's change waits for; true on the confirming button.
-    bool confirmLinkAction(const QString &title, const QString &what, const QString &confirm);
-    // A link's question is on show: links that come meanwhile are dropped, not asked again.
-    bool m_linkQuestionOpen = false;
+    // CloneLaunchActions' stopAndWait: before a clone's files are moved or erased.
+    StudioTask stopAndWait(CloneInstance clone, bool withReport, std::shared_ptr<bool> stopped)
+    {
+        return m_launchActions.stopAndWait(std::move(clone), withReport, std::move(stopped));
+    }
+    QString stillRunningText(const QString &name) const { return m_launchActions.stillRunningText(name); }
+    bool confirmLinkAction(const QString &title, const QString &what, const QString &confirm)
+    {
+        return m_launchActions.confirmLinkAction(title, what, confirm);
+    }
+    void dismissForceStopOfEnded() { m_launchActions.dismissForceStopOfEnded(); }
 
     void scheduleStatusRefresh();
     void scheduleReload();
@@ -789,7 +769,6 @@ private:
     QCache<QString, QImage> m_appIconCache{256};
     QSet<QString> m_previewsInProgress;
     QSet<QString> m_appIconsInProgress;
-    bool m_didRunStartupAutoLaunch = false;
     bool m_isStudioWindowVisible = false;
     bool m_telemetryRefreshRunning = false;
     // Each starts a new generation; a pause or worker result of an older one is dropped.
@@ -829,8 +808,10 @@ private:
     friend class CloneBackupActions;
     friend class CloneMaintenanceActions;
     friend class CloneDesktopActions;
+    friend class CloneLaunchActions;
     CloneCreationActions m_creationActions{*this};
     CloneBackupActions m_backupActions{*this};
     CloneMaintenanceActions m_maintenanceActions{*this};
     CloneDesktopActions m_desktopActions{*this};
+    CloneLaunchActions m_launchActions{*this};
 };

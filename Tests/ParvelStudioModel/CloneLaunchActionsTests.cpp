@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <csignal>
+#include <functional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -38,7 +42,7 @@ TEST_F(Launching, ACloneLaunchesRunsIsFocusedAndStops)
         }
     };
 
-    ASSERT_TRUE(finishes(studio.launchClone(work)));
+    ASSERT_TRUE(finishes(studio.launchActions().launchClone(work)));
     EXPECT_EQ(report().actionTitle, u"Launch Work"_s);
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
     EXPECT_EQ(report().summary, u"✓ Launched Work with isolated profile."_s);
@@ -55,13 +59,13 @@ TEST_F(Launching, ACloneLaunchesRunsIsFocusedAndStops)
     EXPECT_TRUE(stored().first().lastLaunchedAt);
 
     // Again while it runs: focused, not counted.
-    ASSERT_TRUE(finishes(studio.launchClone(work)));
+    ASSERT_TRUE(finishes(studio.launchActions().launchClone(work)));
     EXPECT_EQ(report().steps.first().detail, u"Focused"_s);
     EXPECT_TRUE(report().summary.startsWith(u"✓ Work is already running (PID "_s)) << report().summary.toStdString();
     EXPECT_EQ(stored().first().launchCount, 1);
     EXPECT_EQ(studio.clones().first().launchCount, 1);
 
-    ASSERT_TRUE(finishes(studio.stopClone(work, false)));
+    ASSERT_TRUE(finishes(studio.launchActions().stopClone(work, false)));
     EXPECT_EQ(report().actionTitle, u"Stop Work"_s);
     EXPECT_EQ(report().summary, u"✓ Stopped Work"_s);
     EXPECT_EQ(report().steps.first().title,
@@ -74,7 +78,7 @@ TEST_F(Launching, ACloneLaunchesRunsIsFocusedAndStops)
 
     // Nothing left to stop: no toast this time.
     studio.setToastMessage(std::nullopt);
-    ASSERT_TRUE(finishes(studio.stopClone(work, false)));
+    ASSERT_TRUE(finishes(studio.launchActions().stopClone(work, false)));
     EXPECT_EQ(report().summary, u"✓ Work was already stopped"_s);
     EXPECT_EQ(report().steps.first().detail, u"Already stopped"_s);
     EXPECT_EQ(studio.toastMessage(), std::nullopt);
@@ -97,7 +101,7 @@ TEST_F(StudioTest, ARefusedStopReportsTheEnginesText)
     CloneStudioViewModel &studio = makeModel();
     studio.setClones({guarded});
     const QString refusal = u"Process 4242 could not be signalled: Operation not permitted"_s;
-    ASSERT_TRUE(finishes(studio.stopClone(guarded, false)));
+    ASSERT_TRUE(finishes(studio.launchActions().stopClone(guarded, false)));
     EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::failure);
     EXPECT_EQ(studio.activeActionReport()->summary, u"✕ "_s + refusal);
     EXPECT_EQ(studio.activeActionReport()->steps.first().outcome, CloneStepOutcome::failure);
@@ -106,7 +110,7 @@ TEST_F(StudioTest, ARefusedStopReportsTheEnginesText)
     EXPECT_TRUE(studio.toastIsError());
 
     studio.createGroup(u"Team"_s, u"#10B981"_s, {guarded.id});
-    ASSERT_TRUE(finishes(studio.stopGroup(studio.groups().first())));
+    ASSERT_TRUE(finishes(studio.launchActions().stopGroup(studio.groups().first())));
     EXPECT_EQ(studio.activeActionReport()->steps.first().outcome, CloneStepOutcome::failure);
     EXPECT_EQ(studio.activeActionReport()->steps.first().detail, refusal);
 }
@@ -122,7 +126,7 @@ TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
     studio.setClones({stubborn, plain});
 
     auto unstoppable = runUnstoppable(stubborn);
-    ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
+    ASSERT_TRUE(finishes(studio.launchActions().stopClone(stubborn, false)));
     EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::warning);
     EXPECT_EQ(studio.activeActionReport()->summary,
               u"⚠ Stubborn was asked to quit and is still running; it may be asking you to save. Force Stop ends it without saving."_s);
@@ -131,11 +135,11 @@ TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
     EXPECT_EQ(studio.toastMessage(), std::nullopt);
     studio.setLanguage(VantoLanguage::tr);
     awaitUnstoppable();
-    ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
+    ASSERT_TRUE(finishes(studio.launchActions().stopClone(stubborn, false)));
     EXPECT_EQ(studio.activeActionReport()->summary,
               u"⚠ Stubborn kapanması istendi ve hâlâ çalışıyor; kaydetmek isteyip istemediğinizi soruyor olabilir. Zorla Durdur, kaydetmeden kapatır."_s);
     studio.setLanguage(VantoLanguage::en);
-    ASSERT_TRUE(finishes(studio.forceStopReportedClones()));
+    ASSERT_TRUE(finishes(studio.launchActions().forceStopReportedClones()));
     EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Stubborn"_s);
     EXPECT_TRUE(studio.activeActionReport()->forceStopCloneIDs.isEmpty());
     EXPECT_FALSE(studio.isRunning(stubborn.id));
@@ -152,25 +156,25 @@ TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
     CloneProcessCoordinator::writeRuntimeRecord({stubborn.id, ignoresRequests->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
                                                 runtimeRoot);
     ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
-    ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
+    ASSERT_TRUE(finishes(studio.launchActions().stopClone(stubborn, false)));
     EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::warning);
     EXPECT_EQ(studio.activeActionReport()->forceStopCloneIDs, QList<QUuid>{stubborn.id});
     EXPECT_FALSE(ignoresRequests->process().waitForFinished(2000)); // alive seconds after the stop
     EXPECT_EQ(ignoresRequests->process().state(), QProcess::Running);
-    ASSERT_TRUE(finishes(studio.forceStopReportedClones()));
+    ASSERT_TRUE(finishes(studio.launchActions().forceStopReportedClones()));
     EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::success);
     EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Stubborn"_s);
     // Its end may have been seen already while the model's work ran the event loop.
     EXPECT_TRUE(ignoresRequests->process().state() == QProcess::NotRunning || ignoresRequests->process().waitForFinished(5000));
     EXPECT_EQ(ignoresRequests->process().exitStatus(), QProcess::CrashExit);
     studio.setLanguage(VantoLanguage::tr);
-    ASSERT_TRUE(finishes(studio.stopClone(stubborn, false)));
+    ASSERT_TRUE(finishes(studio.launchActions().stopClone(stubborn, false)));
     EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stubborn zaten kapalıydı"_s);
 
     studio.setLanguage(VantoLanguage::en);
     const auto obliging = runAs(plain);
     ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
-    ASSERT_TRUE(finishes(studio.stopClone(plain, true)));
+    ASSERT_TRUE(finishes(studio.launchActions().stopClone(plain, true)));
     EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Plain"_s);
     EXPECT_EQ(studio.toastMessage(), u"✓ Stopped Plain"_s);
     EXPECT_EQ(sleeper->count(350ms), 7);
@@ -196,18 +200,18 @@ TEST_F(StudioTest, AProgramInATerminalIsNotStoppedAsIfItCouldBeAsked)
     ASSERT_TRUE(eventually([&] { return CloneProcessCoordinator::cloneProcesses(notes, runtimeRoot).descendantPIDs.size() >= 1; }));
     ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
 
-    ASSERT_TRUE(finishes(studio.stopClone(notes, false)));
+    ASSERT_TRUE(finishes(studio.launchActions().stopClone(notes, false)));
     EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::warning);
     EXPECT_EQ(studio.activeActionReport()->summary, u"⚠ Notes runs in a terminal and cannot be asked to save; Force Stop closes the terminal."_s);
     EXPECT_EQ(studio.activeActionReport()->forceStopCloneIDs, QList<QUuid>{notes.id});
     EXPECT_EQ(terminal->process().state(), QProcess::Running);
     EXPECT_TRUE(studio.isRunning(notes.id));
     studio.setLanguage(VantoLanguage::tr);
-    ASSERT_TRUE(finishes(studio.stopClone(notes, false)));
+    ASSERT_TRUE(finishes(studio.launchActions().stopClone(notes, false)));
     EXPECT_EQ(studio.activeActionReport()->summary, u"⚠ Notes bir terminalde çalışıyor ve kaydetmesi istenemez; Zorla Durdur terminali kapatır."_s);
     studio.setLanguage(VantoLanguage::en);
 
-    ASSERT_TRUE(finishes(studio.forceStopReportedClones()));
+    ASSERT_TRUE(finishes(studio.launchActions().forceStopReportedClones()));
     EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Notes"_s);
     EXPECT_TRUE(terminal->process().state() == QProcess::NotRunning || terminal->process().waitForFinished(5000));
     EXPECT_FALSE(studio.isRunning(notes.id));
@@ -229,7 +233,7 @@ TEST_F(StudioTest, TheStillRunningReportGoesOnceTheCloneHasEnded)
     CloneProcessCoordinator::writeRuntimeRecord({asking.id, answersLater->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
                                                 runtimeRoot);
     ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
-    ASSERT_TRUE(finishes(studio.stopClone(asking, false)));
+    ASSERT_TRUE(finishes(studio.launchActions().stopClone(asking, false)));
     ASSERT_TRUE(studio.activeActionReport());
     EXPECT_EQ(studio.activeActionReport()->forceStopCloneIDs, QList<QUuid>{asking.id});
 
@@ -250,7 +254,7 @@ TEST_F(CloneStudioTest, ALauncherThatCannotStartTheProgramIsAFailedLaunch)
     CloneStudioViewModel &studio = modelWith({broken});
     ASSERT_TRUE(QFile::remove(broken.shortcutBundlePath + u"/Contents/MacOS/Work"_s));
     ASSERT_TRUE(QFile::remove(app + u"/Contents/MacOS/Work"_s));
-    ASSERT_TRUE(finishes(studio.launchClone(broken)));
+    ASSERT_TRUE(finishes(studio.launchActions().launchClone(broken)));
     const QString words = u"Could Not Launch Broken Work: Could not locate the main executable inside Work.app."_s;
     EXPECT_EQ(report().outcome, CloneStepOutcome::failure);
     EXPECT_EQ(report().summary, u"✕ "_s + words);
@@ -275,7 +279,7 @@ TEST_F(StudioTest, AFailedLaunchIsReportedToastedAndLogged)
     studio.setClones({missing, unstartable});
 
     for (const CloneInstance &clone : {missing, unstartable}) {
-        ASSERT_TRUE(finishes(studio.launchClone(clone)));
+        ASSERT_TRUE(finishes(studio.launchActions().launchClone(clone)));
         const CloneActionReport report = *studio.activeActionReport();
         const QString description = report.steps.first().detail.value_or(QString());
         EXPECT_FALSE(description.isEmpty());
@@ -307,7 +311,7 @@ TEST_F(Launching, ALauncherThatEndsAtOnceIsAFailureWithItsLastWords)
     script.write("#!/bin/sh\nsleep 1\necho 'The web engine could not start.' >&2\nexit 1\n");
     script.close();
     CloneStudioViewModel &studio = modelWith({web});
-    ASSERT_TRUE(finishes(studio.launchClone(web)));
+    ASSERT_TRUE(finishes(studio.launchActions().launchClone(web)));
     EXPECT_EQ(report().outcome, CloneStepOutcome::failure);
     EXPECT_TRUE(report().summary.startsWith(u"✕ "_s)) << report().summary.toStdString();
     EXPECT_TRUE(report().summary.endsWith(u"saying:\nThe web engine could not start."_s)) << report().summary.toStdString();
@@ -328,7 +332,7 @@ TEST_F(Launching, AGroupLaunchesItsMembersInListOrderPausingAfterEachSuccessButT
     team.launchDelayMilliseconds = 1'000'000'000'000'000; // groups.json is outside input
     QSignalSpy toasts(&studio, &CloneStudioViewModel::toastMessageChanged);
 
-    ASSERT_TRUE(finishes(studio.launchGroup(team)));
+    ASSERT_TRUE(finishes(studio.launchActions().launchGroup(team)));
     EXPECT_EQ(report().actionTitle, u"Launch Group: Team"_s);
     QStringList titles;
     QList<CloneStepOutcome> outcomes;
@@ -353,7 +357,7 @@ TEST_F(Launching, AGroupLaunchesItsMembersInListOrderPausingAfterEachSuccessButT
     CloneWorkspaceGroup empty;
     empty.name = u"Empty"_s;
     empty.cloneIDs = {QUuid::createUuid()};
-    ASSERT_TRUE(finishes(studio.launchGroup(empty)));
+    ASSERT_TRUE(finishes(studio.launchActions().launchGroup(empty)));
     EXPECT_FALSE(studio.activeActionReport());
     EXPECT_EQ(studio.toastMessage(), u"Add at least one clone to this workspace group first."_s);
     EXPECT_TRUE(studio.toastIsError());
@@ -367,7 +371,7 @@ TEST_F(StudioTest, StoppingGroupsAndEverythingRunning)
     CloneStudioViewModel &studio = makeModel();
     studio.setClones({mail, chat, notes});
 
-    ASSERT_TRUE(finishes(studio.stopAllRunningClones()));
+    ASSERT_TRUE(finishes(studio.launchActions().stopAllRunningClones()));
     EXPECT_FALSE(studio.activeActionReport());
     EXPECT_EQ(studio.toastMessage(), u"No clones are currently running."_s);
     EXPECT_FALSE(studio.toastIsError());
@@ -375,7 +379,7 @@ TEST_F(StudioTest, StoppingGroupsAndEverythingRunning)
     CloneWorkspaceGroup idle;
     idle.name = u"Idle"_s;
     idle.cloneIDs = {notes.id, QUuid::createUuid()};
-    ASSERT_TRUE(finishes(studio.stopGroup(idle)));
+    ASSERT_TRUE(finishes(studio.launchActions().stopGroup(idle)));
     EXPECT_EQ(studio.activeActionReport()->actionTitle, u"Stop Group: Idle"_s);
     EXPECT_EQ(studio.activeActionReport()->summary, u"✓ No running clones in \"Idle\""_s);
     ASSERT_EQ(studio.activeActionReport()->steps.size(), 1);
@@ -387,7 +391,7 @@ TEST_F(StudioTest, StoppingGroupsAndEverythingRunning)
     ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
     ASSERT_EQ(studio.runningCount(), 2);
     chatProcess.reset();
-    ASSERT_TRUE(finishes(studio.stopAllRunningClones()));
+    ASSERT_TRUE(finishes(studio.launchActions().stopAllRunningClones()));
     const CloneActionReport report = *studio.activeActionReport();
     EXPECT_EQ(report.actionTitle, u"Stop All Running Clones (2)"_s);
     ASSERT_EQ(report.steps.size(), 2);
@@ -405,7 +409,7 @@ TEST_F(StudioTest, StoppingGroupsAndEverythingRunning)
     work.name = u"Work"_s;
     work.cloneIDs = {chat.id, mail.id};
     studio.setLanguage(VantoLanguage::tr);
-    ASSERT_TRUE(finishes(studio.stopGroup(work)));
+    ASSERT_TRUE(finishes(studio.launchActions().stopGroup(work)));
     EXPECT_EQ(studio.activeActionReport()->summary, u"✓ \"Work\" grubunda 1 klon durduruldu"_s);
     EXPECT_EQ(stepDetailsOf(*studio.activeActionReport()), (QStringList{u"Durduruldu"_s, u"Zaten kapalı"_s}));
 }
@@ -417,8 +421,8 @@ TEST_F(StudioTest, LaunchAndStopPassesReadTheListWithoutCopyingIt)
     CloneStudioViewModel &studio = makeModel();
     studio.setClones({cloneNamed(u"Mail"_s), cloneNamed(u"Chat"_s)});
     const QList<CloneInstance> held = studio.clones();
-    ASSERT_TRUE(finishes(studio.launchStartupClonesIfNeeded()));
-    ASSERT_TRUE(finishes(studio.stopAllRunningClones()));
+    ASSERT_TRUE(finishes(studio.launchActions().launchStartupClonesIfNeeded()));
+    ASSERT_TRUE(finishes(studio.launchActions().stopAllRunningClones()));
     EXPECT_EQ(studio.clones().constData(), held.constData());
 }
 
@@ -433,7 +437,7 @@ TEST_F(Launching, StartUpLaunchesRunOnceApartSkippingRunningClones)
     const auto alreadyRunning = runAs(running);
     ASSERT_TRUE(finishes(studio.refreshRuntimeStatuses()));
 
-    ASSERT_TRUE(finishes(studio.launchStartupClonesIfNeeded()));
+    ASSERT_TRUE(finishes(studio.launchActions().launchStartupClonesIfNeeded()));
     EXPECT_EQ(sleeper->requested, QList<std::chrono::milliseconds>{450ms});
     EXPECT_EQ(FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(first.shortcutBundlePath)).size(), 1);
     EXPECT_EQ(FixtureApps::waitForLaunches(FixtureApps::defaultRecordFolder(second.shortcutBundlePath)).size(), 1);
@@ -443,59 +447,9 @@ TEST_F(Launching, StartUpLaunchesRunOnceApartSkippingRunningClones)
     EXPECT_EQ(studio.toastMessage(), std::nullopt);
     EXPECT_EQ(stored().first().launchCount, 0);
 
-    ASSERT_TRUE(finishes(studio.launchStartupClonesIfNeeded()));
+    ASSERT_TRUE(finishes(studio.launchActions().launchStartupClonesIfNeeded()));
     EXPECT_EQ(sleeper->requested.size(), 1);
     EXPECT_EQ(launchesOf(first).size() + launchesOf(second).size(), 2);
-}
-
-TEST_F(StudioTest, FavouritesAndGroupsAreSavedAndToasted)
-{
-    const CloneInstance mail = cloneNamed(u"Mail"_s);
-    const auto fakeClock = std::make_shared<FakeClock>();
-    clock = fakeClock;
-    ParvelStore(ParvelPaths::appSupportRoot()).saveClones({mail});
-    CloneStudioViewModel &studio = makeModel();
-    const ParvelStore store(ParvelPaths::appSupportRoot());
-
-    studio.toggleFavorite(mail);
-    EXPECT_TRUE(studio.clones().first().isFavorite);
-    ASSERT_TRUE(savesLand());
-    EXPECT_TRUE(store.loadClones().first().isFavorite);
-    EXPECT_EQ(studio.toastMessage(), u"Pinned \"Mail\" to favorites"_s);
-    // A toast on screen when the language changes reads in the new one.
-    studio.setLanguage(VantoLanguage::tr);
-    EXPECT_EQ(studio.toastMessage(), u"\"Mail\" favorilere sabitlendi"_s);
-    studio.toggleFavorite(mail);
-    ASSERT_TRUE(savesLand());
-    EXPECT_FALSE(store.loadClones().first().isFavorite);
-    EXPECT_EQ(studio.toastMessage(), u"\"Mail\" favorilerden çıkarıldı"_s);
-    studio.setLanguage(VantoLanguage::en);
-    studio.toggleFavorite(cloneNamed(u"Unknown"_s)); // not in the list: nothing
-    EXPECT_FALSE(studio.clones().first().isFavorite);
-
-    studio.createGroup(u" \n "_s, u"#10B981"_s, {mail.id});
-    EXPECT_TRUE(studio.groups().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(ParvelPaths::appSupportRoot() + u"/groups.json"_s));
-    studio.createGroup(u"  Team \n"_s, u"#10B981"_s, {mail.id});
-    ASSERT_EQ(studio.groups().size(), 1);
-    const CloneWorkspaceGroup team = studio.groups().first();
-    EXPECT_EQ(team.name, u"Team"_s);
-    EXPECT_EQ(team.colorHex, u"#10B981"_s);
-    EXPECT_EQ(team.cloneIDs, QList<QUuid>{mail.id});
-    EXPECT_EQ(team.launchDelayMilliseconds, 350);
-    EXPECT_EQ(team.createdAt, fakeClock->wall);
-    ASSERT_TRUE(savesLand());
-    EXPECT_EQ(store.loadGroups(), studio.groups());
-    EXPECT_EQ(studio.toastMessage(), u"Workspace group \"Team\" created"_s);
-
-    studio.deleteGroup(team);
-    EXPECT_TRUE(studio.groups().isEmpty());
-    ASSERT_TRUE(savesLand());
-    EXPECT_TRUE(store.loadGroups().isEmpty());
-    QFile::remove(ParvelPaths::appSupportRoot() + u"/groups.json"_s);
-    studio.deleteGroup(team); // gone already: the unchanged list is saved all the same
-    ASSERT_TRUE(savesLand());
-    EXPECT_TRUE(QFileInfo::exists(ParvelPaths::appSupportRoot() + u"/groups.json"_s));
 }
 
 // What a link asks for happens only once the user has seen it and confirmed: the sheet names
@@ -524,11 +478,11 @@ TEST_F(StudioTest, ALinkThatChangesThingsAsksFirstAndNeverForces)
     prompts->whileAlertShows = [&] {
         std::vector<StudioTask> repeated;
         for (int i = 0; i < 29; ++i)
-            repeated.push_back(studio.stopAllRunningClonesFromLink());
+            repeated.push_back(studio.launchActions().stopAllRunningClonesFromLink());
         for (const StudioTask &task : repeated)
             repeatsFinished = finishes(task) && repeatsFinished;
     };
-    ASSERT_TRUE(finishes(studio.stopAllRunningClonesFromLink()));
+    ASSERT_TRUE(finishes(studio.launchActions().stopAllRunningClonesFromLink()));
     prompts->whileAlertShows = {};
     EXPECT_TRUE(repeatsFinished);
     ASSERT_EQ(prompts->alerts.size(), 1);
@@ -542,7 +496,7 @@ TEST_F(StudioTest, ALinkThatChangesThingsAsksFirstAndNeverForces)
     EXPECT_EQ(studio.activeActionReport(), std::nullopt);
 
     prompts->alertAnswers = {0};
-    ASSERT_TRUE(finishes(studio.stopAllRunningClonesFromLink()));
+    ASSERT_TRUE(finishes(studio.launchActions().stopAllRunningClonesFromLink()));
     EXPECT_TRUE(eventually([&] { return bytesOf(said) == "TERM\n"; }));
     ASSERT_TRUE(studio.activeActionReport());
     EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::warning);
@@ -555,7 +509,7 @@ TEST_F(StudioTest, ALinkThatChangesThingsAsksFirstAndNeverForces)
 
     // One clone's link names it; Cancel leaves it alone.
     prompts->alertAnswers = {1};
-    ASSERT_TRUE(finishes(studio.stopCloneFromLink(keeper)));
+    ASSERT_TRUE(finishes(studio.launchActions().stopCloneFromLink(keeper)));
     EXPECT_EQ(prompts->alerts.last().message, u"Stop \"Keeper\"?"_s);
     EXPECT_EQ(prompts->alerts.last().informativeText,
               u"A link asks to stop this clone. It will be asked to quit: \"Keeper\""_s);
@@ -569,9 +523,68 @@ TEST_F(StudioTest, ALinkThatChangesThingsAsksFirstAndNeverForces)
     EXPECT_EQ(prompts->alerts.last().buttons, (QStringList{u"Clean"_s, u"Cancel"_s}));
     EXPECT_EQ(studio.activeActionReport()->forceStopCloneIDs, QList<QUuid>{keeper.id});
 
-    ASSERT_TRUE(finishes(studio.forceStopReportedClones()));
+    ASSERT_TRUE(finishes(studio.launchActions().forceStopReportedClones()));
     EXPECT_EQ(studio.activeActionReport()->summary, u"✓ Stopped Keeper"_s);
     EXPECT_TRUE(program->process().state() == QProcess::NotRunning || program->process().waitForFinished(5000));
     EXPECT_EQ(program->process().exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(bytesOf(said), "TERM\n");
+}
+
+// The engine's launch and stop run on a worker: while one hangs (a launcher that does not
+// answer, a program slow to quit) the main thread goes on with its events, and the report
+// says the action is under way until the engine answers.
+TEST_F(StudioTest, ALaunchOrStopThatHangsLeavesTheMainThreadFree)
+{
+    class HangingEngine : public CloneStudioEngine {
+    public:
+        CloneProcessCoordinator::LaunchOutcome launchOrFocus(const CloneInstance &, const QString &) const override
+        {
+            hang();
+            return {false, u"Launched"_s};
+        }
+        CloneProcessCoordinator::StopOutcome stopClone(const CloneInstance &, bool, const QString &) const override
+        {
+            hang();
+            return {};
+        }
+        void hang() const
+        {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                ++onMainThread;
+            ++entered;
+            gate.acquire();
+        }
+        mutable std::atomic<int> entered{0};
+        mutable std::atomic<int> onMainThread{0};
+        mutable QSemaphore gate;
+    };
+    const auto hanging = std::make_shared<HangingEngine>();
+    engine = hanging;
+    const CloneInstance mail = cloneNamed(u"Mail"_s);
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones({mail});
+
+    const std::function<StudioTask()> actions[] = {
+        [&] { return studio.launchActions().launchClone(mail); },
+        [&] { return studio.launchActions().stopClone(mail, false); },
+        [&] { return studio.launchActions().stopClone(mail, true); },
+    };
+    int entered = 0;
+    for (const std::function<StudioTask()> &action : actions) {
+        const StudioTask task = action();
+        ++entered;
+        int beats = 0;
+        QTimer heartbeat;
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++beats; });
+        heartbeat.start(2ms);
+        // The engine is in the call and holds it, and the main thread beats on meanwhile.
+        ASSERT_TRUE(eventuallyWithEvents([&] { return hanging->entered == entered && beats >= 20; }));
+        EXPECT_FALSE(task.isFinished());
+        ASSERT_TRUE(studio.activeActionReport());
+        EXPECT_TRUE(studio.activeActionReport()->isRunning);
+        hanging->gate.release();
+        ASSERT_TRUE(finishes(task));
+        EXPECT_FALSE(studio.activeActionReport()->isRunning);
+    }
+    EXPECT_EQ(hanging->onMainThread, 0);
 }
