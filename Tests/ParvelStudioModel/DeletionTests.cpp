@@ -112,7 +112,17 @@ TEST_F(Deleting, ACloneWithItsDataLeavesTheDiskAndEveryListMeasuredBefore)
     const QString freed = fileSize(sizes.shortcutBundleBytes + sizes.thumbnailBytes + sizes.profileDataBytes);
     const QString files = QString::number(sizes.profileFileCount);
 
+    // The selection moves in the same turn as the record leaves the list: the inspector does
+    // not close and open again a moment later, moving the cards under the pointer.
+    QList<QUuid> selectedOnceGone;
+    const QMetaObject::Connection watching = QObject::connect(&studio, &CloneStudioViewModel::clonesChanged, [&] {
+        if (!idsOf(studio.clones()).contains(b.id))
+            selectedOnceGone.append(studio.selectedCloneID());
+    });
     ASSERT_TRUE(finishes(studio.executeDeleteClone(b, true, std::nullopt)));
+    QObject::disconnect(watching);
+    ASSERT_FALSE(selectedOnceGone.isEmpty());
+    EXPECT_EQ(selectedOnceGone.first(), a.id);
     EXPECT_FALSE(QFileInfo::exists(b.profileDirectoryPath));
     EXPECT_FALSE(QFileInfo::exists(b.shortcutBundlePath));
     EXPECT_EQ(idsOf(studio.clones()), (QList<QUuid>{a.id, c.id}));

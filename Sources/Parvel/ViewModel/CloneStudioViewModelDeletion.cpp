@@ -2,6 +2,8 @@
 
 #include "Parvel/ViewModel/StudioText.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using StudioText::fileSize;
 using StudioText::number;
@@ -91,6 +93,12 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
     completeStep(report, data, CloneStepOutcome::success,
                  deleteProfileData ? freedText(profile) : text(u"Kept"_s, u"Korundu"_s), dataStart);
 
+    // The next selection is made in the same turn as the record goes: chosen later, the
+    // inspector would close and open again a moment after, moving the list under the pointer.
+    if (m_selectedCloneID == clone.id) {
+        const auto next = std::find_if(m_clones.cbegin(), m_clones.cend(), [&](const CloneInstance &c) { return c.id != clone.id; });
+        setSelectedCloneID(next == m_clones.cend() ? QUuid() : next->id);
+    }
     changeClones([id = clone.id](QList<CloneInstance> &clones) {
         clones.removeIf([&](const CloneInstance &c) { return c.id == id; });
     });
@@ -102,8 +110,6 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
         for (CloneWorkspaceGroup &group : groups)
             group.cloneIDs.removeAll(id);
     });
-    if (m_selectedCloneID == clone.id)
-        setSelectedCloneID(m_clones.isEmpty() ? QUuid() : m_clones.constFirst().id);
     syncGlobalHotkeys();
 
     const QString summary =
