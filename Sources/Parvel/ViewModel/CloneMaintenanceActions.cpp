@@ -292,7 +292,7 @@ StudioTask CloneMaintenanceActions::autoFixDoctorIssues()
         const auto rebuild = [engine, root = m_model.m_runtimeRoot, registering, store = m_model.m_engineStore](const CloneInstance &current) {
             return engine->rebuildShortcut(current, root, registering, *store);
         };
-        const auto rebuilding = m_model.runBundleStep(clone, report, step, start, false, rebuild);
+        const auto rebuilding = m_model.rebuildActions().runBundleStep(clone, report, step, start, false, rebuild);
         const std::optional<CloneInstance> rebuilt = co_await rebuilding;
         if (!rebuilt)
             continue;

@@ -56,11 +56,9 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     showStoreProblems(contents.storeReports);
     connect(&VantoNotificationCenter::shared(), &VantoNotificationCenter::languageDidChange, this,
             &CloneStudioViewModel::adoptLanguage);
-    m_idleMemoryRelease.setSingleShot(true);
-    connect(&m_idleMemoryRelease, &QTimer::timeout, this, &CloneStudioViewModel::releaseIdleMemoryOnceSaved);
     connect(this, &CloneStudioViewModel::clonesChanged, this, [this] {
         ++m_clonesChanges;
-        scheduleIdleMemoryRelease();
+        m_saveQueue.scheduleIdleMemoryRelease();
     });
 }
 
@@ -142,12 +140,8 @@ void CloneStudioViewModel::adoptLanguage(VantoLanguage language)
     if (!vantoAssign(m_language, language))
         return;
     emit languageChanged();
-    if (m_activeActionReport && m_activeActionReport->id == m_storeProblemsReportID) {
-        m_shownStoreProblems.clear();
-        showStoreProblems(m_storeReports);
-    } else {
+    if (!m_actionReports.retellStoreProblems())
         retellActiveReport();
-    }
     // A toast still on screen reads in the new language too; its time is not renewed.
     if (m_toastMessage)
         if (const auto found = m_spokenTexts.constFind(*m_toastMessage); found != m_spokenTexts.cend())
@@ -393,15 +387,14 @@ void CloneStudioViewModel::publishStoredClones(const QList<CloneInstance> &clone
 
 QList<CloneInstance> CloneStudioViewModel::clonesAsStored() const
 {
-    const bool pending = !m_cloneSaves.waiting.isEmpty() || !m_cloneSaves.running.isEmpty();
-    return pending ? QList<CloneInstance>() : m_clones;
+    return m_saveQueue.hasPendingCloneSaves() ? QList<CloneInstance>() : m_clones;
 }
 
 void CloneStudioViewModel::publishStoreContents(StoreContents contents, std::optional<quint64> shownChanges)
 {
-    applyPending(contents.groups, m_groupSaves);
-    applyPending(contents.settings, m_settingsSaves);
-    if (shownChanges == m_clonesChanges && m_cloneSaves.waiting.isEmpty() && m_cloneSaves.running.isEmpty()) {
+    m_saveQueue.applyPending(contents.groups);
+    m_saveQueue.applyPending(contents.settings);
+    if (shownChanges == m_clonesChanges && !m_saveQueue.hasPendingCloneSaves()) {
         // Read over this very list on a worker, which compared the records: only a list that
         // differs is published, and nothing is compared here.
         if (!contents.clonesAsShown) {
@@ -410,12 +403,12 @@ void CloneStudioViewModel::publishStoreContents(StoreContents contents, std::opt
             emit clonesChanged();
         }
     } else {
-        applyPending(contents.clones, m_cloneSaves);
+        m_saveQueue.applyPending(contents.clones);
         publishStoredClones(contents.clones);
     }
     setGroups(contents.groups);
     setSettings(contents.settings);
-    resumeFailedSaves();
+    m_saveQueue.resumeFailedSaves();
     showStoreProblems(contents.storeReports);
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Parvel/ViewModel/CloneActionReports.h"
 #include "Parvel/ViewModel/CloneBackupActions.h"
 #include "Parvel/ViewModel/CloneCreationActions.h"
+#include "Parvel/ViewModel/CloneDeletionActions.h"
 #include "Parvel/ViewModel/CloneDesktopActions.h"
 #include "Parvel/ViewModel/CloneFootprint.h"
 #include "Parvel/ViewModel/CloneLaunchActions.h"
 #include "Parvel/ViewModel/CloneMaintenanceActions.h"
+#include "Parvel/ViewModel/CloneRebuildActions.h"
+#include "Parvel/ViewModel/CloneSaveQueue.h"
 #include "Parvel/ViewModel/CloneSidebarSection.h"
 #include "Parvel/ViewModel/CloneStudioProgress.h"
 #include "Parvel/ViewModel/CloneStudioServices.h"
@@ -45,23 +49,12 @@ using CloneRuntimeStatusMap = QHash<QUuid, CloneRuntimeStatus>;
 using CloneStorageBreakdownMap = QHash<QUuid, CloneProcessCoordinator::StorageBreakdown>;
 using CloneProfileSizeMap = QHash<QUuid, quint64>;
 using CloneIDSet = QSet<QUuid>;
-// One change to a store file's contents, applied to them as they are on disk at the time.
-template <class T>
-using StoreChange = std::function<void(T &)>;
-// One change that applies each of the changes, in the order they were made.
-template <class T>
-StoreChange<T> applyingEach(QList<StoreChange<T>> changes)
-{
-    return [changes = std::move(changes)](T &value) {
-        for (const StoreChange<T> &change : changes)
-            change(value);
-    };
-}
 
 // The one model behind every window, sheet, menu, deep link and the tray popover of the
 // studio: all the state they show, and every operation they ask for. The groups of actions
-// (creating, backups, maintenance, launching and stopping, the desktop's services) are classes of their own that it
-// owns and routes those calls to. It lives on the main thread; engine work runs on workers
+// (creating, backups, maintenance, the desktop's services, launching and stopping, deleting,
+// rebuilding), the action reports and toasts, and the save queue are classes of their own that
+// it owns and routes those calls to. It lives on the main thread; engine work runs on workers
 // and is published back here only while the model exists.
 // Every published property signals only when its value changes. Operations that wait return
 // a StudioTask, finished after their last publication.
@@ -107,15 +100,11 @@ public:
     ~CloneStudioViewModel() override;
 
     ParvelStore &store() { return m_store; }
-    // Whether changes to clones.json, groups.json or settings.json wait to be saved or are being saved.
-    bool hasPendingSaves() const;
-    // What a burst of changes kept to make the next one cheap (the lists the stores keep
-    // decoded of what they wrote, the free memory of every thread's heap) goes back to the
-    // system, on a worker; done by itself a second after the last change or save.
-    QFuture<void> releaseIdleMemory();
-    // Waits for the save under way and saves what still waits, on this thread: what the
-    // studio does before it exits, so that no change is lost. A save that fails is logged.
-    void finishPendingSaves();
+    // The changes on their way to disk: CloneSaveQueue.
+    CloneSaveQueue &saveQueue() { return m_saveQueue; }
+    bool hasPendingSaves() const { return m_saveQueue.hasPendingSaves(); }
+    QFuture<void> releaseIdleMemory() { return m_saveQueue.releaseIdleMemory(); }
+    void finishPendingSaves() { m_saveQueue.finishPendingSaves(); }
     VantoSecurityBookmarkStore &bookmarkStore() { return m_bookmarkStore; }
     VantoAppLogger &logger() { return *m_services.logger; }
     // Called after the settings were saved with their menu-bar setting.
@@ -144,10 +133,7 @@ public:
     void setInstalledApps(const QList<InstalledApp> &apps);
     const ParvelSettings &settings() const { return m_settings; }
     void setSettings(const ParvelSettings &settings);
-    // Shows the change at once and saves it on a worker like the clones' changes: applied to
-    // settings.json as it is then, under its lock; one that cannot be saved is said in an error
-    // toast, kept, and saved again later.
-    void changeSettings(StoreChange<ParvelSettings> change);
+    void changeSettings(StoreChange<ParvelSettings> change) { m_saveQueue.changeSettings(std::move(change)); }
     // Null when nothing is selected.
     QUuid selectedCloneID() const { return m_selectedCloneID; }
     void setSelectedCloneID(const QUuid &id);
@@ -252,24 +238,29 @@ public:
     // rather than made again in place for the records a change touched.
     quint64 cloneListsMade() const { return m_cloneListsMade; }
 
-    // ---- Action reports and toasts -------------------------------------------------------
-    // The protocol every long operation follows. Calls that carry a report or step id that
-    // is no longer on show change nothing.
+    // ---- Action reports and toasts: CloneActionReports ---------------------------------
 
-    QUuid beginActionReport(const QString &title, const QString &initialSummary);
-    // A new step id, also when nothing was added.
-    QUuid addRunningStep(const QUuid &reportID, const QString &title);
-    // The duration runs from `startedAt` to now, in whole milliseconds, rounded, at least 1.
+    CloneActionReports &actionReports() { return m_actionReports; }
+    QUuid beginActionReport(const QString &title, const QString &initialSummary)
+    {
+        return m_actionReports.beginActionReport(title, initialSummary);
+    }
+    QUuid addRunningStep(const QUuid &reportID, const QString &title) { return m_actionReports.addRunningStep(reportID, title); }
     void completeStep(const QUuid &reportID, const QUuid &stepID, CloneStepOutcome outcome,
-                      const std::optional<QString> &detail, SteadyTime startedAt);
-    void finishActionReport(const QUuid &reportID, CloneStepOutcome outcome, const QString &summary);
-    // How an operation ends when its work failed: the step fails with the description as its
-    // detail, the report with "✕ " and the description, and the description alone is an
-    // error toast.
-    void finishWithFailure(const QUuid &reportID, const QUuid &stepID, const QString &description, SteadyTime startedAt);
-    // Replaces the toast on show; the message clears itself after 3.6 s, the error flag stays.
-    void showToast(const QString &message, bool isError);
-    void copyToClipboard(const QString &text, const QString &toastLabel);
+                      const std::optional<QString> &detail, SteadyTime startedAt)
+    {
+        m_actionReports.completeStep(reportID, stepID, outcome, detail, startedAt);
+    }
+    void finishActionReport(const QUuid &reportID, CloneStepOutcome outcome, const QString &summary)
+    {
+        m_actionReports.finishActionReport(reportID, outcome, summary);
+    }
+    void finishWithFailure(const QUuid &reportID, const QUuid &stepID, const QString &description, SteadyTime startedAt)
+    {
+        m_actionReports.finishWithFailure(reportID, stepID, description, startedAt);
+    }
+    void showToast(const QString &message, bool isError) { m_actionReports.showToast(message, isError); }
+    void copyToClipboard(const QString &text, const QString &toastLabel) { m_actionReports.copyToClipboard(text, toastLabel); }
 
     // ---- The clone list ------------------------------------------------------------------
 
@@ -356,23 +347,29 @@ public:
     StudioTask exportCloneBackup(CloneInstance clone) { return m_backupActions.exportCloneBackup(std::move(clone)); }
     StudioTask importCloneBackup() { return m_backupActions.importCloneBackup(); }
 
-    // ---- Rebuilding, relocating and migrating --------------------------------------------
-    // Rebuilds and relocations of one clone run one after the other, in the order asked.
+    // ---- Rebuilding, relocating and migrating: CloneRebuildActions -----------------------
 
-    StudioTask rebuildClone(CloneInstance clone);
-    // Stores the fields of `edited` that differ from `base` (the record the editing started
-    // from; without one, the published record) into the stored record, registers the hot keys
-    // again and rebuilds the shortcut from the stored record.
-    StudioTask saveAndRebuildClone(CloneInstance edited, std::optional<CloneInstance> base = std::nullopt);
-    StudioTask relocateCloneProfileFolder(CloneInstance clone);
-    StudioTask migrateProtectedAppSupportClones();
+    CloneRebuildActions &rebuildActions() { return m_rebuildActions; }
+    StudioTask rebuildClone(CloneInstance clone) { return m_rebuildActions.rebuildClone(std::move(clone)); }
+    StudioTask saveAndRebuildClone(CloneInstance edited, std::optional<CloneInstance> base = std::nullopt)
+    {
+        return m_rebuildActions.saveAndRebuildClone(std::move(edited), std::move(base));
+    }
+    StudioTask relocateCloneProfileFolder(CloneInstance clone) { return m_rebuildActions.relocateCloneProfileFolder(std::move(clone)); }
+    StudioTask migrateProtectedAppSupportClones() { return m_rebuildActions.migrateProtectedAppSupportClones(); }
 
-    // ---- Deleting ------------------------------------------------------------------------
+    // ---- Deleting: CloneDeletionActions --------------------------------------------------
 
-    // What the clone takes on disk, measured on a worker; nothing when it could not be measured.
-    StudioTaskOf<std::optional<CloneProcessCoordinator::StorageBreakdown>> measureStorage(CloneInstance clone);
+    CloneDeletionActions &deletionActions() { return m_deletionActions; }
+    StudioTaskOf<std::optional<CloneProcessCoordinator::StorageBreakdown>> measureStorage(CloneInstance clone)
+    {
+        return m_deletionActions.measureStorage(std::move(clone));
+    }
     StudioTask executeDeleteClone(CloneInstance clone, bool deleteProfileData,
-                                  std::optional<CloneProcessCoordinator::StorageBreakdown> precomputedBreakdown);
+                                  std::optional<CloneProcessCoordinator::StorageBreakdown> precomputedBreakdown)
+    {
+        return m_deletionActions.executeDeleteClone(std::move(clone), deleteProfileData, precomputedBreakdown);
+    }
 
     // ---- Caches, profile reset, health check, installed apps: CloneMaintenanceActions ----
 
@@ -469,75 +466,12 @@ private:
     // last read or wrote (no change of it waits to be saved): the records another writer left
     // as they were are taken from it, not decoded, and the records read that equal its own.
     static StoreContents loadStoreContents(const ParvelStore &store, const QList<CloneInstance> &shown = {});
-    // Shows the change (its own insert, delete or edited fields, found by id) at once and saves
-    // it on a worker, applied to the file as it is on disk then, under the file's lock; when
-    // the file held another program's changes, what was saved is published with them. Changes
-    // made while a save runs go together into the next one. A change that cannot be saved is
-    // said in an error toast, kept, and saved again with the next change, at the next reload
-    // or when the studio exits. `landed` runs once the save holding the change is on disk
-    // (never for one that is not): what a run keeps claimed until then, it releases there.
-    void changeClones(StoreChange<QList<CloneInstance>> change, std::function<void()> landed = {});
-    // rebuildClone; with `onlyWhileStored`, a clone the store on disk no longer holds (another
-    // writer deleted it) gets nothing built, and the report says it was deleted elsewhere.
-    StudioTask rebuildShortcutOf(CloneInstance clone, bool onlyWhileStored);
-    void changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change);
-    // A store file's update, telling whether it went onto the version the store last read or
-    // wrote (never for the settings, which are small enough to be shown again); what it
-    // refuses is said in the language given.
-    template <class T>
-    using StoreUpdate = std::function<T(ParvelStore &, const StoreChange<T> &, VantoLanguage, bool *)>;
-    // What a worker's save tells: the file's contents when another program changed the file
-    // since this model's last read or save, or the error when nothing was saved.
-    template <class T>
-    struct SaveOutcome {
-        std::optional<T> stored;
-        std::optional<QString> error;
-    };
-    // One store file's changes on their way to disk, one save at a time.
-    template <class T>
-    struct PendingSaves {
-        PendingSaves(StoreUpdate<T> update, void (CloneStudioViewModel::*publish)(const T &),
-                     QString (CloneStudioViewModel::*failureText)(const QString &) const)
-            : update(std::move(update))
-            , publish(publish)
-            , failureText(failureText)
-        {
-        }
-        StoreUpdate<T> update;
-        // How the model publishes another value of the file.
-        void (CloneStudioViewModel::*publish)(const T &);
-        // What the error toast says when a save fails, with the store's message.
-        QString (CloneStudioViewModel::*failureText)(const QString &) const;
-        // Not handed to a save yet, in the order made.
-        QList<StoreChange<T>> waiting;
-        // In the save under way.
-        QList<StoreChange<T>> running;
-        // What runs once the waiting changes, or those under way, are on disk.
-        QList<std::function<void()>> waitingLanded;
-        QList<std::function<void()>> runningLanded;
-        QFuture<SaveOutcome<T>> save;
-        // Counts the saves begun: a result that finishPendingSaves took already is not applied again.
-        quint64 generation = 0;
-        // How many of the waiting changes a failure toast has named already: a retry that
-        // fails again with nothing new says nothing.
-        qsizetype toldFailures = 0;
-    };
-    // Starts a save unless one runs; the change waits for it to end otherwise.
-    template <class T>
-    void queueSave(PendingSaves<T> &saves, StoreChange<T> change, std::function<void()> landed = {});
-    template <class T>
-    void startSave(PendingSaves<T> &saves);
-    template <class T>
-    void finishSave(PendingSaves<T> &saves, SaveOutcome<T> outcome);
-    template <class T>
-    void finishPendingSaves(PendingSaves<T> &saves);
-    // Ends when the saves under way now have ended.
-    StudioTask savesUnderWayEnded();
-    // Saves again what an earlier save could not (at a reload).
-    void resumeFailedSaves();
-    // What was read, with the changes still to be saved applied to it.
-    template <class T>
-    static void applyPending(T &read, const PendingSaves<T> &saves);
+    void changeClones(StoreChange<QList<CloneInstance>> change, std::function<void()> landed = {})
+    {
+        m_saveQueue.changeClones(std::move(change), std::move(landed));
+    }
+    void changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change) { m_saveQueue.changeGroups(std::move(change)); }
+    StudioTask savesUnderWayEnded() { return m_saveQueue.savesUnderWayEnded(); }
     // Puts the records at the head of the list, the last one first, leaving out any whose id
     // is listed already.
     static void insertNew(QList<CloneInstance> &clones, const QList<CloneInstance> &fresh);
@@ -561,9 +495,7 @@ private:
     // The list shown, when no change of it waits to be saved: what the store last read or
     // wrote of it. Else none.
     QList<CloneInstance> clonesAsStored() const;
-    // Shows the store's problems in the report banner, once each time they change (and again
-    // in a new language while it is shown).
-    void showStoreProblems(const QList<StoreReadReport> &reports);
+    void showStoreProblems(const QList<StoreReadReport> &reports) { m_actionReports.showStoreProblems(reports); }
     // Tells the menu-bar callback the stored settings' switch.
     void notifyMenuBarVisibility();
     // Settings a save found changed by another writer: published, and the menu-bar callback
@@ -574,7 +506,6 @@ private:
 
     void updateTelemetryTicker();
     StudioTask runTelemetryTicker(quint64 generation);
-    StudioTask dismissToastLater(quint64 generation);
     StudioTask composePreview(CloneInstance clone, QString key);
     StudioTask loadAppIcon(QString appPath);
 
@@ -626,24 +557,10 @@ private:
     void publishProgress(const std::shared_ptr<ProgressRelay> &relay, bool waited);
     void endProgress(const std::shared_ptr<ProgressRelay> &relay);
 
-    // The record with the engine-owned fields (shortcut, profile and preview locations) of the
-    // published one with its id, when there is one.
-    CloneInstance withCurrentLocations(CloneInstance clone) const;
-    // Takes over the engine-owned fields of records the engine returned, leaving everything
-    // else, edited meanwhile, alone. Publishes and saves when `save` (then `landed` runs once
-    // the save is on disk); false when none is listed.
-    bool adoptLocations(const QList<CloneInstance> &updated, bool save, std::function<void()> landed = {});
-    // adoptLocations of a clone whose profile moved, its move released once stored.
-    void adoptMovedProfile(const CloneInstance &moved);
-    // Rebuilds and relocations of one clone take turns: resolves once the work asked for
-    // before on that clone is over; `turn` ends this one's turn when it is dropped.
-    QFuture<void> waitForBundleTurn(const QUuid &cloneID, std::shared_ptr<QPromise<void>> &turn);
-    // One clone's step of a batch over shortcut bundles: waits for the clone's bundle turn,
-    // runs `work` on a worker with the clone as last published, and takes over the locations
-    // it returns (saved when `save`); a failure ends `step` with its error and gives nothing.
-    using BundleWork = std::function<CloneInstance(const CloneInstance &)>;
-    StudioTaskOf<std::optional<CloneInstance>> runBundleStep(CloneInstance clone, QUuid report, QUuid step,
-                                                             SteadyTime start, bool save, BundleWork work);
+    bool adoptLocations(const QList<CloneInstance> &updated, bool save, std::function<void()> landed = {})
+    {
+        return m_rebuildActions.adoptLocations(updated, save, std::move(landed));
+    }
     // CloneLaunchActions' stopAndWait: before a clone's files are moved or erased.
     StudioTask stopAndWait(CloneInstance clone, bool withReport, std::shared_ptr<bool> stopped)
     {
@@ -658,8 +575,6 @@ private:
 
     void scheduleStatusRefresh();
     void scheduleReload();
-    void scheduleIdleMemoryRelease();
-    void releaseIdleMemoryOnceSaved();
 
     CloneStudioServices m_services;
     ParvelStore m_store;
@@ -751,10 +666,6 @@ private:
         QString key;
     };
     mutable QHash<QString, Spoken> m_spokenTexts;
-    // The reports shown, kept to be told again in another language.
-    QList<StoreReadReport> m_storeReports;
-    QStringList m_shownStoreProblems;
-    QUuid m_storeProblemsReportID;
     bool m_showReportStepDetails = true;
     QList<CloneHealthIssue> m_healthIssues;
     std::optional<QString> m_toastMessage;
@@ -773,30 +684,15 @@ private:
     bool m_telemetryRefreshRunning = false;
     // Each starts a new generation; a pause or worker result of an older one is dropped.
     quint64 m_telemetryGeneration = 0;
-    quint64 m_toastGeneration = 0;
     quint64 m_statusRefreshesStarted = 0;
     quint64 m_statusRefreshPublished = 0;
 
     std::shared_ptr<ProgressRelay> m_progressRelay;
     SteadyTime m_lastProgressAt{};
-    QHash<QUuid, QFuture<void>> m_bundleTurns;
-    PendingSaves<QList<CloneInstance>> m_cloneSaves{&ParvelStore::updateClones, &CloneStudioViewModel::publishStoredClones,
-                                                    &CloneStudioViewModel::saveFailureText};
-    PendingSaves<QList<CloneWorkspaceGroup>> m_groupSaves{
-        [](ParvelStore &store, const StoreChange<QList<CloneWorkspaceGroup>> &change, VantoLanguage, bool *ownVersion) {
-            return store.updateGroups(change, ownVersion);
-        },
-        &CloneStudioViewModel::setGroups, &CloneStudioViewModel::saveFailureText};
-    PendingSaves<ParvelSettings> m_settingsSaves{
-        [](ParvelStore &store, const StoreChange<ParvelSettings> &change, VantoLanguage, bool *) { return store.updateSettings(change); },
-        &CloneStudioViewModel::publishStoredSettings, &CloneStudioViewModel::settingsFailureText};
     // Counts the model's own saves: a reload that read the files before one is read again.
     quint64 m_storeSaves = 0;
     // Counts the changes of m_clones (each announced by clonesChanged).
     quint64 m_clonesChanges = 0;
-    // Restarted by each change and save: once it runs out, what the work kept for more of the
-    // same goes back to the system.
-    QTimer m_idleMemoryRelease;
     bool m_isObserving = false;
     bool m_statusRefreshScheduled = false;
     bool m_reloadScheduled = false;
@@ -804,14 +700,22 @@ private:
     // The groups of actions, each in a class of its own that reaches the report protocol, the
     // store changes and the refreshes it needs through the model's own members. Made last and
     // gone first: nothing of theirs resumes on a model taken apart.
+    friend class CloneActionReports;
     friend class CloneCreationActions;
     friend class CloneBackupActions;
     friend class CloneMaintenanceActions;
     friend class CloneDesktopActions;
     friend class CloneLaunchActions;
+    friend class CloneDeletionActions;
+    friend class CloneRebuildActions;
+    friend class CloneSaveQueue;
+    CloneSaveQueue m_saveQueue{*this};
+    CloneActionReports m_actionReports{*this};
     CloneCreationActions m_creationActions{*this};
     CloneBackupActions m_backupActions{*this};
     CloneMaintenanceActions m_maintenanceActions{*this};
     CloneDesktopActions m_desktopActions{*this};
     CloneLaunchActions m_launchActions{*this};
+    CloneDeletionActions m_deletionActions{*this};
+    CloneRebuildActions m_rebuildActions{*this};
 };

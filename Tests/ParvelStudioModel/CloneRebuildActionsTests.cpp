@@ -50,13 +50,13 @@ TEST_F(Rebuilding, ARenamedCloneGetsANewBundleAndKeepsWhatWasEditedMeanwhile)
     holding->workToHold = 1;
 
     // The edit is saved at once; the rebuild waits in the engine.
-    const StudioTask rebuild = studio.saveAndRebuildClone(work);
+    const StudioTask rebuild = studio.rebuildActions().saveAndRebuildClone(work);
     ASSERT_TRUE(eventually([&] { return holding->held == 1; }));
     EXPECT_EQ(stored().first().name, u"Mail"_s);
     EXPECT_EQ(report().steps.first().title, u"Rebuilding Work.app…"_s);
     // Meanwhile the user marks it a favourite, and asks for another rebuild.
     studio.toggleFavorite(work);
-    const StudioTask again = studio.rebuildClone(work);
+    const StudioTask again = studio.rebuildActions().rebuildClone(work);
     holding->letOneGo();
     ASSERT_TRUE(finishes(rebuild));
     ASSERT_TRUE(finishes(again));
@@ -78,7 +78,7 @@ TEST_F(Rebuilding, ARenamedCloneGetsANewBundleAndKeepsWhatWasEditedMeanwhile)
     // A record that is not listed is rebuilt, and nothing is saved.
     const QByteArray before = bytesOf(ParvelPaths::appSupportRoot() + u"/clones.json"_s);
     CloneInstance stray = build(u"Stray"_s);
-    ASSERT_TRUE(finishes(studio.rebuildClone(stray)));
+    ASSERT_TRUE(finishes(studio.rebuildActions().rebuildClone(stray)));
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
     EXPECT_EQ(bytesOf(ParvelPaths::appSupportRoot() + u"/clones.json"_s), before);
 }
@@ -92,7 +92,7 @@ TEST_F(Rebuilding, ARelocationMovesTheDataButNeverIntoSomeonesFilesNorUnderARunn
 
     // A protected folder: the toast alone.
     prompts->answers = {home.filePath(u".local/share/x"_s)};
-    ASSERT_TRUE(finishes(studio.relocateCloneProfileFolder(work)));
+    ASSERT_TRUE(finishes(studio.rebuildActions().relocateCloneProfileFolder(work)));
     EXPECT_EQ(reports.count(), 0);
     EXPECT_EQ(studio.toastMessage(),
               u"Cannot place profile inside ~/.local/share/ because applications keep their own data there."_s);
@@ -102,7 +102,7 @@ TEST_F(Rebuilding, ARelocationMovesTheDataButNeverIntoSomeonesFilesNorUnderARunn
     const QString documents = home.filePath(u"Documents"_s);
     Platform::writeFileAtomically(documents + u"/thesis.txt"_s, "mine");
     prompts->answers = {documents};
-    ASSERT_TRUE(finishes(studio.relocateCloneProfileFolder(work)));
+    ASSERT_TRUE(finishes(studio.rebuildActions().relocateCloneProfileFolder(work)));
     const QString refusal = documents + u" is one of your own folders, not a clone's profile: Parvel does not use, move, clean or erase it."_s;
     EXPECT_EQ(report().actionTitle, u"Relocate Data Folder: Work"_s);
     EXPECT_EQ(report().steps.first().title, u"Updating folder → "_s + documents + u"…"_s);
@@ -116,7 +116,7 @@ TEST_F(Rebuilding, ARelocationMovesTheDataButNeverIntoSomeonesFilesNorUnderARunn
     auto unstoppable = runUnstoppable(work);
     const QString fresh = home.filePath(u"Fresh Data"_s);
     prompts->answers = {fresh};
-    ASSERT_TRUE(finishes(studio.relocateCloneProfileFolder(work)));
+    ASSERT_TRUE(finishes(studio.rebuildActions().relocateCloneProfileFolder(work)));
     EXPECT_EQ(report().summary, u"✕ Work is still running — quit it and try again"_s);
     EXPECT_EQ(studio.toastMessage(), u"Work is still running — quit it and try again"_s);
     EXPECT_EQ(sleeper->count(250ms), 40);
@@ -125,7 +125,7 @@ TEST_F(Rebuilding, ARelocationMovesTheDataButNeverIntoSomeonesFilesNorUnderARunn
 
     // Once it has stopped, the data moves.
     prompts->answers = {fresh};
-    ASSERT_TRUE(finishes(studio.relocateCloneProfileFolder(work)));
+    ASSERT_TRUE(finishes(studio.rebuildActions().relocateCloneProfileFolder(work)));
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
     EXPECT_EQ(report().steps.first().detail, u"Fresh Data"_s);
     EXPECT_EQ(report().summary, u"✓ Data folder updated for \"Work\" → Fresh Data"_s);
@@ -161,7 +161,7 @@ TEST_F(Rebuilding, AMigrationGoesOnPastAFailureAndStoresEachCloneBeforeTheNextMo
             firstStoredBeforeTheLast = stored().at(0).profileDirectoryPath.startsWith(root + u'/');
     };
 
-    ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
+    ASSERT_TRUE(finishes(studio.rebuildActions().migrateProtectedAppSupportClones()));
     EXPECT_TRUE(firstStoredBeforeTheLast);
     EXPECT_EQ(report().actionTitle, u"Migrate 3 Clones to Safe Folders"_s);
     ASSERT_EQ(report().steps.size(), 3);
@@ -182,10 +182,10 @@ TEST_F(Rebuilding, AMigrationGoesOnPastAFailureAndStoresEachCloneBeforeTheNextMo
 
     // Nothing left to move after Beta's way is clear.
     QDir(taken).removeRecursively();
-    ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
+    ASSERT_TRUE(finishes(studio.rebuildActions().migrateProtectedAppSupportClones()));
     EXPECT_EQ(report().summary, u"✓ Migrated 1/1 clone into "_s + root + u" and rebuilt shortcuts"_s);
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
-    ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
+    ASSERT_TRUE(finishes(studio.rebuildActions().migrateProtectedAppSupportClones()));
     EXPECT_EQ(studio.toastMessage(), u"All clones already use safe folders."_s);
 }
 
@@ -224,14 +224,14 @@ TEST_F(Rebuilding, FoldersParvelDidNotMakeAreNeverMoved)
         const QByteArray before = bytesOf(ParvelPaths::appSupportRoot() + u"/clones.json"_s);
         if (c.banner) {
             ASSERT_EQ(studio.clonesInProtectedAppSupport().size(), 1);
-            ASSERT_TRUE(finishes(studio.migrateProtectedAppSupportClones()));
+            ASSERT_TRUE(finishes(studio.rebuildActions().migrateProtectedAppSupportClones()));
             ASSERT_EQ(report().steps.size(), 1);
             EXPECT_EQ(report().steps.first().outcome, CloneStepOutcome::failure);
             EXPECT_EQ(report().steps.first().detail, c.refusal);
             EXPECT_EQ(report().summary, u"✓ Migrated 0/1 clone into "_s + home.filePath(u"ParvelData"_s) + u" and rebuilt shortcuts"_s);
         }
         prompts->answers = {fresh};
-        ASSERT_TRUE(finishes(studio.relocateCloneProfileFolder(work)));
+        ASSERT_TRUE(finishes(studio.rebuildActions().relocateCloneProfileFolder(work)));
         EXPECT_EQ(report().summary, u"✕ "_s + c.refusal);
         EXPECT_EQ(studio.toastMessage(), c.refusal);
         EXPECT_TRUE(studio.toastIsError());
@@ -313,7 +313,7 @@ TEST_F(Rebuilding, ASaveOverACloneDeletedElsewhereSaysSoAndBuildsNothing)
         const QStringList menuLeft = entriesOf(menu);
         const bool profileLeft = QFileInfo::exists(work.profileDirectoryPath);
         work.name = u"Mail"_s;
-        ASSERT_TRUE(finishes(studio.saveAndRebuildClone(work)));
+        ASSERT_TRUE(finishes(studio.rebuildActions().saveAndRebuildClone(work)));
 
         const QString said = u"\"Mail\" was deleted elsewhere meanwhile: nothing was saved or rebuilt."_s;
         EXPECT_EQ(report().outcome, CloneStepOutcome::failure);

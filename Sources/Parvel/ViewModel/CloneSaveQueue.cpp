@@ -1,5 +1,6 @@
-#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/CloneSaveQueue.h"
 
+#include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Platform/Files/HeapTuning.h"
 
 #include <QFutureWatcher>
@@ -29,39 +30,60 @@ void runLanded(QList<std::function<void()>> &landed)
 
 } // namespace
 
+CloneSaveQueue::CloneSaveQueue(CloneStudioViewModel &model)
+    : m_model(model)
+    , m_cloneSaves{&ParvelStore::updateClones, &CloneStudioViewModel::publishStoredClones, &CloneStudioViewModel::saveFailureText}
+    , m_groupSaves{[](ParvelStore &store, const StoreChange<QList<CloneWorkspaceGroup>> &change, VantoLanguage, bool *ownVersion) {
+                       return store.updateGroups(change, ownVersion);
+                   },
+                   &CloneStudioViewModel::setGroups, &CloneStudioViewModel::saveFailureText}
+    , m_settingsSaves{[](ParvelStore &store, const StoreChange<ParvelSettings> &change, VantoLanguage, bool *) {
+                          return store.updateSettings(change);
+                      },
+                      &CloneStudioViewModel::publishStoredSettings, &CloneStudioViewModel::settingsFailureText}
+{
+    m_idleMemoryRelease.setSingleShot(true);
+    connect(&m_idleMemoryRelease, &QTimer::timeout, this, &CloneSaveQueue::releaseIdleMemoryOnceSaved);
+}
+
 // Shown at once; the file is read, changed and written on a worker.
-void CloneStudioViewModel::changeClones(StoreChange<QList<CloneInstance>> change, std::function<void()> landed)
+void CloneSaveQueue::changeClones(StoreChange<QList<CloneInstance>> change, std::function<void()> landed)
 {
     // In place: the list is copied only when someone still holds it.
-    change(m_clones);
-    forgetListOrder(true);
-    emit clonesChanged();
+    change(m_model.m_clones);
+    m_model.forgetListOrder(true);
+    emit m_model.clonesChanged();
     queueSave(m_cloneSaves, std::move(change), std::move(landed));
 }
 
-void CloneStudioViewModel::changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change)
+void CloneSaveQueue::changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change)
 {
-    QList<CloneWorkspaceGroup> groups = m_groups;
+    QList<CloneWorkspaceGroup> groups = m_model.groups();
     change(groups);
-    setGroups(groups);
+    m_model.setGroups(groups);
     queueSave(m_groupSaves, std::move(change));
 }
 
-void CloneStudioViewModel::changeSettings(StoreChange<ParvelSettings> change)
+void CloneSaveQueue::changeSettings(StoreChange<ParvelSettings> change)
 {
-    ParvelSettings settings = m_settings;
+    ParvelSettings settings = m_model.settings();
     change(settings);
-    setSettings(settings);
+    m_model.setSettings(settings);
     queueSave(m_settingsSaves, std::move(change));
 }
 
-bool CloneStudioViewModel::hasPendingSaves() const
+bool CloneSaveQueue::hasPendingSaves() const
 {
     const auto pending = [](const auto &saves) { return !saves.waiting.isEmpty() || !saves.running.isEmpty(); };
     return pending(m_cloneSaves) || pending(m_groupSaves) || pending(m_settingsSaves);
 }
 
-void CloneStudioViewModel::finishPendingSaves()
+bool CloneSaveQueue::hasPendingCloneSaves() const
+{
+    return !m_cloneSaves.waiting.isEmpty() || !m_cloneSaves.running.isEmpty();
+}
+
+void CloneSaveQueue::finishPendingSaves()
 {
     finishPendingSaves(m_cloneSaves);
     finishPendingSaves(m_groupSaves);
@@ -69,7 +91,7 @@ void CloneStudioViewModel::finishPendingSaves()
 }
 
 template <class T>
-void CloneStudioViewModel::queueSave(PendingSaves<T> &saves, StoreChange<T> change, std::function<void()> landed)
+void CloneSaveQueue::queueSave(PendingSaves<T> &saves, StoreChange<T> change, std::function<void()> landed)
 {
     saves.waiting.append(std::move(change));
     if (landed)
@@ -79,7 +101,7 @@ void CloneStudioViewModel::queueSave(PendingSaves<T> &saves, StoreChange<T> chan
 }
 
 template <class T>
-void CloneStudioViewModel::startSave(PendingSaves<T> &saves)
+void CloneSaveQueue::startSave(PendingSaves<T> &saves)
 {
     saves.running = std::exchange(saves.waiting, {});
     saves.runningLanded = std::exchange(saves.waitingLanded, {});
@@ -87,8 +109,9 @@ void CloneStudioViewModel::startSave(PendingSaves<T> &saves)
     // What is shown stays with this thread: shared with the worker, the next change on show
     // would copy the whole list. The file as this store left it, with these changes, is what
     // is shown already.
-    saves.save = QtConcurrent::run(&studioWorkers(), [store = m_workerStore, update = saves.update, change = applyingEach(saves.running),
-                                                      language = m_language]() -> SaveOutcome<T> {
+    saves.save = QtConcurrent::run(&studioWorkers(), [store = m_model.m_workerStore, update = saves.update,
+                                                      change = applyingEach(saves.running),
+                                                      language = m_model.language()]() -> SaveOutcome<T> {
         try {
             bool ownVersion = false;
             T stored = update(*store, change, language, &ownVersion);
@@ -114,7 +137,7 @@ void CloneStudioViewModel::startSave(PendingSaves<T> &saves)
 }
 
 template <class T>
-void CloneStudioViewModel::finishSave(PendingSaves<T> &saves, SaveOutcome<T> outcome)
+void CloneSaveQueue::finishSave(PendingSaves<T> &saves, SaveOutcome<T> outcome)
 {
     saves.save = {};
     if (outcome.error) {
@@ -123,7 +146,7 @@ void CloneStudioViewModel::finishSave(PendingSaves<T> &saves, SaveOutcome<T> out
         saves.waiting = std::exchange(saves.running, {}) + saves.waiting;
         saves.waitingLanded = std::exchange(saves.runningLanded, {}) + saves.waitingLanded;
         if (failed > std::exchange(saves.toldFailures, failed))
-            showToast((this->*saves.failureText)(*outcome.error), true);
+            m_model.showToast((m_model.*saves.failureText)(*outcome.error), true);
         QTimer::singleShot(saveRetryDelay, this, [this, &saves] {
             if (saves.running.isEmpty() && !saves.waiting.isEmpty())
                 startSave(saves);
@@ -132,19 +155,19 @@ void CloneStudioViewModel::finishSave(PendingSaves<T> &saves, SaveOutcome<T> out
     }
     saves.toldFailures = 0;
     saves.running.clear();
-    ++m_storeSaves;
+    ++m_model.m_storeSaves;
     scheduleIdleMemoryRelease();
     runLanded(saves.runningLanded);
     if (outcome.stored) {
         applyPending(*outcome.stored, saves);
-        (this->*saves.publish)(*outcome.stored);
+        (m_model.*saves.publish)(*outcome.stored);
     }
     if (!saves.waiting.isEmpty())
         startSave(saves);
 }
 
 template <class T>
-void CloneStudioViewModel::finishPendingSaves(PendingSaves<T> &saves)
+void CloneSaveQueue::finishPendingSaves(PendingSaves<T> &saves)
 {
     if (!saves.running.isEmpty()) {
         saves.save.waitForFinished();
@@ -161,15 +184,15 @@ void CloneStudioViewModel::finishPendingSaves(PendingSaves<T> &saves)
     if (saves.waiting.isEmpty())
         return;
     try {
-        saves.update(*m_workerStore, applyingEach(std::exchange(saves.waiting, {})), m_language, nullptr);
-        ++m_storeSaves;
+        saves.update(*m_model.m_workerStore, applyingEach(std::exchange(saves.waiting, {})), m_model.language(), nullptr);
+        ++m_model.m_storeSaves;
         runLanded(saves.waitingLanded);
     } catch (const ParvelStoreError &error) {
-        logger().error(u"Changes could not be saved: "_s + error.message(), u"store"_s);
+        m_model.logger().error(u"Changes could not be saved: "_s + error.message(), u"store"_s);
     }
 }
 
-StudioTask CloneStudioViewModel::savesUnderWayEnded()
+StudioTask CloneSaveQueue::savesUnderWayEnded()
 {
     if (!m_cloneSaves.running.isEmpty()) {
         const QFuture<void> save(m_cloneSaves.save);
@@ -185,7 +208,7 @@ StudioTask CloneStudioViewModel::savesUnderWayEnded()
     }
 }
 
-void CloneStudioViewModel::resumeFailedSaves()
+void CloneSaveQueue::resumeFailedSaves()
 {
     if (m_cloneSaves.running.isEmpty() && !m_cloneSaves.waiting.isEmpty())
         startSave(m_cloneSaves);
@@ -196,18 +219,18 @@ void CloneStudioViewModel::resumeFailedSaves()
 }
 
 template <class T>
-void CloneStudioViewModel::applyPending(T &read, const PendingSaves<T> &saves)
+void CloneSaveQueue::applyPending(T &read, const PendingSaves<T> &saves)
 {
     applyingEach(saves.running)(read);
     applyingEach(saves.waiting)(read);
 }
 
-void CloneStudioViewModel::scheduleIdleMemoryRelease()
+void CloneSaveQueue::scheduleIdleMemoryRelease()
 {
     m_idleMemoryRelease.start(idleMemoryDelay);
 }
 
-void CloneStudioViewModel::releaseIdleMemoryOnceSaved()
+void CloneSaveQueue::releaseIdleMemoryOnceSaved()
 {
     if (hasPendingSaves())
         scheduleIdleMemoryRelease();
@@ -215,9 +238,9 @@ void CloneStudioViewModel::releaseIdleMemoryOnceSaved()
         releaseIdleMemory();
 }
 
-QFuture<void> CloneStudioViewModel::releaseIdleMemory()
+QFuture<void> CloneSaveQueue::releaseIdleMemory()
 {
-    return QtConcurrent::run(&studioWorkers(), [stores = QList{m_workerStore, m_engineStore}] {
+    return QtConcurrent::run(&studioWorkers(), [stores = QList{m_model.m_workerStore, m_model.m_engineStore}] {
         for (const std::shared_ptr<ParvelStore> &store : stores)
             store->releaseKeptLists();
         Platform::giveFreeHeapBack();

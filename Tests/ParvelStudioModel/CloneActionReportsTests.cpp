@@ -30,12 +30,12 @@ TEST_F(Reports, StepDurationsAreRoundedWholeMillisecondsOfAtLeastOne)
     } cases[] = {
         {0ns, 1}, {400us, 1}, {1490us, 1}, {1500us, 2}, {2600us, 3}, {12ms, 12}, {1000500us, 1001},
     };
-    const QUuid id = model->beginActionReport(u"Launch Mail"_s, u"Checking…"_s);
+    const QUuid id = model->actionReports().beginActionReport(u"Launch Mail"_s, u"Checking…"_s);
     for (const auto &c : cases) {
         const CloneStudioViewModel::SteadyTime start = fakeClock->steadyNow();
-        const QUuid step = model->addRunningStep(id, u"Step"_s);
+        const QUuid step = model->actionReports().addRunningStep(id, u"Step"_s);
         fakeClock->advance(c.elapsed);
-        model->completeStep(id, step, CloneStepOutcome::success, std::nullopt, start);
+        model->actionReports().completeStep(id, step, CloneStepOutcome::success, std::nullopt, start);
         EXPECT_EQ(report().steps.last().durationMs, c.durationMs) << c.elapsed.count() << " ns";
     }
 }
@@ -44,7 +44,7 @@ TEST_F(Reports, FollowTheProtocolAndIgnoreStaleIdentifiers)
 {
     QSignalSpy published(model.get(), &CloneStudioViewModel::activeActionReportChanged);
     model->setShowReportStepDetails(false);
-    const QUuid a = model->beginActionReport(u"Launch Mail"_s, u"Checking…"_s);
+    const QUuid a = model->actionReports().beginActionReport(u"Launch Mail"_s, u"Checking…"_s);
     EXPECT_TRUE(model->showReportStepDetails());
     EXPECT_EQ(report().id, a);
     EXPECT_EQ(report().actionTitle, u"Launch Mail"_s);
@@ -56,21 +56,21 @@ TEST_F(Reports, FollowTheProtocolAndIgnoreStaleIdentifiers)
     EXPECT_FALSE(report().finishedAt);
 
     const CloneStudioViewModel::SteadyTime start = fakeClock->steadyNow();
-    const QUuid first = model->addRunningStep(a, u"Opening Mail.app…"_s);
-    const QUuid second = model->addRunningStep(a, u"Waiting…"_s);
+    const QUuid first = model->actionReports().addRunningStep(a, u"Opening Mail.app…"_s);
+    const QUuid second = model->actionReports().addRunningStep(a, u"Waiting…"_s);
     EXPECT_EQ(report().summary, u"Waiting…"_s); // the step in progress
     fakeClock->advance(2600us);
-    model->completeStep(a, first, CloneStepOutcome::success, u"Launched"_s, start);
+    model->actionReports().completeStep(a, first, CloneStepOutcome::success, u"Launched"_s, start);
     EXPECT_EQ(report().summary, u"Waiting…"_s);
     EXPECT_EQ(report().steps.first(), (CloneActionStep{first, u"Opening Mail.app…"_s, u"Launched"_s, CloneStepOutcome::success, 3}));
     // Completing again overwrites; no detail clears it.
-    model->completeStep(a, first, CloneStepOutcome::warning, std::nullopt, start);
+    model->actionReports().completeStep(a, first, CloneStepOutcome::warning, std::nullopt, start);
     EXPECT_EQ(report().steps.first().outcome, CloneStepOutcome::warning);
     EXPECT_EQ(report().steps.first().detail, std::nullopt);
     EXPECT_EQ(published.count(), 5); // begin, two steps, two completions: one publication each
 
     fakeClock->advance(1s);
-    model->finishActionReport(a, CloneStepOutcome::success, u"✓ Done"_s);
+    model->actionReports().finishActionReport(a, CloneStepOutcome::success, u"✓ Done"_s);
     EXPECT_FALSE(report().isRunning);
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
     EXPECT_EQ(report().summary, u"✓ Done"_s);
@@ -79,15 +79,15 @@ TEST_F(Reports, FollowTheProtocolAndIgnoreStaleIdentifiers)
     EXPECT_EQ(report().steps.at(1), (CloneActionStep{second, u"Waiting…"_s, std::nullopt, CloneStepOutcome::running, std::nullopt}));
 
     // A newer report makes every call about the older one inert.
-    const QUuid b = model->beginActionReport(u"Stop Mail"_s, u"Sending…"_s);
+    const QUuid b = model->actionReports().beginActionReport(u"Stop Mail"_s, u"Sending…"_s);
     const CloneActionReport shown = report();
     const qsizetype before = published.count();
-    const QUuid stray = model->addRunningStep(a, u"Late step"_s);
+    const QUuid stray = model->actionReports().addRunningStep(a, u"Late step"_s);
     EXPECT_FALSE(stray.isNull());
     EXPECT_NE(stray, first);
-    model->completeStep(a, first, CloneStepOutcome::failure, u"late"_s, start);
-    model->completeStep(b, stray, CloneStepOutcome::failure, u"unknown step"_s, start);
-    model->finishActionReport(a, CloneStepOutcome::failure, u"✕ late"_s);
+    model->actionReports().completeStep(a, first, CloneStepOutcome::failure, u"late"_s, start);
+    model->actionReports().completeStep(b, stray, CloneStepOutcome::failure, u"unknown step"_s, start);
+    model->actionReports().finishActionReport(a, CloneStepOutcome::failure, u"✕ late"_s);
     EXPECT_EQ(report(), shown);
     EXPECT_TRUE(report().isRunning);
     EXPECT_EQ(published.count(), before);
@@ -97,10 +97,10 @@ TEST_F(Reports, FollowTheProtocolAndIgnoreStaleIdentifiers)
 TEST_F(Reports, ANewerToastGetsItsOwnFullTimeAndTheErrorFlagOutlivesTheMessage)
 {
     QSignalSpy messages(model.get(), &CloneStudioViewModel::toastMessageChanged);
-    model->showToast(u"First"_s, false);
+    model->actionReports().showToast(u"First"_s, false);
     EXPECT_EQ(model->toastMessage(), u"First"_s);
     EXPECT_FALSE(model->toastIsError());
-    model->showToast(u"Could not launch"_s, true);
+    model->actionReports().showToast(u"Could not launch"_s, true);
     EXPECT_EQ(model->toastMessage(), u"Could not launch"_s);
     EXPECT_TRUE(model->toastIsError());
     EXPECT_EQ(sleeper->pending(3600ms), 2);
@@ -112,17 +112,17 @@ TEST_F(Reports, ANewerToastGetsItsOwnFullTimeAndTheErrorFlagOutlivesTheMessage)
     EXPECT_TRUE(model->toastIsError());
     EXPECT_EQ(messages.count(), 3);
 
-    model->showToast(u"Next"_s, false);
+    model->actionReports().showToast(u"Next"_s, false);
     EXPECT_FALSE(model->toastIsError());
 }
 
 TEST_F(Reports, CopyingPutsTheTextOnTheClipboardAndSaysSo)
 {
-    model->copyToClipboard(u"parvel://launch/Mail"_s, u"link"_s);
+    model->actionReports().copyToClipboard(u"parvel://launch/Mail"_s, u"link"_s);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"parvel://launch/Mail"_s);
     EXPECT_EQ(model->toastMessage(), u"Copied link to clipboard"_s);
     model->setLanguage(VantoLanguage::tr);
-    model->copyToClipboard(u"x"_s, u"bağlantı"_s);
+    model->actionReports().copyToClipboard(u"x"_s, u"bağlantı"_s);
     EXPECT_EQ(model->toastMessage(), u"bağlantı panoya kopyalandı"_s);
     EXPECT_FALSE(model->toastIsError());
 }

@@ -71,10 +71,10 @@ TEST_F(Deleting, TheSheetMeasuresThroughTheEngineAndStaysCalculatingWhenItCannot
     CloneStudioViewModel &studio = makeModel();
     DeleteConfirmUIState known;
     QSignalSpy breakdowns(&known, &DeleteConfirmUIState::breakdownChanged);
-    known.startMeasuring(studio.measureStorage(cloneNamed(u"Known"_s)));
+    known.startMeasuring(studio.deletionActions().measureStorage(cloneNamed(u"Known"_s)));
     DeleteConfirmUIState other;
     const StudioTaskOf<std::optional<CloneProcessCoordinator::StorageBreakdown>> failing =
-        studio.measureStorage(cloneNamed(u"Other"_s));
+        studio.deletionActions().measureStorage(cloneNamed(u"Other"_s));
     other.startMeasuring(failing);
 
     ASSERT_TRUE(eventuallyWithEvents([&] { return !known.isCalculating(); }));
@@ -119,7 +119,7 @@ TEST_F(Deleting, ACloneWithItsDataLeavesTheDiskAndEveryListMeasuredBefore)
         if (!idsOf(studio.clones()).contains(b.id))
             selectedOnceGone.append(studio.selectedCloneID());
     });
-    ASSERT_TRUE(finishes(studio.executeDeleteClone(b, true, std::nullopt)));
+    ASSERT_TRUE(finishes(studio.deletionActions().executeDeleteClone(b, true, std::nullopt)));
     QObject::disconnect(watching);
     ASSERT_FALSE(selectedOnceGone.isEmpty());
     EXPECT_EQ(selectedOnceGone.first(), a.id);
@@ -149,13 +149,13 @@ TEST_F(Deleting, ACloneWithItsDataLeavesTheDiskAndEveryListMeasuredBefore)
     EXPECT_EQ(studio.toastMessage(), report().summary);
 
     // Only the shortcut: the data stay, and an unselected clone leaves the selection alone.
-    ASSERT_TRUE(finishes(studio.executeDeleteClone(c, false, studio.storageBreakdown(c.id))));
+    ASSERT_TRUE(finishes(studio.deletionActions().executeDeleteClone(c, false, studio.storageBreakdown(c.id))));
     EXPECT_TRUE(QFileInfo::exists(c.profileDirectoryPath));
     EXPECT_EQ(report().steps.at(1).detail, u"Kept"_s);
     EXPECT_TRUE(report().summary.startsWith(u"✓ Removed shortcut \"Gamma\" ("_s));
     EXPECT_EQ(studio.selectedCloneID(), a.id);
     // The last one: no selection.
-    ASSERT_TRUE(finishes(studio.executeDeleteClone(a, true, std::nullopt)));
+    ASSERT_TRUE(finishes(studio.deletionActions().executeDeleteClone(a, true, std::nullopt)));
     EXPECT_EQ(studio.selectedCloneID(), QUuid());
     EXPECT_TRUE(stored().isEmpty());
 }
@@ -173,7 +173,7 @@ TEST_F(Deleting, AProfileThatIsNoClonesIsNeverErased)
 
     // Neither a delete with data nor a reset erases anything there.
     const std::function<StudioTask(const CloneInstance &)> erasures[] = {
-        [&](const CloneInstance &clone) { return studio.executeDeleteClone(clone, true, std::nullopt); },
+        [&](const CloneInstance &clone) { return studio.deletionActions().executeDeleteClone(clone, true, std::nullopt); },
         [&](const CloneInstance &clone) {
             prompts->alertAnswers = {0};
             return studio.resetProfileData(clone);
@@ -206,14 +206,14 @@ TEST_F(Deleting, ARunningCloneIsStoppedBeforeItsDataGo)
     CloneStudioViewModel &studio = modelWith({work});
     auto unstoppable = runUnstoppable(work);
 
-    ASSERT_TRUE(finishes(studio.executeDeleteClone(work, true, std::nullopt)));
+    ASSERT_TRUE(finishes(studio.deletionActions().executeDeleteClone(work, true, std::nullopt)));
     EXPECT_EQ(report().summary, u"✕ Work is still running — quit it and try again"_s);
     EXPECT_EQ(bytesOf(work.profileDirectoryPath + u"/user-data/Cookies"_s), QByteArray("cookies"));
     EXPECT_TRUE(QFileInfo::exists(work.shortcutBundlePath));
     EXPECT_EQ(studio.clones().size(), 1);
     studio.setLanguage(VantoLanguage::tr);
     awaitUnstoppable();
-    ASSERT_TRUE(finishes(studio.executeDeleteClone(work, true, std::nullopt)));
+    ASSERT_TRUE(finishes(studio.deletionActions().executeDeleteClone(work, true, std::nullopt)));
     EXPECT_EQ(report().summary, u"✕ Work hâlâ çalışıyor — kapatıp yeniden deneyin"_s);
 
     // One that quits when asked is waited for, then erased.
@@ -227,7 +227,7 @@ TEST_F(Deleting, ARunningCloneIsStoppedBeforeItsDataGo)
             EXPECT_TRUE(eventually([&] { return !CloneProcessCoordinator::isProcessAlive(qint32(obliging->pid())); }));
         }
     };
-    ASSERT_TRUE(finishes(studio.executeDeleteClone(work, true, std::nullopt)));
+    ASSERT_TRUE(finishes(studio.deletionActions().executeDeleteClone(work, true, std::nullopt)));
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
     EXPECT_FALSE(CloneProcessCoordinator::isProcessAlive(qint32(obliging->pid())));
     EXPECT_FALSE(QFileInfo::exists(work.profileDirectoryPath));
@@ -256,7 +256,7 @@ TEST_F(Deleting, TheRecordLeavesTheDiskBeforeTheFilesAndAKilledDeleteIsFinishedB
         EXPECT_TRUE(QFileInfo::exists(kept.previewIconPath));
     };
 
-    ASSERT_TRUE(finishes(studio.executeDeleteClone(gone, true, std::nullopt)));
+    ASSERT_TRUE(finishes(studio.deletionActions().executeDeleteClone(gone, true, std::nullopt)));
     EXPECT_EQ(report().outcome, CloneStepOutcome::success);
     EXPECT_EQ(idsOf(watching->onDiskThen), (QList<QUuid>{kept.id, cut.id})) << "files went while the record was on disk";
     EXPECT_EQ(idsOf(ParvelStore(ParvelPaths::appSupportRoot()).loadClones()), (QList<QUuid>{kept.id, cut.id}));

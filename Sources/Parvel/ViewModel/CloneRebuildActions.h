@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Parvel/ViewModel/StudioTask.h"
+#include "ParvelCore/Model/CloneInstance.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPromise>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CloneStudioViewModel;
+
+// A clone's shortcut rebuilt, its data folder moved, and the clones whose profiles lie in the
+// guarded data folder migrated out of it; the locations the engine gives back (shortcut,
+// profile, preview) taken over into the list. Owns the turns of each clone's shortcut bundle:
+// rebuilds and relocations of one clone run one after the other, in the order asked. Asks
+// through the model's prompts, reports through its action report and toast, and changes the
+// list through it. The model owns it and routes the views' calls here.
+class CloneRebuildActions : public QObject {
+    Q_OBJECT
+
+public:
+    using SteadyTime = std::chrono::steady_clock::time_point;
+
+    explicit CloneRebuildActions(CloneStudioViewModel &model)
+        : m_model(model)
+    {
+    }
+
+    StudioTask rebuildClone(CloneInstance clone);
+    // Stores the fields of `edited` that differ from `base` (the record the editing started
+    // from; without one, the published record) into the stored record, registers the hot keys
+    // again and rebuilds the shortcut from the stored record.
+    StudioTask saveAndRebuildClone(CloneInstance edited, std::optional<CloneInstance> base = std::nullopt);
+    StudioTask relocateCloneProfileFolder(CloneInstance clone);
+    StudioTask migrateProtectedAppSupportClones();
+
+    // Takes over the engine-owned fields of records the engine returned, leaving everything
+    // else, edited meanwhile, alone. Publishes and saves when `save` (then `landed` runs once
+    // the save is on disk); false when none is listed.
+    bool adoptLocations(const QList<CloneInstance> &updated, bool save, std::function<void()> landed = {});
+    // One clone's step of a batch over shortcut bundles: waits for the clone's bundle turn,
+    // runs `work` on a worker with the clone as last published, and takes over the locations
+    // it returns (saved when `save`); a failure ends `step` with its error and gives nothing.
+    using BundleWork = std::function<CloneInstance(const CloneInstance &)>;
+    StudioTaskOf<std::optional<CloneInstance>> runBundleStep(CloneInstance clone, QUuid report, QUuid step,
+                                                             SteadyTime start, bool save, BundleWork work);
+
+private:
+    // rebuildClone; with `onlyWhileStored`, a clone the store on disk no longer holds (another
+    // writer deleted it) gets nothing built, and the report says it was deleted elsewhere.
+    StudioTask rebuildShortcutOf(CloneInstance clone, bool onlyWhileStored);
+    // The record with the engine-owned fields (shortcut, profile and preview locations) of the
+    // published one with its id, when there is one.
+    CloneInstance withCurrentLocations(CloneInstance clone) const;
+    // adoptLocations of a clone whose profile moved, its move released once stored.
+    void adoptMovedProfile(const CloneInstance &moved);
+    // Resolves once the work asked for before on that clone is over; `turn` ends this one's
+    // turn when it is dropped.
+    QFuture<void> waitForBundleTurn(const QUuid &cloneID, std::shared_ptr<QPromise<void>> &turn);
+
+    CloneStudioViewModel &m_model;
+    QHash<QUuid, QFuture<void>> m_bundleTurns;
+};
