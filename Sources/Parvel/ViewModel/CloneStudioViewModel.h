@@ -8,6 +8,7 @@
 #include "Parvel/ViewModel/CloneFootprint.h"
 #include "Parvel/ViewModel/CloneLaunchActions.h"
 #include "Parvel/ViewModel/CloneMaintenanceActions.h"
+#include "Parvel/ViewModel/CloneProgressPublisher.h"
 #include "Parvel/ViewModel/CloneRebuildActions.h"
 #include "Parvel/ViewModel/CloneSaveQueue.h"
 #include "Parvel/ViewModel/CloneSidebarSection.h"
@@ -53,9 +54,10 @@ using CloneIDSet = QSet<QUuid>;
 // The one model behind every window, sheet, menu, deep link and the tray popover of the
 // studio: all the state they show, and every operation they ask for. The groups of actions
 // (creating, backups, maintenance, the desktop's services, launching and stopping, deleting,
-// rebuilding), the action reports and toasts, and the save queue are classes of their own that
-// it owns and routes those calls to. It lives on the main thread; engine work runs on workers
-// and is published back here only while the model exists.
+// rebuilding), the action reports and toasts, the progress of the engine call under way and
+// the save queue are classes of their own that it owns and routes those calls to. It lives on
+// the main thread; engine work runs on workers and is published back here only while the
+// model exists.
 // Every published property signals only when its value changes. Operations that wait return
 // a StudioTask, finished after their last publication.
 class CloneStudioViewModel : public QObject {
@@ -170,6 +172,7 @@ public:
     // The progress of the long engine call under way (creating, exporting, importing): at
     // most ten changes a second; none when no such call runs.
     const std::optional<CloneStudioProgress> &activeProgress() const { return m_activeProgress; }
+    CloneProgressPublisher &progressPublisher() { return m_progressPublisher; }
 
     void openCreateWizard(CloneKind kind, const std::optional<QString> &preselectedAppPath);
     std::optional<QString> askForLocation(const Prompts::OpenPanel &panel) { return m_desktopActions.askForLocation(panel); }
@@ -546,16 +549,8 @@ private:
     // Forgets the previews of these clones: their pictures were made again.
     void clearPreviewIcons(const QList<CloneInstance> &clones);
 
-    // The progress of one engine call, carried from its worker to activeProgress.
-    class ProgressRelay;
-    struct ProgressHandle {
-        std::shared_ptr<ProgressRelay> relay;
-        // For the worker.
-        CloneStudioEngine::Progress report;
-    };
-    ProgressHandle beginProgress();
-    void publishProgress(const std::shared_ptr<ProgressRelay> &relay, bool waited);
-    void endProgress(const std::shared_ptr<ProgressRelay> &relay);
+    CloneProgressPublisher::ProgressHandle beginProgress() { return m_progressPublisher.beginProgress(); }
+    void endProgress(const std::shared_ptr<CloneProgressPublisher::ProgressRelay> &relay) { m_progressPublisher.endProgress(relay); }
 
     bool adoptLocations(const QList<CloneInstance> &updated, bool save, std::function<void()> landed = {})
     {
@@ -687,8 +682,6 @@ private:
     quint64 m_statusRefreshesStarted = 0;
     quint64 m_statusRefreshPublished = 0;
 
-    std::shared_ptr<ProgressRelay> m_progressRelay;
-    SteadyTime m_lastProgressAt{};
     // Counts the model's own saves: a reload that read the files before one is read again.
     quint64 m_storeSaves = 0;
     // Counts the changes of m_clones (each announced by clonesChanged).
@@ -704,12 +697,14 @@ private:
     friend class CloneCreationActions;
     friend class CloneBackupActions;
     friend class CloneMaintenanceActions;
+    friend class CloneProgressPublisher;
     friend class CloneDesktopActions;
     friend class CloneLaunchActions;
     friend class CloneDeletionActions;
     friend class CloneRebuildActions;
     friend class CloneSaveQueue;
     CloneSaveQueue m_saveQueue{*this};
+    CloneProgressPublisher m_progressPublisher{*this};
     CloneActionReports m_actionReports{*this};
     CloneCreationActions m_creationActions{*this};
     CloneBackupActions m_backupActions{*this};

@@ -1,3 +1,5 @@
+#include "Parvel/ViewModel/CloneProgressPublisher.h"
+
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
 #include <QCoreApplication>
@@ -16,9 +18,12 @@ constexpr std::chrono::milliseconds progressInterval{100};
 
 // Made on the main thread; the worker reports through callback(). Each report is kept as the
 // latest, and the first one after a publication asks the main thread to publish.
-class CloneStudioViewModel::ProgressRelay : public std::enable_shared_from_this<ProgressRelay> {
+class CloneProgressPublisher::ProgressRelay : public std::enable_shared_from_this<ProgressRelay> {
 public:
-    explicit ProgressRelay(CloneStudioViewModel *model) : m_model(model) {}
+    explicit ProgressRelay(CloneProgressPublisher *publisher)
+        : m_publisher(publisher)
+    {
+    }
 
     CloneStudioEngine::Progress callback()
     {
@@ -58,43 +63,43 @@ private:
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [relay = shared_from_this()] {
-                if (relay->m_model)
-                    relay->m_model->publishProgress(relay, false);
+                if (relay->m_publisher)
+                    relay->m_publisher->publishProgress(relay, false);
             },
             Qt::QueuedConnection);
     }
 
     // Read on the main thread only.
-    const QPointer<CloneStudioViewModel> m_model;
+    const QPointer<CloneProgressPublisher> m_publisher;
     std::mutex m_lock;
     CloneStudioProgress m_latest;
     bool m_scheduled = false;
 };
 
-CloneStudioViewModel::ProgressHandle CloneStudioViewModel::beginProgress()
+CloneProgressPublisher::ProgressHandle CloneProgressPublisher::beginProgress()
 {
     m_progressRelay = std::make_shared<ProgressRelay>(this);
     return {m_progressRelay, m_progressRelay->callback()};
 }
 
-void CloneStudioViewModel::publishProgress(const std::shared_ptr<ProgressRelay> &relay, bool waited)
+void CloneProgressPublisher::publishProgress(const std::shared_ptr<ProgressRelay> &relay, bool waited)
 {
     if (relay != m_progressRelay)
         return; // a call that is over, or one that a newer call replaced
-    const auto since = m_services.clock->steadyNow() - m_lastProgressAt;
+    const auto since = m_model.m_services.clock->steadyNow() - m_lastProgressAt;
     if (!waited && since < progressInterval) {
         QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(progressInterval - since) + std::chrono::milliseconds(1), this,
                            [this, relay] { publishProgress(relay, true); });
         return;
     }
-    m_lastProgressAt = m_services.clock->steadyNow();
-    setActiveProgress(relay->take());
+    m_lastProgressAt = m_model.m_services.clock->steadyNow();
+    m_model.setActiveProgress(relay->take());
 }
 
-void CloneStudioViewModel::endProgress(const std::shared_ptr<ProgressRelay> &relay)
+void CloneProgressPublisher::endProgress(const std::shared_ptr<ProgressRelay> &relay)
 {
     if (relay != m_progressRelay)
         return;
     m_progressRelay.reset();
-    setActiveProgress(std::nullopt);
+    m_model.setActiveProgress(std::nullopt);
 }
