@@ -151,7 +151,8 @@ TEST_F(StudioTest, AStopIsReportedOnlyWhenTheCloneHasStopped)
         u"env"_s, QStringList{u"PARVEL_ID="_s + stubborn.id.toString(QUuid::WithoutBraces), u"python3"_s, u"-c"_s,
                               u"import signal, time\nsignal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
                               u"print('ready', flush=True)\ntime.sleep(600)"_s});
-    ignoresRequests->process().waitForReadyRead(15000);
+    // Only once it says so does it ignore the request: on a busy machine that takes a while.
+    ASSERT_TRUE(ignoresRequests->process().bytesAvailable() > 0 || ignoresRequests->process().waitForReadyRead(60000));
     const QDateTime now = QDateTime::currentDateTimeUtc();
     CloneProcessCoordinator::writeRuntimeRecord({stubborn.id, ignoresRequests->pid(), std::nullopt, now.addMSecs(-now.time().msec()), 0},
                                                 runtimeRoot);

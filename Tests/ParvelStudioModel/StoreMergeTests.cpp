@@ -337,6 +337,7 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
         quint64 listsMadeByStar = 0;
         quint64 listsMadeByLaunch = 0;
         quint64 listsMadeByStarWhileSearching = 0;
+        quint64 listsMadeByStarWhileLooking = 0;
     };
     const auto lookedAt = [&](int count) {
         SCOPED_TRACE(count);
@@ -348,6 +349,8 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
             clone.profileDirectoryPath = (i % 10 == 0 ? home.dataHome() : home.filePath(u"ParvelData"_s)) + u"/clone-%1"_s.arg(i);
             clones.append(clone);
         }
+        const auto holding = std::make_shared<HoldingEngine>();
+        engine = holding;
         CloneStudioViewModel &studio = modelWith(clones);
         // What the banners and the sidebar show after each change.
         const auto shown = [&] { return std::tuple(studio.protectedAppSupportCloneCount(), studio.appCloneCount(), studio.webAppCount()); };
@@ -366,6 +369,19 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
         const auto since = [&] { return studio.profilePathsLookedAt() - std::exchange(before, studio.profilePathsLookedAt()); };
         quint64 listsBefore = studio.cloneListsMade();
         const auto listsSince = [&] { return studio.cloneListsMade() - std::exchange(listsBefore, studio.cloneListsMade()); };
+
+        // While a look at every clone still holds the footprints on its worker, a star and the
+        // next look share them rather than copy them.
+        holding->toHold = 1;
+        const StudioTask heldLook = studio.refreshRuntimeStatuses();
+        EXPECT_TRUE(eventuallyWithEvents([&] { return holding->held == 1; }));
+        studio.toggleFavorite(studio.clones().at(count / 4));
+        shown();
+        EXPECT_TRUE(finishes(studio.refreshRuntimeStatuses()));
+        looked.listsMadeByStarWhileLooking = listsSince();
+        holding->letOneGo();
+        EXPECT_TRUE(finishes(heldLook));
+        EXPECT_TRUE(savesLand());
 
         studio.toggleFavorite(studio.clones().at(count / 2));
         shown();
@@ -414,6 +430,7 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
         EXPECT_EQ(looked.listsMadeByStar, 0u) << count;
         EXPECT_EQ(looked.listsMadeByLaunch, 0u) << count;
         EXPECT_EQ(looked.listsMadeByStarWhileSearching, 0u) << count;
+        EXPECT_EQ(looked.listsMadeByStarWhileLooking, 0u) << count;
     }
 }
 

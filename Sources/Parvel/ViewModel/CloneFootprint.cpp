@@ -15,13 +15,24 @@ CloneFootprint CloneFootprint::of(const CloneInstance &clone)
             clone.profileDirectoryPath, clone.previewIconPath, clone.environmentVariables};
 }
 
+namespace {
+
+// Empty texts are equal without sharing their memory: a record read again, or copied, may hold
+// an empty text of its own, and its footprint would otherwise be made again at every change.
+template <class Text>
+bool sameAs(const Text &kept, const Text &now)
+{
+    return kept.isSharedWith(now) || (kept.isEmpty() && now.isEmpty());
+}
+
+} // namespace
+
 bool CloneFootprint::isOf(const CloneInstance &clone) const
 {
-    return id == clone.id && kind == clone.kind && name.isSharedWith(clone.name) &&
-           sourceAppPath.isSharedWith(clone.sourceAppPath) && shortcutBundlePath.isSharedWith(clone.shortcutBundlePath) &&
-           shortcutBundleIdentifier.isSharedWith(clone.shortcutBundleIdentifier) &&
-           profileDirectoryPath.isSharedWith(clone.profileDirectoryPath) && previewIconPath.isSharedWith(clone.previewIconPath) &&
-           environmentVariables.isSharedWith(clone.environmentVariables);
+    return id == clone.id && kind == clone.kind && sameAs(name, clone.name) && sameAs(sourceAppPath, clone.sourceAppPath) &&
+           sameAs(shortcutBundlePath, clone.shortcutBundlePath) && sameAs(shortcutBundleIdentifier, clone.shortcutBundleIdentifier) &&
+           sameAs(profileDirectoryPath, clone.profileDirectoryPath) && sameAs(previewIconPath, clone.previewIconPath) &&
+           sameAs(environmentVariables, clone.environmentVariables);
 }
 
 CloneInstance CloneFootprint::record() const

@@ -10,9 +10,9 @@
 // list in its order: an earlier entry `isOf` still holds for is taken over, any other made anew.
 // Both lists keep their order, so a record put in is met as one the earlier list lacks, and
 // one taken out as one to step over.
-// When `earlier` holds the same clones in the same order and nothing else shares it (a star,
-// an edit), its entries are made again in place: a list of tens of thousands is not allocated
-// and filled again for a record or two.
+// When `earlier` holds the same clones in the same order (a star, an edit, a launch), its
+// entries are made again in place, and it is not copied at all while every entry holds: a list
+// of tens of thousands is not allocated and filled again for a record or two.
 template <class Entry, class IsOf, class Make>
 QList<Entry> takenOverOrMade(const QList<CloneInstance> &clones, QList<Entry> earlier, IsOf isOf, Make make)
 {
@@ -22,8 +22,14 @@ QList<Entry> takenOverOrMade(const QList<CloneInstance> &clones, QList<Entry> ea
                 return false;
         return true;
     };
-    if (!earlier.isEmpty() && earlier.size() == clones.size() && earlier.isDetached() && sameClones()) {
-        for (qsizetype i = 0; i < clones.size(); ++i)
+    if (!earlier.isEmpty() && earlier.size() == clones.size() && sameClones()) {
+        // Shared with a look still under way: the list is taken whole when every entry still
+        // holds (a launch, a star), and copied (each entry's texts counted once more, tens of
+        // thousands of atomic steps) only when one must change.
+        qsizetype firstChanged = 0;
+        while (firstChanged < clones.size() && isOf(earlier.at(firstChanged), clones.at(firstChanged)))
+            ++firstChanged;
+        for (qsizetype i = firstChanged; i < clones.size(); ++i)
             if (!isOf(earlier.at(i), clones.at(i)))
                 earlier[i] = make(clones.at(i));
         return earlier;
