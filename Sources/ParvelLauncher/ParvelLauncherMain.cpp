@@ -13,6 +13,7 @@
 #include "ParvelLauncher/LauncherModules.h"
 #include "Platform/System/Bundle.h"
 #include "Platform/Files/FileError.h"
+#include "Platform/Files/Folders.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/Processes/Processes.h"
 #include "Platform/X11/WindowFocus.h"
@@ -92,13 +93,14 @@ InPlaceOutcome execInPlaceAndNeverReturn(const CloneLaunchConfig &config, const 
     const Platform::Bundle bundle = Platform::Bundle::main();
     const QString executable = bundle.contentsPath() + QStringLiteral("/MacOS/") + executableName;
     const QFileInfo info(executable);
+    const QString resolved = info.exists() ? Platform::resolvedPath(executable) : QString();
     // A Contents/MacOS, or an executable, that is a link to somewhere else would run a program
     // outside any bundle.
-    if (info.exists() && !info.canonicalFilePath().startsWith(QFileInfo(bundle.path()).canonicalFilePath() + QLatin1Char('/'))) {
+    if (info.exists() && !resolved.startsWith(Platform::resolvedPath(bundle.path()) + QLatin1Char('/'))) {
         *refusal = LauncherLanguage::outsideTheBundle(executableName);
         return InPlaceOutcome::refused;
     }
-    if (!info.isFile() || !info.isExecutable() || info.canonicalFilePath() == Platform::Bundle::executablePathOfProcess())
+    if (!info.isFile() || !info.isExecutable() || resolved == Platform::Bundle::executablePathOfProcess())
         return InPlaceOutcome::fallBack;
     if (config.profileDirectoryPath.trimmed().isEmpty()) {
         *refusal = LauncherLanguage::notStartedWithoutProfileFolder();

@@ -52,9 +52,8 @@ QMap<QString, QString> identityAndUserVariables(const CloneLaunchConfig &config,
     return overrides;
 }
 
-QString mainExecutable(const QString &appPath)
+QString mainExecutable(const std::optional<Platform::Bundle> &bundle, const QString &appPath)
 {
-    const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(appPath);
     const QString executable = bundle ? bundle->executablePath() : QString();
     const QFileInfo info(executable);
     if (executable.isEmpty() || !info.exists() || info.isDir())
@@ -327,8 +326,8 @@ LaunchPlan buildLaunchPlan(const CloneLaunchConfig &config, const QMap<QString, 
     plan.targetAppPath = appPath;
     // There is no system open tool to hand the bundle to: the plan names the bundle's own
     // executable, which the launcher starts as a new instance.
-    plan.executablePath = mainExecutable(appPath);
     const std::optional<Platform::Bundle> bundle = Platform::Bundle::open(appPath);
+    plan.executablePath = mainExecutable(bundle, appPath);
     plan.documentsApart = bundle->infoValue(QLatin1String(documentsApartInfoKey)).toBool();
     const QString bundleFolder = bundle->infoString(QLatin1String(workingFolderInfoKey)).value_or(QString());
 

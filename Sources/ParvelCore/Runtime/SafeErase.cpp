@@ -43,9 +43,7 @@ QStringList standardFolders(const QString &allowedProfilesRoot)
     };
     if (!allowedProfilesRoot.isEmpty())
         folders.append(allowedProfilesRoot);
-    for (QString &folder : folders)
-        folder = Platform::resolvedPath(folder);
-    return folders;
+    return Platform::resolvedPaths(folders);
 }
 
 bool isProtected(const QString &resolved, const QString &allowedProfilesRoot)

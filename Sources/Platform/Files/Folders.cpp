@@ -6,10 +6,14 @@
 #include <QFileInfo>
 
 #include <QFile>
+#include <QHash>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -23,6 +27,28 @@ QString xdgFolder(const char *variable, const char *fallback)
     if (!value.isEmpty() && QDir::isAbsolutePath(value))
         return QDir::cleanPath(value);
     return QDir::cleanPath(homeDirectory() + QLatin1Char('/') + QLatin1String(fallback));
+}
+
+// What the path names, with every link on the way resolved; nothing when it cannot be
+// reached. The kernel's name for a folder opened once costs three calls, where realpath()
+// reads each folder on the way to it.
+std::optional<QByteArray> canonicalPath(const QByteArray &path)
+{
+    const int descriptor = ::open(path.constData(), O_PATH | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(link, buffer, sizeof buffer);
+    ::close(descriptor);
+    const QByteArray named(buffer, length > 0 ? length : 0);
+    // Without /proc, or when what it named was removed meanwhile, the C library decides.
+    if (named.startsWith('/') && length < ssize_t(sizeof buffer) && !named.endsWith(" (deleted)"))
+        return named;
+    if (::realpath(path.constData(), buffer))
+        return QByteArray(buffer);
+    return std::nullopt;
 }
 
 } // namespace
@@ -97,28 +123,40 @@ QString standardizedPath(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-QString resolvedPath(const QString &path)
+QString resolvedPath(const QString &path) { return resolvedPaths({path}).value(0); }
+
+QStringList resolvedPaths(QStringList paths)
 {
-    const QString standardized = standardizedPath(path);
-    if (standardized.isEmpty())
-        return standardized;
-    QString existing = standardized;
-    QString rest;
-    for (;;) {
-        char resolved[PATH_MAX];
-        if (::realpath(QFile::encodeName(existing).constData(), resolved)) {
-            const QString head = QFile::decodeName(resolved);
-            if (rest.isEmpty())
-                return head;
-            return head == QLatin1String("/") ? head + rest : head + QLatin1Char('/') + rest;
+    // What each folder on the way resolves to, or that it cannot be reached: the folders the
+    // paths share are looked up once.
+    QHash<QString, std::optional<QString>> looked;
+    for (QString &path : paths) {
+        const QString standardized = standardizedPath(path);
+        path = standardized;
+        if (standardized.isEmpty())
+            continue;
+        QString existing = standardized;
+        QString rest;
+        for (;;) {
+            auto it = looked.constFind(existing);
+            if (it == looked.cend()) {
+                const std::optional<QByteArray> resolved = canonicalPath(QFile::encodeName(existing));
+                it = looked.insert(existing, resolved ? std::optional(QFile::decodeName(*resolved)) : std::nullopt);
+            }
+            if (const std::optional<QString> &head = *it) {
+                // Only the root ends in a slash.
+                path = rest.isEmpty() ? *head : (head->endsWith(u'/') ? *head : *head + u'/') + rest;
+                break;
+            }
+            if (existing == QLatin1String("/"))
+                break;
+            const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+            const QString name = existing.mid(slash + 1);
+            rest = rest.isEmpty() ? name : name + QLatin1Char('/') + rest;
+            existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
         }
-        if (existing == QLatin1String("/"))
-            return standardized;
-        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
-        const QString name = existing.mid(slash + 1);
-        rest = rest.isEmpty() ? name : name + QLatin1Char('/') + rest;
-        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
     }
+    return paths;
 }
 
 } // namespace Platform

@@ -28,5 +28,7 @@ QString standardizedPath(const QString &path);
 // The standardized path with every symbolic link in it resolved. The part that does not
 // exist yet is kept as it is, below its resolved existing parent.
 QString resolvedPath(const QString &path);
+// resolvedPath of each path, in order; a folder that several of them share is looked up once.
+QStringList resolvedPaths(QStringList paths);
 
 } // namespace Platform

@@ -324,6 +324,10 @@ QList<qint32> processesCarrying(QByteArrayView entry)
                 if (n <= 0)
                     break;
                 length += size_t(n);
+                // The kernel hands over all it has up to the size asked for: less is the end,
+                // which one more read, for every process, would only confirm.
+                if (length < capacity)
+                    break;
             }
             text = std::string_view(buffer, length);
         }

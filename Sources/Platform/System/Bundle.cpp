@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 
 #include <climits>
 #include <unistd.h>
@@ -40,18 +41,37 @@ QString Bundle::executablePathOfProcess()
 
 Bundle Bundle::main()
 {
+    // Asked many times by one process: the bundle found stands while the executable's path is
+    // the one it was found from. A bundle moved or renamed while the program runs changes that
+    // path, and is found again where it is now.
+    static QMutex lock;
+    static QString foundFrom;
+    static Bundle found;
     const QString executable = executablePathOfProcess();
-    QDir dir = QFileInfo(executable).absoluteDir();
-    for (QDir probe = dir;; ) {
-        if (probe.dirName().endsWith(QLatin1String(".app"), Qt::CaseInsensitive)) {
-            if (auto bundle = open(probe.absolutePath()))
-                return *bundle;
-        }
-        if (!probe.cdUp())
-            break;
+    {
+        const QMutexLocker locker(&lock);
+        if (!executable.isEmpty() && executable == foundFrom)
+            return found;
     }
-    Bundle bundle;
-    bundle.m_path = dir.absolutePath();
+    const Bundle bundle = [&executable] {
+        QDir dir = QFileInfo(executable).absoluteDir();
+        for (QDir probe = dir;;) {
+            if (probe.dirName().endsWith(QLatin1String(".app"), Qt::CaseInsensitive)) {
+                if (auto app = open(probe.absolutePath()))
+                    return *app;
+            }
+            if (!probe.cdUp())
+                break;
+        }
+        Bundle loose;
+        loose.m_path = dir.absolutePath();
+        return loose;
+    }();
+    if (!executable.isEmpty()) {
+        const QMutexLocker locker(&lock);
+        foundFrom = executable;
+        found = bundle;
+    }
     return bundle;
 }
 

@@ -23,6 +23,8 @@ TEST(ResolvedPath, ResolvesEveryLinkAndKeepsTheMissingRest)
     makeLink(base + u"/real"_s, base + u"/alias"_s);
     makeLink(u"real/inner"_s, base + u"/relative"_s);
     makeLink(base + u"/alias"_s, base + u"/chain"_s);
+    makeLink(base + u"/nowhere"_s, base + u"/alias/dangling"_s);
+    writeFile(base + u"/real/file"_s, "x");
     const struct {
         QString path;
         QString resolved;
@@ -33,6 +35,11 @@ TEST(ResolvedPath, ResolvesEveryLinkAndKeepsTheMissingRest)
         {base + u"/alias/not/yet/made"_s, base + u"/real/not/yet/made"_s},
         {base + u"/alias/../alias/inner/./x"_s, base + u"/real/inner/x"_s}, // ".." before links, as a URL would
         {base + u"/missing/alias"_s, base + u"/missing/alias"_s},
+        // A link that leads nowhere stays as it is, below its resolved folder; so does what
+        // lies below a file.
+        {base + u"/chain/dangling/x"_s, base + u"/real/dangling/x"_s},
+        {base + u"/alias/file"_s, base + u"/real/file"_s},
+        {base + u"/alias/file/below"_s, base + u"/real/file/below"_s},
         {u"/"_s, u"/"_s},
         {u""_s, u""_s},
     };
