@@ -78,7 +78,7 @@ StudioTask CloneStudioViewModel::executeDeleteClone(CloneInstance clone, bool de
         co_return;
     }
 
-    CloneIDSet pinned = m_dockPinnedCloneIDs;
+    CloneIDSet pinned = dockPinnedCloneIDs();
     pinned.remove(clone.id);
     setDockPinnedCloneIDs(pinned);
     completeStep(report, removal, CloneStepOutcome::success, shortcut, removalStart);
