@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace FileTesting {
 
@@ -79,6 +82,42 @@ QStringList tree(const QString &root)
     }
     entries.sort();
     return entries;
+}
+
+namespace {
+
+// /proc of a process that has ended: what a mount point's link leads to once the mount is gone.
+QString endedProcessFolder()
+{
+    QProcess ended;
+    ended.start(u"true"_s, {});
+    const qint64 pid = ended.waitForStarted(60000) ? ended.processId() : 0;
+    if (!ended.waitForFinished(60000) || pid <= 0)
+        ADD_FAILURE() << "true did not run";
+    return u"/proc/"_s + QString::number(pid);
+}
+
+} // namespace
+
+QList<std::pair<QString, QString>> unreadableFolders(const QString &base)
+{
+    const QString gone = endedProcessFolder() + u"/root/Profile"_s;
+    makeLink(gone, base + u"/gone mount"_s);
+    makeLink(endedProcessFolder() + u"/root"_s, base + u"/gone mount point"_s);
+    makeFolder(base);
+    if (mkfifo(QFile::encodeName(base + u"/pipe"_s).constData(), 0600) != 0)
+        ADD_FAILURE() << "cannot make a pipe in " << base.toStdString();
+    writeFile(base + u"/file"_s, "not a folder");
+    makeLink(base + u"/loop b"_s, base + u"/loop a"_s);
+    makeLink(base + u"/loop a"_s, base + u"/loop b"_s);
+    return {
+        {u"a link to a gone mount in its place"_s, base + u"/gone mount"_s},
+        {u"a gone mount on its way"_s, base + u"/gone mount point/Profile"_s},
+        {u"a pipe in its place"_s, base + u"/pipe"_s},
+        {u"a file in its place"_s, base + u"/file"_s},
+        {u"a file on its way"_s, base + u"/file/Profile"_s},
+        {u"a loop of links"_s, base + u"/loop a"_s},
+    };
 }
 
 } // namespace FileTesting

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 // Small file helpers for tests that build and inspect folder trees. Each one fails the
 // current test (ADD_FAILURE) when the file system refuses.
@@ -24,5 +27,11 @@ unsigned modeOf(const QString &path);
 // Every entry below the folder, sorted, as "relative/path" plus "/" for folders and
 // " -> target text" for links; links are listed, not entered.
 QStringList tree(const QString &root);
+
+// Paths under `base` where a folder cannot be read though something is on the way, each with
+// what it stands for: a mount gone (a link into a process that has ended, in the folder's
+// place or on its way), a pipe or a file in its place, a file on its way, a loop of links.
+// Each holds for any user, root too.
+QList<std::pair<QString, QString>> unreadableFolders(const QString &base);
 
 } // namespace FileTesting

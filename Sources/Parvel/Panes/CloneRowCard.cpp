@@ -338,9 +338,16 @@ void CloneRowCard::refresh()
         StudioWidgets::setTextColor(m_live, VantoGlassTokens::textMuted());
         m_live->setText(text(u"Stopped"_s, u"Kapalı"_s));
     }
-    m_diskText->setText(totalText);
-    tip(m_disk, text(u"Profile data: "_s + profileText + u" · Total with shortcut: "_s + totalText,
-                     u"Profil verisi: "_s + profileText + u" · Kısayol dahil toplam: "_s + totalText));
+    // A data folder the last look could not read has no size to show: the tip says which.
+    const bool unreadable = breakdown.profileUnreadable;
+    m_diskText->setText(unreadable ? u"?"_s : totalText);
+    StudioWidgets::setTextColor(m_diskText, unreadable ? VantoGlassTokens::warning() : VantoGlassTokens::textSecondary());
+    const QString &name = m_clone.name;
+    const QString &folder = m_clone.profileDirectoryPath;
+    tip(m_disk, unreadable ? text(u"Could not read the data folder of \""_s + name + u"\": "_s + folder,
+                                  u"\""_s + name + u"\" klonunun veri klasörü okunamadı: "_s + folder)
+                           : text(u"Profile data: "_s + profileText + u" · Total with shortcut: "_s + totalText,
+                                  u"Profil verisi: "_s + profileText + u" · Kısayol dahil toplam: "_s + totalText));
 
     m_dock->setTint(pinned ? StudioWidgets::accent() : VantoGlassTokens::textPrimary());
     m_dock->setActive(pinned);

@@ -90,7 +90,7 @@ StudioTaskOf<QList<CloneInstance>> CloneCreationActions::createBatchClones(QList
 
     int pinned = 0;
     // A desktop known to have no dock gets no Dock step at all.
-    if (!dockItems.isEmpty() && m_model.m_dockState == DockPinService::DockState::available) {
+    if (!dockItems.isEmpty() && m_model.m_backgroundRefresh.dockState() == DockPinService::DockState::available) {
         const QString d = number(dockItems.size());
         const SteadyTime start = m_model.m_services.clock->steadyNow();
         const QUuid step = m_model.addRunningStep(report, m_model.text(dockItems.size() == 1 ? u"Adding 1 clone to the Dock…"_s : u"Adding "_s + d + u" clones to the Dock…"_s,

@@ -54,6 +54,7 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     m_clones = std::move(contents.clones);
     m_groups = std::move(contents.groups);
     showStoreProblems(contents.storeReports);
+    followBackgroundRefresh();
     connect(&VantoNotificationCenter::shared(), &VantoNotificationCenter::languageDidChange, this,
             &CloneStudioViewModel::adoptLanguage);
     connect(this, &CloneStudioViewModel::clonesChanged, this, [this] {
@@ -201,30 +202,6 @@ void CloneStudioViewModel::setSelectedCloneID(const QUuid &id)
     vantoAssign(m_selectedCloneID, id, this, &CloneStudioViewModel::selectedCloneIDChanged);
 }
 
-void CloneStudioViewModel::publishRuntimeStatuses(CloneRuntimeStatusMap statuses, CloneIDSet running, bool runningChanged)
-{
-    m_runtimeStatuses = std::move(statuses);
-    m_runningCloneIDs = std::move(running);
-    m_stripFigures.reset();
-    // The list depends on the statuses only through which clones run (section and order); new
-    // figures of the same running clones keep it.
-    if (runningChanged)
-        forgetListOrder(false);
-    emit runtimeStatusesChanged();
-    if (runningChanged)
-        dismissForceStopOfEnded();
-}
-
-void CloneStudioViewModel::setDockPinnedCloneIDs(CloneIDSet ids)
-{
-    vantoAssign(m_dockPinnedCloneIDs, std::move(ids), this, &CloneStudioViewModel::dockPinnedCloneIDsChanged);
-}
-
-void CloneStudioViewModel::setDockState(DockPinService::DockState state)
-{
-    vantoAssign(m_dockState, state, this, &CloneStudioViewModel::dockUnavailableReasonChanged);
-}
-
 void CloneStudioViewModel::setSystemTrayAvailable(bool available)
 {
     vantoAssign(m_isSystemTrayAvailable, available, this, &CloneStudioViewModel::isSystemTrayAvailableChanged);
@@ -232,45 +209,7 @@ void CloneStudioViewModel::setSystemTrayAvailable(bool available)
 
 QString CloneStudioViewModel::dockUnavailableReason() const
 {
-    return DockPinService::stateText(m_dockState, m_language);
-}
-
-void CloneStudioViewModel::setStorageBreakdowns(CloneStorageBreakdownMap breakdowns)
-{
-    if (vantoAssign(m_storageBreakdowns, std::move(breakdowns)))
-        storageBreakdownsWereChanged();
-}
-
-void CloneStudioViewModel::storageBreakdownsWereChanged()
-{
-    m_stripFigures.reset();
-    // Only the order by size is made of them.
-    if (m_sortOrder == CloneSortOrder::largestDisk)
-        forgetListOrder(false);
-    emit storageBreakdownsChanged();
-}
-
-void CloneStudioViewModel::forgetLooks(const QUuid &cloneID)
-{
-    // In place: copying the maps of thousands of clones to take one out, or looking at every
-    // other clone again, would stall the window.
-    if (m_storageBreakdowns.remove(cloneID))
-        storageBreakdownsWereChanged();
-    if (m_profileSizes.remove(cloneID))
-        emit profileSizesChanged();
-    if (m_runtimeStatuses.remove(cloneID)) {
-        const bool wasRunning = m_runningCloneIDs.remove(cloneID);
-        m_stripFigures.reset();
-        if (wasRunning)
-            forgetListOrder(false);
-        emit runtimeStatusesChanged();
-        updateTelemetryTicker();
-    }
-}
-
-void CloneStudioViewModel::setProfileSizes(CloneProfileSizeMap sizes)
-{
-    vantoAssign(m_profileSizes, std::move(sizes), this, &CloneStudioViewModel::profileSizesChanged);
+    return DockPinService::stateText(m_backgroundRefresh.dockState(), m_language);
 }
 
 void CloneStudioViewModel::setPendingDeleteClone(const std::optional<CloneInstance> &clone)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Parvel/ViewModel/CloneActionReports.h"
+#include "Parvel/ViewModel/CloneBackgroundRefresh.h"
 #include "Parvel/ViewModel/CloneBackupActions.h"
 #include "Parvel/ViewModel/CloneCreationActions.h"
 #include "Parvel/ViewModel/CloneDeletionActions.h"
 #include "Parvel/ViewModel/CloneDesktopActions.h"
 #include "Parvel/ViewModel/CloneFootprint.h"
+#include "Parvel/ViewModel/CloneIconCache.h"
 #include "Parvel/ViewModel/CloneLaunchActions.h"
 #include "Parvel/ViewModel/CloneMaintenanceActions.h"
 #include "Parvel/ViewModel/CloneProgressPublisher.h"
@@ -29,7 +31,6 @@
 #include "ParvelCore/Runtime/StorageAndCopy.h"
 #include "VantoKit/Foundation/Bookmarks/VantoSecurityBookmarkStore.h"
 
-#include <QCache>
 #include <QCollator>
 #include <QFuture>
 #include <QHash>
@@ -46,17 +47,13 @@
 #include <memory>
 #include <optional>
 
-using CloneRuntimeStatusMap = QHash<QUuid, CloneRuntimeStatus>;
-using CloneStorageBreakdownMap = QHash<QUuid, CloneProcessCoordinator::StorageBreakdown>;
-using CloneProfileSizeMap = QHash<QUuid, quint64>;
-using CloneIDSet = QSet<QUuid>;
-
 // The one model behind every window, sheet, menu, deep link and the tray popover of the
 // studio: all the state they show, and every operation they ask for. The groups of actions
 // (creating, backups, maintenance, the desktop's services, launching and stopping, deleting,
-// rebuilding), the action reports and toasts, the progress of the engine call under way and
-// the save queue are classes of their own that it owns and routes those calls to. It lives on
-// the main thread; engine work runs on workers and is published back here only while the
+// rebuilding), the action reports and toasts, the progress of the engine call under way, the
+// save queue, the looks at the clones in the background (statuses, sizes, pins) and the
+// cards' pictures are classes of their own that it owns and routes those calls to. It lives
+// on the main thread; engine work runs on workers and is published back here only while the
 // model exists.
 // Every published property signals only when its value changes. Operations that wait return
 // a StudioTask, finished after their last publication.
@@ -139,16 +136,16 @@ public:
     // Null when nothing is selected.
     QUuid selectedCloneID() const { return m_selectedCloneID; }
     void setSelectedCloneID(const QUuid &id);
-    const CloneRuntimeStatusMap &runtimeStatuses() const { return m_runtimeStatuses; }
-    const CloneIDSet &dockPinnedCloneIDs() const { return m_dockPinnedCloneIDs; }
+    const CloneRuntimeStatusMap &runtimeStatuses() const { return m_backgroundRefresh.runtimeStatuses(); }
+    const CloneIDSet &dockPinnedCloneIDs() const { return m_backgroundRefresh.dockPinnedCloneIDs(); }
     // Why nothing can be pinned on this desktop, in the published language; empty while the
     // dock's favourites can be changed. Known after the first pin refresh.
     QString dockUnavailableReason() const;
     // Whether the desktop shows tray icons, as the shell last found; true until it says otherwise.
     bool isSystemTrayAvailable() const { return m_isSystemTrayAvailable; }
     void setSystemTrayAvailable(bool available);
-    const CloneProfileSizeMap &profileSizes() const { return m_profileSizes; }
-    const CloneStorageBreakdownMap &storageBreakdowns() const { return m_storageBreakdowns; }
+    const CloneProfileSizeMap &profileSizes() const { return m_backgroundRefresh.profileSizes(); }
+    const CloneStorageBreakdownMap &storageBreakdowns() const { return m_backgroundRefresh.storageBreakdowns(); }
     const std::optional<CloneInstance> &pendingDeleteClone() const { return m_pendingDeleteClone; }
     void setPendingDeleteClone(const std::optional<CloneInstance> &clone);
     bool isScanningApps() const { return m_isScanningApps; }
@@ -178,37 +175,35 @@ public:
     std::optional<QString> askForLocation(const Prompts::OpenPanel &panel) { return m_desktopActions.askForLocation(panel); }
     bool confirmDiscardingWizardInput() { return m_desktopActions.confirmDiscardingWizardInput(); }
 
-    // ---- Live status, sizes, Dock pins and icons -----------------------------------------
+    // ---- Live status, sizes and Dock pins: CloneBackgroundRefresh; icons: CloneIconCache --
 
-    // Computes every clone's status on a worker and publishes it when it differs, unless a
-    // refresh started later has published first. With `only`, looks at those clones alone and
-    // keeps the others' statuses; a stopped clone without one is left without (it reads as
-    // stopped), so that clones just made change nothing to show.
-    StudioTask refreshRuntimeStatuses(std::optional<CloneIDSet> only = std::nullopt);
-    // Stopped when the last snapshot has none.
-    CloneRuntimeStatus runtimeStatus(const QUuid &cloneID) const;
-    bool isRunning(const QUuid &cloneID) const;
-    int runningCount() const;
-    // Measures every clone's sizes on a worker, or only those of `only`, the others kept.
-    StudioTask refreshProfileSizes(std::optional<CloneIDSet> only = std::nullopt);
-    // All zeros, neither shortcut nor profile, when none was measured.
-    CloneProcessCoordinator::StorageBreakdown storageBreakdown(const QUuid &cloneID) const;
-    // Whether the last size pass found no shortcut where the clone's record names it; false
-    // until a pass has looked at the clone.
-    bool isBundleMissing(const QUuid &cloneID) const;
-    // Every clone's pin, or only those of `only`, the others kept.
-    StudioTask refreshDockPinStates(std::optional<CloneIDSet> only = std::nullopt);
-    // Shown: refreshes the statuses and, while a clone runs, every 5 s after that. Hidden:
-    // stops the periodic refresh at once. Returns the refresh it started.
-    StudioTask setStudioWindowVisible(bool visible);
-    bool isStudioWindowVisible() const { return m_isStudioWindowVisible; }
-    bool isTelemetryRefreshRunning() const { return m_telemetryRefreshRunning; }
-    // The cached preview, else the clone's preview file. Failing both it returns a null image
-    // and composes the icon on a worker; previewIconReady follows.
-    QImage previewIcon(const CloneInstance &clone);
-    // The cached icon, else the theme's application icon while the bundle's own is read on a
-    // worker; appIconReady follows.
-    QImage appIcon(const InstalledApp &app);
+    CloneBackgroundRefresh &backgroundRefresh() { return m_backgroundRefresh; }
+    StudioTask refreshRuntimeStatuses(std::optional<CloneIDSet> only = std::nullopt)
+    {
+        return m_backgroundRefresh.refreshRuntimeStatuses(std::move(only));
+    }
+    CloneRuntimeStatus runtimeStatus(const QUuid &cloneID) const { return m_backgroundRefresh.runtimeStatus(cloneID); }
+    bool isRunning(const QUuid &cloneID) const { return m_backgroundRefresh.isRunning(cloneID); }
+    int runningCount() const { return m_backgroundRefresh.runningCount(); }
+    StudioTask refreshProfileSizes(std::optional<CloneIDSet> only = std::nullopt)
+    {
+        return m_backgroundRefresh.refreshProfileSizes(std::move(only));
+    }
+    CloneProcessCoordinator::StorageBreakdown storageBreakdown(const QUuid &cloneID) const
+    {
+        return m_backgroundRefresh.storageBreakdown(cloneID);
+    }
+    bool isBundleMissing(const QUuid &cloneID) const { return m_backgroundRefresh.isBundleMissing(cloneID); }
+    StudioTask refreshDockPinStates(std::optional<CloneIDSet> only = std::nullopt)
+    {
+        return m_backgroundRefresh.refreshDockPinStates(std::move(only));
+    }
+    StudioTask setStudioWindowVisible(bool visible) { return m_backgroundRefresh.setStudioWindowVisible(visible); }
+    bool isStudioWindowVisible() const { return m_backgroundRefresh.isStudioWindowVisible(); }
+    bool isTelemetryRefreshRunning() const { return m_backgroundRefresh.isTelemetryRefreshRunning(); }
+    CloneIconCache &iconCache() { return m_iconCache; }
+    QImage previewIcon(const CloneInstance &clone) { return m_iconCache.previewIcon(clone); }
+    QImage appIcon(const InstalledApp &app) { return m_iconCache.appIcon(app); }
 
     // The folder where the desktop and its applications keep their own data, as texts name
     // it; clone profiles stay out of it.
@@ -442,16 +437,13 @@ private:
     // The active report's texts said again in the published language.
     void retellActiveReport();
 
-    // Statuses that differ from the model's; `runningChanged`: a clone started or stopped.
-    // `running`: the clones the statuses say run.
-    void publishRuntimeStatuses(CloneRuntimeStatusMap statuses, CloneIDSet running, bool runningChanged);
-    void setDockPinnedCloneIDs(CloneIDSet ids);
-    void setDockState(DockPinService::DockState state);
-    void setStorageBreakdowns(CloneStorageBreakdownMap breakdowns);
-    void storageBreakdownsWereChanged();
-    void setProfileSizes(CloneProfileSizeMap sizes);
+    // Publishes what the background looks found as the model's own properties, with what
+    // the list keeps of them made again.
+    void followBackgroundRefresh();
+    void setDockPinnedCloneIDs(CloneIDSet ids) { m_backgroundRefresh.setDockPinnedCloneIDs(std::move(ids)); }
+    void setDockState(DockPinService::DockState state) { m_backgroundRefresh.setDockState(state); }
     // What was measured and seen running of a clone that is gone.
-    void forgetLooks(const QUuid &cloneID);
+    void forgetLooks(const QUuid &cloneID) { m_backgroundRefresh.forget(cloneID); }
     void setIsScanningApps(bool scanning);
     void setHealthIssues(QList<CloneHealthIssue> issues);
     void setActiveProgress(std::optional<CloneStudioProgress> progress);
@@ -507,10 +499,6 @@ private:
     QString saveFailureText(const QString &message) const;
     QString settingsFailureText(const QString &message) const;
 
-    void updateTelemetryTicker();
-    StudioTask runTelemetryTicker(quint64 generation);
-    StudioTask composePreview(CloneInstance clone, QString key);
-    StudioTask loadAppIcon(QString appPath);
 
     // The kept list, order and search texts go; the search texts and footprints only when the
     // clones changed.
@@ -520,8 +508,6 @@ private:
     const QList<CloneFootprint> &footprints() const;
     // Those of the clones in `only`, in the list's order, or all of them.
     QList<CloneFootprint> footprints(const std::optional<CloneIDSet> &only) const;
-    StudioTask refreshSomeProfileSizes(QList<CloneFootprint> clones);
-    StudioTask refreshAllProfileSizes();
     StripFigures countStripFigures() const;
     // What the counts and the migration banner read of a clone: its kind, and whether its
     // profile lies in the guarded data folder, told without the file system.
@@ -547,7 +533,7 @@ private:
     QString profilesRootFolder() const { return m_desktopActions.profilesRootFolder(); }
     QString outputFolder() const { return m_desktopActions.outputFolder(); }
     // Forgets the previews of these clones: their pictures were made again.
-    void clearPreviewIcons(const QList<CloneInstance> &clones);
+    void clearPreviewIcons(const QList<CloneInstance> &clones) { m_iconCache.clearPreviewIcons(clones); }
 
     CloneProgressPublisher::ProgressHandle beginProgress() { return m_progressPublisher.beginProgress(); }
     void endProgress(const std::shared_ptr<CloneProgressPublisher::ProgressRelay> &relay) { m_progressPublisher.endProgress(relay); }
@@ -568,7 +554,6 @@ private:
     }
     void dismissForceStopOfEnded() { m_launchActions.dismissForceStopOfEnded(); }
 
-    void scheduleStatusRefresh();
     void scheduleReload();
 
     CloneStudioServices m_services;
@@ -638,14 +623,7 @@ private:
     QList<InstalledApp> m_installedApps;
     ParvelSettings m_settings;
     QUuid m_selectedCloneID;
-    CloneRuntimeStatusMap m_runtimeStatuses;
-    // Those of m_runtimeStatuses that run: counted after every change, usually none or few.
-    CloneIDSet m_runningCloneIDs;
-    CloneIDSet m_dockPinnedCloneIDs;
-    DockPinService::DockState m_dockState = DockPinService::DockState::available;
     bool m_isSystemTrayAvailable = true;
-    CloneProfileSizeMap m_profileSizes;
-    CloneStorageBreakdownMap m_storageBreakdowns;
     std::optional<CloneInstance> m_pendingDeleteClone;
     bool m_isScanningApps = false;
     bool m_showCreateWizard = false;
@@ -668,27 +646,21 @@ private:
     std::optional<CloneStudioProgress> m_activeProgress;
 
     std::function<void(bool)> m_onMenuBarVisibilityChanged;
-    // The previews of the cards on show and of those scrolled past lately.
-    static constexpr qsizetype previewCacheKilobytes = 8 * 1024;
-    // Counted in kilobytes: a preview file may be of any size.
-    QCache<QString, QImage> m_iconCache{previewCacheKilobytes};
-    QCache<QString, QImage> m_appIconCache{256};
-    QSet<QString> m_previewsInProgress;
-    QSet<QString> m_appIconsInProgress;
-    bool m_isStudioWindowVisible = false;
-    bool m_telemetryRefreshRunning = false;
-    // Each starts a new generation; a pause or worker result of an older one is dropped.
-    quint64 m_telemetryGeneration = 0;
-    quint64 m_statusRefreshesStarted = 0;
-    quint64 m_statusRefreshPublished = 0;
 
     // Counts the model's own saves: a reload that read the files before one is read again.
     quint64 m_storeSaves = 0;
     // Counts the changes of m_clones (each announced by clonesChanged).
     quint64 m_clonesChanges = 0;
     bool m_isObserving = false;
-    bool m_statusRefreshScheduled = false;
     bool m_reloadScheduled = false;
+
+    // The background looks and the cards' pictures: they read the list, the engine and the
+    // language through the model's own members. Made after the state they read and gone
+    // before it.
+    friend class CloneBackgroundRefresh;
+    friend class CloneIconCache;
+    CloneBackgroundRefresh m_backgroundRefresh{*this};
+    CloneIconCache m_iconCache{*this};
 
     // The groups of actions, each in a class of its own that reaches the report protocol, the
     // store changes and the refreshes it needs through the model's own members. Made last and

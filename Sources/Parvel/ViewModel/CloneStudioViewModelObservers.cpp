@@ -13,29 +13,18 @@ void CloneStudioViewModel::startObservingRuntimeEvents()
     // What a notification carries is not trusted: any sender only makes the model look again.
     Platform::DistributedNotificationCenter &center = Platform::DistributedNotificationCenter::instance();
     center.observe(QLatin1String(ParvelPaths::distributedRuntimeChangedNotification), this,
-                   [this](const QString &) { scheduleStatusRefresh(); });
+                   [this](const QString &) { m_backgroundRefresh.scheduleStatusRefresh(); });
     center.observe(QLatin1String(ParvelPaths::distributedDataChangedNotification), this,
                    [this](const QString &) { scheduleReload(); });
     Platform::ApplicationEvents *events = m_services.applicationEvents.get();
-    connect(events, &Platform::ApplicationEvents::applicationLaunched, this, &CloneStudioViewModel::scheduleStatusRefresh);
-    connect(events, &Platform::ApplicationEvents::applicationTerminated, this, &CloneStudioViewModel::scheduleStatusRefresh);
+    connect(events, &Platform::ApplicationEvents::applicationLaunched, &m_backgroundRefresh,
+            &CloneBackgroundRefresh::scheduleStatusRefresh);
+    connect(events, &Platform::ApplicationEvents::applicationTerminated, &m_backgroundRefresh,
+            &CloneBackgroundRefresh::scheduleStatusRefresh);
     events->start();
 }
 
 // Everything that arrives before the event loop comes round again is answered once.
-void CloneStudioViewModel::scheduleStatusRefresh()
-{
-    if (std::exchange(m_statusRefreshScheduled, true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_statusRefreshScheduled = false;
-            refreshRuntimeStatuses();
-        },
-        Qt::QueuedConnection);
-}
-
 void CloneStudioViewModel::scheduleReload()
 {
     if (std::exchange(m_reloadScheduled, true))

@@ -70,7 +70,7 @@ StorageBreakdown calculateStorageBreakdown(const CloneInstance &clone)
     b.shortcutExists = QFileInfo::exists(clone.shortcutBundlePath);
     const QFileInfo profile(clone.profileDirectoryPath);
     b.profileExists = profile.exists();
-    b.profileUnreadable = profile.isDir() && !(profile.isReadable() && profile.isExecutable());
+    b.profileUnreadable = Platform::folderAccess(clone.profileDirectoryPath) == Platform::FolderAccess::unlistable;
     if (b.shortcutExists && isOwnShortcut(clone.shortcutBundlePath))
         b.shortcutBundleBytes = Platform::FileTree::measure(clone.shortcutBundlePath).bytes;
     if (b.profileExists && isOwnProfile(clone)) {

@@ -17,8 +17,9 @@ struct StorageBreakdown {
     qint64 profileFileCount = 0;
     bool shortcutExists = false;
     bool profileExists = false;
-    // The profile folder is there but cannot be listed (no permission, a mount gone bad): its
-    // size is not known, which is not the same as nothing.
+    // The profile folder cannot be listed though the record names one that is not simply
+    // missing (no permission, a mount gone, a link leading nowhere, something else in its
+    // place): its size is not known, which is not the same as nothing.
     bool profileUnreadable = false;
 
     quint64 totalBytes() const { return shortcutBundleBytes + profileDataBytes + thumbnailBytes; }

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,6 +95,39 @@ std::optional<QString> linkTarget(const QString &path)
     if (length < 0)
         return std::nullopt;
     return QFile::decodeName(QByteArray(target, length));
+}
+
+FolderAccess folderAccess(const QString &path)
+{
+    if (path.isEmpty())
+        return FolderAccess::missing;
+    const QByteArray name = encoded(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            return FolderAccess::unlistable;
+        // Nothing there: missing, unless the nearest thing that is there is a link that leads
+        // nowhere, as a mount point's link does once its mount is gone.
+        for (QString way = QDir::cleanPath(path); !way.isEmpty() && way != u"/"_s && way != u"."_s;
+             way = QFileInfo(way).path()) {
+            const QByteArray step = encoded(way);
+            struct stat status {};
+            if (::lstat(step.constData(), &status) == 0) {
+                const bool leadsNowhere = S_ISLNK(status.st_mode) && ::stat(step.constData(), &status) != 0;
+                return leadsNowhere ? FolderAccess::unlistable : FolderAccess::missing;
+            }
+        }
+        return FolderAccess::missing;
+    }
+    DIR *folder = ::fdopendir(fd);
+    if (!folder) {
+        ::close(fd);
+        return FolderAccess::unlistable;
+    }
+    errno = 0;
+    const bool listed = ::readdir(folder) != nullptr || errno == 0;
+    ::closedir(folder);
+    return listed ? FolderAccess::listable : FolderAccess::unlistable;
 }
 
 void writeFileAtomically(const QString &path, const QByteArray &data, Access access, Durability durability)

@@ -41,6 +41,14 @@ bool existsAt(const QString &path);
 // The target text of the link at the path, exactly as stored; nothing when it is no link.
 std::optional<QString> linkTarget(const QString &path);
 
+// Whether the folder at the path (links followed) can be listed. `missing` only when nothing
+// is there and nothing on the way is broken (not made yet, or taken away); `unlistable` when a
+// link on the way leads nowhere (a mount gone), something other than a folder stands in its
+// place or on the way, or the system refuses (no permission, an I/O error, a loop of links).
+// A pipe or device in its place is refused without being opened for reading.
+enum class FolderAccess { missing, listable, unlistable };
+FolderAccess folderAccess(const QString &path);
+
 // Whether a write waits until its data is on the disk. What describes only processes that
 // run now (a runtime record), and what is made again from the store (a shortcut's files, a
 // thumbnail), need not: a launch or a creation should not wait for a busy disk.

@@ -1,7 +1,9 @@
 #include "PanesTesting.h"
 #include "Parvel/Panes/CloneRowCard.h"
 #include "Parvel/Panes/CloneRowContextMenu.h"
+#include "Support/FileTesting.h"
 #include "Support/TestDesktop.h"
+#include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 #include "VantoKit/FoundationUI/Text/VantoCapsuleTag.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
@@ -12,9 +14,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QThreadPool>
+#include <QToolTip>
 
 namespace {
 
@@ -188,6 +192,59 @@ TEST_F(RowCard, ABundleDeletedOnDiskShowsMissingAfterTheModelsNextLook)
     card->refresh();
     EXPECT_EQ(tags().mid(1), QStringList{u"Paket Eksik"_s});
     shot(u"row-card-missing-bundle-tr"_s);
+}
+
+// A data folder the model's look could not read has no size on the card: the capsule shows it
+// is not known, and its tip names the clone and the folder. Mended, the next look sizes it.
+TEST_F(RowCard, AnUnreadableDataFolderShowsAnUnknownSizeAndSaysWhichFolder)
+{
+    start();
+    CloneInstance clone = fixture.clones[0];
+    const auto [what, folder] = FileTesting::unreadableFolders(home.filePath(u"Broken"_s)).constFirst();
+    clone.profileDirectoryPath = folder;
+    model->setClones({clone});
+    showCard(clone);
+    measure();
+    card->refresh();
+    QWidget *capsule = child(card, u"diskCapsule"_s);
+    EXPECT_EQ(textOf(card, u"diskText"_s), u"?"_s) << what.toStdString();
+    EXPECT_EQ(capsule->toolTip(), u"Could not read the data folder of \"Slack Work\": "_s + folder);
+    EXPECT_EQ(child(card, u"diskText"_s)->palette().color(QPalette::WindowText), VantoGlassTokens::warning());
+    // The tip as the desktop shows it under the pointer, drawn into the card's picture.
+    const auto shotWithTip = [&](const QString &name) {
+        QToolTip::showText(capsule->mapToGlobal(QPoint(0, capsule->height() + 4)), capsule->toolTip(), capsule);
+        settle();
+        QList<QWidget *> tips;
+        QRect area(window->pos(), window->size());
+        for (QWidget *shown : QApplication::topLevelWidgets())
+            if (shown->isVisible() && shown->inherits("QTipLabel")) {
+                tips.append(shown);
+                area |= QRect(shown->pos(), shown->size());
+            }
+        EXPECT_EQ(tips.size(), 1);
+        QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.drawPixmap(window->pos() - area.topLeft(), window->grab());
+        for (QWidget *tip : std::as_const(tips))
+            painter.drawPixmap(tip->pos() - area.topLeft(), tip->grab());
+        painter.end();
+        QToolTip::hideText();
+        Screenshots::save(picture, u"ParvelUI"_s, name);
+    };
+    shotWithTip(u"row-card-unreadable-data-folder"_s);
+    model->setLanguage(VantoLanguage::tr);
+    card->refresh();
+    EXPECT_EQ(capsule->toolTip(), u"\"Slack Work\" klonunun veri klasörü okunamadı: "_s + folder);
+    shotWithTip(u"row-card-unreadable-data-folder-tr"_s);
+
+    ASSERT_TRUE(QFile::remove(folder));
+    FileTesting::makeFolder(folder);
+    measure();
+    card->refresh();
+    EXPECT_NE(textOf(card, u"diskText"_s), u"?"_s);
+    EXPECT_EQ(child(card, u"diskText"_s)->palette().color(QPalette::WindowText), VantoGlassTokens::textSecondary());
+    EXPECT_TRUE(capsule->toolTip().startsWith(u"Profil verisi: "_s)) << capsule->toolTip().toStdString();
 }
 
 TEST_F(RowCard, TheFolderButtonRebuildsAMissingShortcutAndDeleteOnlyAsks)

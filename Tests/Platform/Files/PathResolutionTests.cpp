@@ -47,6 +47,34 @@ TEST(ResolvedPath, ResolvesEveryLinkAndKeepsTheMissingRest)
         EXPECT_EQ(Platform::resolvedPath(c.path), c.resolved) << c.path.toStdString();
 }
 
+// A folder that is simply not there is missing; one that something on the way keeps from being
+// listed is unlistable, and a pipe in its place is refused without waiting for a writer.
+TEST(FolderAccess, TellsAMissingFolderFromOneThatCannotBeListed)
+{
+    QTemporaryDir dir;
+    const QString base = QDir(dir.path()).canonicalPath();
+    makeFolder(base + u"/real/inner"_s);
+    makeLink(base + u"/real"_s, base + u"/alias"_s);
+    makeLink(base + u"/nowhere"_s, base + u"/dangling"_s);
+    const struct {
+        QString path;
+        Platform::FolderAccess access;
+    } cases[] = {
+        {base + u"/real"_s, Platform::FolderAccess::listable},
+        {base + u"/alias/inner"_s, Platform::FolderAccess::listable},
+        {base + u"/real/not yet made"_s, Platform::FolderAccess::missing},
+        {base + u"/not made/either"_s, Platform::FolderAccess::missing},
+        {base + u"/alias/not yet made"_s, Platform::FolderAccess::missing},
+        {base + u"/dangling"_s, Platform::FolderAccess::unlistable},
+        {base + u"/dangling/below"_s, Platform::FolderAccess::unlistable},
+        {QString(), Platform::FolderAccess::missing},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Platform::folderAccess(c.path), c.access) << c.path.toStdString();
+    for (const auto &[what, path] : unreadableFolders(base + u"/broken"_s))
+        EXPECT_EQ(Platform::folderAccess(path), Platform::FolderAccess::unlistable) << what.toStdString();
+}
+
 TEST(SmallRegularFile, ReadsOnlySmallRegularFilesAndNeverBlocks)
 {
     QTemporaryDir dir;

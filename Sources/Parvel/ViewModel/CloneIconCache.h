@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Parvel/ViewModel/StudioTask.h"
+#include "ParvelCore/Model/CloneInstance.h"
+#include "ParvelCore/Model/InstalledApp.h"
+
+#include <QCache>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+class CloneStudioViewModel;
+
+// The pictures the cards draw: each clone's preview, keyed by everything that changes how it
+// looks, and each installed application's icon. What is not cached yet is read or composed on
+// a worker while the view draws nothing (a preview) or the theme's icon (an application), and
+// announced once it is in. The previews are bounded by their size in memory: the cards on
+// show and those scrolled past lately. The model owns it and routes the views' calls here.
+class CloneIconCache : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CloneIconCache(CloneStudioViewModel &model)
+        : m_model(model)
+    {
+    }
+
+    // The cached preview, else the clone's preview file. Failing both it returns a null image
+    // and composes the icon on a worker; previewIconReady follows.
+    QImage previewIcon(const CloneInstance &clone);
+    // The cached icon, else the theme's application icon while the bundle's own is read on a
+    // worker; appIconReady follows.
+    QImage appIcon(const InstalledApp &app);
+    // Forgets the previews of these clones: their pictures were made again.
+    void clearPreviewIcons(const QList<CloneInstance> &clones);
+
+signals:
+    // A preview that was being made is in the cache now, or one was taken out of it (the
+    // clone changed): a view showing it asks again.
+    void previewIconReady(const QUuid &cloneID);
+    // An application icon that was being read is in the cache now.
+    void appIconReady(const QString &appPath);
+
+private:
+    StudioTask composePreview(CloneInstance clone, QString key);
+    StudioTask loadAppIcon(QString appPath);
+
+    CloneStudioViewModel &m_model;
+    static constexpr qsizetype previewCacheKilobytes = 8 * 1024;
+    // Counted in kilobytes: a preview file may be of any size.
+    QCache<QString, QImage> m_previews{previewCacheKilobytes};
+    QCache<QString, QImage> m_appIcons{256};
+    QSet<QString> m_previewsInProgress;
+    QSet<QString> m_appIconsInProgress;
+};
