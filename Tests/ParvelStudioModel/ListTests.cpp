@@ -234,6 +234,47 @@ TEST_F(StudioTest, OneClonesChangeMovesItWhereASortOfAllPutsIt)
     }
 }
 
+// A step down the order menu and back sorts the list once: the order left is kept with what it
+// was made of and shown again while that holds; a clone's change in between sorts it anew.
+TEST_F(StudioTest, AnOrderPickedAgainIsNotSortedAgainWhileItsFactsHold)
+{
+    QRandomGenerator random(81);
+    const QStringList names{u"alpha"_s, u"Beta"_s, u"beta"_s, u"Gamma"_s};
+    QList<CloneInstance> clones;
+    for (int i = 0; i < 200; ++i) {
+        CloneInstance clone = made(names.at(random.bounded(4)), 1 + random.bounded(4));
+        clone.isFavorite = random.bounded(3) == 0;
+        clones.append(clone);
+    }
+    CloneStudioViewModel &studio = makeModel();
+    studio.setClones(clones);
+    const auto shownInOrder = [&](CloneSortOrder order) {
+        QList<QUuid> shown, expected;
+        for (const CloneInstance &clone : studio.filteredClones())
+            shown.append(clone.id);
+        for (const qsizetype position : sortedPositions(clones, order, {}))
+            expected.append(clones.at(position).id);
+        return shown == expected;
+    };
+    const auto pick = [&](CloneSortOrder order) {
+        const quint64 before = studio.ordersSorted();
+        studio.setSortOrder(order);
+        EXPECT_TRUE(shownInOrder(order)) << int(order);
+        return studio.ordersSorted() - before;
+    };
+    EXPECT_EQ(pick(CloneSortOrder::smartFavorites), 1u);
+    EXPECT_EQ(pick(CloneSortOrder::nameAscending), 1u);
+    EXPECT_EQ(pick(CloneSortOrder::smartFavorites), 0u);
+    EXPECT_EQ(pick(CloneSortOrder::nameAscending), 0u);
+    // A star while the names are shown: the favourites' order kept before no longer holds.
+    clones[7].isFavorite = !clones[7].isFavorite;
+    studio.setClones(clones);
+    EXPECT_TRUE(shownInOrder(CloneSortOrder::nameAscending));
+    EXPECT_EQ(pick(CloneSortOrder::smartFavorites), 1u);
+    EXPECT_EQ(pick(CloneSortOrder::largestDisk), 1u);
+    EXPECT_EQ(pick(CloneSortOrder::nameAscending), 1u); // only the last order left is kept
+}
+
 TEST_F(StudioTest, InstalledAppsMatchByNameIdentifierOrEngineInScanOrder)
 {
     const auto app = [](const QString &name, const QString &identifier, DetectedAppEngine engine) {

@@ -328,9 +328,11 @@ void DockEffectsEditorView::setEffects(const DockIconEffectsConfig &effects)
 
 void DockEffectsEditorView::setPreviewInputs(const ClonePreviewInputs &preview)
 {
-    if (!vantoAssign(m_preview, preview))
-        return;
-    sync();
+    // A name typed on is drawn only when it changes the picture.
+    const bool alike = drawsAlike(m_preview, preview);
+    m_preview = preview;
+    if (!alike)
+        sync();
 }
 
 void DockEffectsEditorView::setLanguage(VantoLanguage language)

@@ -478,15 +478,19 @@ void IconAppearanceEditorView::setStyle(const IconStyleConfig &style)
 
 void IconAppearanceEditorView::setPreviewInputs(const ClonePreviewInputs &preview)
 {
-    if (!vantoAssign(m_preview, preview))
-        return;
-    sync();
+    // A name typed on is drawn only when it changes the picture.
+    const bool alike = drawsAlike(m_preview, preview);
+    m_preview = preview;
+    if (!alike)
+        sync();
 }
 
 void IconAppearanceEditorView::setStyleAndPreviewInputs(const IconStyleConfig &style, const ClonePreviewInputs &preview)
 {
     const bool styleChanged = vantoAssign(m_style, style);
-    if (vantoAssign(m_preview, preview) || styleChanged)
+    const bool alike = drawsAlike(m_preview, preview);
+    m_preview = preview;
+    if (styleChanged || !alike)
         sync();
 }
 

@@ -235,6 +235,8 @@ public:
     // the background looks take, the texts a search looks in) was allocated and filled anew,
     // rather than made again in place for the records a change touched.
     quint64 cloneListsMade() const { return m_cloneListsMade; }
+    // How many times the whole list was sorted.
+    quint64 ordersSorted() const { return m_ordersSorted; }
 
     // ---- Action reports and toasts: CloneActionReports ---------------------------------
 
@@ -586,6 +588,15 @@ private:
     mutable QList<CloneOrderFact> m_orderFacts;
     mutable QList<CloneOrderFact> m_nextOrderFacts;
     mutable QList<qsizetype> m_lastOrder;
+    // The order shown before another was picked, with what it was made of: picked again while
+    // each clone's fact is the same (a step down the menu and back), it is not sorted again.
+    struct KeptOrder {
+        std::optional<CloneSortOrder> madeBy;
+        QList<CloneOrderFact> facts;
+        QList<qsizetype> order;
+    };
+    mutable KeptOrder m_orderBefore;
+    mutable quint64 m_ordersSorted = 0;
     // What a clone's search text was made of (its texts, shared with the record's own) and the
     // text: a change leaves the others' texts as they were.
     struct SearchText {

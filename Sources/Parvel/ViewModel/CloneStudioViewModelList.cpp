@@ -69,6 +69,7 @@ const QList<qsizetype> &CloneStudioViewModel::filteredPositions() const
         m_nameCollator.emplace(m_nameCollatorLocale);
         m_nameCollator->setCaseSensitivity(Qt::CaseInsensitive);
         m_orderMadeBy.reset(); // names compare otherwise
+        m_orderBefore = {};
     }
     if (!m_sortedPositions)
         m_sortedPositions = orderedPositions();
@@ -186,7 +187,17 @@ QList<qsizetype> CloneStudioViewModel::orderedPositions() const
             return m_lastOrder;
         }
     }
+    if (m_orderMadeBy != m_sortOrder) {
+        if (m_orderBefore.madeBy == m_sortOrder && m_orderBefore.facts == m_nextOrderFacts) {
+            std::swap(m_orderBefore.madeBy, m_orderMadeBy);
+            m_orderBefore.facts.swap(m_orderFacts);
+            m_orderBefore.order.swap(m_lastOrder);
+            return m_lastOrder;
+        }
+        m_orderBefore = {m_orderMadeBy, std::exchange(m_orderFacts, {}), std::exchange(m_lastOrder, {})};
+    }
     m_lastOrder = sortedPositions(m_nextOrderFacts, m_sortOrder, facts);
+    ++m_ordersSorted;
     m_orderMadeBy = m_sortOrder;
     m_orderFacts.swap(m_nextOrderFacts);
     return m_lastOrder;

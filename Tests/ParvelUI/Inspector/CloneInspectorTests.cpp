@@ -538,6 +538,40 @@ TEST_F(InspectorTest, AnotherSelectionStartsAfreshAndUnsavedEditsGo)
     EXPECT_EQ(find<StudioWidgets::SegmentedPicker>(*view, u"inspectorTabPicker"_s)->currentIndex(), 2);
 }
 
+// A name reaches the icon only as the letters of a web app's tile: a keystroke that leaves them
+// draws no preview, and the picture is the one a fresh draw of the typed name gives.
+TEST_F(InspectorTest, TypingANameDrawsThePreviewOnlyWhenItsLettersChange)
+{
+    modelWithClones();
+    for (const CloneInstance &clone : {webClone(), appClone()}) {
+        auto view = inspect(clone);
+        auto *iconEditor = view->findChild<IconAppearanceEditorView *>();
+        ASSERT_TRUE(iconEditor);
+        int composed = 0;
+        iconEditor->setComposer([&composed, compose = defaultIconComposer()](auto &&...inputs) {
+            ++composed;
+            return compose(inputs...);
+        });
+        auto *name = find<QLineEdit>(*view, u"nameField"_s);
+        name->setFocus();
+        name->end(false);
+        composed = 0;
+        QTest::keyClicks(name, u" Renamed Again"_s); // 14 keystrokes past the first two words
+        EXPECT_EQ(view->uiState().draft().name, clone.name + u" Renamed Again"_s);
+        EXPECT_EQ(composed, 0) << clone.name.toStdString();
+
+        // Typed from nothing: "", "M", "Ma", "Mad" … "Made 01 Renamed": a draw each time the
+        // letters change ("NO" of the address, "M", "MA", then the second word's), not 16.
+        type(name, u"Made 01 Renamed"_s);
+        EXPECT_GE(composed, 1);
+        EXPECT_LE(composed, 4) << clone.name.toStdString();
+        const CloneInstance &draft = view->uiState().draft();
+        const ClonePreviewInputs inputs{draft.kind, draft.sourceAppPath, draft.name, draft.webURL, draft.iconStyle};
+        EXPECT_EQ(iconEditor->previewImage(), composeClonePreview(defaultIconComposer(), inputs, draft.iconStyle,
+                                                                  DockEffectSettings::defaultSettings(), 0, 192));
+    }
+}
+
 TEST_F(InspectorTest, AppearanceTabInBothLanguages)
 {
     modelWithClones();

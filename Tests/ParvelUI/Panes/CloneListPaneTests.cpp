@@ -256,6 +256,35 @@ TEST_F(CloneList, ASearchFillsTheCardsInViewInPlace)
     shot(u"clone-list-search-in-place"_s);
 }
 
+// Clearing a search that showed one clone brings every row back, but fills only the cards in
+// view: as many with 200 clones as with 4,000, no more than the first show made.
+TEST_F(CloneList, ClearingASearchFillsOnlyTheCardsInView)
+{
+    QList<qsizetype> filledOnClearing;
+    for (const int count : {200, 4000}) {
+        SCOPED_TRACE(count);
+        showNumberedClones(count, 4);
+        const qsizetype firstShow = cards().size();
+        model->setSearchQuery(u"Clone 0007"_s);
+        settle();
+        ASSERT_EQ(rowCount(), 1);
+        model->setSearchQuery({});
+        settle();
+        EXPECT_EQ(rowCount(), count);
+        const QList<CloneRowCard *> shown = cards();
+        EXPECT_EQ(shown.size(), firstShow);
+        // Cards put aside serve the rows first: no card is made beyond those the first show made.
+        EXPECT_EQ(pane->findChildren<CloneRowCard *>().size(), firstShow);
+        for (qsizetype row = 0; row < shown.size(); ++row)
+            EXPECT_EQ(shown.at(row)->clone().name, u"Clone %1"_s.arg(row, 4, 10, QLatin1Char('0')));
+        filledOnClearing.append(shown.size());
+        window.reset();
+        pane = nullptr;
+        settle();
+    }
+    EXPECT_EQ(filledOnClearing.at(0), filledOnClearing.at(1));
+}
+
 // A clone that starts running moves up, but not while the pointer is over the rows: a quick
 // second click must land on the row it aimed at. The new order shows once the pointer leaves.
 TEST_F(CloneList, ANewOrderWaitsUntilThePointerLeavesTheRows)

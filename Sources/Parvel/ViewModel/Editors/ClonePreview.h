@@ -28,6 +28,10 @@ using IconComposer = std::function<QImage(CloneKind kind, const std::optional<QS
                                           double animationPhase, int pixelSize)>;
 IconComposer defaultIconComposer();
 
+// Whether the two draw the same picture: a name reaches it only as the letters of a lettered
+// tile, so a name typed on past its first two words draws nothing again.
+bool drawsAlike(const ClonePreviewInputs &a, const ClonePreviewInputs &b);
+
 // One preview frame; a web app never passes the source application's path on.
 QImage composeClonePreview(const IconComposer &composer, const ClonePreviewInputs &inputs, const IconStyleConfig &style,
                            const DockEffectSettings &effect, double phase, int pixelSize);
