@@ -1,5 +1,6 @@
 #include "StudioTesting.h"
 
+#include "Platform/Files/Files.h"
 #include "Platform/Formats/Json.h"
 #include "Support/Programs.h"
 
