@@ -1,5 +1,6 @@
 #include "StudioTesting.h"
 
+#include "Platform/Files/Files.h"
 #include "Platform/Formats/Json.h"
 #include "Support/Programs.h"
 
@@ -472,6 +473,65 @@ TEST_F(StudioSaves, AReloadTakesTheRecordsAnotherWriterLeftFromTheListShown)
     ASSERT_TRUE(savesLand());
     EXPECT_EQ(stored(), studio.clones());
     EXPECT_TRUE(studio.clones()[5].isFavorite);
+}
+
+// Records whose variables and Info.plist overrides were stored without ids (by an earlier
+// build, another program, a hand) read the same at every read: a save that meets another
+// writer's change, or a reload, shows the records that writer changed and keeps the others as
+// shown, rather than handing out a new copy of every record with such entries each time (the
+// copies shown freed and made again at every save leave the heaps in pieces).
+TEST_F(StudioSaves, RecordsWithEntriesStoredWithoutIdsAreKeptAsShownAcrossSavesAndReloads)
+{
+    QJsonArray records;
+    for (int i = 0; i < 300; ++i) {
+        CloneInstance clone = cloneNamed(u"Clone %1"_s.arg(i));
+        if (i % 2 == 0) {
+            clone.environmentVariables = {{QUuid::createUuid(), u"LANG"_s, u"en_US.UTF-8"_s},
+                                          {QUuid::createUuid(), u"DIR"_s, u"/tmp/%1"_s.arg(i)}};
+            clone.infoPlistOverrides = {{QUuid::createUuid(), u"LSUIElement"_s, u"YES"_s}};
+        }
+        QJsonObject record = clone.toJson();
+        for (const QString &list : {u"environmentVariables"_s, u"infoPlistOverrides"_s}) {
+            QJsonArray entries = record.value(list).toArray();
+            for (QJsonValueRef entry : entries) {
+                QJsonObject withoutID = entry.toObject();
+                withoutID.remove(u"id"_s);
+                entry = withoutID;
+            }
+            record.insert(list, entries);
+        }
+        records.append(record);
+    }
+    Platform::writeFileAtomically(ParvelPaths::appSupportRoot() + u"/clones.json"_s, Json::encodePretty(records));
+    CloneStudioViewModel &studio = makeModel();
+    const QList<CloneInstance> before = studio.clones();
+    ASSERT_EQ(before.size(), records.size());
+    ParvelStore elsewhere(ParvelPaths::appSupportRoot());
+    // How many records shown are copies other than those shown at the start, `offset` places on.
+    const auto handedOutAnew = [&](qsizetype offset) {
+        const QList<CloneInstance> &now = studio.clones();
+        qsizetype anew = 0;
+        for (qsizetype i = 0; i < before.size(); ++i)
+            anew += now.at(i + offset).name.constData() != before.at(i).name.constData() ? 1 : 0;
+        return anew;
+    };
+
+    // A star saved over another writer's change.
+    elsewhere.updateClones([](QList<CloneInstance> &stored) { stored[100].notes = u"changed elsewhere"_s; }, VantoLanguage::en);
+    studio.toggleFavorite(before.at(6));
+    ASSERT_TRUE(savesLand());
+    EXPECT_EQ(studio.clones().at(100).notes, u"changed elsewhere"_s);
+    EXPECT_TRUE(studio.clones().at(6).isFavorite);
+    EXPECT_EQ(handedOutAnew(0), 1);
+
+    // A reload of another writer's change.
+    QSignalSpy published(&studio, &CloneStudioViewModel::clonesChanged);
+    elsewhere.updateClones([](QList<CloneInstance> &stored) { stored.prepend(cloneNamed(u"Made elsewhere"_s)); }, VantoLanguage::en);
+    ASSERT_TRUE(finishes(studio.reloadFromDisk()));
+    EXPECT_EQ(published.size(), 1);
+    ASSERT_EQ(studio.clones().size(), before.size() + 1);
+    EXPECT_EQ(handedOutAnew(1), 1);
+    EXPECT_EQ(stored(), studio.clones());
 }
 
 // What stars, saves and reloads of another writer's changes kept to make the next one cheap

@@ -61,6 +61,11 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
         ++m_clonesChanges;
         m_saveQueue.scheduleIdleMemoryRelease();
     });
+    // What an action sets off on the workers (statuses, sizes, the report, the toast) lands
+    // after its change: what that work freed goes back too, not only what the change did.
+    for (const auto landed : {&CloneStudioViewModel::runtimeStatusesChanged, &CloneStudioViewModel::profileSizesChanged,
+                              &CloneStudioViewModel::activeActionReportChanged, &CloneStudioViewModel::toastMessageChanged})
+        connect(this, landed, this, &CloneStudioViewModel::scheduleIdleMemoryRelease);
 }
 
 CloneStudioViewModel::StoreContents CloneStudioViewModel::loadStoreContents(const ParvelStore &store,

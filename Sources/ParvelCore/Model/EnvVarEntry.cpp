@@ -9,7 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A missing id is a new one.
 const auto envVarKeys = [](auto &e, auto &&field) {
     field(u"id"_s, e.id);
     field(u"key"_s, e.key);
@@ -20,7 +19,15 @@ const auto envVarKeys = [](auto &e, auto &&field) {
 
 EnvVarEntry EnvVarEntry::fromJson(const Json::Reader &r)
 {
-    return Json::readFields<EnvVarEntry>(r, envVarKeys);
+    EnvVarEntry entry = Json::readFields<EnvVarEntry>(r, envVarKeys);
+    // An entry stored without an id (an earlier build's, another program's, one written by
+    // hand) gets one made of its text, not a new one at each read: otherwise its record never
+    // equals the same record read before, and every read of the store hands it out anew.
+    if (const Json::Value id = r.member(u"id"); id.isUndefined() || id.isNull() || entry.id.isNull()) {
+        static const QUuid unstoredIds(u"6f0c1e52-3d8a-4b7e-9a41-2c55d0f7b913"_s);
+        entry.id = QUuid::createUuidV5(unstoredIds, entry.key + QChar(0) + entry.value);
+    }
+    return entry;
 }
 
 QJsonObject EnvVarEntry::toJson() const

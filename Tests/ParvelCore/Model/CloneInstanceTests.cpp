@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -208,6 +211,35 @@ TEST(CloneInstance, WrongValuesFailTheRecord)
     };
     for (const char *json : bad)
         EXPECT_THROW(decode<CloneInstance>(json), Json::DecodeError) << json;
+}
+
+// Entries stored without an id (an earlier build's file, another program's, one written by
+// hand) read the same at every read, so a record holding them equals itself read again; one
+// stored with an id keeps it.
+TEST(CloneInstance, EntriesStoredWithoutAnIdReadTheSameEveryTime)
+{
+    const QByteArray json = R"({"id": "6F1C2B9A-0D3E-4A5B-9C7D-8E9F0A1B2C3D",
+        "environmentVariables": [{"key": "LANG", "value": "en_US.UTF-8"}, {"key": "DIR", "value": "/tmp/1"},
+                                 {"id": null, "key": "DIR", "value": "/tmp/2"},
+                                 {"id": "00000000-0000-0000-0000-000000000000", "key": "NIL", "value": ""},
+                                 {"id": "1B2C3D4E-0D3E-4A5B-9C7D-8E9F0A1B2C3D", "key": "KEPT", "value": "1"}],
+        "infoPlistOverrides": [{"key": "LSUIElement", "value": "YES"}]})";
+    const auto first = decode<CloneInstance>(json);
+    const auto second = decode<CloneInstance>(json);
+    EXPECT_EQ(first.environmentVariables, second.environmentVariables);
+    EXPECT_EQ(first.infoPlistOverrides, second.infoPlistOverrides);
+    ASSERT_EQ(first.environmentVariables.size(), 5);
+    QSet<QUuid> ids;
+    for (const EnvVarEntry &entry : first.environmentVariables + first.infoPlistOverrides) {
+        EXPECT_FALSE(entry.id.isNull()) << entry.key.toStdString();
+        ids.insert(entry.id);
+    }
+    EXPECT_EQ(ids.size(), 6);
+    EXPECT_EQ(first.environmentVariables.at(4).id, QUuid(u"1B2C3D4E-0D3E-4A5B-9C7D-8E9F0A1B2C3D"_s));
+    // Written back, the id read is the one stored from then on.
+    const auto written = decode<CloneInstance>(QJsonDocument(first.toJson()).toJson());
+    EXPECT_EQ(written.environmentVariables, first.environmentVariables);
+    EXPECT_EQ(written.infoPlistOverrides, first.infoPlistOverrides);
 }
 
 TEST(CloneLaunchConfig, MadeFromAClone)
