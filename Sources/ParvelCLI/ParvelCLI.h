@@ -57,6 +57,8 @@ void printJSON(const QJsonValue &payload);
 
 // Posts ParvelPaths::distributedDataChangedNotification after a command saved the clone list.
 void postDataChanged();
+// Why a command that draws cannot run: parvel-cli-graphics is not beside this program.
+QString drawingProgramMissing(QLatin1StringView commandWord);
 
 // Thrown by a command to end the run: "Error: " + message on standard error, then the status.
 struct CommandFailure {
