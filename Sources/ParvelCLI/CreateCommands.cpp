@@ -121,8 +121,16 @@ private:
     QByteArray m_said;
 };
 
+CloneBundleBuilder::IconDrawer &ownDrawer()
+{
+    static CloneBundleBuilder::IconDrawer drawer;
+    return drawer;
+}
+
 CloneBundleBuilder::IconDrawer drawIconsInDrawingProgram(QLatin1StringView commandWord)
 {
+    if (ownDrawer())
+        return ownDrawer();
     return [commandWord](const CloneIconRequest &request) -> CloneBundleBuilder::IconDrawing {
         auto drawing = std::make_shared<IconDrawingProgram>(request, commandWord);
         return [drawing] { drawing->requireIcon(); };
@@ -247,6 +255,10 @@ void runCreate(CloneKind kind, const QStringList &args)
 }
 
 } // namespace
+
+bool createsSeveral(const QStringList &commandArguments) { return copyCount(flagValue(u"--count"_s, commandArguments)) > 1; }
+
+void drawIconsInThisProcess(CloneBundleBuilder::IconDrawer drawer) { ownDrawer() = std::move(drawer); }
 
 void runCreateApp(const QStringList &args) { runCreate(CloneKind::appInstance, args); }
 void runCreateWeb(const QStringList &args) { runCreate(CloneKind::webApp, args); }

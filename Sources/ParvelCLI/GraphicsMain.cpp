@@ -72,6 +72,7 @@ int main(int argc, char *argv[])
         std::fflush(stderr);
         std::_Exit(status);
     }
+    ParvelCLI::drawIconsInThisProcess(CloneBundleBuilder::drawIconOnThread());
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
