@@ -16,6 +16,8 @@ namespace ParvelCLI {
 using Command = std::function<void(const QStringList &)>;
 
 void runList(const QStringList &args);
+void runCreateApp(const QStringList &args);
+void runCreateWeb(const QStringList &args);
 void runDetect(const QStringList &args);
 void runLaunch(const QStringList &args);
 void runStop(const QStringList &args);
@@ -27,15 +29,17 @@ void runDoctor(const QStringList &args);
 
 // The commands that compose icons need QtGui, which parvel-cli never loads so that it starts
 // quickly. Their operations (Drawing/) are only in parvel-cli-graphics, the same tool built
-// with QtGui, which parvel-cli runs in its own place for them.
+// with QtGui, which parvel-cli runs in its own place for them. Creation draws its icons in
+// that program too, started beside the copy (iconDrawingArgument).
 struct DrawingCommands {
-    Command createApp;
-    Command createWeb;
     Command rebuild;
     Command migrateProfiles;
     Command import;
 };
 inline constexpr const char *graphicsProgramName = "parvel-cli-graphics";
+// parvel-cli-graphics <this> <parent process> <request>: draws one clone's icon as the JSON
+// request (CloneIconRequest) asks and ends; a failure is its message alone on standard error.
+inline constexpr const char *iconDrawingArgument = "--draw-icon";
 
 struct CommandEntry {
     const char *word;

@@ -54,9 +54,7 @@ Command operationOf(const CommandEntry &entry, const DrawingCommands *drawing)
     if (drawing)
         return drawing->*std::get<Command DrawingCommands::*>(entry.run);
     // Reached only when the drawing program could not be started in place of this one.
-    return [word = QLatin1StringView(entry.word)](const QStringList &) {
-        fail(QStringLiteral("The command '%1' needs %2 beside parvel-cli.").arg(word, QLatin1StringView(graphicsProgramName)));
-    };
+    return [word = QLatin1StringView(entry.word)](const QStringList &) { fail(drawingProgramMissing(word)); };
 }
 
 void writeTo(FILE *stream, const QString &text)
@@ -219,6 +217,11 @@ void printJSON(const QJsonValue &payload)
 }
 
 void fail(const QString &message) { throw CommandFailure{message, 1}; }
+
+QString drawingProgramMissing(QLatin1StringView commandWord)
+{
+    return QStringLiteral("The command '%1' needs %2 beside parvel-cli.").arg(commandWord, QLatin1StringView(graphicsProgramName));
+}
 
 int main(const QString &programPath, const QStringList &arguments, const DrawingCommands *drawing)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/AppearanceOverride.h"
 #include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/ParvelStore.h"
@@ -57,6 +58,15 @@ void printJSON(const QJsonValue &payload);
 
 // Posts ParvelPaths::distributedDataChangedNotification after a command saved the clone list.
 void postDataChanged();
+// Why a command that draws cannot run: parvel-cli-graphics is not beside this program.
+QString drawingProgramMissing(QLatin1StringView commandWord);
+// Whether a create or create-web makes several copies. Such a batch runs in
+// parvel-cli-graphics, which draws every icon on threads of its own: the copies share the
+// decoded picture and one start of the drawing program. One copy is made by parvel-cli, which
+// starts the drawing program beside its copy.
+bool createsSeveral(const QStringList &commandArguments);
+// Creation draws its icons with this drawer (the drawing program's own threads) instead.
+void drawIconsInThisProcess(CloneBundleBuilder::IconDrawer drawer);
 
 // Thrown by a command to end the run: "Error: " + message on standard error, then the status.
 struct CommandFailure {

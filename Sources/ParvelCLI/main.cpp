@@ -32,7 +32,10 @@ int main(int argc, char *argv[])
     // arguments, need no drawing.
     if (!arguments.isEmpty()) {
         const ParvelCLI::CommandEntry *command = ParvelCLI::findCommand(arguments.first());
-        if (command && command->drawsIcons() && ParvelCLI::checkArguments(*command, arguments.mid(1)).runsCommand())
+        const QString word = arguments.first();
+        const bool batch = (word == QLatin1String("create") || word == QLatin1String("create-web")) &&
+                           ParvelCLI::createsSeveral(arguments.mid(1));
+        if (command && (command->drawsIcons() || batch) && ParvelCLI::checkArguments(*command, arguments.mid(1)).runsCommand())
             handOverToGraphicsProgram(argv);
     }
     return ParvelCLI::main(QString::fromLocal8Bit(argv[0]), arguments);

@@ -1,11 +1,14 @@
 #include "CliTesting.h"
 
+#include "ParvelCore/Builder/CloneIconComposer.h"
+#include "ParvelCore/Builder/CloneIconRequest.h"
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/LauncherModuleFiles.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Model/WorkInProgress.h"
 #include "Platform/Desktop/ApplicationRegistry.h"
+#include "Platform/Formats/Json.h"
 #include "Platform/System/UserDefaults.h"
 #include "Support/DesktopFiles.h"
 #include "Support/FileTesting.h"
@@ -16,6 +19,7 @@
 #include "Support/TestDesktop.h"
 #include "Support/Unprivileged.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
@@ -220,6 +224,101 @@ TEST_F(CreateCommand, WebApps)
     EXPECT_EQ(result.stdoutString(),
               u"Created Web App: docs.example.org — 1 → "_s + output + u"/docs.example.org — 1.app\n"
               "Created Web App: docs.example.org — 2 → "_s + output + u"/docs.example.org — 2.app\n"_s);
+}
+
+// The icons are drawn by parvel-cli-graphics while the clone is copied: they come out byte for
+// byte as the studio composes them in its own process, from the application's picture and, for
+// a web app, as a lettered tile (the fonts).
+TEST_F(CreateCommand, IconsComeOutAsComposedInOneProcess)
+{
+    FixtureApps::Recipe recipe = FixtureApps::plain(u"Painter"_s);
+    recipe.extraInfo.insert(u"CFBundleIconFile"_s, u"AppIcon.png"_s);
+    const QString pictured = FixtureApps::make(home.filePath(u"Apps"_s), recipe);
+    QImage picture(300, 300, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x * 255 / 300, 40, y * 255 / 300, 255));
+    ASSERT_TRUE(picture.save(pictured + u"/Contents/Resources/AppIcon.png"_s));
+
+    QList<CloneInstance> clones;
+    for (const QStringList &arguments :
+         {QStringList{u"create"_s, pictured, u"--badge"_s, u"W"_s, u"--color"_s, u"#10B981"_s},
+          QStringList{u"create-web"_s, u"mail.example.com"_s}}) {
+        const VantoProcessResult result = run(cli, arguments + QStringList{u"--output"_s, output, u"--no-dock"_s, u"--json"_s});
+        ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+        clones.append(createdIn(result));
+    }
+    ASSERT_EQ(clones.size(), 2);
+    for (const CloneInstance &clone : std::as_const(clones)) {
+        SCOPED_TRACE(clone.name.toStdString());
+        const QString expected = home.filePath(u"expected/"_s + shortID(clone));
+        CloneIconComposer::writeICNS(clone.kind,
+                                     clone.kind == CloneKind::appInstance ? std::optional(clone.sourceAppPath) : std::nullopt,
+                                     clone.name, clone.webURL, clone.iconStyle, DockEffectSettings::defaultSettings(),
+                                     expected + u".icns"_s, expected + u".png"_s);
+        const QString iconFile = clone.kind == CloneKind::appInstance ? u"ParvelIcon.icns"_s : u"AppIcon.icns"_s;
+        const QByteArray icon = FileTesting::readFile(clone.shortcutBundlePath + u"/Contents/Resources/"_s + iconFile);
+        EXPECT_FALSE(icon.isEmpty());
+        EXPECT_EQ(icon, FileTesting::readFile(expected + u".icns"_s));
+        EXPECT_EQ(FileTesting::readFile(clone.previewIconPath), FileTesting::readFile(expected + u".png"_s));
+        EXPECT_EQ(QImage(clone.previewIconPath).size(), QSize(256, 256));
+    }
+}
+
+// A drawing that fails ends the creation with its reason, and the creation takes back all it
+// made: a drawing program that crashes, one that cannot write the icon.
+TEST_F(CreateCommand, AFailedDrawingIsReportedAndLeavesNothingBehind)
+{
+    const QString crashing = installCli(home.filePath(u"crashing"_s));
+    writeLauncher(home.filePath(u"crashing/parvel-launcher"_s));
+    const QString standIn = FileTesting::writeFile(home.filePath(u"crashing/parvel-cli-graphics"_s), "#!/bin/sh\nkill -SEGV $$\n");
+    QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString notAFolder = FileTesting::writeFile(home.filePath(u"not-a-folder"_s), "x");
+    const struct {
+        const char *what;
+        QString program;
+        QMap<QString, QString> environment;
+        QString error;
+    } cases[] = {
+        {"crashed", crashing, {}, u"Error: Could not compose the custom app icon: parvel-cli-graphics\n"_s},
+        {"unwritable", cli, {{u"TMPDIR"_s, notAFolder}}, u"Error: "_s + notAFolder},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        VantoProcessOptions options;
+        options.environment = c.environment;
+        const VantoProcessResult result =
+            VantoProcessRunner::run(c.program, {u"create"_s, app, u"--output"_s, output, u"--no-dock"_s}, options);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.stderrString().startsWith(c.error)) << result.stderrString().toStdString();
+        EXPECT_EQ(result.stdoutString(), QString());
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        EXPECT_EQ(storeBytes(), QByteArray("(none)"));
+        EXPECT_EQ(QDir(output).entryList(all), QStringList());
+        EXPECT_EQ(QDir(ParvelStore(ParvelPaths::appSupportRoot()).profilesDirectory()).entryList(all), QStringList());
+        EXPECT_EQ(QDir(ParvelStore(ParvelPaths::appSupportRoot()).thumbnailsDirectory()).entryList(all), QStringList());
+        EXPECT_EQ(QDir(WorkInProgress::claimsFolder()).entryList(all), QStringList());
+    }
+}
+
+// The drawing program draws only for the process that started it: one whose creating run was
+// killed before it began (its parent is another by then) writes nothing.
+TEST_F(CreateCommand, TheDrawingProgramDrawsOnlyForItsParent)
+{
+    const QString icon = home.filePath(u"drawn.icns"_s);
+    CloneIconRequest request;
+    request.sourceAppPath = app;
+    request.displayName = u"Notes"_s;
+    request.icnsPath = icon;
+    const QString graphics = home.filePath(u"bin/parvel-cli-graphics"_s);
+    const QString json = QString::fromUtf8(Json::encodeCompact(request.toJson()));
+    EXPECT_EQ(run(graphics, {u"--draw-icon"_s, u"1"_s, json}).exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(icon));
+    // Its own parent asking, it draws.
+    const VantoProcessResult drawn =
+        run(u"/bin/sh"_s, {u"-c"_s, u"\"$0\" --draw-icon $$ \"$1\"; exit $?"_s, graphics, json});
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.stderrString().toStdString();
+    EXPECT_TRUE(QFileInfo(icon).size() > 0);
 }
 
 TEST_F(CreateCommand, RefusedRequestsChangeNothing)

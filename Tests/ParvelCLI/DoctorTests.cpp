@@ -5,6 +5,7 @@
 #include "ParvelCore/Model/ParvelStore.h"
 #include "Platform/Files/Files.h"
 #include "Platform/Formats/Json.h"
+#include "Support/FixtureApps.h"
 #include "Support/TempHome.h"
 
 #include <QFileInfo>
@@ -157,15 +158,27 @@ TEST(CommandLineSplit, TheToolItselfLoadsNeitherQtGuiNorWidgets)
     EXPECT_FALSE(graphics.stdoutString().contains(u"libQt6Widgets"_s));
 }
 
+// A creation draws its icons there too: it stops before it copies, and keeps nothing.
 TEST(CommandLineSplit, WithoutTheGraphicsProgramDrawingCommandsFailCleanly)
 {
     const TempHome home;
     const QString folder = home.filePath(u"alone"_s);
     QDir().mkpath(folder);
     ASSERT_TRUE(QFile::copy(TestPrograms::path(u"parvel-cli"_s), folder + u"/parvel-cli"_s));
-    const VantoProcessResult result = run(folder + u"/parvel-cli"_s, {u"create"_s, u"/Apps/X.app"_s});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.stderrString(), u"Error: The command 'create' needs parvel-cli-graphics beside parvel-cli.\n"_s);
+    writeLauncher(folder + u"/parvel-launcher"_s);
+    const QString app = FixtureApps::make(home.filePath(u"Apps"_s), FixtureApps::plain(u"X"_s));
+    const QString output = home.filePath(u"Out"_s);
+    for (const QStringList &arguments : {QStringList{u"create"_s, app, u"--output"_s, output, u"--no-dock"_s},
+                                         QStringList{u"create-web"_s, u"example.com"_s, u"--output"_s, output},
+                                         QStringList{u"import"_s, home.filePath(u"X.zip"_s)}}) {
+        SCOPED_TRACE(arguments.first().toStdString());
+        const VantoProcessResult result = run(folder + u"/parvel-cli"_s, arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.stderrString(),
+                  u"Error: The command '"_s + arguments.first() + u"' needs parvel-cli-graphics beside parvel-cli.\n"_s);
+    }
+    EXPECT_FALSE(QFileInfo::exists(ParvelPaths::clonesManifestPath()));
+    EXPECT_EQ(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(run(folder + u"/parvel-cli"_s, {u"--version"_s}).exitCode, 0);
 }
 

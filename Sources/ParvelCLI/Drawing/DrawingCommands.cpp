@@ -5,8 +5,6 @@ namespace ParvelCLI {
 const DrawingCommands &drawingCommands()
 {
     static const DrawingCommands commands{
-        .createApp = runCreateApp,
-        .createWeb = runCreateWeb,
         .rebuild = runRebuild,
         .migrateProfiles = runMigrateProfiles,
         .import = runImport,

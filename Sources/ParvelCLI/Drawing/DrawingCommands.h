@@ -2,15 +2,17 @@
 
 #include "ParvelCLI/Commands.h"
 
+#include <QByteArray>
+
 // The operations of the commands that draw icons, in parvel-cli-graphics only.
 namespace ParvelCLI {
 
-void runCreateApp(const QStringList &args);
-void runCreateWeb(const QStringList &args);
 void runRebuild(const QStringList &args);
 void runMigrateProfiles(const QStringList &args);
 void runImport(const QStringList &args);
 
 const DrawingCommands &drawingCommands();
+// The icon drawing of iconDrawingArgument, given its request. Returns the exit status.
+int runIconDrawing(const QByteArray &requestJson);
 
 } // namespace ParvelCLI

@@ -2,6 +2,7 @@
 
 #include "ParvelCore/Builder/CloneCreateSpec.h"
 #include "ParvelCore/Builder/CloneHealthIssue.h"
+#include "ParvelCore/Builder/CloneIconRequest.h"
 #include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "Platform/Files/ByteProgress.h"
@@ -52,6 +53,16 @@ struct Progress {
 
 // ---- Creation ---------------------------------------------------------------------------
 
+// A clone's icon being drawn, started before its bundle is copied: calling it waits for the
+// drawing and throws what it failed with (again on a later call). However the assembly ends,
+// the last copy's destruction waits for the drawing, so its files are never removed under it.
+using IconDrawing = std::function<void()>;
+// Starts drawing the icon a request describes.
+using IconDrawer = std::function<IconDrawing(const CloneIconRequest &)>;
+// Draws in this process, on a thread of its own (CloneIconComposer, so the program needs
+// QtGui).
+IconDrawer drawIconOnThread();
+
 // The one way clones are made. Returns the new record and stores nothing. A chosen profile
 // folder that already holds anything is refused (ParvelError::profileFolderNotEmpty) before
 // anything is made; a derived one (customProfileDirectoryIsDerived) gets "-" and the clone's
@@ -61,14 +72,15 @@ struct Progress {
 // having stored the record, calls WorkInProgress::releaseClone; a failure releases it.
 CloneInstance createClone(const CloneCreateSpec &request, const QString &profilesRoot, const QString &runtimeRoot,
                           const QString &thumbnailsRoot, const std::optional<QString> &launcherBinaryOverride = {},
-                          const Progress &onStep = {});
+                          const Progress &onStep = {}, const IconDrawer &drawIcon = drawIconOnThread());
 // Takes back a clone this process made and could not store (the store refused, a later copy of
 // a batch failed): its desktop registration and every path its claims name go.
 void discardUnstored(const CloneInstance &clone);
 // Builds everything on disk for a complete record: profile folder, icon, bundle and (when
 // asked) registration. Creation and rebuilding share it.
 void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool withDesktopEntry,
-                    const std::optional<QString> &launcherBinaryOverride = {}, const Progress &onStep = {});
+                    const std::optional<QString> &launcherBinaryOverride = {}, const Progress &onStep = {},
+                    const IconDrawer &drawIcon = drawIconOnThread());
 // "<base>.app" in the folder, else "<base> (2).app", "<base> (3).app" … whichever is free
 // first: nothing there, and not one of the `reserved` paths.
 QString uniqueShortcutPath(const QString &baseName, const QString &folder, const QStringList &reserved = {});

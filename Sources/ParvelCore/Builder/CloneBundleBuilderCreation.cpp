@@ -125,9 +125,21 @@ private:
 
 } // namespace
 
+IconDrawer drawIconOnThread()
+{
+    return [](const CloneIconRequest &request) -> IconDrawing {
+        // Shared by the drawing's copies; the last one gone waits for the thread.
+        const std::shared_future<void> drawn = std::async(std::launch::async, [request] {
+            CloneIconComposer::writeICNS(request.kind, request.sourceAppPath, request.displayName, request.webURL,
+                                         request.style, request.effect, request.icnsPath, request.previewPNGPath);
+        }).share();
+        return [drawn] { drawn.get(); };
+    };
+}
+
 CloneInstance createClone(const CloneCreateSpec &request, const QString &profilesRoot, const QString &runtimeRoot,
                           const QString &thumbnailsRoot, const std::optional<QString> &launcherBinaryOverride,
-                          const Progress &onStep)
+                          const Progress &onStep, const IconDrawer &drawIcon)
 {
     const QUuid id = QUuid::createUuid();
     const QString uuidText = id.toString(QUuid::WithoutBraces).toLower();
@@ -218,7 +230,7 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
 
     // A creation that fails part-way takes back what it made, so nothing unlisted stays behind.
     try {
-        assembleBundle(clone, runtimeRoot, request.withDesktopEntry, launcherBinaryOverride, onStep);
+        assembleBundle(clone, runtimeRoot, request.withDesktopEntry, launcherBinaryOverride, onStep, drawIcon);
     } catch (...) {
         removeUnfinished(clone, profileExisted);
         throw;
@@ -233,7 +245,8 @@ void discardUnstored(const CloneInstance &clone)
 }
 
 void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool withDesktopEntry,
-                    const std::optional<QString> &launcherBinaryOverride, const Progress &onStep)
+                    const std::optional<QString> &launcherBinaryOverride, const Progress &onStep,
+                    const IconDrawer &drawIcon)
 {
     const CloneLaunchConfig config = clone.makeLaunchConfig(runtimeRoot);
     // A desktop entry's clone runs the bundle made from the entry, made again when the entry
@@ -252,18 +265,21 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
     const DockEffectSettings still = !effects.isEnabled                  ? DockEffectSettings::defaultSettings()
                                      : effects.useSeparateClosedSettings ? effects.closedAC
                                                                          : effects.runningAC;
-    // Drawn on a thread of its own while the bundle is copied: the copy waits on the disk, the
-    // drawing on the processor, and the bundle takes the icon only at its end. Waited for
-    // however the assembly ends, before its file is removed.
-    std::future<void> drawn = std::async(std::launch::async, [&clone, &config, &still, &icon] {
-        CloneIconComposer::writeICNS(clone.kind,
-                                     clone.kind == CloneKind::appInstance ? std::optional(config.targetAppPath)
-                                                                          : std::nullopt,
-                                     clone.name, clone.webURL, clone.iconStyle, still, icon.path(), clone.previewIconPath);
-    });
+    // Drawn while the bundle is copied: the copy waits on the disk, the drawing on the
+    // processor, and the bundle takes the icon only at its end. Waited for however the
+    // assembly ends (the drawing goes before the claimed file), before its file is removed.
+    const IconDrawing drawn = drawIcon({.kind = clone.kind,
+                                        .sourceAppPath = clone.kind == CloneKind::appInstance
+                                                             ? std::optional(config.targetAppPath)
+                                                             : std::nullopt,
+                                        .displayName = clone.name,
+                                        .webURL = clone.webURL,
+                                        .style = clone.iconStyle,
+                                        .effect = still,
+                                        .icnsPath = icon.path(),
+                                        .previewPNGPath = clone.previewIconPath});
     const IconFile icns = [&drawn, &icon] {
-        if (drawn.valid())
-            drawn.get();
+        drawn();
         return icon.path();
     };
 

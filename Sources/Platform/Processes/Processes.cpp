@@ -153,6 +153,8 @@ quint32 currentUserID() { return ::getuid(); }
 
 qint32 currentProcessID() { return qint32(::getpid()); }
 
+qint32 parentProcessID() { return qint32(::getppid()); }
+
 void executeInPlace(const QString &program, char *const argv[])
 {
     ::execv(QFile::encodeName(program).constData(), argv);

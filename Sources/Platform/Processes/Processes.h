@@ -16,6 +16,9 @@ namespace Platform {
 quint32 currentUserID();
 // This process's identifier.
 qint32 currentProcessID();
+// The identifier of this process's parent as it stands: once the parent has ended, the process
+// that took this one over (init or a subreaper).
+qint32 parentProcessID();
 // Runs the program in place of this process, with the argument vector as given (its first
 // entry is the name the program sees for itself). Returns only when that fails.
 void executeInPlace(const QString &program, char *const argv[]);

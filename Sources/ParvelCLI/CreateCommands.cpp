@@ -1,13 +1,18 @@
-#include "ParvelCLI/Drawing/DrawingCommands.h"
+#include "ParvelCLI/Commands.h"
 #include "ParvelCLI/ParvelCLI.h"
 #include "ParvelCLI/ProgressLine.h"
 
 #include "ParvelCore/Builder/CloneBundleBuilder.h"
 #include "ParvelCore/Model/IsolationStrategy.h"
+#include "ParvelCore/Model/ParvelError.h"
 #include "ParvelCore/Model/ParvelPaths.h"
 #include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Model/WorkInProgress.h"
 #include "Platform/Desktop/DesktopApplications.h"
+#include "Platform/Formats/Json.h"
+#include "Platform/Processes/ChildProcess.h"
+#include "Platform/Processes/Processes.h"
+#include "Platform/System/Bundle.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDir>
@@ -17,6 +22,9 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QUrl>
+
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +64,77 @@ IsolationStrategy strategyFromWord(const std::optional<QString> &word)
 QString folderArgument(const QString &text)
 {
     return QDir::cleanPath(QDir::current().absoluteFilePath(text));
+}
+
+// One icon being drawn by parvel-cli-graphics. Its end is waited for once, whoever asks
+// first: the creation, or the last copy of the drawing going (the assembly failed before it
+// took the icon), so the icon's files are never removed while it still writes them.
+class IconDrawingProgram {
+public:
+    IconDrawingProgram(const CloneIconRequest &request, QLatin1StringView commandWord)
+    {
+        const QString program = QFileInfo(Platform::Bundle::executablePathOfProcess())
+                                    .absoluteDir()
+                                    .filePath(QLatin1String(graphicsProgramName));
+        // The process it checks it still belongs to: a run killed before the drawing started
+        // leaves none behind to write its icon later.
+        const QStringList arguments{QLatin1String(iconDrawingArgument), QString::number(Platform::currentProcessID()),
+                                    QString::fromUtf8(Json::encodeCompact(request.toJson()))};
+        try {
+            m_child.emplace(program, arguments, Platform::ChildProcess::Options{});
+        } catch (const Platform::ChildStartError &) {
+            fail(drawingProgramMissing(commandWord));
+        }
+    }
+    ~IconDrawingProgram() { waitForEnd(); }
+    IconDrawingProgram(const IconDrawingProgram &) = delete;
+    IconDrawingProgram &operator=(const IconDrawingProgram &) = delete;
+
+    // Throws the drawing's message when it failed; a drawing program that ended without one
+    // (killed, crashed) is named.
+    void requireIcon()
+    {
+        if (waitForEnd() == 0)
+            return;
+        const QString said = QString::fromUtf8(m_said).trimmed();
+        if (!said.isEmpty())
+            fail(said);
+        throw ParvelError::iconGenerationFailed(QLatin1String(graphicsProgramName));
+    }
+
+private:
+    int waitForEnd()
+    {
+        if (!m_status) {
+            while (!m_child->outputClosed())
+                m_child->readOutput(1000, [this](Platform::ChildProcess::Stream stream, QByteArrayView bytes) {
+                    if (stream == Platform::ChildProcess::Stream::error)
+                        m_said += bytes;
+                });
+            m_status = m_child->reap();
+        }
+        return *m_status;
+    }
+
+    std::optional<Platform::ChildProcess> m_child;
+    std::optional<int> m_status;
+    QByteArray m_said;
+};
+
+CloneBundleBuilder::IconDrawer &ownDrawer()
+{
+    static CloneBundleBuilder::IconDrawer drawer;
+    return drawer;
+}
+
+CloneBundleBuilder::IconDrawer drawIconsInDrawingProgram(QLatin1StringView commandWord)
+{
+    if (ownDrawer())
+        return ownDrawer();
+    return [commandWord](const CloneIconRequest &request) -> CloneBundleBuilder::IconDrawing {
+        auto drawing = std::make_shared<IconDrawingProgram>(request, commandWord);
+        return [drawing] { drawing->requireIcon(); };
+    };
 }
 
 IconStyleConfig iconStyle(const QString &badge, const QString &colour)
@@ -113,6 +192,7 @@ void runCreate(CloneKind kind, const QStringList &args)
         request.keepDockProxy = !hasFlag(u"--no-dock-proxy"_s, args);
     }
 
+    const CloneBundleBuilder::IconDrawer drawIcon = drawIconsInDrawingProgram(web ? "create-web"_L1 : "create"_L1);
     QList<CloneInstance> created;
     // Until the store holds them, what the clones made is taken back when the run fails (the
     // store's lock refused, a later copy failed): nothing is left for the next run to find.
@@ -138,7 +218,8 @@ void runCreate(CloneKind kind, const QStringList &args)
         // A failure ends the batch, and takes back what earlier copies built.
         ProgressLine progress(u"Copying"_s, json);
         created.append(CloneBundleBuilder::createClone(request, store.profilesDirectory(), store.runtimeDirectory(),
-                                                       store.thumbnailsDirectory(), std::nullopt, progress.progress()));
+                                                       store.thumbnailsDirectory(), std::nullopt, progress.progress(),
+                                                       drawIcon));
     }
 
     store.updateClones([&created](QList<CloneInstance> &clones) { clones = created + clones; }, VantoLanguage::current());
@@ -174,6 +255,10 @@ void runCreate(CloneKind kind, const QStringList &args)
 }
 
 } // namespace
+
+bool createsSeveral(const QStringList &commandArguments) { return copyCount(flagValue(u"--count"_s, commandArguments)) > 1; }
+
+void drawIconsInThisProcess(CloneBundleBuilder::IconDrawer drawer) { ownDrawer() = std::move(drawer); }
 
 void runCreateApp(const QStringList &args) { runCreate(CloneKind::appInstance, args); }
 void runCreateWeb(const QStringList &args) { runCreate(CloneKind::webApp, args); }
