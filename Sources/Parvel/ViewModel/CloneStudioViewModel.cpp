@@ -65,7 +65,7 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     // after its change: what that work freed goes back too, not only what the change did.
     for (const auto landed : {&CloneStudioViewModel::runtimeStatusesChanged, &CloneStudioViewModel::profileSizesChanged,
                               &CloneStudioViewModel::activeActionReportChanged, &CloneStudioViewModel::toastMessageChanged})
-        connect(this, landed, this, &CloneStudioViewModel::scheduleIdleMemoryRelease);
+        connect(this, landed, this, [this] { m_saveQueue.scheduleIdleMemoryRelease(); });
 }
 
 CloneStudioViewModel::StoreContents CloneStudioViewModel::loadStoreContents(const ParvelStore &store,
