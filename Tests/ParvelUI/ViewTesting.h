@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Parvel/Editors/LiveDockPreviewTray.h"
 #include "Support/ImageBytes.h"
 #include "Support/Screenshots.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
@@ -7,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
@@ -64,6 +66,17 @@ inline bool isShown(const QWidget *widget)
     return widget && widget->isVisibleTo(widget->window());
 }
 
+// Every Dock preview in `widget` (or it itself) shows the frame of one fixed moment, so a
+// picture of an animated preview is the same from run to run.
+inline void holdDockPreviews(QWidget *widget)
+{
+    QList<LiveDockPreviewTray *> trays = widget->findChildren<LiveDockPreviewTray *>();
+    if (auto *tray = qobject_cast<LiveDockPreviewTray *>(widget))
+        trays.append(tray);
+    for (LiveDockPreviewTray *tray : trays)
+        tray->setClock([] { return QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0, 400), Qt::UTC); });
+}
+
 // Saves the widget as it is laid out now, on the studio's ground:
 // <build>/screenshots/ParvelUI/<name>.png.
 inline QString saveRendered(QWidget *widget, const QString &name)
@@ -77,6 +90,7 @@ inline QString saveRendered(QWidget *widget, const QString &name)
     QPainter painter(&image);
     painter.fillRect(image.rect(), ground);
     painter.end();
+    holdDockPreviews(widget);
     widget->render(&image, QPoint(margin, margin), QRegion(), QWidget::DrawChildren);
     return Screenshots::save(image, u"ParvelUI"_s, name);
 }

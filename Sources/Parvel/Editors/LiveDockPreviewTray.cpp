@@ -51,6 +51,8 @@ void LiveDockPreviewTray::setComposer(IconComposer composer)
 void LiveDockPreviewTray::setClock(ClockFunction clock)
 {
     m_clock = std::move(clock);
+    renderFrame();
+    update();
 }
 
 void LiveDockPreviewTray::showProfile(const ClonePreviewInputs &inputs, const DockEffectSettings &settings,

@@ -21,6 +21,7 @@ public:
     explicit LiveDockPreviewTray(const QColor &accent, QWidget *parent = nullptr);
 
     void setComposer(IconComposer composer);
+    // Where the phase comes from; the frame on show is drawn again from it at once.
     void setClock(ClockFunction clock);
     // What to show; redraws at once.
     void showProfile(const ClonePreviewInputs &inputs, const DockEffectSettings &settings, bool effectsEnabled,

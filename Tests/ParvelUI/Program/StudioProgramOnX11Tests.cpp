@@ -7,6 +7,7 @@
 #include "ParvelUI/Shell/ShellTesting.h"
 #include "Support/PrivateXServer.h"
 #include "Support/Programs.h"
+#include "Support/SettledPicture.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -214,12 +215,11 @@ TEST_F(StudioProgramOnX11, OneWindowOfTheStudiosSizeTakesTheStopAllKeys)
     EXPECT_EQ(minimumSize(window), QSize(1040, 680));
     EXPECT_EQ(logMessages(u"lifecycle"_s).size(), 1);
 
-    // What the screen shows once the studio has painted its ground.
-    QImage picture;
-    EXPECT_TRUE(within([&] {
-        picture = grab(shown);
-        return !picture.isNull() && picture.pixelColor(shown.width() / 2, shown.height() / 2).blue() > 40;
-    }));
+    // What the screen shows once the studio has painted its ground and stopped drawing.
+    const QImage picture = settledPicture([&] { return grab(shown); }, [&](const QImage &image) {
+        return image.pixelColor(shown.width() / 2, shown.height() / 2).blue() > 40;
+    });
+    EXPECT_FALSE(picture.isNull());
     Screenshots::save(picture, u"ParvelUI"_s, u"studio-window-x11"_s);
 
     // Ctrl+Shift+. stops every running clone (the key acts once the studio sees it running).
@@ -311,12 +311,11 @@ TEST_F(StudioProgramOnX11, OnASmallScreenASavedLargeFrameOpensWholeAndOnScreen)
     EXPECT_TRUE(minimum.width() <= screen.width() && minimum.height() <= screen.height())
         << minimum.width() << "x" << minimum.height();
     // Painted whole: the header and the ground reach the screen's far corner.
-    QImage shown;
-    ASSERT_TRUE(within([&] {
-        shown = grab(screen);
-        return !shown.isNull() && shown.pixel(screen.width() - 2, screen.height() - 2) != shown.pixel(0, 0) &&
-               qGray(shown.pixel(screen.width() - 2, screen.height() - 2)) > 0;
-    }));
+    const QImage shown = settledPicture([&] { return grab(screen); }, [&](const QImage &image) {
+        return image.pixel(screen.width() - 2, screen.height() - 2) != image.pixel(0, 0) &&
+               qGray(image.pixel(screen.width() - 2, screen.height() - 2)) > 0;
+    });
+    ASSERT_FALSE(shown.isNull());
     Screenshots::save(shown, u"ParvelUI"_s, u"studio-small-screen-1024x700"_s);
 }
 
@@ -360,14 +359,8 @@ TEST_F(StudioProgramOnX11, StartsInTheSystemsPackLanguage)
         QProcess &studio = startStudio({}, system);
         xcb_window_t window = 0;
         ASSERT_TRUE(within([&] { return (window = studioWindow()) != 0; }));
-        // Painted once two looks a moment apart agree.
-        QImage image;
-        ASSERT_TRUE(within([&] {
-            const QImage before = grab(frame(window));
-            QThread::msleep(300);
-            image = grab(frame(window));
-            return !image.isNull() && image == before;
-        }));
+        const QImage image = settledPicture([&] { return grab(frame(window)); });
+        ASSERT_FALSE(image.isNull());
         shown.insert(code, shape(image));
         EXPECT_FALSE(Screenshots::save(image, u"ParvelUI"_s, u"studio-x11-"_s + code).isEmpty());
         studio.terminate();

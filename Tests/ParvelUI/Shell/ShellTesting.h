@@ -62,6 +62,7 @@ private:
 inline QString saveShot(QWidget *widget, const QString &name)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    holdDockPreviews(widget);
     return Screenshots::save(widget->grab().toImage(), u"ParvelUI"_s, name);
 }
 

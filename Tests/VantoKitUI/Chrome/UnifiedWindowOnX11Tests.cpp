@@ -1,4 +1,5 @@
 #include "ChromeTesting.h"
+#include "Support/SettledPicture.h"
 #include "VantoKit/Chrome/VantoTitlebarMetricsStore.h"
 #include "VantoKit/Chrome/VantoUnifiedTitlebarLayout.h"
 #include "VantoKit/Chrome/VantoWindowButtons.h"
@@ -69,12 +70,13 @@ TEST(UnifiedWindowOnX11, TheHeaderStartsRightOfTheButtonsAndDraggingTheBarMovesT
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const QPoint closeCentre = vantoStandardWindowButton(&window, VantoStandardWindowButton::close)->geometry().center();
-    QImage shown;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        shown = window.screen()->grabWindow(0, window.x(), window.y(), window.width(), window.height()).toImage();
-        const QColor light = shown.pixelColor(closeCentre);
-        return light.red() > 200 && light.green() < 140;
-    }));
+    const QImage shown = settledPicture(
+        [&] { return window.screen()->grabWindow(0, window.x(), window.y(), window.width(), window.height()).toImage(); },
+        [&](const QImage &image) {
+            const QColor light = image.pixelColor(closeCentre);
+            return light.red() > 200 && light.green() < 140;
+        });
+    EXPECT_FALSE(shown.isNull());
     Screenshots::save(shown, QStringLiteral("VantoKitUI"), QStringLiteral("unified-window-x11"));
 
     // A press on an empty part of the bar and a drag: the window follows.
