@@ -198,7 +198,8 @@ TEST(EnvVarEntry, DefaultsRoundTripAndTypes)
 {
     const auto empty = decode<EnvVarEntry>("{}");
     EXPECT_FALSE(empty.id.isNull());
-    EXPECT_NE(decode<EnvVarEntry>("{}").id, empty.id);
+    // Read again, an entry stored without an id is the same entry.
+    EXPECT_EQ(decode<EnvVarEntry>("{}").id, empty.id);
     EXPECT_TRUE(empty.key.isEmpty() && empty.value.isEmpty());
     const EnvVarEntry entry{QUuid::createUuid(), u"LANG"_s, QString()};
     EXPECT_EQ(roundTrip(entry), entry);
