@@ -306,6 +306,21 @@ StudioTask CloneLaunchActions::stopAllRunningClonesFromLink()
     co_await stop;
 }
 
+StudioTaskOf<qsizetype> CloneLaunchActions::stopEach(QUuid reportID, QList<CloneInstance> clones,
+                                                    std::chrono::milliseconds settle,
+                                                    std::shared_ptr<QList<AskedToStop>> asked)
+{
+    for (const CloneInstance &clone : clones) {
+        const StudioTask stop = stopMember(reportID, clone, asked);
+        co_await stop;
+    }
+    const QFuture<void> pause = m_model.m_services.sleeper->sleep(settle);
+    co_await pause;
+    const StudioTask refresh = m_model.refreshRuntimeStatuses();
+    co_await refresh;
+    co_return settleStopped(reportID, *asked);
+}
+
 StudioTask CloneLaunchActions::stopGroup(CloneWorkspaceGroup group)
 {
     const QList<CloneInstance> members = groupMembers(group);
@@ -313,15 +328,8 @@ StudioTask CloneLaunchActions::stopGroup(CloneWorkspaceGroup group)
                                                    m_model.text(u"Stopping running clones in "_s + group.name + u"…"_s,
                                                                 group.name + u" grubundaki açık klonlar durduruluyor…"_s));
     const auto asked = std::make_shared<QList<AskedToStop>>();
-    for (const CloneInstance &member : members) {
-        const StudioTask stop = stopMember(report, member, asked);
-        co_await stop;
-    }
-    const QFuture<void> pause = m_model.m_services.sleeper->sleep(stopSettleTime);
-    co_await pause;
-    const StudioTask refresh = m_model.refreshRuntimeStatuses();
-    co_await refresh;
-    const qsizetype stopped = settleStopped(report, *asked);
+    const StudioTaskOf<qsizetype> stopping = stopEach(report, members, stopSettleTime, asked);
+    const qsizetype stopped = co_await stopping;
     const QString summary =
         asked->isEmpty() ? m_model.text(u"✓ No running clones in \""_s + group.name + u"\""_s,
                                         u"✓ \""_s + group.name + u"\" grubunda çalışan klon yoktu"_s)
@@ -348,15 +356,8 @@ StudioTask CloneLaunchActions::stopAllRunningClones()
                                          : u"Sending graceful stop signals to "_s + n + u" clones…"_s,
                      n + u" klona düzenli kapatma sinyali gönderiliyor…"_s));
     const auto asked = std::make_shared<QList<AskedToStop>>();
-    for (const CloneInstance &clone : running) {
-        const StudioTask stop = stopMember(report, clone, asked);
-        co_await stop;
-    }
-    const QFuture<void> pause = m_model.m_services.sleeper->sleep(stopAllSettleTime);
-    co_await pause;
-    const StudioTask refresh = m_model.refreshRuntimeStatuses();
-    co_await refresh;
-    const qsizetype stopped = settleStopped(report, *asked);
+    const StudioTaskOf<qsizetype> stopping = stopEach(report, running, stopAllSettleTime, asked);
+    const qsizetype stopped = co_await stopping;
     const QString summary = m_model.text(stopped == 1 ? u"✓ Stopped 1 running clone"_s : u"✓ Stopped "_s + number(stopped) + u" running clones"_s,
                                          u"✓ "_s + number(stopped) + u" çalışan klon durduruldu"_s);
     m_model.finishActionReport(report, stopped == asked->size() ? CloneStepOutcome::success : CloneStepOutcome::warning, summary);

@@ -76,6 +76,10 @@ private:
     // Once the statuses are fresh: the steps of the clones asked that still run say so, and the
     // report offers to end them by force. Returns how many of them stopped.
     qsizetype settleStopped(const QUuid &reportID, const QList<AskedToStop> &asked);
+    // Asks each clone to stop as a step of the report, waits `settle`, looks at the statuses
+    // again and settles: how many of those asked stopped.
+    StudioTaskOf<qsizetype> stopEach(QUuid reportID, QList<CloneInstance> clones, std::chrono::milliseconds settle,
+                                     std::shared_ptr<QList<AskedToStop>> asked);
     void offerForceStop(const QUuid &reportID, const QList<QUuid> &cloneIDs);
     // Launches the clone from its own shortcut on a worker (rebuilt first when it is not the
     // clone's own or names another profile).
