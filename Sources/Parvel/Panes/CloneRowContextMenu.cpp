@@ -18,8 +18,9 @@ CloneRowContextMenu::CloneRowContextMenu(CloneStudioViewModel &viewModel, const 
     const bool running = viewModel.isRunning(clone.id);
     const bool pinned = viewModel.dockPinnedCloneIDs().contains(clone.id);
     const CloneProcessCoordinator::StorageBreakdown breakdown = viewModel.storageBreakdown(clone.id);
-    const QString profileText = StudioText::fileSize(breakdown.profileDataBytes, language);
-    const QString totalText = StudioText::fileSize(breakdown.totalBytes(), language);
+    // A folder the last look could not read has no size: say so, as the card does, not "Zero KB".
+    const QString profileText = breakdown.profileUnreadable ? u"?"_s : StudioText::fileSize(breakdown.profileDataBytes, language);
+    const QString totalText = breakdown.profileUnreadable ? u"?"_s : StudioText::fileSize(breakdown.totalBytes(), language);
     CloneStudioViewModel *model = &viewModel;
     // Symbols in the menu's own text colour: the menu is the desktop's, light or dark.
     const QColor symbolColor = palette().color(QPalette::WindowText);

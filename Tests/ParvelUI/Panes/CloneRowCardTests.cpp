@@ -210,6 +210,11 @@ TEST_F(RowCard, AnUnreadableDataFolderShowsAnUnknownSizeAndSaysWhichFolder)
     EXPECT_EQ(textOf(card, u"diskText"_s), u"?"_s) << what.toStdString();
     EXPECT_EQ(capsule->toolTip(), u"Could not read the data folder of \"Slack Work\": "_s + folder);
     EXPECT_EQ(child(card, u"diskText"_s)->palette().color(QPalette::WindowText), VantoGlassTokens::warning());
+    // The context menu's sizes say the same, not "Zero KB".
+    const QStringList titles = menuTitles(clone);
+    EXPECT_TRUE(titles.contains(u"Open Data Folder (?)"_s)) << titles.join(u" | "_s).toStdString();
+    EXPECT_TRUE(titles.contains(u"Reset Profile Data (?)"_s)) << titles.join(u" | "_s).toStdString();
+    EXPECT_TRUE(titles.contains(u"Delete Clone && Data (?)…"_s)) << titles.join(u" | "_s).toStdString();
     // The tip as the desktop shows it under the pointer, drawn into the card's picture.
     const auto shotWithTip = [&](const QString &name) {
         QToolTip::showText(capsule->mapToGlobal(QPoint(0, capsule->height() + 4)), capsule->toolTip(), capsule);
