@@ -9,8 +9,11 @@
 
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 
+#include <atomic>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +36,20 @@ public:
         sizes.profileDataBytes = 1234;
         return sizes;
     }
+};
+
+// Its clean-up of the menu entries no clone uses any more waits until the test lets it go.
+class HeldCleanUpEngine : public CloneStudioEngine {
+public:
+    void removeUnusedDesktopEntryBundles(const QString &storeRoot) const override
+    {
+        ++held;
+        gate.acquire();
+        CloneStudioEngine::removeUnusedDesktopEntryBundles(storeRoot);
+        --held;
+    }
+    mutable QSemaphore gate;
+    mutable std::atomic<int> held{0};
 };
 
 // Notes the clones on disk when a clone's files begin to go.
@@ -158,6 +175,27 @@ TEST_F(Deleting, ACloneWithItsDataLeavesTheDiskAndEveryListMeasuredBefore)
     ASSERT_TRUE(finishes(studio.deletionActions().executeDeleteClone(a, true, std::nullopt)));
     EXPECT_EQ(studio.selectedCloneID(), QUuid());
     EXPECT_TRUE(stored().isEmpty());
+}
+
+// The clean-up of menu entries reads every record: a deletion ends with its report, and the
+// sheet that shows it (holding the window's input) closes, without waiting for it.
+TEST_F(Deleting, ADeletionEndsWithoutWaitingForTheMenuEntriesCleanUp)
+{
+    const auto cleanUp = std::make_shared<HeldCleanUpEngine>();
+    engine = cleanUp;
+    // A deletion that waited for it would end only once it is let go: let go at the end, always.
+    const auto letGo = qScopeGuard([&] { cleanUp->gate.release(); });
+    const CloneInstance gone = build(u"Gone"_s);
+    const CloneInstance kept = build(u"Kept"_s);
+    CloneStudioViewModel &studio = modelWith({gone, kept});
+
+    ASSERT_TRUE(finishes(studio.deletionActions().executeDeleteClone(gone, true, std::nullopt)));
+    EXPECT_TRUE(eventually([&] { return cleanUp->held == 1; })) << "the clean-up runs, held";
+    EXPECT_EQ(namesOf(studio.clones()), QStringList{u"Kept"_s});
+    EXPECT_TRUE(report().summary.startsWith(u"✓ Deleted \"Gone\""_s));
+    EXPECT_EQ(namesOf(stored()), QStringList{u"Kept"_s});
+    cleanUp->gate.release();
+    EXPECT_TRUE(eventually([&] { return cleanUp->held == 0; }));
 }
 
 TEST_F(Deleting, AProfileThatIsNoClonesIsNeverErased)

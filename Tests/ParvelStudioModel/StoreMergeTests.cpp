@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -29,6 +30,47 @@ public:
         return {false, u"Launched "_s + clone.name};
     }
     QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &, const QString &) const override { return {}; }
+};
+
+// Launches and stops that take no time, while another writer changes the last record, as the
+// engine's own store does when a launch repairs a shortcut; a clone launched reads as running
+// until it is stopped.
+class LaunchBesideAnotherWriterEngine : public InstantEngine {
+public:
+    CloneProcessCoordinator::LaunchOutcome launchOrFocus(const CloneInstance &clone, const QString &runtimeRoot) const override
+    {
+        ParvelStore(ParvelPaths::appSupportRoot()).updateClones([&](QList<CloneInstance> &stored) {
+            stored.last().notes = u"Changed elsewhere while "_s + clone.name + u" launched"_s;
+        }, VantoLanguage::en);
+        const QMutexLocker lock(&m_lock);
+        m_running.insert(clone.id);
+        return InstantEngine::launchOrFocus(clone, runtimeRoot);
+    }
+    CloneProcessCoordinator::StopOutcome stopClone(const CloneInstance &clone, bool, const QString &) const override
+    {
+        const QMutexLocker lock(&m_lock);
+        CloneProcessCoordinator::StopOutcome outcome;
+        outcome.stopped = m_running.remove(clone.id);
+        return outcome;
+    }
+    QList<CloneRuntimeStatus> runtimeStatuses(const QList<CloneInstance> &clones, const QString &) const override
+    {
+        const QMutexLocker lock(&m_lock);
+        QList<CloneRuntimeStatus> statuses;
+        for (const CloneInstance &clone : clones) {
+            CloneRuntimeStatus status;
+            if (m_running.contains(clone.id)) {
+                status.isRunning = true;
+                status.launcherPID = 4242;
+            }
+            statuses.append(status);
+        }
+        return statuses;
+    }
+
+private:
+    mutable QMutex m_lock;
+    mutable QSet<QUuid> m_running;
 };
 
 // The records of clones.json, read strictly: a file that does not decode fails the test.
@@ -322,6 +364,68 @@ TEST_F(StudioSaves, AStarAfterStartOrAnotherWritersChangeDoesNotCopyTheList)
     ASSERT_EQ(studio.clones().size(), 5);
     starWithoutACopy("a save that brought another writer's change in");
     EXPECT_EQ(idsOf(storedStrictly()), idsOf(studio.clones()));
+}
+
+// A launch whose save meets another writer's change, and the stop after it, cost the studio's
+// thread the same with 10,000 clones as with 100: the record the other writer changed is put
+// in place in the list shown (compared with it on a worker; the list is not copied), and the
+// status looks change the clone's own status alone.
+TEST_F(StudioSaves, ALaunchBesideAnotherWriterPublishesOnlyWhatChanged)
+{
+    struct Work {
+        quint64 recordsPublished = 0;
+        quint64 statusesPublished = 0;
+        qsizetype listChanges = 0;
+        bool listKept = false;
+    };
+    const auto workOf = [&](int count) {
+        SCOPED_TRACE(count);
+        QList<CloneInstance> clones;
+        clones.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            clones.append(cloneNamed(u"Clone %1"_s.arg(i)));
+            clones.last().notes = u"Notes of clone %1"_s.arg(i);
+        }
+        engine = std::make_shared<LaunchBesideAnotherWriterEngine>();
+        CloneStudioViewModel &studio = modelWith(clones);
+        const CloneInstance launched = studio.clones().at(1);
+        const CloneInstance *records = studio.clones().constData();
+        const CloneInstance untouched = studio.clones().at(count / 2);
+        const quint64 recordsBefore = studio.recordsPublished();
+        const quint64 statusesBefore = studio.backgroundRefresh().statusesPublished();
+        QSignalSpy listChanges(&studio, &CloneStudioViewModel::clonesChanged);
+
+        EXPECT_TRUE(finishes(studio.launchClone(launched)));
+        EXPECT_TRUE(savesLand());
+        EXPECT_TRUE(studio.isRunning(launched.id));
+        EXPECT_EQ(studio.clones().at(1).launchCount, launched.launchCount + 1);
+        EXPECT_EQ(studio.clones().last().notes, u"Changed elsewhere while Clone 1 launched"_s);
+        // A record neither writer changed is still the one shown, its texts shared.
+        EXPECT_TRUE(studio.clones().at(count / 2).notes.isSharedWith(untouched.notes));
+        // Both writers' changes are on disk.
+        const QList<CloneInstance> onDisk = stored();
+        EXPECT_EQ(onDisk.at(1).launchCount, launched.launchCount + 1);
+        EXPECT_EQ(onDisk.last().notes, studio.clones().last().notes);
+        EXPECT_TRUE(finishes(studio.stopClone(studio.clones().at(1), false)));
+        EXPECT_FALSE(studio.isRunning(launched.id));
+
+        Work work;
+        work.recordsPublished = studio.recordsPublished() - recordsBefore;
+        work.statusesPublished = studio.backgroundRefresh().statusesPublished() - statusesBefore;
+        work.listChanges = listChanges.size();
+        work.listKept = studio.clones().constData() == records;
+        model.reset();
+        return work;
+    };
+    for (const int count : {100, 10'000}) {
+        const Work work = workOf(count);
+        EXPECT_EQ(work.recordsPublished, 1u) << count;
+        // Running after the launch, stopped after the stop.
+        EXPECT_EQ(work.statusesPublished, 2u) << count;
+        // The launch's own change, then the other writer's record.
+        EXPECT_EQ(work.listChanges, 2) << count;
+        EXPECT_TRUE(work.listKept) << count;
+    }
 }
 
 // What a change costs the studio's thread does not grow with the list: a star, a launch and a

@@ -42,22 +42,24 @@ struct StatusRefresh {
 
 StudioTask CloneBackgroundRefresh::refreshRuntimeStatuses(std::optional<CloneIDSet> only)
 {
+    if (only)
+        return refreshSomeRuntimeStatuses(m_model.footprints(only));
+    return refreshAllRuntimeStatuses();
+}
+
+StudioTask CloneBackgroundRefresh::refreshAllRuntimeStatuses()
+{
     const quint64 generation = ++m_statusRefreshesStarted;
     const quint64 publishedBefore = m_statusRefreshPublished;
     const auto engine = m_model.m_services.engine;
     // With thousands of clones even building and comparing the statuses stalls the window:
     // that is done on the worker, against the statuses the model has now.
     const auto work = runOnWorker(
-        [engine, footprints = m_model.footprints(only), only, root = m_model.m_runtimeRoot, before = m_runtimeStatuses] {
+        [engine, footprints = m_model.footprints(), root = m_model.m_runtimeRoot, before = m_runtimeStatuses] {
             const QList<CloneRuntimeStatus> found = engine->runtimeStatuses(CloneFootprint::records(footprints), root);
             StatusRefresh refresh;
-            if (only)
-                refresh.statuses = before;
-            for (qsizetype i = 0; i < footprints.size() && i < found.size(); ++i) {
-                const QUuid &id = footprints.at(i).id;
-                if (!only || before.contains(id) || !(found.at(i) == CloneRuntimeStatus::stopped()))
-                    refresh.statuses.insert(id, found.at(i));
-            }
+            for (qsizetype i = 0; i < footprints.size() && i < found.size(); ++i)
+                refresh.statuses.insert(footprints.at(i).id, found.at(i));
             refresh.running = runningIn(refresh.statuses);
             refresh.changed = refresh.statuses != before;
             refresh.runningChanged = refresh.changed && refresh.running != runningIn(before);
@@ -80,6 +82,45 @@ StudioTask CloneBackgroundRefresh::refreshRuntimeStatuses(std::optional<CloneIDS
     updateTelemetryTicker();
 }
 
+// A clone or two, as a launch or a stop looks at its clone: the others' statuses are neither
+// copied nor compared, and those looked at are changed in place where they differ.
+StudioTask CloneBackgroundRefresh::refreshSomeRuntimeStatuses(QList<CloneFootprint> clones)
+{
+    const quint64 generation = ++m_statusRefreshesStarted;
+    const auto engine = m_model.m_services.engine;
+    const auto work = runOnWorker(
+        [engine, clones, root = m_model.m_runtimeRoot] { return engine->runtimeStatuses(CloneFootprint::records(clones), root); },
+        m_model.language());
+    const EngineResult<QList<CloneRuntimeStatus>> result = co_await work;
+    // A refresh that started later and has published already saw a newer world.
+    if (result.succeeded() && generation > m_statusRefreshPublished) {
+        m_statusRefreshPublished = generation;
+        bool changed = false;
+        bool runningChanged = false;
+        for (qsizetype i = 0; i < clones.size() && i < result.value->size(); ++i) {
+            const QUuid &id = clones.at(i).id;
+            const CloneRuntimeStatus &status = result.value->at(i);
+            // A stopped clone without a status is left without: it reads as stopped.
+            const auto kept = m_runtimeStatuses.constFind(id);
+            if (kept == m_runtimeStatuses.constEnd() ? status == CloneRuntimeStatus::stopped() : *kept == status)
+                continue;
+            m_runtimeStatuses.insert(id, status);
+            ++m_statusesPublished;
+            changed = true;
+            if (status.isRunning != m_runningCloneIDs.contains(id)) {
+                runningChanged = true;
+                if (status.isRunning)
+                    m_runningCloneIDs.insert(id);
+                else
+                    m_runningCloneIDs.remove(id);
+            }
+        }
+        if (changed)
+            emit runtimeStatusesChanged(runningChanged);
+    }
+    updateTelemetryTicker();
+}
+
 // Everything that arrives before the event loop comes round again is answered once.
 void CloneBackgroundRefresh::scheduleStatusRefresh()
 {
@@ -96,6 +137,7 @@ void CloneBackgroundRefresh::scheduleStatusRefresh()
 
 void CloneBackgroundRefresh::publishRuntimeStatuses(CloneRuntimeStatusMap statuses, CloneIDSet running, bool runningChanged)
 {
+    m_statusesPublished += quint64(statuses.size());
     m_runtimeStatuses = std::move(statuses);
     m_runningCloneIDs = std::move(running);
     emit runtimeStatusesChanged(runningChanged);

@@ -48,6 +48,9 @@ public:
     // Stopped when the last snapshot has none.
     CloneRuntimeStatus runtimeStatus(const QUuid &cloneID) const;
     bool isRunning(const QUuid &cloneID) const { return m_runningCloneIDs.contains(cloneID); }
+    // How many clones' statuses the looks published: a look at every clone publishes all of
+    // them, one at a clone or two only those that changed (a launch or a stop, its own).
+    quint64 statusesPublished() const { return m_statusesPublished; }
     // The clones the statuses say run, listed or not.
     const CloneIDSet &runningCloneIDs() const { return m_runningCloneIDs; }
     // How many of the listed clones run.
@@ -90,6 +93,8 @@ signals:
     void dockStateChanged();
 
 private:
+    StudioTask refreshAllRuntimeStatuses();
+    StudioTask refreshSomeRuntimeStatuses(QList<CloneFootprint> clones);
     void publishRuntimeStatuses(CloneRuntimeStatusMap statuses, CloneIDSet running, bool runningChanged);
     void setStorageBreakdowns(CloneStorageBreakdownMap breakdowns);
     void setProfileSizes(CloneProfileSizeMap sizes);
@@ -115,4 +120,5 @@ private:
     quint64 m_telemetryGeneration = 0;
     quint64 m_statusRefreshesStarted = 0;
     quint64 m_statusRefreshPublished = 0;
+    quint64 m_statusesPublished = 0;
 };

@@ -104,9 +104,10 @@ StudioTask CloneDeletionActions::executeDeleteClone(CloneInstance clone, bool de
     m_model.changeClones([id = clone.id](QList<CloneInstance> &clones) {
         clones.removeIf([&](const CloneInstance &c) { return c.id == id; });
     });
-    const auto unused = runOnWorker(
-        [engine, root = m_model.m_store.rootDirectory()] { engine->removeUnusedDesktopEntryBundles(root); }, m_model.language());
-    co_await unused;
+    // Not waited for: it reads every record, and the deletion (with the sheet that shows it,
+    // which holds the window's input) ends with its report.
+    runOnWorker([engine, root = m_model.m_store.rootDirectory()] { engine->removeUnusedDesktopEntryBundles(root); },
+                m_model.language());
     m_model.forgetLooks(clone.id);
     m_model.changeGroups([id = clone.id](QList<CloneWorkspaceGroup> &groups) {
         for (CloneWorkspaceGroup &group : groups)

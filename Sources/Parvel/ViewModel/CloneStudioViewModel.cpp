@@ -6,6 +6,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -326,7 +327,90 @@ QList<CloneInstance> CloneStudioViewModel::withShownRecords(const QList<CloneIns
 
 void CloneStudioViewModel::publishStoredClones(const QList<CloneInstance> &clones)
 {
-    setClones(withShownRecords(m_clones, clones));
+    publishStoredDifferences(clones);
+}
+
+CloneStudioViewModel::StoredCloneDifferences CloneStudioViewModel::storedCloneDifferences(QList<CloneInstance> shown,
+                                                                                          QList<CloneInstance> stored)
+{
+    StoredCloneDifferences differences;
+    const bool sameIds = shown.size() == stored.size() &&
+                         std::equal(shown.cbegin(), shown.cend(), stored.cbegin(),
+                                    [](const CloneInstance &a, const CloneInstance &b) { return a.id == b.id; });
+    if (!sameIds) {
+        qsizetype taken = 0;
+        differences.whole = withShownRecords(shown, stored, &taken);
+        differences.wholeDiffering = stored.size() - taken;
+        return differences;
+    }
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        if (!(shown.at(i) == stored.at(i)))
+            differences.replaced.append({i, shown.at(i), std::move(stored[i])});
+    return differences;
+}
+
+StudioTask CloneStudioViewModel::publishStoredDifferences(QList<CloneInstance> stored)
+{
+    const quint64 publish = ++m_storedListsPublished;
+    const quint64 changesBefore = m_clonesChanges;
+    // The worker lets go of both lists as soon as it has compared them: a change made
+    // meanwhile copies the list shown once, never again after.
+    auto lists = std::make_shared<std::pair<QList<CloneInstance>, QList<CloneInstance>>>(m_clones, std::move(stored));
+    auto work = runOnWorker(
+        [lists] {
+            auto [shown, read] = std::exchange(*lists, {});
+            return storedCloneDifferences(std::move(shown), std::move(read));
+        },
+        m_language);
+    ++m_storedListsComparing;
+    co_await work;
+    --m_storedListsComparing;
+    EngineResult<StoredCloneDifferences> result = work.takeResult();
+    // A list read or saved since is newer than this one.
+    if (!result.succeeded() || publish != m_storedListsPublished)
+        co_return;
+    StoredCloneDifferences &differences = *result.value;
+    if (differences.whole) {
+        if (m_clonesChanges != changesBefore) {
+            // Changed here meanwhile: read again over what is shown now.
+            scheduleReload();
+            co_return;
+        }
+        m_recordsPublished += differences.wholeDiffering;
+        // What the old list alone held is freed on a worker.
+        runOnWorker([old = std::exchange(m_clones, std::move(*differences.whole))] {}, m_language);
+        forgetListOrder(true);
+        emit clonesChanged();
+        co_return;
+    }
+    bool replaced = false;
+    bool changedHere = false;
+    for (StoredCloneDifferences::Replaced &record : differences.replaced) {
+        qsizetype at = record.at;
+        if (at >= m_clones.size() || m_clones.at(at).id != record.stored.id) {
+            const auto found = std::find_if(m_clones.cbegin(), m_clones.cend(),
+                                            [&](const CloneInstance &c) { return c.id == record.stored.id; });
+            // Deleted here meanwhile: it stays deleted.
+            if (found == m_clones.cend())
+                continue;
+            at = found - m_clones.cbegin();
+        }
+        if (!(m_clones.at(at) == record.shown)) {
+            changedHere = true;
+            continue;
+        }
+        m_clones[at] = std::move(record.stored);
+        ++m_recordsPublished;
+        replaced = true;
+    }
+    if (replaced) {
+        forgetListOrder(true);
+        emit clonesChanged();
+    }
+    // Both this studio and another writer changed a record: the store, which holds both once
+    // this studio's change is saved, is read again.
+    if (changedHere)
+        scheduleReload();
 }
 
 QList<CloneInstance> CloneStudioViewModel::clonesAsStored() const
@@ -336,6 +420,8 @@ QList<CloneInstance> CloneStudioViewModel::clonesAsStored() const
 
 void CloneStudioViewModel::publishStoreContents(StoreContents contents, std::optional<quint64> shownChanges)
 {
+    // A save's list still being compared is older than this one.
+    ++m_storedListsPublished;
     m_saveQueue.applyPending(contents.groups);
     m_saveQueue.applyPending(contents.settings);
     if (shownChanges == m_clonesChanges && !m_saveQueue.hasPendingCloneSaves()) {

@@ -101,7 +101,8 @@ public:
     ParvelStore &store() { return m_store; }
     // The changes on their way to disk: CloneSaveQueue.
     CloneSaveQueue &saveQueue() { return m_saveQueue; }
-    bool hasPendingSaves() const { return m_saveQueue.hasPendingSaves(); }
+    // Also while what a save found of another writer's changes is being compared for showing.
+    bool hasPendingSaves() const { return m_saveQueue.hasPendingSaves() || m_storedListsComparing > 0; }
     QFuture<void> releaseIdleMemory() { return m_saveQueue.releaseIdleMemory(); }
     void finishPendingSaves() { m_saveQueue.finishPendingSaves(); }
     VantoSecurityBookmarkStore &bookmarkStore() { return m_bookmarkStore; }
@@ -237,6 +238,8 @@ public:
     quint64 cloneListsMade() const { return m_cloneListsMade; }
     // How many times the whole list was sorted.
     quint64 ordersSorted() const { return m_ordersSorted; }
+    // How many records another writer's changes put into the list shown, on this thread.
+    quint64 recordsPublished() const { return m_recordsPublished; }
 
     // ---- Action reports and toasts: CloneActionReports ---------------------------------
 
@@ -482,8 +485,26 @@ private:
     // `taken` counts the shown records taken.
     static QList<CloneInstance> withShownRecords(const QList<CloneInstance> &shown, const QList<CloneInstance> &read,
                                                  qsizetype *taken = nullptr);
-    // The list a reload or a save read, published with the shown records it holds unchanged.
+    // The list a save read that held another writer's changes: compared with the list shown
+    // on a worker, and only the records that differ put in place here (the whole list, its
+    // unchanged records the shown ones, only when records came or went). A record changed
+    // here meanwhile is left as shown and the store read again.
     void publishStoredClones(const QList<CloneInstance> &clones);
+    // What a save's list holds that the list shown does not: where the ids are those shown, in
+    // their order, each record that differs with the shown one it replaces; else the whole list.
+    struct StoredCloneDifferences {
+        struct Replaced {
+            qsizetype at = 0;
+            CloneInstance shown;
+            CloneInstance stored;
+        };
+        QList<Replaced> replaced;
+        std::optional<QList<CloneInstance>> whole;
+        // Of the whole list, the records not taken from the list shown.
+        qsizetype wholeDiffering = 0;
+    };
+    static StoredCloneDifferences storedCloneDifferences(QList<CloneInstance> shown, QList<CloneInstance> stored);
+    StudioTask publishStoredDifferences(QList<CloneInstance> stored);
     // Publishes the stored contents given with the changes still to be saved applied to them,
     // and saves again what could not be saved before. `shownChanges`: m_clonesChanges when
     // the contents were read over the list shown; while the list stayed that one, the records
@@ -662,6 +683,10 @@ private:
     quint64 m_storeSaves = 0;
     // Counts the changes of m_clones (each announced by clonesChanged).
     quint64 m_clonesChanges = 0;
+    // Counts the stored lists published: a comparison that a later one overtook is dropped.
+    quint64 m_storedListsPublished = 0;
+    int m_storedListsComparing = 0;
+    quint64 m_recordsPublished = 0;
     bool m_isObserving = false;
     bool m_reloadScheduled = false;
 
