@@ -83,7 +83,9 @@ public:
         const QStringList arguments{QLatin1String(iconDrawingArgument), QString::number(Platform::currentProcessID()),
                                     QString::fromUtf8(Json::encodeCompact(request.toJson()))};
         try {
-            m_child.emplace(program, arguments, Platform::ChildProcess::Options{});
+            m_child.emplace(program, arguments,
+                            Platform::ChildProcess::Options{.workingDirectory = std::nullopt,
+                                                            .environment = Platform::largePagesEnvironment()});
         } catch (const Platform::ChildStartError &) {
             fail(drawingProgramMissing(commandWord));
         }

@@ -56,6 +56,18 @@ struct CreateCommand : ::testing::Test {
         arguments.prepend(u"create-web"_s);
         return run(cli, arguments);
     }
+    // parvel-cli in the folder, whose drawing program first runs the shell line and then the
+    // real one in its place.
+    QString cliWithDrawingStandIn(const QString &folder, const QByteArray &line) const
+    {
+        const QString path = installCli(folder);
+        writeLauncher(folder + u"/parvel-launcher"_s);
+        QFile::rename(folder + u"/parvel-cli-graphics"_s, folder + u"/real-graphics"_s);
+        const QString standIn = FileTesting::writeFile(
+            folder + u"/parvel-cli-graphics"_s, "#!/bin/sh\n" + line + "\nexec \"$(dirname \"$0\")/real-graphics\" \"$@\"\n");
+        QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
     QList<CloneInstance> stored() const { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
     QByteArray storeBytes() const
     {
@@ -341,15 +353,8 @@ TEST_F(CreateCommand, TheDrawingProgramDrawsOnlyForItsParent)
 // each), and its icon is the one the engine asked for.
 TEST_F(CreateCommand, OneCopyTakesTheDrawingStartedFirst)
 {
-    const QString folder = home.filePath(u"counted"_s);
-    const QString counted = installCli(folder);
-    writeLauncher(folder + u"/parvel-launcher"_s);
-    QFile::rename(folder + u"/parvel-cli-graphics"_s, folder + u"/real-graphics"_s);
     const QString starts = home.filePath(u"starts.log"_s);
-    const QString standIn = FileTesting::writeFile(
-        folder + u"/parvel-cli-graphics"_s,
-        ("#!/bin/sh\necho started >> '" + starts + "'\nexec \"$(dirname \"$0\")/real-graphics\" \"$@\"\n").toUtf8());
-    QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString counted = cliWithDrawingStandIn(home.filePath(u"counted"_s), "echo started >> '" + starts.toUtf8() + "'");
     const QStringList cases[] = {
         {u"create"_s, app},
         {u"create"_s, app, u"--name"_s, u"  Work Notes "_s, u"--badge"_s, u"W"_s, u"--color"_s, u"#10B981"_s},
@@ -371,6 +376,31 @@ TEST_F(CreateCommand, OneCopyTakesTheDrawingStartedFirst)
             clone.name, clone.webURL, clone.iconStyle, DockEffectSettings::defaultSettings());
         const QString iconFile = clone.kind == CloneKind::appInstance ? u"ParvelIcon.icns"_s : u"AppIcon.icns"_s;
         EXPECT_EQ(FileTesting::readFile(clone.shortcutBundlePath + u"/Contents/Resources/"_s + iconFile), expected);
+    }
+}
+
+// The drawing program's large pictures are held in huge pages where the system offers them;
+// the C library tunables of the user's environment are kept, a choice about huge pages too.
+TEST_F(CreateCommand, TheDrawingProgramAsksForHugePagesAndKeepsTheUsersTunables)
+{
+    const QString seen = home.filePath(u"tunables"_s);
+    const QString cli = cliWithDrawingStandIn(home.filePath(u"tuned"_s), "echo \"$GLIBC_TUNABLES\" > '" + seen.toUtf8() + "'");
+    const struct {
+        QString set;
+        QByteArray seen;
+    } cases[] = {
+        {QString(), "glibc.malloc.hugetlb=1\n"},
+        {u"glibc.malloc.arena_max=2"_s, "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1\n"},
+        {u"glibc.malloc.hugetlb=0:glibc.malloc.arena_max=2"_s, "glibc.malloc.hugetlb=0:glibc.malloc.arena_max=2\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.set.toStdString());
+        VantoProcessOptions options;
+        options.environment = QMap<QString, QString>{{u"GLIBC_TUNABLES"_s, c.set}};
+        const VantoProcessResult result =
+            VantoProcessRunner::run(cli, {u"create"_s, app, u"--output"_s, output, u"--no-dock"_s}, options);
+        ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+        EXPECT_EQ(FileTesting::readFile(seen), c.seen);
     }
 }
 
