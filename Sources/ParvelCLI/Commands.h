@@ -30,7 +30,7 @@ void runDoctor(const QStringList &args);
 // The commands that compose icons need QtGui, which parvel-cli never loads so that it starts
 // quickly. Their operations (Drawing/) are only in parvel-cli-graphics, the same tool built
 // with QtGui, which parvel-cli runs in its own place for them. Creation draws its icons in
-// that program too, started beside the copy (iconDrawingArgument).
+// that program too, started before the claims and the copy (iconDrawingArgument).
 struct DrawingCommands {
     Command rebuild;
     Command migrateProfiles;
@@ -38,7 +38,8 @@ struct DrawingCommands {
 };
 inline constexpr const char *graphicsProgramName = "parvel-cli-graphics";
 // parvel-cli-graphics <this> <parent process> <request>: draws one clone's icon as the JSON
-// request (CloneIconRequest) asks and ends; a failure is its message alone on standard error.
+// request (CloneIconRequest) asks, writes the icon file's bytes to standard output and ends;
+// a failure is its message alone on standard error.
 inline constexpr const char *iconDrawingArgument = "--draw-icon";
 
 struct CommandEntry {

@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -66,36 +67,51 @@ QString folderArgument(const QString &text)
     return QDir::cleanPath(QDir::current().absoluteFilePath(text));
 }
 
-// One icon being drawn by parvel-cli-graphics. Its end is waited for once, whoever asks
-// first: the creation, or the last copy of the drawing going (the assembly failed before it
-// took the icon), so the icon's files are never removed while it still writes them.
+// One icon being drawn by parvel-cli-graphics, which hands back the icon file's bytes and
+// writes nothing itself. One that nobody waited for by its last copy's end (the assembly
+// failed, or it was started for a request that never came) is ended at once.
 class IconDrawingProgram {
 public:
     IconDrawingProgram(const CloneIconRequest &request, QLatin1StringView commandWord)
+        : m_request(request)
     {
         const QString program = QFileInfo(Platform::Bundle::executablePathOfProcess())
                                     .absoluteDir()
                                     .filePath(QLatin1String(graphicsProgramName));
         // The process it checks it still belongs to: a run killed before the drawing started
-        // leaves none behind to write its icon later.
+        // leaves none behind.
         const QStringList arguments{QLatin1String(iconDrawingArgument), QString::number(Platform::currentProcessID()),
                                     QString::fromUtf8(Json::encodeCompact(request.toJson()))};
         try {
-            m_child.emplace(program, arguments, Platform::ChildProcess::Options{});
+            m_child.emplace(program, arguments,
+                            Platform::ChildProcess::Options{.workingDirectory = std::nullopt,
+                                                            .environment = Platform::largePagesEnvironment()});
         } catch (const Platform::ChildStartError &) {
             fail(drawingProgramMissing(commandWord));
         }
     }
-    ~IconDrawingProgram() { waitForEnd(); }
+    ~IconDrawingProgram()
+    {
+        if (!m_status) {
+            m_child->killGroup();
+            m_child->reap();
+        }
+    }
     IconDrawingProgram(const IconDrawingProgram &) = delete;
     IconDrawingProgram &operator=(const IconDrawingProgram &) = delete;
 
-    // Throws the drawing's message when it failed; a drawing program that ended without one
-    // (killed, crashed) is named.
-    void requireIcon()
+    const CloneIconRequest &request() const { return m_request; }
+
+    // Writes the icon where the request asks, once. Throws the drawing's message when it
+    // failed; a drawing program that ended without one (killed, crashed) is named.
+    void writeIcon(const CloneIconRequest &request)
     {
-        if (waitForEnd() == 0)
+        if (waitForEnd() == 0 && !m_icon.isEmpty()) {
+            if (!m_written)
+                writeCloneIconFiles(m_icon, request.icnsPath, request.previewPNGPath);
+            m_written = true;
             return;
+        }
         const QString said = QString::fromUtf8(m_said).trimmed();
         if (!said.isEmpty())
             fail(said);
@@ -108,16 +124,18 @@ private:
         if (!m_status) {
             while (!m_child->outputClosed())
                 m_child->readOutput(1000, [this](Platform::ChildProcess::Stream stream, QByteArrayView bytes) {
-                    if (stream == Platform::ChildProcess::Stream::error)
-                        m_said += bytes;
+                    (stream == Platform::ChildProcess::Stream::error ? m_said : m_icon) += bytes;
                 });
             m_status = m_child->reap();
         }
         return *m_status;
     }
 
+    CloneIconRequest m_request;
     std::optional<Platform::ChildProcess> m_child;
     std::optional<int> m_status;
+    bool m_written = false;
+    QByteArray m_icon;
     QByteArray m_said;
 };
 
@@ -127,13 +145,22 @@ CloneBundleBuilder::IconDrawer &ownDrawer()
     return drawer;
 }
 
-CloneBundleBuilder::IconDrawer drawIconsInDrawingProgram(QLatin1StringView commandWord)
+// Draws in parvel-cli-graphics. A drawing started early (of what the creation is expected to
+// ask for) is taken by the first request that draws the same picture; any other request
+// starts its own.
+CloneBundleBuilder::IconDrawer drawIconsInDrawingProgram(QLatin1StringView commandWord,
+                                                         std::shared_ptr<IconDrawingProgram> early = nullptr)
 {
     if (ownDrawer())
         return ownDrawer();
-    return [commandWord](const CloneIconRequest &request) -> CloneBundleBuilder::IconDrawing {
-        auto drawing = std::make_shared<IconDrawingProgram>(request, commandWord);
-        return [drawing] { drawing->requireIcon(); };
+    const auto waiting = std::make_shared<std::shared_ptr<IconDrawingProgram>>(std::move(early));
+    return [commandWord, waiting](const CloneIconRequest &request) -> CloneBundleBuilder::IconDrawing {
+        std::shared_ptr<IconDrawingProgram> drawing;
+        if (*waiting && (*waiting)->request().drawsAsIn(request))
+            drawing = std::exchange(*waiting, nullptr);
+        else
+            drawing = std::make_shared<IconDrawingProgram>(request, commandWord);
+        return [drawing, request] { drawing->writeIcon(request); };
     };
 }
 
@@ -192,15 +219,8 @@ void runCreate(CloneKind kind, const QStringList &args)
         request.keepDockProxy = !hasFlag(u"--no-dock-proxy"_s, args);
     }
 
-    const CloneBundleBuilder::IconDrawer drawIcon = drawIconsInDrawingProgram(web ? "create-web"_L1 : "create"_L1);
-    QList<CloneInstance> created;
-    // Until the store holds them, what the clones made is taken back when the run fails (the
-    // store's lock refused, a later copy failed): nothing is left for the next run to find.
-    auto discard = qScopeGuard([&created] {
-        for (const CloneInstance &clone : std::as_const(created))
-            CloneBundleBuilder::discardUnstored(clone);
-    });
-    for (int i = 0; i < count; ++i) {
+    // The name, label, colour and profile folder of copy i.
+    const auto describeCopy = [&](int i) {
         const QString badgeText = badge ? (count > 1 ? *badge + QString::number(i + 1) : *badge)
                                         : QString::number(web ? i + 1 : i + 2);
         if (count == 1)
@@ -215,6 +235,26 @@ void runCreate(CloneKind kind, const QStringList &args)
                                                     : folderArgument(*dataDir);
             request.customProfileDirectoryIsDerived = count > 1;
         }
+    };
+
+    const QLatin1StringView commandWord = web ? "create-web"_L1 : "create"_L1;
+    // One copy's icon is drawn from the start: the drawing program's own start and the picture's
+    // decoding then run beside the claims' waits on the disk as well as the copy.
+    std::shared_ptr<IconDrawingProgram> early;
+    if (count == 1 && !ownDrawer() && !Platform::DesktopApplications::isEntryPath(request.sourceAppPath)) {
+        describeCopy(0);
+        early = std::make_shared<IconDrawingProgram>(CloneBundleBuilder::iconRequestFor(request), commandWord);
+    }
+    const CloneBundleBuilder::IconDrawer drawIcon = drawIconsInDrawingProgram(commandWord, std::move(early));
+    QList<CloneInstance> created;
+    // Until the store holds them, what the clones made is taken back when the run fails (the
+    // store's lock refused, a later copy failed): nothing is left for the next run to find.
+    auto discard = qScopeGuard([&created] {
+        for (const CloneInstance &clone : std::as_const(created))
+            CloneBundleBuilder::discardUnstored(clone);
+    });
+    for (int i = 0; i < count; ++i) {
+        describeCopy(i);
         // A failure ends the batch, and takes back what earlier copies built.
         ProgressLine progress(u"Copying"_s, json);
         created.append(CloneBundleBuilder::createClone(request, store.profilesDirectory(), store.runtimeDirectory(),

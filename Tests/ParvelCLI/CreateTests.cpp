@@ -19,6 +19,7 @@
 #include "Support/TestDesktop.h"
 #include "Support/Unprivileged.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QProcess>
@@ -54,6 +55,18 @@ struct CreateCommand : ::testing::Test {
     {
         arguments.prepend(u"create-web"_s);
         return run(cli, arguments);
+    }
+    // parvel-cli in the folder, whose drawing program first runs the shell line and then the
+    // real one in its place.
+    QString cliWithDrawingStandIn(const QString &folder, const QByteArray &line) const
+    {
+        const QString path = installCli(folder);
+        writeLauncher(folder + u"/parvel-launcher"_s);
+        QFile::rename(folder + u"/parvel-cli-graphics"_s, folder + u"/real-graphics"_s);
+        const QString standIn = FileTesting::writeFile(
+            folder + u"/parvel-cli-graphics"_s, "#!/bin/sh\n" + line + "\nexec \"$(dirname \"$0\")/real-graphics\" \"$@\"\n");
+        QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
     }
     QList<CloneInstance> stored() const { return ParvelStore(ParvelPaths::appSupportRoot()).loadClones(); }
     QByteArray storeBytes() const
@@ -266,13 +279,19 @@ TEST_F(CreateCommand, IconsComeOutAsComposedInOneProcess)
 }
 
 // A drawing that fails ends the creation with its reason, and the creation takes back all it
-// made: a drawing program that crashes, one that cannot write the icon.
+// made: a drawing program that crashes, one that hands back no icon file, an icon that cannot
+// be written.
 TEST_F(CreateCommand, AFailedDrawingIsReportedAndLeavesNothingBehind)
 {
     const QString crashing = installCli(home.filePath(u"crashing"_s));
     writeLauncher(home.filePath(u"crashing/parvel-launcher"_s));
     const QString standIn = FileTesting::writeFile(home.filePath(u"crashing/parvel-cli-graphics"_s), "#!/bin/sh\nkill -SEGV $$\n");
     QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString garbled = installCli(home.filePath(u"garbled"_s));
+    writeLauncher(home.filePath(u"garbled/parvel-launcher"_s));
+    const QString garbledStandIn =
+        FileTesting::writeFile(home.filePath(u"garbled/parvel-cli-graphics"_s), "#!/bin/sh\necho 'icns, honestly'\n");
+    QFile::setPermissions(garbledStandIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString notAFolder = FileTesting::writeFile(home.filePath(u"not-a-folder"_s), "x");
     const struct {
         const char *what;
@@ -281,6 +300,7 @@ TEST_F(CreateCommand, AFailedDrawingIsReportedAndLeavesNothingBehind)
         QString error;
     } cases[] = {
         {"crashed", crashing, {}, u"Error: Could not compose the custom app icon: parvel-cli-graphics\n"_s},
+        {"no icon handed back", garbled, {}, u"Error: Could not compose the custom app icon: "_s},
         {"unwritable", cli, {{u"TMPDIR"_s, notAFolder}}, u"Error: "_s + notAFolder},
     };
     for (const auto &c : cases) {
@@ -302,7 +322,8 @@ TEST_F(CreateCommand, AFailedDrawingIsReportedAndLeavesNothingBehind)
 }
 
 // The drawing program draws only for the process that started it: one whose creating run was
-// killed before it began (its parent is another by then) writes nothing.
+// killed before it began (its parent is another by then) hands back nothing. It writes no file
+// itself, not even where its request names one: the icon file comes back on standard output.
 TEST_F(CreateCommand, TheDrawingProgramDrawsOnlyForItsParent)
 {
     const QString icon = home.filePath(u"drawn.icns"_s);
@@ -310,15 +331,113 @@ TEST_F(CreateCommand, TheDrawingProgramDrawsOnlyForItsParent)
     request.sourceAppPath = app;
     request.displayName = u"Notes"_s;
     request.icnsPath = icon;
+    request.previewPNGPath = home.filePath(u"drawn.png"_s);
     const QString graphics = home.filePath(u"bin/parvel-cli-graphics"_s);
     const QString json = QString::fromUtf8(Json::encodeCompact(request.toJson()));
-    EXPECT_EQ(run(graphics, {u"--draw-icon"_s, u"1"_s, json}).exitCode, 1);
-    EXPECT_FALSE(QFileInfo::exists(icon));
+    const VantoProcessResult foreign = run(graphics, {u"--draw-icon"_s, u"1"_s, json});
+    EXPECT_EQ(foreign.exitCode, 1);
+    EXPECT_EQ(foreign.standardOutput, QByteArray());
     // Its own parent asking, it draws.
     const VantoProcessResult drawn =
         run(u"/bin/sh"_s, {u"-c"_s, u"\"$0\" --draw-icon $$ \"$1\"; exit $?"_s, graphics, json});
     EXPECT_EQ(drawn.exitCode, 0) << drawn.stderrString().toStdString();
-    EXPECT_TRUE(QFileInfo(icon).size() > 0);
+    EXPECT_EQ(drawn.standardOutput, CloneIconComposer::composeIconFile(CloneKind::appInstance, app, u"Notes"_s, std::nullopt,
+                                                                       request.style, request.effect));
+    EXPECT_FALSE(QFileInfo::exists(icon));
+    EXPECT_FALSE(QFileInfo::exists(*request.previewPNGPath));
+}
+
+// One copy's icon is drawn from the start of the run, before the engine asks for it: the
+// drawing started then is the one the creation takes, for an application and for a web app,
+// with and without a name, label and colour of the user's (one start of the drawing program
+// each), and its icon is the one the engine asked for.
+TEST_F(CreateCommand, OneCopyTakesTheDrawingStartedFirst)
+{
+    const QString starts = home.filePath(u"starts.log"_s);
+    const QString counted = cliWithDrawingStandIn(home.filePath(u"counted"_s), "echo started >> '" + starts.toUtf8() + "'");
+    const QStringList cases[] = {
+        {u"create"_s, app},
+        {u"create"_s, app, u"--name"_s, u"  Work Notes "_s, u"--badge"_s, u"W"_s, u"--color"_s, u"#10B981"_s},
+        {u"create-web"_s, u"mail.example.com"_s},
+        {u"create-web"_s, u"https://news.example.org/today"_s, u"--name"_s, u"News"_s, u"--badge"_s, u"N"_s},
+    };
+    for (const QStringList &arguments : cases) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        QFile::remove(starts);
+        const VantoProcessResult result =
+            run(counted, arguments + QStringList{u"--output"_s, output, u"--no-dock"_s, u"--json"_s});
+        ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+        EXPECT_EQ(FileTesting::readFile(starts), QByteArray("started\n"));
+        const QList<CloneInstance> clones = createdIn(result);
+        ASSERT_EQ(clones.size(), 1);
+        const CloneInstance &clone = clones.first();
+        const QByteArray expected = CloneIconComposer::composeIconFile(
+            clone.kind, clone.kind == CloneKind::appInstance ? std::optional(clone.sourceAppPath) : std::nullopt,
+            clone.name, clone.webURL, clone.iconStyle, DockEffectSettings::defaultSettings());
+        const QString iconFile = clone.kind == CloneKind::appInstance ? u"ParvelIcon.icns"_s : u"AppIcon.icns"_s;
+        EXPECT_EQ(FileTesting::readFile(clone.shortcutBundlePath + u"/Contents/Resources/"_s + iconFile), expected);
+    }
+}
+
+// The drawing program's large pictures are held in huge pages where the system offers them;
+// the C library tunables of the user's environment are kept, a choice about huge pages too.
+TEST_F(CreateCommand, TheDrawingProgramAsksForHugePagesAndKeepsTheUsersTunables)
+{
+    const QString seen = home.filePath(u"tunables"_s);
+    const QString cli = cliWithDrawingStandIn(home.filePath(u"tuned"_s), "echo \"$GLIBC_TUNABLES\" > '" + seen.toUtf8() + "'");
+    const struct {
+        QString set;
+        QByteArray seen;
+    } cases[] = {
+        {QString(), "glibc.malloc.hugetlb=1\n"},
+        {u"glibc.malloc.arena_max=2"_s, "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1\n"},
+        {u"glibc.malloc.hugetlb=0:glibc.malloc.arena_max=2"_s, "glibc.malloc.hugetlb=0:glibc.malloc.arena_max=2\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.set.toStdString());
+        VantoProcessOptions options;
+        options.environment = QMap<QString, QString>{{u"GLIBC_TUNABLES"_s, c.set}};
+        const VantoProcessResult result =
+            VantoProcessRunner::run(cli, {u"create"_s, app, u"--output"_s, output, u"--no-dock"_s}, options);
+        ASSERT_EQ(result.exitCode, 0) << result.stderrString().toStdString();
+        EXPECT_EQ(FileTesting::readFile(seen), c.seen);
+    }
+}
+
+namespace {
+
+// The processes whose command line names the path.
+QStringList processesNaming(const QString &path)
+{
+    QStringList found;
+    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        const QByteArray commandLine = FileTesting::readFile(u"/proc/"_s + pid + u"/cmdline"_s);
+        if (pid.toInt() > 0 && commandLine.contains(path.toUtf8()))
+            found.append(pid);
+    }
+    return found;
+}
+
+} // namespace
+
+// A drawing started for a run that then fails before it takes the icon (the application is
+// refused) is ended with the run, not waited for or left behind.
+TEST_F(CreateCommand, ADrawingNobodyTakesEndsWithTheRun)
+{
+    const QString folder = home.filePath(u"slow"_s);
+    const QString slow = installCli(folder);
+    writeLauncher(folder + u"/parvel-launcher"_s);
+    const QString standIn = FileTesting::writeFile(folder + u"/parvel-cli-graphics"_s,
+                                                   "#!/bin/sh\ni=0\nwhile [ $i -lt 300 ]; do sleep 1; i=$((i+1)); done\n");
+    QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString notAnApp = FileTesting::writeFile(home.filePath(u"Apps/Plain.app"_s), "not a bundle");
+    QElapsedTimer timer;
+    timer.start();
+    const VantoProcessResult result = run(slow, {u"create"_s, notAnApp, u"--output"_s, output, u"--no-dock"_s});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_LT(timer.elapsed(), 150'000) << "the run waited for the drawing program";
+    EXPECT_EQ(processesNaming(standIn), QStringList()) << "the drawing program outlived its run";
+    EXPECT_EQ(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(CreateCommand, RefusedRequestsChangeNothing)

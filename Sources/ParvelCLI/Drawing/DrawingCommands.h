@@ -12,7 +12,8 @@ void runMigrateProfiles(const QStringList &args);
 void runImport(const QStringList &args);
 
 const DrawingCommands &drawingCommands();
-// The icon drawing of iconDrawingArgument, given its request. Returns the exit status.
+// The icon drawing of iconDrawingArgument, given its request: the icon file's bytes go to
+// standard output, its paths are not used. Returns the exit status.
 int runIconDrawing(const QByteArray &requestJson);
 
 } // namespace ParvelCLI

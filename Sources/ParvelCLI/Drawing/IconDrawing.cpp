@@ -7,12 +7,15 @@
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
 #include <QFontDatabase>
+#include <QImageWriter>
 
 #include <cstdio>
 #include <exception>
 #include <thread>
 
-// The drawing half of a creation run by parvel-cli: one clone's icon, drawn as asked.
+// The drawing half of a creation run by parvel-cli: one clone's icon, drawn as asked and handed
+// back on standard output as an icon file's bytes. It writes no file: parvel-cli puts the
+// icon where its claims say, so a drawing started before them leaves nothing behind.
 namespace ParvelCLI {
 namespace {
 
@@ -31,8 +34,14 @@ int runIconDrawing(const QByteArray &requestJson)
         const CloneIconRequest request = CloneIconRequest::fromJson(Json::Reader::of(Json::parse(requestJson)));
         // The desktop's fonts are read while the picture is decoded: the label is drawn last.
         std::jthread fonts([] { QFontDatabase::families(); });
-        CloneIconComposer::writeICNS(request.kind, request.sourceAppPath, request.displayName, request.webURL,
-                                     request.style, request.effect, request.icnsPath, request.previewPNGPath);
+        // Before Qt's own PNG writer, every image plugin is loaded and asked whether it writes
+        // PNG: that too is done while the picture is decoded.
+        std::jthread plugins([] { QImageWriter::supportedImageFormats(); });
+        const QByteArray iconFile = CloneIconComposer::composeIconFile(request.kind, request.sourceAppPath, request.displayName,
+                                                                       request.webURL, request.style, request.effect);
+        if (std::fwrite(iconFile.constData(), 1, size_t(iconFile.size()), stdout) != size_t(iconFile.size()) ||
+            std::fflush(stdout) != 0)
+            return failed(QStringLiteral("The drawn icon could not be handed over."));
         return 0;
     } catch (const ParvelError &error) {
         return failed(error.localizedDescription(VantoLanguage::current()));

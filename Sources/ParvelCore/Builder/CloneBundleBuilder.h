@@ -63,6 +63,11 @@ using IconDrawer = std::function<IconDrawing(const CloneIconRequest &)>;
 // QtGui).
 IconDrawer drawIconOnThread();
 
+// The still icon of a clone made from the request, without its files' paths: a caller that
+// draws it before creation asks for it takes a drawing of this request. A desktop entry's
+// clone draws from the bundle made of the entry, which this does not name.
+CloneIconRequest iconRequestFor(const CloneCreateSpec &request);
+
 // The one way clones are made. Returns the new record and stores nothing. A chosen profile
 // folder that already holds anything is refused (ParvelError::profileFolderNotEmpty) before
 // anything is made; a derived one (customProfileDirectoryIsDerived) gets "-" and the clone's

@@ -123,7 +123,41 @@ private:
     QString m_target;
 };
 
+// A clone's name: the request's, trimmed, or its file-name form when that leaves nothing.
+QString cloneName(const CloneCreateSpec &request)
+{
+    const QString trimmedName = request.name.trimmed();
+    return trimmedName.isEmpty() ? ParvelPaths::sanitizeFileName(request.name) : trimmedName;
+}
+
+// What the clone's still icon is drawn from; the paths are the caller's to add.
+CloneIconRequest stillIconRequest(const CloneInstance &clone, const QString &targetAppPath)
+{
+    const DockIconEffectsConfig &effects = clone.dockEffects;
+    return {.kind = clone.kind,
+            .sourceAppPath = clone.kind == CloneKind::appInstance ? std::optional(targetAppPath) : std::nullopt,
+            .displayName = clone.name,
+            .webURL = clone.webURL,
+            .style = clone.iconStyle,
+            .effect = !effects.isEnabled                  ? DockEffectSettings::defaultSettings()
+                      : effects.useSeparateClosedSettings ? effects.closedAC
+                                                          : effects.runningAC,
+            .icnsPath = {},
+            .previewPNGPath = std::nullopt};
+}
+
 } // namespace
+
+CloneIconRequest iconRequestFor(const CloneCreateSpec &request)
+{
+    CloneInstance clone;
+    clone.kind = request.kind;
+    clone.name = cloneName(request);
+    clone.launchOptions() = request.launchOptions();
+    if (request.kind == CloneKind::webApp)
+        clone.webURL = normalizeWebURL(request.webURL.value_or(QString()));
+    return stillIconRequest(clone, ParvelPaths::sourceApplicationBundle(request.sourceAppPath));
+}
 
 IconDrawer drawIconOnThread()
 {
@@ -144,11 +178,10 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
     const QUuid id = QUuid::createUuid();
     const QString uuidText = id.toString(QUuid::WithoutBraces).toLower();
     const QString displayName = ParvelPaths::sanitizeFileName(request.name);
-    const QString trimmedName = request.name.trimmed();
 
     CloneInstance clone;
     clone.id = id;
-    clone.name = trimmedName.isEmpty() ? displayName : trimmedName;
+    clone.name = cloneName(request);
     clone.kind = request.kind;
     clone.sourceAppPath = request.sourceAppPath;
     clone.shortcutBundleIdentifier =
@@ -261,23 +294,13 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
     report(onStep, 2, u"Composing custom Dock icon & badge…"_s, u"Özel Dock ikonu ve rozeti oluşturuluyor…"_s);
     // Removed however the assembly ends; a killed run's is found by its claim.
     const WorkInProgress::ClaimedPath icon(QDir::tempPath() + u"/parvel-"_s + Json::formatUuid(clone.id) + u".icns"_s);
-    const DockIconEffectsConfig &effects = clone.dockEffects;
-    const DockEffectSettings still = !effects.isEnabled                  ? DockEffectSettings::defaultSettings()
-                                     : effects.useSeparateClosedSettings ? effects.closedAC
-                                                                         : effects.runningAC;
     // Drawn while the bundle is copied: the copy waits on the disk, the drawing on the
     // processor, and the bundle takes the icon only at its end. Waited for however the
     // assembly ends (the drawing goes before the claimed file), before its file is removed.
-    const IconDrawing drawn = drawIcon({.kind = clone.kind,
-                                        .sourceAppPath = clone.kind == CloneKind::appInstance
-                                                             ? std::optional(config.targetAppPath)
-                                                             : std::nullopt,
-                                        .displayName = clone.name,
-                                        .webURL = clone.webURL,
-                                        .style = clone.iconStyle,
-                                        .effect = still,
-                                        .icnsPath = icon.path(),
-                                        .previewPNGPath = clone.previewIconPath});
+    CloneIconRequest iconRequest = stillIconRequest(clone, config.targetAppPath);
+    iconRequest.icnsPath = icon.path();
+    iconRequest.previewPNGPath = clone.previewIconPath;
+    const IconDrawing drawn = drawIcon(iconRequest);
     const IconFile icns = [&drawn, &icon] {
         drawn();
         return icon.path();

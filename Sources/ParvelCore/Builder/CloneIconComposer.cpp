@@ -6,7 +6,6 @@
 #include "Platform/Desktop/DesktopApplications.h"
 #include "Platform/System/Bundle.h"
 #include "Platform/Files/FileError.h"
-#include "Platform/Files/Files.h"
 #include "Platform/Formats/Icns.h"
 #include "VantoKit/Foundation/Design/VantoHexColor.h"
 
@@ -15,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QMap>
 #include <QPainter>
@@ -33,7 +33,6 @@ namespace {
 // names), at most twice that on a dense screen: the 1,024-pixel entry, four times the work
 // of all others together, is never asked for and not written.
 constexpr int largestIcon = 512;
-constexpr int previewSize = 256; // one of the icon file's sizes
 
 // A picture file: an icon file gives its largest PNG entry; other formats go to Qt's readers.
 std::optional<QImage> decodePicture(const QString &path)
@@ -43,9 +42,16 @@ std::optional<QImage> decodePicture(const QString &path)
         return std::nullopt;
     if (file.peek(4) == "icns") {
         const auto entries = Platform::Icns::decode(file.readAll());
-        const auto png = entries ? Platform::Icns::largestPng(*entries) : std::nullopt;
-        QImage image;
-        if (!png || !image.loadFromData(*png, "PNG"))
+        auto png = entries ? Platform::Icns::largestPng(*entries) : std::nullopt;
+        if (!png)
+            return std::nullopt;
+        QBuffer buffer(&*png);
+        // Qt's own PNG reader: asked for a format, Qt would otherwise load every image plugin
+        // to ask each whether it reads it first, which costs more than the decoding.
+        QImageReader reader(&buffer, "png");
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
+        if (image.isNull())
             return std::nullopt;
         return image;
     }
@@ -353,10 +359,9 @@ QImage composePreviewImage(CloneKind kind, const std::optional<QString> &sourceA
     return image;
 }
 
-void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, const QString &displayName,
-               const std::optional<QString> &webURL, const IconStyleConfig &style,
-               const DockEffectSettings &staticEffect, const QString &icnsPath,
-               const std::optional<QString> &previewPNGPath)
+QByteArray composeIconFile(CloneKind kind, const std::optional<QString> &sourceAppPath, const QString &displayName,
+                           const std::optional<QString> &webURL, const IconStyleConfig &style,
+                           const DockEffectSettings &staticEffect)
 {
     const QList<QImage> pictures = candidatePictures(kind, sourceAppPath, style);
     IconFileRequest request{{}, pictures.isEmpty() ? displayName : QString(), pictures.isEmpty() ? webURL : std::nullopt,
@@ -371,16 +376,16 @@ void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, cons
     for (const Platform::Icns::IconsetSlot &slot : Platform::Icns::iconsetSlots())
         if (slot.pixels <= largestIcon)
             entries.append({QByteArray(slot.type), pngBySize->value(slot.pixels)});
-    if (previewPNGPath) {
-        // The thumbnails live in the store's folder, which is made for the user alone.
-        Platform::createFolders(QFileInfo(*previewPNGPath).absolutePath(), Platform::Access::ownerOnly);
-        Platform::writeFileAtomically(*previewPNGPath, pngBySize->value(previewSize), Platform::Access::shared,
-                                      Platform::Durability::unsynced);
-    }
-    // Both are drawn again by a rebuild: not waited for on the disk.
-    Platform::createFolders(QFileInfo(icnsPath).absolutePath());
-    Platform::writeFileAtomically(icnsPath, Platform::Icns::encode(entries), Platform::Access::shared,
-                                  Platform::Durability::unsynced);
+    return Platform::Icns::encode(entries);
+}
+
+void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, const QString &displayName,
+               const std::optional<QString> &webURL, const IconStyleConfig &style,
+               const DockEffectSettings &staticEffect, const QString &icnsPath,
+               const std::optional<QString> &previewPNGPath)
+{
+    writeCloneIconFiles(composeIconFile(kind, sourceAppPath, displayName, webURL, style, staticEffect), icnsPath,
+                   previewPNGPath);
 }
 
 } // namespace CloneIconComposer

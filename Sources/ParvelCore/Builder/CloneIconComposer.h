@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParvelCore/Builder/CloneIconRequest.h"
 #include "ParvelCore/Model/CloneKind.h"
 #include "ParvelCore/Model/DockIconEffectsConfig.h"
 
@@ -19,6 +20,12 @@ namespace CloneIconComposer {
 QImage composePreviewImage(CloneKind kind, const std::optional<QString> &sourceAppPath, const QString &displayName,
                            const std::optional<QString> &webURL, const IconStyleConfig &style,
                            const DockEffectSettings &effect, double animationPhase, int pixelSize);
+
+// The still icon as the bytes of an icon file with PNG entries from 16 to 512 pixels (what
+// writeICNS writes). Throws ParvelError::iconGenerationFailed when a PNG cannot be encoded.
+QByteArray composeIconFile(CloneKind kind, const std::optional<QString> &sourceAppPath, const QString &displayName,
+                           const std::optional<QString> &webURL, const IconStyleConfig &style,
+                           const DockEffectSettings &staticEffect);
 
 // The still icon as an icon file with PNG entries from 16 to 512 pixels and, when a preview
 // path is given, a 256-pixel PNG there (written first, so it exists even when the icon file

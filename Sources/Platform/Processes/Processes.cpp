@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -163,6 +164,16 @@ void executeInPlace(const QString &program, char *const argv[])
 void endWithParent()
 {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
+QMap<QString, QString> largePagesEnvironment()
+{
+    const QString key = QStringLiteral("glibc.malloc.hugetlb=");
+    QStringList tunables = qEnvironmentVariable("GLIBC_TUNABLES").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    // A choice of the user's own stands.
+    if (std::none_of(tunables.begin(), tunables.end(), [&key](const QString &tunable) { return tunable.startsWith(key); }))
+        tunables.append(key + QLatin1Char('1'));
+    return {{QStringLiteral("GLIBC_TUNABLES"), tunables.join(QLatin1Char(':'))}};
 }
 
 ProcessProbe probeProcess(qint32 pid)

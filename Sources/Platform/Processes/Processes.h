@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QtGlobal>
 
@@ -26,6 +27,12 @@ void executeInPlace(const QString &program, char *const argv[]);
 // Asks the system to send this process SIGTERM when the thread that started it ends: for a
 // helper that must not outlive its parent, called in the child before it runs its program.
 void endWithParent();
+
+// Variables for a child that decodes and draws big pictures: the C library backs its large
+// allocations with huge pages where the kernel hands them out on request, so the child takes
+// a fraction of the page faults (costly in a virtual machine). Tunables already set are kept,
+// a choice of huge pages or none among them too.
+QMap<QString, QString> largePagesEnvironment();
 // What signal 0 says of a process: it runs, it runs as another user (the signal was refused
 // for lack of permission), or it is gone. A zombie (ended, not yet reaped) is gone.
 enum class ProcessProbe { alive, notPermitted, gone };
