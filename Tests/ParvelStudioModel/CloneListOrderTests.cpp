@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -301,3 +303,59 @@ TEST_F(StudioTest, NamesSortInTheLocaleInForceWhenTheListChanges)
     EXPECT_EQ(namesOf(studio.filteredClones()), (QStringList{u"Apfel"_s, u"Oslo"_s, u"Zebra"_s, u"Öl"_s}));
 }
 
+// What a change costs the list does not grow with it: at 100 clones as at 10,000, with a search
+// shown and the list in order by name, a star sorts nothing again and makes no search text, a
+// rename makes its own clone's text alone, each after its save lands too, and neither copies
+// the records or a list kept per clone.
+TEST_F(StudioTest, AChangeMakesTheListAgainOnlyForTheCloneItTouched)
+{
+    struct Work {
+        quint64 sorted = 0;
+        quint64 texts = 0;
+        quint64 lists = 0;
+        bool copied = false;
+    };
+    const auto workOf = [&](CloneStudioViewModel &studio, const std::function<void()> &change) {
+        const CloneListOrder &list = studio.listOrder();
+        const quint64 sorted = studio.ordersSorted(), texts = list.searchTextsMade(), lists = studio.cloneListsMade();
+        const CloneInstance *records = studio.clones().constData();
+        change();
+        EXPECT_EQ(studio.filteredPositions().size(), studio.clones().size());
+        EXPECT_TRUE(savesLand());
+        EXPECT_EQ(studio.filteredPositions().size(), studio.clones().size());
+        return Work{studio.ordersSorted() - sorted, list.searchTextsMade() - texts, studio.cloneListsMade() - lists,
+                    studio.clones().constData() != records};
+    };
+    for (const int count : {100, 10'000}) {
+        SCOPED_TRACE(count);
+        QList<CloneInstance> clones;
+        clones.reserve(count);
+        for (int i = 0; i < count; ++i)
+            clones.append(made(u"Clone %1"_s.arg(i), 1 + i % 9));
+        ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones);
+        CloneStudioViewModel &studio = makeModel();
+        studio.setSortOrder(CloneSortOrder::nameAscending);
+        studio.setSearchQuery(u"clone"_s);
+        ASSERT_EQ(studio.filteredPositions().size(), count);
+
+        const Work star = workOf(studio, [&] { studio.toggleFavorite(studio.clones().at(count / 2)); });
+        EXPECT_EQ(star.sorted, 0u);
+        EXPECT_EQ(star.texts, 0u);
+        EXPECT_EQ(star.lists, 0u);
+        EXPECT_FALSE(star.copied);
+
+        const QUuid renamed = studio.clones().at(count / 3).id;
+        const Work rename = workOf(studio, [&] {
+            studio.saveQueue().changeClones([renamed](QList<CloneInstance> &list) {
+                for (CloneInstance &clone : list)
+                    if (clone.id == renamed)
+                        clone.name = u"Clone renamed"_s;
+            });
+        });
+        EXPECT_EQ(rename.sorted, 0u);
+        EXPECT_EQ(rename.texts, 1u);
+        EXPECT_EQ(rename.lists, 0u);
+        EXPECT_FALSE(rename.copied);
+        model.reset();
+    }
+}

@@ -104,12 +104,13 @@ const QList<qsizetype> &CloneListOrder::filteredPositions()
     const QString search = searchText(m_model.searchQuery());
     if (!search.isEmpty() && !m_searchTexts) {
         const auto isOf = [](const SearchText &kept, const CloneInstance &clone) {
-            return kept.strategy == clone.strategy && kept.name.isSharedWith(clone.name) &&
-                   kept.sourceAppName.isSharedWith(clone.sourceAppName) && kept.notes.isSharedWith(clone.notes) &&
-                   kept.badgeText.isSharedWith(clone.iconStyle.badgeText) && kept.webURL.has_value() == clone.webURL.has_value() &&
-                   (!kept.webURL || kept.webURL->isSharedWith(*clone.webURL));
+            return kept.strategy == clone.strategy && isKeptOf(kept.name, clone.name) &&
+                   isKeptOf(kept.sourceAppName, clone.sourceAppName) && isKeptOf(kept.notes, clone.notes) &&
+                   isKeptOf(kept.badgeText, clone.iconStyle.badgeText) && kept.webURL.has_value() == clone.webURL.has_value() &&
+                   (!kept.webURL || isKeptOf(*kept.webURL, *clone.webURL));
         };
-        const auto make = [](const CloneInstance &clone) {
+        const auto make = [this](const CloneInstance &clone) {
+            ++m_searchTextsMade;
             return SearchText{clone.id, clone.name, clone.sourceAppName, clone.notes, clone.webURL,
                               clone.iconStyle.badgeText, clone.strategy, searchableText(clone)};
         };

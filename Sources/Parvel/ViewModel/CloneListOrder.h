@@ -44,6 +44,8 @@ public:
     // How many times the list of search texts was allocated and filled anew, rather than made
     // again in place for the records a change touched.
     quint64 searchTextListsMade() const { return m_searchTextListsMade; }
+    // How many clones' search texts were made: a change makes those of the records it touched.
+    quint64 searchTextsMade() const { return m_searchTextsMade; }
 
     // The search text: trimmed of white space and line breaks, lower-cased.
     static QString searchText(const QString &query);
@@ -90,6 +92,7 @@ private:
     std::optional<QList<SearchText>> m_searchTexts;
     QList<SearchText> m_earlierSearchTexts;
     quint64 m_searchTextListsMade = 0;
+    quint64 m_searchTextsMade = 0;
     // Each name's collation key, kept across changes: making the keys of a long list costs
     // more than sorting it.
     QHash<QString, QCollatorSortKey> m_nameKeys;

@@ -265,6 +265,8 @@ public:
 
     // ---- The clone list: CloneListOrder ---------------------------------------------------
 
+    const CloneListOrder &listOrder() const { return m_listOrder; }
+
     // The selected section's clones that match the search text, in the chosen order. Kept until
     // the clones, the section, the search, the order or the figures it sorts by change.
     QList<CloneInstance> filteredClones() const;

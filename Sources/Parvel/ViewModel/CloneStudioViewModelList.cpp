@@ -45,7 +45,7 @@ const QList<CloneStudioViewModel::CloneFacts> &CloneStudioViewModel::cloneFacts(
         return *m_guardedPaths.insert(path, ParvelPaths::isInsideAny(path, *guardedFolders));
     };
     const auto isOf = [](const CloneFacts &kept, const CloneInstance &clone) {
-        return kept.kind == clone.kind && kept.profileDirectoryPath.isSharedWith(clone.profileDirectoryPath);
+        return kept.kind == clone.kind && isKeptOf(kept.profileDirectoryPath, clone.profileDirectoryPath);
     };
     const auto make = [&](const CloneInstance &clone) {
         return CloneFacts{clone.id, clone.kind, clone.profileDirectoryPath, isGuarded(clone.profileDirectoryPath)};
