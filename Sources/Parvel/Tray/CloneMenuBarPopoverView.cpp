@@ -9,6 +9,7 @@
 #include "VantoKit/Chrome/VantoDot.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"
+#include "VantoKit/Chrome/VantoLazyCardList.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
@@ -104,7 +105,7 @@ CloneMenuBarPopoverView::CloneMenuBarPopoverView(CloneStudioViewModel &viewModel
     for (auto signal : {&CloneStudioViewModel::clonesChanged, &CloneStudioViewModel::groupsChanged,
                         &CloneStudioViewModel::runtimeStatusesChanged, &CloneStudioViewModel::languageChanged})
         connect(&m_viewModel, signal, this, later);
-    connect(&m_viewModel, &CloneStudioViewModel::previewIconReady, this, later);
+    connect(&m_viewModel, &CloneStudioViewModel::previewIconReady, this, &CloneMenuBarPopoverView::showPreview);
 }
 
 QString CloneMenuBarPopoverView::text(const QString &en, const QString &tr) const
@@ -206,74 +207,106 @@ QWidget *CloneMenuBarPopoverView::makeBody()
         rows->addLayout(groups);
     }
 
-    for (const CloneInstance &clone : m_viewModel.clones()) {
-        const CloneRuntimeStatus status = m_viewModel.runtimeStatus(clone.id);
-        auto *panel = new RowPanel(VantoGlassTokens::surface1(), 10, true);
-        panel->setObjectName(u"cloneRow"_s);
-        panel->setProperty("cloneID", clone.id);
-        QHBoxLayout *line = StudioWidgets::row(panel, 10, {10, 7, 10, 7});
-        // The clone's preview in a rounded square of radius 6.
-        line->addWidget(new VantoRoundedImageView(QSize(28, 28), 6, m_viewModel.previewIcon(clone), Qt::IgnoreAspectRatio,
-                                                  VantoGlassTokens::surface2()));
-
-        QVBoxLayout *texts = StudioWidgets::column(nullptr, 2);
-        QHBoxLayout *first = StudioWidgets::row(nullptr, 5);
-        auto *name = new VantoElidedLabel;
-        name->setObjectName(u"cloneName"_s);
-        name->setFont(vantoSystemFont(12.5, QFont::DemiBold));
-        StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
-        name->setText(clone.name);
-        first->addWidget(name, 1);
-        if (clone.globalHotkey) {
-            auto *chip = new VantoCapsuleTag(clone.globalHotkey->displayLabel, VantoGlassTokens::accentViolet(),
-                                             VantoCapsuleTag::keys);
-            chip->setObjectName(u"hotkeyChip"_s);
-            first->addWidget(chip);
-        }
-        texts->addLayout(first);
-        QHBoxLayout *second = StudioWidgets::row(nullptr, 5);
-        second->addWidget(new VantoDot(6, status.isRunning ? VantoGlassTokens::success() : VantoGlassTokens::textMuted()));
-        QLabel *state = StudioWidgets::label(u"cloneState"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary());
-        const QString running = text(u"Running"_s, u"Çalışıyor"_s);
-        if (status.isRunning && status.memoryBytes > 0) {
-            state->setText(running + u" · "_s + StudioText::memorySize(status.memoryBytes, m_viewModel.language()));
-            state->setFont(vantoMonospaced(vantoSystemFont(10.5)));
-            StudioWidgets::setTextColor(state, VantoGlassTokens::success());
-        } else {
-            // A web app is shown by its engine, like its card; its strategy says nothing to a user.
-            const VantoLanguage language = m_viewModel.language();
-            state->setText(status.isRunning                   ? running
-                           : clone.kind == CloneKind::webApp ? VantoPlatformTerms::webEngine(language)
-                                                             : shortBadge(clone.strategy, language));
-        }
-        second->addWidget(state, 1);
-        texts->addLayout(second);
-        line->addLayout(texts, 1);
-
-        // Launching a clone that runs brings its windows to the front.
-        QToolButton *launch = status.isRunning
-                                  ? symbolButton(u"focusButton"_s, u"macwindow.on.rectangle"_s, VantoGlassTokens::textPrimary(),
-                                                 text(u"Focus windows"_s, u"Pencereyi öne getir"_s))
-                                  : symbolButton(u"playButton"_s, u"play.fill"_s, VantoGlassTokens::success(),
-                                                 text(u"Launch clone"_s, u"Klonu başlat"_s));
-        connect(launch, &QToolButton::clicked, this, [this, clone] {
-            m_viewModel.launchClone(clone);
-            m_onClosePopover();
-        });
-        line->addWidget(launch);
-        if (status.isRunning) {
-            QToolButton *stop = symbolButton(u"stopButton"_s, u"stop.fill"_s, VantoGlassTokens::danger(),
-                                             text(u"Stop clone"_s, u"Klonu durdur"_s));
-            connect(stop, &QToolButton::clicked, this, [this, clone] { m_viewModel.stopClone(clone, false); });
-            line->addWidget(stop);
-        }
-        rows->addWidget(panel);
-    }
+    // Tens of thousands of clones: a row is made only when it comes into view.
+    auto *cloneRows = new VantoLazyCardList(*scroll, rows->spacing(), [this](qsizetype row) { return makeCloneRow(row); });
+    cloneRows->setObjectName(u"popoverCloneRows"_s);
+    QList<QString> keys;
+    keys.reserve(m_viewModel.clones().size());
+    for (const CloneInstance &clone : m_viewModel.clones())
+        keys.append(clone.id.toString(QUuid::WithoutBraces));
+    cloneRows->setKeys(keys);
+    rows->addWidget(cloneRows);
     rows->addStretch(1);
     scroll->setWidget(list);
     // The list lies on the popover's ground.
     list->setAutoFillBackground(false);
     return scroll;
+}
+
+QWidget *CloneMenuBarPopoverView::makeCloneRow(qsizetype row)
+{
+    // The row of the list as it was when the keys were given; a change since then rebuilds
+    // the popover on the next turn, and the row stands empty until then.
+    const QList<CloneInstance> &clones = m_viewModel.clones();
+    if (row >= clones.size())
+        return new QWidget;
+    const CloneInstance &clone = clones.at(row);
+    const CloneRuntimeStatus status = m_viewModel.runtimeStatus(clone.id);
+    auto *panel = new RowPanel(VantoGlassTokens::surface1(), 10, true);
+    panel->setObjectName(u"cloneRow"_s);
+    panel->setProperty("cloneID", clone.id);
+    QHBoxLayout *line = StudioWidgets::row(panel, 10, {10, 7, 10, 7});
+    // The clone's preview in a rounded square of radius 6.
+    auto *preview = new VantoRoundedImageView(QSize(28, 28), 6, m_viewModel.previewIcon(clone), Qt::IgnoreAspectRatio,
+                                              VantoGlassTokens::surface2());
+    preview->setObjectName(u"clonePreview"_s);
+    line->addWidget(preview);
+
+    QVBoxLayout *texts = StudioWidgets::column(nullptr, 2);
+    QHBoxLayout *first = StudioWidgets::row(nullptr, 5);
+    auto *name = new VantoElidedLabel;
+    name->setObjectName(u"cloneName"_s);
+    name->setFont(vantoSystemFont(12.5, QFont::DemiBold));
+    StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
+    name->setText(clone.name);
+    first->addWidget(name, 1);
+    if (clone.globalHotkey) {
+        auto *chip = new VantoCapsuleTag(clone.globalHotkey->displayLabel, VantoGlassTokens::accentViolet(),
+                                         VantoCapsuleTag::keys);
+        chip->setObjectName(u"hotkeyChip"_s);
+        first->addWidget(chip);
+    }
+    texts->addLayout(first);
+    QHBoxLayout *second = StudioWidgets::row(nullptr, 5);
+    second->addWidget(new VantoDot(6, status.isRunning ? VantoGlassTokens::success() : VantoGlassTokens::textMuted()));
+    QLabel *state = StudioWidgets::label(u"cloneState"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary());
+    const QString running = text(u"Running"_s, u"Çalışıyor"_s);
+    if (status.isRunning && status.memoryBytes > 0) {
+        state->setText(running + u" · "_s + StudioText::memorySize(status.memoryBytes, m_viewModel.language()));
+        state->setFont(vantoMonospaced(vantoSystemFont(10.5)));
+        StudioWidgets::setTextColor(state, VantoGlassTokens::success());
+    } else {
+        // A web app is shown by its engine, like its card; its strategy says nothing to a user.
+        const VantoLanguage language = m_viewModel.language();
+        state->setText(status.isRunning                   ? running
+                       : clone.kind == CloneKind::webApp ? VantoPlatformTerms::webEngine(language)
+                                                         : shortBadge(clone.strategy, language));
+    }
+    second->addWidget(state, 1);
+    texts->addLayout(second);
+    line->addLayout(texts, 1);
+
+    // Launching a clone that runs brings its windows to the front.
+    QToolButton *launch = status.isRunning
+                              ? symbolButton(u"focusButton"_s, u"macwindow.on.rectangle"_s, VantoGlassTokens::textPrimary(),
+                                             text(u"Focus windows"_s, u"Pencereyi öne getir"_s))
+                              : symbolButton(u"playButton"_s, u"play.fill"_s, VantoGlassTokens::success(),
+                                             text(u"Launch clone"_s, u"Klonu başlat"_s));
+    connect(launch, &QToolButton::clicked, this, [this, clone] {
+        m_viewModel.launchClone(clone);
+        m_onClosePopover();
+    });
+    line->addWidget(launch);
+    if (status.isRunning) {
+        QToolButton *stop = symbolButton(u"stopButton"_s, u"stop.fill"_s, VantoGlassTokens::danger(),
+                                         text(u"Stop clone"_s, u"Klonu durdur"_s));
+        connect(stop, &QToolButton::clicked, this, [this, clone] { m_viewModel.stopClone(clone, false); });
+        line->addWidget(stop);
+    }
+    return panel;
+}
+
+void CloneMenuBarPopoverView::showPreview(const QUuid &cloneID)
+{
+    // In the row made for it, if any: a rebuild would make every row in view again and lose
+    // the scroll, once for each preview that lands.
+    for (QWidget *row : m_content->findChildren<QWidget *>(u"cloneRow"_s)) {
+        if (row->property("cloneID").toUuid() != cloneID)
+            continue;
+        for (const CloneInstance &clone : m_viewModel.clones())
+            if (clone.id == cloneID)
+                row->findChild<VantoRoundedImageView *>(u"clonePreview"_s)->setImage(m_viewModel.previewIcon(clone));
+    }
 }
 
 QWidget *CloneMenuBarPopoverView::makeEmptyState()

@@ -3,6 +3,7 @@
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
@@ -12,9 +13,9 @@ class QLabel;
 class QVBoxLayout;
 
 // The menu-bar popover's quick controls, 340 × 420: counts and "Open Studio", the workspace
-// groups with launch and stop, one row per clone with its live state, an empty state that
-// leads to the creation wizard, and a footer with "New Clone", stop-all and "Quit". It follows
-// every change the view model publishes while it is open.
+// groups with launch and stop, one row per clone with its live state (made as it comes into
+// view), an empty state that leads to the creation wizard, and a footer with "New Clone",
+// stop-all and "Quit". It follows every change the view model publishes while it is open.
 class CloneMenuBarPopoverView : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +29,10 @@ private:
     void rebuild();
     QWidget *makeHeader();
     QWidget *makeBody();
+    // The row of the clone at `row` of the model's list.
+    QWidget *makeCloneRow(qsizetype row);
+    // Shows the clone's preview, made since its row was, in that row.
+    void showPreview(const QUuid &cloneID);
     QWidget *makeEmptyState();
     QWidget *makeFooter();
     QString text(const QString &en, const QString &tr) const;

@@ -15,24 +15,12 @@ CloneFootprint CloneFootprint::of(const CloneInstance &clone)
             clone.profileDirectoryPath, clone.previewIconPath, clone.environmentVariables};
 }
 
-namespace {
-
-// Empty texts are equal without sharing their memory: a record read again, or copied, may hold
-// an empty text of its own, and its footprint would otherwise be made again at every change.
-template <class Text>
-bool sameAs(const Text &kept, const Text &now)
-{
-    return kept.isSharedWith(now) || (kept.isEmpty() && now.isEmpty());
-}
-
-} // namespace
-
 bool CloneFootprint::isOf(const CloneInstance &clone) const
 {
-    return id == clone.id && kind == clone.kind && sameAs(name, clone.name) && sameAs(sourceAppPath, clone.sourceAppPath) &&
-           sameAs(shortcutBundlePath, clone.shortcutBundlePath) && sameAs(shortcutBundleIdentifier, clone.shortcutBundleIdentifier) &&
-           sameAs(profileDirectoryPath, clone.profileDirectoryPath) && sameAs(previewIconPath, clone.previewIconPath) &&
-           sameAs(environmentVariables, clone.environmentVariables);
+    return id == clone.id && kind == clone.kind && isKeptOf(name, clone.name) && isKeptOf(sourceAppPath, clone.sourceAppPath) &&
+           isKeptOf(shortcutBundlePath, clone.shortcutBundlePath) && isKeptOf(shortcutBundleIdentifier, clone.shortcutBundleIdentifier) &&
+           isKeptOf(profileDirectoryPath, clone.profileDirectoryPath) && isKeptOf(previewIconPath, clone.previewIconPath) &&
+           isKeptOf(environmentVariables, clone.environmentVariables);
 }
 
 CloneInstance CloneFootprint::record() const

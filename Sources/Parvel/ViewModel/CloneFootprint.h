@@ -6,6 +6,15 @@
 
 #include <utility>
 
+// Whether a text (or list) kept of a record is the record's own: shared with it, or both empty.
+// Empty texts are equal without sharing their memory: a record read again, or copied, may hold
+// an empty text of its own, and what is kept of it would otherwise be made again at every change.
+template <class Text>
+bool isKeptOf(const Text &kept, const Text &now)
+{
+    return kept.isSharedWith(now) || (kept.isEmpty() && now.isEmpty());
+}
+
 // Made of each record of `clones`, walking beside `earlier`, made of a former version of the
 // list in its order: an earlier entry `isOf` still holds for is taken over, any other made anew.
 // Both lists keep their order, so a record put in is met as one the earlier list lacks, and

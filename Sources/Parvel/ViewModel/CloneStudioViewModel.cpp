@@ -158,7 +158,7 @@ void CloneStudioViewModel::adoptLanguage(VantoLanguage language)
 void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)
 {
     if (vantoAssign(m_selectedSection, section)) {
-        m_filteredPositions.reset();
+        m_listOrder.forgetFilter();
         m_stripFigures.reset();
         emit selectedSectionChanged();
     }
@@ -167,7 +167,7 @@ void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)
 void CloneStudioViewModel::setSearchQuery(const QString &query)
 {
     if (vantoAssign(m_searchQuery, query)) {
-        m_filteredPositions.reset();
+        m_listOrder.forgetFilter();
         emit searchQueryChanged();
     }
 }

@@ -9,6 +9,7 @@
 #include "Parvel/ViewModel/CloneFootprint.h"
 #include "Parvel/ViewModel/CloneIconCache.h"
 #include "Parvel/ViewModel/CloneLaunchActions.h"
+#include "Parvel/ViewModel/CloneListOrder.h"
 #include "Parvel/ViewModel/CloneMaintenanceActions.h"
 #include "Parvel/ViewModel/CloneProgressPublisher.h"
 #include "Parvel/ViewModel/CloneRebuildActions.h"
@@ -51,10 +52,10 @@
 // studio: all the state they show, and every operation they ask for. The groups of actions
 // (creating, backups, maintenance, the desktop's services, launching and stopping, deleting,
 // rebuilding), the action reports and toasts, the progress of the engine call under way, the
-// save queue, the looks at the clones in the background (statuses, sizes, pins) and the
-// cards' pictures are classes of their own that it owns and routes those calls to. It lives
-// on the main thread; engine work runs on workers and is published back here only while the
-// model exists.
+// save queue, the list's order and filter, the looks at the clones in the background
+// (statuses, sizes, pins) and the cards' pictures are classes of their own that it owns and
+// routes those calls to. It lives on the main thread; engine work runs on workers and is
+// published back here only while the model exists.
 // Every published property signals only when its value changes. Operations that wait return
 // a StudioTask, finished after their last publication.
 class CloneStudioViewModel : public QObject {
@@ -235,9 +236,9 @@ public:
     // How many times a list of what the model keeps per clone (the facts above, the footprints
     // the background looks take, the texts a search looks in) was allocated and filled anew,
     // rather than made again in place for the records a change touched.
-    quint64 cloneListsMade() const { return m_cloneListsMade; }
+    quint64 cloneListsMade() const { return m_cloneListsMade + m_listOrder.searchTextListsMade(); }
     // How many times the whole list was sorted.
-    quint64 ordersSorted() const { return m_ordersSorted; }
+    quint64 ordersSorted() const { return m_listOrder.ordersSorted(); }
     // How many records another writer's changes put into the list shown, on this thread.
     quint64 recordsPublished() const { return m_recordsPublished; }
 
@@ -265,7 +266,9 @@ public:
     void showToast(const QString &message, bool isError) { m_actionReports.showToast(message, isError); }
     void copyToClipboard(const QString &text, const QString &toastLabel) { m_actionReports.copyToClipboard(text, toastLabel); }
 
-    // ---- The clone list ------------------------------------------------------------------
+    // ---- The clone list: CloneListOrder ---------------------------------------------------
+
+    const CloneListOrder &listOrder() const { return m_listOrder; }
 
     // The selected section's clones that match the search text, in the chosen order. Kept until
     // the clones, the section, the search, the order or the figures it sorts by change.
@@ -523,8 +526,8 @@ private:
     QString settingsFailureText(const QString &message) const;
 
 
-    // The kept list, order and search texts go; the search texts and footprints only when the
-    // clones changed.
+    // The kept list and order go; the search texts, facts and footprints only when the clones
+    // changed.
     void forgetListOrder(bool clonesChanged) const;
     // What the background looks read of each clone, in the list's order: made once per version
     // of the list, for every look and count that follows a change.
@@ -549,10 +552,6 @@ private:
     // In the list's order, made once per version of the list: those of the records a change
     // left alone are taken over, the others made.
     const QList<CloneFacts> &cloneFacts() const;
-    // The kept collation key of a name, in the default locale.
-    QCollatorSortKey nameKey(const QString &name) const;
-    // m_clones' positions in the chosen order, made again only when a clone's fact changed.
-    QList<qsizetype> orderedPositions() const;
     QString profilesRootFolder() const { return m_desktopActions.profilesRootFolder(); }
     QString outputFolder() const { return m_desktopActions.outputFolder(); }
     // Forgets the previews of these clones: their pictures were made again.
@@ -597,41 +596,8 @@ private:
     QString m_searchQuery;
     CloneSortOrder m_sortOrder = CloneSortOrder::smartFavorites;
     QList<CloneInstance> m_clones;
-    mutable std::optional<QList<qsizetype>> m_filteredPositions;
-    // Positions in m_clones in the chosen order, and the lower-cased text each clone is
-    // searched in, in m_clones' order; kept until what they are made of changes.
-    mutable std::optional<QList<qsizetype>> m_sortedPositions;
-    // What the last order was made of for each clone, in m_clones' order: while each clone's
-    // fact stays the same, so does the order (a change of notes or paths, a launch), and a
-    // list of tens of thousands is not sorted again. The other list is where the next facts
-    // are gathered: both keep their memory.
-    mutable std::optional<CloneSortOrder> m_orderMadeBy;
-    mutable QList<CloneOrderFact> m_orderFacts;
-    mutable QList<CloneOrderFact> m_nextOrderFacts;
-    mutable QList<qsizetype> m_lastOrder;
-    // The order shown before another was picked, with what it was made of: picked again while
-    // each clone's fact is the same (a step down the menu and back), it is not sorted again.
-    struct KeptOrder {
-        std::optional<CloneSortOrder> madeBy;
-        QList<CloneOrderFact> facts;
-        QList<qsizetype> order;
-    };
-    mutable KeptOrder m_orderBefore;
-    mutable quint64 m_ordersSorted = 0;
-    // What a clone's search text was made of (its texts, shared with the record's own) and the
-    // text: a change leaves the others' texts as they were.
-    struct SearchText {
-        QUuid id;
-        QString name;
-        QString sourceAppName;
-        QString notes;
-        std::optional<QString> webURL;
-        QString badgeText;
-        IsolationStrategy strategy = IsolationStrategy::autoDetect;
-        QString text;
-    };
-    mutable std::optional<QList<SearchText>> m_searchTexts;
-    mutable QList<SearchText> m_earlierSearchTexts;
+    // The list as shown, in its order, made of the state above: asked for by const readers.
+    mutable CloneListOrder m_listOrder{*this};
     mutable std::optional<QList<CloneFootprint>> m_footprints;
     mutable std::optional<QList<CloneFacts>> m_cloneFacts;
     mutable QList<CloneFacts> m_earlierCloneFacts;
@@ -646,11 +612,6 @@ private:
     mutable std::optional<StripFigures> m_stripFigures;
     // Those of the list before its last change, to be taken over where its records stayed.
     mutable QList<CloneFootprint> m_earlierFootprints;
-    // Each name's collation key, kept across changes: making the keys of a long list costs
-    // more than sorting it.
-    mutable QHash<QString, QCollatorSortKey> m_nameKeys;
-    mutable std::optional<QCollator> m_nameCollator;
-    mutable QLocale m_nameCollatorLocale;
     QList<CloneWorkspaceGroup> m_groups;
     QList<InstalledApp> m_installedApps;
     ParvelSettings m_settings;

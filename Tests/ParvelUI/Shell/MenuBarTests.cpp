@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -222,6 +224,53 @@ TEST_F(MenuBarExtra, RowsCountsAndFooterFollowTheModel)
     popover = controller->popover();
     EXPECT_EQ(textOf(popover, u"countsLine"_s), u"0 running · 3 clones"_s);
     EXPECT_FALSE(child(popover, u"stopAllButton"_s));
+}
+
+// A long list makes the rows in view and a screen below them, not one per clone: when opened,
+// after a change while open, and where a scroll goes, which the previews landing keep.
+TEST_F(MenuBarExtra, ALongListMakesOnlyTheRowsNearTheView)
+{
+    QList<CloneInstance> clones;
+    for (int i = 0; i < 2'000; ++i)
+        clones.append(cloneNamed(u"Clone %1"_s.arg(i, 4, 10, QChar(u'0'))));
+    ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones);
+    model->setClones(clones);
+    controller->setVisible(true);
+    open();
+    const auto scroll = [&] { return controller->popover()->findChild<QScrollArea *>(u"popoverList"_s); };
+    ASSERT_TRUE(scroll());
+    // The rows the view shows now, and how many rows were made.
+    const auto inView = [&] {
+        const QWidget *viewport = scroll()->viewport();
+        int shown = 0;
+        for (const QWidget *row : rows(u"cloneRow"_s))
+            shown += row->isVisible() && QRect(row->mapTo(viewport, QPoint(0, 0)), row->size()).intersects(viewport->rect());
+        return shown;
+    };
+    const auto namesMade = [&] {
+        QStringList names;
+        for (QWidget *row : rows(u"cloneRow"_s))
+            names.append(textOf(row, u"cloneName"_s));
+        return names;
+    };
+    ASSERT_GE(inView(), 3);
+    EXPECT_LE(rows(u"cloneRow"_s).size(), 2 * inView() + 2);
+    EXPECT_EQ(namesMade().constFirst(), u"Clone 0000"_s);
+
+    model->toggleFavorite(model->clones().at(1));
+    settle();
+    ASSERT_TRUE(controller->popover());
+    EXPECT_LE(rows(u"cloneRow"_s).size(), 2 * inView() + 2);
+
+    // The previews of the rows made there land in those rows and leave the view where it is.
+    QScrollBar *bar = scroll()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    ASSERT_EQ(scroll()->verticalScrollBar(), bar);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(namesMade().contains(u"Clone 1999"_s));
+    EXPECT_LE(rows(u"cloneRow"_s).size(), 4 * inView() + 4) << "the first screens' rows and the last";
+    EXPECT_LT(rows(u"cloneRow"_s).size(), 100);
 }
 
 TEST_F(MenuBarExtra, LaunchingClosesThePopoverAndStoppingKeepsIt)
