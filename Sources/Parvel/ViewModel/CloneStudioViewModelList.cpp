@@ -229,6 +229,18 @@ void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
     }
 }
 
+// A search over 10,000 clones keeps 4 MB of texts, a name order 2 MB of keys: kept past their
+// use, each search or order picked once stayed resident for as long as the studio ran.
+void CloneStudioViewModel::letGoOfListLooksNotShown()
+{
+    if (searchText(m_searchQuery).isEmpty()) {
+        m_searchTexts.reset();
+        m_earlierSearchTexts = {};
+    }
+    if (m_sortOrder != CloneSortOrder::nameAscending)
+        m_nameKeys = {};
+}
+
 const QList<CloneStudioViewModel::CloneFacts> &CloneStudioViewModel::cloneFacts() const
 {
     if (m_cloneFacts)
