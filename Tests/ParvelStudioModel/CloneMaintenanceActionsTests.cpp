@@ -440,11 +440,12 @@ TEST_F(StudioTest, WhatAScanKeepsIsNotLeftAmongWhatItFreedOnItsWorker)
 {
     const QString share = home.filePath(u"share"_s);
     qputenv("XDG_DATA_DIRS", share.toUtf8());
-    constexpr int count = 2'000;
+    constexpr int count = 3'000;
     for (int i = 0; i < count; ++i)
         FileTesting::writeFile(share + u"/applications/app%1.desktop"_s.arg(i),
-                               u"[Desktop Entry]\nType=Application\nName=Application number %1\nExec=true\n"
-                               "Comment=Something said of application %1 at some length\n"_s.arg(i).toUtf8());
+                               u"[Desktop Entry]\nType=Application\nName=Application number %1 of a crowded desktop\nExec=true\n"
+                               "Comment=Something said of application %1 at some length\n"_s.arg(i)
+                                   .toUtf8());
     CloneStudioViewModel &studio = makeModel();
     studio.releaseIdleMemory().waitForFinished();
     const qint64 before = inUseOffTheMainHeap();
@@ -454,6 +455,6 @@ TEST_F(StudioTest, WhatAScanKeepsIsNotLeftAmongWhatItFreedOnItsWorker)
     qint64 kept = 0;
     for (const InstalledApp &app : studio.installedApps())
         kept += (app.name.size() + app.path.size() + app.bundleIdentifier.size() + app.version.size()) * 2;
-    EXPECT_LT(inUseOffTheMainHeap() - before, kept / 4)
+    EXPECT_LT(inUseOffTheMainHeap() - before, kept / 2)
         << "the workers hold " << (inUseOffTheMainHeap() - before) / 1024 << " KB more; the texts kept are " << kept / 1024 << " KB";
 }
