@@ -44,8 +44,9 @@ TEST_F(StudioTest, PreviewsAreCachedByWhatChangesTheirLook)
     EXPECT_EQ(fromFile.size(), QSize(64, 64));
     EXPECT_EQ(fromFile.pixelColor(10, 10), QColor(Qt::red));
 
-    // One far larger than a card draws it is kept at twice the composed size, and a few
-    // hundred of them are held at once: what the previews keep stays bounded.
+    // One far larger than a card draws it (the shortcut's own preview is 256 pixels) is kept at
+    // the composed size, and of a few hundred at most 2 MB are held at once: what the previews
+    // keep stays bounded, however many clones were shown.
     QImage large(2000, 1000, QImage::Format_ARGB32);
     large.fill(Qt::green);
     const QString largeFile = home.filePath(u"Thumbnails/large.png"_s);
@@ -57,18 +58,18 @@ TEST_F(StudioTest, PreviewsAreCachedByWhatChangesTheirLook)
         cache.previewIcon(big);
         ASSERT_TRUE(eventuallyWithEvents([&] { return !cache.previewIcon(big).isNull(); }));
         const QImage shown = cache.previewIcon(big);
-        EXPECT_EQ(shown.size(), QSize(256, 128));
+        EXPECT_EQ(shown.size(), QSize(128, 64));
         EXPECT_EQ(shown.pixelColor(100, 50), QColor(Qt::green));
         held += shown.sizeInBytes();
     }
-    EXPECT_GT(held, 8 * 1024 * 1024);
+    EXPECT_GT(held, 4 * 1024 * 1024);
     qint64 stillHeld = 0;
     for (int i = 0; i < 300; ++i) {
         CloneInstance big = cloneNamed(u"Big %1"_s.arg(i));
         big.previewIconPath = largeFile;
         stillHeld += cache.previewIcon(big).sizeInBytes();
     }
-    EXPECT_LE(stillHeld, 8 * 1024 * 1024 + 256 * 128 * 4);
+    EXPECT_LE(stillHeld, 2 * 1024 * 1024 + 128 * 64 * 4);
 }
 
 TEST_F(StudioTest, AWebAppPreviewIgnoresAnySourceApplication)

@@ -2,12 +2,17 @@
 
 #include "Platform/Files/Files.h"
 #include "Platform/Text/ByteCountFormatter.h"
+#include "Support/FileTesting.h"
 #include "VantoKit/Foundation/Localization/VantoByteCount.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <filesystem>
+
+#include <malloc.h>
+#include <stdio.h>
 
 using namespace Qt::StringLiterals;
 
@@ -396,4 +401,60 @@ TEST_F(Health, AScanAskedForDuringOneDoesNothing)
     ASSERT_TRUE(finishes(studio.maintenanceActions().scanInstalledApps(false)));
     EXPECT_EQ(studio.activeActionReport(), std::nullopt);
     EXPECT_EQ(scanning.count(), 4);
+}
+
+namespace {
+
+// The bytes in use in the heaps of threads other than the main one, by what the allocator
+// itself reports of each: what it holds less what is free in it.
+qint64 inUseOffTheMainHeap()
+{
+    char *text = nullptr;
+    size_t length = 0;
+    FILE *out = ::open_memstream(&text, &length);
+    ::malloc_info(0, out);
+    ::fclose(out);
+    const QString info = QString::fromUtf8(text, qsizetype(length));
+    ::free(text);
+    qint64 inUse = 0;
+    static const QRegularExpression heap(uR"re(<heap nr="(\d+)">(.*?)</heap>)re"_s, QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression freeChunks(uR"re(<total type="(?:fast|rest)" count="\d+" size="(\d+)"/>)re"_s);
+    static const QRegularExpression held(uR"re(<system type="current" size="(\d+)"/>)re"_s);
+    for (const QRegularExpressionMatch &each : heap.globalMatch(info)) {
+        if (each.captured(1) == u"0"_s)
+            continue;
+        const QString body = each.captured(2);
+        inUse += held.match(body).captured(1).toLongLong();
+        for (const QRegularExpressionMatch &chunk : freeChunks.globalMatch(body))
+            inUse -= chunk.captured(1).toLongLong();
+    }
+    return inUse;
+}
+
+} // namespace
+
+// A scan of a desktop with a few thousand entries runs on a worker among the many small pieces
+// it reads and frees; what the studio keeps of it is not left there, where each text would
+// keep a page of that worker's heap resident for as long as the studio runs.
+TEST_F(StudioTest, WhatAScanKeepsIsNotLeftAmongWhatItFreedOnItsWorker)
+{
+    const QString share = home.filePath(u"share"_s);
+    qputenv("XDG_DATA_DIRS", share.toUtf8());
+    constexpr int count = 3'000;
+    for (int i = 0; i < count; ++i)
+        FileTesting::writeFile(share + u"/applications/app%1.desktop"_s.arg(i),
+                               u"[Desktop Entry]\nType=Application\nName=Application number %1 of a crowded desktop\nExec=true\n"
+                               "Comment=Something said of application %1 at some length\n"_s.arg(i)
+                                   .toUtf8());
+    CloneStudioViewModel &studio = makeModel();
+    studio.releaseIdleMemory().waitForFinished();
+    const qint64 before = inUseOffTheMainHeap();
+    ASSERT_TRUE(finishes(studio.scanInstalledApps(false)));
+    ASSERT_GE(studio.installedApps().size(), count);
+    studio.releaseIdleMemory().waitForFinished();
+    qint64 kept = 0;
+    for (const InstalledApp &app : studio.installedApps())
+        kept += (app.name.size() + app.path.size() + app.bundleIdentifier.size() + app.version.size()) * 2;
+    EXPECT_LT(inUseOffTheMainHeap() - before, kept / 2)
+        << "the workers hold " << (inUseOffTheMainHeap() - before) / 1024 << " KB more; the texts kept are " << kept / 1024 << " KB";
 }

@@ -679,6 +679,51 @@ TEST_F(StudioSaves, WhatChangesKeepIsLetGoOfOnceTheStudioIsIdle)
     EXPECT_EQ(stored(), studio.clones());
 }
 
+// A search keeps a text per clone and a name order a collation key per name while they are on
+// show; once the search is cleared or another order picked and the studio is idle, the memory
+// in use is back near where it was before, and both still work when picked again.
+TEST_F(StudioSaves, ASearchAndANameOrderLetGoOfWhatTheyKeptOnceLeft)
+{
+    const auto inUse = [] {
+        const struct mallinfo2 info = ::mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    constexpr int count = 3'000;
+    QList<CloneInstance> clones;
+    for (int i = 0; i < count; ++i) {
+        clones.append(cloneNamed(u"Clone %1"_s.arg(count - i)));
+        clones.last().notes = u"Notes number %1, written out at some length as people do"_s.arg(i);
+    }
+    CloneStudioViewModel &studio = modelWith(clones);
+    clones = {};
+    studio.filteredPositions();
+    studio.releaseIdleMemory().waitForFinished();
+    const qint64 before = inUse();
+
+    studio.setSearchQuery(u"clone 2"_s);
+    EXPECT_EQ(studio.filteredPositions().size(), 1'111);
+    const qint64 searching = inUse() - before;
+    studio.setSearchQuery({});
+    EXPECT_EQ(studio.filteredPositions().size(), count);
+    EXPECT_TRUE(eventuallyWithEvents([&] { return inUse() - before < searching / 4; }))
+        << "kept " << (inUse() - before) / 1024 << " KB of the search's " << searching / 1024 << " KB";
+
+    const qint64 beforeOrder = inUse();
+    studio.setSortOrder(CloneSortOrder::nameAscending);
+    EXPECT_EQ(studio.filteredClones().constFirst().name, u"Clone 1"_s);
+    const qint64 ordering = inUse() - beforeOrder;
+    studio.setSortOrder(CloneSortOrder::smartFavorites);
+    EXPECT_EQ(studio.filteredPositions().size(), count);
+    // What stays is the name order's positions, kept to be shown again at once.
+    EXPECT_TRUE(eventuallyWithEvents([&] { return inUse() - beforeOrder < ordering / 2; }))
+        << "kept " << (inUse() - beforeOrder) / 1024 << " KB of the order's " << ordering / 1024 << " KB";
+
+    studio.setSearchQuery(u"clone 2"_s);
+    EXPECT_EQ(studio.filteredPositions().size(), 1'111);
+    studio.setSortOrder(CloneSortOrder::nameAscending);
+    EXPECT_EQ(studio.filteredClones().constFirst().name, u"Clone 2"_s);
+}
+
 // Two studios star clones, one every few milliseconds each, while the command line creates
 // clones ten at a time: every star and every clone made is on disk at the end.
 TEST_F(StudioSaves, TwoStudiosAndTheCommandLineWritingAtOnceLoseNothing)

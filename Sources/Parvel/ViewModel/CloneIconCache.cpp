@@ -11,8 +11,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int previewPixelSize = 128;
-// Twice the size composed, for a screen of two device pixels per point.
-constexpr int largestPreview = 2 * previewPixelSize;
 
 QString flag(bool value) { return value ? u"true"_s : u"false"_s; }
 
@@ -72,12 +70,13 @@ StudioTask CloneIconCache::composePreview(CloneInstance clone, QString key)
     const auto engine = m_model.m_services.engine;
     const auto work = runOnWorker(
         [engine, clone] {
-            // A preview file is used as it is, no larger than a card on a dense screen draws
-            // it: what the cache holds stays bounded whatever the file holds.
+            // A preview file is used as it is, no larger than the studio composes one: that is
+            // more than twice what a card (46 points) or a sheet (48) draws, and a file's own
+            // size (the shortcut's is 256 pixels) would hold four times the memory per preview.
             if (QFileInfo(clone.previewIconPath).isFile()) {
                 QImageReader reader(clone.previewIconPath);
-                if (const QSize size = reader.size(); size.width() > largestPreview || size.height() > largestPreview)
-                    reader.setScaledSize(size.scaled(largestPreview, largestPreview, Qt::KeepAspectRatio));
+                if (const QSize size = reader.size(); size.width() > previewPixelSize || size.height() > previewPixelSize)
+                    reader.setScaledSize(size.scaled(previewPixelSize, previewPixelSize, Qt::KeepAspectRatio));
                 if (QImage stored = reader.read(); !stored.isNull())
                     return stored;
             }

@@ -49,8 +49,9 @@ private:
     StudioTask loadAppIcon(QString appPath);
 
     CloneStudioViewModel &m_model;
-    static constexpr qsizetype previewCacheKilobytes = 8 * 1024;
-    // Counted in kilobytes: a preview file may be of any size.
+    // Counted in kilobytes: 32 previews of the largest size kept, three times the cards a
+    // window shows. Each other clone shown adds to what stays resident until it is let go.
+    static constexpr qsizetype previewCacheKilobytes = 2 * 1024;
     QCache<QString, QImage> m_previews{previewCacheKilobytes};
     QCache<QString, QImage> m_appIcons{256};
     QSet<QString> m_previewsInProgress;

@@ -218,3 +218,15 @@ void CloneListOrder::forget(bool clonesChanged)
     if (clonesChanged && m_searchTexts)
         m_earlierSearchTexts = std::move(*std::exchange(m_searchTexts, std::nullopt));
 }
+
+// A search over 10,000 clones keeps 4 MB of texts, a name order 2 MB of keys: kept past their
+// use, each search or order picked once stayed resident for as long as the studio ran.
+void CloneListOrder::letGoOfLooksNotShown(bool searchShown, bool nameOrder)
+{
+    if (!searchShown) {
+        m_searchTexts.reset();
+        m_earlierSearchTexts = {};
+    }
+    if (!nameOrder)
+        m_nameKeys = {};
+}

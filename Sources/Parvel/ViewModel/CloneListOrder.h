@@ -39,6 +39,9 @@ public:
     // The order or a fact it sorts by changed, or with `clonesChanged` the clones themselves:
     // the order is made again from what still holds, and the search texts of changed records.
     void forget(bool clonesChanged);
+    // Lets go of the search texts while no search is shown and of the names' keys while the
+    // list is not in name order: made again at their next use.
+    void letGoOfLooksNotShown(bool searchShown, bool nameOrder);
     // How many times the whole list was sorted.
     quint64 ordersSorted() const { return m_ordersSorted; }
     // How many times the list of search texts was allocated and filled anew, rather than made

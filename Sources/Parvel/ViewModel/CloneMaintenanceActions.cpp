@@ -12,6 +12,31 @@ using namespace Qt::StringLiterals;
 using StudioText::fileSize;
 using StudioText::number;
 
+namespace {
+
+// A scan reads thousands of files on a worker, and what it keeps lies there among the many
+// small pieces it freed: every page holding a kept text stays resident for as long as the
+// studio runs. Copied on this thread, the texts lie side by side, and the worker's pages are
+// all free and go back to the system. Texts written in the program are not copied.
+QList<InstalledApp> copiedTogether(const QList<InstalledApp> &scanned)
+{
+    const auto own = [](QString &text) {
+        if (text.data_ptr().isMutable())
+            text = QString(text.constData(), text.size());
+    };
+    QList<InstalledApp> apps;
+    apps.reserve(scanned.size());
+    for (InstalledApp app : scanned) {
+        for (QString *text : {&app.name, &app.path, &app.bundleIdentifier, &app.version, &app.compatibilityNoteEN,
+                              &app.compatibilityNoteTR})
+            own(*text);
+        apps.append(std::move(app));
+    }
+    return apps;
+}
+
+} // namespace
+
 StudioTask CloneMaintenanceActions::cleanCache(CloneInstance clone)
 {
     const QString name = clone.name;
@@ -343,7 +368,7 @@ StudioTask CloneMaintenanceActions::scanInstalledApps(bool showReport)
     const auto engine = m_model.m_services.engine;
     const auto work = runOnWorker([engine] { return engine->scanInstalledApps(); }, m_model.language());
     const EngineResult<QList<InstalledApp>> apps = co_await work;
-    m_model.setInstalledApps(apps.value.value_or(QList<InstalledApp>()));
+    m_model.setInstalledApps(copiedTogether(apps.value.value_or(QList<InstalledApp>())));
     m_model.setIsScanningApps(false);
     if (!showReport)
         co_return;

@@ -240,6 +240,7 @@ void CloneSaveQueue::releaseIdleMemoryOnceSaved()
 
 QFuture<void> CloneSaveQueue::releaseIdleMemory()
 {
+    m_model.letGoOfListLooksNotShown();
     return QtConcurrent::run(&studioWorkers(), [stores = QList{m_model.m_workerStore, m_model.m_engineStore}] {
         for (const std::shared_ptr<ParvelStore> &store : stores)
             store->releaseKeptLists();

@@ -64,8 +64,10 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     });
     // What an action sets off on the workers (statuses, sizes, the report, the toast) lands
     // after its change: what that work freed goes back too, not only what the change did.
+    // A search cleared and an order left let go of what they kept too.
     for (const auto landed : {&CloneStudioViewModel::runtimeStatusesChanged, &CloneStudioViewModel::profileSizesChanged,
-                              &CloneStudioViewModel::activeActionReportChanged, &CloneStudioViewModel::toastMessageChanged})
+                              &CloneStudioViewModel::activeActionReportChanged, &CloneStudioViewModel::toastMessageChanged,
+                              &CloneStudioViewModel::searchQueryChanged, &CloneStudioViewModel::sortOrderChanged})
         connect(this, landed, this, [this] { m_saveQueue.scheduleIdleMemoryRelease(); });
 }
 

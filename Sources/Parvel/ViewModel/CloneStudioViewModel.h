@@ -529,6 +529,9 @@ private:
     // The kept list and order go; the search texts, facts and footprints only when the clones
     // changed.
     void forgetListOrder(bool clonesChanged) const;
+    // Once the studio is idle: the search texts when no search is on show, the names'
+    // collation keys when the list is not in name order. Made again at their next use.
+    void letGoOfListLooksNotShown();
     // What the background looks read of each clone, in the list's order: made once per version
     // of the list, for every look and count that follows a change.
     const QList<CloneFootprint> &footprints() const;

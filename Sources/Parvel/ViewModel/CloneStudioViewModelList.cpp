@@ -27,6 +27,12 @@ void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
     }
 }
 
+void CloneStudioViewModel::letGoOfListLooksNotShown()
+{
+    m_listOrder.letGoOfLooksNotShown(!CloneListOrder::searchText(m_searchQuery).isEmpty(),
+                                     m_sortOrder == CloneSortOrder::nameAscending);
+}
+
 const QList<CloneStudioViewModel::CloneFacts> &CloneStudioViewModel::cloneFacts() const
 {
     if (m_cloneFacts)
