@@ -67,7 +67,7 @@ Studio *studio = nullptr;
 // Runs the event loop until the model's saves have landed.
 void waitForSaves(CloneStudioViewModel &model)
 {
-    while (model.hasPendingSaves()) {
+    while (model.saveQueue().hasPendingSaves()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::usleep(200);
     }

@@ -134,7 +134,7 @@ TEST(KilledStudioOperation, DISABLED_Run)
         ASSERT_TRUE(finishes(studio.saveAndRebuildClone(renamed)));
     }
     EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::success);
-    EXPECT_TRUE(eventuallyWithEvents([&] { return !studio.hasPendingSaves(); }));
+    EXPECT_TRUE(eventuallyWithEvents([&] { return !studio.saveQueue().hasPendingSaves(); }));
 }
 
 TEST_F(KilledStudio, KilledBatchCreatesDeletesAndRenamesLeaveOnlyListedClonesThatStart)

@@ -564,7 +564,7 @@ TEST_F(StudioSaves, WhatChangesKeepIsLetGoOfOnceTheStudioIsIdle)
         ASSERT_TRUE(savesLand());
     };
     round(0);
-    studio.releaseIdleMemory().waitForFinished();
+    studio.saveQueue().releaseIdleMemory().waitForFinished();
     const qint64 afterFirst = inUse();
     const qint64 oneCopy = qint64(count) * qint64(sizeof(CloneInstance));
     for (int number = 1; number < 6; ++number)
@@ -605,7 +605,7 @@ TEST_F(StudioSaves, TwoStudiosAndTheCommandLineWritingAtOnceLoseNothing)
     }
     ASSERT_TRUE(eventuallyWithEvents([&] { return next == clones.size(); }));
     starring.stop();
-    ASSERT_TRUE(eventuallyWithEvents([&] { return !first.hasPendingSaves() && !second.hasPendingSaves(); }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !first.saveQueue().hasPendingSaves() && !second.saveQueue().hasPendingSaves(); }));
 
     QList<CloneInstance> stored;
     ASSERT_NO_THROW(stored = storedStrictly());
@@ -644,7 +644,7 @@ TEST_F(StudioSaves, ABackgroundSaveOnAFullDiskIsSaidAndTheChangeKept)
     EXPECT_TRUE(studio.toastMessage()->startsWith(u"Changes could not be saved: "_s)) << studio.toastMessage()->toStdString();
     EXPECT_TRUE(studio.clones().first().isFavorite);
     EXPECT_FALSE(storedStrictly().first().isFavorite);
-    EXPECT_TRUE(studio.hasPendingSaves());
+    EXPECT_TRUE(studio.saveQueue().hasPendingSaves());
 
     ASSERT_TRUE(finishes(studio.launchClone(studio.clones().first())));
     ASSERT_TRUE(savesLand());

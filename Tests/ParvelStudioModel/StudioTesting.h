@@ -307,7 +307,7 @@ protected:
     // Runs the event loop until the model has no save waiting or under way.
     bool savesLand() const
     {
-        return !model || eventuallyWithEvents([&] { return !model->hasPendingSaves(); });
+        return !model || eventuallyWithEvents([&] { return !model->saveQueue().hasPendingSaves(); });
     }
 
     // The services of the fixture, for a model made elsewhere (the studio's delegate).

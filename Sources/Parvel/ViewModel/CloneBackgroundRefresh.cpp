@@ -44,11 +44,11 @@ StudioTask CloneBackgroundRefresh::refreshRuntimeStatuses(std::optional<CloneIDS
 {
     const quint64 generation = ++m_statusRefreshesStarted;
     const quint64 publishedBefore = m_statusRefreshPublished;
-    const auto engine = m_model.m_services.engine;
+    const auto engine = m_services.engine;
     // With thousands of clones even building and comparing the statuses stalls the window:
     // that is done on the worker, against the statuses the model has now.
     const auto work = runOnWorker(
-        [engine, footprints = m_model.footprints(only), only, root = m_model.m_runtimeRoot, before = m_runtimeStatuses] {
+        [engine, footprints = m_model.footprints(only), only, root = m_runtimeRoot, before = m_runtimeStatuses] {
             const QList<CloneRuntimeStatus> found = engine->runtimeStatuses(CloneFootprint::records(footprints), root);
             StatusRefresh refresh;
             if (only)
@@ -125,7 +125,7 @@ StudioTask CloneBackgroundRefresh::refreshProfileSizes(std::optional<CloneIDSet>
 
 StudioTask CloneBackgroundRefresh::refreshSomeProfileSizes(QList<CloneFootprint> clones)
 {
-    const auto engine = m_model.m_services.engine;
+    const auto engine = m_services.engine;
     const auto work = runOnWorker(
         [engine, clones] {
             QList<CloneProcessCoordinator::StorageBreakdown> measured;
@@ -163,7 +163,7 @@ StudioTask CloneBackgroundRefresh::refreshSomeProfileSizes(QList<CloneFootprint>
 
 StudioTask CloneBackgroundRefresh::refreshAllProfileSizes()
 {
-    const auto engine = m_model.m_services.engine;
+    const auto engine = m_services.engine;
     const CloneStorageBreakdownMap breakdownsBefore = m_storageBreakdowns;
     const CloneProfileSizeMap sizesBefore = m_profileSizes;
     // Both maps are made and compared on the worker: for thousands of clones, filling or
@@ -226,7 +226,7 @@ bool CloneBackgroundRefresh::isBundleMissing(const QUuid &cloneID) const
 StudioTask CloneBackgroundRefresh::refreshDockPinStates(std::optional<CloneIDSet> only)
 {
     const QList<CloneFootprint> footprints = m_model.footprints(only);
-    const auto engine = m_model.m_services.engine;
+    const auto engine = m_services.engine;
     const auto work = runOnWorker(
         [engine, footprints] {
             CloneIDSet pinned;
@@ -280,7 +280,7 @@ void CloneBackgroundRefresh::updateTelemetryTicker()
 StudioTask CloneBackgroundRefresh::runTelemetryTicker(quint64 generation)
 {
     for (;;) {
-        const QFuture<void> pause = m_model.m_services.sleeper->sleep(telemetryInterval);
+        const QFuture<void> pause = m_services.sleeper->sleep(telemetryInterval);
         co_await pause;
         if (generation != m_telemetryGeneration)
             co_return; // cancelled meanwhile, or replaced by a newer loop

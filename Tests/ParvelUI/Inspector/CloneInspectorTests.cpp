@@ -106,7 +106,7 @@ protected:
     // The clone as saved, once the model's saves have landed.
     CloneInstance stored(const QUuid &id) const
     {
-        eventuallyWithEvents([&] { return !model || !model->hasPendingSaves(); });
+        eventuallyWithEvents([&] { return !model || !model->saveQueue().hasPendingSaves(); });
         for (const CloneInstance &clone : ParvelStore(ParvelPaths::appSupportRoot()).loadClones())
             if (clone.id == id)
                 return clone;
