@@ -21,7 +21,7 @@ StudioTask CloneBackupActions::exportCloneBackup(CloneInstance clone)
                             u"Klon ayarlarını ve izole profil verisini taşınabilir .zip yedeğine kaydeder (bağlı Masaüstü/Belgeler/İndirilenler/.ssh klasörleri güvenlik için otomatik atlanır)."_s),
              ParvelPaths::sanitizeFileName(name) + u".parvel.zip"_s});
     // Only an absolute answer names a file to write; anything else counts as cancelled.
-    const std::optional<QString> archive = chosen ? CloneStudioViewModel::absolutePath(*chosen) : std::nullopt;
+    const std::optional<QString> archive = chosen ? CloneDesktopActions::absolutePath(*chosen) : std::nullopt;
     if (!archive)
         co_return;
     const QString file = QFileInfo(*archive).fileName();
