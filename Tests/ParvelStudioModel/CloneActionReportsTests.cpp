@@ -126,3 +126,34 @@ TEST_F(Reports, CopyingPutsTheTextOnTheClipboardAndSaysSo)
     EXPECT_EQ(model->toastMessage(), u"bağlantı panoya kopyalandı"_s);
     EXPECT_FALSE(model->toastIsError());
 }
+
+// What the room said through its text functions is said again after a language switch: the
+// title, the summary, each step and its detail, and the toast on show. A name it did not say
+// stays as it was.
+TEST_F(Reports, ALanguageSwitchTellsTheReportAndTheToastAgainButNotWhatWasNotSaid)
+{
+    CloneActionReports &reports = model->actionReports();
+    const QUuid id = reports.beginActionReport(reports.text(u"Clean Mail"_s, u"Mail'i temizle"_s),
+                                               reports.text(u"Cleaning…"_s, u"Temizleniyor…"_s));
+    const CloneStudioViewModel::SteadyTime start = fakeClock->steadyNow();
+    const QUuid named = reports.addRunningStep(id, u"Mail.app"_s);
+    reports.completeStep(id, named, CloneStepOutcome::success, u"~/Mail"_s, start);
+    const QUuid caches = reports.addRunningStep(id, reports.text(u"Caches"_s, u"Önbellekler"_s));
+    reports.completeStep(id, caches, CloneStepOutcome::success, reports.freedText(u"36 bytes"_s), start);
+    reports.finishActionReport(id, CloneStepOutcome::success, reports.text(u"✓ Cleaned"_s, u"✓ Temizlendi"_s));
+    reports.showToast(reports.text(u"Cleaned Mail"_s, u"Mail temizlendi"_s), false);
+
+    model->setLanguage(VantoLanguage::tr);
+    EXPECT_EQ(report().actionTitle, u"Mail'i temizle"_s);
+    EXPECT_EQ(report().summary, u"✓ Temizlendi"_s);
+    EXPECT_EQ(report().steps.at(0).title, u"Mail.app"_s);
+    EXPECT_EQ(report().steps.at(0).detail, u"~/Mail"_s);
+    EXPECT_EQ(report().steps.at(1).title, u"Önbellekler"_s);
+    EXPECT_EQ(report().steps.at(1).detail, u"36 bytes boşaltıldı"_s);
+    EXPECT_EQ(model->toastMessage(), u"Mail temizlendi"_s);
+
+    model->setLanguage(VantoLanguage::en);
+    EXPECT_EQ(report().actionTitle, u"Clean Mail"_s);
+    EXPECT_EQ(report().steps.at(1).detail, u"Freed 36 bytes"_s);
+    EXPECT_EQ(model->toastMessage(), u"Cleaned Mail"_s);
+}

@@ -188,7 +188,7 @@ TEST_F(StudioTest, DockTogglesFollowTheRequestAndSayWhatTheDockDid)
     DockPinService::removeFromDock(mail.shortcutBundlePath);
     DockPinService::addToDock(chat.shortcutBundlePath);
     studio.setClones({mail, chat});
-    ASSERT_TRUE(finishes(studio.refreshDockPinStates()));
+    ASSERT_TRUE(finishes(studio.backgroundRefresh().refreshDockPinStates()));
     EXPECT_EQ(studio.dockPinnedCloneIDs(), CloneIDSet{chat.id});
 }
 
@@ -204,7 +204,7 @@ TEST_F(StudioTest, WithoutADockNothingClaimsToBePinned)
     studio.setClones({mail});
     QSignalSpy reasons(&studio, &CloneStudioViewModel::dockUnavailableReasonChanged);
     EXPECT_TRUE(studio.dockUnavailableReason().isEmpty()) << "known after the first refresh";
-    ASSERT_TRUE(finishes(studio.refreshDockPinStates()));
+    ASSERT_TRUE(finishes(studio.backgroundRefresh().refreshDockPinStates()));
     EXPECT_EQ(reasons.size(), 1);
     EXPECT_EQ(studio.dockUnavailableReason(), u"This desktop has no dock to pin to."_s);
     studio.setLanguage(VantoLanguage::tr);
@@ -218,7 +218,7 @@ TEST_F(StudioTest, WithoutADockNothingClaimsToBePinned)
 
     dock.available = true;
     dock.refusal = u"\"favorite-apps\" of org.gnome.shell is locked"_s;
-    ASSERT_TRUE(finishes(studio.refreshDockPinStates()));
+    ASSERT_TRUE(finishes(studio.backgroundRefresh().refreshDockPinStates()));
     EXPECT_TRUE(studio.dockUnavailableReason().isEmpty());
     ASSERT_TRUE(finishes(studio.desktopActions().toggleDockPin(mail)));
     EXPECT_EQ(studio.activeActionReport()->outcome, CloneStepOutcome::failure);

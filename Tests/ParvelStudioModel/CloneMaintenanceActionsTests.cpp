@@ -447,11 +447,11 @@ TEST_F(StudioTest, WhatAScanKeepsIsNotLeftAmongWhatItFreedOnItsWorker)
                                "Comment=Something said of application %1 at some length\n"_s.arg(i)
                                    .toUtf8());
     CloneStudioViewModel &studio = makeModel();
-    studio.releaseIdleMemory().waitForFinished();
+    studio.saveQueue().releaseIdleMemory().waitForFinished();
     const qint64 before = inUseOffTheMainHeap();
     ASSERT_TRUE(finishes(studio.scanInstalledApps(false)));
     ASSERT_GE(studio.installedApps().size(), count);
-    studio.releaseIdleMemory().waitForFinished();
+    studio.saveQueue().releaseIdleMemory().waitForFinished();
     qint64 kept = 0;
     for (const InstalledApp &app : studio.installedApps())
         kept += (app.name.size() + app.path.size() + app.bundleIdentifier.size() + app.version.size()) * 2;

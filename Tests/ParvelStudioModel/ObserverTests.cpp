@@ -110,7 +110,7 @@ TEST_F(Observing, AnOutsideWriterIsReloadedAndRuntimeNewsRefreshesOnce)
     CloneStudioViewModel &studio = modelWith({work});
     const QUuid gone = QUuid::createUuid();
     studio.setSelectedCloneID(gone);
-    studio.syncGlobalHotkeys();
+    studio.desktopActions().syncGlobalHotkeys();
     const qsizetype grabsBefore = hotkeys.grabbed.size();
     studio.startObservingRuntimeEvents();
     EXPECT_TRUE(applicationEvents->started);

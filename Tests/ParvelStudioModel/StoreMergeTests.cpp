@@ -668,7 +668,7 @@ TEST_F(StudioSaves, WhatChangesKeepIsLetGoOfOnceTheStudioIsIdle)
         ASSERT_TRUE(savesLand());
     };
     round(0);
-    studio.releaseIdleMemory().waitForFinished();
+    studio.saveQueue().releaseIdleMemory().waitForFinished();
     const qint64 afterFirst = inUse();
     const qint64 oneCopy = qint64(count) * qint64(sizeof(CloneInstance));
     for (int number = 1; number < 6; ++number)
@@ -697,7 +697,7 @@ TEST_F(StudioSaves, ASearchAndANameOrderLetGoOfWhatTheyKeptOnceLeft)
     CloneStudioViewModel &studio = modelWith(clones);
     clones = {};
     studio.filteredPositions();
-    studio.releaseIdleMemory().waitForFinished();
+    studio.saveQueue().releaseIdleMemory().waitForFinished();
     const qint64 before = inUse();
 
     studio.setSearchQuery(u"clone 2"_s);

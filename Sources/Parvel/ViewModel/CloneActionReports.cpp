@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
+#include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 
 #include <cmath>
@@ -26,12 +27,12 @@ void CloneActionReports::showStoreProblems(const QList<StoreReadReport> &reports
         return;
     CloneActionReport report;
     report.id = m_storeProblemsReportID = QUuid::createUuid();
-    report.actionTitle = m_model.text(u"Some saved records could not be read"_s, u"Kaydedilmiş bazı kayıtlar okunamadı"_s);
+    report.actionTitle = text(u"Some saved records could not be read"_s, u"Kaydedilmiş bazı kayıtlar okunamadı"_s);
     report.isRunning = false;
     report.outcome = CloneStepOutcome::warning;
-    report.summary = m_model.text(u"Nothing was deleted: what could not be read is kept in the files named below."_s,
-                                  u"Hiçbir şey silinmedi: okunamayanlar aşağıda adı geçen dosyalarda saklanıyor."_s);
-    report.startedAt = m_model.m_services.clock->now();
+    report.summary = text(u"Nothing was deleted: what could not be read is kept in the files named below."_s,
+                          u"Hiçbir şey silinmedi: okunamayanlar aşağıda adı geçen dosyalarda saklanıyor."_s);
+    report.startedAt = m_services.clock->now();
     report.finishedAt = report.startedAt;
     for (const QString &problem : problems)
         report.steps.append({QUuid::createUuid(), problem, std::nullopt, CloneStepOutcome::warning, std::nullopt});
@@ -42,18 +43,18 @@ void CloneActionReports::showStoreProblems(const QList<StoreReadReport> &reports
 QUuid CloneActionReports::beginActionReport(const QString &title, const QString &initialSummary)
 {
     // What earlier reports said need not be told again.
-    QHash<QString, CloneStudioViewModel::Spoken> spoken;
+    QHash<QString, Spoken> spoken;
     for (const QString &said : {title, initialSummary, m_model.toastMessage().value_or(QString())})
-        if (const auto found = m_model.m_spokenTexts.constFind(said); found != m_model.m_spokenTexts.cend())
+        if (const auto found = m_spokenTexts.constFind(said); found != m_spokenTexts.cend())
             spoken.insert(said, *found);
-    m_model.m_spokenTexts = std::move(spoken);
+    m_spokenTexts = std::move(spoken);
     CloneActionReport report;
     report.id = QUuid::createUuid();
     report.actionTitle = title;
     report.isRunning = true;
     report.outcome = CloneStepOutcome::running;
     report.summary = initialSummary;
-    report.startedAt = m_model.m_services.clock->now();
+    report.startedAt = m_services.clock->now();
     m_model.setActiveActionReport(report);
     m_model.setShowReportStepDetails(true);
     return report.id;
@@ -76,7 +77,7 @@ QUuid CloneActionReports::addRunningStep(const QUuid &reportID, const QString &t
 void CloneActionReports::completeStep(const QUuid &reportID, const QUuid &stepID, CloneStepOutcome outcome,
                                       const std::optional<QString> &detail, SteadyTime startedAt)
 {
-    const std::chrono::duration<double, std::milli> elapsed = m_model.m_services.clock->steadyNow() - startedAt;
+    const std::chrono::duration<double, std::milli> elapsed = m_services.clock->steadyNow() - startedAt;
     const qint64 durationMs = std::max<qint64>(1, std::llround(elapsed.count()));
     if (!m_model.activeActionReport() || m_model.activeActionReport()->id != reportID)
         return;
@@ -100,7 +101,7 @@ void CloneActionReports::finishActionReport(const QUuid &reportID, CloneStepOutc
     report.isRunning = false;
     report.outcome = outcome;
     report.summary = summary;
-    report.finishedAt = m_model.m_services.clock->now();
+    report.finishedAt = m_services.clock->now();
     m_model.setActiveActionReport(report);
 }
 
@@ -122,7 +123,7 @@ void CloneActionReports::showToast(const QString &message, bool isError)
 
 StudioTask CloneActionReports::dismissToastLater(quint64 generation)
 {
-    const QFuture<void> pause = m_model.m_services.sleeper->sleep(toastDuration);
+    const QFuture<void> pause = m_services.sleeper->sleep(toastDuration);
     co_await pause;
     // A newer toast has its own full time on screen.
     if (generation == m_toastGeneration)
@@ -131,8 +132,8 @@ StudioTask CloneActionReports::dismissToastLater(quint64 generation)
 
 void CloneActionReports::copyToClipboard(const QString &text, const QString &toastLabel)
 {
-    m_model.m_services.copyToClipboard(text);
-    showToast(m_model.text(u"Copied "_s + toastLabel + u" to clipboard"_s, toastLabel + u" panoya kopyalandı"_s), false);
+    m_services.copyToClipboard(text);
+    showToast(this->text(u"Copied "_s + toastLabel + u" to clipboard"_s, toastLabel + u" panoya kopyalandı"_s), false);
 }
 
 bool CloneActionReports::retellStoreProblems()
@@ -143,4 +144,54 @@ bool CloneActionReports::retellStoreProblems()
     m_shownStoreProblems.clear();
     showStoreProblems(m_storeReports);
     return true;
+}
+
+QString CloneActionReports::text(const QString &en, const QString &tr) const
+{
+    return keyedText(en, tr, QString());
+}
+
+QString CloneActionReports::keyedText(const QString &en, const QString &tr, const QString &key) const
+{
+    QString said = vantoText(en, tr, key, m_model.language());
+    m_spokenTexts.insert(said, {en, tr, key});
+    return said;
+}
+
+QString CloneActionReports::freedText(const QString &size) const
+{
+    return text(u"Freed "_s + size, size + u" boşaltıldı"_s);
+}
+
+void CloneActionReports::retellActiveReport()
+{
+    if (!m_model.activeActionReport())
+        return;
+    // Names, paths and numbers the model did not say through text() stay as they are.
+    const auto retold = [this](QString &said) {
+        const auto found = m_spokenTexts.constFind(said);
+        if (found == m_spokenTexts.cend())
+            return;
+        const Spoken words = *found;
+        said = keyedText(words.en, words.tr, words.key);
+    };
+    CloneActionReport report = *m_model.activeActionReport();
+    retold(report.actionTitle);
+    retold(report.summary);
+    for (CloneActionStep &step : report.steps) {
+        retold(step.title);
+        if (step.detail)
+            retold(*step.detail);
+    }
+    m_model.setActiveActionReport(report);
+}
+
+void CloneActionReports::retell()
+{
+    if (!retellStoreProblems())
+        retellActiveReport();
+    // A toast still on screen reads in the new language too; its time is not renewed.
+    if (const std::optional<QString> &toast = m_model.toastMessage())
+        if (const auto found = m_spokenTexts.constFind(*toast); found != m_spokenTexts.cend())
+            m_model.setToastMessage(keyedText(found->en, found->tr, found->key));
 }

@@ -51,11 +51,11 @@ StudioTask CloneBackgroundRefresh::refreshAllRuntimeStatuses()
 {
     const quint64 generation = ++m_statusRefreshesStarted;
     const quint64 publishedBefore = m_statusRefreshPublished;
-    const auto engine = m_model.m_services.engine;
+    const auto engine = m_services.engine;
     // With thousands of clones even building and comparing the statuses stalls the window:
     // that is done on the worker, against the statuses the model has now.
     const auto work = runOnWorker(
-        [engine, footprints = m_model.footprints(), root = m_model.m_runtimeRoot, before = m_runtimeStatuses] {
+        [engine, footprints = m_model.footprints(), root = m_runtimeRoot, before = m_runtimeStatuses] {
             const QList<CloneRuntimeStatus> found = engine->runtimeStatuses(CloneFootprint::records(footprints), root);
             StatusRefresh refresh;
             for (qsizetype i = 0; i < footprints.size() && i < found.size(); ++i)
@@ -87,9 +87,9 @@ StudioTask CloneBackgroundRefresh::refreshAllRuntimeStatuses()
 StudioTask CloneBackgroundRefresh::refreshSomeRuntimeStatuses(QList<CloneFootprint> clones)
 {
     const quint64 generation = ++m_statusRefreshesStarted;
-    const auto engine = m_model.m_services.engine;
+    const auto engine = m_services.engine;
     const auto work = runOnWorker(
-        [engine, clones, root = m_model.m_runtimeRoot] { return engine->runtimeStatuses(CloneFootprint::records(clones), root); },
+        [engine, clones, root = m_runtimeRoot] { return engine->runtimeStatuses(CloneFootprint::records(clones), root); },
         m_model.language());
     const EngineResult<QList<CloneRuntimeStatus>> result = co_await work;
     // A refresh that started later and has published already saw a newer world.
@@ -167,7 +167,7 @@ StudioTask CloneBackgroundRefresh::refreshProfileSizes(std::optional<CloneIDSet>
 
 StudioTask CloneBackgroundRefresh::refreshSomeProfileSizes(QList<CloneFootprint> clones)
 {
-    const auto engine = m_model.m_services.engine;
+    const auto engine = m_services.engine;
     const auto work = runOnWorker(
         [engine, clones] {
             QList<CloneProcessCoordinator::StorageBreakdown> measured;
@@ -205,7 +205,7 @@ StudioTask CloneBackgroundRefresh::refreshSomeProfileSizes(QList<CloneFootprint>
 
 StudioTask CloneBackgroundRefresh::refreshAllProfileSizes()
 {
-    const auto engine = m_model.m_services.engine;
+    const auto engine = m_services.engine;
     const CloneStorageBreakdownMap breakdownsBefore = m_storageBreakdowns;
     const CloneProfileSizeMap sizesBefore = m_profileSizes;
     // Both maps are made and compared on the worker: for thousands of clones, filling or
@@ -268,7 +268,7 @@ bool CloneBackgroundRefresh::isBundleMissing(const QUuid &cloneID) const
 StudioTask CloneBackgroundRefresh::refreshDockPinStates(std::optional<CloneIDSet> only)
 {
     const QList<CloneFootprint> footprints = m_model.footprints(only);
-    const auto engine = m_model.m_services.engine;
+    const auto engine = m_services.engine;
     const auto work = runOnWorker(
         [engine, footprints] {
             CloneIDSet pinned;
@@ -322,7 +322,7 @@ void CloneBackgroundRefresh::updateTelemetryTicker()
 StudioTask CloneBackgroundRefresh::runTelemetryTicker(quint64 generation)
 {
     for (;;) {
-        const QFuture<void> pause = m_model.m_services.sleeper->sleep(telemetryInterval);
+        const QFuture<void> pause = m_services.sleeper->sleep(telemetryInterval);
         co_await pause;
         if (generation != m_telemetryGeneration)
             co_return; // cancelled meanwhile, or replaced by a newer loop

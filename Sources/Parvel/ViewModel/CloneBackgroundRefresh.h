@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Parvel/ViewModel/CloneFootprint.h"
+#include "Parvel/ViewModel/CloneStudioServices.h"
 #include "Parvel/ViewModel/StudioTask.h"
 #include "ParvelCore/Builder/DockPinService.h"
 #include "ParvelCore/Model/CloneRuntimeStatus.h"
@@ -10,9 +11,11 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QString>
 #include <QUuid>
 
 #include <optional>
+#include <utility>
 
 class CloneStudioViewModel;
 
@@ -27,13 +30,18 @@ using CloneIDSet = QSet<QUuid>;
 // that looks at the statuses again every 5 s while the window shows and a clone runs. Every
 // look reads the model's footprints of the clones on a worker, so a slow or broken folder
 // never holds up the window. What changed it announces through its signals; the model
-// publishes those as its own properties. The model owns it and routes the views' calls here.
+// publishes those as its own properties. The model owns it and routes the views' calls here;
+// it reads the model's list, footprints and language, never changes them.
 class CloneBackgroundRefresh : public QObject {
     Q_OBJECT
 
 public:
-    explicit CloneBackgroundRefresh(CloneStudioViewModel &model)
-        : m_model(model)
+    // `model`: the published list, its footprints and the language, read only; the looks run
+    // on the services' engine with the runtime records under `runtimeRoot`.
+    CloneBackgroundRefresh(const CloneStudioServices &services, QString runtimeRoot, const CloneStudioViewModel &model)
+        : m_services(services)
+        , m_runtimeRoot(std::move(runtimeRoot))
+        , m_model(model)
     {
     }
 
@@ -105,7 +113,9 @@ private:
     void updateTelemetryTicker();
     StudioTask runTelemetryTicker(quint64 generation);
 
-    CloneStudioViewModel &m_model;
+    const CloneStudioServices &m_services;
+    const QString m_runtimeRoot;
+    const CloneStudioViewModel &m_model;
     CloneRuntimeStatusMap m_runtimeStatuses;
     // Those of m_runtimeStatuses that run: counted after every change, usually none or few.
     CloneIDSet m_runningCloneIDs;

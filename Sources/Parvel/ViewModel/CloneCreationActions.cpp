@@ -47,15 +47,15 @@ StudioTaskOf<QList<CloneInstance>> CloneCreationActions::createBatchClones(QList
         co_return created;
     const qsizetype n = requests.size();
     const QString first = requests.first().name;
-    const QUuid report = m_model.beginActionReport(
-        n == 1 ? m_model.text(u"Create Clone: "_s + first, u"Klon Oluştur: "_s + first)
-               : m_model.text(u"Batch Clone ×"_s + number(n) + u": "_s + first, u"Toplu Klonlama ×"_s + number(n) + u": "_s + first),
-        m_model.text(n == 1 ? u"Starting clone creation (1 instance)…"_s : u"Starting clone creation ("_s + number(n) + u" instances)…"_s,
-                     u"Klon oluşturma başlatılıyor ("_s + number(n) + u" kopya)…"_s));
-    const QString profilesRoot = m_model.profilesRootFolder();
+    const QUuid report = m_reports.beginActionReport(
+        n == 1 ? m_reports.text(u"Create Clone: "_s + first, u"Klon Oluştur: "_s + first)
+               : m_reports.text(u"Batch Clone ×"_s + number(n) + u": "_s + first, u"Toplu Klonlama ×"_s + number(n) + u": "_s + first),
+        m_reports.text(n == 1 ? u"Starting clone creation (1 instance)…"_s : u"Starting clone creation ("_s + number(n) + u" instances)…"_s,
+                       u"Klon oluşturma başlatılıyor ("_s + number(n) + u" kopya)…"_s));
+    const QString profilesRoot = m_desktop.profilesRootFolder();
     const QString thumbnailsRoot = m_model.store().thumbnailsDirectory();
-    const auto engine = m_model.m_services.engine;
-    const auto progress = m_model.beginProgress();
+    const auto engine = m_services.engine;
+    const auto progress = m_progress.beginProgress();
     QStringList dockItems;
     QList<QUuid> dockCloneIDs;
     qsizetype failures = 0;
@@ -63,11 +63,11 @@ StudioTaskOf<QList<CloneInstance>> CloneCreationActions::createBatchClones(QList
         const CloneCreateSpec request = requests.at(i);
         const QString badge = shortBadge(request.strategy, m_model.language());
         const QString position = u"["_s + number(i + 1) + u"/"_s + number(n) + u"] "_s;
-        const SteadyTime start = m_model.m_services.clock->steadyNow();
-        const QUuid step = m_model.addRunningStep(report, m_model.text(position + u"Building \""_s + request.name + u"\" ("_s + badge + u")…"_s,
-                                                                       position + u"\""_s + request.name + u"\" oluşturuluyor ("_s + badge + u")…"_s));
+        const SteadyTime start = m_services.clock->steadyNow();
+        const QUuid step = m_reports.addRunningStep(report, m_reports.text(position + u"Building \""_s + request.name + u"\" ("_s + badge + u")…"_s,
+                                                                           position + u"\""_s + request.name + u"\" oluşturuluyor ("_s + badge + u")…"_s));
         const auto work = runOnWorker(
-            [engine, request, profilesRoot, root = m_model.m_runtimeRoot, thumbnailsRoot, onStep = progress.report] {
+            [engine, request, profilesRoot, root = m_runtimeRoot, thumbnailsRoot, onStep = progress.report] {
                 return engine->createClone(request, profilesRoot, root, thumbnailsRoot, onStep);
             },
             m_model.language());
@@ -75,7 +75,7 @@ StudioTaskOf<QList<CloneInstance>> CloneCreationActions::createBatchClones(QList
         if (!result.succeeded()) {
             ++failures;
             m_model.logger().error(u"Failed to create clone "_s + request.name + u": "_s + result.error, u"builder"_s);
-            m_model.completeStep(report, step, CloneStepOutcome::failure, result.error, start);
+            m_reports.completeStep(report, step, CloneStepOutcome::failure, result.error, start);
             continue;
         }
         const CloneInstance &clone = *result.value;
@@ -84,17 +84,17 @@ StudioTaskOf<QList<CloneInstance>> CloneCreationActions::createBatchClones(QList
             dockItems.append(clone.shortcutBundlePath);
             dockCloneIDs.append(clone.id);
         }
-        m_model.completeStep(report, step, CloneStepOutcome::success, QFileInfo(clone.shortcutBundlePath).fileName(), start);
+        m_reports.completeStep(report, step, CloneStepOutcome::success, QFileInfo(clone.shortcutBundlePath).fileName(), start);
     }
-    m_model.endProgress(progress.relay);
+    m_progress.endProgress(progress.relay);
 
     int pinned = 0;
     // A desktop known to have no dock gets no Dock step at all.
-    if (!dockItems.isEmpty() && m_model.m_backgroundRefresh.dockState() == DockPinService::DockState::available) {
+    if (!dockItems.isEmpty() && m_looks.dockState() == DockPinService::DockState::available) {
         const QString d = number(dockItems.size());
-        const SteadyTime start = m_model.m_services.clock->steadyNow();
-        const QUuid step = m_model.addRunningStep(report, m_model.text(dockItems.size() == 1 ? u"Adding 1 clone to the Dock…"_s : u"Adding "_s + d + u" clones to the Dock…"_s,
-                                                                       d + u" klon Dock'a ekleniyor…"_s));
+        const SteadyTime start = m_services.clock->steadyNow();
+        const QUuid step = m_reports.addRunningStep(report, m_reports.text(dockItems.size() == 1 ? u"Adding 1 clone to the Dock…"_s : u"Adding "_s + d + u" clones to the Dock…"_s,
+                                                                           d + u" klon Dock'a ekleniyor…"_s));
         // Skipped, with the reason, where the desktop has no dock.
         const auto work = runOnWorker(
             [engine, dockItems] {
@@ -104,39 +104,39 @@ StudioTaskOf<QList<CloneInstance>> CloneCreationActions::createBatchClones(QList
             m_model.language());
         const EngineResult<std::pair<DockPinService::DockState, int>> added = co_await work;
         if (added.succeeded())
-            m_model.setDockState(added.value->first);
+            m_looks.setDockState(added.value->first);
         if (!added.succeeded()) {
-            m_model.completeStep(report, step, CloneStepOutcome::warning, added.error, start);
+            m_reports.completeStep(report, step, CloneStepOutcome::warning, added.error, start);
         } else if (added.value->first != DockPinService::DockState::available) {
-            m_model.completeStep(report, step, CloneStepOutcome::warning, m_model.dockUnavailableReason(), start);
+            m_reports.completeStep(report, step, CloneStepOutcome::warning, m_model.dockUnavailableReason(), start);
         } else {
             pinned = added.value->second;
             CloneIDSet ids = m_model.dockPinnedCloneIDs();
             for (const QUuid &id : std::as_const(dockCloneIDs))
                 ids.insert(id);
-            m_model.setDockPinnedCloneIDs(ids);
-            m_model.completeStep(report, step, CloneStepOutcome::success,
-                                 m_model.text(u"Added to the Dock: "_s + number(pinned), u"Dock'a eklenen: "_s + number(pinned)), start);
+            m_looks.setDockPinnedCloneIDs(ids);
+            m_reports.completeStep(report, step, CloneStepOutcome::success,
+                                   m_reports.text(u"Added to the Dock: "_s + number(pinned), u"Dock'a eklenen: "_s + number(pinned)), start);
         }
     }
 
     if (!created.isEmpty()) {
         // Into the list as it is now: the last one made comes first.
         // Claimed until their records are on disk: a studio killed before has them taken back.
-        m_model.changeClones([created](QList<CloneInstance> &clones) { CloneStudioViewModel::insertNew(clones, created); },
+        m_saves.changeClones([created](QList<CloneInstance> &clones) { CloneStudioViewModel::insertNew(clones, created); },
                              [created] {
                                  for (const CloneInstance &clone : created)
                                      WorkInProgress::releaseClone(clone.id);
                              });
         m_model.setSelectedCloneID(created.first().id);
-        m_model.syncGlobalHotkeys();
-        m_model.clearPreviewIcons(created);
+        m_desktop.syncGlobalHotkeys();
+        m_icons.clearPreviewIcons(created);
         // Only the new clones are looked at: the others' statuses and sizes did not change.
         CloneIDSet made;
         for (const CloneInstance &clone : created)
             made.insert(clone.id);
-        m_model.refreshRuntimeStatuses(made);
-        const StudioTask sizes = m_model.refreshProfileSizes(made);
+        m_looks.refreshRuntimeStatuses(made);
+        const StudioTask sizes = m_looks.refreshProfileSizes(made);
         co_await sizes;
     }
 
@@ -145,29 +145,29 @@ StudioTaskOf<QList<CloneInstance>> CloneCreationActions::createBatchClones(QList
     QString summary;
     if (failures > 0 && c > 0) {
         outcome = CloneStepOutcome::warning;
-        summary = m_model.text(c == 1 ? u"⚠ Created 1 clone, "_s + number(failures) + u" failed"_s
-                                      : u"⚠ Created "_s + number(c) + u" clones, "_s + number(failures) + u" failed"_s,
-                               u"⚠ "_s + number(c) + u" klon oluşturuldu, "_s + number(failures) + u" hata oluştu"_s);
+        summary = m_reports.text(c == 1 ? u"⚠ Created 1 clone, "_s + number(failures) + u" failed"_s
+                                        : u"⚠ Created "_s + number(c) + u" clones, "_s + number(failures) + u" failed"_s,
+                                 u"⚠ "_s + number(c) + u" klon oluşturuldu, "_s + number(failures) + u" hata oluştu"_s);
     } else if (failures > 0) {
         outcome = CloneStepOutcome::failure;
-        summary = m_model.text(u"✕ Could not create clone — see step details below"_s,
-                               u"✕ Klon oluşturulamadı — ayrıntılar için aşağıdaki adımları inceleyin"_s);
+        summary = m_reports.text(u"✕ Could not create clone — see step details below"_s,
+                                 u"✕ Klon oluşturulamadı — ayrıntılar için aşağıdaki adımları inceleyin"_s);
     } else if (pinned == 0 && c == 1) {
         const QString name = created.first().name;
-        summary = m_model.text(u"✓ Created \""_s + name + u"\" — ready to launch"_s, u"✓ \""_s + name + u"\" oluşturuldu — başlatılmaya hazır"_s);
+        summary = m_reports.text(u"✓ Created \""_s + name + u"\" — ready to launch"_s, u"✓ \""_s + name + u"\" oluşturuldu — başlatılmaya hazır"_s);
     } else if (pinned == 0) {
-        summary = m_model.text(u"✓ Created "_s + number(c) + u" isolated clones ready to run side-by-side"_s,
-                               u"✓ Yan yana çalışmaya hazır "_s + number(c) + u" izole klon oluşturuldu"_s);
+        summary = m_reports.text(u"✓ Created "_s + number(c) + u" isolated clones ready to run side-by-side"_s,
+                                 u"✓ Yan yana çalışmaya hazır "_s + number(c) + u" izole klon oluşturuldu"_s);
     } else if (c == 1) {
         const QString name = created.first().name;
-        summary = m_model.text(u"✓ Created \""_s + name + u"\" and pinned to the Dock"_s,
-                               u"✓ \""_s + name + u"\" oluşturuldu ve Dock'a eklendi"_s);
+        summary = m_reports.text(u"✓ Created \""_s + name + u"\" and pinned to the Dock"_s,
+                                 u"✓ \""_s + name + u"\" oluşturuldu ve Dock'a eklendi"_s);
     } else {
-        summary = m_model.text(u"✓ Created "_s + number(c) + u" isolated clones and added "_s + number(pinned) + u" to the Dock"_s,
-                               u"✓ "_s + number(c) + u" izole klon oluşturuldu ve "_s + number(pinned) + u" tanesi Dock'a eklendi"_s);
+        summary = m_reports.text(u"✓ Created "_s + number(c) + u" isolated clones and added "_s + number(pinned) + u" to the Dock"_s,
+                                 u"✓ "_s + number(c) + u" izole klon oluşturuldu ve "_s + number(pinned) + u" tanesi Dock'a eklendi"_s);
     }
-    m_model.finishActionReport(report, outcome, summary);
-    m_model.showToast(summary, outcome == CloneStepOutcome::failure);
+    m_reports.finishActionReport(report, outcome, summary);
+    m_reports.showToast(summary, outcome == CloneStepOutcome::failure);
     co_return created;
 }
 
@@ -190,7 +190,7 @@ StudioTask CloneCreationActions::quickCloneInstalledApp(InstalledApp app, int co
         taken.insert(request.name);
         request.sourceAppPath = app.path;
         request.strategy = app.recommendedStrategy;
-        request.outputDirectory = m_model.outputFolder();
+        request.outputDirectory = m_desktop.outputFolder();
         request.iconStyle = IconStyleConfig();
         request.iconStyle.badgeText = number(n);
         request.iconStyle.badgeColorHex = paletteEntry(n - 2);
@@ -233,27 +233,27 @@ StudioTask CloneCreationActions::duplicateExistingClone(CloneInstance source, bo
     const CloneInstance copy = created.first();
     const QString copyName = copy.name;
     const auto failed = [&](const QString &reason) {
-        m_model.showToast(m_model.text(u"⚠ Forked \""_s + copyName + u"\" but its profile data could not be copied: "_s + reason,
-                                       u"⚠ \""_s + copyName + u"\" oluşturuldu ancak profil verisi kopyalanamadı: "_s + reason),
-                          true);
+        m_reports.showToast(m_reports.text(u"⚠ Forked \""_s + copyName + u"\" but its profile data could not be copied: "_s + reason,
+                                           u"⚠ \""_s + copyName + u"\" oluşturuldu ancak profil verisi kopyalanamadı: "_s + reason),
+                            true);
     };
     // A running application keeps writing its profile: a copy of it would be torn.
-    const StudioTask look = m_model.refreshRuntimeStatuses();
+    const StudioTask look = m_looks.refreshRuntimeStatuses();
     co_await look;
-    if (m_model.isRunning(source.id)) {
-        failed(m_model.text(source.name + u" is running"_s, source.name + u" çalışıyor"_s));
+    if (m_looks.isRunning(source.id)) {
+        failed(m_reports.text(source.name + u" is running"_s, source.name + u" çalışıyor"_s));
         co_return;
     }
-    const auto engine = m_model.m_services.engine;
+    const auto engine = m_services.engine;
     const auto work = runOnWorker(
-        [engine, from = source.profileDirectoryPath, copy, config = copy.makeLaunchConfig(m_model.m_runtimeRoot)] {
+        [engine, from = source.profileDirectoryPath, copy, config = copy.makeLaunchConfig(m_runtimeRoot)] {
             const qint64 files = engine->copyProfileDataSafely(from, copy.profileDirectoryPath, copy.id);
             engine->prepareProfileDirectory(config);
             return files;
         },
         m_model.language());
     const EngineResult<qint64> copied = co_await work;
-    const StudioTask sizes = m_model.refreshProfileSizes();
+    const StudioTask sizes = m_looks.refreshProfileSizes();
     co_await sizes;
     if (!copied.succeeded()) {
         failed(copied.error);
@@ -261,7 +261,7 @@ StudioTask CloneCreationActions::duplicateExistingClone(CloneInstance source, bo
     }
     const QString files = number(*copied.value);
     const QString copyOnWrite = VantoPlatformTerms::copyOnWriteClone(m_model.language());
-    m_model.showToast(m_model.text(u"✓ Forked \""_s + copyName + u"\" — profile files copied: "_s + files + u" ("_s + copyOnWrite + u')',
-                                   u"✓ \""_s + copyName + u"\" kopyalandı — kopyalanan profil dosyası: "_s + files + u" ("_s + copyOnWrite + u')'),
-                      false);
+    m_reports.showToast(m_reports.text(u"✓ Forked \""_s + copyName + u"\" — profile files copied: "_s + files + u" ("_s + copyOnWrite + u')',
+                                       u"✓ \""_s + copyName + u"\" kopyalandı — kopyalanan profil dosyası: "_s + files + u" ("_s + copyOnWrite + u')'),
+                        false);
 }

@@ -13,22 +13,41 @@
 #include <QUuid>
 
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <utility>
 
+class CloneActionReports;
+class CloneBackgroundRefresh;
+class CloneSaveQueue;
 class CloneStudioViewModel;
+struct CloneStudioServices;
 
 // What the studio asks of the desktop for its clones: their global hot keys, their pins among
 // the dock's favourites, the folders the settings choose (asked through the desktop's panels)
 // and shown in the file manager, the applications and site icons a wizard looks at, and the
 // studio's own desktop entry. Owns the hot keys it registered, by clone; the pins it changes
-// and the folders it stores are the model's, and it reports through the model's action report
-// and toast. The model owns it and routes the views' calls here.
+// (kept by the background looks) and the folders it stores (in the settings, through the save
+// queue) are the model's, and it reports through the action reports. The model owns it and routes the views' calls here.
 class CloneDesktopActions : public QObject {
     Q_OBJECT
 
 public:
-    explicit CloneDesktopActions(CloneStudioViewModel &model)
-        : m_model(model)
+    // `model`: the published list, settings, pins and the actions a hot key or a panel starts,
+    // through its public interface; the other rooms for the report, the saves and the pins.
+    // `notifyMenuBarVisibility` tells the model's menu-bar callback after a folder is stored.
+    CloneDesktopActions(const CloneStudioServices &services,
+                        CloneStudioViewModel &model,
+                        CloneActionReports &reports,
+                        CloneSaveQueue &saves,
+                        CloneBackgroundRefresh &looks,
+                        std::function<void()> notifyMenuBarVisibility)
+        : m_services(services)
+        , m_model(model)
+        , m_reports(reports)
+        , m_saves(saves)
+        , m_looks(looks)
+        , m_notifyMenuBarVisibility(std::move(notifyMenuBarVisibility))
     {
     }
 
@@ -88,7 +107,12 @@ private:
     // Bookmarks a chosen folder, stores it in the settings, saves them and notifies.
     void adoptSettingsFolder(const QString &folder, QString ParvelSettings::*setting);
 
+    const CloneStudioServices &m_services;
     CloneStudioViewModel &m_model;
+    CloneActionReports &m_reports;
+    CloneSaveQueue &m_saves;
+    CloneBackgroundRefresh &m_looks;
+    const std::function<void()> m_notifyMenuBarVisibility;
     // By clone id: what syncGlobalHotkeys() registered.
     QHash<QUuid, HotkeyRegistration> m_hotkeys;
 };

@@ -1,6 +1,6 @@
 #include "Parvel/ViewModel/CloneIconCache.h"
 
-#include "Parvel/ViewModel/CloneStudioViewModel.h"
+#include "Parvel/ViewModel/CloneStudioEngine.h"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -67,7 +67,7 @@ QImage CloneIconCache::previewIcon(const CloneInstance &clone)
 StudioTask CloneIconCache::composePreview(CloneInstance clone, QString key)
 {
     m_previewsInProgress.insert(key);
-    const auto engine = m_model.m_services.engine;
+    const auto engine = m_services.engine;
     const auto work = runOnWorker(
         [engine, clone] {
             // A preview file is used as it is, no larger than the studio composes one: that is
@@ -82,7 +82,7 @@ StudioTask CloneIconCache::composePreview(CloneInstance clone, QString key)
             }
             return engine->composePreviewImage(clone);
         },
-        m_model.language());
+        m_language);
     const EngineResult<QImage> result = co_await work;
     m_previewsInProgress.remove(key);
     if (!result.succeeded())
@@ -103,8 +103,8 @@ QImage CloneIconCache::appIcon(const InstalledApp &app)
 StudioTask CloneIconCache::loadAppIcon(QString appPath)
 {
     m_appIconsInProgress.insert(appPath);
-    const auto engine = m_model.m_services.engine;
-    const auto work = runOnWorker([engine, appPath] { return engine->applicationIcon(appPath); }, m_model.language());
+    const auto engine = m_services.engine;
+    const auto work = runOnWorker([engine, appPath] { return engine->applicationIcon(appPath); }, m_language);
     const EngineResult<std::optional<QImage>> result = co_await work;
     m_appIconsInProgress.remove(appPath);
     const bool own = result.succeeded() && *result.value && !(*result.value)->isNull();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Parvel/ViewModel/CloneStudioServices.h"
 #include "Parvel/ViewModel/StudioTask.h"
 #include "ParvelCore/Model/CloneInstance.h"
 #include "ParvelCore/Model/InstalledApp.h"
@@ -12,19 +13,20 @@
 #include <QString>
 #include <QUuid>
 
-class CloneStudioViewModel;
-
 // The pictures the cards draw: each clone's preview, keyed by everything that changes how it
 // looks, and each installed application's icon. What is not cached yet is read or composed on
 // a worker while the view draws nothing (a preview) or the theme's icon (an application), and
 // announced once it is in. The previews are bounded by their size in memory: the cards on
 // show and those scrolled past lately. The model owns it and routes the views' calls here.
+// Reads through the services' engine; its workers answer in the model's published language.
 class CloneIconCache : public QObject {
     Q_OBJECT
 
 public:
-    explicit CloneIconCache(CloneStudioViewModel &model)
-        : m_model(model)
+    // `language`: the model's published one, read when work starts.
+    CloneIconCache(const CloneStudioServices &services, const VantoLanguage &language)
+        : m_services(services)
+        , m_language(language)
     {
     }
 
@@ -48,7 +50,8 @@ private:
     StudioTask composePreview(CloneInstance clone, QString key);
     StudioTask loadAppIcon(QString appPath);
 
-    CloneStudioViewModel &m_model;
+    const CloneStudioServices &m_services;
+    const VantoLanguage &m_language;
     // Counted in kilobytes: 32 previews of the largest size kept, three times the cards a
     // window shows. Each other clone shown adds to what stays resident until it is let go.
     static constexpr qsizetype previewCacheKilobytes = 2 * 1024;

@@ -3,6 +3,7 @@
 #include "Parvel/ViewModel/CloneStudioEngine.h"
 #include "Parvel/ViewModel/StudioTask.h"
 #include "ParvelCore/Model/CloneInstance.h"
+#include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Model/CloneWorkspaceGroup.h"
 #include "ParvelCore/Runtime/LaunchAndStop.h"
 
@@ -14,8 +15,14 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
+class CloneActionReports;
+class CloneBackgroundRefresh;
+class CloneRebuildActions;
+class CloneSaveQueue;
 class CloneStudioViewModel;
+struct CloneStudioServices;
 
 // Launching and stopping clones: one clone from its own shortcut, a workspace group in order,
 // the clones marked for start-up once, a polite or forced stop of one clone, of a group or of
@@ -28,8 +35,25 @@ class CloneLaunchActions : public QObject {
     Q_OBJECT
 
 public:
-    explicit CloneLaunchActions(CloneStudioViewModel &model)
-        : m_model(model)
+    // `model`: the published list, settings and report, read and set through its public
+    // interface; the other rooms for the report's steps, the saves, the statuses and the
+    // locations a launch repaired. The engine records into `engineStore`.
+    CloneLaunchActions(const CloneStudioServices &services,
+                       QString runtimeRoot,
+                       std::shared_ptr<ParvelStore> engineStore,
+                       CloneStudioViewModel &model,
+                       CloneActionReports &reports,
+                       CloneSaveQueue &saves,
+                       CloneBackgroundRefresh &looks,
+                       CloneRebuildActions &rebuild)
+        : m_services(services)
+        , m_runtimeRoot(std::move(runtimeRoot))
+        , m_engineStore(std::move(engineStore))
+        , m_model(model)
+        , m_reports(reports)
+        , m_saves(saves)
+        , m_looks(looks)
+        , m_rebuild(rebuild)
     {
     }
 
@@ -88,7 +112,14 @@ private:
     // is adopted, and a profile taken back from a lost id is a step of the report.
     void landOwnLaunch(const QUuid &reportID, const CloneInstance &clone, const CloneStudioEngine::OwnLaunch &launch);
 
+    const CloneStudioServices &m_services;
+    const QString m_runtimeRoot;
+    const std::shared_ptr<ParvelStore> m_engineStore;
     CloneStudioViewModel &m_model;
+    CloneActionReports &m_reports;
+    CloneSaveQueue &m_saves;
+    CloneBackgroundRefresh &m_looks;
+    CloneRebuildActions &m_rebuild;
     bool m_didRunStartupAutoLaunch = false;
     bool m_linkQuestionOpen = false;
 };

@@ -1,7 +1,5 @@
 #include "Parvel/ViewModel/CloneProgressPublisher.h"
 
-#include "Parvel/ViewModel/CloneStudioViewModel.h"
-
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -86,14 +84,14 @@ void CloneProgressPublisher::publishProgress(const std::shared_ptr<ProgressRelay
 {
     if (relay != m_progressRelay)
         return; // a call that is over, or one that a newer call replaced
-    const auto since = m_model.m_services.clock->steadyNow() - m_lastProgressAt;
+    const auto since = m_services.clock->steadyNow() - m_lastProgressAt;
     if (!waited && since < progressInterval) {
         QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(progressInterval - since) + std::chrono::milliseconds(1), this,
                            [this, relay] { publishProgress(relay, true); });
         return;
     }
-    m_lastProgressAt = m_model.m_services.clock->steadyNow();
-    m_model.setActiveProgress(relay->take());
+    m_lastProgressAt = m_services.clock->steadyNow();
+    m_publish(relay->take());
 }
 
 void CloneProgressPublisher::endProgress(const std::shared_ptr<ProgressRelay> &relay)
@@ -101,5 +99,5 @@ void CloneProgressPublisher::endProgress(const std::shared_ptr<ProgressRelay> &r
     if (relay != m_progressRelay)
         return;
     m_progressRelay.reset();
-    m_model.setActiveProgress(std::nullopt);
+    m_publish(std::nullopt);
 }

@@ -1,36 +1,73 @@
 #pragma once
 
+#include "Parvel/ViewModel/CloneSaveQueue.h"
 #include "Parvel/ViewModel/StudioTask.h"
 #include "ParvelCore/Model/CloneInstance.h"
+#include "ParvelCore/Model/ParvelStore.h"
 
 #include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPromise>
+#include <QString>
 #include <QUuid>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
+class CloneActionReports;
+class CloneBackgroundRefresh;
+class CloneDesktopActions;
+class CloneIconCache;
+class CloneLaunchActions;
+class CloneProgressPublisher;
 class CloneStudioViewModel;
+struct CloneStudioServices;
 
 // A clone's shortcut rebuilt, its data folder moved, and the clones whose profiles lie in the
 // guarded data folder migrated out of it; the locations the engine gives back (shortcut,
 // profile, preview) taken over into the list. Owns the turns of each clone's shortcut bundle:
 // rebuilds and relocations of one clone run one after the other, in the order asked. Asks
-// through the model's prompts, reports through its action report and toast, and changes the
-// list through it. The model owns it and routes the views' calls here.
+// through the model's prompts, reports through the action reports, and changes the list
+// through the save queue, or in place through the model's list edit when nothing is to be saved. The model owns it and routes the views' calls here.
 class CloneRebuildActions : public QObject {
     Q_OBJECT
 
 public:
     using SteadyTime = std::chrono::steady_clock::time_point;
 
-    explicit CloneRebuildActions(CloneStudioViewModel &model)
-        : m_model(model)
+    // `model`: the published list, settings and bookmarks, read through its public interface;
+    // the other rooms for the report, the progress, the saves, the sizes and pins, the folders
+    // and hot keys, the previews and the stops. `editShownClones` takes locations into the
+    // list on show without a save; the engine records into `engineStore`.
+    CloneRebuildActions(const CloneStudioServices &services,
+                        QString runtimeRoot,
+                        std::shared_ptr<ParvelStore> engineStore,
+                        CloneStudioViewModel &model,
+                        CloneActionReports &reports,
+                        CloneProgressPublisher &progress,
+                        CloneSaveQueue &saves,
+                        CloneBackgroundRefresh &looks,
+                        CloneDesktopActions &desktop,
+                        CloneIconCache &icons,
+                        CloneLaunchActions &launch,
+                        ShownClonesEdit editShownClones)
+        : m_services(services)
+        , m_runtimeRoot(std::move(runtimeRoot))
+        , m_engineStore(std::move(engineStore))
+        , m_model(model)
+        , m_reports(reports)
+        , m_progress(progress)
+        , m_saves(saves)
+        , m_looks(looks)
+        , m_desktop(desktop)
+        , m_icons(icons)
+        , m_launch(launch)
+        , m_editShownClones(std::move(editShownClones))
     {
     }
 
@@ -66,6 +103,17 @@ private:
     // turn when it is dropped.
     QFuture<void> waitForBundleTurn(const QUuid &cloneID, std::shared_ptr<QPromise<void>> &turn);
 
+    const CloneStudioServices &m_services;
+    const QString m_runtimeRoot;
+    const std::shared_ptr<ParvelStore> m_engineStore;
     CloneStudioViewModel &m_model;
+    CloneActionReports &m_reports;
+    CloneProgressPublisher &m_progress;
+    CloneSaveQueue &m_saves;
+    CloneBackgroundRefresh &m_looks;
+    CloneDesktopActions &m_desktop;
+    CloneIconCache &m_icons;
+    CloneLaunchActions &m_launch;
+    const ShownClonesEdit m_editShownClones;
     QHash<QUuid, QFuture<void>> m_bundleTurns;
 };

@@ -30,17 +30,24 @@ void runLanded(QList<std::function<void()>> &landed)
 
 } // namespace
 
-CloneSaveQueue::CloneSaveQueue(CloneStudioViewModel &model)
+CloneSaveQueue::CloneSaveQueue(CloneStudioViewModel &model, CloneActionReports &reports,
+                               std::shared_ptr<ParvelStore> workerStore, std::shared_ptr<ParvelStore> engineStore,
+                               Publishing publishing)
     : m_model(model)
-    , m_cloneSaves{&ParvelStore::updateClones, &CloneStudioViewModel::publishStoredClones, &CloneStudioViewModel::saveFailureText}
+    , m_reports(reports)
+    , m_workerStore(std::move(workerStore))
+    , m_engineStore(std::move(engineStore))
+    , m_editShownClones(std::move(publishing.editShownClones))
+    , m_cloneSaves{&ParvelStore::updateClones, std::move(publishing.storedClones), &CloneSaveQueue::saveFailureText}
     , m_groupSaves{[](ParvelStore &store, const StoreChange<QList<CloneWorkspaceGroup>> &change, VantoLanguage, bool *ownVersion) {
                        return store.updateGroups(change, ownVersion);
                    },
-                   &CloneStudioViewModel::setGroups, &CloneStudioViewModel::saveFailureText}
+                   [&model](const QList<CloneWorkspaceGroup> &groups) { model.setGroups(groups); },
+                   &CloneSaveQueue::saveFailureText}
     , m_settingsSaves{[](ParvelStore &store, const StoreChange<ParvelSettings> &change, VantoLanguage, bool *) {
                           return store.updateSettings(change);
                       },
-                      &CloneStudioViewModel::publishStoredSettings, &CloneStudioViewModel::settingsFailureText}
+                      std::move(publishing.storedSettings), &CloneSaveQueue::settingsFailureText}
 {
     m_idleMemoryRelease.setSingleShot(true);
     connect(&m_idleMemoryRelease, &QTimer::timeout, this, &CloneSaveQueue::releaseIdleMemoryOnceSaved);
@@ -50,9 +57,10 @@ CloneSaveQueue::CloneSaveQueue(CloneStudioViewModel &model)
 void CloneSaveQueue::changeClones(StoreChange<QList<CloneInstance>> change, std::function<void()> landed)
 {
     // In place: the list is copied only when someone still holds it.
-    change(m_model.m_clones);
-    m_model.forgetListOrder(true);
-    emit m_model.clonesChanged();
+    m_editShownClones([&change](QList<CloneInstance> &clones) {
+        change(clones);
+        return true;
+    });
     queueSave(m_cloneSaves, std::move(change), std::move(landed));
 }
 
@@ -109,9 +117,7 @@ void CloneSaveQueue::startSave(PendingSaves<T> &saves)
     // What is shown stays with this thread: shared with the worker, the next change on show
     // would copy the whole list. The file as this store left it, with these changes, is what
     // is shown already.
-    saves.save = QtConcurrent::run(&studioWorkers(), [store = m_model.m_workerStore, update = saves.update,
-                                                      change = applyingEach(saves.running),
-                                                      language = m_model.language()]() -> SaveOutcome<T> {
+    saves.save = QtConcurrent::run(&studioWorkers(), [store = m_workerStore, update = saves.update, change = applyingEach(saves.running), language = m_model.language()]() -> SaveOutcome<T> {
         try {
             bool ownVersion = false;
             T stored = update(*store, change, language, &ownVersion);
@@ -146,7 +152,7 @@ void CloneSaveQueue::finishSave(PendingSaves<T> &saves, SaveOutcome<T> outcome)
         saves.waiting = std::exchange(saves.running, {}) + saves.waiting;
         saves.waitingLanded = std::exchange(saves.runningLanded, {}) + saves.waitingLanded;
         if (failed > std::exchange(saves.toldFailures, failed))
-            m_model.showToast((m_model.*saves.failureText)(*outcome.error), true);
+            m_reports.showToast((this->*saves.failureText)(*outcome.error), true);
         QTimer::singleShot(saveRetryDelay, this, [this, &saves] {
             if (saves.running.isEmpty() && !saves.waiting.isEmpty())
                 startSave(saves);
@@ -155,12 +161,12 @@ void CloneSaveQueue::finishSave(PendingSaves<T> &saves, SaveOutcome<T> outcome)
     }
     saves.toldFailures = 0;
     saves.running.clear();
-    ++m_model.m_storeSaves;
+    ++m_savesLanded;
     scheduleIdleMemoryRelease();
     runLanded(saves.runningLanded);
     if (outcome.stored) {
         applyPending(*outcome.stored, saves);
-        (m_model.*saves.publish)(*outcome.stored);
+        saves.publish(*outcome.stored);
     }
     if (!saves.waiting.isEmpty())
         startSave(saves);
@@ -184,8 +190,8 @@ void CloneSaveQueue::finishPendingSaves(PendingSaves<T> &saves)
     if (saves.waiting.isEmpty())
         return;
     try {
-        saves.update(*m_model.m_workerStore, applyingEach(std::exchange(saves.waiting, {})), m_model.language(), nullptr);
-        ++m_model.m_storeSaves;
+        saves.update(*m_workerStore, applyingEach(std::exchange(saves.waiting, {})), m_model.language(), nullptr);
+        ++m_savesLanded;
         runLanded(saves.waitingLanded);
     } catch (const ParvelStoreError &error) {
         m_model.logger().error(u"Changes could not be saved: "_s + error.message(), u"store"_s);
@@ -241,9 +247,20 @@ void CloneSaveQueue::releaseIdleMemoryOnceSaved()
 QFuture<void> CloneSaveQueue::releaseIdleMemory()
 {
     m_model.letGoOfListLooksNotShown();
-    return QtConcurrent::run(&studioWorkers(), [stores = QList{m_model.m_workerStore, m_model.m_engineStore}] {
+    return QtConcurrent::run(&studioWorkers(), [stores = QList{m_workerStore, m_engineStore}] {
         for (const std::shared_ptr<ParvelStore> &store : stores)
             store->releaseKeptLists();
         Platform::giveFreeHeapBack();
     });
+}
+
+QString CloneSaveQueue::saveFailureText(const QString &message) const
+{
+    return m_reports.text(u"Changes could not be saved: "_s + message + u" — they are kept and saved with the next change."_s,
+                          u"Değişiklikler kaydedilemedi: "_s + message + u" — saklanıyor ve bir sonraki değişiklikle kaydedilecek."_s);
+}
+
+QString CloneSaveQueue::settingsFailureText(const QString &message) const
+{
+    return m_reports.text(u"Settings could not be saved: "_s + message, u"Ayarlar kaydedilemedi: "_s + message);
 }

@@ -13,8 +13,10 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class CloneActionReports;
 class CloneStudioViewModel;
 
 // One change to a store file's contents, applied to them as they are on disk at the time.
@@ -29,17 +31,34 @@ StoreChange<T> applyingEach(QList<StoreChange<T>> changes)
             change(value);
     };
 }
+// Changes the list on show in place, not a copy (a copy of a long list is megabytes), and
+// announces it when the change says it changed something.
+using ShownClonesEdit = std::function<void(const std::function<bool(QList<CloneInstance> &)> &)>;
 
 // The changes of clones.json, groups.json and settings.json on their way to disk: each shown
 // by the model at once and saved on a worker, one save per file at a time, applied to the file
 // as it is on disk then, under its lock. Owns the changes waiting and under way, what waits for
-// them to land, and the timer that lets go of what a burst of changes kept. Publishes what
-// another writer stored meanwhile and says a save that failed through the model, which owns it.
+// them to land, how many saves landed, and the timer that lets go of what a burst of changes
+// kept. Shows each change through the model's groups, settings and list edit, publishes what
+// another writer stored meanwhile through the model, and says a save that failed in a toast.
+// The model owns it.
 class CloneSaveQueue : public QObject {
     Q_OBJECT
 
 public:
-    explicit CloneSaveQueue(CloneStudioViewModel &model);
+    // How the model publishes the list and the settings: a change in place, and the contents
+    // another writer stored.
+    struct Publishing {
+        ShownClonesEdit editShownClones;
+        std::function<void(const QList<CloneInstance> &)> storedClones;
+        std::function<void(const ParvelSettings &)> storedSettings;
+    };
+
+    // `model`: the published groups, settings and language, read and set through its public
+    // interface. The saves run through `workerStore`; `engineStore` is the engine's, whose
+    // kept lists go back with the workers'.
+    CloneSaveQueue(CloneStudioViewModel &model, CloneActionReports &reports, std::shared_ptr<ParvelStore> workerStore,
+                   std::shared_ptr<ParvelStore> engineStore, Publishing publishing);
 
     // Shows the change (its own insert, delete or edited fields, found by id) at once and saves
     // it on a worker; when the file held another program's changes, what was saved is published
@@ -62,6 +81,8 @@ public:
     void finishPendingSaves();
     // Ends when the saves under way now have ended.
     StudioTask savesUnderWayEnded();
+    // Counts the saves that landed on disk: a reload that read the files before one reads again.
+    quint64 savesLanded() const { return m_savesLanded; }
     // Saves again what an earlier save could not (at a reload).
     void resumeFailedSaves();
     // What was read, with the changes still to be saved applied to it.
@@ -92,18 +113,18 @@ private:
     // One store file's changes on their way to disk, one save at a time.
     template <class T>
     struct PendingSaves {
-        PendingSaves(StoreUpdate<T> update, void (CloneStudioViewModel::*publish)(const T &),
-                     QString (CloneStudioViewModel::*failureText)(const QString &) const)
+        PendingSaves(StoreUpdate<T> update, std::function<void(const T &)> publish,
+                     QString (CloneSaveQueue::*failureText)(const QString &) const)
             : update(std::move(update))
-            , publish(publish)
+            , publish(std::move(publish))
             , failureText(failureText)
         {
         }
         StoreUpdate<T> update;
         // How the model publishes another value of the file.
-        void (CloneStudioViewModel::*publish)(const T &);
+        std::function<void(const T &)> publish;
         // What the error toast says when a save fails, with the store's message.
-        QString (CloneStudioViewModel::*failureText)(const QString &) const;
+        QString (CloneSaveQueue::*failureText)(const QString &) const;
         // Not handed to a save yet, in the order made.
         QList<StoreChange<T>> waiting;
         // In the save under way.
@@ -130,12 +151,19 @@ private:
     template <class T>
     static void applyPending(T &read, const PendingSaves<T> &saves);
     void releaseIdleMemoryOnceSaved();
+    QString saveFailureText(const QString &message) const;
+    QString settingsFailureText(const QString &message) const;
 
     CloneStudioViewModel &m_model;
+    CloneActionReports &m_reports;
+    const std::shared_ptr<ParvelStore> m_workerStore;
+    const std::shared_ptr<ParvelStore> m_engineStore;
+    const ShownClonesEdit m_editShownClones;
     PendingSaves<QList<CloneInstance>> m_cloneSaves;
     PendingSaves<QList<CloneWorkspaceGroup>> m_groupSaves;
     PendingSaves<ParvelSettings> m_settingsSaves;
     // Restarted by each change and save: once it runs out, what the work kept for more of the
     // same goes back to the system.
     QTimer m_idleMemoryRelease;
+    quint64 m_savesLanded = 0;
 };

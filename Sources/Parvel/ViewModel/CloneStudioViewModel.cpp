@@ -1,6 +1,5 @@
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 
-#include "VantoKit/Foundation/Localization/VantoText.h"
 #include "VantoKit/Foundation/Notifications/VantoNotificationCenter.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
 
@@ -54,7 +53,7 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
     m_settings = std::move(contents.settings);
     m_clones = std::move(contents.clones);
     m_groups = std::move(contents.groups);
-    showStoreProblems(contents.storeReports);
+    m_actionReports.showStoreProblems(contents.storeReports);
     followBackgroundRefresh();
     connect(&VantoNotificationCenter::shared(), &VantoNotificationCenter::languageDidChange, this,
             &CloneStudioViewModel::adoptLanguage);
@@ -95,47 +94,12 @@ CloneStudioViewModel::StoreContents CloneStudioViewModel::loadStoreContents(cons
 // Hot key actions and pending work hold the model weakly; only the saves are waited for.
 CloneStudioViewModel::~CloneStudioViewModel()
 {
-    finishPendingSaves();
+    m_saveQueue.finishPendingSaves();
 }
 
 QString CloneStudioViewModel::text(const QString &en, const QString &tr) const
 {
-    return keyedText(en, tr, QString());
-}
-
-QString CloneStudioViewModel::keyedText(const QString &en, const QString &tr, const QString &key) const
-{
-    QString said = vantoText(en, tr, key, m_language);
-    m_spokenTexts.insert(said, {en, tr, key});
-    return said;
-}
-
-QString CloneStudioViewModel::freedText(const QString &size) const
-{
-    return text(u"Freed "_s + size, size + u" boşaltıldı"_s);
-}
-
-void CloneStudioViewModel::retellActiveReport()
-{
-    if (!m_activeActionReport)
-        return;
-    // Names, paths and numbers the model did not say through text() stay as they are.
-    const auto retold = [this](QString &said) {
-        const auto found = m_spokenTexts.constFind(said);
-        if (found == m_spokenTexts.cend())
-            return;
-        const Spoken words = *found;
-        said = keyedText(words.en, words.tr, words.key);
-    };
-    CloneActionReport report = *m_activeActionReport;
-    retold(report.actionTitle);
-    retold(report.summary);
-    for (CloneActionStep &step : report.steps) {
-        retold(step.title);
-        if (step.detail)
-            retold(*step.detail);
-    }
-    setActiveActionReport(report);
+    return m_actionReports.text(en, tr);
 }
 
 void CloneStudioViewModel::setLanguage(VantoLanguage language)
@@ -149,12 +113,7 @@ void CloneStudioViewModel::adoptLanguage(VantoLanguage language)
     if (!vantoAssign(m_language, language))
         return;
     emit languageChanged();
-    if (!m_actionReports.retellStoreProblems())
-        retellActiveReport();
-    // A toast still on screen reads in the new language too; its time is not renewed.
-    if (m_toastMessage)
-        if (const auto found = m_spokenTexts.constFind(*m_toastMessage); found != m_spokenTexts.cend())
-            setToastMessage(keyedText(found->en, found->tr, found->key));
+    m_actionReports.retell();
 }
 
 void CloneStudioViewModel::setSelectedSection(CloneSidebarSection section)
@@ -441,7 +400,7 @@ void CloneStudioViewModel::publishStoreContents(StoreContents contents, std::opt
     setGroups(contents.groups);
     setSettings(contents.settings);
     m_saveQueue.resumeFailedSaves();
-    showStoreProblems(contents.storeReports);
+    m_actionReports.showStoreProblems(contents.storeReports);
 }
 
 void CloneStudioViewModel::notifyMenuBarVisibility()
@@ -458,13 +417,10 @@ void CloneStudioViewModel::publishStoredSettings(const ParvelSettings &settings)
         notifyMenuBarVisibility();
 }
 
-QString CloneStudioViewModel::saveFailureText(const QString &message) const
+void CloneStudioViewModel::editShownClones(const std::function<bool(QList<CloneInstance> &)> &change)
 {
-    return text(u"Changes could not be saved: "_s + message + u" — they are kept and saved with the next change."_s,
-                u"Değişiklikler kaydedilemedi: "_s + message + u" — saklanıyor ve bir sonraki değişiklikle kaydedilecek."_s);
-}
-
-QString CloneStudioViewModel::settingsFailureText(const QString &message) const
-{
-    return text(u"Settings could not be saved: "_s + message, u"Ayarlar kaydedilemedi: "_s + message);
+    if (change(m_clones)) {
+        forgetListOrder(true);
+        emit clonesChanged();
+    }
 }

@@ -104,8 +104,6 @@ public:
     CloneSaveQueue &saveQueue() { return m_saveQueue; }
     // Also while what a save found of another writer's changes is being compared for showing.
     bool hasPendingSaves() const { return m_saveQueue.hasPendingSaves() || m_storedListsComparing > 0; }
-    QFuture<void> releaseIdleMemory() { return m_saveQueue.releaseIdleMemory(); }
-    void finishPendingSaves() { m_saveQueue.finishPendingSaves(); }
     VantoSecurityBookmarkStore &bookmarkStore() { return m_bookmarkStore; }
     VantoAppLogger &logger() { return *m_services.logger; }
     // Called after the settings were saved with their menu-bar setting.
@@ -128,6 +126,9 @@ public:
     void setSortOrder(CloneSortOrder order);
     const QList<CloneInstance> &clones() const { return m_clones; }
     void setClones(const QList<CloneInstance> &clones);
+    // Puts the records at the head of the list, the last one first, leaving out any whose id
+    // is listed already.
+    static void insertNew(QList<CloneInstance> &clones, const QList<CloneInstance> &fresh);
     const QList<CloneWorkspaceGroup> &groups() const { return m_groups; }
     void setGroups(const QList<CloneWorkspaceGroup> &groups);
     const QList<InstalledApp> &installedApps() const { return m_installedApps; }
@@ -196,13 +197,7 @@ public:
         return m_backgroundRefresh.storageBreakdown(cloneID);
     }
     bool isBundleMissing(const QUuid &cloneID) const { return m_backgroundRefresh.isBundleMissing(cloneID); }
-    StudioTask refreshDockPinStates(std::optional<CloneIDSet> only = std::nullopt)
-    {
-        return m_backgroundRefresh.refreshDockPinStates(std::move(only));
-    }
     StudioTask setStudioWindowVisible(bool visible) { return m_backgroundRefresh.setStudioWindowVisible(visible); }
-    bool isStudioWindowVisible() const { return m_backgroundRefresh.isStudioWindowVisible(); }
-    bool isTelemetryRefreshRunning() const { return m_backgroundRefresh.isTelemetryRefreshRunning(); }
     CloneIconCache &iconCache() { return m_iconCache; }
     QImage previewIcon(const CloneInstance &clone) { return m_iconCache.previewIcon(clone); }
     QImage appIcon(const InstalledApp &app) { return m_iconCache.appIcon(app); }
@@ -241,28 +236,18 @@ public:
     quint64 ordersSorted() const { return m_listOrder.ordersSorted(); }
     // How many records another writer's changes put into the list shown, on this thread.
     quint64 recordsPublished() const { return m_recordsPublished; }
+    // What the background looks read of each clone, in the list's order: made once per version
+    // of the list, for every look and count that follows a change.
+    const QList<CloneFootprint> &footprints() const;
+    // Those of the clones in `only`, in the list's order, or all of them.
+    QList<CloneFootprint> footprints(const std::optional<CloneIDSet> &only) const;
+    // Once the studio is idle: the search texts when no search is on show, the names'
+    // collation keys when the list is not in name order. Made again at their next use.
+    void letGoOfListLooksNotShown();
 
     // ---- Action reports and toasts: CloneActionReports ---------------------------------
 
     CloneActionReports &actionReports() { return m_actionReports; }
-    QUuid beginActionReport(const QString &title, const QString &initialSummary)
-    {
-        return m_actionReports.beginActionReport(title, initialSummary);
-    }
-    QUuid addRunningStep(const QUuid &reportID, const QString &title) { return m_actionReports.addRunningStep(reportID, title); }
-    void completeStep(const QUuid &reportID, const QUuid &stepID, CloneStepOutcome outcome,
-                      const std::optional<QString> &detail, SteadyTime startedAt)
-    {
-        m_actionReports.completeStep(reportID, stepID, outcome, detail, startedAt);
-    }
-    void finishActionReport(const QUuid &reportID, CloneStepOutcome outcome, const QString &summary)
-    {
-        m_actionReports.finishActionReport(reportID, outcome, summary);
-    }
-    void finishWithFailure(const QUuid &reportID, const QUuid &stepID, const QString &description, SteadyTime startedAt)
-    {
-        m_actionReports.finishWithFailure(reportID, stepID, description, startedAt);
-    }
     void showToast(const QString &message, bool isError) { m_actionReports.showToast(message, isError); }
     void copyToClipboard(const QString &text, const QString &toastLabel) { m_actionReports.copyToClipboard(text, toastLabel); }
 
@@ -298,7 +283,6 @@ public:
     StudioTask stopCloneFromLink(CloneInstance clone) { return m_launchActions.stopCloneFromLink(std::move(clone)); }
     StudioTask stopAllRunningClonesFromLink() { return m_launchActions.stopAllRunningClonesFromLink(); }
     StudioTask cleanAllCachesFromLink() { return m_maintenanceActions.cleanAllCachesFromLink(); }
-    StudioTask launchStartupClonesIfNeeded() { return m_launchActions.launchStartupClonesIfNeeded(); }
 
     // ---- Favourites and workspace groups -------------------------------------------------
 
@@ -309,7 +293,6 @@ public:
     // ---- Hot keys, Dock pins, folders and panels: CloneDesktopActions -------------------
 
     CloneDesktopActions &desktopActions() { return m_desktopActions; }
-    void syncGlobalHotkeys() { m_desktopActions.syncGlobalHotkeys(); }
     std::optional<QString> conflictingHotkeyOwner(const std::optional<CloneHotkeyConfig> &hotkey, const QUuid &excluding) const
     {
         return m_desktopActions.conflictingHotkeyOwner(hotkey, excluding);
@@ -435,23 +418,12 @@ signals:
 private:
     // The language the kit announced, published with the texts said in it.
     void adoptLanguage(VantoLanguage language);
-    // The text in the published language.
+    // The text in the published language, remembered by the action reports.
     QString text(const QString &en, const QString &tr) const;
-    // The same for a word with two senses ("Clean": a state and a button), the pack's `key`
-    // naming this one.
-    QString keyedText(const QString &en, const QString &tr, const QString &key) const;
-    // A step's outcome that freed `size` ("Freed 36 bytes"): a sentence, not a negative count.
-    QString freedText(const QString &size) const;
-    // The active report's texts said again in the published language.
-    void retellActiveReport();
 
     // Publishes what the background looks found as the model's own properties, with what
     // the list keeps of them made again.
     void followBackgroundRefresh();
-    void setDockPinnedCloneIDs(CloneIDSet ids) { m_backgroundRefresh.setDockPinnedCloneIDs(std::move(ids)); }
-    void setDockState(DockPinService::DockState state) { m_backgroundRefresh.setDockState(state); }
-    // What was measured and seen running of a clone that is gone.
-    void forgetLooks(const QUuid &cloneID) { m_backgroundRefresh.forget(cloneID); }
     void setIsScanningApps(bool scanning);
     void setHealthIssues(QList<CloneHealthIssue> issues);
     void setActiveProgress(std::optional<CloneStudioProgress> progress);
@@ -469,15 +441,6 @@ private:
     // last read or wrote (no change of it waits to be saved): the records another writer left
     // as they were are taken from it, not decoded, and the records read that equal its own.
     static StoreContents loadStoreContents(const ParvelStore &store, const QList<CloneInstance> &shown = {});
-    void changeClones(StoreChange<QList<CloneInstance>> change, std::function<void()> landed = {})
-    {
-        m_saveQueue.changeClones(std::move(change), std::move(landed));
-    }
-    void changeGroups(StoreChange<QList<CloneWorkspaceGroup>> change) { m_saveQueue.changeGroups(std::move(change)); }
-    StudioTask savesUnderWayEnded() { return m_saveQueue.savesUnderWayEnded(); }
-    // Puts the records at the head of the list, the last one first, leaving out any whose id
-    // is listed already.
-    static void insertNew(QList<CloneInstance> &clones, const QList<CloneInstance> &fresh);
     // Moves a list read from the store to memory with room before its first record, where a
     // create puts its clones: done where the list is read, not by the first create, which would
     // otherwise move every record on the main thread (tens of milliseconds at 10,000 clones).
@@ -516,27 +479,18 @@ private:
     // The list shown, when no change of it waits to be saved: what the store last read or
     // wrote of it. Else none.
     QList<CloneInstance> clonesAsStored() const;
-    void showStoreProblems(const QList<StoreReadReport> &reports) { m_actionReports.showStoreProblems(reports); }
     // Tells the menu-bar callback the stored settings' switch.
     void notifyMenuBarVisibility();
     // Settings a save found changed by another writer: published, and the menu-bar callback
     // told when they turn its switch.
     void publishStoredSettings(const ParvelSettings &settings);
-    QString saveFailureText(const QString &message) const;
-    QString settingsFailureText(const QString &message) const;
-
+    // Changes m_clones in place and announces it when `change` says it changed something:
+    // how the save queue shows a change and the rebuilds take locations in.
+    void editShownClones(const std::function<bool(QList<CloneInstance> &)> &change);
 
     // The kept list and order go; the search texts, facts and footprints only when the clones
     // changed.
     void forgetListOrder(bool clonesChanged) const;
-    // Once the studio is idle: the search texts when no search is on show, the names'
-    // collation keys when the list is not in name order. Made again at their next use.
-    void letGoOfListLooksNotShown();
-    // What the background looks read of each clone, in the list's order: made once per version
-    // of the list, for every look and count that follows a change.
-    const QList<CloneFootprint> &footprints() const;
-    // Those of the clones in `only`, in the list's order, or all of them.
-    QList<CloneFootprint> footprints(const std::optional<CloneIDSet> &only) const;
     StripFigures countStripFigures() const;
     // What the counts and the migration banner read of a clone: its kind, and whether its
     // profile lies in the guarded data folder, told without the file system.
@@ -555,30 +509,6 @@ private:
     // In the list's order, made once per version of the list: those of the records a change
     // left alone are taken over, the others made.
     const QList<CloneFacts> &cloneFacts() const;
-    QString profilesRootFolder() const { return m_desktopActions.profilesRootFolder(); }
-    QString outputFolder() const { return m_desktopActions.outputFolder(); }
-    // Forgets the previews of these clones: their pictures were made again.
-    void clearPreviewIcons(const QList<CloneInstance> &clones) { m_iconCache.clearPreviewIcons(clones); }
-
-    CloneProgressPublisher::ProgressHandle beginProgress() { return m_progressPublisher.beginProgress(); }
-    void endProgress(const std::shared_ptr<CloneProgressPublisher::ProgressRelay> &relay) { m_progressPublisher.endProgress(relay); }
-
-    bool adoptLocations(const QList<CloneInstance> &updated, bool save, std::function<void()> landed = {})
-    {
-        return m_rebuildActions.adoptLocations(updated, save, std::move(landed));
-    }
-    // CloneLaunchActions' stopAndWait: before a clone's files are moved or erased.
-    StudioTask stopAndWait(CloneInstance clone, bool withReport, std::shared_ptr<bool> stopped)
-    {
-        return m_launchActions.stopAndWait(std::move(clone), withReport, std::move(stopped));
-    }
-    QString stillRunningText(const QString &name) const { return m_launchActions.stillRunningText(name); }
-    bool confirmLinkAction(const QString &title, const QString &what, const QString &confirm)
-    {
-        return m_launchActions.confirmLinkAction(title, what, confirm);
-    }
-    void dismissForceStopOfEnded() { m_launchActions.dismissForceStopOfEnded(); }
-
     void scheduleReload();
 
     CloneStudioServices m_services;
@@ -627,14 +557,6 @@ private:
     std::optional<QString> m_wizardPreselectedAppPath;
     bool m_showSettingsSheet = false;
     std::optional<CloneActionReport> m_activeActionReport;
-    // The English/Turkish pair (and key) of each text the model said since the active report
-    // began, by what it said: the report and the toast are told again after a language switch.
-    struct Spoken {
-        QString en;
-        QString tr;
-        QString key;
-    };
-    mutable QHash<QString, Spoken> m_spokenTexts;
     bool m_showReportStepDetails = true;
     QList<CloneHealthIssue> m_healthIssues;
     std::optional<QString> m_toastMessage;
@@ -643,8 +565,6 @@ private:
 
     std::function<void(bool)> m_onMenuBarVisibilityChanged;
 
-    // Counts the model's own saves: a reload that read the files before one is read again.
-    quint64 m_storeSaves = 0;
     // Counts the changes of m_clones (each announced by clonesChanged).
     quint64 m_clonesChanges = 0;
     // Counts the stored lists published: a comparison that a later one overtook is dropped.
@@ -654,35 +574,50 @@ private:
     bool m_isObserving = false;
     bool m_reloadScheduled = false;
 
-    // The background looks and the cards' pictures: they read the list, the engine and the
-    // language through the model's own members. Made after the state they read and gone
-    // before it.
-    friend class CloneBackgroundRefresh;
-    friend class CloneIconCache;
-    CloneBackgroundRefresh m_backgroundRefresh{*this};
-    CloneIconCache m_iconCache{*this};
-
-    // The groups of actions, each in a class of its own that reaches the report protocol, the
-    // store changes and the refreshes it needs through the model's own members. Made last and
-    // gone first: nothing of theirs resumes on a model taken apart.
-    friend class CloneActionReports;
-    friend class CloneCreationActions;
-    friend class CloneBackupActions;
-    friend class CloneMaintenanceActions;
-    friend class CloneProgressPublisher;
-    friend class CloneDesktopActions;
-    friend class CloneLaunchActions;
-    friend class CloneDeletionActions;
-    friend class CloneRebuildActions;
-    friend class CloneSaveQueue;
-    CloneSaveQueue m_saveQueue{*this};
-    CloneProgressPublisher m_progressPublisher{*this};
-    CloneActionReports m_actionReports{*this};
-    CloneCreationActions m_creationActions{*this};
-    CloneBackupActions m_backupActions{*this};
-    CloneMaintenanceActions m_maintenanceActions{*this};
-    CloneDesktopActions m_desktopActions{*this};
-    CloneLaunchActions m_launchActions{*this};
-    CloneDeletionActions m_deletionActions{*this};
-    CloneRebuildActions m_rebuildActions{*this};
+    // The rooms: each gets the services, the stores and the other rooms it works with, and
+    // reads and sets the published state above through the public interface, or through the
+    // few setters handed to it. Made after that state and gone before it; the actions made
+    // last and gone first: nothing of theirs resumes on a model taken apart.
+    CloneBackgroundRefresh m_backgroundRefresh{m_services, m_runtimeRoot, *this};
+    CloneIconCache m_iconCache{m_services, m_language};
+    CloneSaveQueue m_saveQueue{*this, m_actionReports, m_workerStore, m_engineStore,
+                               CloneSaveQueue::Publishing{
+                                   [this](const auto &change) { editShownClones(change); },
+                                   [this](const QList<CloneInstance> &clones) { publishStoredClones(clones); },
+                                   [this](const ParvelSettings &settings) { publishStoredSettings(settings); }}};
+    CloneProgressPublisher m_progressPublisher{
+        m_services, [this](std::optional<CloneStudioProgress> progress) { setActiveProgress(std::move(progress)); }};
+    CloneActionReports m_actionReports{m_services, *this};
+    CloneCreationActions m_creationActions{m_services, m_runtimeRoot, *this, m_actionReports, m_progressPublisher,
+                                           m_saveQueue, m_backgroundRefresh, m_desktopActions, m_iconCache};
+    CloneBackupActions m_backupActions{m_services, m_runtimeRoot, *this, m_actionReports,
+                                       m_progressPublisher, m_saveQueue, m_backgroundRefresh, m_desktopActions};
+    CloneMaintenanceActions m_maintenanceActions{m_services,
+                                                 m_runtimeRoot,
+                                                 m_engineStore,
+                                                 *this,
+                                                 m_actionReports,
+                                                 m_backgroundRefresh,
+                                                 m_launchActions,
+                                                 m_rebuildActions,
+                                                 [this](bool scanning) { setIsScanningApps(scanning); },
+                                                 [this](QList<CloneHealthIssue> issues) { setHealthIssues(std::move(issues)); }};
+    CloneDesktopActions m_desktopActions{m_services, *this, m_actionReports, m_saveQueue, m_backgroundRefresh,
+                                         [this] { notifyMenuBarVisibility(); }};
+    CloneLaunchActions m_launchActions{m_services, m_runtimeRoot, m_engineStore, *this,
+                                       m_actionReports, m_saveQueue, m_backgroundRefresh, m_rebuildActions};
+    CloneDeletionActions m_deletionActions{m_services, m_engineStore, *this, m_actionReports,
+                                           m_saveQueue, m_backgroundRefresh, m_desktopActions, m_launchActions};
+    CloneRebuildActions m_rebuildActions{m_services,
+                                         m_runtimeRoot,
+                                         m_engineStore,
+                                         *this,
+                                         m_actionReports,
+                                         m_progressPublisher,
+                                         m_saveQueue,
+                                         m_backgroundRefresh,
+                                         m_desktopActions,
+                                         m_iconCache,
+                                         m_launchActions,
+                                         [this](const auto &change) { editShownClones(change); }};
 };

@@ -9,7 +9,7 @@ void CloneStudioViewModel::toggleFavorite(const CloneInstance &clone)
             continue;
         // The mark the user saw, turned over: the same result however often it is applied.
         const bool favorite = !shown.isFavorite;
-        changeClones([id = clone.id, favorite](QList<CloneInstance> &clones) {
+        m_saveQueue.changeClones([id = clone.id, favorite](QList<CloneInstance> &clones) {
             for (CloneInstance &stored : clones)
                 if (stored.id == id)
                     stored.isFavorite = favorite;
@@ -35,14 +35,14 @@ void CloneStudioViewModel::createGroup(const QString &name, const QString &color
     group.cloneIDs = cloneIDs;
     group.launchDelayMilliseconds = 350;
     group.createdAt = m_services.clock->now();
-    changeGroups([group](QList<CloneWorkspaceGroup> &groups) { groups.append(group); });
+    m_saveQueue.changeGroups([group](QList<CloneWorkspaceGroup> &groups) { groups.append(group); });
     showToast(text(u"Workspace group \""_s + trimmed + u"\" created"_s, u"\""_s + trimmed + u"\" çalışma grubu oluşturuldu"_s),
               false);
 }
 
 void CloneStudioViewModel::deleteGroup(const CloneWorkspaceGroup &group)
 {
-    changeGroups([id = group.id](QList<CloneWorkspaceGroup> &groups) {
+    m_saveQueue.changeGroups([id = group.id](QList<CloneWorkspaceGroup> &groups) {
         groups.removeIf([&](const CloneWorkspaceGroup &g) { return g.id == id; });
     });
 }

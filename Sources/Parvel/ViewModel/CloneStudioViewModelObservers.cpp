@@ -40,9 +40,9 @@ void CloneStudioViewModel::scheduleReload()
 
 StudioTask CloneStudioViewModel::refreshAllOnStartup()
 {
-    syncGlobalHotkeys();
+    m_desktopActions.syncGlobalHotkeys();
     refreshRuntimeStatuses();
-    refreshDockPinStates();
+    m_backgroundRefresh.refreshDockPinStates();
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
     const StudioTask scan = scanInstalledApps(false);
@@ -50,7 +50,7 @@ StudioTask CloneStudioViewModel::refreshAllOnStartup()
     // The store's read, the first list and the scan are over: what they freed, here and on
     // the workers, goes back to the system instead of staying resident for the studio's life.
     Platform::giveFreeHeapBack();
-    const StudioTask launches = launchStartupClonesIfNeeded();
+    const StudioTask launches = m_launchActions.launchStartupClonesIfNeeded();
     co_await launches;
 }
 
@@ -66,9 +66,9 @@ StudioTask CloneStudioViewModel::reloadFromDisk()
     std::optional<quint64> shownChanges;
     do {
         // What a save under way writes is read with the rest.
-        const StudioTask saves = savesUnderWayEnded();
+        const StudioTask saves = m_saveQueue.savesUnderWayEnded();
         co_await saves;
-        savesBefore = m_storeSaves;
+        savesBefore = m_saveQueue.savesLanded();
         // The worker lets go of the list shown as soon as it has read: a change made meanwhile
         // copies it once, never again after.
         auto shown = std::make_shared<QList<CloneInstance>>(clonesAsStored());
@@ -80,11 +80,11 @@ StudioTask CloneStudioViewModel::reloadFromDisk()
         loaded = work.takeResult();
         if (!loaded.succeeded())
             co_return;
-    } while (savesBefore != m_storeSaves);
+    } while (savesBefore != m_saveQueue.savesLanded());
     publishStoreContents(std::move(*loaded.value), shownChanges);
-    syncGlobalHotkeys();
+    m_desktopActions.syncGlobalHotkeys();
     refreshRuntimeStatuses();
-    refreshDockPinStates();
+    m_backgroundRefresh.refreshDockPinStates();
     const StudioTask sizes = refreshProfileSizes();
     co_await sizes;
 }

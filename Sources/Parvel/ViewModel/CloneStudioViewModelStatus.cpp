@@ -13,7 +13,7 @@ void CloneStudioViewModel::followBackgroundRefresh()
             forgetListOrder(false);
         emit runtimeStatusesChanged();
         if (runningChanged)
-            dismissForceStopOfEnded();
+            m_launchActions.dismissForceStopOfEnded();
     });
     connect(&m_backgroundRefresh, &CloneBackgroundRefresh::storageBreakdownsChanged, this, [this] {
         m_stripFigures.reset();

@@ -257,8 +257,8 @@ TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
     show(box, {760, 420});
     EXPECT_EQ(textOf(migration, u"migrationTitle"_s), u"1 clone still stores data inside ~/.local/share/"_s);
 
-    const QUuid id = model->beginActionReport(u"Clean Caches"_s, u"Cleaning…"_s);
-    const QUuid step = model->addRunningStep(id, u"Slack Work"_s);
+    const QUuid id = model->actionReports().beginActionReport(u"Clean Caches"_s, u"Cleaning…"_s);
+    const QUuid step = model->actionReports().addRunningStep(id, u"Slack Work"_s);
     settle();
     EXPECT_TRUE(child(report, u"reportSpinner"_s));
     EXPECT_FALSE(child(report, u"closeReportButton"_s)->isVisible());
@@ -273,8 +273,8 @@ TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
         return textOf(report, u"reportDuration"_s) != began;
     })) << began.toStdString();
 
-    model->completeStep(id, step, CloneStepOutcome::success, u"12 MB"_s, std::chrono::steady_clock::now());
-    model->finishActionReport(id, CloneStepOutcome::warning, u"⚠ Cleaned 1 of 2"_s);
+    model->actionReports().completeStep(id, step, CloneStepOutcome::success, u"12 MB"_s, std::chrono::steady_clock::now());
+    model->actionReports().finishActionReport(id, CloneStepOutcome::warning, u"⚠ Cleaned 1 of 2"_s);
     report->setTint(VantoGlassTokens::warning());
     settle();
     EXPECT_FALSE(child(report, u"reportSpinner"_s));
@@ -291,7 +291,7 @@ TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
     EXPECT_EQ(model->activeActionReport(), std::nullopt);
 
     // No steps: no toggle, whatever the flag says.
-    model->beginActionReport(u"Empty"_s, u"Nothing to do"_s);
+    model->actionReports().beginActionReport(u"Empty"_s, u"Nothing to do"_s);
     settle();
     EXPECT_FALSE(child(report, u"stepListToggle"_s)->isVisible());
     EXPECT_FALSE(child(report, u"reportSteps"_s)->isVisible());

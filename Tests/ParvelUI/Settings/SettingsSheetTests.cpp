@@ -174,7 +174,7 @@ TEST_F(SettingsSheet, TheTrayAndDockSwitchesSayWhatThisDesktopLacks)
 {
     FakeDock dock;
     dock.available = false;
-    ASSERT_TRUE(finishes(model->refreshDockPinStates()));
+    ASSERT_TRUE(finishes(model->backgroundRefresh().refreshDockPinStates()));
     model->setSystemTrayAvailable(false);
     ParvelSettings settings = model->settings();
     settings.defaultAddToDock = true;
@@ -199,7 +199,7 @@ TEST_F(SettingsSheet, TheTrayAndDockSwitchesSayWhatThisDesktopLacks)
 
     model->setSystemTrayAvailable(true);
     dock.available = true;
-    ASSERT_TRUE(finishes(model->refreshDockPinStates()));
+    ASSERT_TRUE(finishes(model->backgroundRefresh().refreshDockPinStates()));
     settle();
     EXPECT_FALSE(note->isVisible());
     EXPECT_TRUE(addToDock->isEnabled());

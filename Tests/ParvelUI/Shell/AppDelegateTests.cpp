@@ -55,7 +55,7 @@ TEST_F(AppDelegate, LaunchingShowsTheWindowLogsOnceAndPutsTheEmblemInTheTray)
     ASSERT_TRUE(delegate->windowController() && delegate->menuBarController());
     ASSERT_TRUE(window());
     EXPECT_TRUE(window()->isVisible());
-    EXPECT_TRUE(vm().isStudioWindowVisible());
+    EXPECT_TRUE(vm().backgroundRefresh().isStudioWindowVisible());
     EXPECT_EQ(vm().clones().size(), 1);
     EXPECT_EQ(tray->state->icons, 1);
     EXPECT_EQ(tray->state->toolTip, u"Parvel — App Cloner & Multi-Instance Launcher"_s);
@@ -156,12 +156,12 @@ TEST_F(AppDelegate, AReopenShowsTheWindowAndClosingItKeepsTheStudio)
     launch();
     QMainWindow *shown = window();
     shown->close();
-    EXPECT_FALSE(vm().isStudioWindowVisible());
+    EXPECT_FALSE(vm().backgroundRefresh().isStudioWindowVisible());
     EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
     EXPECT_FALSE(delegate->applicationShouldHandleReopen(false));
     EXPECT_EQ(window(), shown);
     EXPECT_TRUE(shown->isVisible());
-    EXPECT_TRUE(vm().isStudioWindowVisible());
+    EXPECT_TRUE(vm().backgroundRefresh().isStudioWindowVisible());
     EXPECT_TRUE(delegate->applicationShouldTerminate());
 }
 

@@ -305,7 +305,7 @@ TEST_F(MainWindow, TheToastLetsClicksThroughAndBannersTakeTheOutcomeTint)
     auto *banner = child(view, u"actionReportBanner"_s);
     ASSERT_TRUE(card && banner);
     EXPECT_FALSE(card->isVisible());
-    const QUuid report = model->beginActionReport(u"Launch Mail"_s, u"Starting…"_s);
+    const QUuid report = model->actionReports().beginActionReport(u"Launch Mail"_s, u"Starting…"_s);
     EXPECT_TRUE(card->isVisible());
     EXPECT_EQ(banner->property("tint").value<QColor>(), VantoProductPalette(VantoProductPalette::deepCobalt).accentColor());
     const QList<std::pair<CloneStepOutcome, QColor>> tints{{CloneStepOutcome::success, VantoGlassTokens::success()},

@@ -52,7 +52,7 @@ TEST_F(StudioWindow, TheFirstShowMakesOneCentredWindowAtItsFullSize)
     EXPECT_EQ(window->minimumSize(), QSize(1040, 680).boundedTo(screenArea().size()));
     EXPECT_EQ(window->geometry().center(), screenArea().center());
     EXPECT_TRUE(qobject_cast<MainCloneStudioView *>(window->centralWidget()));
-    EXPECT_TRUE(model->isStudioWindowVisible());
+    EXPECT_TRUE(model->backgroundRefresh().isStudioWindowVisible());
 
     // Showing again brings the same window and content back.
     QWidget *content = window->centralWidget();
@@ -160,27 +160,27 @@ TEST_F(StudioWindow, ClosingOrMinimisingStopsTheRefreshAndRestoringResumesIt)
     makeController().show();
     QMainWindow *window = controller->window();
     ASSERT_TRUE(eventuallyWithEvents([&] { return model->isRunning(clone.id); }));
-    EXPECT_TRUE(model->isTelemetryRefreshRunning());
+    EXPECT_TRUE(model->backgroundRefresh().isTelemetryRefreshRunning());
 
     window->close();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(model->isStudioWindowVisible());
-    EXPECT_FALSE(model->isTelemetryRefreshRunning());
+    EXPECT_FALSE(model->backgroundRefresh().isStudioWindowVisible());
+    EXPECT_FALSE(model->backgroundRefresh().isTelemetryRefreshRunning());
 
     controller->show();
-    EXPECT_TRUE(model->isStudioWindowVisible());
-    EXPECT_TRUE(eventuallyWithEvents([&] { return model->isTelemetryRefreshRunning(); }));
+    EXPECT_TRUE(model->backgroundRefresh().isStudioWindowVisible());
+    EXPECT_TRUE(eventuallyWithEvents([&] { return model->backgroundRefresh().isTelemetryRefreshRunning(); }));
 
     window->showMinimized();
-    EXPECT_FALSE(model->isStudioWindowVisible());
-    EXPECT_FALSE(model->isTelemetryRefreshRunning());
+    EXPECT_FALSE(model->backgroundRefresh().isStudioWindowVisible());
+    EXPECT_FALSE(model->backgroundRefresh().isTelemetryRefreshRunning());
     window->showNormal();
-    EXPECT_TRUE(model->isStudioWindowVisible());
-    EXPECT_TRUE(eventuallyWithEvents([&] { return model->isTelemetryRefreshRunning(); }));
+    EXPECT_TRUE(model->backgroundRefresh().isStudioWindowVisible());
+    EXPECT_TRUE(eventuallyWithEvents([&] { return model->backgroundRefresh().isTelemetryRefreshRunning(); }));
 
     // Showing a minimised window restores it.
     window->showMinimized();
     controller->show();
     EXPECT_FALSE(window->isMinimized());
-    EXPECT_TRUE(model->isStudioWindowVisible());
+    EXPECT_TRUE(model->backgroundRefresh().isStudioWindowVisible());
 }
