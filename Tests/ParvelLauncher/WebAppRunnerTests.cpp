@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -233,10 +234,17 @@ TEST(IsolatedWebAppRunner, AfterAFailedStartPageTheWindowStaysUsable)
 {
     TempHome home;
     LocalHttpServer server(titledPages);
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QString unreachable = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
-    closed.close();
+    // A port nothing listens on: the discard port, so the picture shows the same address on
+    // every run, unless this machine serves it; then one just closed.
+    quint16 port = 9;
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    if (probe.waitForConnected(2000)) {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    const QString unreachable = QStringLiteral("http://127.0.0.1:%1/").arg(port);
     const CloneLaunchConfig config = webConfig(home, unreachable);
     IsolatedWebAppRunner runner(config);
     int loadsEnded = 0;

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -308,6 +309,17 @@ protected:
     bool savesLand() const
     {
         return !model || eventuallyWithEvents([&] { return !model->hasPendingSaves(); });
+    }
+
+    // Runs the event loop until the model holds the preview of every clone it lists (each is
+    // composed on a worker and drawn once it is in), so a picture shows them on every run.
+    bool previewsLoaded() const
+    {
+        return eventuallyWithEvents([&] {
+            const QList<CloneInstance> clones = model->clones();
+            return std::all_of(clones.cbegin(), clones.cend(),
+                               [&](const CloneInstance &clone) { return !model->previewIcon(clone).isNull(); });
+        });
     }
 
     // The services of the fixture, for a model made elsewhere (the studio's delegate).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Parvel/Editors/LiveDockPreviewTray.h"
+#include "Support/HeldSpinners.h"
 #include "Support/ImageBytes.h"
 #include "Support/Screenshots.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
@@ -91,6 +92,7 @@ inline QString saveRendered(QWidget *widget, const QString &name)
     painter.fillRect(image.rect(), ground);
     painter.end();
     holdDockPreviews(widget);
+    holdSpinners(widget);
     widget->render(&image, QPoint(margin, margin), QRegion(), QWidget::DrawChildren);
     return Screenshots::save(image, u"ParvelUI"_s, name);
 }

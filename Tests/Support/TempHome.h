@@ -1,15 +1,17 @@
 #pragma once
 
+#include "Support/TestFolder.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <optional>
 
-// A temporary home for one test: HOME and the XDG folders point into it while the object
-// lives, and are restored afterwards, as are the desktop's data and configuration folders
-// (XDG_DATA_DIRS, XDG_CONFIG_DIRS) and XDG_CURRENT_DESKTOP, which a test may change.
+// A temporary home for one test (a TestFolder, so its path is fixed where pictures are
+// compared): HOME and the XDG folders point into it while the object lives, and are restored
+// afterwards, as are the desktop's data and configuration folders (XDG_DATA_DIRS,
+// XDG_CONFIG_DIRS) and XDG_CURRENT_DESKTOP, which a test may change.
 class TempHome {
 public:
     TempHome();
@@ -24,6 +26,6 @@ public:
     QString cacheHome() const { return filePath(QStringLiteral(".cache")); }
 
 private:
-    QTemporaryDir m_dir;
+    TestFolder m_dir{QStringLiteral("home")};
     QMap<QByteArray, std::optional<QByteArray>> m_saved;
 };

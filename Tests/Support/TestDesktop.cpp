@@ -1,6 +1,7 @@
 #include "Support/TestDesktop.h"
 
 #include "Platform/Desktop/Dock.h"
+#include "Support/TestFolder.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -8,10 +9,7 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <cstdlib>
 #include <utility>
-
-#include <unistd.h>
 
 namespace TestDesktop {
 namespace {
@@ -20,26 +18,11 @@ namespace {
 // forked child does).
 class DesktopFolder {
 public:
-    DesktopFolder() : m_owner(::getpid())
-    {
-        QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/parvel-test-desktop-XXXXXX"));
-        if (::mkdtemp(pattern.data()))
-            m_path = QFile::decodeName(pattern);
-    }
-    ~DesktopFolder()
-    {
-        if (!m_path.isEmpty() && ::getpid() == m_owner)
-            QDir(m_path).removeRecursively();
-    }
-    DesktopFolder(const DesktopFolder &) = delete;
-    DesktopFolder &operator=(const DesktopFolder &) = delete;
-
-    bool exists() const { return !m_path.isEmpty(); }
-    QString path(const QString &relative) const { return m_path + QLatin1Char('/') + relative; }
+    bool exists() const { return !m_folder.path().isEmpty(); }
+    QString path(const QString &relative) const { return m_folder.filePath(relative); }
 
 private:
-    pid_t m_owner;
-    QString m_path;
+    TestFolder m_folder{QStringLiteral("desktop")};
 };
 
 // What the tests legitimately share with the machine: how files are typed and drawn, and the

@@ -29,6 +29,8 @@ int main(int argc, char **argv)
     int result = 0;
     {
         QApplication application(argc, argv);
+        // A text cursor that blinks is on or off as a picture is taken: it stays on.
+        QApplication::setCursorFlashTime(0);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

@@ -152,7 +152,7 @@ ActionReportBanner::ActionReportBanner(CloneStudioViewModel &viewModel, QWidget 
     m_elapsedTicker->setInterval(250);
     connect(m_elapsedTicker, &QTimer::timeout, this, [this] {
         if (const std::optional<CloneActionReport> &report = m_viewModel.activeActionReport(); report && report->isRunning)
-            m_duration->setText(report->durationFormatted());
+            m_duration->setText(m_viewModel.activeActionDuration());
     });
     textColumn->addWidget(titleLine);
     m_summary = new VantoElidedLabel;
@@ -250,7 +250,7 @@ void ActionReportBanner::refresh()
         m_status->layout()->addWidget(symbol);
     }
     m_title->setText(report->actionTitle);
-    m_duration->setText(report->durationFormatted());
+    m_duration->setText(m_viewModel.activeActionDuration());
     if (report->isRunning)
         m_elapsedTicker->start();
     else

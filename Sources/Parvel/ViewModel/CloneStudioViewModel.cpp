@@ -209,6 +209,11 @@ void CloneStudioViewModel::setActiveActionReport(const std::optional<CloneAction
     vantoAssign(m_activeActionReport, report, this, &CloneStudioViewModel::activeActionReportChanged);
 }
 
+QString CloneStudioViewModel::activeActionDuration() const
+{
+    return m_activeActionReport ? m_activeActionReport->durationFormatted(m_services.clock->now()) : QString();
+}
+
 void CloneStudioViewModel::setShowReportStepDetails(bool show)
 {
     vantoAssign(m_showReportStepDetails, show, this, &CloneStudioViewModel::showReportStepDetailsChanged);

@@ -162,6 +162,9 @@ public:
     void setShowSettingsSheet(bool show);
     const std::optional<CloneActionReport> &activeActionReport() const { return m_activeActionReport; }
     void setActiveActionReport(const std::optional<CloneActionReport> &report);
+    // How long the report on show has taken by the model's clock, so far while it runs; empty
+    // with no report.
+    QString activeActionDuration() const;
     bool showReportStepDetails() const { return m_showReportStepDetails; }
     void setShowReportStepDetails(bool show);
     const QList<CloneHealthIssue> &healthIssues() const { return m_healthIssues; }

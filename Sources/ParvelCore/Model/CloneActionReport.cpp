@@ -4,9 +4,9 @@
 
 using namespace Qt::StringLiterals;
 
-QString CloneActionReport::durationFormatted() const
+QString CloneActionReport::durationFormatted(const QDateTime &now) const
 {
-    const QDateTime end = finishedAt.value_or(QDateTime::currentDateTimeUtc());
+    const QDateTime end = finishedAt.value_or(now);
     return formatDuration(double(startedAt.msecsTo(end)) / 1000.0);
 }
 

@@ -45,8 +45,9 @@ struct CloneActionReport {
     // by force.
     QList<QUuid> forceStopCloneIDs;
 
-    // Elapsed time up to finishedAt, or up to now while running.
-    QString durationFormatted() const;
+    // Elapsed time up to finishedAt, or up to `now` while running (the caller's clock, so a
+    // test that sets it sees a fixed figure).
+    QString durationFormatted(const QDateTime &now) const;
     // "250 ms" below one second, else "12.3 s"; negative or NaN counts as 0.
     static QString formatDuration(double seconds);
 

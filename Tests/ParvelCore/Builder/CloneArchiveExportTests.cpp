@@ -8,6 +8,9 @@
 #include "Support/TempHome.h"
 #include "VantoKit/Foundation/Process/VantoProcessRunner.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 

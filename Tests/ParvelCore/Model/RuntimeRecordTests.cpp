@@ -130,18 +130,20 @@ TEST(CloneActionReport, Durations)
 TEST(CloneActionReport, FinishedAndRunningReports)
 {
     const QDateTime start = *Json::parseDate(u"2025-03-14T09:26:53Z"_s);
+    // A finished report counts to its end whatever the caller's now; a running one to that now.
+    const QDateTime later = start.addSecs(3600);
     CloneActionReport report{QUuid::createUuid(), u"Launch"_s, false, CloneStepOutcome::success, u"Done"_s, {},
                              start, start.addMSecs(250)};
-    EXPECT_EQ(report.durationFormatted(), u"250 ms"_s);
+    EXPECT_EQ(report.durationFormatted(later), u"250 ms"_s);
     report.finishedAt = start.addSecs(-5);
-    EXPECT_EQ(report.durationFormatted(), u"0 ms"_s);
+    EXPECT_EQ(report.durationFormatted(later), u"0 ms"_s);
     report.finishedAt = start.addMSecs(12340);
-    EXPECT_EQ(report.durationFormatted(), u"12.3 s"_s);
+    EXPECT_EQ(report.durationFormatted(later), u"12.3 s"_s);
 
     CloneActionReport running = report;
     running.finishedAt.reset();
-    running.startedAt = QDateTime::currentDateTimeUtc().addSecs(-30);
-    EXPECT_TRUE(running.durationFormatted().endsWith(u" s"_s));
+    EXPECT_EQ(running.durationFormatted(start.addSecs(30)), u"30.0 s"_s);
+    EXPECT_EQ(running.durationFormatted(start.addSecs(-30)), u"0 ms"_s) << "a clock set back counts as no time";
 
     CloneActionReport withStep = report;
     withStep.steps.append(CloneActionStep{QUuid::createUuid(), u"Step"_s, std::nullopt, CloneStepOutcome::running,

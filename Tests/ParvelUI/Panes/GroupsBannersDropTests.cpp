@@ -246,6 +246,9 @@ TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
     CloneInstance protectedClone = fixture.clones[0];
     protectedClone.profileDirectoryPath = ParvelPaths::appSupportRoot() + u"/Profiles/Slack Work"_s;
     ParvelStore(ParvelPaths::appSupportRoot()).saveClones({protectedClone, fixture.clones[1]});
+    // The report's times come from the model's clock: the pictures show fixed durations.
+    const auto time = std::make_shared<FakeClock>();
+    clock = time;
     start();
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -265,22 +268,24 @@ TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
     EXPECT_FALSE(child(report, u"autoFixButton"_s)->isVisible());
     EXPECT_TRUE(child(report, u"stepListToggle"_s)->isVisible());
     EXPECT_TRUE(child(report, u"stepSpinner"_s));
+    EXPECT_EQ(textOf(report, u"reportDuration"_s), u"0 ms"_s);
     shot(u"banner-running"_s);
-    // Its elapsed time goes on while nothing else of the report changes.
-    const QString began = textOf(report, u"reportDuration"_s);
+    // Its elapsed time goes on by the model's clock while nothing else of the report changes.
+    time->advance(1500ms);
     EXPECT_TRUE(eventually([&] {
         QCoreApplication::processEvents();
-        return textOf(report, u"reportDuration"_s) != began;
-    })) << began.toStdString();
+        return textOf(report, u"reportDuration"_s) == u"1.5 s"_s;
+    })) << textOf(report, u"reportDuration"_s).toStdString();
 
-    model->actionReports().completeStep(id, step, CloneStepOutcome::success, u"12 MB"_s, std::chrono::steady_clock::now());
+    model->actionReports().completeStep(id, step, CloneStepOutcome::success, u"12 MB"_s, time->steadyNow() - 40ms);
     model->actionReports().finishActionReport(id, CloneStepOutcome::warning, u"⚠ Cleaned 1 of 2"_s);
     report->setTint(VantoGlassTokens::warning());
     settle();
     EXPECT_FALSE(child(report, u"reportSpinner"_s));
     EXPECT_EQ(child(report, u"reportOutcomeIcon"_s)->property("symbol").toString(), u"exclamationmark.triangle.fill"_s);
     EXPECT_TRUE(child(report, u"closeReportButton"_s)->isVisible());
-    EXPECT_TRUE(textOf(report, u"stepDuration"_s).endsWith(u" ms"_s));
+    EXPECT_EQ(textOf(report, u"stepDuration"_s), u"40 ms"_s);
+    EXPECT_EQ(textOf(report, u"reportDuration"_s), u"1.5 s"_s);
     EXPECT_EQ(child(report, u"reportSummary"_s)->palette().color(QPalette::WindowText), VantoGlassTokens::warning());
     shot(u"banner-finished"_s);
 
@@ -323,6 +328,7 @@ TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
 TEST_F(Panes, TheReportBannerShowsHowFarTheCopyIs)
 {
     panesEngine->heldCopy = {{123'400'000, 500'000'000}};
+    clock = std::make_shared<FakeClock>(); // the report's duration in the pictures
     struct Case {
         VantoLanguage language;
         QString bytes;
@@ -381,6 +387,7 @@ TEST_F(Panes, TheReportBannerNamesRecordsTheStoreCouldNotRead)
     mistyped.insert(u"launchCount"_s, u"many"_s);
     Platform::writeFileAtomically(ParvelPaths::clonesManifestPath(),
                                   Json::encodePretty(QJsonArray{fixture.clones[0].toJson(), mistyped}));
+    clock = std::make_shared<FakeClock>(); // the report's duration in the pictures
     for (const VantoLanguage language : {VantoLanguage::en, VantoLanguage::tr}) {
         start(language);
         auto *report = new ActionReportBanner(*model);

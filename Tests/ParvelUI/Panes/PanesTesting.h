@@ -9,6 +9,7 @@
 #include <QSemaphore>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -144,9 +145,18 @@ protected:
         return pane;
     }
 
-    // Pictures are taken once layouts and new children have settled.
+    // Pictures are taken once layouts and new children have settled and every card in view
+    // shows its clone's icon (composed on a worker, drawn once it is in).
     QString shot(const QString &name)
     {
+        settle();
+        EXPECT_TRUE(eventuallyWithEvents([&] {
+            window->grab();
+            const QList<QWidget *> icons = window->findChildren<QWidget *>(u"cardIcon"_s);
+            return std::all_of(icons.cbegin(), icons.cend(), [](const QWidget *icon) {
+                return icon->visibleRegion().isEmpty() || icon->property("iconShown").toBool();
+            });
+        })) << "a card's icon never came";
         settle();
         return saveShot(window.get(), name);
     }

@@ -1,5 +1,6 @@
 #include "Parvel/Sheets/FileDialogPrompts.h"
 #include "ParvelUI/ViewTesting.h"
+#include "Support/TestFolder.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDir>
@@ -51,7 +52,8 @@ Shown whileOpen(const QString &name, const std::function<std::optional<QString>(
 // language it was written in.
 TEST(FileDialogPrompts, PanelsShowTheirMessageAboveTheList)
 {
-    QTemporaryDir start;
+    // Where the panels open shows in their pictures: a folder the same on every run.
+    const TestFolder start(u"panels"_s);
     FileDialogPrompts prompts;
     const QString dataRoot = u"Klon profilleri diğer uygulamaların verilerinden ayrı dursun diye ~/.local/share/ dışında bir klasör seçin."_s;
     const Shown folder = whileOpen(u"FileDialogFolderMessage"_s, [&] {

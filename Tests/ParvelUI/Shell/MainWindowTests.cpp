@@ -40,6 +40,9 @@ protected:
         window->resize(1320, 840);
         window->show();
         settle();
+        // The clones' icons in every picture: the cards draw each once it is in.
+        EXPECT_TRUE(previewsLoaded());
+        settle();
     }
     ~MainWindow() override
     {

@@ -184,6 +184,9 @@ TEST_F(MenuBarExtra, RowsCountsAndFooterFollowTheModel)
     controller->setVisible(true);
     QWidget *popover = open();
     publish();
+    // The clones' icons in the picture: the popover draws each once it is in.
+    ASSERT_TRUE(previewsLoaded());
+    settle();
     popover = controller->popover();
     ASSERT_TRUE(popover);
 

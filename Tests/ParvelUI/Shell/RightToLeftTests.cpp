@@ -44,6 +44,9 @@ protected:
         window->resize(1040, 680);
         window->show();
         settle();
+        // The clones' icons in every picture: the cards draw each once it is in.
+        EXPECT_TRUE(previewsLoaded());
+        settle();
     }
     ~RightToLeft() override
     {

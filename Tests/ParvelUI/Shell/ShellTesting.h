@@ -63,6 +63,7 @@ inline QString saveShot(QWidget *widget, const QString &name)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     holdDockPreviews(widget);
+    holdSpinners(widget);
     return Screenshots::save(widget->grab().toImage(), u"ParvelUI"_s, name);
 }
 
@@ -89,6 +90,10 @@ inline FixtureStore writeFixtureStore(ParvelStore &store)
     FixtureStore fixture;
     fixture.clones = {cloneNamed(u"Slack Work"_s), cloneNamed(u"Slack Home"_s), cloneNamed(u"Notion Web"_s, CloneKind::webApp)};
     fixture.clones[2].webURL = u"https://notion.so"_s;
+    // Fixed ids: a view that names a record (a report of one the store could not read) shows the same each run.
+    for (qsizetype i = 0; i < fixture.clones.size(); ++i)
+        fixture.clones[i].id = QUuid(u"c1000000-0000-4000-8000-00000000000"_s + QString::number(i + 1));
+    fixture.group.id = QUuid(u"91000000-0000-4000-8000-000000000001"_s);
     fixture.group.name = u"Morning"_s;
     fixture.group.cloneIDs = {fixture.clones[0].id, fixture.clones[1].id};
     store.saveClones(fixture.clones);
