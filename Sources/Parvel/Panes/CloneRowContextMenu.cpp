@@ -9,6 +9,12 @@
 
 using namespace Qt::StringLiterals;
 
+// A folder the last look could not read has no size: said so, as the card does, not "Zero KB".
+static QString sizeText(bool unreadable, qint64 bytes, VantoLanguage language)
+{
+    return unreadable ? u"?"_s : StudioText::fileSize(bytes, language);
+}
+
 CloneRowContextMenu::CloneRowContextMenu(CloneStudioViewModel &viewModel, const CloneInstance &clone, QWidget *parent)
     : QMenu(parent)
 {
@@ -18,9 +24,8 @@ CloneRowContextMenu::CloneRowContextMenu(CloneStudioViewModel &viewModel, const 
     const bool running = viewModel.isRunning(clone.id);
     const bool pinned = viewModel.dockPinnedCloneIDs().contains(clone.id);
     const CloneProcessCoordinator::StorageBreakdown breakdown = viewModel.storageBreakdown(clone.id);
-    // A folder the last look could not read has no size: say so, as the card does, not "Zero KB".
-    const QString profileText = breakdown.profileUnreadable ? u"?"_s : StudioText::fileSize(breakdown.profileDataBytes, language);
-    const QString totalText = breakdown.profileUnreadable ? u"?"_s : StudioText::fileSize(breakdown.totalBytes(), language);
+    const QString profileText = sizeText(breakdown.profileUnreadable, breakdown.profileDataBytes, language);
+    const QString totalText = sizeText(breakdown.profileUnreadable, breakdown.totalBytes(), language);
     CloneStudioViewModel *model = &viewModel;
     // Symbols in the menu's own text colour: the menu is the desktop's, light or dark.
     const QColor symbolColor = palette().color(QPalette::WindowText);
