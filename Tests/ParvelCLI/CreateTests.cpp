@@ -8,6 +8,7 @@
 #include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Model/WorkInProgress.h"
 #include "Platform/Desktop/ApplicationRegistry.h"
+#include "Platform/Formats/Icns.h"
 #include "Platform/Formats/Json.h"
 #include "Platform/System/UserDefaults.h"
 #include "Support/DesktopFiles.h"
@@ -345,6 +346,62 @@ TEST_F(CreateCommand, TheDrawingProgramDrawsOnlyForItsParent)
                                                                        request.style, request.effect));
     EXPECT_FALSE(QFileInfo::exists(icon));
     EXPECT_FALSE(QFileInfo::exists(*request.previewPNGPath));
+}
+
+// The drawing program looks for no image plugin where every picture it reads is an icon file,
+// and for all of them elsewhere: each kind of picture comes out as one process draws it with
+// every plugin at hand, and a picture of the user's is drawn, not passed over.
+TEST_F(CreateCommand, TheDrawingProgramDrawsEveryKindOfPictureAsOneProcessDoes)
+{
+    QImage picture(300, 300, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x * 255 / 300, 90, y * 255 / 300, 255));
+    QDir().mkpath(home.filePath(u"Pictures"_s));
+    const QString jpeg = home.filePath(u"Pictures/photo.jpg"_s);
+    const QString png = home.filePath(u"Pictures/picture.png"_s);
+    ASSERT_TRUE(picture.save(jpeg, "JPG"));
+    ASSERT_TRUE(picture.save(png, "PNG"));
+    const QByteArray iconFile = Platform::Icns::encode({{"ic08", FileTesting::readFile(png)}});
+    const QString icns = FileTesting::writeFile(home.filePath(u"Pictures/picture.icns"_s), iconFile);
+    FixtureApps::Recipe iconedRecipe = FixtureApps::plain(u"Iconed"_s);
+    iconedRecipe.extraInfo.insert(u"CFBundleIconFile"_s, u"AppIcon"_s);
+    const QString iconed = FixtureApps::make(home.filePath(u"Apps"_s), iconedRecipe);
+    FileTesting::writeFile(iconed + u"/Contents/Resources/AppIcon.icns"_s, iconFile);
+    FixtureApps::Recipe picturedRecipe = FixtureApps::plain(u"Pictured"_s);
+    picturedRecipe.extraInfo.insert(u"CFBundleIconFile"_s, u"AppIcon.png"_s);
+    const QString pictured = FixtureApps::make(home.filePath(u"Apps"_s), picturedRecipe);
+    QFile::copy(png, pictured + u"/Contents/Resources/AppIcon.png"_s);
+
+    const struct {
+        const char *what;
+        QString application;
+        std::optional<QString> custom;
+    } cases[] = {
+        {"the application's icon file", iconed, std::nullopt},
+        {"the application's PNG", pictured, std::nullopt},
+        {"a JPEG of the user's over an icon file", iconed, jpeg},
+        {"an icon file of the user's", app, icns},
+        {"no picture at all", app, std::nullopt},
+    };
+    const QString graphics = home.filePath(u"bin/parvel-cli-graphics"_s);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CloneIconRequest request;
+        request.sourceAppPath = c.application;
+        request.displayName = u"Notes"_s;
+        request.style.customIconImagePath = c.custom;
+        const VantoProcessResult drawn = run(u"/bin/sh"_s, {u"-c"_s, u"\"$0\" --draw-icon $$ \"$1\"; exit $?"_s, graphics,
+                                                            QString::fromUtf8(Json::encodeCompact(request.toJson()))});
+        ASSERT_EQ(drawn.exitCode, 0) << drawn.stderrString().toStdString();
+        EXPECT_EQ(drawn.standardOutput, CloneIconComposer::composeIconFile(CloneKind::appInstance, c.application, u"Notes"_s,
+                                                                           std::nullopt, request.style, request.effect));
+        if (c.custom) {
+            request.style.customIconImagePath = std::nullopt;
+            EXPECT_NE(drawn.standardOutput, CloneIconComposer::composeIconFile(CloneKind::appInstance, c.application, u"Notes"_s,
+                                                                               std::nullopt, request.style, request.effect));
+        }
+    }
 }
 
 // One copy's icon is drawn from the start of the run, before the engine asks for it: the

@@ -6,6 +6,7 @@
 #include "Platform/Formats/Json.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QImageWriter>
 
@@ -35,8 +36,13 @@ int runIconDrawing(const QByteArray &requestJson)
         // The desktop's fonts are read while the picture is decoded: the label is drawn last.
         std::jthread fonts([] { QFontDatabase::families(); });
         // Before Qt's own PNG writer, every image plugin is loaded and asked whether it writes
-        // PNG: that too is done while the picture is decoded.
-        std::jthread plugins([] { QImageWriter::supportedImageFormats(); });
+        // PNG. None does: where only icon files are read, none is looked for at all, else they
+        // are loaded while the picture is decoded.
+        std::jthread plugins;
+        if (CloneIconComposer::readsOnlyIconFiles(request.kind, request.sourceAppPath, request.style))
+            QCoreApplication::setLibraryPaths({});
+        else
+            plugins = std::jthread([] { QImageWriter::supportedImageFormats(); });
         const QByteArray iconFile = CloneIconComposer::composeIconFile(request.kind, request.sourceAppPath, request.displayName,
                                                                        request.webURL, request.style, request.effect);
         if (std::fwrite(iconFile.constData(), 1, size_t(iconFile.size()), stdout) != size_t(iconFile.size()) ||

@@ -62,6 +62,25 @@ std::optional<QImage> decodePicture(const QString &path)
     return image;
 }
 
+// The picture file the desktop would show for an application: the one its Info.plist names,
+// or for a desktop entry its icon from the icon theme.
+std::optional<QString> applicationIconFile(const QString &appPath)
+{
+    if (Platform::DesktopApplications::isEntryPath(appPath)) {
+        const auto entry = Platform::DesktopApplications::read(appPath);
+        return entry ? Platform::DesktopApplications::iconFile(entry->icon) : std::nullopt;
+    }
+    const auto bundle = Platform::Bundle::open(appPath);
+    if (!bundle)
+        return std::nullopt;
+    QString name = bundle->infoString(QStringLiteral("CFBundleIconFile")).value_or(QString());
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return std::nullopt;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".icns");
+    return bundle->resourcesPath() + QLatin1Char('/') + name;
+}
+
 // Batches of clones of one application, and every frame of an animated tile, draw the same
 // picture again and again: the last few decoded pictures are kept while their files stay
 // unchanged.
@@ -332,20 +351,22 @@ QMap<int, QByteArray> encodeIconSizes(const QImage &full)
 
 std::optional<QImage> applicationIcon(const QString &appPath)
 {
-    if (Platform::DesktopApplications::isEntryPath(appPath)) {
-        const auto entry = Platform::DesktopApplications::read(appPath);
-        const auto file = entry ? Platform::DesktopApplications::iconFile(entry->icon) : std::nullopt;
-        return file ? loadPicture(*file) : std::nullopt;
-    }
-    const auto bundle = Platform::Bundle::open(appPath);
-    if (!bundle)
-        return std::nullopt;
-    QString name = bundle->infoString(QStringLiteral("CFBundleIconFile")).value_or(QString());
-    if (name.isEmpty() || name.contains(QLatin1Char('/')))
-        return std::nullopt;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".icns");
-    return loadPicture(bundle->resourcesPath() + QLatin1Char('/') + name);
+    const std::optional<QString> file = applicationIconFile(appPath);
+    return file ? loadPicture(*file) : std::nullopt;
+}
+
+bool readsOnlyIconFiles(CloneKind kind, const std::optional<QString> &sourceAppPath, const IconStyleConfig &style)
+{
+    const auto isIconFile = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.peek(4) == "icns";
+    };
+    if (style.customIconImagePath && !style.customIconImagePath->isEmpty() && !isIconFile(*style.customIconImagePath))
+        return false;
+    if (kind != CloneKind::appInstance || !sourceAppPath || sourceAppPath->isEmpty())
+        return true;
+    const std::optional<QString> file = applicationIconFile(*sourceAppPath);
+    return !file || isIconFile(*file);
 }
 
 QImage composePreviewImage(CloneKind kind, const std::optional<QString> &sourceAppPath, const QString &displayName,

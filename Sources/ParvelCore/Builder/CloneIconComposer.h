@@ -41,4 +41,8 @@ void writeICNS(CloneKind kind, const std::optional<QString> &sourceAppPath, cons
 // theme. Nothing when it names none or it cannot be read.
 std::optional<QImage> applicationIcon(const QString &appPath);
 
+// Whether every picture the icon may be drawn from is an icon file (or there is none): those
+// are read by Qt's own PNG reader, so drawing the icon needs no image format plugin.
+bool readsOnlyIconFiles(CloneKind kind, const std::optional<QString> &sourceAppPath, const IconStyleConfig &style);
+
 } // namespace CloneIconComposer
