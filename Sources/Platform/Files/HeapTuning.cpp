@@ -37,6 +37,9 @@ QByteArray hugePageBuffer(qsizetype size)
     if (!data)
         throw std::bad_alloc();
     ::madvise(data, size_t(capacity), MADV_HUGEPAGE);
+    // Qt counts the room from the first byte after the header: the padding before the page is
+    // room at the front, and the array's capacity stays what was allocated after it.
+    header->alloc += static_cast<char *>(data) - QTypedArrayData<char>::dataStart(header, alignof(QTypedArrayData<char>::AlignmentDummy));
     QByteArray bytes(QByteArray::DataPointer(static_cast<QTypedArrayData<char> *>(header), static_cast<char *>(data), size));
     static_cast<char *>(data)[size] = '\0';
     return bytes;

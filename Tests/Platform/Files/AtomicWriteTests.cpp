@@ -174,6 +174,7 @@ TEST(RegularFile, ALargeFileIsReadIntoHugePagesWithItsBytesIntact)
         EXPECT_EQ(read.constData()[read.size()], '\0');
         if (size >= hugePage) {
             EXPECT_EQ(quintptr(read.constData()) % hugePage, 0u);
+            EXPECT_GE(read.capacity(), size);
             if (hugePagesOffered) {
                 EXPECT_TRUE(mayHoldHugePages(read.constData()));
                 EXPECT_TRUE(mayHoldHugePages(read.constData() + size));
