@@ -45,8 +45,10 @@ FileDescriptor openNamed(const QString &path)
     return FileDescriptor(::open(encodedPath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-// The entries of an open folder except "." and ".."; false (errno set) when it cannot be listed.
-bool listEntries(int folder, std::vector<Entry> &entries)
+// Each entry of an open folder except "." and ".." handed to `visit` (its name, valid only
+// during the call, and its type as listed); false (errno set) when it cannot be listed.
+template <class Visit>
+bool forEachEntry(int folder, Visit visit)
 {
     const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (copy < 0)
@@ -67,12 +69,18 @@ bool listEntries(int folder, std::vector<Entry> &entries)
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        entries.push_back({QByteArray(name), entry->d_type});
+        visit(QByteArrayView(name), entry->d_type);
     }
     const int error = errno;
     ::closedir(stream);
     errno = error;
     return error == 0;
+}
+
+// The entries of an open folder except "." and ".."; false (errno set) when it cannot be listed.
+bool listEntries(int folder, std::vector<Entry> &entries)
+{
+    return forEachEntry(folder, [&entries](QByteArrayView name, unsigned char type) { entries.push_back({name.toByteArray(), type}); });
 }
 
 // The kind of an entry when the listing did not say, examined without following links.
@@ -463,13 +471,15 @@ QSet<QByteArray> encodedNames(const QSet<QString> &names)
 QStringList namesEndingWith(const QString &folder, QByteArrayView suffix)
 {
     const FileDescriptor opened = openNamed(folder);
-    std::vector<Entry> entries;
-    if (!opened.isValid() || !listEntries(opened.get(), entries))
+    if (!opened.isValid())
         return {};
+    // Compared as listed: a folder of thousands of other entries is not copied first.
     QStringList names;
-    for (const Entry &entry : entries)
-        if (entry.name.endsWith(suffix))
-            names.append(QFile::decodeName(entry.name));
+    if (!forEachEntry(opened.get(), [&names, suffix](QByteArrayView name, unsigned char) {
+            if (name.endsWith(suffix))
+                names.append(QFile::decodeName(name.toByteArray()));
+        }))
+        return {};
     return names;
 }
 

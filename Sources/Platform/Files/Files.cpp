@@ -323,8 +323,7 @@ QByteArray readRegularFile(const QString &path, qint64 maxBytes)
     if (status.st_size > maxBytes)
         throw FileError(path, QFileDevice::OpenError,
                         u"it is larger than %1, so it is not read"_s.arg(formatByteCount(maxBytes, ByteCountStyle::Memory)));
-    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
-    adviseHugePages(bytes.data(), size_t(bytes.size()));
+    QByteArray bytes = hugePageBuffer(qsizetype(status.st_size));
     qsizetype filled = 0;
     while (filled < bytes.size()) {
         const ssize_t n = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <cstddef>
 
 // Work that allocates and frees the same large buffers once per file (compression state of
@@ -16,6 +18,13 @@ void keepHeapForRepeatedBuffers();
 // touch of a page is dear, and a long store is read into a few large buffers. Only advice:
 // it changes nothing the buffer holds, and does nothing where transparent huge pages are off.
 void adviseHugePages(void *data, std::size_t bytes);
+
+// A buffer of `size` bytes, not filled, for a file read whole. One of 2 MiB or more starts on
+// a 2 MiB boundary and reaches to the next one, all of it advised as huge pages. The allocator
+// puts its own header before a large buffer, so adviseHugePages on one leaves out its first
+// and last partial pages, and all of one of a few megabytes: a store of 1,000 clones was read
+// into 820 pages faulted in one by one.
+QByteArray hugePageBuffer(qsizetype size);
 
 // Buffers of a megabyte or more get pages of their own, given back when freed. Left to itself
 // the allocator raises that bound to the largest buffer freed so far, and from then on puts

@@ -129,6 +129,68 @@ TEST(RegularFile, RefusesPipesDevicesFoldersAndOversizedFilesWithAReason)
     EXPECT_EQ(Platform::readRegularFile(dir.filePath(u"big"_s), 2048).size(), 2048);
 }
 
+// Whether the kernel may back the memory at `address` with huge pages, as /proc/self/smaps
+// says of the mapping holding it.
+bool mayHoldHugePages(const void *address)
+{
+    QFile maps(u"/proc/self/smaps"_s);
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const auto at = quintptr(address);
+    bool inside = false;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype dash = line.indexOf('-');
+        const qsizetype space = line.indexOf(' ');
+        const qsizetype colon = line.indexOf(':');
+        if (dash > 0 && space > dash && (colon < 0 || colon > space)) { // "<from>-<to> <mode> …"
+            bool ok = false;
+            const quintptr from = line.left(dash).toULongLong(&ok, 16);
+            const quintptr to = line.mid(dash + 1, space - dash - 1).toULongLong(&ok, 16);
+            inside = from <= at && at < to;
+        } else if (inside && line.startsWith("THPeligible:")) {
+            return line.trimmed().endsWith('1');
+        }
+    }
+    return false;
+}
+
+// A store file of megabytes is read into memory that starts on a huge page and is advised as
+// huge pages to its end, so it is faulted in a few times, not once per 4 KiB; what is read and
+// the array that holds it are as for any other size.
+TEST(RegularFile, ALargeFileIsReadIntoHugePagesWithItsBytesIntact)
+{
+    QTemporaryDir dir;
+    constexpr qsizetype hugePage = 2 << 20;
+    QFile setting(u"/sys/kernel/mm/transparent_hugepage/enabled"_s);
+    const bool hugePagesOffered = setting.open(QIODevice::ReadOnly) && !setting.readAll().contains("[never]");
+    for (const qsizetype size : {qsizetype(0), qsizetype(1), hugePage - 1, hugePage, hugePage + 1, 3 * hugePage + 4321}) {
+        SCOPED_TRACE(size);
+        QByteArray written(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            written[i] = char('a' + i % 23);
+        const QString path = writeFile(dir.filePath(QString::number(size)), written);
+        QByteArray read = Platform::readRegularFile(path, 16 * hugePage);
+        EXPECT_EQ(read, written);
+        EXPECT_EQ(read.constData()[read.size()], '\0');
+        if (size >= hugePage) {
+            EXPECT_EQ(quintptr(read.constData()) % hugePage, 0u);
+            EXPECT_GE(read.capacity(), size);
+            if (hugePagesOffered) {
+                EXPECT_TRUE(mayHoldHugePages(read.constData()));
+                EXPECT_TRUE(mayHoldHugePages(read.constData() + size));
+            }
+        }
+        // An array like any other: copied, changed apart, grown at either end and cut.
+        const QByteArray copy = read;
+        read.prepend('#');
+        read.append("tail");
+        EXPECT_EQ(copy, written);
+        EXPECT_EQ(read, '#' + written + "tail");
+        read.truncate(size / 2 + 1);
+        EXPECT_EQ(read, '#' + written.left(size / 2));
+    }
+}
+
 // A built folder takes its place in one step, whatever is there; what it replaced is left
 // where the built one was.
 TEST(SwapIntoPlace, ABuiltFolderReplacesWhateverIsThereInOneStep)

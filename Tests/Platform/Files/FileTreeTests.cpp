@@ -197,6 +197,36 @@ TEST_F(FileTreeTest, PresenceInAFolderThatCannotBeListedAsksEachPath)
     EXPECT_EQ(status, 0);
 }
 
+// A runtime folder of thousands of locks and keys with a few records among them: only the
+// names with the suffix, whatever else is there (folders, links, names that are no UTF-8).
+TEST_F(FileTreeTest, NamesEndingWithGivesOnlyTheMatchingNamesOfAFolderOfMany)
+{
+    QStringList expected;
+    for (int i = 0; i < 3000; ++i) {
+        writeFile(at(u"runtime/%1.lock"_s.arg(i)));
+        if (i % 500 == 0)
+            expected << writeFile(at(u"runtime/%1.json"_s.arg(i))).section(u'/', -1);
+    }
+    writeFile(at(u"runtime/folder.json/inside.json"_s));
+    makeLink(at(u"nowhere"_s), at(u"runtime/dangling.json"_s));
+    writeFile(at(u"runtime/.json"_s));
+    writeFile(at(u"runtime/naïve.json"_s));
+    writeFile(at(u"runtime/almost.jsonx"_s));
+    writeFile(at(u"runtime/json"_s));
+    const QByteArray undecodable = QFile::encodeName(at(u"runtime/"_s)) + "\xff\xfe.json";
+    ASSERT_EQ(::close(::open(undecodable.constData(), O_CREAT | O_WRONLY, 0600)), 0);
+    expected << u"folder.json"_s << u"dangling.json"_s << u".json"_s << u"naïve.json"_s
+             << QFile::decodeName(undecodable).section(u'/', -1);
+
+    QStringList names = FT::namesEndingWith(at(u"runtime"_s), ".json");
+    names.sort();
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(FT::namesEndingWith(at(u"runtime"_s), ".key").isEmpty());
+    EXPECT_TRUE(FT::namesEndingWith(at(u"missing"_s), ".json").isEmpty());
+    EXPECT_TRUE(FT::namesEndingWith(at(u"runtime/0.json"_s), ".json").isEmpty());
+}
+
 TEST_F(FileTreeTest, CopyLeavesOutExcludedNamesAtEveryDepthAndSkipsLinks)
 {
     const QString outside = makeOutside();
