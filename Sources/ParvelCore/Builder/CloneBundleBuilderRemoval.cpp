@@ -77,7 +77,7 @@ bool removeCloneArtifacts(const CloneInstance &clone, bool deleteProfileData, co
         CloneProcessCoordinator::safelyEraseProfileData(clone.profileDirectoryPath, allowedProfilesRoot, clone.id, false);
         Platform::removeFolderIfEmpty(clone.profileDirectoryPath);
     }
-    CloneProcessCoordinator::removeRuntimeRecord(clone.id, ParvelPaths::runtimeRoot());
+    CloneProcessCoordinator::removeRuntimeFiles(clone.id, ParvelPaths::runtimeRoot());
     releaseArtifacts(clone, deleteProfileData);
     return ownShortcut;
 }

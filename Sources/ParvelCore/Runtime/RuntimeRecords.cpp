@@ -525,6 +525,15 @@ void removeRuntimeRecord(const QUuid &cloneID, const QString &runtimeRoot)
     announce(cloneID);
 }
 
+void removeRuntimeFiles(const QUuid &cloneID, const QString &runtimeRoot)
+{
+    if (isPrivate(Platform::checkPrivateFolder(runtimeRoot)))
+        for (const QString &file : {keyFile(cloneID, runtimeRoot), besideRecord(cloneID, runtimeRoot, u"lock"),
+                                    ParvelPaths::sessionBusFolder(cloneID, runtimeRoot) + u".lock"_s})
+            QFile::remove(file);
+    removeRuntimeRecord(cloneID, runtimeRoot);
+}
+
 bool isRecordedProcess(qint32 pid, const QDateTime &startedAt, const std::optional<QString> &startMark)
 {
     if (startMark)

@@ -73,6 +73,9 @@ CloneRuntimeRecord withStartMarks(CloneRuntimeRecord record);
 bool claimRuntimeRecord(const CloneRuntimeRecord &record, const QString &runtimeRoot);
 // Deletes the clone's record and announces the change, also when there was none. Never fails.
 void removeRuntimeRecord(const QUuid &cloneID, const QString &runtimeRoot);
+// removeRuntimeRecord, and the key and locks the clone's launches left beside it: for a clone that
+// is gone, whose files would otherwise stay in the folder every status look lists.
+void removeRuntimeFiles(const QUuid &cloneID, const QString &runtimeRoot);
 
 // Whether the process is still the one a record names: alive, this user's, and with the start
 // mark the record keeps for it (Platform::processStartMark). A record without one (written

@@ -14,6 +14,7 @@
 #include "Support/TestDesktop.h"
 #include "Platform/Files/FileTree.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -312,6 +313,15 @@ TEST_F(Maintenance, RemovalDeletesWhatTheCloneLeftOnDisk)
         {clone.id, qint32(running.processId()), std::nullopt, QDateTime::currentDateTimeUtc(), 0}, ParvelPaths::runtimeRoot());
     const QString record = ParvelPaths::runtimeFile(clone.id, ParvelPaths::runtimeRoot());
     ASSERT_TRUE(QFileInfo::exists(record));
+    // What its launches leave beside the record: the key, the launch gate's lock, the bus's lock.
+    ASSERT_FALSE(CloneProcessCoordinator::makeCloneKey(clone.id, ParvelPaths::runtimeRoot()).isEmpty());
+    { const CloneProcessCoordinator::LaunchGate gate(clone.id, ParvelPaths::runtimeRoot()); }
+    const QString busLock = ParvelPaths::sessionBusFolder(clone.id, ParvelPaths::runtimeRoot()) + u".lock"_s;
+    writeFile(busLock, "");
+    const QString named = clone.id.toString(QUuid::WithoutBraces).toLower() + u"*"_s;
+    const QDir runtimeFolder(ParvelPaths::runtimeRoot());
+    QStringList leftBeside = runtimeFolder.entryList({named}, QDir::Files);
+    ASSERT_EQ(leftBeside.size(), 4) << leftBeside.join(u' ').toStdString();
     ASSERT_TRUE(QFileInfo::exists(clone.previewIconPath));
 
     CloneBundleBuilder::removeCloneArtifacts(clone, false, profiles, VantoLanguage::en);
@@ -319,6 +329,8 @@ TEST_F(Maintenance, RemovalDeletesWhatTheCloneLeftOnDisk)
     EXPECT_FALSE(registered(clone.shortcutBundlePath));
     EXPECT_FALSE(existsNoFollow(clone.previewIconPath));
     EXPECT_FALSE(existsNoFollow(record));
+    leftBeside = runtimeFolder.entryList({named}, QDir::AllEntries | QDir::System | QDir::Hidden);
+    EXPECT_TRUE(leftBeside.isEmpty()) << leftBeside.join(u' ').toStdString();
     EXPECT_TRUE(running.waitForFinished(10000)) << "asked to stop";
     EXPECT_EQ(readFile(clone.profileDirectoryPath + u"/Default/Cookies"_s), "cookies");
 
