@@ -301,16 +301,16 @@ void CloneListPane::refreshHeader(qsizetype count)
     const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
     const int running = m_viewModel.runningCount();
     m_title->setText(sectionHeaderTitle(m_viewModel.selectedSection(), count, language));
-    // Measured again only for another language: measuring the menu's entries took more than
-    // the rest of a change of the list.
+    // Entries set again only for another language: each new text makes the menu measure every
+    // entry again, which took more than the rest of a change of the list.
     if (m_sortLanguage != language) {
         m_sortLanguage = language;
         for (int index = 0; index < m_sort->count(); ++index)
             m_sort->setItemText(index, title(CloneSortOrder(m_sort->itemData(index).toInt()), language));
-        // At least 148 wide, and as wide as its longest entry in this language.
-        m_sort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        m_sort->setMinimumWidth(qMax(sortMenuWidth, m_sort->sizeHint().width()));
     }
+    // At least 148 wide, and as wide as its longest entry in this language.
+    m_sort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_sort->setMinimumWidth(qMax(sortMenuWidth, m_sort->sizeHint().width()));
     m_sort->setCurrentIndex(m_sort->findData(int(m_viewModel.sortOrder())));
     m_stopAll->setVisible(running >= 2);
     const QString runningTail = QString::number(running) + u')';
