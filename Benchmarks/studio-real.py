@@ -363,6 +363,7 @@ class Run:
         studio = self.studio
         studio.alive()
         stamp = studio.store_stamp()
+        profile = self.start_profile(action)
         cpu_before, wait_before = studio.schedule()
         start = time.time()
         act()
@@ -382,8 +383,24 @@ class Run:
         if effect and stamp != studio.store_stamp() and action in DISK_ACTIONS:
             on_disk = effect_at - start
         cpu_after, wait_after = studio.schedule()
+        if profile:
+            profile.send_signal(signal.SIGINT)
+            profile.wait(timeout=60)
         self.windows.append((action, start, time.time(), load(), on_disk, cpu_after - cpu_before, wait_after - wait_before))
         return value
+
+    def start_profile(self, action):
+        """With --perf: the main thread's samples with their call stacks in the action's window,
+        one file per action and round (their spans then hold perf's own cost)."""
+        if not self.args.perf or action == "idle (floor)":
+            return None
+        os.makedirs(self.args.perf, exist_ok=True)
+        name = "%s-%d.data" % (re.sub(r"[^a-z0-9]+", "-", action), len([w for w in self.windows if w[0] == action]) + 1)
+        profile = self.studio.processes.start(["perf", "record", "-q", "-g", "--call-graph", "dwarf,16384", "-F", "4000", "-t",
+                                               str(self.studio.pid), "-o", os.path.join(self.args.perf, name)],
+                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)  # attached
+        return profile
 
     def store_changed_from(self, stamp):
         return lambda: self.studio.store_stamp() != stamp
@@ -539,6 +556,8 @@ def main():
     # Memory only: no strace (a traced studio's threads, stopped at their polls, meet each
     # other's heap locks taken and open heaps of their own, which change what it holds).
     parser.add_argument("--no-trace", action="store_true")
+    # Profiles of the main thread per action into DIR (perf record), to read with perf report.
+    parser.add_argument("--perf", default="")
     args = parser.parse_args()
 
     # A signal ends the run through its cleanup.

@@ -168,6 +168,7 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
                         &CloneStudioViewModel::sortOrderChanged})
         connect(&m_viewModel, signal, this, [this] { showClones(ListChange::view); });
     m_scroll->viewport()->installEventFilter(this);
+    takeIDs();
     showClones(ListChange::view);
 }
 
@@ -186,14 +187,6 @@ QString CloneListPane::sectionHeaderTitle(CloneSidebarSection section, qsizetype
     return {};
 }
 
-// The id's 16 bytes as they are: made for every clone shown at each change of the list, where
-// formatting them as text would be most of the refresh.
-QString CloneListPane::cardKey(const QUuid &id)
-{
-    static_assert(sizeof(QUuid) % sizeof(QChar) == 0);
-    return QString(reinterpret_cast<const QChar *>(&id), sizeof(QUuid) / sizeof(QChar));
-}
-
 bool CloneListPane::eventFilter(QObject *watched, QEvent *event)
 {
     // The order held while the pointer was over the rows applies once it leaves them. Cards
@@ -203,23 +196,23 @@ bool CloneListPane::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-// `rows` (positions in `clones`) in the order of the clones `shown` when both hold the same
-// clones; as they are otherwise.
-static QList<qsizetype> inShownOrder(const QList<CloneInstance> &clones, const QList<qsizetype> &rows, const QList<QUuid> &shown)
+// `rows` (positions in the model's list, whose ids are `ids`) in the order of the clones
+// `shown` when both hold the same clones; as they are otherwise.
+static QList<qsizetype> inShownOrder(const QList<QUuid> &ids, const QList<qsizetype> &rows, const QList<QUuid> &shown)
 {
     if (rows.size() != shown.size())
         return rows;
     // Most changes keep the order, or most of it: only the clones after the first one out of
     // place are looked up by their id.
     qsizetype same = 0;
-    while (same < rows.size() && clones.at(rows.at(same)).id == shown.at(same))
+    while (same < rows.size() && ids.at(rows.at(same)) == shown.at(same))
         ++same;
     if (same == rows.size())
         return rows;
     QHash<QUuid, qsizetype> rowByID;
     rowByID.reserve(rows.size() - same);
     for (qsizetype row = same; row < rows.size(); ++row)
-        rowByID.insert(clones.at(rows.at(row)).id, rows.at(row));
+        rowByID.insert(ids.at(rows.at(row)), rows.at(row));
     QList<qsizetype> ordered = rows.first(same);
     ordered.reserve(shown.size());
     for (qsizetype row = same; row < shown.size(); ++row) {
@@ -231,6 +224,21 @@ static QList<qsizetype> inShownOrder(const QList<CloneInstance> &clones, const Q
     return ordered;
 }
 
+bool CloneListPane::takeIDs()
+{
+    const QList<CloneInstance> &clones = m_viewModel.clones();
+    // In the list's own order: the records are read one after another, not as the rows jump.
+    bool same = clones.size() == m_ids.size();
+    for (qsizetype i = 0; same && i < clones.size(); ++i)
+        same = clones.at(i).id == m_ids.at(i);
+    if (same)
+        return false;
+    m_ids.resize(clones.size());
+    for (qsizetype i = 0; i < clones.size(); ++i)
+        m_ids[i] = clones.at(i).id;
+    return true;
+}
+
 // The rows are positions in the model's list, not copies of its records; the cards made so
 // far follow their records in place, and the list's keys change only with the clones shown
 // or their order. While the records stay as they were, the same positions are the same rows.
@@ -239,48 +247,44 @@ void CloneListPane::showClones(ListChange change)
     const QScopedValueRollback showing(m_showing, true);
     const bool recordsChanged = change == ListChange::records;
     const bool holdOrderUnderPointer = recordsChanged || change == ListChange::facts;
+    const bool idsChanged = recordsChanged && takeIDs();
     const QList<CloneInstance> &clones = m_viewModel.clones();
     const QList<qsizetype> &filtered = m_viewModel.filteredPositions();
     // An order held under the pointer stays as it is while nothing it was made of changed.
     const bool held = holdOrderUnderPointer && m_scroll->viewport()->underMouse();
     QList<qsizetype> shown;
-    if (held && !recordsChanged && filtered == m_filtered)
+    if (held && !idsChanged && filtered == m_filtered)
         shown = m_shown;
     else
-        shown = held ? inShownOrder(clones, filtered, m_shownIDs) : filtered;
+        shown = held ? inShownOrder(m_ids, filtered, m_shownIDs) : filtered;
     m_filtered = filtered;
-    const bool rowsChanged = recordsChanged || shown != m_shown;
+    const bool rowsChanged = idsChanged || shown != m_shown;
     m_shown = std::move(shown);
-    QList<QUuid> ids;
-    if (rowsChanged) {
-        ids.reserve(m_shown.size());
-        for (const qsizetype i : std::as_const(m_shown))
-            ids.append(clones.at(i).id);
-    }
     // Hidden behind the rows, the empty state is filled in only when it is about to show.
     if (m_shown.isEmpty())
         m_empty->refresh();
     m_pages->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_scroll);
     refreshHeader(m_shown.size());
-    if (rowsChanged && ids != m_shownIDs) {
-        QList<QString> keys;
-        keys.reserve(ids.size());
-        for (const QUuid &id : std::as_const(ids))
-            keys.append(cardKey(id));
-        m_shownIDs = std::move(ids);
-        // A leave of the pointer may come while a card's handler runs (it opened a dialog).
-        m_list->setKeys(keys, change == ListChange::view ? VantoLazyCardList::Handover::atOnce
-                                                         : VantoLazyCardList::Handover::nextTurn);
+    if (rowsChanged) {
+        QList<QUuid> ids;
+        ids.reserve(m_shown.size());
+        for (const qsizetype i : std::as_const(m_shown))
+            ids.append(m_ids.at(i));
+        if (ids != m_shownIDs) {
+            m_shownIDs = std::move(ids);
+            // A leave of the pointer may come while a card's handler runs (it opened a dialog).
+            m_list->setKeys(m_shownIDs, change == ListChange::view ? VantoLazyCardList::Handover::atOnce
+                                                                    : VantoLazyCardList::Handover::nextTurn);
+        }
     }
     // A change of records leaves what is known of each clone as it was: only cards whose record
     // changed are filled in again.
-    for (qsizetype row = 0; row < m_shown.size(); ++row) {
-        if (auto *card = static_cast<CloneRowCard *>(m_list->cardAt(row))) {
-            if (recordsChanged)
-                card->setClone(clones.at(m_shown.at(row)));
-            else
-                card->showRecord(clones.at(m_shown.at(row)));
-        }
+    for (const auto &[row, widget] : m_list->madeCards()) {
+        auto *card = static_cast<CloneRowCard *>(widget);
+        if (recordsChanged)
+            card->setClone(clones.at(m_shown.at(row)));
+        else
+            card->showRecord(clones.at(m_shown.at(row)));
     }
     m_list->fillVisible();
 }
@@ -297,8 +301,13 @@ void CloneListPane::refreshHeader(qsizetype count)
     const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
     const int running = m_viewModel.runningCount();
     m_title->setText(sectionHeaderTitle(m_viewModel.selectedSection(), count, language));
-    for (int index = 0; index < m_sort->count(); ++index)
-        m_sort->setItemText(index, title(CloneSortOrder(m_sort->itemData(index).toInt()), language));
+    // Entries set again only for another language: each new text makes the menu measure every
+    // entry again, which took more than the rest of a change of the list.
+    if (m_sortLanguage != language) {
+        m_sortLanguage = language;
+        for (int index = 0; index < m_sort->count(); ++index)
+            m_sort->setItemText(index, title(CloneSortOrder(m_sort->itemData(index).toInt()), language));
+    }
     // At least 148 wide, and as wide as its longest entry in this language.
     m_sort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_sort->setMinimumWidth(qMax(sortMenuWidth, m_sort->sizeHint().width()));

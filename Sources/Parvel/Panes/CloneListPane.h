@@ -8,6 +8,8 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <optional>
+
 class CloneStudioViewModel;
 class EmptyClonesState;
 class QBoxLayout;
@@ -35,7 +37,6 @@ public:
     static QString sectionHeaderTitle(CloneSidebarSection section, qsizetype count, VantoLanguage language);
 
 private:
-    static QString cardKey(const QUuid &id);
     // What led to a refresh of the list.
     enum class ListChange {
         records, // the model's clones changed (a card's own click may have led here)
@@ -44,6 +45,8 @@ private:
         view, // the section, the search or the order, chosen outside the cards
     };
     void showClones(ListChange change);
+    // Takes the ids of the model's clones, in its order; whether they differ from those taken before.
+    bool takeIDs();
     // What every card made shows of the Dock.
     void refreshCards();
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -66,11 +69,15 @@ private:
     VantoStyledButton *m_cleanCaches;
     QBoxLayout *m_rows;
     VantoLazyCardList *m_list;
+    // The ids of the model's clones, in its order: rows are found by them without reading records.
+    QList<QUuid> m_ids;
     // Where in the model's clones the rows' clones are, and their ids, as the rows show them now;
     // the model's order they were taken from.
     QList<qsizetype> m_shown;
     QList<qsizetype> m_filtered;
     QList<QUuid> m_shownIDs;
+    // The language the sort menu's entries were measured in.
+    std::optional<VantoLanguage> m_sortLanguage;
     // While the rows are being refreshed.
     bool m_showing = false;
 };

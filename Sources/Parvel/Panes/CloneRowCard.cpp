@@ -283,6 +283,7 @@ void CloneRowCard::showRecord(const CloneInstance &clone)
 
 void CloneRowCard::refresh()
 {
+    ++m_fills;
     const VantoLanguage language = m_viewModel.language();
     const CloneRuntimeStatus status = m_viewModel.runtimeStatus(m_clone.id);
     const CloneProcessCoordinator::StorageBreakdown breakdown = m_viewModel.storageBreakdown(m_clone.id);

@@ -33,6 +33,8 @@ public:
     void refresh();
     // Reads only the selection again.
     void refreshSelection();
+    // How often it was filled in from the model: what a change of the list cost in cards.
+    qsizetype fills() const { return m_fills; }
 
     // "Running", then the PID, the memory and the process count when known.
     static QString liveText(const CloneRuntimeStatus &status, VantoLanguage language);
@@ -54,6 +56,7 @@ private:
     CloneStudioViewModel &m_viewModel;
     CloneInstance m_clone;
     bool m_selected = false;
+    qsizetype m_fills = 0;
     CardIcon *m_icon = nullptr;
     VantoElidedLabel *m_name = nullptr;
     QAbstractButton *m_favorite = nullptr;

@@ -119,7 +119,7 @@ void InstalledAppsCatalogPane::showApps(bool remake)
     for (const InstalledApp &app : std::as_const(m_apps))
         keys.append(app.path);
     if (remake)
-        m_cards->setKeys({});
+        m_cards->setKeys(QList<QString>());
     m_cards->setKeys(keys);
     refreshHeader();
 }

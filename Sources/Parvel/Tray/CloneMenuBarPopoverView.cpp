@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -74,6 +76,123 @@ QToolButton *symbolButton(const QString &objectName, const QString &symbol, cons
     return button;
 }
 
+// One clone's row, filled in again in place when its record or its state changes: made again,
+// every row in view would be, and the list would go back to its top.
+class PopoverCloneRow : public RowPanel {
+public:
+    using Action = std::function<void(const CloneInstance &clone, bool launch)>;
+
+    PopoverCloneRow(CloneStudioViewModel &viewModel, Action action)
+        : RowPanel(VantoGlassTokens::surface1(), 10, true)
+        , m_viewModel(viewModel)
+        , m_action(std::move(action))
+    {
+        setObjectName(u"cloneRow"_s);
+        m_line = StudioWidgets::row(this, 10, {10, 7, 10, 7});
+        // The clone's preview in a rounded square of radius 6.
+        m_preview = new VantoRoundedImageView(QSize(28, 28), 6, QImage(), Qt::IgnoreAspectRatio, VantoGlassTokens::surface2());
+        m_preview->setObjectName(u"clonePreview"_s);
+        m_line->addWidget(m_preview);
+        QVBoxLayout *texts = StudioWidgets::column(nullptr, 2);
+        m_first = StudioWidgets::row(nullptr, 5);
+        m_name = new VantoElidedLabel;
+        m_name->setObjectName(u"cloneName"_s);
+        m_name->setFont(vantoSystemFont(12.5, QFont::DemiBold));
+        StudioWidgets::setTextColor(m_name, VantoGlassTokens::textPrimary());
+        m_first->addWidget(m_name, 1);
+        texts->addLayout(m_first);
+        QHBoxLayout *second = StudioWidgets::row(nullptr, 5);
+        m_dot = new VantoDot(6, VantoGlassTokens::textMuted());
+        second->addWidget(m_dot);
+        m_state = StudioWidgets::label(u"cloneState"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary());
+        second->addWidget(m_state, 1);
+        texts->addLayout(second);
+        m_line->addLayout(texts, 1);
+    }
+
+    const CloneInstance &clone() const { return m_clone; }
+
+    void show(const CloneInstance &clone)
+    {
+        const CloneRuntimeStatus status = m_viewModel.runtimeStatus(clone.id);
+        const VantoLanguage language = m_viewModel.language();
+        const auto text = [language](const QString &en, const QString &tr) { return vantoText(en, tr, language); };
+        if (!m_filled || !(clone == m_clone)) {
+            m_preview->setImage(m_viewModel.previewIcon(clone));
+            m_name->setText(clone.name);
+            showHotkey(clone);
+        }
+        m_clone = clone;
+        m_filled = true;
+        m_dot->setColor(status.isRunning ? VantoGlassTokens::success() : VantoGlassTokens::textMuted());
+        const QString running = text(u"Running"_s, u"Çalışıyor"_s);
+        const bool withMemory = status.isRunning && status.memoryBytes > 0;
+        m_state->setFont(withMemory ? vantoMonospaced(vantoSystemFont(10.5)) : vantoSystemFont(10.5));
+        StudioWidgets::setTextColor(m_state, withMemory ? VantoGlassTokens::success() : VantoGlassTokens::textSecondary());
+        // A web app is shown by its engine, like its card; its strategy says nothing to a user.
+        m_state->setText(withMemory          ? running + u" · "_s + StudioText::memorySize(status.memoryBytes, language)
+                         : status.isRunning   ? running
+                         : clone.kind == CloneKind::webApp ? VantoPlatformTerms::webEngine(language)
+                                                          : shortBadge(clone.strategy, language));
+        if (m_running != status.isRunning || !m_launch)
+            showButtons(status.isRunning, text);
+    }
+
+    void showPreview() { m_preview->setImage(m_viewModel.previewIcon(m_clone)); }
+
+private:
+    void showHotkey(const CloneInstance &clone)
+    {
+        if (!clone.globalHotkey) {
+            delete std::exchange(m_hotkey, nullptr);
+            return;
+        }
+        if (m_hotkey) {
+            m_hotkey->setText(clone.globalHotkey->displayLabel);
+            return;
+        }
+        m_hotkey = new VantoCapsuleTag(clone.globalHotkey->displayLabel, VantoGlassTokens::accentViolet(), VantoCapsuleTag::keys);
+        m_hotkey->setObjectName(u"hotkeyChip"_s);
+        m_first->addWidget(m_hotkey);
+    }
+
+    template <typename Text>
+    void showButtons(bool running, const Text &text)
+    {
+        m_running = running;
+        delete std::exchange(m_launch, nullptr);
+        delete std::exchange(m_stop, nullptr);
+        // Launching a clone that runs brings its windows to the front.
+        m_launch = running ? symbolButton(u"focusButton"_s, u"macwindow.on.rectangle"_s, VantoGlassTokens::textPrimary(),
+                                          text(u"Focus windows"_s, u"Pencereyi öne getir"_s))
+                           : symbolButton(u"playButton"_s, u"play.fill"_s, VantoGlassTokens::success(),
+                                          text(u"Launch clone"_s, u"Klonu başlat"_s));
+        connect(m_launch, &QToolButton::clicked, this, [this] { m_action(m_clone, true); });
+        m_line->addWidget(m_launch);
+        if (running) {
+            m_stop = symbolButton(u"stopButton"_s, u"stop.fill"_s, VantoGlassTokens::danger(),
+                                  text(u"Stop clone"_s, u"Klonu durdur"_s));
+            connect(m_stop, &QToolButton::clicked, this, [this] { m_action(m_clone, false); });
+            m_line->addWidget(m_stop);
+        }
+    }
+
+    CloneStudioViewModel &m_viewModel;
+    const Action m_action;
+    CloneInstance m_clone;
+    bool m_filled = false;
+    bool m_running = false;
+    QHBoxLayout *m_line;
+    QHBoxLayout *m_first;
+    VantoRoundedImageView *m_preview;
+    VantoElidedLabel *m_name;
+    VantoCapsuleTag *m_hotkey = nullptr;
+    VantoDot *m_dot;
+    QLabel *m_state;
+    QToolButton *m_launch = nullptr;
+    QToolButton *m_stop = nullptr;
+};
+
 } // namespace
 
 CloneMenuBarPopoverView::CloneMenuBarPopoverView(CloneStudioViewModel &viewModel, std::function<void()> onOpenStudio,
@@ -91,20 +210,26 @@ CloneMenuBarPopoverView::CloneMenuBarPopoverView(CloneStudioViewModel &viewModel
     stack->addWidget(new VantoGroundBackground(palette), 0, 0);
     rebuild();
 
-    // Bursts of changes give one rebuild, on the next turn of the event loop, so no control
-    // goes away under its own click.
-    const auto later = [this] {
-        if (m_rebuildPending)
+    // Bursts of changes give one refresh, on the next turn of the event loop, so no control
+    // goes away under its own click. The clones and their states are shown again in place,
+    // where the list stands; the groups and the language make the popover again.
+    const auto later = [this](bool whole) {
+        m_rebuildWhole = m_rebuildWhole || whole;
+        if (m_refreshPending)
             return;
-        m_rebuildPending = true;
+        m_refreshPending = true;
         QTimer::singleShot(0, this, [this] {
-            m_rebuildPending = false;
-            rebuild();
+            m_refreshPending = false;
+            if (std::exchange(m_rebuildWhole, false))
+                rebuild();
+            else
+                refresh();
         });
     };
-    for (auto signal : {&CloneStudioViewModel::clonesChanged, &CloneStudioViewModel::groupsChanged,
-                        &CloneStudioViewModel::runtimeStatusesChanged, &CloneStudioViewModel::languageChanged})
-        connect(&m_viewModel, signal, this, later);
+    for (auto signal : {&CloneStudioViewModel::clonesChanged, &CloneStudioViewModel::runtimeStatusesChanged})
+        connect(&m_viewModel, signal, this, [later] { later(false); });
+    for (auto signal : {&CloneStudioViewModel::groupsChanged, &CloneStudioViewModel::languageChanged})
+        connect(&m_viewModel, signal, this, [later] { later(true); });
     connect(&m_viewModel, &CloneStudioViewModel::previewIconReady, this, &CloneMenuBarPopoverView::showPreview);
 }
 
@@ -126,6 +251,7 @@ void CloneMenuBarPopoverView::rebuild()
     // A popup window of its own: it takes the language's direction itself.
     vantoContentLayoutDirection(this, m_viewModel.language());
     delete m_content;
+    m_rows = nullptr;
     m_content = new QWidget;
     m_content->setObjectName(u"popoverContent"_s);
     QVBoxLayout *column = StudioWidgets::column(m_content, 0);
@@ -137,6 +263,43 @@ void CloneMenuBarPopoverView::rebuild()
     static_cast<QGridLayout *>(layout())->addWidget(m_content, 0, 0);
 }
 
+void CloneMenuBarPopoverView::refresh()
+{
+    const QList<CloneInstance> &clones = m_viewModel.clones();
+    // The list's first clone or its last gone: the body changes between the list and the empty state.
+    if (clones.isEmpty() != !m_rows) {
+        rebuild();
+        return;
+    }
+    m_counts->setText(countsLine(m_viewModel.runningCount(), clones.size(), m_viewModel.language()));
+    showStopAll();
+    if (!m_rows)
+        return;
+    QList<QUuid> ids;
+    ids.reserve(clones.size());
+    for (const CloneInstance &clone : clones)
+        ids.append(clone.id);
+    m_rows->setKeys(ids);
+    for (const auto &[row, card] : m_rows->madeCards())
+        static_cast<PopoverCloneRow *>(card)->show(clones.at(row));
+    m_rows->fillVisible();
+}
+
+void CloneMenuBarPopoverView::showStopAll()
+{
+    const bool shown = m_viewModel.runningCount() >= 1;
+    if (shown == bool(m_stopAll))
+        return;
+    if (!shown) {
+        delete std::exchange(m_stopAll, nullptr);
+        return;
+    }
+    m_stopAll = symbolButton(u"stopAllButton"_s, u"stop.circle.fill"_s, VantoGlassTokens::danger(),
+                             text(u"Stop all running clones"_s, u"Tüm çalışan klonları durdur"_s));
+    connect(m_stopAll, &QToolButton::clicked, this, [this] { m_viewModel.stopAllRunningClones(); });
+    m_footer->insertWidget(1, m_stopAll);
+}
+
 QWidget *CloneMenuBarPopoverView::makeHeader()
 {
     auto *header = new QWidget;
@@ -146,9 +309,9 @@ QWidget *CloneMenuBarPopoverView::makeHeader()
     QLabel *title = StudioWidgets::label(u"popoverTitle"_s, vantoSystemFont(13.5, QFont::Bold), VantoGlassTokens::textPrimary());
     title->setText(u"Parvel"_s);
     texts->addWidget(title);
-    QLabel *counts = StudioWidgets::label(u"countsLine"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary());
-    counts->setText(countsLine(m_viewModel.runningCount(), m_viewModel.clones().size(), m_viewModel.language()));
-    texts->addWidget(counts);
+    m_counts = StudioWidgets::label(u"countsLine"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary());
+    m_counts->setText(countsLine(m_viewModel.runningCount(), m_viewModel.clones().size(), m_viewModel.language()));
+    texts->addWidget(m_counts);
     line->addLayout(texts);
     line->addStretch(1);
     QAbstractButton *open = new VantoGlassButtonStyle(text(u"Open Studio"_s, u"Stüdyoyu Aç"_s));
@@ -208,14 +371,14 @@ QWidget *CloneMenuBarPopoverView::makeBody()
     }
 
     // Tens of thousands of clones: a row is made only when it comes into view.
-    auto *cloneRows = new VantoLazyCardList(*scroll, rows->spacing(), [this](qsizetype row) { return makeCloneRow(row); });
-    cloneRows->setObjectName(u"popoverCloneRows"_s);
-    QList<QString> keys;
-    keys.reserve(m_viewModel.clones().size());
+    m_rows = new VantoLazyCardList(*scroll, rows->spacing(), [this](qsizetype row) { return makeCloneRow(row); });
+    m_rows->setObjectName(u"popoverCloneRows"_s);
+    QList<QUuid> ids;
+    ids.reserve(m_viewModel.clones().size());
     for (const CloneInstance &clone : m_viewModel.clones())
-        keys.append(clone.id.toString(QUuid::WithoutBraces));
-    cloneRows->setKeys(keys);
-    rows->addWidget(cloneRows);
+        ids.append(clone.id);
+    m_rows->setKeys(ids);
+    rows->addWidget(m_rows);
     rows->addStretch(1);
     scroll->setWidget(list);
     // The list lies on the popover's ground.
@@ -225,88 +388,30 @@ QWidget *CloneMenuBarPopoverView::makeBody()
 
 QWidget *CloneMenuBarPopoverView::makeCloneRow(qsizetype row)
 {
-    // The row of the list as it was when the keys were given; a change since then rebuilds
-    // the popover on the next turn, and the row stands empty until then.
-    const QList<CloneInstance> &clones = m_viewModel.clones();
-    if (row >= clones.size())
-        return new QWidget;
-    const CloneInstance &clone = clones.at(row);
-    const CloneRuntimeStatus status = m_viewModel.runtimeStatus(clone.id);
-    auto *panel = new RowPanel(VantoGlassTokens::surface1(), 10, true);
-    panel->setObjectName(u"cloneRow"_s);
-    panel->setProperty("cloneID", clone.id);
-    QHBoxLayout *line = StudioWidgets::row(panel, 10, {10, 7, 10, 7});
-    // The clone's preview in a rounded square of radius 6.
-    auto *preview = new VantoRoundedImageView(QSize(28, 28), 6, m_viewModel.previewIcon(clone), Qt::IgnoreAspectRatio,
-                                              VantoGlassTokens::surface2());
-    preview->setObjectName(u"clonePreview"_s);
-    line->addWidget(preview);
-
-    QVBoxLayout *texts = StudioWidgets::column(nullptr, 2);
-    QHBoxLayout *first = StudioWidgets::row(nullptr, 5);
-    auto *name = new VantoElidedLabel;
-    name->setObjectName(u"cloneName"_s);
-    name->setFont(vantoSystemFont(12.5, QFont::DemiBold));
-    StudioWidgets::setTextColor(name, VantoGlassTokens::textPrimary());
-    name->setText(clone.name);
-    first->addWidget(name, 1);
-    if (clone.globalHotkey) {
-        auto *chip = new VantoCapsuleTag(clone.globalHotkey->displayLabel, VantoGlassTokens::accentViolet(),
-                                         VantoCapsuleTag::keys);
-        chip->setObjectName(u"hotkeyChip"_s);
-        first->addWidget(chip);
-    }
-    texts->addLayout(first);
-    QHBoxLayout *second = StudioWidgets::row(nullptr, 5);
-    second->addWidget(new VantoDot(6, status.isRunning ? VantoGlassTokens::success() : VantoGlassTokens::textMuted()));
-    QLabel *state = StudioWidgets::label(u"cloneState"_s, vantoSystemFont(10.5), VantoGlassTokens::textSecondary());
-    const QString running = text(u"Running"_s, u"Çalışıyor"_s);
-    if (status.isRunning && status.memoryBytes > 0) {
-        state->setText(running + u" · "_s + StudioText::memorySize(status.memoryBytes, m_viewModel.language()));
-        state->setFont(vantoMonospaced(vantoSystemFont(10.5)));
-        StudioWidgets::setTextColor(state, VantoGlassTokens::success());
-    } else {
-        // A web app is shown by its engine, like its card; its strategy says nothing to a user.
-        const VantoLanguage language = m_viewModel.language();
-        state->setText(status.isRunning                   ? running
-                       : clone.kind == CloneKind::webApp ? VantoPlatformTerms::webEngine(language)
-                                                         : shortBadge(clone.strategy, language));
-    }
-    second->addWidget(state, 1);
-    texts->addLayout(second);
-    line->addLayout(texts, 1);
-
-    // Launching a clone that runs brings its windows to the front.
-    QToolButton *launch = status.isRunning
-                              ? symbolButton(u"focusButton"_s, u"macwindow.on.rectangle"_s, VantoGlassTokens::textPrimary(),
-                                             text(u"Focus windows"_s, u"Pencereyi öne getir"_s))
-                              : symbolButton(u"playButton"_s, u"play.fill"_s, VantoGlassTokens::success(),
-                                             text(u"Launch clone"_s, u"Klonu başlat"_s));
-    connect(launch, &QToolButton::clicked, this, [this, clone] {
+    auto *made = new PopoverCloneRow(m_viewModel, [this](const CloneInstance &clone, bool launch) {
+        if (!launch) {
+            m_viewModel.stopClone(clone, false);
+            return;
+        }
         m_viewModel.launchClone(clone);
         m_onClosePopover();
     });
-    line->addWidget(launch);
-    if (status.isRunning) {
-        QToolButton *stop = symbolButton(u"stopButton"_s, u"stop.fill"_s, VantoGlassTokens::danger(),
-                                         text(u"Stop clone"_s, u"Klonu durdur"_s));
-        connect(stop, &QToolButton::clicked, this, [this, clone] { m_viewModel.stopClone(clone, false); });
-        line->addWidget(stop);
-    }
-    return panel;
+    // The row of the list as it was when the keys were given; a change since then is shown on
+    // the next turn, and the row stands empty until then.
+    if (row < m_viewModel.clones().size())
+        made->show(m_viewModel.clones().at(row));
+    return made;
 }
 
 void CloneMenuBarPopoverView::showPreview(const QUuid &cloneID)
 {
     // In the row made for it, if any: a rebuild would make every row in view again and lose
     // the scroll, once for each preview that lands.
-    for (QWidget *row : m_content->findChildren<QWidget *>(u"cloneRow"_s)) {
-        if (row->property("cloneID").toUuid() != cloneID)
-            continue;
-        for (const CloneInstance &clone : m_viewModel.clones())
-            if (clone.id == cloneID)
-                row->findChild<VantoRoundedImageView *>(u"clonePreview"_s)->setImage(m_viewModel.previewIcon(clone));
-    }
+    if (!m_rows)
+        return;
+    for (const auto &[row, card] : m_rows->madeCards())
+        if (auto *cloneRow = static_cast<PopoverCloneRow *>(card); cloneRow->clone().id == cloneID)
+            cloneRow->showPreview();
 }
 
 QWidget *CloneMenuBarPopoverView::makeEmptyState()
@@ -345,12 +450,9 @@ QWidget *CloneMenuBarPopoverView::makeFooter()
         m_viewModel.openCreateWizard(CloneKind::appInstance, std::nullopt);
     });
     line->addWidget(newClone);
-    if (m_viewModel.runningCount() >= 1) {
-        QToolButton *stopAll = symbolButton(u"stopAllButton"_s, u"stop.circle.fill"_s, VantoGlassTokens::danger(),
-                                            text(u"Stop all running clones"_s, u"Tüm çalışan klonları durdur"_s));
-        connect(stopAll, &QToolButton::clicked, this, [this] { m_viewModel.stopAllRunningClones(); });
-        line->addWidget(stopAll);
-    }
+    m_footer = line;
+    m_stopAll = nullptr;
+    showStopAll();
     line->addStretch(1);
     QAbstractButton *quit = new VantoGlassButtonStyle(text(u"Quit"_s, u"Çık"_s));
     quit->setObjectName(u"quitButton"_s);

@@ -9,8 +9,11 @@
 #include <functional>
 
 class CloneStudioViewModel;
+class QHBoxLayout;
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
+class VantoLazyCardList;
 
 // The menu-bar popover's quick controls, 340 × 420: counts and "Open Studio", the workspace
 // groups with launch and stop, one row per clone with its live state (made as it comes into
@@ -27,6 +30,10 @@ public:
 
 private:
     void rebuild();
+    // Shows the counts, the footer and the rows made again, in place.
+    void refresh();
+    // The footer's stop-all, while a clone runs.
+    void showStopAll();
     QWidget *makeHeader();
     QWidget *makeBody();
     // The row of the clone at `row` of the model's list.
@@ -41,5 +48,11 @@ private:
     const std::function<void()> m_onOpenStudio;
     const std::function<void()> m_onClosePopover;
     QWidget *m_content = nullptr;
-    bool m_rebuildPending = false;
+    QLabel *m_counts = nullptr;
+    QHBoxLayout *m_footer = nullptr;
+    QToolButton *m_stopAll = nullptr;
+    // The clones' rows; none while the empty state shows.
+    VantoLazyCardList *m_rows = nullptr;
+    bool m_refreshPending = false;
+    bool m_rebuildWhole = false;
 };

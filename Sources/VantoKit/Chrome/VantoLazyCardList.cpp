@@ -29,12 +29,30 @@ void VantoLazyCardList::setCardReuse(CardReuser reuse, qsizetype count)
 
 void VantoLazyCardList::setKeys(const QList<QString> &keys, Handover handover)
 {
+    QList<Key> made;
+    made.reserve(keys.size());
+    for (const QString &key : keys)
+        made.append({QUuid(), key});
+    showKeys(std::move(made), handover);
+}
+
+void VantoLazyCardList::setKeys(const QList<QUuid> &keys, Handover handover)
+{
+    QList<Key> made;
+    made.reserve(keys.size());
+    for (const QUuid &key : keys)
+        made.append({key, QString()});
+    showKeys(std::move(made), handover);
+}
+
+void VantoLazyCardList::showKeys(QList<Key> keys, Handover handover)
+{
     if (keys == m_keys)
         return;
     // In batches the made rows stay a run from the first: a card kept past it would stand
     // where the rows before it are missing.
     const qsizetype keep = m_batchSize > 0 ? qMin(keys.size(), qMax(m_batchSize, m_made)) : keys.size();
-    QHash<QString, QWidget *> kept;
+    QHash<Key, QWidget *> kept;
     kept.reserve(qMin(keep, m_cards.size()));
     QList<QWidget *> rowCards(keys.size(), nullptr);
     for (qsizetype row = 0; row < keep && !m_cards.isEmpty(); ++row) {
@@ -60,7 +78,7 @@ void VantoLazyCardList::setKeys(const QList<QString> &keys, Handover handover)
     }
     m_cards = std::move(kept);
     m_rowCards = std::move(rowCards);
-    m_keys = keys;
+    m_keys = std::move(keys);
     m_made = 0;
     if (m_batchSize > 0)
         makeRows(keep);
@@ -107,6 +125,15 @@ QList<QWidget *> VantoLazyCardList::cards() const
     for (QWidget *card : m_rowCards)
         if (card)
             made.append(card);
+    return made;
+}
+
+QList<std::pair<qsizetype, QWidget *>> VantoLazyCardList::madeCards() const
+{
+    QList<std::pair<qsizetype, QWidget *>> made;
+    for (qsizetype row = 0; row < m_rowCards.size(); ++row)
+        if (QWidget *card = m_rowCards.at(row))
+            made.append({row, card});
     return made;
 }
 

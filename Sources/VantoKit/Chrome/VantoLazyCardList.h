@@ -3,9 +3,11 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QScrollArea;
@@ -40,13 +42,17 @@ public:
     // taking one out of the column.
     void setCardReuse(CardReuser reuse, qsizetype count);
     // The rows' keys in order. Cards of keys no longer listed go; the others keep their card. In
-    // batches, as many rows as were made before stay made (at least one batch).
+    // batches, as many rows as were made before stay made (at least one batch). Ids are kept as
+    // they are: tens of thousands of them made into texts at each change cost more than the rest.
     void setKeys(const QList<QString> &keys, Handover handover = Handover::nextTurn);
-    const QList<QString> &keys() const { return m_keys; }
+    void setKeys(const QList<QUuid> &keys, Handover handover = Handover::nextTurn);
+    qsizetype rowCount() const { return m_keys.size(); }
     // The card of a row made so far, else nothing.
     QWidget *cardAt(qsizetype row) const { return row >= 0 && row < m_rowCards.size() ? m_rowCards.at(row) : nullptr; }
     // The cards made so far, in row order.
     QList<QWidget *> cards() const;
+    // The same with their rows.
+    QList<std::pair<qsizetype, QWidget *>> madeCards() const;
     // Makes the cards of the rows within a screen of the view and places every card made; a
     // card that changed its height moves the rows below it.
     void fillVisible() { fill(Handover::nextTurn); }
@@ -59,6 +65,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A row's key: an id, or a text (a path, a name) with the null id.
+    struct Key {
+        QUuid id;
+        QString text;
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return key.text.isNull() ? qHash(key.id, seed) : qHash(key.text, seed);
+        }
+    };
+    void showKeys(QList<Key> keys, Handover handover);
     void fill(Handover handover);
     int cardHeight(const QWidget *card) const;
     // The first row more than a screen below the view (`bottom`), as the rows stand.
@@ -86,8 +103,8 @@ private:
     QList<QWidget *> m_retired;
     // Cards handed over at once, still shown, for the rows the current fill makes.
     QList<QWidget *> m_handedOver;
-    QList<QString> m_keys;
-    QHash<QString, QWidget *> m_cards;
+    QList<Key> m_keys;
+    QHash<Key, QWidget *> m_cards;
     // Each row's card, or none, in the rows' order: placing and finding cards asks no hash,
     // which for tens of thousands of rows is most of a refresh.
     QList<QWidget *> m_rowCards;

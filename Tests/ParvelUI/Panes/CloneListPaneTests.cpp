@@ -24,7 +24,7 @@ protected:
     bool emptyShown() const { return child(pane, u"emptyClonesState"_s)->isVisible(); }
     // The column of rows, found by its name as any part of a view is.
     VantoLazyCardList *rows() const { return child<VantoLazyCardList>(pane, u"cloneRows"_s); }
-    qsizetype rowCount() const { return rows()->keys().size(); }
+    qsizetype rowCount() const { return rows()->rowCount(); }
     // The cards made so far, in list order.
     QList<CloneRowCard *> cards() const
     {
@@ -198,6 +198,56 @@ TEST_F(CloneList, CardsAreMadeAsTheyComeIntoViewAndUpdatedInPlace)
     shot(u"clone-list-scrolled"_s);
     EXPECT_EQ(cards().constLast()->clone().name, u"Clone 299"_s);
     EXPECT_LT(cards().size(), 60);
+}
+
+// A star fills in again the starred clone's card alone, whether it stays in its row (an order by
+// name) or moves to the top (favourites first): no card made, none other filled in, with 100
+// clones as with 10,000.
+TEST_F(CloneList, AStarFillsOnlyItsCardAtAnyLength)
+{
+    for (const CloneSortOrder order : {CloneSortOrder::nameAscending, CloneSortOrder::smartFavorites}) {
+        for (const int count : {100, 10'000}) {
+            SCOPED_TRACE(u"order %1, %2 clones"_s.arg(int(order)).arg(count).toStdString());
+            showNumberedClones(count, 5);
+            model->setSortOrder(order);
+            // The pointer away from the rows, where it would hold the order.
+            QWidget *viewport = child<QScrollArea>(pane, u"cloneListScroll"_s)->viewport();
+            QTest::mouseMove(window->windowHandle(), child(pane, u"sectionHeaderTitle"_s)->mapTo(window.get(), QPoint(2, 2)));
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(viewport, &leave);
+            settle();
+            ASSERT_FALSE(viewport->underMouse());
+            const QList<CloneRowCard *> before = cards();
+            const auto fills = [&] {
+                qsizetype sum = 0;
+                for (CloneRowCard *card : pane->findChildren<CloneRowCard *>())
+                    sum += card->fills();
+                return sum;
+            };
+            const qsizetype filled = fills();
+            const qsizetype made = pane->findChildren<CloneRowCard *>().size();
+            ASSERT_GT(before.size(), 2);
+            const CloneInstance starred = before.at(2)->clone();
+            model->toggleFavorite(starred);
+            ASSERT_TRUE(eventuallyWithEvents([&] {
+                return std::any_of(model->clones().cbegin(), model->clones().cend(),
+                                   [&](const CloneInstance &clone) { return clone.id == starred.id && clone.isFavorite; });
+            }));
+            settle();
+
+            EXPECT_EQ(fills() - filled, 1);
+            EXPECT_EQ(pane->findChildren<CloneRowCard *>().size(), made);
+            const QList<CloneRowCard *> after = cards();
+            const qsizetype row = order == CloneSortOrder::nameAscending ? 2 : 0;
+            ASSERT_GT(after.size(), row);
+            EXPECT_EQ(after.at(row)->clone().id, starred.id);
+            EXPECT_TRUE(after.at(row)->clone().isFavorite);
+            EXPECT_EQ(after.at(row), before.at(2)) << "the starred clone keeps its card";
+            window.reset();
+            pane = nullptr;
+            settle();
+        }
+    }
 }
 
 // Cards a search takes out of the list are filled in again for the rows the next one brings

@@ -276,6 +276,60 @@ TEST_F(MenuBarExtra, ALongListMakesOnlyTheRowsNearTheView)
     EXPECT_LT(rows(u"cloneRow"_s).size(), 100);
 }
 
+// A change while the popover is open shows in the rows it touched, where the list stands: the
+// rows made stay the same widgets, the view does not go back to the top.
+TEST_F(MenuBarExtra, AChangeWhileOpenShowsInItsRowWhereTheListStands)
+{
+    QList<CloneInstance> clones;
+    for (int i = 0; i < 2'000; ++i)
+        clones.append(cloneNamed(u"Clone %1"_s.arg(i, 4, 10, QChar(u'0'))));
+    ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones);
+    model->setClones(clones);
+    controller->setVisible(true);
+    QWidget *popover = open();
+    auto *scroll = popover->findChild<QScrollArea *>(u"popoverList"_s);
+    ASSERT_TRUE(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    settle();
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    // The first row in view, and the rows made.
+    QWidget *first = nullptr;
+    QList<QPointer<QWidget>> made;
+    for (QWidget *row : rows(u"cloneRow"_s)) {
+        made.append(row);
+        const int top = row->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+        if (row->isVisible() && top >= 0 && (!first || top < first->mapTo(scroll->viewport(), QPoint(0, 0)).y()))
+            first = row;
+    }
+    ASSERT_TRUE(first);
+    const QString name = textOf(first, u"cloneName"_s);
+    const qsizetype at = std::find_if(clones.cbegin(), clones.cend(), [&](const CloneInstance &c) { return c.name == name; }) -
+                         clones.cbegin();
+    ASSERT_LT(at, clones.size());
+
+    // Renamed, then running: each shows in its row, and the counts above.
+    clones[at].name = name + u" Renamed"_s;
+    model->setClones(clones);
+    settle();
+    scripted->setRunning(clones.at(at).id, 0);
+    publish();
+
+    ASSERT_EQ(controller->popover(), popover);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(textOf(first, u"cloneName"_s), name + u" Renamed"_s);
+    EXPECT_TRUE(first->findChild<QWidget *>(u"stopButton"_s));
+    EXPECT_TRUE(first->findChild<QWidget *>(u"focusButton"_s));
+    EXPECT_FALSE(first->findChild<QWidget *>(u"playButton"_s));
+    EXPECT_EQ(textOf(popover, u"countsLine"_s), u"1 running · 2000 clones"_s);
+    EXPECT_TRUE(child(popover, u"stopAllButton"_s));
+    QList<QPointer<QWidget>> after;
+    for (QWidget *row : rows(u"cloneRow"_s))
+        after.append(row);
+    EXPECT_EQ(after, made) << "no row made again";
+}
+
 TEST_F(MenuBarExtra, LaunchingClosesThePopoverAndStoppingKeepsIt)
 {
     const CloneInstance mail = cloneNamed(u"Mail"_s);
