@@ -253,9 +253,10 @@ TEST_F(ImportCommand, EveryLaunchSettingIsShownAndDroppedUnlessKept)
     EXPECT_FALSE(keptEntry.contains("MimeType=")) << keptEntry.toStdString();
     const QString handlersAfter = handlers();
     EXPECT_EQ(handlersAfter.section(u'\n', 0, 0), handlersBefore.section(u'\n', 0, 0));
-    if (handlersBefore.contains(u".desktop"_s))
+    if (handlersBefore.contains(u".desktop"_s)) {
         EXPECT_TRUE(handlersAfter.contains(QFileInfo(Platform::ApplicationRegistry::entryPath(kept.shortcutBundlePath)).fileName()))
             << handlersAfter.toStdString();
+    }
 }
 
 TEST_F(ImportCommand, RejectedArchivesLeaveTheStoreAlone)

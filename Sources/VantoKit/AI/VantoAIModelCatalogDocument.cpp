@@ -11,11 +11,7 @@ namespace {
 // The catalogue has no defaults: a required key must be there, not null, of its type.
 const Json::Reader &required(const Json::Reader &reader, QStringView key) { return reader.require({key}); }
 
-QString text(const Json::Reader &r, QStringView key) { return required(r, key).string(key); }
-qint64 integer(const Json::Reader &r, QStringView key) { return required(r, key).integer(key); }
-double number(const Json::Reader &r, QStringView key) { return required(r, key).number(key); }
 bool flag(const Json::Reader &r, QStringView key) { return required(r, key).boolean(key); }
-QStringList texts(const Json::Reader &r, QStringView key) { return required(r, key).stringList(key); }
 
 template <class T>
 T record(const Json::Reader &r, QStringView key)

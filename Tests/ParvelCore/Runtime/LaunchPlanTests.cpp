@@ -256,8 +256,9 @@ TEST_F(LaunchPlanTest, ANativeProgramRunsOnTheClonesOwnBusOrKeepsItsSettingsInAF
         EXPECT_EQ(plan.environmentOverrides.value(u"GSETTINGS_BACKEND"_s), c.backend);
         EXPECT_EQ(plan.replacedVariables, c.replaced);
         // The launcher sets the bus once it runs; until then the plan names none of its own.
-        if (c.expectOwnBus)
+        if (c.expectOwnBus) {
             EXPECT_FALSE(plan.environmentOverrides.contains(u"DBUS_SESSION_BUS_ADDRESS"_s));
+        }
     }
 
     LaunchPlan plan = buildLaunchPlan(config(IsolationStrategy::homeOverride),
