@@ -119,10 +119,12 @@ int main(int argc, char *argv[])
         say(registered.type() == QDBusMessage::ErrorMessage ? u"failed: "_s + registered.errorName() : u"registered"_s);
         return registered.type() != QDBusMessage::ErrorMessage;
     };
-    if (!registerItem())
-        return 1;
+    // Watched before the first registration: the bus handles the watch first, so a watcher that
+    // comes back once "registered" is said is never missed.
     QDBusServiceWatcher watcher(u"org.kde.StatusNotifierWatcher"_s, bus, QDBusServiceWatcher::WatchForRegistration);
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &app, registerItem);
+    if (!registerItem())
+        return 1;
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
