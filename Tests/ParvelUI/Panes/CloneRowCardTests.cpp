@@ -364,10 +364,11 @@ TEST_F(RowCard, TheIconSaysItShowsThePreviewOnlyOnceItIsPainted)
                 saidWhenReady.append(widget->property("iconShown").toString());
     });
     showCard(clone);
-    settle();
-    ASSERT_EQ(saidWhenReady.size(), 1);
+    // The preview is composed on a worker: under load it lands after any fixed number of turns.
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !saidWhenReady.isEmpty(); }));
     EXPECT_NE(saidWhenReady.first(), u"true"_s);
-    EXPECT_EQ(child(card, u"cardIcon"_s)->property("iconShown").toString(), u"true"_s);
+    EXPECT_TRUE(eventuallyWithEvents([&] { return child(card, u"cardIcon"_s)->property("iconShown").toString() == u"true"_s; }));
+    EXPECT_EQ(saidWhenReady.size(), 1);
 }
 
 TEST_F(RowCard, TheMenuListsItsItemsByStateAndCopiesTheLink)
