@@ -34,15 +34,18 @@ QString commandLineOf(qint32 pid)
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().replace('\0', ' ')).trimmed() : QString();
 }
 
+QString workingFolderOf(qint32 pid) { return QFileInfo(u"/proc/%1/cwd"_s.arg(pid)).symLinkTarget(); }
+
 QString programOf(qint32 pid)
 {
     return QFileInfo(QFileInfo(u"/proc/%1/exe"_s.arg(pid)).symLinkTarget()).fileName();
 }
 
 // Every live process of the clone: those of this user that carry its identity in their
-// environment or name its profile folder on their command line, and whatever they started.
-// Chromium writes its process title over the block its environment came in, so its own
-// processes show the identity no longer; only its command line still names the profile.
+// environment, name its profile folder on their command line or work in it, and whatever they
+// started. Chromium writes its process title over the block its environment came in, so its
+// processes show the identity no longer; a profile switch on the command line or the clone's
+// own home as the working folder (a bundle clone's browser has no switch) still tells it.
 QList<qint32> processesOf(const CloneInstance &clone, const Platform::ProcessTable &table)
 {
     const QHash<qint32, QByteArray> marked = table.environmentValues("PARVEL_ID");
@@ -50,7 +53,8 @@ QList<qint32> processesOf(const CloneInstance &clone, const Platform::ProcessTab
     QList<qint32> pids;
     for (const Platform::ProcessInfo &info : table.processes())
         if (info.userID == ::getuid() && info.pid != ::getpid() &&
-            (QUuid(QString::fromLatin1(marked.value(info.pid))) == clone.id || commandLineOf(info.pid).contains(profile)))
+            (QUuid(QString::fromLatin1(marked.value(info.pid))) == clone.id || commandLineOf(info.pid).contains(profile) ||
+             (workingFolderOf(info.pid) + u'/').startsWith(profile)))
             pids.append(info.pid);
     for (qsizetype next = 0; next < pids.size(); ++next)
         for (const qint32 child : table.children(pids.at(next)))
