@@ -4,6 +4,7 @@
 #include "ParvelCore/Model/ParvelStore.h"
 #include "ParvelCore/Model/WorkInProgress.h"
 #include "ParvelCore/Runtime/LaunchPlan.h"
+#include "Platform/Desktop/ApplicationRegistry.h"
 #include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
 #include "Support/TempHome.h"
@@ -135,6 +136,18 @@ TEST_F(InterruptedRuns, KilledCreatesImportsAndExportsLeaveNothingBehindDoctorFi
     EXPECT_EQ(unlisted(ParvelStore(ParvelPaths::appSupportRoot()).thumbnailsDirectory(), clones), QStringList());
     for (const QString &name : QDir(exports).entryList(QDir::Files | QDir::Hidden | QDir::System))
         EXPECT_FALSE(name.contains(u".part"_s)) << name.toStdString();
+    // Menu entries and their icons only for stored clones.
+    QSet<QString> registered;
+    QSet<QString> expectedRegistered;
+    for (const CloneInstance &clone : clones)
+        expectedRegistered << Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath)
+                           << Platform::ApplicationRegistry::iconPath(clone.shortcutBundlePath);
+    for (const QString &sample : {Platform::ApplicationRegistry::entryPath(output), Platform::ApplicationRegistry::iconPath(output)}) {
+        const QDir folder = QFileInfo(sample).absoluteDir();
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            registered << folder.filePath(name);
+    }
+    EXPECT_EQ(registered, expectedRegistered);
     EXPECT_EQ(QDir(WorkInProgress::claimsFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
     for (const CloneInstance &clone : clones) {

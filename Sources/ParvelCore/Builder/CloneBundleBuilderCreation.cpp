@@ -57,20 +57,30 @@ QString claimProfileDirectory(const CloneCreateSpec &request, const QUuid &id, c
 }
 
 // The first free shortcut path that no stored clone names, made an empty folder at once: a
-// creation running beside this one sees it taken and goes on to the next name.
-QString claimShortcutPath(const QString &baseName, const QString &folder, QStringList reserved, const QUuid &id)
+// creation running beside this one sees it taken and goes on to the next name. The clone's
+// other paths (`others`) and, with a menu entry, the entry's files are claimed with the first
+// name tried, their claims waiting on the disk together.
+QString claimShortcutPath(const QString &baseName, const QString &folder, QStringList reserved, const QUuid &id,
+                          QList<WorkInProgress::PathClaim> others, bool withDesktopEntry)
 {
     Platform::createFolders(folder);
     for (;;) {
         const QString candidate = uniqueShortcutPath(baseName, folder, reserved);
         // Named before it is made, so a kill in between leaves nothing unnamed; until it is
         // made, the claim reaches only an empty folder, since the path may be another's.
-        WorkInProgress::claimEmptyFolder(candidate, id);
-        if (Platform::createFolderExclusively(candidate)) {
-            WorkInProgress::claim(candidate, id);
+        QList<WorkInProgress::PathClaim> claims = std::exchange(others, {});
+        claims.append({candidate, id, true});
+        // Its menu entry too: a run killed after registering leaves no entry of an unlisted clone.
+        const QStringList entryFiles = withDesktopEntry ? QStringList{Platform::ApplicationRegistry::entryPath(candidate),
+                                                                      Platform::ApplicationRegistry::iconPath(candidate)}
+                                                        : QStringList();
+        for (const QString &path : entryFiles)
+            claims.append({path, id});
+        WorkInProgress::claimAll(claims);
+        if (Platform::createFolderExclusively(candidate))
             return candidate;
-        }
-        WorkInProgress::release(candidate);
+        for (const QString &path : QStringList{candidate} + entryFiles)
+            WorkInProgress::release(path);
         reserved.append(candidate);
     }
 }
@@ -105,12 +115,28 @@ void removeUnfinished(const CloneInstance &clone, bool profileExisted)
     WorkInProgress::releaseClone(clone.id);
 }
 
-// A hidden sibling of the shortcut where its new bundle is built, claimed until it is gone.
+// What a bundle is built in and its icon drawn to, beside each other so their claims are made
+// together: a hidden sibling of the shortcut, swapped into its place once built, and a
+// temporary icon file.
+struct BuildPaths {
+    QString folder;
+    QString icon;
+
+    static BuildPaths of(const CloneInstance &clone)
+    {
+        const QFileInfo shortcut(clone.shortcutBundlePath);
+        return {shortcut.absolutePath() + u"/."_s + shortcut.fileName() + u".building-"_s +
+                    Json::formatUuid(QUuid::createUuid()).left(8),
+                QDir::tempPath() + u"/parvel-"_s + Json::formatUuid(clone.id) + u".icns"_s};
+    }
+    QList<WorkInProgress::PathClaim> claims() const { return {{folder, {}}, {icon, {}}}; }
+};
+
+// The folder a new bundle is built in, claimed until it is gone.
 class BuildFolder {
 public:
-    explicit BuildFolder(const QString &shortcutPath)
-        : m_claimed(QFileInfo(shortcutPath).absolutePath() + u"/."_s + QFileInfo(shortcutPath).fileName() +
-                    u".building-"_s + Json::formatUuid(QUuid::createUuid()).left(8))
+    BuildFolder(const QString &path, const QString &shortcutPath)
+        : m_claimed(path, WorkInProgress::ClaimedPath::AlreadyClaimed{})
         , m_target(shortcutPath)
     {
     }
@@ -144,6 +170,59 @@ CloneIconRequest stillIconRequest(const CloneInstance &clone, const QString &tar
                                                           : effects.runningAC,
             .icnsPath = {},
             .previewPNGPath = std::nullopt};
+}
+
+// assembleBundle with its build paths claimed by the caller.
+void assembleClaimed(const CloneInstance &clone, const QString &runtimeRoot, bool withDesktopEntry,
+                     const std::optional<QString> &launcherBinaryOverride, const Progress &onStep,
+                     const IconDrawer &drawIcon, const BuildPaths &building)
+{
+    // Removed however the assembly ends; a killed run's are found by their claims.
+    const WorkInProgress::ClaimedPath icon(building.icon, WorkInProgress::ClaimedPath::AlreadyClaimed{});
+    // Built aside and swapped into place in one step, so the shortcut path always holds a whole
+    // bundle; a run killed while building leaves only the claimed folder aside.
+    const BuildFolder built(building.folder, clone.shortcutBundlePath);
+    const CloneLaunchConfig config = clone.makeLaunchConfig(runtimeRoot);
+    // A desktop entry's clone runs the bundle made from the entry, made again when the entry
+    // changed (a package update) since.
+    if (clone.kind == CloneKind::appInstance && Platform::DesktopApplications::isEntryPath(clone.sourceAppPath))
+        DesktopEntryBundle::refresh(clone.sourceAppPath, launcherBinaryOverride);
+
+    report(onStep, 1, u"Preparing isolated profile container…"_s, u"İzole profil konteyneri hazırlanıyor…"_s);
+    CloneProcessCoordinator::prepareProfileDirectory(config);
+    Platform::createFolders(QFileInfo(clone.shortcutBundlePath).absolutePath());
+
+    report(onStep, 2, u"Composing custom Dock icon & badge…"_s, u"Özel Dock ikonu ve rozeti oluşturuluyor…"_s);
+    // Drawn while the bundle is copied: the copy waits on the disk, the drawing on the
+    // processor, and the bundle takes the icon only at its end. Waited for however the
+    // assembly ends (the drawing goes before the claimed file), before its file is removed.
+    CloneIconRequest iconRequest = stillIconRequest(clone, config.targetAppPath);
+    iconRequest.icnsPath = icon.path();
+    iconRequest.previewPNGPath = clone.previewIconPath;
+    const IconDrawing drawn = drawIcon(iconRequest);
+    const IconFile icns = [&drawn, &icon] {
+        drawn();
+        return icon.path();
+    };
+
+    report(onStep, 3, u"Assembling standalone .app bundle…"_s, u"Bağımsız .app paketi oluşturuluyor…"_s);
+    if (shouldUseUnifiedInPlaceBundle(clone)) {
+        assembleUnifiedInPlaceBundle(clone, config, built.path(), icns, launcherBinaryOverride, onStep.onBytes);
+    } else {
+        assembleMicroLauncherShortcut(clone, config, built.path(), icns, launcherBinaryOverride);
+    }
+    // The preview is written with the icon: done before the clone counts as made.
+    icns();
+    built.install();
+
+    if (withDesktopEntry) {
+        report(onStep, 4, u"Adding shortcut to the desktop's application menu…"_s,
+               u"Kısayol masaüstünün uygulama menüsüne ekleniyor…"_s);
+        registerDesktopEntry(clone.shortcutBundlePath,
+                               clone.kind == CloneKind::appInstance && clone.enableOpenWithAndURLForwarding);
+    } else {
+        report(onStep, 4, u"Finalizing shortcut bundle…"_s, u"Kısayol paketi tamamlanıyor…"_s);
+    }
 }
 
 } // namespace
@@ -229,27 +308,23 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
     // Everything made from here on is named as this run's until the caller stores the record
     // (and releases the claims); a run killed before that leaves nothing the next one misses.
     const bool profileExisted = Platform::existsAt(clone.profileDirectoryPath);
+    QList<WorkInProgress::PathClaim> claims;
     if (!profileExisted)
-        WorkInProgress::claim(clone.profileDirectoryPath, id);
+        claims.append({clone.profileDirectoryPath, id});
     // The generated bundle the clone will run is in use from here on, before its record is
     // stored; an ended run's claim of it never removes it (other clones may run it too).
     if (Platform::DesktopApplications::isEntryPath(request.sourceAppPath))
-        WorkInProgress::claimEmptyFolder(ParvelPaths::desktopEntryBundle(clone.sourceAppPath), id);
-    WorkInProgress::claim(clone.previewIconPath, id);
+        claims.append({ParvelPaths::desktopEntryBundle(clone.sourceAppPath), id, true});
+    claims.append({clone.previewIconPath, id});
     QStringList reserved;
     for (const QString &path : request.reservedShortcutPaths)
         reserved.append(Platform::standardizedPath(path));
     try {
-        clone.shortcutBundlePath =
-            claimShortcutPath(displayName, Platform::standardizedPath(request.outputDirectory), reserved, id);
+        clone.shortcutBundlePath = claimShortcutPath(displayName, Platform::standardizedPath(request.outputDirectory),
+                                                     reserved, id, claims, request.withDesktopEntry);
     } catch (...) {
         WorkInProgress::releaseClone(id);
         throw;
-    }
-    // Its menu entry too: a run killed after registering leaves no entry of an unlisted clone.
-    if (request.withDesktopEntry) {
-        WorkInProgress::claim(Platform::ApplicationRegistry::entryPath(clone.shortcutBundlePath), id);
-        WorkInProgress::claim(Platform::ApplicationRegistry::iconPath(clone.shortcutBundlePath), id);
     }
 
     clone.launchOptions() = request.launchOptions();
@@ -261,9 +336,13 @@ CloneInstance createClone(const CloneCreateSpec &request, const QString &profile
     clone.lastLaunchedAt = std::nullopt;
     clone.launchCount = 0;
 
+    // The shortcut's folder is this run's now, whatever comes into it; claimed with what its
+    // bundle is built from.
+    const BuildPaths building = BuildPaths::of(clone);
+    WorkInProgress::claimAll(QList<WorkInProgress::PathClaim>{{clone.shortcutBundlePath, id}} + building.claims());
     // A creation that fails part-way takes back what it made, so nothing unlisted stays behind.
     try {
-        assembleBundle(clone, runtimeRoot, request.withDesktopEntry, launcherBinaryOverride, onStep, drawIcon);
+        assembleClaimed(clone, runtimeRoot, request.withDesktopEntry, launcherBinaryOverride, onStep, drawIcon, building);
     } catch (...) {
         removeUnfinished(clone, profileExisted);
         throw;
@@ -281,52 +360,9 @@ void assembleBundle(const CloneInstance &clone, const QString &runtimeRoot, bool
                     const std::optional<QString> &launcherBinaryOverride, const Progress &onStep,
                     const IconDrawer &drawIcon)
 {
-    const CloneLaunchConfig config = clone.makeLaunchConfig(runtimeRoot);
-    // A desktop entry's clone runs the bundle made from the entry, made again when the entry
-    // changed (a package update) since.
-    if (clone.kind == CloneKind::appInstance && Platform::DesktopApplications::isEntryPath(clone.sourceAppPath))
-        DesktopEntryBundle::refresh(clone.sourceAppPath, launcherBinaryOverride);
-
-    report(onStep, 1, u"Preparing isolated profile container…"_s, u"İzole profil konteyneri hazırlanıyor…"_s);
-    CloneProcessCoordinator::prepareProfileDirectory(config);
-    Platform::createFolders(QFileInfo(clone.shortcutBundlePath).absolutePath());
-
-    report(onStep, 2, u"Composing custom Dock icon & badge…"_s, u"Özel Dock ikonu ve rozeti oluşturuluyor…"_s);
-    // Removed however the assembly ends; a killed run's is found by its claim.
-    const WorkInProgress::ClaimedPath icon(QDir::tempPath() + u"/parvel-"_s + Json::formatUuid(clone.id) + u".icns"_s);
-    // Drawn while the bundle is copied: the copy waits on the disk, the drawing on the
-    // processor, and the bundle takes the icon only at its end. Waited for however the
-    // assembly ends (the drawing goes before the claimed file), before its file is removed.
-    CloneIconRequest iconRequest = stillIconRequest(clone, config.targetAppPath);
-    iconRequest.icnsPath = icon.path();
-    iconRequest.previewPNGPath = clone.previewIconPath;
-    const IconDrawing drawn = drawIcon(iconRequest);
-    const IconFile icns = [&drawn, &icon] {
-        drawn();
-        return icon.path();
-    };
-
-    report(onStep, 3, u"Assembling standalone .app bundle…"_s, u"Bağımsız .app paketi oluşturuluyor…"_s);
-    // Built aside and swapped into place in one step, so the shortcut path always holds a whole
-    // bundle; a run killed while building leaves only the claimed folder aside.
-    const BuildFolder built(clone.shortcutBundlePath);
-    if (shouldUseUnifiedInPlaceBundle(clone)) {
-        assembleUnifiedInPlaceBundle(clone, config, built.path(), icns, launcherBinaryOverride, onStep.onBytes);
-    } else {
-        assembleMicroLauncherShortcut(clone, config, built.path(), icns, launcherBinaryOverride);
-    }
-    // The preview is written with the icon: done before the clone counts as made.
-    icns();
-    built.install();
-
-    if (withDesktopEntry) {
-        report(onStep, 4, u"Adding shortcut to the desktop's application menu…"_s,
-               u"Kısayol masaüstünün uygulama menüsüne ekleniyor…"_s);
-        registerDesktopEntry(clone.shortcutBundlePath,
-                               clone.kind == CloneKind::appInstance && clone.enableOpenWithAndURLForwarding);
-    } else {
-        report(onStep, 4, u"Finalizing shortcut bundle…"_s, u"Kısayol paketi tamamlanıyor…"_s);
-    }
+    const BuildPaths building = BuildPaths::of(clone);
+    WorkInProgress::claimAll(building.claims());
+    assembleClaimed(clone, runtimeRoot, withDesktopEntry, launcherBinaryOverride, onStep, drawIcon, building);
 }
 
 } // namespace CloneBundleBuilder

@@ -45,7 +45,7 @@ void makeRealFolder(const QString &path, const QString &bundlePath)
     const bool copyTarget = target.isDir() && isInside(target.filePath(), bundlePath);
     Platform::FileTree::remove(path);
     if (copyTarget)
-        Platform::FileTree::copy(target.filePath(), path, {Platform::FileTree::SymlinkPolicy::recreate, {}});
+        Platform::FileTree::copy(target.filePath(), path, {Platform::FileTree::SymlinkPolicy::recreate, {}, {}});
 }
 
 QVariantMap editedInfo(QVariantMap info, const CloneInstance &clone, const QString &launcherName)

@@ -117,8 +117,8 @@ QString claimsFolder() { return ParvelPaths::appSupportRoot() + u"/Work In Progr
 
 namespace {
 
-void writeClaim(const QString &path, const std::optional<QUuid> &cloneID, bool emptyFolderOnly,
-                const std::optional<QString> &movedFrom = std::nullopt)
+Platform::FileContent claimContent(const QString &path, const std::optional<QUuid> &cloneID, bool emptyFolderOnly,
+                                   const std::optional<QString> &movedFrom = std::nullopt)
 {
     const qint32 pid = Platform::currentProcessID();
     Claim c;
@@ -132,22 +132,40 @@ void writeClaim(const QString &path, const std::optional<QUuid> &cloneID, bool e
     claimKeys(c, Json::FieldWriter{writer});
     if (emptyFolderOnly)
         writer.set(u"emptyFolderOnly"_s, true);
+    return {claimFile(path, pid), Json::encodeCompact(writer.object())};
+}
+
+void writeClaims(const QList<Platform::FileContent> &claims)
+{
     try {
         // Made for the owner alone, as the store's folder it may be the first to make.
         Platform::createFolders(claimsFolder(), Platform::Access::ownerOnly);
-        Platform::writeFileAtomically(claimFile(path, pid), Json::encodeCompact(writer.object()),
-                                      Platform::Access::ownerOnly);
+        Platform::writeFilesAtomically(claims, Platform::Access::ownerOnly);
     } catch (const Platform::FileError &) {
     }
 }
 
 } // namespace
 
-void claim(const QString &path, const std::optional<QUuid> &cloneID) { writeClaim(path, cloneID, false); }
+void claim(const QString &path, const std::optional<QUuid> &cloneID) { writeClaims({claimContent(path, cloneID, false)}); }
 
-void claimEmptyFolder(const QString &path, const std::optional<QUuid> &cloneID) { writeClaim(path, cloneID, true); }
+void claimEmptyFolder(const QString &path, const std::optional<QUuid> &cloneID)
+{
+    writeClaims({claimContent(path, cloneID, true)});
+}
 
-void claimMove(const QString &from, const QString &to, const QUuid &cloneID) { writeClaim(to, cloneID, false, from); }
+void claimMove(const QString &from, const QString &to, const QUuid &cloneID)
+{
+    writeClaims({claimContent(to, cloneID, false, from)});
+}
+
+void claimAll(const QList<PathClaim> &claims)
+{
+    QList<Platform::FileContent> files;
+    for (const PathClaim &c : claims)
+        files.append(claimContent(c.path, c.cloneID, c.emptyFolderOnly));
+    writeClaims(files);
+}
 
 void release(const QString &path)
 {
@@ -196,6 +214,11 @@ ClaimedPath::ClaimedPath(QString path)
     : m_path(std::move(path))
 {
     claim(m_path);
+}
+
+ClaimedPath::ClaimedPath(QString path, AlreadyClaimed)
+    : m_path(std::move(path))
+{
 }
 
 ClaimedPath::~ClaimedPath()

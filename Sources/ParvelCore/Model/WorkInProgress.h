@@ -31,6 +31,14 @@ void claimEmptyFolder(const QString &path, const std::optional<QUuid> &cloneID =
 // before anything moves. An ended run's move whose record still names `from` is undone: the
 // entries go back and `to` goes once empty. Its data is never removed. `release(to)` ends it.
 void claimMove(const QString &from, const QString &to, const QUuid &cloneID);
+// Several claims made at once, as claim and claimEmptyFolder would make them one by one: their
+// files wait on the disk together rather than each in turn.
+struct PathClaim {
+    QString path;
+    std::optional<QUuid> cloneID;
+    bool emptyFolderOnly = false;
+};
+void claimAll(const QList<PathClaim> &claims);
 // The path is finished or gone: its claim goes.
 void release(const QString &path);
 // Every claim this process made for the clone goes: its record is stored, or its paths removed.
@@ -73,6 +81,9 @@ QStringList pathsNamedByStoreFiles(const ParvelStore &store, const QStringList &
 class ClaimedPath {
 public:
     explicit ClaimedPath(QString path);
+    // One the caller claimed already (claimAll, without a clone), held from here on.
+    struct AlreadyClaimed {};
+    ClaimedPath(QString path, AlreadyClaimed);
     ~ClaimedPath();
     ClaimedPath(const ClaimedPath &) = delete;
     ClaimedPath &operator=(const ClaimedPath &) = delete;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -130,45 +131,124 @@ FolderAccess folderAccess(const QString &path)
     return listed ? FolderAccess::listable : FolderAccess::unlistable;
 }
 
-void writeFileAtomically(const QString &path, const QByteArray &data, Access access, Durability durability)
+namespace {
+
+// A file written beside its target and not yet renamed over it.
+struct PendingWrite {
+    QString path;
+    QByteArray temporary;
+    QByteArray target;
+    FileDescriptor fd;
+};
+
+[[noreturn]] void failWrite(PendingWrite &write, int error)
+{
+    write.fd.close();
+    ::unlink(write.temporary.constData());
+    throw FileError::fromErrno(write.path, error, QFileDevice::WriteError);
+}
+
+// The first half of an atomic write: the data in a new temporary file beside the target.
+PendingWrite beginAtomicWrite(const QString &path, const QByteArray &data, Access access)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw FileError(path, QFileDevice::WriteError, u"Could not create the folder %1"_s.arg(info.absolutePath()));
 
-    const QByteArray target = encoded(info.absoluteFilePath());
+    PendingWrite write{path, {}, encoded(info.absoluteFilePath()), FileDescriptor()};
     struct stat replaced {};
     const bool keepPermissions =
-        access == Access::shared && ::stat(target.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode);
-    QByteArray temporary;
-    FileDescriptor fd;
-    for (int attempt = 0; attempt < 100 && !fd.isValid(); ++attempt) {
-        temporary = target + '.' + temporarySuffix();
-        fd = FileDescriptor(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                   access == Access::ownerOnly ? 0600 : 0666));
-        if (!fd.isValid() && errno != EEXIST)
+        access == Access::shared && ::stat(write.target.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+    for (int attempt = 0; attempt < 100 && !write.fd.isValid(); ++attempt) {
+        write.temporary = write.target + '.' + temporarySuffix();
+        write.fd = FileDescriptor(::open(write.temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                         access == Access::ownerOnly ? 0600 : 0666));
+        if (!write.fd.isValid() && errno != EEXIST)
             break;
     }
-    if (!fd.isValid())
+    if (!write.fd.isValid())
         throw FileError::fromErrno(path, errno, QFileDevice::WriteError);
 
     // The umask may take bits away; an owner-only file gets exactly 0600, before a byte is in it.
-    const bool moded = access == Access::ownerOnly ? ::fchmod(fd.get(), 0600) == 0
-                                                   : !keepPermissions || ::fchmod(fd.get(), replaced.st_mode & 07777) == 0;
-    bool ok = moded && writeAll(fd.get(), data) && (durability == Durability::unsynced || ::fdatasync(fd.get()) == 0);
-    int error = errno;
-    if (!fd.close() && ok) {
-        ok = false;
-        error = errno;
+    const bool moded = access == Access::ownerOnly ? ::fchmod(write.fd.get(), 0600) == 0
+                                                   : !keepPermissions || ::fchmod(write.fd.get(), replaced.st_mode & 07777) == 0;
+    if (!moded || !writeAll(write.fd.get(), data))
+        failWrite(write, errno);
+    return write;
+}
+
+// The second half: waited for on the disk when asked, then renamed over the target.
+void finishAtomicWrite(PendingWrite &write, Durability durability)
+{
+    if (durability == Durability::synced && ::fdatasync(write.fd.get()) != 0)
+        failWrite(write, errno);
+    if (!write.fd.close())
+        failWrite(write, errno);
+    if (::rename(write.temporary.constData(), write.target.constData()) != 0)
+        failWrite(write, errno);
+}
+
+} // namespace
+
+void writeFileAtomically(const QString &path, const QByteArray &data, Access access, Durability durability)
+{
+    PendingWrite write = beginAtomicWrite(path, data, access);
+    finishAtomicWrite(write, durability);
+}
+
+void writeFilesAtomically(const QList<FileContent> &files, Access access)
+{
+    std::optional<FileError> failed;
+    const auto attempt = [&failed](const auto &step) {
+        try {
+            step();
+            return true;
+        } catch (const FileError &error) {
+            if (!failed)
+                failed = error;
+            return false;
+        }
+    };
+    std::vector<PendingWrite> writes;
+    writes.reserve(size_t(files.size()));
+    for (const FileContent &file : files) {
+        attempt([&] {
+            writes.push_back(beginAtomicWrite(file.path, file.data, access));
+            // Every file's data goes to the disk at once, its blocks taken in the journal's
+            // open transaction.
+            ::sync_file_range(writes.back().fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        });
     }
-    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
-        ok = false;
-        error = errno;
+    // A wait on the disk per file would commit the journal and flush the disk's cache once each:
+    // the data of all but the last is waited for as written, and the last one's wait commits
+    // the journal (every file's size and blocks with it) and flushes the cache once for all.
+    // Without that last wait none of them is known to be on the disk.
+    std::vector<bool> written(writes.size(), false);
+    bool committed = true;
+    for (size_t i = 0; i < writes.size(); ++i) {
+        PendingWrite &write = writes[i];
+        const bool last = i + 1 == writes.size();
+        written[i] = attempt([&] {
+            const int waited = last ? ::fdatasync(write.fd.get())
+                                    : ::sync_file_range(write.fd.get(), 0, 0,
+                                                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                                            SYNC_FILE_RANGE_WAIT_AFTER);
+            if (waited != 0)
+                failWrite(write, errno);
+        });
+        committed = !last || written[i];
     }
-    if (!ok) {
-        ::unlink(temporary.constData());
-        throw FileError::fromErrno(path, error, QFileDevice::WriteError);
+    for (size_t i = 0; i < writes.size(); ++i) {
+        if (!written[i])
+            continue;
+        attempt([&write = writes[i], committed] {
+            if (!committed)
+                failWrite(write, EIO);
+            finishAtomicWrite(write, Durability::unsynced);
+        });
     }
+    if (failed)
+        throw *failed;
 }
 
 void removeStaleTemporaryFiles(const QString &path, std::chrono::seconds age)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -60,6 +61,16 @@ enum class Durability { synced, unsynced };
 // always 0600. On failure the old file is untouched.
 void writeFileAtomically(const QString &path, const QByteArray &data, Access access = Access::shared,
                          Durability durability = Durability::synced);
+// Writes each file as writeFileAtomically does, waiting until its data is on the disk, but all
+// of them together: one commit of the file system's journal and one flush of the disk's cache
+// for all (a journal commits in order, as the renames of every atomic write rely on), then
+// each is renamed into place, in the order given. One that fails is left as it was and the
+// others are still written; the first failure is thrown at the end.
+struct FileContent {
+    QString path;
+    QByteArray data;
+};
+void writeFilesAtomically(const QList<FileContent> &files, Access access = Access::shared);
 // Removes what an interrupted writeFileAtomically of `path` left beside it: files
 // "<name>.XXXXXX" last changed longer than `age` ago (younger ones may be another writer's).
 void removeStaleTemporaryFiles(const QString &path, std::chrono::seconds age);

@@ -60,6 +60,30 @@ TEST(AtomicWrite, OwnerOnlyFilesAre0600FromTheStartSharedOnesKeepWhatTheyReplace
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
+TEST(AtomicWrite, FilesWrittenTogetherAreWrittenWholeAndOneThatFailsStopsNoOther)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(u"a.claim"_s);
+    const QString blocked = dir.filePath(u"b.claim"_s);
+    const QString last = dir.filePath(u"nested/c.claim"_s);
+    writeFile(first, "old");
+    // A folder in its place: the rename over it fails, after every file was written.
+    makeFolder(blocked + u"/inside"_s);
+    try {
+        Platform::writeFilesAtomically({{first, "one"}, {blocked, "two"}, {last, "three"}}, Access::ownerOnly);
+        ADD_FAILURE() << "a folder in the way was replaced";
+    } catch (const Platform::FileError &error) {
+        EXPECT_EQ(error.path(), blocked);
+    }
+    EXPECT_EQ(readFile(first), QByteArray("one"));
+    EXPECT_EQ(readFile(last), QByteArray("three"));
+    EXPECT_EQ(modeOf(last), 0600u);
+    EXPECT_TRUE(QFileInfo(blocked + u"/inside"_s).isDir());
+    // No temporary copy is left of any of them.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.claim"_s});
+    EXPECT_EQ(QDir(dir.filePath(u"nested"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"c.claim"_s});
+}
+
 TEST(AtomicWrite, StaleTemporaryFilesOfTheTargetGoYoungOnesAndOtherNamesStay)
 {
     QTemporaryDir dir;
