@@ -510,6 +510,7 @@ TEST_F(InspectorTest, AnotherSelectionStartsAfreshAndUnsavedEditsGo)
         ++composed;
         return compose(inputs...);
     });
+    settle();
     composed = 0;
     view->showClone(web);
     settle();
@@ -555,14 +556,17 @@ TEST_F(InspectorTest, TypingANameDrawsThePreviewOnlyWhenItsLettersChange)
         auto *name = find<QLineEdit>(*view, u"nameField"_s);
         name->setFocus();
         name->end(false);
+        settle();
         composed = 0;
         QTest::keyClicks(name, u" Renamed Again"_s); // 14 keystrokes past the first two words
+        settle();
         EXPECT_EQ(view->uiState().draft().name, clone.name + u" Renamed Again"_s);
         EXPECT_EQ(composed, 0) << clone.name.toStdString();
 
         // Typed from nothing: "", "M", "Ma", "Mad" … "Made 01 Renamed": a draw each time the
         // letters change ("NO" of the address, "M", "MA", then the second word's), not 16.
         type(name, u"Made 01 Renamed"_s);
+        settle();
         EXPECT_GE(composed, 1);
         EXPECT_LE(composed, 4) << clone.name.toStdString();
         const CloneInstance &draft = view->uiState().draft();
