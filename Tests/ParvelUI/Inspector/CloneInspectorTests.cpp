@@ -471,6 +471,30 @@ TEST_F(InspectorTest, AwkwardTextsSurviveSavingExactly)
     EXPECT_EQ(saved.environmentVariables.first().value, clone.environmentVariables.first().value);
 }
 
+// A new inspector shows its column at once and its first tab's body a turn of the event loop
+// later, so the window paints the narrower list apart from making that body; a tab chosen
+// before then is made at once and not made again.
+TEST_F(InspectorTest, TheFirstTabsBodyComesATurnAfterTheColumn)
+{
+    modelWithClones();
+    {
+        CloneInspectorView view(*model, appClone());
+        EXPECT_EQ(find(view, u"appearanceTab"_s), nullptr);
+        EXPECT_EQ(find<StudioWidgets::SegmentedPicker>(view, u"inspectorTabPicker"_s)->currentIndex(), 0);
+        EXPECT_NE(find(view, u"saveRebuildButton"_s), nullptr);
+        settle();
+        EXPECT_NE(find(view, u"appearanceTab"_s), nullptr);
+        EXPECT_EQ(find<QLineEdit>(view, u"nameField"_s)->text(), appClone().name);
+    }
+    CloneInspectorView view(*model, appClone());
+    view.uiState().setSelectedTab(2);
+    QWidget *advanced = find(view, u"advancedTab"_s);
+    ASSERT_NE(advanced, nullptr);
+    settle();
+    EXPECT_EQ(find(view, u"advancedTab"_s), advanced);
+    EXPECT_EQ(find(view, u"appearanceTab"_s), nullptr);
+}
+
 TEST_F(InspectorTest, AnotherSelectionStartsAfreshAndUnsavedEditsGo)
 {
     modelWithClones();
