@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Parvel/Editors/IconAppearanceEditorView.h"
 #include "Parvel/Editors/LiveDockPreviewTray.h"
+#include "Support/EventLoopWait.h"
 #include "Support/HeldSpinners.h"
 #include "Support/ImageBytes.h"
 #include "Support/Screenshots.h"
@@ -20,9 +22,19 @@
 
 using namespace Qt::StringLiterals;
 
-// Turns of the event loop for deferred work (queued steps, layouts).
+// Turns of the event loop for deferred work (queued steps, layouts), the first until every
+// icon editor's preview, composed on a worker, has landed.
 inline void settle()
 {
+    runEventsUntil(
+        [] {
+            const QWidgetList widgets = QApplication::allWidgets();
+            return std::none_of(widgets.begin(), widgets.end(), [](QWidget *widget) {
+                const auto *editor = qobject_cast<IconAppearanceEditorView *>(widget);
+                return editor && editor->isComposingPreview();
+            });
+        },
+        QDeadlineTimer(30000));
     for (int turn = 0; turn < 3; ++turn)
         QApplication::processEvents();
 }

@@ -242,7 +242,7 @@ QWidget *IconAppearanceEditorView::buildPreviewHeader()
     header->setObjectName(u"previewHeader"_s);
     QHBoxLayout *layout = StudioWidgets::row(header, 12);
     // The 64-point preview: the rendered picture clipped to a rounded square, on a shadow.
-    m_previewView = new VantoRoundedImageView(QSize(64, 64), 14, {}, Qt::IgnoreAspectRatio, QColor(), header);
+    m_previewView = new VantoRoundedImageView(QSize(64, 64), 14, {}, Qt::IgnoreAspectRatio, VantoGlassTokens::surface1(), header);
     m_previewView->setObjectName(u"iconPreview"_s);
     auto *shadow = new QGraphicsDropShadowEffect(m_previewView);
     shadow->setColor(QColor(0, 0, 0, 89));
@@ -250,6 +250,8 @@ QWidget *IconAppearanceEditorView::buildPreviewHeader()
     shadow->setOffset(0, 2);
     m_previewView->setGraphicsEffect(shadow);
     layout->addWidget(m_previewView);
+    m_previewWorker = new ClonePreviewWorker(this);
+    connect(m_previewWorker, &ClonePreviewWorker::composed, this, &IconAppearanceEditorView::showPreview);
 
     QVBoxLayout *column = StudioWidgets::column(nullptr, 6);
     m_artworkTitle = StudioWidgets::label(u"iconArtworkTitle"_s, vantoSystemFont(12, QFont::Bold), VantoGlassTokens::textPrimary(), header);
@@ -398,9 +400,7 @@ void IconAppearanceEditorView::sync()
 {
     const QSignalBlocker blockToggle(m_ringToggle);
     if (m_showPreviewHeader) {
-        m_previewImage = composeClonePreview(m_composer, m_preview, m_style, DockEffectSettings::defaultSettings(), 0,
-                                             previewPixels);
-        m_previewView->setImage(m_previewImage);
+        m_previewWorker->compose(m_composer, m_preview, m_style, previewPixels);
         m_resetArtButton->setEnabled(m_style.customIconImagePath.has_value() ||
                                      m_style.colorFilter != IconColorFilter::original);
     }
@@ -440,6 +440,12 @@ void IconAppearanceEditorView::sync()
     m_hueSlider->showValue(m_style.hueDegrees);
     m_hueReadout->setText(AppearanceReadouts::wholeNumber(m_style.hueDegrees) + u"°"_s);
     m_ringToggle->setChecked(m_style.showRing);
+}
+
+void IconAppearanceEditorView::showPreview(const QImage &image)
+{
+    m_previewImage = image;
+    m_previewView->setImage(image);
 }
 
 void IconAppearanceEditorView::edit(const std::function<void(IconStyleConfig &)> &change)

@@ -2,6 +2,7 @@
 
 #include "Parvel/Editors/AppearanceChoosers.h"
 #include "Parvel/ViewModel/Editors/ClonePreview.h"
+#include "Parvel/ViewModel/Editors/ClonePreviewWorker.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
@@ -22,7 +23,8 @@ class VantoStyledButton;
 
 // The editor of one clone's icon style: custom art, label style and text, the outlined
 // label's font, size, colours, outline and position, the badge colour, the colour filter and
-// hue, and the ring, over a live 192-pixel preview. Like the Dock effects editor it edits the
+// hue, and the ring, over a live 192-pixel preview composed on a worker (the last picture, or
+// an empty tile, shows until it lands). Like the Dock effects editor it edits the
 // embedding screen's value: each user change is written at once and announced by
 // styleEdited(); setStyle() only shows a value, so stored texts and numbers the controls
 // cannot show stay as they are until the user changes that control.
@@ -46,8 +48,10 @@ public:
 
     // Asks for a custom picture and stores its path; a cancel changes nothing.
     void browseCustomIcon();
-    // The last 192-pixel preview (null without the preview header).
+    // The last 192-pixel preview landed (null without the preview header, or before the first).
     const QImage &previewImage() const { return m_previewImage; }
+    // A preview asked for has not landed yet.
+    bool isComposingPreview() const { return m_previewWorker && m_previewWorker->isComposing(); }
 
 signals:
     void styleEdited(const IconStyleConfig &style);
@@ -60,6 +64,7 @@ private:
     void buildBadgeColorRow();
     void applyLanguage();
     void sync();
+    void showPreview(const QImage &image);
     void edit(const std::function<void(IconStyleConfig &)> &change);
     void pickColor(QString IconStyleConfig::*field);
 
@@ -72,6 +77,7 @@ private:
     std::shared_ptr<IconArtChooser> m_artChooser = IconArtChooser::desktop();
     std::shared_ptr<ColorChooser> m_colorChooser = ColorChooser::desktop();
     QImage m_previewImage;
+    ClonePreviewWorker *m_previewWorker = nullptr;
 
     VantoRoundedImageView *m_previewView = nullptr;
     QLabel *m_artworkTitle = nullptr;

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -113,7 +114,19 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
     connect(m_uiState, &CloneInspectorUIState::selectedTabChanged, this, &CloneInspectorView::rebuildBody);
     connect(&m_viewModel, &CloneStudioViewModel::languageChanged, this, &CloneInspectorView::applyLanguage);
     connect(&m_viewModel, &CloneStudioViewModel::clonesChanged, this, &CloneInspectorView::followStoredRecord);
-    applyLanguage();
+    applyTexts();
+    m_tabPicker->setCurrentIndex(m_uiState->selectedTab());
+    // The tab's body comes a turn of the event loop later: the window's paint with the
+    // narrower list and this column then runs apart from making and painting the body.
+    auto *later = new QTimer(this);
+    later->setSingleShot(true);
+    later->setInterval(0);
+    connect(later, &QTimer::timeout, this, [this, later] {
+        later->deleteLater();
+        if (!m_scroll->widget())
+            rebuildBody();
+    });
+    later->start();
 }
 
 void CloneInspectorView::showClone(const CloneInstance &clone)
@@ -128,6 +141,12 @@ void CloneInspectorView::showClone(const CloneInstance &clone)
 
 void CloneInspectorView::applyLanguage()
 {
+    applyTexts();
+    rebuildBody();
+}
+
+void CloneInspectorView::applyTexts()
+{
     const VantoLanguage l = m_viewModel.language();
     m_tabPicker->setTitles({vantoText(u"Appearance"_s, u"Görünüm"_s, l), vantoText(u"Icon Effects"_s, u"Simge Efektleri"_s, l),
                             vantoText(u"Advanced"_s, u"Gelişmiş"_s, l)});
@@ -135,7 +154,6 @@ void CloneInspectorView::applyLanguage()
         vantoText(u"Delete this clone and inspect freed MB"_s, u"Bu klonu sil ve silinecek MB boyutunu gör"_s, l));
     m_saveButton->setTitle(vantoText(u"Save & Rebuild Shortcut"_s, u"Kaydet ve Kısayolu Yenile"_s, l));
     showSaving();
-    rebuildBody();
 }
 
 void CloneInspectorView::showSaving()

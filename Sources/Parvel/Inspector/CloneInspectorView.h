@@ -16,8 +16,9 @@ class SegmentedPicker;
 
 // The inspector column: a draft of one clone edited in three tabs (Appearance, Dock Effects,
 // Advanced) and saved with a rebuild of its shortcut. The shell makes it once and hands it
-// each clone selected after (showClone). The fields the engine owns follow the stored record,
-// so a save never writes back a path that a rebuild or relocation has changed.
+// each clone selected after (showClone); the first tab's body is made a turn of the event loop
+// after the column. The fields the engine owns follow the stored record, so a save never
+// writes back a path that a rebuild or relocation has changed.
 class CloneInspectorView : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ public:
 
 private:
     void applyLanguage();
+    void applyTexts();
     void showSaving();
     // Makes the selected tab's body anew (a fresh Dock editor state, a collapsed disclosure).
     void rebuildBody();

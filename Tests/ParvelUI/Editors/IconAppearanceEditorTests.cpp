@@ -1,5 +1,6 @@
 #include "Parvel/Editors/IconAppearanceEditorView.h"
 #include "ParvelUI/ViewTesting.h"
+#include "VantoKit/Chrome/VantoRoundedImage.h"
 #include "VantoKit/Chrome/VantoStyledButton.h"
 #include "VantoKit/Foundation/Design/VantoHexColor.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
@@ -8,8 +9,10 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -352,24 +355,41 @@ TEST(IconAppearanceEditor, BrowsingStoresThePathAndACancelChangesNothing)
     EXPECT_EQ(bound.value.customIconImagePath, u"/pictures/my icon.png"_s);
 }
 
-TEST(IconAppearanceEditor, EveryChangeRendersA192PixelPreviewAndAWebAppHasNoSourcePath)
+// The preview is composed on a worker: the editor answers each change at once, showing the last
+// picture; changes made while one is composed draw only the last of them.
+TEST(IconAppearanceEditor, ChangesRenderA192PixelPreviewOnAWorkerAndAWebAppHasNoSourcePath)
 {
+    IconStyleConfig unlabelled;
+    unlabelled.badgeText.clear();
     for (CloneKind kind : {CloneKind::appInstance, CloneKind::webApp}) {
-        BoundIconEditor bound(IconStyleConfig(), VantoLanguage::en, preview(kind));
-        QList<std::pair<std::optional<QString>, int>> calls;
+        BoundIconEditor bound(unlabelled, VantoLanguage::en, preview(kind));
+        settle();
+        QSemaphore gate;
+        QStringList texts;
         bound.editor.setComposer([&](CloneKind, const std::optional<QString> &path, const QString &, const std::optional<QString> &,
-                                     const IconStyleConfig &, const DockEffectSettings &effect, double phase, int pixels) {
+                                     const IconStyleConfig &style, const DockEffectSettings &effect, double phase, int pixels) {
+            EXPECT_NE(QThread::currentThread(), qApp->thread());
+            EXPECT_TRUE(gate.tryAcquire(1, 30000)); // composed on the main thread, it would wait here in vain
             EXPECT_EQ(effect, DockEffectSettings::defaultSettings());
             EXPECT_EQ(phase, 0);
-            calls.append({path, pixels});
-            return QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-        });
-        QTest::keyClicks(bound.find<QLineEdit>(u"labelTextField"_s), u"abc"_s);
-        ASSERT_EQ(calls.size(), 4); // the new composer, then one per keystroke
-        for (const auto &[path, pixels] : calls) {
             EXPECT_EQ(pixels, 192);
             EXPECT_EQ(path, kind == CloneKind::appInstance ? preview().sourceAppPath : std::nullopt);
-        }
+            texts.append(style.badgeText);
+            QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(50 * int(style.badgeText.size()), 0, 0));
+            return image;
+        });
+        const QImage before = bound.editor.previewImage();
+        QTest::keyClicks(bound.find<QLineEdit>(u"labelTextField"_s), u"abc"_s);
+        EXPECT_EQ(bound.value.badgeText, u"abc"_s);
+        EXPECT_TRUE(bound.editor.isComposingPreview());
+        EXPECT_EQ(bound.editor.previewImage(), before);
+        gate.release(2);
+        settle();
+        EXPECT_EQ(texts, (QStringList{QString(), u"abc"_s})); // the new composer's, then the last keystroke's
+        EXPECT_FALSE(bound.editor.isComposingPreview());
+        EXPECT_EQ(bound.editor.previewImage().pixelColor(0, 0), QColor(150, 0, 0));
+        EXPECT_EQ(bound.find<VantoRoundedImageView>(u"iconPreview"_s)->image(), bound.editor.previewImage());
     }
 }
 

@@ -471,6 +471,30 @@ TEST_F(InspectorTest, AwkwardTextsSurviveSavingExactly)
     EXPECT_EQ(saved.environmentVariables.first().value, clone.environmentVariables.first().value);
 }
 
+// A new inspector shows its column at once and its first tab's body a turn of the event loop
+// later, so the window paints the narrower list apart from making that body; a tab chosen
+// before then is made at once and not made again.
+TEST_F(InspectorTest, TheFirstTabsBodyComesATurnAfterTheColumn)
+{
+    modelWithClones();
+    {
+        CloneInspectorView view(*model, appClone());
+        EXPECT_EQ(find(view, u"appearanceTab"_s), nullptr);
+        EXPECT_EQ(find<StudioWidgets::SegmentedPicker>(view, u"inspectorTabPicker"_s)->currentIndex(), 0);
+        EXPECT_NE(find(view, u"saveRebuildButton"_s), nullptr);
+        settle();
+        EXPECT_NE(find(view, u"appearanceTab"_s), nullptr);
+        EXPECT_EQ(find<QLineEdit>(view, u"nameField"_s)->text(), appClone().name);
+    }
+    CloneInspectorView view(*model, appClone());
+    view.uiState().setSelectedTab(2);
+    QWidget *advanced = find(view, u"advancedTab"_s);
+    ASSERT_NE(advanced, nullptr);
+    settle();
+    EXPECT_EQ(find(view, u"advancedTab"_s), advanced);
+    EXPECT_EQ(find(view, u"appearanceTab"_s), nullptr);
+}
+
 TEST_F(InspectorTest, AnotherSelectionStartsAfreshAndUnsavedEditsGo)
 {
     modelWithClones();
@@ -510,6 +534,7 @@ TEST_F(InspectorTest, AnotherSelectionStartsAfreshAndUnsavedEditsGo)
         ++composed;
         return compose(inputs...);
     });
+    settle();
     composed = 0;
     view->showClone(web);
     settle();
@@ -555,14 +580,17 @@ TEST_F(InspectorTest, TypingANameDrawsThePreviewOnlyWhenItsLettersChange)
         auto *name = find<QLineEdit>(*view, u"nameField"_s);
         name->setFocus();
         name->end(false);
+        settle();
         composed = 0;
         QTest::keyClicks(name, u" Renamed Again"_s); // 14 keystrokes past the first two words
+        settle();
         EXPECT_EQ(view->uiState().draft().name, clone.name + u" Renamed Again"_s);
         EXPECT_EQ(composed, 0) << clone.name.toStdString();
 
         // Typed from nothing: "", "M", "Ma", "Mad" … "Made 01 Renamed": a draw each time the
         // letters change ("NO" of the address, "M", "MA", then the second word's), not 16.
         type(name, u"Made 01 Renamed"_s);
+        settle();
         EXPECT_GE(composed, 1);
         EXPECT_LE(composed, 4) << clone.name.toStdString();
         const CloneInstance &draft = view->uiState().draft();
